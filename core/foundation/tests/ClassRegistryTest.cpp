@@ -15,8 +15,14 @@ public:
     int made = 1;
 };
 class CRegistryGadget : public CCollaborator { };
+// Referenced by one test only, so that it is still unregistered whatever order the tests run in.
+class CRegistryLoner : public CCollaborator {
+public:
+    int made = 1;
+};
 
 TCL_DEFINE_CLASS_INFO(CRegistryWidget)
+TCL_DEFINE_CLASS_INFO(CRegistryLoner)
 TCL_DEFINE_CLASS_INFO_AS(CList_CRegistryWidget, CList<CRegistryWidget>)
 
 namespace {
@@ -28,17 +34,17 @@ void* MakeGadget()
 
 TEST(TCL_CClassInfoTest, RecordsAreUnregisteredUntilReferenced)
 {
-    EXPECT_EQ(gClassInfoCRegistryWidget.type, nullptr);
-    EXPECT_EQ(TCL_CClassInfo::NewByName("CRegistryWidget"), nullptr);
+    EXPECT_EQ(gClassInfoCRegistryLoner.type, nullptr);
+    EXPECT_EQ(TCL_CClassInfo::NewByName("CRegistryLoner"), nullptr);
 
-    _TCLForceReferenceCRegistryWidget();
-    std::unique_ptr<CRegistryWidget> widget(
-        static_cast<CRegistryWidget*>(TCL_CClassInfo::NewByName("CRegistryWidget")));
-    ASSERT_TRUE(widget);
-    EXPECT_EQ(widget->made, 1);
-    EXPECT_STREQ(gClassInfoCRegistryWidget.name, "CRegistryWidget");
-    EXPECT_EQ(TCL_CClassInfo::fHead, &gClassInfoCRegistryWidget); // newest first
-    EXPECT_EQ(TCL_CClassInfo::NewByName("cregistrywidget"), nullptr);
+    _TCLForceReferenceCRegistryLoner();
+    std::unique_ptr<CRegistryLoner> loner(
+        static_cast<CRegistryLoner*>(TCL_CClassInfo::NewByName("CRegistryLoner")));
+    ASSERT_TRUE(loner);
+    EXPECT_EQ(loner->made, 1);
+    EXPECT_STREQ(gClassInfoCRegistryLoner.name, "CRegistryLoner");
+    EXPECT_EQ(TCL_CClassInfo::fHead, &gClassInfoCRegistryLoner); // newest first
+    EXPECT_EQ(TCL_CClassInfo::NewByName("cregistryloner"), nullptr);
     EXPECT_EQ(TCL_CClassInfo::NewByName("CRegistryGadget"), nullptr);
 }
 

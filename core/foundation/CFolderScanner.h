@@ -1,0 +1,30 @@
+#pragma once
+
+#include "foundation/CCollaborator.h"
+#include "foundation/MFileSpec.h"
+
+// Walks a folder tree to a set depth and hands every file and sub-folder it meets to the hooks. The top
+// folder is level 1; with search depth n, folders down to level n are read, and their sub-folders are
+// reported but not entered. Finder alias files stand for their targets.
+class CFolderScanner : public CCollaborator {
+public:
+    // Fails with -50 when spec is not a folder.
+    explicit CFolderScanner(FSSpec* spec);
+    ~CFolderScanner() override;
+
+    // -1 stands for 1000.
+    virtual void SetSearchDepth(short depth);
+    // Fails with -50 when the folder is no longer one. A cancellation (-128) ends the scan quietly.
+    virtual void ScanFolder();
+    virtual void Scan1Folder(MFileSpec const& folder);
+    virtual void Process1File(FSSpec* file, unsigned long fileType);
+    virtual void Process1Folder(FSSpec* folder);
+
+    short GetCurrentDepth() const { return currentDepth; }
+    short GetSearchDepth() const { return searchDepth; }
+
+protected:
+    short currentDepth;
+    short searchDepth;
+    MFileSpec folder;
+};

@@ -1,0 +1,50 @@
+#include "foundation/QXSound.h"
+
+#include "foundation/Failure.h"
+#include "toolbox/MacErrors.h"
+#include "toolbox/Resources.h"
+#include "toolbox/Sound.h"
+
+Boolean gAttnFlag = false;
+Boolean gSoundOn = true;
+
+namespace {
+
+constexpr short kSoundChannels = 4;
+
+} // namespace
+
+void InitQXSound()
+{
+    SHInitSoundHelper(&gAttnFlag, kSoundChannels);
+}
+
+void IdleQXSound()
+{
+    if (gAttnFlag)
+        SHIdle();
+}
+
+void KillQXSound()
+{
+    SHKillSoundHelper();
+}
+
+OSErr PlaySoundRes(short id)
+{
+    Handle sound = GetResource('snd ', id);
+    if (!sound)
+        return resNotFound;
+    if (!gSoundOn)
+        return noErr;
+    return SHPlayByHandle(sound, nullptr);
+}
+
+OSErr PlaySound(Handle sound, void* /*callback*/)
+{
+    if (!gSoundOn)
+        return noErr;
+    if (!sound)
+        Failure(memFullErr, 0);
+    return SHPlayByHandle(sound, nullptr);
+}
