@@ -1,3 +1,4 @@
+#include "ImageTestSupport.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -29,16 +30,7 @@ static std::ostream& operator<<(std::ostream& out, const RGBColor& c)
 
 namespace {
 
-// The error a call fails with, 0 when it does not fail.
-template <typename Call> long ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const CException&) {
-        return gLastError;
-    }
-    return 0;
-}
+using image_test::ErrorOf;
 
 RGBColor ColourAt(const CColourTable& table, long index)
 {

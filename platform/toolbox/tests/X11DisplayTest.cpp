@@ -72,7 +72,7 @@ public:
         close(fds[1]);
         pollfd ready { fds[0], POLLIN, 0 };
         char number[16] = {};
-        if (mPid > 0 && poll(&ready, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+        if (mPid > 0 && poll(&ready, 1, 30000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
             mName = ":" + std::to_string(std::atoi(number));
         close(fds[0]);
         WaitUntilAccepting();
@@ -90,10 +90,10 @@ public:
     const std::string& Name() const { return mName; }
 
 private:
-    // The number can come a moment before the server takes connections.
+    // The number can come a moment before the server takes connections; a loaded machine can take seconds.
     void WaitUntilAccepting()
     {
-        for (int attempt = 0; !mName.empty() && attempt < 100; ++attempt) {
+        for (int attempt = 0; !mName.empty() && attempt < 600; ++attempt) {
             if (Display* probe = XOpenDisplay(mName.c_str())) {
                 XCloseDisplay(probe);
                 return;

@@ -1,0 +1,1199 @@
+#include "image/CDeepGrayGWorld.h"
+
+#include "app/FailureReporting.h"
+#include "foundation/CRect.h"
+#include "foundation/CRegion.h"
+#include "foundation/Failure.h"
+#include "image/CColourTable.h"
+#include "image/CGWLocker.h"
+#include "image/CHandleLocker.h"
+#include "image/CRegionTester.h"
+#include "image/DeepPictureComments.h"
+#include "image/PixelTransforms.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/Resources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+CDeepGrayGWorld* gCurDeepGWorld = nullptr;
+unsigned short gBiggestPix = 0;
+
+namespace {
+
+constexpr short kGreyTableID = 40;
+constexpr short kMaxBitsDepth = 16;
+constexpr long kMinDeepBufSize = 128;
+constexpr long kSpareRows = 3;
+constexpr short kMessageListID = 136;
+constexpr short kMessageIndex = 42;
+constexpr short kMessageFont = 3;
+constexpr short kMessageSize = 9;
+constexpr Fixed kPictureResolution = 72 << 16;
+constexpr SInt16 kExtendedVersion2 = -2;
+
+// One standard LUT per bits depth, made on first use and kept for the run (index bits - 1).
+Handle sStandardLUTs[kMaxBitsDepth];
+
+bool IsValidBitsDepth(long bits)
+{
+    return bits == 0 || (bits >= 9 && bits <= 14) || bits == 16;
+}
+
+Handle StandardLUT(short bits)
+{
+    Handle& lut = sStandardLUTs[bits - 1];
+    if (!lut) {
+        lut = NewHandle(1L << bits);
+        FailIfNull(lut);
+        CDeepGrayGWorld::MakeLinearLUT(lut, 0, (1L << bits) - 1);
+    }
+    return lut;
+}
+
+// Shifts a value left (positive shift) or right and keeps the bits of mask.
+UInt16 Rescaled(UInt32 value, long shift, UInt32 mask)
+{
+    UInt32 moved = shift >= 0 ? value << shift : value >> -shift;
+    return UInt16(moved & mask);
+}
+
+// Nearest-neighbour source offsets (rounded down) for each of count destination positions.
+std::vector<long> ScaleTable(long sourceLength, long count)
+{
+    std::vector<long> offsets(size_t(std::max(count, 0L)));
+    for (long i = 0; i < count; ++i)
+        offsets[size_t(i)] = i * sourceLength / count;
+    return offsets;
+}
+
+bool Encloses(const Rect& outer, const Rect& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+
+long WidthOf(const Rect& r)
+{
+    return long(r.right) - r.left;
+}
+
+long HeightOf(const Rect& r)
+{
+    return long(r.bottom) - r.top;
+}
+
+// Counts a nested MakeMacGWorld for as long as the call runs.
+class CBuildScope {
+public:
+    explicit CBuildScope(SInt32& depth)
+        : fDepth(depth)
+    {
+        ++fDepth;
+    }
+    ~CBuildScope() { --fDepth; }
+    CBuildScope(const CBuildScope&) = delete;
+    CBuildScope& operator=(const CBuildScope&) = delete;
+
+private:
+    SInt32& fDepth;
+};
+
+void DisposeAndClear(Handle& h)
+{
+    if (h)
+        DisposeHandle(h);
+    h = nullptr;
+}
+
+void DrawDeepPictureMessage(const Rect& bounds)
+{
+    Str255 message;
+    GetIndString(message, kMessageListID, kMessageIndex);
+    if (message[0] == 0) {
+        static const char fallback[] = "This picture holds a deep grey image.";
+        message[0] = sizeof fallback - 1;
+        std::memcpy(message + 1, fallback, sizeof fallback - 1);
+    }
+    ClipRect(&bounds);
+    EraseRect(&bounds);
+    TextFont(kMessageFont);
+    TextSize(kMessageSize);
+    TextMode(srcOr);
+    TextFace(0);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    PenNormal();
+    MoveTo(short(bounds.left + 10), short(bounds.top + 20));
+    DrawString(message);
+}
+
+} // namespace
+
+short GetBestBitDepth(unsigned short /*depth*/)
+{
+    return 1;
+}
+
+// ---- Construction ---------------------------------------------------------------------------------------------
+
+void CDeepGrayGWorld::InitFields()
+{
+    deepBuffer = nullptr;
+    fDeepBufSize = 0;
+    fDeepLUT = nullptr;
+    fLUTSize = 0;
+    fDeepRowBytes = 0;
+    fBitsDepth = 0;
+    std::memset(&fDeepProcs, 0, sizeof fDeepProcs);
+    fMaxValue = 0;
+    fBuildDepth = 0;
+    fTransparentKey = 0;
+}
+
+CDeepGrayGWorld::CDeepGrayGWorld(const Rect* bounds, short bits, CTabHandle colours, unsigned char flag)
+{
+    InitFields();
+    CDeepGrayGWorld::MakeMacGWorld(bounds, bits, colours, flag);
+}
+
+CDeepGrayGWorld::CDeepGrayGWorld(short pictureID)
+{
+    InitFields();
+    PicHandle picture = GetPicture(pictureID);
+    FailIfNoResource(picture);
+    try {
+        CDeepGrayGWorld::MakeGWorldFromPicture(picture);
+    } catch (...) {
+        ReleaseResource(reinterpret_cast<Handle>(picture));
+        FreeDeepData();
+        throw;
+    }
+    ReleaseResource(reinterpret_cast<Handle>(picture));
+}
+
+CDeepGrayGWorld::CDeepGrayGWorld(PicHandle picture)
+{
+    InitFields();
+    FailIfNull(picture);
+    try {
+        CDeepGrayGWorld::MakeGWorldFromPicture(picture);
+    } catch (...) {
+        FreeDeepData();
+        throw;
+    }
+}
+
+CDeepGrayGWorld::CDeepGrayGWorld(const CGWorld* source)
+{
+    InitFields();
+    FailIfNull(source);
+    CopyFromSource(source, nullptr, false);
+}
+
+CDeepGrayGWorld::CDeepGrayGWorld(const CGWorld* source, const Rect* area)
+{
+    InitFields();
+    FailIfNull(source);
+    CopyFromSource(source, area, true);
+}
+
+void CDeepGrayGWorld::CopyFromSource(const CGWorld* source, const Rect* area, bool sourceColours)
+{
+    CRect bounds;
+    if (area) {
+        bounds = *area;
+        bounds.Place(0, 0);
+    } else {
+        source->GetSize(&bounds);
+    }
+    long bits = source->GetColourInfo();
+    if (!IsValidBitsDepth(bits))
+        Failure(paramErr, 0);
+    CDeepGrayGWorld::MakeMacGWorld(&bounds, short(bits), sourceColours ? source->GetColours() : nullptr, 0);
+    try {
+        if (sourceColours) {
+            CGWLocker locker(this, true);
+            ResetPortColours();
+            if (area)
+                CopyIn(source, area, &bounds, srcCopy, nullptr);
+            else
+                Copy(source, srcCopy);
+        } else {
+            Copy(source, srcCopy);
+        }
+        TakeOverLUT(source);
+        DeepBufferToGWorld();
+    } catch (...) {
+        FreeDeepData();
+        CGWorld::DisposeMacGWorld();
+        throw;
+    }
+}
+
+void CDeepGrayGWorld::TakeOverLUT(const CGWorld* source)
+{
+    auto deep = dynamic_cast<const CDeepGrayGWorld*>(source);
+    // A source whose depth is unset has no LUT to take.
+    if (deep && (deep->fBitsDepth != 0 || deep->fDeepLUT))
+        CopyDeepLUT(deep);
+}
+
+CDeepGrayGWorld::~CDeepGrayGWorld()
+{
+    if (gCurDeepGWorld == this)
+        gCurDeepGWorld = nullptr;
+    if (fGWorld)
+        DeinstallBottles();
+    if (IsLocked())
+        return; // whoever holds the lock still uses the pixels; the base class leaves them too
+    FreeDeepData();
+    try {
+        CGWorld::DisposeMacGWorld();
+    } catch (...) {
+        // Nothing may leave a destructor.
+    }
+}
+
+CGWorld* CDeepGrayGWorld::Clone(const Rect* area) const
+{
+    return new CDeepGrayGWorld(this, area);
+}
+
+void CDeepGrayGWorld::FreeDeepData()
+{
+    DisposeAndClear(deepBuffer);
+    DisposeAndClear(fDeepLUT);
+}
+
+void CDeepGrayGWorld::MakeMacGWorld(const Rect* bounds, short bits, CTabHandle colours, unsigned char flag)
+{
+    if (!IsValidBitsDepth(bits))
+        Failure(paramErr, 0);
+    FailIfNull(bounds);
+    QX_ASSERT(!IsLocked());
+    {
+        CBuildScope building(fBuildDepth);
+        FreeDeepData();
+        fBitsDepth = 0;
+        fMaxValue = 0;
+        fLUTSize = 0;
+        try {
+            CColourTable grey;
+            if (!colours) {
+                grey.LoadFromResource(kGreyTableID);
+                colours = grey.GetMacCT();
+            }
+            // The display first: it refuses bounds no image may have before the deep values are allocated.
+            CGWorld::MakeMacGWorld(bounds, 8, colours, flag);
+            fDeepRowBytes = SInt32(2 * WidthOf(*bounds));
+            fDeepBufSize = SInt32(std::max(kMinDeepBufSize, fDeepRowBytes * (HeightOf(*bounds) + kSpareRows)));
+            deepBuffer = NewHandleClear(fDeepBufSize);
+            FailIfNull(deepBuffer);
+            SetBitsDepth(bits, false);
+            InstallPicBottles();
+        } catch (...) {
+            FreeDeepData();
+            if (fGWorld)
+                CGWorld::DisposeMacGWorld();
+            throw;
+        }
+    }
+    // A new image shows its values from the start (all 0 until written); that is no change of its pixels.
+    CacheStatus made = status;
+    DeepBufferToGWorld();
+    status = made;
+}
+
+void CDeepGrayGWorld::DisposeMacGWorld()
+{
+    QX_ASSERT(!IsLocked());
+    FreeDeepData();
+    if (fGWorld)
+        DeinstallBottles();
+    CGWorld::DisposeMacGWorld();
+}
+
+void CDeepGrayGWorld::InitDeepGWCommon()
+{
+}
+
+// Builds an image of this one's bits depth, beside it, for an operation that replaces this image on success.
+CDeepGrayGWorld* CDeepGrayGWorld::MakeSibling(const Rect* bounds, CTabHandle colours) const
+{
+    return new CDeepGrayGWorld(bounds, fBitsDepth, colours, 0);
+}
+
+void CDeepGrayGWorld::SwapDeepWith(CDeepGrayGWorld& other)
+{
+    SwapWorldWith(other);
+    std::swap(deepBuffer, other.deepBuffer);
+    std::swap(fDeepBufSize, other.fDeepBufSize);
+    std::swap(fDeepLUT, other.fDeepLUT);
+    std::swap(fLUTSize, other.fLUTSize);
+    std::swap(fDeepRowBytes, other.fDeepRowBytes);
+    std::swap(fBitsDepth, other.fBitsDepth);
+    std::swap(fMaxValue, other.fMaxValue);
+    // Each port must call its own image's comment reader record.
+    InstallPicBottles();
+    other.InstallPicBottles();
+    status = cleanNotCached;
+    InitCacheGWCommon();
+    SetStatus(dirtyNotCached);
+}
+
+// ---- Locking and memory ---------------------------------------------------------------------------------------
+
+void CDeepGrayGWorld::Lock() const
+{
+    CGWorld::Lock();
+    if (GetLockCount() != 1)
+        return;
+    try {
+        QX_ASSERT(deepBuffer);
+        QX_ASSERT(*deepBuffer);
+        if (!MemoryBlocksNeverMove())
+            HLock(deepBuffer);
+    } catch (...) {
+        CGWorld::Unlock();
+        throw;
+    }
+}
+
+void CDeepGrayGWorld::Unlock() const
+{
+    CGWorld::Unlock();
+    if (GetLockCount() != 0)
+        return;
+    QX_ASSERT(deepBuffer);
+    QX_ASSERT(*deepBuffer);
+    if (!MemoryBlocksNeverMove())
+        HUnlock(deepBuffer);
+    if (gCurDeepGWorld == this)
+        gCurDeepGWorld = nullptr;
+}
+
+void CDeepGrayGWorld::SetPurgeable(unsigned char purgeable)
+{
+    CGWorld::SetPurgeable(purgeable);
+    if (!deepBuffer)
+        return;
+    if (purgeable)
+        HPurge(deepBuffer);
+    else
+        HNoPurge(deepBuffer);
+}
+
+Boolean CDeepGrayGWorld::InMemory() const
+{
+    return CGWorld::InMemory() && deepBuffer && *deepBuffer;
+}
+
+void CDeepGrayGWorld::ReallocPixMap()
+{
+    CGWorld::ReallocPixMap();
+    if (!deepBuffer || *deepBuffer)
+        return;
+    ReallocateHandle(deepBuffer, fDeepBufSize);
+    FailIfOSErr(MemError());
+    FailIfNull(*deepBuffer);
+    HNoPurge(deepBuffer);
+}
+
+void CDeepGrayGWorld::ThrowOut()
+{
+    CGWorld::ThrowOut();
+    if (!IsLocked() && deepBuffer)
+        EmptyHandle(deepBuffer);
+}
+
+void CDeepGrayGWorld::Reload()
+{
+    bool wasInMemory = InMemory();
+    CGWorld::Reload();
+    if (wasInMemory)
+        return;
+    // Showing the refilled values changes no pixel data: the state the reload gave stays.
+    CacheStatus reloaded = status;
+    DeepBufferToGWorld();
+    if (status != reloaded) {
+        status = reloaded;
+        SetPurgeable(true);
+    }
+}
+
+Handle CDeepGrayGWorld::GetPixels()
+{
+    return deepBuffer;
+}
+
+Handle CDeepGrayGWorld::GetPixels() const
+{
+    return deepBuffer;
+}
+
+long CDeepGrayGWorld::GetImageMemSize() const
+{
+    return CGWorld::GetImageMemSize() + fDeepBufSize + fLUTSize;
+}
+
+long CDeepGrayGWorld::GetColourInfo() const
+{
+    return fBitsDepth;
+}
+
+short CDeepGrayGWorld::GetQuorvexType() const
+{
+    return fBitsDepth != 0 && IsValidBitsDepth(fBitsDepth) ? fBitsDepth : 0;
+}
+
+// ---- Bits depth and LUT ---------------------------------------------------------------------------------------
+
+void CDeepGrayGWorld::SetBitsDepth(short bits, unsigned char shiftValues)
+{
+    if (bits == fBitsDepth)
+        return;
+    if (!IsValidBitsDepth(bits))
+        Failure(paramErr, 0);
+    if (shiftValues && fBitsDepth != 0) {
+        CGWLocker locker(this, false);
+        UInt16* values = DeepValues();
+        UInt32 mask = (1UL << bits) - 1;
+        long shift = long(bits) - fBitsDepth;
+        for (long i = 0; i < fDeepBufSize / 2; ++i)
+            values[i] = Rescaled(values[i], shift, mask);
+    }
+    fMaxValue = bits ? UInt16((1UL << bits) - 1) : 0;
+    fBitsDepth = bits;
+    if (bits) {
+        AllocDeepLUT();
+        SetLinearLUT(-1, -1);
+    }
+}
+
+void CDeepGrayGWorld::SetBitsRange(short n)
+{
+    if (n < 0 || n > 8)
+        Failure(paramErr, 0);
+    SetLinearLUT(0, (1L << (n + 8)) - 1);
+}
+
+void CDeepGrayGWorld::AllocDeepLUT()
+{
+    fLUTSize = SInt32(1L << fBitsDepth);
+    if (fDeepLUT && *fDeepLUT && GetHandleSize(fDeepLUT) == fLUTSize)
+        return;
+    DisposeAndClear(fDeepLUT);
+    fDeepLUT = NewHandle(fLUTSize);
+    FailIfNull(fDeepLUT);
+}
+
+void CDeepGrayGWorld::MakeLinearLUT(Handle lut, long lo, long hi)
+{
+    if (!lut || !*lut)
+        return;
+    long entries = GetHandleSize(lut);
+    auto bytes = reinterpret_cast<UInt8*>(*lut);
+    for (long v = 0; v < entries; ++v) {
+        if (v < lo)
+            bytes[v] = 255;
+        else if (v > hi)
+            bytes[v] = 0;
+        else if (lo == hi)
+            bytes[v] = 255;
+        else
+            bytes[v] = UInt8(255 - (255LL * (v - lo)) / (long long)(hi - lo));
+    }
+}
+
+void CDeepGrayGWorld::SetLinearLUT(long lo, long hi)
+{
+    if (lo == -1)
+        lo = 0;
+    if (hi == -1)
+        hi = fLUTSize - 1;
+    if (fDeepLUT && *fDeepLUT && GetHandleSize(fDeepLUT) == fLUTSize) {
+        if (lo == 0 && hi == fLUTSize - 1 && fBitsDepth != 0) {
+            Handle standard = StandardLUT(fBitsDepth);
+            CHandleLocker lockStandard(standard);
+            CHandleLocker lockOwn(fDeepLUT);
+            std::memcpy(*fDeepLUT, *standard, size_t(fLUTSize));
+        } else {
+            MakeLinearLUT(fDeepLUT, lo, hi);
+        }
+    }
+    DeepBufferToGWorld();
+}
+
+void CDeepGrayGWorld::SetDeepLUT(Handle lut)
+{
+    FailIfNull(lut);
+    if (GetHandleSize(lut) != fLUTSize || !*lut)
+        Failure(paramErr, 0);
+    if (lut == fDeepLUT)
+        return;
+    if (!fDeepLUT || !*fDeepLUT || GetHandleSize(fDeepLUT) != fLUTSize) {
+        Handle fresh = NewHandle(fLUTSize);
+        FailIfNull(fresh);
+        DisposeAndClear(fDeepLUT);
+        fDeepLUT = fresh;
+    }
+    std::memcpy(*fDeepLUT, *lut, size_t(fLUTSize));
+}
+
+void CDeepGrayGWorld::CopyDeepLUT(const CDeepGrayGWorld* source)
+{
+    FailIfNull(source);
+    if (!source->fDeepLUT || !*source->fDeepLUT)
+        Failure(memFullErr, 0);
+    if (source->fLUTSize != fLUTSize)
+        Failure(paramErr, 0);
+    SetDeepLUT(source->fDeepLUT);
+}
+
+unsigned char CDeepGrayGWorld::GetDeepLUTValue(long index) const
+{
+    if (!fDeepLUT || !*fDeepLUT || fLUTSize < 1)
+        Failure(memFullErr, 0);
+    auto last = static_cast<unsigned long>(fLUTSize - 1);
+    return reinterpret_cast<const UInt8*>(*fDeepLUT)[std::min(static_cast<unsigned long>(index), last)];
+}
+
+void CDeepGrayGWorld::SetDeepLUTValue(long index, long value)
+{
+    if (!fDeepLUT || !*fDeepLUT || fLUTSize < 1)
+        Failure(memFullErr, 0);
+    auto last = static_cast<unsigned long>(fLUTSize - 1);
+    reinterpret_cast<UInt8*>(*fDeepLUT)[std::min(static_cast<unsigned long>(index), last)] = UInt8(value);
+}
+
+// ---- Refreshing between the deep values and the display ---------------------------------------------------
+
+bool CDeepGrayGWorld::CanRefresh() const
+{
+    return fBuildDepth == 0 && deepBuffer && *deepBuffer && fDeepLUT && *fDeepLUT
+        && GetHandleSize(fDeepLUT) > long(fMaxValue) && GetHandleSize(deepBuffer) >= fDeepBufSize;
+}
+
+void CDeepGrayGWorld::DeepBufferToGWorld()
+{
+    if (!CanRefresh())
+        return;
+    CGWLocker locker(this, false);
+    CRect bounds;
+    GetSize(&bounds);
+    const UInt8* lut = reinterpret_cast<const UInt8*>(*fDeepLUT);
+    auto display = reinterpret_cast<UInt8*>(GetBaseAddress());
+    long rowBytes = GetRowBytes();
+    long width = WidthOf(bounds);
+    for (long row = 0; row < HeightOf(bounds); ++row) {
+        UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
+        UInt8* shown = display + row * rowBytes;
+        for (long column = 0; column < width; ++column) {
+            UInt16 m = values[column] & fMaxValue;
+            if (m != values[column])
+                values[column] = m;
+            shown[column] = lut[m];
+        }
+    }
+}
+
+void CDeepGrayGWorld::GWorldToDeepBuffer()
+{
+    if (!CanRefresh())
+        return;
+    const UInt8* lut = reinterpret_cast<const UInt8*>(*fDeepLUT);
+    // For each display index, the largest deep value shown as it (or as the next index that has one).
+    long largest[256];
+    std::fill(std::begin(largest), std::end(largest), -1L);
+    for (long value = 0; value < fLUTSize; ++value)
+        largest[lut[value]] = value;
+    UInt16 inverse[256];
+    for (long d = 255; d >= 0; --d)
+        inverse[d] = largest[d] >= 0 ? UInt16(largest[d]) : d == 255 ? 0 : inverse[d + 1];
+
+    CGWLocker locker(this, false);
+    CRect bounds;
+    GetSize(&bounds);
+    auto display = reinterpret_cast<const UInt8*>(GetBaseAddress());
+    long rowBytes = GetRowBytes();
+    long width = WidthOf(bounds);
+    for (long row = 0; row < HeightOf(bounds); ++row) {
+        UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
+        const UInt8* shown = display + row * rowBytes;
+        for (long column = 0; column < width; ++column) {
+            if (shown[column] != lut[values[column] & fMaxValue])
+                values[column] = inverse[shown[column]];
+        }
+    }
+}
+
+// ---- Pixel access -----------------------------------------------------------------------------------------
+
+void CDeepGrayGWorld::CheckPixel(unsigned long x, unsigned long y) const
+{
+    CRect bounds;
+    GetSize(&bounds);
+    long h = long(x);
+    long v = long(y);
+    if (h < bounds.left || h >= bounds.right || v < bounds.top || v >= bounds.bottom)
+        Failure(kErrPixelOutOfBounds, 0);
+}
+
+UInt16* CDeepGrayGWorld::DeepValueAt(unsigned long x, unsigned long y) const
+{
+    CRect bounds;
+    GetSize(&bounds);
+    long row = long(y) - bounds.top;
+    long column = long(x) - bounds.left;
+    return DeepValues() + row * (fDeepRowBytes / 2) + column;
+}
+
+unsigned short CDeepGrayGWorld::GetIndexValueOfPixel(unsigned long x, unsigned long y) const
+{
+    CheckPixel(x, y);
+    CGWLocker locker(this, false);
+    return *DeepValueAt(x, y);
+}
+
+unsigned short CDeepGrayGWorld::GetIntensityValueOfPixel(unsigned long x, unsigned long y) const
+{
+    return GetIndexValueOfPixel(x, y);
+}
+
+void CDeepGrayGWorld::SetIndexValueOfPixel(unsigned long x, unsigned long y, unsigned short value)
+{
+    CheckPixel(x, y);
+    {
+        CGWLocker locker(this, false);
+        *DeepValueAt(x, y) = value;
+    }
+    DeepBufferToGWorld();
+}
+
+void CDeepGrayGWorld::SetIntensityValueOfPixel(unsigned long x, unsigned long y, unsigned short value)
+{
+    SetIndexValueOfPixel(x, y, value);
+}
+
+RGBColor CDeepGrayGWorld::DisplayColourOf(unsigned short value) const
+{
+    if (!fDeepLUT || !*fDeepLUT || fLUTSize < 1)
+        Failure(memFullErr, 0);
+    UInt8 index = reinterpret_cast<const UInt8*>(*fDeepLUT)[std::min(long(value), long(fLUTSize - 1))];
+    CTabHandle table = GetColours();
+    FailIfNull(table);
+    long last = std::max<long>((**table).ctSize, 0);
+    return (**table).ctTable[std::min<long>(index, last)].rgb;
+}
+
+RGBColor CDeepGrayGWorld::GetColourValueOfPixel(unsigned long x, unsigned long y) const
+{
+    return DisplayColourOf(GetIndexValueOfPixel(x, y));
+}
+
+unsigned short CDeepGrayGWorld::GetRedValueOfPixel(unsigned long x, unsigned long y) const
+{
+    return GetColourValueOfPixel(x, y).red;
+}
+
+unsigned short CDeepGrayGWorld::GetGreenValueOfPixel(unsigned long x, unsigned long y) const
+{
+    return GetColourValueOfPixel(x, y).green;
+}
+
+unsigned short CDeepGrayGWorld::GetBlueValueOfPixel(unsigned long x, unsigned long y) const
+{
+    return GetColourValueOfPixel(x, y).blue;
+}
+
+void CDeepGrayGWorld::SetColourValueOfPixel(unsigned long, unsigned long, const RGBColor&)
+{
+    Failure(kErrPixelTypeUnsupported, 0);
+}
+
+void CDeepGrayGWorld::SetRedValueOfPixel(unsigned long, unsigned long, unsigned char)
+{
+    Failure(kErrPixelTypeUnsupported, 0);
+}
+
+void CDeepGrayGWorld::SetGreenValueOfPixel(unsigned long, unsigned long, unsigned char)
+{
+    Failure(kErrPixelTypeUnsupported, 0);
+}
+
+void CDeepGrayGWorld::SetBlueValueOfPixel(unsigned long, unsigned long, unsigned char)
+{
+    Failure(kErrPixelTypeUnsupported, 0);
+}
+
+unsigned short CDeepGrayGWorld::GetXYPix(unsigned short column, unsigned short row) const
+{
+    return DeepValues()[long(row) * (fDeepRowBytes / 2) + column];
+}
+
+void CDeepGrayGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon) const
+{
+    if (!fn)
+        Failure(kErrNoScanProc, 0);
+    CRegionTester tester(region);
+    CGWLocker locker(this, false);
+    CRect bounds;
+    GetSize(&bounds);
+    for (long v = bounds.top; v < bounds.bottom; ++v) {
+        for (long h = bounds.left; h < bounds.right; ++h) {
+            if (!tester.Contains(h, v))
+                continue;
+            if (short result = fn(DeepValueAt(h, v), refCon))
+                Failure(result, 0);
+        }
+    }
+}
+
+namespace {
+
+short FindBigPixProc(void* pixel, long)
+{
+    gBiggestPix = std::max(gBiggestPix, *static_cast<const UInt16*>(pixel));
+    return 0;
+}
+
+} // namespace
+
+unsigned short CDeepGrayGWorld::FindBiggestPixelValue() const
+{
+    gBiggestPix = 0;
+    ScanPixels(FindBigPixProc, nullptr, 0);
+    return gBiggestPix;
+}
+
+void CDeepGrayGWorld::MakeTestRamp()
+{
+    CGWLocker locker(this, false);
+    CRect bounds;
+    GetSize(&bounds);
+    long height = HeightOf(bounds);
+    for (long row = 0; row < height; ++row) {
+        UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
+        std::fill(values, values + WidthOf(bounds), UInt16(long(fMaxValue) * row / height));
+    }
+}
+
+// ---- Copying ----------------------------------------------------------------------------------------------
+
+void CDeepGrayGWorld::CopyIn(const CGWorld* source, const Rect* from, const Rect* to, short mode, RgnHandle mask)
+{
+    if (auto deep = dynamic_cast<const CDeepGrayGWorld*>(source)) {
+        CopyInDeep(deep, from, to, mode, mask);
+        SetStatus(dirtyNotCached);
+        return;
+    }
+    CGWorld::CopyIn(source, from, to, mode, mask);
+    GWorldToDeepBuffer();
+}
+
+CDeepGrayGWorld::CopyHelper CDeepGrayGWorld::GetCopyHelperForMode(short mode) const
+{
+    switch (mode & ~kDitherCopyBit) {
+    case srcXor:
+        return &CDeepGrayGWorld::SrcXor;
+    case transparent:
+        return &CDeepGrayGWorld::Transparent;
+    default:
+        return nullptr;
+    }
+}
+
+void CDeepGrayGWorld::SrcXor(unsigned short source, unsigned short* destination)
+{
+    if (source != 0)
+        *destination = UInt16(fMaxValue - *destination);
+}
+
+void CDeepGrayGWorld::Transparent(unsigned short source, unsigned short* destination)
+{
+    if (source != fTransparentKey)
+        *destination = source;
+}
+
+void CDeepGrayGWorld::CopyInDeep(
+    const CDeepGrayGWorld* source, const Rect* from, const Rect* to, short mode, RgnHandle mask)
+{
+    QX_ASSERT(source);
+    QX_ASSERT(from);
+    QX_ASSERT(to);
+    if (source == this) {
+        // Reading and writing the same values: copy from a snapshot.
+        std::unique_ptr<CGWorld> snapshot(Clone(nullptr));
+        CopyInDeep(static_cast<const CDeepGrayGWorld*>(snapshot.get()), from, to, mode, mask);
+        return;
+    }
+    CRect sourceBounds;
+    CRect bounds;
+    source->GetSize(&sourceBounds);
+    GetSize(&bounds);
+    bool simple = mode == srcCopy && !mask && source->fBitsDepth == fBitsDepth && WidthOf(*from) == WidthOf(*to)
+        && HeightOf(*from) == HeightOf(*to) && Encloses(sourceBounds, *from) && Encloses(bounds, *to);
+    if (simple)
+        CopyRowsDeep(source, *from, *to);
+    else
+        CopyScaledDeep(source, *from, *to, mode, mask);
+    DeepBufferToGWorld();
+}
+
+void CDeepGrayGWorld::CopyRowsDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to)
+{
+    CGWLocker sourceLock(source, false);
+    CGWLocker locker(this, false);
+    long width = WidthOf(to);
+    for (long row = 0; row < HeightOf(to); ++row) {
+        const UInt16* in = source->DeepValueAt(from.left, from.top + row);
+        std::memcpy(DeepValueAt(to.left, to.top + row), in, size_t(width * 2));
+    }
+}
+
+void CDeepGrayGWorld::CopyScaledDeep(
+    const CDeepGrayGWorld* source, const Rect& from, const Rect& to, short mode, RgnHandle mask)
+{
+    CopyHelper helper = GetCopyHelperForMode(mode);
+    fTransparentKey = source->fMaxValue;
+    CRect sourceBounds;
+    CRect bounds;
+    source->GetSize(&sourceBounds);
+    GetSize(&bounds);
+    CRegion area(bounds);
+    if (mask)
+        area.SectWith(CRegion(mask));
+    CRegionTester tester(area);
+    std::vector<long> columns = ScaleTable(WidthOf(from), WidthOf(to));
+    std::vector<long> rows = ScaleTable(HeightOf(from), HeightOf(to));
+    long shift = long(fBitsDepth) - source->fBitsDepth;
+
+    CGWLocker sourceLock(source, false);
+    CGWLocker locker(this, false);
+    for (size_t j = 0; j < rows.size(); ++j) {
+        long sv = from.top + rows[j];
+        long dv = to.top + long(j);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            long sh = from.left + columns[i];
+            long dh = to.left + long(i);
+            if (!sourceBounds.Contains(sh, sv) || !tester.Contains(dh, dv))
+                continue;
+            UInt16 value = *source->DeepValueAt(sh, sv);
+            UInt16* destination = DeepValueAt(dh, dv);
+            if (helper == &CDeepGrayGWorld::SrcXor) {
+                SrcXor(value, destination);
+            } else if (helper == &CDeepGrayGWorld::Transparent) {
+                if (value != fTransparentKey)
+                    *destination = Rescaled(value, shift, fMaxValue);
+            } else {
+                *destination = Rescaled(value, shift, fMaxValue);
+            }
+        }
+    }
+}
+
+void CDeepGrayGWorld::Clear()
+{
+    {
+        CGWLocker locker(this, false);
+        CRect bounds;
+        GetSize(&bounds);
+        long count = WidthOf(bounds) * HeightOf(bounds);
+        std::fill(DeepValues(), DeepValues() + count, fMaxValue);
+    }
+    DeepBufferToGWorld();
+}
+
+void CDeepGrayGWorld::Invert(RgnHandle region, unsigned char /*inPlace*/)
+{
+    {
+        CGWLocker locker(this, false);
+        if (!region) {
+            UInt16* values = DeepValues();
+            for (long i = 0; i < fDeepBufSize / 2; ++i)
+                values[i] = UInt16(fMaxValue - values[i]);
+        } else {
+            CRegionTester tester(region);
+            CRect bounds;
+            GetSize(&bounds);
+            for (long v = bounds.top; v < bounds.bottom; ++v) {
+                for (long h = bounds.left; h < bounds.right; ++h) {
+                    if (tester.Contains(h, v)) {
+                        UInt16* value = DeepValueAt(h, v);
+                        *value = UInt16(fMaxValue - *value);
+                    }
+                }
+            }
+        }
+    }
+    DeepBufferToGWorld();
+}
+
+void CDeepGrayGWorld::Flip(short horizontal)
+{
+    {
+        CGWLocker locker(this, false);
+        CRect bounds;
+        GetSize(&bounds);
+        long width = WidthOf(bounds);
+        long height = HeightOf(bounds);
+        long stride = fDeepRowBytes / 2;
+        UInt16* values = DeepValues();
+        if (horizontal) {
+            for (long row = 0; row < height; ++row)
+                std::reverse(values + row * stride, values + row * stride + width);
+        } else {
+            for (long row = 0; row < height / 2; ++row)
+                std::swap_ranges(
+                    values + row * stride, values + row * stride + width, values + (height - 1 - row) * stride);
+        }
+    }
+    DeepBufferToGWorld();
+    SetStatus(dirtyNotCached);
+}
+
+void CDeepGrayGWorld::Rotate90(short anticlockwise)
+{
+    QX_ASSERT(!IsLocked());
+    CRect bounds;
+    GetSize(&bounds);
+    CRect turnedBounds(short(0), short(0), bounds.Height(), bounds.Width());
+    std::unique_ptr<CDeepGrayGWorld> turned(MakeSibling(&turnedBounds, GetColours()));
+    {
+        CGWLocker sourceLock(this, false);
+        CGWLocker locker(turned.get(), false);
+        Rect area = { 0, 0, bounds.Height(), bounds.Width() };
+        Transform16BitPixels(reinterpret_cast<char*>(DeepValues()), reinterpret_cast<char*>(turned->DeepValues()),
+            &area, anticlockwise ? 1 : 0, fDeepRowBytes, turned->fDeepRowBytes);
+    }
+    if (fDeepLUT && *fDeepLUT)
+        turned->CopyDeepLUT(this);
+    turned->DeepBufferToGWorld();
+    SwapDeepWith(*turned);
+}
+
+void CDeepGrayGWorld::SetSize(const Rect* bounds, unsigned char scale)
+{
+    CRect oldBounds;
+    GetSize(&oldBounds);
+    if (oldBounds.Equal(*bounds))
+        return;
+    QX_ASSERT(!IsLocked());
+    // The new image is built beside this one, so a failure leaves this one as it was.
+    std::unique_ptr<CDeepGrayGWorld> resized(MakeSibling(bounds, GetColours()));
+    resized->Clear();
+    if (scale) {
+        resized->CopyIn(this, &oldBounds, bounds, srcCopy, nullptr);
+    } else {
+        CRect from = oldBounds;
+        from.Sect(CRect(bounds));
+        CRect to = oldBounds;
+        to.CentreOn(*bounds);
+        to.Sect(CRect(bounds));
+        resized->CopyIn(this, &from, &to, srcCopy, nullptr);
+    }
+    if (fDeepLUT && *fDeepLUT)
+        resized->CopyDeepLUT(this);
+    resized->DeepBufferToGWorld();
+    SwapDeepWith(*resized);
+}
+
+void CDeepGrayGWorld::SetDepth(short depth, CTabHandle, unsigned char)
+{
+    if (depth == 0 || !IsValidBitsDepth(depth))
+        Failure(paramErr, 0);
+    SetBitsDepth(depth, true);
+}
+
+void CDeepGrayGWorld::SetColours(CTabHandle colours, unsigned char remap)
+{
+    FixColourTableSeed(colours);
+    if (!remap) {
+        CGWorld::SetColours(colours, false);
+        return;
+    }
+    CRect bounds;
+    GetSize(&bounds);
+    std::unique_ptr<CDeepGrayGWorld> remapped(MakeSibling(&bounds, colours));
+    remapped->Copy(this, srcCopy);
+    SwapDeepWith(*remapped);
+}
+
+CTabHandle CDeepGrayGWorld::GetRemappedColoursCopy() const
+{
+    if (!fDeepLUT || !*fDeepLUT)
+        Failure(memFullErr, 0);
+    constexpr long kEntries = 256;
+    auto table = reinterpret_cast<CTabHandle>(NewHandle(8 + 8 * kEntries));
+    FailIfNull(table);
+    CTabHandle own = GetColours();
+    (**table).ctSeed = GetCTSeed();
+    (**table).ctFlags = own ? (**own).ctFlags : 0;
+    (**table).ctSize = kEntries - 1;
+    try {
+        for (long i = 0; i < kEntries; ++i) {
+            long value = std::min((i << fBitsDepth) / kEntries, long(fLUTSize - 1));
+            (**table).ctTable[i].value = SInt16(i);
+            (**table).ctTable[i].rgb = DisplayColourOf(UInt16(value));
+        }
+    } catch (...) {
+        DisposeCTable(table);
+        throw;
+    }
+    return table;
+}
+
+// ---- Ports, bottlenecks and pictures ----------------------------------------------------------------------
+
+void CDeepGrayGWorld::SetPortToGW(GWorldPtr* savedPort, GDHandle* savedDevice) const
+{
+    CGWorld::SetPortToGW(savedPort, savedDevice);
+    gCurDeepGWorld = const_cast<CDeepGrayGWorld*>(this);
+    InstallGrafProcs(const_cast<CQDProcs*>(&fDeepProcs));
+}
+
+void CDeepGrayGWorld::InstallPicBottles()
+{
+    SetStdCProcs(&fDeepProcs);
+    fDeepProcs.commentProc = NewQDCommentUPP(DeepGWPicComment);
+    InstallGrafProcs(&fDeepProcs);
+}
+
+void CDeepGrayGWorld::DeinstallBottles()
+{
+    RemoveGrafProcs();
+    DisposeQDCommentUPP(fDeepProcs.commentProc);
+    fDeepProcs.commentProc = nullptr;
+}
+
+void CDeepGrayGWorld::DeepGWPicComment(short kind, short dataSize, Handle data)
+{
+    if (!data || dataSize < 1 || !gCurDeepGWorld)
+        return;
+    try {
+        ReadDeepPictureComment(gCurDeepGWorld, kind, dataSize, data);
+    } catch (...) {
+        // A comment that cannot be read is dropped; the picture goes on drawing.
+    }
+}
+
+void CDeepGrayGWorld::WritePicComments() const
+{
+    CGWLocker locker(this, false);
+    // The image must not read its own comments back.
+    RemoveGrafProcs();
+    gCurDeepGWorld = nullptr;
+    Handle buffer = NewHandle(kDPCHeaderSize + kDeepChunkBytes);
+    FailIfNull(buffer);
+    try {
+        CHandleLocker bufferLock(buffer);
+        WriteDeepSeries(buffer, kDeepTagPixels, *deepBuffer, fDeepBufSize, fBitsDepth, true);
+        if (fDeepLUT && *fDeepLUT) {
+            CHandleLocker lutLock(fDeepLUT);
+            WriteDeepSeries(buffer, kDeepTagLUT, *fDeepLUT, fLUTSize, 0, false);
+        }
+        if (CTabHandle colours = GetColours())
+            WriteDeepColours(colours);
+    } catch (...) {
+        DisposeHandle(buffer);
+        throw;
+    }
+    DisposeHandle(buffer);
+}
+
+PicHandle CDeepGrayGWorld::MakePicture(const Rect* fit) const
+{
+    CRect bounds;
+    GetSize(&bounds);
+    if (fit && !bounds.Equal(*fit)) {
+        // A fitted picture shows the display only: record it from a plain copy of the display.
+        CGWorld display(static_cast<const CGWorld*>(this));
+        return display.MakePicture(fit);
+    }
+    PicHandle picture = nullptr;
+    try {
+        CGWLocker locker(this, true);
+        RemoveGrafProcs();
+        gCurDeepGWorld = nullptr;
+        OpenCPicParams header = { bounds, kPictureResolution, kPictureResolution, kExtendedVersion2, 0, 0 };
+        picture = OpenCPicture(&header);
+        FailIfNull(picture);
+        try {
+            DrawDeepPictureMessage(bounds);
+            WritePicComments();
+        } catch (...) {
+            ClosePicture();
+            throw;
+        }
+        ClosePicture();
+        if (GetHandleSize(reinterpret_cast<Handle>(picture)) < fDeepBufSize)
+            Failure(kErrDeepPictureIncomplete, 0);
+    } catch (...) {
+        if (picture)
+            KillPicture(picture);
+        throw;
+    }
+    return picture;
+}
+
+void CDeepGrayGWorld::RestoreDepthAfterPicture(short bits)
+{
+    if (bits == 0)
+        return;
+    fBitsDepth = bits;
+    fMaxValue = UInt16((1UL << bits) - 1);
+    if (fLUTSize == (1L << bits) && fDeepLUT && *fDeepLUT)
+        return;
+    // The picture brought a LUT of another depth: show this image's depth through its standard LUT.
+    AllocDeepLUT();
+    SetLinearLUT(-1, -1);
+}
+
+void CDeepGrayGWorld::CopyPicture(PicHandle picture, const Rect* where)
+{
+    FailIfNull(picture);
+    short bits = fBitsDepth;
+    fBitsDepth = 0;
+    fMaxValue = 0;
+    try {
+        CGWLocker locker(this, true);
+        CRect bounds;
+        GetSize(&bounds);
+        DrawPicture(picture, where ? where : &bounds);
+    } catch (...) {
+        RestoreDepthAfterPicture(bits);
+        throw;
+    }
+    bool deepDataCame = fBitsDepth != 0;
+    RestoreDepthAfterPicture(bits);
+    // Without deep data, what was drawn reaches the values through the image's own LUT.
+    if (!deepDataCame)
+        GWorldToDeepBuffer();
+    SetStatus(dirtyNotCached);
+}
+
+void CDeepGrayGWorld::MakeGWorldFromPicture(PicHandle picture)
+{
+    FailIfNull(picture);
+    HandleState state = HGetState(reinterpret_cast<Handle>(picture));
+    HNoPurge(reinterpret_cast<Handle>(picture));
+    try {
+        Rect bounds;
+        QDGetPictureBounds(picture, &bounds);
+        MakeMacGWorld(&bounds, 0, nullptr, 0);
+        FailIfOSErr(MemError());
+        fBitsDepth = 0;
+        fMaxValue = 0;
+        CopyPicture(picture, nullptr);
+        if (fBitsDepth == 0)
+            SetBitsDepth(16, false);
+    } catch (...) {
+        HSetState(reinterpret_cast<Handle>(picture), state);
+        throw;
+    }
+    HSetState(reinterpret_cast<Handle>(picture), state);
+}

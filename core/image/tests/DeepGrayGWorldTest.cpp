@@ -1,0 +1,343 @@
+#include "ImageTestSupport.h"
+#include "foundation/CException.h"
+#include "foundation/CRect.h"
+#include "foundation/CRegion.h"
+#include "foundation/Failure.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "toolbox/MacErrors.h"
+#include "toolbox/MacMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using image_test::ErrorOf;
+
+std::unique_ptr<CDeepGrayGWorld> DeepImage(short width, short height, short bits)
+{
+    CRect bounds(short(0), short(0), width, height);
+    return std::make_unique<CDeepGrayGWorld>(&bounds, bits, nullptr, 0);
+}
+
+UInt8 DisplayByte(const CGWorld& image, long x, long y)
+{
+    CGWLocker locker(image, false);
+    return reinterpret_cast<const UInt8*>(image.GetBaseAddress())[y * image.GetRowBytes() + x];
+}
+
+// Sets the values row by row (values.size () must be width x height); one display refresh at the end.
+void Fill(CDeepGrayGWorld& image, const std::vector<UInt16>& values)
+{
+    Rect bounds;
+    image.GetSize(&bounds);
+    long width = bounds.right - bounds.left;
+    {
+        CGWLocker locker(image, false);
+        auto deep = reinterpret_cast<UInt16*>(*image.GetPixels());
+        for (size_t i = 0; i < values.size(); ++i)
+            deep[long(i) / width * (image.GetDeepRowBytes() / 2) + long(i) % width] = values[i];
+    }
+    image.DeepBufferToGWorld();
+}
+
+std::vector<UInt16> ValuesOf(const CDeepGrayGWorld& image)
+{
+    Rect bounds;
+    image.GetSize(&bounds);
+    std::vector<UInt16> values;
+    for (long y = bounds.top; y < bounds.bottom; ++y)
+        for (long x = bounds.left; x < bounds.right; ++x)
+            values.push_back(image.GetIndexValueOfPixel(x, y));
+    return values;
+}
+
+} // namespace
+
+TEST(DeepGrayGWorld, BitsDepthsAtCreation)
+{
+    EXPECT_EQ(ErrorOf([] { DeepImage(4, 4, 15); }), paramErr);
+    EXPECT_EQ(ErrorOf([] { DeepImage(4, 4, 8); }), paramErr);
+
+    auto unset = DeepImage(4, 4, 0);
+    EXPECT_EQ(unset->GetQuorvexType(), 0);
+    EXPECT_EQ(unset->GetDeepLUT(), nullptr);
+
+    auto image = DeepImage(100, 10, 12);
+    EXPECT_EQ(image->GetQuorvexType(), 12);
+    EXPECT_EQ(image->GetColourInfo(), 12);
+    EXPECT_EQ(image->GetMaxValue(), 4095);
+    EXPECT_EQ(image->GetLUTSize(), 4096);
+    EXPECT_EQ(image->GetDeepBufSize(), 2 * 100 * 13);
+    EXPECT_EQ(image->GetDepth(), 8);
+    EXPECT_EQ(DeepImage(10, 2, 9)->GetDeepBufSize(), 128);
+}
+
+TEST(DeepGrayGWorld, StandardTwelveBitLUT)
+{
+    auto image = DeepImage(8, 1, 12);
+    struct Case {
+        UInt16 value;
+        UInt8 shown;
+    } cases[] = { { 0, 255 }, { 16, 255 }, { 17, 254 }, { 2048, 128 }, { 4094, 1 }, { 4095, 0 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(image->GetDeepLUTValue(c.value), c.shown) << c.value;
+        image->SetIndexValueOfPixel(3, 0, c.value);
+        EXPECT_EQ(DisplayByte(*image, 3, 0), c.shown) << c.value;
+    }
+    EXPECT_EQ(image->GetDeepLUTValue(-1), 0);
+    EXPECT_EQ(image->GetDeepLUTValue(100000), 0);
+
+    // A value beyond the bits depth is stored, then cut to its low bits by the refresh.
+    image->SetIndexValueOfPixel(1, 0, 5000);
+    EXPECT_EQ(image->GetIndexValueOfPixel(1, 0), 5000 & 4095);
+
+    // The grey table shows index 128 as a mid grey.
+    image->SetIndexValueOfPixel(2, 0, 2048);
+    EXPECT_EQ(image->GetRedValueOfPixel(2, 0), 127 * 257);
+}
+
+TEST(DeepGrayGWorld, LinearWindows)
+{
+    auto image = DeepImage(4, 1, 12);
+    Fill(*image, { 999, 1000, 1001, 4095 });
+    image->SetLinearLUT(1000, 1000);
+    EXPECT_EQ(DisplayByte(*image, 0, 0), 255);
+    EXPECT_EQ(DisplayByte(*image, 1, 0), 255);
+    EXPECT_EQ(DisplayByte(*image, 2, 0), 0);
+
+    image->SetLinearLUT(1000, 2000);
+    EXPECT_EQ(image->GetDeepLUTValue(999), 255);
+    EXPECT_EQ(image->GetDeepLUTValue(1500), 255 - 127);
+    EXPECT_EQ(image->GetDeepLUTValue(2001), 0);
+
+    // Bits range 4 on a 12-bit image is its full window again.
+    image->SetBitsRange(4);
+    EXPECT_EQ(image->GetDeepLUTValue(2048), 128);
+    EXPECT_EQ(ErrorOf([&] { image->SetBitsRange(9); }), paramErr);
+}
+
+TEST(DeepGrayGWorld, ChangingTheBitsDepth)
+{
+    struct Case {
+        short bits;
+        bool shift;
+        std::vector<UInt16> values;
+    } cases[] = {
+        { 14, true, { 0, 4, 4000, 16380 } },
+        { 10, true, { 0, 0, 250, 1023 } },
+        { 14, false, { 0, 1, 1000, 4095 } },
+    };
+    for (const Case& c : cases) {
+        auto image = DeepImage(4, 1, 12);
+        Fill(*image, { 0, 1, 1000, 4095 });
+        image->SetBitsDepth(c.bits, c.shift);
+        EXPECT_EQ(ValuesOf(*image), c.values) << c.bits;
+        EXPECT_EQ(image->GetLUTSize(), 1L << c.bits);
+        EXPECT_EQ(image->GetDeepLUTValue(0), 255);
+    }
+    auto image = DeepImage(4, 1, 12);
+    EXPECT_EQ(ErrorOf([&] { image->SetDepth(15, nullptr, 0); }), paramErr);
+    image->SetDepth(16, nullptr, 0);
+    EXPECT_EQ(image->GetQuorvexType(), 16);
+}
+
+TEST(DeepGrayGWorld, PixelAccessFailures)
+{
+    auto image = DeepImage(4, 3, 12);
+    RGBColor red = { 65535, 0, 0 };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        long error;
+    } cases[] = {
+        { "read right of the image", [&] { image->GetIndexValueOfPixel(4, 0); }, kErrPixelOutOfBounds },
+        { "write below the image", [&] { image->SetIndexValueOfPixel(0, 3, 1); }, kErrPixelOutOfBounds },
+        { "colour write", [&] { image->SetColourValueOfPixel(0, 0, red); }, kErrPixelTypeUnsupported },
+        { "component write", [&] { image->SetBlueValueOfPixel(0, 0, 1); }, kErrPixelTypeUnsupported },
+        { "scan without a function", [&] { image->ScanPixels(nullptr, nullptr, 0); }, kErrNoScanProc },
+        { "LUT of the wrong size",
+            [&] {
+                Handle lut = NewHandle(10);
+                std::unique_ptr<char, void (*)(char*)> owner(
+                    reinterpret_cast<char*>(lut), [](char* h) { DisposeHandle(reinterpret_cast<Handle>(h)); });
+                image->SetDeepLUT(lut);
+            },
+            paramErr },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOf(c.call), c.error) << c.what;
+}
+
+TEST(DeepGrayGWorld, DrawingIntoTheDisplayReachesTheValues)
+{
+    auto image = DeepImage(6, 6, 12);
+    std::vector<UInt16> values(36);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = UInt16(100 * i + 50);
+    Fill(*image, values);
+    {
+        CGWLocker locker(*image, true);
+        Rect black = { 1, 1, 3, 4 };
+        ForeColor(blackColor);
+        PaintRect(&black);
+    }
+    image->GWorldToDeepBuffer();
+    for (long y = 0; y < 6; ++y) {
+        for (long x = 0; x < 6; ++x) {
+            bool painted = y >= 1 && y < 3 && x >= 1 && x < 4;
+            // Black shows every value up to 16 under the standard LUT: the largest of them comes back.
+            EXPECT_EQ(image->GetIndexValueOfPixel(x, y), painted ? 16 : values[size_t(6 * y + x)]) << x << ", " << y;
+        }
+    }
+}
+
+TEST(DeepGrayGWorld, CopiesBetweenDepths)
+{
+    auto source = DeepImage(3, 1, 10);
+    Fill(*source, { 1, 1023, 500 });
+    auto image = DeepImage(3, 1, 12);
+    Fill(*image, { 7, 7, 7 });
+    Rect all = { 0, 0, 1, 3 };
+    image->CopyIn(source.get(), &all, &all, srcCopy, nullptr);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 4, 4092, 2000 }));
+
+    Fill(*image, { 7, 7, 7 });
+    image->CopyIn(source.get(), &all, &all, transparent, nullptr);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 4, 7, 2000 }));
+
+    // The deep copy constructor takes the values and the LUT.
+    image->SetLinearLUT(10, 20);
+    CDeepGrayGWorld copy(image.get());
+    EXPECT_EQ(ValuesOf(copy), ValuesOf(*image));
+    EXPECT_EQ(copy.GetDeepLUTValue(15), image->GetDeepLUTValue(15));
+    EXPECT_EQ(DisplayByte(copy, 2, 0), 0);
+
+    CRect plainBounds(short(0), short(0), short(3), short(1));
+    CGWorld plain(&plainBounds, 8 | 0x80, nullptr, 0);
+    EXPECT_EQ(ErrorOf([&] { CDeepGrayGWorld fromPlain(&plain); }), paramErr);
+}
+
+TEST(DeepGrayGWorld, CopyThroughAMaskAndScaled)
+{
+    auto source = DeepImage(2, 2, 12);
+    Fill(*source, { 1, 2, 3, 4 });
+    auto image = DeepImage(4, 4, 12);
+    Fill(*image, std::vector<UInt16>(16, 0));
+    Rect from = { 0, 0, 2, 2 };
+    Rect to = { 0, 0, 4, 4 };
+    CRegion mask(CRect(short(0), short(0), short(4), short(2)));
+    image->CopyIn(source.get(), &from, &to, srcCopy, mask);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 1, 1, 2, 2, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
+TEST(DeepGrayGWorld, FlipInvertRotate)
+{
+    auto image = DeepImage(2, 3, 12);
+    Fill(*image, { 1, 2, 3, 4, 5, 6 });
+    image->Flip(0);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 5, 6, 3, 4, 1, 2 }));
+    image->Flip(1);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 6, 5, 4, 3, 2, 1 }));
+
+    image->Invert(nullptr, false);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 4089, 4090, 4091, 4092, 4093, 4094 }));
+    // Only the region's pixels: the right column.
+    CRegion right(CRect(short(1), short(0), short(2), short(3)));
+    image->Invert(right, false);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 4089, 5, 4091, 3, 4093, 1 }));
+
+    // 3 wide, 2 high, turned clockwise: the top row is the old left column read from the bottom up.
+    auto turned = DeepImage(3, 2, 12);
+    Fill(*turned, { 1, 2, 3, 4, 5, 6 });
+    turned->SetLinearLUT(0, 100);
+    turned->Rotate90(0);
+    Rect bounds;
+    turned->GetSize(&bounds);
+    EXPECT_EQ(bounds.right, 2);
+    EXPECT_EQ(bounds.bottom, 3);
+    EXPECT_EQ(ValuesOf(*turned), (std::vector<UInt16> { 4, 1, 5, 2, 6, 3 }));
+    EXPECT_EQ(turned->GetDeepLUTValue(200), 0);
+    EXPECT_EQ(DisplayByte(*turned, 1, 0), turned->GetDeepLUTValue(1));
+    turned->Rotate90(1);
+    EXPECT_EQ(ValuesOf(*turned), (std::vector<UInt16> { 1, 2, 3, 4, 5, 6 }));
+}
+
+TEST(DeepGrayGWorld, ResizingKeepsValuesAndWindow)
+{
+    auto image = DeepImage(2, 2, 12);
+    Fill(*image, { 1, 2, 3, 4 });
+    image->SetLinearLUT(0, 10);
+    CRect larger(short(0), short(0), short(4), short(4));
+    image->SetSize(&larger, false);
+    EXPECT_EQ(ValuesOf(*image),
+        (std::vector<UInt16> { 4095, 4095, 4095, 4095, 4095, 1, 2, 4095, 4095, 3, 4, 4095, 4095, 4095, 4095, 4095 }));
+    EXPECT_EQ(image->GetDeepLUTValue(5), 255 - 127);
+    EXPECT_EQ(DisplayByte(*image, 1, 1), image->GetDeepLUTValue(1));
+}
+
+TEST(DeepGrayGWorld, ScanningAndTheLargestValue)
+{
+    auto image = DeepImage(3, 2, 12);
+    Fill(*image, std::vector<UInt16>(6, 0));
+    EXPECT_EQ(image->FindBiggestPixelValue(), 0);
+    Fill(*image, { 5, 9, 2, 4000, 7, 1 });
+    EXPECT_EQ(image->FindBiggestPixelValue(), 4000);
+
+    static int calls;
+    calls = 0;
+    auto stopSecond = [](void*, long) -> short { return ++calls == 2 ? 7 : 0; };
+    EXPECT_EQ(ErrorOf([&] { image->ScanPixels(stopSecond, nullptr, 0); }), 7);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(DeepGrayGWorld, ThrownOutValuesComeBackWithTheImage)
+{
+    auto image = DeepImage(3, 2, 12);
+    EXPECT_EQ(image->GetStatus(), cleanNotCached);
+    image->ThrowOut();
+    EXPECT_FALSE(image->InMemory());
+    {
+        // A clean image comes back cleared: white, the largest value.
+        CGWLocker locker(*image, false);
+        EXPECT_TRUE(image->InMemory());
+        EXPECT_EQ(image->GetStatus(), cleanNotCached);
+    }
+    EXPECT_EQ(ValuesOf(*image), std::vector<UInt16>(6, 4095));
+    EXPECT_EQ(DisplayByte(*image, 2, 1), 0);
+
+    Fill(*image, { 1, 2, 3, 4, 5, 6 });
+    image->ThrowOut();
+    EXPECT_EQ(image->GetStatus(), cachedPurged);
+    image->Lock();
+    EXPECT_EQ(image->GetStatus(), cachedInMemory);
+    image->Unlock();
+    EXPECT_EQ(image->GetStatus(), dirtyNotCached);
+}
+
+TEST(DeepGrayGWorld, NewColoursKeepTheValues)
+{
+    auto image = DeepImage(2, 1, 12);
+    Fill(*image, { 2048, 4095 });
+    image->SetLinearLUT(0, 10);
+
+    CTabHandle grey = image->GetRemappedColoursCopy();
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ((**grey).ctSize, 255);
+    // Entry 0 shows value 0 through the window (black); entry 1 value 16, past the window (white).
+    EXPECT_EQ((**grey).ctTable[0].rgb.red, 0);
+    EXPECT_EQ((**grey).ctTable[1].rgb.red, 65535);
+
+    // Remapping re-makes the display with the standard LUT; the values stay.
+    (**grey).ctSeed = 0;
+    (**grey).ctFlags = 0;
+    image->SetColours(grey, true);
+    EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 2048, 4095 }));
+    EXPECT_EQ(image->GetDeepLUTValue(5), 255);
+    EXPECT_EQ(DisplayByte(*image, 0, 0), 128);
+    DisposeCTable(grey);
+}

@@ -1,0 +1,409 @@
+#include "ImageTestSupport.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "foundation/GraphicsUtilities.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CHandleLocker.h"
+#include "toolbox/MacErrors.h"
+#include "toolbox/MacMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using image_test::ErrorOf;
+using image_test::MakeRect;
+using image_test::SameRect;
+
+// Fills every stored byte of an indexed image with value.
+void FillBytes(CGWorld& image, UInt8 value)
+{
+    CGWLocker locker(image, false);
+    Rect bounds;
+    image.GetSize(&bounds);
+    std::memset(image.GetBaseAddress(), value, size_t(image.GetRowBytes() * (bounds.bottom - bounds.top)));
+}
+
+TEST(GWorldCreation, DepthRequestsGiveTheirDepthTypeAndTable)
+{
+    struct Case {
+        short request;
+        short depth;
+        short type;
+        long seed; // -1: no colour table
+    };
+    const Case cases[] = {
+        { 1, 1, 1, 1 },
+        { 2, 2, 2, 2 },
+        { 4 | 0x80, 4, 3, 36 },
+        { 4, 4, 4, 4 },
+        { 8 | 0x80, 8, 5, 40 },
+        { 8, 8, 6, 8 },
+        { 15, 16, 7, -1 },
+        { 16, 16, 7, -1 },
+        { 32, 32, 8, -1 },
+        { 32 | 0x80, 32, 8, -1 },
+    };
+    Rect bounds = MakeRect(0, 0, 100, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        CGWorld image(&bounds, c.request, nullptr, 0);
+        EXPECT_EQ(image.GetDepth(), c.depth);
+        EXPECT_EQ(image.GetQuorvexType(), c.type);
+        EXPECT_EQ(image.GetColourInfo(), c.seed);
+        EXPECT_EQ(image.GetColours() != nullptr, c.seed != -1);
+        long rowBytes = ((c.depth * 100 + 127) / 128) * 16 + 16;
+        EXPECT_EQ(image.GetRowBytes(), rowBytes);
+        long tableBytes = c.seed == -1 ? 0 : 8L * (**image.GetColours()).ctSize + 4096;
+        EXPECT_EQ(image.GetImageMemSize(), 50 * rowBytes + tableBytes);
+        EXPECT_EQ(image.GetStatus(), cleanNotCached);
+        EXPECT_FALSE(image.IsLocked());
+    }
+}
+
+TEST(GWorldCreation, RowBytesFollowTheSixteenBytePaddingRule)
+{
+    CGWorld probe;
+    Rect r100 = MakeRect(0, 0, 100, 50);
+    Rect r128 = MakeRect(0, 0, 128, 1);
+    Rect r1 = MakeRect(5, 0, 6, 1);
+    EXPECT_EQ(probe.CalcRowBytes(&r100, 8), 128);
+    EXPECT_EQ(probe.CalcRowBytes(&r128, 8), 144);
+    EXPECT_EQ(probe.CalcRowBytes(&r1, 1), 32);
+    EXPECT_EQ(probe.CalcRowBytes(&r1, 32), 32);
+
+    CGWorld image(&r100, 8, nullptr, 0);
+    EXPECT_EQ(GetHandleSize(image.GetPixels()), 6400);
+}
+
+TEST(GWorldCreation, DepthZeroTakesTheScreenDepth)
+{
+    Rect bounds = MakeRect(0, 0, 10, 10);
+    CGWorld image(&bounds, 0, nullptr, 0);
+    EXPECT_EQ(image.GetDepth(), GetScreenDepth(&bounds));
+}
+
+TEST(GWorldCreation, ACallersUnseededTableGetsASeedAndFlags)
+{
+    CTabHandle table = GetCTable(40);
+    ASSERT_NE(table, nullptr);
+    (**table).ctSeed = 0;
+    (**table).ctFlags = 0;
+    Rect bounds = MakeRect(0, 0, 4, 4);
+    CGWorld image(&bounds, 8, table, 0);
+    EXPECT_NE((**table).ctSeed, 0);
+    EXPECT_EQ(UInt16((**table).ctFlags), 0x8000);
+    DisposeCTable(table);
+}
+
+TEST(GWorldCreation, BadRequestsFailCleanly)
+{
+    Rect bounds = MakeRect(0, 0, 10, 10);
+    Rect empty = MakeRect(0, 0, 0, 10);
+    Rect inverted = MakeRect(10, 10, 0, 0);
+    // An indexed depth without a system table, and a direct depth the graphics world does not have.
+    EXPECT_EQ(ErrorOf([&] { CGWorld image(&bounds, 3, nullptr, 0); }), memFullErr);
+    EXPECT_EQ(ErrorOf([&] { CGWorld image(&bounds, 24, nullptr, 0); }), paramErr);
+    EXPECT_EQ(ErrorOf([&] { CGWorld image(&empty, 8, nullptr, 0); }), paramErr);
+    EXPECT_EQ(ErrorOf([&] { CGWorld image(&inverted, 8, nullptr, 0); }), paramErr);
+    EXPECT_EQ(ErrorOf([&] { CGWorld image(PicHandle(nullptr)); }), memFullErr);
+}
+
+TEST(GWorldCopies, CopyConstructorAndAreaCloneTakeThePixels)
+{
+    Rect bounds = MakeRect(10, 20, 30, 40);
+    CGWorld source(&bounds, 8 | 0x80, nullptr, 0);
+    source.Clear();
+    source.SetIndexValueOfPixel(12, 22, 77);
+
+    CGWorld whole(&source);
+    Rect got;
+    whole.GetSize(&got);
+    EXPECT_TRUE(SameRect(got, bounds));
+    EXPECT_EQ(whole.GetQuorvexType(), 5);
+    EXPECT_EQ(whole.GetIndexValueOfPixel(12, 22), 77);
+
+    Rect area = MakeRect(12, 22, 15, 25);
+    std::unique_ptr<CGWorld> part(source.Clone(&area));
+    part->GetSize(&got);
+    EXPECT_TRUE(SameRect(got, MakeRect(0, 0, 3, 3)));
+    EXPECT_EQ(part->GetIndexValueOfPixel(0, 0), 77);
+    EXPECT_EQ(part->GetIndexValueOfPixel(1, 1), 0);
+}
+
+TEST(GWorldLocking, NestedLocksKeepTheAddressUntilTheLastUnlock)
+{
+    Rect bounds = MakeRect(0, 0, 8, 8);
+    CGWorld image(&bounds, 8, nullptr, 0);
+    EXPECT_EQ(ErrorOf([&] { image.GetBaseAddress(); }), kAssertionFailure);
+
+    image.Lock();
+    image.Lock();
+    Ptr address = image.GetBaseAddress();
+    EXPECT_NE(address, nullptr);
+    image.Unlock();
+    EXPECT_EQ(image.GetBaseAddress(), address);
+    image.Unlock();
+    EXPECT_FALSE(image.IsLocked());
+    EXPECT_EQ((**image.GetPixMap(false)).baseAddr, nullptr);
+    EXPECT_EQ(image.GetStatus(), dirtyNotCached);
+
+    EXPECT_EQ(ErrorOf([&] { image.Unlock(); }), kErrLockCount);
+    // A refused unlock leaves the count usable.
+    image.Lock();
+    EXPECT_EQ(image.GetLockCount(), 1);
+    image.Unlock();
+}
+
+TEST(GWorldLocking, LockersNestAndRestoreThePort)
+{
+    Rect bounds = MakeRect(0, 0, 8, 8);
+    CGWorld image(&bounds, 8, nullptr, 0);
+    CGrafPtr before;
+    GDHandle beforeDevice;
+    GetGWorld(&before, &beforeDevice);
+    {
+        CGWLocker outer(image, true);
+        CGrafPtr current;
+        GDHandle device;
+        GetGWorld(&current, &device);
+        EXPECT_EQ(current, image.GetGWorldPort());
+        EXPECT_EQ(CGWorld::ImageOfDevice(device), &image);
+        {
+            CGWLocker inner(&image, false);
+            EXPECT_EQ(image.GetLockCount(), 2);
+        }
+        EXPECT_TRUE(image.IsLocked());
+        outer.Unlock();
+        GetGWorld(&current, &device);
+        EXPECT_EQ(current, before);
+        EXPECT_FALSE(image.IsLocked());
+        outer.Lock();
+        GetGWorld(&current, &device);
+        EXPECT_EQ(current, image.GetGWorldPort());
+    }
+    CGrafPtr after;
+    GDHandle afterDevice;
+    GetGWorld(&after, &afterDevice);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(image.IsLocked());
+}
+
+TEST(GWorldLocking, HandleLockerLeavesAnAlreadyLockedHandleLocked)
+{
+    Handle h = NewHandle(16);
+    {
+        CHandleLocker locker(h);
+        EXPECT_TRUE(HGetState(h) & 0x80);
+    }
+    EXPECT_FALSE(HGetState(h) & 0x80);
+    HLock(h);
+    {
+        CHandleLocker locker(h);
+    }
+    EXPECT_TRUE(HGetState(h) & 0x80);
+    DisposeHandle(h);
+}
+
+// Records that the cache hook was called through its slot.
+class CCachingWorld : public CGWorld {
+public:
+    CCachingWorld(const Rect* bounds, short depth)
+        : CGWorld(bounds, depth, nullptr, 0)
+    {
+    }
+    void CacheData() override
+    {
+        cached++;
+        CGWorld::CacheData();
+    }
+    int cached = 0;
+};
+
+TEST(GWorldCache, ThrowOutAndReloadFollowTheCacheStates)
+{
+    Rect bounds = MakeRect(0, 0, 8, 8);
+
+    // Clean: thrown out, it stays clean and comes back white on the next lock.
+    CCachingWorld clean(&bounds, 8);
+    clean.Lock();
+    std::memset(clean.GetBaseAddress(), 0xAB, 8);
+    clean.ThrowOut();
+    EXPECT_TRUE(clean.InMemory());
+    clean.Unlock();
+    clean.SetStatus(cleanNotCached);
+    clean.ThrowOut();
+    EXPECT_FALSE(clean.InMemory());
+    EXPECT_EQ(clean.GetImageMemSize(), 0);
+    EXPECT_EQ(clean.GetStatus(), cleanNotCached);
+    EXPECT_EQ(clean.cached, 0);
+    clean.Lock();
+    EXPECT_EQ(clean.GetStatus(), cleanNotCached);
+    EXPECT_EQ(UInt8(clean.GetBaseAddress()[0]), 0);
+    clean.Unlock();
+
+    // Dirty: the owner is asked to store the pixels first, so the reload does not fail.
+    CCachingWorld dirty(&bounds, 8);
+    dirty.SetStatus(dirtyNotCached);
+    dirty.ThrowOut();
+    EXPECT_EQ(dirty.cached, 1);
+    EXPECT_EQ(dirty.GetStatus(), cachedPurged);
+    dirty.Lock();
+    EXPECT_EQ(dirty.GetStatus(), cachedInMemory);
+    dirty.Unlock();
+    EXPECT_EQ(dirty.GetStatus(), dirtyNotCached);
+
+    // Dirty pixels whose block went anyway cannot come back.
+    EmptyHandle(dirty.GetPixels());
+    EXPECT_EQ(ErrorOf([&] { dirty.Lock(); }), kErrReloadDirty);
+    EXPECT_FALSE(dirty.IsLocked());
+    EXPECT_EQ(ErrorOf([&] { dirty.SetPurgeable(true); }), kAssertionFailure);
+}
+
+TEST(GWorldResize, SameBoundsChangeNothing)
+{
+    Rect bounds = MakeRect(0, 0, 10, 10);
+    CGWorld image(&bounds, 8, nullptr, 0);
+    GWorldPtr port = image.GetGWorldPort();
+    image.SetSize(&bounds, false);
+    EXPECT_EQ(image.GetGWorldPort(), port);
+    EXPECT_EQ(image.GetStatus(), cleanNotCached);
+}
+
+TEST(GWorldResize, GrowingCentresOrScalesTheOldPicture)
+{
+    Rect small = MakeRect(0, 0, 100, 100);
+    Rect large = MakeRect(0, 0, 200, 200);
+    struct Case {
+        unsigned char scale;
+        short x;
+        short y;
+        UInt16 index;
+    };
+    const Case cases[] = {
+        { false, 0, 0, 0 },
+        { false, 49, 120, 0 },
+        { false, 50, 50, 255 },
+        { false, 149, 149, 255 },
+        { false, 150, 100, 0 },
+        { true, 0, 0, 255 },
+        { true, 199, 199, 255 },
+    };
+    for (unsigned char scale : { false, true }) {
+        CGWorld image(&small, 8 | 0x80, nullptr, 0);
+        FillBytes(image, 255);
+        image.SetSize(&large, scale);
+        Rect got;
+        image.GetSize(&got);
+        EXPECT_TRUE(SameRect(got, large));
+        EXPECT_EQ(image.GetQuorvexType(), 5);
+        EXPECT_EQ(image.GetStatus(), dirtyNotCached);
+        for (const Case& c : cases) {
+            if (c.scale != scale)
+                continue;
+            SCOPED_TRACE(testing::Message() << int(scale) << " at " << c.x << "," << c.y);
+            EXPECT_EQ(image.GetIndexValueOfPixel(c.x, c.y), c.index);
+        }
+    }
+}
+
+TEST(GWorldResize, ShrinkingKeepsTheTopLeftPart)
+{
+    Rect large = MakeRect(0, 0, 100, 100);
+    Rect small = MakeRect(0, 0, 50, 50);
+    CGWorld image(&large, 8 | 0x80, nullptr, 0);
+    image.SetIndexValueOfPixel(10, 10, 7);
+    image.SetIndexValueOfPixel(49, 49, 9);
+    image.SetSize(&small, false);
+    EXPECT_EQ(image.GetIndexValueOfPixel(10, 10), 7);
+    EXPECT_EQ(image.GetIndexValueOfPixel(49, 49), 9);
+}
+
+TEST(GWorldResize, FailedChangesLeaveTheImageAsItWas)
+{
+    Rect bounds = MakeRect(0, 0, 10, 10);
+    Rect empty = MakeRect(0, 0, 0, 0);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    image.SetIndexValueOfPixel(3, 4, 99);
+
+    EXPECT_EQ(ErrorOf([&] { image.SetSize(&empty, false); }), paramErr);
+    EXPECT_EQ(ErrorOf([&] { image.SetDepth(24, nullptr, false); }), paramErr);
+
+    Rect got;
+    image.GetSize(&got);
+    EXPECT_TRUE(SameRect(got, bounds));
+    EXPECT_EQ(image.GetDepth(), 8);
+    EXPECT_EQ(image.GetQuorvexType(), 5);
+    EXPECT_EQ(image.GetIndexValueOfPixel(3, 4), 99);
+}
+
+TEST(GWorldDepth, ChangingDepthConvertsThePixels)
+{
+    Rect bounds = MakeRect(0, 0, 4, 4);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    image.Clear();
+    image.SetIndexValueOfPixel(1, 1, 255);
+    image.SetDepth(8 | 0x80, nullptr, false); // same depth as passed: the 0x80 bit counts, so this converts
+    EXPECT_EQ(image.GetQuorvexType(), 5);
+    image.SetDepth(32, nullptr, true);
+    EXPECT_EQ(image.GetQuorvexType(), 8);
+    EXPECT_EQ(image.GetIntensityValueOfPixel(0, 0), 255);
+    EXPECT_EQ(image.GetIntensityValueOfPixel(1, 1), 0);
+    image.SetDepth(4 | 0x80, nullptr, false);
+    EXPECT_EQ(image.GetQuorvexType(), 3);
+}
+
+TEST(GWorldColours, ReplacingOrRemappingTheTable)
+{
+    Rect bounds = MakeRect(0, 0, 4, 4);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    image.SetIndexValueOfPixel(0, 0, 0); // white in the grey table
+
+    // The image's own table: nothing happens.
+    long seed = image.GetColourInfo();
+    image.SetColours(image.GetColours(), false);
+    EXPECT_EQ(image.GetColourInfo(), seed);
+    EXPECT_EQ(ErrorOf([&] { image.SetColours(CTabHandle(nullptr), false); }), memFullErr);
+
+    // A reversed grey table, index 0 black.
+    CTabHandle reversed = image.GetRemappedColoursCopy();
+    for (int i = 0; i <= 255; i++)
+        (**reversed).ctTable[i].rgb = (**image.GetColours()).ctTable[255 - i].rgb;
+    (**reversed).ctSeed = 0;
+    (**reversed).ctFlags = 0;
+
+    CGWorld replaced(&image);
+    replaced.SetColours(reversed, false);
+    EXPECT_EQ(replaced.GetIndexValueOfPixel(0, 0), 0);
+    EXPECT_EQ(replaced.GetColourValueOfPixel(0, 0).red, 0);
+    EXPECT_NE(replaced.GetColourInfo(), 40);
+
+    CGWorld remapped(&image);
+    remapped.SetColours(reversed, true);
+    EXPECT_EQ(remapped.GetIndexValueOfPixel(0, 0), 255);
+    EXPECT_EQ(remapped.GetColourValueOfPixel(0, 0).red, 65535);
+    DisposeCTable(reversed);
+
+    CGWorld direct(&bounds, 32, nullptr, 0);
+    EXPECT_EQ(ErrorOf([&] { direct.GetRemappedColoursCopy(); }), memFullErr);
+}
+
+TEST(GWorldPort, BoundsOriginMovesCoordinatesNotPixels)
+{
+    Rect bounds = MakeRect(0, 0, 10, 10);
+    CGWorld image(&bounds, 8, nullptr, 0);
+    image.SetIndexValueOfPixel(0, 0, 42);
+    image.SetBoundsOrigin(100, 200);
+    Rect got;
+    image.GetSize(&got);
+    EXPECT_TRUE(SameRect(got, MakeRect(100, 200, 110, 210)));
+    EXPECT_EQ(image.GetIndexValueOfPixel(100, 200), 42);
+    image.Clear();
+    EXPECT_EQ(image.GetIndexValueOfPixel(100, 200), 0);
+}
+
+} // namespace
