@@ -52,10 +52,32 @@ std::string RunForOutput(const std::string& command)
     return output;
 }
 
-// An Xvfb server of our own; it picks a free display number and tells it through a pipe.
+// An Xvfb server of our own; it picks a free display number and tells it through a pipe. Servers started at the
+// same moment by other programs can race for one number, and the loser exits: it is then started again.
 class VirtualServer {
 public:
     VirtualServer()
+    {
+        for (int attempt = 0; attempt < 10 && mName.empty(); ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50 + (getpid() * 37 + attempt * 91) % 200));
+            Start();
+        }
+    }
+    ~VirtualServer()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    VirtualServer(const VirtualServer&) = delete;
+    VirtualServer& operator=(const VirtualServer&) = delete;
+
+    const std::string& Name() const { return mName; }
+
+private:
+    void Start()
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -76,20 +98,13 @@ public:
             mName = ":" + std::to_string(std::atoi(number));
         close(fds[0]);
         WaitUntilAccepting();
-    }
-    ~VirtualServer()
-    {
-        if (mPid > 0) {
+        if (mName.empty() && mPid > 0) {
             kill(mPid, SIGTERM);
             waitpid(mPid, nullptr, 0);
+            mPid = -1;
         }
     }
-    VirtualServer(const VirtualServer&) = delete;
-    VirtualServer& operator=(const VirtualServer&) = delete;
 
-    const std::string& Name() const { return mName; }
-
-private:
     // The number can come a moment before the server takes connections; a loaded machine can take seconds.
     void WaitUntilAccepting()
     {
