@@ -2,6 +2,8 @@
 
 #include "toolbox/BigEndianReader.h"
 
+#include <algorithm>
+
 namespace toolbox {
 
 namespace {
@@ -53,6 +55,33 @@ bool DialogItemList::Parse(const void* bytes, size_t length, std::vector<DialogI
             return false;
     items = std::move(parsed);
     return true;
+}
+
+std::vector<UInt8> DialogItemList::Flatten(const std::vector<DialogItemSpec>& items)
+{
+    std::vector<UInt8> out;
+    auto word = [&](UInt16 value) {
+        out.push_back(UInt8(value >> 8));
+        out.push_back(UInt8(value));
+    };
+    word(UInt16(items.size() - 1));
+    for (const DialogItemSpec& item : items) {
+        out.insert(out.end(), 4, 0);
+        for (SInt16 edge : { item.bounds.top, item.bounds.left, item.bounds.bottom, item.bounds.right })
+            word(UInt16(edge));
+        out.push_back(item.type);
+        if (NamesResource(item.type)) {
+            out.push_back(2);
+            word(UInt16(item.resourceID));
+            continue;
+        }
+        size_t length = std::min<size_t>(item.text.size(), 255);
+        out.push_back(UInt8(length));
+        out.insert(out.end(), item.text.begin(), item.text.begin() + long(length));
+        if (length % 2)
+            out.push_back(0);
+    }
+    return out;
 }
 
 } // namespace toolbox

@@ -20,6 +20,8 @@ class DialogItemList {
 public:
     // False, with items untouched, when the bytes are not a whole, well-formed list.
     static bool Parse(const void* bytes, size_t length, std::vector<DialogItemSpec>& items);
+    // The 'DITL' bytes of items (texts cut to 255 characters), for dialogs built in code.
+    static std::vector<UInt8> Flatten(const std::vector<DialogItemSpec>& items);
 };
 
 } // namespace toolbox

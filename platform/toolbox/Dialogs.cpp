@@ -2,8 +2,11 @@
 
 #include "toolbox/BigEndianReader.h"
 #include "toolbox/DialogItemList.h"
+#include "toolbox/DialogItemStyles.h"
+#include "toolbox/Fonts.h"
 #include "toolbox/MacMemory.h"
 #include "toolbox/QuickDraw.h"
+#include "toolbox/QuickDrawText.h"
 #include "toolbox/Resources.h"
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@ struct DialogItem {
     Handle text = nullptr; // static text, after parameter substitution
     UserItemUPP draw = nullptr;
     bool hidden = false;
+    std::optional<toolbox::DialogItemStyle> style; // of a text item, from the dialog's 'ictb'
 };
 
 } // namespace
@@ -33,6 +38,8 @@ struct OpaqueDialogPtr {
     DialogItemIndex defaultItem = kStdOkItemIndex;
     DialogItemIndex cancelItem = 0;
     DialogItemIndex focus = -1;
+    SInt16 alertIcon = -1; // kStopIcon, kNoteIcon or kCautionIcon in an alert
+    bool tracksCursor = false;
 };
 
 namespace {
@@ -43,6 +50,10 @@ constexpr UInt8 kTabChar = 0x09;
 constexpr UInt8 kReturnChar = 0x0D;
 constexpr UInt8 kEscapeChar = 0x1B;
 constexpr SInt16 kBeepTicks = 30;
+constexpr Rect kAlertIconBox = { 10, 20, 42, 52 };
+constexpr SInt16 kRingOutset = 4;
+constexpr SInt16 kRingPen = 3;
+constexpr SInt16 kRingCorner = 16;
 
 std::map<WindowRef, DialogRef> gDialogs;
 // What each item handle given out by GetDialogItem belongs to, so the item text calls can tell.
@@ -51,6 +62,7 @@ std::array<std::string, 4> gParams;
 SInt16 gAlertID = 0;
 SInt16 gAlertStage = 0;
 DialogItemIndex gNextAlertAnswer = 0;
+toolbox::ShownAlert gLastAlert;
 
 UInt8 Kind(const DialogItem& item)
 {
@@ -67,6 +79,11 @@ DialogItem* ItemAt(DialogRef dialog, DialogItemIndex itemNo)
     if (!dialog || itemNo < 1 || size_t(itemNo) > dialog->items.size())
         return nullptr;
     return dialog->items[size_t(itemNo) - 1].get();
+}
+
+Rect Outset(const Rect& r, SInt16 by)
+{
+    return Rect { SInt16(r.top - by), SInt16(r.left - by), SInt16(r.bottom + by), SInt16(r.right + by) };
 }
 
 bool Contains(const Rect& r, Point pt)
@@ -124,6 +141,79 @@ std::string EditText(TEHandle te)
     return std::string(*chars, size_t(std::max<short>((**te).teLength, 0)));
 }
 
+// The current port's text settings, put back when it goes.
+class SavedTextState {
+public:
+    SavedTextState()
+    {
+        GetPort(&mPort);
+        mFont = GetPortTextFont(mPort);
+        mFace = GetPortTextFace(mPort);
+        mSize = GetPortTextSize(mPort);
+        mMode = GetPortTextMode(mPort);
+        GetForeColor(&mFore);
+        GetBackColor(&mBack);
+    }
+    ~SavedTextState()
+    {
+        TextFont(mFont);
+        TextFace(mFace);
+        TextSize(mSize);
+        TextMode(mMode);
+        RGBForeColor(&mFore);
+        RGBBackColor(&mBack);
+    }
+    SavedTextState(const SavedTextState&) = delete;
+    SavedTextState& operator=(const SavedTextState&) = delete;
+
+private:
+    GrafPtr mPort = nullptr;
+    short mFont = 0;
+    Style mFace = 0;
+    short mSize = 0;
+    short mMode = 0;
+    RGBColor mFore {};
+    RGBColor mBack {};
+};
+
+void ApplyTextStyle(const toolbox::DialogItemStyle& style)
+{
+    using S = toolbox::DialogItemStyle;
+    if (style.flags & S::kFontByName) {
+        Str255 name;
+        ToPascal(style.fontName, name);
+        short number = 0;
+        GetFNum(name, &number);
+        TextFont(number);
+    } else if (style.flags & S::kFont) {
+        TextFont(style.font);
+    }
+    if (style.flags & S::kFace)
+        TextFace(style.face);
+    if (style.flags & S::kAddSize) {
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        TextSize(SInt16(GetPortTextSize(port) + style.size));
+    } else if (style.flags & S::kSize) {
+        TextSize(style.size);
+    }
+    if (style.flags & S::kForeColor)
+        RGBForeColor(&style.foreColor);
+    if (style.flags & S::kBackColor)
+        RGBBackColor(&style.backColor);
+    if (style.flags & S::kMode)
+        TextMode(style.mode);
+}
+
+// The style of a text item from the 'ictb' table (null: none); a malformed entry gives none.
+std::optional<toolbox::DialogItemStyle> StyleOf(Handle table, size_t itemNo, UInt8 kind)
+{
+    std::optional<toolbox::DialogItemStyle> style;
+    if (table && *table && (kind == statText || kind == editText))
+        toolbox::DialogItemStyles::ReadItem(*table, size_t(GetHandleSize(table)), itemNo, style);
+    return style;
+}
+
 void SetFocus(DialogRef dialog, DialogItemIndex itemNo)
 {
     if (DialogItem* old = ItemAt(dialog, dialog->focus))
@@ -150,6 +240,9 @@ void MakeItemObject(DialogRef dialog, DialogItem& item)
             gItemHandles[reinterpret_cast<Handle>(item.control)] = &item;
         }
     } else if (kind == editText) {
+        SavedTextState saved;
+        if (item.style)
+            ApplyTextStyle(*item.style);
         item.edit = TENew(&spec.bounds, &spec.bounds);
         if (item.edit) {
             TESetText(spec.text.data(), long(spec.text.size()), item.edit);
@@ -166,13 +259,15 @@ void MakeItemObject(DialogRef dialog, DialogItem& item)
     }
 }
 
-void AddItems(DialogRef dialog, const std::vector<toolbox::DialogItemSpec>& specs)
+void AddItems(DialogRef dialog, const std::vector<toolbox::DialogItemSpec>& specs, Handle styles = nullptr)
 {
     SetPortWindowPort(dialog->window);
     for (const toolbox::DialogItemSpec& spec : specs) {
         dialog->items.push_back(std::make_unique<DialogItem>());
-        dialog->items.back()->spec = spec;
-        MakeItemObject(dialog, *dialog->items.back());
+        DialogItem& item = *dialog->items.back();
+        item.spec = spec;
+        item.style = StyleOf(styles, dialog->items.size(), Kind(item));
+        MakeItemObject(dialog, item);
     }
 }
 
@@ -194,7 +289,29 @@ void ForgetItem(DialogItem& item)
 
 void InvalidateItem(DialogRef dialog, const DialogItem& item)
 {
-    InvalWindowRect(dialog->window, &item.spec.bounds);
+    // An edit field's frame and the default button's ring lie outside the item.
+    Rect box = Outset(item.spec.bounds, kRingOutset);
+    InvalWindowRect(dialog->window, &box);
+}
+
+// Gives the item new bounds, with its control or text record.
+void PlaceItem(DialogRef dialog, DialogItem& item, const Rect& bounds)
+{
+    InvalidateItem(dialog, item);
+    item.spec.bounds = bounds;
+    if (item.control) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(dialog->window);
+        MoveControl(item.control, bounds.left, bounds.top);
+        SizeControl(item.control, SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
+        SetPort(saved);
+    } else if (item.edit) {
+        (**item.edit).destRect = bounds;
+        (**item.edit).viewRect = bounds;
+        TECalText(item.edit);
+    }
+    InvalidateItem(dialog, item);
 }
 
 void DrawItem(DialogRef dialog, DialogItemIndex itemNo)
@@ -203,16 +320,91 @@ void DrawItem(DialogRef dialog, DialogItemIndex itemNo)
     if (item.hidden)
         return;
     if (item.edit) {
-        const Rect& box = item.spec.bounds;
-        Rect frame = { SInt16(box.top - 3), SInt16(box.left - 3), SInt16(box.bottom + 3), SInt16(box.right + 3) };
+        Rect frame = Outset(item.spec.bounds, 3);
         FrameRect(&frame);
         TEUpdate(&item.spec.bounds, item.edit);
     } else if (item.text) {
         std::string text = HandleText(item.text);
+        SavedTextState saved;
+        if (item.style)
+            ApplyTextStyle(*item.style);
         TETextBox(text.data(), long(text.size()), &item.spec.bounds, teFlushDefault);
     } else if (Kind(item) == userItem && item.draw) {
         item.draw(dialog, itemNo);
     }
+}
+
+// The ring around the default button, when that is a push button that shows.
+bool RingBox(DialogRef dialog, Rect* ring)
+{
+    const DialogItem* item = ItemAt(dialog, dialog->defaultItem);
+    if (!item || item->hidden || Kind(*item) != ctrlItem + btnCtrl)
+        return false;
+    *ring = Outset(item->spec.bounds, kRingOutset);
+    return true;
+}
+
+void DrawDefaultRing(DialogRef dialog)
+{
+    Rect ring {};
+    if (!RingBox(dialog, &ring))
+        return;
+    PenSize(kRingPen, kRingPen);
+    FrameRoundRect(&ring, kRingCorner, kRingCorner);
+    PenNormal();
+}
+
+void InvalidateRing(DialogRef dialog)
+{
+    Rect ring {};
+    if (RingBox(dialog, &ring))
+        InvalWindowRect(dialog->window, &ring);
+}
+
+void PaintIn(const RGBColor& color, const Rect& r, bool oval)
+{
+    RGBForeColor(&color);
+    oval ? PaintOval(&r) : PaintRect(&r);
+}
+
+Rect IconPart(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom)
+{
+    const Rect& box = kAlertIconBox;
+    return Rect { SInt16(box.top + top), SInt16(box.left + left), SInt16(box.top + bottom), SInt16(box.left + right) };
+}
+
+// Our own plain alert icons, 32 by 32: a red disc with a bar (stop), a blue disc with an "i" (note), a
+// yellow triangle with an exclamation mark (caution).
+void DrawAlertIcon(SInt16 icon)
+{
+    const RGBColor red = { 0xC000, 0x1000, 0x1000 };
+    const RGBColor blue = { 0x2000, 0x5000, 0xC000 };
+    const RGBColor yellow = { 0xF000, 0xC800, 0x1000 };
+    const RGBColor white = { 0xFFFF, 0xFFFF, 0xFFFF };
+    const RGBColor black = { 0, 0, 0 };
+    RGBColor saved {};
+    GetForeColor(&saved);
+    if (icon == kStopIcon) {
+        PaintIn(red, kAlertIconBox, true);
+        PaintIn(white, IconPart(7, 13, 25, 19), false);
+    } else if (icon == kNoteIcon) {
+        PaintIn(blue, kAlertIconBox, true);
+        PaintIn(white, IconPart(14, 6, 18, 10), false);
+        PaintIn(white, IconPart(14, 12, 18, 26), false);
+    } else if (icon == kCautionIcon) {
+        RGBForeColor(&yellow);
+        PolyHandle triangle = OpenPoly();
+        MoveTo(kAlertIconBox.left + 16, kAlertIconBox.top);
+        LineTo(kAlertIconBox.left + 32, kAlertIconBox.top + 31);
+        LineTo(kAlertIconBox.left, kAlertIconBox.top + 31);
+        LineTo(kAlertIconBox.left + 16, kAlertIconBox.top);
+        ClosePoly();
+        PaintPoly(triangle);
+        KillPoly(triangle);
+        PaintIn(black, IconPart(14, 9, 18, 22), false);
+        PaintIn(black, IconPart(14, 24, 18, 28), false);
+    }
+    RGBForeColor(&saved);
 }
 
 // The next (or, backwards, previous) visible edit text item after the focus, wrapping around.
@@ -280,6 +472,18 @@ void ActivateDialog(DialogRef dialog, bool active)
         active ? TEActivate(focus->edit) : TEDeactivate(focus->edit);
 }
 
+// The I-beam over a shown edit field, else the arrow.
+void TrackCursor(DialogRef dialog)
+{
+    Point where = toolbox::MouseLocation();
+    Rect content {};
+    GetWindowBounds(dialog->window, kWindowContentRgn, &content);
+    Point local = { SInt16(where.v - content.top), SInt16(where.h - content.left) };
+    bool inField = std::any_of(dialog->items.begin(), dialog->items.end(),
+        [&](const auto& item) { return item->edit && !item->hidden && Contains(item->spec.bounds, local); });
+    SetThemeCursor(inField ? kThemeIBeamCursor : kThemeArrowCursor);
+}
+
 // A push button item that is shown and can be pressed.
 bool Pressable(DialogRef dialog, DialogItemIndex itemNo)
 {
@@ -318,13 +522,24 @@ UInt16 NextStage(SInt16 alertID, UInt16 stages)
     return nibble;
 }
 
-DialogItemIndex RunAlert(const AlertTemplate& alert, UInt16 stage, ModalFilterUPP filter)
+void RecordAlert(SInt16 alertID, const AlertTemplate& alert)
+{
+    gLastAlert = toolbox::ShownAlert { alertID, {} };
+    std::vector<toolbox::DialogItemSpec> specs;
+    if (!ParseItems(GetResource('DITL', alert.itemsID), specs))
+        return;
+    for (const toolbox::DialogItemSpec& spec : specs)
+        gLastAlert.itemTexts.push_back((spec.type & 0x7F) == statText ? Substitute(spec.text) : spec.text);
+}
+
+DialogItemIndex RunAlert(const AlertTemplate& alert, UInt16 stage, ModalFilterUPP filter, SInt16 icon)
 {
     Handle items = GetResource('DITL', alert.itemsID);
     const Str255 noTitle = { 0 };
     DialogRef dialog = NewColorDialog(nullptr, &alert.bounds, noTitle, true, dBoxProc, WindowRef(-1), false, 0, items);
     if (!dialog)
         return -1;
+    dialog->alertIcon = icon;
     bool cancelIsDefault = stage & 0x8;
     SetDialogDefaultItem(dialog, cancelIsDefault ? kStdCancelItemIndex : kStdOkItemIndex);
     if (CountDITL(dialog) >= 2)
@@ -333,6 +548,29 @@ DialogItemIndex RunAlert(const AlertTemplate& alert, UInt16 stage, ModalFilterUP
     ModalDialog(filter, &hit);
     DisposeDialog(dialog);
     return hit;
+}
+
+} // namespace
+
+namespace {
+
+DialogRef MakeDialog(void* dStorage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, SInt16 procID,
+    WindowRef behind, Boolean goAwayFlag, SInt32 refCon, Handle items, Handle styles)
+{
+    std::vector<toolbox::DialogItemSpec> specs;
+    if (!boundsRect || !ParseItems(items, specs))
+        return nullptr;
+    WindowRef window = NewCWindow(dStorage, boundsRect, title, false, procID, behind, goAwayFlag, refCon);
+    if (!window)
+        return nullptr;
+    SetWindowKind(window, dialogKind);
+    DialogRef dialog = new OpaqueDialogPtr;
+    dialog->window = window;
+    gDialogs[window] = dialog;
+    AddItems(dialog, specs, styles);
+    if (visible)
+        ShowWindow(window);
+    return dialog;
 }
 
 } // namespace
@@ -356,27 +594,14 @@ DialogRef GetNewDialog(SInt16 dialogID, void* dStorage, WindowRef behind)
         return nullptr;
     Str255 pascalTitle;
     ToPascal(std::string(reinterpret_cast<const char*>(title), *titleLength), pascalTitle);
-    return NewColorDialog(dStorage, &bounds, pascalTitle, flags[0] != 0, procID, behind, flags[2] != 0, refCon,
-        GetResource('DITL', itemsID));
+    return MakeDialog(dStorage, &bounds, pascalTitle, flags[0] != 0, procID, behind, flags[2] != 0, refCon,
+        GetResource('DITL', itemsID), GetResource('ictb', dialogID));
 }
 
 DialogRef NewColorDialog(void* dStorage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, SInt16 procID,
     WindowRef behind, Boolean goAwayFlag, SInt32 refCon, Handle items)
 {
-    std::vector<toolbox::DialogItemSpec> specs;
-    if (!boundsRect || !ParseItems(items, specs))
-        return nullptr;
-    WindowRef window = NewCWindow(dStorage, boundsRect, title, false, procID, behind, goAwayFlag, refCon);
-    if (!window)
-        return nullptr;
-    SetWindowKind(window, dialogKind);
-    DialogRef dialog = new OpaqueDialogPtr;
-    dialog->window = window;
-    gDialogs[window] = dialog;
-    AddItems(dialog, specs);
-    if (visible)
-        ShowWindow(window);
-    return dialog;
+    return MakeDialog(dStorage, boundsRect, title, visible, procID, behind, goAwayFlag, refCon, items, nullptr);
 }
 
 DialogRef NewDialog(void* dStorage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, SInt16 procID,
@@ -545,11 +770,56 @@ DialogItemIndex GetDialogKeyboardFocusItem(DialogRef dialog)
     return dialog ? dialog->focus : -1;
 }
 
+OSErr GetDialogItemAsControl(DialogRef inDialog, SInt16 inItemNo, ControlRef* outControl)
+{
+    const DialogItem* item = ItemAt(inDialog, inItemNo);
+    if (!item || !outControl)
+        return paramErr;
+    *outControl = item->control;
+    return item->control ? OSErr(noErr) : OSErr(errItemNotControl);
+}
+
+TEHandle GetDialogTextEditHandle(DialogRef dialog)
+{
+    const DialogItem* focus = ItemAt(dialog, GetDialogKeyboardFocusItem(dialog));
+    return focus ? focus->edit : nullptr;
+}
+
+OSErr SetDialogTracksCursor(DialogRef theDialog, Boolean tracks)
+{
+    if (!theDialog)
+        return paramErr;
+    theDialog->tracksCursor = tracks;
+    return noErr;
+}
+
+void MoveDialogItem(DialogRef inDialog, DialogItemIndex inItemNo, SInt16 inHoriz, SInt16 inVert)
+{
+    DialogItem* item = ItemAt(inDialog, inItemNo);
+    if (!item)
+        return;
+    const Rect& box = item->spec.bounds;
+    Rect moved = { inVert, inHoriz, SInt16(inVert + box.bottom - box.top), SInt16(inHoriz + box.right - box.left) };
+    PlaceItem(inDialog, *item, moved);
+}
+
+void SizeDialogItem(DialogRef inDialog, DialogItemIndex inItemNo, SInt16 inWidth, SInt16 inHeight)
+{
+    DialogItem* item = ItemAt(inDialog, inItemNo);
+    if (!item || inWidth < 0 || inHeight < 0)
+        return;
+    const Rect& box = item->spec.bounds;
+    Rect sized = { box.top, box.left, SInt16(box.top + inHeight), SInt16(box.left + inWidth) };
+    PlaceItem(inDialog, *item, sized);
+}
+
 OSErr SetDialogDefaultItem(DialogRef theDialog, DialogItemIndex newItem)
 {
     if (!theDialog)
         return paramErr;
+    InvalidateRing(theDialog);
     theDialog->defaultItem = newItem;
+    InvalidateRing(theDialog);
     return noErr;
 }
 
@@ -634,6 +904,8 @@ void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit)
     if (!dialog || !itemHit)
         return;
     for (;;) {
+        if (dialog->tracksCursor)
+            TrackCursor(dialog);
         EventRecord event {};
         bool got = WaitNextEvent(everyEvent, &event, kModalSleepTicks, nullptr);
         DialogItemIndex hit = 0;
@@ -667,6 +939,9 @@ void DrawDialog(DialogRef theDialog)
     DrawControls(theDialog->window);
     for (DialogItemIndex i = 1; size_t(i) <= theDialog->items.size(); ++i)
         DrawItem(theDialog, i);
+    DrawDefaultRing(theDialog);
+    if (theDialog->alertIcon >= 0)
+        DrawAlertIcon(theDialog->alertIcon);
     SetPort(saved);
 }
 
@@ -709,7 +984,9 @@ void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Para
             gParams[i] = FromPascal(params[i]);
 }
 
-DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP modalFilter)
+namespace {
+
+DialogItemIndex ShowAlert(SInt16 alertID, ModalFilterUPP modalFilter, SInt16 icon)
 {
     AlertTemplate alert;
     if (!ReadAlert(alertID, alert))
@@ -719,27 +996,35 @@ DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP modalFilter)
         SysBeep(kBeepTicks);
     if (!(stage & 0x4))
         return -1;
+    RecordAlert(alertID, alert);
     if (gNextAlertAnswer) {
         DialogItemIndex answer = gNextAlertAnswer;
         gNextAlertAnswer = 0;
         return answer;
     }
-    return RunAlert(alert, stage, modalFilter);
+    return RunAlert(alert, stage, modalFilter, icon);
+}
+
+} // namespace
+
+DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP modalFilter)
+{
+    return ShowAlert(alertID, modalFilter, -1);
 }
 
 DialogItemIndex StopAlert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return Alert(alertID, modalFilter);
+    return ShowAlert(alertID, modalFilter, kStopIcon);
 }
 
 DialogItemIndex NoteAlert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return Alert(alertID, modalFilter);
+    return ShowAlert(alertID, modalFilter, kNoteIcon);
 }
 
 DialogItemIndex CautionAlert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return Alert(alertID, modalFilter);
+    return ShowAlert(alertID, modalFilter, kCautionIcon);
 }
 
 void ResetAlertStage()
@@ -757,6 +1042,16 @@ namespace toolbox {
 void AnswerNextAlert(DialogItemIndex item)
 {
     gNextAlertAnswer = item;
+}
+
+const ShownAlert& LastAlert()
+{
+    return gLastAlert;
+}
+
+void ForgetLastAlert()
+{
+    gLastAlert = ShownAlert {};
 }
 
 } // namespace toolbox

@@ -8,6 +8,9 @@
 #include "toolbox/TextEdit.h"
 #include "toolbox/Windows.h"
 
+#include <string>
+#include <vector>
+
 typedef struct OpaqueDialogPtr* DialogRef;
 typedef DialogRef DialogPtr;
 typedef SInt16 DialogItemIndex;
@@ -30,6 +33,8 @@ enum {
 enum { kStdOkItemIndex = 1, kStdCancelItemIndex = 2, ok = kStdOkItemIndex, cancel = kStdCancelItemIndex };
 
 enum { kStopIcon = 0, kNoteIcon = 1, kCautionIcon = 2 };
+
+enum { errItemNotControl = -9977 };
 
 typedef Boolean (*ModalFilterProcPtr)(DialogRef theDialog, EventRecord* theEvent, DialogItemIndex* itemHit);
 typedef ModalFilterProcPtr ModalFilterUPP;
@@ -57,7 +62,9 @@ inline void DisposeUserItemUPP(UserItemUPP)
 
 // ---- Making and disposing ----------------------------------------------------------------------------
 
-// From 'DLOG' dialogID and its 'DITL'; null when either is missing or malformed.
+// From 'DLOG' dialogID and its 'DITL'; null when either is missing or malformed. The text items take
+// their font, face, size, colours and mode from 'ictb' dialogID when there is one (an entry that lies
+// outside the table is ignored).
 DialogRef GetNewDialog(SInt16 dialogID, void* dStorage, WindowRef behind);
 // items is a 'DITL' handle the dialog reads (the caller keeps it).
 DialogRef NewColorDialog(void* dStorage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, SInt16 procID,
@@ -88,6 +95,15 @@ void HideDialogItem(DialogRef theDialog, DialogItemIndex itemNo);
 void ShowDialogItem(DialogRef theDialog, DialogItemIndex itemNo);
 // The edit text item that takes typing, or -1 when there is none.
 DialogItemIndex GetDialogKeyboardFocusItem(DialogRef dialog);
+// errItemNotControl (null control) for an item that is not a control.
+OSErr GetDialogItemAsControl(DialogRef inDialog, SInt16 inItemNo, ControlRef* outControl);
+// The TextEdit record of the field that takes typing; null when there is none.
+TEHandle GetDialogTextEditHandle(DialogRef dialog);
+// While on, the modal loop shows the I-beam cursor over the edit fields and the arrow elsewhere.
+OSErr SetDialogTracksCursor(DialogRef theDialog, Boolean tracks);
+// Local coordinates; the item's control or text record moves and resizes with it.
+void MoveDialogItem(DialogRef inDialog, DialogItemIndex inItemNo, SInt16 inHoriz, SInt16 inVert);
+void SizeDialogItem(DialogRef inDialog, DialogItemIndex inItemNo, SInt16 inWidth, SInt16 inHeight);
 
 OSErr SetDialogDefaultItem(DialogRef theDialog, DialogItemIndex newItem);
 OSErr SetDialogCancelItem(DialogRef theDialog, DialogItemIndex newItem);
@@ -115,7 +131,9 @@ void DialogDelete(DialogRef theDialog);
 // Replaces ^0..^3 in the static text of dialogs made afterwards; a null parameter leaves that one as it is.
 void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Param param2, ConstStr255Param param3);
 // Shows 'ALRT' alertID at its current stage: beeps the stage's count, makes its default item the stage's
-// bold one; -1 when the stage is not drawn or the resource is missing or malformed.
+// bold one; -1 when the stage is not drawn or the resource is missing or malformed. StopAlert, NoteAlert
+// and CautionAlert draw their icon at (20, 10) in the alert. The default button, when it is a push
+// button, is drawn with a ring around it in every dialog.
 DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP modalFilter);
 DialogItemIndex StopAlert(SInt16 alertID, ModalFilterUPP modalFilter);
 DialogItemIndex NoteAlert(SInt16 alertID, ModalFilterUPP modalFilter);
@@ -126,4 +144,13 @@ SInt16 GetAlertStage();
 namespace toolbox {
 // The next alert that is drawn answers item at once, without a modal loop (tests).
 void AnswerNextAlert(DialogItemIndex item);
+
+// The last alert drawn (tests): its id (0 for none) and the texts of its items in order, Mac Roman, static
+// text with ^0..^3 replaced as it was shown.
+struct ShownAlert {
+    SInt16 alertID = 0;
+    std::vector<std::string> itemTexts;
+};
+const ShownAlert& LastAlert();
+void ForgetLastAlert();
 } // namespace toolbox

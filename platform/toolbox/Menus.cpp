@@ -11,12 +11,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <new>
 
 using toolbox::MenuBar;
 using toolbox::MenuItemRecord;
 
 namespace {
+
+UInt32 gMenuBarDraws = 0;
+// Only the commands that were ever changed; the others are enabled.
+std::map<MenuCommand, bool> gApplicationMenuCommands;
 
 std::string FromPascal(ConstStr255Param s)
 {
@@ -489,6 +494,7 @@ void ClearMenuBar()
 
 void DrawMenuBar()
 {
+    ++gMenuBarDraws;
     MenuBar::Shared().Draw();
 }
 
@@ -595,7 +601,32 @@ UInt32 MenuEvent(const EventRecord* inEvent)
     return UInt32(FindKeyInMenus(key, modifiers));
 }
 
+void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID)
+{
+    if (!inMenu)
+        gApplicationMenuCommands[inCommandID] = true;
+}
+
+void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID)
+{
+    if (!inMenu)
+        gApplicationMenuCommands[inCommandID] = false;
+}
+
+Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID)
+{
+    if (inMenu)
+        return false;
+    auto found = gApplicationMenuCommands.find(inCommandID);
+    return found == gApplicationMenuCommands.end() || found->second;
+}
+
 namespace toolbox {
+
+UInt32 MenuBarDrawCount()
+{
+    return gMenuBarDraws;
+}
 
 void ResetMenus()
 {

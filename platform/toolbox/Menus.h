@@ -167,9 +167,21 @@ SInt32 MenuKey(CharParameter ch);
 // A command-key event: as MenuKey, with the item's shift, option and control modifiers matched.
 UInt32 MenuEvent(const EventRecord* inEvent);
 
+// ---- Commands of the application menu ----------------------------------------------------------------
+
+// The system's application menu (a null menu) holds the standard Quit and Preferences commands, enabled at
+// first; no other menu carries command ids here.
+typedef UInt32 MenuCommand;
+enum : MenuCommand { kHICommandQuit = 'quit', kHICommandPreferences = 'pref' };
+void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID);
+void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID);
+Boolean IsMenuCommandEnabled(MenuRef inMenu, MenuCommand inCommandID);
+
 namespace toolbox {
 
 // Takes every menu out of the bar and the submenu list and repaints the strip (tests).
 void ResetMenus();
+// How many times DrawMenuBar has run (tests).
+UInt32 MenuBarDrawCount();
 
 } // namespace toolbox

@@ -1,11 +1,13 @@
 #include "toolbox/Dialogs.h"
 #include "toolbox/Clock.h"
 #include "toolbox/DialogItemList.h"
+#include "toolbox/DialogItemStyles.h"
 #include "toolbox/EventDriver.h"
 #include "toolbox/Events.h"
 #include "toolbox/Files.h"
 #include "toolbox/Menus.h"
 #include "toolbox/Resources.h"
+#include "toolbox/Screen.h"
 #include "toolbox/Windows.h"
 
 #include "CompiledResources.h"
@@ -51,6 +53,7 @@ resource 'DITL' (202) { {
 resource 'DLOG' (201) { {100, 100, 200, 300}, dBoxProc, visible, noGoAway, 0, 201, "Broken" };
 resource 'DITL' (201) $"0000 00000000 0000 0000 0010 0010 10 04 4F4B";
 resource 'ALRT' (301) $"0000 0000 0064";
+resource 'ictb' (200) $"0000 0000 0000 0000 0006 0018 0004 7000 0000 0000 0000 0000 0000 0100 0012";
 )";
 
 std::string Text(ConstStr255Param text)
@@ -256,6 +259,168 @@ TEST_F(DialogsTest, MalformedResourcesAreRefused)
     EXPECT_EQ(Alert(301, nullptr), -1) << "stages word missing";
     EXPECT_EQ(Alert(999, nullptr), -1);
     EXPECT_EQ(FrontWindow(), nullptr);
+}
+
+TEST_F(DialogsTest, ItemsMoveAndResizeWithTheirObjects)
+{
+    DialogRef dialog = GetNewDialog(200, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    Point oldCentre = ItemCentre(dialog, 6);
+    MoveDialogItem(dialog, 6, 10, 100);
+    Rect box {};
+    GetDialogItem(dialog, 6, nullptr, nullptr, &box);
+    EXPECT_EQ(box.top, 100);
+    EXPECT_EQ(box.bottom, 116) << "the size stays";
+    // A click where the check box was hits nothing; one where it is now hits it.
+    toolbox::PostClick(oldCentre);
+    toolbox::PostClick(ItemCentre(dialog, 6));
+    EXPECT_EQ(Answer(), std::vector<DialogItemIndex> { 6 });
+
+    SizeDialogItem(dialog, 4, 50, 20);
+    Handle field = nullptr;
+    GetDialogItem(dialog, 4, nullptr, &field, &box);
+    TEHandle te = reinterpret_cast<TEHandle>(field);
+    EXPECT_EQ(box.right - box.left, 50);
+    EXPECT_EQ((**te).viewRect.right, box.right);
+    EXPECT_EQ((**te).destRect.bottom, box.bottom);
+
+    ControlRef control = nullptr;
+    EXPECT_EQ(GetDialogItemAsControl(dialog, 6, &control), noErr);
+    EXPECT_NE(control, nullptr);
+    EXPECT_EQ(GetDialogItemAsControl(dialog, 5, &control), errItemNotControl);
+    DisposeDialog(dialog);
+}
+
+TEST_F(DialogsTest, TextItemsTakeTheirStyleTable)
+{
+    DialogRef dialog = GetNewDialog(200, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    Handle styled = nullptr;
+    Handle plain = nullptr;
+    GetDialogItem(dialog, 3, nullptr, &styled, nullptr);
+    GetDialogItem(dialog, 4, nullptr, &plain, nullptr);
+    EXPECT_EQ((**reinterpret_cast<TEHandle>(styled)).txSize, 18);
+    EXPECT_EQ((**reinterpret_cast<TEHandle>(styled)).txFace, bold);
+    // Item 4's record lies outside the table: it keeps the port's text.
+    EXPECT_NE((**reinterpret_cast<TEHandle>(plain)).txSize, 18);
+    EXPECT_EQ((**reinterpret_cast<TEHandle>(plain)).txFace, normal);
+    DisposeDialog(dialog);
+}
+
+std::vector<ThemeCursor> gCursors;
+
+Boolean RecordCursor(DialogRef, EventRecord* event, DialogItemIndex*)
+{
+    if (event->what == keyDown)
+        gCursors.push_back(toolbox::CurrentCursor().theme);
+    return false;
+}
+
+TEST_F(DialogsTest, TrackedCursorIsAnIBeamOverFields)
+{
+    DialogRef dialog = GetNewDialog(200, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    SetDialogDefaultItem(dialog, ok);
+    EXPECT_EQ(SetDialogTracksCursor(dialog, true), noErr);
+    toolbox::PostMouseMove(ItemCentre(dialog, 4));
+    toolbox::PostText("a");
+    toolbox::PostMouseMove(ItemCentre(dialog, 6));
+    toolbox::PostText("b");
+    toolbox::PostKey(kReturnKey);
+    gCursors.clear();
+    Answer(RecordCursor);
+    // Each key is seen after the cursor was set for where the mouse was before it.
+    EXPECT_EQ(gCursors, (std::vector<ThemeCursor> { kThemeArrowCursor, kThemeIBeamCursor, kThemeArrowCursor }));
+    EXPECT_EQ(GetDialogTextEditHandle(dialog), reinterpret_cast<TEHandle>([&] {
+        Handle field = nullptr;
+        GetDialogItem(dialog, 3, nullptr, &field, nullptr);
+        return field;
+    }()));
+    DisposeDialog(dialog);
+}
+
+// What an alert shows once drawn: a pixel of its icon's body (clear of the mark on it) and one on the
+// default button's ring.
+UInt32 gIconPixel = 0;
+UInt32 gRingPixel = 0;
+UInt32 gBackgroundPixel = 0;
+
+Boolean SampleAlert(DialogRef, EventRecord* event, DialogItemIndex* itemHit)
+{
+    if (event->what != nullEvent)
+        return false;
+    // The alert's content is at global (100, 100); its OK button at (220, 70)-(290, 90).
+    gIconPixel = toolbox::ScreenPixel(100 + 28, 100 + 33);
+    gRingPixel = toolbox::ScreenPixel(100 + 255, 100 + 93);
+    gBackgroundPixel = toolbox::ScreenPixel(100 + 255, 100 + 97);
+    *itemHit = ok;
+    return true;
+}
+
+TEST_F(DialogsTest, AlertsDrawTheirIconAndTheDefaultRing)
+{
+    struct Case {
+        const char* what;
+        DialogItemIndex (*show)(SInt16, ModalFilterUPP);
+        UInt32 mainColour; // of the icon's body: 0xFF0000 red, 0x0000FF blue, 0xFFFF00 yellow
+    };
+    const Case cases[] = {
+        { "stop", StopAlert, 0xFF0000 },
+        { "note", NoteAlert, 0x0000FF },
+        { "caution", CautionAlert, 0xFFFF00 },
+        { "plain", Alert, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAlertStage();
+        EXPECT_EQ(c.show(300, SampleAlert), ok);
+        EXPECT_EQ(gRingPixel, 0x000000u);
+        EXPECT_NE(gBackgroundPixel, 0x000000u);
+        if (!c.mainColour) {
+            EXPECT_EQ(gIconPixel, gBackgroundPixel);
+            continue;
+        }
+        // The main channel dominates: the icon is clearly that colour.
+        auto channel = [](UInt32 pixel, int shift) { return (pixel >> shift) & 0xFF; };
+        for (int shift : { 16, 8, 0 }) {
+            bool main = (c.mainColour >> shift) & 0xFF;
+            if (main)
+                EXPECT_GT(channel(gIconPixel, shift), 0xA0u);
+            else
+                EXPECT_LT(channel(gIconPixel, shift), 0x60u);
+        }
+    }
+}
+
+TEST(DialogItemStylesTest, RecordsAreCheckedAgainstTheTable)
+{
+    struct Case {
+        const char* name;
+        std::vector<UInt8> bytes;
+        size_t itemNo;
+        bool ok;
+        bool styled;
+    };
+    // Entry 1: the flags and the offset 4 of a record right after it.
+    auto table = [](UInt16 flags, const std::vector<UInt8>& record) {
+        std::vector<UInt8> bytes = record;
+        bytes.insert(bytes.begin(), { UInt8(flags >> 8), UInt8(flags), 0, 4 });
+        return bytes;
+    };
+    const Case cases[] = {
+        { "size", table(0x0004, { 0, 0, 0, 0, 0, 9 }), 1, true, true },
+        { "size record cut short", table(0x0004, { 0, 0, 0, 0 }), 1, false, false },
+        { "colours need nine words", table(0x2000, std::vector<UInt8>(16, 0)), 1, false, false },
+        { "font name in range", table(0x8001, { 0, 6, 2, 'a', 'b' }), 1, true, true },
+        { "font name past the end", table(0x8001, { 0, 6, 9, 'a', 'b' }), 1, false, false },
+        { "item past the table", table(0x0004, { 0, 0, 0, 0, 0, 9 }), 3, true, false },
+        { "flags zero", table(0, {}), 1, true, false },
+    };
+    for (const Case& c : cases) {
+        std::optional<toolbox::DialogItemStyle> style;
+        EXPECT_EQ(toolbox::DialogItemStyles::ReadItem(c.bytes.data(), c.bytes.size(), c.itemNo, style), c.ok) << c.name;
+        EXPECT_EQ(style.has_value(), c.styled) << c.name;
+    }
 }
 
 TEST(DialogItemListTest, LengthsAreChecked)
