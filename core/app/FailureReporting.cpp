@@ -1,13 +1,28 @@
 #include "app/FailureReporting.h"
 
 #include "app/CSessionLog.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
+#include "toolbox/Dialogs.h"
+#include "toolbox/TextUtils.h"
 
 #include <string>
 
 namespace {
 
 constexpr short kAssertionLogLevel = 256;
+constexpr long kStandardAlert = -1;
+
+// A text that is full keeps room for the stop by losing its last character.
+void EndInFullStop(Str255 text)
+{
+    if (text[0] > 0 && text[text[0]] == '.')
+        return;
+    if (text[0] == 255)
+        --text[0];
+    text[++text[0]] = '.';
+}
 
 } // namespace
 
@@ -18,4 +33,30 @@ void quorvex_assertion_failed(const char* expression, const char* file, int line
     if (gSessionLog)
         gSessionLog->AddMessage(text.data(), long(text.size()), kAssertionLogLevel);
     Failure(kAssertionFailure, 0);
+}
+
+void ReportFailure(long alertID, CBetterString* fallback)
+{
+    if (gLastError == kSilentFailure)
+        return;
+    try {
+        CBetterString fallbackText;
+        if (fallback)
+            fallbackText = *fallback;
+        else
+            fallbackText.LoadString(kDeferredFallbackStringID);
+        Str255 number;
+        NumToString(gLastError, number);
+        Str255 text;
+        GetErrorMsgText(short(gLastError), gLastMessage, text);
+        if (text[0] == 0)
+            fallbackText.GetPStr(text);
+        EndInFullStop(text);
+        const Str255 empty = { 0 };
+        ParamText(text, number, empty, empty);
+        Alert(short(alertID == kStandardAlert ? long(kErrorAlertID) : alertID), nullptr);
+        gLastError = kSilentFailure;
+    } catch (...) {
+        // Telling of a failure must not raise another.
+    }
 }

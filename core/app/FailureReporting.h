@@ -2,6 +2,8 @@
 
 // Stopping on a broken invariant and telling of failures.
 
+class CBetterString;
+
 // Adds "*** Assertion <expression> failed in file <file> at line <line> ***" to the session log, when there
 // is one, at the error level, then raises failure 1037.
 [[noreturn]] void quorvex_assertion_failed(const char* expression, const char* file, int line);
@@ -11,3 +13,9 @@
         if (!(expression))                                                                                             \
             quorvex_assertion_failed(#expression, __FILE__, __LINE__);                                                 \
     } while (false)
+
+// Shows alert alertID (-1: the error alert) for the last failure, with ^0 = its text (else fallback, else
+// 'STR ' 302), made to end in a full stop, and ^1 = its error number; then sets `gLastError` to 1 so that the
+// same failure is not shown twice. Silent while `gLastError` is 1. Never throws: a failure inside leaves
+// `gLastError` as it was.
+void ReportFailure(long alertID, CBetterString* fallback);

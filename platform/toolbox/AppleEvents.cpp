@@ -325,6 +325,18 @@ OSErr PostAppleEventToSelf(const AppleEvent* theAppleEvent)
     return Enqueue(theAppleEvent, kAELocalProcess, 0, false);
 }
 
+OSErr PostQuitAppleEventToSelf()
+{
+    AppleEvent quit;
+    OSErr err = AECreateAppleEvent(
+        kCoreEventClass, kAEQuitApplication, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &quit);
+    if (err != noErr)
+        return err;
+    err = PostAppleEventToSelf(&quit);
+    AEDisposeDesc(&quit);
+    return err;
+}
+
 size_t PendingAppleEventCount()
 {
     return State().queue.size();

@@ -84,6 +84,8 @@ HighLevelEventPoster SetHighLevelEventPoster(HighLevelEventPoster poster);
 // Queues a copy of the event as coming from another local process (as a script would send it) and posts its
 // high-level event; AEProcessAppleEvent then handles the queued events in order.
 OSErr PostAppleEventToSelf(const AppleEvent* theAppleEvent);
+// Posts a quit-application event to this process, as the system asks a program to quit.
+OSErr PostQuitAppleEventToSelf();
 
 // The number of queued events that AEProcessAppleEvent has not handled yet.
 size_t PendingAppleEventCount();

@@ -1,6 +1,5 @@
 #include "toolbox/X11Display.h"
 
-#include "toolbox/AERegistry.h"
 #include "toolbox/AppleEvents.h"
 #include "toolbox/Clock.h"
 #include "toolbox/EventDriver.h"
@@ -118,17 +117,6 @@ const UInt32* ScreenRow(short v)
 int ChannelShift(unsigned long mask)
 {
     return mask ? int(std::bit_width(mask)) - 8 : 0;
-}
-
-void PostQuitRequest()
-{
-    AppleEvent quit;
-    if (AECreateAppleEvent(
-            kCoreEventClass, kAEQuitApplication, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &quit)
-        != noErr)
-        return;
-    toolbox::PostAppleEventToSelf(&quit);
-    AEDisposeDesc(&quit);
 }
 
 void LogOnce(const char* displayName, const char* reason)
@@ -415,7 +403,7 @@ void X11Display::HandleKey(const XEvent& event, bool press)
 void X11Display::HandleClientMessage(const XEvent& event)
 {
     if (event.xclient.format == 32 && (unsigned long)event.xclient.data.l[0] == mDeleteWindowAtom)
-        PostQuitRequest();
+        toolbox::PostQuitAppleEventToSelf();
 }
 
 } // namespace toolbox

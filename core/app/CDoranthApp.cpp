@@ -1,0 +1,144 @@
+#include "app/CDoranthApp.h"
+
+#include "app/CDoranthSwitchboard.h"
+#include "app/CQuorvexBartender.h"
+#include "foundation/CTask.h"
+#include "foundation/CThread.h"
+#include "foundation/MCallUniversalProc.h"
+#include "foundation/QXSound.h"
+#include "toolbox/Resources.h"
+
+namespace {
+
+enum : short { kMasterBlocks = 256, kMenuBarID = 1 };
+enum : long { kReserveBytes = 262144, kReserveFloor = 65536, kCriticalReserveFloor = 32768 };
+enum : unsigned long { kBoostSleepMilliseconds = 40 };
+constexpr EventTimerInterval kYieldInterval = kEventDurationMillisecond;
+
+// The process-wide kits are set up once, whatever number of application objects a process makes.
+void InitialiseKitsOnce()
+{
+    static bool done = false;
+    if (done || CThread::GetCurrentThreadID() != kApplicationThreadID)
+        return;
+    done = true;
+    CThread::Initialise();
+    MCallUniversalProc::Initialise();
+    InitQXSound();
+}
+
+} // namespace
+
+GrafPtr CDoranthApp::sSavedYieldPort = nullptr;
+long CDoranthApp::sYieldBoostPeriods = 0;
+
+CDoranthApp::CDoranthApp()
+    : CApplication(kMasterBlocks, kReserveBytes, kReserveFloor, kCriticalReserveFloor)
+    , itsWindows(new CPtrArray<CWindow>)
+    , yieldTimer(nullptr)
+    , exited(false)
+{
+    gSignature = kQuorvexSignature;
+    InitialiseKitsOnce();
+}
+
+CDoranthApp::~CDoranthApp()
+{
+    if (yieldTimer)
+        RemoveEventLoopTimer(yieldTimer);
+    delete itsWindows;
+}
+
+void CDoranthApp::MakeSwitchboard()
+{
+    itsSwitchboard = new CDoranthSwitchboard;
+    itsSwitchboard->InitAppleEvents();
+}
+
+void CDoranthApp::MakeBartender()
+{
+    gBartender = new CQuorvexBartender(kMenuBarID);
+}
+
+void CDoranthApp::StartUpAction(short count)
+{
+    CApplication::StartUpAction(count);
+    if (!yieldTimer)
+        InstallEventLoopTimer(GetMainEventLoop(), kYieldInterval, kYieldInterval,
+            NewEventLoopTimerUPP(YieldTimerCallback), this, &yieldTimer);
+}
+
+void CDoranthApp::Exit()
+{
+    if (exited)
+        return;
+    exited = true;
+    if (yieldTimer)
+        RemoveEventLoopTimer(yieldTimer);
+    yieldTimer = nullptr;
+    KillQXSound();
+    CApplication::Exit();
+}
+
+void CDoranthApp::ProviderChanged(CCollaborator* provider, long reason, void*)
+{
+    // A task deleted by someone else (with the layer it acts on, say) is never undone or deleted again. This
+    // holds in every phase: a task deleted before or after the loop would otherwise be deleted a second time.
+    if (reason == kTaskDestroyed && lastTask && provider == static_cast<CCollaborator*>(lastTask))
+        lastTask = nullptr;
+}
+
+void CDoranthApp::RegisterWindow(CWindow* window)
+{
+    if (window && !itsWindows->Includes(window))
+        itsWindows->Add(window);
+}
+
+void CDoranthApp::UnregisterWindow(CWindow* window)
+{
+    itsWindows->Remove(window);
+}
+
+long CDoranthApp::CountRegisteredWindows() const
+{
+    return itsWindows->GetNumItems();
+}
+
+void CDoranthApp::PortClosed(GrafPtr port)
+{
+    if (port && port == sSavedYieldPort)
+        sSavedYieldPort = nullptr;
+}
+
+void CDoranthApp::YieldTimerCallback(EventLoopTimerRef, void*)
+{
+    if (!CThread::IsMainThread())
+        return;
+    // The threads may draw and use resources: what was current goes back afterwards.
+    GetPort(&sSavedYieldPort);
+    Rect bounds = { 0, 0, 0, 0 };
+    if (sSavedYieldPort)
+        GetPortBounds(sSavedYieldPort, &bounds);
+    ResFileRefNum resFile = CurResFile();
+    if (sYieldBoostPeriods > 0)
+        CThread::SleepMS(kBoostSleepMilliseconds);
+    else
+        CThread::Yield(0);
+    if (sSavedYieldPort) {
+        SetPort(sSavedYieldPort);
+        SetOrigin(bounds.left, bounds.top);
+    }
+    sSavedYieldPort = nullptr;
+    UseResFile(resFile);
+}
+
+void CDoranthApp::StartYieldTimerBoostPeriod()
+{
+    ++sYieldBoostPeriods;
+}
+
+void CDoranthApp::EndYieldTimerBoostPeriod()
+{
+    if (sYieldBoostPeriods > 0)
+        --sYieldBoostPeriods;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/CApplication.h"
+#include "toolbox/EventLoopTimers.h"
+
+class CWindow;
+
+// The system's application object: the framework's application with the system's switchboard, menu bar and
+// start-up, and a list of the open windows.
+class CDoranthApp : public CApplication {
+public:
+    CDoranthApp();
+    ~CDoranthApp() override;
+
+    void MakeSwitchboard() override;
+    void MakeBartender() override;
+    // Starts the event-loop yield timer.
+    void StartUpAction(short count) override;
+    // Once: removes the yield timer and lets the sound kit go.
+    void Exit() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+
+    virtual void RegisterWindow(CWindow* window);
+    virtual void UnregisterWindow(CWindow* window);
+    long CountRegisteredWindows() const;
+
+    // Called before a port goes away: the yield timer must not restore it.
+    static void PortClosed(GrafPtr port);
+    // Every millisecond, on the main thread, the cooperative threads get a turn; while a boost period is open
+    // they get 40 ms each time.
+    static void YieldTimerCallback(EventLoopTimerRef timer, void* userData);
+    static void StartYieldTimerBoostPeriod();
+    static void EndYieldTimerBoostPeriod();
+
+private:
+    CPtrArray<CWindow>* itsWindows;
+    EventLoopTimerRef yieldTimer;
+    Boolean exited;
+
+    static GrafPtr sSavedYieldPort;
+    static long sYieldBoostPeriods;
+};
+
+// The application's creator code.
+enum : OSType { kQuorvexSignature = 'KDVA' };

@@ -1,0 +1,70 @@
+#include "app/CDoranthSwitchboard.h"
+
+#include "app/FailureReporting.h"
+#include "foundation/CApplication.h"
+#include "foundation/CArrayIterator.h"
+#include "foundation/MEventHook.h"
+#include "foundation/MProcessEventsMutexLock.h"
+#include "foundation/QXSound.h"
+
+namespace {
+
+// The shortest sleep between two fetches, in ticks, so that other processes get the processor.
+enum : SInt32 { kLeastSleep = 6 };
+
+} // namespace
+
+CDoranthSwitchboard::CDoranthSwitchboard()
+    : itsHooks(new CPtrArray<MEventHook>)
+    , executingHooks(false)
+{
+}
+
+CDoranthSwitchboard::~CDoranthSwitchboard()
+{
+    delete itsHooks;
+}
+
+Boolean CDoranthSwitchboard::GetAnEvent(EventRecord* event)
+{
+    if (gSleepTime < kLeastSleep)
+        gSleepTime = kLeastSleep;
+    MProcessEventsMutexLock lock;
+    Boolean gotEvent = WaitNextEvent(everyEvent, event, UInt32(gSleepTime), mouseRgn);
+    if (!gotEvent)
+        IdleQXSound();
+    Boolean pass = ExecuteEventHooks(event);
+    return gotEvent && pass;
+}
+
+void CDoranthSwitchboard::AddEventHook(MEventHook* aHook)
+{
+    QX_ASSERT(aHook);
+    itsHooks->Add(aHook);
+}
+
+void CDoranthSwitchboard::RemoveEventHook(MEventHook* aHook)
+{
+    QX_ASSERT(aHook);
+    itsHooks->Remove(aHook);
+}
+
+Boolean CDoranthSwitchboard::ExecuteEventHooks(EventRecord* event)
+{
+    if (executingHooks)
+        return true;
+    executingHooks = true;
+    Boolean pass = true;
+    // The iterator follows hooks that come or go while the hooks run.
+    CPtrArrayIterator<MEventHook> iterator(itsHooks, 0);
+    MEventHook* hook;
+    while (iterator.Next(hook)) {
+        try {
+            if (!hook->HandleEvent(event))
+                pass = false;
+        } catch (...) {
+        }
+    }
+    executingHooks = false;
+    return pass;
+}

@@ -1,0 +1,6 @@
+#include "app/CQuorvexBartender.h"
+
+CQuorvexBartender::CQuorvexBartender(short menuBarID)
+    : CBartender(menuBarID)
+{
+}

@@ -1,0 +1,632 @@
+#include "foundation/CDocument.h"
+
+#include "app/FailureReporting.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/CApplication.h"
+#include "foundation/CAppleEvent.h"
+#include "foundation/CBartender.h"
+#include "foundation/CBetterString.h"
+#include "foundation/CFile.h"
+#include "foundation/CPrinter.h"
+#include "foundation/Failure.h"
+#include "foundation/LCFString.h"
+#include "foundation/MFileSpec.h"
+#include "toolbox/AEObjects.h"
+#include "toolbox/AERegistry.h"
+#include "toolbox/Dialogs.h"
+#include "toolbox/Events.h"
+#include "toolbox/Navigation.h"
+#include "views/CPane.h"
+#include "views/CWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+OSType CDocument::saveOption = CDocument::kSaveOptionAsk;
+
+namespace {
+
+enum : FourCharCode {
+    kSaveOptionsKey = FOUR_CHAR_CODE("savo"),
+    kFileTypeKey = FOUR_CHAR_CODE("fltp"),
+    kIsModifiedProperty = FOUR_CHAR_CODE("imod"),
+    kObjectDefaultType = FOUR_CHAR_CODE("obj ")
+};
+enum : UInt32 { kThisProcess = 2 };
+enum : short { kTooManyPagesError = -27, kTooManyPagesMessage = 4 };
+enum : SInt8 { kReadWritePermission = 3 };
+// The object base's answer to a property it does not know.
+enum : short { kPropertyNotAnswered = errAECantHandleClass };
+
+void FailIfError(OSStatus status)
+{
+    if (status != noErr)
+        Failure(status, 0);
+}
+
+void ShowWatchCursor()
+{
+    if (gWatchCursor)
+        SetCursor(*gWatchCursor);
+}
+
+// Disposes of an Apple event descriptor when the scope ends.
+struct DescHolder {
+    DescHolder() { AEInitializeDesc(&desc); }
+    ~DescHolder() { AEDisposeDesc(&desc); }
+    DescHolder(const DescHolder&) = delete;
+    DescHolder& operator=(const DescHolder&) = delete;
+    AEDesc desc;
+};
+
+void PutResolvedFile(AEDesc* target, CFile* file, AEKeyword key, Boolean asListItem)
+{
+    MFileSpec spec = file->GetFileSpec();
+    FSRef ref = spec.GetResolvedFSRef(false);
+    if (asListItem)
+        FailIfError(AEPutPtr(target, 0, typeFSRef, &ref, sizeof ref));
+    else
+        FailIfError(AEPutParamPtr(target, key, typeFSRef, &ref, sizeof ref));
+}
+
+void SendWithoutReply(const AppleEvent* event, long mode)
+{
+    AppleEvent reply;
+    OSErr err = AESend(event, &reply, AESendMode(mode) | kAENoReply, kAENormalPriority, kAEDefaultTimeout,
+        AppleEventIdleProc, nullptr);
+    AEDisposeDesc(&reply);
+    FailIfError(err);
+}
+
+// The optional 'kfil' parameter of an event, as a file spec: false when it is absent.
+Boolean GetFileParameter(CAppleEvent* event, MFileSpec* spec)
+{
+    FSSpec fss {};
+    if (!event->GetOptionalParamPtr(keyAEFile, typeFSS, sizeof fss, &fss))
+        return false;
+    *spec = MFileSpec(fss);
+    return true;
+}
+
+// Puts the class-wide save option back when the scope ends, failure or not.
+class SaveOptionScope {
+public:
+    explicit SaveOptionScope(OSType option)
+        : previous(CDocument::saveOption)
+    {
+        CDocument::saveOption = option;
+    }
+    ~SaveOptionScope() { CDocument::saveOption = previous; }
+    SaveOptionScope(const SaveOptionScope&) = delete;
+    SaveOptionScope& operator=(const SaveOptionScope&) = delete;
+
+private:
+    OSType previous;
+};
+
+} // namespace
+
+// ---- Construction --------------------------------------------------------------------------------------------
+
+CDocument::CDocument(Boolean printable)
+    : CDirector(gApplication)
+    , CAppleEventObject(false)
+    , itsMainPane(nullptr)
+    , itsFile(nullptr)
+    , itsPrinter(nullptr)
+    , pageWidth(kDefaultPageWidth)
+    , pageHeight(kDefaultPageHeight)
+    , savedMainPane(nullptr)
+    , savedPrinter(nullptr)
+    , askToSave(true)
+    , saveType(0)
+{
+    if (printable)
+        SetupPrinter();
+}
+
+CDocument::~CDocument()
+{
+    delete itsFile;
+    itsFile = nullptr;
+    delete itsPrinter;
+    itsPrinter = nullptr;
+}
+
+void CDocument::IDocument(CApplication* application, Boolean printable)
+{
+    IDirector(application);
+    if (printable && !itsPrinter)
+        SetupPrinter();
+}
+
+void CDocument::SetupPrinter()
+{
+    MakePrinter();
+    TakePageSize();
+}
+
+void CDocument::MakePrinter()
+{
+    itsPrinter = new CPrinter(this);
+}
+
+void CDocument::TakePageSize()
+{
+    if (!itsPrinter)
+        return;
+    Rect paper;
+    Rect page;
+    short hRes = 0;
+    short vRes = 0;
+    itsPrinter->GetPageInfo(&paper, &page, &hRes, &vRes);
+    pageWidth = short(page.right - page.left);
+    pageHeight = short(page.bottom - page.top);
+}
+
+// ---- Hooks of the subclasses ---------------------------------------------------------------------------------
+
+void CDocument::SetSaveType(OSType type)
+{
+    saveType = type;
+}
+
+void CDocument::MakeNewWindow()
+{
+}
+
+void CDocument::ReadDocument()
+{
+}
+
+Boolean CDocument::DoSave()
+{
+    return false;
+}
+
+Boolean CDocument::DoSaveAs(const MFileSpec&)
+{
+    return false;
+}
+
+void CDocument::DoRevert()
+{
+}
+
+void CDocument::FailOpen(const MFileSpec&)
+{
+}
+
+void CDocument::SetAskToSave(Boolean ask)
+{
+    askToSave = ask;
+}
+
+// ---- Commands ------------------------------------------------------------------------------------------------
+
+void CDocument::DoCommand(long command)
+{
+    switch (command) {
+    case kSaveCommand: {
+        ShowWatchCursor();
+        Boolean hadNoFile = itsFile == nullptr;
+        DoSave();
+        if (gApplication && gApplication->Factoring() && itsFile)
+            SendSave(hadNoFile, kAEDontExecute);
+        break;
+    }
+    case kSaveAsCommand:
+        DoSaveFileAs();
+        if (gApplication && gApplication->Factoring() && itsFile)
+            SendSave(true, kAEDontExecute);
+        break;
+    case kRevertCommand:
+        PositionDialog(FOUR_CHAR_CODE("ALRT"), kRevertAlertID);
+        if (CautionAlert(kRevertAlertID, nullptr) == 1) {
+            ShowWatchCursor();
+            DoRevert();
+        }
+        break;
+    case kPageSetupCommand:
+        if (itsPrinter)
+            itsPrinter->DoPageSetup();
+        break;
+    case kPrintCommand:
+        if (itsPrinter) {
+            itsPrinter->DoPrint();
+            if (gApplication && gApplication->Factoring())
+                SendPrint(kAEDontExecute);
+        }
+        break;
+    default:
+        CDirector::DoCommand(command);
+        break;
+    }
+}
+
+void CDocument::UpdateMenus()
+{
+    CDirector::UpdateMenus();
+    if (!gBartender)
+        return;
+    gBartender->EnableCmd(kSaveAsCommand);
+    if (GetChanged()) {
+        gBartender->EnableCmd(kSaveCommand);
+        if (itsFile)
+            gBartender->EnableCmd(kRevertCommand);
+    }
+    if (itsPrinter) {
+        gBartender->EnableCmd(kPageSetupCommand);
+        gBartender->EnableCmd(kPrintCommand);
+    }
+}
+
+// ---- Closing -------------------------------------------------------------------------------------------------
+
+Boolean CDocument::Close(Boolean quitting)
+{
+    if (!ConfirmClose(quitting))
+        return false;
+    if (itsFile)
+        itsFile->Close();
+    return CDirector::Close(quitting);
+}
+
+Boolean CDocument::ConfirmClose(Boolean quitting)
+{
+    if (saveOption == kSaveOptionNo || !GetChanged())
+        return true;
+    if (itsWindow)
+        itsWindow->Update();
+    if (saveOption == kSaveOptionAsk && askToSave) {
+        if (gApplication)
+            gApplication->RequestInteraction(true);
+        NavDialogOptions options;
+        FailIfError(NavGetDefaultDialogOptions(&options));
+        if (gApplication)
+            gApplication->GetElementName(options.clientName);
+        GetName(options.savedFileName);
+        SysBeep(1);
+        NavAskSaveChangesResult answer = kNavAskSaveChangesCancel;
+        FailIfError(NavAskSaveChanges(&options,
+            quitting ? kNavSaveChangesQuittingApplication : kNavSaveChangesClosingDocument, &answer,
+            gNavEventHandler, nullptr));
+        if (answer == kNavAskSaveChangesCancel)
+            return false;
+        if (answer == kNavAskSaveChangesDontSave)
+            return true;
+    }
+    ShowWatchCursor();
+    return DoSave();
+}
+
+// ---- Saving --------------------------------------------------------------------------------------------------
+
+Boolean CDocument::DoSaveFileAs()
+{
+    NavReplyRecord reply {};
+    if (!PickFileName(&reply)) {
+        NavDisposeReply(&reply);
+        return false;
+    }
+    struct ReplyHolder {
+        NavReplyRecord* reply;
+        ~ReplyHolder() { NavDisposeReply(reply); }
+    } holder { &reply };
+    ShowWatchCursor();
+    FSRef folderRef;
+    AEKeyword keyword;
+    DescType type;
+    Size size = 0;
+    FailIfError(AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &folderRef, sizeof folderRef, &size));
+    if (!reply.saveFileName)
+        Failure(paramErr, 0);
+    CBetterString name { LCFString(reply.saveFileName) };
+    MFileSpec spec(MFileSpec(folderRef), name);
+    Boolean saved = DoSaveAs(spec);
+    NavCompleteSave(&reply, kNavTranslateInPlace);
+    return saved;
+}
+
+Boolean CDocument::PickFileName(NavReplyRecord* reply)
+{
+    NavDialogOptions options;
+    FailIfError(NavGetDefaultDialogOptions(&options));
+    if (gApplication)
+        gApplication->GetElementName(options.clientName);
+    GetName(options.savedFileName);
+    OSErr err = NavPutFile(nullptr, reply, &options, gNavEventHandler, saveType, gSignature, this);
+    if (err != noErr && err != userCanceledErr)
+        Failure(err, 0);
+    return reply->validRecord;
+}
+
+void CDocument::RetargetFile(const MFileSpec& spec)
+{
+    if (!itsFile || itsFile->GetFileSpec() == spec)
+        return;
+    itsFile->Close();
+    itsFile->SpecifySpec(spec);
+    itsFile->Open(kReadWritePermission);
+}
+
+// ---- Names and selection -------------------------------------------------------------------------------------
+
+void CDocument::GetName(Str255 name)
+{
+    name[0] = 0;
+    if (itsFile) {
+        MFileSpec spec = itsFile->GetFileSpec();
+        spec.GetFileNameNoExt().GetPStr(name);
+    } else if (itsWindow) {
+        itsWindow->GetTitle(name);
+    }
+}
+
+Boolean CDocument::IsPlainFileName(ConstStr255Param name)
+{
+    const unsigned char* first = name + 1;
+    const unsigned char* end = first + name[0];
+    if (name[0] == 0 || std::any_of(first, end, [](unsigned char c) { return c == '/' || c == ':' || c == 0; }))
+        return false;
+    return !(name[0] == 1 && name[1] == '.') && !(name[0] == 2 && name[1] == '.' && name[2] == '.');
+}
+
+void CDocument::ChangeName(ConstStr255Param name)
+{
+    if (itsFile) {
+        MFileSpec spec = itsFile->GetFileSpec();
+        FailOpen(MFileSpec(spec.GetParent(), CBetterString(name)));
+    }
+    CDirector::ChangeName(name);
+    if (itsFile)
+        itsFile->ChangeName(CBetterString(name));
+}
+
+CCollaborator* CDocument::GetSelection()
+{
+    return itsWindow ? itsWindow->GetSelection() : nullptr;
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------------
+
+void CDocument::Paginate()
+{
+    if (!itsPrinter)
+        return;
+    TakePageSize();
+    if (itsMainPane)
+        itsMainPane->Paginate(itsPrinter, pageWidth, pageHeight);
+    else
+        itsPrinter->ResetPagination();
+}
+
+short CDocument::PageCount()
+{
+    if (!itsPrinter)
+        return 0;
+    if (!itsPrinter->HavePagination())
+        Paginate();
+    short rows = 0;
+    short columns = 0;
+    itsPrinter->GetStripCount(&rows, &columns);
+    long pages = long(rows) * long(columns);
+    if (pages > kMostPages)
+        Failure(kTooManyPagesError, SpecifyMsg(0, kTooManyPagesMessage));
+    return short(pages);
+}
+
+void CDocument::AboutToPrint(short* first, short* last)
+{
+    TakePageSize();
+    short pages = PageCount();
+    if (*last > pages)
+        *last = pages;
+    if (*first < 1)
+        *first = 1;
+    if (*first > *last)
+        std::swap(*first, *last);
+    if (itsMainPane)
+        itsMainPane->AboutToPrint(first, last);
+}
+
+void CDocument::PrintPageOfDoc(short page)
+{
+    if (itsMainPane)
+        itsMainPane->PrintPage(page, pageWidth, pageHeight, itsPrinter);
+}
+
+void CDocument::DonePrinting()
+{
+    if (itsMainPane)
+        itsMainPane->DonePrinting();
+}
+
+void CDocument::AboutToPrintSubDirector(CPane* pane, CPrinter* printer)
+{
+    savedMainPane = itsMainPane;
+    savedPrinter = itsPrinter;
+    if (pane)
+        itsMainPane = pane;
+    if (printer)
+        itsPrinter = printer;
+}
+
+void CDocument::DonePrintingSubDirector()
+{
+    itsMainPane = savedMainPane;
+    itsPrinter = savedPrinter;
+    savedMainPane = nullptr;
+    savedPrinter = nullptr;
+}
+
+// ---- Apple events --------------------------------------------------------------------------------------------
+
+void CDocument::MakeEventToThis(AEEventClass eventClass, AEEventID eventID, AppleEvent* event)
+{
+    DescHolder self;
+    ProcessSerialNumber process = { 0, kThisProcess };
+    FailIfError(AECreateDesc(typeProcessSerialNumber, &process, sizeof process, &self.desc));
+    FailIfError(AECreateAppleEvent(eventClass, eventID, &self.desc, kAutoGenerateReturnID, kAnyTransactionID, event));
+    // The document is named by a specifier rather than a token, so that an event handled later never holds a
+    // pointer to a document that has gone.
+    Str255 name;
+    GetName(name);
+    DescHolder container;
+    DescHolder key;
+    DescHolder specifier;
+    OSErr err = AECreateDesc(typeChar, name + 1, name[0], &key.desc);
+    if (!err)
+        err = CreateObjSpecifier(cDocument, &container.desc, formName, &key.desc, false, &specifier.desc);
+    if (!err)
+        err = AEPutParamDesc(event, keyDirectObject, &specifier.desc);
+    if (err) {
+        AEDisposeDesc(event);
+        Failure(err, 0);
+    }
+}
+
+void CDocument::SendClose(long mode)
+{
+    DescHolder event;
+    MakeEventToThis(kAECoreSuite, kAEClose, &event.desc);
+    SendWithoutReply(&event.desc, mode);
+}
+
+void CDocument::SendPrint(long mode)
+{
+    DescHolder event;
+    MakeEventToThis(kCoreEventClass, kAEPrintDocuments, &event.desc);
+    SendWithoutReply(&event.desc, mode);
+}
+
+void CDocument::SendOpen(long mode)
+{
+    QX_ASSERT(itsFile);
+    DescHolder self;
+    ProcessSerialNumber process = { 0, kThisProcess };
+    FailIfError(AECreateDesc(typeProcessSerialNumber, &process, sizeof process, &self.desc));
+    DescHolder event;
+    FailIfError(AECreateAppleEvent(
+        kCoreEventClass, kAEOpenDocuments, &self.desc, kAutoGenerateReturnID, kAnyTransactionID, &event.desc));
+    DescHolder files;
+    FailIfError(AECreateList(nullptr, 0, false, &files.desc));
+    PutResolvedFile(&files.desc, itsFile, 0, true);
+    FailIfError(AEPutParamDesc(&event.desc, keyDirectObject, &files.desc));
+    SendWithoutReply(&event.desc, mode | kAENeverInteract);
+}
+
+void CDocument::SendSave(Boolean withFile, long mode)
+{
+    QX_ASSERT(itsFile);
+    DescHolder event;
+    MakeEventToThis(kAECoreSuite, kAESave, &event.desc);
+    if (withFile)
+        PutResolvedFile(&event.desc, itsFile, keyAEFile, false);
+    SendWithoutReply(&event.desc, mode);
+}
+
+void CDocument::DoAppleEvent(CAppleEvent* event)
+{
+    OSType eventClass = event->GetEventClass();
+    OSType eventID = event->GetEventID();
+    if (eventClass == kCoreEventClass && eventID == kAEPrintDocuments)
+        DoPrintEvent(event);
+    else if (eventClass == kAECoreSuite && eventID == kAEClose)
+        DoCloseEvent(event);
+    else if (eventClass == kAECoreSuite && eventID == kAESave)
+        DoSaveEvent(event);
+    else
+        Failure(errAEEventNotHandled, 0);
+}
+
+void CDocument::DoCloneEvent(CAppleEvent*)
+{
+    Failure(errAEEventNotHandled, 0);
+}
+
+void CDocument::DoPrintEvent(CAppleEvent* event)
+{
+    event->FailMoreRequiredParams();
+    if (itsPrinter)
+        itsPrinter->DoPrint();
+}
+
+void CDocument::DoCloseEvent(CAppleEvent* event)
+{
+    OSType option = kSaveOptionAsk;
+    event->GetOptionalParamPtr(kSaveOptionsKey, typeEnumerated, sizeof option, &option);
+    MFileSpec target;
+    Boolean hasTarget = GetFileParameter(event, &target);
+    event->FailMoreRequiredParams();
+    if (option == kSaveOptionYes && hasTarget)
+        RetargetFile(target);
+    SaveOptionScope scope(option);
+    Close(false);
+}
+
+Boolean CDocument::DoSaveEvent(CAppleEvent* event)
+{
+    MFileSpec target;
+    Boolean hasTarget = GetFileParameter(event, &target);
+    OSType fileType = 0;
+    Boolean hasType = event->GetOptionalParamPtr(kFileTypeKey, typeType, sizeof fileType, &fileType);
+    event->FailMoreRequiredParams();
+    if (!hasTarget && !itsFile && !event->InteractionPermitted(true))
+        Failure(errAEEventNotHandled, 0);
+    if (hasTarget)
+        RetargetFile(target);
+    if (hasType)
+        SetSaveType(fileType);
+    return DoSave();
+}
+
+CAppleEventObject* CDocument::GetContainer()
+{
+    return gApplication;
+}
+
+DescType CDocument::GetClassID()
+{
+    return cDocument;
+}
+
+DescType CDocument::GetDefaultType()
+{
+    return kObjectDefaultType;
+}
+
+void CDocument::GetElementName(Str255 name)
+{
+    GetName(name);
+}
+
+void CDocument::DoPropertyGetDataEvent(DescType property, DescType, AEDesc* result)
+{
+    if (property == kIsModifiedProperty) {
+        Boolean modified = GetChanged() ? 1 : 0;
+        FailIfError(AECreateDesc(typeBoolean, &modified, sizeof modified, result));
+    } else if (property == pName) {
+        Str255 name;
+        GetName(name);
+        FailIfError(AECreateDesc(typeChar, name + 1, name[0], result));
+    } else {
+        Failure(kPropertyNotAnswered, 0);
+    }
+}
+
+void CDocument::DoPropertySetDataEvent(DescType property, const AEDesc* data)
+{
+    if (property != pName)
+        Failure(errAEEventNotHandled, 0);
+    DescHolder text;
+    FailIfError(AECoerceDesc(data, typeChar, &text.desc));
+    Str255 name;
+    Size size = std::min<Size>(AEGetDescDataSize(&text.desc), 255);
+    FailIfError(AEGetDescData(&text.desc, name + 1, size));
+    name[0] = UInt8(size);
+    // A script renames the document and its file, never moves the file elsewhere.
+    if (!IsPlainFileName(name))
+        Failure(paramErr, 0);
+    ChangeName(name);
+}

@@ -1,0 +1,102 @@
+#include "foundation/CError.h"
+
+#include "foundation/AlertFunctions.h"
+#include "foundation/CApplication.h"
+#include "toolbox/Clock.h"
+#include "toolbox/Dialogs.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/Processes.h"
+#include "toolbox/QuickDraw.h"
+#include "toolbox/Screen.h"
+#include "toolbox/Sound.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+CError* gError = nullptr;
+
+namespace {
+
+constexpr short kMissingWidth = 255;
+constexpr short kMissingHeight = 115;
+constexpr short kMissingTextInset = 20;
+constexpr short kMenuBarClearance = 7;
+constexpr char kMissingResourcesText[] = "Some resources were not found.  Is there a resource file named "
+                                         "'<ProjectFileName>.rsrc' in your project folder? ";
+
+void PutWord(std::string& bytes, int value)
+{
+    bytes += char((value >> 8) & 0xFF);
+    bytes += char(value & 0xFF);
+}
+
+// A 'DITL' of one disabled static text item.
+Handle MakeTextItemList(const Rect& box, const char* text)
+{
+    std::string bytes;
+    PutWord(bytes, 0); // one item
+    bytes.append(4, '\0');
+    for (short side : { box.top, box.left, box.bottom, box.right })
+        PutWord(bytes, side);
+    size_t length = std::min<size_t>(std::strlen(text), 255);
+    bytes += char(statText | itemDisable);
+    bytes += char(length);
+    bytes.append(text, length);
+    if (bytes.size() % 2)
+        bytes += '\0';
+    Handle items = NewHandle(Size(bytes.size()));
+    if (items)
+        std::memcpy(*items, bytes.data(), bytes.size());
+    return items;
+}
+
+Rect MissingWindowBounds()
+{
+    const Rect& screen = (**GetMainDevice()).gdRect;
+    short left = short((screen.right - kMissingWidth) / 2);
+    short top = short(std::max((screen.bottom - kMissingHeight) / 3, GetMBarHeight() + kMenuBarClearance));
+    return Rect { top, left, short(top + kMissingHeight), short(left + kMissingWidth) };
+}
+
+void WaitForMouseOrKey()
+{
+    EventRecord event;
+    while (!EventAvail(mDownMask | keyDownMask, &event)) {
+        UInt32 ticks;
+        Delay(1, &ticks);
+    }
+}
+
+[[noreturn]] void ExitApplication()
+{
+    if (gApplication)
+        gApplication->Exit();
+    ExitToShell();
+}
+
+} // namespace
+
+void CError::PostAlert(short strListID, short index)
+{
+    ShowAlert(kMessageAlertID, strListID, index);
+}
+
+void CError::MissingResources()
+{
+    const Rect textBox = { kMissingTextInset, kMissingTextInset, kMissingHeight, kMissingWidth };
+    Handle items = MakeTextItemList(textBox, kMissingResourcesText);
+    SysBeep(1);
+    if (!items)
+        ExitApplication();
+    Rect bounds = MissingWindowBounds();
+    const Str255 noTitle = { 0 };
+    DialogRef dialog = NewDialog(nullptr, &bounds, noTitle, true, dBoxProc, WindowRef(-1), false, 0, items);
+    if (dialog) {
+        DrawDialog(dialog);
+        WaitForMouseOrKey();
+        DisposeDialog(dialog);
+    }
+    DisposeHandle(items);
+    ExitApplication();
+}

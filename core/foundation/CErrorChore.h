@@ -1,0 +1,18 @@
+#pragma once
+
+#include "foundation/CChore.h"
+
+// Shows the alert of a failure later, from the next idle pass (e.g. when opening a document failed while
+// other work was under way), then cancels and deletes itself.
+class CErrorChore : public CChore {
+public:
+    explicit CErrorChore(SInt32 error);
+    ~CErrorChore() override = default;
+
+    void Perform(SInt32* maxSleep) override;
+
+    SInt32 GetError() const { return error; }
+
+private:
+    SInt32 error;
+};

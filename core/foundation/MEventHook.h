@@ -1,0 +1,17 @@
+#pragma once
+
+struct EventRecord;
+
+// A mix-in that sees every event the application fetches, null events included, before it is dispatched.
+// Registered with the application's switchboard for exactly its lifetime; making or destroying one while the
+// application has no such switchboard is a failed assertion.
+class MEventHook {
+public:
+    MEventHook();
+    virtual ~MEventHook();
+    MEventHook(const MEventHook&) = delete;
+    MEventHook& operator=(const MEventHook&) = delete;
+
+    // True lets the event go on to dispatch; false swallows it.
+    virtual bool HandleEvent(EventRecord* event) = 0;
+};

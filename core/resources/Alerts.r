@@ -1,0 +1,75 @@
+// The framework's alerts and the texts of failures shown in them.
+
+// The error alert while the event loop runs: ^0 the message, ^1 the error number.
+resource 'ALRT' (251, purgeable) {
+    {0, 0, 140, 380}, 251,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (251, purgeable) {
+    {
+        {108, 298, 128, 368}, button { enabled, "OK" };
+        {12, 20, 80, 368}, staticText { disabled, "^0" };
+        {84, 20, 100, 368}, staticText { disabled, "Error number ^1." };
+    }
+};
+
+// The same alert at start-up or while quitting.
+resource 'ALRT' (252, purgeable) {
+    {0, 0, 140, 380}, 252,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (252, purgeable) {
+    {
+        {108, 298, 128, 368}, button { enabled, "OK" };
+        {12, 20, 80, 368}, staticText { disabled, "^0" };
+        {84, 20, 100, 368}, staticText { disabled, "Error number ^1." };
+    }
+};
+
+// A plain message: ^0.
+resource 'ALRT' (128, purgeable) {
+    {0, 0, 110, 380}, 128,
+    { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (128, purgeable) {
+    {
+        {78, 298, 98, 368}, button { enabled, "OK" };
+        {12, 20, 70, 368}, staticText { disabled, "^0" };
+    }
+};
+
+// The error alert's message when no other text is found.
+resource 'STR ' (301, purgeable) { "The operation could not be completed." };
+
+// The deferred error alert's message when no other text is found.
+resource 'STR ' (302, purgeable) { "The document could not be opened" };
+
+// The default message list of failures.
+resource 'STR#' (131, "Messages", purgeable) {
+    "An unexpected error occurred.";
+    "There is not enough memory to complete the operation.";
+    "The data names a kind of object that this program does not know.";
+    "The data is damaged or incomplete.";
+};
+
+// The texts of error codes.
+resource 'Estr' (-34, purgeable) { pstring "The disk is full." };
+resource 'Estr' (-35, purgeable) { pstring "The disk could not be found." };
+resource 'Estr' (-36, purgeable) { pstring "The disk could not be read or written." };
+resource 'Estr' (-39, purgeable) { pstring "The end of the file was reached unexpectedly." };
+resource 'Estr' (-43, purgeable) { pstring "The file could not be found." };
+resource 'Estr' (-44, purgeable) { pstring "The disk is locked." };
+resource 'Estr' (-45, purgeable) { pstring "The file is locked." };
+resource 'Estr' (-48, purgeable) { pstring "A file of that name already exists." };
+resource 'Estr' (-49, purgeable) { pstring "The file is already open." };
+resource 'Estr' (-50, purgeable) { pstring "A value was out of range or the data is malformed." };
+resource 'Estr' (-54, purgeable) { pstring "You do not have permission to change the file." };
+resource 'Estr' (-108, purgeable) { pstring "There is not enough memory." };
+resource 'Estr' (-192, purgeable) { pstring "A resource could not be found." };
+resource 'Estr' (1037, purgeable) { pstring "An internal check failed." };

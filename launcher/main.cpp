@@ -1,0 +1,70 @@
+// The Quorvex program: makes the application object and runs it until the user quits.
+
+#include "app/CDoranthApp.h"
+#include "toolbox/AppleEvents.h"
+#include "toolbox/CoreFoundation/CFBundle.h"
+#include "toolbox/CoreFoundation/CFString.h"
+#include "toolbox/EventLoopTimers.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+constexpr EventTimerInterval kSignalCheckInterval = 0.1;
+
+volatile std::sig_atomic_t gQuitSignalled = 0;
+
+void NoteQuitSignal(int)
+{
+    gQuitSignalled = 1;
+}
+
+// A terminating signal asks the program to quit as a script would: with a 'quit' Apple event, so that open
+// documents are handled as on any other quit.
+void PostQuitWhenSignalled(EventLoopTimerRef, void*)
+{
+    if (!gQuitSignalled)
+        return;
+    gQuitSignalled = 0;
+    toolbox::PostQuitAppleEventToSelf();
+}
+
+// Whoever started the program may have blocked the signals until it can take them: they are taken from here on.
+void WatchQuitSignals()
+{
+    std::signal(SIGTERM, NoteQuitSignal);
+    std::signal(SIGINT, NoteQuitSignal);
+    static EventLoopTimerRef timer = nullptr;
+    InstallEventLoopTimer(GetMainEventLoop(), kSignalCheckInterval, kSignalCheckInterval,
+        NewEventLoopTimerUPP(PostQuitWhenSignalled), nullptr, &timer);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+// The resources of the framework, then the program's own on top of them.
+void OpenResourceMaps()
+{
+    CFBundleRef framework = CFBundleGetBundleWithIdentifier(CFSTR("com.keldorvance.quorvex.framework"));
+    if (!framework || CFBundleOpenBundleResourceMap(framework) == -1)
+        std::fprintf(stderr, "Quorvex: the framework's resources cannot be opened\n");
+    if (CFBundleOpenBundleResourceMap(CFBundleGetMainBundle()) == -1)
+        std::fprintf(stderr, "Quorvex: the program's resources cannot be opened\n");
+}
+
+} // namespace
+
+int main()
+{
+    OpenResourceMaps();
+    WatchQuitSignals();
+    // The application object lives as long as the process.
+    CDoranthApp* application = new CDoranthApp;
+    gApplication = application;
+    application->Run();
+    application->Exit();
+    return 0;
+}
