@@ -1,0 +1,118 @@
+#pragma once
+
+// A small image document for layer tests: a document with its panorama and manager, an optional stand-in
+// image file that serves deferred images, and a recorder of change codes.
+
+#include "ImageTestSupport.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "files/CImageDataFile.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CTimeStamp.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace layer_test {
+
+using image_test::ErrorOf;
+
+inline std::string CodeText(long code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += char((code >> shift) & 0xFF);
+    return text;
+}
+
+// Hears the change codes of whatever it depends on, as four-character texts.
+class CodeRecorder : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void* info) override
+    {
+        codes.push_back(CodeText(reason));
+        data.push_back(info);
+    }
+    void Clear()
+    {
+        codes.clear();
+        data.clear();
+    }
+    std::vector<std::string> codes;
+    std::vector<void*> data;
+};
+
+// Serves every stored image as a depth-d image whose pixel (x, y) holds index (x + 10 y + param1) & 0xFF for
+// 8 bits and below; records what it was asked.
+class StandInImageFile : public CImageDataFile {
+public:
+    explicit StandInImageFile(short depth, bool grey = false)
+        : storedDepth(depth)
+        , storedGrey(grey)
+    {
+    }
+    void GetImageInfo(unsigned long, unsigned long, int, ImageDeferredInfo* info) override
+    {
+        info->depth = storedDepth;
+        info->grey = storedGrey;
+    }
+    void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long param2, int index) override
+    {
+        ++reads;
+        lastParam1 = param1;
+        lastParam2 = param2;
+        lastIndex = index;
+        if (storedDepth > 8)
+            return;
+        CGWLocker locker(image, false);
+        Rect bounds;
+        image->GetSize(&bounds);
+        unsigned short mask = (unsigned short)((1 << storedDepth) - 1);
+        for (short y = 0; y < bounds.bottom - bounds.top; ++y) {
+            for (short x = 0; x < bounds.right - bounds.left; ++x)
+                image->SetIndexValueOfPixel(x, y, (unsigned short)((x + 10 * y + param1) & mask));
+        }
+    }
+    using CImageDataFile::ImageDeferredRead;
+
+    short storedDepth;
+    bool storedGrey;
+    int reads = 0;
+    unsigned long lastParam1 = 0;
+    unsigned long lastParam2 = 0;
+    int lastIndex = -2;
+};
+
+// An 8-by-6 document; owns its file when given one.
+class Document {
+public:
+    explicit Document(StandInImageFile* file = nullptr, short width = 8, short height = 6)
+        : itsFile(file)
+    {
+        CTimeStamp::InitTimeStamps();
+        document = std::make_unique<CBenchMainDocument>(nullptr, width, height, file);
+    }
+    ~Document()
+    {
+        document.reset();
+        delete itsFile;
+    }
+    CLayerManager* Manager() const { return document->GetLayerManager(); }
+    CLayerPanorama* Panorama() const { return document->GetPanorama(); }
+    template <class L> L* Add(L* layer)
+    {
+        Manager()->AddLayer(layer);
+        return layer;
+    }
+
+    StandInImageFile* itsFile;
+    std::unique_ptr<CBenchMainDocument> document;
+};
+
+} // namespace layer_test
