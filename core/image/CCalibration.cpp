@@ -1,0 +1,558 @@
+#include "image/CCalibration.h"
+
+#include "app/FailureReporting.h"
+#include "documents/CLayerPanorama.h"
+#include "foundation/CRect.h"
+#include "foundation/Failure.h"
+#include "image/CCalibrationOverlay.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CImageSelection.h"
+#include "image/CRegionTester.h"
+#include "image/MeasureRecords.h"
+#include "toolbox/BigEndianReader.h"
+#include "toolbox/Events.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/Regions.h"
+#include "toolbox/Resources.h"
+#include "views/CWindow.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+enum { kMaxOtherUnitNameLength = 31 };
+// Room around a measured line for its length label, in view pixels.
+enum { kLabelMarginH = 150, kLabelMarginV = 23 };
+// Margin of the scratch image a free-line segment is drawn into.
+enum { kSegmentMargin = 10 };
+
+// Offsets in the calibration block.
+enum {
+    kBlockUnits = 4,
+    kBlockSquarePixels = 8,
+    kBlockOriginX = 10,
+    kBlockOriginY = 14,
+    kBlockScaleX = 18,
+    kBlockScaleY = 22,
+    kBlockYAxisUp = 26,
+    kBlockUnitName = 27
+};
+
+const unsigned char kUnknownUnitName[] = { 7, 'u', 'n', 'k', 'n', 'o', 'w', 'n' };
+
+// The view shows its image at 100 percent with the image frame's top-left at the view's 0, 0. Pinning keeps a
+// point within the frame's sides, right and bottom included, so a point pinned there still lies outside it.
+void MapPointToImage(const CLayerPanorama* view, Point* p, bool pin)
+{
+    Rect frame;
+    view->GetImageSrcFrame(&frame);
+    p->h = short(p->h + frame.left);
+    p->v = short(p->v + frame.top);
+    if (pin) {
+        p->h = std::clamp(p->h, frame.left, frame.right);
+        p->v = std::clamp(p->v, frame.top, frame.bottom);
+    }
+}
+
+void MapRectFromImage(const CLayerPanorama* view, Rect* r)
+{
+    Rect frame;
+    view->GetImageSrcFrame(&frame);
+    CRect mapped(r);
+    mapped.Place(short(r->left - frame.left), short(r->top - frame.top));
+    *r = mapped;
+}
+
+void CopyClampedName(ConstStr255Param source, unsigned char* destination)
+{
+    UInt8 length = std::min<UInt8>(source[0], kMaxOtherUnitNameLength);
+    destination[0] = length;
+    std::memcpy(destination + 1, source + 1, length);
+}
+
+void PutWord(UInt8* at, UInt16 value)
+{
+    at[0] = UInt8(value >> 8);
+    at[1] = UInt8(value);
+}
+
+void PutSingle(UInt8* at, double value)
+{
+    UInt32 bits = std::bit_cast<UInt32>(float(value));
+    PutWord(at, UInt16(bits >> 16));
+    PutWord(at + 2, UInt16(bits));
+}
+
+double ReadSingle(toolbox::BigEndianReader& reader)
+{
+    return std::bit_cast<float>(reader.Long());
+}
+
+CRect Grown(Rect r, int dh, int dv)
+{
+    CRect grown(r);
+    grown.Delta(-dh, -dv, dh, dv);
+    return grown;
+}
+
+// A rectangle one pixel larger on every side than the line from a to b.
+CRect LineBounds(Point a, Point b)
+{
+    return Grown(CRect(a, b), 1, 1);
+}
+
+} // namespace
+
+CCalibration::CCalibration(CLayerPanorama* view)
+    : itsView(view)
+    , originX(0)
+    , originY(0)
+    , unitsPerPixelX(1.0)
+    , unitsPerPixelY(1.0)
+    , units(1)
+    , calibrated(false)
+    , squarePixels(true)
+    , yAxisUp(false)
+    , measureKind(kMeasureNothing)
+    , lineStart { 0, 0 }
+    , lineEnd { 0, 0 }
+    , lineLength(0)
+    , linePixels(0)
+    , lastStepLeftward(false)
+    , marks(nullptr)
+    , overlay(nullptr)
+    , dragging(false)
+    , counter(0)
+    , counterStart(1)
+    , counterStep(1)
+    , otherUnitName { 0 }
+{
+    MakeMeasureParts();
+}
+
+CCalibration::CCalibration(CLayerPanorama* view, const CCalibration& other)
+    : CCollaborator()
+    , itsView(view)
+    , originX(other.originX)
+    , originY(other.originY)
+    , unitsPerPixelX(other.unitsPerPixelX)
+    , unitsPerPixelY(other.unitsPerPixelY)
+    , units(other.units)
+    , calibrated(other.calibrated)
+    , squarePixels(other.squarePixels)
+    , yAxisUp(other.yAxisUp)
+    , measureKind(kMeasureNothing)
+    , lineStart { 0, 0 }
+    , lineEnd { 0, 0 }
+    , lineLength(0)
+    , linePixels(0)
+    , lastStepLeftward(false)
+    , marks(nullptr)
+    , overlay(nullptr)
+    , dragging(false)
+    , counter(0)
+    , counterStart(other.counterStart)
+    , counterStep(other.counterStep)
+    , otherUnitName { 0 }
+{
+    CopyClampedName(other.otherUnitName, otherUnitName);
+    MakeMeasureParts();
+}
+
+void CCalibration::MakeMeasureParts()
+{
+    QX_ASSERT(itsView);
+    auto newMarks = std::make_unique<CPtrArray<CPointCount>>(3);
+    overlay = new CCalibrationOverlay(itsView, this);
+    overlay->Hide();
+    marks = newMarks.release();
+}
+
+CCalibration::~CCalibration()
+{
+    delete overlay;
+    marks->DisposeItems();
+    delete marks;
+}
+
+Boolean CCalibration::HasSquarePixels() const
+{
+    return !calibrated || squarePixels;
+}
+
+void CCalibration::SetCalibration(double unitsPerPixelXIn, double unitsPerPixelYIn)
+{
+    unitsPerPixelX = unitsPerPixelXIn;
+    unitsPerPixelY = unitsPerPixelYIn;
+    calibrated = true;
+    BroadcastChange(kCalibrationChanged, this);
+    itsView->ProviderChanged(this, kCalibrationChanged, nullptr);
+}
+
+void CCalibration::GetCalibration(double* x, double* y) const
+{
+    *x = unitsPerPixelX;
+    *y = unitsPerPixelY;
+}
+
+void CCalibration::SetOrigin(double x, double y)
+{
+    originX = x;
+    originY = y;
+}
+
+void CCalibration::GetOrigin(double* x, double* y) const
+{
+    *x = originX;
+    *y = originY;
+}
+
+void CCalibration::SetUncalibrated()
+{
+    calibrated = false;
+    BroadcastChange(kCalibrationRemoved, nullptr);
+    itsView->ProviderChanged(this, kCalibrationRemoved, nullptr);
+}
+
+void CCalibration::CalPoint(Point p, double* x, double* y) const
+{
+    if (!calibrated) {
+        *x = p.h;
+        *y = p.v;
+        return;
+    }
+    *x = p.h * unitsPerPixelX + originX;
+    *y = p.v * unitsPerPixelY + originY;
+    if (yAxisUp)
+        *y = -*y;
+}
+
+void CCalibration::LocatePixel(double x, double y, Point* p) const
+{
+    if (calibrated) {
+        x = (x - originX) / unitsPerPixelX;
+        y = (y - originY) / unitsPerPixelY;
+    }
+    p->h = short(std::trunc(x));
+    p->v = short(std::trunc(y));
+}
+
+double CCalibration::ScaledLength(double dh, double dv) const
+{
+    if (!calibrated)
+        return std::hypot(dh, dv);
+    return std::hypot(dh * unitsPerPixelX, dv * unitsPerPixelY);
+}
+
+double CCalibration::GetLineLength(Point a, Point b) const
+{
+    return ScaledLength(b.h - a.h, b.v - a.v);
+}
+
+double CCalibration::GetArea(const Rect* r) const
+{
+    if (!calibrated)
+        return 0;
+    return (r->right - r->left) * unitsPerPixelX * ((r->bottom - r->top) * unitsPerPixelY);
+}
+
+Handle CCalibration::GetCalTagBlock() const
+{
+    if (!calibrated)
+        return nullptr;
+    Handle block = NewHandleClear(kCalTagBlockSize);
+    if (!block)
+        return nullptr;
+    UInt8* bytes = reinterpret_cast<UInt8*>(*block);
+    std::memcpy(bytes, "cpwp", 4);
+    PutWord(bytes + kBlockUnits, UInt16(units));
+    bytes[kBlockSquarePixels] = squarePixels ? 1 : 0;
+    PutSingle(bytes + kBlockOriginX, originX);
+    PutSingle(bytes + kBlockOriginY, originY);
+    PutSingle(bytes + kBlockScaleX, unitsPerPixelX);
+    PutSingle(bytes + kBlockScaleY, unitsPerPixelY);
+    bytes[kBlockYAxisUp] = yAxisUp ? 1 : 0;
+    CopyClampedName(otherUnitName, bytes + kBlockUnitName);
+    return block;
+}
+
+void CCalibration::SetCalTagBlock(Handle block)
+{
+    if (!block)
+        return;
+    if (GetHandleSize(block) < kCalTagBlockSize)
+        Failure(paramErr, 0);
+    toolbox::BigEndianReader reader(*block, kCalTagBlockSize);
+    reader.Skip(kBlockUnits);
+    SInt16 newUnits = SInt16(reader.Word());
+    reader.Skip(2);
+    Boolean newSquare = reader.Byte() != 0;
+    reader.Skip(1);
+    double newOriginX = ReadSingle(reader);
+    double newOriginY = ReadSingle(reader);
+    double newScaleX = ReadSingle(reader);
+    double newScaleY = ReadSingle(reader);
+    Boolean newYAxisUp = reader.Byte() != 0;
+    // Scales divide every calibrated position back into pixels: zero, negative and NaN are refused whole.
+    if (!(newScaleX > 0) || !(newScaleY > 0))
+        Failure(paramErr, 0);
+
+    units = newUnits;
+    squarePixels = newSquare;
+    yAxisUp = newYAxisUp;
+    const UInt8* name = reinterpret_cast<const UInt8*>(*block) + kBlockUnitName;
+    CopyClampedName(name[0] ? name : kUnknownUnitName, otherUnitName);
+    SetOrigin(newOriginX, newOriginY);
+    SetCalibration(newScaleX, newScaleY);
+}
+
+void CCalibration::GetOtherUnitName(Str255 name) const
+{
+    std::memcpy(name, otherUnitName, otherUnitName[0] + 1);
+}
+
+void CCalibration::SetOtherUnitName(ConstStr255Param name)
+{
+    CopyClampedName(name, otherUnitName);
+}
+
+void CCalibration::GetUnitsString(Str255 name) const
+{
+    if (units == kOtherUnit)
+        GetOtherUnitName(name);
+    else
+        GetIndString(name, kUnitNamesListID, units);
+}
+
+void CCalibration::ClearMeasures()
+{
+    marks->DisposeItems();
+    path.SetEmpty();
+    measureKind = kMeasureNothing;
+    lineLength = 0;
+    linePixels = 0;
+    overlay->Hide();
+    counter = counterStart - counterStep;
+    overlay->ForceUpdate();
+}
+
+Boolean CCalibration::MapClickIntoImage(Point* p) const
+{
+    MapPointToImage(itsView, p, true);
+    Rect frame;
+    itsView->GetImageSrcFrame(&frame);
+    return CRect(frame).Contains(*p);
+}
+
+Point CCalibration::ReadMouse() const
+{
+    itsView->Prepare(false);
+    Point mouse;
+    GetMouse(&mouse);
+    MapPointToImage(itsView, &mouse, true);
+    return mouse;
+}
+
+void CCalibration::PointCounter(Point click, short modifiers)
+{
+    if (modifiers & optionKey) {
+        ClearMeasures();
+        return;
+    }
+    Point p = click;
+    if (MapClickIntoImage(&p)) {
+        if (measureKind != kMeasurePoints) {
+            ClearMeasures();
+            measureKind = kMeasurePoints;
+        }
+        overlay->Show();
+        counter += counterStep;
+        auto mark = std::make_unique<CPointCount>(p, counter);
+        marks->Add(mark.get());
+        mark.release();
+        itsView->Refresh();
+        if (CWindow* window = itsView->GetWindow())
+            window->Update();
+    }
+    PointMeasureRecord record = { p, SInt16(counter), 0 };
+    BroadcastChange(kPointMeasured, &record);
+}
+
+void CCalibration::RedrawMeasureArea(Rect imageArea)
+{
+    MapRectFromImage(itsView, &imageArea);
+    Rect area = Grown(imageArea, kLabelMarginH, kLabelMarginV);
+    itsView->RefreshRect(&area);
+    if (CWindow* window = itsView->GetWindow())
+        window->Update();
+}
+
+void CCalibration::RedrawPathArea()
+{
+    Rect bounds;
+    path.GetBounds(&bounds);
+    RedrawMeasureArea(Grown(bounds, 1, 1));
+}
+
+void CCalibration::BroadcastDrag(Point current, Boolean stillDragging)
+{
+    if (stillDragging)
+        itsView->BroadcastChange(kMouseMoved, &current);
+    MeasureDragRecord record = { lineStart, current, stillDragging };
+    itsView->BroadcastChange(kMouseDragged, &record);
+}
+
+void CCalibration::BroadcastLine(SInt16 kind, RgnHandle lineRegion, UInt8 flags)
+{
+    LineMeasureRecord record = {};
+    record.start = lineStart;
+    record.end = lineEnd;
+    record.kind = kind;
+    record.length = float(lineLength);
+    record.path = lineRegion;
+    record.flags = flags;
+    BroadcastChange(kLineMeasured, &record);
+    if (lineLength == 0)
+        ClearMeasures();
+}
+
+void CCalibration::DragStraightLineMeasure(Point click, short)
+{
+    ClearMeasures();
+    Point p = click;
+    if (MapClickIntoImage(&p)) {
+        measureKind = kMeasureStraightLine;
+        overlay->Show();
+        lineStart = lineEnd = p;
+        Point mouse = p;
+        while (StillDown()) {
+            mouse = ReadMouse();
+            if (mouse.h == lineEnd.h && mouse.v == lineEnd.v)
+                continue;
+            CRect changed = LineBounds(lineStart, lineEnd);
+            lineEnd = mouse;
+            double dh = lineEnd.h - lineStart.h;
+            double dv = lineEnd.v - lineStart.v;
+            linePixels = std::hypot(dh, dv);
+            lineLength = ScaledLength(dh, dv);
+            changed += LineBounds(lineStart, lineEnd);
+            RedrawMeasureArea(changed);
+            BroadcastDrag(mouse, true);
+        }
+        BroadcastDrag(mouse, false);
+    }
+    BroadcastLine(0, nullptr, kLineFlagAlwaysSet);
+}
+
+void CCalibration::AddToPath(Point from, Point to)
+{
+    CRect area(from, to);
+    area.Delta(-kSegmentMargin, -kSegmentMargin, kSegmentMargin, kSegmentMargin);
+    CGWorld segment(&area, 1, nullptr, 0);
+    segment.Clear();
+    {
+        CGWLocker locker(segment, true);
+        ForeColor(blackColor);
+        MoveTo(from.h, from.v);
+        LineTo(to.h, to.v);
+    }
+    CRegion drawn;
+    segment.GetBitsRgn(drawn);
+    path.UnionWith(drawn);
+}
+
+void CCalibration::DragFreeLineMeasure(Point click, short)
+{
+    ClearMeasures();
+    Point p = click;
+    dragging = false;
+    Point mouse = p;
+    if (MapClickIntoImage(&p)) {
+        measureKind = kMeasureFreeLine;
+        overlay->Show();
+        Point previous = lineStart = lineEnd = mouse = p;
+        lastStepLeftward = false;
+        while (StillDown()) {
+            dragging = true;
+            mouse = ReadMouse();
+            if (mouse.h == previous.h && mouse.v == previous.v)
+                continue;
+            lineEnd = mouse;
+            AddToPath(previous, mouse);
+            lineLength += ScaledLength(mouse.h - previous.h, mouse.v - previous.v);
+            if (mouse.h != previous.h)
+                lastStepLeftward = mouse.h < previous.h;
+            RedrawPathArea();
+            BroadcastDrag(mouse, true);
+            previous = mouse;
+        }
+    }
+    dragging = false;
+    RedrawPathArea();
+    BroadcastDrag(mouse, false);
+    UInt8 flags = kLineFlagAlwaysSet | (lastStepLeftward ? kLineFlagEndedLeftward : 0);
+    BroadcastLine(1, path, flags);
+}
+
+void CCalibration::BroadcastROIInfo(CImageSelection* selection)
+{
+    RgnHandle region = selection->GetSelectionRgn();
+    if (!region)
+        Failure(memFullErr, 0);
+    std::unique_ptr<std::remove_pointer_t<RgnHandle>, void (*)(RgnHandle)> owner(region, DisposeRgn);
+
+    AreaMeasureRecord record = {};
+    GetRegionBounds(region, &record.bounds);
+    record.shape = IsRegionRectangular(region) ? 0 : 2;
+    short width = 0;
+    short height = 0;
+    double area = selection->CalcTrueArea(&width, &height);
+    double calWidth = width;
+    double calHeight = height;
+    if (calibrated) {
+        area *= unitsPerPixelX * unitsPerPixelY;
+        calWidth *= unitsPerPixelX;
+        calHeight *= unitsPerPixelY;
+    }
+    record.area = float(area);
+    record.width = float(calWidth);
+    record.height = float(calHeight);
+    record.perimeter = float(2 * calWidth + 2 * calHeight);
+    record.shapeFactor = 1.0f;
+    record.region = region;
+    record.maxIntensity = 255;
+    record.minIntensity = 0;
+    record.meanIntensity = 128;
+    record.modeIntensity = 0;
+    record.standardDeviation = 0;
+    BroadcastChange(kAreaMeasured, &record);
+}
+
+Boolean FindCentreOfGravity(RgnHandle region, Point* centre)
+{
+    CRegionTester tester(region);
+    const Rect& bounds = tester.GetBounds();
+    // 64-bit sums: a full-size image's coordinates overflow 32 bits.
+    SInt64 sumH = 0;
+    SInt64 sumV = 0;
+    SInt64 count = 0;
+    for (long v = bounds.top; v < bounds.bottom; ++v) {
+        for (long h = bounds.left; h < bounds.right; ++h) {
+            if (tester.Contains(h, v)) {
+                sumH += h;
+                sumV += v;
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        return false;
+    centre->h = short(sumH / count);
+    centre->v = short(sumV / count);
+    return true;
+}

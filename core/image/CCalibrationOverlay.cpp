@@ -1,0 +1,8 @@
+#include "image/CCalibrationOverlay.h"
+
+CCalibrationOverlay::CCalibrationOverlay(CLayerPanorama* view, CCalibration* calibration)
+    : COverlay(view)
+    , itsCalibration(calibration)
+{
+    needsDoubleBuffer = true;
+}
