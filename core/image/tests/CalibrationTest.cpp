@@ -1,3 +1,4 @@
+#include "ImageTestSupport.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CException.h"
 #include "foundation/CRegion.h"
@@ -40,15 +41,7 @@ void SetPascal(Str255 out, const std::string& text)
     std::memcpy(out + 1, text.data(), text.size());
 }
 
-template <typename Call> long ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const CException&) {
-        return gLastError;
-    }
-    return 0;
-}
+using image_test::ErrorOf;
 
 // The records are packed: their wider fields are checked through copies (float(...)), never bound by reference.
 // What a measurement plug-in would keep of the broadcasts: the records copied, their regions copied.
