@@ -88,11 +88,6 @@ CTabHandle LoadSystemTable(short id)
     return table;
 }
 
-bool IsEmptyRect(const Rect& r)
-{
-    return r.bottom <= r.top || r.right <= r.left;
-}
-
 Fixed WholeToFixed(short value)
 {
     return Fixed(value) * 65536;
@@ -242,7 +237,7 @@ void CGWorld::MakeMacGWorld(const Rect* bounds, short depth, CTabHandle colours,
     if (depth == 0)
         depth = GetScreenDepth(bounds);
     // Refused before any memory is taken: the graphics world has no larger pixel maps.
-    if (IsEmptyRect(*bounds) || bounds->right - bounds->left > kMaxPixelMapSide
+    if (EmptyRect(bounds) || bounds->right - bounds->left > kMaxPixelMapSide
         || bounds->bottom - bounds->top > kMaxPixelMapSide)
         Failure(paramErr, 0);
     fDepth = depth;
@@ -1238,7 +1233,7 @@ PicHandle CGWorld::MakePicture(const Rect* fit) const
     }
     Rect pictureBounds;
     QDGetPictureBounds(picture, &pictureBounds);
-    if (IsEmptyRect(pictureBounds)) {
+    if (EmptyRect(&pictureBounds)) {
         KillPicture(picture);
         Failure(kErrPictureEmpty, 0);
     }

@@ -22,11 +22,6 @@ bool EqualPoints(Point a, Point b)
     return a.h == b.h && a.v == b.v;
 }
 
-bool EqualRects(const Rect& a, const Rect& b)
-{
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-}
-
 bool EqualColors(const RGBColor& a, const RGBColor& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -321,7 +316,7 @@ bool PictureRecorder::SameRect(UInt16 base, const Rect& r)
     int kind = (base - kOpFrameRect) / 0x10;
     if (kind < 0 || kind >= kShapeKinds)
         return false;
-    bool same = mHaveLastRect[kind] && EqualRects(mLastRects[kind], r);
+    bool same = mHaveLastRect[kind] && EqualRect(&mLastRects[kind], &r);
     mLastRects[kind] = r;
     mHaveLastRect[kind] = true;
     return same;

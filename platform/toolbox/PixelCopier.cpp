@@ -27,11 +27,6 @@ long CeilDiv(long long a, long long b)
     return -FloorDiv(-a, b);
 }
 
-bool IsEmptyRect(const Rect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 // One axis of the mapping from destination to source coordinates.
 struct Axis {
     long dst0, dstLength, src0, srcLength;
@@ -66,7 +61,7 @@ Rect Intersection(const Rect& a, const Rect& b)
 {
     Rect r = { std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
         std::min(a.right, b.right) };
-    if (IsEmptyRect(r))
+    if (EmptyRect(&r))
         r = { 0, 0, 0, 0 };
     return r;
 }
@@ -259,7 +254,7 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     PixelAccess mask(request.mask);
     if (!dst.IsValid() || !src.IsValid() || (request.mask && !mask.IsValid()))
         return paramErr;
-    if (IsEmptyRect(request.srcRect) || IsEmptyRect(request.dstRect) || (request.mask && IsEmptyRect(request.maskRect)))
+    if (EmptyRect(&request.srcRect) || EmptyRect(&request.dstRect) || (request.mask && EmptyRect(&request.maskRect)))
         return noErr;
 
     Rect area = Intersection(request.dstRect, dst.Bounds());
@@ -268,7 +263,7 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     if (request.mask)
         LimitToSource(area, Horizontal(request.dstRect, request.maskRect), Vertical(request.dstRect, request.maskRect),
             mask.Bounds());
-    if (IsEmptyRect(area))
+    if (EmptyRect(&area))
         return noErr;
     RgnHandle rgn = CopyArea(area, request.maskRgn, request.clipPort);
     if (!rgn)

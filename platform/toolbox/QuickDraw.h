@@ -108,6 +108,26 @@ enum { RGBDirect = 16 };
 
 constexpr int kMaxPixelMapSide = 8000;
 
+// ---- Rectangle and point calculations -----------------------------------------------------------------
+// A rectangle is empty when its right is not beyond its left or its bottom not below its top; SectRect and
+// UnionRect may be given their result as one of their inputs.
+void SetRect(Rect* r, short left, short top, short right, short bottom);
+void OffsetRect(Rect* r, short dh, short dv);
+void InsetRect(Rect* r, short dh, short dv);
+// The overlap of a and b in result; false, with result set to (0, 0, 0, 0), when they do not overlap.
+Boolean SectRect(const Rect* a, const Rect* b, Rect* result);
+void UnionRect(const Rect* a, const Rect* b, Rect* result);
+// Whether the pixel below and right of pt lies in r: left <= h < right, top <= v < bottom.
+Boolean PtInRect(Point pt, const Rect* r);
+// The smallest rectangle with both points as corners.
+void Pt2Rect(Point a, Point b, Rect* result);
+Boolean EqualRect(const Rect* a, const Rect* b);
+Boolean EmptyRect(const Rect* r);
+void SetPt(Point* pt, short h, short v);
+Boolean EqualPt(Point a, Point b);
+void AddPt(Point src, Point* dst);
+void SubPt(Point src, Point* dst);
+
 // ---- Ports -------------------------------------------------------------------------------------------
 
 void GetPort(GrafPtr* port);
