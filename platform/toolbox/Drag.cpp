@@ -279,6 +279,19 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP receiveHandler, WindowRef theWi
     return Remove(gReceiveHandlers, receiveHandler, theWindow);
 }
 
+namespace toolbox {
+
+void ForgetDragHandlersOf(WindowRef window)
+{
+    if (!window)
+        return;
+    auto ofWindow = [window](const auto& handler) { return handler.window == window; };
+    std::erase_if(gTrackingHandlers, ofWindow);
+    std::erase_if(gReceiveHandlers, ofWindow);
+}
+
+} // namespace toolbox
+
 // ---- Making a drag -----------------------------------------------------------------------------------
 
 OSErr NewDrag(DragRef* theDrag)

@@ -154,3 +154,10 @@ OSErr HideDragHilite(DragRef theDrag);
 // The animation from one global rectangle to another. The screen shows no animation (nothing is left
 // drawn); paramErr for a step count outside 4..25 or an unknown acceleration.
 OSErr ZoomRects(const Rect* fromRect, const Rect* toRect, SInt16 zoomSteps, ZoomAcceleration acceleration);
+
+namespace toolbox {
+
+// Removes the tracking and receive handlers installed for a window that is going away.
+void ForgetDragHandlersOf(WindowRef window);
+
+} // namespace toolbox

@@ -2,6 +2,7 @@
 #include "toolbox/Windows.h"
 
 #include "toolbox/Clock.h"
+#include "toolbox/Drag.h"
 #include "toolbox/MacMemory.h"
 #include "toolbox/PixelCopier.h"
 #include "toolbox/Resources.h"
@@ -375,6 +376,7 @@ void DisposeWindow(WindowRef window)
     if (!IsLive(window))
         return;
     KillControls(window);
+    toolbox::ForgetDragHandlersOf(window);
     Stack().Remove(window);
     AfterOrderChange();
     DisposePort(window->port);

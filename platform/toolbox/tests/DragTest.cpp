@@ -231,6 +231,18 @@ TEST_F(DragTest, ReceiversAreAskedInTurnUntilOneTakesTheDrop)
     EXPECT_EQ(RemoveReceiveHandler(takes, gWindowA), handlerNotFoundErr);
 }
 
+TEST_F(DragTest, DisposingAWindowForgetsItsHandlers)
+{
+    WindowRef doomed = MakeWindow(Box(100, 400, 300, 600));
+    ASSERT_EQ(InstallTrackingHandler(TrackA, doomed, nullptr), noErr);
+    ASSERT_EQ(InstallReceiveHandler(Receive, doomed, nullptr), noErr);
+    DisposeWindow(doomed);
+    // A new window may reuse the address: it must not inherit the old window's handlers.
+    EXPECT_EQ(RemoveTrackingHandler(TrackA, doomed), handlerNotFoundErr);
+    EXPECT_EQ(RemoveReceiveHandler(Receive, doomed), handlerNotFoundErr);
+    EXPECT_EQ(RemoveTrackingHandler(TrackA, gWindowA), noErr); // others keep theirs
+}
+
 TEST_F(DragTest, HiliteIsErasedWhenTheDragLeaves)
 {
     ASSERT_EQ(InstallTrackingHandler(HiliteOnEnter, gWindowA, nullptr), noErr);
