@@ -1,26 +1,27 @@
 #include "image/CColourTable.h"
 
+#include "foundation/CApplication.h"
+#include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
-#include "toolbox/Files.h"
+#include "image/ColourTableFiles.h"
+#include "toolbox/ColorPicker.h"
 #include "toolbox/MacErrors.h"
 #include "toolbox/MacMemory.h"
+#include "toolbox/Navigation.h"
 #include "toolbox/Resources.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
 namespace {
 
-constexpr long kEntries = 256;
-constexpr SInt64 kPlanesBytes = 768;
-constexpr SInt64 kLongFileBytes = 970;
-constexpr SInt64 kHdfHeaderBytes = 202;
 constexpr short kWavelengthOutOfRange = 109;
 
-using ColourFileBytes = std::array<UInt8, kPlanesBytes>;
+// String list of the colour-table dialogs.
+constexpr short kColourTableStrings = 136;
+enum : short { kOpenTitle = 34, kSavePrompt = 36, kSaveDefaultName = 37, kSaveTitle = 38, kPickPrompt = 48 };
 
 CTabHandle CopyOf(CTabHandle source)
 {
@@ -37,59 +38,102 @@ UInt16 Clamped(long long component)
     return UInt16(std::clamp<long long>(component, 0, 65535));
 }
 
-// A 256-entry table of the colours of a colour-table file: three planes, or triplets when interleaved.
-CTabHandle TableFromBytes(const ColourFileBytes& bytes, bool interleaved)
+// A string of the dialogs' list as a new CFString that the caller releases.
+CFStringRef DialogString(short index)
 {
-    Handle h = NewHandleClear(Size(offsetof(ColorTable, ctTable) + kEntries * sizeof(ColorSpec)));
-    FailIfNull(h);
-    auto made = reinterpret_cast<CTabHandle>(h);
-    (**made).ctSeed = GetCTSeed();
-    (**made).ctFlags = SInt16(0x8000);
-    (**made).ctSize = kEntries - 1;
-    ColorSpec* entries = (**made).ctTable;
-    for (long i = 0; i < kEntries; ++i) {
-        long red = interleaved ? 3 * i : i;
-        long step = interleaved ? 1 : kEntries;
-        entries[i].value = SInt16(i);
-        entries[i].rgb
-            = { UInt16(bytes[red] * 257), UInt16(bytes[red + step] * 257), UInt16(bytes[red + 2 * step] * 257) };
-    }
-    return made;
+    Str255 text;
+    GetIndString(text, kColourTableStrings, index);
+    return CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
 }
 
-// Closes an open fork on every path out of the scope.
-class ForkCloser {
+// Releases the strings of dialog options and disposes of a navigation dialog and its reply.
+class NavSession {
 public:
-    explicit ForkCloser(FSIORefNum fork)
-        : fork(fork)
+    NavSession() { FailIfOSErr(NavGetDefaultDialogCreationOptions(&options)); }
+    ~NavSession()
     {
+        for (CFStringRef text : { options.windowTitle, options.message, options.saveFileName })
+            if (text)
+                CFRelease(text);
+        if (haveReply)
+            NavDisposeReply(&reply);
+        if (dialog)
+            NavDialogDispose(dialog);
     }
-    ~ForkCloser() { FSCloseFork(fork); }
-    ForkCloser(const ForkCloser&) = delete;
-    ForkCloser& operator=(const ForkCloser&) = delete;
+    NavSession(const NavSession&) = delete;
+    NavSession& operator=(const NavSession&) = delete;
+
+    // Runs the dialog made; false when the user cancelled.
+    bool Run()
+    {
+        FailIfOSErr(NavDialogRun(dialog));
+        OSStatus error = NavDialogGetReply(dialog, &reply);
+        haveReply = true;
+        if (error == userCanceledErr || !reply.validRecord)
+            return false;
+        FailIfOSErr(error);
+        return true;
+    }
+
+    // The first item of the reply's selection.
+    FSRef Chosen() const
+    {
+        FSRef ref;
+        AEKeyword keyword;
+        DescType type;
+        Size size = 0;
+        FailIfOSErr(AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &ref, sizeof ref, &size));
+        return ref;
+    }
+
+    NavDialogCreationOptions options {};
+    NavDialogRef dialog = nullptr;
+    NavReplyRecord reply {};
 
 private:
-    FSIORefNum fork;
+    bool haveReply = false;
 };
 
-FSIORefNum OpenDataFork(const FSRef& ref, SInt8 permission)
+// The colour-table file the user picks in the open dialog; false when the user cancels.
+bool AskForColourTableFile(MFileSpec* file)
 {
-    HFSUniStr255 dataFork;
-    FSGetDataForkName(&dataFork);
-    FSIORefNum fork = 0;
-    FailIfOSErr(FSOpenFork(&ref, dataFork.length, dataFork.unicode, permission, &fork));
-    return fork;
+    NavSession session;
+    session.options.optionFlags = kNavNoTypePopup | kNavDontAutoTranslate;
+    session.options.windowTitle = DialogString(kOpenTitle);
+    const Size listSize = Size(offsetof(NavTypeList, osType) + kColourTableFileTypes.size() * sizeof(OSType));
+    Handle types = NewHandleClear(listSize);
+    FailIfNull(types);
+    auto list = reinterpret_cast<NavTypeListHandle>(types);
+    (**list).componentSignature = gSignature;
+    (**list).osTypeCount = short(kColourTableFileTypes.size());
+    std::copy(kColourTableFileTypes.begin(), kColourTableFileTypes.end(), (**list).osType);
+    OSStatus error
+        = NavCreateGetFileDialog(&session.options, list, gNavEventHandler, nullptr, nullptr, nullptr, &session.dialog);
+    DisposeHandle(types);
+    FailIfOSErr(error);
+    if (!session.Run())
+        return false;
+    *file = MFileSpec(session.Chosen());
+    return true;
 }
 
-void WriteWhole(MFileSpec& file, const ColourFileBytes& bytes)
+// The file the user names in the save dialog; false when the user cancels.
+bool AskForSaveFile(MFileSpec* file)
 {
-    FSIORefNum fork = OpenDataFork(file.GetResolved(false), fsCurPerm);
-    ForkCloser closer(fork);
-    ByteCount written = 0;
-    OSErr error = FSWriteFork(fork, fsFromStart, 0, bytes.size(), bytes.data(), &written);
-    if (error == noErr && written != bytes.size())
-        error = ioErr;
-    FailIfOSErr(error);
+    NavSession session;
+    session.options.message = DialogString(kSavePrompt);
+    session.options.saveFileName = DialogString(kSaveDefaultName);
+    session.options.windowTitle = DialogString(kSaveTitle);
+    FailIfOSErr(
+        NavCreatePutFileDialog(&session.options, 'RAWB', gSignature, gNavEventHandler, nullptr, &session.dialog));
+    if (!session.Run())
+        return false;
+    Str255 name;
+    if (!session.reply.saveFileName
+        || !CFStringGetPascalString(session.reply.saveFileName, name, sizeof name, kCFStringEncodingMacRoman))
+        Failure(bdNamErr, 0);
+    *file = MFileSpec(MFileSpec(session.Chosen()), CBetterString(name));
+    return true;
 }
 
 float IntensityFactor(float lambda)
@@ -313,68 +357,67 @@ void CColourTable::Wavelength(long first, long last, double nanometres)
     Blend(first, last);
 }
 
+void CColourTable::EditIndex(long index)
+{
+    CheckIndex(index);
+    Str255 prompt;
+    GetIndString(prompt, kColourTableStrings, kPickPrompt);
+    const RGBColor current = Entries()[index].rgb;
+    RGBColor chosen;
+    if (!GetColor(Point { 0, 0 }, prompt, &current, &chosen))
+        return;
+    Entries()[index].rgb = chosen;
+    CTabChanged();
+}
+
+void CColourTable::LoadFromFile()
+{
+    MFileSpec file;
+    if (AskForColourTableFile(&file))
+        LoadFromFile(file, file.GetType());
+}
+
 void CColourTable::LoadFromFile(MFileSpec& file, OSType fileType)
 {
     DisposeTable();
-    if (fileType == 'CLUT' || fileType == 'drwC' || fileType == 'PX05')
-        LoadFromResourceFork(file, fileType);
-    else
-        LoadFromDataFork(file, fileType);
+    const FSRef& ref = file.GetResolved(false);
+    if (ColourTableClutID(fileType) != 0) {
+        OSErr error = noErr;
+        CTabHandle loaded = ReadColourTableResource(ref, fileType, &error);
+        if (error != noErr)
+            Failure(error, 0);
+        if (loaded)
+            Adopt(loaded);
+    } else if (CTabHandle loaded = ReadColourTableData(ref, fileType, GetCTSeed(), true)) {
+        Adopt(loaded);
+    }
     if (!table)
         Failure(-108, 0);
     CTabChanged();
 }
 
-void CColourTable::LoadFromResourceFork(MFileSpec& file, OSType fileType)
+void CColourTable::CheckSavable() const
 {
-    const FSRef& ref = file.GetResolved(false);
-    ResFileRefNum saved = CurResFile();
-    ResFileRefNum opened = FSOpenResFile(&ref, fsCurPerm);
-    if (opened == kResFileNotOpened)
-        return;
-    const ResID id = fileType == 'CLUT' ? 200 : 999;
-    // Only the file's own table: the same number further down the resource chain is not it.
-    CTabHandle loaded = Get1Resource('clut', id) ? GetCTable(id) : nullptr;
-    OSErr error = loaded ? OSErr(noErr) : ResError();
-    CloseResFile(opened);
-    UseResFile(saved);
-    if (!loaded)
-        Failure(error != noErr ? long(error) : long(resNotFound), 0);
-    Adopt(loaded);
+    if (!table || (**table).ctSize != kColourFileEntries - 1)
+        Failure(-50, 0);
 }
 
-void CColourTable::LoadFromDataFork(MFileSpec& file, OSType fileType)
+void CColourTable::SaveToFile() const
 {
-    FSIORefNum fork = OpenDataFork(file.GetResolved(false), fsCurPerm);
-    ForkCloser closer(fork);
-    SInt64 length = 0;
-    FailIfOSErr(FSGetForkSize(fork, &length));
-    if (length != kPlanesBytes && length != kLongFileBytes)
-        return;
-    ColourFileBytes bytes {};
-    ByteCount read = 0;
-    OSErr error
-        = FSReadFork(fork, fsFromStart, fileType == '_HDF' ? kHdfHeaderBytes : 0, bytes.size(), bytes.data(), &read);
-    if (error == noErr && read != bytes.size())
-        error = eofErr;
-    FailIfOSErr(error);
-    Adopt(TableFromBytes(bytes, fileType == '8BCT' || fileType == '_HDF'));
+    CheckSavable();
+    MFileSpec file;
+    if (AskForSaveFile(&file))
+        SaveToFile(file, gSignature);
 }
 
 void CColourTable::SaveToFile(MFileSpec& file, OSType creator) const
 {
-    if (!table || (**table).ctSize != kEntries - 1)
-        Failure(-50, 0);
-    ColourFileBytes bytes;
-    for (long i = 0; i < kEntries; ++i) {
-        bytes[i] = UInt8(Entries()[i].rgb.red >> 8);
-        bytes[kEntries + i] = UInt8(Entries()[i].rgb.green >> 8);
-        bytes[2 * kEntries + i] = UInt8(Entries()[i].rgb.blue >> 8);
-    }
+    CheckSavable();
+    const ColourFileBytes bytes = ColourTablePlanes(table);
     file.CreateFile();
     try {
         file.ChangeCreatorType(creator, 'RAWB');
-        WriteWhole(file, bytes);
+        WriteColourTableData(file, bytes);
     } catch (...) {
         // No half-written colour table is left behind.
         file.Delete(false);

@@ -44,8 +44,17 @@ public:
     // Refuses (-50) a wavelength that has no colour rather than blacken the whole range.
     void Wavelength(long first, long last, double nanometres);
 
+    // Shows the colour picker on the entry; the entry takes the colour the user accepts (cancelling changes
+    // and broadcasts nothing).
+    void EditIndex(long index);
+
+    // Asks the user for a colour-table file and loads it as the file's type says; cancelling changes nothing.
+    void LoadFromFile();
     // Loads a colour-table file of the given file type; the object is empty until the load succeeds.
     void LoadFromFile(MFileSpec& file, OSType fileType);
+    // Asks the user for a file name and saves there with the application's creator; cancelling changes
+    // nothing. Only a 256-entry table can be saved (-50 before anything is asked).
+    void SaveToFile() const;
     // Writes the 256-entry table as a planar 'RAWB' file of 768 bytes, replacing any file of that name.
     void SaveToFile(MFileSpec& file, OSType creator) const;
 
@@ -54,8 +63,7 @@ private:
     void CheckIndex(long index) const;
     ColorSpec* Entries() const { return (**table).ctTable; }
     void Adopt(CTabHandle copy);
-    void LoadFromResourceFork(MFileSpec& file, OSType fileType);
-    void LoadFromDataFork(MFileSpec& file, OSType fileType);
+    void CheckSavable() const;
 
     CTabHandle table;
     Boolean owned;

@@ -1,13 +1,19 @@
 #include "ImageTestSupport.h"
+#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "image/CColourTable.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/Clock.h"
+#include "toolbox/EventDriver.h"
 #include "toolbox/Files.h"
 #include "toolbox/MacErrors.h"
 #include "toolbox/MacMemory.h"
+#include "toolbox/Navigation.h"
 #include "toolbox/Resources.h"
+#include "toolbox/Windows.h"
+#include "toolbox/tests/CompiledResources.h"
 
 #include <gtest/gtest.h>
 
@@ -461,6 +467,128 @@ TEST_F(ColourTableFileTest, SavingAnythingButA256EntryTableWritesNothing)
     CColourTable empty;
     EXPECT_EQ(ErrorOf([&] { empty.SaveToFile(target, 'KDVA'); }), -50);
     EXPECT_FALSE(std::filesystem::exists(PathOf("target")));
+}
+
+// The dialogs of the colour table, answered by posted keys; their texts come from the compiled resources.
+class ColourTableDialogTest : public ColourTableFileTest {
+protected:
+    void SetUp() override
+    {
+        ColourTableFileTest::SetUp();
+        toolbox::UseVirtualClock(true);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        ASSERT_EQ(NavLoad(), noErr);
+        toolbox::SetNavDefaultLocation(folder);
+        resources = OpenCompiledResources(folder, "ColourTables", ResourceSources());
+        ASSERT_NE(resources, kResFileNotOpened);
+        savedSignature = gSignature;
+        gSignature = 'KDVA';
+    }
+
+    void TearDown() override
+    {
+        gSignature = savedSignature;
+        if (resources != kResFileNotOpened)
+            CloseResFile(resources);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+    }
+
+    static std::string ResourceSources()
+    {
+        std::ifstream in(quorvex_test::TestDataPath("../../resources/ColourTables.r"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Posts what the user types, then an Escape that ends any dialog still open.
+    static void Answer(const std::string& typed)
+    {
+        toolbox::ResetEvents();
+        toolbox::PostText(typed);
+        toolbox::PostKey(kVKEscape);
+    }
+
+    ResFileRefNum resources = kResFileNotOpened;
+    OSType savedSignature = 0;
+};
+
+TEST_F(ColourTableDialogTest, EditIndexTakesThePickedColourOnlyWhenAccepted)
+{
+    CColourTable table = GreyTable();
+    const RGBColor before = ColourAt(table, 7);
+    ChangeCounter counter(table);
+
+    Answer("\t\t");
+    table.EditIndex(7);
+    EXPECT_EQ(ColourAt(table, 7), before);
+    EXPECT_EQ(counter.changes, 0);
+
+    Answer("100\t200\t300\r");
+    table.EditIndex(7);
+    EXPECT_EQ(ColourAt(table, 7), (RGBColor { 100, 200, 300 }));
+    EXPECT_EQ(ColourAt(table, 8), ColourAt(GreyTable(), 8));
+    EXPECT_EQ(counter.changes, 1);
+
+    Answer("");
+    EXPECT_EQ(ErrorOf([&] { table.EditIndex(256); }), -50);
+    CColourTable empty;
+    EXPECT_EQ(ErrorOf([&] { empty.EditIndex(0); }), -108);
+}
+
+TEST_F(ColourTableDialogTest, SaveAsksForANameAndWritesARawFile)
+{
+    CColourTable table = GreyTable();
+    Answer("grey\r");
+    table.SaveToFile();
+    ASSERT_EQ(ReadData("grey").size(), 768u);
+    MFileSpec saved = Spec("grey");
+    EXPECT_EQ(saved.GetType(), 'RAWB');
+    EXPECT_EQ(saved.GetCreator(), 'KDVA');
+
+    // Accepting the proposed name saves under the default name of the resources.
+    Answer("\r");
+    table.SaveToFile();
+    EXPECT_EQ(ReadData("Untitled Colour Table").size(), 768u);
+
+    Answer("cancelled");
+    table.SaveToFile();
+    EXPECT_FALSE(std::filesystem::exists(PathOf("cancelled")));
+
+    // A table that cannot be saved fails before anything is asked.
+    WriteClutFile("small", 200, 16);
+    CColourTable small;
+    ASSERT_EQ(Load(small, "small", 'CLUT'), 0);
+    Answer("small copy\r");
+    EXPECT_EQ(ErrorOf([&] { small.SaveToFile(); }), -50);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("small copy")));
+}
+
+TEST_F(ColourTableDialogTest, LoadAsksForAColourTableFile)
+{
+    std::string bytes = Pattern(768);
+    WriteData("planes", bytes);
+    Spec("planes").ChangeCreatorType('KDVA', 'RAWB');
+    WriteData("text", bytes);
+    Spec("text").ChangeCreatorType('KDVA', 'TEXT');
+
+    CColourTable table = GreyTable();
+    ChangeCounter counter(table);
+    Answer("planes\r");
+    table.LoadFromFile();
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(ColourAt(table, 1), (RGBColor { Expanded(bytes, 1), Expanded(bytes, 257), Expanded(bytes, 513) }));
+
+    // Cancelling keeps the table, also after a file of another type was typed in and refused.
+    for (const std::string& typed : { std::string("plan"), PathOf("text") + "\r" }) {
+        CColourTable grey = GreyTable();
+        ChangeCounter greyCounter(grey);
+        Answer(typed);
+        EXPECT_EQ(ErrorOf([&] { grey.LoadFromFile(); }), 0) << typed;
+        EXPECT_EQ(grey.GetCTSize(), 256) << typed;
+        EXPECT_EQ(greyCounter.changes, 0) << typed;
+    }
 }
 
 } // namespace
