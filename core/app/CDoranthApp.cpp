@@ -1,5 +1,6 @@
 #include "app/CDoranthApp.h"
 
+#include "app/CDoranthClipboard.h"
 #include "app/CDoranthSwitchboard.h"
 #include "app/CQuorvexBartender.h"
 #include "foundation/CTask.h"
@@ -47,6 +48,11 @@ CDoranthApp::~CDoranthApp()
     if (yieldTimer)
         RemoveEventLoopTimer(yieldTimer);
     delete itsWindows;
+}
+
+void CDoranthApp::MakeClipboard()
+{
+    gClipboard = new CDoranthClipboard(true);
 }
 
 void CDoranthApp::MakeSwitchboard()

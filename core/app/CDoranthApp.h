@@ -14,6 +14,8 @@ public:
 
     void MakeSwitchboard() override;
     void MakeBartender() override;
+    // The application's own clipboard, with its window.
+    void MakeClipboard() override;
     // Starts the event-loop yield timer.
     void StartUpAction(short count) override;
     // Once: removes the yield timer and lets the sound kit go.

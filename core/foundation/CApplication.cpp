@@ -6,9 +6,11 @@
 #include "foundation/CArrayIterator.h"
 #include "foundation/CBartender.h"
 #include "foundation/CChore.h"
+#include "foundation/CClipboard.h"
 #include "foundation/CDecorator.h"
 #include "foundation/CDesktop.h"
 #include "foundation/CDirector.h"
+#include "foundation/CDocument.h"
 #include "foundation/CError.h"
 #include "foundation/CSwitchboard.h"
 #include "foundation/CTask.h"
@@ -22,9 +24,12 @@
 #include "toolbox/MacMemory.h"
 #include "toolbox/Menus.h"
 #include "toolbox/Navigation.h"
+#include "toolbox/Processes.h"
 #include "toolbox/Resources.h"
 #include "toolbox/Sound.h"
+#include "views/CProperty.h"
 #include "views/CView.h"
+#include "views/CWatchDesc.h"
 #include "views/CWindow.h"
 
 #include <memory>
@@ -39,6 +44,7 @@ CursHandle gIBeamCursor = nullptr;
 CursHandle gWatchCursor = nullptr;
 RgnHandle gUtilRgn = nullptr;
 SystemInfo gSystem = {};
+AEDesc CApplication::selfPsnDesc = { typeNull, nullptr };
 void (*gNavEventHandler)(SInt32, NavCBRec*, void*) = NavEventCallback;
 
 namespace {
@@ -152,6 +158,10 @@ CApplication::CApplication(short extraMasters, long rainyDay, long normalFloor, 
             gUtilRgn = NewRgn();
         if (!gUtilRgn)
             Failure(memFullErr, 0);
+        if (gSystem.flags & kSystemHasAppleEvents) {
+            AEDisposeDesc(&selfPsnDesc);
+            MakeSelfAddress(&selfPsnDesc);
+        }
         NavLoad();
     } catch (...) {
         delete itsIdleChores;
@@ -198,6 +208,9 @@ void CApplication::DisposeHelpers()
     // The service objects of a program last as long as the process; an application object that is deleted
     // (in a test) takes the ones it made with it.
     if (madeHelpers) {
+        // The clipboard is one of the application's directors: it goes before the desktop its window is in.
+        delete gClipboard;
+        gClipboard = nullptr;
         delete gDesktop;
         gDesktop = nullptr;
         delete gDecorator;
@@ -278,6 +291,7 @@ void CApplication::MakeDesktop()
 
 void CApplication::MakeClipboard()
 {
+    gClipboard = new CClipboard(true);
 }
 
 void CApplication::MakeDecorator()
@@ -595,6 +609,10 @@ void CApplication::DoCommand(long command)
         lastTaskUndone = !lastTaskUndone;
         UpdateUndo();
         break;
+    case kToggleClipboardCommand:
+        if (gClipboard)
+            gClipboard->Toggle();
+        break;
     default:
         // The end of the chain: nobody else takes it.
         break;
@@ -813,10 +831,21 @@ CAppleEvent* CApplication::PackageAppleEvent(const AppleEvent* event, AppleEvent
 
 void CApplication::DoAppleEvent(CAppleEvent* event)
 {
+    AEDesc result = { typeNull, nullptr };
+    CWatchDesc watch(result);
+    DoAppleEvent(event, &result);
+}
+
+void CApplication::DoAppleEvent(CAppleEvent* event, AEDesc* result)
+{
     OSType eventClass = event->GetEventClass();
     OSType eventID = event->GetEventID();
     if (eventClass == kAppleScriptSuite && eventID == kGetTerminologyEvent) {
         DoGetAETEEvent(event);
+    } else if (eventClass == kAEMiscStandards && eventID == kActivateEvent) {
+        ProcessSerialNumber process = { 0, kCurrentProcess };
+        GetDescData(&selfPsnDesc, &process, sizeof process);
+        FailIfOSErr(SetFrontProcess(&process));
     } else if (eventClass == kCoreEventClass && eventID == kAEOpenApplication) {
         event->FailMoreRequiredParams();
         if (openUntitledOnStart && gGopher)
@@ -830,8 +859,154 @@ void CApplication::DoAppleEvent(CAppleEvent* event)
     } else if (eventClass == kCoreEventClass && eventID == kStopRecordingEvent) {
         recording = false;
     } else {
-        Failure(errAEEventNotHandled, 0);
+        CAppleEventObject::DoAppleEvent(event, result);
     }
+}
+
+void CApplication::DoCreateElementEvent(CAppleEvent* event, AEDesc* result)
+{
+    DescType elementClass = 0;
+    event->GetRequiredParamPtr(keyAEObjectClass, typeType, sizeof elementClass, &elementClass);
+    AEDesc location = { typeNull, nullptr };
+    DescType position = 0;
+    event->GetInsertionLoc(false, &location, &position);
+    event->FailMoreRequiredParams();
+    if (elementClass != cDocument || location.descriptorType != typeNull)
+        Failure(errAEEventNotHandled, 0);
+    // Only a director added by CreateDocument itself counts as the new document.
+    lastDirectorAdded = nullptr;
+    CreateDocument();
+    CDocument* document = dynamic_cast<CDocument*>(lastDirectorAdded);
+    if (!document)
+        Failure(errAEEventNotHandled, 0);
+    try {
+        AEDesc properties = { typeNull, nullptr };
+        CWatchDesc watch(properties);
+        event->GetOptionalParamDesc(keyAEPropData, typeWildCard, &properties);
+        document->MakeSelfSpecifier(result);
+    } catch (...) {
+        delete document;
+        throw;
+    }
+}
+
+void CApplication::DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result)
+{
+    if (property == pIsFrontProcess) {
+        CreateBooleanDesc(!gInBackground, result);
+    } else if (property == pVersion) {
+        Handle version = GetResource(pVersion, 1);
+        if (!version)
+            Failure(memFullErr, 0);
+        HLock(version);
+        CreateDesc(pVersion, *version, GetHandleSize(version), result);
+        HUnlock(version);
+    } else {
+        CAppleEventObject::DoPropertyGetDataEvent(property, type, result);
+    }
+}
+
+CCollaborator* CApplication::GetSelection()
+{
+    CPtrArray<CDirector>* directors = GetDirectors();
+    long count = directors ? directors->GetNumItems() : 0;
+    for (long index = 1; index <= count; ++index) {
+        CDirector* director = directors->NthItem(index);
+        if (CDocument* document = dynamic_cast<CDocument*>(director); document && director->IsActive())
+            return document->GetSelection();
+    }
+    return nullptr;
+}
+
+CAppleEventObject* CApplication::GetContainer()
+{
+    return nullptr;
+}
+
+DescType CApplication::GetClassID()
+{
+    return cApplication;
+}
+
+DescType CApplication::GetDefaultType()
+{
+    return kObjectType;
+}
+
+void CApplication::MakeSelfSpecifier(AEDesc* specifier)
+{
+    AEInitializeDesc(specifier);
+}
+
+void CApplication::MakeSelfAddress(AEAddressDesc* address)
+{
+    if (selfPsnDesc.descriptorType != typeNull) {
+        FailIfOSErr(AEDuplicateDesc(&selfPsnDesc, address));
+        return;
+    }
+    ProcessSerialNumber process = { 0, kCurrentProcess };
+    FailIfOSErr(AECreateDesc(typeProcessSerialNumber, &process, sizeof process, address));
+}
+
+void CApplication::AccessObject(DescType desiredClass, DescType keyForm, const AEDesc* keyData, AEDesc* value)
+{
+    if (desiredClass != cProperty || keyData->descriptorType != typeType) {
+        CAppleEventObject::AccessObject(desiredClass, keyForm, keyData, value);
+        return;
+    }
+    DescType property = GetProperty(keyData);
+    switch (property) {
+    case pIsFrontProcess:
+        (new CProperty(this, property, typeBoolean))->MakeToken(value);
+        break;
+    case pName:
+        (new CProperty(this, property, typeIntlText))->MakeToken(value);
+        break;
+    case pVersion:
+        (new CProperty(this, property, typeSInt32))->MakeToken(value);
+        break;
+    case pClipboard:
+        if (!gClipboard)
+            Failure(errAENotAnElement, 0);
+        gClipboard->MakeToken(value);
+        break;
+    case pInsertionLoc:
+    case pUserSelection:
+        AccessSelection(desiredClass, keyForm, keyData, value);
+        break;
+    default:
+        CAppleEventObject::AccessObject(desiredClass, keyForm, keyData, value);
+    }
+}
+
+void CApplication::GetElementByIndex(DescType elementClass, long index, AEDesc* value)
+{
+    CAppleEventObject* element = nullptr;
+    if (elementClass == cWindow) {
+        QX_ASSERT(gDesktop);
+        QX_ASSERT(index >= 1 && index <= gDesktop->GetNumWindows());
+        element = dynamic_cast<CAppleEventObject*>(gDesktop->NthWindow(index));
+    } else if (elementClass == cDocument) {
+        if (index < 1 || index > CountDirectors())
+            Failure(errAEIndexTooLarge, 0);
+        element = dynamic_cast<CAppleEventObject*>(GetDirectors()->NthItem(index));
+    } else {
+        CAppleEventObject::GetElementByIndex(elementClass, index, value);
+        return;
+    }
+    if (!element)
+        Failure(errAENotAnElement, 0);
+    element->MakeToken(value);
+}
+
+void CApplication::CountObjects(DescType elementClass, long* count)
+{
+    if (elementClass == cWindow)
+        *count = gDesktop ? gDesktop->GetNumWindows() : 0;
+    else if (elementClass == cDocument)
+        *count = CountDirectors();
+    else
+        CAppleEventObject::CountObjects(elementClass, count);
 }
 
 void CApplication::DoGetAETEEvent(CAppleEvent* event)

@@ -65,7 +65,13 @@ public:
 
     // Apple events addressed to the application.
     virtual CAppleEvent* PackageAppleEvent(const AppleEvent* event, AppleEvent* reply, long refCon);
+    // The same without an answer.
     virtual void DoAppleEvent(CAppleEvent* event);
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    // Makes a new document ('docu', no location) and answers its specifier; anything else fails -1708.
+    void DoCreateElementEvent(CAppleEvent* event, AEDesc* result) override;
+    // Frontmost ('pisf') and version ('vers'), then the base properties.
+    void DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result) override;
     virtual void DoGetAETEEvent(CAppleEvent* event);
     virtual void DoQuitApplicationEvent(CAppleEvent* event);
     virtual void DoOpenOrPrintDocEvent(CAppleEvent* event);
@@ -76,7 +82,25 @@ public:
     virtual Boolean RequestInteraction(Boolean mustInteract);
     virtual CSwitchboard* GetSwitchboard() const { return itsSwitchboard; }
     // The application's name.
-    virtual void GetElementName(Str255 name);
+    void GetElementName(Str255 name) override;
+
+    // The application in the object model: the top of the tree, with documents and windows as elements, the
+    // clipboard and the selection as properties.
+    // The selection of the active document; null when no document is active.
+    CCollaborator* GetSelection() override;
+    CAppleEventObject* GetContainer() override;
+    DescType GetClassID() override;
+    DescType GetDefaultType() override;
+    // The null descriptor: the application needs no specifier.
+    void MakeSelfSpecifier(AEDesc* specifier) override;
+    void AccessObject(DescType desiredClass, DescType keyForm, const AEDesc* keyData, AEDesc* value) override;
+    // 'cwin' and 'docu' by index (counted from 1); other classes as the base.
+    void GetElementByIndex(DescType elementClass, long index, AEDesc* value) override;
+    void CountObjects(DescType elementClass, long* count) override;
+    // The address of this process ('psn ' {0, current process}).
+    static AEDesc selfPsnDesc;
+    // A copy of selfPsnDesc, or a new address when it was not made.
+    static void MakeSelfAddress(AEAddressDesc* address);
 
     // Memory. RequestMemory sets and clears the can-fail flag and answers the previous flag.
     virtual Boolean RequestMemory(Boolean canFail);

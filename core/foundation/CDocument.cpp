@@ -2,8 +2,8 @@
 
 #include "app/FailureReporting.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
 #include "foundation/CAppleEvent.h"
+#include "foundation/CApplication.h"
 #include "foundation/CBartender.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CFile.h"
@@ -17,6 +17,8 @@
 #include "toolbox/Events.h"
 #include "toolbox/Navigation.h"
 #include "views/CPane.h"
+#include "views/CProperty.h"
+#include "views/CWatchDesc.h"
 #include "views/CWindow.h"
 
 #include <algorithm>
@@ -29,14 +31,10 @@ namespace {
 enum : FourCharCode {
     kSaveOptionsKey = FOUR_CHAR_CODE("savo"),
     kFileTypeKey = FOUR_CHAR_CODE("fltp"),
-    kIsModifiedProperty = FOUR_CHAR_CODE("imod"),
-    kObjectDefaultType = FOUR_CHAR_CODE("obj ")
+    kIsModifiedProperty = FOUR_CHAR_CODE("imod")
 };
-enum : UInt32 { kThisProcess = 2 };
 enum : short { kTooManyPagesError = -27, kTooManyPagesMessage = 4 };
 enum : SInt8 { kReadWritePermission = 3 };
-// The object base's answer to a property it does not know.
-enum : short { kPropertyNotAnswered = errAECantHandleClass };
 
 void FailIfError(OSStatus status)
 {
@@ -49,15 +47,6 @@ void ShowWatchCursor()
     if (gWatchCursor)
         SetCursor(*gWatchCursor);
 }
-
-// Disposes of an Apple event descriptor when the scope ends.
-struct DescHolder {
-    DescHolder() { AEInitializeDesc(&desc); }
-    ~DescHolder() { AEDisposeDesc(&desc); }
-    DescHolder(const DescHolder&) = delete;
-    DescHolder& operator=(const DescHolder&) = delete;
-    AEDesc desc;
-};
 
 void PutResolvedFile(AEDesc* target, CFile* file, AEKeyword key, Boolean asListItem)
 {
@@ -135,7 +124,9 @@ CDocument::~CDocument()
 
 void CDocument::IDocument(CApplication* application, Boolean printable)
 {
-    IDirector(application);
+    // A document made before there was an application joins it now; one already supervised stays put.
+    if (!GetSupervisor() && application)
+        IDirector(application);
     if (printable && !itsPrinter)
         SetupPrinter();
 }
@@ -288,9 +279,9 @@ Boolean CDocument::ConfirmClose(Boolean quitting)
         GetName(options.savedFileName);
         SysBeep(1);
         NavAskSaveChangesResult answer = kNavAskSaveChangesCancel;
-        FailIfError(NavAskSaveChanges(&options,
-            quitting ? kNavSaveChangesQuittingApplication : kNavSaveChangesClosingDocument, &answer,
-            gNavEventHandler, nullptr));
+        FailIfError(
+            NavAskSaveChanges(&options, quitting ? kNavSaveChangesQuittingApplication : kNavSaveChangesClosingDocument,
+                &answer, gNavEventHandler, nullptr));
         if (answer == kNavAskSaveChangesCancel)
             return false;
         if (answer == kNavAskSaveChangesDontSave)
@@ -462,71 +453,51 @@ void CDocument::DonePrintingSubDirector()
 
 // ---- Apple events --------------------------------------------------------------------------------------------
 
-void CDocument::MakeEventToThis(AEEventClass eventClass, AEEventID eventID, AppleEvent* event)
+void CDocument::SendToThis(AEEventClass eventClass, AEEventID eventID, long mode)
 {
-    DescHolder self;
-    ProcessSerialNumber process = { 0, kThisProcess };
-    FailIfError(AECreateDesc(typeProcessSerialNumber, &process, sizeof process, &self.desc));
-    FailIfError(AECreateAppleEvent(eventClass, eventID, &self.desc, kAutoGenerateReturnID, kAnyTransactionID, event));
-    // The document is named by a specifier rather than a token, so that an event handled later never holds a
-    // pointer to a document that has gone.
-    Str255 name;
-    GetName(name);
-    DescHolder container;
-    DescHolder key;
-    DescHolder specifier;
-    OSErr err = AECreateDesc(typeChar, name + 1, name[0], &key.desc);
-    if (!err)
-        err = CreateObjSpecifier(cDocument, &container.desc, formName, &key.desc, false, &specifier.desc);
-    if (!err)
-        err = AEPutParamDesc(event, keyDirectObject, &specifier.desc);
-    if (err) {
-        AEDisposeDesc(event);
-        Failure(err, 0);
-    }
+    AEDesc event = { typeNull, nullptr };
+    CWatchDesc watchEvent(event);
+    MakeEventToThis(eventClass, eventID, true, &event);
+    SendWithoutReply(&event, mode);
 }
 
 void CDocument::SendClose(long mode)
 {
-    DescHolder event;
-    MakeEventToThis(kAECoreSuite, kAEClose, &event.desc);
-    SendWithoutReply(&event.desc, mode);
+    SendToThis(kAECoreSuite, kAEClose, mode);
 }
 
 void CDocument::SendPrint(long mode)
 {
-    DescHolder event;
-    MakeEventToThis(kCoreEventClass, kAEPrintDocuments, &event.desc);
-    SendWithoutReply(&event.desc, mode);
+    SendToThis(kCoreEventClass, kAEPrintDocuments, mode);
 }
 
 void CDocument::SendOpen(long mode)
 {
     QX_ASSERT(itsFile);
-    DescHolder self;
-    ProcessSerialNumber process = { 0, kThisProcess };
-    FailIfError(AECreateDesc(typeProcessSerialNumber, &process, sizeof process, &self.desc));
-    DescHolder event;
-    FailIfError(AECreateAppleEvent(
-        kCoreEventClass, kAEOpenDocuments, &self.desc, kAutoGenerateReturnID, kAnyTransactionID, &event.desc));
-    DescHolder files;
-    FailIfError(AECreateList(nullptr, 0, false, &files.desc));
-    PutResolvedFile(&files.desc, itsFile, 0, true);
-    FailIfError(AEPutParamDesc(&event.desc, keyDirectObject, &files.desc));
-    SendWithoutReply(&event.desc, mode | kAENeverInteract);
+    // Addressed to the application: no direct object of its own, the file list instead.
+    AEDesc event = { typeNull, nullptr };
+    CWatchDesc watchEvent(event);
+    MakeEventToThis(kCoreEventClass, kAEOpenDocuments, false, &event);
+    AEDesc files = { typeNull, nullptr };
+    CWatchDesc watchFiles(files);
+    FailIfError(AECreateList(nullptr, 0, false, &files));
+    PutResolvedFile(&files, itsFile, 0, true);
+    FailIfError(AEPutParamDesc(&event, keyDirectObject, &files));
+    SendWithoutReply(&event, mode | kAENeverInteract);
 }
 
 void CDocument::SendSave(Boolean withFile, long mode)
 {
     QX_ASSERT(itsFile);
-    DescHolder event;
-    MakeEventToThis(kAECoreSuite, kAESave, &event.desc);
+    AEDesc event = { typeNull, nullptr };
+    CWatchDesc watchEvent(event);
+    MakeEventToThis(kAECoreSuite, kAESave, true, &event);
     if (withFile)
-        PutResolvedFile(&event.desc, itsFile, keyAEFile, false);
-    SendWithoutReply(&event.desc, mode);
+        PutResolvedFile(&event, itsFile, keyAEFile, false);
+    SendWithoutReply(&event, mode);
 }
 
-void CDocument::DoAppleEvent(CAppleEvent* event)
+void CDocument::DoAppleEvent(CAppleEvent* event, AEDesc* result)
 {
     OSType eventClass = event->GetEventClass();
     OSType eventID = event->GetEventID();
@@ -537,12 +508,12 @@ void CDocument::DoAppleEvent(CAppleEvent* event)
     else if (eventClass == kAECoreSuite && eventID == kAESave)
         DoSaveEvent(event);
     else
-        Failure(errAEEventNotHandled, 0);
+        CAppleEventObject::DoAppleEvent(event, result);
 }
 
-void CDocument::DoCloneEvent(CAppleEvent*)
+void CDocument::DoCloneEvent(CAppleEvent* event, AEDesc* result)
 {
-    Failure(errAEEventNotHandled, 0);
+    CAppleEventObject::DoCloneEvent(event, result);
 }
 
 void CDocument::DoPrintEvent(CAppleEvent* event)
@@ -593,7 +564,7 @@ DescType CDocument::GetClassID()
 
 DescType CDocument::GetDefaultType()
 {
-    return kObjectDefaultType;
+    return kObjectType;
 }
 
 void CDocument::GetElementName(Str255 name)
@@ -601,29 +572,38 @@ void CDocument::GetElementName(Str255 name)
     GetName(name);
 }
 
-void CDocument::DoPropertyGetDataEvent(DescType property, DescType, AEDesc* result)
+void CDocument::AccessObject(DescType desiredClass, DescType keyForm, const AEDesc* keyData, AEDesc* value)
 {
-    if (property == kIsModifiedProperty) {
-        Boolean modified = GetChanged() ? 1 : 0;
-        FailIfError(AECreateDesc(typeBoolean, &modified, sizeof modified, result));
-    } else if (property == pName) {
-        Str255 name;
-        GetName(name);
-        FailIfError(AECreateDesc(typeChar, name + 1, name[0], result));
-    } else {
-        Failure(kPropertyNotAnswered, 0);
+    if (desiredClass == cProperty && GetProperty(keyData) == kIsModifiedProperty) {
+        CProperty* property = new CProperty(this, kIsModifiedProperty, typeBoolean);
+        property->MakeToken(value);
+        return;
     }
+    CAppleEventObject::AccessObject(desiredClass, keyForm, keyData, value);
+}
+
+void CDocument::DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result)
+{
+    if (property != kIsModifiedProperty) {
+        CAppleEventObject::DoPropertyGetDataEvent(property, type, result);
+        return;
+    }
+    Boolean modified = GetChanged() ? 1 : 0;
+    FailIfError(AECreateDesc(typeBoolean, &modified, sizeof modified, result));
 }
 
 void CDocument::DoPropertySetDataEvent(DescType property, const AEDesc* data)
 {
-    if (property != pName)
-        Failure(errAEEventNotHandled, 0);
-    DescHolder text;
-    FailIfError(AECoerceDesc(data, typeChar, &text.desc));
+    if (property != pName) {
+        CAppleEventObject::DoPropertySetDataEvent(property, data);
+        return;
+    }
+    AEDesc text = { typeNull, nullptr };
+    CWatchDesc watchText(text);
+    FailIfError(AECoerceDesc(data, typeChar, &text));
     Str255 name;
-    Size size = std::min<Size>(AEGetDescDataSize(&text.desc), 255);
-    FailIfError(AEGetDescData(&text.desc, name + 1, size));
+    Size size = std::min<Size>(AEGetDescDataSize(&text), 255);
+    FailIfError(AEGetDescData(&text, name + 1, size));
     name[0] = UInt8(size);
     // A script renames the document and its file, never moves the file elsewhere.
     if (!IsPlainFileName(name))

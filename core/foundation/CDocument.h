@@ -18,13 +18,7 @@ struct NavReplyRecord;
 // the hooks NewFile, OpenFile, DoSave, DoSaveAs, DoRevert and ReadDocument.
 class CDocument : public CDirector, public CAppleEventObject {
 public:
-    enum : long {
-        kSaveCommand = 5,
-        kSaveAsCommand = 6,
-        kRevertCommand = 7,
-        kPageSetupCommand = 8,
-        kPrintCommand = 9
-    };
+    enum : long { kSaveCommand = 5, kSaveAsCommand = 6, kRevertCommand = 7, kPageSetupCommand = 8, kPrintCommand = 9 };
     enum : OSType {
         kSaveOptionAsk = FOUR_CHAR_CODE("ask "),
         kSaveOptionYes = FOUR_CHAR_CODE("yes "),
@@ -77,20 +71,23 @@ public:
     // The file's name without its extension, else the window's title, else empty.
     virtual void GetName(Str255 name);
     virtual void SetAskToSave(Boolean ask);
-    virtual CCollaborator* GetSelection();
-    virtual void DoAppleEvent(CAppleEvent* event);
-    virtual void DoCloneEvent(CAppleEvent* event);
+    CCollaborator* GetSelection() override;
+    // Print, close and save; any other event goes to the scripting-object base.
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    void DoCloneEvent(CAppleEvent* event, AEDesc* result) override;
     virtual void DoPrintEvent(CAppleEvent* event);
     virtual Boolean DoSaveEvent(CAppleEvent* event);
-    virtual CAppleEventObject* GetContainer();
-    virtual DescType GetClassID();
-    virtual DescType GetDefaultType();
-    virtual void GetElementName(Str255 name);
-    // 'imod' answers the changed flag as a 'bool'; 'pnam' the name. Others fail -10010.
-    virtual void DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result);
-    // 'pnam' renames the document (and its file); a name that is no plain file name fails -50. Others fail
-    // -1708.
-    virtual void DoPropertySetDataEvent(DescType property, const AEDesc* data);
+    CAppleEventObject* GetContainer() override;
+    DescType GetClassID() override;
+    DescType GetDefaultType() override;
+    void GetElementName(Str255 name) override;
+    // The property 'imod' is a 'bool' property object; anything else as the base resolves it.
+    void AccessObject(DescType desiredClass, DescType keyForm, const AEDesc* keyData, AEDesc* value) override;
+    // 'imod' answers the changed flag as a 'bool'; other properties as the base answers them.
+    void DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result) override;
+    // 'pnam' renames the document (and its file); a name that is no plain file name fails -50. Other
+    // properties as the base (which refuses).
+    void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
     // Fails when the document cannot take the file spec (a subclass refuses a file that is already open).
     virtual void FailOpen(const MFileSpec& spec);
 
@@ -119,8 +116,8 @@ protected:
     void TakePageSize();
     // Points the file object at spec, open for reading and writing, when it names another file.
     void RetargetFile(const MFileSpec& spec);
-    // An event of this class and ID addressed to this process, with this document as the direct object.
-    void MakeEventToThis(AEEventClass eventClass, AEEventID eventID, AppleEvent* event);
+    // An event of this class and ID to this document, sent without a reply in mode.
+    void SendToThis(AEEventClass eventClass, AEEventID eventID, long mode);
 
     CPane* itsMainPane;
     CFile* itsFile;

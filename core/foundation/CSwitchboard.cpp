@@ -29,33 +29,62 @@ const struct {
 } kFunctionKeys[] = { { kKeyCodeF1, CApplication::kUndoCommand }, { kKeyCodeF2, CApplication::kCutCommand },
     { kKeyCodeF3, CApplication::kCopyCommand }, { kKeyCodeF4, CApplication::kPasteCommand } };
 
-// The events that go to the application object itself.
+// Which object answers each event: the application; each object of the direct parameter, with or without an
+// answer; the object at the insertion location; the scripting object of the current selection.
+enum class Routing { application, result, noResult, insertion, gopher };
+
 const struct {
     AEEventClass eventClass;
     AEEventID eventID;
-} kApplicationEvents[] = { { kCoreEventClass, kAEOpenApplication }, { kCoreEventClass, kAEShowPreferences },
-    { kCoreEventClass, kAEOpenDocuments }, { kCoreEventClass, kAEQuitApplication },
-    { kCoreEventClass, kStartRecordingEvent }, { kCoreEventClass, kStopRecordingEvent },
-    { kCoreEventClass, kAEPrintDocuments }, { kAECoreSuite, FOUR_CHAR_CODE("doex") },
-    { kAEMiscStandards, FOUR_CHAR_CODE("begi") }, { kAEMiscStandards, FOUR_CHAR_CODE("dosc") },
-    { kAEMiscStandards, FOUR_CHAR_CODE("endt") }, { kAEMiscStandards, FOUR_CHAR_CODE("isun") },
-    { kAEMiscStandards, FOUR_CHAR_CODE("ttrm") }, { kAppleScriptSuite, kGetTerminologyEvent } };
+    Routing routing;
+} kInstalledEvents[] = {
+    { kCoreEventClass, kAEOpenApplication, Routing::application },
+    { kCoreEventClass, kAEShowPreferences, Routing::application },
+    { kCoreEventClass, kAEOpenDocuments, Routing::application },
+    { kCoreEventClass, kAEQuitApplication, Routing::application },
+    { kCoreEventClass, kStartRecordingEvent, Routing::application },
+    { kCoreEventClass, kStopRecordingEvent, Routing::application },
+    { kCoreEventClass, kAEPrintDocuments, Routing::noResult },
+    { kAECoreSuite, kAEClone, Routing::result },
+    { kAECoreSuite, kAECountElements, Routing::result },
+    { kAECoreSuite, kAEGetData, Routing::result },
+    { kAECoreSuite, kAEGetDataSize, Routing::result },
+    { kAECoreSuite, kAEMove, Routing::result },
+    { kAECoreSuite, kAESetData, Routing::result },
+    { kAECoreSuite, kAEClose, Routing::noResult },
+    { kAECoreSuite, kAEDelete, Routing::noResult },
+    { kAECoreSuite, kAESave, Routing::noResult },
+    { kAECoreSuite, kAECreateElement, Routing::insertion },
+    { kAECoreSuite, FOUR_CHAR_CODE("doex"), Routing::application },
+    { kAEMiscStandards, FOUR_CHAR_CODE("begi"), Routing::application },
+    { kAEMiscStandards, FOUR_CHAR_CODE("dosc"), Routing::application },
+    { kAEMiscStandards, FOUR_CHAR_CODE("endt"), Routing::application },
+    { kAEMiscStandards, FOUR_CHAR_CODE("isun"), Routing::application },
+    { kAEMiscStandards, FOUR_CHAR_CODE("ttrm"), Routing::application },
+    { kAEMiscStandards, FOUR_CHAR_CODE("copy"), Routing::gopher },
+    { kAEMiscStandards, FOUR_CHAR_CODE("cut "), Routing::gopher },
+    { kAEMiscStandards, FOUR_CHAR_CODE("past"), Routing::gopher },
+    { kAEMiscStandards, FOUR_CHAR_CODE("redo"), Routing::gopher },
+    { kAEMiscStandards, FOUR_CHAR_CODE("undo"), Routing::gopher },
+    { kAEMiscStandards, FOUR_CHAR_CODE("rvrt"), Routing::noResult },
+    { kAppleScriptSuite, kGetTerminologyEvent, Routing::application },
+};
 
-// Packages the event through the application and lets it handle the event; a failure becomes the handler's
-// result.
-OSErr GenericAppHandler(const AppleEvent* event, AppleEvent* reply, long refCon)
+AEEventHandlerUPP HandlerFor(Routing routing)
 {
-    if (!gApplication)
-        return errAEEventNotHandled;
-    try {
-        std::unique_ptr<CAppleEvent> packaged(gApplication->PackageAppleEvent(event, reply, refCon));
-        gApplication->DoAppleEvent(packaged.get());
-        return noErr;
-    } catch (const CException& exception) {
-        return OSErr(exception.error);
-    } catch (...) {
-        return gLastError ? OSErr(gLastError) : OSErr(errAEEventNotHandled);
+    switch (routing) {
+    case Routing::result:
+        return GenericResultHandlerUPP;
+    case Routing::noResult:
+        return GenericNoResultHandlerUPP;
+    case Routing::insertion:
+        return GenericInsertionHandlerUPP;
+    case Routing::gopher:
+        return GenericGopherHandlerUPP;
+    case Routing::application:
+        break;
     }
+    return GenericAppHandlerUPP;
 }
 
 Boolean IsCommandKeyDown(const EventRecord* event)
@@ -95,16 +124,21 @@ void CSwitchboard::InitAppleEvents()
 
 void CSwitchboard::InstallEventHandlers()
 {
-    for (const auto& event : kApplicationEvents)
-        InstallEventHandler(event.eventClass, event.eventID, NewAEEventHandlerUPP(GenericAppHandler));
+    for (const auto& event : kInstalledEvents)
+        InstallEventHandler(event.eventClass, event.eventID, HandlerFor(event.routing));
 }
 
 void CSwitchboard::InstallObjectAccessors()
 {
+    InstallObjectAccessor(typeWildCard, typeWildCard, MyAccessObjectUPP);
 }
 
 void CSwitchboard::InstallCallbacks()
 {
+    OSErr err = AESetObjectCallbacks(CAppleEventObject::MyCompareObjects, CAppleEventObject::MyCountObjects, nullptr,
+        CAppleEventObject::MyGetMarkToken, CAppleEventObject::MyMarkObject, CAppleEventObject::MyAdjustMarks, nullptr);
+    if (err)
+        Failure(err, 0);
 }
 
 void CSwitchboard::InstallCoercionHandlers()

@@ -7,8 +7,8 @@
 #include "toolbox/QuickDrawText.h"
 #include "toolbox/TextEdit.h"
 
-CEditText::CEditText(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl, short vEncl,
-    long lineWidth)
+CEditText::CEditText(
+    CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl, short vEncl, long lineWidth)
     : CPanorama(enclosure, supervisor, width, height, hEncl, vEncl)
     , textHandle(NewHandle(0))
     , lineWidth(lineWidth)

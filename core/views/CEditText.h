@@ -6,8 +6,8 @@
 // in its frame, in its font and size.
 class CEditText : public CPanorama {
 public:
-    CEditText(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl, short vEncl,
-        long lineWidth);
+    CEditText(
+        CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl, short vEncl, long lineWidth);
     ~CEditText() override;
 
     void Specify(Boolean editable, Boolean selectable, Boolean stylable);

@@ -54,6 +54,9 @@ enum : FourCharCode {
     pDefaultType = FOUR_CHAR_CODE("deft"),
     pIsFrontProcess = FOUR_CHAR_CODE("pisf"),
     pVersion = FOUR_CHAR_CODE("vers"),
+    pClipboard = FOUR_CHAR_CODE("pcli"),
+    pInsertionLoc = FOUR_CHAR_CODE("pins"),
+    pUserSelection = FOUR_CHAR_CODE("pusl"),
 
     // Insertion positions
     kAEBefore = FOUR_CHAR_CODE("befo"),

@@ -231,7 +231,8 @@ protected:
     static void SetUpTestSuite()
     {
         std::string source = kTestResources + ReadFile(quorvex_test::TestDataPath("../../resources/Alerts.r"))
-            + ReadFile(quorvex_test::TestDataPath("../../resources/Application.r"));
+            + ReadFile(quorvex_test::TestDataPath("../../resources/Application.r"))
+            + ReadFile(quorvex_test::TestDataPath("../../resources/Clipboard.r"));
         std::string folder = quorvex_test::TestHome().MakeFolder("event-loop");
         resources = OpenCompiledResources(folder, "loop", source);
     }

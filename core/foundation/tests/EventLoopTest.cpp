@@ -23,8 +23,9 @@ TEST_F(EventLoopTest, AMouseDownReachesTheWindowsClickDispatch)
     EXPECT_EQ(gLastMouseDown.where.h, inside.h);
     EXPECT_EQ(gLastMouseDown.where.v, inside.v);
     EXPECT_EQ(gLastMouseUp.what, mouseUp);
-    // Quitting closed the director and its window.
-    EXPECT_EQ(app->CountDirectors(), 0);
+    // Quitting closed the director and its window; the clipboard stays until the application goes.
+    EXPECT_EQ(app->CountDirectors(), 1);
+    EXPECT_NE(gClipboard, nullptr);
     EXPECT_EQ(app->GetPhase(), CApplication::kPhaseEnded);
 }
 
@@ -178,7 +179,7 @@ TEST_F(EventLoopTest, QuitRefusedByADirectorKeepsTheLoopRunning)
     app->CancelIdleChore(&watch);
 
     EXPECT_EQ(passesAfterRefusal, 2);
-    EXPECT_EQ(app->CountDirectors(), 0);
+    EXPECT_EQ(app->CountDirectors(), 1) << "only the clipboard stays";
 }
 
 // The quit Apple event fails with -1708 and message 7 when a director refuses.
@@ -203,7 +204,7 @@ TEST_F(EventLoopTest, QuitAppleEventRefusedByADirectorFails)
         }
     }
     EXPECT_TRUE(app->IsRunning());
-    EXPECT_EQ(app->CountDirectors(), 1);
+    EXPECT_EQ(app->CountDirectors(), 2) << "the refusing director and the clipboard";
     AEDisposeDesc(&quit);
 }
 

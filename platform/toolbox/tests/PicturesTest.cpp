@@ -1,6 +1,7 @@
 #include "toolbox/Pictures.h"
 
 #include "QuickDrawTestSupport.h"
+#include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/MacMemory.h"
 #include "toolbox/PictureUtilities.h"
@@ -483,10 +484,7 @@ TEST(Pictures, VersionOnePicturesPlay)
 
 // ---- Real peers: ImageMagick and netpbm ----------------------------------------------------------
 
-bool HaveTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using quorvex_test::HaveTool;
 
 bool RunTool(const std::string& command)
 {

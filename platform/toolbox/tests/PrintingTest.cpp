@@ -1,5 +1,6 @@
 #include "toolbox/Printing.h"
 
+#include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/QuickDraw.h"
 
@@ -36,21 +37,11 @@ struct PrintObjects {
     PMPrintSettings settings = nullptr;
 };
 
-bool HaveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using quorvex_test::HaveTool;
 
 std::string Output(const std::string& command)
 {
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer;
-        while (std::fgets(buffer.data(), int(buffer.size()), pipe))
-            output += buffer.data();
-        pclose(pipe);
-    }
-    return output;
+    return quorvex_test::CommandOutput(command);
 }
 
 std::vector<std::string> FilesIn(const std::string& folder)

@@ -7,6 +7,7 @@
 #include "toolbox/Screen.h"
 #include "toolbox/Windows.h"
 
+#include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +34,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool OnPath(const char* tool)
-{
-    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string RunForOutput(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 // An Xvfb server of our own; it picks a free display number and tells it through a pipe. Servers started at the
 // same moment by other programs can race for one number, and the loser exits: it is then started again.
@@ -128,7 +111,7 @@ protected:
     {
         // Whatever happens here must never reach a real display.
         unsetenv("DISPLAY");
-        if (OnPath("Xvfb"))
+        if (quorvex_test::HaveTool("Xvfb"))
             sServer = new VirtualServer;
     }
     static void TearDownTestSuite()
@@ -184,7 +167,7 @@ protected:
             = "xwd -silent -display " + sServer->Name() + " -id " + std::to_string(mWindow) + " -out " + shot;
         if (std::system(capture.c_str()) != 0)
             return "xwd failed";
-        return RunForOutput("compare -metric AE xwd:" + shot + " " + screen + " null:");
+        return quorvex_test::CommandOutput("compare -metric AE xwd:" + shot + " " + screen + " null:" + " 2>&1");
     }
 
     void Send(int type, unsigned int detail, unsigned int state, int x = 0, int y = 0)
