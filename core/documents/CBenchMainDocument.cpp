@@ -1,6 +1,8 @@
 #include "documents/CBenchMainDocument.h"
 
 #include "documents/CLayerPanorama.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
 
 CBenchMainDocument::CBenchMainDocument(CBureaucrat* supervisor, short width, short height, CFile* file)
     : CBureaucrat(supervisor)
@@ -18,4 +20,35 @@ CBenchMainDocument::~CBenchMainDocument()
 CLayerManager* CBenchMainDocument::GetLayerManager() const
 {
     return itsPanorama->GetLayerManager();
+}
+
+CCalibration* CBenchMainDocument::GetCalibration() const
+{
+    return itsPanorama->GetCalibration();
+}
+
+void CBenchMainDocument::CropToRect(Rect* area)
+{
+    CLayerManager* manager = GetLayerManager();
+    for (long n = 1; n <= manager->CountLayers(); ++n)
+        manager->GetNthLayer(n)->CropToRect(area);
+    Rect frame = { 0, 0, short(area->bottom - area->top), short(area->right - area->left) };
+    itsPanorama->SetImageSrcFrame(&frame);
+}
+
+void CBenchMainDocument::GetSize(short* width, short* height) const
+{
+    Rect frame;
+    itsPanorama->GetImageSrcFrame(&frame);
+    *width = short(frame.right - frame.left);
+    *height = short(frame.bottom - frame.top);
+}
+
+void CBenchMainDocument::SetSize(short width, short height, short)
+{
+    Rect frame;
+    itsPanorama->GetImageSrcFrame(&frame);
+    frame.right = short(frame.left + width);
+    frame.bottom = short(frame.top + height);
+    itsPanorama->SetImageSrcFrame(&frame);
 }

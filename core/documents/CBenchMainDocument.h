@@ -4,7 +4,9 @@
 // what the layers need so far.
 
 #include "foundation/CBureaucrat.h"
+#include "toolbox/QuickDrawTypes.h"
 
+class CCalibration;
 class CFile;
 class CLayerManager;
 class CLayerPanorama;
@@ -17,8 +19,16 @@ public:
 
     CLayerManager* GetLayerManager() const;
     CLayerPanorama* GetPanorama() const { return itsPanorama; }
+    // The calibration of the document's image view.
+    CCalibration* GetCalibration() const;
     CFile* GetFile() const { return itsFile; }
     void SetFile(CFile* file) { itsFile = file; }
+
+    // Crops every layer to the rectangle (image coordinates), which becomes the image frame.
+    virtual void CropToRect(Rect* area);
+    // The image size; SetSize gives the image frame the new size (mode: how layers follow, kept for them).
+    virtual void GetSize(short* width, short* height) const;
+    virtual void SetSize(short width, short height, short mode);
 
 private:
     CLayerPanorama* itsPanorama;

@@ -5,8 +5,11 @@
 
 #include "views/CPanorama.h"
 
+class CCalibration;
+class CImageSelection;
 class CLayer;
 class CLayerManager;
+struct LongPt;
 
 enum : long { kPanoramaDrewLayers = 'tUDT', kPanoramaAnimate = 'tANM' };
 
@@ -30,8 +33,41 @@ public:
 
     virtual void RedrawVisiblePortion();
 
+    // The selection is made right after the layer manager; the calibration is the one set (not owned).
+    CImageSelection* GetSelection() const { return itsSelection; }
+    CCalibration* GetCalibration() const { return itsCalibration; }
+    void SetCalibration(CCalibration* calibration) { itsCalibration = calibration; }
+
+    // Zoom in per cent: 100 is one view pixel per image pixel.
+    short GetZoom() const { return zoom; }
+    void SetZoom(short percent);
+    // Between view and image coordinates; pinning keeps a point inside the image frame.
+    void MapPointToImage(Point* pt, Boolean pin) const;
+    void MapPointFromImage(Point* pt) const;
+    void MapRectToImage(Rect* r) const;
+    void MapRectFromImage(Rect* r) const;
+    void MapRgnToImage(RgnHandle rgn) const;
+    void MapRgnFromImage(RgnHandle rgn) const;
+
+    // Scrolls toward a view point outside the visible part.
+    virtual void AutoScroll(LongPt point);
+    // Drags the selection out of the window from the current mouse position; answers 0.
+    virtual short DragToDesktop(Point current, Point start, short mode);
+    // Broadcasts 'tANM'.
+    virtual void Animate();
+    short GetCursorTool() const { return cursorTool; }
+    void SetCursorTool(short tool) { cursorTool = tool; }
+    // Set by an overlay that handled the current click or cursor event.
+    void SetOverlayHandledEvent(Boolean handled) { overlayHandledEvent = handled; }
+    Boolean GetOverlayHandledEvent() const { return overlayHandledEvent; }
+
 private:
     CLayerManager* itsLayerManager;
     Rect imageFrame;
     short doubleBufferCount;
+    CImageSelection* itsSelection;
+    CCalibration* itsCalibration;
+    short zoom;
+    short cursorTool;
+    Boolean overlayHandledEvent = false;
 };

@@ -79,6 +79,8 @@ public:
     const CRegion& GetPath() const { return path; }
     const CPtrArray<CPointCount>& GetMarks() const { return *marks; }
     CCalibrationOverlay* GetOverlay() const { return overlay; }
+    CLayerPanorama* GetView() const { return itsView; }
+    Boolean GetLastStepLeftward() const { return lastStepLeftward; }
     SInt32 GetCounterStart() const { return counterStart; }
     SInt32 GetCounterStep() const { return counterStep; }
     void SetCounterStart(SInt32 start) { counterStart = start; }

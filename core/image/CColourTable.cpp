@@ -2,6 +2,7 @@
 
 #include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CNavSession.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "image/ColourTableFiles.h"
@@ -38,101 +39,30 @@ UInt16 Clamped(long long component)
     return UInt16(std::clamp<long long>(component, 0, 65535));
 }
 
-// A string of the dialogs' list as a new CFString that the caller releases.
-CFStringRef DialogString(short index)
-{
-    Str255 text;
-    GetIndString(text, kColourTableStrings, index);
-    return CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
-}
-
-// Releases the strings of dialog options and disposes of a navigation dialog and its reply.
-class NavSession {
-public:
-    NavSession() { FailIfOSErr(NavGetDefaultDialogCreationOptions(&options)); }
-    ~NavSession()
-    {
-        for (CFStringRef text : { options.windowTitle, options.message, options.saveFileName })
-            if (text)
-                CFRelease(text);
-        if (haveReply)
-            NavDisposeReply(&reply);
-        if (dialog)
-            NavDialogDispose(dialog);
-    }
-    NavSession(const NavSession&) = delete;
-    NavSession& operator=(const NavSession&) = delete;
-
-    // Runs the dialog made; false when the user cancelled.
-    bool Run()
-    {
-        FailIfOSErr(NavDialogRun(dialog));
-        OSStatus error = NavDialogGetReply(dialog, &reply);
-        haveReply = true;
-        if (error == userCanceledErr || !reply.validRecord)
-            return false;
-        FailIfOSErr(error);
-        return true;
-    }
-
-    // The first item of the reply's selection.
-    FSRef Chosen() const
-    {
-        FSRef ref;
-        AEKeyword keyword;
-        DescType type;
-        Size size = 0;
-        FailIfOSErr(AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &ref, sizeof ref, &size));
-        return ref;
-    }
-
-    NavDialogCreationOptions options {};
-    NavDialogRef dialog = nullptr;
-    NavReplyRecord reply {};
-
-private:
-    bool haveReply = false;
-};
-
 // The colour-table file the user picks in the open dialog; false when the user cancels.
 bool AskForColourTableFile(MFileSpec* file)
 {
-    NavSession session;
+    CNavSession session;
     session.options.optionFlags = kNavNoTypePopup | kNavDontAutoTranslate;
-    session.options.windowTitle = DialogString(kOpenTitle);
-    const Size listSize = Size(offsetof(NavTypeList, osType) + kColourTableFileTypes.size() * sizeof(OSType));
-    Handle types = NewHandleClear(listSize);
-    FailIfNull(types);
-    auto list = reinterpret_cast<NavTypeListHandle>(types);
-    (**list).componentSignature = gSignature;
-    (**list).osTypeCount = short(kColourTableFileTypes.size());
-    std::copy(kColourTableFileTypes.begin(), kColourTableFileTypes.end(), (**list).osType);
-    OSStatus error
-        = NavCreateGetFileDialog(&session.options, list, gNavEventHandler, nullptr, nullptr, nullptr, &session.dialog);
-    DisposeHandle(types);
-    FailIfOSErr(error);
+    session.options.windowTitle = CNavSession::IndexedString(kColourTableStrings, kOpenTitle);
+    session.MakeGetFileDialog(kColourTableFileTypes.data(), kColourTableFileTypes.size());
     if (!session.Run())
         return false;
-    *file = MFileSpec(session.Chosen());
+    *file = session.Chosen();
     return true;
 }
 
 // The file the user names in the save dialog; false when the user cancels.
 bool AskForSaveFile(MFileSpec* file)
 {
-    NavSession session;
-    session.options.message = DialogString(kSavePrompt);
-    session.options.saveFileName = DialogString(kSaveDefaultName);
-    session.options.windowTitle = DialogString(kSaveTitle);
-    FailIfOSErr(
-        NavCreatePutFileDialog(&session.options, 'RAWB', gSignature, gNavEventHandler, nullptr, &session.dialog));
+    CNavSession session;
+    session.options.message = CNavSession::IndexedString(kColourTableStrings, kSavePrompt);
+    session.options.saveFileName = CNavSession::IndexedString(kColourTableStrings, kSaveDefaultName);
+    session.options.windowTitle = CNavSession::IndexedString(kColourTableStrings, kSaveTitle);
+    session.MakePutFileDialog('RAWB');
     if (!session.Run())
         return false;
-    Str255 name;
-    if (!session.reply.saveFileName
-        || !CFStringGetPascalString(session.reply.saveFileName, name, sizeof name, kCFStringEncodingMacRoman))
-        Failure(bdNamErr, 0);
-    *file = MFileSpec(MFileSpec(session.Chosen()), CBetterString(name));
+    *file = session.SaveTarget();
     return true;
 }
 

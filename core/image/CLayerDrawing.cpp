@@ -1,24 +1,186 @@
 // The layer operations that move pixels between layers, ports and frames.
 
 #include "app/FailureReporting.h"
+#include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
 #include "foundation/GraphicsUtilities.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
+#include "image/CImageEditTask.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
+#include "image/PicParams.h"
+#include "image/SeparationProcs.h"
 #include "toolbox/MacErrors.h"
+#include "toolbox/MacMemory.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 const RGBColor kBlack = { 0, 0, 0 };
 const RGBColor kWhite = { 0xFFFF, 0xFFFF, 0xFFFF };
 
-[[noreturn]] void NotAvailableYet()
+// Transfer modes a layer is drawn with.
+enum : short { kModeCopy = 0, kModeMask = 0x7F, kBlackOnWhiteFirst = 0x80 };
+
+const short kSeparationTableBase = 196;
+const short kLumaTable = 40;
+const short kInvertNamesList = 150;
+
+short Width(const Rect& r)
 {
-    Failure(unimpErr, 0);
+    return short(r.right - r.left);
+}
+
+short Height(const Rect& r)
+{
+    return short(r.bottom - r.top);
+}
+
+void SetBlackOnWhite()
+{
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+}
+
+ColorSearchUPP SeparationProc(short type)
+{
+    static const ColorSearchUPP* const procs[]
+        = { &gRedSeparationProc, &gGreenSeparationProc, &gBlueSeparationProc, &gCyanSeparationProc,
+              &gMagentaSeparationProc, &gYellowSeparationProc, &gBlackSeparationProc, &gLumaSeparationProc };
+    return *procs[type - kFirstSeparationLayer];
+}
+
+// A separation table for when its resource is missing: the channel's full colour at index 0 running to black
+// at index 255, the order in which the separation procedures pick their indices.
+CTabHandle MakeSeparationTable(short type)
+{
+    static const RGBColor fullColours[] = { { 0xFFFF, 0, 0 }, { 0, 0xFFFF, 0 }, { 0, 0, 0xFFFF }, { 0, 0xFFFF, 0xFFFF },
+        { 0xFFFF, 0, 0xFFFF }, { 0xFFFF, 0xFFFF, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF } };
+    const RGBColor& full = fullColours[type - kFirstSeparationLayer];
+    auto table = reinterpret_cast<CTabHandle>(NewHandleClear(Size(sizeof(ColorTable) + 255 * sizeof(ColorSpec))));
+    FailIfNull(table);
+    (**table).ctSeed = GetCTSeed();
+    (**table).ctSize = 255;
+    for (short n = 0; n < 256; ++n) {
+        ColorSpec& spec = (**table).ctTable[n];
+        spec.value = n;
+        spec.rgb = { UInt16(full.red / 255 * (255 - n)), UInt16(full.green / 255 * (255 - n)),
+            UInt16(full.blue / 255 * (255 - n)) };
+    }
+    return table;
+}
+
+// The 8-bit table a separation layer draws through: resource 196 + type, the grey table for luminance.
+CTabHandle GetSeparationTable(short type)
+{
+    short id = type == kLastSeparationLayer ? kLumaTable : short(type + kSeparationTableBase);
+    CTabHandle table = GetCTable(id);
+    return table ? table : MakeSeparationTable(type);
+}
+
+// The 8-bit image a separation layer draws its channel into, made the current port while it exists.
+class SeparationTarget {
+public:
+    SeparationTarget(short type, const Rect* source)
+    {
+        CTabHandle table = GetSeparationTable(type);
+        try {
+            image.reset(new CGWorld(source, 8, table, 0));
+        } catch (...) {
+            DisposeCTable(table);
+            throw;
+        }
+        DisposeCTable(table);
+        FailIfNull(image.get());
+        GetGWorld(&savedPort, &savedDevice);
+        image->Lock();
+        CGrafPtr port;
+        GDHandle device;
+        image->SetPortToGW(&port, &device);
+        proc = SeparationProc(type);
+        image->InstallSearchProc(proc);
+    }
+    ~SeparationTarget()
+    {
+        if (proc)
+            image->RemoveSearchProc(proc);
+        SetGWorld(savedPort, savedDevice);
+        image->Unlock();
+    }
+    SeparationTarget(const SeparationTarget&) = delete;
+    SeparationTarget& operator=(const SeparationTarget&) = delete;
+
+    // The channel image drawn into the restored port.
+    void CopyOut(const Rect* source, const Rect* destination, short mode)
+    {
+        image->RemoveSearchProc(proc);
+        proc = nullptr;
+        SetGWorld(savedPort, savedDevice);
+        SetBlackOnWhite();
+        image->CopyToCurrent(source, destination, mode, nullptr);
+    }
+
+private:
+    std::unique_ptr<CGWorld> image;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    ColorSearchUPP proc = nullptr;
+};
+
+// Finishes a drawing pass that is open when the scope ends.
+class PassScope {
+public:
+    explicit PassScope(const CLayer* layer)
+        : itsLayer(const_cast<CLayer*>(layer))
+    {
+    }
+    ~PassScope() { itsLayer->FinishDrawing(); }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    CLayer* itsLayer;
+};
+
+// A 15-bit colour bucket: five bits of each component.
+UInt16 BucketOf(const RGBColor& c)
+{
+    return UInt16(((c.red >> 11) << 10) | ((c.green >> 11) << 5) | (c.blue >> 11));
+}
+
+RGBColor ColourOfBucket(UInt16 bucket)
+{
+    auto expand = [](unsigned five) { return UInt16((five << 11) | (five << 6) | (five << 1) | (five >> 4)); };
+    return { expand((bucket >> 10) & 31), expand((bucket >> 5) & 31), expand(bucket & 31) };
+}
+
+// The most frequent colours of the image, black and white left out, most frequent first (the popular method).
+std::vector<RGBColor> PickPopularColours(const CGWorld* image, size_t wanted)
+{
+    Rect bounds;
+    image->GetSize(&bounds);
+    // Pixels of 32-bit images read back with 8-bit components.
+    const UInt16 scale = image->GetDepth() == 32 ? 257 : 1;
+    std::map<UInt16, long> counts;
+    for (short y = 0; y < Height(bounds); ++y) {
+        for (short x = 0; x < Width(bounds); ++x) {
+            RGBColor c = image->GetColourValueOfPixel((unsigned long)x, (unsigned long)y);
+            ++counts[BucketOf({ UInt16(c.red * scale), UInt16(c.green * scale), UInt16(c.blue * scale) })];
+        }
+    }
+    counts.erase(0);
+    counts.erase(0x7FFF);
+    std::vector<std::pair<UInt16, long>> ranked(counts.begin(), counts.end());
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<RGBColor> colours;
+    for (size_t n = 0; n < ranked.size() && n < wanted; ++n)
+        colours.push_back(ColourOfBucket(ranked[n].first));
+    return colours;
 }
 
 // Re-locks a layer at the end of a scope when it was locked at the start; the scope unlocks it.
@@ -180,55 +342,253 @@ PicHandle CLayer::GetThumbnail()
     return itsThumbnail;
 }
 
-// Not built yet: they fail with unimpErr until the drawing code arrives.
-
-void CLayer::Render(Rect*, Rect*)
+void CLayer::Render(Rect* source, Rect* destination)
 {
-    NotAvailableYet();
+    CDrawingEnvironment environment;
+    SetCopyBitsColoursToPort();
+    bool dither = true;
+    if (!renderingThumbnail) {
+        bool shrunk = Width(*source) > Width(*destination)
+            || (Width(*source) <= Width(*destination) && Height(*source) > Height(*destination));
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        QX_ASSERT(port);
+        PixMapHandle pp = GetPortPixMap(port);
+        QX_ASSERT(pp);
+        dither = layerType != kMarkerLayer && (shrunk || (**pp).pixelSize < depth);
+    }
+    if (layerType != kMarkerLayer && opacity <= 99) {
+        UInt16 weight = UInt16(long(opacity) * 65535 / 100);
+        RGBColor blendWeight = { weight, weight, weight };
+        OpColor(&blendWeight);
+    }
+    short mode = transferMode;
+    Rect target = *destination;
+    std::unique_ptr<SeparationTarget> separation;
+    if (layerType >= kFirstSeparationLayer && layerType <= kLastSeparationLayer) {
+        separation = std::make_unique<SeparationTarget>(layerType, source);
+        mode = kModeCopy;
+        target = *source;
+        dither = false;
+    }
+    if (PrepareToDrawFromImage()) {
+        PassScope pass(this);
+        itsImage->CopyToCurrent(source, &target, short(mode + (dither ? kDitherCopyBit : 0)), nullptr);
+    }
+    if (separation)
+        separation->CopyOut(source, destination, transferMode);
+}
+
+void CLayer::RenderFrom(const CLayer* source)
+{
+    if (IsLocked())
+        Failure(kErrLayerLocked, 0);
+    if (!source || source == this)
+        return;
+    CLayerLocker reading(source, false);
+    CLayerLocker writing(this, true);
+    auto* mutableSource = const_cast<CLayer*>(source);
+    if (IsDeepGreyscaleLayer() && mutableSource->IsDeepGreyscaleLayer()) {
+        CopyFrom(source);
+        return;
+    }
+    Rect from, to;
+    source->GetLayerBounds(&from);
+    GetLayerBounds(&to);
+    mutableSource->Render(&from, &to);
+}
+
+short CLayer::CopyToPixMap(PixMapHandle map, Rect* source, Rect* destination, short mode, RgnHandle mask)
+{
+    if (!map)
+        return paramErr;
+    if (!PrepareToDrawFromImage())
+        return noErr;
+    PassScope pass(this);
+    try {
+        if (mode & kBlackOnWhiteFirst)
+            SetBlackOnWhite();
+        itsImage->CopyOut(reinterpret_cast<const BitMap*>(*map), source, destination, short(mode & kModeMask), mask);
+    } catch (...) {
+        return kErrPixMapCopy;
+    }
+    return noErr;
+}
+
+short CLayer::CopyFromPixMap(PixMapHandle map, Rect* source, Rect* destination, short mode, RgnHandle mask)
+{
+    if (IsLocked())
+        Failure(kErrLayerLocked, 0);
+    if (!map)
+        return paramErr;
+    if (!PrepareToDrawToImage())
+        return noErr;
+    PassScope pass(this);
+    try {
+        itsImage->CopyIn(reinterpret_cast<const BitMap*>(*map), source, destination, mode, mask);
+    } catch (...) {
+        return kErrPixMapCopy;
+    }
+    return noErr;
 }
 
 void CLayer::MakePicture(PicHandle* picture)
 {
     *picture = nullptr;
-    NotAvailableYet();
+    if (!PrepareToDrawFromImage())
+        return;
+    PassScope pass(this);
+    if (itsImage) {
+        itsImage->SetPortColours(&kBlack, &kWhite);
+        *picture = itsImage->MakePicture(nullptr);
+    }
 }
 
-void CLayer::RenderFrom(const CLayer*)
+void CLayer::InstallPicture(
+    PicHandle picture, Rect*, short newDepth, CTabHandle colours, Boolean replace, Boolean toFrame)
 {
-    NotAvailableYet();
+    if (!picture)
+        return;
+    if (replace) {
+        delete itsImage;
+        itsImage = nullptr;
+        MakeGWorld(picture);
+        depth = itsImage->GetDepth();
+        if (PrepareToDrawToImage())
+            FinishDrawing();
+        return;
+    }
+    CTabHandle pictureColours = nullptr;
+    if (newDepth == 0) {
+        Rect frame;
+        GetPicParams(picture, &frame, &newDepth, &pictureColours);
+        colours = pictureColours;
+    }
+    try {
+        // The image changes its depth while no pass holds its pixels locked.
+        GetDeferredImage();
+        if (itsImage && depth != newDepth) {
+            itsImage->SetDepth(newDepth, colours, false);
+            depth = newDepth;
+        }
+        CLayerLocker writing(this, true);
+        Rect where;
+        if (toFrame) {
+            GetLayerBounds(&where);
+        } else {
+            itsImage->Clear();
+            where = (**picture).picFrame;
+        }
+        itsImage->CopyPicture(picture, &where);
+    } catch (...) {
+        if (pictureColours)
+            DisposeCTable(pictureColours);
+        throw;
+    }
+    if (pictureColours)
+        DisposeCTable(pictureColours);
 }
 
-short CLayer::CopyFromPixMap(PixMapHandle, Rect*, Rect*, short, RgnHandle)
+void CLayer::MakeThumbnail(Rect* area)
 {
-    NotAvailableYet();
-}
-
-short CLayer::CopyToPixMap(PixMapHandle, Rect*, Rect*, short, RgnHandle)
-{
-    NotAvailableYet();
-}
-
-void CLayer::MakeThumbnail(Rect*)
-{
-    NotAvailableYet();
-}
-
-void CLayer::InstallPicture(PicHandle, Rect*, short, CTabHandle, Boolean, Boolean)
-{
-    NotAvailableYet();
+    CDrawingEnvironment environment;
+    CLayerLocker reading(this, false);
+    if (!itsImage)
+        return;
+    if (itsThumbnail) {
+        KillPicture(itsThumbnail);
+        itsThumbnail = nullptr;
+    }
+    std::unique_ptr<CGWorld> sketch(new CGWorld(area, layerType == kMarkerLayer ? 8 : 16, nullptr, 0));
+    FailIfNull(sketch.get());
+    Rect size, fitted = *area;
+    itsImage->GetSize(&size);
+    Rect shape = size;
+    BetterScale2Rects(&shape, &fitted);
+    {
+        CGWLocker locker(sketch.get(), true);
+        sketch->Clear();
+        SetCopyBitsColoursToPort();
+        renderingThumbnail = true;
+        try {
+            Render(&size, &fitted);
+        } catch (...) {
+            renderingThumbnail = false;
+            throw;
+        }
+        renderingThumbnail = false;
+    }
+    itsThumbnail = sketch->MakePicture(nullptr);
 }
 
 CTabHandle CLayer::GetLayerColourTable() const
 {
-    NotAvailableYet();
+    CTabHandle table = itsImage ? itsImage->GetColours() : nullptr;
+    if (!table)
+        return nullptr;
+    Handle copy = reinterpret_cast<Handle>(table);
+    if (HandToHand(&copy) != noErr)
+        Failure(memFullErr, 0);
+    auto colours = reinterpret_cast<CTabHandle>(copy);
+    if (layerType == kMarkerLayer && (**colours).ctSize >= 1) {
+        (**colours).ctSeed = 1;
+        (**colours).ctTable[0].rgb = kWhite;
+        (**colours).ctTable[1].rgb = markerColour;
+    }
+    return colours;
 }
 
-CTabHandle CLayer::GetOptimumCTable(short)
+CTabHandle CLayer::GetOptimumCTable(short bits)
 {
-    NotAvailableYet();
+    if (bits >= 9 || bits < 1 || depth <= bits || !PrepareToDrawFromImage())
+        return nullptr;
+    PassScope pass(this);
+    try {
+        if (!itsImage)
+            return nullptr;
+        const short entries = short(1 << bits);
+        std::vector<RGBColor> picked = PickPopularColours(itsImage, size_t(entries - 2));
+        auto table = reinterpret_cast<CTabHandle>(
+            NewHandleClear(Size(sizeof(ColorTable) + (entries - 1) * sizeof(ColorSpec))));
+        if (!table)
+            return nullptr;
+        (**table).ctSeed = GetCTSeed();
+        (**table).ctFlags = SInt16(0x8000);
+        (**table).ctSize = SInt16(entries - 1);
+        for (short n = 0; n < entries; ++n) {
+            ColorSpec& spec = (**table).ctTable[n];
+            spec.value = n;
+            spec.rgb = kBlack;
+            if (n > 0 && n < entries - 1 && size_t(n - 1) < picked.size())
+                spec.rgb = picked[size_t(n - 1)];
+        }
+        (**table).ctTable[0] = { 0, kWhite };
+        (**table).ctTable[entries - 1] = { 0, kBlack };
+        return table;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
-void CLayer::DoInvert(Boolean)
+void CLayer::DoInvert(Boolean byIntensity)
 {
-    NotAvailableYet();
+    if (IsLocked())
+        Failure(kErrLayerLocked, 0);
+    // 4- and 8-bit images invert their colour table instead of their pixels.
+    bool tableOnly = byIntensity && imageTypeCode >= 3 && imageTypeCode <= 6;
+    CImageEditTask* task = new (std::nothrow) CImageEditTask(kInvertNamesList, short(tableOnly ? 2 : 1), this);
+    FailIfNull(task);
+    try {
+        CLayerLocker writing(this, true);
+        itsImage->Invert(nullptr, tableOnly);
+    } catch (...) {
+        delete task;
+        throw;
+    }
+    if (itsSupervisor)
+        Notify(task);
+    else
+        delete task;
+    if (itsPanorama)
+        itsPanorama->RedrawVisiblePortion();
 }

@@ -1,21 +1,80 @@
 #pragma once
 
 // The layers of one image document in one ordered list (index 0 is the top of the stack): where layers join
-// and leave a document, which one is current, and the forwarding of their change codes. Positions in the
-// interface are 1-based.
+// and leave a document, which one is current, the sort order, the layers menu, the composing of the visible
+// layers into the document's window, and moving and copying layers between documents. Every change code of
+// the layers, the list and the layers' user data is forwarded to the document and the manager's dependents
+// while broadcasting is on. Positions in the interface are 1-based.
 
+#include "foundation/CBetterString.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/CPtrArray.h"
+#include "imageops/CropParam.h"
+#include "toolbox/Menus.h"
+#include "toolbox/QuickDraw.h"
 
+class CBenchMainDocument;
 class CLayer;
 class CLayerPanorama;
 
 enum : long {
     kLayerAdded = 'Lay+',
     kLayerRemoved = 'Lay-',
+    kLayersRemovingAll = 'Lay*',
+    kLayersRemovedAll = 'LayZ',
     kLayerSelectedAsCurrent = 'LayS',
-    kTimeBaseLayerChanged = 'LaTB'
+    kTimeBaseLayerChanged = 'LaTB',
+    kLayersSorted = 'L<><',
+    kLayerHiliteChanged = 'La01',
+    kLayersAdded = 'La++'
 };
+
+enum : OSErr {
+    kErrLayerMoveToSameDoc = 782,
+    kErrLayerMoveNoDoc = 783,
+    kErrNoLayer = 785,
+    kErrLayerNotInDocument = 786,
+    kErrMoveLockedLayer = 787
+};
+
+// The order of the list: as arranged (0, new layers at the bottom; 5, new layers at the top), by name (1),
+// creation id (2), layer type (3) or time stamp (4).
+typedef short SortOrder;
+enum : SortOrder { kSortNone = 0, kSortByName = 1, kSortByID = 2, kSortByType = 3, kSortByTime = 4, kSortNewOnTop = 5 };
+
+// The fitting choices the manager settles itself before a layer is fitted.
+enum : CropParam { kCropAskOnce = 3, kCropDontFit = 6, kCropAskEach = 7 };
+
+// How two frames compare: the same, the first inside the second, the second inside the first, or neither.
+typedef short CompSize;
+enum : CompSize { kSameSize = 0, kFitsInside = 1, kContains = 2, kSizesDiffer = 3 };
+
+// Type criteria: bits 0-13 pick layer types (1, 2, 4-11, 14-17), the top bits add conditions.
+enum : unsigned long {
+    kCritUnlockedOnly = 1UL << 29,
+    kCritLockedOnly = 1UL << 30,
+    kCritSelectedOnly = 1UL << 31,
+    kCritEverySelectedLayer = 0x80003FFF,
+    kCritEveryLayerButVideo = 0x1FFFF7FF
+};
+
+// The layer properties and comparisons of the criteria search.
+typedef short LMProperty;
+typedef short LMQualifier;
+enum : LMProperty {
+    kPropName = 1,
+    kPropType = 2,
+    kPropRelativeTime = 3,
+    kPropID = 4,
+    kPropPosition = 5,
+    kPropLocked = 6,
+    kPropOpacity = 7,
+    kPropNothing = 8,
+    kPropAbsoluteTime = 9
+};
+
+typedef Boolean (*LayerTestFunc)(CLayer* layer, long data);
+typedef void (*LayerVisitFunc)(CLayer* layer, long data);
 
 class CLayerManager : public CBureaucrat {
 public:
@@ -23,30 +82,108 @@ public:
     ~CLayerManager() override;
 
     CLayerPanorama* GetPanorama() const { return itsPanorama; }
-    CBureaucrat* GetDocument() const { return itsSupervisor; }
+    // The 1-based position of the layer, 0 when it is not in the list.
+    long GetLayerPosition(const CLayer* layer) const;
+    SortOrder GetSortOrder() const { return sortOrder; }
+    Boolean IsReverseSort() const { return reverseSort; }
+    Boolean IsSortingDeferred() const { return sortingDeferred; }
+    Boolean IsBroadcasting() const { return broadcasting; }
+    Boolean IsLayersMenuStale() const { return layersMenuStale; }
+    short GetMarkedMenuItem() const { return markedMenuItem; }
+    CLayer* GetLastAddedLayer() const { return lastAddedLayer; }
+    long GetNextLayerID() const { return nextLayerID; }
 
     virtual CLayer* GetTopLayer();
+    virtual CLayer* GetLastLayer() const;
+    virtual CLayer* GetNextLayer(CLayer* layer) const;
+    virtual CLayer* FindLayer(long id) const;
+    virtual CLayer* FindLayerByName(ConstStr255Param name) const;
     virtual long CountLayers() const;
+    virtual long CountLayers(unsigned long criteria) const;
+    virtual long GetBytesUsed() const;
+    virtual long CountSelections() const;
+    virtual Boolean LayerMatches(CLayer* layer, unsigned long criteria) const;
+    virtual void BuildLayersMenu(MenuRef menu, Boolean markCurrent);
+    virtual void SelectLayerFromMenu(short item);
+    virtual void ForEachLayerDo(LayerVisitFunc function, long data);
+    virtual CLayer* FirstLayerSuccess(LayerTestFunc test, long data);
+    virtual void ForEachSelectedLayerDo(LayerVisitFunc function, long data);
+    virtual CLayer* FirstSelectedLayerSuccess(LayerTestFunc test, long data);
     virtual void SelectLayer(CLayer* layer);
+    virtual void SelectLayerAndRefresh(CLayer* layer);
+    virtual void MoveForward(CLayer* layer);
+    virtual void SendBackward(CLayer* layer);
     virtual void AddLayer(CLayer* layer);
     virtual void DeleteLayer(CLayer* layer);
     virtual void RemoveLayer(CLayer* layer, Boolean prepareFirst);
+    virtual void RemoveAll();
+    virtual CLayer* AddNewLayer(short type, short depth, ConstStr255Param name, Boolean clear);
+    virtual void NotifyLayersAdded();
+    virtual void GetNextLayerName(CBetterString* name) const;
+    virtual void RenderLayers(Rect* area, Boolean ignored);
     virtual CLayer* FindFirstOpaqueLayer();
     virtual long CountLayersToDraw();
+    virtual void RefreshEnclosure();
+    virtual void NotifyLayersModified(long code);
     virtual CLayer* GetNthLayer(long n) const;
-    virtual long GetLayerPosition(const CLayer* layer) const;
+    virtual CLayer* GetNthSortedLayer(long n) const;
+    virtual CLayer* GetFirstLayer() const;
+    virtual CLayer* GetBottomLayer() const;
+    virtual CLayer* GetLayerAbove(CLayer* layer) const;
+    virtual CLayer* GetLayerBelow(CLayer* layer) const;
+    virtual CLayer* GetLayerAbove(CLayer* layer, unsigned long criteria) const;
+    virtual CLayer* GetLayerBelow(CLayer* layer, unsigned long criteria) const;
+    virtual void SetSorting(SortOrder order, Boolean sortNow, Boolean reverse);
+    virtual void SortLayers();
+    virtual void DeferSorting(Boolean defer);
+    virtual void RenderToCurrentPort(Rect* source, Rect* destination);
+    virtual short LMSortFunction(CLayer* a, CLayer* b) const;
     virtual void SetTimeBaseLayer(CLayer* layer);
     virtual CLayer* GetTimeBaseLayer() const;
+    virtual void HiliteLayer(CLayer* layer);
+    virtual void HiliteAllLayers();
+    virtual void UnhiliteAllLayers();
+    virtual void HiliteLayersMatching(unsigned long criteria);
+    virtual void HiliteLayersMatching(LMProperty property, LMQualifier qualifier, void* params);
+    virtual Boolean LayerMatches(CLayer* layer, LMProperty property, LMQualifier qualifier, void* params) const;
+    virtual void HiliteLayersMatching(const CBetterString& name, LMQualifier qualifier, void* params);
+    virtual Boolean LayerMatches(CLayer* layer, const CBetterString& name, LMQualifier qualifier, void* params) const;
+    virtual void MoveSelectedLayersToDocument(
+        CLayerManager* destination, CropParam crop, Boolean showProgress, Boolean copy);
+    virtual void MoveLayerToDocument(CLayerManager* destination, CLayer* layer, CropParam crop);
+    virtual void CopyLayerToDocument(CLayerManager* destination, CLayer* layer, CropParam crop);
+    virtual CompSize CompareLMSizes(const CLayerManager* other) const;
+    virtual CompSize CompareLayerSize(CLayer* layer, const CLayerManager* destination) const;
+    virtual void LoadAllToBackingStore();
+    virtual CBenchMainDocument* GetDocument() const;
+    virtual short FindLeastCommonDepth(unsigned long criteria);
+    virtual void InsertIntoSortedList(CLayer* layer);
+    virtual void BroadcastHiliteChange();
 
     void BroadcastChange(long reason, void* info) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
 protected:
+    // Checks shared by a move and a copy: a destination other than this manager, and a layer of this list.
+    void CheckTransfer(const CLayerManager* destination, const CLayer* layer) const;
+    // The fitting for one layer going to the destination: 6 when none is needed, else the caller's choice,
+    // asking the user when the choice is 4 (remembered in *lastChoice).
+    CropParam ChooseFitting(
+        CLayerManager* destination, CLayer* layer, CropParam crop, Boolean copy, CropParam* lastChoice) const;
+    void RedrawVisiblePortion();
+    // The frame of the document's image, moved to the origin.
+    void GetOriginFrame(Rect* frame) const;
+
     CPtrArray<CLayer>* itsLayers;
     CLayerPanorama* itsPanorama;
     CLayer* lastAddedLayer;
     CLayer* timeBaseLayer;
     CLayer* currentLayer;
     SInt32 nextLayerID;
+    SortOrder sortOrder;
+    SInt16 markedMenuItem;
     bool broadcasting;
+    bool reverseSort;
+    bool sortingDeferred;
+    bool layersMenuStale;
 };

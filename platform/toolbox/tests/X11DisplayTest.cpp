@@ -144,14 +144,24 @@ protected:
         toolbox::ResetAppleEventManager();
     }
 
-    // Lets the window be mapped and exposed, then shows the screen as it is now.
-    static void Settle()
+    // Lets the window be mapped and exposed (a loaded machine can take a while), then shows the screen as it is now.
+    void Settle()
     {
+        for (int i = 0; i < 500 && !Viewable(); ++i) {
+            toolbox::X11Display::Current()->Pump();
+            std::this_thread::sleep_for(10ms);
+        }
         for (int i = 0; i < 10; ++i) {
             toolbox::X11Display::Current()->Pump();
             std::this_thread::sleep_for(10ms);
         }
         toolbox::X11Display::Current()->Refresh();
+    }
+
+    bool Viewable() const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(mClient, mWindow, &attributes) && attributes.map_state == IsViewable;
     }
 
     // Writes the screen's PNG, lets the window catch up and captures it with xwd: the number of pixels

@@ -1,0 +1,53 @@
+#include "image/CPlugInEditTask.h"
+
+#include "documents/CLayerPanorama.h"
+#include "image/CLayer.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/QuickDraw.h"
+
+CPlugInEditTask::CPlugInEditTask(ConstStr255Param name, CLayer* layer, CPlugIn* plugIn, long data)
+    : CImageEditTask(name, layer)
+    , itsPlugIn(plugIn)
+    , savedColours(nullptr)
+    , plugInData(SInt32(data))
+{
+}
+
+CPlugInEditTask::~CPlugInEditTask()
+{
+    if (savedColours)
+        DisposeCTable(savedColours);
+}
+
+void CPlugInEditTask::Do()
+{
+}
+
+void CPlugInEditTask::Undo()
+{
+    if (plugInData == kCoreUndoesPlugInEdit)
+        CImageEditTask::Undo();
+    else if (itsPlugIn)
+        SendUndoToPlugIn();
+    if (CLayerPanorama* view = itsLayer->GetPanorama())
+        view->Refresh();
+}
+
+void CPlugInEditTask::SendUndoToPlugIn()
+{
+    // The plug-in host delivers the undo message; without a host there is nobody to tell.
+}
+
+CTabHandle CPlugInEditTask::GetCTabCopy()
+{
+    PixMapHandle map = itsLayer->GetLayerPixmap();
+    if (!map || !(**map).pmTable)
+        return nullptr;
+    Handle copy = reinterpret_cast<Handle>((**map).pmTable);
+    if (HandToHand(&copy) != noErr)
+        return nullptr;
+    if (savedColours)
+        DisposeCTable(savedColours);
+    savedColours = reinterpret_cast<CTabHandle>(copy);
+    return savedColours;
+}

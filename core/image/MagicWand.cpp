@@ -1,0 +1,217 @@
+#include "image/MagicWand.h"
+
+#include "app/FailureReporting.h"
+#include "foundation/CRect.h"
+#include "foundation/Failure.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "toolbox/Events.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/PixelAccess.h"
+#include "toolbox/Regions.h"
+
+CLayer* gCurTopLayer = nullptr;
+
+namespace {
+
+WandMatchRecord gWandMatch = { { 0, 0, 0 }, 0 };
+
+constexpr RGBColor kWhite = { 0xFFFF, 0xFFFF, 0xFFFF };
+
+bool Within(unsigned short component, unsigned short reference, unsigned short tolerance)
+{
+    long c = component;
+    return long(reference) - long(tolerance) <= c && c <= long(reference) + long(tolerance);
+}
+
+// A cleared 1-bit bit map of the size of a rectangle at the origin, rows padded to whole 16-bit words.
+class OneBitMask {
+public:
+    explicit OneBitMask(const Rect* area)
+    {
+        short width = short(area->right - area->left);
+        short height = short(area->bottom - area->top);
+        map.rowBytes = short(((width + 15) / 16) * 2);
+        map.bounds = CRect(width, height);
+        map.baseAddr = NewPtrClear(Size(map.rowBytes) * Size(height > 0 ? height : 0) + 2);
+    }
+    ~OneBitMask() { DisposePtr(map.baseAddr); }
+    OneBitMask(const OneBitMask&) = delete;
+    OneBitMask& operator=(const OneBitMask&) = delete;
+
+    bool IsValid() const { return map.baseAddr != nullptr; }
+    const BitMap* Bits() const { return &map; }
+
+private:
+    BitMap map = {};
+};
+
+// Makes a layer the one whose type the colour test reads, for the length of a fill: a layer deleted later is
+// never left behind in the module's pointer.
+class CurrentLayerScope {
+public:
+    explicit CurrentLayerScope(CLayer* layer) { gCurTopLayer = layer; }
+    ~CurrentLayerScope() { gCurTopLayer = nullptr; }
+    CurrentLayerScope(const CurrentLayerScope&) = delete;
+    CurrentLayerScope& operator=(const CurrentLayerScope&) = delete;
+};
+
+// Installs the reference colour and tolerance for the length of a scope.
+class WandMatchScope {
+public:
+    WandMatchScope(const RGBColor& reference, long tolerance)
+    {
+        gWandMatch.reference = reference;
+        gWandMatch.data = SInt32(tolerance);
+    }
+    ~WandMatchScope() { gWandMatch = { { 0, 0, 0 }, 0 }; }
+    WandMatchScope(const WandMatchScope&) = delete;
+    WandMatchScope& operator=(const WandMatchScope&) = delete;
+};
+
+// The colour of a pixel as QuickDraw's colour procedures see it.
+RGBColor PixelColour(const BitMap* bits, Point where)
+{
+    toolbox::PixelAccess pixels(bits);
+    return pixels.ColorOf(pixels.Get(where.h, where.v));
+}
+
+RgnHandle RegionFromMask(const OneBitMask& mask)
+{
+    RgnHandle region = NewRgn();
+    FailIfNull(region);
+    OSErr error = BitMapToRegion(region, mask.Bits());
+    if (error != noErr) {
+        DisposeRgn(region);
+        Failure(error, 0);
+    }
+    return region;
+}
+
+// Runs the seed fill of a 1-bit layer on a 1-bit copy of its image, matching exactly equal colours.
+void FillFromOneBitCopy(const CGWorld* image, const Rect* area, const OneBitMask& mask, Point seed, long tolerance)
+{
+    OneBitMask copy(area);
+    if (!copy.IsValid())
+        Failure(memFullErr, 0);
+    image->CopyOut(copy.Bits(), area, area, srcCopy, nullptr);
+    WandMatchScope match(PixelColour(copy.Bits(), seed), tolerance);
+    SeedCFill(copy.Bits(), mask.Bits(), area, area, seed.h, seed.v, WandSearch1BitProc, tolerance);
+}
+
+} // namespace
+
+WandMatchRecord& GetWandMatchRecord()
+{
+    return gWandMatch;
+}
+
+bool WandColourMatches(const RGBColor& colour, const RGBColor& reference, unsigned short tolerance, short layerType)
+{
+    bool red = Within(colour.red, reference.red, tolerance);
+    bool green = Within(colour.green, reference.green, tolerance);
+    bool blue = Within(colour.blue, reference.blue, tolerance);
+    switch (layerType) {
+    case 4:
+        return red;
+    case 5:
+        return green;
+    case 6:
+        return blue;
+    case 7:
+        return green || blue;
+    case 8:
+        return red || blue;
+    case 9:
+        return green || red;
+    default:
+        return red && green && blue;
+    }
+}
+
+Boolean WandSearchProc(RGBColor* colour, long* position)
+{
+    short type = gCurTopLayer ? gCurTopLayer->GetLayerType() : short(kImageLayer);
+    bool matches = WandColourMatches(*colour, gWandMatch.reference, UInt16(gWandMatch.data & 0xFFFF), type);
+    *position = matches ? 0 : 1;
+    return true;
+}
+
+Boolean WandSearch1BitProc(RGBColor* colour, long* position)
+{
+    const RGBColor& reference = gWandMatch.reference;
+    bool equal = colour->red == reference.red && colour->green == reference.green && colour->blue == reference.blue;
+    *position = equal ? 0 : 1;
+    return true;
+}
+
+RgnHandle WandFillRegion(CLayer* layer, const Rect* frame, Point seed, long tolerance)
+{
+    CRect area(short(frame->right - frame->left), short(frame->bottom - frame->top));
+    OneBitMask mask(&area);
+    if (!mask.IsValid())
+        Failure(memFullErr, 0);
+    CurrentLayerScope current(layer);
+    {
+        CLayerLocker locker(layer, false);
+        const CGWorld* srcGW = layer->GetImage();
+        QX_ASSERT(srcGW);
+        if (!area.Contains(seed))
+            Failure(rgnTooBigErr, 0);
+        if (srcGW->GetDepth() == 1) {
+            FillFromOneBitCopy(srcGW, &area, mask, seed, tolerance);
+        } else {
+            const BitMap* bits = GetPortBitMapForCopyBits(srcGW->GetGWorldPort());
+            WandMatchScope match(PixelColour(bits, seed), tolerance);
+            SeedCFill(bits, mask.Bits(), &area, &area, seed.h, seed.v, WandSearchProc, tolerance);
+        }
+        FailIfOSErr(QDError());
+    }
+    RgnHandle region = RegionFromMask(mask);
+    if (EmptyRgn(region)) {
+        DisposeRgn(region);
+        Failure(rgnTooBigErr, 0);
+    }
+    return region;
+}
+
+bool ShrinkRegionAroundObject(CLayer* layer, const Rect* frame, RgnHandle region, Point start, long tolerance)
+{
+    RgnHandle copy = NewRgn();
+    if (!copy)
+        return false;
+    CopyRgn(region, copy);
+    CurrentLayerScope current(layer);
+    Rect bounds;
+    GetRegionBounds(copy, &bounds);
+    OffsetRgn(copy, short(-bounds.left), short(-bounds.top));
+    CRect maskArea(short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
+    OneBitMask mask(&maskArea);
+    bool changed = false;
+    if (mask.IsValid() && !EmptyRgn(copy) && layer->PrepareToDrawToImage()) {
+        RGBColor reference = kWhite;
+        if (CRect(frame).Contains(start))
+            GetCPixel(start.h, start.v, &reference);
+        else
+            SysBeep(1);
+        {
+            WandMatchScope match(reference, tolerance);
+            AddSearch(WandSearchProc);
+            const BitMap* source = GetPortBitMapForCopyBits(layer->GetImage()->GetGWorldPort());
+            CopyBits(source, mask.Bits(), &bounds, &maskArea, srcCopy, copy);
+            DelSearch(WandSearchProc);
+        }
+        layer->FinishDrawing();
+        RgnHandle result = NewRgn();
+        if (result && BitMapToRegion(result, mask.Bits()) == noErr) {
+            OffsetRgn(result, bounds.left, bounds.top);
+            CopyRgn(result, region);
+            changed = QDError() == noErr;
+        }
+        if (result)
+            DisposeRgn(result);
+    }
+    DisposeRgn(copy);
+    return changed;
+}

@@ -1,0 +1,230 @@
+#include "image/RoiFiles.h"
+
+#include "documents/CLayerPanorama.h"
+#include "foundation/CApplication.h"
+#include "foundation/CDataFile.h"
+#include "foundation/CRegion.h"
+#include "foundation/Failure.h"
+#include "foundation/LException.h"
+#include "foundation/MFileSpec.h"
+#include "image/CImageSelection.h"
+#include "image/CSelectionTask.h"
+#include "toolbox/BigEndianReader.h"
+#include "toolbox/Files.h"
+#include "toolbox/MacErrors.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/Regions.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Where a file is written until it is whole.
+constexpr const char* kPartialFileName = ".ROI being saved";
+
+void PutWord(std::vector<UInt8>& out, UInt16 value)
+{
+    out.push_back(UInt8(value >> 8));
+    out.push_back(UInt8(value));
+}
+
+void PutLong(std::vector<UInt8>& out, UInt32 value)
+{
+    PutWord(out, UInt16(value >> 16));
+    PutWord(out, UInt16(value));
+}
+
+void PutRect(std::vector<UInt8>& out, const Rect& r)
+{
+    for (short v : { r.top, r.left, r.bottom, r.right })
+        PutWord(out, UInt16(v));
+}
+
+// The whole 'NRoi' file: header and flattened region.
+std::vector<UInt8> NRoiBytes(RgnHandle region, const Rect* frame)
+{
+    Handle flat = NewHandle(0);
+    FailIfNull(flat);
+    OSStatus err = RgnToHandle(region, flat);
+    if (err != noErr) {
+        DisposeHandle(flat);
+        Failure(err, 0);
+    }
+    Size n = GetHandleSize(flat);
+    Rect bounds;
+    GetRegionBounds(region, &bounds);
+    std::vector<UInt8> out;
+    out.reserve(kNRoiHeaderSize + size_t(n));
+    PutLong(out, kNRoiSignature);
+    PutWord(out, kNRoiVersion);
+    PutWord(out, 0);
+    PutLong(out, UInt32(n));
+    PutRect(out, *frame);
+    PutRect(out, bounds);
+    out.insert(out.end(), reinterpret_cast<UInt8*>(*flat), reinterpret_cast<UInt8*>(*flat) + n);
+    DisposeHandle(flat);
+    return out;
+}
+
+void WriteWholeFile(MFileSpec& spec, std::vector<UInt8>& bytes)
+{
+    CDataFile file;
+    file.SpecifySpec(spec);
+    file.CreateNew(UInt32(gSignature), kNRoiFileType);
+    file.Open(fsWrPerm);
+    file.WriteSome(reinterpret_cast<char*>(bytes.data()), (long long)bytes.size());
+    file.SetLength(file.GetMark());
+    file.DoClose(true);
+}
+
+// An open data fork that is closed on every path, and reads that answer false instead of failing at the end.
+class RoiReader {
+public:
+    explicit RoiReader(const MFileSpec& spec)
+    {
+        file.SpecifySpec(spec);
+        file.Open(fsRdPerm);
+        length = file.GetLength();
+    }
+
+    // count bytes at offset, or false when the file does not hold them all.
+    bool Read(long long offset, size_t count, std::vector<UInt8>& bytes)
+    {
+        if (offset < 0 || offset > length || (long long)count > length - offset)
+            return false;
+        bytes.resize(count);
+        if (count == 0)
+            return true;
+        file.SetMark(offset, fsFromStart);
+        file.ReadSome(reinterpret_cast<char*>(bytes.data()), (long long)count);
+        return true;
+    }
+
+private:
+    CDataFile file;
+    long long length = 0;
+};
+
+OSErr DecodeInto(const std::vector<UInt8>& data, RgnHandle region)
+{
+    return toolbox::RegionFromFlattened(data.data(), data.size(), region);
+}
+
+} // namespace
+
+void WriteNRoiFile(MFileSpec spec, RgnHandle region, const Rect* frame)
+{
+    if (spec.DoesExist() && spec.IsDirectory())
+        Failure(dupFNErr, 0);
+    std::vector<UInt8> bytes = NRoiBytes(region, frame);
+    CBetterString finalName = spec.GetFileName();
+    MFileSpec partial(spec.GetParent(), CBetterString(kPartialFileName));
+    try {
+        WriteWholeFile(partial, bytes);
+        spec.Delete(false);
+        partial.Rename(finalName);
+    } catch (const LException& exception) {
+        partial.Delete(false);
+        Failure(exception.GetErrorCode(), 0);
+    } catch (...) {
+        partial.Delete(false);
+        throw;
+    }
+}
+
+OSErr ReadNRoiFile(const MFileSpec& spec, RgnHandle region, Rect* storedFrame)
+{
+    RoiReader reader(spec);
+    std::vector<UInt8> header;
+    if (!reader.Read(0, kNRoiHeaderSize, header))
+        return eofErr;
+    toolbox::BigEndianReader fields(header.data(), header.size());
+    UInt32 signature = fields.Long();
+    UInt16 version = fields.Word();
+    UInt16 reserved = fields.Word();
+    UInt32 n = fields.Long();
+    Rect frame = fields.ReadRect();
+    if (signature != kNRoiSignature || version != kNRoiVersion || reserved != 0)
+        return badFormat;
+    std::vector<UInt8> data;
+    if (!reader.Read(kNRoiHeaderSize, n, data))
+        return eofErr;
+    OSErr err = DecodeInto(data, region);
+    if (err == noErr)
+        *storedFrame = frame;
+    return err;
+}
+
+OSErr ReadRroiFile(const MFileSpec& spec, RgnHandle region, Rect* storedFrame)
+{
+    RoiReader reader(spec);
+    std::vector<UInt8> header;
+    if (!reader.Read(0, kRroiHeaderSize + 2, header))
+        return eofErr;
+    toolbox::BigEndianReader fields(header.data(), header.size());
+    Rect frame = fields.ReadRect();
+    fields.Skip(8);
+    SInt16 n = SInt16(fields.Word());
+    std::vector<UInt8> data;
+    if (n < 2 || !reader.Read(kRroiHeaderSize, size_t(n), data))
+        return eofErr;
+    OSErr err = DecodeInto(data, region);
+    if (err == noErr)
+        *storedFrame = frame;
+    return err;
+}
+
+OSErr ReadTroiFile(const MFileSpec& spec, RgnHandle region)
+{
+    RoiReader reader(spec);
+    std::vector<UInt8> field;
+    if (!reader.Read(0, 2, field))
+        return eofErr;
+    SInt16 n = SInt16((field[0] << 8) | field[1]);
+    std::vector<UInt8> data;
+    if (n < 0 || !reader.Read(2, size_t(n), data))
+        return eofErr;
+    return DecodeInto(data, region);
+}
+
+void OpenROIFileAsSelection(CImageSelection* selection, const MFileSpec& spec)
+{
+    CRegion region;
+    OSErr error = noErr;
+    switch (MFileSpec(spec).GetType()) {
+    case kNRoiFileType:
+        error = selection->OpenNewQuorvexROIFileToRegion(spec, region);
+        break;
+    case kRroiFileType:
+        error = selection->OpenQuorvexROIFileToRegion(spec, region);
+        break;
+    case kTroiFileType:
+        error = selection->OpenTessivaneROIFileToRegion(spec, region);
+        break;
+    default:
+        return;
+    }
+    if (error != noErr)
+        Failure(error, 0);
+    CLayerPanorama* view = selection->GetView();
+    view->MapRgnFromImage(region);
+    auto task = std::make_unique<CSelectionTask>(selection);
+    Rect dest;
+    view->GetImageDestFrame(&dest);
+    task->SetDragParams(kRectSelectTool, kSelectReplace, &dest);
+    task->SetSelection(region);
+    selection->SelectionTask(task.get(), false);
+    selection->SetTask(task.release());
+}
+
+void SaveSelectionAsROIFile(CImageSelection* selection, const MFileSpec& spec)
+{
+    RgnHandle copy = selection->GetSelectionRgn();
+    FailIfNull(copy);
+    CRegion region(copy);
+    DisposeRgn(copy);
+    Rect frame;
+    selection->GetView()->GetImageSrcFrame(&frame);
+    WriteNRoiFile(spec, region, &frame);
+}

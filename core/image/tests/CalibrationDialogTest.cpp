@@ -1,0 +1,260 @@
+#include "ImageTestSupport.h"
+#include "OverlayTestSupport.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "image/CCalibration.h"
+#include "image/CCalibrationDialog.h"
+#include "toolbox/Clock.h"
+#include "toolbox/EventDriver.h"
+#include "toolbox/Events.h"
+#include "toolbox/MacMemory.h"
+#include "toolbox/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using image_test::ErrorOf;
+using overlay_test::At;
+
+constexpr short kMenuItemHeight = 18;
+
+std::string Text(const unsigned char* pascal)
+{
+    return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
+}
+
+class CalibrationDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        toolbox::UseVirtualClock(true);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        resources
+            = overlay_test::OpenFrameworkResources("CalibrationDialog", { "Calibration.r", "CalibrationDialog.r" });
+        ASSERT_NE(resources, kResFileNotOpened);
+        document.GetPanorama()->SetCalibration(&calibration);
+        calibration.SetCalibration(0.5, 2.0);
+        calibration.SetUnits(4); // mm
+        calibration.SetSquarePixels(false);
+        calibration.SetYAxisUp(true);
+    }
+    void TearDown() override
+    {
+        if (resources != kResFileNotOpened)
+            CloseResFile(resources);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+    }
+
+    std::unique_ptr<CCalibrationDialog> MakeDialog(double pixelsX = 30, double pixelsY = 40)
+    {
+        auto dialog = std::make_unique<CCalibrationDialog>(&document, pixelsX, pixelsY);
+        // Near the top of the screen, so that the unit menu opens in full over its button.
+        MoveWindow(GetDialogWindow(dialog->GetDialog()), 100, 60, false);
+        return dialog;
+    }
+
+    // The global point dh, dv inside an item of the dialog.
+    static Point ItemPoint(CCalibrationDialog& dialog, short item, int dh, int dv)
+    {
+        Rect box, content;
+        GetDialogItem(dialog.GetDialog(), item, nullptr, nullptr, &box);
+        GetWindowBounds(GetDialogWindow(dialog.GetDialog()), kWindowContentRgn, &content);
+        return At(content.left + box.left + dh, content.top + box.top + dv);
+    }
+
+    // Tabs from the first field (which takes typing when the dialog opens) to the given one, which selects its
+    // text, types the text and leaves the field with a Tab. The fields go in item order 4, 6, 9, 11; the first is
+    // selected by going on to the second and back.
+    static void TypeInto(short item, const std::string& text)
+    {
+        if (item == kCalPixelsXItem) {
+            toolbox::PostKey(kVKTab);
+            toolbox::PostKey(kVKTab, shiftKey);
+        } else {
+            const short order[] = { kCalPixelsXItem, kCalUnitsXItem, kCalPixelsYItem, kCalUnitsYItem };
+            for (short n = 0; order[n] != item; ++n)
+                toolbox::PostKey(kVKTab);
+        }
+        toolbox::PostText(text);
+        toolbox::PostKey(kVKTab);
+    }
+
+    // Picks a unit from the pop-up, whose menu opens with the current unit over the button.
+    static void ChooseUnit(CCalibrationDialog& dialog, short unit)
+    {
+        short current = dialog.GetControlValue(kCalUnitPopupItem);
+        Point button = ItemPoint(dialog, kCalUnitPopupItem, 20, 10);
+        Point choice = ItemPoint(dialog, kCalUnitPopupItem, 20, 1 + (unit - current) * kMenuItemHeight + 9);
+        toolbox::PostMouseMove(button);
+        toolbox::PostDrag({ button, choice });
+    }
+
+    static std::string Field(CCalibrationDialog& dialog, short item)
+    {
+        return std::string(dialog.GetTextItemText(item));
+    }
+
+    ResFileRefNum resources = kResFileNotOpened;
+    CBenchMainDocument document { nullptr, 64, 48, nullptr };
+    CCalibration calibration { document.GetPanorama() };
+};
+
+TEST_F(CalibrationDialogTest, OpensWithTheStoredCalibrationEvenWhenNotInForce)
+{
+    calibration.SetUncalibrated();
+    auto dialog = MakeDialog(30, 40);
+    EXPECT_EQ(Field(*dialog, kCalPixelsXItem), "30");
+    EXPECT_EQ(Field(*dialog, kCalPixelsYItem), "40");
+    EXPECT_EQ(Field(*dialog, kCalUnitsXItem), "15");
+    EXPECT_EQ(Field(*dialog, kCalUnitsYItem), "80");
+    EXPECT_EQ(dialog->GetControlValue(kCalUnitPopupItem), 4);
+    EXPECT_EQ(Field(*dialog, kCalUnitNameXItem), "mm");
+    EXPECT_EQ(Field(*dialog, kCalUnitNameYItem), "mm");
+    EXPECT_EQ(dialog->GetControlValue(kCalSquarePixelsItem), 1) << "uncalibrated pixels are square";
+    EXPECT_EQ(dialog->GetControlValue(kCalYAxisUpItem), 1);
+    EXPECT_EQ(dialog->GetUnitsPerPixelX(), 0.5);
+    EXPECT_EQ(dialog->GetUnitsPerPixelY(), 2.0);
+}
+
+TEST_F(CalibrationDialogTest, TypedDistancesGiveScalesOnlyWhenTheyAreNormalNumbers)
+{
+    struct Case {
+        const char* what;
+        short item;
+        std::string typed;
+        bool square;
+        double x, y;
+        std::string unitsX, unitsY;
+    };
+    const Case cases[] = {
+        { "a distance in units", kCalUnitsXItem, "45", false, 1.5, 2.0, "45", "80" },
+        { "zero is put back", kCalUnitsXItem, "0", false, 0.5, 2.0, "15", "80" },
+        { "not a number is put back", kCalUnitsYItem, "abc", false, 0.5, 2.0, "15", "80" },
+        { "infinity is put back", kCalUnitsYItem, "1e999", false, 0.5, 2.0, "15", "80" },
+        { "subnormal is put back", kCalUnitsXItem, "1e-320", false, 0.5, 2.0, "15", "80" },
+        { "square pixels take y's scale for x", kCalUnitsYItem, "20", true, 0.5, 0.5, "15", "20" },
+        { "a new pixel distance", kCalPixelsXItem, "10", false, 0.5, 2.0, "5", "80" },
+    };
+    for (const Case& c : cases) {
+        auto dialog = MakeDialog(30, 40);
+        toolbox::ResetEvents();
+        if (c.square)
+            toolbox::PostClick(ItemPoint(*dialog, kCalSquarePixelsItem, 5, 5));
+        TypeInto(c.item, c.typed);
+        toolbox::PostKey(kVKEscape);
+        EXPECT_EQ(dialog->DoModalDialog(kOKCommand), kCancelCommand) << c.what;
+        EXPECT_EQ(dialog->GetUnitsPerPixelX(), c.x) << c.what;
+        EXPECT_EQ(dialog->GetUnitsPerPixelY(), c.y) << c.what;
+        EXPECT_EQ(Field(*dialog, kCalUnitsXItem), c.unitsX) << c.what;
+        EXPECT_EQ(Field(*dialog, kCalUnitsYItem), c.unitsY) << c.what;
+    }
+    double x, y;
+    calibration.GetCalibration(&x, &y);
+    EXPECT_EQ(x, 0.5) << "cancelled dialogs change nothing";
+    EXPECT_EQ(y, 2.0);
+}
+
+TEST_F(CalibrationDialogTest, OKSavesScalesUnitAndFlagsAndTellsTheDependents)
+{
+    struct Listener : CCollaborator {
+        void ProviderChanged(CCollaborator*, long reason, void*) override { codes.push_back(reason); }
+        std::vector<long> codes;
+    } listener;
+    listener.DependUpon(&calibration);
+    auto dialog = MakeDialog(30, 40);
+    toolbox::PostClick(ItemPoint(*dialog, kCalYAxisUpItem, 5, 5));
+    ChooseUnit(*dialog, 6); // m
+    // Typed and accepted with Return, without leaving the field first.
+    toolbox::PostKey(kVKTab);
+    toolbox::PostText("60");
+    toolbox::PostKey(kVKReturn);
+    EXPECT_EQ(dialog->DoModalDialog(kOKCommand), kOKCommand);
+    EXPECT_EQ(Field(*dialog, kCalUnitNameXItem), "m");
+    double x, y;
+    calibration.GetCalibration(&x, &y);
+    EXPECT_EQ(x, 2.0);
+    EXPECT_EQ(y, 2.0);
+    EXPECT_TRUE(calibration.IsCalibrated());
+    EXPECT_EQ(calibration.GetUnits(), 6);
+    EXPECT_FALSE(calibration.GetYAxisUp());
+    EXPECT_FALSE(calibration.HasSquarePixels());
+    ASSERT_FALSE(listener.codes.empty());
+    EXPECT_EQ(listener.codes.back(), kCalibrationChanged);
+}
+
+TEST_F(CalibrationDialogTest, OtherUnitAsksForItsNameAndCancellingKeepsThePreviousName)
+{
+    for (bool accept : { false, true }) {
+        auto dialog = MakeDialog(30, 40);
+        ChooseUnit(*dialog, kOtherUnit);
+        // The name dialog: its one field selected, a new name, then OK or Cancel.
+        toolbox::PostKey(kVKTab);
+        toolbox::PostText("furlongs");
+        toolbox::PostKey(accept ? kVKReturn : kVKEscape);
+        toolbox::PostKey(kVKReturn);
+        EXPECT_EQ(dialog->DoModalDialog(kOKCommand), kOKCommand);
+        Str255 name;
+        dialog->GetUnitName(name);
+        EXPECT_EQ(Text(name), accept ? "furlongs" : "mm");
+        EXPECT_EQ(Field(*dialog, kCalUnitNameYItem), Text(name));
+        EXPECT_EQ(calibration.GetUnits(), kOtherUnit);
+        calibration.GetUnitsString(name);
+        EXPECT_EQ(Text(name), accept ? "furlongs" : "mm");
+        calibration.SetUnits(4);
+    }
+}
+
+TEST_F(CalibrationDialogTest, SettingsRecordRoundTripsAndABadRecordChangesNothing)
+{
+    auto dialog = MakeDialog(30, 40);
+    Handle h = NewHandle(0);
+    dialog->SaveSettingsToHandle(h);
+    std::vector<UInt8> expected = { 0x3F, 0xE0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 2, 'm', 'm' };
+    expected.resize(expected.size() + 32, 0);
+    ASSERT_EQ(GetHandleSize(h), Size(expected.size()));
+    EXPECT_EQ(std::memcmp(*h, expected.data(), expected.size()), 0);
+
+    // A record of another set: 0.25 × 0.125 in unit 15 named "px2", square, y down.
+    std::vector<UInt8> other
+        = { 0x3F, 0xD0, 0, 0, 0, 0, 0, 0, 0x3F, 0xC0, 0, 0, 0, 0, 0, 0, 0, 15, 1, 0, 3, 'p', 'x', '2' };
+    other.resize(other.size() + 32, 0);
+    SetHandleSize(h, Size(other.size()));
+    std::memcpy(*h, other.data(), other.size());
+    auto loaded = MakeDialog(8, 16);
+    dialog->ProviderChanged(nullptr, kSettingsLoad, h);
+    EXPECT_EQ(dialog->GetUnitsPerPixelX(), 0.25);
+    EXPECT_EQ(dialog->GetUnitsPerPixelY(), 0.125);
+    EXPECT_EQ(dialog->GetControlValue(kCalUnitPopupItem), kOtherUnit);
+    EXPECT_EQ(dialog->GetControlValue(kCalSquarePixelsItem), 1);
+    EXPECT_EQ(dialog->GetControlValue(kCalYAxisUpItem), 0);
+    EXPECT_EQ(Field(*dialog, kCalUnitNameXItem), "px2");
+    EXPECT_EQ(Field(*dialog, kCalUnitsXItem), "7.5");
+    EXPECT_EQ(Field(*dialog, kCalUnitsYItem), "5");
+
+    // Cut short: fails, and nothing is taken. A zero scale is never taken.
+    SetHandleSize(h, 30);
+    EXPECT_NE(ErrorOf([&] { loaded->LoadSettingsFromHandle(h); }), 0);
+    EXPECT_EQ(loaded->GetUnitsPerPixelX(), 0.5);
+    EXPECT_EQ(loaded->GetControlValue(kCalUnitPopupItem), 4);
+    std::vector<UInt8> zero = other;
+    std::fill(zero.begin(), zero.begin() + 8, 0);
+    SetHandleSize(h, Size(zero.size()));
+    std::memcpy(*h, zero.data(), zero.size());
+    loaded->LoadSettingsFromHandle(h);
+    EXPECT_EQ(loaded->GetUnitsPerPixelX(), 0.5);
+    EXPECT_EQ(loaded->GetUnitsPerPixelY(), 0.125);
+    DisposeHandle(h);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// The calibration dialog and the dialog that names a unit of the user's own.
+
+resource 'DLOG' (526, "Calibration") {
+    {0, 0, 230, 420}, movableDBoxProc, invisible, noGoAway, 0, 526, "Spatial Calibration", alertPositionParentWindow
+};
+
+resource 'DITL' (526) {
+    {
+        {195, 330, 215, 400}, button { enabled, "OK" };
+        {195, 250, 215, 320}, button { enabled, "Cancel" };
+        {20, 20, 36, 140}, staticText { disabled, "Distance along x:" };
+        {20, 150, 36, 220}, editText { enabled, "" };
+        {20, 228, 36, 250}, staticText { disabled, "px =" };
+        {20, 260, 36, 330}, editText { enabled, "" };
+        {20, 336, 36, 410}, staticText { disabled, "" };
+        {50, 20, 66, 140}, staticText { disabled, "Distance along y:" };
+        {50, 150, 66, 220}, editText { enabled, "" };
+        {50, 228, 66, 250}, staticText { disabled, "px =" };
+        {50, 260, 66, 330}, editText { enabled, "" };
+        {50, 336, 66, 410}, staticText { disabled, "" };
+        {110, 20, 128, 200}, checkBox { enabled, "Square pixels" };
+        {80, 150, 100, 330}, control { enabled, 526 };
+        {82, 20, 98, 140}, staticText { disabled, "Unit:" };
+        {135, 20, 153, 200}, checkBox { enabled, "Y axis points up" };
+        {110, 220, 180, 410}, userItem { disabled };
+    }
+};
+
+resource 'CNTL' (526, "Unit") { {80, 150, 100, 330}, 0, visible, 0, 526, popupMenuProc, 0, "" };
+
+resource 'MENU' (526, "Units") {
+    526, textMenuProc, allEnabled, enabled, "Units",
+    {
+        "microns", noIcon, noKey, noMark, plain;
+        "pixels", noIcon, noKey, noMark, plain;
+        "nm", noIcon, noKey, noMark, plain;
+        "mm", noIcon, noKey, noMark, plain;
+        "cm", noIcon, noKey, noMark, plain;
+        "m", noIcon, noKey, noMark, plain;
+        "km", noIcon, noKey, noMark, plain;
+        "inches", noIcon, noKey, noMark, plain;
+        "feet", noIcon, noKey, noMark, plain;
+        "yards", noIcon, noKey, noMark, plain;
+        "miles", noIcon, noKey, noMark, plain;
+        "angstroms", noIcon, noKey, noMark, plain;
+        "mils", noIcon, noKey, noMark, plain;
+        "points", noIcon, noKey, noMark, plain;
+        "other…", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'DLOG' (535, "Other unit") {
+    {0, 0, 110, 300}, movableDBoxProc, invisible, noGoAway, 0, 535, "Other Unit", alertPositionParentWindow
+};
+
+resource 'DITL' (535) {
+    {
+        {75, 210, 95, 280}, button { enabled, "OK" };
+        {75, 130, 95, 200}, button { enabled, "Cancel" };
+        {20, 120, 36, 280}, editText { enabled, "" };
+        {20, 20, 36, 110}, staticText { disabled, "Unit name:" };
+    }
+};
