@@ -7,6 +7,7 @@
 #include "foundation/CThread.h"
 #include "foundation/MCallUniversalProc.h"
 #include "foundation/QXSound.h"
+#include "image/CTimeStamp.h"
 #include "toolbox/Resources.h"
 
 namespace {
@@ -26,6 +27,7 @@ void InitialiseKitsOnce()
     CThread::Initialise();
     MCallUniversalProc::Initialise();
     InitQXSound();
+    CTimeStamp::InitTimeStamps();
 }
 
 } // namespace

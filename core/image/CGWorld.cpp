@@ -7,6 +7,7 @@
 #include "foundation/GraphicsUtilities.h"
 #include "image/CColourTable.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CDumper.h"
 #include "image/CGWLocker.h"
 #include "image/CHandleLocker.h"
 #include "image/CRegionTester.h"
@@ -693,9 +694,10 @@ void CGWorld::RemoveSearchProc(ColorSearchUPP proc)
     DelSearch(proc);
 }
 
-void CGWorld::Dump(const char* /*title*/) const
+void CGWorld::Dump(const char* title) const
 {
-    // The dump window is a debugging aid of the image-window subsystem; without it there is nothing to show.
+    // The dumper belongs to the application from now on and goes when its window is closed.
+    new CDumper(this, title);
 }
 
 // ---- Changing the image -----------------------------------------------------------------------------------
