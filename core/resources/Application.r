@@ -21,3 +21,57 @@ resource 'STR#' (130, "Tasks", purgeable) {
     "Paste";
     "Clear";
 };
+
+// The application's list of texts shared by many parts: region-of-interest files (18, 32, 33), colour-table
+// dialogs (34, 36-38, 48), the deep-picture message (42) and new layer names (49).
+resource 'STR#' (136, "Application texts", purgeable) {
+    ""; // 1
+    ""; // 2
+    ""; // 3
+    ""; // 4
+    ""; // 5
+    ""; // 6
+    ""; // 7
+    ""; // 8
+    ""; // 9
+    ""; // 10
+    ""; // 11
+    ""; // 12
+    ""; // 13
+    ""; // 14
+    ""; // 15
+    ""; // 16
+    ""; // 17
+    "Untitled ROI"; // 18
+    ""; // 19
+    ""; // 20
+    ""; // 21
+    ""; // 22
+    ""; // 23
+    ""; // 24
+    ""; // 25
+    ""; // 26
+    ""; // 27
+    ""; // 28
+    ""; // 29
+    ""; // 30
+    ""; // 31
+    "Open a Region of Interest"; // 32
+    "Save the Region of Interest"; // 33
+    "Open a Colour Table"; // 34
+    ""; // 35
+    "Save the colour table as:"; // 36
+    "Untitled Colour Table"; // 37
+    "Save Colour Table"; // 38
+    ""; // 39
+    ""; // 40
+    ""; // 41
+    "This picture holds a deep grey image."; // 42
+    ""; // 43
+    ""; // 44
+    ""; // 45
+    ""; // 46
+    ""; // 47
+    "Choose the colour of this entry:"; // 48
+    "Layer "; // 49
+};

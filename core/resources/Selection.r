@@ -4,12 +4,18 @@ resource 'PAT ' (128, "Marching ants", purgeable) $"F0E1C3870F1E3C78";
 
 // Items 3 and 7 belong to the image-processing commands and are filled in where they are defined.
 resource 'STR#' (150, "Image edits", purgeable) {
-    ""; // 1
-    ""; // 2
+    "Invert"; // 1
+    "Invert Colour Table"; // 2
     ""; // 3
     ""; // 4
     "Move"; // 5
     "Clear"; // 6
     ""; // 7
     "Cut"; // 8
+    ""; // 9
+    ""; // 10
+    ""; // 11
+    ""; // 12
+    ""; // 13
+    "Edit Palette"; // 14
 };

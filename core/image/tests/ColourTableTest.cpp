@@ -498,8 +498,12 @@ protected:
 
     static std::string ResourceSources()
     {
-        std::ifstream in(quorvex_test::TestDataPath("../../resources/ColourTables.r"));
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string sources;
+        for (const char* file : { "../../resources/Application.r", "../../resources/ColourTables.r" }) {
+            std::ifstream in(quorvex_test::TestDataPath(file));
+            sources.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return sources;
     }
 
     // Posts what the user types, then an Escape that ends any dialog still open.

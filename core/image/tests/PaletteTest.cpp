@@ -84,9 +84,11 @@ MenuRef FixedMenu()
 
 std::string Sources()
 {
-    std::ifstream in(quorvex_test::TestDataPath("../../resources/ColourTables.r"));
     std::stringstream text;
-    text << in.rdbuf();
+    for (const char* file : { "../../resources/Application.r", "../../resources/ColourTables.r" }) {
+        std::ifstream in(quorvex_test::TestDataPath(file));
+        text << in.rdbuf() << '\n';
+    }
     return text.str();
 }
 

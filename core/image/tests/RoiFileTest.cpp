@@ -60,7 +60,7 @@ protected:
     {
         SelectionFixture::SetUp();
         folder = quorvex_test::TestHome().MakeFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
-        resources = overlay_test::OpenFrameworkResources("RegionFiles", { "ColourTables.r", "RegionFiles.r" });
+        resources = overlay_test::OpenFrameworkResources("RegionFiles", { "Application.r", "RegionFiles.r" });
         ASSERT_NE(resources, kResFileNotOpened);
         toolbox::ForgetLastAlert();
     }
