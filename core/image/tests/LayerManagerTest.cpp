@@ -18,24 +18,6 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
-struct RGB8 {
-    int r, g, b;
-    bool operator==(const RGB8& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-RGBColor ToColour(RGB8 c)
-{
-    return { UInt16(c.r * 257), UInt16(c.g * 257), UInt16(c.b * 257) };
-}
-
-RGB8 PixelOf(const CGWorld* image, short x, short y)
-{
-    RGBColor c = image->GetColourValueOfPixel((unsigned long)x, (unsigned long)y);
-    // 32-bit pixels read back as 8-bit components, indexed ones as 16-bit colours.
-    int shift = image->GetDepth() == 32 ? 0 : 8;
-    return { c.red >> shift, c.green >> shift, c.blue >> shift };
-}
-
 CLayer* NamedLayer(Document& doc, const char* name, short depth = 8)
 {
     auto* layer = doc.Add(new CLayer(doc.Manager(), kImageLayer, depth));

@@ -115,4 +115,24 @@ public:
     std::unique_ptr<CBenchMainDocument> document;
 };
 
+// A pixel's colour as 8-bit components.
+struct RGB8 {
+    int r, g, b;
+    bool operator==(const RGB8& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+inline RGBColor ToColour(RGB8 c)
+{
+    return { UInt16(c.r * 257), UInt16(c.g * 257), UInt16(c.b * 257) };
+}
+
+inline RGB8 PixelOf(const CGWorld* image, short x, short y)
+{
+    CGWLocker locker(image, false);
+    RGBColor c = image->GetColourValueOfPixel((unsigned long)x, (unsigned long)y);
+    // 32-bit pixels read back as 8-bit components, indexed ones as 16-bit colours.
+    int shift = image->GetDepth() == 32 ? 0 : 8;
+    return { c.red >> shift, c.green >> shift, c.blue >> shift };
+}
+
 } // namespace layer_test
