@@ -157,6 +157,11 @@ CTabHandle CColourTable::GetMacCTCopy() const
     return CopyOf(table);
 }
 
+CTabHandle CColourTable::CopyOfMacCT(CTabHandle source)
+{
+    return source ? CopyOf(source) : nullptr;
+}
+
 void CColourTable::LoadFromResource(short number)
 {
     DisposeTable();

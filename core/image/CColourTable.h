@@ -25,6 +25,8 @@ public:
     void SetMacCT(CTabHandle table);
     void CopyMacCT(CTabHandle table);
     CTabHandle GetMacCTCopy() const;
+    // A new copy of any colour table (-108 when it cannot be made); null for null.
+    static CTabHandle CopyOfMacCT(CTabHandle source);
     CTabHandle GetMacCT() const { return table; }
     void LoadFromResource(short number);
 
