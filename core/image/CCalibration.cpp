@@ -1,9 +1,12 @@
 #include "image/CCalibration.h"
 
 #include "app/FailureReporting.h"
+#include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/CApplication.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "image/CCalibrationDialog.h"
 #include "image/CCalibrationOverlay.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -15,6 +18,8 @@
 #include "toolbox/MacMemory.h"
 #include "toolbox/Regions.h"
 #include "toolbox/Resources.h"
+#include "toolbox/TextUtils.h"
+#include "views/CQuorvexDLOGDirector.h"
 #include "views/CWindow.h"
 
 #include <algorithm>
@@ -104,6 +109,26 @@ CRect Grown(Rect r, int dh, int dv)
 CRect LineBounds(Point a, Point b)
 {
     return Grown(CRect(a, b), 1, 1);
+}
+
+// The nearest bureaucrat of the given kind up the view's supervisor chain.
+template <typename Kind> Kind* FindSupervisor(const CLayerPanorama* view)
+{
+    for (CBureaucrat* boss = view->GetSupervisor(); boss; boss = boss->GetSupervisor()) {
+        if (auto* found = dynamic_cast<Kind*>(boss))
+            return found;
+    }
+    return nullptr;
+}
+
+// A field's text read as a whole number the way the toolbox reads one: unchecked, whatever it gives.
+SInt32 WholeNumberIn(const CQuorvexDLOGDirector& dialog, short item)
+{
+    Str255 text;
+    dialog.GetTextItemText(item).GetPStr(text);
+    long value = 0;
+    StringToNum(text, &value);
+    return SInt32(value);
 }
 
 } // namespace
@@ -217,6 +242,26 @@ void CCalibration::SetUncalibrated()
     calibrated = false;
     BroadcastChange(kCalibrationRemoved, nullptr);
     itsView->ProviderChanged(this, kCalibrationRemoved, nullptr);
+}
+
+void CCalibration::DoCalDialog(double pixelsX, double pixelsY)
+{
+    auto dialog = std::make_unique<CCalibrationDialog>(FindSupervisor<CBenchMainDocument>(itsView), pixelsX, pixelsY);
+    dialog->DoChangeableModalDialog(kOKCommand, true);
+}
+
+Boolean CCalibration::DoPointCounterDialog()
+{
+    CDirectorOwner* owner = FindSupervisor<CDirectorOwner>(itsView);
+    auto dialog
+        = std::make_unique<CQuorvexDLOGDirector>(kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
+    dialog->SetTextItemText(kCounterStepItem, CBetterString(long(counterStep)));
+    dialog->SetTextItemText(kCounterStartItem, CBetterString(long(counterStart)));
+    if (dialog->DoModalDialog(kOKCommand) != kOKCommand)
+        return false;
+    counterStart = WholeNumberIn(*dialog, kCounterStartItem);
+    counterStep = WholeNumberIn(*dialog, kCounterStepItem);
+    return true;
 }
 
 void CCalibration::CalPoint(Point p, double* x, double* y) const

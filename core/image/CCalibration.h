@@ -17,6 +17,7 @@ class CLayerPanorama;
 enum : long { kCalibrationChanged = 'cal ', kCalibrationRemoved = 'uncl' };
 enum : short { kUnitNamesListID = 138, kOtherUnit = 15 };
 enum : long { kCalTagBlockSize = 60 };
+enum : short { kPointCounterDialogID = 550, kCounterStartItem = 3, kCounterStepItem = 4 };
 enum : SInt32 { kMeasureNothing = 0, kMeasurePoints = 1, kMeasureStraightLine = 2, kMeasureFreeLine = 3 };
 
 class CCalibration : public CCollaborator {
@@ -41,6 +42,8 @@ public:
     virtual short GetUnits() const { return units; }
     // Takes the calibration out of force ('uncl'); scales, origin and unit are kept.
     virtual void SetUncalibrated();
+    // Runs the calibration dialog for the view's document, seeded with the two distances in pixels.
+    virtual void DoCalDialog(double pixelsX, double pixelsY);
     virtual void CalPoint(Point p, double* x, double* y) const;
     // Truncates toward zero; the y-axis-up flag is not applied.
     virtual void LocatePixel(double x, double y, Point* p) const;
@@ -65,6 +68,8 @@ public:
     virtual Boolean IsBeingDragged() const { return dragging; }
     // Broadcasts the area record ('xroi') of the selection.
     virtual void BroadcastROIInfo(CImageSelection* selection);
+    // Asks for the counter start and step; true when OK took them (as whole numbers, unchecked).
+    Boolean DoPointCounterDialog();
 
     // What the overlay and the calibration dialog read and set.
     void SetUnits(short unitCode) { units = unitCode; }

@@ -1,4 +1,4 @@
-// The calibration dialog and the dialog that names a unit of the user's own.
+// The calibration dialog, the dialog that names a unit of the user's own, and the point counter's settings.
 
 resource 'DLOG' (526, "Calibration") {
     {0, 0, 230, 420}, movableDBoxProc, invisible, noGoAway, 0, 526, "Spatial Calibration", alertPositionParentWindow
@@ -59,5 +59,20 @@ resource 'DITL' (535) {
         {75, 130, 95, 200}, button { enabled, "Cancel" };
         {20, 120, 36, 280}, editText { enabled, "" };
         {20, 20, 36, 110}, staticText { disabled, "Unit name:" };
+    }
+};
+
+resource 'DLOG' (550, "Point counter") {
+    {0, 0, 120, 260}, movableDBoxProc, invisible, noGoAway, 0, 550, "Point Counter", alertPositionParentWindow
+};
+
+resource 'DITL' (550) {
+    {
+        {85, 170, 105, 240}, button { enabled, "OK" };
+        {85, 90, 105, 160}, button { enabled, "Cancel" };
+        {20, 150, 36, 240}, editText { enabled, "" };
+        {50, 150, 66, 240}, editText { enabled, "" };
+        {20, 20, 36, 140}, staticText { disabled, "Start counting at:" };
+        {50, 20, 66, 140}, staticText { disabled, "Count in steps of:" };
     }
 };

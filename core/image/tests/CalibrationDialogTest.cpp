@@ -257,4 +257,68 @@ TEST_F(CalibrationDialogTest, SettingsRecordRoundTripsAndABadRecordChangesNothin
     DisposeHandle(h);
 }
 
+TEST_F(CalibrationDialogTest, CalibrationRunsTheDialogForItsViewsDocumentAndDisposesOfIt)
+{
+    // Seeded with 30 × 40 pixels: 90 units along x give 3 units a pixel; y keeps its scale.
+    toolbox::PostKey(kVKTab);
+    toolbox::PostText("90");
+    toolbox::PostKey(kVKReturn);
+    calibration.DoCalDialog(30, 40);
+    double x, y;
+    calibration.GetCalibration(&x, &y);
+    EXPECT_EQ(x, 3.0);
+    EXPECT_EQ(y, 2.0);
+    EXPECT_EQ(GetWindowList(), nullptr);
+
+    toolbox::PostKey(kVKTab);
+    toolbox::PostText("600");
+    toolbox::PostKey(kVKEscape);
+    calibration.DoCalDialog(30, 40);
+    calibration.GetCalibration(&x, &y);
+    EXPECT_EQ(x, 3.0) << "cancelled";
+    EXPECT_EQ(GetWindowList(), nullptr);
+
+    // A view whose document has no calibration set has nothing to calibrate.
+    CBenchMainDocument bare { nullptr, 8, 8, nullptr };
+    CCalibration loose { bare.GetPanorama() };
+    EXPECT_EQ(ErrorOf([&] { loose.DoCalDialog(1, 1); }), -50);
+    EXPECT_EQ(GetWindowList(), nullptr);
+}
+
+TEST_F(CalibrationDialogTest, PointCounterDialogTakesStartAndStepOnlyOnOK)
+{
+    calibration.SetCounterStart(7);
+    calibration.SetCounterStep(3);
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed; // start, then step; none: the shown values as they are
+        unsigned short endKey;
+        bool taken;
+        SInt32 start, step;
+    };
+    const Case cases[] = {
+        { "shown values read back", {}, kVKReturn, true, 7, 3 },
+        { "new start and step", { "10", "5" }, kVKReturn, true, 10, 5 },
+        { "negative and zero are stored as given", { "-4", "0" }, kVKReturn, true, -4, 0 },
+        { "cancel keeps both", { "99", "9" }, kVKEscape, false, 7, 3 },
+    };
+    for (const Case& c : cases) {
+        calibration.SetCounterStart(7);
+        calibration.SetCounterStep(3);
+        toolbox::ResetEvents();
+        if (!c.typed.empty()) {
+            // The step field, then back to the start field, each selected as it is entered.
+            toolbox::PostKey(kVKTab);
+            toolbox::PostText(c.typed[1]);
+            toolbox::PostKey(kVKTab, shiftKey);
+            toolbox::PostText(c.typed[0]);
+        }
+        toolbox::PostKey(c.endKey);
+        EXPECT_EQ(calibration.DoPointCounterDialog(), c.taken) << c.what;
+        EXPECT_EQ(calibration.GetCounterStart(), c.start) << c.what;
+        EXPECT_EQ(calibration.GetCounterStep(), c.step) << c.what;
+        EXPECT_EQ(GetWindowList(), nullptr) << c.what;
+    }
+}
+
 } // namespace

@@ -1,11 +1,18 @@
 #include "LayerTestSupport.h"
+#include "OverlayTestSupport.h"
 
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CLayerLocker.h"
 #include "image/CVideoLayer.h"
 #include "image/CropParameters.h"
+#include "toolbox/Clock.h"
+#include "toolbox/Dialogs.h"
+#include "toolbox/EventDriver.h"
+#include "toolbox/Events.h"
 #include "toolbox/Menus.h"
+#include "toolbox/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -598,6 +605,102 @@ TEST(LayerManagerTransfer, AMovedLayerIsTheSameObjectFittedToItsNewDocument)
     AskerScope cancel(-1);
     EXPECT_EQ(ErrorOf([&] { here.Manager()->MoveLayerToDocument(there.Manager(), stay, kCropAsk); }), 1);
     EXPECT_EQ(here.Manager()->GetFirstLayer(), stay);
+}
+
+// The fitting question put by the dialogs themselves, answered by posted clicks and keys.
+class LayerFittingDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        toolbox::UseVirtualClock(true);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        resources = overlay_test::OpenFrameworkResources("LayerManager", { "LayerManager.r" });
+        ASSERT_NE(resources, kResFileNotOpened);
+    }
+    void TearDown() override
+    {
+        if (resources != kResFileNotOpened)
+            CloseResFile(resources);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+    }
+
+    // Where an item of the dialog will be on the screen: every copy of the dialog opens in the same place.
+    static Point ItemPoint(short dialogID, short item)
+    {
+        DialogRef dialog = GetNewDialog(dialogID, nullptr, WindowRef(-1));
+        Rect box = { 0, 0, 0, 0 }, content = { 0, 0, 0, 0 };
+        if (dialog) {
+            GetDialogItem(dialog, item, nullptr, nullptr, &box);
+            GetWindowBounds(GetDialogWindow(dialog), kWindowContentRgn, &content);
+            DisposeDialog(dialog);
+        }
+        return overlay_test::At(content.left + box.left + 5, content.top + box.top + 5);
+    }
+
+    // A black 2 by 2 layer.
+    static CLayer* BlackLayer(Document& doc, const char* name)
+    {
+        CLayer* layer = NamedLayer(doc, name);
+        CLayerLocker writing(layer, true);
+        Rect all = { 0, 0, 2, 2 };
+        PaintRect(&all);
+        return layer;
+    }
+
+    ResFileRefNum resources = kResFileNotOpened;
+};
+
+// Going into an 8 by 4 document, scaling blackens everything, cropping pads the 2 by 2 image in the middle, and
+// fitting makes it 4 by 4 in the middle. Pixel 0, 0 and pixel 2, 0 tell the three apart (0 is white).
+TEST_F(LayerFittingDialog, ALayerOfAnotherSizeIsFittedAsTheUserChooses)
+{
+    struct Case {
+        const char* what;
+        short dialogID;
+        short button; // 0: none clicked
+        unsigned short endKey;
+        int corner, inner; // pixel values; -1: not moved
+    };
+    const Case cases[] = {
+        { "scale", kCropDialogSingle, 3, kVKReturn, 255, 255 },
+        { "crop", kCropDialogSingle, 4, kVKReturn, 0, 0 },
+        { "fit", kCropDialogSingle, 5, kVKReturn, 0, 255 },
+        { "cancel", kCropDialogSingle, 3, kVKEscape, -1, -1 },
+        { "several layers, fit", kCropDialogSeveral, 5, kVKReturn, 0, 255 },
+        { "several layers, cancel", kCropDialogSeveral, 0, kVKEscape, -1, -1 },
+    };
+    for (const Case& c : cases) {
+        Document here(nullptr, 2, 2);
+        Document there(nullptr, 8, 4);
+        CLayer* layer = BlackLayer(here, "black");
+        layer->Select();
+        toolbox::ResetEvents();
+        if (c.button)
+            toolbox::PostClick(ItemPoint(c.dialogID, c.button));
+        toolbox::PostKey(c.endKey);
+        long error = ErrorOf([&] {
+            if (c.dialogID == kCropDialogSingle)
+                here.Manager()->MoveLayerToDocument(there.Manager(), layer, kCropAsk);
+            else
+                here.Manager()->MoveSelectedLayersToDocument(there.Manager(), kCropAskOnce, false, false);
+        });
+        EXPECT_EQ(GetWindowList(), nullptr) << c.what;
+        if (c.corner < 0) {
+            EXPECT_EQ(error, 1) << c.what << ": cancelling is silent";
+            EXPECT_EQ(here.Manager()->GetFirstLayer(), layer) << c.what;
+            EXPECT_EQ(there.Manager()->CountLayers(), 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(error, 0) << c.what;
+        ASSERT_EQ(there.Manager()->GetFirstLayer(), layer) << c.what;
+        ExpectImageSize(layer, 8, 4);
+        CGWLocker reading(layer->GetImage(), false);
+        EXPECT_EQ(layer->GetImage()->GetIndexValueOfPixel(0, 0), c.corner) << c.what;
+        EXPECT_EQ(layer->GetImage()->GetIndexValueOfPixel(2, 0), c.inner) << c.what;
+    }
 }
 
 // A layer whose fitting fails.
