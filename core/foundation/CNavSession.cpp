@@ -48,8 +48,8 @@ bool CNavSession::Run()
 {
     FailIfOSErr(NavDialogRun(dialog));
     OSStatus error = NavDialogGetReply(dialog, &reply);
-    haveReply = error == noErr;
-    if (error == userCanceledErr || (haveReply && !reply.validRecord))
+    haveReply = true; // a cancelled dialog still hands back a reply to dispose of
+    if (error == userCanceledErr || (error == noErr && !reply.validRecord))
         return false;
     FailIfOSErr(error);
     return true;
