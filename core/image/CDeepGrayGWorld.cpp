@@ -695,21 +695,6 @@ RGBColor CDeepGrayGWorld::GetColourValueOfPixel(unsigned long x, unsigned long y
     return DisplayColourOf(GetIndexValueOfPixel(x, y));
 }
 
-unsigned short CDeepGrayGWorld::GetRedValueOfPixel(unsigned long x, unsigned long y) const
-{
-    return GetColourValueOfPixel(x, y).red;
-}
-
-unsigned short CDeepGrayGWorld::GetGreenValueOfPixel(unsigned long x, unsigned long y) const
-{
-    return GetColourValueOfPixel(x, y).green;
-}
-
-unsigned short CDeepGrayGWorld::GetBlueValueOfPixel(unsigned long x, unsigned long y) const
-{
-    return GetColourValueOfPixel(x, y).blue;
-}
-
 void CDeepGrayGWorld::SetColourValueOfPixel(unsigned long, unsigned long, const RGBColor&)
 {
     Failure(kErrPixelTypeUnsupported, 0);

@@ -54,9 +54,6 @@ public:
     unsigned short GetIndexValueOfPixel(unsigned long x, unsigned long y) const override;
     unsigned short GetIntensityValueOfPixel(unsigned long x, unsigned long y) const override;
     RGBColor GetColourValueOfPixel(unsigned long x, unsigned long y) const override;
-    unsigned short GetRedValueOfPixel(unsigned long x, unsigned long y) const override;
-    unsigned short GetGreenValueOfPixel(unsigned long x, unsigned long y) const override;
-    unsigned short GetBlueValueOfPixel(unsigned long x, unsigned long y) const override;
     void SetIndexValueOfPixel(unsigned long x, unsigned long y, unsigned short value) override;
     void SetIntensityValueOfPixel(unsigned long x, unsigned long y, unsigned short value) override;
     void SetColourValueOfPixel(unsigned long x, unsigned long y, const RGBColor& colour) override;
