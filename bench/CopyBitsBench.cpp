@@ -2,7 +2,7 @@
 // counter is CopyBits time / memcpy time, the two timed alternately on the same buffers; 32 -> 32
 // srcCopy should stay under 2.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Region speed on the sizes selections and the magic wand work with: 2048 by 2048 masks.
 
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Regions.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,11 +22,10 @@ function(quorvex_add_test target)
     "#include <cstdlib>\nstatic const int kDataDir = setenv(\"QUORVEX_TEST_DATA\", \"${data_dir}\", 0);\n")
   add_executable(${target} ${sources} ${data_source})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} quorvex_test_main GTest::gtest GTest::gmock)
-  # Tests that compile resource sources of their own run the resource compiler of this build.
-  if(TARGET rezc)
-    target_compile_definitions(${target} PRIVATE QUORVEX_REZC_PATH="$<TARGET_FILE:rezc>")
-    add_dependencies(${target} rezc)
-  endif()
+  # Tests that compile resource sources of their own run the resource compiler of this build (named here
+  # before tools/ defines it: both are resolved when the build is generated).
+  target_compile_definitions(${target} PRIVATE QUORVEX_REZC_PATH="$<TARGET_FILE:rezc>")
+  add_dependencies(${target} rezc)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${target} PROPERTIES
     LABELS "${ARG_LABELS}"

@@ -1,10 +1,10 @@
 // The Quorvex program: makes the application object and runs it until the user quits.
 
 #include "app/CDoranthApp.h"
-#include "toolbox/AppleEvents.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/CoreFoundation/CFString.h"
-#include "toolbox/EventLoopTimers.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/events/EventLoopTimers.h"
 
 #include <csignal>
 #include <cstdio>

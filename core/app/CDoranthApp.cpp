@@ -8,7 +8,7 @@
 #include "foundation/MCallUniversalProc.h"
 #include "foundation/QXSound.h"
 #include "image/CTimeStamp.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/Resources.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/CApplication.h"
-#include "toolbox/EventLoopTimers.h"
+#include "toolbox/events/EventLoopTimers.h"
 
 class CWindow;
 

@@ -1,9 +1,9 @@
 #include "app/CDoranthClipboard.h"
 
 #include "foundation/CException.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Pictures.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/storage/MacMemory.h"
 #include "views/CEditText.h"
 #include "views/CWindow.h"
 

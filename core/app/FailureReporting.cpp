@@ -4,8 +4,8 @@
 #include "foundation/AlertFunctions.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "app/Preferences.h"
 
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <cstring>
 #include <map>

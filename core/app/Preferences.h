@@ -3,7 +3,7 @@
 // The application's preference records: typed, numbered blocks of bytes, and 32-bit values stored the same
 // way (big-endian, 4 bytes). They are kept for the running session.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // A new handle holding the stored record, which the caller disposes of; null when there is none.
 Handle GetPrefResource(OSType type, short number, short level);

@@ -4,7 +4,7 @@
 // what the layers need so far.
 
 #include "foundation/CBureaucrat.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 class CCalibration;
 class CFile;

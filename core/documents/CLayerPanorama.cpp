@@ -4,7 +4,7 @@
 #include "foundation/LongCoordinates.h"
 #include "image/CImageSelection.h"
 #include "image/CLayerManager.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
 

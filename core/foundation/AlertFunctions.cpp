@@ -4,13 +4,13 @@
 #include "foundation/CError.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Processes.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Resources.h"
-#include "toolbox/Screen.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/events/Processes.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // Turning a failure (error code and message reference) into a message text and showing it in an alert, and
 // simple message alerts from string lists.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 enum {
     kMessageAlertID = 128, // ^0 = the message

@@ -3,7 +3,7 @@
 // The geometry of arrows: the angle of a line, an arrow head, a thick arrow with 0, 1 or 2 heads. Points are
 // QuickDraw points; results go into a region the caller owns.
 
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 // pi/2 for a vertical line, else atan(dv / dh), in radians.
 double LineAngle(Point a, Point b);

@@ -3,7 +3,7 @@
 // Conversion between the processor's byte order and the big-endian order of every stored format. Readers
 // swap after reading and writers before writing, on processors that are not big-endian.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // 1 when the processor stores the most significant byte first, 0 when it stores the least significant first.
 short GetByteOrderFromPlatform();

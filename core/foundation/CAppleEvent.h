@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolbox/AEDataModel.h"
-#include "toolbox/AppleEvents.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/appleevents/AppleEvents.h"
 
 class CArray;
 

@@ -2,9 +2,9 @@
 
 #include "foundation/CDirectorOwner.h"
 #include "foundation/CPtrArray.h"
-#include "toolbox/AEDataModel.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacTypes.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/base/MacTypes.h"
+#include "toolbox/events/Events.h"
 #include "views/CAppleEventObject.h"
 
 class CAppleEvent;

@@ -4,7 +4,7 @@
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cstring>

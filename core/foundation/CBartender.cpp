@@ -5,9 +5,9 @@
 #include "foundation/CMBarChore.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <cstring>

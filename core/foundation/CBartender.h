@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
-#include "toolbox/Menus.h"
+#include "toolbox/base/MacTypes.h"
+#include "toolbox/ui/Menus.h"
 
 // How UpdateAllMenus prepares a menu before the chain of command enables what it can do.
 enum DimOption : SInt32 {

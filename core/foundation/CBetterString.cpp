@@ -5,13 +5,13 @@
 #include "foundation/Failure.h"
 #include "foundation/LCFString.h"
 #include "foundation/TextArray.h"
-#include "toolbox/DecimalConversion.h"
-#include "toolbox/Files.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
-#include "toolbox/TextEncodingConverter.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/DecimalConversion.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/TextEncodingConverter.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 // replaces the text builds the new array first and keeps the old text when memory is short.
 
 #include "foundation/TCL_CClassInfo.h"
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 #include <string_view>
 

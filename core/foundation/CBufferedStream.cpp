@@ -2,7 +2,7 @@
 
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cstring>

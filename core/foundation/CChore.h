@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // A deferred job that the application performs from its event loop: once after the current event (urgent) or
 // at every idle pass until it cancels itself (idle).

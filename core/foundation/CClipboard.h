@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/CDirector.h"
-#include "toolbox/AEDataModel.h"
-#include "toolbox/MacTypes.h"
-#include "toolbox/Scrap.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/base/MacTypes.h"
+#include "toolbox/ui/Scrap.h"
 #include "views/CAppleEventObject.h"
 
 class CAppleEvent;

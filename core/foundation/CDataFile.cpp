@@ -2,8 +2,8 @@
 
 #include "app/FailureReporting.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 CDataFile::CDataFile()
     : mForkRef(0)

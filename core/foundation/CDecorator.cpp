@@ -2,8 +2,8 @@
 
 #include "foundation/CDesktop.h"
 #include "foundation/Failure.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Screen.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "views/CWindow.h"
 
 CDecorator* gDecorator = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/Windows.h"
+#include "toolbox/ui/Windows.h"
 
 class CWindow;
 

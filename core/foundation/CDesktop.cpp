@@ -4,9 +4,9 @@
 #include "foundation/CBartender.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
-#include "toolbox/Menus.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Screen.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Menus.h"
 #include "views/CWindow.h"
 
 CDesktop* gDesktop = nullptr;

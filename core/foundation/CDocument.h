@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/CDirector.h"
-#include "toolbox/AEDataModel.h"
-#include "toolbox/MacTypes.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/base/MacTypes.h"
 #include "views/CAppleEventObject.h"
 
 class CApplication;

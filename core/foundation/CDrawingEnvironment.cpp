@@ -1,8 +1,8 @@
 #include "foundation/CDrawingEnvironment.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/QuickDrawText.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "views/CView.h"
 
 CDrawingEnvironment::CDrawingEnvironment()

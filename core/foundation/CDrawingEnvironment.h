@@ -4,7 +4,7 @@
 // the port, its text settings, clip region and origin back when it goes, together with the pen and the colours,
 // and makes the next view that draws set its port up afresh.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CDrawingEnvironment {
 public:

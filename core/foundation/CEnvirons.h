@@ -4,7 +4,7 @@
 // hands on to the next; undoing runs the chain backwards. The first member owns the rest of the chain.
 
 #include "foundation/TCL_CClassInfo.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CPane;
 class CStream;

@@ -2,13 +2,13 @@
 
 #include "foundation/AlertFunctions.h"
 #include "foundation/CApplication.h"
-#include "toolbox/Clock.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Processes.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Screen.h"
-#include "toolbox/Sound.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Processes.h"
+#include "toolbox/events/Sound.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cstring>

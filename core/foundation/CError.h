@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // Shows simple message alerts and, as a last resort, the message for missing resources.
 class CError {

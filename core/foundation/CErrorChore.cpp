@@ -4,8 +4,8 @@
 #include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/ui/Dialogs.h"
 
 CErrorChore::CErrorChore(SInt32 error)
     : error(error)

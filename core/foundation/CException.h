@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // What `Failure` throws: the error number and the message reference of one failure. A plain record, thrown
 // by value; handlers usually catch everything and read `gLastError` and `gLastMessage` instead.

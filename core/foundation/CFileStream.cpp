@@ -2,7 +2,7 @@
 
 #include "foundation/CDataFile.h"
 #include "foundation/Failure.h"
-#include "toolbox/Files.h"
+#include "toolbox/storage/Files.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "foundation/CFolderScanner.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
 
 namespace {
 

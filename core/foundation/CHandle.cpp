@@ -1,7 +1,7 @@
 #include "foundation/CHandle.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 namespace {
 

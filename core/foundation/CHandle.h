@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // Owns one Memory Manager handle: a copy duplicates the block, destruction disposes of it.
 class CHandle {

@@ -1,7 +1,7 @@
 #include "foundation/CMBarChore.h"
 
 #include "foundation/CBartender.h"
-#include "toolbox/Menus.h"
+#include "toolbox/ui/Menus.h"
 
 void CMBarChore::Perform(SInt32*)
 {

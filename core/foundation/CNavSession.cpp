@@ -3,10 +3,10 @@
 #include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
-#include "toolbox/AEDataModel.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 

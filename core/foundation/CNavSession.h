@@ -5,7 +5,7 @@
 // answer.
 
 #include "foundation/MFileSpec.h"
-#include "toolbox/Navigation.h"
+#include "toolbox/ui/Navigation.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // A QuickDraw point (v, then h) usable wherever a Point is expected.
 struct CPoint : Point {

@@ -4,8 +4,8 @@
 #include "foundation/CApplication.h"
 #include "foundation/CDocument.h"
 #include "foundation/Failure.h"
-#include "toolbox/Events.h"
-#include "toolbox/Resources.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/Resources.h"
 #include "views/CRunArray.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/LongCoordinates.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Printing.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/Printing.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
+#include "toolbox/storage/MacMemory.h"
 
 class CDocument;
 class CRunArray;

@@ -1,7 +1,7 @@
 #include "foundation/CRect.h"
 
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "foundation/CRegion.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 RgnHandle CRegion::NewRegion()
 {

@@ -4,7 +4,7 @@
 // copying a CRegion copies the shape into the region the target already owns.
 
 #include "foundation/CRect.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 class CRegion {
 public:

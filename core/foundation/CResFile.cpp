@@ -1,9 +1,9 @@
 #include "foundation/CResFile.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MoreFilesExtras.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MoreFilesExtras.h"
+#include "toolbox/storage/Resources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/CSimpleTimer.h"
 
-#include "toolbox/Clock.h"
+#include "toolbox/base/Clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/TCL_CClassInfo.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <bit>
 #include <cstring>

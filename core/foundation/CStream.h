@@ -10,7 +10,7 @@
 //     new object      the class name, 00, then the object's data
 //     older form      (read only) a length byte 01..1F, that many name bytes, then the object's data
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 #include <type_traits>
 #include <typeinfo>

@@ -2,7 +2,7 @@
 
 #include "foundation/Failure.h"
 #include "foundation/TextArray.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 // The framework's plain zero-terminated string: one owned array of text, never null once constructed.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 #include <string_view>
 

@@ -1,9 +1,9 @@
 #include "foundation/CStringTable.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <cstring>

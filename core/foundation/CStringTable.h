@@ -4,7 +4,7 @@
 
 #include "foundation/CBetterString.h"
 #include "foundation/CPtrArray.h"
-#include "toolbox/Menus.h"
+#include "toolbox/ui/Menus.h"
 
 class CStringTable : public CPtrArray<CBetterString> {
 public:

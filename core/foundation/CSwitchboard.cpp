@@ -7,9 +7,9 @@
 #include "foundation/Failure.h"
 #include "foundation/MProcessEventsMutexLock.h"
 #include "foundation/ToolboxUtilities.h"
-#include "toolbox/AERegistry.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/Menus.h"
+#include "toolbox/appleevents/AERegistry.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/ui/Menus.h"
 #include "views/CAppleEventObject.h"
 #include "views/CWindow.h"
 

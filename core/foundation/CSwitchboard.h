@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolbox/AEObjects.h"
-#include "toolbox/AppleEvents.h"
-#include "toolbox/Events.h"
+#include "toolbox/appleevents/AEObjects.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/events/Events.h"
 
 // Fetches one event at a time and sends it where it belongs: mouse-downs to the desktop, keys to the gopher or,
 // with the command key, through the menu bar, updates and activations to the window object, suspend and resume

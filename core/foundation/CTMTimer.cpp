@@ -1,6 +1,6 @@
 #include "foundation/CTMTimer.h"
 
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/CBureaucrat.h"
 #include "foundation/TCL_CClassInfo.h"
-#include "toolbox/Timer.h"
+#include "toolbox/events/Timer.h"
 
 // A chronometer and count-down made from one Time Manager task, counting in milliseconds (units non-zero) or
 // microseconds (units 0). The task has no routine: nothing runs when it falls due.

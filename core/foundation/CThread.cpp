@@ -2,7 +2,7 @@
 
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
-#include "toolbox/Clock.h"
+#include "toolbox/base/Clock.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/TCL_CClassInfo.h"
-#include "toolbox/Threads.h"
+#include "toolbox/events/Threads.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "foundation/CTimer.h"
 
-#include "toolbox/Clock.h"
+#include "toolbox/base/Clock.h"
 
 namespace {
 

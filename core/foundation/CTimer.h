@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // A millisecond chronometer and count-down on the microsecond clock. Passive: every query reads the clock.
 class CTimer {

@@ -1,8 +1,8 @@
 #include "foundation/CanFailAllocation.h"
 
 #include "foundation/CApplication.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // raise: a shortage shows as a null result or as the Memory Manager's error. Until an application object
 // exists they allocate directly.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // Sets the application's can-fail flag; answers the previous flag (true, changing nothing, without an
 // application).

@@ -1,8 +1,8 @@
 #include "foundation/DesktopIcons.h"
 
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // Finder icons of files: from the volumes' desktop databases, else from resources. None of these raises:
 // each answers null or an error code.
 
-#include "toolbox/DesktopManager.h"
-#include "toolbox/Icons.h"
+#include "toolbox/quickdraw/Icons.h"
+#include "toolbox/storage/DesktopManager.h"
 
 // The desktop database of a volume: -123 for a volume without one.
 OSErr GetDTRefNumFromVRefNum(short vRefNum, short* dtRefNum);

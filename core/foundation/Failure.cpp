@@ -1,8 +1,8 @@
 #include "foundation/Failure.h"
 
-#include "toolbox/Debugging.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/Debugging.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Resources.h"
 
 #include <cstring>
 

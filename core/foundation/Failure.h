@@ -7,7 +7,7 @@
 // and, in its low 16 bits, the 1-based index of the text in that list (0 or negative = no indexed text).
 
 #include "foundation/CException.h"
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 enum {
     kSilentFailure = 1,

@@ -1,9 +1,9 @@
 #include "foundation/FileSpecFunctions.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MoreFilesExtras.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/MoreFilesExtras.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // The legacy FSSpec helpers that older interfaces still need.
 
 #include "foundation/CBetterString.h"
-#include "toolbox/Files.h"
+#include "toolbox/storage/Files.h"
 
 // The POSIX path of an existing item as a length-prefixed string of at most 254 bytes. False when the item does
 // not exist; a longer path fails with the File Manager's error.

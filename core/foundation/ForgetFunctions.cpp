@@ -1,7 +1,7 @@
 #include "foundation/ForgetFunctions.h"
 
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Release an object and clear the variable that held it. The variable is cleared first, so a failure while
 // releasing never leaves a dangling reference behind.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 void _TCLForgetHandle(Handle* h);
 void _TCLForgetPtr(Ptr* p);

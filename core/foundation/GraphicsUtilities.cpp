@@ -1,10 +1,10 @@
 #include "foundation/GraphicsUtilities.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/Gestalt.h"
-#include "toolbox/QuickDrawText.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Screen.h"
+#include "toolbox/base/Gestalt.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
 
 #include <algorithm>
 #include <cmath>

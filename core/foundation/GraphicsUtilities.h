@@ -5,9 +5,9 @@
 // handle of a port and a dithering bits procedure for colour ports.
 
 #include "foundation/LongCoordinates.h"
-#include "toolbox/Pictures.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Windows.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Windows.h"
 
 // Moves r, keeping its size, to into's top-left and then by half of each size difference (truncated toward zero).
 void CentreRects(Rect* r, const Rect* into);

@@ -1,6 +1,6 @@
 #include "foundation/LCFURL.h"
 
-#include "toolbox/Folders.h"
+#include "toolbox/storage/Folders.h"
 
 LCFURL::LCFURL(CFURLRef url)
     : LCFObject(url)

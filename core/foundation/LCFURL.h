@@ -4,7 +4,7 @@
 // another URL. A URL that cannot be made throws cf_bad_create.
 
 #include "foundation/LCFObject.h"
-#include "toolbox/Files.h"
+#include "toolbox/storage/Files.h"
 
 class LCFURL : public LCFObject {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // The application kit's exception: a platform error code, raised where the file-spec layer and the
 // timer mix-in meet an OS error. It is no `CException`: handlers that catch only those let it pass.

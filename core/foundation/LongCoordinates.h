@@ -3,7 +3,7 @@
 // 32-bit points and rectangles, with the same edge rules as QuickDraw's: the top and left edges are inside, the
 // bottom and right edges outside; a rectangle is empty when bottom <= top or right <= left.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 struct LongPt {
     SInt32 v;

@@ -3,11 +3,11 @@
 #include "app/FailureReporting.h"
 #include "foundation/Failure.h"
 #include "foundation/UDebugging.h"
-#include "toolbox/AppleDouble.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/MacRoman.h"
-#include "toolbox/MoreFilesExtras.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/MacRoman.h"
+#include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/MoreFilesExtras.h"
 
 #include <algorithm>
 #include <cerrno>

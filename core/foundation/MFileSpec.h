@@ -8,8 +8,8 @@
 // function says otherwise.
 
 #include "foundation/CBetterString.h"
-#include "toolbox/Aliases.h"
-#include "toolbox/Files.h"
+#include "toolbox/storage/Aliases.h"
+#include "toolbox/storage/Files.h"
 
 #include <string>
 #include <vector>

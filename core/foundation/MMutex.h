@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/Threads.h"
+#include "toolbox/events/Threads.h"
 
 #include <deque>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolbox/CarbonEvents.h"
-#include "toolbox/EventLoopTimers.h"
+#include "toolbox/events/CarbonEvents.h"
+#include "toolbox/events/EventLoopTimers.h"
 
 // A mix-in whose Run is called again and again from an event-loop timer, every period seconds, on the main
 // thread. Errors of installing or removing the timer are raised as LException; whatever Run throws is dropped,

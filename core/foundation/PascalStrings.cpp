@@ -1,6 +1,6 @@
 #include "foundation/PascalStrings.h"
 
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/TextUtils.h"
 
 #include <cstring>
 

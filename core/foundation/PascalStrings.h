@@ -2,7 +2,7 @@
 
 // Comparison, copying and concatenation of length-prefixed strings, and version numbers as text.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // True when the C string and the length-prefixed string hold the same bytes.
 bool pstreq(const char* c, const unsigned char* p);

@@ -1,9 +1,9 @@
 #include "foundation/QXSound.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/Resources.h"
-#include "toolbox/Sound.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/events/Sound.h"
+#include "toolbox/storage/Resources.h"
 
 Boolean gAttnFlag = false;
 Boolean gSoundOn = true;

@@ -2,7 +2,7 @@
 
 // The application's short sounds ('snd ' resources), played without waiting on the sound kit's channels.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // Set by the sound kit when a finished sound wants an `IdleQXSound`.
 extern Boolean gAttnFlag;

@@ -5,9 +5,9 @@
 // look-up, sending a window behind another, and the readers of view resources ('CVue').
 
 #include "foundation/LongCoordinates.h"
-#include "toolbox/Events.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Windows.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Windows.h"
 
 class CBureaucrat;
 class CView;

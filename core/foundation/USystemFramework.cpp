@@ -1,7 +1,7 @@
 #include "foundation/USystemFramework.h"
 
 #include "foundation/LCFURL.h"
-#include "toolbox/Folders.h"
+#include "toolbox/storage/Folders.h"
 
 CFBundleRef USystemFramework::sSystemBundle = nullptr;
 Boolean USystemFramework::sExecutableIsLoaded = false;

@@ -6,8 +6,8 @@
 #include "foundation/Failure.h"
 #include "foundation/StreamMakers.h"
 #include "image/CCalibration.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Resources.h"
 
 #include <cmath>
 #include <cstring>

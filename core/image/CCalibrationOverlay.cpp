@@ -8,9 +8,9 @@
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/QuickDrawText.h"
-#include "toolbox/TextEdit.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/ui/TextEdit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // The undoable change of one property of a layer. Each value field holds the value to set next: the new
 // value before Do, the old one after it, so that Do exchanges them both ways.
 
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 #include "views/CBetterTask.h"
 
 class CGWorld;

@@ -4,7 +4,7 @@
 // side by side from left to right, with a marked range underlined in black.
 
 #include "foundation/CCollaborator.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 enum : short { kColourModeTable = 7 };
 

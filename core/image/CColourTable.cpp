@@ -6,11 +6,11 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "image/ColourTableFiles.h"
-#include "toolbox/ColorPicker.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Navigation.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/ColorPicker.h"
+#include "toolbox/ui/Navigation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // edits of the palette editor, and the colour-table files it loads and saves.
 
 #include "foundation/CCollaborator.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class MFileSpec;
 

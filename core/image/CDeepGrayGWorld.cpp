@@ -10,8 +10,8 @@
 #include "image/CRegionTester.h"
 #include "image/DeepPictureComments.h"
 #include "image/PixelTransforms.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <cstring>

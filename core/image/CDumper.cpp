@@ -5,9 +5,9 @@
 #include "foundation/Failure.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "views/CPicture.h"
 #include "views/CWindow.h"
 

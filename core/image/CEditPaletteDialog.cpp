@@ -16,7 +16,7 @@
 #include "image/CPalEditTableDragger.h"
 #include "image/CWavelengthDialog.h"
 #include "image/ColourConversions.h"
-#include "toolbox/Events.h"
+#include "toolbox/events/Events.h"
 
 #include <cstdio>
 #include <cstring>

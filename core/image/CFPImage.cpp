@@ -7,8 +7,8 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/ImageKinds.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <array>

@@ -15,7 +15,7 @@
 // Every access to the values needs a lock (Lock/Unlock, counted); the operations balance their own locks.
 
 #include "foundation/CCollaborator.h"
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 class CGWorld;
 class CDeepGrayGWorld;

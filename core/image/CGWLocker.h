@@ -2,7 +2,7 @@
 
 // Holds one lock of an image's pixels for the length of a block, optionally with the image's port current.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CGWorld;
 

@@ -13,11 +13,11 @@
 #include "image/CRegionTester.h"
 #include "image/PicParams.h"
 #include "image/PixelTransforms.h"
-#include "toolbox/Clock.h"
-#include "toolbox/FixMath.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/base/FixMath.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <cstring>
 #include <map>

@@ -5,9 +5,9 @@
 // 16 and 32 bits; the deep grey image derives from it.
 
 #include "foundation/CCollaborator.h"
-#include "toolbox/Icons.h"
-#include "toolbox/Pictures.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/Icons.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 // Cache state of an image's pixels; the owner of a pixel cache drives it.
 enum CacheStatus : SInt32 { cleanNotCached = 0, dirtyNotCached = 1, cachedInMemory = 2, cachedPurged = 3 };

@@ -1,7 +1,7 @@
 #include "image/CHandleLocker.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 
 // Keeps a memory handle locked for the length of a block, unless it was locked already.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // Whether memory blocks never move or get purged behind the program's back, so that handles need no locking.
 Boolean MemoryBlocksNeverMove();

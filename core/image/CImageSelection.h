@@ -9,8 +9,8 @@
 #include "foundation/CBureaucrat.h"
 #include "foundation/LongCoordinates.h"
 #include "image/CSelectionTask.h"
-#include "toolbox/Pictures.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 class CGWorld;
 class CImageEditTask;

@@ -12,10 +12,10 @@
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Pictures.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 #include "views/CView.h"
 
 #include <memory>

@@ -11,13 +11,13 @@
 #include "image/MagicWand.h"
 #include "image/RegionOps.h"
 #include "image/RoiFiles.h"
-#include "toolbox/AEDataModel.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Navigation.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Resources.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Navigation.h"
 
 #include <algorithm>
 #include <array>

@@ -20,8 +20,8 @@
 #include "image/CTimeStamp.h"
 #include "image/DeepPictureComments.h"
 #include "imageops/CDensityCalibration.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/PictureUtilities.h"
+#include "toolbox/quickdraw/PictureUtilities.h"
+#include "toolbox/storage/MacMemory.h"
 #include "views/CView.h"
 
 #include <algorithm>

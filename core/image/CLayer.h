@@ -8,8 +8,8 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CBureaucrat.h"
 #include "imageops/CropParam.h"
-#include "toolbox/Pictures.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CDensityCalibration;
 class CGWorld;

@@ -11,8 +11,8 @@
 #include "image/CLayerLocker.h"
 #include "image/PicParams.h"
 #include "image/SeparationProcs.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <map>

@@ -12,7 +12,7 @@
 #include "image/CTimeStamp.h"
 #include "image/CVideoLayer.h"
 #include "image/CropParameters.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/TextUtils.h"
 
 #include <algorithm>
 #include <memory>

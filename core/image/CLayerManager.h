@@ -10,8 +10,8 @@
 #include "foundation/CBureaucrat.h"
 #include "foundation/CPtrArray.h"
 #include "imageops/CropParam.h"
-#include "toolbox/Menus.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Menus.h"
 
 class CBenchMainDocument;
 class CLayer;

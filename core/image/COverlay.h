@@ -4,7 +4,7 @@
 // The panorama tells its overlays when it has drawn its layers and on each animation step; subclasses draw.
 
 #include "foundation/CCollaborator.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CLayerPanorama;
 

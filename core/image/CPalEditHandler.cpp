@@ -8,10 +8,10 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "image/ColourTableFiles.h"
-#include "toolbox/Folders.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Folders.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <cstring>

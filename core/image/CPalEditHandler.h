@@ -5,9 +5,9 @@
 // its file's seed, so that FindSeed tells which file item to mark.
 
 #include "foundation/CCollaborator.h"
-#include "toolbox/Files.h"
-#include "toolbox/Menus.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/ui/Menus.h"
 
 class CArray;
 class CBetterString;

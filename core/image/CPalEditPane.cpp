@@ -4,8 +4,8 @@
 #include "foundation/Failure.h"
 #include "image/CColourTable.h"
 #include "image/CPalEditTableDragger.h"
-#include "toolbox/Clock.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "foundation/CCollaborator.h"
 #include "foundation/CRegion.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CPalEditTableDragger;
 

@@ -1,7 +1,7 @@
 #include "image/CPalEditTableDragger.h"
 
 #include "image/CPalEditPane.h"
-#include "toolbox/Events.h"
+#include "toolbox/events/Events.h"
 
 CPalEditTableDragger::CPalEditTableDragger(CPalEditPane* pane, short modifiers, long selectionFlags)
     : pane(pane)

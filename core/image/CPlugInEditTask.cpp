@@ -2,8 +2,8 @@
 
 #include "documents/CLayerPanorama.h"
 #include "image/CLayer.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/storage/MacMemory.h"
 
 CPlugInEditTask::CPlugInEditTask(ConstStr255Param name, CLayer* layer, CPlugIn* plugIn, long data)
     : CImageEditTask(name, layer)

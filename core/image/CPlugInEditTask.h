@@ -4,7 +4,7 @@
 // image edit; otherwise the plug-in gets the undo message and undoes its edit itself.
 
 #include "image/CImageEditTask.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 class CPlugIn;
 

@@ -2,7 +2,7 @@
 
 // One point-counter mark: where it was made (image coordinates) and the number it was given.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 class CPointCount {
 public:

@@ -3,7 +3,7 @@
 // Answers, without QuickDraw calls, whether a pixel lies inside a region: the region is painted once into an
 // 8-bit mask image of its bounds, and each test reads one mask byte.
 
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 class CGWorld;
 class CRegion;

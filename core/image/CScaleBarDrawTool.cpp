@@ -3,8 +3,8 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/CDrawingEnvironment.h"
 #include "image/CCalibration.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/QuickDrawText.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // one corner of the visible image, with its length written under it. A plain value object.
 
 #include "foundation/CBetterString.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 class CCalibration;
 

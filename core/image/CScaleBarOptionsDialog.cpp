@@ -3,7 +3,7 @@
 #include "app/FailureReporting.h"
 #include "foundation/CApplication.h"
 #include "image/CScaleBarDrawTool.h"
-#include "toolbox/ColorPicker.h"
+#include "toolbox/ui/ColorPicker.h"
 
 CScaleBarOptionsDialog* CScaleBarOptionsDialog::cShown = nullptr;
 

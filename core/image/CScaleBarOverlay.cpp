@@ -7,10 +7,10 @@
 #include "foundation/LongCoordinates.h"
 #include "foundation/StreamMakers.h"
 #include "image/CScaleBarOptionsDialog.h"
-#include "toolbox/BigEndianReader.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <array>

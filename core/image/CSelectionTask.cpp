@@ -5,10 +5,10 @@
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "image/CImageSelection.h"
-#include "toolbox/Clock.h"
-#include "toolbox/Events.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 namespace {
 

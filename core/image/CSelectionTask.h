@@ -5,7 +5,7 @@
 // flagged otherwise); once applied it holds the selection as it was, so that applying it back undoes it.
 
 #include "foundation/CMouseTask.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "image/CTimeStamp.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/Clock.h"
-#include "toolbox/DateTimeUtils.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/base/DateTimeUtils.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "image/CVideoLayer.h"
 
-#include "toolbox/MacMemory.h"
-#include "toolbox/Pictures.h"
-#include "toolbox/Resources.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Conversions between RGB and HSV colours, all components 0-65535; hue is the fraction of a full turn
 // (0 red, about 21845 green, about 43690 blue).
 
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 struct HSVColor {
     UInt16 hue;

@@ -2,8 +2,8 @@
 
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cstddef>

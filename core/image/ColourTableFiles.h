@@ -4,9 +4,9 @@
 // triplets) and three kinds that keep a 'clut' resource in their resource fork. Every table made from a
 // data file has 256 entries.
 
-#include "toolbox/Files.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Resources.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/Resources.h"
 
 #include <array>
 

@@ -2,10 +2,10 @@
 
 #include "foundation/Failure.h"
 #include "image/CLayerManager.h"
-#include "toolbox/Controls.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Controls.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cstring>

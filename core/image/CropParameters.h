@@ -4,7 +4,7 @@
 // fit them keeping their proportions, or ask for each layer.
 
 #include "imageops/CropParam.h"
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 // Dialog 540 asks about one layer, 539 about several; their texts come from string list 149 (items 10-14).
 enum : short { kCropDialogSingle = 540, kCropDialogSeveral = 539, kCropTextsList = 149 };

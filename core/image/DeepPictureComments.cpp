@@ -3,9 +3,9 @@
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/PackBits16.h"
-#include "toolbox/BigEndianReader.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Pictures.h"
+#include "toolbox/base/BigEndianReader.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cstring>

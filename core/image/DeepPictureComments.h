@@ -4,7 +4,7 @@
 // 32-byte big-endian `DPCHeader` and up to 16350 bytes of data, and the display's colour table (kind 102,
 // stored big-endian). Parsing here checks every size against the bytes actually present.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CDeepGrayGWorld;
 

@@ -7,7 +7,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // 1-bit image into a region.
 
 #include "foundation/CBetterString.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CLayer;
 class CLayerManager;

@@ -6,10 +6,10 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/PixelAccess.h"
-#include "toolbox/Regions.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 
 CLayer* gCurTopLayer = nullptr;
 

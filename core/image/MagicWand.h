@@ -8,7 +8,7 @@
 // 32-bit reference constant cannot point at a record here, so the record lives in this module and the
 // fills fill it in before QuickDraw asks the procedures.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CLayer;
 

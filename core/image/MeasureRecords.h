@@ -4,7 +4,7 @@
 // separately, so the layouts are fixed: 2-byte packing, the processor's own byte order. A handle field is as wide
 // as an address, so on a 64-bit processor the fields behind one sit 4 bytes further on.
 
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 #include <cstddef>
 

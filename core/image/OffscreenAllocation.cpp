@@ -1,7 +1,7 @@
 #include "image/OffscreenAllocation.h"
 
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 namespace {
 

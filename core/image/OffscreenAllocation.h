@@ -2,7 +2,7 @@
 
 // Plain 1-bit bit maps and checked off-screen worlds. These return their error instead of raising it.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 // A zero-filled bit map of whole 16-bit words per row; 0, or -108 with the bit map untouched.
 OSErr MakeBitMap(BitMap* bits, Rect* bounds);

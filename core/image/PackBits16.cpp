@@ -1,7 +1,7 @@
 #include "image/PackBits16.h"
 
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // header byte n: 0..127 is followed by n + 1 literal units, -1..-128 by one unit standing for 1 - n equal units.
 // Units keep the byte order they have in the source; deep pictures store them big-endian.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 enum : OSErr { kErrUnpackBits16 = 358, kErrPackBits16 = 359 };
 

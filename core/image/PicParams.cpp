@@ -2,8 +2,8 @@
 
 #include "foundation/GraphicsUtilities.h"
 #include "image/DeepPictureComments.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 
 PPInfo gPPInfo = { false, 1, nullptr, false };
 

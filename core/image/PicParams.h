@@ -3,7 +3,7 @@
 // Finding out what a picture holds without drawing any of its pixels: its frame, the deepest pixel map it
 // draws (128 + bits for deep grey data) and its first colour table.
 
-#include "toolbox/Pictures.h"
+#include "toolbox/quickdraw/Pictures.h"
 
 struct PPInfo {
     Boolean haveColours;

@@ -5,7 +5,7 @@
 // destination rows are destinationRowBytes apart and as wide as the source is high. The 1-bit form only sets
 // bits, so its destination must be cleared first. An empty source writes nothing.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 void Transform1BitPixels(char* source, char* destination, Rect* sourceBounds, unsigned char anticlockwise,
     long sourceRowBytes, long destinationRowBytes);

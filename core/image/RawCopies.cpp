@@ -4,8 +4,8 @@
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 // image, 65535 for a deep one). The copy is clipped to the frame and to the image: what falls outside
 // either is left out. A null argument fails with -50.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CGWorld;
 class CDeepGrayGWorld;

@@ -5,8 +5,8 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/LayerCriteria.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/Regions.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/Regions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // part. Growing and shrinking use a square neighbourhood (InsetRgn works horizontally, then vertically), so
 // they match a morphological dilation and erosion with a (2d + 1) by (2d + 1) square.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 // How far closing and opening reach: gaps, notches, spurs and necks narrower than twice this go.
 constexpr short kRefinementRadius = 4;

@@ -9,11 +9,11 @@
 #include "foundation/MFileSpec.h"
 #include "image/CImageSelection.h"
 #include "image/CSelectionTask.h"
-#include "toolbox/BigEndianReader.h"
-#include "toolbox/Files.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Regions.h"
+#include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <memory>
 #include <vector>

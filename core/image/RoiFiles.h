@@ -13,7 +13,7 @@
 // file too short, badFormat for a header that is not the format's, and the region decoder's paramErr or
 // rgnTooBigErr for region data that is not a well-formed region.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CImageSelection;
 class MFileSpec;

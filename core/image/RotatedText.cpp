@@ -3,8 +3,8 @@
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/QuickDrawText.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
 
 namespace {
 

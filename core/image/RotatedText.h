@@ -2,7 +2,7 @@
 
 // Text turned by 90 degrees into an image, for vertical labels.
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CGWorld;
 

@@ -4,7 +4,7 @@
 // 8-bit image: each either picks the table index itself (true) or changes the colour and leaves the match
 // to QuickDraw (false).
 
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 Boolean CopyRedChannel(RGBColor* colour, long* index);
 Boolean CopyGreenChannel(RGBColor* colour, long* index);

@@ -7,9 +7,9 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/RandomNumbers.h"
-#include "toolbox/TextUtils.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/RandomNumbers.h"
+#include "toolbox/base/TextUtils.h"
 #include "views/CProperty.h"
 #include "views/CWatchDesc.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolbox/AEDataModel.h"
-#include "toolbox/AEObjects.h"
-#include "toolbox/AppleEvents.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/appleevents/AEObjects.h"
+#include "toolbox/appleevents/AppleEvents.h"
 
 class CAppleEvent;
 class CCollaborator;

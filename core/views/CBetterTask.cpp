@@ -1,8 +1,8 @@
 #include "views/CBetterTask.h"
 
 #include "foundation/PascalStrings.h"
-#include "toolbox/Events.h"
-#include "toolbox/Resources.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/Resources.h"
 
 CBetterTask::CBetterTask(short listID, short index)
     : CTask(listID == 0 ? index : 0)

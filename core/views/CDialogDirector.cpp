@@ -1,6 +1,6 @@
 #include "views/CDialogDirector.h"
 
-#include "toolbox/Windows.h"
+#include "toolbox/ui/Windows.h"
 
 CDialogDirector* CDialogDirector::cModalDirector = nullptr;
 

@@ -5,7 +5,7 @@
 // leaves them: Tab, a click anywhere, or OK.
 
 #include "foundation/CDirector.h"
-#include "toolbox/Dialogs.h"
+#include "toolbox/ui/Dialogs.h"
 
 enum : long { kOKCommand = 100, kCancelCommand = 101 };
 

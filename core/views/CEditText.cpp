@@ -2,10 +2,10 @@
 
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/QuickDrawText.h"
-#include "toolbox/TextEdit.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/TextEdit.h"
 
 CEditText::CEditText(
     CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl, short vEncl, long lineWidth)

@@ -1,7 +1,7 @@
 #include "views/CPane.h"
 
 #include "foundation/CPrinter.h"
-#include "toolbox/Events.h"
+#include "toolbox/events/Events.h"
 #include "views/CWindow.h"
 
 #include <algorithm>

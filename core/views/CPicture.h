@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/Pictures.h"
+#include "toolbox/quickdraw/Pictures.h"
 #include "views/CPanorama.h"
 
 // A pane that shows a QuickDraw picture at its natural size from the frame's top-left. Only what showing a

@@ -2,7 +2,7 @@
 
 #include "foundation/CAppleEvent.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
 #include "views/CWatchDesc.h"
 
 CProperty::CProperty(CAppleEventObject* container, DescType propertyID, DescType propertyType)

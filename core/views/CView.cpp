@@ -1,7 +1,7 @@
 #include "views/CView.h"
 
-#include "toolbox/Clock.h"
-#include "toolbox/Events.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Events.h"
 
 #include <cstdlib>
 

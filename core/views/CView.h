@@ -3,7 +3,7 @@
 #include "foundation/CBureaucrat.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/LongCoordinates.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 struct EventRecord;
 

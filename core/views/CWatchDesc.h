@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/AEDataModel.h"
+#include "toolbox/appleevents/AEDataModel.h"
 
 // Disposes of an Apple-event descriptor when the scope ends, so that a failure part-way loses nothing.
 // Keep hands the descriptor on: the guard then leaves it alone.

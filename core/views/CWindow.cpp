@@ -3,8 +3,8 @@
 #include "foundation/CDesktop.h"
 #include "foundation/CDirector.h"
 #include "foundation/Failure.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Resources.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/Resources.h"
 #include "views/CPane.h"
 
 #include <map>

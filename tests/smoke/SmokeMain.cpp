@@ -1,7 +1,7 @@
 // Checks that the application bundle was assembled and that the framework loads and answers.
 
 #include "foundation/FrameworkIdentity.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <cstdio>
 #include <filesystem>

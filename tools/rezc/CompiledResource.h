@@ -2,7 +2,7 @@
 
 #include "CompileError.h"
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 #include <string>
 

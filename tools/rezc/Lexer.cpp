@@ -1,6 +1,6 @@
 #include "Lexer.h"
 
-#include "toolbox/MacRoman.h"
+#include "toolbox/base/MacRoman.h"
 
 #include <cctype>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "Constants.h"
 
-#include "toolbox/Resources.h"
+#include "toolbox/storage/Resources.h"
 
 #include <limits>
 

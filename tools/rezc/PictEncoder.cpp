@@ -4,7 +4,7 @@
 #include "IndexedImage.h"
 #include "PixMapRecord.h"
 
-#include "toolbox/PackBits.h"
+#include "toolbox/base/PackBits.h"
 
 #include <stdexcept>
 

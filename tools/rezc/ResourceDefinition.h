@@ -3,7 +3,7 @@
 #include "CompileError.h"
 #include "Value.h"
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "IconEncoder.h"
 #include "PictEncoder.h"
 
-#include "toolbox/MacRoman.h"
+#include "toolbox/base/MacRoman.h"
 
 #include <stdexcept>
 

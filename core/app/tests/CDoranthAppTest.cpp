@@ -1,11 +1,11 @@
 #include "app/CDoranthApp.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
-#include "toolbox/Clock.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Sound.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/events/Sound.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "foundation/CError.h"
 #include "foundation/CErrorChore.h"
 #include "foundation/Failure.h"
+#include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/tests/CompiledResources.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 

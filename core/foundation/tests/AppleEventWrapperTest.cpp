@@ -1,8 +1,8 @@
 #include "foundation/CAppleEvent.h"
 #include "foundation/CArray.h"
 #include "foundation/CException.h"
-#include "toolbox/AEObjects.h"
-#include "toolbox/AppleEvents.h"
+#include "toolbox/appleevents/AEObjects.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "views/CAppleEventObject.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "foundation/CBartender.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/CException.h"
+#include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Menus.h"
-#include "toolbox/tests/CompiledResources.h"
+#include "toolbox/ui/Menus.h"
 
 #include <gtest/gtest.h>
 

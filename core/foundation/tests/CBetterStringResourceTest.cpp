@@ -2,7 +2,7 @@
 
 #include "ScratchResourceFile.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/CBetterString.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/Failure.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Files.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Files.h"
 
 #include <gtest/gtest.h>
 

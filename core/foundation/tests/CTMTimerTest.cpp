@@ -1,6 +1,6 @@
-#include "foundation/CTMTimer.h"
 #include "foundation/CSimpleTimer.h"
-#include "toolbox/Clock.h"
+#include "foundation/CTMTimer.h"
+#include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
 

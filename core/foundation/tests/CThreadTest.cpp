@@ -1,11 +1,11 @@
-#include "foundation/CThread.h"
 #include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
+#include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/MMutex.h"
 #include "foundation/MProcessEventsMutexLock.h"
-#include "toolbox/Clock.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

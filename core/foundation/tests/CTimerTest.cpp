@@ -1,5 +1,5 @@
 #include "foundation/CTimer.h"
-#include "toolbox/Clock.h"
+#include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
 

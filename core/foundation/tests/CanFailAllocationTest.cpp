@@ -1,8 +1,8 @@
-#include "foundation/CanFailAllocation.h"
 #include "foundation/CApplication.h"
+#include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/CList.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/Failure.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

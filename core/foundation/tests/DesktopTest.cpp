@@ -2,11 +2,11 @@
 
 #include "foundation/CBartender.h"
 #include "foundation/CDecorator.h"
+#include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Menus.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Screen.h"
-#include "toolbox/tests/CompiledResources.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Menus.h"
 
 namespace {
 

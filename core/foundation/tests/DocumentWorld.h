@@ -10,10 +10,10 @@
 #include "foundation/CFile.h"
 #include "foundation/CPrinter.h"
 #include "foundation/MFileSpec.h"
-#include "toolbox/Clock.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Windows.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CPane.h"
 
 #include <gtest/gtest.h>

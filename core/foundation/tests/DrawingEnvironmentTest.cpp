@@ -6,10 +6,10 @@
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
 #include "foundation/StreamMakers.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/QuickDrawText.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 #include "views/CView.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "foundation/CTask.h"
 #include "foundation/CTimer.h"
 #include "foundation/MTimerPeriodical.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 namespace {
 

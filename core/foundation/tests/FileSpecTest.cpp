@@ -4,9 +4,9 @@
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/AppleDouble.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/StreamMakers.h"
-#include "toolbox/Files.h"
+#include "toolbox/storage/Files.h"
 
 #include "support/TemporaryHome.h"
 

@@ -4,10 +4,10 @@
 #include "foundation/Failure.h"
 #include "foundation/LException.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/MoreFilesExtras.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/MoreFilesExtras.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 

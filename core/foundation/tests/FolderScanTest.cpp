@@ -6,9 +6,9 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 

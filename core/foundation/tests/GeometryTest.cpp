@@ -2,8 +2,8 @@
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/LongCoordinates.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "foundation/GraphicsUtilities.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/QuickDrawText.h"
-#include "toolbox/Regions.h"
-#include "toolbox/Screen.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
 
 #include <gtest/gtest.h>
 

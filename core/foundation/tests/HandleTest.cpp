@@ -2,8 +2,8 @@
 #include "foundation/CHandle.h"
 #include "foundation/Failure.h"
 #include "foundation/ForgetFunctions.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

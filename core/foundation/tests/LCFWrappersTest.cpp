@@ -9,7 +9,7 @@
 #include "foundation/MCallUniversalProc.h"
 #include "foundation/USystemFramework.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Folders.h"
+#include "toolbox/storage/Folders.h"
 
 #include <gtest/gtest.h>
 

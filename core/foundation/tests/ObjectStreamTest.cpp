@@ -7,7 +7,7 @@
 #include "foundation/CString.h"
 #include "foundation/Failure.h"
 #include "foundation/StreamMakers.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include "support/TemporaryHome.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/Failure.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Printing.h"
-#include "toolbox/Resources.h"
+#include "toolbox/quickdraw/Printing.h"
+#include "toolbox/storage/Resources.h"
 
 #include <array>
 #include <cstdio>

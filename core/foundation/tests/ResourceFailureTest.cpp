@@ -3,9 +3,9 @@
 #include "foundation/Failure.h"
 #include "foundation/ForgetFunctions.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // for as long as the holder lives, either compiled beforehand or made in a fresh folder of the test home.
 
 #include "support/TemporaryHome.h"
-#include "toolbox/Files.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "toolbox/Sound.h"
 #include "ScratchResourceFile.h"
 #include "foundation/CException.h"
 #include "foundation/QXSound.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/events/Sound.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

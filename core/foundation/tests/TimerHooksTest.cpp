@@ -6,8 +6,8 @@
 #include "foundation/LException.h"
 #include "foundation/MEventHook.h"
 #include "foundation/MTimerPeriodical.h"
-#include "toolbox/Clock.h"
-#include "toolbox/Timer.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Timer.h"
 #include "views/CView.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "documents/CLayerPanorama.h"
 #include "image/CCalibration.h"
 #include "image/CCalibrationDialog.h"
-#include "toolbox/Clock.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Windows.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "image/CCalibrationOverlay.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
-#include "toolbox/Clock.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 #include <gtest/gtest.h>
 

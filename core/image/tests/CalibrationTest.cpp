@@ -9,10 +9,10 @@
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
 #include "image/MeasureRecords.h"
-#include "toolbox/Clock.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "image/ColourConversions.h"
 #include "image/OffscreenAllocation.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "image/DeepPictureComments.h"
 #include "image/PackBits16.h"
 #include "image/PicParams.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Pictures.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

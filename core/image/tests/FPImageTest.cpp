@@ -6,7 +6,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <gtest/gtest.h>
 

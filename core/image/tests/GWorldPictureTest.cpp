@@ -5,8 +5,8 @@
 #include "image/CGWorld.h"
 #include "image/PicParams.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

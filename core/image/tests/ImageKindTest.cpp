@@ -8,8 +8,8 @@
 #include "image/PictureResizing.h"
 #include "image/RawCopies.h"
 #include "image/RotatedText.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/QuickDrawText.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
-#include "toolbox/QuickDrawTypes.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
 namespace image_test {
 

@@ -4,7 +4,7 @@
 #include "automation/CStringVariable.h"
 #include "image/CVideoLayer.h"
 #include "image/LayerCriteria.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/CTask.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
-#include "toolbox/Pictures.h"
+#include "toolbox/quickdraw/Pictures.h"
 
 #include <gtest/gtest.h>
 

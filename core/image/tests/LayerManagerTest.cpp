@@ -7,12 +7,12 @@
 #include "image/CLayerLocker.h"
 #include "image/CVideoLayer.h"
 #include "image/CropParameters.h"
-#include "toolbox/Clock.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/Menus.h"
-#include "toolbox/Windows.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Menus.h"
+#include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "imageops/CDensityCalibration.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // local coordinates are the view's, and a document stand-in that remembers being marked changed.
 
 #include "foundation/CBureaucrat.h"
+#include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/tests/CompiledResources.h"
 
 #include <fstream>
 #include <iterator>

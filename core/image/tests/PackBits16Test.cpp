@@ -1,6 +1,6 @@
 #include "image/PackBits16.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "image/CPalEditPane.h"
 #include "image/CPalEditTableDragger.h"
 #include "image/CWavelengthDialog.h"
-#include "toolbox/Controls.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Windows.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Controls.h"
+#include "toolbox/ui/Windows.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
 #include "ImageTestSupport.h"
 #include "image/CPalEditHandler.h"
+#include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Files.h"
-#include "toolbox/ForkTable.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Menus.h"
-#include "toolbox/Resources.h"
-#include "toolbox/tests/CompiledResources.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/ForkTable.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Menus.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "image/MagicWand.h"
 #include "image/RegionOps.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Regions as pixel masks for the region tests: a mask is width x height bytes, 1 for a pixel in the region,
 // row after row, over a canvas whose top-left is (0, 0).
 
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <cstdint>
 #include <string>

@@ -6,13 +6,13 @@
 #include "foundation/MFileSpec.h"
 #include "image/RoiFiles.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/Files.h"
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Navigation.h"
-#include "toolbox/Resources.h"
-#include "toolbox/Windows.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Navigation.h"
+#include "toolbox/ui/Windows.h"
 
 #include <filesystem>
 #include <fstream>

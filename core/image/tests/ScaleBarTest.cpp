@@ -7,12 +7,12 @@
 #include "image/CGWorld.h"
 #include "image/CScaleBarOptionsDialog.h"
 #include "image/CScaleBarOverlay.h"
-#include "toolbox/Clock.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Windows.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 

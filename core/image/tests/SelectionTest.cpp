@@ -4,9 +4,9 @@
 #include "foundation/CClipboard.h"
 #include "image/CCalibration.h"
 #include "image/CImageEditTask.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -11,12 +11,12 @@
 #include "image/CImageSelection.h"
 #include "image/CSelectionTask.h"
 #include "image/MeasureRecords.h"
-#include "toolbox/Clock.h"
-#include "toolbox/Dialogs.h"
-#include "toolbox/EventDriver.h"
-#include "toolbox/Events.h"
-#include "toolbox/QuickDraw.h"
-#include "toolbox/Regions.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "foundation/Failure.h"
 #include "image/CTimeStamp.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/DateTimeUtils.h"
-#include "toolbox/MacErrors.h"
+#include "toolbox/base/DateTimeUtils.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
 #include "automation/CVariableList.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "image/COverlay.h"
 #include "image/CVideoLayer.h"
 #include "image/SeparationProcs.h"
-#include "toolbox/MacMemory.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "foundation/CException.h"
-#include "toolbox/Clock.h"
-#include "toolbox/Events.h"
-#include "toolbox/Screen.h"
-#include "toolbox/Windows.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CPane.h"
 #include "views/CWindow.h"
 

@@ -10,7 +10,7 @@
 //
 // Calls given null or an object of the wrong type answer null, zero or false and change nothing.
 
-#include "toolbox/MacTypes.h"
+#include "toolbox/base/MacTypes.h"
 
 typedef const void* CFTypeRef;
 typedef long CFIndex;

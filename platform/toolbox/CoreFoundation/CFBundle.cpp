@@ -4,8 +4,8 @@
 #include "toolbox/CoreFoundation/CFPropertyList.h"
 #include "toolbox/CoreFoundation/CFRuntimeObject.h"
 #include "toolbox/CoreFoundation/CFString.h"
-#include "toolbox/MacRoman.h"
-#include "toolbox/Resources.h"
+#include "toolbox/base/MacRoman.h"
+#include "toolbox/storage/Resources.h"
 
 #include <dlfcn.h>
 #include <filesystem>

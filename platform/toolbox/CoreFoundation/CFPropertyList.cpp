@@ -3,7 +3,7 @@
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/CoreFoundation/PropertyListXMLReader.h"
 #include "toolbox/CoreFoundation/PropertyListXMLWriter.h"
-#include "toolbox/MacRoman.h"
+#include "toolbox/base/MacRoman.h"
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef allocator, CFPropertyListRef propertyList)
 {

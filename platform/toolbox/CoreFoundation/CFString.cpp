@@ -1,7 +1,7 @@
 #include "toolbox/CoreFoundation/CFString.h"
 
 #include "toolbox/CoreFoundation/CFRuntimeObject.h"
-#include "toolbox/MacRoman.h"
+#include "toolbox/base/MacRoman.h"
 
 #include <algorithm>
 #include <cstring>

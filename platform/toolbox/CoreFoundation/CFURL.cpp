@@ -2,8 +2,8 @@
 
 #include "toolbox/CoreFoundation/CFRuntimeObject.h"
 #include "toolbox/CoreFoundation/CFString.h"
-#include "toolbox/Files.h"
-#include "toolbox/MacRoman.h"
+#include "toolbox/base/MacRoman.h"
+#include "toolbox/storage/Files.h"
 
 #include <cerrno>
 #include <climits>

@@ -7,7 +7,7 @@
 #include "toolbox/CoreFoundation/CFNumber.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/CoreFoundation/PropertyListFormat.h"
-#include "toolbox/MacRoman.h"
+#include "toolbox/base/MacRoman.h"
 
 #include <algorithm>
 #include <cstdio>

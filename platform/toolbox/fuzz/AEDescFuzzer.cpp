@@ -2,8 +2,8 @@
 // error, without touching memory it does not own; a descriptor read back must flatten again to the same bytes
 // and survive being resolved as an object specifier with no accessors installed.
 
-#include "toolbox/AEFlattener.h"
-#include "toolbox/AEObjects.h"
+#include "toolbox/appleevents/AEFlattener.h"
+#include "toolbox/appleevents/AEObjects.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // without touching memory it does not own; an icon read must plot into a small world through its mask,
 // at its own size and stretched, with a transform.
 
-#include "toolbox/ColorIconReader.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/quickdraw/ColorIconReader.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 #include <cstddef>
 #include <cstdint>

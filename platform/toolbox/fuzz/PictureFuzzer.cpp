@@ -1,8 +1,8 @@
 // Plays arbitrary bytes as a picture into small off-screen worlds, at the picture's own size and
 // scaled. Whatever the data, playback must end without touching memory it does not own.
 
-#include "toolbox/MacMemory.h"
-#include "toolbox/Pictures.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <cstddef>
 #include <cstdint>

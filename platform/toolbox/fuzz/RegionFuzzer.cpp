@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the flattened-region reader. Whatever it accepts must be a well-formed
 // region that flattens and reads back to the same region and survives the region operations.
 
-#include "toolbox/MacErrors.h"
-#include "toolbox/MacMemory.h"
-#include "toolbox/Regions.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <cstddef>
 #include <cstdint>

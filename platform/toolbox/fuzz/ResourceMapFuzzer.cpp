@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the resource-map reader. Whatever it accepts must write back as a file that
 // reads again to the same map.
 
-#include "toolbox/MacErrors.h"
-#include "toolbox/ResourceMap.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/ResourceMap.h"
 
 #include <cstddef>
 #include <cstdint>

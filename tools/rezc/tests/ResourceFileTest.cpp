@@ -5,8 +5,8 @@
 
 #include "support/TemporaryHome.h"
 
-#include "toolbox/MacMemory.h"
-#include "toolbox/Resources.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,0 @@
-#include "toolbox/CarbonEvents.h"
-
-OSStatus CallNextEventHandler(EventHandlerCallRef, EventRef)
-{
-    return eventNotHandledErr;
-}

@@ -1,8 +1,0 @@
-#pragma once
-
-// Messages to the low-level debugger. There is none here: they go to the standard error stream.
-
-#include "toolbox/MacTypes.h"
-
-void DebugStr(ConstStr255Param debuggerMsg);
-void Debugger();

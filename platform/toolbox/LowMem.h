@@ -1,9 +1,0 @@
-#pragma once
-
-// Low-memory globals that have no other home.
-
-#include "toolbox/MacTypes.h"
-
-// The highlight mode byte: clearing its top bit makes the next inversion use the highlight colour.
-UInt8 LMGetHiliteMode();
-void LMSetHiliteMode(UInt8 value);

@@ -1,0 +1,6 @@
+#include "toolbox/events/CarbonEvents.h"
+
+OSStatus CallNextEventHandler(EventHandlerCallRef, EventRef)
+{
+    return eventNotHandledErr;
+}

@@ -1,0 +1,104 @@
+#include "toolbox/events/EventQueue.h"
+
+#include "toolbox/base/Clock.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace toolbox {
+
+EventMask MaskOfKind(EventKind kind)
+{
+    if (kind == kHighLevelEvent)
+        return highLevelEventMask;
+    if (kind >= 16 || kind == 9 || kind == 10)
+        return 0;
+    return EventMask(1u << kind);
+}
+
+EventQueue& EventQueue::Shared()
+{
+    static EventQueue queue;
+    return queue;
+}
+
+void EventQueue::Post(const EventRecord& record)
+{
+    {
+        std::lock_guard lock(mMutex);
+        if (mRecords.size() >= kEventQueueCapacity)
+            mRecords.pop_front();
+        mRecords.push_back(record);
+        ++mPostCount;
+    }
+    mPosted.notify_all();
+}
+
+bool EventQueue::Find(EventMask mask, EventRecord* event, bool remove, std::deque<Point>* moves)
+{
+    std::lock_guard lock(mMutex);
+    auto found = std::find_if(mRecords.begin(), mRecords.end(),
+        [&](const EventRecord& record) { return record.what != kMouseMoveRecord && (MaskOfKind(record.what) & mask); });
+    if (found == mRecords.end())
+        return false;
+    *event = *found;
+    if (!remove)
+        return true;
+    std::deque<EventRecord> kept;
+    for (auto it = mRecords.begin(); it != found; ++it) {
+        if (it->what != kMouseMoveRecord)
+            kept.push_back(*it);
+        else if (moves)
+            moves->push_back(it->where);
+    }
+    kept.insert(kept.end(), found + 1, mRecords.end());
+    mRecords.swap(kept);
+    return true;
+}
+
+bool EventQueue::Front(EventRecord* record)
+{
+    std::lock_guard lock(mMutex);
+    if (mRecords.empty())
+        return false;
+    *record = mRecords.front();
+    return true;
+}
+
+void EventQueue::PopFront()
+{
+    std::lock_guard lock(mMutex);
+    if (!mRecords.empty())
+        mRecords.pop_front();
+}
+
+void EventQueue::Flush(EventMask whichMask, EventMask stopMask)
+{
+    std::lock_guard lock(mMutex);
+    for (auto it = mRecords.begin(); it != mRecords.end();) {
+        if (it->what != kMouseMoveRecord && (MaskOfKind(it->what) & stopMask))
+            break;
+        if (it->what != kMouseMoveRecord && (MaskOfKind(it->what) & whichMask))
+            it = mRecords.erase(it);
+        else
+            ++it;
+    }
+}
+
+void EventQueue::Clear()
+{
+    std::lock_guard lock(mMutex);
+    mRecords.clear();
+}
+
+void EventQueue::WaitForPost(UInt64 untilMicroseconds)
+{
+    std::unique_lock lock(mMutex);
+    UInt64 count = mPostCount;
+    UInt64 now = UpTimeMicroseconds();
+    if (now >= untilMicroseconds)
+        return;
+    mPosted.wait_for(lock, std::chrono::microseconds(untilMicroseconds - now), [&] { return mPostCount != count; });
+}
+
+} // namespace toolbox

@@ -1,0 +1,290 @@
+#include "toolbox/events/X11Display.h"
+
+#include "toolbox/appleevents/AERegistry.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Windows.h"
+
+#include "support/ExternalTools.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#define Cursor XCursor
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#undef Cursor
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+// The X11 window checked against a private Xvfb server, never the user's own display.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An Xvfb server of our own; it picks a free display number and tells it through a pipe. Servers started at the
+// same moment by other programs can race for one number, and the loser exits: it is then started again.
+class VirtualServer {
+public:
+    VirtualServer()
+    {
+        for (int attempt = 0; attempt < 10 && mName.empty(); ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50 + (getpid() * 37 + attempt * 91) % 200));
+            Start();
+        }
+    }
+    ~VirtualServer()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    VirtualServer(const VirtualServer&) = delete;
+    VirtualServer& operator=(const VirtualServer&) = delete;
+
+    const std::string& Name() const { return mName; }
+
+private:
+    void Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0) {
+            close(fds[0]);
+            std::freopen("/dev/null", "w", stderr);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        pollfd ready { fds[0], POLLIN, 0 };
+        char number[16] = {};
+        if (mPid > 0 && poll(&ready, 1, 30000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+            mName = ":" + std::to_string(std::atoi(number));
+        close(fds[0]);
+        WaitUntilAccepting();
+        if (mName.empty() && mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+            mPid = -1;
+        }
+    }
+
+    // The number can come a moment before the server takes connections; a loaded machine can take seconds.
+    void WaitUntilAccepting()
+    {
+        for (int attempt = 0; !mName.empty() && attempt < 600; ++attempt) {
+            if (Display* probe = XOpenDisplay(mName.c_str())) {
+                XCloseDisplay(probe);
+                return;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        mName.clear();
+    }
+
+    pid_t mPid = -1;
+    std::string mName;
+};
+
+class X11DisplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Whatever happens here must never reach a real display.
+        unsetenv("DISPLAY");
+        if (quorvex_test::HaveTool("Xvfb"))
+            sServer = new VirtualServer;
+    }
+    static void TearDownTestSuite()
+    {
+        toolbox::X11Display::Close();
+        delete sServer;
+        sServer = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!sServer)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the X11 window is not checked";
+        ASSERT_FALSE(sServer->Name().empty()) << "Xvfb did not start";
+        toolbox::UseVirtualClock(false);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        ASSERT_TRUE(toolbox::X11Display::Open(sServer->Name().c_str()));
+        mWindow = toolbox::X11Display::Current()->WindowID();
+        mClient = XOpenDisplay(sServer->Name().c_str());
+        ASSERT_NE(mClient, nullptr);
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (mClient)
+            XCloseDisplay(mClient);
+        toolbox::X11Display::Close();
+        toolbox::ResetEvents();
+        toolbox::ResetAppleEventManager();
+    }
+
+    // Lets the window be mapped and exposed (a loaded machine can take a while), then shows the screen as it is now.
+    void Settle()
+    {
+        for (int i = 0; i < 500 && !Viewable(); ++i) {
+            toolbox::X11Display::Current()->Pump();
+            std::this_thread::sleep_for(10ms);
+        }
+        for (int i = 0; i < 10; ++i) {
+            toolbox::X11Display::Current()->Pump();
+            std::this_thread::sleep_for(10ms);
+        }
+        toolbox::X11Display::Current()->Refresh();
+    }
+
+    bool Viewable() const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(mClient, mWindow, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // Writes the screen's PNG, lets the window catch up and captures it with xwd: the number of pixels
+    // where the two differ, as ImageMagick counts them.
+    std::string CapturedDifference(const std::string& folder)
+    {
+        std::string screen = folder + "/screen.png";
+        std::string shot = folder + "/window.xwd";
+        if (toolbox::WriteScreenPNG(screen.c_str()) != noErr)
+            return "no screen PNG";
+        toolbox::X11Display::Current()->Refresh();
+        std::string capture
+            = "xwd -silent -display " + sServer->Name() + " -id " + std::to_string(mWindow) + " -out " + shot;
+        if (std::system(capture.c_str()) != 0)
+            return "xwd failed";
+        return quorvex_test::CommandOutput("compare -metric AE xwd:" + shot + " " + screen + " null:" + " 2>&1");
+    }
+
+    void Send(int type, unsigned int detail, unsigned int state, int x = 0, int y = 0)
+    {
+        XEvent event {};
+        if (type == KeyPress || type == KeyRelease) {
+            event.xkey = XKeyEvent { type, 0, True, mClient, mWindow, DefaultRootWindow(mClient), 0, CurrentTime, x, y,
+                x, y, state, detail, True };
+        } else {
+            event.xbutton = XButtonEvent { type, 0, True, mClient, mWindow, DefaultRootWindow(mClient), 0, CurrentTime,
+                x, y, x, y, state, detail, True };
+        }
+        XSendEvent(mClient, mWindow, False, 0, &event);
+        XFlush(mClient);
+    }
+
+    unsigned int KeyCode(KeySym sym) { return XKeysymToKeycode(mClient, sym); }
+
+    // The next event of the kinds the window posts, taken by the program's own loop.
+    static std::optional<EventRecord> NextEvent(EventMask mask)
+    {
+        auto giveUp = std::chrono::steady_clock::now() + 5s;
+        EventRecord event;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (WaitNextEvent(mask, &event, 1, nullptr))
+                return event;
+        }
+        return std::nullopt;
+    }
+
+    static inline VirtualServer* sServer = nullptr;
+    Display* mClient = nullptr;
+    Window mWindow = 0;
+};
+
+TEST_F(X11DisplayTest, WindowShowsTheScreenAndFollowsItsChanges)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("x11-screen");
+    toolbox::ScreenPixel(0, 0); // the desktop and the menu bar are painted on first look
+    toolbox::FillScreenRect(Rect { 100, 150, 300, 500 }, 0x00C03020);
+    toolbox::FillScreenRect(Rect { 400, 0, 420, toolbox::ScreenSize().h }, 0x0010E0F0);
+    EXPECT_EQ(CapturedDifference(folder), "0");
+
+    // Only small parts change, one of them on the window's last column: the window follows there too.
+    toolbox::FillScreenRect(Rect { 200, 1000, 203, 1003 }, 0x00FFFF00);
+    toolbox::FillScreenRect(Rect { 120, 160, 130, 170 }, toolbox::DesktopPixel());
+    toolbox::FillScreenRect(Rect { 600, short(toolbox::ScreenSize().h - 1), 700, toolbox::ScreenSize().h }, 0x00FF00FF);
+    EXPECT_EQ(CapturedDifference(folder), "0");
+}
+
+TEST_F(X11DisplayTest, MouseAndKeysArriveAsEvents)
+{
+    struct Case {
+        int type;
+        KeySym sym; // or the button number
+        unsigned int state;
+        EventKind what;
+        UInt16 modifiers;
+        UInt32 message; // key code and character, for keys
+    };
+    const Case cases[] = {
+        { ButtonPress, Button1, 0, mouseDown, 0, 0 },
+        { ButtonRelease, Button1, 0, mouseUp, 0, 0 },
+        { ButtonPress, Button3, Mod1Mask, mouseDown, optionKey | controlKey, 0 },
+        { ButtonRelease, Button3, Mod1Mask, mouseUp, optionKey | controlKey, 0 },
+        { KeyPress, XK_q, ControlMask, keyDown, cmdKey, (12 << 8) | 'q' },
+        { KeyPress, XK_q, ControlMask, autoKey, cmdKey, (12 << 8) | 'q' },
+        { KeyRelease, XK_q, ControlMask, keyUp, cmdKey, (12 << 8) | 'q' },
+        { KeyPress, XK_a, ShiftMask, keyDown, shiftKey, (0 << 8) | 'A' },
+        { KeyRelease, XK_a, ShiftMask, keyUp, shiftKey, (0 << 8) | 'A' },
+        { KeyPress, XK_a, Mod4Mask, keyDown, controlKey, (0 << 8) | 0x01 },
+        { KeyRelease, XK_a, Mod4Mask, keyUp, controlKey, (0 << 8) | 0x01 },
+        { KeyPress, XK_Left, 0, keyDown, 0, (123 << 8) | 0x1C },
+    };
+    constexpr UInt16 kModifierKeys = cmdKey | shiftKey | optionKey | controlKey;
+    int x = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event kind " << c.what << ", X type " << c.type);
+        bool key = c.type == KeyPress || c.type == KeyRelease;
+        Send(c.type, key ? KeyCode(c.sym) : unsigned(c.sym), c.state, ++x, 300);
+        std::optional<EventRecord> event = NextEvent(mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask);
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->what, c.what);
+        EXPECT_EQ(event->modifiers & kModifierKeys, c.modifiers);
+        if (key) {
+            EXPECT_EQ(event->message, c.message);
+        } else {
+            EXPECT_EQ(event->where.h, x);
+            EXPECT_EQ(event->where.v, 300);
+        }
+    }
+}
+
+TEST_F(X11DisplayTest, ClosingTheWindowAsksToQuit)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = mWindow;
+    event.xclient.message_type = XInternAtom(mClient, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(mClient, "WM_DELETE_WINDOW", False));
+    XSendEvent(mClient, mWindow, False, 0, &event);
+    XFlush(mClient);
+    std::optional<EventRecord> arrived = NextEvent(highLevelEventMask);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->message, UInt32(kCoreEventClass));
+    EXPECT_EQ(UInt32(UInt16(arrived->where.v)) << 16 | UInt16(arrived->where.h), UInt32(kAEQuitApplication));
+}
+
+} // namespace

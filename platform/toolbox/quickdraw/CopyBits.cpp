@@ -1,0 +1,132 @@
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/PictureRecording.h"
+#include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/quickdraw/PixelCopier.h"
+
+// CopyBits and its relatives: the current port's bits bottleneck, masks, scrolling.
+
+namespace {
+
+// Whether bits are the current port's pixels, so that its clip, visible region and bottleneck apply.
+bool IsPortBits(GrafPtr port, const BitMap* bits)
+{
+    const BitMap* portBits = GetPortBitMapForCopyBits(port);
+    if (bits == portBits)
+        return true;
+    toolbox::PixelAccess a(bits);
+    toolbox::PixelAccess b(portBits);
+    return a.IsValid() && b.IsValid() && a.RowAddress(0) == b.RowAddress(0) && a.Bounds().top == b.Bounds().top
+        && a.Bounds().left == b.Bounds().left;
+}
+
+void Report(OSErr err)
+{
+    toolbox::SetQDError(err);
+}
+
+toolbox::CopyRequest Request(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
+    short mode, RgnHandle maskRgn)
+{
+    GrafPtr port = toolbox::CurrentPort();
+    toolbox::CopyRequest request;
+    request.src = srcBits;
+    request.dst = dstBits;
+    request.srcRect = *srcRect;
+    request.dstRect = *dstRect;
+    request.mode = mode;
+    request.maskRgn = maskRgn;
+    request.colorPort = port;
+    request.clipPort = IsPortBits(port, dstBits) ? port : nullptr;
+    return request;
+}
+
+} // namespace
+
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, short mode, RgnHandle maskRgn)
+{
+    if (!srcBits || !srcRect || !dstRect) {
+        Report(paramErr);
+        return;
+    }
+    GrafPtr port = toolbox::CurrentPort();
+    if (toolbox::PictureRecorder* recorder = toolbox::RecordingPicture(port)) {
+        toolbox::RecordBits(recorder, srcBits, *srcRect, *dstRect, mode, maskRgn);
+        if (port->pnVis < 0)
+            return;
+    }
+    Report(
+        toolbox::PixelCopier::Copy(Request(srcBits, GetPortBitMapForCopyBits(port), srcRect, dstRect, mode, maskRgn)));
+}
+
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, short mode,
+    RgnHandle maskRgn)
+{
+    if (!srcBits || !dstBits || !srcRect || !dstRect) {
+        Report(paramErr);
+        return;
+    }
+    GrafPtr port = toolbox::CurrentPort();
+    if (IsPortBits(port, dstBits)) {
+        QDBitsUPP bitsProc = port->grafProcs && port->grafProcs->bitsProc ? port->grafProcs->bitsProc : StdBits;
+        bitsProc(srcBits, srcRect, dstRect, mode, maskRgn);
+        return;
+    }
+    Report(toolbox::PixelCopier::Copy(Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn)));
+}
+
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+    const Rect* maskRect, const Rect* dstRect)
+{
+    CopyDeepMask(srcBits, maskBits, dstBits, srcRect, maskRect, dstRect, srcCopy, nullptr);
+}
+
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+    const Rect* maskRect, const Rect* dstRect, short mode, RgnHandle maskRgn)
+{
+    if (!srcBits || !maskBits || !dstBits || !srcRect || !maskRect || !dstRect) {
+        Report(paramErr);
+        return;
+    }
+    toolbox::CopyRequest request = Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn);
+    request.mask = maskBits;
+    request.maskRect = *maskRect;
+    Report(toolbox::PixelCopier::Copy(request));
+}
+
+void ScrollRect(const Rect* r, short dh, short dv, RgnHandle updateRgn)
+{
+    if (updateRgn)
+        SetEmptyRgn(updateRgn);
+    if (!r || r->right <= r->left || r->bottom <= r->top)
+        return;
+    GrafPtr port = toolbox::CurrentPort();
+    const BitMap* bits = GetPortBitMapForCopyBits(port);
+    RgnHandle area = NewRgn();
+    RgnHandle moved = NewRgn();
+    if (!area || !moved) {
+        DisposeRgn(area);
+        DisposeRgn(moved);
+        Report(memFullErr);
+        return;
+    }
+    RectRgn(area, r);
+    SectRgn(area, port->visRgn, area);
+    SectRgn(area, port->clipRgn, area);
+    CopyRgn(area, moved);
+    OffsetRgn(moved, dh, dv);
+    SectRgn(moved, area, moved);
+    Rect to = { SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom + dv), SInt16(r->right + dh) };
+    toolbox::CopyRequest request = Request(bits, bits, r, &to, srcCopy, moved);
+    request.clipPort = nullptr;
+    OSErr err = toolbox::PixelCopier::Copy(request);
+    DiffRgn(area, moved, area);
+    if (err == noErr)
+        err = toolbox::PixelCopier::Fill(bits, area, UInt32(port->bkColor), nullptr);
+    if (updateRgn)
+        CopyRgn(area, updateRgn);
+    DisposeRgn(area);
+    DisposeRgn(moved);
+    Report(err);
+}

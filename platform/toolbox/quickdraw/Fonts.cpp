@@ -1,0 +1,83 @@
+#include "toolbox/quickdraw/Fonts.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+struct FontName {
+    short number;
+    const char* name;
+};
+
+constexpr FontName kFonts[] = {
+    { systemFont, "System Font" },
+    { applFont, "Application Font" },
+    { kFontIDNewYork, "New York" },
+    { kFontIDGeneva, "Geneva" },
+    { kFontIDMonaco, "Monaco" },
+    { kFontIDTimes, "Times" },
+    { kFontIDHelvetica, "Helvetica" },
+    { kFontIDCourier, "Courier" },
+    { kFontIDSymbol, "Symbol" },
+};
+
+const FontName* FindFont(short number)
+{
+    for (const FontName& font : kFonts) {
+        if (font.number == number)
+            return &font;
+    }
+    return nullptr;
+}
+
+constexpr short kDefaultFontSize = 12;
+
+} // namespace
+
+void GetFNum(ConstStr255Param name, short* familyID)
+{
+    if (!familyID)
+        return;
+    *familyID = 0;
+    if (!name)
+        return;
+    for (const FontName& font : kFonts) {
+        size_t length = std::strlen(font.name);
+        if (length == name[0] && strncasecmp(font.name, reinterpret_cast<const char*>(name + 1), length) == 0) {
+            *familyID = font.number;
+            return;
+        }
+    }
+}
+
+void GetFontName(short familyID, Str255 name)
+{
+    if (!name)
+        return;
+    const FontName* font = FindFont(familyID);
+    size_t length = font ? std::strlen(font->name) : 0;
+    name[0] = UInt8(length);
+    if (length)
+        std::memcpy(name + 1, font->name, length);
+}
+
+Boolean RealFont(short fontNum, short size)
+{
+    return FindFont(fontNum) && ((size >= 9 && size <= 12) || size == 24);
+}
+
+short GetDefFontSize()
+{
+    return kDefaultFontSize;
+}
+
+short GetSysFont()
+{
+    return systemFont;
+}
+
+short GetAppFont()
+{
+    return kFontIDGeneva;
+}

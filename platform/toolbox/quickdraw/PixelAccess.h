@@ -1,0 +1,71 @@
+#pragma once
+
+// Reads and writes the pixels of a bit map or pixel map of any depth, and turns pixel values into
+// colours and direct colours into pixel values. Coordinates are those of the map's bounds; callers keep
+// them inside the bounds.
+
+#include "toolbox/quickdraw/QuickDrawTypes.h"
+
+namespace toolbox {
+
+// Component conversions between 16 bits and the 5 or 8 bits of direct pixels.
+inline UInt16 Expand5(UInt32 c)
+{
+    return UInt16((c << 11) | (c << 6) | (c << 1) | (c >> 4));
+}
+
+inline UInt16 Expand8(UInt32 c)
+{
+    return UInt16(c * 257);
+}
+
+// The pixel of a direct colour in a 16- or 32-bit map.
+inline UInt32 DirectPixelOf(int depth, const RGBColor& color)
+{
+    if (depth == 16)
+        return (UInt32(color.red >> 11) << 10) | (UInt32(color.green >> 11) << 5) | UInt32(color.blue >> 11);
+    return (UInt32(color.red >> 8) << 16) | (UInt32(color.green >> 8) << 8) | UInt32(color.blue >> 8);
+}
+
+class PixelAccess {
+public:
+    // bits is a BitMap (1 bit, black and white) or, with the flag 0x8000 in rowBytes, a PixMap.
+    explicit PixelAccess(const BitMap* bits);
+
+    // A map with pixels, a depth of 1, 2, 4, 8, 16 or 32, rows long enough for its width, a colour table
+    // when indexed, and sides of at most kMaxPixelMapSide.
+    bool IsValid() const { return mValid; }
+    int Depth() const { return mDepth; }
+    bool IsDirect() const { return mDepth >= 16; }
+    CTabHandle Table() const { return mTable; }
+    const Rect& Bounds() const { return mBounds; }
+    long RowBytes() const { return mRowBytes; }
+    UInt8* RowAddress(int v) const { return mBase + long(v - mBounds.top) * mRowBytes; }
+    // The value with every bit of a pixel set.
+    UInt32 PixelMask() const { return mMask; }
+
+    UInt32 Get(int h, int v) const;
+    void Set(int h, int v, UInt32 value) const;
+    // count pixels of row v from h on, into or out of values.
+    void ReadSpan(int h, int v, int count, UInt32* values) const;
+    void WriteSpan(int h, int v, int count, const UInt32* values) const;
+
+    // The colour of a pixel value (16-bit components); an index beyond the table reads as black.
+    RGBColor ColorOf(UInt32 value) const;
+    // The direct pixel value of a colour (depth 16 or 32 only).
+    UInt32 DirectValueOf(const RGBColor& color) const { return DirectPixelOf(mDepth, color); }
+
+    // The bits per component of a direct map, for the indexed ones 16.
+    int ComponentBits() const { return mDepth == 16 ? 5 : (mDepth == 32 ? 8 : 16); }
+
+private:
+    UInt8* mBase = nullptr;
+    long mRowBytes = 0;
+    Rect mBounds {};
+    int mDepth = 0;
+    UInt32 mMask = 0;
+    CTabHandle mTable = nullptr;
+    bool mValid = false;
+};
+
+} // namespace toolbox

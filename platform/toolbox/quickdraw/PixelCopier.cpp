@@ -1,0 +1,307 @@
+#include "toolbox/quickdraw/PixelCopier.h"
+
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/quickdraw/PixelConverter.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/RegionScanner.h"
+#include "toolbox/quickdraw/TransferMode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace toolbox {
+
+namespace {
+
+long FloorDiv(long long a, long long b)
+{
+    long long q = a / b;
+    return long((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
+}
+
+long CeilDiv(long long a, long long b)
+{
+    return -FloorDiv(-a, b);
+}
+
+// One axis of the mapping from destination to source coordinates.
+struct Axis {
+    long dst0, dstLength, src0, srcLength;
+
+    long Map(long x) const { return src0 + FloorDiv((long long)(x - dst0) * srcLength, dstLength); }
+    // The destination coordinates whose source lies in lo .. hi - 1.
+    long First(long lo) const { return dst0 + CeilDiv((long long)(lo - src0) * dstLength, srcLength); }
+    bool Unscaled() const { return srcLength == dstLength; }
+};
+
+Axis Horizontal(const Rect& dst, const Rect& src)
+{
+    return { dst.left, dst.right - dst.left, src.left, src.right - src.left };
+}
+
+Axis Vertical(const Rect& dst, const Rect& src)
+{
+    return { dst.top, dst.bottom - dst.top, src.top, src.bottom - src.top };
+}
+
+// Narrows area to the destination pixels whose source lies inside bounds.
+void LimitToSource(Rect& area, const Axis& h, const Axis& v, const Rect& bounds)
+{
+    auto clamp = [](long x) { return SInt16(std::clamp<long>(x, -32768, 32767)); };
+    area.left = clamp(std::max<long>(area.left, h.First(bounds.left)));
+    area.right = clamp(std::min<long>(area.right, h.First(bounds.right)));
+    area.top = clamp(std::max<long>(area.top, v.First(bounds.top)));
+    area.bottom = clamp(std::min<long>(area.bottom, v.First(bounds.bottom)));
+}
+
+Rect Intersection(const Rect& a, const Rect& b)
+{
+    Rect r = { std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+        std::min(a.right, b.right) };
+    if (EmptyRect(&r))
+        r = { 0, 0, 0, 0 };
+    return r;
+}
+
+// The region of destination pixels to visit, or null when out of memory.
+RgnHandle CopyArea(const Rect& area, RgnHandle maskRgn, GrafPtr clipPort)
+{
+    RgnHandle rgn = NewRgn();
+    if (!rgn)
+        return nullptr;
+    RectRgn(rgn, &area);
+    if (maskRgn)
+        SectRgn(rgn, maskRgn, rgn);
+    if (clipPort) {
+        SectRgn(rgn, clipPort->clipRgn, rgn);
+        SectRgn(rgn, clipPort->visRgn, rgn);
+    }
+    return rgn;
+}
+
+// A copy of the source rows top .. bottom - 1, for copies within one map.
+class SourceSnapshot {
+public:
+    SourceSnapshot(const BitMap* src, int top, int bottom)
+    {
+        bool isPixMap = (src->rowBytes & 0x8000) != 0;
+        long rowBytes = src->rowBytes & (isPixMap ? 0x7FFF : 0x3FFF);
+        PixelAccess original(src);
+        mBytes.resize(size_t(rowBytes) * size_t(bottom - top));
+        if (!mBytes.empty())
+            std::memcpy(mBytes.data(), original.RowAddress(top), mBytes.size());
+        if (isPixMap)
+            mMap = *reinterpret_cast<const PixMap*>(src);
+        else
+            std::memcpy(&mMap, src, sizeof(BitMap));
+        mMap.pmExt = nullptr;
+        mMap.baseAddr = reinterpret_cast<Ptr>(mBytes.data());
+        mMap.bounds.top = SInt16(top);
+        mMap.bounds.bottom = SInt16(bottom);
+    }
+    const BitMap* Bits() const { return reinterpret_cast<const BitMap*>(&mMap); }
+
+private:
+    std::vector<UInt8> mBytes;
+    PixMap mMap {};
+};
+
+bool SameMemory(const BitMap* a, const BitMap* b)
+{
+    PixelAccess x(a);
+    PixelAccess y(b);
+    return x.IsValid() && y.IsValid() && x.RowAddress(x.Bounds().top) == y.RowAddress(y.Bounds().top);
+}
+
+class CopyJob {
+public:
+    CopyJob(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
+        const Rect& area)
+        : mSrc(src)
+        , mDst(dst)
+        , mMask(mask)
+        , mH(Horizontal(request.dstRect, request.srcRect))
+        , mV(Vertical(request.dstRect, request.srcRect))
+        , mMaskH(Horizontal(request.dstRect, request.maskRect))
+        , mMaskV(Vertical(request.dstRect, request.maskRect))
+        , mConverter(src, dst, Coloring(request), GetGDevice())
+        , mMode(request.mode & ~ditherCopy, dst, PixelValueOf(dst, request.colorPort->rgbBkColor),
+              PixelValueOf(dst, request.colorPort->rgbHiliteColor), request.colorPort->rgbOpColor)
+        , mLeft(area.left)
+    {
+        size_t width = size_t(std::max(0, area.right - area.left));
+        mSource.resize(width);
+        mOriginal.resize(width);
+        mResult.resize(width);
+        mColumns.resize(width);
+        for (size_t i = 0; i < width; ++i)
+            mColumns[i] = mH.Map(long(area.left + i));
+        ChooseFastPath();
+    }
+
+    void Span(int y, int left, int right)
+    {
+        int count = right - left;
+        long sy = mV.Map(y);
+        if (mFast == Fast::Bytes) {
+            int bytes = mSrc.Depth() / 8;
+            std::memcpy(mDst.RowAddress(y) + long(left - mDst.Bounds().left) * bytes,
+                mSrc.RowAddress(int(sy)) + long(mColumns[left - mLeft] - mSrc.Bounds().left) * bytes,
+                size_t(count) * bytes);
+            return;
+        }
+        if (mFast == Fast::IndexedTo32) {
+            const UInt8* in = mSrc.RowAddress(int(sy)) + (mColumns[left - mLeft] - mSrc.Bounds().left);
+            auto out = reinterpret_cast<UInt32*>(mDst.RowAddress(y)) + (left - mDst.Bounds().left);
+            const UInt32* lookup = mConverter.Lookup();
+            for (int i = 0; i < count; ++i)
+                out[i] = lookup[in[i]];
+            return;
+        }
+        UInt32* source = mSource.data();
+        ReadSource(int(sy), left, count, source);
+        mConverter.Convert(source, count, source);
+        if (mMode.IsCopy() && !mMask) {
+            mDst.WriteSpan(left, y, count, source);
+            return;
+        }
+        mDst.ReadSpan(left, y, count, mOriginal.data());
+        std::copy_n(mOriginal.data(), count, mResult.data());
+        mMode.Apply(source, mResult.data(), count);
+        if (mMask)
+            WeighByMask(y, left, count);
+        mDst.WriteSpan(left, y, count, mResult.data());
+    }
+
+private:
+    enum class Fast { None, Bytes, IndexedTo32 };
+
+    static SourceColoring Coloring(const CopyRequest& request)
+    {
+        SourceColoring coloring;
+        const RGBColor& fore = request.colorPort->rgbFgColor;
+        const RGBColor& back = request.colorPort->rgbBkColor;
+        bool blackOnWhite = fore.red == 0 && fore.green == 0 && fore.blue == 0 && back.red == 0xFFFF
+            && back.green == 0xFFFF && back.blue == 0xFFFF;
+        int mode = request.mode & ~ditherCopy;
+        coloring.invert = TransferMode::InvertsSource(mode);
+        coloring.colorize = TransferMode::IsBoolean(mode) && !blackOnWhite;
+        coloring.fore = fore;
+        coloring.back = back;
+        return coloring;
+    }
+
+    static UInt32 PixelValueOf(const PixelAccess& dst, const RGBColor& color)
+    {
+        if (dst.IsDirect())
+            return dst.DirectValueOf(color);
+        auto matcher = ColorMatcher::ForTable(dst.Table());
+        return matcher ? matcher->IndexOf(color) : 0;
+    }
+
+    void ChooseFastPath()
+    {
+        bool plainCopy = mMode.IsCopy() && !mMask && mH.Unscaled();
+        if (plainCopy && mConverter.IsIdentity() && mSrc.Depth() == mDst.Depth() && mSrc.Depth() >= 8)
+            mFast = Fast::Bytes;
+        else if (plainCopy && mSrc.Depth() == 8 && mDst.Depth() == 32 && mConverter.Lookup())
+            mFast = Fast::IndexedTo32;
+    }
+
+    void ReadSource(int sy, int left, int count, UInt32* out) const
+    {
+        const long* columns = mColumns.data() + (left - mLeft);
+        if (mH.Unscaled()) {
+            mSrc.ReadSpan(int(columns[0]), sy, count, out);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = mSrc.Get(int(columns[i]), sy);
+    }
+
+    void WeighByMask(int y, int left, int count)
+    {
+        int my = int(mMaskV.Map(y));
+        for (int i = 0; i < count; ++i) {
+            RGBColor weight = mMask->ColorOf(mMask->Get(int(mMaskH.Map(left + i)), my));
+            mResult[i] = mMode.Weigh(mResult[i], mOriginal[i], weight);
+        }
+    }
+
+    const PixelAccess& mSrc;
+    const PixelAccess& mDst;
+    const PixelAccess* mMask;
+    Axis mH, mV, mMaskH, mMaskV;
+    PixelConverter mConverter;
+    TransferMode mMode;
+    int mLeft;
+    Fast mFast = Fast::None;
+    std::vector<UInt32> mSource, mOriginal, mResult;
+    std::vector<long> mColumns;
+};
+
+} // namespace
+
+OSErr PixelCopier::Copy(const CopyRequest& request)
+{
+    if (!request.src || !request.dst || !request.colorPort)
+        return paramErr;
+    PixelAccess dst(request.dst);
+    PixelAccess src(request.src);
+    PixelAccess mask(request.mask);
+    if (!dst.IsValid() || !src.IsValid() || (request.mask && !mask.IsValid()))
+        return paramErr;
+    if (EmptyRect(&request.srcRect) || EmptyRect(&request.dstRect) || (request.mask && EmptyRect(&request.maskRect)))
+        return noErr;
+
+    Rect area = Intersection(request.dstRect, dst.Bounds());
+    LimitToSource(
+        area, Horizontal(request.dstRect, request.srcRect), Vertical(request.dstRect, request.srcRect), src.Bounds());
+    if (request.mask)
+        LimitToSource(area, Horizontal(request.dstRect, request.maskRect), Vertical(request.dstRect, request.maskRect),
+            mask.Bounds());
+    if (EmptyRect(&area))
+        return noErr;
+    RgnHandle rgn = CopyArea(area, request.maskRgn, request.clipPort);
+    if (!rgn)
+        return memFullErr;
+    if (EmptyRgn(rgn)) {
+        DisposeRgn(rgn);
+        return noErr;
+    }
+
+    CopyRequest actual = request;
+    std::unique_ptr<SourceSnapshot> snapshot;
+    if (SameMemory(request.src, request.dst)) {
+        Axis v = Vertical(request.dstRect, request.srcRect);
+        snapshot = std::make_unique<SourceSnapshot>(request.src, int(v.Map(area.top)), int(v.Map(area.bottom - 1)) + 1);
+        actual.src = snapshot->Bits();
+    }
+    PixelAccess source(actual.src);
+    CopyJob job(actual, source, dst, request.mask ? &mask : nullptr, area);
+    ForEachRegionSpan(rgn, [&](int y, int left, int right) { job.Span(y, left, right); });
+    DisposeRgn(rgn);
+    return noErr;
+}
+
+OSErr PixelCopier::Fill(const BitMap* dstBits, RgnHandle fillRgn, UInt32 value, GrafPtr clipPort)
+{
+    PixelAccess dst(dstBits);
+    if (!dst.IsValid() || !fillRgn)
+        return paramErr;
+    RgnHandle rgn = CopyArea(dst.Bounds(), fillRgn, clipPort);
+    if (!rgn)
+        return memFullErr;
+    std::vector<UInt32> values;
+    ForEachRegionSpan(rgn, [&](int y, int left, int right) {
+        values.assign(size_t(right - left), value & dst.PixelMask());
+        dst.WriteSpan(left, y, right - left, values.data());
+    });
+    DisposeRgn(rgn);
+    return noErr;
+}
+
+} // namespace toolbox

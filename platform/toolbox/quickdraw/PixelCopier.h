@@ -1,0 +1,37 @@
+#pragma once
+
+// The engine under CopyBits, CopyMask, CopyDeepMask and ScrollRect: copies a rectangle of one map onto
+// a rectangle of another (nearest-neighbour scaling when the sizes differ), converting pixels and
+// combining them with the destination by a transfer mode, through an optional mask map and mask region,
+// within the destination port's clip and visible regions when asked to.
+//
+// Scaling maps destination column x to source column srcRect.left + floor((x - dstRect.left) * srcWidth
+// / dstWidth), and rows likewise. Only destination pixels whose source (and mask) pixel lies inside its
+// map are touched.
+
+#include "toolbox/quickdraw/QuickDrawTypes.h"
+
+namespace toolbox {
+
+struct CopyRequest {
+    const BitMap* src = nullptr;
+    const BitMap* mask = nullptr; // null: no mask map
+    const BitMap* dst = nullptr;
+    Rect srcRect {};
+    Rect maskRect {};
+    Rect dstRect {};
+    short mode = 0;
+    RgnHandle maskRgn = nullptr;
+    GrafPtr colorPort = nullptr; // fore, back, op and hilite colours
+    GrafPtr clipPort = nullptr; // null: no port clipping
+};
+
+class PixelCopier {
+public:
+    // noErr; paramErr for missing or malformed maps or rectangles; memFullErr.
+    static OSErr Copy(const CopyRequest& request);
+    // Sets every pixel of rgn inside the map (and the port's clip and visible regions) to value.
+    static OSErr Fill(const BitMap* dst, RgnHandle rgn, UInt32 value, GrafPtr clipPort);
+};
+
+} // namespace toolbox

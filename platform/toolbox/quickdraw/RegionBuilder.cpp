@@ -1,0 +1,175 @@
+#include "toolbox/quickdraw/RegionBuilder.h"
+
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/RegionRows.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace toolbox {
+
+namespace {
+
+// Scan-line words that fit: header, data and the final end mark within kMaxRegionBytes.
+constexpr size_t kMaxDataWords = (kMaxRegionBytes - kRegionHeaderBytes) / 2 - 1;
+
+int Clamp(long long value)
+{
+    return int(std::clamp<long long>(value, kMinRegionCoordinate, kMaxRegionCoordinate));
+}
+
+const std::vector<SInt16> kEmptyRow;
+
+} // namespace
+
+RegionBuilder::RegionBuilder() = default;
+
+void RegionBuilder::StartRow(int v, int height)
+{
+    CommitRow();
+    if (mOverflowed || height <= 0)
+        return;
+    int top = Clamp(v);
+    int bottom = Clamp((long long)v + height);
+    if (bottom <= top)
+        return;
+    if (top < mPreviousBottom) {
+        mOutOfOrder = true;
+        return;
+    }
+    mRowOpen = true;
+    mRowTop = top;
+    mRowBottom = bottom;
+    mRow.clear();
+    mRowSorted = true;
+}
+
+void RegionBuilder::AddSpan(int left, int right)
+{
+    if (!mRowOpen)
+        return;
+    left = Clamp(left);
+    right = Clamp(right);
+    if (right <= left)
+        return;
+    if (mRow.empty() || left > mRow.back()) {
+        mRow.push_back(SInt16(left));
+        mRow.push_back(SInt16(right));
+    } else if (mRowSorted && left >= mRow[mRow.size() - 2]) {
+        mRow.back() = SInt16(std::max<int>(mRow.back(), right));
+    } else {
+        mRowSorted = false;
+        mRow.push_back(SInt16(left));
+        mRow.push_back(SInt16(right));
+    }
+}
+
+void RegionBuilder::NormaliseRow()
+{
+    if (mRowSorted)
+        return;
+    std::vector<std::pair<SInt16, SInt16>> spans;
+    spans.reserve(mRow.size() / 2);
+    for (size_t i = 0; i + 1 < mRow.size(); i += 2)
+        spans.emplace_back(mRow[i], mRow[i + 1]);
+    std::sort(spans.begin(), spans.end());
+    mRow.clear();
+    mRowSorted = true;
+    for (const auto& [left, right] : spans)
+        AddSpan(left, right);
+}
+
+void RegionBuilder::CommitRow()
+{
+    if (!mRowOpen)
+        return;
+    NormaliseRow();
+    mRowOpen = false;
+    if (mRowTop > mPreviousBottom)
+        ChangeRow(mPreviousBottom, kEmptyRow);
+    ChangeRow(mRowTop, mRow);
+    mPreviousBottom = mRowBottom;
+}
+
+void RegionBuilder::ChangeRow(int v, const std::vector<SInt16>& row)
+{
+    if (mOverflowed)
+        return;
+    XorPoints(mPreviousRow.data(), mPreviousRow.size(), row.data(), row.size(), mDelta);
+    if (mDelta.empty())
+        return;
+    AppendScanLine(v, mDelta);
+    mPreviousRow = row;
+}
+
+void RegionBuilder::AppendScanLine(int v, const std::vector<SInt16>& points)
+{
+    if (mData.size() + points.size() + 2 > kMaxDataWords) {
+        mOverflowed = true;
+        mData = {};
+        mRow = {};
+        mPreviousRow = {};
+        return;
+    }
+    mData.push_back(SInt16(v));
+    mData.insert(mData.end(), points.begin(), points.end());
+    mData.push_back(kRegionEndMark);
+    if (mScanLines++ == 0) {
+        mFirstV = v;
+        mMinH = points.front();
+        mMaxH = points.back();
+    }
+    mLastV = v;
+    mMinH = std::min<int>(mMinH, points.front());
+    mMaxH = std::max<int>(mMaxH, points.back());
+}
+
+bool RegionBuilder::IsRectangle() const
+{
+    // Two scan lines of two points each: [top, l, r, end, bottom, l, r, end].
+    return mScanLines == 2 && mData.size() == 8 && mData[1] == mData[5] && mData[2] == mData[6];
+}
+
+OSErr RegionBuilder::Finish(RgnHandle rgn)
+{
+    CommitRow();
+    if (!mPreviousRow.empty())
+        ChangeRow(mPreviousBottom, kEmptyRow);
+    OSErr err = noErr;
+    Rect box = { SInt16(mFirstV), SInt16(mMinH), SInt16(mLastV), SInt16(mMaxH) };
+    if (!rgn || mOutOfOrder)
+        err = paramErr;
+    else if (mOverflowed) {
+        Store(rgn, Rect {}, nullptr, 0);
+        err = rgnTooBigErr;
+    } else if (mScanLines == 0)
+        err = Store(rgn, Rect {}, nullptr, 0);
+    else if (IsRectangle())
+        err = Store(rgn, box, nullptr, 0);
+    else {
+        mData.push_back(kRegionEndMark);
+        err = Store(rgn, box, mData.data(), mData.size());
+    }
+    SetQDError(err);
+    return err;
+}
+
+OSErr RegionBuilder::Store(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count)
+{
+    if (!rgn)
+        return paramErr;
+    Handle handle = reinterpret_cast<Handle>(rgn);
+    Size bytes = Size(kRegionHeaderBytes + count * sizeof(SInt16));
+    SetHandleSize(handle, bytes);
+    if (OSErr err = MemError())
+        return err;
+    MacRegion header = { UInt16(bytes), box };
+    std::memcpy(*handle, &header, kRegionHeaderBytes);
+    if (count)
+        std::memcpy(*handle + kRegionHeaderBytes, words, count * sizeof(SInt16));
+    return noErr;
+}
+
+} // namespace toolbox

@@ -1,0 +1,72 @@
+#include "toolbox/quickdraw/RegionRecorder.h"
+
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include <new>
+
+namespace toolbox {
+
+RegionRecorder::RegionRecorder()
+    : mShapes(NewRgn())
+{
+}
+
+RegionRecorder::~RegionRecorder()
+{
+    DisposeRgn(mShapes);
+}
+
+RegionRecorder* RegionRecorder::Of(GrafPtr port)
+{
+    return port ? reinterpret_cast<RegionRecorder*>(port->rgnSave) : nullptr;
+}
+
+bool RegionRecorder::Open(GrafPtr port)
+{
+    delete Take(port);
+    auto recorder = new (std::nothrow) RegionRecorder;
+    if (!recorder || !recorder->mShapes) {
+        delete recorder;
+        return false;
+    }
+    port->rgnSave = reinterpret_cast<Handle>(recorder);
+    return true;
+}
+
+RegionRecorder* RegionRecorder::Take(GrafPtr port)
+{
+    RegionRecorder* recorder = Of(port);
+    if (port)
+        port->rgnSave = nullptr;
+    return recorder;
+}
+
+void RegionRecorder::AddShape(RgnHandle shape)
+{
+    XorRgn(mShapes, shape, mShapes);
+    if (mError == noErr)
+        mError = QDError();
+}
+
+OSErr RegionRecorder::Finish(RgnHandle dst)
+{
+    if (mError != noErr)
+        return mError;
+    RgnHandle lines = NewRgn();
+    if (!lines)
+        return memFullErr;
+    OSErr err = mEdges.Finish(lines);
+    if (err == noErr) {
+        XorRgn(lines, mShapes, lines);
+        err = QDError();
+    }
+    if (err == noErr)
+        CopyRgn(lines, dst);
+    else if (err == rgnTooBigErr)
+        SetEmptyRgn(dst);
+    DisposeRgn(lines);
+    return err;
+}
+
+} // namespace toolbox

@@ -1,0 +1,655 @@
+#include "toolbox/quickdraw/Regions.h"
+
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/RegionRows.h"
+#include "toolbox/quickdraw/RegionScanner.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using toolbox::kMaxRegionBytes;
+using toolbox::kRegionEndMark;
+using toolbox::kRegionHeaderBytes;
+using toolbox::RegionBuilder;
+using toolbox::RegionOp;
+using toolbox::RegionScanner;
+using toolbox::SetQDError;
+
+namespace {
+
+constexpr int kEnd = RegionScanner::kEnd;
+// Far enough outside the coordinate range that clamping later gives the right edge, small enough that
+// sums of such values stay within an int.
+constexpr long long kMappedLimit = 1 << 20;
+
+Handle AsHandle(RgnHandle rgn)
+{
+    return reinterpret_cast<Handle>(rgn);
+}
+
+// The bytes of the region that can be read: its size field, bounded by its handle.
+size_t RegionBytes(RgnHandle rgn)
+{
+    if (!rgn || !*rgn)
+        return 0;
+    Size handleBytes = GetHandleSize(AsHandle(rgn));
+    if (handleBytes < Size(kRegionHeaderBytes))
+        return 0;
+    return std::min<size_t>(size_t(handleBytes), (**rgn).rgnSize);
+}
+
+bool IsRectEmpty(const Rect& r)
+{
+    return r.bottom <= r.top || r.right <= r.left;
+}
+
+bool IsEmpty(RgnHandle rgn)
+{
+    return RegionBytes(rgn) < kRegionHeaderBytes || IsRectEmpty((**rgn).rgnBBox);
+}
+
+bool IsRectangle(RgnHandle rgn)
+{
+    return RegionBytes(rgn) == kRegionHeaderBytes && !IsRectEmpty((**rgn).rgnBBox);
+}
+
+int ClampCoordinate(int value)
+{
+    return std::clamp(value, toolbox::kMinRegionCoordinate, toolbox::kMaxRegionCoordinate);
+}
+
+OSErr StoreRect(RgnHandle rgn, int left, int top, int right, int bottom)
+{
+    Rect box = { SInt16(ClampCoordinate(top)), SInt16(ClampCoordinate(left)), SInt16(ClampCoordinate(bottom)),
+        SInt16(ClampCoordinate(right)) };
+    if (IsRectEmpty(box))
+        box = Rect {};
+    return RegionBuilder::Store(rgn, box, nullptr, 0);
+}
+
+OSErr StoreEmpty(RgnHandle rgn)
+{
+    return RegionBuilder::Store(rgn, Rect {}, nullptr, 0);
+}
+
+OSErr Copy(RgnHandle src, RgnHandle dst)
+{
+    if (!src || !dst)
+        return paramErr;
+    if (src == dst)
+        return noErr;
+    size_t bytes = RegionBytes(src);
+    if (bytes < kRegionHeaderBytes)
+        return StoreEmpty(dst);
+    SetHandleSize(AsHandle(dst), Size(bytes));
+    if (OSErr err = MemError())
+        return err;
+    std::memmove(*dst, *src, bytes);
+    (**dst).rgnSize = UInt16(bytes);
+    return noErr;
+}
+
+// The height of the band of rows from v down to the next scan line (one row after the last, which
+// is empty).
+int BandHeight(int v, int next)
+{
+    return next == kEnd ? 1 : next - v;
+}
+
+// Rebuilds src into dst band by band: each band's rows move to mapV(top) .. mapV(bottom) and addRow
+// gives the builder the spans of its row.
+template <typename MapV, typename AddRow> OSErr RebuildBands(RgnHandle src, RgnHandle dst, MapV mapV, AddRow addRow)
+{
+    RegionBuilder builder;
+    RegionScanner scanner(src);
+    while (scanner.NextV() != kEnd && !builder.Overflowed()) {
+        int v = scanner.NextV();
+        scanner.Advance();
+        int next = scanner.NextV();
+        int top = mapV(v);
+        int bottom = next == kEnd ? top + 1 : mapV(next);
+        builder.StartRow(top, bottom - top);
+        addRow(builder, scanner.Row());
+    }
+    return builder.Finish(dst);
+}
+
+template <typename MapH> void AddMappedSpans(RegionBuilder& builder, const std::vector<SInt16>& row, MapH mapH)
+{
+    for (size_t i = 0; i + 1 < row.size(); i += 2)
+        builder.AddSpan(mapH(row[i]), mapH(row[i + 1]));
+}
+
+// dst = a op (b moved by dvB rows).
+OSErr Combine(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB = 0)
+{
+    RegionBuilder builder;
+    RegionScanner scanA(a);
+    RegionScanner scanB(b, dvB);
+    while (!builder.Overflowed()) {
+        int v = std::min(scanA.NextV(), scanB.NextV());
+        if (v == kEnd)
+            break;
+        if (scanA.NextV() == v)
+            scanA.Advance();
+        if (scanB.NextV() == v)
+            scanB.Advance();
+        builder.StartRow(v, BandHeight(v, std::min(scanA.NextV(), scanB.NextV())));
+        CombineRows(scanA.Row(), scanB.Row(), op, builder);
+    }
+    return builder.Finish(dst);
+}
+
+// The answers that need no scan: an empty operand, or two rectangles meeting.
+bool CombineTrivially(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, OSErr& err)
+{
+    bool emptyA = IsEmpty(a);
+    bool emptyB = IsEmpty(b);
+    if (emptyA && (op == RegionOp::Sect || op == RegionOp::Diff))
+        err = StoreEmpty(dst);
+    else if (emptyB && op == RegionOp::Sect)
+        err = StoreEmpty(dst);
+    else if (emptyB)
+        err = Copy(a, dst);
+    else if (emptyA)
+        err = Copy(b, dst);
+    else if (op == RegionOp::Sect && IsRectangle(a) && IsRectangle(b)) {
+        const Rect& ra = (**a).rgnBBox;
+        const Rect& rb = (**b).rgnBBox;
+        err = StoreRect(dst, std::max(ra.left, rb.left), std::max(ra.top, rb.top), std::min(ra.right, rb.right),
+            std::min(ra.bottom, rb.bottom));
+    } else
+        return false;
+    return true;
+}
+
+void CombinePublic(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst)
+{
+    OSErr err = paramErr;
+    if (a && b && dst && !CombineTrivially(a, b, op, dst, err))
+        err = Combine(a, b, op, dst);
+    SetQDError(err);
+}
+
+OSErr OffsetInPlace(RgnHandle rgn, int dh, int dv)
+{
+    Rect& box = (**rgn).rgnBBox;
+    box = { SInt16(box.top + dv), SInt16(box.left + dh), SInt16(box.bottom + dv), SInt16(box.right + dh) };
+    size_t count = (RegionBytes(rgn) - kRegionHeaderBytes) / sizeof(SInt16);
+    SInt16* words = reinterpret_cast<SInt16*>(reinterpret_cast<char*>(*rgn) + kRegionHeaderBytes);
+    size_t i = 0;
+    while (i < count && words[i] != kRegionEndMark) {
+        words[i++] += dv;
+        for (; i < count && words[i] != kRegionEndMark; ++i)
+            words[i] += dh;
+        ++i;
+    }
+    return noErr;
+}
+
+OSErr OffsetInto(RgnHandle src, int dh, int dv, RgnHandle dst)
+{
+    const Rect& box = (**src).rgnBBox;
+    bool fits = std::min(box.top, box.left) + std::min(dh, dv) >= toolbox::kMinRegionCoordinate
+        && std::max(box.bottom, box.right) + std::max(dh, dv) <= toolbox::kMaxRegionCoordinate;
+    if (fits) {
+        OSErr err = Copy(src, dst);
+        return err ? err : OffsetInPlace(dst, dh, dv);
+    }
+    return RebuildBands(
+        src, dst, [dv](int v) { return v + dv; },
+        [dh](RegionBuilder& builder, const std::vector<SInt16>& row) {
+            AddMappedSpans(builder, row, [dh](int h) { return h + dh; });
+        });
+}
+
+OSErr InsetHorizontally(RgnHandle rgn, int dh)
+{
+    return RebuildBands(
+        rgn, rgn, [](int v) { return v; },
+        [dh](RegionBuilder& builder, const std::vector<SInt16>& row) {
+            for (size_t i = 0; i + 1 < row.size(); i += 2)
+                builder.AddSpan(row[i] + dh, row[i + 1] - dh);
+        });
+}
+
+// Row v of the result is op (intersection to shrink, union to grow) of rows v - reach .. v + reach of
+// rgn. The run of `length` rows is assembled by doubling, so the cost grows with log(reach).
+OSErr InsetVertically(RgnHandle rgn, int dv)
+{
+    RegionOp op = dv > 0 ? RegionOp::Sect : RegionOp::Union;
+    int reach = std::abs(dv);
+    int length = 2 * reach + 1;
+    RgnHandle run = NewRgn();
+    if (!run)
+        return memFullErr;
+    OSErr err = Copy(rgn, run);
+    int covered = 1; // run's row v holds rows v .. v + covered - 1
+    for (int bit = std::bit_width(unsigned(length)) - 2; bit >= 0 && !err; --bit) {
+        err = Combine(run, run, op, run, -covered);
+        covered *= 2;
+        if (!err && ((length >> bit) & 1)) {
+            err = Combine(run, rgn, op, run, -covered);
+            covered += 1;
+        }
+    }
+    if (!err)
+        err = OffsetInto(run, 0, reach, rgn);
+    if (err == rgnTooBigErr)
+        StoreEmpty(rgn);
+    DisposeRgn(run);
+    return err;
+}
+
+long long FloorDivide(long long numerator, long long denominator)
+{
+    long long quotient = numerator / denominator;
+    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
+}
+
+int MapCoordinate(int c, int fromStart, int fromEnd, int toStart, int toEnd)
+{
+    long long mapped = toStart + FloorDivide((long long)(c - fromStart) * (toEnd - toStart), fromEnd - fromStart);
+    return int(std::clamp(mapped, -kMappedLimit, kMappedLimit));
+}
+
+bool RowMeets(const std::vector<SInt16>& row, int left, int right)
+{
+    for (size_t i = 0; i + 1 < row.size(); i += 2) {
+        if (row[i] >= right)
+            return false;
+        if (row[i + 1] > left)
+            return true;
+    }
+    return false;
+}
+
+// Adds the runs of set bits of one bit-map row; the bits past width are ignored.
+void AddBitRuns(RegionBuilder& builder, const UInt8* bits, int width, int left)
+{
+    bool inside = false;
+    int start = 0;
+    int byteCount = (width + 7) / 8;
+    for (int i = 0; i < byteCount; ++i) {
+        UInt8 byte = bits[i];
+        if (byte == (inside ? 0xFF : 0x00))
+            continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            int h = i * 8 + bit;
+            if (h >= width)
+                break;
+            bool set = (byte << bit) & 0x80;
+            if (set == inside)
+                continue;
+            if (set)
+                start = h;
+            else
+                builder.AddSpan(left + start, left + h);
+            inside = set;
+        }
+    }
+    if (inside)
+        builder.AddSpan(left + start, left + width);
+}
+
+// Byte order of stored and in-memory region words.
+UInt16 ReadWord(const UInt8* p, bool bigEndian)
+{
+    return bigEndian ? UInt16((p[0] << 8) | p[1]) : UInt16(p[0] | (p[1] << 8));
+}
+
+constexpr bool kNativeBigEndian = std::endian::native == std::endian::big;
+
+// Checks region data word by word; see toolbox::RegionFromFlattened for the rules.
+class RegionDataChecker {
+public:
+    RegionDataChecker(const void* bytes, size_t length, bool bigEndian)
+        : mBytes(static_cast<const UInt8*>(bytes))
+        , mCount(length / 2)
+        , mBigEndian(bigEndian)
+    {
+    }
+
+    SInt16 Word(size_t index) const { return SInt16(ReadWord(mBytes + 2 * index, mBigEndian)); }
+
+    OSErr Check(size_t length)
+    {
+        if (!mBytes || length < kRegionHeaderBytes)
+            return paramErr;
+        if (length > kMaxRegionBytes)
+            return rgnTooBigErr;
+        if (UInt16(Word(0)) != length)
+            return paramErr;
+        if (length == kRegionHeaderBytes)
+            return noErr;
+        if (length % 2 || !CheckScanLines() || !PointsBalance())
+            return paramErr;
+        Rect box = { Word(1), Word(2), Word(3), Word(4) };
+        Rect extent = { SInt16(mFirstV), SInt16(mMinH), SInt16(mLastV), SInt16(mMaxH) };
+        return std::memcmp(&box, &extent, sizeof(Rect)) == 0 ? OSErr(noErr) : OSErr(paramErr);
+    }
+
+private:
+    bool CheckScanLines()
+    {
+        size_t i = kRegionHeaderBytes / 2;
+        int previousV = kEnd;
+        while (i < mCount) {
+            SInt16 v = Word(i++);
+            if (v == kRegionEndMark)
+                return i == mCount && !mPoints.empty();
+            if (previousV != kEnd && v <= previousV)
+                return false;
+            if (!CheckPoints(i))
+                return false;
+            if (previousV == kEnd)
+                mFirstV = v;
+            mLastV = previousV = v;
+        }
+        return false;
+    }
+
+    bool CheckPoints(size_t& i)
+    {
+        size_t first = mPoints.size();
+        while (i < mCount) {
+            SInt16 h = Word(i++);
+            if (h == kRegionEndMark) {
+                size_t count = mPoints.size() - first;
+                return count > 0 && count % 2 == 0;
+            }
+            if (mPoints.size() > first && h <= mPoints.back())
+                return false;
+            mPoints.push_back(h);
+            mMinH = std::min<int>(mMinH, h);
+            mMaxH = std::max<int>(mMaxH, h);
+        }
+        return false;
+    }
+
+    // Every point must occur an even number of times over all scan lines, or the last row is not empty.
+    bool PointsBalance()
+    {
+        std::sort(mPoints.begin(), mPoints.end());
+        for (size_t i = 0; i < mPoints.size(); i += 2) {
+            if (i + 1 == mPoints.size() || mPoints[i] != mPoints[i + 1])
+                return false;
+        }
+        return true;
+    }
+
+    const UInt8* mBytes;
+    size_t mCount;
+    bool mBigEndian;
+    std::vector<SInt16> mPoints;
+    int mFirstV = 0;
+    int mLastV = 0;
+    int mMinH = kEnd;
+    int mMaxH = -kEnd;
+};
+
+} // namespace
+
+RgnHandle NewRgn()
+{
+    Handle handle = NewHandleClear(Size(kRegionHeaderBytes));
+    if (!handle)
+        return nullptr;
+    RgnHandle rgn = reinterpret_cast<RgnHandle>(handle);
+    (**rgn).rgnSize = UInt16(kRegionHeaderBytes);
+    return rgn;
+}
+
+void DisposeRgn(RgnHandle rgn)
+{
+    if (rgn)
+        DisposeHandle(AsHandle(rgn));
+}
+
+void CopyRgn(RgnHandle srcRgn, RgnHandle dstRgn)
+{
+    SetQDError(Copy(srcRgn, dstRgn));
+}
+
+void SetEmptyRgn(RgnHandle rgn)
+{
+    SetQDError(StoreEmpty(rgn));
+}
+
+void SetRectRgn(RgnHandle rgn, short left, short top, short right, short bottom)
+{
+    SetQDError(StoreRect(rgn, left, top, right, bottom));
+}
+
+void RectRgn(RgnHandle rgn, const Rect* r)
+{
+    SetQDError(r ? StoreRect(rgn, r->left, r->top, r->right, r->bottom) : OSErr(paramErr));
+}
+
+void UnionRgn(RgnHandle srcRgnA, RgnHandle srcRgnB, RgnHandle dstRgn)
+{
+    CombinePublic(srcRgnA, srcRgnB, RegionOp::Union, dstRgn);
+}
+
+void SectRgn(RgnHandle srcRgnA, RgnHandle srcRgnB, RgnHandle dstRgn)
+{
+    CombinePublic(srcRgnA, srcRgnB, RegionOp::Sect, dstRgn);
+}
+
+void DiffRgn(RgnHandle srcRgnA, RgnHandle srcRgnB, RgnHandle dstRgn)
+{
+    CombinePublic(srcRgnA, srcRgnB, RegionOp::Diff, dstRgn);
+}
+
+void XorRgn(RgnHandle srcRgnA, RgnHandle srcRgnB, RgnHandle dstRgn)
+{
+    CombinePublic(srcRgnA, srcRgnB, RegionOp::Xor, dstRgn);
+}
+
+void InsetRgn(RgnHandle rgn, short dh, short dv)
+{
+    if (!rgn) {
+        SetQDError(paramErr);
+        return;
+    }
+    OSErr err = noErr;
+    if (IsEmpty(rgn))
+        err = StoreEmpty(rgn);
+    else if (IsRectangle(rgn)) {
+        const Rect box = (**rgn).rgnBBox;
+        err = StoreRect(rgn, box.left + dh, box.top + dv, box.right - dh, box.bottom - dv);
+    } else {
+        if (dh)
+            err = InsetHorizontally(rgn, dh);
+        if (!err && dv)
+            err = InsetVertically(rgn, dv);
+    }
+    SetQDError(err);
+}
+
+void OffsetRgn(RgnHandle rgn, short dh, short dv)
+{
+    OSErr err = noErr;
+    if (!rgn)
+        err = paramErr;
+    else if (!IsEmpty(rgn) && (dh || dv))
+        err = OffsetInto(rgn, dh, dv, rgn);
+    SetQDError(err);
+}
+
+void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect)
+{
+    if (!rgn || !srcRect || !dstRect || IsRectEmpty(*srcRect) || dstRect->right < dstRect->left
+        || dstRect->bottom < dstRect->top) {
+        SetQDError(paramErr);
+        return;
+    }
+    if (IsEmpty(rgn) || std::memcmp(srcRect, dstRect, sizeof(Rect)) == 0) {
+        SetQDError(noErr);
+        return;
+    }
+    Rect from = *srcRect;
+    Rect to = *dstRect;
+    auto mapV = [from, to](int v) { return MapCoordinate(v, from.top, from.bottom, to.top, to.bottom); };
+    auto mapH = [from, to](int h) { return MapCoordinate(h, from.left, from.right, to.left, to.right); };
+    SetQDError(RebuildBands(rgn, rgn, mapV,
+        [mapH](RegionBuilder& builder, const std::vector<SInt16>& row) { AddMappedSpans(builder, row, mapH); }));
+}
+
+Boolean PtInRgn(Point pt, RgnHandle rgn)
+{
+    if (IsEmpty(rgn))
+        return false;
+    const Rect& box = (**rgn).rgnBBox;
+    if (pt.v < box.top || pt.v >= box.bottom || pt.h < box.left || pt.h >= box.right)
+        return false;
+    if (IsRectangle(rgn))
+        return true;
+    // A pixel is inside when an odd number of inversion points lie at or left of it on the scan lines
+    // at or above it.
+    RegionScanner scanner(rgn, 0, false);
+    bool inside = false;
+    while (scanner.NextV() <= pt.v) {
+        scanner.Advance();
+        const SInt16* points = scanner.Points();
+        size_t count = std::upper_bound(points, points + scanner.PointCount(), pt.h) - points;
+        inside ^= (count & 1) != 0;
+    }
+    return inside;
+}
+
+Boolean RectInRgn(const Rect* r, RgnHandle rgn)
+{
+    if (!r || IsRectEmpty(*r) || IsEmpty(rgn))
+        return false;
+    const Rect& box = (**rgn).rgnBBox;
+    if (r->bottom <= box.top || r->top >= box.bottom || r->right <= box.left || r->left >= box.right)
+        return false;
+    RegionScanner scanner(rgn);
+    while (scanner.NextV() < r->bottom) {
+        scanner.Advance();
+        if (scanner.NextV() > r->top && RowMeets(scanner.Row(), r->left, r->right))
+            return true;
+    }
+    return false;
+}
+
+Boolean EqualRgn(RgnHandle rgnA, RgnHandle rgnB)
+{
+    if (IsEmpty(rgnA) || IsEmpty(rgnB))
+        return IsEmpty(rgnA) && IsEmpty(rgnB);
+    size_t bytes = RegionBytes(rgnA);
+    return bytes == RegionBytes(rgnB) && std::memcmp(*rgnA, *rgnB, bytes) == 0;
+}
+
+Boolean EmptyRgn(RgnHandle rgn)
+{
+    return IsEmpty(rgn);
+}
+
+Rect* GetRegionBounds(RgnHandle region, Rect* bounds)
+{
+    if (bounds)
+        *bounds = IsEmpty(region) ? Rect {} : (**region).rgnBBox;
+    return bounds;
+}
+
+Boolean IsRegionRectangular(RgnHandle region)
+{
+    return RegionBytes(region) == kRegionHeaderBytes;
+}
+
+OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap)
+{
+    OSErr err = paramErr;
+    if (!region || !bMap) {
+        SetQDError(err);
+        return err;
+    }
+    // A pixel map (the 0x8000 flag in rowBytes) is accepted only when it has one bit per pixel.
+    if ((bMap->rowBytes & 0x8000) && reinterpret_cast<const PixMap*>(bMap)->pixelSize != 1) {
+        SetQDError(pixMapTooDeepErr);
+        return pixMapTooDeepErr;
+    }
+    const Rect& bounds = bMap->bounds;
+    int width = bounds.right - bounds.left;
+    int height = bounds.bottom - bounds.top;
+    int rowBytes = bMap->rowBytes & 0x3FFF;
+    if (width <= 0 || height <= 0)
+        err = StoreEmpty(region);
+    else if (bMap->baseAddr && rowBytes * 8 >= width) {
+        RegionBuilder builder;
+        const UInt8* row = reinterpret_cast<const UInt8*>(bMap->baseAddr);
+        for (int v = 0; v < height && !builder.Overflowed(); ++v, row += rowBytes) {
+            builder.StartRow(bounds.top + v);
+            AddBitRuns(builder, row, width, bounds.left);
+        }
+        err = builder.Finish(region);
+    }
+    SetQDError(err);
+    return err;
+}
+
+OSStatus RgnToHandle(RgnHandle region, Handle flattenedRgnDataHdl)
+{
+    size_t bytes = RegionBytes(region);
+    OSErr err = paramErr;
+    if (bytes >= kRegionHeaderBytes && flattenedRgnDataHdl) {
+        std::vector<UInt8> flat(bytes);
+        const SInt16* words = reinterpret_cast<const SInt16*>(*region);
+        for (size_t i = 0; i < bytes / 2; ++i) {
+            UInt16 word = i == 0 ? UInt16(bytes) : UInt16(words[i]);
+            flat[2 * i] = UInt8(word >> 8);
+            flat[2 * i + 1] = UInt8(word);
+        }
+        SetHandleSize(flattenedRgnDataHdl, Size(bytes));
+        err = MemError();
+        if (!err)
+            std::memcpy(*flattenedRgnDataHdl, flat.data(), bytes);
+    }
+    SetQDError(err);
+    return err;
+}
+
+OSStatus HandleToRgn(Handle oldRegion, RgnHandle region)
+{
+    if (!oldRegion || !*oldRegion || !region) {
+        SetQDError(paramErr);
+        return paramErr;
+    }
+    return toolbox::RegionFromFlattened(*oldRegion, size_t(GetHandleSize(oldRegion)), region);
+}
+
+namespace toolbox {
+
+OSErr RegionFromFlattened(const void* bytes, size_t length, RgnHandle region)
+{
+    RegionDataChecker checker(bytes, length, true);
+    OSErr err = region ? checker.Check(length) : OSErr(paramErr);
+    if (!err) {
+        std::vector<SInt16> words(length / 2);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = checker.Word(i);
+        int top = words[1], left = words[2], bottom = words[3], right = words[4];
+        // A rectangle written out as scan lines: [top, l, r, end, bottom, l, r, end, end].
+        bool rectangle = words.size() == 14 && words[6] == words[10] && words[7] == words[11];
+        if (words.size() == 5 || rectangle)
+            err = StoreRect(region, left, top, right, bottom);
+        else
+            err = RegionBuilder::Store(region, { SInt16(top), SInt16(left), SInt16(bottom), SInt16(right) },
+                words.data() + 5, words.size() - 5);
+    }
+    SetQDError(err);
+    return err;
+}
+
+bool IsValidRegionData(const void* bytes, size_t length)
+{
+    return RegionDataChecker(bytes, length, kNativeBigEndian).Check(length) == noErr;
+}
+
+} // namespace toolbox

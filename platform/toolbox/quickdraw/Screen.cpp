@@ -1,0 +1,229 @@
+#include "toolbox/quickdraw/Screen.h"
+
+#include "toolbox/quickdraw/PixelCopier.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The screen's geometry, the desktop and the menu bar strip, and the PNG picture of it all.
+
+namespace {
+
+Point gScreenSize = { kMainDeviceHeight, kMainDeviceWidth };
+bool gSizeFixed = false;
+bool gPainted = false;
+UInt32 gDesktopPixel = 0x005A6E8C;
+
+constexpr UInt32 kWhitePixel = 0x00FFFFFF;
+constexpr UInt32 kBlackPixel = 0x00000000;
+
+UInt32 PixelOf(const RGBColor& color)
+{
+    return (UInt32(color.red >> 8) << 16) | (UInt32(color.green >> 8) << 8) | UInt32(color.blue >> 8);
+}
+
+const UInt32* ScreenRow(short v)
+{
+    const PixMap& map = **(**GetMainDevice()).gdPMap;
+    return reinterpret_cast<const UInt32*>(map.baseAddr + long(v - map.bounds.top) * (map.rowBytes & 0x7FFF));
+}
+
+// Paints the desktop and the menu bar strip the first time the screen is shown as a desktop, so that
+// plain QuickDraw use of the main device keeps its white pixels.
+void PaintOnce()
+{
+    if (gPainted)
+        return;
+    gPainted = true;
+    toolbox::PaintDesktop(GetGrayRgn());
+    toolbox::PaintMenuBarStrip();
+}
+
+class PngFile {
+public:
+    explicit PngFile(const std::string& path)
+        : mFile(std::fopen(path.c_str(), "wb"))
+    {
+    }
+    ~PngFile()
+    {
+        if (mPng)
+            png_destroy_write_struct(&mPng, &mInfo);
+        if (mFile)
+            std::fclose(mFile);
+    }
+    PngFile(const PngFile&) = delete;
+    PngFile& operator=(const PngFile&) = delete;
+
+    bool IsOpen() const { return mFile; }
+
+    // Writes width x height pixels from rows of 0x00RRGGBB words; false on any failure.
+    bool Write(Point size)
+    {
+        mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        mInfo = mPng ? png_create_info_struct(mPng) : nullptr;
+        if (!mInfo)
+            return false;
+        std::vector<png_byte> row(size_t(size.h) * 3);
+        if (setjmp(png_jmpbuf(mPng)))
+            return false;
+        png_init_io(mPng, mFile);
+        png_set_IHDR(mPng, mInfo, size.h, size.v, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(mPng, mInfo);
+        for (short v = 0; v < size.v; ++v) {
+            const UInt32* pixels = ScreenRow(v);
+            for (short h = 0; h < size.h; ++h) {
+                row[size_t(h) * 3] = png_byte(pixels[h] >> 16);
+                row[size_t(h) * 3 + 1] = png_byte(pixels[h] >> 8);
+                row[size_t(h) * 3 + 2] = png_byte(pixels[h]);
+            }
+            png_write_row(mPng, row.data());
+        }
+        png_write_end(mPng, nullptr);
+        return true;
+    }
+
+    bool Close()
+    {
+        FILE* file = mFile;
+        mFile = nullptr;
+        return std::fflush(file) == 0 && std::fclose(file) == 0;
+    }
+
+private:
+    FILE* mFile;
+    png_structp mPng = nullptr;
+    png_infop mInfo = nullptr;
+};
+
+} // namespace
+
+short GetMBarHeight()
+{
+    return toolbox::kMenuBarHeight;
+}
+
+RgnHandle GetGrayRgn()
+{
+    static RgnHandle gray = [] {
+        RgnHandle rgn = NewRgn();
+        Rect desk = toolbox::ScreenBounds();
+        desk.top = toolbox::kMenuBarHeight;
+        RectRgn(rgn, &desk);
+        return rgn;
+    }();
+    return gray;
+}
+
+OSStatus GetAvailableWindowPositioningBounds(GDHandle inDevice, Rect* outAvailableRect)
+{
+    if (!inDevice || !*inDevice || !outAvailableRect)
+        return paramErr;
+    *outAvailableRect = (**inDevice).gdRect;
+    if (inDevice == GetMainDevice() && outAvailableRect->top < toolbox::kMenuBarHeight)
+        outAvailableRect->top = toolbox::kMenuBarHeight;
+    return noErr;
+}
+
+namespace toolbox {
+
+bool SetScreenSize(short width, short height)
+{
+    if (gSizeFixed || width < kMinScreenSide || height < kMinScreenSide || width > kMaxPixelMapSide
+        || height > kMaxPixelMapSide)
+        return false;
+    gScreenSize = { height, width };
+    return true;
+}
+
+Point ScreenSize()
+{
+    gSizeFixed = true;
+    return gScreenSize;
+}
+
+Rect ScreenBounds()
+{
+    Point size = ScreenSize();
+    return Rect { 0, 0, size.v, size.h };
+}
+
+const BitMap* ScreenBits()
+{
+    return reinterpret_cast<const BitMap*>(*(**GetMainDevice()).gdPMap);
+}
+
+UInt32 ScreenPixel(short h, short v)
+{
+    Point size = ScreenSize();
+    if (h < 0 || v < 0 || h >= size.h || v >= size.v)
+        return 0;
+    PaintOnce();
+    return ScreenRow(v)[h] & 0x00FFFFFF;
+}
+
+void FillScreen(RgnHandle rgn, UInt32 value)
+{
+    PaintOnce(); // what is drawn now must not be painted over by the first desktop paint
+    if (rgn)
+        PixelCopier::Fill(ScreenBits(), rgn, value, nullptr);
+}
+
+void FillScreenRect(const Rect& r, UInt32 value)
+{
+    RgnHandle rgn = NewRgn();
+    RectRgn(rgn, &r);
+    FillScreen(rgn, value);
+    DisposeRgn(rgn);
+}
+
+void SetDesktopColor(const RGBColor& color)
+{
+    gDesktopPixel = PixelOf(color);
+}
+
+UInt32 DesktopPixel()
+{
+    return gDesktopPixel;
+}
+
+void PaintDesktop(RgnHandle rgn)
+{
+    PaintOnce();
+    RgnHandle desk = NewRgn();
+    SectRgn(rgn, GetGrayRgn(), desk);
+    FillScreen(desk, gDesktopPixel);
+    DisposeRgn(desk);
+}
+
+void PaintMenuBarStrip()
+{
+    Rect bar = ScreenBounds();
+    bar.bottom = kMenuBarHeight;
+    FillScreenRect(bar, kWhitePixel);
+    bar.top = SInt16(bar.bottom - 1);
+    FillScreenRect(bar, kBlackPixel);
+}
+
+OSErr WriteScreenPNG(const char* path)
+{
+    if (!path || !*path)
+        return paramErr;
+    PaintOnce();
+    std::string temporary = std::string(path) + ".partial";
+    PngFile file(temporary);
+    if (!file.IsOpen())
+        return fnfErr;
+    bool written = file.Write(ScreenSize());
+    if (!file.Close() || !written || std::rename(temporary.c_str(), path) != 0) {
+        std::remove(temporary.c_str());
+        return ioErr;
+    }
+    return noErr;
+}
+
+} // namespace toolbox

@@ -1,0 +1,58 @@
+#pragma once
+
+// Combines converted source pixels with destination pixels by a transfer mode, in the destination's
+// pixel format.
+//
+// Boolean modes: srcCopy replaces; srcOr paints every source pixel that is not the back colour's value
+// (a white source pixel) and srcBic paints those with the back colour; srcXor inverts the destination
+// where the source is black (bits of the indices, or of the colours with black as all ones). The not-
+// modes take the inverted source (the converter inverts it). Arithmetic modes work per component at the
+// destination's component size (5 or 8 bits for direct maps; 16 bits through the colour table for
+// indexed ones): blend weighs source and destination by the op colour, (s * w + d * (max - w)) / max
+// with w taken as a 16-bit weight, truncated; addPin adds and pins at the op colour; addOver adds modulo
+// the component range; subPin takes source from destination and pins at the op colour from below;
+// subOver subtracts modulo the range; addMax and adMin keep the larger or smaller component. transparent
+// copies every source pixel that is not the back colour; hilite swaps the back and hilite colours in the
+// destination under every source pixel that is not the back colour.
+
+#include "toolbox/quickdraw/ColorMatcher.h"
+#include "toolbox/quickdraw/PixelAccess.h"
+
+#include <memory>
+
+namespace toolbox {
+
+class TransferMode {
+public:
+    // mode is a transfer mode without the ditherCopy flag; backValue and hiliteValue are the
+    // destination values of the back and hilite colours.
+    TransferMode(int mode, const PixelAccess& dst, UInt32 backValue, UInt32 hiliteValue, const RGBColor& opColor);
+
+    bool IsCopy() const { return mMode == 0; }
+    // The source colour of a boolean mode is inverted first (the not- modes).
+    static bool InvertsSource(int mode);
+    // Boolean modes colourise their source by the fore and back colours.
+    static bool IsBoolean(int mode);
+
+    // dst[i] = src[i] mode dst[i].
+    void Apply(const UInt32* src, UInt32* dst, int count) const;
+
+    // Weighs result against original per component by a mask colour (black: result, white: original).
+    UInt32 Weigh(UInt32 result, UInt32 original, const RGBColor& mask) const;
+
+private:
+    UInt32 Arithmetic(UInt32 s, UInt32 d) const;
+    UInt32 CombineComponents(UInt32 s, UInt32 d, int bits) const;
+    UInt32 Component(UInt32 s, UInt32 d, int index, UInt32 max) const;
+    RGBColor ColorOf(UInt32 value) const;
+    UInt32 FromColor(const RGBColor& color) const;
+
+    int mMode;
+    const PixelAccess& mDst;
+    UInt32 mBack;
+    UInt32 mHilite;
+    RGBColor mOp;
+    std::shared_ptr<const ColorMatcher> mMatcher;
+};
+
+} // namespace toolbox

@@ -1,0 +1,478 @@
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include "support/QuickDrawTestSupport.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using qdtest::MakeRect;
+using qdtest::World;
+
+namespace {
+
+// Grey tables: index i is 65535 - i * 65535 / (n - 1); 'g8' is table 40, 'g2' table 34.
+enum Table { kStandard, kGrey };
+
+struct ModeCase {
+    const char* name;
+    int srcDepth;
+    Table srcTable;
+    int dstDepth;
+    Table dstTable;
+    short mode;
+    UInt32 src;
+    UInt32 dst;
+    UInt32 expected;
+    RGBColor op = { 0, 0, 0 };
+};
+
+constexpr RGBColor kHalf = { 0x8000, 0x8000, 0x8000 };
+constexpr RGBColor kWhite = { 0xFFFF, 0xFFFF, 0xFFFF };
+
+// Hand-worked single pixels. 32-bit values are 0x00RRGGBB, 16-bit 0RRRRRGGGGGBBBBB, the rest indices.
+const ModeCase kModeCases[] = {
+    // Plain copies between depths.
+    { "32to32copy", 32, kStandard, 32, kStandard, srcCopy, 0x123456, 0xFFFFFF, 0x123456 },
+    { "8to32copy", 8, kStandard, 32, kStandard, srcCopy, 35, 0, 0xFF0000 }, // 35: the cube's pure red
+    { "8to32white", 8, kStandard, 32, kStandard, srcCopy, 0, 0, 0xFFFFFF },
+    { "8ramp", 8, kStandard, 32, kStandard, srcCopy, 215, 0, 0xEE0000 }, // the red ramp starts at 215
+    { "8greyRamp", 8, kStandard, 32, kStandard, srcCopy, 254, 0, 0x111111 },
+    { "1to32set", 1, kStandard, 32, kStandard, srcCopy, 1, 0xFFFFFF, 0x000000 },
+    { "1to32clear", 1, kStandard, 32, kStandard, srcCopy, 0, 0, 0xFFFFFF },
+    { "1to8", 1, kStandard, 8, kStandard, srcCopy, 1, 0, 255 },
+    { "2greyTo32", 2, kGrey, 32, kStandard, srcCopy, 1, 0, 0xAAAAAA },
+    { "4to32", 4, kStandard, 32, kStandard, srcCopy, 6, 0, 0x0000D4 }, // 4-bit blue (0, 0, 0xD400)
+    { "32to4", 32, kStandard, 4, kStandard, srcCopy, 0x0000D4, 0, 6 },
+    { "32toGrey8", 32, kStandard, 8, kGrey, srcCopy, 0x808080, 0, 127 },
+    { "redToGrey8", 8, kStandard, 8, kGrey, srcCopy, 35, 0, 170 }, // mean 21845 = 65535 - 170 * 257
+    { "32to1dark", 32, kStandard, 1, kStandard, srcCopy, 0x101010, 0, 1 },
+    { "32to1light", 32, kStandard, 1, kStandard, srcCopy, 0xF0F0F0, 1, 0 },
+    { "16to32", 16, kStandard, 32, kStandard, srcCopy, (31 << 10) | 16, 0, 0xFF0084 },
+    { "32to16", 32, kStandard, 16, kStandard, srcCopy, 0xFF8008, 0, (31 << 10) | (16 << 5) | 1 },
+    { "grey8to16", 8, kGrey, 16, kStandard, srcCopy, 255, 0x7FFF, 0 },
+
+    // Boolean modes (black is all ones: indices as they are, direct colours complemented).
+    { "notSrcCopy32", 32, kStandard, 32, kStandard, notSrcCopy, 0x123456, 0, 0xEDCBA9 },
+    { "notSrcCopyGrey", 8, kGrey, 8, kGrey, notSrcCopy, 10, 0, 245 },
+    { "notSrcCopy1", 1, kStandard, 1, kStandard, notSrcCopy, 1, 1, 0 },
+    { "srcOrBlack", 32, kStandard, 32, kStandard, srcOr, 0x000000, 0x123456, 0x000000 },
+    { "srcOrWhite", 32, kStandard, 32, kStandard, srcOr, 0xFFFFFF, 0x123456, 0x123456 },
+    { "srcOr1to8", 1, kStandard, 8, kStandard, srcOr, 0, 35, 35 },
+    { "srcXorBlack", 32, kStandard, 32, kStandard, srcXor, 0x000000, 0x123456, 0xEDCBA9 },
+    { "srcXorWhite", 32, kStandard, 32, kStandard, srcXor, 0xFFFFFF, 0x123456, 0x123456 },
+    { "srcXor1to8", 1, kStandard, 8, kStandard, srcXor, 1, 35, 255 - 35 },
+    { "srcBicBlack", 32, kStandard, 32, kStandard, srcBic, 0x000000, 0x123456, 0xFFFFFF },
+    { "srcBicWhite", 1, kStandard, 1, kStandard, srcBic, 0, 1, 1 },
+    { "notSrcOr", 1, kStandard, 32, kStandard, notSrcOr, 0, 0x123456, 0x000000 },
+    { "notSrcBic", 1, kStandard, 32, kStandard, notSrcBic, 1, 0x123456, 0x123456 },
+
+    // Arithmetic modes per 8-bit component: source (200, 100, 0), destination (100, 50, 255).
+    { "blendHalf", 32, kStandard, 32, kStandard, blend, 0xC86400, 0x6432FF, 0x964B7F, kHalf },
+    { "blendAll", 32, kStandard, 32, kStandard, blend, 0xC86400, 0x6432FF, 0xC86400, kWhite },
+    { "blendNone", 32, kStandard, 32, kStandard, blend, 0xC86400, 0x6432FF, 0x6432FF },
+    { "blendThird", 32, kStandard, 32, kStandard, blend, 0xFF6400, 0x000000, 0x552100,
+        { 21845, 21845, 21845 } }, // 255 * 21845 / 65535 = 85, 100 * 21845 / 65535 = 33
+    { "addPinWhite", 32, kStandard, 32, kStandard, addPin, 0xC86400, 0x6432FF, 0xFF96FF, kWhite },
+    { "addPinHalf", 32, kStandard, 32, kStandard, addPin, 0xC86400, 0x6432FF, 0x808080, kHalf },
+    { "addOver", 32, kStandard, 32, kStandard, addOver, 0xC86400, 0x6432FF, 0x2C96FF },
+    { "subPin", 32, kStandard, 32, kStandard, subPin, 0xC86400, 0x6432FF, 0x0000FF },
+    { "subPinHalf", 32, kStandard, 32, kStandard, subPin, 0x0A0A00, 0xFF0500, 0xF58080, kHalf },
+    { "subOver", 32, kStandard, 32, kStandard, subOver, 0xC86400, 0x6432FF, 0x9CCEFF },
+    { "addMax", 32, kStandard, 32, kStandard, addMax, 0xC86400, 0x6432FF, 0xC864FF },
+    { "adMin", 32, kStandard, 32, kStandard, adMin, 0xC86400, 0x6432FF, 0x643200 },
+    { "blend16", 16, kStandard, 16, kStandard, blend, 31 << 10, 0, 15 << 10, kHalf },
+    { "addOver16", 16, kStandard, 16, kStandard, addOver, (20 << 10) | 3, (20 << 10) | 4, (8 << 10) | 7 },
+    { "addMaxFrom8", 8, kStandard, 32, kStandard, addMax, 35, 0x00FF00, 0xFFFF00 },
+    // Indexed destinations combine 16-bit colours: grey 128 (32639) + black (0) = grey 128.
+    { "addOverGrey8", 8, kGrey, 8, kGrey, addOver, 128, 255, 128 },
+    { "adMinGrey8", 8, kGrey, 8, kGrey, adMin, 10, 20, 20 },
+
+    // Transparent and hilite against the back colour (white).
+    { "transparentWhite", 32, kStandard, 32, kStandard, transparent, 0xFFFFFF, 0x123456, 0x123456 },
+    { "transparentColour", 32, kStandard, 32, kStandard, transparent, 0x00FF00, 0x123456, 0x00FF00 },
+    { "transparent8", 8, kStandard, 8, kStandard, transparent, 0, 35, 35 },
+    { "hiliteBack", 1, kStandard, 32, kStandard, hilite, 1, 0xFFFFFF, 0x99CCFF },
+    { "hiliteBackAgain", 1, kStandard, 32, kStandard, hilite, 1, 0x99CCFF, 0xFFFFFF },
+    { "hiliteUntouched", 1, kStandard, 32, kStandard, hilite, 0, 0xFFFFFF, 0xFFFFFF },
+    { "ditherFlag", 32, kStandard, 32, kStandard, srcCopy | ditherCopy, 0x123456, 0, 0x123456 },
+};
+
+CTabHandle TableFor(int depth, Table table)
+{
+    return depth <= 8 ? GetCTable(short(table == kGrey ? 32 + depth : depth)) : nullptr;
+}
+
+class CopyBitsModes : public testing::TestWithParam<ModeCase> { };
+
+TEST_P(CopyBitsModes, CombinesOnePixelAsWorkedOut)
+{
+    const ModeCase& c = GetParam();
+    CTabHandle srcTable = TableFor(c.srcDepth, c.srcTable);
+    CTabHandle dstTable = TableFor(c.dstDepth, c.dstTable);
+    World src(c.srcDepth, MakeRect(0, 0, 1, 1), srcTable);
+    World dst(c.dstDepth, MakeRect(0, 0, 1, 1), dstTable);
+    src.SetPixel(0, 0, c.src);
+    dst.SetPixel(0, 0, c.dst);
+    OpColor(&c.op);
+    Rect r = MakeRect(0, 0, 1, 1);
+    CopyBits(src.Bits(), dst.Bits(), &r, &r, c.mode, nullptr);
+    EXPECT_EQ(QDError(), noErr);
+    EXPECT_EQ(dst.Pixel(0, 0), c.expected) << std::hex << "got 0x" << dst.Pixel(0, 0) << ", expected 0x" << c.expected;
+    DisposeCTable(srcTable);
+    DisposeCTable(dstTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyBitsModes, testing::ValuesIn(kModeCases),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// Every source depth to every destination depth keeps black and white (and the pixels stay in their
+// columns, so packed depths are read and written at the right bits).
+TEST(CopyBits, BlackAndWhiteSurviveEveryDepthPair)
+{
+    const int depths[] = { 1, 2, 4, 8, 16, 32 };
+    for (int from : depths) {
+        for (int to : depths) {
+            World src(from, MakeRect(0, 0, 9, 1));
+            World dst(to, MakeRect(0, 0, 9, 1));
+            RGBColor black = { 0, 0, 0 };
+            src.MakeCurrent();
+            for (int h : { 1, 4, 8 })
+                SetCPixel(short(h), 0, &black);
+            dst.MakeCurrent();
+            Rect r = MakeRect(0, 0, 9, 1);
+            CopyBits(src.Bits(), dst.Bits(), &r, &r, srcCopy, nullptr);
+            for (int h = 0; h < 9; ++h) {
+                RGBColor c;
+                GetCPixel(short(h), 0, &c);
+                bool isBlack = h == 1 || h == 4 || h == 8;
+                EXPECT_EQ(c.red, isBlack ? 0 : 0xFFFF) << from << " -> " << to << " at " << h;
+            }
+        }
+    }
+}
+
+TEST(CopyBits, IndicesPassUnchangedBetweenTablesOfTheSameColours)
+{
+    // Entries 1 and 2 are the same red: only passing indices keeps index 2.
+    CTabHandle table = GetCTable(4);
+    (**table).ctTable[2].rgb = (**table).ctTable[1].rgb;
+    CTabChanged(table);
+    CTabHandle copy = table;
+    Handle h = reinterpret_cast<Handle>(copy);
+    ASSERT_EQ(HandToHand(&h), noErr);
+    copy = reinterpret_cast<CTabHandle>(h);
+    CTabChanged(copy);
+    ASSERT_NE((**copy).ctSeed, (**table).ctSeed);
+
+    World src(4, MakeRect(0, 0, 1, 1), table);
+    World same(4, MakeRect(0, 0, 1, 1), table);
+    World equal(4, MakeRect(0, 0, 1, 1), copy);
+    src.SetPixel(0, 0, 2);
+    Rect r = MakeRect(0, 0, 1, 1);
+    CopyBits(src.Bits(), same.Bits(), &r, &r, srcCopy, nullptr);
+    CopyBits(src.Bits(), equal.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(same.Pixel(0, 0), 2u);
+    EXPECT_EQ(equal.Pixel(0, 0), 2u);
+
+    // A table of other colours maps by colour: index 2 of the source is white in a reversed grey table.
+    CTabHandle reversed = GetCTable(36);
+    for (int i = 0; i < 16; ++i)
+        (**reversed).ctTable[i].rgb = (**table).ctTable[15 - i].rgb;
+    CTabChanged(reversed);
+    World other(4, MakeRect(0, 0, 1, 1), reversed);
+    src.SetPixel(0, 0, 0);
+    CopyBits(src.Bits(), other.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(other.Pixel(0, 0), 15u);
+    DisposeCTable(table);
+    DisposeCTable(copy);
+    DisposeCTable(reversed);
+}
+
+TEST(CopyBits, ColourisesBooleanCopiesByForeAndBackColours)
+{
+    CTabHandle greys = GetCTable(40);
+    World src1(1, MakeRect(0, 0, 2, 1));
+    World srcGrey(8, MakeRect(0, 0, 1, 1), greys);
+    DisposeCTable(greys);
+    World dst(32, MakeRect(0, 0, 2, 1));
+    src1.SetPixel(0, 0, 1);
+    srcGrey.SetPixel(0, 0, 127); // 65535 - 127 * 257 = 32896
+    RGBColor red = { 0xFFFF, 0, 0 };
+    RGBColor blue = { 0, 0, 0xFFFF };
+    RGBForeColor(&red);
+    RGBBackColor(&blue);
+    Rect r = MakeRect(0, 0, 2, 1);
+    CopyBits(src1.Bits(), dst.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(dst.Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(dst.Pixel(1, 0), 0x0000FFu);
+
+    // srcOr paints only the set bits, in the fore colour.
+    dst.Fill(0x00FF00);
+    BackColor(whiteColor);
+    CopyBits(src1.Bits(), dst.Bits(), &r, &r, srcOr, nullptr);
+    EXPECT_EQ(dst.Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(dst.Pixel(1, 0), 0x00FF00u);
+
+    // A grey between black on red keeps its level in red only.
+    ForeColor(blackColor);
+    RGBBackColor(&red);
+    Rect one = MakeRect(0, 0, 1, 1);
+    CopyBits(srcGrey.Bits(), dst.Bits(), &one, &one, srcCopy, nullptr);
+    EXPECT_EQ(dst.Pixel(0, 0), 0x800000u);
+    BackColor(whiteColor);
+}
+
+TEST(CopyBits, StretchesAndShrinksByNearestNeighbour)
+{
+    World src(8, MakeRect(10, 20, 13, 21));
+    World dst(8, MakeRect(0, 0, 6, 2));
+    for (int h = 0; h < 3; ++h)
+        src.SetPixel(10 + h, 20, UInt32(h + 1));
+    Rect from = MakeRect(10, 20, 13, 21);
+    Rect wide = MakeRect(0, 0, 6, 2);
+    CopyBits(src.Bits(), dst.Bits(), &from, &wide, srcCopy, nullptr);
+    const UInt32 doubled[] = { 1, 1, 2, 2, 3, 3 };
+    for (int v = 0; v < 2; ++v) {
+        for (int h = 0; h < 6; ++h)
+            EXPECT_EQ(dst.Pixel(h, v), doubled[h]) << h << "," << v;
+    }
+
+    // Shrinking 6 -> 2 takes columns floor(x * 6 / 2): 0 and 3.
+    World narrow(8, MakeRect(0, 0, 2, 1));
+    for (int h = 0; h < 6; ++h)
+        dst.SetPixel(h, 0, UInt32(10 + h));
+    Rect row = MakeRect(0, 0, 6, 1);
+    Rect two = MakeRect(0, 0, 2, 1);
+    CopyBits(dst.Bits(), narrow.Bits(), &row, &two, srcCopy, nullptr);
+    EXPECT_EQ(narrow.Pixel(0, 0), 10u);
+    EXPECT_EQ(narrow.Pixel(1, 0), 13u);
+}
+
+TEST(CopyBits, TouchesOnlyPixelsWhoseSourceLiesInsideTheSource)
+{
+    World src(32, MakeRect(0, 0, 2, 2));
+    World dst(32, MakeRect(0, 0, 4, 4));
+    src.Fill(0x112233);
+    dst.Fill(0xABCDEF);
+    Rect from = MakeRect(-1, -1, 3, 3);
+    Rect to = MakeRect(0, 0, 4, 4);
+    CopyBits(src.Bits(), dst.Bits(), &from, &to, srcCopy, nullptr);
+    for (int v = 0; v < 4; ++v) {
+        for (int h = 0; h < 4; ++h) {
+            bool inside = h >= 1 && h <= 2 && v >= 1 && v <= 2;
+            EXPECT_EQ(dst.Pixel(h, v), inside ? 0x112233u : 0xABCDEFu) << h << "," << v;
+        }
+    }
+
+    // A pixel stretched far beyond the coordinate range still covers the whole destination.
+    Rect pixel = MakeRect(1, 1, 2, 2);
+    Rect huge = MakeRect(-30000, -30000, 30000, 30000);
+    dst.Fill(0);
+    src.SetPixel(1, 1, 0x445566);
+    CopyBits(src.Bits(), dst.Bits(), &pixel, &huge, srcCopy, nullptr);
+    EXPECT_EQ(dst.Pixel(0, 0), 0x445566u);
+    EXPECT_EQ(dst.Pixel(3, 3), 0x445566u);
+}
+
+TEST(CopyBits, KeepsToTheMaskRegionAndTheCurrentPortsClip)
+{
+    World src(32, MakeRect(0, 0, 4, 4));
+    World dst(32, MakeRect(0, 0, 4, 4));
+    src.Fill(0x000000);
+    Rect all = MakeRect(0, 0, 4, 4);
+
+    RgnHandle mask = NewRgn();
+    SetRectRgn(mask, 1, 1, 3, 3);
+    CopyBits(src.Bits(), dst.Bits(), &all, &all, srcCopy, mask);
+    int changed = 0;
+    for (int v = 0; v < 4; ++v) {
+        for (int h = 0; h < 4; ++h)
+            changed += dst.Pixel(h, v) == 0;
+    }
+    EXPECT_EQ(changed, 4);
+    EXPECT_EQ(dst.Pixel(1, 1), 0u);
+
+    // The clip of the current port limits copies into its own pixels only.
+    dst.Fill(0xFFFFFF);
+    Rect clip = MakeRect(0, 0, 1, 4);
+    ClipRect(&clip);
+    CopyBits(src.Bits(), dst.Bits(), &all, &all, srcCopy, nullptr);
+    EXPECT_EQ(dst.Pixel(0, 3), 0u);
+    EXPECT_EQ(dst.Pixel(1, 0), 0xFFFFFFu);
+    src.Fill(0xFFFFFF);
+    dst.Fill(0x000000);
+    CopyBits(dst.Bits(), src.Bits(), &all, &all, srcCopy, nullptr);
+    EXPECT_EQ(src.Pixel(3, 3), 0u) << "the clip of the current port does not limit copies elsewhere";
+    DisposeRgn(mask);
+}
+
+TEST(CopyBits, CopiesWithinOneMapAsIfFromACopy)
+{
+    World w(8, MakeRect(0, 0, 1, 4));
+    for (int v = 0; v < 4; ++v)
+        w.SetPixel(0, v, UInt32(v + 1));
+    Rect from = MakeRect(0, 0, 1, 3);
+    Rect to = MakeRect(0, 1, 1, 4);
+    CopyBits(w.Bits(), w.Bits(), &from, &to, srcCopy, nullptr);
+    const UInt32 expected[] = { 1, 1, 2, 3 };
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(w.Pixel(0, v), expected[v]);
+}
+
+int gBitsCalls = 0;
+
+void CountingBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, short mode, RgnHandle maskRgn)
+{
+    ++gBitsCalls;
+    StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
+}
+
+TEST(CopyBits, GoesThroughTheCurrentPortsBitsBottleneck)
+{
+    World src(32, MakeRect(0, 0, 1, 1));
+    World other(32, MakeRect(0, 0, 1, 1));
+    World dst(32, MakeRect(0, 0, 1, 1));
+    CQDProcs procs;
+    SetStdCProcs(&procs);
+    EXPECT_EQ(procs.bitsProc, &StdBits);
+    procs.bitsProc = NewQDBitsUPP(CountingBits);
+    SetPortGrafProcs(dst.Get(), &procs);
+    src.SetPixel(0, 0, 0x123456);
+    Rect r = MakeRect(0, 0, 1, 1);
+    gBitsCalls = 0;
+    CopyBits(src.Bits(), dst.Bits(), &r, &r, srcCopy, nullptr);
+    CopyBits(src.Bits(), other.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(gBitsCalls, 1);
+    EXPECT_EQ(dst.Pixel(0, 0), 0x123456u);
+    EXPECT_EQ(other.Pixel(0, 0), 0x123456u);
+    SetPortGrafProcs(dst.Get(), nullptr);
+}
+
+TEST(CopyBits, CopyMaskAndCopyDeepMaskWeighByTheMask)
+{
+    World src(32, MakeRect(0, 0, 2, 1));
+    World mask1(1, MakeRect(0, 0, 2, 1));
+    CTabHandle greys = GetCTable(40);
+    World maskGrey(8, MakeRect(0, 0, 2, 1), greys);
+    DisposeCTable(greys);
+    World dst(32, MakeRect(0, 0, 2, 1));
+    src.Fill(0xFFFFFF);
+    dst.Fill(0x000000);
+    mask1.SetPixel(1, 0, 1);
+    Rect r = MakeRect(0, 0, 2, 1);
+    CopyMask(src.Bits(), mask1.Bits(), dst.Bits(), &r, &r, &r);
+    EXPECT_EQ(dst.Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(dst.Pixel(1, 0), 0xFFFFFFu);
+
+    // Grey 127 of the mask is 32896 of 65535 white: the source gets the rest, 32639 -> 0x7F.
+    dst.Fill(0x000000);
+    maskGrey.SetPixel(0, 0, 127);
+    maskGrey.SetPixel(1, 0, 0);
+    CopyDeepMask(src.Bits(), maskGrey.Bits(), dst.Bits(), &r, &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(dst.Pixel(0, 0), 0x7F7F7Fu);
+    EXPECT_EQ(dst.Pixel(1, 0), 0x000000u);
+}
+
+TEST(CopyBits, ScrollRectMovesPixelsAndErasesWhatItUncovers)
+{
+    World w(8, MakeRect(0, 0, 4, 1));
+    for (int h = 0; h < 4; ++h)
+        w.SetPixel(h, 0, UInt32(h + 1));
+    Rect r = MakeRect(0, 0, 4, 1);
+    RgnHandle update = NewRgn();
+    ScrollRect(&r, 1, 0, update);
+    const UInt32 expected[] = { 0, 1, 2, 3 };
+    for (int h = 0; h < 4; ++h)
+        EXPECT_EQ(w.Pixel(h, 0), expected[h]);
+    Rect box;
+    GetRegionBounds(update, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 1);
+    DisposeRgn(update);
+}
+
+// Random depths, rectangles (partly outside both maps, scaled either way), modes, masks and regions:
+// pixels outside the destination rectangle never change.
+TEST(CopyBits, RandomCopiesStayInsideTheDestinationRectangle)
+{
+    std::mt19937 random(7);
+    const int depths[] = { 1, 2, 4, 8, 16, 32 };
+    const short modes[] = { srcCopy, srcOr, srcXor, srcBic, notSrcCopy, notSrcBic, blend, addPin, addOver, subPin,
+        transparent, addMax, subOver, adMin, hilite, srcCopy | ditherCopy };
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto randomRect = [&]() {
+        int left = pick(24) - 6;
+        int top = pick(24) - 6;
+        return MakeRect(left, top, left + 1 + pick(20), top + 1 + pick(20));
+    };
+    for (int round = 0; round < 300; ++round) {
+        World src(depths[pick(6)], MakeRect(0, 0, 13, 9));
+        World mask(depths[pick(6)], MakeRect(0, 0, 7, 5));
+        World dst(depths[pick(6)], MakeRect(0, 0, 11, 10));
+        for (int v = 0; v < 9; ++v) {
+            for (int h = 0; h < 13; ++h)
+                src.SetPixel(h, v, UInt32(random()));
+        }
+        for (int v = 0; v < 5; ++v) {
+            for (int h = 0; h < 7; ++h)
+                mask.SetPixel(h, v, UInt32(random()));
+        }
+        for (int v = 0; v < 10; ++v) {
+            for (int h = 0; h < 11; ++h)
+                dst.SetPixel(h, v, UInt32(random()) & (GetPixDepth(dst.Map()) == 32 ? 0xFFFFFF : 0x7FFF));
+        }
+        std::vector<UInt32> before;
+        for (int v = 0; v < 10; ++v) {
+            for (int h = 0; h < 11; ++h)
+                before.push_back(dst.Pixel(h, v));
+        }
+        Rect from = randomRect();
+        Rect to = randomRect();
+        Rect maskRect = randomRect();
+        RgnHandle rgn = NewRgn();
+        SetRectRgn(rgn, short(pick(12)), short(pick(12)), short(pick(12)), short(pick(12)));
+        short mode = modes[pick(16)];
+        if (round % 3 == 0)
+            CopyDeepMask(src.Bits(), mask.Bits(), dst.Bits(), &from, &maskRect, &to, mode, rgn);
+        else
+            CopyBits(src.Bits(), dst.Bits(), &from, &to, mode, round % 2 ? rgn : nullptr);
+        for (int v = 0; v < 10; ++v) {
+            for (int h = 0; h < 11; ++h) {
+                bool inside = h >= to.left && h < to.right && v >= to.top && v < to.bottom;
+                if (!inside) {
+                    ASSERT_EQ(dst.Pixel(h, v), before[size_t(v * 11 + h)]) << "round " << round;
+                }
+            }
+        }
+        DisposeRgn(rgn);
+    }
+}
+
+TEST(CopyBits, RefusesMalformedMapsWithoutTouchingPixels)
+{
+    World dst(32, MakeRect(0, 0, 2, 1));
+    dst.Fill(0xABCDEF);
+    Rect r = MakeRect(0, 0, 2, 1);
+    UInt32 pixels[2] = { 0, 0 };
+    PixMap bad = **GetGWorldPixMap(dst.Get());
+    bad.pmExt = nullptr;
+    bad.baseAddr = reinterpret_cast<Ptr>(pixels);
+
+    bad.pixelSize = 3;
+    CopyBits(reinterpret_cast<BitMap*>(&bad), dst.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(QDError(), paramErr);
+    bad.pixelSize = 32;
+    bad.rowBytes = SInt16(0x8000 | 4); // too short for two 32-bit pixels
+    CopyBits(reinterpret_cast<BitMap*>(&bad), dst.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(QDError(), paramErr);
+    CopyBits(nullptr, dst.Bits(), &r, &r, srcCopy, nullptr);
+    EXPECT_EQ(QDError(), paramErr);
+    EXPECT_EQ(dst.Pixel(0, 0), 0xABCDEFu);
+    EXPECT_EQ(dst.Pixel(1, 0), 0xABCDEFu);
+}
+
+} // namespace

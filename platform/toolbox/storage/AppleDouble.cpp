@@ -1,0 +1,209 @@
+#include "toolbox/storage/AppleDouble.h"
+
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/PosixError.h"
+#include "toolbox/storage/FileNodeTable.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace toolbox {
+
+namespace {
+
+constexpr size_t kHeaderSize = 26;
+constexpr size_t kEntrySize = 12;
+constexpr char kFiller[] = "Mac OS X        ";
+constexpr size_t kMaxCompanionSize = AppleDouble::kMaxResourceForkSize + (size_t(1) << 20);
+
+UInt32 Read32(const UInt8* p)
+{
+    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
+}
+
+UInt16 Read16(const UInt8* p)
+{
+    return UInt16((p[0] << 8) | p[1]);
+}
+
+void Append32(std::vector<UInt8>& out, UInt32 value)
+{
+    out.insert(out.end(), { UInt8(value >> 24), UInt8(value >> 16), UInt8(value >> 8), UInt8(value) });
+}
+
+void Append16(std::vector<UInt8>& out, UInt16 value)
+{
+    out.insert(out.end(), { UInt8(value >> 8), UInt8(value) });
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<UInt8>* bytes, bool* tooLarge)
+{
+    *tooLarge = false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok && size_t(info.st_size) > kMaxCompanionSize) {
+        *tooLarge = true;
+        ok = false;
+    }
+    if (ok) {
+        bytes->resize(size_t(info.st_size));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? size_t(n) : 0;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+OSErr WriteAll(int fd, const std::vector<UInt8>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return OSErrFromErrno(n < 0 ? errno : ENOSPC);
+        done += size_t(n);
+    }
+    return fsync(fd) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
+}
+
+} // namespace
+
+std::string AppleDouble::CompanionPath(const std::string& path)
+{
+    return FileNodeTable::Join(FileNodeTable::ParentOf(path), "._" + FileNodeTable::NameOf(path));
+}
+
+bool AppleDouble::IsCompanionName(const std::string& name)
+{
+    return name.size() > 2 && name.compare(0, 2, "._") == 0;
+}
+
+AppleDouble::AppleDouble()
+    : mFinderInfo(kFinderInfoSize, 0)
+{
+}
+
+void AppleDouble::SetFinderInfo(const UInt8* info)
+{
+    std::memcpy(mFinderInfo.data(), info, kFinderInfoSize);
+}
+
+bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
+{
+    *this = AppleDouble();
+    if (bytes.size() < kHeaderSize || Read32(&bytes[0]) != kMagic || Read32(&bytes[4]) != kVersion)
+        return false;
+    size_t count = Read16(&bytes[24]);
+    if (kHeaderSize + count * kEntrySize > bytes.size())
+        return false;
+    bool sawFinderInfo = false;
+    bool sawResourceFork = false;
+    for (size_t i = 0; i < count; ++i) {
+        const UInt8* entry = &bytes[kHeaderSize + i * kEntrySize];
+        UInt32 id = Read32(entry);
+        UInt64 offset = Read32(entry + 4);
+        UInt64 length = Read32(entry + 8);
+        if (offset + length > bytes.size())
+            return false;
+        std::vector<UInt8> data(bytes.begin() + offset, bytes.begin() + offset + length);
+        if (id == kFinderInfoEntry) {
+            if (sawFinderInfo)
+                return false;
+            sawFinderInfo = true;
+            data.resize(std::max(data.size(), kFinderInfoSize), 0);
+            mFinderInfo = std::move(data);
+        } else if (id == kResourceForkEntry) {
+            if (sawResourceFork || data.size() > kMaxResourceForkSize)
+                return false;
+            sawResourceFork = true;
+            mResourceFork = std::move(data);
+        } else {
+            mOtherEntries.push_back({ id, std::move(data) });
+        }
+    }
+    return true;
+}
+
+std::vector<UInt8> AppleDouble::Serialize() const
+{
+    std::vector<const Entry*> others;
+    for (const Entry& entry : mOtherEntries)
+        others.push_back(&entry);
+    size_t count = 2 + others.size();
+
+    std::vector<UInt8> out;
+    Append32(out, kMagic);
+    Append32(out, kVersion);
+    out.insert(out.end(), kFiller, kFiller + 16);
+    Append16(out, UInt16(count));
+
+    UInt32 offset = UInt32(kHeaderSize + count * kEntrySize);
+    auto appendEntry = [&](UInt32 id, const std::vector<UInt8>& data) {
+        Append32(out, id);
+        Append32(out, offset);
+        Append32(out, UInt32(data.size()));
+        offset += UInt32(data.size());
+    };
+    appendEntry(kFinderInfoEntry, mFinderInfo);
+    appendEntry(kResourceForkEntry, mResourceFork);
+    for (const Entry* entry : others)
+        appendEntry(entry->id, entry->data);
+
+    out.insert(out.end(), mFinderInfo.begin(), mFinderInfo.end());
+    out.insert(out.end(), mResourceFork.begin(), mResourceFork.end());
+    for (const Entry* entry : others)
+        out.insert(out.end(), entry->data.begin(), entry->data.end());
+    return out;
+}
+
+AppleDouble::State AppleDouble::Load(const std::string& path, AppleDouble* record)
+{
+    *record = AppleDouble();
+    std::string companion = CompanionPath(path);
+    std::vector<UInt8> bytes;
+    bool tooLarge = false;
+    if (!ReadWholeFile(companion, &bytes, &tooLarge)) {
+        struct stat info;
+        return (tooLarge || lstat(companion.c_str(), &info) == 0) ? State::Corrupt : State::Absent;
+    }
+    if (record->Parse(bytes))
+        return State::Valid;
+    *record = AppleDouble();
+    return State::Corrupt;
+}
+
+OSErr AppleDouble::Save(const std::string& path) const
+{
+    if (mResourceFork.size() > kMaxResourceForkSize)
+        return dskFulErr;
+    std::string companion = CompanionPath(path);
+    std::string temporary = companion + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return OSErrFromErrno(errno);
+    fchmod(fd, 0644);
+    OSErr err = WriteAll(fd, Serialize());
+    if (close(fd) != 0 && err == noErr)
+        err = OSErrFromErrno(errno);
+    if (err == noErr && rename(temporary.c_str(), companion.c_str()) != 0)
+        err = OSErrFromErrno(errno);
+    if (err != noErr)
+        unlink(temporary.c_str());
+    return err;
+}
+
+} // namespace toolbox

@@ -1,0 +1,14 @@
+#pragma once
+
+// The MoreFiles and MoreFilesX calls the system uses, over the File Manager.
+
+#include "toolbox/storage/Files.h"
+
+// Swaps the contents, Finder information and resource forks of two files; each reference still names
+// the same path afterwards (so the new references equal the old ones).
+OSErr FSExchangeObjectsCompat(const FSRef* sourceRef, const FSRef* destRef, FSRef* newSourceRef, FSRef* newDestRef);
+OSErr FSChangeCreatorType(const FSRef* ref, OSType fileCreator, OSType fileType);
+OSErr FSGetForkSizes(const FSRef* ref, UInt64* dataLogicalSize, UInt64* rsrcLogicalSize);
+OSErr FSGetNodeID(const FSRef* ref, long* nodeID, Boolean* isDirectory);
+OSErr FSGetVRefNum(const FSRef* ref, FSVolumeRefNum* vRefNum);
+OSErr FSpGetDirectoryID(const FSSpec* spec, long* theDirID, Boolean* isDirectory);

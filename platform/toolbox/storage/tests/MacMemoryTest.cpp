@@ -1,0 +1,186 @@
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// Restores an unlimited budget and no grow-zone procedure after each test.
+class MemoryTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetGrowZone(nullptr);
+        toolbox::SetMemoryBudget(0);
+    }
+};
+
+Handle gReserve = nullptr;
+int gGrowZoneCalls = 0;
+
+long ReleaseReserve(Size)
+{
+    ++gGrowZoneCalls;
+    if (!gReserve)
+        return 0;
+    Size freed = GetHandleSize(gReserve);
+    DisposeHandle(gReserve);
+    gReserve = nullptr;
+    return freed;
+}
+
+TEST_F(MemoryTest, HandleLifecycleAndState)
+{
+    Handle h = NewHandleClear(10);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_EQ(GetHandleSize(h), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ((*h)[i], 0);
+    EXPECT_EQ(RecoverHandle(*h), h);
+
+    HLock(h);
+    HPurge(h);
+    HSetRBit(h);
+    EXPECT_EQ(UInt8(HGetState(h)), kHandleLockedMask | kHandlePurgeableMask | kHandleIsResourceMask);
+    HandleState saved = HGetState(h);
+    HUnlock(h);
+    HNoPurge(h);
+    HClrRBit(h);
+    EXPECT_EQ(HGetState(h), 0);
+    HSetState(h, saved);
+    EXPECT_EQ(HGetState(h), saved);
+    HSetState(h, 0);
+
+    std::memcpy(*h, "abcdefghij", 10);
+    SetHandleSize(h, 100000);
+    ASSERT_EQ(MemError(), noErr);
+    EXPECT_EQ(std::memcmp(*h, "abcdefghij", 10), 0);
+    SetHandleSize(h, 3);
+    EXPECT_EQ(GetHandleSize(h), 3);
+
+    Handle copy = h;
+    ASSERT_EQ(HandToHand(&copy), noErr);
+    EXPECT_NE(copy, h);
+    EXPECT_EQ(std::memcmp(*copy, "abc", 3), 0);
+    ASSERT_EQ(HandAndHand(h, copy), noErr);
+    EXPECT_EQ(GetHandleSize(copy), 6);
+    EXPECT_EQ(std::memcmp(*copy, "abcabc", 6), 0);
+    DisposeHandle(copy);
+    DisposeHandle(h);
+    EXPECT_EQ(MemError(), noErr);
+}
+
+TEST_F(MemoryTest, BadHandlesAreRefusedNotTouched)
+{
+    SetHandleSize(nullptr, 4);
+    EXPECT_EQ(MemError(), nilHandleErr);
+    EXPECT_EQ(GetHandleSize(nullptr), 0);
+    EXPECT_EQ(MemError(), nilHandleErr);
+
+    Ptr bogus[2] = {nullptr, nullptr};
+    Handle notAHandle = bogus;
+    EXPECT_EQ(GetHandleSize(notAHandle), 0);
+    EXPECT_EQ(MemError(), memWZErr);
+    DisposeHandle(notAHandle);
+    EXPECT_EQ(MemError(), memWZErr);
+    EXPECT_EQ(NewHandle(-1), nullptr);
+    EXPECT_EQ(MemError(), memSCErr);
+}
+
+TEST_F(MemoryTest, PurgeAndReallocate)
+{
+    Handle h = NewHandle(64);
+    HPurge(h);
+    EmptyHandle(h);
+    EXPECT_TRUE(toolbox::IsPurged(h));
+    EXPECT_EQ(GetHandleSize(h), 0);
+    SetHandleSize(h, 8);
+    EXPECT_EQ(MemError(), nilHandleErr);
+    ReallocateHandle(h, 32);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_FALSE(toolbox::IsPurged(h));
+    EXPECT_EQ(GetHandleSize(h), 32);
+
+    HLock(h);
+    EmptyHandle(h);
+    EXPECT_EQ(MemError(), memPurErr);
+    EXPECT_FALSE(toolbox::IsPurged(h));
+    DisposeHandle(h);
+
+    Handle empty = NewEmptyHandle();
+    EXPECT_TRUE(toolbox::IsPurged(empty));
+    DisposeHandle(empty);
+}
+
+TEST_F(MemoryTest, BudgetPurgesThenAsksTheGrowZone)
+{
+    Size base = toolbox::MemoryInUse();
+    toolbox::SetMemoryBudget(base + 10000);
+
+    Handle purgeable = NewHandle(4000);
+    HPurge(purgeable);
+    gReserve = NewHandle(4000);
+    gGrowZoneCalls = 0;
+    SetGrowZone(ReleaseReserve);
+
+    // 4000 + 4000 + 5000 does not fit: the purgeable block goes first, and that is enough.
+    Handle big = NewHandle(5000);
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(toolbox::IsPurged(purgeable));
+    EXPECT_EQ(gGrowZoneCalls, 0);
+
+    // Now only the grow zone's reserve can make room.
+    Handle bigger = NewHandle(4500);
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_EQ(gGrowZoneCalls, 1);
+    EXPECT_EQ(gReserve, nullptr);
+
+    // Nothing left to give: the request fails and nothing changes.
+    EXPECT_EQ(NewPtr(5000), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    SetHandleSize(big, 6000);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(GetHandleSize(big), 5000);
+    EXPECT_LE(MaxBlock(), 10000 - 9500);
+
+    DisposeHandle(big);
+    DisposeHandle(bigger);
+    DisposeHandle(purgeable);
+    EXPECT_EQ(toolbox::MemoryInUse(), base);
+}
+
+TEST_F(MemoryTest, PointersAndBlockMoves)
+{
+    Ptr p = NewPtrClear(8);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GetPtrSize(p), 8);
+    SetPtrSize(p, 4);
+    EXPECT_EQ(GetPtrSize(p), 4);
+    SetPtrSize(p, 1 << 20);
+    EXPECT_EQ(MemError(), memFullErr);
+    std::memcpy(p, "abcd", 4);
+    BlockMove(p, p + 1, 3); // overlapping
+    EXPECT_EQ(std::memcmp(p, "aabc", 4), 0);
+    BlockZero(p, 4);
+    EXPECT_EQ(p[3], 0);
+    DisposePtr(p);
+    EXPECT_EQ(MemError(), noErr);
+}
+
+TEST_F(MemoryTest, MungerSearchesReplacesAndInserts)
+{
+    Handle h = nullptr;
+    ASSERT_EQ(PtrToHand("one two one", &h, 11), noErr);
+    EXPECT_EQ(Munger(h, 0, "two", 3, nullptr, 0), 4);
+    EXPECT_EQ(Munger(h, 0, "one", 3, "three", 5), 5);
+    EXPECT_EQ(std::string(*h, size_t(GetHandleSize(h))), "three two one");
+    EXPECT_EQ(Munger(h, 6, "zzz", 3, "x", 1), -1);
+    EXPECT_EQ(Munger(h, 0, nullptr, 0, ">", 1), 1);
+    EXPECT_EQ(std::string(*h, size_t(GetHandleSize(h))), ">three two one");
+    DisposeHandle(h);
+}
+
+} // namespace

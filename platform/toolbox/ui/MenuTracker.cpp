@@ -1,0 +1,149 @@
+#include "toolbox/ui/MenuTracker.h"
+
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/MenuBar.h"
+#include "toolbox/ui/MenuBox.h"
+#include "toolbox/ui/WindowGeometry.h"
+
+namespace toolbox {
+
+MenuTracker::~MenuTracker()
+{
+    CloseFrom(0);
+}
+
+SInt32 MenuTracker::TrackBar(Point start)
+{
+    mInBar = true;
+    Follow(start);
+    SInt32 choice = Track();
+    if (!choice)
+        MenuBar::Shared().Hilite(0);
+    return choice;
+}
+
+SInt32 MenuTracker::TrackPopUp(MenuRef menu, const Rect& box)
+{
+    Open(menu, box);
+    return Track();
+}
+
+SInt32 MenuTracker::Track()
+{
+    Point pt;
+    while (StillDown()) {
+        GetGlobalMouse(&pt);
+        Follow(pt);
+    }
+    WaitMouseUp();
+    GetGlobalMouse(&pt);
+    Follow(pt);
+    SInt32 choice = Choice(pt);
+    CloseFrom(0);
+    return choice;
+}
+
+void MenuTracker::Follow(Point pt)
+{
+    if (mInBar && FollowBar(pt))
+        return;
+    MenuItemIndex item = 0;
+    Rect itemRect {};
+    int level = LevelAt(pt, &item, &itemRect);
+    if (level < 0) {
+        // Off every menu: the submenus stay open, nothing is highlighted.
+        if (!mOpen.empty())
+            SetHilite(mOpen.size() - 1, 0, Rect {});
+        return;
+    }
+    if (item != mOpen[size_t(level)].hilited)
+        CloseFrom(size_t(level) + 1);
+    SetHilite(size_t(level), item, itemRect);
+    if (size_t(level) + 1 == mOpen.size())
+        OpenSubmenu(size_t(level));
+}
+
+// A title under the mouse opens its menu in place of the one open. True when pt is in the bar.
+bool MenuTracker::FollowBar(Point pt)
+{
+    Rect title;
+    MenuRef menu = MenuBar::Shared().TitleAt(pt, &title);
+    if (!menu)
+        return pt.v >= 0 && pt.v < kMenuBarHeight && MenuBar::Shared().Visible();
+    if (!mOpen.empty() && mOpen[0].menu == menu)
+        return true;
+    CloseFrom(0);
+    MenuBar::Shared().Hilite(menu->id);
+    MenuBox::CalcSize(menu);
+    Open(menu, MenuBox::BelowTitle(menu, title));
+    return true;
+}
+
+int MenuTracker::LevelAt(Point pt, MenuItemIndex* item, Rect* itemRect) const
+{
+    for (int level = int(mOpen.size()) - 1; level >= 0; --level) {
+        const OpenMenu& open = mOpen[size_t(level)];
+        *item = MenuBox::FindItem(open.menu, open.box, pt, itemRect);
+        if (*item || RectHolds(open.box, pt))
+            return level;
+    }
+    *item = 0;
+    return -1;
+}
+
+void MenuTracker::Open(MenuRef menu, const Rect& box)
+{
+    mOpen.push_back(OpenMenu { menu, box, ScreenSnapshot(box) });
+    MenuBox::Draw(menu, box);
+}
+
+void MenuTracker::CloseFrom(size_t level)
+{
+    while (mOpen.size() > level) {
+        mOpen.back().under.Restore();
+        mOpen.pop_back();
+    }
+}
+
+void MenuTracker::SetHilite(size_t level, MenuItemIndex item, const Rect& itemRect)
+{
+    OpenMenu& open = mOpen[level];
+    if (open.hilited == item)
+        return;
+    MenuBox::Hilite(open.menu, open.box, open.hilited, item);
+    open.hilited = item;
+    open.hilitedRect = itemRect;
+}
+
+void MenuTracker::OpenSubmenu(size_t level)
+{
+    const OpenMenu& open = mOpen[level];
+    const MenuItemRecord* item = open.menu->definition ? nullptr : open.menu->Item(open.hilited);
+    if (!item || !item->HasSubmenu() || !open.menu->enabled || !item->enabled)
+        return;
+    MenuRef submenu = MenuBar::Shared().Find(item->submenu);
+    if (!submenu || submenu == open.menu)
+        return;
+    for (const auto& other : mOpen) {
+        if (other.menu == submenu)
+            return;
+    }
+    MenuBox::CalcSize(submenu);
+    Open(submenu, MenuBox::BesideItem(submenu, open.hilitedRect));
+}
+
+SInt32 MenuTracker::Choice(Point pt) const
+{
+    MenuItemIndex item = 0;
+    Rect itemRect;
+    int level = LevelAt(pt, &item, &itemRect);
+    if (level < 0)
+        return 0;
+    MenuRef menu = mOpen[size_t(level)].menu;
+    const MenuItemRecord* record = menu->definition ? nullptr : menu->Item(item);
+    if (!MenuBox::Choosable(menu, item) || (record && record->HasSubmenu()))
+        return 0;
+    return SInt32((UInt32(UInt16(menu->id)) << 16) | item);
+}
+
+} // namespace toolbox

@@ -1,0 +1,579 @@
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/EventLoopTimers.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Menus.h"
+
+#include "support/CompiledResources.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The standard look: titles from 10 pixels in, boxes below the bar, 18-pixel text items and 9-pixel
+// separators starting one pixel inside the box.
+constexpr short kItemHeight = 18;
+
+Point At(int h, int v)
+{
+    return Point { SInt16(v), SInt16(h) };
+}
+
+struct PString {
+    explicit PString(const std::string& text)
+    {
+        bytes[0] = UInt8(text.size());
+        std::memcpy(bytes + 1, text.data(), text.size());
+    }
+    operator ConstStr255Param() const { return bytes; }
+    Str255 bytes {};
+};
+
+std::string Text(MenuRef menu, short item)
+{
+    Str255 s;
+    GetMenuItemText(menu, item, s);
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+MenuRef MakeMenu(MenuID id, const std::string& title, const std::string& items)
+{
+    MenuRef menu = NewMenu(id, PString(title));
+    AppendMenu(menu, PString(items));
+    return menu;
+}
+
+// The centre of an item of the box whose top is top, left at left, counting only text items above it.
+Point ItemCentre(int left, int top, int item)
+{
+    return At(left + 20, top + 1 + (item - 1) * kItemHeight + kItemHeight / 2);
+}
+
+class MenusTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        toolbox::UseVirtualClock(true);
+        toolbox::ResetEvents();
+        toolbox::ResetMenus();
+    }
+
+    void TearDown() override
+    {
+        ClearMenuBar();
+        for (MenuRef m : made)
+            DisposeMenu(m);
+        toolbox::UseVirtualClock(false);
+    }
+
+    MenuRef Keep(MenuRef menu)
+    {
+        made.push_back(menu);
+        return menu;
+    }
+
+    // File | Edit, Edit holding a submenu 130.
+    void MakeBar()
+    {
+        file = Keep(MakeMenu(128, "File", "New/N;Open/O;(Dimmed/D;-;Quit/Q"));
+        edit = Keep(MakeMenu(129, "Edit", "Undo/Z;More/\x1B!\x82"));
+        sub = Keep(MakeMenu(130, "More", "One;Two"));
+        InsertMenu(file, 0);
+        InsertMenu(edit, 0);
+        InsertMenu(sub, hierMenu);
+        DrawMenuBar();
+    }
+
+    // Takes the press from the queue as the event loop would and tracks it.
+    static SInt32 Select(const std::vector<Point>& path)
+    {
+        toolbox::PostDrag(path);
+        EventRecord event;
+        EXPECT_TRUE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+        EXPECT_EQ(event.what, mouseDown);
+        SInt32 choice = MenuSelect(event.where);
+        EXPECT_FALSE(EventAvail(mDownMask | mUpMask, &event)) << "the release stays queued";
+        return choice;
+    }
+
+    static SInt32 KeyChoice(UInt16 keyCode, UInt16 modifiers)
+    {
+        toolbox::PostKey(keyCode, modifiers);
+        EventRecord event;
+        while (WaitNextEvent(everyEvent, &event, 0, nullptr)) {
+            if (event.what == keyDown)
+                return SInt32(MenuEvent(&event));
+        }
+        ADD_FAILURE() << "no key-down";
+        return 0;
+    }
+
+    std::vector<MenuRef> made;
+    MenuRef file = nullptr;
+    MenuRef edit = nullptr;
+    MenuRef sub = nullptr;
+};
+
+TEST_F(MenusTest, MetacharactersBecomeItemAttributes)
+{
+    struct Case {
+        const char* data;
+        const char* text;
+        bool enabled;
+        UInt8 icon;
+        UInt8 key;
+        UInt8 mark;
+        Style style;
+    };
+    const Case cases[] = {
+        { "Open/O", "Open", true, 0, 'O', 0, 0 },
+        { "Bold<B<U", "Bold", true, 0, 0, 0, bold | underline },
+        { "Checked!\x12", "Checked", true, 0, 0, checkMark, 0 },
+        { "Picture^3", "Picture", true, 3, 0, 0, 0 },
+        { "Dimmed(", "Dimmed", false, 0, 0, 0, 0 },
+        { "(All^1!*<I/K", "All", false, 1, 'K', '*', italic },
+        { "-", "-", false, 0, 0, 0, 0 },
+        { "--- rule", "-", false, 0, 0, 0, 0 },
+        { "Trailing/", "Trailing", true, 0, 0, 0, 0 },
+        { "Odd<Z", "Odd", true, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        MenuRef menu = Keep(MakeMenu(1, "M", c.data));
+        ASSERT_EQ(CountMenuItems(menu), 1) << c.data;
+        CharParameter key = 0, mark = 0;
+        Style style = 0;
+        GetItemCmd(menu, 1, &key);
+        GetItemMark(menu, 1, &mark);
+        GetItemStyle(menu, 1, &style);
+        EXPECT_EQ(Text(menu, 1), c.text) << c.data;
+        EXPECT_EQ(IsMenuItemEnabled(menu, 1), c.enabled) << c.data;
+        EXPECT_EQ(key, c.key) << c.data;
+        EXPECT_EQ(mark, c.mark) << c.data;
+        EXPECT_EQ(style, c.style) << c.data;
+    }
+}
+
+TEST_F(MenusTest, SeparatorsSplitItemsAndInsertionFollowsTheGivenItem)
+{
+    MenuRef menu = Keep(MakeMenu(1, "M", "A;B\rC"));
+    ASSERT_EQ(CountMenuItems(menu), 3);
+    InsertMenuItem(menu, PString("Top"), 0);
+    InsertMenuItem(menu, PString("X;Y"), 2);
+    InsertMenuItem(menu, PString("End"), 99);
+    InsertMenuItem(menu, PString("Negative"), -5);
+    std::vector<std::string> texts;
+    for (short i = 1; i <= CountMenuItems(menu); ++i)
+        texts.push_back(Text(menu, i));
+    EXPECT_EQ(texts, (std::vector<std::string> { "Negative", "Top", "A", "X", "Y", "B", "C", "End" }));
+
+    DeleteMenuItem(menu, 1);
+    DeleteMenuItem(menu, 0);
+    DeleteMenuItem(menu, 99);
+    EXPECT_EQ(DeleteMenuItems(menu, 6, 10), noErr);
+    EXPECT_EQ(CountMenuItems(menu), 5);
+    EXPECT_EQ(Text(menu, 5), "B");
+    EXPECT_EQ(Text(menu, 6), "") << "past the last item";
+}
+
+TEST_F(MenusTest, LiteralTextKeepsMetacharacters)
+{
+    MenuRef menu = Keep(MakeMenu(1, "M", "x;y"));
+    SetMenuItemText(menu, 1, PString("Save/S;(As<B"));
+    EXPECT_EQ(CountMenuItems(menu), 2);
+    EXPECT_EQ(Text(menu, 1), "Save/S;(As<B");
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 1));
+    CharParameter key = 1;
+    GetItemCmd(menu, 1, &key);
+    EXPECT_EQ(key, 0);
+
+    SetMenuItemText(menu, 2, PString("-3 dB"));
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 2)) << "a leading hyphen alone is no separator";
+    SetMenuItemText(menu, 2, PString("-"));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 2)) << "\"-\" is a separator";
+    EXPECT_EQ(AppendMenuItemText(menu, PString("a;b")), noErr);
+    EXPECT_EQ(CountMenuItems(menu), 3);
+    EXPECT_EQ(Text(menu, 3), "a;b");
+}
+
+TEST_F(MenusTest, EnablingMarksAndItemZero)
+{
+    MenuRef menu = Keep(MakeMenu(5, "M", "A;B;C"));
+    DisableMenuItem(menu, 2);
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 1));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 2));
+    DisableMenuItem(menu, 0);
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 0));
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 1)) << "item 0 leaves the items' own states";
+    EnableMenuItem(menu, 0);
+    EnableMenuItem(menu, 2);
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 2));
+    DisableAllMenuItems(menu);
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 0));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 3));
+    EnableAllMenuItems(menu);
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 3));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 4)) << "no such item";
+
+    CharParameter mark = 0;
+    CheckMenuItem(menu, 1, true);
+    GetItemMark(menu, 1, &mark);
+    EXPECT_EQ(mark, checkMark);
+    CheckMenuItem(menu, 1, false);
+    GetItemMark(menu, 1, &mark);
+    EXPECT_EQ(mark, noMark);
+    SetMenuFont(menu, 0, 0, char(0xC3));
+    CheckMenuItem(menu, 3, true);
+    GetItemMark(menu, 3, &mark);
+    EXPECT_EQ(mark, 0xC3);
+
+    UInt32 refCon = 0;
+    EXPECT_EQ(SetMenuItemRefCon(menu, 2, 0xCAFEF00D), noErr);
+    EXPECT_EQ(GetMenuItemRefCon(menu, 2, &refCon), noErr);
+    EXPECT_EQ(refCon, 0xCAFEF00Du);
+    EXPECT_EQ(SetMenuItemRefCon(menu, 4, 1), paramErr);
+
+    // Calls on no menu do nothing.
+    EnableMenuItem(nullptr, 1);
+    CheckMenuItem(nullptr, 1, true);
+    AppendMenu(nullptr, PString("x"));
+    EXPECT_EQ(CountMenuItems(nullptr), 0);
+}
+
+TEST_F(MenusTest, SubmenuItemsCarryTheSubmenuID)
+{
+    MenuRef menu = Keep(MakeMenu(5, "M", "Sub/\x1B!\x82;Plain"));
+    MenuID id = 0;
+    EXPECT_EQ(GetMenuItemHierarchicalID(menu, 1, &id), noErr);
+    EXPECT_EQ(id, 130);
+    SetItemCmd(menu, 2, hMenuCmd);
+    SetItemMark(menu, 2, 140);
+    EXPECT_EQ(GetMenuItemHierarchicalID(menu, 2, &id), noErr);
+    EXPECT_EQ(id, 140);
+    EXPECT_EQ(SetMenuItemHierarchicalID(menu, 2, 0), noErr);
+    CharParameter key = 1;
+    GetItemCmd(menu, 2, &key);
+    EXPECT_EQ(key, 0);
+}
+
+TEST_F(MenusTest, BarKeepsOrderAndFindsMenusByID)
+{
+    MenuRef a = Keep(NewMenu(1, PString("A")));
+    MenuRef b = Keep(NewMenu(2, PString("B")));
+    MenuRef c = Keep(NewMenu(3, PString("C")));
+    MenuRef s = Keep(NewMenu(4, PString("S")));
+    InsertMenu(a, 0);
+    InsertMenu(c, 0);
+    InsertMenu(b, 3);
+    InsertMenu(s, hierMenu);
+    InsertMenu(Keep(NewMenu(1, PString("Again"))), 0);
+    EXPECT_EQ(GetMenuHandle(1), a) << "the first of an id stays";
+    EXPECT_EQ(GetMenuRef(4), s);
+
+    Handle list = GetMenuBar();
+    ASSERT_NE(list, nullptr);
+    DeleteMenu(2);
+    EXPECT_EQ(GetMenuHandle(2), nullptr);
+    ClearMenuBar();
+    EXPECT_EQ(GetMenuHandle(1), nullptr);
+    SetMenuBar(list);
+    DisposeHandle(list);
+    EXPECT_EQ(GetMenuHandle(2), b);
+    EXPECT_EQ(GetMenuHandle(4), s);
+
+    // B sits before C: its title lies left of C's.
+    DrawMenuBar();
+    auto highlightedLeft = [](MenuID id) {
+        HiliteMenu(id);
+        for (short h = 0; h < 400; ++h) {
+            if (toolbox::ScreenPixel(h, 2) == 0)
+                return h;
+        }
+        return short(-1);
+    };
+    short bLeft = highlightedLeft(2);
+    short cLeft = highlightedLeft(3);
+    EXPECT_GT(bLeft, 0);
+    EXPECT_LT(bLeft, cLeft);
+    HiliteMenu(0);
+
+    DisposeMenu(s);
+    made.erase(std::find(made.begin(), made.end(), s));
+    EXPECT_EQ(GetMenuHandle(4), nullptr) << "a disposed menu leaves the lists";
+}
+
+TEST_F(MenusTest, MenuBarPixels)
+{
+    MakeBar();
+    const UInt32 white = 0xFFFFFF, black = 0;
+    EXPECT_EQ(toolbox::ScreenPixel(3, 3), white);
+    EXPECT_EQ(toolbox::ScreenPixel(300, 21), black) << "the line under the bar";
+    auto inkIn = [](int left, int right) {
+        int ink = 0;
+        for (int v = 4; v < 18; ++v)
+            for (int h = left; h < right; ++h)
+                ink += toolbox::ScreenPixel(SInt16(h), SInt16(v)) != 0xFFFFFF;
+        return ink;
+    };
+    EXPECT_GT(inkIn(20, 45), 10) << "the title \"File\"";
+    EXPECT_EQ(inkIn(400, 600), 0);
+
+    HiliteMenu(128);
+    EXPECT_EQ(toolbox::ScreenPixel(12, 2), black);
+    EXPECT_EQ(toolbox::ScreenPixel(12, 19), black);
+    HiliteMenu(0);
+    EXPECT_EQ(toolbox::ScreenPixel(12, 2), white);
+
+    HideMenuBar();
+    EXPECT_FALSE(IsMenuBarVisible());
+    EXPECT_EQ(inkIn(20, 45), 0);
+    ShowMenuBar();
+    EXPECT_GT(inkIn(20, 45), 10);
+}
+
+TEST_F(MenusTest, MenuSelectAnswersTheItemUnderTheRelease)
+{
+    MakeBar();
+    Point fileTitle = At(20, 10);
+    struct Case {
+        const char* what;
+        std::vector<Point> path;
+        SInt32 choice;
+    };
+    const Case cases[] = {
+        { "second item", { fileTitle, At(25, 40), ItemCentre(10, 22, 2) }, (128 << 16) | 2 },
+        { "first item straight down", { fileTitle, ItemCentre(10, 22, 1) }, (128 << 16) | 1 },
+        { "disabled item", { fileTitle, ItemCentre(10, 22, 3) }, 0 },
+        { "separator", { fileTitle, At(30, 22 + 1 + 3 * kItemHeight + 4) }, 0 },
+        { "outside", { fileTitle, ItemCentre(10, 22, 1), At(700, 500) }, 0 },
+        { "back on the title", { fileTitle, ItemCentre(10, 22, 1), fileTitle }, 0 },
+        { "across to the next menu", { fileTitle, At(70, 10), At(75, 10), ItemCentre(60, 22, 1) }, (129 << 16) | 1 },
+    };
+    for (const Case& c : cases) {
+        SInt32 choice = Select(c.path);
+        EXPECT_EQ(choice, c.choice) << c.what;
+        HiliteMenu(0);
+    }
+}
+
+TEST_F(MenusTest, MenuSelectRestoresTheScreenAndHonoursDisabledMenus)
+{
+    MakeBar();
+    toolbox::FillScreenRect(Rect { 22, 0, 200, 300 }, 0x123456);
+    Point probe = ItemCentre(10, 22, 2);
+    EXPECT_EQ(Select({ At(20, 10), probe }), (128 << 16) | 2);
+    EXPECT_EQ(toolbox::ScreenPixel(probe.h, probe.v), 0x123456u);
+    HiliteMenu(0);
+
+    DisableMenuItem(file, 0);
+    EXPECT_EQ(Select({ At(20, 10), probe }), 0);
+    EXPECT_EQ(toolbox::ScreenPixel(12, 2), 0xFFFFFFu) << "no choice: the title is unhighlighted";
+}
+
+// A hand that stops moving with the button held: timers keep firing while the menu is open, and the
+// long stillness ends the tracking instead of hanging it.
+TEST_F(MenusTest, TimersFireWhileAMenuIsHeldOpen)
+{
+    MakeBar();
+    int fired = 0;
+    EventLoopTimerRef timer = nullptr;
+    auto count = [](EventLoopTimerRef, void* data) { ++*static_cast<int*>(data); };
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0.05, count, &fired, &timer), noErr);
+    toolbox::PostMouseDown(At(20, 10));
+    toolbox::PostMouseMove(ItemCentre(10, 22, 2));
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+    EXPECT_EQ(MenuSelect(event.where), (128 << 16) | 2);
+    EXPECT_GT(fired, 0);
+    RemoveEventLoopTimer(timer);
+}
+
+TEST_F(MenusTest, HierarchicalChoice)
+{
+    MakeBar();
+    // Edit's title lies after File's: find it by its highlight.
+    Point more = ItemCentre(60, 22, 2);
+    Point edit = At(more.h - 10, 10);
+    SInt32 choice
+        = Select({ edit, ItemCentre(60, 22, 1), more, At(more.h + 40, more.v), At(more.h + 80, more.v + kItemHeight) });
+    EXPECT_EQ(choice, (130 << 16) | 2);
+    HiliteMenu(0);
+    EXPECT_EQ(Select({ edit, more }), 0) << "the submenu's own item is no choice";
+}
+
+TEST_F(MenusTest, CommandKeys)
+{
+    MakeBar();
+    MenuRef save = Keep(MakeMenu(140, "Save", "Save/S;Save As/S"));
+    ASSERT_EQ(SetMenuItemModifiers(save, 2, kMenuShiftModifier), noErr);
+    InsertMenu(save, 0);
+
+    EXPECT_EQ(MenuKey('n'), (128 << 16) | 1);
+    EXPECT_EQ(MenuKey('N'), (128 << 16) | 1);
+    EXPECT_EQ(MenuKey('z'), (129 << 16) | 1);
+    EXPECT_EQ(MenuKey('d'), 0) << "a disabled item";
+    EXPECT_EQ(MenuKey('x'), 0);
+    DisableMenuItem(file, 0);
+    EXPECT_EQ(MenuKey('n'), 0) << "a disabled menu";
+    EnableMenuItem(file, 0);
+
+    const UInt16 kS = 1;
+    EXPECT_EQ(KeyChoice(kS, cmdKey), (140 << 16) | 1);
+    EXPECT_EQ(KeyChoice(kS, cmdKey | shiftKey), (140 << 16) | 2);
+    EXPECT_EQ(KeyChoice(kS, cmdKey | optionKey), 0);
+    EXPECT_EQ(KeyChoice(kS, 0), 0) << "no command key";
+}
+
+// Rows of 20 pixels, 40 wide; the placement message puts the top in h and the left in v.
+void GridDefinition(short message, MenuRef menu, Rect* menuRect, Point hitPt, short* whichItem)
+{
+    switch (message) {
+    case kMenuSizeMsg:
+        SetMenuWidth(menu, 40);
+        SetMenuHeight(menu, 60);
+        break;
+    case kMenuPopUpMsg:
+        *menuRect = Rect { hitPt.h, hitPt.v, SInt16(hitPt.h + 60), SInt16(hitPt.v + 40) };
+        break;
+    case kMenuFindItemMsg: {
+        auto data = reinterpret_cast<MDEFFindItemData*>(whichItem);
+        bool inside = hitPt.h >= menuRect->left && hitPt.h < menuRect->right && hitPt.v >= menuRect->top
+            && hitPt.v < menuRect->bottom;
+        data->trackingData.itemSelected = inside ? MenuItemIndex((hitPt.v - menuRect->top) / 20 + 1) : 0;
+        break;
+    }
+    case kMenuDrawMsg:
+        toolbox::FillScreenRect(*menuRect, 0x00FF00);
+        break;
+    default:
+        break;
+    }
+}
+
+TEST_F(MenusTest, PopUpMenus)
+{
+    MenuRef menu = Keep(MakeMenu(200, "", "Red;Green;Blue"));
+    toolbox::PostDrag({ At(305, 305), At(310, 300 + kItemHeight * 2 + 5) });
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+    // Item 1 lies at the given top: item 3 two rows lower.
+    EXPECT_EQ(PopUpMenuSelect(menu, 300, 300, 1), (200 << 16) | 3);
+
+    MenuDefSpec spec {};
+    spec.defType = kMenuDefProcPtr;
+    spec.u.defProc = NewMenuDefUPP(GridDefinition);
+    MenuRef custom = nullptr;
+    ASSERT_EQ(CreateCustomMenu(&spec, 300, 0, &custom), noErr);
+    Keep(custom);
+    CalcMenuSize(custom);
+    EXPECT_EQ(GetMenuWidth(custom), 40);
+    EXPECT_EQ(GetMenuHeight(custom), 60);
+    toolbox::PostDrag({ At(105, 205), At(110, 245) });
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+    EXPECT_EQ(PopUpMenuSelect(custom, 200, 100, 1), (300 << 16) | 3);
+    EXPECT_NE(toolbox::ScreenPixel(110, 245), 0x00FF00u) << "what the box covered is back";
+
+    spec.u.defProc = nullptr;
+    EXPECT_EQ(CreateCustomMenu(&spec, 301, 0, &custom), paramErr);
+    EXPECT_EQ(PopUpMenuSelect(nullptr, 0, 0, 1), 0);
+}
+
+// A resource file compiled by the resource compiler, open while the test runs.
+class MenuResources : public MenusTest {
+protected:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        std::string folder = quorvex_test::TestHome().MakeFolder("menus-" + std::to_string(++sCount));
+        const std::string source = "resource 'MENU' (128) { 128, textMenuProc, 0x7FFFFFFD, enabled, \"File\", {\n"
+               "  \"New\", noIcon, \"N\", noMark, plain;\n"
+               "  \"Close\", noIcon, \"W\", noMark, plain;\n"
+               "  \"-\", noIcon, noKey, noMark, plain;\n"
+               "  \"Recent\", noIcon, hierarchicalMenu, 131, bold; } };\n"
+               "resource 'MENU' (129) { 129, 0, allEnabled, disabled, \"Edit\", { \"Copy\", noIcon, \"C\", noMark, "
+               "plain; } };\n"
+               "resource 'MENU' (131) { 131, 0, allEnabled, enabled, \"Recent\", { \"a.tif\", noIcon, noKey, "
+               "noMark, plain; } };\n"
+               "resource 'MBAR' (128) { 128, 129 };\n"
+               "resource 'MBAR' (129) { 128, 999 };\n"
+               "resource 'MENU' (130) $\"0082 0000 0000 0000 0000 FFFFFFFF 04 4669\";\n"
+               "resource 'MENU' (132) $\"0084 0000 0000 0000 0000 FFFFFFFF 01 41 03 4E65\";\n"
+               "resource 'MBAR' (130) $\"0003 0080\";\n";
+        file = OpenCompiledResources(folder, "Menus", source);
+        ASSERT_NE(file, kResFileNotOpened);
+    }
+
+    void TearDown() override
+    {
+        if (file != kResFileNotOpened)
+            CloseResFile(file);
+        MenusTest::TearDown();
+    }
+
+    ResFileRefNum file = kResFileNotOpened;
+    static inline int sCount = 0;
+};
+
+TEST_F(MenuResources, MenuBarFromResources)
+{
+    Handle list = GetNewMBar(128);
+    ASSERT_NE(list, nullptr);
+    SetMenuBar(list);
+    DisposeHandle(list);
+    MenuRef fileMenu = Keep(GetMenuHandle(128));
+    MenuRef editMenu = Keep(GetMenuHandle(129));
+    ASSERT_NE(fileMenu, nullptr);
+    ASSERT_NE(editMenu, nullptr);
+    MenuRef recent = Keep(GetMenu(131));
+    ASSERT_NE(recent, nullptr);
+    InsertMenu(recent, hierMenu);
+
+    Str255 title;
+    GetMenuTitle(fileMenu, title);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "File");
+    EXPECT_EQ(CountMenuItems(fileMenu), 4);
+    EXPECT_TRUE(IsMenuItemEnabled(fileMenu, 1));
+    EXPECT_FALSE(IsMenuItemEnabled(fileMenu, 2)) << "enable flag of item 2 clear";
+    EXPECT_FALSE(IsMenuItemEnabled(fileMenu, 3)) << "separator";
+    MenuID hier = 0;
+    GetMenuItemHierarchicalID(fileMenu, 4, &hier);
+    EXPECT_EQ(hier, 131);
+    Style style = 0;
+    GetItemStyle(fileMenu, 4, &style);
+    EXPECT_EQ(style, bold);
+    EXPECT_FALSE(IsMenuItemEnabled(editMenu, 0));
+    EXPECT_GT(GetMenuWidth(fileMenu), 0);
+    EXPECT_EQ(GetMenuHeight(fileMenu), 2 + 3 * kItemHeight + 9);
+
+    EXPECT_EQ(MenuKey('n'), (128 << 16) | 1);
+    EXPECT_EQ(MenuKey('w'), 0);
+    EXPECT_EQ(MenuKey('c'), 0) << "Edit is disabled";
+    DrawMenuBar();
+    Point recentItem = At(30, 22 + 1 + 2 * kItemHeight + 9 + kItemHeight / 2);
+    EXPECT_EQ(Select({ At(20, 10), recentItem, At(recentItem.h + 80, recentItem.v) }), (131 << 16) | 1);
+}
+
+TEST_F(MenuResources, BrokenOrMissingResourcesGiveNoMenu)
+{
+    EXPECT_EQ(GetMenu(500), nullptr);
+    EXPECT_EQ(ResError(), resNotFound);
+    EXPECT_EQ(GetMenu(130), nullptr) << "title cut short";
+    EXPECT_EQ(GetMenu(132), nullptr) << "item cut short";
+    EXPECT_EQ(GetNewMBar(129), nullptr) << "a missing menu";
+    EXPECT_EQ(GetNewMBar(130), nullptr) << "count beyond the data";
+    EXPECT_EQ(GetNewMBar(131), nullptr);
+    EXPECT_EQ(GetMenuHandle(128), nullptr) << "the current bar is unchanged";
+}
+
+} // namespace
