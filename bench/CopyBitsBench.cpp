@@ -1,12 +1,15 @@
-// CopyBits speed on 2048 by 2048 images, against memcpy of the destination's bytes. The "ratio"
-// counter is CopyBits time / memcpy time, the two timed alternately on the same buffers; 32 -> 32
-// srcCopy should stay under 2.
+// CopyBits speed on 2048 by 2048 images. Plain copies are measured against memcpy of the destination's
+// bytes (32 -> 32 srcCopy should stay under 2); stretched copies, as the layer panorama draws every zoom
+// but 100 %, against pixman's nearest-neighbour scaled SRC composite of the same rectangles (32 -> 32
+// should stay within 1.5, 8 -> 32 under 1). The "ratio" counter is our time over the reference's.
+
+#include "Alternating.h"
 
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -35,38 +38,26 @@ struct Worlds {
         DisposeGWorld(src);
         DisposeGWorld(dst);
     }
+    bool IsValid() const { return src && dst; }
+    void Copy(const Rect& from, const Rect& to, short mode = srcCopy) const
+    {
+        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &from, &to, mode, nullptr);
+    }
 };
-
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 void RunCopy(benchmark::State& state, int srcDepth, int dstDepth)
 {
     Worlds worlds(srcDepth, dstDepth);
-    if (!worlds.src || !worlds.dst) {
+    if (!worlds.IsValid()) {
         state.SkipWithError("no worlds");
         return;
     }
-    PixMapHandle dstMap = GetGWorldPixMap(worlds.dst);
-    size_t bytes = size_t(GetPixRowBytes(dstMap)) * kSide;
+    size_t bytes = size_t(GetPixRowBytes(GetGWorldPixMap(worlds.dst))) * kSide;
     std::vector<UInt8> from(bytes, 1);
     std::vector<UInt8> to(bytes);
     Rect r = { 0, 0, kSide, kSide };
-    double copyTime = 0;
-    double memcpyTime = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        CopyBits(GetPortBitMapForCopyBits(worlds.src), GetPortBitMapForCopyBits(worlds.dst), &r, &r, srcCopy, nullptr);
-        auto middle = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-        auto end = std::chrono::steady_clock::now();
-        copyTime += Seconds(middle - start);
-        memcpyTime += Seconds(end - middle);
-    }
-    state.counters["ratio"] = memcpyTime > 0 ? copyTime / memcpyTime : 0;
+    TimeAgainst(
+        state, [&] { worlds.Copy(r, r); }, [&] { std::memcpy(to.data(), from.data(), bytes); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
@@ -80,7 +71,84 @@ void BM_CopyBits8To32(benchmark::State& state)
     RunCopy(state, 8, 32);
 }
 
+// A pixman image over a world's pixels; 8-bit worlds get their colour table as the palette.
+class PixmanImage {
+public:
+    explicit PixmanImage(GWorldPtr world)
+    {
+        PixMapHandle pm = GetGWorldPixMap(world);
+        int depth = (**pm).pixelSize;
+        mImage = pixman_image_create_bits(depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_c8, kSide, kSide,
+            reinterpret_cast<uint32_t*>(GetPixBaseAddr(pm)), int(GetPixRowBytes(pm)));
+        if (depth == 8) {
+            CTabHandle table = (**pm).pmTable;
+            for (int i = 0; i <= (**table).ctSize; ++i) {
+                const RGBColor& c = (**table).ctTable[i].rgb;
+                mPalette.rgba[i] = 0xFF000000u | UInt32(c.red >> 8) << 16 | UInt32(c.green >> 8) << 8 | (c.blue >> 8);
+            }
+            pixman_image_set_indexed(mImage, &mPalette);
+        }
+    }
+    ~PixmanImage() { pixman_image_unref(mImage); }
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+    pixman_image_t* Get() const { return mImage; }
+
+private:
+    pixman_image_t* mImage;
+    pixman_indexed_t mPalette {};
+};
+
+// Copies srcSide by srcSide pixels onto dstSide by dstSide, both from the top left corner.
+void RunStretch(benchmark::State& state, int srcDepth, int srcSide, int dstSide)
+{
+    Worlds worlds(srcDepth, 32);
+    if (!worlds.IsValid()) {
+        state.SkipWithError("no worlds");
+        return;
+    }
+    PixmanImage src(worlds.src);
+    PixmanImage dst(worlds.dst);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_int_to_fixed(srcSide) / dstSide, pixman_int_to_fixed(srcSide) / dstSide);
+    pixman_image_set_transform(src.Get(), &scale);
+    pixman_image_set_filter(src.Get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+    Rect from = { 0, 0, SInt16(srcSide), SInt16(srcSide) };
+    Rect to = { 0, 0, SInt16(dstSide), SInt16(dstSide) };
+    TimeAgainst(
+        state, [&] { worlds.Copy(from, to); },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, src.Get(), nullptr, dst.Get(), 0, 0, 0, 0, 0, 0, dstSide, dstSide);
+        });
+}
+
+// Zoomed in to 150 %: 1365 source pixels fill the 2048 of the destination.
+void BM_CopyBitsStretch32To32ZoomIn(benchmark::State& state)
+{
+    RunStretch(state, 32, 1365, kSide);
+}
+
+// Zoomed out to 67 %.
+void BM_CopyBitsStretch32To32ZoomOut(benchmark::State& state)
+{
+    RunStretch(state, 32, kSide, 1365);
+}
+
+void BM_CopyBitsStretch8To32ZoomIn(benchmark::State& state)
+{
+    RunStretch(state, 8, 1365, kSide);
+}
+
+void BM_CopyBitsStretch8To32ZoomOut(benchmark::State& state)
+{
+    RunStretch(state, 8, kSide, 1365);
+}
+
 } // namespace
 
 BENCHMARK(BM_CopyBits32To32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBits8To32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBitsStretch32To32ZoomIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBitsStretch32To32ZoomOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBitsStretch8To32ZoomIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBitsStretch8To32ZoomOut)->Unit(benchmark::kMillisecond);

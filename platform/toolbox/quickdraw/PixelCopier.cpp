@@ -116,6 +116,15 @@ bool SameMemory(const BitMap* a, const BitMap* b)
     return x.IsValid() && y.IsValid() && x.RowAddress(x.Bounds().top) == y.RowAddress(y.Bounds().top);
 }
 
+// Copies the pixels at the given offsets of a source row into a destination row.
+template <typename Pixel> void Gather(const UInt8* from, const int* offsets, int count, UInt8* to)
+{
+    auto in = reinterpret_cast<const Pixel*>(from);
+    auto out = reinterpret_cast<Pixel*>(to);
+    for (int i = 0; i < count; ++i)
+        out[i] = in[offsets[i]];
+}
+
 class CopyJob {
 public:
     CopyJob(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
@@ -138,46 +147,32 @@ public:
         mResult.resize(width);
         mColumns.resize(width);
         for (size_t i = 0; i < width; ++i)
-            mColumns[i] = mH.Map(long(area.left + i));
+            mColumns[i] = int(mH.Map(long(area.left + i)) - mSrc.Bounds().left);
         ChooseFastPath();
     }
 
-    void Span(int y, int left, int right)
+    // The rows top .. bottom - 1, each covering the spans of row. A row whose source row is that of the
+    // row above repeats what the fast paths wrote there.
+    void Band(int top, int bottom, const std::vector<SInt16>& row)
     {
-        int count = right - left;
-        long sy = mV.Map(y);
-        if (mFast == Fast::Bytes) {
-            int bytes = mSrc.Depth() / 8;
-            std::memcpy(mDst.RowAddress(y) + long(left - mDst.Bounds().left) * bytes,
-                mSrc.RowAddress(int(sy)) + long(mColumns[left - mLeft] - mSrc.Bounds().left) * bytes,
-                size_t(count) * bytes);
-            return;
+        long previousSy = 0;
+        for (int y = top; y < bottom; ++y) {
+            long sy = mV.Map(y);
+            bool repeat = y > top && sy == previousSy && mFast != Fast::None;
+            for (size_t i = 0; i + 1 < row.size(); i += 2) {
+                if (repeat)
+                    RepeatSpan(y, row[i], row[i + 1]);
+                else
+                    Span(y, int(sy), row[i], row[i + 1]);
+            }
+            previousSy = sy;
         }
-        if (mFast == Fast::IndexedTo32) {
-            const UInt8* in = mSrc.RowAddress(int(sy)) + (mColumns[left - mLeft] - mSrc.Bounds().left);
-            auto out = reinterpret_cast<UInt32*>(mDst.RowAddress(y)) + (left - mDst.Bounds().left);
-            const UInt32* lookup = mConverter.Lookup();
-            for (int i = 0; i < count; ++i)
-                out[i] = lookup[in[i]];
-            return;
-        }
-        UInt32* source = mSource.data();
-        ReadSource(int(sy), left, count, source);
-        mConverter.Convert(source, count, source);
-        if (mMode.IsCopy() && !mMask) {
-            mDst.WriteSpan(left, y, count, source);
-            return;
-        }
-        mDst.ReadSpan(left, y, count, mOriginal.data());
-        std::copy_n(mOriginal.data(), count, mResult.data());
-        mMode.Apply(source, mResult.data(), count);
-        if (mMask)
-            WeighByMask(y, left, count);
-        mDst.WriteSpan(left, y, count, mResult.data());
     }
 
 private:
-    enum class Fast { None, Bytes, IndexedTo32 };
+    // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
+    // through the converter's lookup into 32-bit ones.
+    enum class Fast { None, Bytes, Gather, IndexedTo32 };
 
     static SourceColoring Coloring(const CopyRequest& request)
     {
@@ -204,22 +199,81 @@ private:
 
     void ChooseFastPath()
     {
-        bool plainCopy = mMode.IsCopy() && !mMask && mH.Unscaled();
-        if (plainCopy && mConverter.IsIdentity() && mSrc.Depth() == mDst.Depth() && mSrc.Depth() >= 8)
-            mFast = Fast::Bytes;
-        else if (plainCopy && mSrc.Depth() == 8 && mDst.Depth() == 32 && mConverter.Lookup())
+        if (!mMode.IsCopy() || mMask)
+            return;
+        if (mConverter.IsIdentity() && mSrc.Depth() == mDst.Depth() && mSrc.Depth() >= 8)
+            mFast = mH.Unscaled() ? Fast::Bytes : Fast::Gather;
+        else if (mSrc.Depth() == 8 && mDst.Depth() == 32 && mConverter.Lookup())
             mFast = Fast::IndexedTo32;
     }
 
-    void ReadSource(int sy, int left, int count, UInt32* out) const
+    UInt8* DstAddress(int y, int left) const
     {
-        const long* columns = mColumns.data() + (left - mLeft);
+        return mDst.RowAddress(y) + long(left - mDst.Bounds().left) * (mDst.Depth() / 8);
+    }
+
+    void RepeatSpan(int y, int left, int right)
+    {
+        std::memcpy(DstAddress(y, left), DstAddress(y - 1, left), size_t(right - left) * (mDst.Depth() / 8));
+    }
+
+    void Span(int y, int sy, int left, int right)
+    {
+        int count = right - left;
+        const int* columns = mColumns.data() + (left - mLeft);
+        const UInt8* in = mSrc.RowAddress(sy);
+        switch (mFast) {
+        case Fast::Bytes:
+            std::memcpy(
+                DstAddress(y, left), in + long(columns[0]) * (mSrc.Depth() / 8), size_t(count) * (mSrc.Depth() / 8));
+            return;
+        case Fast::Gather:
+            GatherSpan(in, columns, count, DstAddress(y, left));
+            return;
+        case Fast::IndexedTo32: {
+            auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
+            const UInt32* lookup = mConverter.Lookup();
+            for (int i = 0; i < count; ++i)
+                out[i] = lookup[in[columns[i]]];
+            return;
+        }
+        case Fast::None:
+            break;
+        }
+        UInt32* source = mSource.data();
+        ReadSource(sy, columns, count, source);
+        mConverter.Convert(source, count, source);
+        if (mMode.IsCopy() && !mMask) {
+            mDst.WriteSpan(left, y, count, source);
+            return;
+        }
+        mDst.ReadSpan(left, y, count, mOriginal.data());
+        std::copy_n(mOriginal.data(), count, mResult.data());
+        mMode.Apply(source, mResult.data(), count);
+        if (mMask)
+            WeighByMask(y, left, count);
+        mDst.WriteSpan(left, y, count, mResult.data());
+    }
+
+    void GatherSpan(const UInt8* in, const int* columns, int count, UInt8* out) const
+    {
+        if (mSrc.Depth() == 32)
+            Gather<UInt32>(in, columns, count, out);
+        else if (mSrc.Depth() == 16)
+            Gather<UInt16>(in, columns, count, out);
+        else
+            Gather<UInt8>(in, columns, count, out);
+    }
+
+    void ReadSource(int sy, const int* columns, int count, UInt32* out) const
+    {
+        int srcLeft = mSrc.Bounds().left;
         if (mH.Unscaled()) {
-            mSrc.ReadSpan(int(columns[0]), sy, count, out);
+            mSrc.ReadSpan(srcLeft + columns[0], sy, count, out);
             return;
         }
         for (int i = 0; i < count; ++i)
-            out[i] = mSrc.Get(int(columns[i]), sy);
+            out[i] = mSrc.Get(srcLeft + columns[i], sy);
     }
 
     void WeighByMask(int y, int left, int count)
@@ -240,7 +294,7 @@ private:
     int mLeft;
     Fast mFast = Fast::None;
     std::vector<UInt32> mSource, mOriginal, mResult;
-    std::vector<long> mColumns;
+    std::vector<int> mColumns; // for each destination column from mLeft on, its source column in the row
 };
 
 } // namespace
@@ -282,7 +336,7 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     }
     PixelAccess source(actual.src);
     CopyJob job(actual, source, dst, request.mask ? &mask : nullptr, area);
-    ForEachRegionSpan(rgn, [&](int y, int left, int right) { job.Span(y, left, right); });
+    ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { job.Band(top, bottom, row); });
     DisposeRgn(rgn);
     return noErr;
 }

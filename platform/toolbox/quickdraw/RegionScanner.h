@@ -51,8 +51,9 @@ private:
     std::vector<SInt16> mScratch;
 };
 
-// Calls visit(y, left, right) for every span of the region, top to bottom.
-template <typename Visit> void ForEachRegionSpan(RgnHandle rgn, Visit visit)
+// Calls visit(top, bottom, row) for every band of rows top .. bottom - 1 that share the inversion points
+// of row, top to bottom.
+template <typename Visit> void ForEachRegionBand(RgnHandle rgn, Visit visit)
 {
     RegionScanner scanner(rgn);
     while (scanner.NextV() != RegionScanner::kEnd) {
@@ -61,12 +62,19 @@ template <typename Visit> void ForEachRegionSpan(RgnHandle rgn, Visit visit)
         int bottom = scanner.NextV();
         if (bottom == RegionScanner::kEnd)
             break;
-        const std::vector<SInt16>& row = scanner.Row();
+        visit(top, bottom, scanner.Row());
+    }
+}
+
+// Calls visit(y, left, right) for every span of the region, top to bottom.
+template <typename Visit> void ForEachRegionSpan(RgnHandle rgn, Visit visit)
+{
+    ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) {
         for (int y = top; y < bottom; ++y) {
             for (size_t i = 0; i + 1 < row.size(); i += 2)
                 visit(y, row[i], row[i + 1]);
         }
-    }
+    });
 }
 
 } // namespace toolbox

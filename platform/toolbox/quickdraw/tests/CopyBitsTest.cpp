@@ -252,6 +252,52 @@ TEST(CopyBits, StretchesAndShrinksByNearestNeighbour)
     EXPECT_EQ(narrow.Pixel(1, 0), 13u);
 }
 
+// Stretched copies at the depths the copier moves pixels without colour conversion, through a mask
+// region whose rows differ, against each destination pixel's nearest source pixel copied one to one.
+TEST(CopyBits, StretchedCopiesTakeTheNearestSourcePixelAtEveryDepth)
+{
+    const struct {
+        int srcDepth;
+        int dstDepth;
+    } depths[] = { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 8, 32 } };
+    const Rect froms[] = { MakeRect(1, 2, 8, 7), MakeRect(0, 0, 13, 9) }; // zoomed in, zoomed out
+    const Rect to = MakeRect(2, 1, 19, 15);
+    std::mt19937 random(11);
+    RgnHandle mask = NewRgn();
+    RgnHandle bar = NewRgn();
+    SetRectRgn(mask, 0, 0, 12, 9);
+    SetRectRgn(bar, 5, 4, 20, 12);
+    UnionRgn(mask, bar, mask);
+    for (const auto& [srcDepth, dstDepth] : depths) {
+        for (const Rect& from : froms) {
+            World src(srcDepth, MakeRect(0, 0, 13, 9));
+            UInt32 pixelMask = srcDepth == 32 ? 0xFFFFFF : (1u << srcDepth) - 1;
+            for (int v = 0; v < 9; ++v) {
+                for (int h = 0; h < 13; ++h)
+                    src.SetPixel(h, v, UInt32(random()) & pixelMask);
+            }
+            World same(dstDepth, MakeRect(0, 0, 13, 9));
+            Rect all = MakeRect(0, 0, 13, 9);
+            CopyBits(src.Bits(), same.Bits(), &all, &all, srcCopy, nullptr);
+            World dst(dstDepth, MakeRect(0, 0, 21, 16));
+            dst.Fill(7);
+            CopyBits(src.Bits(), dst.Bits(), &from, &to, srcCopy, mask);
+            for (int v = 0; v < 16; ++v) {
+                for (int h = 0; h < 21; ++h) {
+                    bool inside = h >= to.left && h < to.right && v >= to.top && v < to.bottom
+                        && PtInRgn(Point { SInt16(v), SInt16(h) }, mask);
+                    int sh = from.left + (h - to.left) * (from.right - from.left) / (to.right - to.left);
+                    int sv = from.top + (v - to.top) * (from.bottom - from.top) / (to.bottom - to.top);
+                    ASSERT_EQ(dst.Pixel(h, v), inside ? same.Pixel(sh, sv) : 7u)
+                        << srcDepth << " -> " << dstDepth << " at " << h << "," << v;
+                }
+            }
+        }
+    }
+    DisposeRgn(bar);
+    DisposeRgn(mask);
+}
+
 TEST(CopyBits, TouchesOnlyPixelsWhoseSourceLiesInsideTheSource)
 {
     World src(32, MakeRect(0, 0, 2, 2));
