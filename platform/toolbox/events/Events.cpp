@@ -167,12 +167,19 @@ void WaitUntil(UInt64 deadline, bool sourceLive)
         Queue().WaitForPost(until);
 }
 
-bool IsUserCancel(const EventRecord& event)
+// Waits a tick for the hand to act while a tracking loop has nothing queued. Under the virtual clock nobody can
+// post while the program waits, so a long silence answers false: the hand has gone.
+bool WaitForHand()
 {
-    if (event.what != keyDown && event.what != autoKey)
-        return false;
-    UInt8 ch = UInt8(event.message & charCodeMask);
-    return ch == 0x1B || (ch == '.' && (event.modifiers & cmdKey));
+    if (!toolbox::UsingVirtualClock()) {
+        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick);
+        return true;
+    }
+    toolbox::AdvanceClock(kMicrosecondsPerTick);
+    if (++Input().idleTrackingTicks < kMaxIdleTrackingTicks)
+        return true;
+    Input().idleTrackingTicks = 0;
+    return false;
 }
 
 } // namespace
@@ -254,17 +261,9 @@ Boolean StillDown()
         Input().idleTrackingTicks = 0;
         return true;
     }
-    // Nothing queued while the button is held: wait a tick for the hand to move. Under the virtual
-    // clock nobody can post while the program waits, so a long silence counts as the button let go
-    // rather than a tracking loop that never ends.
-    if (!toolbox::UsingVirtualClock()) {
-        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick);
+    // Nothing queued while the button is held: a long silence counts as the button let go.
+    if (WaitForHand())
         return true;
-    }
-    toolbox::AdvanceClock(kMicrosecondsPerTick);
-    if (++Input().idleTrackingTicks < kMaxIdleTrackingTicks)
-        return true;
-    Input().idleTrackingTicks = 0;
     Input().button = false;
     return false;
 }
@@ -333,7 +332,7 @@ UInt32 KeyTranslate(const void*, UInt16 keycode, UInt32* state)
 Boolean CheckEventQueueForUserCancel()
 {
     EventRecord cancel;
-    return Queue().RemoveFirst(IsUserCancel, &cancel);
+    return Queue().RemoveFirst(toolbox::IsUserCancel, &cancel);
 }
 
 SInt16 LMGetKeyThresh()
@@ -419,6 +418,29 @@ void ObscureCursor()
 }
 
 namespace toolbox {
+
+HandAction AwaitHand(EventMask mask, EventRecord* event)
+{
+    toolbox::RunDueTimers();
+    PumpEventSource();
+    if (StepMouse()) {
+        Input().idleTrackingTicks = 0;
+        return HandAction::moved;
+    }
+    if (NextEvent(mask & ~(activMask | updateMask), event, true, nullptr)) {
+        Input().idleTrackingTicks = 0;
+        return HandAction::event;
+    }
+    return WaitForHand() ? HandAction::none : HandAction::gone;
+}
+
+bool IsUserCancel(const EventRecord& event)
+{
+    if (event.what != keyDown && event.what != autoKey)
+        return false;
+    UInt8 ch = UInt8(event.message & charCodeMask);
+    return ch == 0x1B || (ch == '.' && (event.modifiers & cmdKey));
+}
 
 void SetWindowEventSource(const WindowEventSource& source)
 {

@@ -207,6 +207,16 @@ struct CursorState {
 };
 const CursorState& CurrentCursor();
 
+// What a tracking loop with the button up (a menu left open by a click) saw of the hand.
+enum class HandAction { moved, event, none, gone };
+// Takes the next mouse movement at the front of the queue (moved: the mouse is where it led), else the first
+// event of mask (event: removed into *event), else waits up to a tick for a post with due timers running
+// (none). Under the virtual clock nobody can post while the program waits, so a minute of such silence
+// answers gone: the loop ends instead of hanging.
+HandAction AwaitHand(EventMask mask, EventRecord* event);
+// Escape, or command-period.
+bool IsUserCancel(const EventRecord& event);
+
 // Another source of a user's input (the X11 window), read on the main thread at each pass of the event
 // loop and of a mouse-tracking wait. While it answers true (it is live), no wait lasts more than a tick,
 // so that its input is read promptly. Returns the pump installed before.

@@ -12,7 +12,8 @@ namespace toolbox {
 namespace {
 
 constexpr short kMarkColumn = 16;
-constexpr short kKeyColumn = 28;
+constexpr short kKeyGap = 20; // between the longest text and the longest shortcut
+constexpr short kArrowColumn = 18;
 constexpr short kRightMargin = 10;
 constexpr short kSeparatorHeight = 9;
 constexpr UInt8 kCheckGlyph = 0xC3; // the square-root sign, which menus use as a check mark too
@@ -45,16 +46,37 @@ void MenuBox::CalcSize(MenuRef menu)
         Send(menu, kMenuSizeMsg, nullptr, Point {}, nullptr);
         return;
     }
-    short width = 0;
+    int width = 0;
+    int right = 0; // the shortcut or submenu arrow column
     int height = 0;
-    bool keys = false;
     for (const auto& item : menu->items) {
-        width = std::max(width, MenuPainter::Width(item.text, FontOf(*menu, item.style)));
-        keys = keys || item.command != 0;
+        width = std::max<int>(width, MenuPainter::Width(item.text, FontOf(*menu, item.style)));
+        std::string key = ShortcutText(item);
+        if (!key.empty())
+            right = std::max<int>(right, kKeyGap + MenuPainter::Width(key, FontOf(*menu)));
+        if (item.HasSubmenu())
+            right = std::max<int>(right, kArrowColumn);
         height += ItemHeight(*menu, item);
     }
-    menu->width = SInt16(kMarkColumn + width + (keys ? kKeyColumn : 0) + kRightMargin);
+    menu->width = SInt16(std::min(kMarkColumn + width + right + kRightMargin, 0x7FFF));
     menu->height = SInt16(std::min(height + 2, 0x7FFF));
+}
+
+std::string MenuBox::ShortcutText(const MenuItemRecord& item)
+{
+    if (!item.command || item.HasSubmenu())
+        return {};
+    std::string label;
+    if (item.modifiers & kMenuControlModifier)
+        label += "Super+";
+    if (!(item.modifiers & kMenuNoCommandModifier))
+        label += "Ctrl+";
+    if (item.modifiers & kMenuOptionModifier)
+        label += "Alt+";
+    if (item.modifiers & kMenuShiftModifier)
+        label += "Shift+";
+    UInt8 key = item.command;
+    return label + char(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
 }
 
 Rect MenuBox::BelowTitle(MenuRef menu, const Rect& title)
@@ -192,9 +214,9 @@ void MenuBox::DrawItem(const OpaqueMenuRef& menu, const Rect& box, MenuItemIndex
             MenuPainter::Fill(
                 Rect { SInt16(middle + dy), left, SInt16(middle + dy + 1), SInt16(left + 5 - std::abs(dy)) }, ink);
         }
-    } else if (item.command) {
-        MenuPainter::Text(
-            std::string(1, char(item.command)), SInt16(r.right - kKeyColumn + 8), r, ink, paper, FontOf(menu));
+    } else if (std::string key = ShortcutText(item); !key.empty()) {
+        short h = SInt16(r.right - kRightMargin + 1 - MenuPainter::Width(key, FontOf(menu)));
+        MenuPainter::Text(key, h, r, ink, paper, FontOf(menu));
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "toolbox/ui/MenuRecord.h"
 
+#include <string>
+
 namespace toolbox {
 
 class MenuBox {
@@ -24,6 +26,10 @@ public:
     static void Hilite(MenuRef menu, Rect box, MenuItemIndex previous, MenuItemIndex next);
     // Whether the item can be chosen: it exists, it and its menu are enabled, it is no separator.
     static bool Choosable(MenuRef menu, MenuItemIndex item);
+
+    // The item's shortcut as this desktop writes it ("Ctrl+Shift+Q"): Control is the command key, Alt
+    // the option key, Super the control key. Empty for none.
+    static std::string ShortcutText(const MenuItemRecord& item);
 
 private:
     static short ItemHeight(const OpaqueMenuRef& menu, const MenuItemRecord& item);

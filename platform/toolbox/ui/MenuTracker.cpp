@@ -1,5 +1,6 @@
 #include "toolbox/ui/MenuTracker.h"
 
+#include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/MenuBar.h"
 #include "toolbox/ui/MenuBox.h"
@@ -16,31 +17,89 @@ SInt32 MenuTracker::TrackBar(Point start)
 {
     mInBar = true;
     Follow(start);
-    SInt32 choice = Track();
+    std::optional<SInt32> choice = Release(FollowPress(), false);
     if (!choice)
+        choice = TrackOpen();
+    CloseFrom(0);
+    if (!*choice)
         MenuBar::Shared().Hilite(0);
-    return choice;
+    return *choice;
 }
 
 SInt32 MenuTracker::TrackPopUp(MenuRef menu, const Rect& box)
 {
     Open(menu, box);
-    return Track();
+    SInt32 choice = Choice(FollowPress());
+    CloseFrom(0);
+    return choice;
 }
 
-SInt32 MenuTracker::Track()
+Point MenuTracker::FollowPress()
 {
     Point pt;
     while (StillDown()) {
         GetGlobalMouse(&pt);
         Follow(pt);
     }
-    WaitMouseUp();
+    // Where the release happened, read while it is still queued: after it the mouse reads where the next
+    // queued press will be.
     GetGlobalMouse(&pt);
+    WaitMouseUp();
     Follow(pt);
-    SInt32 choice = Choice(pt);
-    CloseFrom(0);
-    return choice;
+    return pt;
+}
+
+SInt32 MenuTracker::TrackOpen()
+{
+    constexpr EventMask kHand = mDownMask | mUpMask | keyDownMask | autoKeyMask | keyUpMask;
+    for (;;) {
+        EventRecord event;
+        switch (AwaitHand(kHand, &event)) {
+        case HandAction::gone:
+            return 0;
+        case HandAction::event:
+            if (event.what == mouseDown) {
+                if (std::optional<SInt32> choice = Click(event.where))
+                    return *choice;
+            } else if (IsUserCancel(event)) {
+                return 0;
+            }
+            break;
+        case HandAction::moved:
+        case HandAction::none:
+            break;
+        }
+        // Where the last movement left the mouse, not where a queued press will find it.
+        Follow(MouseLocation());
+    }
+}
+
+std::optional<SInt32> MenuTracker::Click(Point pt)
+{
+    Follow(pt);
+    MenuItemIndex item = 0;
+    Rect itemRect;
+    if (MenuBar::Shared().TitleAt(pt, &itemRect) || LevelAt(pt, &item, &itemRect) < 0) {
+        // On the open menu's title or off the menus: they close, and the click does nothing else.
+        CloseFrom(0);
+        while (WaitMouseUp()) { }
+        return 0;
+    }
+    return Release(FollowPress(), true);
+}
+
+std::optional<SInt32> MenuTracker::Release(Point pt, bool open)
+{
+    Rect title;
+    if (mInBar && MenuBar::Shared().TitleAt(pt, &title))
+        return std::nullopt;
+    if (SInt32 choice = Choice(pt))
+        return choice;
+    // With the menus open, a release on an item that cannot be chosen (or opens a submenu) keeps them so.
+    MenuItemIndex item = 0;
+    if (open && LevelAt(pt, &item, &title) >= 0)
+        return std::nullopt;
+    return 0;
 }
 
 void MenuTracker::Follow(Point pt)

@@ -1,10 +1,15 @@
 #pragma once
 
-// Follows a held mouse button over the menu bar, the open menus and their submenus, through the
-// movements queued for it, and answers the choice made at the release.
+// Follows the mouse over the menu bar, the open menus and their submenus, through the movements queued
+// for it, and answers the choice made. A press held over a title opens its menu until the release, which
+// chooses the item under it. A release on a title leaves the menu open: the mouse then moves with the
+// button up, highlighting items and opening the menu of any title it passes over, until a click on an
+// item chooses it, or a click elsewhere, escape or command-period closes the menus with no choice.
 
 #include "toolbox/quickdraw/ScreenSnapshot.h"
 #include "toolbox/ui/MenuRecord.h"
+
+#include <optional>
 
 namespace toolbox {
 
@@ -30,7 +35,16 @@ private:
         Rect hilitedRect {};
     };
 
-    SInt32 Track();
+    // Follows a held button; answers where it was released.
+    Point FollowPress();
+    // The menus stay open with the button up, until a choice (answered) or a dismissal (0).
+    SInt32 TrackOpen();
+    // A press while the menus are open: the choice it made (0 when it dismissed the menus), none when
+    // they stay open.
+    std::optional<SInt32> Click(Point pt);
+    // The choice of a release at pt; none when it keeps the menus open: on a title, or (open: the menus
+    // were open before the press) on an item that cannot be chosen.
+    std::optional<SInt32> Release(Point pt, bool open);
     void Follow(Point pt);
     bool FollowBar(Point pt);
     // The deepest open menu whose box holds pt, -1 for none; the item under it.

@@ -1,3 +1,4 @@
+#include "toolbox/ui/Menus.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventLoopTimers.h"
@@ -6,7 +7,8 @@
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
-#include "toolbox/ui/Menus.h"
+#include "toolbox/ui/MenuBox.h"
+#include "toolbox/ui/MenuPainter.h"
 
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -357,7 +361,6 @@ TEST_F(MenusTest, MenuSelectAnswersTheItemUnderTheRelease)
         { "disabled item", { fileTitle, ItemCentre(10, 22, 3) }, 0 },
         { "separator", { fileTitle, At(30, 22 + 1 + 3 * kItemHeight + 4) }, 0 },
         { "outside", { fileTitle, ItemCentre(10, 22, 1), At(700, 500) }, 0 },
-        { "back on the title", { fileTitle, ItemCentre(10, 22, 1), fileTitle }, 0 },
         { "across to the next menu", { fileTitle, At(70, 10), At(75, 10), ItemCentre(60, 22, 1) }, (129 << 16) | 1 },
     };
     for (const Case& c : cases) {
@@ -399,14 +402,183 @@ TEST_F(MenusTest, TimersFireWhileAMenuIsHeldOpen)
     RemoveEventLoopTimer(timer);
 }
 
+// A click on a title leaves its menu open: the mouse then moves with the button up, and the next click
+// chooses an item, or closes the menu when it falls on the title or off the menus; escape and
+// command-period close it too. Only a choice leaves the title highlighted.
+TEST_F(MenusTest, AClickedMenuStaysOpenUntilTheNextClick)
+{
+    MakeBar();
+    Point fileTitle = At(20, 10);
+    Point more = ItemCentre(60, 22, 2);
+    Point editTitle = At(more.h - 10, 10);
+    CalcMenuSize(edit);
+    Point inSubmenu = At(60 + GetMenuWidth(edit) + 20, more.v + kItemHeight);
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+        SInt32 choice;
+    };
+    const Case cases[] = {
+        { "an item", [&] { toolbox::PostClick(ItemCentre(10, 22, 2)); }, (128 << 16) | 2 },
+        { "after moving across to another menu",
+            [&] {
+                toolbox::PostMouseMove(At(40, 10));
+                toolbox::PostMouseMove(editTitle);
+                toolbox::PostClick(ItemCentre(60, 22, 1));
+            },
+            (129 << 16) | 1 },
+        { "a held drag between items",
+            [&] {
+                toolbox::PostDrag({ ItemCentre(10, 22, 1), ItemCentre(10, 22, 2) });
+            },
+            (128 << 16) | 2 },
+        { "a disabled item first",
+            [&] {
+                toolbox::PostClick(ItemCentre(10, 22, 3));
+                toolbox::PostClick(ItemCentre(10, 22, 1));
+            },
+            (128 << 16) | 1 },
+        { "a submenu's item",
+            [&] {
+                toolbox::PostMouseMove(editTitle);
+                toolbox::PostClick(more);
+                toolbox::PostMouseMove(At(inSubmenu.h, more.v));
+                toolbox::PostClick(inSubmenu);
+            },
+            (130 << 16) | 2 },
+        { "off the menus", [&] { toolbox::PostClick(At(700, 500)); }, 0 },
+        { "the title again", [&] { toolbox::PostClick(fileTitle); }, 0 },
+        { "escape", [] { toolbox::PostKey(kVKEscape); }, 0 },
+        { "command-period", [] { toolbox::PostKey(kVKPeriod, cmdKey); }, 0 },
+        { "a hand that goes away", [] {}, 0 },
+    };
+    for (const Case& c : cases) {
+        toolbox::PostClick(fileTitle);
+        c.post();
+        EventRecord event;
+        ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr));
+        EXPECT_EQ(MenuSelect(event.where), c.choice) << c.what;
+        EXPECT_FALSE(EventAvail(mDownMask | mUpMask, &event)) << c.what << ": the clicks went to the menu";
+        bool titleLit = false;
+        for (short h = 0; h < 300; ++h)
+            titleLit = titleLit || toolbox::ScreenPixel(h, 2) == 0;
+        EXPECT_EQ(titleLit, c.choice != 0) << c.what;
+        HiliteMenu(0);
+        FlushEvents(everyEvent, 0);
+    }
+    EXPECT_EQ(Select({ fileTitle, ItemCentre(10, 22, 1), fileTitle }), 0) << "a drag back onto the title";
+}
+
+// While a clicked menu is open, the item under the mouse is highlighted and every shortcut is drawn as this
+// desktop writes it, right-aligned, with room between it and the item's text.
+TEST_F(MenusTest, AnOpenMenuShowsTheHighlightAndTheShortcuts)
+{
+    MakeBar();
+    CalcMenuSize(file);
+    const short right = short(10 + GetMenuWidth(file) - 1);
+    struct Row {
+        const char* label;
+        short top;
+    };
+    const short quitTop = 22 + 1 + 3 * kItemHeight + 9;
+    // Open, under the mouse, is highlighted: its row is all ink.
+    const Row rows[] = { { "Ctrl+N", 23 }, { "Ctrl+D", 23 + 2 * kItemHeight }, { "Ctrl+Q", quitTop } };
+    // The ink columns of an item's row, left to right, as runs [first, last].
+    auto inkRuns = [&](short top) {
+        std::vector<std::pair<int, int>> runs;
+        for (int h = 11; h < right; ++h) {
+            bool ink = false;
+            for (int v = top + 2; v < top + kItemHeight - 2 && !ink; ++v)
+                ink = toolbox::ScreenPixel(SInt16(h), SInt16(v)) != 0xFFFFFF;
+            if (ink && !runs.empty() && runs.back().second == h - 1)
+                runs.back().second = h;
+            else if (ink)
+                runs.emplace_back(h, h);
+        }
+        return runs;
+    };
+    struct Seen {
+        bool open = false;
+        UInt32 hilited = 1;
+        UInt32 plain = 1;
+        std::vector<std::vector<std::pair<int, int>>> rowRuns;
+    } seen;
+    std::function<void()> look = [&] {
+        seen.open = true;
+        Point second = ItemCentre(10, 22, 2);
+        seen.hilited = toolbox::ScreenPixel(12, second.v);
+        seen.plain = toolbox::ScreenPixel(12, SInt16(second.v - kItemHeight));
+        for (const Row& row : rows)
+            seen.rowRuns.push_back(inkRuns(row.top));
+        toolbox::PostKey(kVKEscape);
+    };
+    EventLoopTimerRef timer = nullptr;
+    auto fire = [](EventLoopTimerRef, void* data) { (*static_cast<std::function<void()>*>(data))(); };
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.5, 0, fire, &look, &timer), noErr);
+    toolbox::PostClick(At(20, 10));
+    toolbox::PostMouseMove(ItemCentre(10, 22, 2));
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr));
+    EXPECT_EQ(MenuSelect(event.where), 0);
+    RemoveEventLoopTimer(timer);
+
+    ASSERT_TRUE(seen.open);
+    EXPECT_EQ(seen.hilited, 0u);
+    EXPECT_EQ(seen.plain, 0xFFFFFFu);
+    ASSERT_EQ(seen.rowRuns.size(), std::size(rows));
+    toolbox::MenuFont font;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& runs = seen.rowRuns[i];
+        ASSERT_GE(runs.size(), 2u) << rows[i].label;
+        // The shortcut ends the margin before the right edge and starts its width before that.
+        int labelRight = right - 9;
+        int labelLeft = labelRight - toolbox::MenuPainter::Width(rows[i].label, font);
+        EXPECT_NEAR(runs.back().second, labelRight - 1, 2) << rows[i].label;
+        auto first = std::find_if(runs.begin(), runs.end(), [&](auto& run) { return run.second >= labelLeft - 2; });
+        ASSERT_NE(first, runs.end()) << rows[i].label;
+        EXPECT_NEAR(first->first, labelLeft, 2) << rows[i].label;
+        ASSERT_NE(first, runs.begin()) << rows[i].label;
+        EXPECT_GE(first->first - std::prev(first)->second, 12) << rows[i].label << ": the gap after the text";
+    }
+}
+
+TEST_F(MenusTest, ShortcutsAreWrittenWithTheDesktopsModifierNames)
+{
+    struct Case {
+        UInt8 key;
+        UInt8 modifiers;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 'Q', kMenuNoModifiers, "Ctrl+Q" },
+        { 'q', kMenuNoModifiers, "Ctrl+Q" },
+        { 'S', kMenuShiftModifier, "Ctrl+Shift+S" },
+        { 'W', kMenuOptionModifier, "Ctrl+Alt+W" },
+        { 'W', kMenuOptionModifier | kMenuShiftModifier, "Ctrl+Alt+Shift+W" },
+        { 'K', kMenuControlModifier, "Super+Ctrl+K" },
+        { 'K', kMenuNoCommandModifier | kMenuShiftModifier, "Shift+K" },
+        { ',', kMenuNoModifiers, "Ctrl+," },
+        { 0, kMenuNoModifiers, "" },
+        { hMenuCmd, kMenuNoModifiers, "" },
+    };
+    for (const Case& c : cases) {
+        toolbox::MenuItemRecord item;
+        item.command = c.key;
+        item.modifiers = c.modifiers;
+        EXPECT_EQ(toolbox::MenuBox::ShortcutText(item), c.text) << c.text;
+    }
+}
+
 TEST_F(MenusTest, HierarchicalChoice)
 {
     MakeBar();
     // Edit's title lies after File's: find it by its highlight.
     Point more = ItemCentre(60, 22, 2);
     Point edit = At(more.h - 10, 10);
+    CalcMenuSize(this->edit);
+    short inSubmenu = short(60 + GetMenuWidth(this->edit) + 20);
     SInt32 choice
-        = Select({ edit, ItemCentre(60, 22, 1), more, At(more.h + 40, more.v), At(more.h + 80, more.v + kItemHeight) });
+        = Select({ edit, ItemCentre(60, 22, 1), more, At(inSubmenu, more.v), At(inSubmenu, more.v + kItemHeight) });
     EXPECT_EQ(choice, (130 << 16) | 2);
     HiliteMenu(0);
     EXPECT_EQ(Select({ edit, more }), 0) << "the submenu's own item is no choice";
@@ -496,20 +668,21 @@ protected:
     {
         MenusTest::SetUp();
         std::string folder = quorvex_test::TestHome().MakeFolder("menus-" + std::to_string(++sCount));
-        const std::string source = "resource 'MENU' (128) { 128, textMenuProc, 0x7FFFFFFD, enabled, \"File\", {\n"
-               "  \"New\", noIcon, \"N\", noMark, plain;\n"
-               "  \"Close\", noIcon, \"W\", noMark, plain;\n"
-               "  \"-\", noIcon, noKey, noMark, plain;\n"
-               "  \"Recent\", noIcon, hierarchicalMenu, 131, bold; } };\n"
-               "resource 'MENU' (129) { 129, 0, allEnabled, disabled, \"Edit\", { \"Copy\", noIcon, \"C\", noMark, "
-               "plain; } };\n"
-               "resource 'MENU' (131) { 131, 0, allEnabled, enabled, \"Recent\", { \"a.tif\", noIcon, noKey, "
-               "noMark, plain; } };\n"
-               "resource 'MBAR' (128) { 128, 129 };\n"
-               "resource 'MBAR' (129) { 128, 999 };\n"
-               "resource 'MENU' (130) $\"0082 0000 0000 0000 0000 FFFFFFFF 04 4669\";\n"
-               "resource 'MENU' (132) $\"0084 0000 0000 0000 0000 FFFFFFFF 01 41 03 4E65\";\n"
-               "resource 'MBAR' (130) $\"0003 0080\";\n";
+        const std::string source
+            = "resource 'MENU' (128) { 128, textMenuProc, 0x7FFFFFFD, enabled, \"File\", {\n"
+              "  \"New\", noIcon, \"N\", noMark, plain;\n"
+              "  \"Close\", noIcon, \"W\", noMark, plain;\n"
+              "  \"-\", noIcon, noKey, noMark, plain;\n"
+              "  \"Recent\", noIcon, hierarchicalMenu, 131, bold; } };\n"
+              "resource 'MENU' (129) { 129, 0, allEnabled, disabled, \"Edit\", { \"Copy\", noIcon, \"C\", noMark, "
+              "plain; } };\n"
+              "resource 'MENU' (131) { 131, 0, allEnabled, enabled, \"Recent\", { \"a.tif\", noIcon, noKey, "
+              "noMark, plain; } };\n"
+              "resource 'MBAR' (128) { 128, 129 };\n"
+              "resource 'MBAR' (129) { 128, 999 };\n"
+              "resource 'MENU' (130) $\"0082 0000 0000 0000 0000 FFFFFFFF 04 4669\";\n"
+              "resource 'MENU' (132) $\"0084 0000 0000 0000 0000 FFFFFFFF 01 41 03 4E65\";\n"
+              "resource 'MBAR' (130) $\"0003 0080\";\n";
         file = OpenCompiledResources(folder, "Menus", source);
         ASSERT_NE(file, kResFileNotOpened);
     }
@@ -561,7 +734,8 @@ TEST_F(MenuResources, MenuBarFromResources)
     EXPECT_EQ(MenuKey('c'), 0) << "Edit is disabled";
     DrawMenuBar();
     Point recentItem = At(30, 22 + 1 + 2 * kItemHeight + 9 + kItemHeight / 2);
-    EXPECT_EQ(Select({ At(20, 10), recentItem, At(recentItem.h + 80, recentItem.v) }), (131 << 16) | 1);
+    Point inSubmenu = At(10 + GetMenuWidth(fileMenu) + 20, recentItem.v);
+    EXPECT_EQ(Select({ At(20, 10), recentItem, inSubmenu }), (131 << 16) | 1);
 }
 
 TEST_F(MenuResources, BrokenOrMissingResourcesGiveNoMenu)
