@@ -8,6 +8,8 @@
 #include "foundation/MCallUniversalProc.h"
 #include "foundation/QXSound.h"
 #include "image/CTimeStamp.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Threads.h"
 #include "toolbox/storage/Resources.h"
 
 namespace {
@@ -32,13 +34,13 @@ void InitialiseKitsOnce()
 
 } // namespace
 
+EventLoopTimerRef CDoranthApp::sYieldTimer = nullptr;
 GrafPtr CDoranthApp::sSavedYieldPort = nullptr;
 long CDoranthApp::sYieldBoostPeriods = 0;
 
 CDoranthApp::CDoranthApp()
     : CApplication(kMasterBlocks, kReserveBytes, kReserveFloor, kCriticalReserveFloor)
     , itsWindows(new CPtrArray<CWindow>)
-    , yieldTimer(nullptr)
     , exited(false)
 {
     gSignature = kQuorvexSignature;
@@ -47,8 +49,7 @@ CDoranthApp::CDoranthApp()
 
 CDoranthApp::~CDoranthApp()
 {
-    if (yieldTimer)
-        RemoveEventLoopTimer(yieldTimer);
+    RemoveYieldTimer();
     delete itsWindows;
 }
 
@@ -71,9 +72,12 @@ void CDoranthApp::MakeBartender()
 void CDoranthApp::StartUpAction(short count)
 {
     CApplication::StartUpAction(count);
-    if (!yieldTimer)
-        InstallEventLoopTimer(GetMainEventLoop(), kYieldInterval, kYieldInterval,
-            NewEventLoopTimerUPP(YieldTimerCallback), this, &yieldTimer);
+    if (sYieldTimer)
+        return;
+    InstallEventLoopTimer(
+        GetMainEventLoop(), kEventDurationForever, 0, NewEventLoopTimerUPP(YieldTimerCallback), nullptr, &sYieldTimer);
+    toolbox::SetThreadReadyProc(ArmYieldTimer);
+    ArmYieldTimer();
 }
 
 void CDoranthApp::Exit()
@@ -81,9 +85,7 @@ void CDoranthApp::Exit()
     if (exited)
         return;
     exited = true;
-    if (yieldTimer)
-        RemoveEventLoopTimer(yieldTimer);
-    yieldTimer = nullptr;
+    RemoveYieldTimer();
     KillQXSound();
     CApplication::Exit();
 }
@@ -118,10 +120,39 @@ void CDoranthApp::PortClosed(GrafPtr port)
         sSavedYieldPort = nullptr;
 }
 
+void CDoranthApp::RemoveYieldTimer()
+{
+    if (!sYieldTimer)
+        return;
+    toolbox::SetThreadReadyProc(nullptr);
+    RemoveEventLoopTimer(sYieldTimer);
+    sYieldTimer = nullptr;
+}
+
+void CDoranthApp::ArmYieldTimer()
+{
+    if (!sYieldTimer)
+        return;
+    EventTimerInterval next = kEventDurationForever;
+    if (toolbox::AnyThreadReady()) {
+        next = kYieldInterval;
+    } else if (UInt64 wake = CThread::NextWakeTime()) {
+        UInt64 now = toolbox::UpTimeMicroseconds();
+        next = wake > now ? double(wake - now) * kEventDurationMicrosecond : kEventDurationNoWait;
+    }
+    SetEventLoopTimerNextFireTime(sYieldTimer, next);
+}
+
 void CDoranthApp::YieldTimerCallback(EventLoopTimerRef, void*)
 {
     if (!CThread::IsMainThread())
         return;
+    YieldToThreads();
+    ArmYieldTimer();
+}
+
+void CDoranthApp::YieldToThreads()
+{
     // The threads may draw and use resources: what was current goes back afterwards.
     GetPort(&sSavedYieldPort);
     Rect bounds = { 0, 0, 0, 0 };

@@ -28,17 +28,24 @@ public:
 
     // Called before a port goes away: the yield timer must not restore it.
     static void PortClosed(GrafPtr port);
-    // Every millisecond, on the main thread, the cooperative threads get a turn; while a boost period is open
-    // they get 40 ms each time.
+    // On the main thread, the cooperative threads get a turn: every millisecond while one is ready, when the
+    // first sleeper is due otherwise, never while there are neither. While a boost period is open they get
+    // 40 ms each time.
     static void YieldTimerCallback(EventLoopTimerRef timer, void* userData);
     static void StartYieldTimerBoostPeriod();
     static void EndYieldTimerBoostPeriod();
 
 private:
+    // Sets the yield timer to fire when the threads next need a turn.
+    static void ArmYieldTimer();
+    static void YieldToThreads();
+    static void RemoveYieldTimer();
+
     CPtrArray<CWindow>* itsWindows;
-    EventLoopTimerRef yieldTimer;
     Boolean exited;
 
+    // One per process, as the threads are.
+    static EventLoopTimerRef sYieldTimer;
     static GrafPtr sSavedYieldPort;
     static long sYieldBoostPeriods;
 };

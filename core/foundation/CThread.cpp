@@ -210,6 +210,17 @@ void CThread::WakeUpSleepingThreads()
     WakeDueThreads();
 }
 
+UInt64 CThread::NextWakeTime()
+{
+    UInt64 now = Now();
+    UInt64 next = 0;
+    for (const auto& entry : sWakeUpList) {
+        if (entry.second > now && (next == 0 || entry.second < next))
+            next = entry.second;
+    }
+    return next;
+}
+
 int CThread::WakeDueThreads()
 {
     if (sWakeUpList.empty())
@@ -236,12 +247,7 @@ bool CThread::WaitForSleepers()
     for (;;) {
         if (WakeDueThreads() > 0)
             return true;
-        UInt64 now = Now();
-        UInt64 next = 0;
-        for (const auto& entry : sWakeUpList) {
-            if (entry.second > now && (next == 0 || entry.second < next))
-                next = entry.second;
-        }
+        UInt64 next = NextWakeTime();
         if (next == 0)
             return false;
         WaitUntil(next);

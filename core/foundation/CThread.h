@@ -41,6 +41,9 @@ public:
     static void SleepMS(unsigned long milliseconds);
     static void SleepTicks(long ticks);
     static void WakeUpSleepingThreads();
+    // The earliest wake time (microseconds of the up-time clock) still to come, 0 when no thread sleeps until
+    // later.
+    static UInt64 NextWakeTime();
 
     static ThreadID sMainThreadID;
     // Sleeping threads and their wake times (microseconds of the up-time clock), in ThreadID order.

@@ -5,6 +5,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/events/Sound.h"
+#include "toolbox/events/Timer.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,46 @@ TEST_F(CDoranthAppTest, TheYieldTimerRunsTheThreadsWhileTheLoopWaits)
     WaitTicks(6);
     EXPECT_EQ(counter.calls, calls);
     counter.Terminate(false);
+}
+
+// The yield timer wakes the process only for threads that can run: not at all without threads, every millisecond
+// while one is ready (it runs to completion while the loop waits), and at its wake time for a sleeping one.
+TEST_F(CDoranthAppTest, TheYieldTimerWakesOnlyForThreadsThatCanRun)
+{
+    const UInt64 othersDue = toolbox::NextTimerDue();
+    app->StartUpAction(0);
+    EXPECT_EQ(toolbox::NextTimerDue(), othersDue) << "no thread: nothing to wake for";
+
+    struct Steps : CThread {
+        Steps()
+            : CThread(0, 0)
+        {
+        }
+        void Do() override { itsDone = ++calls == 50; }
+        int calls = 0;
+    } steps;
+    steps.Start();
+    EXPECT_LE(toolbox::NextTimerDue(), toolbox::UpTimeMicroseconds() + 1000) << "a ready thread";
+    WaitTicks(6);
+    EXPECT_EQ(steps.calls, 50);
+    EXPECT_EQ(toolbox::NextTimerDue(), othersDue) << "the thread has ended";
+
+    struct Sleeper : CThread {
+        Sleeper()
+            : CThread(6, 0)
+        {
+        }
+        void Do() override { ++calls; }
+        int calls = 0;
+    } sleeper;
+    sleeper.Start();
+    WaitTicks(1);
+    EXPECT_EQ(sleeper.calls, 1);
+    EXPECT_GT(toolbox::NextTimerDue(), toolbox::UpTimeMicroseconds() + 50'000) << "armed for the wake time only";
+    WaitTicks(7);
+    EXPECT_EQ(sleeper.calls, 2);
+    sleeper.Terminate(false);
+    app->Exit();
 }
 
 TEST_F(CDoranthAppTest, ExitLetsTheSoundKitGoOnce)

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,7 @@ struct Scheduler {
     ThreadRecord* application = nullptr;
     ThreadID nextID = kApplicationThreadID + 1;
     toolbox::ThreadIdleProc idle = nullptr;
+    toolbox::ThreadReadyProc ready = nullptr;
 };
 
 // Never destroyed: threads may still wait on it while the process exits.
@@ -118,6 +120,17 @@ void RunSwitcher(Lock& lock, ThreadSwitchProcPtr proc, ThreadID id, void* param)
     } catch (...) {
         // A switcher runs between two threads; nothing can receive its failure.
     }
+    lock.lock();
+}
+
+// Tells the ready procedure, with the lock let go meanwhile: only the caller runs, so nothing changes.
+void NoteMadeReady(Lock& lock)
+{
+    toolbox::ThreadReadyProc ready = TheScheduler().ready;
+    if (!ready)
+        return;
+    lock.unlock();
+    ready();
     lock.lock();
 }
 
@@ -292,6 +305,8 @@ OSErr NewThread(ThreadStyle threadStyle, ThreadEntryTPP threadEntry, void* threa
     }
     s.threads.push_back(record);
     *threadMade = record->id;
+    if (record->state == kReadyThreadState)
+        NoteMadeReady(lock);
     return noErr;
 }
 
@@ -377,6 +392,8 @@ OSErr SetThreadState(ThreadID threadToSet, ThreadState newState, ThreadID sugges
     ThreadRecord* suggested = suggestedThread == kNoThreadID ? nullptr : Find(suggestedThread);
     if (target != self) {
         target->state = newState == kStoppedThreadState ? kStoppedThreadState : kReadyThreadState;
+        if (newState != kStoppedThreadState)
+            NoteMadeReady(lock);
         if (newState == kRunningThreadState)
             YieldTo(lock, self, target);
     } else if (self->idling) {
@@ -468,6 +485,21 @@ void SetThreadIdleProc(ThreadIdleProc proc)
 bool OnApplicationThread()
 {
     return tSelf && tSelf == TheScheduler().application;
+}
+
+ThreadReadyProc SetThreadReadyProc(ThreadReadyProc proc)
+{
+    Scheduler& s = TheScheduler();
+    std::lock_guard guard(s.lock);
+    return std::exchange(s.ready, proc);
+}
+
+bool AnyThreadReady()
+{
+    Scheduler& s = TheScheduler();
+    std::lock_guard guard(s.lock);
+    return std::any_of(
+        s.threads.begin(), s.threads.end(), [&s](auto& r) { return r.get() != s.application && IsReady(r.get()); });
 }
 
 } // namespace toolbox

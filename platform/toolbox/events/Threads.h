@@ -84,4 +84,12 @@ void SetThreadIdleProc(ThreadIdleProc proc);
 
 bool OnApplicationThread();
 
+// Called, outside the Thread Manager's lock, whenever a thread other than the caller is made ready (NewThread,
+// SetThreadState), so that whatever gives the threads their turns can wake for them. Answers the procedure
+// installed before.
+typedef void (*ThreadReadyProc)();
+ThreadReadyProc SetThreadReadyProc(ThreadReadyProc proc);
+// Whether a thread other than the application thread is ready to run.
+bool AnyThreadReady();
+
 } // namespace toolbox

@@ -1,5 +1,5 @@
-#include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Threads.h"
+#include "toolbox/base/MacErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +240,31 @@ TEST(ThreadsTest, TheApplicationThreadRunsWhenNoOtherCan)
     ASSERT_EQ(noErr, GetThreadState(kCurrentThreadID, &state));
     EXPECT_EQ(kRunningThreadState, state);
     EXPECT_TRUE(toolbox::OnApplicationThread());
+}
+
+// Whatever gives the threads their turns hears of every thread made ready by another, and can ask whether any is.
+TEST(ThreadsTest, TheReadyProcedureHearsOfThreadsMadeReady)
+{
+    static int told;
+    told = 0;
+    toolbox::ThreadReadyProc before = toolbox::SetThreadReadyProc([] { ++told; });
+    EXPECT_FALSE(toolbox::AnyThreadReady());
+    Body stopsItself { [] { SetThreadState(kCurrentThreadID, kStoppedThreadState, kNoThreadID); } };
+    ThreadID id = Spawn(stopsItself);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(toolbox::AnyThreadReady());
+    ASSERT_EQ(noErr, YieldToAnyThread());
+    EXPECT_FALSE(toolbox::AnyThreadReady()) << "it stopped itself";
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(noErr, SetThreadState(id, kReadyThreadState, kNoThreadID));
+    EXPECT_EQ(told, 2);
+    RunUntilEnded({ id });
+    Body suspended { [] {} };
+    ThreadID later = Spawn(suspended, kNewSuspend);
+    EXPECT_EQ(told, 2) << "made stopped";
+    EXPECT_FALSE(toolbox::AnyThreadReady());
+    DisposeThread(later, nullptr, false);
+    toolbox::SetThreadReadyProc(before);
 }
 
 TEST(ThreadsTest, BadRequestsAnswerErrors)
