@@ -1,4 +1,5 @@
-// The Quorvex program: makes the application object and runs it until the user quits.
+// The Quorvex program: makes the application object and runs it until the user quits. Files named on the command
+// line are opened as documents.
 
 #include "app/CDoranthApp.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
@@ -8,10 +9,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr EventTimerInterval kSignalCheckInterval = 0.1;
+
+constexpr int kQuitSignals[] = { SIGTERM, SIGINT, SIGHUP };
 
 volatile std::sig_atomic_t gQuitSignalled = 0;
 
@@ -20,8 +25,8 @@ void NoteQuitSignal(int)
     gQuitSignalled = 1;
 }
 
-// A terminating signal asks the program to quit as a script would: with a 'quit' Apple event, so that open
-// documents are handled as on any other quit.
+// A terminating signal (or the hang-up of the terminal it was started from) asks the program to quit as a script
+// would: with a 'quit' Apple event, so that open documents are handled as on any other quit.
 void PostQuitWhenSignalled(EventLoopTimerRef, void*)
 {
     if (!gQuitSignalled)
@@ -33,15 +38,15 @@ void PostQuitWhenSignalled(EventLoopTimerRef, void*)
 // Whoever started the program may have blocked the signals until it can take them: they are taken from here on.
 void WatchQuitSignals()
 {
-    std::signal(SIGTERM, NoteQuitSignal);
-    std::signal(SIGINT, NoteQuitSignal);
+    for (int quitSignal : kQuitSignals)
+        std::signal(quitSignal, NoteQuitSignal);
     static EventLoopTimerRef timer = nullptr;
     InstallEventLoopTimer(GetMainEventLoop(), kSignalCheckInterval, kSignalCheckInterval,
         NewEventLoopTimerUPP(PostQuitWhenSignalled), nullptr, &timer);
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
+    for (int quitSignal : kQuitSignals)
+        sigaddset(&signals, quitSignal);
     sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
@@ -57,13 +62,14 @@ void OpenResourceMaps()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     OpenResourceMaps();
     WatchQuitSignals();
     // The application object lives as long as the process.
     CDoranthApp* application = new CDoranthApp;
     gApplication = application;
+    application->SetStartUpDocuments(std::vector<std::string>(argv + 1, argv + argc));
     application->Run();
     application->Exit();
     return 0;

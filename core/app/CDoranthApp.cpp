@@ -3,6 +3,7 @@
 #include "app/CDoranthClipboard.h"
 #include "app/CDoranthSwitchboard.h"
 #include "app/CQuorvexBartender.h"
+#include "app/CStartUpDocuments.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
 #include "foundation/MCallUniversalProc.h"
@@ -11,6 +12,8 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/storage/Resources.h"
+
+#include <utility>
 
 namespace {
 
@@ -69,9 +72,15 @@ void CDoranthApp::MakeBartender()
     gBartender = new CQuorvexBartender(kMenuBarID);
 }
 
+void CDoranthApp::SetStartUpDocuments(std::vector<std::string> paths)
+{
+    startUpDocuments = std::move(paths);
+}
+
 void CDoranthApp::StartUpAction(short count)
 {
     CApplication::StartUpAction(count);
+    CStartUpDocuments::Post(std::exchange(startUpDocuments, {}));
     if (sYieldTimer)
         return;
     InstallEventLoopTimer(

@@ -3,6 +3,9 @@
 #include "foundation/CApplication.h"
 #include "toolbox/events/EventLoopTimers.h"
 
+#include <string>
+#include <vector>
+
 class CWindow;
 
 // The system's application object: the framework's application with the system's switchboard, menu bar and
@@ -16,7 +19,9 @@ public:
     void MakeBartender() override;
     // The application's own clipboard, with its window.
     void MakeClipboard() override;
-    // Starts the event-loop yield timer.
+    // Files named when the program was started: opened once start-up has installed the handlers.
+    void SetStartUpDocuments(std::vector<std::string> paths);
+    // Starts the event-loop yield timer and posts the opening of the start-up documents.
     void StartUpAction(short count) override;
     // Once: removes the yield timer and lets the sound kit go.
     void Exit() override;
@@ -42,6 +47,7 @@ private:
     static void RemoveYieldTimer();
 
     CPtrArray<CWindow>* itsWindows;
+    std::vector<std::string> startUpDocuments;
     Boolean exited;
 
     // One per process, as the threads are.

@@ -1,15 +1,22 @@
 // The Quorvex program started as a user would, without an X display: it runs its event loop until it is asked
-// to quit, then ends cleanly.
+// to quit, then ends cleanly; files named on its command line that cannot be opened are reported, and it keeps
+// running.
+
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,9 +24,9 @@ extern char** environ;
 
 namespace {
 
-// Starts the program with SIGTERM blocked, so that a request to quit made at once waits until the program
-// takes it, and without DISPLAY.
-pid_t StartProgram()
+// Starts the program with the quit signals blocked, so that a request to quit made at once waits until the
+// program takes it, and without DISPLAY; its standard error goes to errorPath when one is given.
+pid_t StartProgram(const std::vector<std::string>& files = {}, const std::string& errorPath = {})
 {
     std::vector<std::string> settings;
     for (char** variable = environ; *variable; ++variable) {
@@ -36,11 +43,22 @@ pid_t StartProgram()
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
     posix_spawnattr_setsigmask(&attributes, &blocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    char* arguments[] = { const_cast<char*>(QUORVEX_PROGRAM_PATH), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorPath.empty())
+        posix_spawn_file_actions_addopen(
+            &actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words = files;
+    std::vector<char*> arguments = { const_cast<char*>(QUORVEX_PROGRAM_PATH) };
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
     pid_t pid = -1;
-    int error = posix_spawn(&pid, QUORVEX_PROGRAM_PATH, nullptr, &attributes, arguments, environment.data());
+    int error = posix_spawn(&pid, QUORVEX_PROGRAM_PATH, &actions, &attributes, arguments.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     EXPECT_EQ(error, 0) << QUORVEX_PROGRAM_PATH;
     return error == 0 ? pid : -1;
@@ -62,12 +80,39 @@ int WaitForExit(pid_t pid, int seconds)
     return -1;
 }
 
+// SIGTERM, and the hang-up of the terminal the program was started from.
 TEST(LauncherTest, RunsHeadlessAndQuitsWhenAsked)
 {
-    pid_t pid = StartProgram();
+    for (int quitSignal : { SIGTERM, SIGHUP }) {
+        pid_t pid = StartProgram();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, quitSignal), 0);
+        EXPECT_EQ(WaitForExit(pid, 20), 0) << strsignal(quitSignal);
+    }
+}
+
+TEST(LauncherTest, FilesThatCannotBeOpenedAreReportedAndTheProgramRunsOn)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("launch");
+    std::string present = folder + "/present.pic";
+    std::ofstream(present) << "pixels";
+    std::string missing = folder + "/missing.pic";
+    std::string errors = folder + "/errors.txt";
+    pid_t pid = StartProgram({ present, missing, folder }, errors);
     ASSERT_GT(pid, 0);
+    // Quitting before the files were taken would prove nothing: wait for the report first.
+    std::string report;
+    for (int waited = 0; waited < 500 && report.find(folder + "\"") == std::string::npos; ++waited) {
+        const timespec pause = { 0, 20'000'000 };
+        nanosleep(&pause, nullptr);
+        std::ifstream in(errors);
+        report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(pid, 20), 0);
+    EXPECT_EQ(WaitForExit(pid, 20), 0) << report;
+    EXPECT_NE(report.find(missing), std::string::npos) << report;
+    EXPECT_NE(report.find("\"" + folder + "\""), std::string::npos) << "a folder is no document: " << report;
+    EXPECT_EQ(report.find(present), std::string::npos) << report;
 }
 
 } // namespace
