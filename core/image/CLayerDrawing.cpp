@@ -12,6 +12,7 @@
 #include "image/PicParams.h"
 #include "image/SeparationProcs.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
@@ -160,18 +161,17 @@ RGBColor ColourOfBucket(UInt16 bucket)
 }
 
 // The most frequent colours of the image, black and white left out, most frequent first (the popular method).
+// The pixel map is read as it is, whatever its depth.
 std::vector<RGBColor> PickPopularColours(const CGWorld* image, size_t wanted)
 {
-    Rect bounds;
-    image->GetSize(&bounds);
-    // Pixels of 32-bit images read back with 8-bit components.
-    const UInt16 scale = image->GetDepth() == 32 ? 257 : 1;
+    toolbox::PixelAccess pixels(image->GetPortBits());
+    if (!pixels.IsValid())
+        Failure(paramErr, 0);
+    const Rect& bounds = pixels.Bounds();
     std::map<UInt16, long> counts;
-    for (short y = 0; y < Height(bounds); ++y) {
-        for (short x = 0; x < Width(bounds); ++x) {
-            RGBColor c = image->GetColourValueOfPixel((unsigned long)x, (unsigned long)y);
-            ++counts[BucketOf({ UInt16(c.red * scale), UInt16(c.green * scale), UInt16(c.blue * scale) })];
-        }
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        for (int x = bounds.left; x < bounds.right; ++x)
+            ++counts[BucketOf(pixels.ColorOf(pixels.Get(x, y)))];
     }
     counts.erase(0);
     counts.erase(0x7FFF);

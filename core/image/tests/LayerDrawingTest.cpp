@@ -4,6 +4,8 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -302,28 +304,33 @@ TEST(LayerColourTables, OptimumTablesPickTheCommonestColoursBetweenWhiteAndBlack
     EXPECT_EQ(grey->GetOptimumCTable(8), nullptr);
     EXPECT_EQ(grey->GetOptimumCTable(9), nullptr);
 
-    CLayer* colour = doc.Add(new CLayer(doc.Manager(), kImageLayer, 32));
-    {
-        CGWLocker locker(colour->GetImage(), false);
-        for (short y = 0; y < 6; ++y) {
-            for (short x = 0; x < 8; ++x) {
-                RGB8 c = x < 6 ? RGB8 { 255, 0, 0 } : RGB8 { 0, 0, 255 };
-                colour->GetImage()->SetColourValueOfPixel((unsigned long)x, (unsigned long)y, ToColour(c));
+    const RGBColor red = { 0xFFFF, 0, 0 }, blue = { 0, 0, 0xFFFF };
+    for (short depth : { 32, 16 }) {
+        SCOPED_TRACE(depth);
+        CLayer* colour = doc.Add(new CLayer(doc.Manager(), kImageLayer, depth));
+        {
+            CGWLocker locker(colour->GetImage(), true);
+            toolbox::PixelAccess pixels(colour->GetImage()->GetPortBits());
+            for (short y = 0; y < 6; ++y) {
+                for (short x = 0; x < 8; ++x)
+                    pixels.Set(x, y, pixels.DirectValueOf(x < 6 ? red : blue));
             }
         }
+        CTabHandle table = colour->GetOptimumCTable(8);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ((**table).ctSize, 255);
+        EXPECT_EQ((**table).ctFlags, SInt16(0x8000));
+        EXPECT_EQ((**table).ctTable[0].rgb.blue, 0xFFFF);
+        EXPECT_EQ((**table).ctTable[0].value, 0);
+        EXPECT_EQ((**table).ctTable[255].rgb.red, 0);
+        EXPECT_EQ((**table).ctTable[255].value, 0);
+        EXPECT_EQ((**table).ctTable[1].rgb.red, 0xFFFF);
+        EXPECT_EQ((**table).ctTable[1].rgb.blue, 0);
+        EXPECT_EQ((**table).ctTable[2].rgb.blue, 0xFFFF);
+        EXPECT_EQ((**table).ctTable[2].rgb.red, 0);
+        EXPECT_EQ(colour->GetDrawCount(), 0);
+        DisposeCTable(table);
     }
-    CTabHandle table = colour->GetOptimumCTable(8);
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ((**table).ctSize, 255);
-    EXPECT_EQ((**table).ctFlags, SInt16(0x8000));
-    EXPECT_EQ((**table).ctTable[0].rgb.blue, 0xFFFF);
-    EXPECT_EQ((**table).ctTable[0].value, 0);
-    EXPECT_EQ((**table).ctTable[255].rgb.red, 0);
-    EXPECT_EQ((**table).ctTable[255].value, 0);
-    EXPECT_EQ((**table).ctTable[1].rgb.red, 0xFFFF);
-    EXPECT_EQ((**table).ctTable[2].rgb.blue, 0xFFFF);
-    EXPECT_EQ(colour->GetDrawCount(), 0);
-    DisposeCTable(table);
 }
 
 // Takes the undo tasks that reach the top of the chain of command.
