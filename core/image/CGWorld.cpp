@@ -27,7 +27,8 @@ namespace {
 
 constexpr short kGreyRequest = 0x80;
 constexpr short kPixMapFlag = short(0x8000);
-constexpr short kRowBytesMask = 0x3FFF;
+// Pixel maps keep 15 bits of row bytes under their flag: a 32-bit row of 4092 pixels or more needs them.
+constexpr short kRowBytesMask = 0x7FFF;
 constexpr short kNotSrcCopy = 4;
 constexpr RGBColor kBlack = { 0, 0, 0 };
 constexpr RGBColor kWhite = { 65535, 65535, 65535 };
