@@ -450,9 +450,20 @@ void CLayer::InstallPicture(
     if (!picture)
         return;
     if (replace) {
-        delete itsImage;
+        // The old image goes only once the picture has become the new one.
+        std::unique_ptr<CGWorld> old(itsImage);
+        const short oldDepth = depth;
+        const UInt32 oldTypeCode = imageTypeCode;
         itsImage = nullptr;
-        MakeGWorld(picture);
+        try {
+            MakeGWorld(picture);
+        } catch (...) {
+            delete itsImage;
+            itsImage = old.release();
+            depth = oldDepth;
+            imageTypeCode = oldTypeCode;
+            throw;
+        }
         depth = itsImage->GetDepth();
         if (PrepareToDrawToImage())
             FinishDrawing();

@@ -197,6 +197,22 @@ TEST(LayerCopies, PicturesOfALayerHoldItsImage)
     KillPicture(picture);
 }
 
+TEST(LayerCopies, APictureThatCannotBecomeAnImageLeavesTheLayerAsItWas)
+{
+    Document doc;
+    CLayer* layer = ColourLayer(doc);
+    CGWorld* before = layer->GetImage();
+    // A picture with an empty frame and nothing in it.
+    PicHandle empty = reinterpret_cast<PicHandle>(NewHandleClear(sizeof(Picture)));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_NE(ErrorOf([&] { layer->InstallPicture(empty, nullptr, 0, nullptr, true, false); }), 0);
+    DisposeHandle(reinterpret_cast<Handle>(empty));
+    EXPECT_EQ(layer->GetImage(), before);
+    EXPECT_EQ(layer->GetStoredDepth(), 32);
+    EXPECT_EQ(layer->GetImageTypeCode(), 8u);
+    EXPECT_TRUE(PixelOf(layer->GetImage(), 3, 3) == Pattern(3, 3));
+}
+
 TEST(LayerThumbnails, TheFirstThumbnailOfADeferredLayerLoadsItAndTheSecondIsKept)
 {
     Document doc(new StandInImageFile(8));
