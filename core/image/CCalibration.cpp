@@ -50,27 +50,20 @@ enum {
 
 const unsigned char kUnknownUnitName[] = { 7, 'u', 'n', 'k', 'n', 'o', 'w', 'n' };
 
-// The view shows its image at 100 percent with the image frame's top-left at the view's 0, 0. Pinning keeps a
-// point within the frame's sides, right and bottom included, so a point pinned there still lies outside it.
-void MapPointToImage(const CLayerPanorama* view, Point* p, bool pin)
+// A view point in image coordinates, through the view's own mapping so that its zoom is followed, kept within the
+// frame's sides, right and bottom included, so that a point pinned there still lies outside it.
+void MapPointToImage(const CLayerPanorama* view, Point* p)
 {
+    view->MapPointToImage(p, false);
     Rect frame;
     view->GetImageSrcFrame(&frame);
-    p->h = short(p->h + frame.left);
-    p->v = short(p->v + frame.top);
-    if (pin) {
-        p->h = std::clamp(p->h, frame.left, frame.right);
-        p->v = std::clamp(p->v, frame.top, frame.bottom);
-    }
+    p->h = std::clamp(p->h, frame.left, frame.right);
+    p->v = std::clamp(p->v, frame.top, frame.bottom);
 }
 
-void MapRectFromImage(const CLayerPanorama* view, Rect* r)
+bool IsUsableScale(double scale)
 {
-    Rect frame;
-    view->GetImageSrcFrame(&frame);
-    CRect mapped(r);
-    mapped.Place(short(r->left - frame.left), short(r->top - frame.top));
-    *r = mapped;
+    return std::isfinite(scale) && scale > 0;
 }
 
 void CopyClampedName(ConstStr255Param source, unsigned char* destination)
@@ -343,8 +336,8 @@ void CCalibration::SetCalTagBlock(Handle block)
     double newScaleX = ReadSingle(reader);
     double newScaleY = ReadSingle(reader);
     Boolean newYAxisUp = reader.Byte() != 0;
-    // Scales divide every calibrated position back into pixels: zero, negative and NaN are refused whole.
-    if (!(newScaleX > 0) || !(newScaleY > 0))
+    // Scales divide every calibrated position back into pixels: zero, negative, infinite and NaN are refused whole.
+    if (!IsUsableScale(newScaleX) || !IsUsableScale(newScaleY))
         Failure(paramErr, 0);
 
     units = newUnits;
@@ -388,7 +381,7 @@ void CCalibration::ClearMeasures()
 
 Boolean CCalibration::MapClickIntoImage(Point* p) const
 {
-    MapPointToImage(itsView, p, true);
+    MapPointToImage(itsView, p);
     Rect frame;
     itsView->GetImageSrcFrame(&frame);
     return CRect(frame).Contains(*p);
@@ -399,7 +392,7 @@ Point CCalibration::ReadMouse() const
     itsView->Prepare(false);
     Point mouse;
     GetMouse(&mouse);
-    MapPointToImage(itsView, &mouse, true);
+    MapPointToImage(itsView, &mouse);
     return mouse;
 }
 
@@ -430,7 +423,7 @@ void CCalibration::PointCounter(Point click, short modifiers)
 
 void CCalibration::RedrawMeasureArea(Rect imageArea)
 {
-    MapRectFromImage(itsView, &imageArea);
+    itsView->MapRectFromImage(&imageArea);
     Rect area = Grown(imageArea, kLabelMarginH, kLabelMarginV);
     itsView->RefreshRect(&area);
     if (CWindow* window = itsView->GetWindow())

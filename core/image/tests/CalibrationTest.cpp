@@ -328,6 +328,8 @@ TEST_F(CalibrationTest, BadTagBlocksAreRefusedWithoutChange)
         { "zero x scale", [](UInt8* b) { std::memset(b + 18, 0, 4); }, kCalTagBlockSize },
         { "negative y scale", [](UInt8* b) { b[22] |= 0x80; }, kCalTagBlockSize },
         { "NaN x scale", [](UInt8* b) { std::memcpy(b + 18, "\x7F\xC0\x00\x00", 4); }, kCalTagBlockSize },
+        { "infinite x scale", [](UInt8* b) { std::memcpy(b + 18, "\x7F\x80\x00\x00", 4); }, kCalTagBlockSize },
+        { "infinite y scale", [](UInt8* b) { std::memcpy(b + 22, "\x7F\x80\x00\x00", 4); }, kCalTagBlockSize },
     };
     for (const Case& c : cases) {
         Handle block = MakeBlock(&view, c.bend, c.size);
@@ -421,6 +423,54 @@ TEST_F(CalibrationTest, StraightLineMeasuresTheDrag)
     EXPECT_TRUE(listener.drags[1].dragging);
     EXPECT_FALSE(listener.drags.back().dragging);
     EXPECT_EQ(listener.drags.back().start.h, 10);
+}
+
+TEST_F(CalibrationTest, ToolsMeasureInImagePixelsAtEveryZoom)
+{
+    struct Case {
+        short zoom;
+        Point viewStart, viewEnd;
+        Point imageStart, imageEnd;
+        double pixels;
+    };
+    const Case cases[] = {
+        { 200, At(21, 13), At(27, 21), At(10, 6), At(13, 10), 5 },
+        { 50, At(10, 12), At(13, 16), At(20, 24), At(26, 32), 10 },
+        { 150, At(31, 30), At(40, 42), At(20, 20), At(26, 28), 10 },
+    };
+    auto expectPoint = [](Point actual, Point expected) {
+        EXPECT_EQ(actual.h, expected.h);
+        EXPECT_EQ(actual.v, expected.v);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        view.SetZoom(c.zoom);
+        calibration.ClearMeasures();
+        Click(c.viewStart);
+        ASSERT_EQ(calibration.GetMarks().GetNumItems(), 1);
+        expectPoint(calibration.GetMarks().LastItem()->where, c.imageStart);
+        expectPoint(listener.points.back().where, c.imageStart);
+
+        Drag(&CCalibration::DragStraightLineMeasure, { c.viewStart, c.viewEnd });
+        expectPoint(listener.lines.back().start, c.imageStart);
+        expectPoint(listener.lines.back().end, c.imageEnd);
+        EXPECT_DOUBLE_EQ(calibration.GetMeasuredPixels(), c.pixels);
+        expectPoint(listener.mice.back(), c.imageEnd);
+
+        Drag(&CCalibration::DragFreeLineMeasure, { c.viewStart, c.viewEnd });
+        expectPoint(listener.lines.back().end, c.imageEnd);
+        EXPECT_FLOAT_EQ(float(listener.lines.back().length), float(c.pixels));
+        EXPECT_TRUE(listener.linePaths.back().PtIn(c.imageEnd));
+    }
+
+    // Whether a click falls on the image is decided in image pixels too.
+    view.SetZoom(200);
+    calibration.ClearMeasures();
+    Click(At(100, 12));
+    EXPECT_EQ(calibration.GetMarks().GetNumItems(), 1);
+    view.SetZoom(50);
+    Click(At(40, 5));
+    EXPECT_EQ(calibration.GetMarks().GetNumItems(), 1);
 }
 
 TEST_F(CalibrationTest, StraightLineClickWithoutDragLeavesNothing)
