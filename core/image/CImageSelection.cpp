@@ -393,11 +393,20 @@ void CImageSelection::SwapWithTask(CSelectionTask* task)
 
 void CImageSelection::ApplyNewTask(RgnHandle viewRegion, short mode, short tool)
 {
+    CRegion imageRegion(viewRegion);
+    ScreenToSelection(imageRegion);
+    ApplyNewImageTask(imageRegion, mode, tool);
+}
+
+void CImageSelection::ApplyNewImageTask(RgnHandle imageRegion, short mode, short tool)
+{
     auto task = std::make_unique<CSelectionTask>(this);
     Rect dest;
     itsView->GetImageDestFrame(&dest);
     task->SetDragParams(tool, mode, &dest);
-    task->SetSelection(viewRegion);
+    RgnHandle copy = NewRegionOrFail();
+    CopyRgn(imageRegion, copy);
+    task->SetSelection(copy, true);
     SelectionTask(task.get(), false);
     SetTask(task.release());
 }
@@ -423,8 +432,7 @@ void CImageSelection::ComplementSelection()
     CRegion inverse(imageFrame);
     DiffRgn(inverse, itsRegion, inverse);
     FailOnRegionError();
-    SelectionToScreen(inverse);
-    ApplyNewTask(inverse, kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(inverse, kSelectReplace, kRectSelectTool);
 }
 
 void CImageSelection::Expand()
@@ -434,8 +442,7 @@ void CImageSelection::Expand()
         Failure(memFullErr, 0);
     InsetRgn(grown.get(), -1, -1);
     FailOnRegionError();
-    SelectionToScreen(grown.get());
-    ApplyNewTask(grown.get(), kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(grown.get(), kSelectReplace, kRectSelectTool);
 }
 
 void CImageSelection::Shrink()
@@ -444,8 +451,7 @@ void CImageSelection::Shrink()
     if (!shrunk)
         Failure(memFullErr, 0);
     InsetRgn(shrunk.get(), 1, 1);
-    SelectionToScreen(shrunk.get());
-    ApplyNewTask(shrunk.get(), kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(shrunk.get(), kSelectReplace, kRectSelectTool);
 }
 
 void CImageSelection::ShrinkAround()
@@ -454,12 +460,13 @@ void CImageSelection::ShrinkAround()
     Rect dest;
     itsView->GetImageDestFrame(&dest);
     task->SetDragParams(kRectSelectTool, kSelectReplace, &dest);
-    task->SetSelection(CopyToView(), false);
+    RgnHandle region = GetSelectionRgn();
+    if (!region)
+        Failure(memFullErr, 0);
+    task->SetSelection(region, true);
     Rect bounds;
     GetSelectionBounds(&bounds);
-    Point start = { bounds.top, bounds.left };
-    itsView->MapPointFromImage(&start);
-    ShrinkSelection(task.get(), start);
+    ShrinkRegionAround(task.get(), Point { bounds.top, bounds.left });
     SelectionTask(task.get(), false);
     SetTask(task.release());
 }

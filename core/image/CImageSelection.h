@@ -87,6 +87,8 @@ public:
     // Replaces the task's region by the pixels inside it that do not match the colour at start (view
     // coordinates).
     virtual void ShrinkSelection(CSelectionTask* task, Point start);
+    // The same with start in image coordinates.
+    void ShrinkRegionAround(CSelectionTask* task, Point imageStart);
     virtual void AutoScroll(LongPt viewPoint);
 
     // Floating pixels.
@@ -113,6 +115,9 @@ public:
     virtual void UndoSelection();
     // Applies a task (undo false), or toggles an applied one back and forth (undo true).
     virtual void SelectionTask(CSelectionTask* task, Boolean undo);
+    // Applies a new task that holds a copy of region (image coordinates) and keeps it: the region takes no trip
+    // through the view, whose zoom would round it.
+    void ApplyNewImageTask(RgnHandle imageRegion, short mode, short tool);
     virtual void SelectAll();
     virtual void ComplementSelection();
     // t is clamped to 0-127 and stored as (t << 8) | t; the preference 'Wand' 128 is written.

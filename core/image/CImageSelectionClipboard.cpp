@@ -138,8 +138,7 @@ Boolean CImageSelection::PasteRegion()
         CentreOn(&moved, frame);
         region.Offset(moved.left - bounds.left, moved.top - bounds.top);
     }
-    SelectionToScreen(region);
-    ApplyNewTask(region, kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(region, kSelectReplace, kRectSelectTool);
     return true;
 }
 

@@ -66,14 +66,19 @@ void FailOnRegionError()
 
 void CImageSelection::ShrinkSelection(CSelectionTask* task, Point start)
 {
+    itsView->MapPointToImage(&start, true);
+    ShrinkRegionAround(task, start);
+}
+
+void CImageSelection::ShrinkRegionAround(CSelectionTask* task, Point imageStart)
+{
     CRegion working(task->GetRegion());
     if (!task->IsRegionInImage())
         ScreenToSelection(working);
-    itsView->MapPointToImage(&start, true);
     Rect frame;
     itsView->GetImageSrcFrame(&frame);
     CLayer* layer = itsView->GetCurrentLayer();
-    if (!layer || !ShrinkRegionAroundObject(layer, &frame, working, start, wandTolerance))
+    if (!layer || !ShrinkRegionAroundObject(layer, &frame, working, imageStart, wandTolerance))
         return;
     if (!task->IsRegionInImage())
         SelectionToScreen(working);
@@ -121,8 +126,7 @@ void CImageSelection::Outline()
     DisposeRgn(filledHandle);
     if (EmptyRgn(filled))
         return;
-    SelectionToScreen(filled);
-    ApplyNewTask(filled, kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(filled, kSelectReplace, kRectSelectTool);
 }
 
 void CImageSelection::Simplify()
@@ -130,8 +134,7 @@ void CImageSelection::Simplify()
     CRegion closed(itsRegion);
     CloseRegion(closed, refinementRadius);
     FailOnRegionError();
-    SelectionToScreen(closed);
-    ApplyNewTask(closed, kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(closed, kSelectReplace, kRectSelectTool);
 }
 
 void CImageSelection::Smooth()
@@ -139,8 +142,7 @@ void CImageSelection::Smooth()
     CRegion opened(itsRegion);
     OpenRegion(opened, refinementRadius);
     FailOnRegionError();
-    SelectionToScreen(opened);
-    ApplyNewTask(opened, kSelectReplace, kRectSelectTool);
+    ApplyNewImageTask(opened, kSelectReplace, kRectSelectTool);
 }
 
 void CImageSelection::SaveROIToDisk()

@@ -15,7 +15,6 @@
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -207,15 +206,7 @@ void OpenROIFileAsSelection(CImageSelection* selection, const MFileSpec& spec)
     }
     if (error != noErr)
         Failure(error, 0);
-    CLayerPanorama* view = selection->GetView();
-    view->MapRgnFromImage(region);
-    auto task = std::make_unique<CSelectionTask>(selection);
-    Rect dest;
-    view->GetImageDestFrame(&dest);
-    task->SetDragParams(kRectSelectTool, kSelectReplace, &dest);
-    task->SetSelection(region);
-    selection->SelectionTask(task.get(), false);
-    selection->SetTask(task.release());
+    selection->ApplyNewImageTask(region, kSelectReplace, kRectSelectTool);
 }
 
 void SaveSelectionAsROIFile(CImageSelection* selection, const MFileSpec& spec)

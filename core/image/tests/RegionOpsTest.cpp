@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 
 using namespace region_test;
 
@@ -533,17 +534,26 @@ TEST_F(SelectionRegionTest, AWandPressInsideTheSelectionMovesIt)
     EXPECT_TRUE(Selected().Equal(RectRegion(15, 5, 20, 10)));
 }
 
+// The region commands work in image pixels whatever the zoom: odd coordinates survive zooms below 100 % and
+// zooms that are not whole multiples.
+const short kZooms[] = { 100, 50, 33, 150, 200 };
+
 TEST_F(SelectionRegionTest, ShrinkAroundPullsTheSelectionInOntoTheObject)
 {
-    PaintRect(10, 8, 16, 12, 200);
-    Paint(12, 12, 200);
-    Select(4, 4, 25, 20);
-    selection->ShrinkAround();
-    EXPECT_TRUE(Selected().Equal(RectRegion(10, 8, 16, 12) + RectRegion(12, 12, 13, 13)))
-        << region_test::Drawing(region_test::MaskOf(Selected(), { 40, 30 }), { 40, 30 });
-    EXPECT_TRUE(Selected().Equal(RectRegion(10, 8, 16, 12) + RectRegion(12, 12, 13, 13)));
-    selection->UndoSelection();
-    EXPECT_TRUE(Selected().Equal(RectRegion(4, 4, 25, 20)));
+    PaintRect(11, 9, 17, 13, 200);
+    Paint(13, 13, 200);
+    const CRegion object = RectRegion(11, 9, 17, 13) + RectRegion(13, 13, 14, 14);
+    for (short zoom : kZooms) {
+        SCOPED_TRACE(zoom);
+        View()->SetZoom(zoom);
+        const CRegion start = RectRegion(5, 3, 25, 21);
+        selection->SetSelection(start);
+        selection->ShrinkAround();
+        EXPECT_TRUE(Selected().Equal(object))
+            << region_test::Drawing(region_test::MaskOf(Selected(), { 40, 30 }), { 40, 30 });
+        selection->UndoSelection();
+        EXPECT_TRUE(Selected().Equal(start));
+    }
 }
 
 TEST_F(SelectionRegionTest, RegionCommandsApplyUndoableTasks)
@@ -554,6 +564,7 @@ TEST_F(SelectionRegionTest, RegionCommandsApplyUndoableTasks)
         std::function<void(CImageSelection*)> command;
         CRegion expected;
     };
+    const CRegion odd = RectRegion(5, 7, 13, 21);
     const Case cases[] = {
         { "fill holes", RectRegion(5, 5, 15, 15) - RectRegion(8, 8, 12, 12), [](CImageSelection* s) { s->Outline(); },
             RectRegion(5, 5, 15, 15) },
@@ -562,13 +573,19 @@ TEST_F(SelectionRegionTest, RegionCommandsApplyUndoableTasks)
         { "smooth", RectRegion(5, 5, 35, 11), [](CImageSelection* s) { s->Smooth(); }, CRegion() },
         { "smooth keeps", RectRegion(5, 5, 35, 14) + RectRegion(20, 14, 21, 20),
             [](CImageSelection* s) { s->Smooth(); }, RectRegion(5, 5, 35, 14) },
+        { "expand", odd, [](CImageSelection* s) { s->Expand(); }, RectRegion(4, 6, 14, 22) },
+        { "shrink", odd, [](CImageSelection* s) { s->Shrink(); }, RectRegion(6, 8, 12, 20) },
+        { "invert", odd, [](CImageSelection* s) { s->ComplementSelection(); }, RectRegion(0, 0, 40, 30) - odd },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Apply(c.start, kSelectReplace);
-        c.command(selection);
-        EXPECT_TRUE(Selected().Equal(c.expected));
-        selection->UndoSelection();
-        EXPECT_TRUE(Selected().Equal(c.start));
+    for (short zoom : kZooms) {
+        View()->SetZoom(zoom);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom) + " %");
+            selection->SetSelection(c.start);
+            c.command(selection);
+            EXPECT_TRUE(Selected().Equal(c.expected));
+            selection->UndoSelection();
+            EXPECT_TRUE(Selected().Equal(c.start));
+        }
     }
 }

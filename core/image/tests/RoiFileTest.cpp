@@ -160,6 +160,23 @@ TEST_F(RoiFileTest, ARegionFromAnotherFrameIsFittedWhenTheAlertSaysSo)
     }
 }
 
+// Opened at any zoom, a region keeps its odd coordinates: it is applied in image pixels, never through the view.
+TEST_F(RoiFileTest, RegionsOpenInImagePixelsAtEveryZoom)
+{
+    CRegion odd = RectRegion(5, 7, 21, 11) + RectRegion(5, 11, 9, 25);
+    MFileSpec spec
+        = WriteFile("odd", NRoiBytes(RectBytes(0, 0, 40, 30), RectBytes(5, 7, 21, 25), Flattened(odd)), kNRoiFileType);
+    for (short zoom : { 50, 33, 150, 200 }) {
+        SCOPED_TRACE(zoom);
+        View()->SetZoom(zoom);
+        selection->SetSelection(RectRegion(1, 1, 2, 2));
+        EXPECT_EQ(Open(spec), 0);
+        EXPECT_TRUE(Selected().Equal(odd));
+        selection->UndoSelection();
+        EXPECT_TRUE(Selected().Equal(RectRegion(1, 1, 2, 2)));
+    }
+}
+
 TEST_F(RoiFileTest, OlderFormatsAreRead)
 {
     CRegion shape = LShape();
