@@ -596,6 +596,26 @@ bool PicturePlayer::ReadBitsHeader(BitsHeader& h, bool direct)
     return h.rowBytes * 8 >= long(h.Width()) * h.depth;
 }
 
+// A packed row, its length first in a byte or a word, into row (sized to the unpacked length). The reader moves
+// past it only when it unpacks.
+bool PicturePlayer::UnpackRow(int depth, bool wordCount, std::vector<UInt8>& row)
+{
+    OpcodeReader trial = mReader;
+    size_t count = wordCount ? trial.Word() : trial.Byte();
+    const UInt8* data = trial.Take(count);
+    if (!data)
+        return false;
+    long rowLength = long(row.size());
+    bool ok = depth == 16 ? UnpackWordRow(data, count, row.data(), rowLength) : [&] {
+        auto src = reinterpret_cast<Ptr>(const_cast<UInt8*>(data));
+        auto dst = reinterpret_cast<Ptr>(row.data());
+        return UnpackBitsChecked(&src, reinterpret_cast<const char*>(data + count), &dst, rowLength);
+    }();
+    if (ok)
+        mReader = trial;
+    return ok;
+}
+
 // One row into out (the row in memory): indexed rows as they are stored, direct pixels as words in the
 // processor's order.
 bool PicturePlayer::ReadRow(const BitsHeader& h, std::vector<UInt8>& row, UInt8* out)
@@ -611,16 +631,10 @@ bool PicturePlayer::ReadRow(const BitsHeader& h, std::vector<UInt8>& row, UInt8*
             return false;
         std::memcpy(row.data(), data, size_t(rowLength));
     } else {
-        size_t count = h.rowBytes > kByteCountLimit ? mReader.Word() : mReader.Byte();
-        const UInt8* data = mReader.Take(count);
-        if (!data)
-            return false;
-        bool ok = h.depth == 16 ? UnpackWordRow(data, count, row.data(), rowLength) : [&] {
-            auto src = reinterpret_cast<Ptr>(const_cast<UInt8*>(data));
-            auto dst = reinterpret_cast<Ptr>(row.data());
-            return UnpackBitsChecked(&src, reinterpret_cast<const char*>(data + count), &dst, rowLength);
-        }();
-        if (!ok)
+        // Rows of more than 250 bytes give their packed length in a word, shorter ones in a byte. Some writers
+        // switch to words at another length, so a row that does not unpack is read again with the other size.
+        bool wordCount = h.rowBytes > kByteCountLimit;
+        if (!UnpackRow(h.depth, wordCount, row) && !UnpackRow(h.depth, !wordCount, row))
             return false;
     }
     if (h.depth <= 8) {

@@ -48,6 +48,7 @@ private:
     CTabHandle ReadColorTable(int depth);
     bool ReadPixels(const BitsHeader& header, std::vector<UInt8>& pixels, long nativeRowBytes);
     bool ReadRow(const BitsHeader& header, std::vector<UInt8>& rowBuffer, UInt8* out);
+    bool UnpackRow(int depth, bool wordCount, std::vector<UInt8>& row);
     void DrawBits(
         const BitsHeader& header, std::vector<UInt8>& pixels, long nativeRowBytes, CTabHandle table, RgnHandle mask);
 

@@ -654,4 +654,33 @@ TEST_F(PictPeers, WePlayPpmtopictPictures)
     ExpectPlaysAs(pict, width, height, rgb);
 }
 
+// Both tools give the packed length of 8-bit rows in a word from about 200 bytes on, not only above 250.
+TEST_F(PictPeers, WePlayPalettePicturesWhoseRowLengthsTurnToWordsEarly)
+{
+    struct Tool {
+        const char* name;
+        const char* program;
+        const char* command;
+    };
+    const Tool tools[] = { { "ImageMagick", "convert", "convert {in} -type Palette {out}" },
+        { "netpbm", "ppmtopict", "{ ppmtopict {in} > {out}; }" } };
+    for (const Tool& tool : tools) {
+        if (!HaveTool(tool.program))
+            continue;
+        for (int width : { 202, 250, 251 }) {
+            SCOPED_TRACE(std::string(tool.name) + " at width " + std::to_string(width));
+            const int height = 5;
+            std::vector<UInt32> rgb = PeerImage(width, height);
+            std::string ppm = mFolder + "/in" + std::to_string(width) + ".ppm";
+            std::string pict = mFolder + "/" + tool.name + std::to_string(width) + ".pict";
+            WritePpm(ppm, width, height, rgb);
+            std::string command = tool.command;
+            command.replace(command.find("{in}"), 4, ppm);
+            command.replace(command.find("{out}"), 5, pict);
+            ASSERT_TRUE(RunTool(command));
+            ExpectPlaysAs(pict, width, height, rgb);
+        }
+    }
+}
+
 } // namespace
