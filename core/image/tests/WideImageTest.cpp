@@ -7,6 +7,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CRegionTester.h"
+#include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/Regions.h"
 
@@ -147,6 +148,27 @@ const PixelPath kPaths[] = {
             EXPECT_EQ(
                 Mismatches(image, [](int x, int y) { return (PatternPixel(x, y) & 0xFFFF) | UInt32(x & 0xFF) << 16; }),
                 0);
+        } },
+    { "pictures",
+        [](CGWorld& image, short width) {
+            // Recorded directly: the image's own MakePicture refuses frames this wide.
+            Rect bounds = MakeRect(0, 0, width, kHeight);
+            PicHandle picture = nullptr;
+            {
+                CGWLocker locker(image, true);
+                picture = OpenPicture(&bounds);
+                ASSERT_NE(picture, nullptr);
+                const BitMap* bits = image.GetPortBits();
+                CopyBits(bits, bits, &bounds, &bounds, srcCopy, nullptr);
+                ClosePicture();
+            }
+            CGWorld copy(&bounds, 32, nullptr, 0);
+            copy.Clear();
+            copy.CopyPicture(picture, &bounds);
+            EXPECT_EQ(Mismatches(copy, PatternPixel), 0);
+            CGWorld fromPicture(picture);
+            KillPicture(picture);
+            EXPECT_EQ(Mismatches(fromPicture, PatternPixel), 0);
         } },
     { "region tester",
         [](CGWorld&, short width) {

@@ -18,7 +18,10 @@ OpcodeReader* gActiveReader = nullptr;
 // A packed row of n bytes unpacks to at most this many times n bytes (a two-byte run gives 128
 // bytes, a three-byte word run 256), which bounds what a picture may claim for its pixels.
 constexpr long kMaxPackRatio = 128;
-constexpr long kMaxRowBytes = 0x3FFF;
+// A pixel map keeps 15 bits of row bytes under its flag (a 32-bit row of 4092 pixels or more needs them); a bit
+// map keeps 14.
+constexpr long kMaxPixMapRowBytes = 0x7FFF;
+constexpr long kMaxBitMapRowBytes = 0x3FFF;
 constexpr UInt16 kPixMapFlag = 0x8000;
 constexpr SInt16 kSystemSeeds[] = { 1, 2, 4, 8, 33, 34, 36, 40 };
 constexpr Pattern kBlack { { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } };
@@ -574,7 +577,7 @@ bool PicturePlayer::ReadBitsHeader(BitsHeader& h, bool direct)
     UInt16 rowBytes = mReader.Word();
     h.pixMap = direct || (rowBytes & kPixMapFlag);
     h.direct = direct;
-    h.rowBytes = rowBytes & (h.pixMap ? kMaxRowBytes : 0x7FFF);
+    h.rowBytes = rowBytes & kMaxPixMapRowBytes;
     h.bounds = mReader.ReadRect();
     if (h.pixMap) {
         mReader.Skip(2); // pmVersion
@@ -586,7 +589,7 @@ bool PicturePlayer::ReadBitsHeader(BitsHeader& h, bool direct)
         mReader.Skip(14); // cmpSize, planeBytes, pmTable, pmReserved
     }
     if (mReader.Failed() || h.Width() <= 0 || h.Height() <= 0 || h.Width() > kMaxPixelMapSide
-        || h.Height() > kMaxPixelMapSide || h.rowBytes > kMaxRowBytes)
+        || h.Height() > kMaxPixelMapSide || h.rowBytes > (h.pixMap ? kMaxPixMapRowBytes : kMaxBitMapRowBytes))
         return false;
     if (direct ? (h.depth != 16 && h.depth != 32) : !IsIndexedDepth(h.depth))
         return false;

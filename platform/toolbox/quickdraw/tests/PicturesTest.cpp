@@ -640,18 +640,31 @@ TEST_F(PictPeers, WePlayImageMagickPictures)
     ExpectPlaysAs(pict, width, height, bilevel);
 }
 
+// The peer image of that size written as a PPM file, converted by a tool's command ({in} and {out} name the two
+// files) and played back.
+void ExpectToolPicturePlays(const std::string& folder, std::string command, int width, int height)
+{
+    std::vector<UInt32> rgb = PeerImage(width, height);
+    std::string ppm = folder + "/in" + std::to_string(width) + ".ppm";
+    std::string pict = folder + "/out" + std::to_string(width) + ".pict";
+    WritePpm(ppm, width, height, rgb);
+    command.replace(command.find("{in}"), 4, ppm);
+    command.replace(command.find("{out}"), 5, pict);
+    ASSERT_TRUE(RunTool(command));
+    ExpectPlaysAs(pict, width, height, rgb);
+}
+
+// A 32-bit row of 4100 pixels takes 16400 bytes: the 15th bit of the pixel map's row bytes.
+TEST_F(PictPeers, WidePicturesTakeTheFullRowBytes)
+{
+    ExpectToolPicturePlays(mFolder, "convert {in} -type TrueColor {out}", 4100, 2);
+}
+
 TEST_F(PictPeers, WePlayPpmtopictPictures)
 {
     if (!HaveTool("ppmtopict"))
         GTEST_SKIP() << "netpbm's ppmtopict is not installed (Debian package netpbm)";
-    const int width = 300;
-    const int height = 5;
-    std::vector<UInt32> rgb = PeerImage(width, height);
-    std::string ppm = mFolder + "/in.ppm";
-    std::string pict = mFolder + "/netpbm.pict";
-    WritePpm(ppm, width, height, rgb);
-    ASSERT_TRUE(RunTool("{ ppmtopict " + ppm + " > " + pict + "; }"));
-    ExpectPlaysAs(pict, width, height, rgb);
+    ExpectToolPicturePlays(mFolder, "{ ppmtopict {in} > {out}; }", 300, 5);
 }
 
 // Both tools give the packed length of 8-bit rows in a word from about 200 bytes on, not only above 250.
@@ -669,16 +682,7 @@ TEST_F(PictPeers, WePlayPalettePicturesWhoseRowLengthsTurnToWordsEarly)
             continue;
         for (int width : { 202, 250, 251 }) {
             SCOPED_TRACE(std::string(tool.name) + " at width " + std::to_string(width));
-            const int height = 5;
-            std::vector<UInt32> rgb = PeerImage(width, height);
-            std::string ppm = mFolder + "/in" + std::to_string(width) + ".ppm";
-            std::string pict = mFolder + "/" + tool.name + std::to_string(width) + ".pict";
-            WritePpm(ppm, width, height, rgb);
-            std::string command = tool.command;
-            command.replace(command.find("{in}"), 4, ppm);
-            command.replace(command.find("{out}"), 5, pict);
-            ASSERT_TRUE(RunTool(command));
-            ExpectPlaysAs(pict, width, height, rgb);
+            ExpectToolPicturePlays(mFolder, tool.command, width, 5);
         }
     }
 }
