@@ -67,6 +67,35 @@ SInt32 VolumeKind(const FSVolumeInfo& info)
     return 2;
 }
 
+// Whether an item is a folder, not a link to one.
+bool IsFolderItself(const FSRef& item)
+{
+    FSCatalogInfo info;
+    return FSGetCatalogInfo(&item, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) == noErr
+        && (info.nodeFlags & kFSNodeIsDirectoryMask);
+}
+
+// The items in a folder, links unresolved.
+std::vector<FSRef> ContentsOf(const FSRef& folder)
+{
+    FSCatalogInfo info;
+    ThrowIfOSErr_(FSGetCatalogInfo(&folder, kFSCatInfoValence, &info, nullptr, nullptr, nullptr));
+    if (info.valence == 0)
+        return {};
+    FSIterator iterator = nullptr;
+    ThrowIfOSErr_(FSOpenIterator(&folder, kFSIterateFlat, &iterator));
+    std::vector<FSRef> refs(info.valence);
+    ItemCount count = 0;
+    OSErr err = FSGetCatalogInfoBulk(
+        iterator, refs.size(), &count, nullptr, kFSCatInfoNone, nullptr, refs.data(), nullptr, nullptr);
+    OSErr closeErr = FSCloseIterator(iterator);
+    if (err != errFSNoMoreItems)
+        ThrowIfOSErr_(err);
+    ThrowIfOSErr_(closeErr);
+    refs.resize(count);
+    return refs;
+}
+
 } // namespace
 
 // Construction ---------------------------------------------------------------------------------------------------
@@ -512,12 +541,12 @@ void MFileSpec::Delete(bool failIfMissing)
             Throw_(fnfErr);
         return;
     }
-    GetFileName();
-    if (IsDirectory()) {
-        for (MFileSpec& item : GetFolderContents())
-            item.Delete(failIfMissing);
+    // The item itself, never resolved: a link goes, what it points to stays.
+    FSRef item = mRef;
+    if (IsFolderItself(item)) {
+        for (const FSRef& inner : ContentsOf(item))
+            MFileSpec(inner).Delete(failIfMissing);
     }
-    FSRef item = GetResolved(true);
     UInt8 path[kMaxPathSize];
     OSStatus pathErr = FSRefMakePath(&item, path, sizeof path);
     PreDeleteObject();
@@ -552,23 +581,8 @@ std::vector<MFileSpec> MFileSpec::GetFolderContents()
     std::vector<MFileSpec> contents;
     if (!IsDirectory())
         return contents;
-    const FSRef& folder = ExistingItem();
-    FSCatalogInfo info;
-    ThrowIfOSErr_(FSGetCatalogInfo(&folder, kFSCatInfoValence, &info, nullptr, nullptr, nullptr));
-    if (info.valence == 0)
-        return contents;
-    FSIterator iterator = nullptr;
-    ThrowIfOSErr_(FSOpenIterator(&folder, kFSIterateFlat, &iterator));
-    std::vector<FSRef> refs(info.valence);
-    ItemCount count = 0;
-    OSErr err = FSGetCatalogInfoBulk(
-        iterator, refs.size(), &count, nullptr, kFSCatInfoNone, nullptr, refs.data(), nullptr, nullptr);
-    OSErr closeErr = FSCloseIterator(iterator);
-    if (err != errFSNoMoreItems)
-        ThrowIfOSErr_(err);
-    ThrowIfOSErr_(closeErr);
-    for (ItemCount i = 0; i < count; ++i)
-        contents.emplace_back(refs[i]);
+    for (const FSRef& ref : ContentsOf(ExistingItem()))
+        contents.emplace_back(ref);
     return contents;
 }
 
@@ -632,9 +646,11 @@ void MFileSpec::PreDeleteObject()
 {
     if (!DoesExist())
         return;
-    GetFileName();
+    // The item itself, as Delete removes it: a link is not resolved.
+    HFSUniStr255 name;
     FSRef parent;
-    ThrowIfOSErr_(FSGetCatalogInfo(&GetResolved(true), kFSCatInfoNone, nullptr, nullptr, nullptr, &parent));
+    ThrowIfOSErr_(FSGetCatalogInfo(&mRef, kFSCatInfoNone, nullptr, &name, nullptr, &parent));
+    mName = CBetterString(name);
     mRef = parent;
     mForm = kParentAndNameForm;
     ForgetItem();

@@ -172,6 +172,30 @@ TEST_F(FileSpecTest, DeleteRemovesWholeTreesAndReportsMissingItemsOnlyWhenAsked)
     EXPECT_EQ(KitError([] { MFileSpec().Delete(true); }), fnfErr);
 }
 
+TEST_F(FileSpecTest, DeleteRemovesLinksButNeverWhatTheyPointTo)
+{
+    fs::create_directories(folder + "/elsewhere/inner");
+    Write("elsewhere/inner/kept", "kept");
+    Write("elsewhere/file", "file");
+    fs::create_directories(folder + "/tree");
+    fs::create_directory_symlink(folder + "/elsewhere", folder + "/tree/folder-link");
+    fs::create_symlink(folder + "/elsewhere/file", folder + "/tree/file-link");
+    fs::create_symlink(folder + "/nowhere", folder + "/tree/dangling");
+    fs::create_directory_symlink(folder + "/elsewhere", folder + "/top-link");
+
+    MFileSpec tree = Spec("tree");
+    tree.Delete(true);
+    EXPECT_FALSE(Exists("tree"));
+    MFileSpec link = Spec("top-link");
+    link.Delete(true);
+    EXPECT_FALSE(Exists("top-link"));
+    EXPECT_EQ(link.GetFileName(), "top-link");
+    EXPECT_FALSE(link.DoesExist());
+
+    EXPECT_EQ(Read("elsewhere/inner/kept"), "kept");
+    EXPECT_EQ(Read("elsewhere/file"), "file");
+}
+
 TEST_F(FileSpecTest, CreateFileEmptiesAFileButNeverRemovesAFolder)
 {
     Write("data", "old contents");
