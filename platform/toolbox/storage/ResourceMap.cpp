@@ -1,6 +1,7 @@
 #include "toolbox/storage/ResourceMap.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/ByteRanges.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -54,30 +55,6 @@ void Put32(UInt8* p, UInt32 value)
     Put16(p + 2, value);
 }
 
-// A half-open byte range [begin, end) within the map.
-struct Extent {
-    UInt64 begin;
-    UInt64 end;
-};
-
-// True when no two non-empty extents share a byte.
-bool Disjoint(std::vector<Extent> extents)
-{
-    std::erase_if(extents, [](const Extent& e) { return e.begin == e.end; });
-    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.begin < b.begin; });
-    for (size_t i = 1; i < extents.size(); ++i) {
-        if (extents[i].begin < extents[i - 1].end)
-            return false;
-    }
-    return true;
-}
-
-bool Overlaps(const Extent& extent, const std::vector<Extent>& others)
-{
-    return std::any_of(others.begin(), others.end(),
-        [&](const Extent& other) { return extent.begin < other.end && other.begin < extent.end; });
-}
-
 // The parts of a resource file, located and checked against the bytes that are there.
 struct Layout {
     const UInt8* file = nullptr;
@@ -101,8 +78,8 @@ bool LocateParts(const std::vector<UInt8>& bytes, Layout* layout)
         return false;
     if (mapLength < kMapHeaderSize + 2)
         return false;
-    if (Overlaps({ dataOffset, dataOffset + dataLength }, { { mapOffset, mapOffset + mapLength } }))
-        return false;
+    if (dataOffset < mapOffset + mapLength && mapOffset < dataOffset + dataLength)
+        return false; // the data and the map overlap
     layout->file = p;
     layout->dataOffset = UInt32(dataOffset);
     layout->dataLength = UInt32(dataLength);
@@ -115,8 +92,7 @@ bool LocateParts(const std::vector<UInt8>& bytes, Layout* layout)
 }
 
 // Reads one reference (at offset within the map) into resource; false when it points outside the file.
-bool ReadReference(
-    const Layout& layout, UInt32 offset, const std::vector<Extent>& structure, ResourceMap::Resource* resource)
+bool ReadReference(const Layout& layout, UInt32 offset, const ByteRanges& structure, ResourceMap::Resource* resource)
 {
     const UInt8* entry = layout.map + offset;
     resource->id = ResID(Get16(entry));
@@ -136,11 +112,21 @@ bool ReadReference(
     UInt64 name = UInt64(layout.nameList) + nameOffset;
     if (name >= layout.mapLength || name + 1 + layout.map[name] > layout.mapLength)
         return false;
-    if (Overlaps({ name, name + 1 + layout.map[name] }, structure))
+    if (structure.Overlaps(name, name + 1 + layout.map[name]))
         return false;
     resource->hasName = true;
     resource->name.assign(reinterpret_cast<const char*>(layout.map + name + 1), layout.map[name]);
     return true;
+}
+
+bool HasDuplicateType(const std::vector<ResourceMap::Type>& types)
+{
+    std::vector<ResType> sorted;
+    sorted.reserve(types.size());
+    for (const auto& type : types)
+        sorted.push_back(type.type);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 // Reads the type list and the reference lists; false when they do not fit the map or overlap.
@@ -150,7 +136,9 @@ bool ReadTypes(const Layout& layout, std::vector<ResourceMap::Type>* types)
     UInt64 entriesEnd = UInt64(layout.typeList) + 2 + UInt64(typeCount) * kTypeEntrySize;
     if (entriesEnd > layout.mapLength)
         return false;
-    std::vector<Extent> structure { { 0, kMapHeaderSize }, { layout.typeList, entriesEnd } };
+    ByteRanges structure;
+    structure.Add(0, kMapHeaderSize);
+    structure.Add(layout.typeList, entriesEnd);
     struct List {
         UInt32 offset;
         UInt32 count;
@@ -163,14 +151,11 @@ bool ReadTypes(const Layout& layout, std::vector<ResourceMap::Type>* types)
         UInt64 end = begin + UInt64(count) * kReferenceSize;
         if (end > layout.mapLength)
             return false;
-        structure.push_back({ begin, end });
+        structure.Add(begin, end);
         lists.push_back({ UInt32(begin), count });
-        ResType type = Get32(entry);
-        if (std::any_of(types->begin(), types->end(), [&](const auto& t) { return t.type == type; }))
-            return false;
-        types->push_back({ type, {} });
+        types->push_back({ Get32(entry), {} });
     }
-    if (!Disjoint(structure))
+    if (!structure.Disjoint() || HasDuplicateType(*types))
         return false;
     for (UInt32 i = 0; i < typeCount; ++i) {
         auto& resources = (*types)[i].resources;
