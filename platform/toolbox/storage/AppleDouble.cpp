@@ -2,6 +2,7 @@
 
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/PosixError.h"
+#include "toolbox/storage/ByteRanges.h"
 #include "toolbox/storage/FileNodeTable.h"
 
 #include <cerrno>
@@ -108,18 +109,30 @@ bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
     if (bytes.size() < kHeaderSize || Read32(&bytes[0]) != kMagic || Read32(&bytes[4]) != kVersion)
         return false;
     size_t count = Read16(&bytes[24]);
-    if (kHeaderSize + count * kEntrySize > bytes.size())
+    size_t entriesEnd = kHeaderSize + count * kEntrySize;
+    if (entriesEnd > bytes.size())
+        return false;
+    // Entries are checked before any is copied: within the file and sharing no byte with the header or each
+    // other, so that all of them together hold at most the file's bytes.
+    ByteRanges occupied;
+    occupied.Add(0, entriesEnd);
+    for (size_t i = 0; i < count; ++i) {
+        const UInt8* entry = &bytes[kHeaderSize + i * kEntrySize];
+        UInt64 offset = Read32(entry + 4);
+        UInt64 length = Read32(entry + 8);
+        if (offset + length > bytes.size())
+            return false;
+        occupied.Add(offset, offset + length);
+    }
+    if (!occupied.Disjoint())
         return false;
     bool sawFinderInfo = false;
     bool sawResourceFork = false;
     for (size_t i = 0; i < count; ++i) {
         const UInt8* entry = &bytes[kHeaderSize + i * kEntrySize];
         UInt32 id = Read32(entry);
-        UInt64 offset = Read32(entry + 4);
-        UInt64 length = Read32(entry + 8);
-        if (offset + length > bytes.size())
-            return false;
-        std::vector<UInt8> data(bytes.begin() + offset, bytes.begin() + offset + length);
+        auto begin = bytes.begin() + Read32(entry + 4);
+        std::vector<UInt8> data(begin, begin + Read32(entry + 8));
         if (id == kFinderInfoEntry) {
             if (sawFinderInfo)
                 return false;

@@ -321,6 +321,10 @@ TEST(Files, CorruptCompanionsAreReadAsAbsentAndNeverOverwritten)
         header + std::string("\x00\x01\x00\x00\x00\x02\x00\x00\x00\x20\xFF\xFF\xFF\xF0", 14), // length past the end
         header + std::string("\x00\x01\x00\x00\x00\x09\xFF\xFF\xFF\xFF\x00\x00\x00\x20", 14), // offset past the end
         std::string("\x00\x05\x16\x00\x00\x02\x00\x00", 8) + "Mac OS X        " + std::string(2, '\0'), // magic
+        header + std::string("\x00\x02\x00\x00\x00\x09\x00\x00\x00\x32\x00\x00\x00\x20", 14)
+            + std::string("\x00\x00\x00\x02\x00\x00\x00\x51\x00\x00\x00\x04", 12) + std::string(36, '\0'), // overlap
+        header + std::string("\x00\x01\x00\x00\x00\x09\x00\x00\x00\x10\x00\x00\x00\x20", 14)
+            + std::string(20, '\0'), // over the header
     };
     for (size_t i = 0; i < companions.size(); ++i) {
         SCOPED_TRACE(i);
@@ -338,6 +342,35 @@ TEST(Files, CorruptCompanionsAreReadAsAbsentAndNeverOverwritten)
         EXPECT_EQ(FSChangeCreatorType(&file, 'KDVA', 'TEXT'), ioErr);
         EXPECT_EQ(ReadText(folder + "/._" + name), companions[i]);
     }
+}
+
+// 65,535 entries that each claim the whole file would copy it 65,535 times over.
+TEST(Files, CompanionsWithOverlappingEntriesAreRefusedWithoutCopyingThem)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("overlapping");
+    const size_t count = 0xFFFF;
+    const size_t size = 26 + count * 12;
+    std::string companion = std::string("\x00\x05\x16\x07\x00\x02\x00\x00", 8) + "Mac OS X        " + "\xFF\xFF";
+    for (size_t i = 0; i < count; ++i) {
+        const char entry[12]
+            = { 0, 0, 0, char(i == 0 ? 9 : 4), 0, 0, 0, 0, 0, char(size >> 16), char(size >> 8), char(size) };
+        companion.append(entry, sizeof entry);
+    }
+    WriteText(folder + "/file", "data");
+    WriteText(folder + "/._file", companion);
+
+    FSRef parent = RefOf(folder);
+    FSIterator iterator = nullptr;
+    ASSERT_EQ(FSOpenIterator(&parent, kFSIterateFlat, &iterator), noErr);
+    FSCatalogInfo info;
+    ItemCount found = 0;
+    EXPECT_EQ(
+        FSGetCatalogInfoBulk(iterator, 1, &found, nullptr, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr),
+        noErr);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(reinterpret_cast<const FileInfo*>(info.finderInfo)->fileType, 0u);
+    FSCloseIterator(iterator);
+    EXPECT_EQ(ReadText(folder + "/._file"), companion);
 }
 
 TEST(Files, CatalogInfoAndBulkIterationInNameOrder)
