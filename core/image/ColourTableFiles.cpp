@@ -101,9 +101,11 @@ CTabHandle ReadColourTableResource(const FSRef& file, OSType type, OSErr* error)
         return nullptr;
     }
     const ResID id = ColourTableClutID(type);
-    CTabHandle loaded = Get1Resource('clut', id) ? GetCTable(id) : nullptr;
+    const bool present = Get1Resource('clut', id) != nullptr;
+    CTabHandle loaded = present ? GetCTable(id) : nullptr;
     if (!loaded) {
-        *error = ResError();
+        // A 'clut' that is there but cannot be a table is a bad resource, not a missing one.
+        *error = present ? QDError() : ResError();
         if (*error == noErr)
             *error = resNotFound;
     }

@@ -282,7 +282,8 @@ protected:
     }
 
     // A file whose resource fork holds one 'clut' resource of entries grey levels (entry i: i * 1000).
-    void WriteClutFile(const std::string& name, ResID id, int entries) const
+    // A 'clut' of that many entries; with stored below it, one that holds fewer than it claims.
+    void WriteClutFile(const std::string& name, ResID id, int entries, int stored = -1) const
     {
         WriteData(name, "");
         FSRef ref;
@@ -294,7 +295,7 @@ protected:
         ResFileRefNum file = FSOpenResFile(&ref, fsRdWrPerm);
         ASSERT_NE(file, kResFileNotOpened);
         std::string bytes = { 0, 0, 0, 0, char(0x80), 0, char((entries - 1) >> 8), char(entries - 1) };
-        for (int i = 0; i < entries; ++i) {
+        for (int i = 0; i < (stored < 0 ? entries : stored); ++i) {
             int level = i * 1000;
             std::string entry = { char(i >> 8), char(i) };
             for (int c = 0; c < 3; ++c)
@@ -427,6 +428,10 @@ TEST_F(ColourTableFileTest, ResourceFilesWithoutTheClutFail)
 
     WriteData("no fork", Pattern(768));
     EXPECT_EQ(Load(table, "no fork", 'PX05'), -108);
+    EXPECT_EQ(table.GetCTSize(), 0);
+
+    WriteClutFile("malformed", 200, 16, 4);
+    EXPECT_EQ(Load(table, "malformed", 'CLUT'), badExtResource);
     EXPECT_EQ(table.GetCTSize(), 0);
 }
 

@@ -155,7 +155,7 @@ CTabHandle GetCTable(short ctID)
     }
     Handle resource = GetResource(FOUR_CHAR_CODE("clut"), ctID);
     table = resource ? TableFromResource(resource) : nullptr;
-    toolbox::SetQDError(table ? OSErr(noErr) : OSErr(resource ? paramErr : resNotFound));
+    toolbox::SetQDError(table ? OSErr(noErr) : OSErr(resource ? badExtResource : resNotFound));
     return table;
 }
 

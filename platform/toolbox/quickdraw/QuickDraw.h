@@ -305,7 +305,7 @@ constexpr short kMainDeviceHeight = 854;
 // A new copy of colour table ctID: the system tables 1, 2, 4, 8 (the standard colours of that depth) and
 // 33, 34, 36, 40 (greys, index 0 white, the last black), seeded with their id; any other id from a
 // 'clut' resource of the resource chain, given a fresh seed. Missing: null, QDError() resNotFound; a
-// malformed resource: null, paramErr.
+// malformed resource: null, badExtResource.
 CTabHandle GetCTable(short ctID);
 void DisposeCTable(CTabHandle cTable);
 // A seed never given before (above the ids of the system tables).

@@ -135,7 +135,7 @@ TEST(ColorTables, ReadsClutResourcesFromTheResourceChain)
     EXPECT_EQ((**table).ctTable[1].rgb.blue, 0x9ABC);
     DisposeCTable(table);
     EXPECT_EQ(GetCTable(201), nullptr);
-    EXPECT_EQ(QDError(), paramErr);
+    EXPECT_EQ(QDError(), badExtResource); // a bad resource, not a missing one
     CloseResFile(refNum);
 }
 
