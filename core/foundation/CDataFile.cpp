@@ -106,14 +106,10 @@ void CDataFile::WriteAll(Handle data)
     if (!data)
         Failure(paramErr, 0); // would otherwise empty the fork
     Size size = GetHandleSize(data);
-    FailIfOSErr(FSSetForkPosition(mForkRef, fsFromStart, 0));
-    if (size > 0) {
-        HLock(data);
-        OSErr err = FSWriteFork(mForkRef, fsFromStart, 0, ByteCount(size), *data, nullptr);
-        HUnlock(data);
-        FailIfOSErr(err);
-    }
-    FailIfOSErr(FSSetForkSize(mForkRef, fsFromStart, size));
+    HLock(data);
+    OSErr err = toolbox::ReplaceForkContents(mForkRef, *data, ByteCount(size));
+    HUnlock(data);
+    FailIfOSErr(err);
 }
 
 void CDataFile::WriteSome(char* buffer, long long count)

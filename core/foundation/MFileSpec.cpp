@@ -509,16 +509,34 @@ void MFileSpec::ChangeCreatorType(unsigned long creator, unsigned long type)
     ThrowIfOSErr_(FSChangeCreatorType(&ExistingItem(), OSType(creator), OSType(type)));
 }
 
-void MFileSpec::CreateFile()
+void MFileSpec::FailIfFolder()
 {
     if (DoesExist() && UpdateDirectory() == noErr && mDirectory == 1)
         Failure(dupFNErr, 0); // a folder of that name stays, contents and all
+}
+
+void MFileSpec::CreateFile()
+{
+    FailIfFolder();
     Delete(false);
     FSRef parent = GetParent().GetResolved(true);
     std::u16string name = UnicodeName(GetFileName());
     FSRef made;
     OSErr err = FSCreateFileUnicode(
         &parent, name.size(), reinterpret_cast<const UniChar*>(name.data()), kFSCatInfoNone, nullptr, &made, nullptr);
+    if (err != noErr)
+        Failure(err, 0);
+    PostCreateObject(made);
+}
+
+void MFileSpec::ReplaceFile(const void* bytes, size_t count, unsigned long creator, unsigned long type)
+{
+    FailIfFolder();
+    FSRef parent = GetParent().GetResolved(true);
+    std::u16string name = UnicodeName(GetFileName());
+    FSRef made;
+    OSErr err = toolbox::ReplaceFile(&parent, name.size(), reinterpret_cast<const UniChar*>(name.data()), bytes,
+        ByteCount(count), OSType(type), OSType(creator), &made);
     if (err != noErr)
         Failure(err, 0);
     PostCreateObject(made);

@@ -69,6 +69,9 @@ public:
     // Replaces a file of that name with an empty one; an existing folder is never removed (fails -48).
     void CreateFile();
     void CreateFolder();
+    // Replaces the file as a whole, or creates it, with bytes of a type and creator; the old file stays whole
+    // until the new one is. An existing folder is never replaced (fails -48).
+    void ReplaceFile(const void* bytes, size_t count, unsigned long creator, unsigned long type);
     void Delete(bool failIfMissing);
     // Renaming onto the name of another existing item fails (-48) and leaves both as they were.
     void Rename(const CBetterString& newName);
@@ -88,6 +91,7 @@ private:
     static std::u16string UnicodeName(const CBetterString& name);
     static CBetterString AliasText(AliasHandle alias, AliasInfoType which);
     const FSRef& ExistingItem();
+    void FailIfFolder();
     FSSpec FSSpecOf(bool resolved, bool allowInteraction);
     void ForgetItem();
 

@@ -349,15 +349,7 @@ void CColourTable::SaveToFile(MFileSpec& file, OSType creator) const
 {
     CheckSavable();
     const ColourFileBytes bytes = ColourTablePlanes(table);
-    file.CreateFile();
-    try {
-        file.ChangeCreatorType(creator, 'RAWB');
-        WriteColourTableData(file, bytes);
-    } catch (...) {
-        // No half-written colour table is left behind.
-        file.Delete(false);
-        throw;
-    }
+    file.ReplaceFile(bytes.data(), bytes.size(), creator, 'RAWB');
 }
 
 short WaveToRGB(short nanometres, RGBColor* out)

@@ -1,7 +1,6 @@
 #include "image/ColourTableFiles.h"
 
 #include "foundation/Failure.h"
-#include "foundation/MFileSpec.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -134,15 +133,4 @@ CTabHandle ReadColourTableData(const FSRef& file, OSType type, SInt32 seed, bool
         FailIfOSErr(error);
     }
     return NewColourTableFromBytes(bytes, type, seed);
-}
-
-void WriteColourTableData(MFileSpec& file, const ColourFileBytes& bytes)
-{
-    FSIORefNum fork = OpenDataFork(file.GetResolved(false));
-    ForkCloser closer(fork);
-    ByteCount written = 0;
-    OSErr error = FSWriteFork(fork, fsFromStart, 0, bytes.size(), bytes.data(), &written);
-    if (error == noErr && written != bytes.size())
-        error = ioErr;
-    FailIfOSErr(error);
 }

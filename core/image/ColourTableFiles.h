@@ -10,8 +10,6 @@
 
 #include <array>
 
-class MFileSpec;
-
 constexpr long kColourFileEntries = 256;
 constexpr ByteCount kColourFileBytes = 768;
 using ColourFileBytes = std::array<UInt8, kColourFileBytes>;
@@ -40,6 +38,3 @@ CTabHandle ReadColourTableResource(const FSRef& file, OSType type, OSErr* error)
 // short read raise the File Manager's error; otherwise the first gives null and the second leaves the missing
 // bytes 0. No memory for the table: null. The fork is closed on every path.
 CTabHandle ReadColourTableData(const FSRef& file, OSType type, SInt32 seed, bool strict);
-
-// Writes the 768 bytes as the whole data fork of an existing file; a File Manager error is raised.
-void WriteColourTableData(MFileSpec& file, const ColourFileBytes& bytes);

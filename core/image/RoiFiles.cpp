@@ -19,9 +19,6 @@
 
 namespace {
 
-// Where a file is written until it is whole.
-constexpr const char* kPartialFileName = ".ROI being saved";
-
 void PutWord(std::vector<UInt8>& out, UInt16 value)
 {
     out.push_back(UInt8(value >> 8));
@@ -66,17 +63,6 @@ std::vector<UInt8> NRoiBytes(RgnHandle region, const Rect* frame)
     return out;
 }
 
-void WriteWholeFile(MFileSpec& spec, std::vector<UInt8>& bytes)
-{
-    CDataFile file;
-    file.SpecifySpec(spec);
-    file.CreateNew(UInt32(gSignature), kNRoiFileType);
-    file.Open(fsWrPerm);
-    file.WriteSome(reinterpret_cast<char*>(bytes.data()), (long long)bytes.size());
-    file.SetLength(file.GetMark());
-    file.DoClose(true);
-}
-
 // An open data fork that is closed on every path, and reads that answer false instead of failing at the end.
 class RoiReader {
 public:
@@ -114,22 +100,8 @@ OSErr DecodeInto(const std::vector<UInt8>& data, RgnHandle region)
 
 void WriteNRoiFile(MFileSpec spec, RgnHandle region, const Rect* frame)
 {
-    if (spec.DoesExist() && spec.IsDirectory())
-        Failure(dupFNErr, 0);
     std::vector<UInt8> bytes = NRoiBytes(region, frame);
-    CBetterString finalName = spec.GetFileName();
-    MFileSpec partial(spec.GetParent(), CBetterString(kPartialFileName));
-    try {
-        WriteWholeFile(partial, bytes);
-        spec.Delete(false);
-        partial.Rename(finalName);
-    } catch (const LException& exception) {
-        partial.Delete(false);
-        Failure(exception.GetErrorCode(), 0);
-    } catch (...) {
-        partial.Delete(false);
-        throw;
-    }
+    spec.ReplaceFile(bytes.data(), bytes.size(), UInt32(gSignature), kNRoiFileType);
 }
 
 OSErr ReadNRoiFile(const MFileSpec& spec, RgnHandle region, Rect* storedFrame)

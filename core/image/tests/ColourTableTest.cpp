@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // Found by argument lookup, so they live beside RGBColor, private to this file.
@@ -460,6 +462,45 @@ TEST_F(ColourTableFileTest, SaveWritesHighBytesAsPlanesAndReadsBack)
     for (long i : { 0L, 4L, 200L, 255L })
         EXPECT_EQ(ColourAt(reread, i), ColourAt(table, i)) << i;
     EXPECT_EQ(ColourAt(reread, 5), (RGBColor { 0x1212, 0x3434, 0xFEFE }));
+}
+
+// Writes that would take a file past a size fail (EFBIG) while this holds, as on a disk about to fill.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : mHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        rlimit limit = { bytes, mOld.rlim_max };
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*mHandler)(int);
+    rlimit mOld {};
+};
+
+TEST_F(ColourTableFileTest, AFailedSaveKeepsTheOldFile)
+{
+    WriteData("source", Pattern(768));
+    CColourTable table;
+    ASSERT_EQ(Load(table, "source", '8BCT'), 0);
+    WriteData("saved", "an older file");
+    Spec("saved").ChangeCreatorType('KDVA', 'RAWB');
+    {
+        FileSizeLimit limit(500);
+        MFileSpec saved = Spec("saved");
+        EXPECT_NE(ErrorOf([&] { table.SaveToFile(saved, 'KDVA'); }), 0);
+    }
+    EXPECT_EQ(ReadData("saved"), "an older file");
+    EXPECT_EQ(Spec("saved").GetType(), 'RAWB');
 }
 
 TEST_F(ColourTableFileTest, SavingAnythingButA256EntryTableWritesNothing)

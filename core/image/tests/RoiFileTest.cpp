@@ -5,6 +5,7 @@
 #include "foundation/CApplication.h"
 #include "foundation/MFileSpec.h"
 #include "image/RoiFiles.h"
+#include "support/KillWhileSaving.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Files.h"
@@ -272,6 +273,27 @@ TEST_F(RoiFileTest, ARegionTooBigForASelectionFailsWithTheSelectionUnchanged)
     Select(5, 5, 50, 50);
     EXPECT_EQ(Open(spec), rgnTooBigErr);
     EXPECT_TRUE(Selected().Equal(RectRegion(5, 5, 50, 50)));
+}
+
+// Whatever moment a save is killed at, the file reads back as the old region or the new one, with its type.
+TEST_F(RoiFileTest, AKilledSaveLeavesTheOldFileOrTheNewWholeAndTyped)
+{
+    const CRegion regions[] = { LShape(), RectRegion(1, 2, 3, 4) };
+    const Rect frame = { 0, 0, 30, 40 };
+    WriteNRoiFile(Spec("killed"), regions[0], &frame);
+    quorvex_test::KillWhileSaving(
+        100, [&](unsigned i) { WriteNRoiFile(Spec("killed"), regions[(i + 1) % 2], &frame); },
+        [&] {
+            MFileSpec spec = Spec("killed");
+            CRegion read;
+            Rect stored {};
+            ASSERT_EQ(ReadNRoiFile(spec, read, &stored), noErr);
+            EXPECT_TRUE(read.Equal(regions[0]) || read.Equal(regions[1]));
+            EXPECT_EQ(spec.GetType(), UInt32(kNRoiFileType));
+        });
+    FSRef ref;
+    toolbox::FSRefOfPath(folder, &ref);
+    EXPECT_EQ(MFileSpec(ref).GetFolderContents().size(), 1u);
 }
 
 // The target is a folder: the save fails and the folder, its contents and the folder around it stay as they were.

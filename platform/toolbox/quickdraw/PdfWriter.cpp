@@ -43,22 +43,19 @@ OSErr PdfWriter::Open(const std::string& path)
 {
     if (mFile)
         return paramErr;
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0)
-        return OSErrFromErrno(errno);
-    mFile = fdopen(descriptor, "wb");
+    auto replacement = std::make_unique<FileReplacement>(path);
+    OSErr err = replacement->Begin();
+    if (err != noErr)
+        return err;
+    int descriptor = dup(replacement->Descriptor());
+    mFile = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
     if (!mFile) {
-        OSErr err = OSErrFromErrno(errno);
-        close(descriptor);
-        unlink(pattern.c_str());
+        err = OSErrFromErrno(errno);
+        if (descriptor >= 0)
+            close(descriptor);
         return err;
     }
-    mPath = path;
-    mTemporaryPath = pattern;
+    mReplacement = std::move(replacement);
     mOffsets.assign(3, 0);
     mPageObjects.clear();
     std::fputs("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", mFile);
@@ -149,16 +146,12 @@ OSErr PdfWriter::Finish()
         kCatalogObject, xref);
 
     OSErr err = CheckWritten();
-    if (std::fflush(mFile) != 0 || fsync(fileno(mFile)) != 0)
-        err = OSErrFromErrno(errno);
     if (std::fclose(mFile) != 0 && err == noErr)
         err = OSErrFromErrno(errno);
     mFile = nullptr;
-    if (err == noErr && std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
-        err = OSErrFromErrno(errno);
-    if (err != noErr)
-        unlink(mTemporaryPath.c_str());
-    mTemporaryPath.clear();
+    if (err == noErr)
+        err = mReplacement->Commit();
+    mReplacement.reset();
     return err;
 }
 
@@ -168,8 +161,7 @@ void PdfWriter::Abandon()
         return;
     std::fclose(mFile);
     mFile = nullptr;
-    unlink(mTemporaryPath.c_str());
-    mTemporaryPath.clear();
+    mReplacement.reset();
 }
 
 } // namespace toolbox

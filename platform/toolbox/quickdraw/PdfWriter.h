@@ -5,8 +5,10 @@
 // error or an abandoned document leaves nothing behind.
 
 #include "toolbox/base/MacTypes.h"
+#include "toolbox/storage/FileReplacement.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,7 @@ private:
     OSErr CheckWritten();
 
     std::FILE* mFile = nullptr;
-    std::string mPath;
-    std::string mTemporaryPath;
+    std::unique_ptr<FileReplacement> mReplacement; // the file being written, until it replaces the old one
     std::vector<long> mOffsets; // by object number; object 0 is the free list head
     std::vector<int> mPageObjects;
 };

@@ -1,11 +1,13 @@
 #include "toolbox/quickdraw/Screen.h"
 
 #include "toolbox/quickdraw/PixelCopier.h"
+#include "toolbox/storage/FileReplacement.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The screen's geometry, the desktop and the menu bar strip, and the PNG picture of it all.
@@ -44,9 +46,13 @@ void PaintOnce()
 
 class PngFile {
 public:
-    explicit PngFile(const std::string& path)
-        : mFile(std::fopen(path.c_str(), "wb"))
+    // Writes through a descriptor of its own, a duplicate of the one given.
+    explicit PngFile(int descriptor)
     {
+        int own = dup(descriptor);
+        mFile = own < 0 ? nullptr : fdopen(own, "wb");
+        if (own >= 0 && !mFile)
+            close(own);
     }
     ~PngFile()
     {
@@ -95,7 +101,7 @@ public:
     }
 
 private:
-    FILE* mFile;
+    FILE* mFile = nullptr;
     png_structp mPng = nullptr;
     png_infop mInfo = nullptr;
 };
@@ -214,16 +220,17 @@ OSErr WriteScreenPNG(const char* path)
     if (!path || !*path)
         return paramErr;
     PaintOnce();
-    std::string temporary = std::string(path) + ".partial";
-    PngFile file(temporary);
+    FileReplacement replacement(path);
+    OSErr err = replacement.Begin();
+    if (err != noErr)
+        return err;
+    PngFile file(replacement.Descriptor());
     if (!file.IsOpen())
-        return fnfErr;
-    bool written = file.Write(ScreenSize());
-    if (!file.Close() || !written || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
         return ioErr;
-    }
-    return noErr;
+    bool written = file.Write(ScreenSize());
+    if (!file.Close() || !written)
+        return ioErr;
+    return replacement.Commit();
 }
 
 } // namespace toolbox

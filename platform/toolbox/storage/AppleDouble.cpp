@@ -4,6 +4,7 @@
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/ByteRanges.h"
 #include "toolbox/storage/FileNodeTable.h"
+#include "toolbox/storage/FileReplacement.h"
 
 #include <cerrno>
 #include <cstring>
@@ -65,20 +66,6 @@ bool ReadWholeFile(const std::string& path, std::vector<UInt8>* bytes, bool* too
     }
     close(fd);
     return ok;
-}
-
-OSErr WriteAll(int fd, const std::vector<UInt8>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return OSErrFromErrno(n < 0 ? errno : ENOSPC);
-        done += size_t(n);
-    }
-    return fsync(fd) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
 }
 
 } // namespace
@@ -203,20 +190,8 @@ OSErr AppleDouble::Save(const std::string& path) const
 {
     if (mResourceFork.size() > kMaxResourceForkSize)
         return dskFulErr;
-    std::string companion = CompanionPath(path);
-    std::string temporary = companion + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return OSErrFromErrno(errno);
-    fchmod(fd, 0644);
-    OSErr err = WriteAll(fd, Serialize());
-    if (close(fd) != 0 && err == noErr)
-        err = OSErrFromErrno(errno);
-    if (err == noErr && rename(temporary.c_str(), companion.c_str()) != 0)
-        err = OSErrFromErrno(errno);
-    if (err != noErr)
-        unlink(temporary.c_str());
-    return err;
+    std::vector<UInt8> bytes = Serialize();
+    return FileReplacement::Replace(CompanionPath(path), bytes.data(), bytes.size());
 }
 
 } // namespace toolbox

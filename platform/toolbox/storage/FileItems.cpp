@@ -5,6 +5,7 @@
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/FileNodeTable.h"
+#include "toolbox/storage/FileReplacement.h"
 #include "toolbox/storage/ForkTable.h"
 
 #include <algorithm>
@@ -523,6 +524,18 @@ OSErr FileItems::Exchange(const std::string& first, const std::string& second)
             return OSErrFromErrno(errno);
     }
     return noErr;
+}
+
+OSErr FileItems::Replace(const std::string& path, const void* bytes, size_t count, OSType fileType, OSType creator)
+{
+    FileInfo finder = {};
+    finder.fileType = fileType;
+    finder.fileCreator = creator;
+    UInt8 stored[AppleDouble::kFinderInfoSize] = {};
+    ConvertFields(reinterpret_cast<const UInt8*>(&finder), stored, kFileInfoFields, false);
+    AppleDouble companion;
+    companion.SetFinderInfo(stored);
+    return FileReplacement::Replace(path, bytes, count, companion.Serialize());
 }
 
 } // namespace toolbox

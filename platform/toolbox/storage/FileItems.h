@@ -38,6 +38,8 @@ public:
     static OSErr Delete(const std::string& path);
     static OSErr Move(const std::string& from, const std::string& to);
     static OSErr Exchange(const std::string& first, const std::string& second);
+    // Replaces a file as a whole (see FileReplacement) with a new one of that type and creator.
+    static OSErr Replace(const std::string& path, const void* bytes, size_t count, OSType fileType, OSType creator);
 
 private:
     static std::string SpecName(const std::string& path);

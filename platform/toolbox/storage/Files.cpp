@@ -646,6 +646,25 @@ OSErr FSpOpenRF(const FSSpec* spec, SInt8 permission, FSIORefNum* refNum)
 
 namespace toolbox {
 
+OSErr ReplaceFile(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, const void* bytes,
+    ByteCount count, OSType fileType, OSType creator, FSRef* newRef)
+{
+    std::string path;
+    OSErr err = ChildPath(parentRef, nameLength, name, &path);
+    if (err == noErr && !bytes && count > 0)
+        err = paramErr;
+    if (err == noErr)
+        err = FileItems::Replace(path, bytes, count, fileType, creator);
+    if (err == noErr && newRef)
+        FileItems::MakeRef(path, newRef);
+    return err;
+}
+
+OSErr ReplaceForkContents(FSIORefNum forkRefNum, const void* bytes, ByteCount count)
+{
+    return ForkTable::Shared().ReplaceContents(forkRefNum, bytes, count);
+}
+
 bool PathOfFSRef(const FSRef* ref, std::string* path)
 {
     return FileItems::PathOf(ref, path) == noErr;

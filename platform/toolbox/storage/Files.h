@@ -324,6 +324,15 @@ OSErr FSpOpenRF(const FSSpec* spec, SInt8 permission, FSIORefNum* refNum);
 
 namespace toolbox {
 
+// Replaces the file of a name in a folder as a whole, or creates it, carrying the type and creator given and
+// no resource fork. The new file is written beside the old one and renamed over it (see FileReplacement), so that
+// a failure or a kill at any moment leaves the old file or the new one, whole and typed; notAFileErr for a folder.
+OSErr ReplaceFile(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, const void* bytes,
+    ByteCount count, OSType fileType, OSType creator, FSRef* newRef);
+// Replaces the whole contents of an open fork the same way, written through to disk before it returns: a data
+// fork by a new file (the forks open on the old one follow it), a resource fork by a new companion.
+OSErr ReplaceForkContents(FSIORefNum forkRefNum, const void* bytes, ByteCount count);
+
 // The absolute POSIX path an FSRef names (empty for a bad FSRef); for the other stand-ins.
 bool PathOfFSRef(const FSRef* ref, std::string* path);
 // An FSRef for an absolute path, whether or not the item exists.

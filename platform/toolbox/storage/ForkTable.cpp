@@ -3,6 +3,7 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/FileReplacement.h"
 #include "toolbox/storage/Files.h"
 
 #include <cerrno>
@@ -34,6 +35,24 @@ ForkTable::Fork* ForkTable::Find(SInt16 refNum)
 {
     auto found = mForks.find(refNum);
     return found == mForks.end() ? nullptr : &found->second;
+}
+
+OSErr ForkTable::FindWriter(SInt16 refNum, const void* buffer, ByteCount count, Fork** fork)
+{
+    *fork = Find(refNum);
+    if (!*fork)
+        return rfNumErr;
+    if (!(*fork)->write)
+        return wrPermErr;
+    return !buffer && count > 0 ? OSErr(paramErr) : OSErr(noErr);
+}
+
+void ForkTable::ClampMarks(const Fork& fork, SInt64 size)
+{
+    for (auto& [refNum, open] : mForks) {
+        if (open.path == fork.path && bool(open.rsrc) == bool(fork.rsrc))
+            open.mark = std::min(open.mark, size);
+    }
 }
 
 SInt16 ForkTable::NextRefNum() const
@@ -218,15 +237,12 @@ OSErr ForkTable::Write(SInt16 refNum, UInt16 positionMode, SInt64 positionOffset
     if (actualCount)
         *actualCount = 0;
     std::lock_guard<std::mutex> guard(mLock);
-    Fork* fork = Find(refNum);
-    if (!fork)
-        return rfNumErr;
-    if (!fork->write)
-        return wrPermErr;
-    if (!buffer && requestCount > 0)
-        return paramErr;
+    Fork* fork = nullptr;
+    OSErr err = FindWriter(refNum, buffer, requestCount, &fork);
+    if (err != noErr)
+        return err;
     SInt64 position = 0;
-    OSErr err = Position(*fork, positionMode, positionOffset, &position);
+    err = Position(*fork, positionMode, positionOffset, &position);
     if (err != noErr)
         return err;
     SInt64 end = 0;
@@ -322,10 +338,7 @@ OSErr ForkTable::SetSize(SInt16 refNum, UInt16 positionMode, SInt64 positionOffs
     } else if (ftruncate(fork->fd, size) != 0) {
         return OSErrFromErrno(errno);
     }
-    for (auto& [other, open] : mForks) {
-        if (open.path == fork->path && bool(open.rsrc) == bool(fork->rsrc))
-            open.mark = std::min(open.mark, size);
-    }
+    ClampMarks(*fork, size);
     return noErr;
 }
 
@@ -369,6 +382,57 @@ OSErr ForkTable::Close(SInt16 refNum)
         err = OSErrFromErrno(errno);
     mForks.erase(refNum);
     return err;
+}
+
+OSErr ForkTable::ReplaceContents(SInt16 refNum, const void* bytes, ByteCount count)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    Fork* fork = nullptr;
+    OSErr err = FindWriter(refNum, bytes, count, &fork);
+    if (err != noErr)
+        return err;
+    if (fork->rsrc) {
+        if (count > AppleDouble::kMaxResourceForkSize)
+            return dskFulErr;
+        std::vector<UInt8> old = std::move(fork->rsrc->bytes);
+        fork->rsrc->bytes.assign(static_cast<const UInt8*>(bytes), static_cast<const UInt8*>(bytes) + count);
+        fork->rsrc->dirty = true;
+        err = SaveResourceFork(*fork);
+        if (err != noErr)
+            fork->rsrc->bytes = std::move(old);
+    } else {
+        err = ReplaceData(*fork, bytes, count);
+    }
+    if (err != noErr)
+        return err;
+    ClampMarks(*fork, SInt64(count));
+    fork->mark = SInt64(count);
+    return noErr;
+}
+
+OSErr ForkTable::ReplaceData(const Fork& fork, const void* bytes, ByteCount count)
+{
+    // A file deleted or replaced by another program while open is not brought back under its old name.
+    struct stat open;
+    struct stat named;
+    if (fstat(fork.fd, &open) != 0 || stat(fork.path.c_str(), &named) != 0 || open.st_dev != named.st_dev
+        || open.st_ino != named.st_ino)
+        return fnfErr;
+    FileReplacement replacement(fork.path);
+    OSErr err = replacement.WriteWhole(bytes, count);
+    if (err != noErr)
+        return err;
+    // The old file is gone from the folder: the forks open on it move to the new one.
+    for (auto& [refNum, open] : mForks) {
+        if (open.path != fork.path || open.rsrc)
+            continue;
+        int fd = fcntl(replacement.Descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return OSErrFromErrno(errno);
+        close(open.fd);
+        open.fd = fd;
+    }
+    return noErr;
 }
 
 void ForkTable::OpenForksOf(const std::string& path, bool* dataOpen, bool* resourceOpen) const

@@ -29,6 +29,9 @@ public:
     OSErr SetSize(SInt16 refNum, UInt16 positionMode, SInt64 positionOffset);
     OSErr Flush(SInt16 refNum);
     OSErr Close(SInt16 refNum);
+    // Replaces the whole fork, written through: a data fork by a new file renamed over the old one (every fork
+    // open on the file follows it), a resource fork by a new companion.
+    OSErr ReplaceContents(SInt16 refNum, const void* bytes, ByteCount count);
 
     // Which forks of an item are open.
     void OpenForksOf(const std::string& path, bool* dataOpen, bool* resourceOpen) const;
@@ -58,6 +61,10 @@ private:
 
     ForkTable() = default;
     Fork* Find(SInt16 refNum);
+    // The fork open for writing that a write of count bytes from buffer goes to.
+    OSErr FindWriter(SInt16 refNum, const void* buffer, ByteCount count, Fork** fork);
+    // Marks of the forks open on the same fork stop at its new end.
+    void ClampMarks(const Fork& fork, SInt64 size);
     bool WriterConflicts(const std::string& path, bool resourceFork, bool sharedWrite) const;
     std::shared_ptr<ResourceFork> SharedResourceFork(const std::string& path) const;
     OSErr OpenData(const std::string& path, bool write, Fork* fork);
@@ -65,6 +72,7 @@ private:
     OSErr Position(const Fork& fork, UInt16 positionMode, SInt64 positionOffset, SInt64* position);
     SInt64 SizeOf(const Fork& fork);
     OSErr SaveResourceFork(const Fork& fork);
+    OSErr ReplaceData(const Fork& fork, const void* bytes, ByteCount count);
     SInt16 NextRefNum() const;
 
     mutable std::mutex mLock;

@@ -306,26 +306,8 @@ OSErr ReadWholeFork(FSIORefNum fork, std::vector<UInt8>* bytes)
     return err;
 }
 
-// Replaces a fork's bytes. The fork is grown first, so that a full disk is found before any of the old
-// bytes are overwritten.
-OSErr WriteWholeFork(FSIORefNum fork, const std::vector<UInt8>& bytes)
-{
-    SInt64 oldSize = 0;
-    OSErr err = FSGetForkSize(fork, &oldSize);
-    SInt64 newSize = SInt64(bytes.size());
-    if (err == noErr && newSize > oldSize)
-        err = FSSetForkSize(fork, fsFromStart, newSize);
-    ByteCount actual = 0;
-    if (err == noErr)
-        err = FSWriteFork(fork, fsFromStart, 0, bytes.size(), bytes.data(), &actual);
-    if (err == noErr && actual != bytes.size())
-        err = ioErr;
-    if (err == noErr && newSize < oldSize)
-        err = FSSetForkSize(fork, fsFromStart, newSize);
-    return err;
-}
-
-// Writes the map and the changed resources out; read-only maps and maps without changes are left alone.
+// Writes the map and the changed resources out, through to the disk, replacing the fork as a whole so that the
+// old file stays whole until the new one is; read-only maps and maps without changes are left alone.
 OSErr UpdateFile(ResourceFile& file)
 {
     if (!CanWrite(file) || !HasChanges(file))
@@ -333,7 +315,7 @@ OSErr UpdateFile(ResourceFile& file)
     std::vector<UInt8> bytes;
     OSErr err = file.map.Flatten(&bytes);
     if (err == noErr)
-        err = WriteWholeFork(file.fork, bytes);
+        err = toolbox::ReplaceForkContents(file.fork, bytes.data(), bytes.size());
     if (err == noErr)
         file.map.Written(std::move(bytes));
     return err;
@@ -408,7 +390,7 @@ OSErr CreateEmptyMap(const FSRef* ref, const std::u16string& forkName, OSErr exi
     if (err == noErr)
         err = ResourceMap().Flatten(&bytes);
     if (err == noErr)
-        err = WriteWholeFork(fork, bytes);
+        err = toolbox::ReplaceForkContents(fork, bytes.data(), bytes.size());
     OSErr closeErr = FSCloseFork(fork);
     return err != noErr ? err : closeErr;
 }

@@ -1,9 +1,14 @@
 #include "HexFixture.h"
+#include "SmallVolume.h"
 
+#include "support/KillWhileSaving.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/MoreFilesExtras.h"
+#include "toolbox/storage/ResourceMap.h"
 #include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +411,84 @@ TEST_F(ResourcesTest, PurgedAndUnloadedResourcesLoadAgain)
     Close(refNum);
     EXPECT_EQ(Bytes(unloaded), "payload") << "a detached handle outlives its file";
     DisposeHandle(unloaded);
+}
+
+// Whatever moment an update is killed at, the file reads back with the old resource or the new one, and its type.
+TEST_F(ResourcesTest, AKilledUpdateLeavesTheOldFileOrTheNewWholeAndTyped)
+{
+    const std::string contents[] = { std::string(500, 'a'), std::string(2000000, 'b') };
+    MakeFile("killed.rsrc", { { 'TEXT', 128, "", contents[0] } });
+    FSRef ref = RefOf("killed.rsrc");
+    ASSERT_EQ(FSChangeCreatorType(&ref, 'Crea', 'rsrc'), noErr);
+    ResFileRefNum writer = kResFileNotOpened;
+    quorvex_test::KillWhileSaving(
+        100,
+        [&](unsigned i) {
+            if (i == 0)
+                writer = Open(ref, fsRdWrPerm);
+            Handle h = Get1Resource('TEXT', 128);
+            const std::string& bytes = contents[(i + 1) % 2];
+            SetHandleSize(h, Size(bytes.size()));
+            std::memcpy(*h, bytes.data(), bytes.size());
+            ChangedResource(h);
+            UpdateResFile(writer);
+        },
+        [&] {
+            ResFileRefNum reader = Open(ref, fsRdPerm);
+            ASSERT_GT(reader, 1) << "the file cannot be read: " << ResError();
+            Handle h = Get1Resource('TEXT', 128);
+            EXPECT_TRUE(h && (Bytes(h) == contents[0] || Bytes(h) == contents[1]));
+            Close(reader);
+            FSCatalogInfo info;
+            ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
+            EXPECT_EQ(reinterpret_cast<const FileInfo*>(info.finderInfo)->fileType, OSType('rsrc'));
+        });
+}
+
+TEST_F(ResourcesTest, AFullDiskLeavesTheOldFileReadable)
+{
+    quorvex_test::SmallVolume volume(mFolder, 64);
+    if (!volume.Mounted())
+        GTEST_SKIP() << "no small volume to fill: " << volume.Error();
+    MakeFile("full.rsrc", { { 'TEXT', 128, "", "old" } });
+    FSRef ref = RefOf("full.rsrc");
+    ResFileRefNum writer = Open(ref, fsRdWrPerm);
+    Handle big = HandleWith(std::string(200000, 'n'));
+    AddResource(big, 'BIG ', 1, P("").c_str());
+    UpdateResFile(writer);
+    EXPECT_EQ(ResError(), dskFulErr);
+
+    ResFileRefNum reader = Open(ref, fsRdPerm);
+    ASSERT_GT(reader, 1) << "the file cannot be read: " << ResError();
+    EXPECT_EQ(Bytes(Get1Resource('TEXT', 128)), "old");
+    Close(reader);
+    UseResFile(writer);
+    RemoveResource(big);
+    DisposeHandle(big);
+    Close(writer);
+}
+
+// Later code saves with UpdateResFile alone: it writes a resource fork through to the disk, as on the Mac.
+TEST_F(ResourcesTest, UpdateResFileWritesAResourceForkThrough)
+{
+    WriteFile(PathOf("document"), { 'd' });
+    FSRef ref = RefOf("document");
+    HFSUniStr255 fork;
+    FSGetResourceForkName(&fork);
+    ASSERT_EQ(FSCreateResourceFork(&ref, fork.length, fork.unicode, 0), noErr);
+    ResFileRefNum refNum = FSOpenResFile(&ref, fsRdWrPerm);
+    ASSERT_GT(refNum, 1);
+    mOpened.push_back(refNum);
+    AddResource(HandleWith("settings"), 'PREC', 129, P("").c_str());
+    UpdateResFile(refNum);
+    EXPECT_EQ(ResError(), noErr);
+
+    toolbox::AppleDouble companion;
+    ASSERT_EQ(toolbox::AppleDouble::Load(PathOf("document"), &companion), toolbox::AppleDouble::State::Valid);
+    toolbox::ResourceMap map;
+    ASSERT_EQ(map.Read(companion.ResourceFork()), noErr);
+    EXPECT_NE(map.Find('PREC', 129), nullptr);
+    Close(refNum);
 }
 
 TEST_F(ResourcesTest, ResourceForksOfOrdinaryFiles)
