@@ -1,10 +1,16 @@
-// Region speed on the sizes selections and the magic wand work with: 2048 by 2048 masks.
+// Region speed on the sizes selections and the magic wand work with: 2048 by 2048 masks. Union,
+// intersection and difference are measured against pixman's 32-bit regions holding the same shapes
+// (the "ratio" counter is our time over pixman's; it should stay within 2).
+
+#include "Alternating.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/RegionScanner.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <random>
 #include <vector>
@@ -66,26 +72,70 @@ void BM_BitMapToRegion(benchmark::State& state)
         OSErr err = BitMapToRegion(rgn, &map);
         benchmark::DoNotOptimize(err);
     }
-    state.counters["bytes"] = (**rgn).rgnSize;
+    state.counters["bytes"] = double(GetHandleSize(reinterpret_cast<Handle>(rgn)));
     DisposeRgn(rgn);
 }
 BENCHMARK(BM_BitMapToRegion)->Unit(benchmark::kMillisecond);
 
-void BM_UnionRgn(benchmark::State& state)
+// The same pixels as a pixman region.
+class PixmanRegion {
+public:
+    explicit PixmanRegion(RgnHandle rgn)
+    {
+        std::vector<pixman_box32_t> boxes;
+        toolbox::ForEachRegionSpan(rgn, [&](int y, int left, int right) {
+            boxes.push_back({ left, y, right, y + 1 });
+        });
+        pixman_region32_init_rects(&mRegion, boxes.data(), int(boxes.size()));
+    }
+    PixmanRegion() { pixman_region32_init(&mRegion); }
+    ~PixmanRegion() { pixman_region32_fini(&mRegion); }
+    PixmanRegion(const PixmanRegion&) = delete;
+    PixmanRegion& operator=(const PixmanRegion&) = delete;
+    pixman_region32_t* Get() { return &mRegion; }
+
+private:
+    pixman_region32_t mRegion;
+};
+
+using RegionOp = void (*)(RgnHandle, RgnHandle, RgnHandle);
+using PixmanOp = pixman_bool_t (*)(pixman_region32_t*, const pixman_region32_t*, const pixman_region32_t*);
+
+void RunRegionOp(benchmark::State& state, RegionOp op, PixmanOp reference)
 {
-    RgnHandle a = DiscRegion(2, 12);
-    RgnHandle b = DiscRegion(3, 12);
+    RgnHandle a = DiscRegion(2, int(state.range(0)));
+    RgnHandle b = DiscRegion(3, int(state.range(0)));
     RgnHandle result = NewRgn();
-    for (auto _ : state)
-        UnionRgn(a, b, result);
-    state.counters["bytes"] = (**result).rgnSize;
+    PixmanRegion pa(a);
+    PixmanRegion pb(b);
+    PixmanRegion presult;
+    TimeAgainst(
+        state, [&] { op(a, b, result); }, [&] { reference(presult.Get(), pa.Get(), pb.Get()); });
+    state.counters["bytes"] = double(GetHandleSize(reinterpret_cast<Handle>(result)));
     if (QDError() != noErr)
-        state.SkipWithError("the union is too big");
+        state.SkipWithError("the operation failed");
     DisposeRgn(a);
     DisposeRgn(b);
     DisposeRgn(result);
 }
-BENCHMARK(BM_UnionRgn)->Unit(benchmark::kMillisecond);
+
+void BM_UnionRgn(benchmark::State& state)
+{
+    RunRegionOp(state, UnionRgn, pixman_region32_union);
+}
+BENCHMARK(BM_UnionRgn)->Arg(12)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+void BM_SectRgn(benchmark::State& state)
+{
+    RunRegionOp(state, SectRgn, pixman_region32_intersect);
+}
+BENCHMARK(BM_SectRgn)->Arg(12)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+void BM_DiffRgn(benchmark::State& state)
+{
+    RunRegionOp(state, DiffRgn, pixman_region32_subtract);
+}
+BENCHMARK(BM_DiffRgn)->Arg(12)->Arg(48)->Unit(benchmark::kMicrosecond);
 
 // The closing the selection's Simplify command does: grow by 4, then shrink by 4.
 void BM_InsetRgnClosing(benchmark::State& state)

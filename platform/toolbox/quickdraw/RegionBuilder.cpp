@@ -20,8 +20,6 @@ int Clamp(long long value)
     return int(std::clamp<long long>(value, kMinRegionCoordinate, kMaxRegionCoordinate));
 }
 
-const std::vector<SInt16> kEmptyRow;
-
 } // namespace
 
 RegionBuilder::RegionBuilder() = default;
@@ -88,12 +86,12 @@ void RegionBuilder::CommitRow()
     NormaliseRow();
     mRowOpen = false;
     if (mRowTop > mPreviousBottom)
-        ChangeRow(mPreviousBottom, kEmptyRow);
+        ChangeToEmptyRow(mPreviousBottom);
     ChangeRow(mRowTop, mRow);
     mPreviousBottom = mRowBottom;
 }
 
-void RegionBuilder::ChangeRow(int v, const std::vector<SInt16>& row)
+void RegionBuilder::ChangeRow(int v, std::vector<SInt16>& row)
 {
     if (mOverflowed)
         return;
@@ -101,7 +99,13 @@ void RegionBuilder::ChangeRow(int v, const std::vector<SInt16>& row)
     if (mDelta.empty())
         return;
     AppendScanLine(v, mDelta);
-    mPreviousRow = row;
+    mPreviousRow.swap(row);
+}
+
+void RegionBuilder::ChangeToEmptyRow(int v)
+{
+    mEmptyRow.clear();
+    ChangeRow(v, mEmptyRow);
 }
 
 void RegionBuilder::AppendScanLine(int v, const std::vector<SInt16>& points)
@@ -136,7 +140,7 @@ OSErr RegionBuilder::Finish(RgnHandle rgn)
 {
     CommitRow();
     if (!mPreviousRow.empty())
-        ChangeRow(mPreviousBottom, kEmptyRow);
+        ChangeToEmptyRow(mPreviousBottom);
     OSErr err = noErr;
     Rect box = { SInt16(mFirstV), SInt16(mMinH), SInt16(mLastV), SInt16(mMaxH) };
     if (!rgn || mOutOfOrder)
@@ -165,7 +169,7 @@ OSErr RegionBuilder::Store(RgnHandle rgn, const Rect& box, const SInt16* words, 
     SetHandleSize(handle, bytes);
     if (OSErr err = MemError())
         return err;
-    MacRegion header = { UInt16(bytes), box };
+    MacRegion header = { RegionSizeField(size_t(bytes)), box };
     std::memcpy(*handle, &header, kRegionHeaderBytes);
     if (count)
         std::memcpy(*handle + kRegionHeaderBytes, words, count * sizeof(SInt16));

@@ -20,8 +20,17 @@
 
 namespace toolbox {
 
-// A region's data never exceeds what its 16-bit size field can count.
-constexpr size_t kMaxRegionBytes = 0xFFFF;
+// The most a region's handle can hold. Its 16-bit size field says kLargeRegionSize for regions
+// larger than it can count.
+constexpr size_t kMaxRegionBytes = 0x7FFFFFFF;
+constexpr UInt16 kLargeRegionSize = 0xFFFF;
+
+// The value of the size field of a region of that many bytes.
+constexpr UInt16 RegionSizeField(size_t bytes)
+{
+    return bytes < kLargeRegionSize ? UInt16(bytes) : kLargeRegionSize;
+}
+
 constexpr size_t kRegionHeaderBytes = sizeof(MacRegion);
 // 0x7FFF ends scan lines and point lists, so no boundary may lie there.
 constexpr int kMinRegionCoordinate = -32768;
@@ -37,6 +46,10 @@ public:
     void StartRow(int v, int height = 1);
     // Adds the pixels left .. right - 1 to the current rows. Spans may come in any order, overlap or touch.
     void AddSpan(int left, int right);
+    // The inversion points of the current rows, for callers that write a whole row at once instead of
+    // adding spans: ascending, distinct, within the coordinate range. Writing them outside a started
+    // row has no effect.
+    std::vector<SInt16>& RowPoints() { return mRow; }
 
     // True once the region has grown past kMaxRegionBytes: nothing more is recorded.
     bool Overflowed() const { return mOverflowed; }
@@ -51,7 +64,9 @@ public:
 private:
     void CommitRow();
     void NormaliseRow();
-    void ChangeRow(int v, const std::vector<SInt16>& row);
+    // Moves to row, whose contents are left unspecified.
+    void ChangeRow(int v, std::vector<SInt16>& row);
+    void ChangeToEmptyRow(int v);
     void AppendScanLine(int v, const std::vector<SInt16>& points);
     bool IsRectangle() const;
 
@@ -59,6 +74,7 @@ private:
     std::vector<SInt16> mRow; // inversion points of the rows being recorded
     std::vector<SInt16> mPreviousRow;
     std::vector<SInt16> mDelta;
+    std::vector<SInt16> mEmptyRow;
     int mRowTop = 0;
     int mRowBottom = kMinRegionCoordinate;
     int mPreviousBottom = kMinRegionCoordinate;

@@ -1,74 +1,86 @@
 #include "toolbox/quickdraw/RegionRows.h"
 
-#include "toolbox/quickdraw/RegionBuilder.h"
+#include <algorithm>
 
 namespace toolbox {
 
 void XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, std::vector<SInt16>& out)
 {
-    out.clear();
-    size_t i = 0;
-    size_t j = 0;
-    while (i < aCount && j < bCount) {
-        if (a[i] < b[j])
-            out.push_back(a[i++]);
-        else if (b[j] < a[i])
-            out.push_back(b[j++]);
-        else {
-            ++i;
-            ++j;
+    out.resize(aCount + bCount);
+    SInt16* to = out.data();
+    const SInt16* aEnd = a + aCount;
+    const SInt16* bEnd = b + bCount;
+    while (a != aEnd && b != bEnd) {
+        SInt16 x = *a;
+        SInt16 y = *b;
+        if (x < y) {
+            *to++ = x;
+            ++a;
+        } else if (y < x) {
+            *to++ = y;
+            ++b;
+        } else {
+            ++a;
+            ++b;
         }
     }
-    out.insert(out.end(), a + i, a + aCount);
-    out.insert(out.end(), b + j, b + bCount);
+    to = std::copy(a, aEnd, to);
+    to = std::copy(b, bEnd, to);
+    out.resize(size_t(to - out.data()));
 }
 
 namespace {
 
-bool Apply(RegionOp op, bool inA, bool inB)
+// Bit (2 * inA + inB) says whether a pixel inside A (or not) and inside B (or not) is in the result.
+unsigned TruthTable(RegionOp op)
 {
     switch (op) {
     case RegionOp::Union:
-        return inA || inB;
+        return 0b1110;
     case RegionOp::Sect:
-        return inA && inB;
+        return 0b1000;
     case RegionOp::Diff:
-        return inA && !inB;
+        return 0b0100;
     case RegionOp::Xor:
-        return inA != inB;
+        return 0b0110;
     }
-    return false;
+    return 0;
 }
 
 } // namespace
 
-void CombineRows(const std::vector<SInt16>& a, const std::vector<SInt16>& b, RegionOp op, RegionBuilder& builder)
+void CombineRows(const std::vector<SInt16>& a, const std::vector<SInt16>& b, RegionOp op, std::vector<SInt16>& out)
 {
+    const unsigned table = TruthTable(op);
+    constexpr int kPast = 0x10000; // beyond every point
+    out.resize(a.size() + b.size());
+    SInt16* to = out.data();
     size_t i = 0;
     size_t j = 0;
-    bool inA = false;
-    bool inB = false;
-    bool inside = false;
-    int start = 0;
-    while (i < a.size() || j < b.size()) {
-        int h = (j == b.size() || (i < a.size() && a[i] < b[j])) ? a[i] : b[j];
-        if (i < a.size() && a[i] == h) {
-            inA = !inA;
+    unsigned inA = 0;
+    unsigned inB = 0;
+    unsigned inside = 0;
+    for (;;) {
+        int x = i < a.size() ? a[i] : kPast;
+        int y = j < b.size() ? b[j] : kPast;
+        int h = std::min(x, y);
+        if (h == kPast)
+            break;
+        if (x == h) {
+            inA ^= 1;
             ++i;
         }
-        if (j < b.size() && b[j] == h) {
-            inB = !inB;
+        if (y == h) {
+            inB ^= 1;
             ++j;
         }
-        bool now = Apply(op, inA, inB);
-        if (now == inside)
-            continue;
-        if (now)
-            start = h;
-        else
-            builder.AddSpan(start, h);
-        inside = now;
+        unsigned now = (table >> (2 * inA + inB)) & 1;
+        if (now != inside) {
+            *to++ = SInt16(h);
+            inside = now;
+        }
     }
+    out.resize(size_t(to - out.data()));
 }
 
 } // namespace toolbox

@@ -10,14 +10,12 @@
 
 namespace toolbox {
 
-class RegionBuilder;
-
 enum class RegionOp { Union, Sect, Diff, Xor };
 
 // out = the points found in exactly one of a and b (the exclusive-or of the two rows).
 void XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, std::vector<SInt16>& out);
 
-// Adds to the builder's current rows the spans of a op b.
-void CombineRows(const std::vector<SInt16>& a, const std::vector<SInt16>& b, RegionOp op, RegionBuilder& builder);
+// out = the inversion points of the row a op b.
+void CombineRows(const std::vector<SInt16>& a, const std::vector<SInt16>& b, RegionOp op, std::vector<SInt16>& out);
 
 } // namespace toolbox

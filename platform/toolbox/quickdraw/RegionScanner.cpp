@@ -21,7 +21,6 @@ RegionScanner::RegionScanner(RgnHandle rgn, int dv, bool trackRows)
     const Rect& box = header.rgnBBox;
     if (box.bottom <= box.top || box.right <= box.left)
         return;
-    bytes = std::min<size_t>(bytes, header.rgnSize);
     if (bytes <= kRegionHeaderBytes) {
         SInt16 top = std::min<SInt16>(box.top, kMaxRegionCoordinate);
         SInt16 bottom = std::min<SInt16>(box.bottom, kMaxRegionCoordinate);

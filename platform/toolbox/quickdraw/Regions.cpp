@@ -31,15 +31,13 @@ Handle AsHandle(RgnHandle rgn)
     return reinterpret_cast<Handle>(rgn);
 }
 
-// The bytes of the region that can be read: its size field, bounded by its handle.
+// The bytes of the region: those of its handle.
 size_t RegionBytes(RgnHandle rgn)
 {
     if (!rgn || !*rgn)
         return 0;
     Size handleBytes = GetHandleSize(AsHandle(rgn));
-    if (handleBytes < Size(kRegionHeaderBytes))
-        return 0;
-    return std::min<size_t>(size_t(handleBytes), (**rgn).rgnSize);
+    return handleBytes < Size(kRegionHeaderBytes) ? 0 : size_t(handleBytes);
 }
 
 bool IsRectEmpty(const Rect& r)
@@ -89,7 +87,7 @@ OSErr Copy(RgnHandle src, RgnHandle dst)
     if (OSErr err = MemError())
         return err;
     std::memmove(*dst, *src, bytes);
-    (**dst).rgnSize = UInt16(bytes);
+    (**dst).rgnSize = toolbox::RegionSizeField(bytes);
     return noErr;
 }
 
@@ -139,7 +137,7 @@ OSErr Combine(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB = 0)
         if (scanB.NextV() == v)
             scanB.Advance();
         builder.StartRow(v, BandHeight(v, std::min(scanA.NextV(), scanB.NextV())));
-        CombineRows(scanA.Row(), scanB.Row(), op, builder);
+        CombineRows(scanA.Row(), scanB.Row(), op, builder.RowPoints());
     }
     return builder.Finish(dst);
 }
@@ -322,7 +320,7 @@ public:
             return paramErr;
         if (length > kMaxRegionBytes)
             return rgnTooBigErr;
-        if (UInt16(Word(0)) != length)
+        if (UInt16(Word(0)) != toolbox::RegionSizeField(length))
             return paramErr;
         if (length == kRegionHeaderBytes)
             return noErr;
@@ -602,7 +600,7 @@ OSStatus RgnToHandle(RgnHandle region, Handle flattenedRgnDataHdl)
         std::vector<UInt8> flat(bytes);
         const SInt16* words = reinterpret_cast<const SInt16*>(*region);
         for (size_t i = 0; i < bytes / 2; ++i) {
-            UInt16 word = i == 0 ? UInt16(bytes) : UInt16(words[i]);
+            UInt16 word = i == 0 ? toolbox::RegionSizeField(bytes) : UInt16(words[i]);
             flat[2 * i] = UInt8(word >> 8);
             flat[2 * i + 1] = UInt8(word);
         }

@@ -9,8 +9,9 @@
 // final 0x7FFF. In memory the words are in the processor's byte order; flattened (RgnToHandle,
 // HandleToRgn, files, the clipboard) the same layout is big-endian.
 //
-// A region holds at most kMaxRegionBytes. An operation whose result would be larger leaves its
-// destination empty and QDError() reports rgnTooBigErr (-500); memory shortage reports memFullErr and
+// A region's size is that of its handle; the 16-bit size field holds it too when it fits, else
+// kLargeRegionSize. A region holds at most kMaxRegionBytes. An operation whose result would be larger
+// leaves its destination empty and QDError() reports rgnTooBigErr (-500); memory shortage reports memFullErr and
 // leaves the destination unchanged. Results that would reach beyond the coordinate range are clamped to
 // it (kMinRegionCoordinate .. kMaxRegionCoordinate). Every operation allows its destination to be one
 // of its sources.
@@ -63,9 +64,9 @@ OSStatus HandleToRgn(Handle oldRegion, RgnHandle region);
 namespace toolbox {
 
 // Reads flattened (big-endian) region data into region. The data must be exactly one region: its size
-// field equal to length, scan lines in strictly ascending rows, each with an even, non-zero number of
-// strictly ascending points, every point balanced so that the region closes, the bounding box equal to
-// the extent of the scan lines, the end marks in place. Data longer than kMaxRegionBytes gives
+// field equal to length (kLargeRegionSize when length does not fit in it), scan lines in strictly ascending rows, each
+// with an even, non-zero number of strictly ascending points, every point balanced so that the region closes, the
+// bounding box equal to the extent of the scan lines, the end marks in place. Data longer than kMaxRegionBytes gives
 // rgnTooBigErr; any other fault paramErr. On error the region is left unchanged.
 OSErr RegionFromFlattened(const void* bytes, size_t length, RgnHandle region);
 

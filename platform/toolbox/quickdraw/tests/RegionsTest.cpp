@@ -1,5 +1,5 @@
-#include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -540,9 +540,10 @@ TEST(Regions, MalformedFlattenedDataIsRefused)
         DisposeHandle(h);
     }
 
+    // Data beyond 64 KB is read like any other, and this is not a region.
     std::vector<UInt8> huge(70000, 0x7F);
     Region rgn = MakeRegion();
-    EXPECT_EQ(toolbox::RegionFromFlattened(huge.data(), huge.size(), rgn.get()), rgnTooBigErr);
+    EXPECT_EQ(toolbox::RegionFromFlattened(huge.data(), huge.size(), rgn.get()), paramErr);
 }
 
 TEST(Regions, BitMapToRegionReadsSetBits)
@@ -597,7 +598,7 @@ TEST(Regions, BitMapToRegionReadsSetBits)
     EXPECT_TRUE(IsRegionRectangular(rgn.get()));
 }
 
-TEST(Regions, TooBigResultsEmptyTheDestination)
+TEST(Regions, RegionsBeyondTheSizeFieldTakeTheirSizeFromTheirHandle)
 {
     // Dots on every other row and column, 512 by 128: every row changes at 512 points, far beyond 64K.
     // (A checkerboard would not do: its rows differ from each other only at the two ends.)
@@ -607,23 +608,37 @@ TEST(Regions, TooBigResultsEmptyTheDestination)
         std::fill_n(bits.begin() + v * rowBytes, rowBytes, v % 2 ? 0x00 : 0xAA);
     BitMap map = { reinterpret_cast<Ptr>(bits.data()), SInt16(rowBytes), { 0, 0, SInt16(height), SInt16(width) } };
     Region rgn = MakeRect(0, 0, 5, 5);
-    EXPECT_EQ(BitMapToRegion(rgn.get(), &map), rgnTooBigErr);
-    EXPECT_EQ(QDError(), rgnTooBigErr);
-    EXPECT_TRUE(EmptyRgn(rgn.get()));
+    ASSERT_EQ(BitMapToRegion(rgn.get(), &map), noErr);
+    Size bytes = GetHandleSize(reinterpret_cast<Handle>(rgn.get()));
+    EXPECT_GT(bytes, 0xFFFF);
+    EXPECT_EQ((**rgn).rgnSize, toolbox::kLargeRegionSize);
+    EXPECT_TRUE(RegionDataIsValid(rgn.get()));
+    EXPECT_TRUE(PtInRgn(Point { 126, 510 }, rgn.get()));
+    EXPECT_FALSE(PtInRgn(Point { 126, 511 }, rgn.get()));
+    EXPECT_FALSE(PtInRgn(Point { 127, 510 }, rgn.get()));
 
-    // Two halves that each fit, whose exclusive-or does not.
+    // Two halves make the whole again; copies and flattened data keep every byte.
     BitMap top = map;
-    top.bounds.bottom = 40;
+    top.bounds.bottom = height / 2;
     Region a = MakeRegion();
     ASSERT_EQ(BitMapToRegion(a.get(), &top), noErr);
     Region b = MakeRegion();
     CopyRgn(a.get(), b.get());
-    OffsetRgn(b.get(), 0, 40);
-    EXPECT_LE(GetHandleSize(reinterpret_cast<Handle>(a.get())), Size(toolbox::kMaxRegionBytes));
-    Region dst = MakeRect(0, 0, 5, 5);
-    UnionRgn(a.get(), b.get(), dst.get());
-    EXPECT_EQ(QDError(), rgnTooBigErr);
-    EXPECT_TRUE(EmptyRgn(dst.get()));
+    OffsetRgn(b.get(), 0, height / 2);
+    Region whole = MakeRegion();
+    UnionRgn(a.get(), b.get(), whole.get());
+    EXPECT_EQ(QDError(), noErr);
+    EXPECT_TRUE(EqualRgn(whole.get(), rgn.get()));
+    Region copy = MakeRegion();
+    CopyRgn(rgn.get(), copy.get());
+    EXPECT_TRUE(EqualRgn(copy.get(), rgn.get()));
+    Handle flat = NewHandle(0);
+    ASSERT_EQ(RgnToHandle(rgn.get(), flat), noErr);
+    EXPECT_EQ(GetHandleSize(flat), bytes);
+    Region back = MakeRegion();
+    ASSERT_EQ(HandleToRgn(flat, back.get()), noErr);
+    EXPECT_TRUE(EqualRgn(back.get(), rgn.get()));
+    DisposeHandle(flat);
 }
 
 TEST(RegionBuilder, SpansInAnyOrderAndRowsInOrder)
