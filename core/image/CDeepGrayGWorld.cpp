@@ -580,6 +580,13 @@ bool CDeepGrayGWorld::CanRefresh() const
 
 void CDeepGrayGWorld::DeepBufferToGWorld()
 {
+    CRect bounds;
+    GetSize(&bounds);
+    RefreshDisplay(bounds);
+}
+
+void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
+{
     if (!CanRefresh())
         return;
     CGWLocker locker(this, false);
@@ -588,11 +595,12 @@ void CDeepGrayGWorld::DeepBufferToGWorld()
     const UInt8* lut = reinterpret_cast<const UInt8*>(*fDeepLUT);
     auto display = reinterpret_cast<UInt8*>(GetBaseAddress());
     long rowBytes = GetRowBytes();
-    long width = WidthOf(bounds);
-    for (long row = 0; row < HeightOf(bounds); ++row) {
+    long left = area.left - bounds.left;
+    long right = area.right - bounds.left;
+    for (long row = area.top - bounds.top; row < area.bottom - bounds.top; ++row) {
         UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
         UInt8* shown = display + row * rowBytes;
-        for (long column = 0; column < width; ++column) {
+        for (long column = left; column < right; ++column) {
             UInt16 m = values[column] & fMaxValue;
             if (m != values[column])
                 values[column] = m;
@@ -671,7 +679,8 @@ void CDeepGrayGWorld::SetIndexValueOfPixel(unsigned long x, unsigned long y, uns
         CGWLocker locker(this, false);
         *DeepValueAt(x, y) = value;
     }
-    DeepBufferToGWorld();
+    Rect pixel = { SInt16(y), SInt16(x), SInt16(y + 1), SInt16(x + 1) };
+    RefreshDisplay(pixel);
 }
 
 void CDeepGrayGWorld::SetIntensityValueOfPixel(unsigned long x, unsigned long y, unsigned short value)
@@ -729,10 +738,11 @@ void CDeepGrayGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon
     CRect bounds;
     GetSize(&bounds);
     for (long v = bounds.top; v < bounds.bottom; ++v) {
+        UInt16* row = DeepValues() + (v - bounds.top) * (fDeepRowBytes / 2);
         for (long h = bounds.left; h < bounds.right; ++h) {
             if (!tester.Contains(h, v))
                 continue;
-            if (short result = fn(DeepValueAt(h, v), refCon))
+            if (short result = fn(row + (h - bounds.left), refCon))
                 Failure(result, 0);
         }
     }
@@ -740,18 +750,47 @@ void CDeepGrayGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon
 
 namespace {
 
-short FindBigPixProc(void* pixel, long)
+// The largest of count values, in four vector registers of eight lanes each, so that the comparisons of
+// one register need not wait for those of the others. The values are compared as signed numbers with
+// their top bit flipped, which keeps their order and is what vector units compare fastest.
+UInt16 LargestOf(const UInt16* values, long count)
 {
-    gBiggestPix = std::max(gBiggestPix, *static_cast<const UInt16*>(pixel));
-    return 0;
+    using Lanes = SInt16 __attribute__((vector_size(16)));
+    constexpr long kLanes = sizeof(Lanes) / sizeof(SInt16);
+    constexpr int kRegisters = 4;
+    constexpr SInt16 kTopBit = SInt16(-0x8000);
+    Lanes lanes[kRegisters];
+    for (Lanes& r : lanes)
+        r = Lanes {} + kTopBit;
+    long i = 0;
+    for (; i + kRegisters * kLanes <= count; i += kRegisters * kLanes) {
+        for (int r = 0; r < kRegisters; ++r) {
+            Lanes next;
+            std::memcpy(&next, values + i + r * kLanes, sizeof next);
+            next ^= kTopBit;
+            lanes[r] = lanes[r] > next ? lanes[r] : next;
+        }
+    }
+    UInt16 largest = 0;
+    for (const Lanes& r : lanes) {
+        for (long k = 0; k < kLanes; ++k)
+            largest = std::max(largest, UInt16(r[k] ^ kTopBit));
+    }
+    for (; i < count; ++i)
+        largest = std::max(largest, values[i]);
+    return largest;
 }
 
 } // namespace
 
 unsigned short CDeepGrayGWorld::FindBiggestPixelValue() const
 {
+    CGWLocker locker(this, false);
+    CRect bounds;
+    GetSize(&bounds);
     gBiggestPix = 0;
-    ScanPixels(FindBigPixProc, nullptr, 0);
+    for (long row = 0; row < HeightOf(bounds); ++row)
+        gBiggestPix = std::max(gBiggestPix, LargestOf(DeepValues() + row * (fDeepRowBytes / 2), WidthOf(bounds)));
     return gBiggestPix;
 }
 

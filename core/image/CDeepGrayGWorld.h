@@ -137,6 +137,8 @@ private:
     void CheckPixel(unsigned long x, unsigned long y) const;
     // The deep values and a LUT that covers every value the bits depth allows, outside MakeMacGWorld.
     bool CanRefresh() const;
+    // Shows the deep values of area (within the bounds) in the display.
+    void RefreshDisplay(const Rect& area);
     RGBColor DisplayColourOf(unsigned short value) const;
     void CopyRowsDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to);
     void CopyScaledDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to, short mode, RgnHandle mask);

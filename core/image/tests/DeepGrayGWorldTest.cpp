@@ -288,6 +288,20 @@ TEST(DeepGrayGWorld, ScanningAndTheLargestValue)
     Fill(*image, { 5, 9, 2, 4000, 7, 1 });
     EXPECT_EQ(image->FindBiggestPixelValue(), 4000);
 
+    // Rows long enough to be read in blocks, with the largest value in a block or in the rest of a row, and
+    // values of 16 bits above and below 0x8000.
+    auto wide = DeepImage(75, 3, 16);
+    for (long at : { 0L, 31L, 64L, 74L, 75L + 40L, 3L * 75L - 1L }) {
+        for (UInt16 largest : { UInt16(0x7FFF), UInt16(0x8001), UInt16(0xFFFF) }) {
+            std::vector<UInt16> values(3 * 75);
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = UInt16(i % 2 ? 0x8000 : 0x7FFE);
+            values[size_t(at)] = largest;
+            Fill(*wide, values);
+            EXPECT_EQ(wide->FindBiggestPixelValue(), std::max<UInt16>(largest, 0x8000)) << at << " " << largest;
+        }
+    }
+
     static int calls;
     calls = 0;
     auto stopSecond = [](void*, long) -> short { return ++calls == 2 ? 7 : 0; };

@@ -1,0 +1,55 @@
+#pragma once
+
+// Times the same operation in numpy or scipy on the same pixels, through image_reference.py beside this
+// file, run by Debian's Python.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct PixelPlane {
+    const void* data;
+    size_t bytes;
+};
+
+// The median seconds of one reference operation on planes (all of height by width pixels of dtype), or
+// 0 when Python could not run it.
+inline double ReferenceSeconds(
+    const std::string& operation, const std::vector<PixelPlane>& planes, const char* dtype, int height, int width)
+{
+    std::string path
+        = (std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(getpid()))).string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (const PixelPlane& plane : planes)
+            file.write(static_cast<const char*>(plane.data), std::streamsize(plane.bytes));
+    }
+    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/image_reference.py' " + operation + " '" + path
+        + "' " + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " "
+        + std::to_string(planes.size());
+    double seconds = 0;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1)
+            seconds = 0;
+        pclose(pipe);
+    }
+    std::filesystem::remove(path);
+    return seconds;
+}
+
+// Sets the counter "ratio" to our mean time per iteration over the reference's time.
+inline void ReportRatio(benchmark::State& state, double ourSeconds, double referenceSeconds)
+{
+    if (referenceSeconds <= 0) {
+        state.SkipWithError("the numpy reference did not run");
+        return;
+    }
+    state.counters["ratio"] = ourSeconds / double(state.iterations()) / referenceSeconds;
+    state.counters["numpy_ms"] = referenceSeconds * 1000;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Times numpy / scipy doing what a benchmark times us doing, on the same pixels.
+
+usage: image_reference.py OPERATION FILE DTYPE HEIGHT WIDTH [LAYERS]
+
+FILE holds LAYERS (default 1) images of HEIGHT by WIDTH pixels of DTYPE (uint8, uint16, uint32), row after
+row, in the processor's byte order. Prints the median seconds of one operation.
+"""
+
+import statistics
+import sys
+import time
+
+import numpy as np
+
+
+def invert32(images):
+    # Complements red, green and blue of 32-bit pixels, keeping the top byte.
+    image = images[0]
+    return lambda: np.bitwise_xor(image, np.uint32(0x00FFFFFF), out=image)
+
+
+def maximum(images):
+    image = images[0]
+    return lambda: image.max()
+
+
+OPERATIONS = {
+    "invert32": invert32,
+    "max": maximum,
+}
+
+
+def main():
+    operation, path, dtype, height, width = sys.argv[1:6]
+    layers = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+    shape = (int(height), int(width))
+    data = np.fromfile(path, dtype=np.dtype(dtype))
+    images = [data[i * shape[0] * shape[1] : (i + 1) * shape[0] * shape[1]].reshape(shape) for i in range(layers)]
+    run = OPERATIONS[operation](images)
+    run()
+    times = []
+    deadline = time.perf_counter() + 1.0
+    while len(times) < 5 or (time.perf_counter() < deadline and len(times) < 200):
+        start = time.perf_counter()
+        run()
+        times.append(time.perf_counter() - start)
+    print(statistics.median(times))
+
+
+if __name__ == "__main__":
+    main()
