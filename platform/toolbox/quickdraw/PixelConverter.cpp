@@ -60,6 +60,15 @@ PixelConverter::PixelConverter(
     }
 }
 
+bool PixelConverter::MasksAndFlips(UInt32& mask, UInt32& flip) const
+{
+    if (mKind != Kind::Direct || mSrc.Depth() != mDst.Depth())
+        return false;
+    mask = mSrc.Depth() == 16 ? 0x7FFF : 0x00FFFFFF;
+    flip = mColoring.invert ? mask : 0;
+    return true;
+}
+
 UInt32 PixelConverter::ValueOf(const RGBColor& color) const
 {
     long position = 0;

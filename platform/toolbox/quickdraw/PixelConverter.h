@@ -29,6 +29,9 @@ public:
     void Convert(const UInt32* in, int count, UInt32* out) const;
     // True when every source value is its own destination value.
     bool IsIdentity() const { return mIdentity; }
+    // True when source and destination are direct maps of one depth and each value becomes
+    // (value & mask) ^ flip: its colour bits, complemented when inverting.
+    bool MasksAndFlips(UInt32& mask, UInt32& flip) const;
     // For indexed sources: the destination value of every source value, else null.
     const UInt32* Lookup() const { return mLookup.empty() ? nullptr : mLookup.data(); }
     // The destination value of a colour, as the last step of the conversion makes it.

@@ -116,6 +116,20 @@ bool SameMemory(const BitMap* a, const BitMap* b)
     return x.IsValid() && y.IsValid() && x.RowAddress(x.Bounds().top) == y.RowAddress(y.Bounds().top);
 }
 
+bool SameRect(const Rect& a, const Rect& b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// A copy of a map onto itself in which every pixel reads only itself, before it is written, needs no
+// snapshot of the source.
+bool NeedsSnapshot(const CopyRequest& request)
+{
+    bool ontoItself = SameRect(request.srcRect, request.dstRect) && SameRect(request.src->bounds, request.dst->bounds)
+        && request.src->rowBytes == request.dst->rowBytes;
+    return SameMemory(request.src, request.dst) && !ontoItself;
+}
+
 // Copies the pixels at the given offsets of a source row into a destination row.
 template <typename Pixel> void Gather(const UInt8* from, const int* offsets, int count, UInt8* to)
 {
@@ -123,6 +137,26 @@ template <typename Pixel> void Gather(const UInt8* from, const int* offsets, int
     auto out = reinterpret_cast<Pixel*>(to);
     for (int i = 0; i < count; ++i)
         out[i] = in[offsets[i]];
+}
+
+// to = (from & mask) ^ flip for count pixels, taken eight at a time so that they go through vector registers.
+template <typename Pixel> void MaskAndFlip(const UInt8* from, int count, UInt32 mask, UInt32 flip, UInt8* to)
+{
+    auto in = reinterpret_cast<const Pixel*>(from);
+    auto out = reinterpret_cast<Pixel*>(to);
+    const Pixel m = Pixel(mask);
+    const Pixel f = Pixel(flip);
+    constexpr int kLanes = 8;
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        Pixel block[kLanes]; // read before written: from and to may be the same pixels
+        for (int k = 0; k < kLanes; ++k)
+            block[k] = in[i + k];
+        for (int k = 0; k < kLanes; ++k)
+            out[i + k] = Pixel((block[k] & m) ^ f);
+    }
+    for (; i < count; ++i)
+        out[i] = Pixel((in[i] & m) ^ f);
 }
 
 class CopyJob {
@@ -171,8 +205,9 @@ public:
 
 private:
     // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
-    // through the converter's lookup into 32-bit ones.
-    enum class Fast { None, Bytes, Gather, IndexedTo32 };
+    // through the converter's lookup into 32-bit ones; MaskAndFlip: direct pixels of one depth through
+    // the converter's mask and flip (an inverting copy).
+    enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip };
 
     static SourceColoring Coloring(const CopyRequest& request)
     {
@@ -205,6 +240,8 @@ private:
             mFast = mH.Unscaled() ? Fast::Bytes : Fast::Gather;
         else if (mSrc.Depth() == 8 && mDst.Depth() == 32 && mConverter.Lookup())
             mFast = Fast::IndexedTo32;
+        else if (mH.Unscaled() && mConverter.MasksAndFlips(mComponents, mFlip))
+            mFast = Fast::MaskAndFlip;
     }
 
     UInt8* DstAddress(int y, int left) const
@@ -223,8 +260,8 @@ private:
         const int* columns = mColumns.data() + (left - mLeft);
         const UInt8* in = mSrc.RowAddress(sy);
         switch (mFast) {
-        case Fast::Bytes:
-            std::memcpy(
+        case Fast::Bytes: // may be a copy of pixels onto themselves
+            std::memmove(
                 DstAddress(y, left), in + long(columns[0]) * (mSrc.Depth() / 8), size_t(count) * (mSrc.Depth() / 8));
             return;
         case Fast::Gather:
@@ -233,10 +270,22 @@ private:
         case Fast::IndexedTo32: {
             auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
             const UInt32* lookup = mConverter.Lookup();
-            for (int i = 0; i < count; ++i)
-                out[i] = lookup[in[columns[i]]];
+            if (mH.Unscaled()) {
+                in += columns[0];
+                for (int i = 0; i < count; ++i)
+                    out[i] = lookup[in[i]];
+            } else {
+                for (int i = 0; i < count; ++i)
+                    out[i] = lookup[in[columns[i]]];
+            }
             return;
         }
+        case Fast::MaskAndFlip:
+            if (mDst.Depth() == 32)
+                MaskAndFlip<UInt32>(in + long(columns[0]) * 4, count, mComponents, mFlip, DstAddress(y, left));
+            else
+                MaskAndFlip<UInt16>(in + long(columns[0]) * 2, count, mComponents, mFlip, DstAddress(y, left));
+            return;
         case Fast::None:
             break;
         }
@@ -293,6 +342,8 @@ private:
     TransferMode mMode;
     int mLeft;
     Fast mFast = Fast::None;
+    UInt32 mComponents = 0;
+    UInt32 mFlip = 0;
     std::vector<UInt32> mSource, mOriginal, mResult;
     std::vector<int> mColumns; // for each destination column from mLeft on, its source column in the row
 };
@@ -329,7 +380,7 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
 
     CopyRequest actual = request;
     std::unique_ptr<SourceSnapshot> snapshot;
-    if (SameMemory(request.src, request.dst)) {
+    if (NeedsSnapshot(request)) {
         Axis v = Vertical(request.dstRect, request.srcRect);
         snapshot = std::make_unique<SourceSnapshot>(request.src, int(v.Map(area.top)), int(v.Map(area.bottom - 1)) + 1);
         actual.src = snapshot->Bits();

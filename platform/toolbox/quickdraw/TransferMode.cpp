@@ -36,6 +36,11 @@ TransferMode::TransferMode(
         mMatcher = ColorMatcher::ForTable(dst.Table());
 }
 
+bool TransferMode::IsCopy() const
+{
+    return mMode == srcCopy || mMode == notSrcCopy;
+}
+
 bool TransferMode::InvertsSource(int mode)
 {
     int m = NormalisedMode(mode);

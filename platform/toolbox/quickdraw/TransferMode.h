@@ -28,7 +28,8 @@ public:
     // destination values of the back and hilite colours.
     TransferMode(int mode, const PixelAccess& dst, UInt32 backValue, UInt32 hiliteValue, const RGBColor& opColor);
 
-    bool IsCopy() const { return mMode == 0; }
+    // srcCopy and notSrcCopy: the result is the source as converted (and inverted).
+    bool IsCopy() const;
     // The source colour of a boolean mode is inverted first (the not- modes).
     static bool InvertsSource(int mode);
     // Boolean modes colourise their source by the fore and back colours.

@@ -369,6 +369,34 @@ TEST(CopyBits, CopiesWithinOneMapAsIfFromACopy)
         EXPECT_EQ(w.Pixel(0, v), expected[v]);
 }
 
+TEST(CopyBits, InvertsAMapOntoItselfAsIntoAnotherMap)
+{
+    std::mt19937 random(5);
+    Rect all = MakeRect(0, 0, 21, 5);
+    RgnHandle mask = NewRgn();
+    RgnHandle bar = NewRgn();
+    SetRectRgn(mask, 0, 0, 9, 3);
+    SetRectRgn(bar, 3, 2, 21, 5);
+    UnionRgn(mask, bar, mask);
+    for (int depth : { 16, 32 }) {
+        World inPlace(depth, all);
+        for (int v = 0; v < 5; ++v) {
+            for (int h = 0; h < 21; ++h)
+                inPlace.SetPixel(h, v, UInt32(random()) & (depth == 32 ? 0xFFFFFF : 0x7FFF));
+        }
+        World other(depth, all);
+        CopyBits(inPlace.Bits(), other.Bits(), &all, &all, srcCopy, nullptr);
+        CopyBits(inPlace.Bits(), other.Bits(), &all, &all, notSrcCopy, mask);
+        CopyBits(inPlace.Bits(), inPlace.Bits(), &all, &all, notSrcCopy, mask);
+        for (int v = 0; v < 5; ++v) {
+            for (int h = 0; h < 21; ++h)
+                ASSERT_EQ(inPlace.Pixel(h, v), other.Pixel(h, v)) << depth << " at " << h << "," << v;
+        }
+    }
+    DisposeRgn(bar);
+    DisposeRgn(mask);
+}
+
 int gBitsCalls = 0;
 
 void CountingBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, short mode, RgnHandle maskRgn)
