@@ -592,7 +592,11 @@ void CApplication::DoCommand(long command)
     case kNewCommand:
         if (gWatchCursor)
             SetCursor(*gWatchCursor);
-        CreateDocument();
+        // While a script records, the new document comes through the event it records.
+        if (Factoring())
+            SendCreateElementToThis(cDocument);
+        else
+            CreateDocument();
         break;
     case kOpenCommand:
         ChooseAndOpenFiles();

@@ -526,6 +526,22 @@ TEST_F(ScriptingObjectTest, AnObjectAsksForANewElementOfItself)
     EXPECT_EQ(app->log, std::vector<std::string> { "create in application" });
 }
 
+// The New command makes the document through a create-element event while commands become events, so that a
+// recording script sees it; otherwise directly.
+TEST_F(ScriptingObjectTest, TheNewCommandSendsCreateElementWhileFactoring)
+{
+    app->makesDocuments = true;
+    for (long mode : { 2L, 0L }) {
+        app->log.clear();
+        long directors = app->CountDirectors();
+        app->SetFactoringMode(mode);
+        app->DoCommand(CApplication::kNewCommand);
+        EXPECT_EQ(app->log, mode ? std::vector<std::string> { "create in application" } : std::vector<std::string> {})
+            << mode;
+        EXPECT_EQ(app->CountDirectors(), directors + 1) << mode;
+    }
+}
+
 TEST_F(ScriptingObjectTest, MakingANewDocumentAnswersItsSpecifier)
 {
     app->makesDocuments = true;

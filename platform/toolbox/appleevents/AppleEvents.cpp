@@ -223,15 +223,15 @@ OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode send
     AEInitializeDesc(reply);
     if (!IsAppleEvent(theAppleEvent))
         return errAENotAppleEvent;
-    switch (sendMode & kAEWaitReply) {
-    case kAEWaitReply:
-        return SendAndWait(theAppleEvent, sendMode, reply);
-    case kAEQueueReply:
-    case kAENoReply:
-        return Enqueue(theAppleEvent, kAESameProcess, sendMode, (sendMode & kAEWaitReply) == kAEQueueReply);
-    default:
+    AESendMode replyMode = sendMode & kAEWaitReply;
+    if (replyMode == 0)
         return errAEUnknownSendMode;
-    }
+    // An event sent only to be recorded is not handled; nothing here records.
+    if (sendMode & kAEDontExecute)
+        return noErr;
+    if (replyMode == kAEWaitReply)
+        return SendAndWait(theAppleEvent, sendMode, reply);
+    return Enqueue(theAppleEvent, kAESameProcess, sendMode, replyMode == kAEQueueReply);
 }
 
 // The record names the event by its class (message) and ID (where); the oldest queued event of that kind is

@@ -646,6 +646,24 @@ TEST_F(AppleEventDispatchTest, QueuedEventsArriveAsHighLevelEventsInOrder)
     EXPECT_EQ(AEProcessAppleEvent(&echo), errAENotAppleEvent);
 }
 
+// An event sent only to be recorded reaches no handler, in any reply mode.
+TEST_F(AppleEventDispatchTest, AnEventNotToBeExecutedIsNeitherHandledNorQueued)
+{
+    ASSERT_EQ(AEInstallEventHandler('test', 'echo', EchoHandler, 0, false), noErr);
+    AppleEvent event = MakeEvent('test', 'echo', "hello");
+    for (AESendMode mode : { kAEWaitReply, kAEQueueReply, kAENoReply }) {
+        AppleEvent reply;
+        EXPECT_EQ(AESend(&event, &reply, mode | kAEDontExecute, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr),
+            noErr)
+            << mode;
+        EXPECT_EQ(reply.descriptorType, typeNull) << mode;
+    }
+    EXPECT_EQ(gSeen.calls, 0);
+    EXPECT_TRUE(gPosted.empty());
+    EXPECT_EQ(toolbox::PendingAppleEventCount(), 0u);
+    AEDisposeDesc(&event);
+}
+
 TEST_F(AppleEventDispatchTest, InteractionFollowsTheSenderAndTheAllowedLevel)
 {
     ASSERT_EQ(AEInstallEventHandler('test', 'echo', EchoHandler, 0, false), noErr);
