@@ -1040,6 +1040,11 @@ void CApplication::DoQuitApplicationEvent(CAppleEvent* event)
     DescType saveOption = kSaveOptionAsk;
     event->GetOptionalParamPtr(keySaveOptions, typeEnumerated, sizeof saveOption, &saveOption);
     event->FailMoreRequiredParams();
+    // The documents close as the event says ("quit saving no" asks nothing); afterwards they ask again.
+    struct AskAgain {
+        ~AskAgain() { CDocument::SetSaveOption(CDocument::kSaveOptionAsk); }
+    } askAgain;
+    CDocument::SetSaveOption(saveOption);
     Quit();
     if (running)
         Failure(errAEEventNotHandled, kQuitRefusedMessage);

@@ -354,6 +354,47 @@ TEST_F(DocumentEvents, ACloseEventSavingIntoAnotherFileRetargetsTheFileAndRestor
     EXPECT_EQ(CDocument::saveOption, CDocument::kSaveOptionAsk);
 }
 
+// "quit saving no" and "quit saving yes" never ask; every quit leaves the documents asking again.
+TEST_F(DocumentEvents, AQuitEventClosesTheDocumentsAsItsSaveOptionSays)
+{
+    struct Case {
+        const char* what;
+        OSType option;
+        bool saveSucceeds;
+        Log expected;
+        SInt32 error;
+    } cases[] = {
+        { "saving no discards", CDocument::kSaveOptionNo, true, { "deleted" }, 0 },
+        { "saving yes saves", CDocument::kSaveOptionYes, true, { "save Cells.liff", "deleted" }, 0 },
+        { "a save that fails refuses the quit", CDocument::kSaveOptionYes, false, { "save Cells.liff" },
+            errAEEventNotHandled },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        TestDocument* document = ChangedDocument("Cells.liff");
+        document->saveSucceeds = c.saveSucceeds;
+        document->GetWindow()->Show();
+        Desc quit;
+        ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, nullptr, kAutoGenerateReturnID,
+                      kAnyTransactionID, &quit.desc),
+            noErr);
+        ASSERT_EQ(AEPutParamPtr(&quit.desc, FOUR_CHAR_CODE("savo"), typeEnumerated, &c.option, sizeof c.option), noErr);
+        // Were the question asked, it would be cancelled.
+        toolbox::PostKey(kVKEscape);
+        UInt32 beeps = toolbox::BeepCount();
+        Desc reply;
+        CAppleEvent event(&quit.desc, &reply.desc, 0);
+        EXPECT_EQ(FailureOf([&] { application->DoAppleEvent(&event); }), c.error);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(toolbox::BeepCount(), beeps) << "nobody was asked";
+        EXPECT_EQ(CDocument::saveOption, CDocument::kSaveOptionAsk);
+        toolbox::ResetEvents();
+        if (c.error)
+            delete document;
+    }
+}
+
 TEST_F(DocumentEvents, ASaveEventNeedsAFileOrPermissionToAsk)
 {
     TestDocument* document = ChangedDocument();
