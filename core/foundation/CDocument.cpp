@@ -256,11 +256,22 @@ void CDocument::UpdateMenus()
 
 Boolean CDocument::Close(Boolean quitting)
 {
-    if (!ConfirmClose(quitting))
+    if (closing || !ConfirmClose(quitting) || !CloseSubDirectors(quitting))
         return false;
     if (itsFile)
         itsFile->Close();
     return CDirector::Close(quitting);
+}
+
+// A sub-director that refuses keeps the document open, and with it the document's file.
+Boolean CDocument::CloseSubDirectors(Boolean quitting)
+{
+    closing = true;
+    struct Reset {
+        Boolean& flag;
+        ~Reset() { flag = false; }
+    } reset { closing };
+    return CDirectorOwner::Close(quitting);
 }
 
 Boolean CDocument::ConfirmClose(Boolean quitting)
@@ -369,9 +380,10 @@ void CDocument::ChangeName(ConstStr255Param name)
         MFileSpec spec = itsFile->GetFileSpec();
         FailOpen(MFileSpec(spec.GetParent(), CBetterString(name)));
     }
-    CDirector::ChangeName(name);
+    // The file first: a name the file system refuses leaves the window's title as it was.
     if (itsFile)
         itsFile->ChangeName(CBetterString(name));
+    CDirector::ChangeName(name);
 }
 
 CCollaborator* CDocument::GetSelection()

@@ -93,6 +93,8 @@ public:
 
     void DoCommand(long command) override;
     void UpdateMenus() override;
+    // Asks to save, closes the sub-directors, then the file and the director; a refusal on the way leaves the
+    // document open with its file.
     Boolean Close(Boolean quitting) override;
     void DoCloseEvent(CAppleEvent* event) override;
     void ChangeName(ConstStr255Param name) override;
@@ -112,6 +114,8 @@ public:
     OSType GetSaveType() const { return saveType; }
 
 protected:
+    // Closes the sub-directors; false when one refuses.
+    Boolean CloseSubDirectors(Boolean quitting);
     // Takes the page size from the printer's page rectangle.
     void TakePageSize();
     // Points the file object at spec, open for reading and writing, when it names another file.

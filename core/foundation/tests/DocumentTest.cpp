@@ -4,6 +4,7 @@
 #include "foundation/CBartender.h"
 #include "foundation/CDataFile.h"
 #include "foundation/Failure.h"
+#include "foundation/LException.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/appleevents/AERegistry.h"
@@ -458,12 +459,53 @@ TEST_F(DocumentEvents, ARenameByScriptStaysInTheFilesFolder)
     document->GetWindow()->GetTitle(title);
     EXPECT_EQ(Text(title), "Window");
 
+    // A name the file system refuses (another file has it) changes neither the file nor the window.
+    std::ofstream(folder + "/Taken.liff") << "other";
+    Desc taken;
+    ASSERT_EQ(AECreateDesc(typeChar, "Taken.liff", 10, &taken.desc), noErr);
+    SInt32 renameError = 0;
+    try {
+        document->DoPropertySetDataEvent(pName, &taken.desc);
+    } catch (const LException& failure) {
+        renameError = failure.GetErrorCode();
+    }
+    EXPECT_EQ(renameError, dupFNErr);
+    EXPECT_EQ(FilesInFolder(), (std::set<std::string> { "Cells.liff", "Taken.liff", "inner" }));
+    document->GetWindow()->GetTitle(title);
+    EXPECT_EQ(Text(title), "Window");
+
     Desc data;
     ASSERT_EQ(AECreateDesc(typeChar, "Renamed.liff", 12, &data.desc), noErr);
     document->DoPropertySetDataEvent(pName, &data.desc);
-    EXPECT_EQ(FilesInFolder(), (std::set<std::string> { "Renamed.liff", "inner" }));
+    EXPECT_EQ(FilesInFolder(), (std::set<std::string> { "Renamed.liff", "Taken.liff", "inner" }));
     document->GetWindow()->GetTitle(title);
     EXPECT_EQ(Text(title), "Renamed.liff");
+}
+
+// While commands become events, Save still saves once: the event it sends is only recorded, never handled.
+TEST_F(DocumentTest, ARecordedSaveSavesOnce)
+{
+    TestDocument* document = ChangedDocument("Cells.liff");
+    application->SetFactoringMode(2);
+    document->DoCommand(CDocument::kSaveCommand);
+    EXPECT_EQ(toolbox::PendingAppleEventCount(), 0u);
+    EXPECT_EQ(log, (Log { "save Cells.liff" }));
+}
+
+// A sub-director that refuses to close keeps the document open, with its file.
+TEST_F(DocumentTest, ADocumentWhoseCloseIsRefusedKeepsItsFileOpen)
+{
+    struct Refusing : CDirector {
+        using CDirector::CDirector;
+        Boolean Close(Boolean) override { return false; }
+    };
+    TestDocument* document = ChangedDocument("Cells.liff");
+    document->SetChanged(false);
+    new Refusing(document);
+    EXPECT_FALSE(document->Close(false));
+    EXPECT_TRUE(document->GetFile()->IsOpen());
+    EXPECT_FALSE(document->IsClosing());
+    EXPECT_EQ(log, Log {});
 }
 
 // What the handler of the events the document sends to this process saw.
