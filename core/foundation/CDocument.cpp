@@ -423,12 +423,11 @@ void CDocument::AboutToPrint(short* first, short* last)
 {
     TakePageSize();
     short pages = PageCount();
-    if (*last > pages)
-        *last = pages;
-    if (*first < 1)
-        *first = 1;
     if (*first > *last)
         std::swap(*first, *last);
+    // Pages beyond the document are none: a range outside it comes out empty (first above last).
+    *first = std::max<short>(*first, 1);
+    *last = std::min(*last, pages);
     if (itsMainPane)
         itsMainPane->AboutToPrint(first, last);
 }

@@ -53,7 +53,8 @@ public:
     virtual void Paginate();
     // The number of pages (0 without a printer); more than 999 fail -27.
     virtual short PageCount();
-    // Brings the range into 1..PageCount, first <= last, and lets the main pane prepare.
+    // Puts a reversed range in order and cuts it to 1..PageCount, so that a range outside the document (or any
+    // range of a document without pages) comes out empty, first above last; then lets the main pane prepare.
     virtual void AboutToPrint(short* first, short* last);
     virtual void PrintPageOfDoc(short page);
     virtual void DonePrinting();

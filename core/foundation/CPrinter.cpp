@@ -473,29 +473,9 @@ void CPrinter::PrintPageRange(short first, short last)
             itsDocument->AboutToPrint(&first, &last);
         if (first < 1)
             first = 1;
-        if (last < 1)
-            last = 1;
-        FailIfPMError(PMSetLastPage(printSettings, UInt32(last), false));
-        FailIfPMError(PMSetFirstPage(printSettings, UInt32(first), false));
-        ResetPagination();
-        if (!HavePagination() && itsDocument)
-            itsDocument->Paginate();
-        if (HavePagination() && OpenPrintMgr()) {
-            PrintMgrCloser closer(this);
-            FailIfPMError(PMSessionBeginDocument(printSession, printSettings, pageFormat));
-            documentBegun = true;
-            for (long page = first; page <= last; ++page) {
-                FailIfPMError(PMSessionBeginPage(printSession, pageFormat, nullptr));
-                pageBegun = true;
-                if (itsDocument)
-                    itsDocument->PrintPageOfDoc(short(page));
-                pageBegun = false;
-                FailIfPMError(PMSessionEndPage(printSession));
-            }
-            documentBegun = false;
-            FailIfPMError(PMSessionEndDocument(printSession));
-            closer.Close();
-        }
+        // An empty range (first above last) prints nothing: no session document, so no file.
+        if (first <= last)
+            PrintPages(first, last);
     } catch (...) {
         if (itsDocument)
             itsDocument->DonePrinting();
@@ -503,4 +483,29 @@ void CPrinter::PrintPageRange(short first, short last)
     }
     if (itsDocument)
         itsDocument->DonePrinting();
+}
+
+void CPrinter::PrintPages(short first, short last)
+{
+    FailIfPMError(PMSetLastPage(printSettings, UInt32(last), false));
+    FailIfPMError(PMSetFirstPage(printSettings, UInt32(first), false));
+    ResetPagination();
+    if (!HavePagination() && itsDocument)
+        itsDocument->Paginate();
+    if (!HavePagination() || !OpenPrintMgr())
+        return;
+    PrintMgrCloser closer(this);
+    FailIfPMError(PMSessionBeginDocument(printSession, printSettings, pageFormat));
+    documentBegun = true;
+    for (long page = first; page <= last; ++page) {
+        FailIfPMError(PMSessionBeginPage(printSession, pageFormat, nullptr));
+        pageBegun = true;
+        if (itsDocument)
+            itsDocument->PrintPageOfDoc(short(page));
+        pageBegun = false;
+        FailIfPMError(PMSessionEndPage(printSession));
+    }
+    documentBegun = false;
+    FailIfPMError(PMSessionEndDocument(printSession));
+    closer.Close();
 }

@@ -70,6 +70,8 @@ public:
 
 protected:
     void ReadPaperRect();
+    // Steps 2-4 of PrintPageRange: pages first..last (first <= last) into a session document.
+    void PrintPages(short first, short last);
     // Ends an open page and document of the session.
     void EndSessionDocument();
 

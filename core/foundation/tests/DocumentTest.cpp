@@ -231,7 +231,8 @@ TEST_F(DocumentTest, PrintRangesAreClampedToThePageCount)
     EXPECT_EQ(document->PageCount(), 10);
     struct Case {
         short first, last, expectedFirst, expectedLast;
-    } cases[] = { { 5, 2, 2, 5 }, { 1, 50, 1, 10 }, { 0, 3, 1, 3 }, { 12, 40, 10, 12 } };
+    } cases[] = { { 5, 2, 2, 5 }, { 1, 50, 1, 10 }, { 0, 3, 1, 3 }, { 10, 10, 10, 10 }, { 12, 40, 12, 10 },
+        { 40, 12, 12, 10 } };
     for (const Case& c : cases) {
         short first = c.first, last = c.last;
         document->AboutToPrint(&first, &last);

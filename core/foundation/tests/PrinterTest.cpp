@@ -294,6 +294,7 @@ TEST_F(PrintedDocument, TheDialogDecidesWhetherAndWhichPagesPrint)
         { "cancelled", { false, 1, kPMPrintAllPages }, 0 },
         { "page 2 only", { true, 2, 2 }, 1 },
         { "first 0 counts as 1, last past the end as the end", { true, 0, 40 }, 2 },
+        { "pages past the end are none", { true, 12, 40 }, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,6 +307,22 @@ TEST_F(PrintedDocument, TheDialogDecidesWhetherAndWhichPagesPrint)
         EXPECT_EQ(pane->pagesDrawn, c.pages);
         EXPECT_EQ(document->GetPrinter()->GetOpenCount(), 0);
     }
+}
+
+// A document without pages prints nothing: no page is drawn and no file written.
+TEST_F(PrintedDocument, ADocumentWithoutPagesPrintsNothing)
+{
+    struct Empty : TestDocument {
+        using TestDocument::TestDocument;
+        short PageCount() override { return 0; }
+    };
+    auto* empty = new Empty(true, &log);
+    empty->SetMainPane(pane);
+    empty->DoCommand(CDocument::kPrintCommand);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pane->pagesDrawn, 0);
+    EXPECT_FALSE(pane->IsPrinting()) << "the document finished printing";
+    EXPECT_EQ(empty->GetPrinter()->GetOpenCount(), 0);
 }
 
 TEST_F(PrintedDocument, AFailureWhileDrawingEndsPrintingAndClosesEverything)

@@ -490,6 +490,11 @@ OSStatus PMSessionEndDocument(PMPrintSession session)
         live->writer.Abandon();
         return Record(live, err);
     }
+    // A document without pages is no PDF: nothing is written.
+    if (live->writer.PageCount() == 0) {
+        live->writer.Abandon();
+        return Record(live, noErr);
+    }
     err = live->writer.Finish();
     if (err == noErr)
         State().lastPrinted = live->path;

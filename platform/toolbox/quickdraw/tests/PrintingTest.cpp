@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -113,9 +114,14 @@ TEST(Printing, TwoPageDocumentIsAPdfThatPopplerReads)
     std::string path = folder + "/two pages.pdf";
     toolbox::SetPrintDestinationPath(path);
     PrintObjects objects;
+    mode_t savedMask = umask(022);
     PrintSquares(objects, { { 0, 0, 0 }, { 0xFFFF, 0, 0 } });
+    umask(savedMask);
     EXPECT_EQ(toolbox::LastPrintedPath(), path);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string> { "two pages.pdf" }) << "no temporary file is left";
+    struct stat status { };
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u) << "a new file as the umask allows";
 
     std::string info = Output("pdfinfo '" + path + "' 2>&1");
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
@@ -185,6 +191,18 @@ TEST(Printing, AnAbandonedDocumentLeavesNothing)
     EXPECT_EQ(PMSessionBeginDocument(objects.session, objects.settings, objects.format), fnfErr);
     EXPECT_EQ(PMSessionBeginPage(objects.session, objects.format, nullptr), kPMOutOfScope);
     EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// A PDF without pages is invalid: a document ended before any page leaves no file.
+TEST(Printing, ADocumentWithoutPagesWritesNoFile)
+{
+    std::string folder = TestHome().MakeFolder("no-pages");
+    std::string before = toolbox::LastPrintedPath();
+    toolbox::SetPrintDestinationPath(folder + "/empty.pdf");
+    PrintObjects objects;
+    PrintSquares(objects, {});
+    EXPECT_TRUE(FilesIn(folder).empty());
+    EXPECT_EQ(toolbox::LastPrintedPath(), before);
 }
 
 TEST(Printing, CallsOutOfOrderOrOnStaleObjectsAreRefused)
