@@ -133,7 +133,7 @@ void CBureaucrat::PutTo(CStream& stream)
 void CBureaucrat::GetFrom(CStream& stream)
 {
     CBureaucrat* supervisor;
-    GetObject(stream, supervisor);
+    GetObjectReference(stream, supervisor);
     itsSupervisor = supervisor ? supervisor : gIOSupervisor;
     CCollaborator::GetFrom(stream);
 }

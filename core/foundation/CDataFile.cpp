@@ -112,6 +112,13 @@ void CDataFile::WriteAll(Handle data)
     FailIfOSErr(err);
 }
 
+void CDataFile::Flush()
+{
+    ParamBlockRec block {};
+    block.ioParam.ioRefNum = mForkRef;
+    FailIfOSErr(PBFlushFileSync(&block));
+}
+
 void CDataFile::WriteSome(char* buffer, long long count)
 {
     if (count <= 0)

@@ -24,6 +24,8 @@ public:
     // Replaces the fork with the handle's bytes and nothing more.
     virtual void WriteAll(Handle data);
     virtual void WriteSome(char* buffer, long long count);
+    // Writes what the system still holds of the fork through to the disk; an error fails.
+    void Flush();
 
 protected:
     FSIORefNum mForkRef;

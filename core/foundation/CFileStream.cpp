@@ -40,11 +40,15 @@ void CFileStream::Open(StreamMode newMode)
     bufferStart = 0;
 }
 
+// A file that was open before the stream stays open: what was written is flushed to it instead.
 void CFileStream::Close()
 {
+    bool writing = mode >= kStreamWrite;
     CBufferedStream::Close();
     if (!(flags & kFileWasOpen))
         itsFile->Close();
+    else if (writing)
+        itsFile->Flush();
 }
 
 // Every transfer sets the file's mark itself, so the buffer never depends on where an earlier one left it.

@@ -8,6 +8,7 @@
 #include "foundation/TCL_CClassInfo.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <cxxabi.h>
@@ -274,8 +275,12 @@ CStream::ReadObject CStream::StartGetObject(const std::type_info& expected)
     GetClassName(name, kClassNameLimit);
     if (name[0] == 0) {
         short tag = (unsigned char)GetChar();
-        void* object = tag == 0 ? nullptr : TypedReference(GetLong(), tag, expected);
-        return { object, false, 0 };
+        if (tag == 0)
+            return { nullptr, nullptr, false, 0 };
+        long id = GetLong();
+        void* identity = ReferenceToObject(id, tag);
+        FailIfInProgress(identity);
+        return { TypedReference(id, tag, expected), identity, false, 0 };
     }
     const TCL_CClassInfo* record = FindRegisteredClass(name);
     if (!record)
@@ -287,7 +292,37 @@ CStream::ReadObject CStream::StartGetObject(const std::type_info& expected)
     FailIfNull(object);
     long mark = duplicates ? duplicates->GetNumItems() : 0;
     AddTypedReference(object, record->type);
-    return { AdjustToClass(object, *record->type, expected), true, mark };
+    return { AdjustToClass(object, *record->type, expected), object, true, mark };
+}
+
+void* CStream::GetTypedReference(const std::type_info& expected)
+{
+    char name[kClassNameLimit + 1];
+    GetClassName(name, kClassNameLimit);
+    // A reference never carries an object of its own.
+    if (name[0] != 0)
+        Failure(-50, 0);
+    short tag = (unsigned char)GetChar();
+    return tag == 0 ? nullptr : TypedReference(GetLong(), tag, expected);
+}
+
+CStream::Nesting::Nesting(CStream& stream, const void* identity)
+    : stream(stream)
+{
+    if (stream.inProgress.size() >= size_t(kMostNestedObjects))
+        FailStream(kStreamTooDeep);
+    stream.inProgress.push_back(identity);
+}
+
+CStream::Nesting::~Nesting()
+{
+    stream.inProgress.pop_back();
+}
+
+void CStream::FailIfInProgress(const void* identity) const
+{
+    if (identity && std::find(inProgress.begin(), inProgress.end(), identity) != inProgress.end())
+        Failure(-50, SpecifyMsg(134, kStreamCycle));
 }
 
 CBureaucrat* CStream::GetBureaucrat(CBureaucrat* supervisor)

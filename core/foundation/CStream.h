@@ -23,8 +23,16 @@ class CVoidPtrArray;
 
 enum StreamMode : SInt32 { kStreamClosed = 0, kStreamRead = 1, kStreamWrite = 2 };
 
-// Entries of the stream failure list (error 134).
-enum { kStreamNoMoreData = 2, kStreamBadName = 3, kStreamNoDuplicates = 4, kStreamBadTag = 5, kStreamBadPosition = 6 };
+// Entries of the stream failure list (error 134; an object that contains itself fails -50 with entry 11).
+enum {
+    kStreamNoMoreData = 2,
+    kStreamBadName = 3,
+    kStreamNoDuplicates = 4,
+    kStreamBadTag = 5,
+    kStreamBadPosition = 6,
+    kStreamTooDeep = 10,
+    kStreamCycle = 11
+};
 
 // Views and bureaucrats being read take their enclosure and supervisor from these.
 extern CView* gIOEnclosure;
@@ -107,12 +115,34 @@ public:
     void AddTypedReference(void* object, const std::type_info* type);
     struct ReadObject {
         void* object; // adjusted to the expected class
+        void* identity; // as made, the table's entry
         Boolean isNew; // made now: the caller reads its data and owns it
         long mark; // the table's count before the object was added
     };
     ReadObject StartGetObject(const std::type_info& expected);
     // Forgets the references from index mark + 1 on: objects whose reading failed are gone.
     void ForgetReferencesAfter(long mark);
+    // A null or a back-reference as PutObjectReference writes it, adjusted to the expected class.
+    void* GetTypedReference(const std::type_info& expected);
+
+    // How deeply objects may nest inside each other's data: reading and writing recurse once a level, and
+    // the bound keeps that well inside the smallest thread stack.
+    enum { kMostNestedObjects = 2000 };
+    // An object whose data is being read or written, for the span of its reading or writing. Deeper than
+    // kMostNestedObjects fails 134 with kStreamTooDeep.
+    class Nesting {
+    public:
+        Nesting(CStream& stream, const void* identity);
+        ~Nesting();
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        CStream& stream;
+    };
+    // Fails -50 (kStreamCycle) for an object whose data is being read or written now: an object that owned
+    // itself, directly or through others, could never be deleted.
+    void FailIfInProgress(const void* identity) const;
 
     [[noreturn]] static void FailStream(short index);
 
@@ -125,6 +155,8 @@ private:
 
     // The dynamic class of each entry of the duplicates table (null when added without one).
     std::vector<const std::type_info*> duplicateTypes;
+    // The objects being read or written, outermost first.
+    std::vector<const void*> inProgress;
 };
 
 // Whether a class is a public, unambiguous-enough base of another (or the class itself), from the classes'
@@ -141,11 +173,14 @@ template <class T> void* StreamIdentity(T* object)
 }
 
 // Writes an object: null or a back-reference when it is one, else its class name and its own data.
+// An object inside its own data (a cycle) fails -50, and so does reading one back.
 template <class T> void PutObject(CStream& stream, T* object)
 {
     void* identity = object ? StreamIdentity(object) : nullptr;
+    stream.FailIfInProgress(identity);
     if (stream.PutReference(identity))
         return;
+    CStream::Nesting nesting(stream, identity);
     const std::type_info& type = typeid(*object);
     stream.AddTypedReference(identity, &type);
     stream.PutClassName(type.name());
@@ -153,7 +188,8 @@ template <class T> void PutObject(CStream& stream, T* object)
 }
 
 // Reads an object that must be of class T or one derived from it; anything else fails -50. An object whose
-// data cannot be read is deleted, and the failure continues.
+// data cannot be read is deleted, and the failure continues. A back-reference to an object still being read
+// (one that would own itself) fails -50.
 template <class T> void GetObject(CStream& stream, T*& object)
 {
     static_assert(std::has_virtual_destructor_v<T>, "an object read as T may be of a class derived from T");
@@ -162,6 +198,7 @@ template <class T> void GetObject(CStream& stream, T*& object)
     T* result = static_cast<T*>(read.object);
     if (read.isNew) {
         try {
+            CStream::Nesting nesting(stream, read.identity);
             result->GetFrom(stream);
         } catch (...) {
             stream.ForgetReferencesAfter(read.mark);
@@ -170,6 +207,13 @@ template <class T> void GetObject(CStream& stream, T*& object)
         }
     }
     object = result;
+}
+
+// Reads what PutObjectReference wrote: null, or a back-reference to an object of class T or one derived from
+// it. The object may still be being read: a reference does not own it.
+template <class T> void GetObjectReference(CStream& stream, T*& object)
+{
+    object = static_cast<T*>(stream.GetTypedReference(typeid(T)));
 }
 
 // PutObject with its arguments in the order that DoForEach1 passes them.

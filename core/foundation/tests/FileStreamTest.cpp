@@ -4,6 +4,7 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/StreamMakers.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Files.h"
 
 #include "support/TemporaryHome.h"
@@ -104,6 +105,32 @@ TEST_F(FileStreamTest, SeeksAcrossTheBufferInAFileLeftOpen)
     EXPECT_EQ(disk.substr(20, 4), std::string("\xFF\xFF\xFF\xFB", 4));
     EXPECT_EQ(disk.substr(36, 4), std::string("\0\0\0\x09", 4));
     file.Close();
+}
+
+// Closing a writing stream over a file left open flushes the file: a flush that fails is reported. A reading
+// stream flushes nothing.
+TEST_F(FileStreamTest, ClosingAWritingStreamOverAFileLeftOpenFlushesIt)
+{
+    struct ForkFile : CDataFile {
+        using CDataFile::mForkRef;
+    };
+    for (StreamMode mode : { kStreamWrite, kStreamRead }) {
+        ForkFile data;
+        data.SpecifySpec(file.GetFileSpec());
+        data.Open(fsRdWrPerm);
+        CFileStream stream(&data, 16, false);
+        stream.Open(mode);
+        // The fork goes away underneath, so that flushing it fails.
+        ASSERT_EQ(FSCloseFork(data.mForkRef), noErr);
+        SInt32 error = 0;
+        try {
+            stream.Close();
+        } catch (const CException& e) {
+            error = e.error;
+        }
+        EXPECT_EQ(error, mode == kStreamWrite ? SInt32(rfNumErr) : 0) << mode;
+        EXPECT_EQ(stream.GetMode(), kStreamClosed);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/CCountingStream.h"
+#include "foundation/CEnvirons.h"
 #include "foundation/CList.h"
 #include "foundation/CString.h"
 #include "foundation/Failure.h"
@@ -32,6 +33,7 @@ struct Registered {
     {
         _TCLForceReferenceCBetterString();
         _TCLForceReferenceCBureaucrat();
+        _TCLForceReferenceCEnvirons();
         _TCLForceReferenceCList_CBetterString();
         ReferenceStdClasses();
     }
@@ -465,6 +467,74 @@ TEST_F(ObjectStreamTest, ReferencesRestartAfterClose)
     stream->GetStreamHandle();
     EXPECT_EQ(GetHandleSize(h), firstSize);
     stream->DisposeAll();
+}
+
+// An environment heads the chain after it and deletes it: an object that holds itself.
+struct SelfHolding : CEnvirons {
+    SelfHolding() { fNext = this; }
+    ~SelfHolding() override { fNext = nullptr; }
+};
+
+// An object may not own itself, directly or through others: such data is refused on writing and on reading,
+// where it would make objects that delete each other for ever. Shared objects stay allowed.
+TEST_F(ObjectStreamTest, AnObjectThatContainsItselfFails)
+{
+    const std::pair<SInt32, SInt32> cycle { -50, SpecifyMsg(134, kStreamCycle) };
+    SelfHolding itself;
+    Output out;
+    EXPECT_EQ(FailureOf([&] { PutObject(*out, &itself); }), cycle);
+
+    const Bytes name = Text("CEnvirons");
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        { "itself", Concat({ name, { 0x00, 0xFF, 0, 0, 0, 1 } }) },
+        { "through the next", Concat({ name, name, { 0x00, 0xFF, 0, 0, 0, 1 } }) },
+        { "the next itself", Concat({ name, name, { 0x00, 0xFF, 0, 0, 0, 2 } }) },
+    };
+    for (const Case& c : cases) {
+        Input in(c.bytes);
+        CEnvirons* read = nullptr;
+        EXPECT_EQ(FailureOf([&] { GetObject(*in, read); }), cycle) << c.what;
+        EXPECT_EQ(read, nullptr) << c.what;
+    }
+}
+
+// Chains of objects in chains: the nesting is bounded, so that reading data of any depth fails cleanly
+// instead of running out of stack. What was read back at the bound is written again; one more level is not.
+TEST_F(ObjectStreamTest, NestingDeeperThanTheBoundFails)
+{
+    auto chain = [](long depth) {
+        Bytes bytes;
+        const Bytes name = Text("CEnvirons");
+        bytes.reserve(size_t(depth) * name.size() + 2);
+        for (long level = 0; level < depth; ++level)
+            bytes.insert(bytes.end(), name.begin(), name.end());
+        bytes.insert(bytes.end(), { 0x00, 0x00 });
+        return bytes;
+    };
+    const Bytes atTheBound = chain(CStream::kMostNestedObjects);
+    Input in(atTheBound);
+    CEnvirons* read = nullptr;
+    GetObject(*in, read);
+    ASSERT_NE(read, nullptr);
+    std::unique_ptr<CEnvirons> deeper(new CEnvirons);
+    deeper->Append(read);
+    {
+        Output out;
+        PutObject(*out, read);
+        EXPECT_EQ(out.Contents(), atTheBound);
+    }
+    Output out;
+    EXPECT_EQ(FailureOf([&] { PutObject(*out, deeper.get()); }), StreamFailure(kStreamTooDeep));
+
+    for (long depth : { CStream::kMostNestedObjects + 1L, 500'000L }) {
+        Input tooDeep(chain(depth));
+        CEnvirons* none = nullptr;
+        EXPECT_EQ(FailureOf([&] { GetObject(*tooDeep, none); }), StreamFailure(kStreamTooDeep)) << depth;
+        EXPECT_EQ(none, nullptr);
+    }
 }
 
 // A decoder written apart from the C++ readers, in Python, reads what we wrote.
