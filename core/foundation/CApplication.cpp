@@ -16,6 +16,7 @@
 #include "foundation/CTask.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/appleevents/AERegistry.h"
@@ -385,13 +386,18 @@ void CApplication::DoRun()
 
 void CApplication::ReportCaught(Boolean atStartUp)
 {
-    SInt32 error = gLastError;
-    SInt32 message = gLastMessage;
+    // An exception that is not the framework's or its kit's carries no code: it is an internal error, whatever
+    // failed before.
+    SInt32 error = paramErr;
+    SInt32 message = kForeignExceptionMessage;
     try {
         throw;
     } catch (const CException& exception) {
         error = exception.error;
         message = exception.message;
+    } catch (const LException& exception) {
+        error = exception.GetErrorCode();
+        message = gLastMessage;
     } catch (...) {
     }
     if (error == kSilentFailure || (!atStartUp && error == userCanceledErr))

@@ -50,12 +50,31 @@ resource 'STR ' (301, purgeable) { "The operation could not be completed." };
 // The deferred error alert's message when no other text is found.
 resource 'STR ' (302, purgeable) { "The document could not be opened" };
 
-// The default message list of failures.
+// The default message list of failures. Entries 5 and 6 are not used: an empty text leaves the error's own.
 resource 'STR#' (131, "Messages", purgeable) {
     "An unexpected error occurred.";
     "There is not enough memory to complete the operation.";
     "The data names a kind of object that this program does not know.";
-    "The data is damaged or incomplete.";
+    "The document has too many pages to print: 999 is the most.";
+    "";
+    "";
+    "The application did not quit because a window stayed open.";
+    "The operation was stopped by an unexpected internal error.";
+};
+
+// The messages of failures while reading or writing object data (error 134, and -50 for a cycle).
+resource 'STR#' (134, "Object data", purgeable) {
+    "The object data could not be read.";
+    "The object data ends before the object is complete.";
+    "The object data holds a class name that is too long or not terminated, or a text line that is too long.";
+    "The object data refers back to an earlier object, but earlier objects were not kept while reading.";
+    "The object data holds a reference of an unknown kind.";
+    "A position outside the object data was asked for.";
+    "The view data is of a version that this program does not read.";
+    "The view data holds no window where a window was expected.";
+    "The view data holds no subview where a subview was expected.";
+    "The objects in the data are nested too deeply.";
+    "The object data holds an object that contains itself.";
 };
 
 // The texts of error codes.

@@ -30,7 +30,7 @@ std::string Sources()
     std::stringstream text;
     text << in.rdbuf();
     return text.str() + R"(
-resource 'STR#' (134) { "first"; "second"; };
+resource 'STR#' (140) { "first"; "second"; };
 resource 'ALRT' (900) { {0, 0, 200, 300}, 128, 0x7777 };
 resource 'ALRT' (901) { {0, 0, 790, 300}, 128, 0x7777 };
 resource 'ALRT' (902) { {0, 0, 780, 300}, 128, 0x7777 };
@@ -103,13 +103,18 @@ TEST_F(Alerts, MessageTextComesFromTheReferenceElseFromTheErrorsText)
         long message;
         const char* text;
     } cases[] = {
-        { -43, 0, "The file could not be found." }, { -4321, 0, "" },
+        { -43, 0, "The file could not be found." },
+        { -4321, 0, "" },
         { -43, 3, "The data names a kind of object that this program does not know." },
-        { -4321, SpecifyMsg(134, 2), "second" },
-        { -43, SpecifyMsg(134, 9), "The file could not be found." }, // no such item
-        { -4321, SpecifyMsg(134, 9), "" },
+        { -4321, SpecifyMsg(140, 2), "second" },
+        { -43, SpecifyMsg(140, 9), "The file could not be found." }, // no such item
+        { -4321, SpecifyMsg(140, 9), "" },
         { -43, 0xFFFF, "The file could not be found." }, // a negative index names nothing
-        { -4321, SpecifyMsg(1024, 4), "The data is damaged or incomplete." }, // list 1024 reads as 131
+        // List 1024 reads as 131.
+        { -4321, SpecifyMsg(1024, 4), "The document has too many pages to print: 999 is the most." },
+        { -43, 5, "The file could not be found." }, // an empty entry leaves the error's own text
+        { -50, 8, "The operation was stopped by an unexpected internal error." },
+        { 134, SpecifyMsg(134, 2), "The object data ends before the object is complete." },
     };
     for (const Case& c : cases) {
         Str255 text = { 3, 'o', 'l', 'd' };
@@ -127,7 +132,7 @@ TEST_F(Alerts, ErrorAlertShowsTextAndNumberInTheAlertOfThePhase)
 
     Application(CApplication::kPhaseStarting);
     toolbox::AnswerNextAlert(1);
-    ErrorAlert(-108, SpecifyMsg(134, 1));
+    ErrorAlert(-108, SpecifyMsg(140, 1));
     EXPECT_EQ(Shown(), (std::vector<std::string> { "252", "OK", "first", "Error number -108." }));
 
     application->SetPhase(CApplication::kPhaseRunning);
@@ -146,16 +151,16 @@ TEST_F(Alerts, ErrorAlertShowsTextAndNumberInTheAlertOfThePhase)
 TEST_F(Alerts, MessageAlertsShowAStringListItem)
 {
     toolbox::AnswerNextAlert(1);
-    EXPECT_FALSE(FalseAlert(kMessageAlertID, 134, 2));
+    EXPECT_FALSE(FalseAlert(kMessageAlertID, 140, 2));
     EXPECT_EQ(Shown(), (std::vector<std::string> { "128", "OK", "second" }));
     toolbox::AnswerNextAlert(1);
-    EXPECT_TRUE(TrueAlert(kMessageAlertID, 134, 1));
+    EXPECT_TRUE(TrueAlert(kMessageAlertID, 140, 1));
     CError error;
     toolbox::AnswerNextAlert(1);
     error.PostAlert(131, 2);
     EXPECT_EQ(
         Shown(), (std::vector<std::string> { "128", "OK", "There is not enough memory to complete the operation." }));
-    EXPECT_THROW(ShowAlert(777, 134, 1), CException) << "no such alert";
+    EXPECT_THROW(ShowAlert(777, 140, 1), CException) << "no such alert";
 }
 
 TEST_F(Alerts, DialogsArePlacedAThirdDownBelowTheMenuBar)
@@ -198,7 +203,7 @@ TEST_F(Alerts, DialogsArePlacedAThirdDownBelowTheMenuBar)
 TEST_F(Alerts, TheDeferredAlertShowsOnceOrNotAtAllAndGoesAway)
 {
     PhasedApplication& app = Application(CApplication::kPhaseRunning);
-    gLastMessage = SpecifyMsg(134, 1);
+    gLastMessage = SpecifyMsg(140, 1);
     app.AssignIdleChore(new CErrorChore(1));
     app.Idle();
     EXPECT_EQ(toolbox::LastAlert().alertID, 0) << "code 1 was reported already";
@@ -229,7 +234,7 @@ TEST_F(Alerts, ReportFailureEndsTheTextWithAStopAndSilencesTheFailure)
     } cases[] = {
         { -4321, 0, std::nullopt, "The document could not be opened." },
         { -4321, 0, "Saving failed.", "Saving failed." }, { -43, 0, "Saving failed", "The file could not be found." },
-        { -4321, SpecifyMsg(134, 2), std::nullopt, "second." }, { -4321, 0, "", "." },
+        { -4321, SpecifyMsg(140, 2), std::nullopt, "second." }, { -4321, 0, "", "." },
         { -4321, 0, std::string(255, 'x'), std::string(254, 'x') + "." }, // a full text loses a character
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "foundation/Failure.h"
 #include "foundation/MEventHook.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/UDebugging.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/appleevents/AERegistry.h"
@@ -31,7 +32,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,14 @@ public:
             toolbox::AnswerNextAlert(1);
             Failure(failure->second, 0);
         }
+        if (foreign.count(c)) {
+            toolbox::AnswerNextAlert(1);
+            throw std::runtime_error("not the framework's");
+        }
+        if (auto failure = kitFailures.find(c); failure != kitFailures.end()) {
+            toolbox::AnswerNextAlert(1);
+            ThrowIfOSErr_(failure->second);
+        }
         CBureaucrat::DoKeyDown(c, keyCode, event);
     }
     void UpdateMenus() override
@@ -175,6 +186,10 @@ public:
 
     Log* log;
     std::map<char, long> failures;
+    // Keys whose handling throws an exception that is not the framework's.
+    std::set<char> foreign;
+    // Keys whose handling throws the kit's exception with an error code.
+    std::map<char, SInt32> kitFailures;
     std::string lastAlert = AlertText(toolbox::LastAlert());
 };
 

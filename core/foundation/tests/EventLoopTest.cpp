@@ -107,6 +107,26 @@ TEST_F(EventLoopTest, FailuresOneAndCancelStaySilentOthersShowTheErrorAlert)
             "command 1" }));
 }
 
+// An exception that is not the framework's or its kit's is an internal error (-50, message 8), whatever failed
+// before it; the kit's carries its own code.
+TEST_F(EventLoopTest, ForeignExceptionsAreReportedAsInternalErrors)
+{
+    StartUp();
+    Clerk clerk(app.get(), &log);
+    clerk.BecomeGopher(true);
+    clerk.failures = { { 'c', fLckdErr } };
+    clerk.foreign = { 'e' };
+    clerk.kitFailures = { { 'k', wPrErr } };
+    toolbox::PostText("cekf");
+    PostQuit();
+    app->Run();
+
+    EXPECT_EQ(log,
+        (Log { "key c", "alert 251|OK|The file is locked.|Error number -45.", "key e",
+            "alert 251|OK|The operation was stopped by an unexpected internal error.|Error number -50.", "key k",
+            "alert 251|OK|The disk is locked.|Error number -44.", "key f", "command 1" }));
+}
+
 // In the background the application is the gopher and a failure only beeps.
 TEST_F(EventLoopTest, SuspendedApplicationBeepsInsteadOfAlerting)
 {
