@@ -1,5 +1,6 @@
 #include "image/CGWorld.h"
 
+#include "app/CDoranthApp.h"
 #include "app/FailureReporting.h"
 #include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRect.h"
@@ -289,6 +290,8 @@ void CGWorld::DisposeMacGWorld()
     if (fImageBuf)
         DisposeHandle(fImageBuf);
     if (fGWorld) {
+        // The event-loop yield must not make the port current again once it is gone.
+        CDoranthApp::PortClosed(fGWorld);
         DeviceImages().erase(GetGWorldDevice(fGWorld));
         DisposeGWorld(fGWorld);
     }

@@ -1,11 +1,13 @@
 #include "app/CDoranthApp.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
+#include "image/CGWorld.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/events/Sound.h"
 #include "toolbox/events/Timer.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,46 @@ TEST_F(CDoranthAppTest, TheYieldTimerWakesOnlyForThreadsThatCanRun)
     EXPECT_EQ(sleeper.calls, 2);
     sleeper.Terminate(false);
     app->Exit();
+}
+
+// A thread that deletes an image while the yield timer gave it its turn: the yield does not make the deleted
+// image's port current again.
+TEST_F(CDoranthAppTest, TheYieldNeverRestoresThePortOfAnImageDeletedMeanwhile)
+{
+    Rect bounds = { 0, 0, 4, 4 };
+    CGWorld elsewhere(&bounds, 32, nullptr, 0);
+    auto* image = new CGWorld(&bounds, 32, nullptr, 0);
+    GWorldPtr deletedPort = image->GetGWorldPort();
+    struct Deleter : CThread {
+        Deleter(CGWorld* image, GWorldPtr next)
+            : CThread(0, 0)
+            , image(image)
+            , next(next)
+        {
+        }
+        void Do() override
+        {
+            if (!image)
+                return;
+            delete image;
+            image = nullptr;
+            SetGWorld(next, nullptr);
+        }
+        CGWorld* image;
+        GWorldPtr next;
+    } deleter(image, elsewhere.GetGWorldPort());
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(deletedPort, nullptr);
+    deleter.Start();
+    CDoranthApp::YieldTimerCallback(nullptr, nullptr);
+    EXPECT_EQ(deleter.image, nullptr) << "the thread ran";
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    EXPECT_NE(port, deletedPort);
+    deleter.Terminate(false);
+    SetGWorld(savedPort, savedDevice);
 }
 
 TEST_F(CDoranthAppTest, ExitLetsTheSoundKitGoOnce)
