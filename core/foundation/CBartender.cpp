@@ -80,7 +80,7 @@ CBartender::CBartender(short menuBarID)
     }
 }
 
-// The bartender owns the menus of its table: they leave the bar with it.
+// The menus of the table leave the bar with the bartender; those it made or loaded go with it.
 CBartender::~CBartender()
 {
     DisposeMenus();
@@ -93,8 +93,14 @@ void CBartender::DisposeMenus()
         MenuHandle menu = Row(index)->macMenu;
         if (GetMenuHandle(Row(index)->menuID) == menu)
             ::DeleteMenu(Row(index)->menuID);
-        DisposeMenu(menu);
+        LetGo(*Row(index));
     }
+}
+
+void CBartender::LetGo(const MenuEntry& row)
+{
+    if (!(row.menuFlags & kReleaseResource) || (row.menuFlags & kLoadedHere))
+        DisposeMenu(row.macMenu);
 }
 
 void CBartender::FreeTable()
@@ -124,7 +130,7 @@ void CBartender::IBartender(short menuBarID)
         GrowTable();
         MenuHandle menu = GetMenu(menuID);
         FailIfNoResource(menu);
-        short index = AddRow(menu, menuID, kInBar | kReleaseResource, true);
+        short index = AddRow(menu, menuID, kInBar | kReleaseResource | kLoadedHere, true);
         ::InsertMenu(Row(index)->macMenu, 0);
     }
     DrawMenuBar();
@@ -187,7 +193,7 @@ void CBartender::PutMenuInBar(short rowIndex, short beforeID)
 void CBartender::ForgetRow(short rowIndex)
 {
     MenuEntry* row = Row(rowIndex);
-    DisposeMenu(row->macMenu);
+    LetGo(*row);
     if (row->cmdArray)
         DisposeHandle(row->cmdArray);
     std::memmove(row, row + 1, size_t(numMenus - rowIndex - 1) * sizeof(MenuEntry));
@@ -210,7 +216,8 @@ void CBartender::AddMenu(short menuID, Boolean putInBar, short beforeID)
         MenuHandle menu = GetMenu(menuID);
         SetAllocation(canFail);
         FailIfNoResource(menu);
-        index = AddRow(menu, menuID, (beforeID == hierMenu ? UInt32(kIsSubmenu) : UInt32(0)) | kReleaseResource, true);
+        index = AddRow(menu, menuID,
+            (beforeID == hierMenu ? UInt32(kIsSubmenu) : UInt32(0)) | kReleaseResource | kLoadedHere, true);
     }
     if (putInBar)
         PutMenuInBar(index, beforeID);

@@ -22,7 +22,10 @@ public:
         kInBar = 4,
         kWasEnabled = 8, // the enable state when the bar was last drawn
         kIsSubmenu = 16,
-        kReleaseResource = 32 // let go with ReleaseResource, else DisposeMenu
+        kReleaseResource = 32, // let go as a resource (menus added by id or by reference), else DisposeMenu
+        // Read from its resource by the bartender: letting it go disposes of it. A menu handed in by reference
+        // is no resource of ours and stays the caller's.
+        kLoadedHere = 64
     };
 
     // One row of the menu table.
@@ -105,6 +108,8 @@ private:
     void FreeTable();
     // Takes the table's menus out of the bar and disposes of them.
     void DisposeMenus();
+    // Lets a row's menu go as its flags say.
+    static void LetGo(const MenuEntry& row);
     // Room for one more row in the table.
     void GrowTable();
     // A new last row for menu (dim option dimALL, use count 1); with extract, its commands and submenus too.

@@ -297,6 +297,30 @@ TEST_F(Bartender, HierarchicalMenusComeAndGoWithTheirParent)
     EXPECT_EQ(GetMenuHandle(5), nullptr);
     EXPECT_LT(bartender->FindMenuIndex(300), 0);
     EXPECT_EQ(bartender->FindCmdNumber(3, 1), 16) << "rows after the removed ones still answer";
+    DisposeMenu(made);
+}
+
+// A menu handed in by reference stays the caller's, whether it is removed or the bartender goes: a plug-in
+// disposes of its own menus.
+TEST_F(Bartender, AMenuHandedInByReferenceStaysTheCallers)
+{
+    MenuRef removed = NewMenu(301, P("Removed"));
+    AppendMenuItemText(removed, P("Item#95"));
+    MenuRef kept = NewMenu(302, P("Kept"));
+    bartender->AddMenu(removed, 301, true, 0);
+    bartender->AddMenu(kept, 302, true, 0);
+    EXPECT_EQ(GetMenuHandle(301), removed);
+    bartender->RemoveMenu(301);
+    EXPECT_EQ(GetMenuHandle(301), nullptr);
+    EXPECT_EQ(GetMenuID(removed), 301);
+    EXPECT_EQ(ItemText(removed, 1), "Item");
+
+    bartender.reset();
+    gBartender = nullptr;
+    EXPECT_EQ(GetMenuHandle(302), nullptr) << "the menu left the bar with the bartender";
+    EXPECT_EQ(GetMenuID(kept), 302);
+    DisposeMenu(removed);
+    DisposeMenu(kept);
 }
 
 TEST_F(Bartender, MenuBarStateIsSavedAndRestored)
