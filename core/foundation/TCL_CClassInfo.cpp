@@ -23,6 +23,11 @@ char* ClassNameOf(const std::type_info& type)
 
 TCL_CClassInfo::~TCL_CClassInfo()
 {
+    Unregister();
+}
+
+void TCL_CClassInfo::Unregister()
+{
     for (TCL_CClassInfo** link = &fHead; *link; link = &(*link)->next) {
         if (*link == this) {
             *link = next;
@@ -31,6 +36,9 @@ TCL_CClassInfo::~TCL_CClassInfo()
     }
     std::free(name);
     name = nullptr;
+    type = nullptr;
+    factory = nullptr;
+    next = nullptr;
 }
 
 void TCL_CClassInfo::SetNewByName(const std::type_info* aType, Factory aFactory)

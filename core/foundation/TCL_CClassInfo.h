@@ -17,6 +17,8 @@ struct TCL_CClassInfo {
 
     // Registers the record; only the first registration counts.
     void SetNewByName(const std::type_info* aType, Factory aFactory);
+    // Takes the record out of the list, as it was before its first registration.
+    void Unregister();
     bool operator==(const char* aName) const;
     // A new object of the first registered class of that name that has a factory, or null.
     static void* NewByName(const char* aName);

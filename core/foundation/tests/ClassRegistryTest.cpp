@@ -46,6 +46,10 @@ TEST(TCL_CClassInfoTest, RecordsAreUnregisteredUntilReferenced)
     EXPECT_EQ(TCL_CClassInfo::fHead, &gClassInfoCRegistryLoner); // newest first
     EXPECT_EQ(TCL_CClassInfo::NewByName("cregistryloner"), nullptr);
     EXPECT_EQ(TCL_CClassInfo::NewByName("CRegistryGadget"), nullptr);
+
+    gClassInfoCRegistryLoner.Unregister();
+    EXPECT_EQ(TCL_CClassInfo::NewByName("CRegistryLoner"), nullptr);
+    EXPECT_EQ(gClassInfoCRegistryLoner.type, nullptr);
 }
 
 TEST(TCL_CClassInfoTest, OnlyTheFirstRegistrationCounts)

@@ -121,6 +121,8 @@ TEST(CFBundle, ReadsInfoAndFindsFilesAndSymbols)
     CFBundleUnloadExecutable(b);
     EXPECT_FALSE(CFBundleIsExecutableLoaded(b));
     EXPECT_TRUE(CFBundleLoadExecutable(b));
+    // The bundle outlives the test (the same folder gives it again): it is left unloaded, as it was found.
+    CFBundleUnloadExecutable(b);
 }
 
 TEST(CFBundle, FrameworkShapeHasItsFilesAtTheTop)

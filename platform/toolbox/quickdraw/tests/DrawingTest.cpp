@@ -289,6 +289,7 @@ TEST(DrawingTest, ShapesGoThroughThePortsBottlenecks)
     SetStdCProcs(&procs);
     procs.rectProc = CountingRectProc;
     SetPortGrafProcs(world.Get(), &procs);
+    gRectCalls = 0;
     Rect r = MakeRect(0, 0, 3, 1);
     PaintRect(&r);
     EraseRect(&r);
