@@ -112,8 +112,9 @@ TEST_F(CalibrationOverlayTest, StraightLineLabelSitsAheadOfItsEndInsideTheImage)
         Drag(&CCalibration::DragStraightLineMeasure, { c.start, c.end });
         ASSERT_EQ(calibration.GetMeasureKind(), kMeasureStraightLine) << c.what;
         DrawOverlay(portBounds);
-        Point middle = At((c.start.h + c.end.h) / 2, 50);
-        RGBColor line = port.GetColourValueOfPixel(middle.h, middle.v);
+        // The line just short of its end, where the label never lies.
+        Point nearEnd = At(c.end.h + (c.start.h > c.end.h ? 4 : -4), 50);
+        RGBColor line = port.GetColourValueOfPixel(nearEnd.h, nearEnd.v);
         EXPECT_EQ(line.red + line.green + line.blue, 0) << c.what << ": the line";
         EXPECT_GT(LabelPixelsIn(c.label), 100) << c.what;
         EXPECT_EQ(LabelPixelsIn(c.clear), 0) << c.what;

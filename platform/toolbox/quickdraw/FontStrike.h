@@ -1,6 +1,8 @@
 #pragma once
 
-// One font at one size and face: its metrics, its character widths and the pixels of a run of text.
+// One font at one size and face: its metrics, its character widths and the pixels of a run of text,
+// from the outline faces (OutlineFonts.h). Bold and italic come from the faces; underline, outline,
+// shadow, condense and extend are made here.
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
@@ -8,41 +10,42 @@
 
 namespace toolbox {
 
-// Text drawn with the pen at (0, 0): bounds is relative to the pen (top = -ascent), pixels one byte per
-// pixel (nonzero: set), row by row.
+class GlyphStrike;
+struct GlyphImage;
+
+// Text drawn with the pen at (0, 0): bounds is relative to the pen (top = -ascent), pixels one coverage
+// value a pixel (0: none, 255: all), row by row.
 struct TextImage {
     Rect bounds {};
     std::vector<UInt8> pixels;
 
     int Width() const { return bounds.right - bounds.left; }
     int Height() const { return bounds.bottom - bounds.top; }
-    bool Pixel(int h, int v) const { return pixels[size_t((v - bounds.top) * Width() + (h - bounds.left))] != 0; }
+    UInt8 Coverage(int h, int v) const { return pixels[size_t((v - bounds.top) * Width() + (h - bounds.left))]; }
+    bool Pixel(int h, int v) const { return Coverage(h, v) != 0; }
 };
 
 class FontStrike {
 public:
+    // Size 0 is the default size; sizes are kept within 1 .. kLargestSize pixels.
     FontStrike(short font, short size, Style face);
+
+    static constexpr int kLargestSize = 255;
 
     FontInfo Info() const;
     // The pen's advance over the character (style included).
     int CharWidth(UInt8 character) const;
     int TextWidth(const UInt8* text, long count) const;
-    TextImage Render(const UInt8* text, long count) const;
+    // smooth: the letters' edges in grey coverage; otherwise every pixel is 0 or 255.
+    TextImage Render(const UInt8* text, long count, bool smooth) const;
 
 private:
-    void PlaceGlyph(TextImage& image, UInt8 character, int penH) const;
-    void Embolden(TextImage& image) const;
-    void Slant(TextImage& image) const;
+    void Place(TextImage& image, const GlyphImage& glyph, int penH) const;
     void Hollow(TextImage& image) const;
     void Underline(TextImage& image, int width) const;
 
-    int mScale = 1;
-    int mAscent = 0;
-    int mDescent = 0;
-    int mLeading = 0;
-    int mSpacing = 0;
+    GlyphStrike* mGlyphs = nullptr;
     int mStyleExtra = 0;
-    bool mMonospaced = false;
     Style mFace = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "toolbox/quickdraw/Fonts.h"
 
+#include "toolbox/quickdraw/FontStrike.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -64,7 +66,7 @@ void GetFontName(short familyID, Str255 name)
 
 Boolean RealFont(short fontNum, short size)
 {
-    return FindFont(fontNum) && ((size >= 9 && size <= 12) || size == 24);
+    return FindFont(fontNum) && size >= 1 && size <= toolbox::FontStrike::kLargestSize;
 }
 
 short GetDefFontSize()

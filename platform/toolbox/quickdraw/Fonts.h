@@ -1,8 +1,8 @@
 #pragma once
 
-// The Font Manager over the built-in bitmap font: every font number draws the same design (the
-// monospaced families with a fixed advance), at sizes 9, 10, 11 and 12 and whole multiples of the
-// 12-point design for 18 and above (24 draws it doubled). Size 0 is the default size, 12.
+// The Font Manager over the outline faces of OutlineFonts.h: Monaco and Courier draw in DejaVu Sans
+// Mono, every other font number (the system and application fonts, Geneva, Helvetica, Times ...) in
+// DejaVu Sans, at any size from 1 to 255 pixels (a point is a pixel). Size 0 is the default size, 12.
 
 #include "toolbox/base/MacTypes.h"
 
@@ -21,11 +21,11 @@ enum {
 // Text faces (bits of a Style).
 enum { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
 
-// The number of the font with that name (letter case ignored); 0 when no font has it.
+// The number of the font with that name (letter case ignored); 0 (the system font) when no font has it.
 void GetFNum(ConstStr255Param name, short* familyID);
 // The font's name; an empty string for a number no font has.
 void GetFontName(short familyID, Str255 name);
-// True for a known font at a size it has a design for (9, 10, 11, 12, 24).
+// True for a known font at a size from 1 to 255: outline faces draw every size.
 Boolean RealFont(short fontNum, short size);
 short GetDefFontSize();
 short GetSysFont();

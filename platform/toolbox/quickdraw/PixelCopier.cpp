@@ -409,4 +409,45 @@ OSErr PixelCopier::Fill(const BitMap* dstBits, RgnHandle fillRgn, UInt32 value, 
     return noErr;
 }
 
+OSErr PixelCopier::Blend(
+    const BitMap* dstBits, const Rect& dstRect, const UInt8* coverage, const RGBColor& color, GrafPtr clipPort)
+{
+    PixelAccess dst(dstBits);
+    if (!dst.IsValid() || !dst.IsDirect() || !coverage)
+        return paramErr;
+    Rect area = Intersection(dstRect, dst.Bounds());
+    if (EmptyRect(&area))
+        return noErr;
+    RgnHandle rgn = CopyArea(area, nullptr, clipPort);
+    if (!rgn)
+        return memFullErr;
+    int bits = dst.ComponentBits();
+    UInt32 max = (1u << bits) - 1;
+    const UInt32 ink[3]
+        = { UInt32(color.red >> (16 - bits)), UInt32(color.green >> (16 - bits)), UInt32(color.blue >> (16 - bits)) };
+    auto mix = [&](UInt32 pixel, UInt32 weight) {
+        UInt32 out = pixel & ~((1u << (3 * bits)) - 1);
+        for (int i = 0; i < 3; ++i) {
+            int shift = (2 - i) * bits;
+            int d = int((pixel >> shift) & max);
+            out |= UInt32(d + (int(ink[i]) - d) * int(weight) / 255) << shift;
+        }
+        return out;
+    };
+    size_t width = size_t(dstRect.right - dstRect.left);
+    std::vector<UInt32> pixels;
+    ForEachRegionSpan(rgn, [&](int y, int left, int right) {
+        const UInt8* weights = coverage + size_t(y - dstRect.top) * width + size_t(left - dstRect.left);
+        pixels.resize(size_t(right - left));
+        dst.ReadSpan(left, y, right - left, pixels.data());
+        for (int i = 0; i < right - left; ++i) {
+            if (weights[i])
+                pixels[size_t(i)] = mix(pixels[size_t(i)], weights[i]);
+        }
+        dst.WriteSpan(left, y, right - left, pixels.data());
+    });
+    DisposeRgn(rgn);
+    return noErr;
+}
+
 } // namespace toolbox

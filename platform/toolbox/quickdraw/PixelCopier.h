@@ -32,6 +32,11 @@ public:
     static OSErr Copy(const CopyRequest& request);
     // Sets every pixel of rgn inside the map (and the port's clip and visible regions) to value.
     static OSErr Fill(const BitMap* dst, RgnHandle rgn, UInt32 value, GrafPtr clipPort);
+    // Lays color over the pixels of dstRect in a 16- or 32-bit map (and the port's clip and visible
+    // regions), each weighed by its coverage value (0: left as it is, 255: the colour), coverage holding
+    // one byte a pixel of dstRect, row by row. paramErr for an indexed map.
+    static OSErr Blend(
+        const BitMap* dst, const Rect& dstRect, const UInt8* coverage, const RGBColor& color, GrafPtr clipPort);
 };
 
 } // namespace toolbox

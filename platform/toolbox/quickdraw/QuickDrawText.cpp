@@ -2,6 +2,7 @@
 
 #include "toolbox/quickdraw/FontStrike.h"
 #include "toolbox/quickdraw/PictureRecording.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace {
 constexpr UInt8 kEllipsis = 0xC9;
 // Text is drawn in runs of about this many pixels, and only the runs that reach into the port's pixels.
 constexpr int kRunWidth = 1024;
-// Room around a run for the letters' overhang (italic, outline, shadow) in unscaled pixels.
+// Room around a run for the letters' overhang (italic, outline, shadow) in unscaled pixels, besides
+// half the ascent.
 constexpr int kRunMargin = 16;
 
 toolbox::FontStrike StrikeOf(GrafPtr port)
@@ -65,19 +67,40 @@ short InkRight(const toolbox::TextImage& image, int advance)
     return short(right);
 }
 
-// Copies the text image onto the port at pen, through the text mode, within the clip.
-void DrawImage(GrafPtr port, const toolbox::TextImage& image, int advance, Point pen, Point numer, Point denom)
+// Smooth text lays the fore colour (srcBic: the back colour) over the destination by the letters'
+// coverage, for the paint modes on 16- and 32-bit ports at the text's own size; the inverting,
+// arithmetic and hilite modes, shallower ports and scaled text get plain letters.
+bool DrawsSmooth(GrafPtr port, Point numer, Point denom)
 {
-    SInt16 rowBytes = SInt16((image.Width() + 15) / 16 * 2);
+    int mode = port->txMode & ~ditherCopy;
+    bool paints = mode == srcOr || mode == srcCopy || mode == srcBic || mode == transparent;
+    bool unscaled = Scaled(1000, numer.h, denom.h) == 1000 && Scaled(1000, numer.v, denom.v) == 1000;
+    return paints && unscaled && toolbox::PixelAccess(GetPortBitMapForCopyBits(port)).Depth() >= 16;
+}
+
+// The letters as a one-bit image: the pixels they cover at least half of.
+std::vector<UInt8> LetterBits(const toolbox::TextImage& image, SInt16 rowBytes)
+{
     std::vector<UInt8> bits(size_t(rowBytes) * size_t(image.Height()), 0);
     for (int v = image.bounds.top; v < image.bounds.bottom; ++v) {
         UInt8* row = &bits[size_t(v - image.bounds.top) * size_t(rowBytes)];
         for (int h = image.bounds.left; h < image.bounds.right; ++h) {
             int x = h - image.bounds.left;
-            if (image.Pixel(h, v))
+            if (image.Coverage(h, v) >= 128)
                 row[x / 8] |= UInt8(0x80 >> (x % 8));
         }
     }
+    return bits;
+}
+
+// Copies the text image onto the port at pen, through the text mode, within the clip. Smooth srcCopy
+// fills the letters' cell with the back colour (a copy of no letters) before laying them on.
+void DrawImage(
+    GrafPtr port, const toolbox::TextImage& image, int advance, Point pen, Point numer, Point denom, bool smooth)
+{
+    SInt16 rowBytes = SInt16((image.Width() + 15) / 16 * 2);
+    std::vector<UInt8> bits
+        = smooth ? std::vector<UInt8>(size_t(rowBytes) * size_t(image.Height()), 0) : LetterBits(image, rowBytes);
     BitMap map = { reinterpret_cast<Ptr>(bits.data()), rowBytes, image.bounds };
     toolbox::CopyRequest request;
     request.src = &map;
@@ -91,7 +114,15 @@ void DrawImage(GrafPtr port, const toolbox::TextImage& image, int advance, Point
     request.mode = port->txMode;
     request.colorPort = port;
     request.clipPort = port;
-    toolbox::SetQDError(toolbox::PixelCopier::Copy(request));
+    int mode = port->txMode & ~ditherCopy;
+    if (!smooth || mode == srcCopy)
+        toolbox::SetQDError(toolbox::PixelCopier::Copy(request));
+    if (smooth) {
+        Rect letters = image.bounds;
+        OffsetRect(&letters, pen.h, pen.v);
+        const RGBColor& color = mode == srcBic ? port->rgbBkColor : port->rgbFgColor;
+        toolbox::SetQDError(toolbox::PixelCopier::Blend(request.dst, letters, image.pixels.data(), color, port));
+    }
 }
 
 // Draws the text from the pen in runs of at most kRunWidth pixels (a longer character makes a run of
@@ -100,16 +131,18 @@ void DrawRuns(GrafPtr port, const toolbox::FontStrike& strike, const UInt8* text
 {
     Rect visible;
     GetPortBounds(port, &visible);
+    bool smooth = DrawsSmooth(port, numer, denom);
+    int margin = kRunMargin + strike.Info().ascent / 2;
     long penH = port->pnLoc.h;
     for (short start = 0, end = 0; start < count; start = end) {
         int width = 0;
         while (end < count && (end == start || width + strike.CharWidth(text[end]) <= kRunWidth))
             width += strike.CharWidth(text[end++]);
-        long left = penH - Scaled(kRunMargin, numer.h, denom.h);
-        long right = penH + Scaled(width + kRunMargin, numer.h, denom.h);
+        long left = penH - Scaled(margin, numer.h, denom.h);
+        long right = penH + Scaled(width + margin, numer.h, denom.h);
         if (right > visible.left && left < visible.right && penH >= -32768 && penH <= 32767) {
             Point pen = { port->pnLoc.v, SInt16(penH) };
-            DrawImage(port, strike.Render(text + start, end - start), width, pen, numer, denom);
+            DrawImage(port, strike.Render(text + start, end - start, smooth), width, pen, numer, denom, smooth);
         }
         penH += Scaled(width, numer.h, denom.h);
     }

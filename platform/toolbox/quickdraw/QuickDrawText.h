@@ -1,12 +1,14 @@
 #pragma once
 
 // Text in the current port: font, size, face and transfer mode, drawing at the pen (which advances past
-// the text) and measuring, all in the built-in bitmap font (Fonts.h). Text goes through the port's text
+// the text) and measuring, both from the same outline faces (Fonts.h). Text goes through the port's text
 // and measuring bottlenecks when it has them. It is drawn in the fore colour by the port's text mode
 // (srcOr: the letters only; srcCopy: the letters over their line cell in the back colour; srcBic,
 // srcXor and the arithmetic modes as CopyBits does with a one-bit image of the text), within the clip
-// and visible regions. The pen location is the left end of the baseline; the letters stand on the row
-// above it.
+// and visible regions. On 16- and 32-bit ports srcOr, srcCopy, srcBic and transparent text is smooth:
+// the colour is laid over the destination by how much of each pixel the letters cover. Other ports and
+// modes, and text scaled by the bottleneck, get plain letters, every pixel in or out. The pen location
+// is the left end of the baseline; the letters stand on the row above it.
 
 #include "toolbox/quickdraw/Fonts.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"

@@ -1,7 +1,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "support/QuickDrawTestSupport.h"
-#include "toolbox/quickdraw/GlyphTable.h"
+#include "toolbox/quickdraw/OutlineFonts.h"
 #include "toolbox/ui/TextEdit.h"
 
 #include <gtest/gtest.h>
@@ -40,49 +40,13 @@ void SetText(short font, short size, Style face, short mode = srcOr)
     TextMode(mode);
 }
 
-// The pixels a plain or bold string should set, from the glyph table: glyph rows 0-8 above the
-// baseline, each design pixel scale x scale, bold smeared one pixel to the right.
-std::vector<std::vector<bool>> ExpectedInk(
-    const std::string& text, int scale, int spacing, bool isBold, int width, int height, Point pen)
-{
-    std::vector<std::vector<bool>> ink(size_t(height), std::vector<bool>(size_t(width), false));
-    int h = pen.h;
-    for (unsigned char c : text) {
-        const toolbox::Glyph& glyph = toolbox::GlyphOf(c);
-        for (int y = 0; y < toolbox::kGlyphRows * scale; ++y) {
-            for (int x = 0; x < glyph.width * scale; ++x) {
-                if (!glyph.Pixel(x / scale, y / scale))
-                    continue;
-                int row = pen.v - toolbox::kGlyphAscent * scale + y;
-                for (int smear = 0; smear <= (isBold ? 1 : 0); ++smear)
-                    ink[size_t(row)][size_t(h + x + smear)] = true;
-            }
-        }
-        h += glyph.width * scale + spacing + (isBold ? 1 : 0);
-    }
-    return ink;
-}
-
-void ExpectInk(const World& world, const std::vector<std::vector<bool>>& ink, UInt32 inkColor, UInt32 paper)
-{
-    int mismatches = 0;
-    for (size_t v = 0; v < ink.size(); ++v) {
-        for (size_t h = 0; h < ink[v].size(); ++h) {
-            UInt32 expected = ink[v][h] ? inkColor : paper;
-            if ((world.Pixel(int(h), int(v)) & 0xFFFFFF) != expected && ++mismatches < 5)
-                ADD_FAILURE() << "pixel (" << h << ", " << v << ")";
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
-}
-
-// The bounding box of the pixels that are not white in r.
-Rect InkBounds(const World& world, const Rect& r)
+// The bounding box of the pixels in r that are not the paper's.
+Rect InkBounds(const World& world, const Rect& r, UInt32 paper = kWhite)
 {
     Rect box = { 32767, 32767, -32768, -32768 };
     for (int v = r.top; v < r.bottom; ++v) {
         for (int h = r.left; h < r.right; ++h) {
-            if ((world.Pixel(h, v) & 0xFFFFFF) == kWhite)
+            if ((world.Pixel(h, v) & 0xFFFFFF) == paper)
                 continue;
             box.top = std::min<SInt16>(box.top, SInt16(v));
             box.left = std::min<SInt16>(box.left, SInt16(h));
@@ -92,6 +56,50 @@ Rect InkBounds(const World& world, const Rect& r)
     }
     return box;
 }
+
+// Text drawn once in black on white at pen (30, 4) in a 32-bit world of its own, for reference.
+class Sample {
+public:
+    Sample(const std::string& text, short font, short size, Style face, int depth = 32)
+        : mWorld(depth, MakeRect(0, 0, 320, 44))
+    {
+        mWorld.Fill(depth == 32 ? kWhite : 0);
+        SetText(font, size, face);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        mWorld.Get()->pnLoc = { 30, 4 };
+        DrawString(Pascal(text).data());
+        mAdvance = mWorld.Get()->pnLoc.h - 4;
+    }
+
+    const World& Get() const { return mWorld; }
+    int Advance() const { return mAdvance; }
+    // 0 (white) to 255 (black).
+    int Coverage(int h, int v) const { return 255 - int(mWorld.Pixel(h, v) & 0xFF); }
+    bool SamePixels(const Sample& other) const
+    {
+        for (int v = 0; v < 44; ++v) {
+            for (int h = 0; h < 320; ++h) {
+                if (mWorld.Pixel(h, v) != other.mWorld.Pixel(h, v))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    World mWorld;
+    int mAdvance = 0;
+};
+
+// Points the fonts at another folder while it lives.
+class FontFolder {
+public:
+    explicit FontFolder(const std::string& folder) { toolbox::OutlineFonts::Shared().UseFolder(folder); }
+    ~FontFolder() { toolbox::OutlineFonts::Shared().UseFolder(""); }
+    FontFolder(const FontFolder&) = delete;
+    FontFolder& operator=(const FontFolder&) = delete;
+};
 
 TEST(Fonts, NamesAndNumbers)
 {
@@ -117,39 +125,42 @@ TEST(Fonts, NamesAndNumbers)
     EXPECT_EQ(GetAppFont(), kFontIDGeneva);
     EXPECT_EQ(GetDefFontSize(), 12);
     EXPECT_TRUE(RealFont(kFontIDGeneva, 9));
-    EXPECT_TRUE(RealFont(kFontIDGeneva, 24));
-    EXPECT_FALSE(RealFont(kFontIDGeneva, 13));
+    EXPECT_TRUE(RealFont(kFontIDGeneva, 13));
+    EXPECT_FALSE(RealFont(kFontIDGeneva, 0));
     EXPECT_FALSE(RealFont(999, 12));
 }
 
-TEST(Fonts, MetricsBySize)
+// DejaVu's ascender, descender and line height (1901, 483 and 2384 of 2048 units) at whole pixels.
+TEST(Fonts, MetricsAreTheFacesAtTheSize)
 {
     World world(32, MakeRect(0, 0, 8, 8));
     struct Case {
+        short font;
         short size;
-        FontInfo info;
+        FontInfo info; // widMax checked apart
     } cases[] = {
-        { 9, { 9, 2, 8, 1 } },
-        { 7, { 9, 2, 8, 1 } },
-        { 10, { 10, 2, 8, 1 } },
-        { 11, { 10, 3, 9, 1 } },
-        { 12, { 11, 3, 9, 1 } },
-        { 0, { 11, 3, 9, 1 } },
-        { 24, { 22, 6, 18, 2 } },
-        { 36, { 33, 9, 27, 3 } },
+        { kFontIDGeneva, 9, { 9, 3, 0, 0 } },
+        { kFontIDGeneva, 12, { 12, 3, 0, 0 } },
+        { kFontIDGeneva, 0, { 12, 3, 0, 0 } },
+        { kFontIDGeneva, 24, { 23, 6, 0, 0 } },
+        { kFontIDMonaco, 10, { 10, 3, 0, 0 } },
     };
     for (const Case& c : cases) {
-        TextSize(c.size);
+        SetText(c.font, c.size, normal);
         FontInfo info;
         GetFontInfo(&info);
         EXPECT_EQ(info.ascent, c.info.ascent) << c.size;
         EXPECT_EQ(info.descent, c.info.descent) << c.size;
-        EXPECT_EQ(info.widMax, c.info.widMax) << c.size;
         EXPECT_EQ(info.leading, c.info.leading) << c.size;
+        short widest = 0;
+        for (int ch = 0; ch < 256; ++ch)
+            widest = std::max(widest, CharWidth(short(ch)));
+        EXPECT_EQ(info.widMax, widest) << c.size;
     }
 }
 
-TEST(Fonts, WidthsFollowTheGlyphsSizeFaceAndFamily)
+// Advances are DejaVu's own (unhinted, rounded to whole pixels), plus what the made-up styles add.
+TEST(Fonts, WidthsAreTheFacesAdvances)
 {
     World world(32, MakeRect(0, 0, 8, 8));
     struct Case {
@@ -159,19 +170,17 @@ TEST(Fonts, WidthsFollowTheGlyphsSizeFaceAndFamily)
         char character;
         short width;
     } cases[] = {
-        { kFontIDGeneva, 9, normal, 'i', 2 },
-        { kFontIDGeneva, 9, normal, 'm', 6 },
-        { kFontIDGeneva, 9, normal, ' ', 4 },
-        { kFontIDGeneva, 9, bold, 'm', 7 },
-        { kFontIDGeneva, 12, normal, 'm', 7 },
-        { kFontIDGeneva, 24, normal, 'm', 14 },
-        { kFontIDGeneva, 24, bold, 'i', 7 },
-        { kFontIDGeneva, 9, outline, 'm', 7 },
-        { kFontIDGeneva, 9, shadow, 'm', 8 },
-        { kFontIDGeneva, 9, condense, 'm', 5 },
-        { kFontIDMonaco, 9, normal, 'i', 6 },
-        { kFontIDMonaco, 9, normal, 'm', 6 },
-        { kFontIDCourier, 12, normal, '.', 7 },
+        { kFontIDGeneva, 12, normal, 'm', 12 }, // 11.69
+        { kFontIDGeneva, 12, normal, 'i', 3 }, // 3.33
+        { kFontIDGeneva, 9, normal, 'i', 3 }, // 2.50
+        { kFontIDGeneva, 10, normal, 'e', 6 }, // 6.15
+        { kFontIDGeneva, 24, normal, 'W', 24 }, // 23.73
+        { kFontIDGeneva, 12, bold, 'm', 13 }, // DejaVu Sans Bold: 12.50
+        { kFontIDGeneva, 12, bold, 'i', 4 }, // 4.11
+        { kFontIDGeneva, 12, italic, 'm', 12 }, { kFontIDGeneva, 12, outline, 'm', 13 },
+        { kFontIDGeneva, 12, shadow, 'm', 14 }, { kFontIDGeneva, 12, condense, 'm', 11 },
+        { kFontIDGeneva, 12, extend, 'm', 13 }, { kFontIDMonaco, 12, normal, 'i', 7 }, // DejaVu Sans Mono: 7.22
+        { kFontIDMonaco, 12, normal, 'm', 7 }, { kFontIDCourier, 24, normal, '.', 14 }, // 14.45
     };
     for (const Case& c : cases) {
         SetText(c.font, c.size, c.face);
@@ -196,53 +205,170 @@ TEST(Fonts, WidthsFollowTheGlyphsSizeFaceAndFamily)
     EXPECT_EQ(locations.back(), sum);
 }
 
-TEST(Fonts, AccentsAndUnknownCharactersHaveGlyphs)
+TEST(Fonts, FamiliesMapToDejaVuSansAndSansMono)
 {
-    const toolbox::Glyph& e = toolbox::GlyphOf('e');
-    const toolbox::Glyph& eAcute = toolbox::GlyphOf(0x8E);
-    EXPECT_EQ(eAcute.width, e.width);
-    for (int row = 3; row < toolbox::kGlyphRows; ++row)
-        EXPECT_EQ(eAcute.rows[row], e.rows[row]) << row;
-    EXPECT_NE(eAcute.rows[1] | eAcute.rows[2], 0) << "the accent sits above the letter";
-    const toolbox::Glyph& box = toolbox::GlyphOf(0x01);
-    EXPECT_EQ(box.rows[2], 0x1F);
-    EXPECT_EQ(box.rows[8], 0x1F);
-    EXPECT_EQ(box.rows[5], 0x11);
-    EXPECT_EQ(toolbox::GlyphOf(0xDB).rows, box.rows) << "a character without a design";
+    const std::string text = "Hamburgefonts 1.5";
+    short charcoal = -1;
+    short lucida = -1;
+    GetFNum(Pascal("Charcoal").data(), &charcoal);
+    GetFNum(Pascal("Lucida Grande").data(), &lucida);
+    Sample sans(text, kFontIDGeneva, 12, normal);
+    for (short font : { short(systemFont), short(applFont), short(kFontIDHelvetica), short(kFontIDTimes),
+             short(kFontIDNewYork), short(kFontIDSymbol), charcoal, lucida }) {
+        EXPECT_TRUE(Sample(text, font, 12, normal).SamePixels(sans)) << font;
+    }
+
+    Sample mono(text, kFontIDMonaco, 12, normal);
+    EXPECT_TRUE(Sample(text, kFontIDCourier, 12, normal).SamePixels(mono));
+    EXPECT_FALSE(mono.SamePixels(sans));
+    EXPECT_EQ(mono.Advance(), 7 * int(text.size()));
+
+    Sample heavy(text, kFontIDGeneva, 12, bold);
+    int plainInk = 0;
+    int boldInk = 0;
+    for (int v = 0; v < 44; ++v) {
+        for (int h = 0; h < 320; ++h) {
+            plainInk += sans.Coverage(h, v);
+            boldInk += heavy.Coverage(h, v);
+        }
+    }
+    EXPECT_GT(boldInk, plainInk * 5 / 4) << "bold draws the heavier face";
+    EXPECT_GT(heavy.Advance(), sans.Advance());
 }
 
-TEST(Text, DrawStringPaintsTheGlyphsAndAdvancesThePen)
+TEST(Fonts, ItalicLeansAndKeepsTheAdvance)
+{
+    Sample upright("l", kFontIDGeneva, 24, normal);
+    Sample leaning("l", kFontIDGeneva, 24, italic);
+    EXPECT_EQ(leaning.Advance(), upright.Advance());
+    auto leftmost = [](const Sample& sample, int v) {
+        for (int h = 0; h < 320; ++h) {
+            if (sample.Coverage(h, v) > 128)
+                return h;
+        }
+        return -1;
+    };
+    EXPECT_EQ(leftmost(upright, 14), leftmost(upright, 29));
+    EXPECT_GE(leftmost(leaning, 14) - leftmost(leaning, 29), 2) << "the top of the stem leans right";
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------
+
+TEST(Text, SmoothOnDeepPortsPlainOnShallowOnes)
 {
     struct Case {
-        short size;
-        Style face;
-        int scale;
-        int spacing;
-    } cases[] = { { 9, normal, 1, 1 }, { 24, bold, 2, 4 } };
+        int depth;
+        UInt32 white;
+        UInt32 black;
+        bool smooth;
+    } cases[] = { { 32, 0xFFFFFF, 0, true }, { 16, 0x7FFF, 0, true }, { 8, 0, 0xFF, false }, { 4, 0, 0xF, false },
+        { 1, 0, 1, false } };
     for (const Case& c : cases) {
-        World world(32, MakeRect(0, 0, 90, 40));
-        world.Fill(kWhite);
-        SetText(kFontIDGeneva, c.size, c.face);
-        GrafPtr port = world.Get();
-        port->pnLoc = { 30, 3 };
-        std::string text = "Hi\x8A!";
-        DrawString(Pascal(text).data());
-        EXPECT_EQ(port->pnLoc.h, 3 + StringWidth(Pascal(text).data())) << c.size;
-        EXPECT_EQ(port->pnLoc.v, 30);
-        ExpectInk(world, ExpectedInk(text, c.scale, c.spacing, c.face & bold, 90, 40, { 30, 3 }), kBlack, kWhite);
+        World world(c.depth, MakeRect(0, 0, 90, 40));
+        world.Fill(c.white);
+        SetText(kFontIDGeneva, 24, normal);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        world.Get()->pnLoc = { 30, 2 };
+        DrawString(Pascal("Sog").data());
+        int black = 0;
+        int grey = 0;
+        for (int v = 0; v < 40; ++v) {
+            for (int h = 0; h < 90; ++h) {
+                UInt32 pixel = world.Pixel(h, v) & (c.depth == 32 ? 0xFFFFFF : 0xFFFF);
+                if (pixel == c.black)
+                    ++black;
+                else if (pixel != c.white)
+                    ++grey;
+                if (c.depth == 32) {
+                    UInt32 r = pixel >> 16, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                    ASSERT_TRUE(r == g && g == b) << "neutral grey at " << h << ", " << v;
+                }
+            }
+        }
+        EXPECT_GT(black, 40) << c.depth;
+        if (c.smooth)
+            EXPECT_GT(grey, 40) << c.depth << ": grey levels at the letters' edges";
+        else
+            EXPECT_EQ(grey, 0) << c.depth;
+    }
+}
+
+TEST(Text, SmoothTextBlendsTheForeColourOverTheDestination)
+{
+    Sample reference("e", kFontIDGeneva, 24, normal);
+    World world(32, MakeRect(0, 0, 320, 44));
+    world.Fill(0x0000FF);
+    SetText(kFontIDGeneva, 24, normal);
+    RGBColor red = { 0xFFFF, 0, 0 };
+    RGBForeColor(&red);
+    world.Get()->pnLoc = { 30, 4 };
+    DrawChar('e');
+    int partial = 0;
+    for (int v = 0; v < 44; ++v) {
+        for (int h = 0; h < 320; ++h) {
+            int coverage = reference.Coverage(h, v);
+            UInt32 pixel = world.Pixel(h, v);
+            ASSERT_NEAR(int(pixel >> 16 & 0xFF), coverage, 1) << h << ", " << v;
+            ASSERT_EQ(int(pixel >> 8 & 0xFF), 0) << h << ", " << v;
+            ASSERT_NEAR(int(pixel & 0xFF), 255 - coverage, 1) << h << ", " << v;
+            partial += coverage > 0 && coverage < 255;
+        }
+    }
+    EXPECT_GT(partial, 10);
+}
+
+TEST(Text, WidthsMatchWhatIsDrawn)
+{
+    const std::string text = "Quorvex: 1.5 \xB5m, \x8E";
+    for (short font : { short(kFontIDGeneva), short(kFontIDMonaco) }) {
+        for (short size : { 9, 12, 24 }) {
+            for (Style face : { Style(normal), Style(bold), Style(italic) }) {
+                SetText(font, size, face);
+                short width = StringWidth(Pascal(text).data());
+                std::vector<short> locations(text.size() + 1);
+                MeasureText(short(text.size()), text.data(), locations.data());
+
+                // Whole, and a character at a time at the measured places: the same pixels.
+                Sample whole(text, font, size, face, 8);
+                EXPECT_EQ(whole.Advance(), width);
+                World pieces(8, MakeRect(0, 0, 320, 44));
+                pieces.Fill(0);
+                SetText(font, size, face);
+                for (size_t i = 0; i < text.size(); ++i) {
+                    pieces.Get()->pnLoc = { 30, SInt16(4 + locations[i]) };
+                    DrawChar(UInt8(text[i]));
+                    EXPECT_EQ(pieces.Get()->pnLoc.h, 4 + locations[i + 1]);
+                }
+                bool same = true;
+                for (int v = 0; v < 44 && same; ++v) {
+                    for (int h = 0; h < 320 && same; ++h)
+                        same = pieces.Pixel(h, v) == whole.Get().Pixel(h, v);
+                }
+                EXPECT_TRUE(same) << font << "/" << size << "/" << int(face);
+
+                // The ink stays within the advance (give or take a pixel, and the lean of italics).
+                Sample smooth(text, font, size, face);
+                Rect ink = InkBounds(smooth.Get(), MakeRect(0, 0, 320, 44));
+                int lean = (face & italic) ? size / 4 : 0;
+                EXPECT_GE(ink.left, 4 - 1 - lean) << font << "/" << size << "/" << int(face);
+                EXPECT_LE(ink.right, 4 + width + 1 + lean) << font << "/" << size << "/" << int(face);
+                EXPECT_GE(ink.right, 4 + width - size / 3) << font << "/" << size << "/" << int(face);
+            }
+        }
     }
 }
 
 TEST(Text, DrawCharAndDrawTextAgreeWithDrawString)
 {
-    World first(32, MakeRect(0, 0, 40, 14));
-    first.Fill(kWhite);
+    World first(8, MakeRect(0, 0, 40, 14));
+    first.Fill(0);
     SetText(kFontIDGeneva, 9, normal);
     first.Get()->pnLoc = { 11, 1 };
     DrawString(Pascal("Ab").data());
 
-    World second(32, MakeRect(0, 0, 40, 14));
-    second.Fill(kWhite);
+    World second(8, MakeRect(0, 0, 40, 14));
+    second.Fill(0);
     SetText(kFontIDGeneva, 9, normal);
     second.Get()->pnLoc = { 11, 1 };
     DrawChar('A');
@@ -255,53 +381,56 @@ TEST(Text, DrawCharAndDrawTextAgreeWithDrawString)
 
 TEST(Text, TransferModesAndColours)
 {
-    World world(32, MakeRect(0, 0, 20, 14));
+    Sample reference("H", kFontIDGeneva, 24, normal);
+    World world(32, MakeRect(0, 0, 320, 44));
     GrafPtr port = world.Get();
     RGBColor red = { 0xFFFF, 0, 0 };
-    auto ink = ExpectedInk("H", 1, 1, false, 20, 14, { 11, 2 });
+    FontInfo info;
+    SetText(kFontIDGeneva, 24, normal, srcCopy);
+    GetFontInfo(&info);
+    int advance = CharWidth('H');
 
-    // srcOr in the fore colour: only the letter.
-    world.Fill(kWhite);
-    SetText(kFontIDGeneva, 9, normal, srcOr);
-    RGBForeColor(&red);
-    port->pnLoc = { 11, 2 };
-    DrawChar('H');
-    ExpectInk(world, ink, kRed, kWhite);
-
-    // srcCopy: the letter's cell takes the back colour.
-    world.Fill(kBlack);
+    // srcCopy: the letter's cell takes the back colour, the letter the fore colour over it.
+    world.Fill(kBlack | 0x00FF00);
     ForeColor(blackColor);
     RGBBackColor(&red);
-    TextMode(srcCopy);
-    port->pnLoc = { 11, 2 };
+    port->pnLoc = { 30, 4 };
     DrawChar('H');
-    int advance = CharWidth('H');
-    EXPECT_EQ(world.Pixel(2, 5) & 0xFFFFFF, kBlack) << "letter";
-    EXPECT_EQ(world.Pixel(3, 5) & 0xFFFFFF, kRed) << "inside the cell";
-    EXPECT_EQ(world.Pixel(2 + advance - 1, 12) & 0xFFFFFF, kRed) << "descent of the cell";
-    EXPECT_EQ(world.Pixel(2 + advance, 5) & 0xFFFFFF, kBlack) << "past the cell";
-    EXPECT_EQ(world.Pixel(3, 1) & 0xFFFFFF, kBlack) << "above the ascent";
+    for (int v = 0; v < 44; ++v) {
+        for (int h = 0; h < 320; ++h) {
+            bool inCell = v >= 30 - info.ascent && v < 30 + info.descent && h >= 4 && h < 4 + advance;
+            int coverage = reference.Coverage(h, v);
+            UInt32 pixel = world.Pixel(h, v) & 0xFFFFFF;
+            if (!inCell)
+                ASSERT_EQ(pixel, 0x00FF00u) << h << ", " << v;
+            else
+                ASSERT_NEAR(int(pixel >> 16), 255 - coverage, 1) << h << ", " << v;
+        }
+    }
 
-    // srcXor twice leaves the pixels as they were.
+    // srcXor draws plain letters, so twice leaves the pixels as they were.
     BackColor(whiteColor);
     world.Fill(kRed);
     TextMode(srcXor);
-    port->pnLoc = { 11, 2 };
+    port->pnLoc = { 30, 4 };
     DrawChar('H');
-    EXPECT_NE(world.Pixel(2, 5) & 0xFFFFFF, kRed);
-    port->pnLoc = { 11, 2 };
+    EXPECT_NE(InkBounds(world, MakeRect(0, 0, 320, 44)).right, -32768);
+    port->pnLoc = { 30, 4 };
     DrawChar('H');
-    for (int v = 0; v < 14; ++v) {
-        for (int h = 0; h < 20; ++h)
+    for (int v = 0; v < 44; ++v) {
+        for (int h = 0; h < 320; ++h)
             ASSERT_EQ(world.Pixel(h, v) & 0xFFFFFF, kRed) << h << ", " << v;
     }
 
     // srcBic paints the letter in the back colour.
     world.Fill(kBlack);
     TextMode(srcBic);
-    port->pnLoc = { 11, 2 };
+    port->pnLoc = { 30, 4 };
     DrawChar('H');
-    ExpectInk(world, ink, kWhite, kBlack);
+    for (int v = 0; v < 44; ++v) {
+        for (int h = 0; h < 320; ++h)
+            ASSERT_NEAR(int(world.Pixel(h, v) & 0xFF), reference.Coverage(h, v), 1) << h << ", " << v;
+    }
 }
 
 TEST(Text, ClippedAndHiddenText)
@@ -338,9 +467,9 @@ TEST(Text, VeryLongTextAtTheLargestSize)
     EXPECT_EQ(TextWidth(text.data(), 0, short(text.size())), 32767);
 }
 
-TEST(Text, UnderlineAndItalic)
+TEST(Text, UnderlineOutlineAndShadow)
 {
-    World world(32, MakeRect(0, 0, 30, 16));
+    World world(32, MakeRect(0, 0, 40, 16));
     world.Fill(kWhite);
     SetText(kFontIDGeneva, 9, underline);
     world.Get()->pnLoc = { 10, 2 };
@@ -350,15 +479,42 @@ TEST(Text, UnderlineAndItalic)
         EXPECT_EQ(world.Pixel(h, 11) & 0xFFFFFF, kBlack) << h;
     EXPECT_EQ(world.Pixel(2 + width, 11) & 0xFFFFFF, kWhite);
 
+    // Outline leaves the inside of a stem as it was and draws around it; shadow reaches further.
+    Sample plain("l", kFontIDGeneva, 24, normal);
+    Sample hollow("l", kFontIDGeneva, 24, outline);
+    Sample shadowed("l", kFontIDGeneva, 24, shadow);
+    Rect stem = InkBounds(plain.Get(), MakeRect(0, 0, 320, 44));
+    Rect around = InkBounds(hollow.Get(), MakeRect(0, 0, 320, 44));
+    Rect further = InkBounds(shadowed.Get(), MakeRect(0, 0, 320, 44));
+    EXPECT_EQ(around.left, stem.left - 1);
+    EXPECT_EQ(around.right, stem.right + 1);
+    EXPECT_EQ(further.right, stem.right + 2);
+    EXPECT_EQ(further.bottom, stem.bottom + 2);
+    int middle = (stem.top + stem.bottom) / 2;
+    for (int h = stem.left; h < stem.right; ++h) {
+        if (plain.Coverage(h, middle) == 255) {
+            EXPECT_EQ(hollow.Coverage(h, middle), 0) << h;
+        }
+    }
+}
+
+TEST(Text, MissingFontFilesDrawBoxes)
+{
+    FontFolder missing("/nonexistent/fonts");
+    World world(32, MakeRect(0, 0, 60, 30));
     world.Fill(kWhite);
-    SetText(kFontIDGeneva, 9, italic);
-    world.Get()->pnLoc = { 10, 0 };
-    DrawChar('l');
-    // The top of the stem (glyph row 2, 7 rows above the baseline) leans one pixel right; its foot stays.
-    EXPECT_EQ(world.Pixel(1, 3) & 0xFFFFFF, kBlack);
-    EXPECT_EQ(world.Pixel(0, 3) & 0xFFFFFF, kWhite);
-    EXPECT_EQ(world.Pixel(0, 9) & 0xFFFFFF, kBlack);
-    EXPECT_EQ(CharWidth('l'), 2) << "italic keeps the advance";
+    SetText(kFontIDGeneva, 12, normal);
+    world.Get()->pnLoc = { 20, 2 };
+    DrawString(Pascal("Hi").data());
+    EXPECT_EQ(world.Get()->pnLoc.h, 2 + 2 * CharWidth('H'));
+    EXPECT_GT(CharWidth('H'), 3);
+    Rect ink = InkBounds(world, MakeRect(0, 0, 60, 30));
+    EXPECT_EQ(ink.left, 3) << "the first box";
+    EXPECT_EQ(ink.bottom, 20) << "on the baseline";
+    EXPECT_EQ(world.Pixel(3 + 2, 17) & 0xFFFFFF, kWhite) << "a hollow box";
+    FontInfo info;
+    GetFontInfo(&info);
+    EXPECT_GT(info.ascent, 0);
 }
 
 struct BottleneckLog {
@@ -398,17 +554,22 @@ TEST(Text, GoesThroughThePortsBottlenecks)
     SetPortGrafProcs(world.Get(), nullptr);
 }
 
+// Scaled text is plain: compared with plain text at its own size on an 8-bit port.
 TEST(Text, StdTextScalesByNumerAndDenom)
 {
-    World world(32, MakeRect(0, 0, 40, 40));
-    world.Fill(kWhite);
+    World world(8, MakeRect(0, 0, 60, 60));
+    world.Fill(0);
     SetText(kFontIDGeneva, 9, normal);
+    world.Get()->pnLoc = { 20, 0 };
+    StdText(1, "l", Point { 1, 1 }, Point { 1, 1 });
+    Rect plain = InkBounds(world, MakeRect(0, 0, 60, 60), 0);
+    world.Fill(0);
     world.Get()->pnLoc = { 20, 0 };
     StdText(1, "l", Point { 2, 3 }, Point { 1, 1 });
     EXPECT_EQ(world.Get()->pnLoc.h, 3 * CharWidth('l'));
-    Rect ink = InkBounds(world, MakeRect(0, 0, 40, 40));
-    EXPECT_EQ(ink.right - ink.left, 3);
-    EXPECT_EQ(ink.bottom - ink.top, 14);
+    Rect ink = InkBounds(world, MakeRect(0, 0, 60, 60), 0);
+    EXPECT_EQ(ink.right - ink.left, 3 * (plain.right - plain.left));
+    EXPECT_EQ(ink.bottom - ink.top, 2 * (plain.bottom - plain.top));
 }
 
 // ---- Text boxes --------------------------------------------------------------------------------------
@@ -440,6 +601,19 @@ protected:
 
     short Width(const std::string& text) { return TextWidth(text.data(), 0, short(text.size())); }
 
+    // The columns the text's ink covers when drawn alone from pen position h: its left and right.
+    std::pair<int, int> InkFrom(int h, const std::string& text)
+    {
+        World scratch(32, MakeRect(0, 0, 120, 30));
+        scratch.Fill(kWhite);
+        SetText(kFontIDGeneva, 9, normal);
+        scratch.Get()->pnLoc = { 20, SInt16(h) };
+        DrawString(Pascal(text).data());
+        Rect ink = InkBounds(scratch, MakeRect(0, 0, 120, 30));
+        mWorld.MakeCurrent();
+        return { ink.left, ink.right };
+    }
+
     World mWorld;
     int mLineHeight = 0;
 };
@@ -460,8 +634,9 @@ TEST_F(TextBox, WrapsAtWordsAndJustifies)
             int room = box.right - box.left - width;
             int left = c.just == teFlushLeft ? box.left : c.just == teCenter ? box.left + room / 2 : box.left + room;
             Rect ink = LineInk(box, line);
-            EXPECT_EQ(ink.left, left) << c.name << " line " << line;
-            EXPECT_EQ(ink.right, left + width - 1) << c.name << " line " << line; // the last letter's spacing
+            auto expected = InkFrom(left, lines[line]);
+            EXPECT_EQ(ink.left, expected.first) << c.name << " line " << line;
+            EXPECT_EQ(ink.right, expected.second) << c.name << " line " << line;
         }
         EXPECT_EQ(LineInk(box, 3).right, -32768) << c.name;
     }
@@ -471,10 +646,10 @@ TEST_F(TextBox, BreaksLongWordsAndReturns)
 {
     Rect box = MakeRect(10, 5, 10 + Width("mmm"), 75);
     Draw("mmmmmmm\rab", box, teFlushLeft);
-    EXPECT_EQ(LineInk(box, 0).right, 10 + Width("mmm") - 1);
-    EXPECT_EQ(LineInk(box, 1).right, 10 + Width("mmm") - 1);
-    EXPECT_EQ(LineInk(box, 2).right, 10 + Width("m") - 1);
-    EXPECT_EQ(LineInk(box, 3).right, 10 + Width("ab") - 1);
+    EXPECT_EQ(LineInk(box, 0).right, InkFrom(10, "mmm").second);
+    EXPECT_EQ(LineInk(box, 1).right, InkFrom(10, "mmm").second);
+    EXPECT_EQ(LineInk(box, 2).right, InkFrom(10, "m").second);
+    EXPECT_EQ(LineInk(box, 3).right, InkFrom(10, "ab").second);
 }
 
 TEST_F(TextBox, ErasesTheBoxAndClipsToIt)

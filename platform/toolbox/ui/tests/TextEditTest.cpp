@@ -58,11 +58,11 @@ protected:
 
     std::pair<short, short> Selection() const { return { (**mTE).selStart, (**mTE).selEnd }; }
 
-    // The middle of the character at offset, in the port's (global = local) coordinates.
-    Point Middle(short offset) const
+    // A point in the left half of the character at offset (its first column, above the baseline), in the
+    // port's (global = local) coordinates.
+    Point LeftHalf(short offset) const
     {
         Point pt = TEGetPoint(offset, mTE);
-        pt.h = short(pt.h + 1);
         pt.v = short(pt.v - 2);
         return pt;
     }
@@ -74,6 +74,16 @@ protected:
             for (int h = r.left; h < r.right; ++h)
                 ink += (mWorld.Pixel(h, v) & 0xFFFFFF) != kWhite;
         return ink;
+    }
+
+    // The pixels darker than mid-grey in r: inverting r turns every other pixel into one.
+    int DarkIn(const Rect& r) const
+    {
+        int dark = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h)
+                dark += ((mWorld.Pixel(h, v) >> 16) & 0xFF) < 128;
+        return dark;
     }
 
     void ClickTracked(UInt16 modifiers = 0)
@@ -168,11 +178,11 @@ TEST_F(TextEdit, TypingBackspaceAndArrows)
     EXPECT_EQ(Selection(), std::make_pair(short(0), short(0)));
 
     Set("one two three");
-    TESetSelect(10, 10, mTE);
+    TESetSelect(9, 9, mTE);
     TEKey(0x1E, mTE); // up: the same place on the line above
-    EXPECT_EQ((**mTE).selStart, 2);
+    EXPECT_EQ((**mTE).selStart, 1);
     TEKey(0x1F, mTE); // down
-    EXPECT_EQ((**mTE).selStart, 10);
+    EXPECT_EQ((**mTE).selStart, 9);
     TEKey(0x1F, mTE); // below the last line: the end
     EXPECT_EQ((**mTE).selStart, 13);
 }
@@ -236,7 +246,7 @@ TEST_F(TextEdit, OffsetsAndPointsRoundTrip)
     for (short offset = 0; offset < te.teLength; ++offset) {
         if (Text()[size_t(offset)] == '\r')
             continue;
-        EXPECT_EQ(TEGetOffset(Middle(offset), mTE), offset) << offset;
+        EXPECT_EQ(TEGetOffset(LeftHalf(offset), mTE), offset) << offset;
     }
     Point start = TEGetPoint(0, mTE);
     EXPECT_EQ(start.h, mView.left);
@@ -299,11 +309,11 @@ TEST_F(TextEdit, ClicksDragsShiftAndDoubleClicksSelect)
         bool twice;
         std::pair<short, short> selection;
     } cases[] = {
-        { "click", { Middle(2) }, 0, false, { 2, 2 } },
-        { "drag", { Middle(1), Middle(3), Middle(9) }, 0, false, { 1, 9 } },
-        { "drag backwards", { Middle(9), Middle(5) }, 0, false, { 5, 9 } },
-        { "shift extends", { Middle(11) }, shiftKey, false, { 5, 11 } },
-        { "double click", { Middle(5) }, 0, true, { 4, 7 } },
+        { "click", { LeftHalf(2) }, 0, false, { 2, 2 } },
+        { "drag", { LeftHalf(1), LeftHalf(3), LeftHalf(9) }, 0, false, { 1, 9 } },
+        { "drag backwards", { LeftHalf(9), LeftHalf(5) }, 0, false, { 5, 9 } },
+        { "shift extends", { LeftHalf(11) }, shiftKey, false, { 5, 11 } },
+        { "double click", { LeftHalf(5) }, 0, true, { 4, 7 } },
     };
     for (const Case& c : cases) {
         if (c.twice) {
@@ -323,7 +333,7 @@ TEST_F(TextEdit, ClicksDragsShiftAndDoubleClicksSelect)
     static int calls;
     calls = 0;
     TESetClickLoop(NewTEClickLoopUPP([](TEPtr) -> Boolean { return ++calls < 2; }), mTE);
-    toolbox::PostDrag({ Middle(0), Middle(1), Middle(2), Middle(3), Middle(4) });
+    toolbox::PostDrag({ LeftHalf(0), LeftHalf(1), LeftHalf(2), LeftHalf(3), LeftHalf(4) });
     ClickTracked();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(Selection(), std::make_pair(short(0), short(1)));
@@ -344,15 +354,15 @@ TEST_F(TextEdit, DrawingCaretBlinkAndHighlight)
     TESetSelect(0, 0, mTE);
     Point caret = TEGetPoint(0, mTE);
     Rect caretColumn = MakeRect(caret.h, mView.top, caret.h + 1, mView.top + te.lineHeight);
-    int column = InkIn(caretColumn);
+    int column = DarkIn(caretColumn);
     TEActivate(mTE);
-    EXPECT_EQ(InkIn(caretColumn), te.lineHeight - column) << "the caret is inverted";
+    EXPECT_EQ(DarkIn(caretColumn), te.lineHeight - column) << "the caret is inverted";
     TEIdle(mTE);
     EXPECT_EQ(te.caretState, 0xFF) << "no blink before the caret time";
     toolbox::AdvanceClock(UInt64(GetCaretTime()) * 1000000 / 60 + 20000);
     TEIdle(mTE);
     EXPECT_EQ(te.caretState, 0);
-    EXPECT_EQ(InkIn(caretColumn), column);
+    EXPECT_EQ(DarkIn(caretColumn), column);
     toolbox::AdvanceClock(UInt64(GetCaretTime()) * 1000000 / 60 + 20000);
     TEIdle(mTE);
     EXPECT_EQ(te.caretState, 0xFF);
@@ -361,7 +371,7 @@ TEST_F(TextEdit, DrawingCaretBlinkAndHighlight)
     EXPECT_GT(InkIn(firstLine), ink) << "the selected word is highlighted";
     TEDeactivate(mTE);
     EXPECT_EQ(InkIn(firstLine), ink) << "and put back on deactivation";
-    EXPECT_EQ(InkIn(caretColumn), column);
+    EXPECT_EQ(DarkIn(caretColumn), column);
 }
 
 TEST_F(TextEdit, AlignmentMovesTheLines)
