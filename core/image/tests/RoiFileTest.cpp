@@ -287,7 +287,9 @@ TEST_F(RoiFileTest, AKilledSaveLeavesTheOldFileOrTheNewWholeAndTyped)
             MFileSpec spec = Spec("killed");
             CRegion read;
             Rect stored {};
-            ASSERT_EQ(ReadNRoiFile(spec, read, &stored), noErr);
+            OSErr err = noErr;
+            ASSERT_EQ(ErrorOf([&] { err = ReadNRoiFile(spec, read, &stored); }), 0) << "no file to read";
+            ASSERT_EQ(err, noErr);
             EXPECT_TRUE(read.Equal(regions[0]) || read.Equal(regions[1]));
             EXPECT_EQ(spec.GetType(), UInt32(kNRoiFileType));
         });
