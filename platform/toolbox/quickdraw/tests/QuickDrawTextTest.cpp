@@ -1,12 +1,14 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "support/QuickDrawTestSupport.h"
+#include "support/TemporaryHome.h"
 #include "toolbox/quickdraw/OutlineFonts.h"
 #include "toolbox/ui/TextEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,37 @@ TEST(Fonts, ItalicLeansAndKeepsTheAdvance)
     };
     EXPECT_EQ(leftmost(upright, 14), leftmost(upright, 29));
     EXPECT_GE(leftmost(leaning, 14) - leftmost(leaning, 29), 2) << "the top of the stem leans right";
+}
+
+// Without the Bold and Oblique files bold thickens the upright face (and widens it a pixel at 12) and
+// italic leans it.
+TEST(Fonts, MissingStyleFacesAreMadeFromTheUprightOne)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("upright-only");
+    std::filesystem::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder + "/DejaVuSans.ttf");
+    FontFolder uprightOnly(folder);
+    Sample plain("Hamburgefonts", kFontIDGeneva, 12, normal);
+    Sample heavy("Hamburgefonts", kFontIDGeneva, 12, bold);
+    EXPECT_EQ(heavy.Advance(), plain.Advance() + 13);
+    int plainInk = 0;
+    int boldInk = 0;
+    for (int v = 0; v < 44; ++v) {
+        for (int h = 0; h < 320; ++h) {
+            plainInk += plain.Coverage(h, v);
+            boldInk += heavy.Coverage(h, v);
+        }
+    }
+    EXPECT_GT(boldInk, plainInk * 5 / 4);
+
+    Sample leaning("l", kFontIDGeneva, 24, italic);
+    auto leftmost = [&](int v) {
+        for (int h = 0; h < 320; ++h) {
+            if (leaning.Coverage(h, v) > 128)
+                return h;
+        }
+        return -1;
+    };
+    EXPECT_GE(leftmost(14) - leftmost(29), 2);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------------
