@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+
 namespace toolbox {
 
 EventMask MaskOfKind(EventKind kind)
@@ -30,6 +33,8 @@ void EventQueue::Post(const EventRecord& record)
             mRecords.pop_front();
         mRecords.push_back(record);
         ++mPostCount;
+        if (mDescriptorWaits > 0)
+            eventfd_write(mWakeDescriptor, 1);
     }
     mPosted.notify_all();
 }
@@ -91,14 +96,44 @@ void EventQueue::Clear()
     mRecords.clear();
 }
 
-void EventQueue::WaitForPost(UInt64 untilMicroseconds)
+void EventQueue::WaitForPost(UInt64 untilMicroseconds, int descriptor)
 {
+    if (descriptor >= 0) {
+        WaitForPostOrInput(untilMicroseconds, descriptor);
+        return;
+    }
     std::unique_lock lock(mMutex);
     UInt64 count = mPostCount;
     UInt64 now = UpTimeMicroseconds();
     if (now >= untilMicroseconds)
         return;
     mPosted.wait_for(lock, std::chrono::microseconds(untilMicroseconds - now), [&] { return mPostCount != count; });
+}
+
+} // namespace toolbox
+
+namespace toolbox {
+
+void EventQueue::WaitForPostOrInput(UInt64 untilMicroseconds, int descriptor)
+{
+    {
+        std::lock_guard lock(mMutex);
+        if (mWakeDescriptor < 0)
+            mWakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ++mDescriptorWaits;
+    }
+    UInt64 now = UpTimeMicroseconds();
+    if (now < untilMicroseconds) {
+        UInt64 wait = untilMicroseconds - now;
+        timespec timeout { time_t(wait / 1000000), long(wait % 1000000) * 1000 };
+        pollfd fds[2] = { { descriptor, POLLIN, 0 }, { mWakeDescriptor, POLLIN, 0 } };
+        ppoll(fds, mWakeDescriptor >= 0 ? 2 : 1, &timeout, nullptr);
+    }
+    std::lock_guard lock(mMutex);
+    if (--mDescriptorWaits == 0 && mWakeDescriptor >= 0) {
+        eventfd_t count;
+        eventfd_read(mWakeDescriptor, &count);
+    }
 }
 
 } // namespace toolbox

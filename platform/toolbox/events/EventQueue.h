@@ -34,14 +34,20 @@ public:
     template <typename Predicate> bool RemoveFirst(Predicate matches, EventRecord* removed);
     void Flush(EventMask whichMask, EventMask stopMask);
     void Clear();
-    // Waits until something is posted or the monotonic clock reaches untilMicroseconds (up-time).
-    void WaitForPost(UInt64 untilMicroseconds);
+    // Waits until something is posted, the monotonic clock reaches untilMicroseconds (up-time) or, when
+    // descriptor is not -1, the descriptor has input to read.
+    void WaitForPost(UInt64 untilMicroseconds, int descriptor = -1);
 
 private:
+    void WaitForPostOrInput(UInt64 untilMicroseconds, int descriptor);
+
     std::mutex mMutex;
     std::condition_variable mPosted;
     std::deque<EventRecord> mRecords;
     UInt64 mPostCount = 0;
+    // Wakes a wait on a descriptor: written by a post while such a wait is on.
+    int mWakeDescriptor = -1;
+    int mDescriptorWaits = 0;
 };
 
 template <typename Predicate> bool EventQueue::RemoveFirst(Predicate matches, EventRecord* removed)

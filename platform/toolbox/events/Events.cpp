@@ -42,9 +42,10 @@ struct InputState {
 
 toolbox::EventSourcePump gEventSourcePump = nullptr;
 
-bool PumpEventSource()
+// The source's descriptor, or -1.
+int PumpEventSource()
 {
-    return gEventSourcePump && gEventSourcePump();
+    return gEventSourcePump ? gEventSourcePump() : -1;
 }
 
 InputState& Input()
@@ -153,26 +154,27 @@ bool NextEvent(EventMask mask, EventRecord* event, bool remove, RgnHandle mouseR
     return false;
 }
 
-// Waits until the deadline, the next timer or a post. A timer that stays due without firing (one that
-// belongs to another thread) must not stop the clock: the wait then lasts a tick at most.
-void WaitUntil(UInt64 deadline, bool sourceLive)
+// Waits until the deadline, the next timer, a post or input from the source. A timer that stays due
+// without firing (one that belongs to another thread) must not stop the clock: the wait then lasts a tick
+// at most.
+void WaitUntil(UInt64 deadline, int sourceDescriptor)
 {
     UInt64 now = toolbox::UpTimeMicroseconds();
     UInt64 until = std::min(deadline, toolbox::NextTimerDue());
-    if (until <= now || (sourceLive && until > now + kMicrosecondsPerTick))
+    if (until <= now)
         until = std::min(deadline, now + kMicrosecondsPerTick);
     if (toolbox::UsingVirtualClock())
         toolbox::AdvanceClock(until - now);
     else
-        Queue().WaitForPost(until);
+        Queue().WaitForPost(until, sourceDescriptor);
 }
 
 // Waits a tick for the hand to act while a tracking loop has nothing queued. Under the virtual clock nobody can
 // post while the program waits, so a long silence answers false: the hand has gone.
-bool WaitForHand()
+bool WaitForHand(int sourceDescriptor)
 {
     if (!toolbox::UsingVirtualClock()) {
-        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick);
+        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick, sourceDescriptor);
         return true;
     }
     toolbox::AdvanceClock(kMicrosecondsPerTick);
@@ -190,13 +192,14 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         return false;
     UInt64 deadline = toolbox::UpTimeMicroseconds() + UInt64(sleep) * kMicrosecondsPerTick;
     for (;;) {
-        bool sourceLive = PumpEventSource();
+        // Timers first, so that the source shows what they drew before the loop waits.
         toolbox::RunDueTimers();
+        int sourceDescriptor = PumpEventSource();
         if (NextEvent(eventMask, theEvent, true, mouseRgn))
             return theEvent->what != nullEvent;
         if (toolbox::UpTimeMicroseconds() >= deadline)
             return false;
-        WaitUntil(deadline, sourceLive);
+        WaitUntil(deadline, sourceDescriptor);
     }
 }
 
@@ -253,7 +256,7 @@ Boolean Button()
 Boolean StillDown()
 {
     toolbox::RunDueTimers();
-    PumpEventSource();
+    int sourceDescriptor = PumpEventSource();
     if (!Button())
         return false;
     EventRecord front;
@@ -262,7 +265,7 @@ Boolean StillDown()
         return true;
     }
     // Nothing queued while the button is held: a long silence counts as the button let go.
-    if (WaitForHand())
+    if (WaitForHand(sourceDescriptor))
         return true;
     Input().button = false;
     return false;
@@ -422,7 +425,7 @@ namespace toolbox {
 HandAction AwaitHand(EventMask mask, EventRecord* event)
 {
     toolbox::RunDueTimers();
-    PumpEventSource();
+    int sourceDescriptor = PumpEventSource();
     if (StepMouse()) {
         Input().idleTrackingTicks = 0;
         return HandAction::moved;
@@ -431,7 +434,7 @@ HandAction AwaitHand(EventMask mask, EventRecord* event)
         Input().idleTrackingTicks = 0;
         return HandAction::event;
     }
-    return WaitForHand() ? HandAction::none : HandAction::gone;
+    return WaitForHand(sourceDescriptor) ? HandAction::none : HandAction::gone;
 }
 
 bool IsUserCancel(const EventRecord& event)

@@ -218,9 +218,10 @@ HandAction AwaitHand(EventMask mask, EventRecord* event);
 bool IsUserCancel(const EventRecord& event);
 
 // Another source of a user's input (the X11 window), read on the main thread at each pass of the event
-// loop and of a mouse-tracking wait. While it answers true (it is live), no wait lasts more than a tick,
-// so that its input is read promptly. Returns the pump installed before.
-typedef bool (*EventSourcePump)();
+// loop and of a mouse-tracking wait. It answers the descriptor its input arrives on (-1: none, it is not
+// live); the waits of the event loop end as soon as that descriptor has input. Returns the pump installed
+// before.
+typedef int (*EventSourcePump)();
 EventSourcePump SetEventSourcePump(EventSourcePump pump);
 
 // Empties the queue, returns mouse, keyboard, cursor and beep count to their starting state and connects

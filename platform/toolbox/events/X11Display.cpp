@@ -2,6 +2,7 @@
 
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/events/ApplicationIcon.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventQueue.h"
 #include "toolbox/events/USKeyboardLayout.h"
@@ -10,6 +11,7 @@
 // X names its cursor type as the Event Manager names its cursor record.
 #define Cursor XCursor
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -21,9 +23,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr auto kRefreshInterval = std::chrono::milliseconds(15);
 constexpr int kKeyCodeCount = 256;
 
 std::unique_ptr<toolbox::X11Display>& OpenDisplay()
@@ -113,6 +116,41 @@ const UInt32* ScreenRow(short v)
     return reinterpret_cast<const UInt32*>(bits->baseAddr + long(v - bits->bounds.top) * (bits->rowBytes & 0x7FFF));
 }
 
+// The root window's property of 32-bit items, or an empty list.
+std::vector<long> RootProperty(Display* display, int screen, const char* name, Atom type)
+{
+    Atom property = XInternAtom(display, name, True);
+    if (property == None)
+        return {};
+    Atom actualType;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, RootWindow(display, screen), property, 0, 64, False, type, &actualType, &format,
+            &count, &after, &data)
+            == Success
+        && data && format == 32 && actualType == type) {
+        auto longs = reinterpret_cast<const long*>(data);
+        items.assign(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+// The desktop's work area (the root window less panels and docks), else the whole root window.
+Point WorkAreaSize(Display* display, int screen)
+{
+    std::vector<long> area = RootProperty(display, screen, "_NET_WORKAREA", XA_CARDINAL);
+    if (area.size() >= 4 && area[2] > 0 && area[3] > 0)
+        return Point { SInt16(std::min<long>(area[3], kMaxPixelMapSide)),
+            SInt16(std::min<long>(area[2], kMaxPixelMapSide)) };
+    return Point { SInt16(std::min(DisplayHeight(display, screen), int(kMaxPixelMapSide))),
+        SInt16(std::min(DisplayWidth(display, screen), int(kMaxPixelMapSide))) };
+}
+
 // The shift that puts an 8-bit channel into a TrueColor mask (whose top 8 bits receive it).
 int ChannelShift(unsigned long mask)
 {
@@ -138,7 +176,7 @@ int LogProtocolError(Display*, XErrorEvent* error)
 }
 
 // The event loop's pass: opens the window on the first one when DISPLAY is set, then reads its input.
-bool PumpX11()
+int PumpX11()
 {
     static bool tried = false;
     if (!tried) {
@@ -148,9 +186,7 @@ bool PumpX11()
             toolbox::X11Display::Open(name);
     }
     toolbox::X11Display* display = toolbox::X11Display::Current();
-    if (display)
-        display->Pump();
-    return display;
+    return display ? display->Pump() : -1;
 }
 
 const bool gPumpInstalled = [] {
@@ -176,8 +212,11 @@ bool X11Display::Open(const char* displayName)
         LogOnce(displayName, "cannot connect");
         return false;
     }
+    // The program's usual size, as far as the desktop has room for it.
+    Point room = WorkAreaSize(connection, DefaultScreen(connection));
+    toolbox::ResizeScreen(std::min(kMainDeviceWidth, room.h), std::min(kMainDeviceHeight, room.v));
     std::unique_ptr<X11Display> display(new X11Display(connection, DefaultScreen(connection)));
-    if (!display->CreateImage()) {
+    if (!display->CreateWindow()) {
         LogOnce(displayName, "no 24-bit TrueColor visual");
         return false;
     }
@@ -202,10 +241,7 @@ X11Display::X11Display(_XDisplay* display, int screen)
 
 X11Display::~X11Display()
 {
-    if (mImage) {
-        mImage->data = nullptr; // the pixels belong to mPixels
-        XDestroyImage(mImage);
-    }
+    DestroyImage();
     if (mGC)
         XFreeGC(mDisplay, mGC);
     if (mWindow)
@@ -213,11 +249,12 @@ X11Display::~X11Display()
     XCloseDisplay(mDisplay);
 }
 
-bool X11Display::CreateImage()
+bool X11Display::CreateWindow()
 {
     XVisualInfo visual;
     if (!XMatchVisualInfo(mDisplay, mScreen, 24, TrueColor, &visual))
         return false;
+    mVisual = visual.visual;
     mRedShift = ChannelShift(visual.red_mask);
     mGreenShift = ChannelShift(visual.green_mask);
     mBlueShift = ChannelShift(visual.blue_mask);
@@ -226,107 +263,154 @@ bool X11Display::CreateImage()
     attributes.colormap = XCreateColormap(mDisplay, RootWindow(mDisplay, mScreen), visual.visual, AllocNone);
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
-    attributes.event_mask
-        = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask;
+    // What stays in the window when it changes size stays where it was, as it does on the screen.
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
+        | KeyPressMask | KeyReleaseMask;
     mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, mScreen), 0, 0, unsigned(mWidth), unsigned(mHeight), 0, 24,
-        InputOutput, visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+        InputOutput, visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
     mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
-
-    // The window keeps the screen's size: it shows the screen pixel for pixel.
-    XSizeHints hints {};
-    hints.flags = PMinSize | PMaxSize;
-    hints.min_width = hints.max_width = mWidth;
-    hints.min_height = hints.max_height = mHeight;
-    XSetWMNormalHints(mDisplay, mWindow, &hints);
-    XStoreName(mDisplay, mWindow, "Quorvex");
+    NameWindow();
     Atom deleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(mDisplay, mWindow, &deleteWindow, 1);
     mDeleteWindowAtom = deleteWindow;
     // Held keys repeat as presses only, so a repeat can be told from a new stroke.
     XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
-
-    size_t count = size_t(mWidth) * size_t(mHeight);
-    mShown.assign(count, 0);
-    mPixels.assign(count, 0);
-    // The pixels are kept in this processor's byte order; Xlib swaps them when the server differs.
-    mImage = XCreateImage(mDisplay, visual.visual, 24, ZPixmap, 0, reinterpret_cast<char*>(mPixels.data()),
-        unsigned(mWidth), unsigned(mHeight), 32, mWidth * 4);
-    if (!mImage)
+    if (!CreateImage())
         return false;
-    mImage->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    // Everything differs from the start, so the first refresh draws the whole screen.
-    for (short v = 0; v < mHeight; ++v) {
-        const UInt32* screen = ScreenRow(v);
-        std::transform(screen, screen + mWidth, &mShown[size_t(v) * size_t(mWidth)], [](UInt32 w) { return ~w; });
-    }
+    // The window shows all of the screen from the start.
+    Rect screen = ScreenBounds();
+    NoteDrawn(ScreenBits(), screen);
     XMapWindow(mDisplay, mWindow);
     XFlush(mDisplay);
     return true;
 }
 
-void X11Display::Pump()
+// Tells the desktop which program the window belongs to: title, class, host, process and icon.
+void X11Display::NameWindow()
 {
-    while (XPending(mDisplay)) {
-        XEvent event;
-        XNextEvent(mDisplay, &event);
-        Handle(event);
+    char title[] = "Quorvex";
+    char instanceName[] = "quorvex";
+    XTextProperty name {};
+    char* names[] = { title };
+    XStringListToTextProperty(names, 1, &name);
+    XSizeHints size {};
+    size.flags = PMinSize;
+    size.min_width = size.min_height = kMinScreenSide;
+    XWMHints hints {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XClassHint classHint { instanceName, title };
+    // Also names the host (WM_CLIENT_MACHINE).
+    XSetWMProperties(mDisplay, mWindow, &name, &name, nullptr, 0, &size, &hints, &classHint);
+    XFree(name.value);
+
+    Atom utf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
+    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(title), int(std::strlen(title)));
+    long pid = long(getpid());
+    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&pid), 1);
+    std::vector<UInt32> icon = ApplicationIcon::Pixels();
+    if (!icon.empty()) {
+        // Xlib takes 32-bit items as longs.
+        std::vector<long> items { ApplicationIcon::kSide, ApplicationIcon::kSide };
+        items.insert(items.end(), icon.begin(), icon.end());
+        XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
     }
-    auto now = std::chrono::steady_clock::now();
-    if (now - mLastRefresh >= kRefreshInterval)
-        Refresh();
+}
+
+bool X11Display::CreateImage()
+{
+    mPixels.assign(size_t(mWidth) * size_t(mHeight), 0);
+    // The pixels are kept in this processor's byte order; Xlib swaps them when the server differs.
+    mImage = XCreateImage(mDisplay, static_cast<Visual*>(mVisual), 24, ZPixmap, 0,
+        reinterpret_cast<char*>(mPixels.data()), unsigned(mWidth), unsigned(mHeight), 32, mWidth * 4);
+    if (!mImage)
+        return false;
+    mImage->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return true;
+}
+
+void X11Display::DestroyImage()
+{
+    if (!mImage)
+        return;
+    mImage->data = nullptr; // the pixels belong to mPixels
+    XDestroyImage(mImage);
+    mImage = nullptr;
+}
+
+int X11Display::Pump()
+{
+    // Sending may make Xlib read events that arrive meanwhile: they are taken too before the loop waits.
+    do {
+        while (XPending(mDisplay)) {
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            Handle(event);
+        }
+        FollowWindowSize();
+        ShowChanges();
+        XFlush(mDisplay);
+    } while (XQLength(mDisplay) > 0);
+    return ConnectionNumber(mDisplay);
 }
 
 void X11Display::Refresh()
 {
-    mLastRefresh = std::chrono::steady_clock::now();
-    short band = 0;
-    short left = mWidth;
-    short right = 0;
-    for (short v = 0; v <= mHeight; ++v) {
-        short rowLeft;
-        short rowRight;
-        if (v < mHeight && TakeChangedRow(v, &rowLeft, &rowRight)) {
-            if (left > right)
-                band = v;
-            left = std::min(left, rowLeft);
-            right = std::max(right, rowRight);
-            continue;
-        }
-        if (left < right)
-            PutArea(band, left, v, right);
-        left = mWidth;
-        right = 0;
-    }
+    ShowChanges();
     XSync(mDisplay, False);
 }
 
-bool X11Display::TakeChangedRow(short v, short* left, short* right)
+void X11Display::FollowWindowSize()
 {
-    const UInt32* screen = ScreenRow(v);
-    UInt32* shown = &mShown[size_t(v) * size_t(mWidth)];
-    if (std::memcmp(screen, shown, size_t(mWidth) * 4) == 0)
-        return false;
-    short first = 0;
-    while (screen[first] == shown[first])
-        ++first;
-    short last = mWidth;
-    while (screen[last - 1] == shown[last - 1])
-        --last;
-    UInt32* pixels = &mPixels[size_t(v) * size_t(mWidth)];
-    for (short h = first; h < last; ++h) {
-        UInt32 word = screen[h];
-        shown[h] = word;
-        pixels[h]
-            = ((word >> 16 & 0xFF) << mRedShift) | ((word >> 8 & 0xFF) << mGreenShift) | ((word & 0xFF) << mBlueShift);
-    }
-    *left = first;
-    *right = last;
-    return true;
+    if (!mWindowResized)
+        return;
+    mWindowResized = false;
+    // Out of memory, the screen keeps its size and the window shows what fits of it.
+    ResizeScreen(short(std::clamp(mWindowWidth, int(kMinScreenSide), int(kMaxPixelMapSide))),
+        short(std::clamp(mWindowHeight, int(kMinScreenSide), int(kMaxPixelMapSide))));
 }
 
-void X11Display::PutArea(short top, short left, short bottom, short right)
+bool X11Display::MatchScreenSize()
 {
-    XPutImage(mDisplay, mWindow, mGC, mImage, left, top, left, top, unsigned(right - left), unsigned(bottom - top));
+    Point size = ScreenSize();
+    if (mImage && size.h == mWidth && size.v == mHeight)
+        return true;
+    DestroyImage();
+    mWidth = size.h;
+    mHeight = size.v;
+    return CreateImage();
+}
+
+void X11Display::ShowChanges()
+{
+    if (!MatchScreenSize())
+        return;
+    for (const Rect& area : TakeScreenChanges()) {
+        for (short v = area.top; v < area.bottom; ++v) {
+            const UInt32* screen = ScreenRow(v);
+            UInt32* pixels = &mPixels[size_t(v) * size_t(mWidth)];
+            for (short h = area.left; h < area.right; ++h) {
+                UInt32 word = screen[h];
+                pixels[h] = ((word >> 16 & 0xFF) << mRedShift) | ((word >> 8 & 0xFF) << mGreenShift)
+                    | ((word & 0xFF) << mBlueShift);
+            }
+        }
+        PutArea(area);
+    }
+}
+
+void X11Display::PutArea(const Rect& area)
+{
+    Rect r = { std::max<short>(area.top, 0), std::max<short>(area.left, 0), std::min(area.bottom, mHeight),
+        std::min(area.right, mWidth) };
+    if (r.left < r.right && r.top < r.bottom)
+        XPutImage(mDisplay, mWindow, mGC, mImage, r.left, r.top, r.left, r.top, unsigned(r.right - r.left),
+            unsigned(r.bottom - r.top));
 }
 
 void X11Display::Handle(const XEvent& event)
@@ -334,14 +418,17 @@ void X11Display::Handle(const XEvent& event)
     switch (event.type) {
     case Expose: {
         const XExposeEvent& area = event.xexpose;
-        short left = short(std::clamp(area.x, 0, int(mWidth)));
-        short top = short(std::clamp(area.y, 0, int(mHeight)));
-        short right = short(std::clamp(area.x + area.width, 0, int(mWidth)));
-        short bottom = short(std::clamp(area.y + area.height, 0, int(mHeight)));
-        if (left < right && top < bottom)
-            PutArea(top, left, bottom, right);
+        if (mImage)
+            PutArea(Rect { SInt16(std::clamp(area.y, 0, 32767)), SInt16(std::clamp(area.x, 0, 32767)),
+                SInt16(std::clamp(area.y + area.height, 0, 32767)),
+                SInt16(std::clamp(area.x + area.width, 0, 32767)) });
         break;
     }
+    case ConfigureNotify:
+        mWindowResized = mWindowResized || event.xconfigure.width != mWidth || event.xconfigure.height != mHeight;
+        mWindowWidth = event.xconfigure.width;
+        mWindowHeight = event.xconfigure.height;
+        break;
     case ButtonPress:
     case ButtonRelease:
         HandleButton(event, event.type == ButtonPress);

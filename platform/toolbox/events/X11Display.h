@@ -1,11 +1,13 @@
 #pragma once
 
-// The screen shown in one X11 window, for a person using the program on an X desktop. The window is
-// redrawn where the screen changed, and its mouse and keys are posted as events (EventDriver.h) at the
-// matching global points. Modifier keys: Shift is shift, Caps Lock is caps lock, Control is command
-// (so Control-Q quits and Control-C copies, as Linux users expect), Alt (Mod1) is option and Super
-// (Mod4) is control. The right mouse button is a control-click (a contextual-menu click); the wheel is
-// ignored. Closing the window asks the program to quit with a 'quit' Apple event.
+// The screen shown in one X11 window, for a person using the program on an X desktop. The screen takes the
+// window's size: at first the program's usual size within the desktop's work area, then whatever size the
+// window is given. Only the areas drawn since they were last shown are sent to the server. The window's
+// mouse and keys are posted as events (EventDriver.h) at the matching global points. Modifier keys: Shift is shift,
+// Caps Lock is caps lock, Control is command (so Control-Q quits and Control-C copies, as Linux users expect), Alt
+// (Mod1) is option and Super (Mod4) is control. The right mouse button is a control-click (a contextual-menu click);
+// the wheel is ignored. Closing the window asks the program to quit with a 'quit' Apple event. The window names its
+// program to the desktop (class "quorvex" / "Quorvex", process id, host, title and icon).
 //
 // The event loop opens the window by itself on its first pass when DISPLAY names an X server; without
 // DISPLAY, or when the server cannot be reached (logged once), the program runs headless. Everything
@@ -13,7 +15,6 @@
 
 #include "toolbox/base/MacTypes.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -37,10 +38,10 @@ public:
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
 
-    // Posts the X events waiting and, at most once a tick, redraws what changed on the screen.
-    void Pump();
-    // Redraws every part of the window whose screen pixels changed since they were last shown, and waits
-    // until the server has drawn them.
+    // Posts the X events waiting, follows a new window size and sends what changed on the screen. Answers
+    // the descriptor on which the server's next events arrive.
+    int Pump();
+    // Sends every area of the screen drawn since it was last shown, and waits until the server has drawn it.
     void Refresh();
     // The X window's id (for tools that capture it).
     unsigned long WindowID() const { return mWindow; }
@@ -48,32 +49,42 @@ public:
 private:
     X11Display(_XDisplay* display, int screen);
 
+    bool CreateWindow();
+    void NameWindow();
     bool CreateImage();
+    void DestroyImage();
     void Handle(const _XEvent& event);
     void HandleButton(const _XEvent& event, bool press);
     void HandleKey(const _XEvent& event, bool press);
     void HandleClientMessage(const _XEvent& event);
-    // Copies the changed pixels of row v into the image: their columns [left, right), or false for none.
-    bool TakeChangedRow(short v, short* left, short* right);
-    void PutArea(short top, short left, short bottom, short right);
+    // Gives the screen the window's size when the window changed size.
+    void FollowWindowSize();
+    // Gives the image the screen's size; false when it could not be made.
+    bool MatchScreenSize();
+    // Converts the changed screen areas into the image and sends them.
+    void ShowChanges();
+    void PutArea(const Rect& area);
 
     _XDisplay* mDisplay;
     int mScreen;
     unsigned long mWindow = 0;
     _XGC* mGC = nullptr;
     _XImage* mImage = nullptr;
+    void* mVisual = nullptr;
     unsigned long mDeleteWindowAtom = 0;
     short mWidth;
     short mHeight;
+    // The window's size as the server last told it, and whether the screen has yet to follow it.
+    int mWindowWidth = 0;
+    int mWindowHeight = 0;
+    bool mWindowResized = false;
     int mRedShift = 16;
     int mGreenShift = 8;
     int mBlueShift = 0;
-    // What the window shows: the screen's 0x00RRGGBB words, and the same pixels in the visual's layout.
-    std::vector<UInt32> mShown;
+    // What the window shows, in the visual's layout.
     std::vector<UInt32> mPixels;
     bool mButtonDown = false;
     std::vector<bool> mKeysDown;
-    std::chrono::steady_clock::time_point mLastRefresh {};
 };
 
 } // namespace toolbox

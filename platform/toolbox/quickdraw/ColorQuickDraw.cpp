@@ -2,6 +2,7 @@
 
 #include "toolbox/quickdraw/ColorMatcher.h"
 #include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/quickdraw/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,7 @@ void SetCPixel(short h, short v, const RGBColor* cPix)
     if (!PtInRgn(pt, port->clipRgn) || !PtInRgn(pt, port->visRgn))
         return;
     pixels.Set(h, v, PortPixelOf(port, *cPix) & pixels.PixelMask());
+    toolbox::NoteDrawn(GetPortBitMapForCopyBits(port), Rect { v, h, SInt16(v + 1), SInt16(h + 1) });
 }
 
 Boolean GetGray(GDHandle device, const RGBColor* backGround, RGBColor* foreGround)

@@ -3,6 +3,8 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 // Graphics devices: the main device (direct colour, the screen) and the devices of off-screen worlds.
@@ -10,6 +12,13 @@
 namespace {
 
 GDHandle gCurrentDevice = nullptr;
+
+// The screen's pixels, empty until the main device is made.
+std::vector<UInt32>& ScreenPixels()
+{
+    static std::vector<UInt32> pixels;
+    return pixels;
+}
 
 GDHandle NewDeviceRecord(PixMapHandle pm)
 {
@@ -29,7 +38,8 @@ GDHandle NewDeviceRecord(PixMapHandle pm)
 GDHandle MakeMainDevice()
 {
     Point size = toolbox::ScreenSize();
-    static std::vector<UInt32> pixels(size_t(size.h) * size_t(size.v), 0x00FFFFFF);
+    std::vector<UInt32>& pixels = ScreenPixels();
+    pixels.assign(size_t(size.h) * size_t(size.v), 0x00FFFFFF);
     Rect bounds = { 0, 0, size.v, size.h };
     PixMapHandle pm = toolbox::MakePixMap(
         32, bounds, toolbox::PaddedRowBytes(size.h, 32), reinterpret_cast<Ptr>(pixels.data()), nullptr);
@@ -123,6 +133,41 @@ void DelSearch(ColorSearchUPP searchProc)
 }
 
 namespace toolbox {
+
+bool IsScreenMemory(const void* base)
+{
+    return base && base == ScreenPixels().data();
+}
+
+bool ResizeMainDevice(Point size)
+{
+    GDHandle device = GetMainDevice();
+    if (!device)
+        return false;
+    PixMap& map = **(**device).gdPMap;
+    Rect oldBounds = map.bounds;
+    long oldRowWords = (map.rowBytes & 0x7FFF) / 4;
+    std::vector<UInt32> pixels;
+    try {
+        pixels.assign(size_t(size.h) * size_t(size.v), 0x00FFFFFF);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // What stays on the screen keeps its pixels.
+    const UInt32* old = ScreenPixels().data();
+    size_t keptWidth = size_t(std::min<int>(size.h, oldBounds.right - oldBounds.left));
+    int keptRows = std::min<int>(size.v, oldBounds.bottom - oldBounds.top);
+    for (int v = 0; v < keptRows; ++v)
+        std::copy_n(old + long(v) * oldRowWords, keptWidth, pixels.data() + long(v) * size.h);
+    Ptr oldBase = map.baseAddr;
+    ScreenPixels().swap(pixels);
+    map.baseAddr = reinterpret_cast<Ptr>(ScreenPixels().data());
+    map.rowBytes = SInt16(0x8000 | PaddedRowBytes(size.h, 32));
+    map.bounds = Rect { 0, 0, size.v, size.h };
+    (**device).gdRect = map.bounds;
+    MoveScreenPorts(oldBase, oldBounds, map);
+    return true;
+}
 
 GDHandle NewDeviceForPixMap(PixMapHandle pm)
 {

@@ -5,6 +5,7 @@
 #include "toolbox/quickdraw/PixelConverter.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionScanner.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/quickdraw/TransferMode.h"
 
 #include <algorithm>
@@ -388,6 +389,7 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     PixelAccess source(actual.src);
     CopyJob job(actual, source, dst, request.mask ? &mask : nullptr, area);
     ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { job.Band(top, bottom, row); });
+    NoteDrawn(request.dst, (**rgn).rgnBBox);
     DisposeRgn(rgn);
     return noErr;
 }
@@ -405,6 +407,7 @@ OSErr PixelCopier::Fill(const BitMap* dstBits, RgnHandle fillRgn, UInt32 value, 
         values.assign(size_t(right - left), value & dst.PixelMask());
         dst.WriteSpan(left, y, right - left, values.data());
     });
+    NoteDrawn(dstBits, (**rgn).rgnBBox);
     DisposeRgn(rgn);
     return noErr;
 }

@@ -3,6 +3,7 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include <cstring>
+#include <vector>
 
 // Graphics ports: the current port, bounds, origin, clip and visible regions, bottlenecks.
 
@@ -27,6 +28,13 @@ void SetDefaults(GrafPort& port)
     port.rgbOpColor = kBlack;
     port.rgbHiliteColor = kDefaultHilite;
     port.txMode = srcOr;
+}
+
+// The ports drawing straight into the screen's pixels (made by CreateNewPort).
+std::vector<GrafPtr>& ScreenPorts()
+{
+    static std::vector<GrafPtr> ports;
+    return ports;
 }
 
 GrafPtr ScreenPort()
@@ -79,6 +87,7 @@ void FreePort(GrafPtr port)
         return;
     if (gCurrentPort == port)
         gCurrentPort = nullptr;
+    std::erase(ScreenPorts(), port);
     DisposeRgn(port->visRgn);
     DisposeRgn(port->clipRgn);
     DisposePixMap(port->portPixMap);
@@ -88,6 +97,28 @@ void FreePort(GrafPtr port)
 GrafPtr CurrentPort()
 {
     return gCurrentPort ? gCurrentPort : ScreenPort();
+}
+
+void MoveScreenPorts(Ptr oldBase, const Rect& oldBounds, const PixMap& screen)
+{
+    const Rect& bounds = screen.bounds;
+    for (GrafPtr port : ScreenPorts()) {
+        PixMap& map = **port->portPixMap;
+        if (map.baseAddr != oldBase)
+            continue;
+        map.baseAddr = screen.baseAddr;
+        map.rowBytes = screen.rowBytes;
+        map.bounds.right = SInt16(map.bounds.left + bounds.right);
+        map.bounds.bottom = SInt16(map.bounds.top + bounds.bottom);
+        if (!EqualRect(&port->portRect, &oldBounds))
+            continue;
+        // A port over the whole screen keeps showing all of it.
+        Rect visBounds;
+        GetRegionBounds(port->visRgn, &visBounds);
+        if (EqualRect(&visBounds, &oldBounds) && IsRegionRectangular(port->visRgn))
+            RectRgn(port->visRgn, &bounds);
+        port->portRect = bounds;
+    }
 }
 
 void UpdatePortPixelColors(GrafPtr port)
@@ -125,6 +156,8 @@ CGrafPtr CreateNewPort()
     GrafPtr port = pm ? toolbox::NewPortOver(pm) : nullptr;
     if (!port)
         DisposePixMap(pm);
+    else
+        ScreenPorts().push_back(port);
     return port;
 }
 

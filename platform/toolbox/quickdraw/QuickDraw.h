@@ -393,6 +393,14 @@ bool IsValidColorTable(CTabHandle table);
 PixMapHandle MakePixMap(int depth, const Rect& bounds, long rowBytes, Ptr base, CTabHandle table);
 // The row bytes QuickDraw gives a world of that width and depth: a multiple of 4.
 long PaddedRowBytes(int width, int depth);
+// True when base is the first pixel of the screen (the main device's pixels).
+bool IsScreenMemory(const void* base);
+// Gives the main device pixels of a new size, keeping those that stay on it, and moves the ports over the
+// screen along (MoveScreenPorts). False, with nothing changed, when out of memory.
+bool ResizeMainDevice(Point size);
+// Points the ports that drew into the screen's old pixels at the new ones: same offset, the new size; a
+// port that covered the whole screen (port rectangle and visible region) covers all of the new one.
+void MoveScreenPorts(Ptr oldBase, const Rect& oldBounds, const PixMap& screen);
 // A device showing pm (which the device does not own).
 GDHandle NewDeviceForPixMap(PixMapHandle pm);
 void DisposeDevice(GDHandle device);

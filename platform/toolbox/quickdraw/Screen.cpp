@@ -1,10 +1,12 @@
 #include "toolbox/quickdraw/Screen.h"
 
 #include "toolbox/quickdraw/PixelCopier.h"
+#include "toolbox/quickdraw/ScreenChanges.h"
 #include "toolbox/storage/FileReplacement.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -18,6 +20,27 @@ Point gScreenSize = { kMainDeviceHeight, kMainDeviceWidth };
 bool gSizeFixed = false;
 bool gPainted = false;
 UInt32 gDesktopPixel = 0x005A6E8C;
+
+toolbox::ScreenResizeFollower gResizeFollower = nullptr;
+
+toolbox::ScreenChanges& Changes()
+{
+    static toolbox::ScreenChanges changes;
+    return changes;
+}
+
+bool IsAcceptableSize(short width, short height)
+{
+    return width >= toolbox::kMinScreenSide && height >= toolbox::kMinScreenSide && width <= kMaxPixelMapSide
+        && height <= kMaxPixelMapSide;
+}
+
+Rect DeskRect()
+{
+    Rect desk = toolbox::ScreenBounds();
+    desk.top = toolbox::kMenuBarHeight;
+    return desk;
+}
 
 constexpr UInt32 kWhitePixel = 0x00FFFFFF;
 constexpr UInt32 kBlackPixel = 0x00000000;
@@ -117,8 +140,7 @@ RgnHandle GetGrayRgn()
 {
     static RgnHandle gray = [] {
         RgnHandle rgn = NewRgn();
-        Rect desk = toolbox::ScreenBounds();
-        desk.top = toolbox::kMenuBarHeight;
+        Rect desk = DeskRect();
         RectRgn(rgn, &desk);
         return rgn;
     }();
@@ -139,8 +161,7 @@ namespace toolbox {
 
 bool SetScreenSize(short width, short height)
 {
-    if (gSizeFixed || width < kMinScreenSide || height < kMinScreenSide || width > kMaxPixelMapSide
-        || height > kMaxPixelMapSide)
+    if (gSizeFixed || !IsAcceptableSize(width, height))
         return false;
     gScreenSize = { height, width };
     return true;
@@ -156,6 +177,60 @@ Rect ScreenBounds()
 {
     Point size = ScreenSize();
     return Rect { 0, 0, size.v, size.h };
+}
+
+bool ResizeScreen(short width, short height)
+{
+    Rect oldBounds = ScreenBounds();
+    if (!IsAcceptableSize(width, height))
+        return false;
+    if (width == oldBounds.right && height == oldBounds.bottom)
+        return true;
+    if (!ResizeMainDevice(Point { height, width }))
+        return false;
+    gScreenSize = { height, width };
+    Rect desk = DeskRect();
+    RectRgn(GetGrayRgn(), &desk);
+    // Changes noted before may lie off the smaller screen: all of it counts as changed now.
+    Changes().Take();
+    Changes().Add(ScreenBounds());
+    if (gPainted) {
+        // What the screen gained shows the desktop until a window is drawn there.
+        RgnHandle gained = NewRgn();
+        RgnHandle old = NewRgn();
+        RectRgn(old, &oldBounds);
+        DiffRgn(GetGrayRgn(), old, gained);
+        FillScreen(gained, gDesktopPixel);
+        DisposeRgn(old);
+        DisposeRgn(gained);
+        PaintMenuBarStrip();
+    }
+    if (gResizeFollower)
+        gResizeFollower(oldBounds);
+    return true;
+}
+
+void SetScreenResizeFollower(ScreenResizeFollower follower)
+{
+    gResizeFollower = follower;
+}
+
+void NoteDrawn(const BitMap* dst, const Rect& area)
+{
+    if (!dst || !IsScreenMemory(dst->baseAddr))
+        return;
+    const Rect& bounds = dst->bounds;
+    Rect screen = ScreenBounds();
+    Rect global = { SInt16(std::clamp(area.top - bounds.top, 0, int(screen.bottom))),
+        SInt16(std::clamp(area.left - bounds.left, 0, int(screen.right))),
+        SInt16(std::clamp(area.bottom - bounds.top, 0, int(screen.bottom))),
+        SInt16(std::clamp(area.right - bounds.left, 0, int(screen.right))) };
+    Changes().Add(global);
+}
+
+std::vector<Rect> TakeScreenChanges()
+{
+    return Changes().Take();
 }
 
 const BitMap* ScreenBits()

@@ -1,11 +1,14 @@
 #pragma once
 
 // The screen: the main device's pixels (32 bits, kMainDeviceWidth x kMainDeviceHeight unless
-// toolbox::SetScreenSize chose another size before first use), the menu bar strip along its top and the
-// desktop ("gray") region below it. Windows and the menu bar draw into these pixels; the desktop shows
-// wherever no window covers it.
+// toolbox::SetScreenSize chose another size before first use, or toolbox::ResizeScreen changed it), the menu
+// bar strip along its top and the desktop ("gray") region below it. Windows and the menu bar draw into these
+// pixels; the desktop shows wherever no window covers it. Every drawing into the pixels notes the area it
+// touched, so that a window showing the screen redraws only what changed.
 
 #include "toolbox/quickdraw/QuickDraw.h"
+
+#include <vector>
 
 short GetMBarHeight();
 // The desktop: the screen without the menu bar. The region belongs to the system: do not dispose of it.
@@ -22,9 +25,22 @@ constexpr short kMinScreenSide = 320;
 // Chooses the screen's size; only before the main device exists (false afterwards, and for sides under
 // kMinScreenSide or over kMaxPixelMapSide).
 bool SetScreenSize(short width, short height);
-// The screen's size, fixed from the first call on.
+// The screen's size, fixed from the first call on except by ResizeScreen.
 Point ScreenSize();
 Rect ScreenBounds();
+
+// Gives the screen a new size (within the sides SetScreenSize accepts): the main device, its pixels (those
+// that stay on the screen are kept), the ports over it, the desktop region and the menu bar strip follow,
+// then the follower set below (the Window Manager: windows are brought back onto the screen). False, with
+// nothing changed, for a size out of range or when out of memory.
+bool ResizeScreen(short width, short height);
+typedef void (*ScreenResizeFollower)(const Rect& oldBounds);
+void SetScreenResizeFollower(ScreenResizeFollower follower);
+
+// Notes that area of dst (in dst's coordinates) was drawn; nothing unless dst's pixels are the screen's.
+void NoteDrawn(const BitMap* dst, const Rect& area);
+// The screen's areas drawn since the last call (global, none overlapping), forgotten from now on.
+std::vector<Rect> TakeScreenChanges();
 
 // The screen's pixels as a BitMap (a pixel map in global coordinates).
 const BitMap* ScreenBits();

@@ -4,6 +4,7 @@
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionScanner.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/quickdraw/TransferMode.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -213,6 +214,7 @@ OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
     if (err == noErr && !EmptyRgn(area)) {
         SpanPainter painter(port, dst, verb);
         ForEachRegionSpan(area, [&](int y, int left, int right) { painter.Span(y, left, right); });
+        NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), (**area).rgnBBox);
     }
     DisposeRgn(area);
     return err;

@@ -1,5 +1,5 @@
-#include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Windows.h"
+#include "toolbox/ui/Controls.h"
 
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/WindowEventSource.h"
@@ -8,6 +8,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Drag.h"
+#include "toolbox/ui/Menus.h"
 #include "toolbox/ui/WindowFrame.h"
 #include "toolbox/ui/WindowGeometry.h"
 #include "toolbox/ui/WindowStack.h"
@@ -1040,6 +1041,44 @@ void DisposeAllWindows()
 
 namespace {
 
-const bool kWindowEventsRegistered = (toolbox::SetWindowEventSource({ toolbox::NextActivateEvent, toolbox::NextUpdateEvent }), true);
+// The shift, along one axis, that brings [low, high) inside [deskLow, deskHigh): its start first when it
+// does not fit.
+int ShiftInside(int low, int high, int deskLow, int deskHigh)
+{
+    int shift = high > deskHigh ? deskHigh - high : 0;
+    return low + shift < deskLow ? deskLow - low : shift;
+}
+
+// A window whose title bar (or, without one, its frame) is no longer all on the desktop moves by the least
+// that puts the whole window there, its top-left corner first when it is larger than the desktop.
+void BringOntoDesk(WindowRef window, const Rect& desk)
+{
+    Rect structure = WindowFrame::Structure(*window);
+    Rect handle = WindowFrame::TitleBar(*window);
+    if (toolbox::RectIsEmpty(handle))
+        handle = structure;
+    if (handle.left >= desk.left && handle.right <= desk.right && handle.top >= desk.top
+        && handle.bottom <= desk.bottom)
+        return;
+    int dh = ShiftInside(structure.left, structure.right, desk.left, desk.right);
+    int dv = ShiftInside(structure.top, structure.bottom, desk.top, desk.bottom);
+    MoveWindow(window, SInt16(window->content.left + dh), SInt16(window->content.top + dv), false);
+}
+
+// After the screen changed size: windows that fell off it come back, what it gained is drawn, and the menu
+// bar spans its new width.
+void FollowScreenResize(const Rect&)
+{
+    Rect desk = DeskBounds();
+    std::vector<WindowRef> windows = Stack().Windows();
+    for (WindowRef window : windows)
+        BringOntoDesk(window, desk);
+    Stack().Refresh();
+    DrawMenuBar();
+}
+
+const bool kWindowEventsRegistered
+    = (toolbox::SetWindowEventSource({ toolbox::NextActivateEvent, toolbox::NextUpdateEvent }),
+        toolbox::SetScreenResizeFollower(FollowScreenResize), true);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 
 #include "support/ExternalTools.h"
@@ -142,6 +143,18 @@ protected:
         toolbox::X11Display::Close();
         toolbox::ResetEvents();
         toolbox::ResetAppleEventManager();
+    }
+
+    // Pumps until the screen has the size asked, or a while has passed.
+    void PumpUntilScreen(short width, short height)
+    {
+        for (int i = 0; i < 500; ++i) {
+            toolbox::X11Display::Current()->Pump();
+            Point size = toolbox::ScreenSize();
+            if (size.h == width && size.v == height)
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
     }
 
     // Lets the window be mapped and exposed (a loaded machine can take a while), then shows the screen as it is now.
@@ -285,6 +298,67 @@ TEST_F(X11DisplayTest, ClosingTheWindowAsksToQuit)
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->message, UInt32(kCoreEventClass));
     EXPECT_EQ(UInt32(UInt16(arrived->where.v)) << 16 | UInt16(arrived->where.h), UInt32(kAEQuitApplication));
+}
+
+TEST_F(X11DisplayTest, ScreenFollowsTheWindowSize)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("x11-resize");
+    Point original = toolbox::ScreenSize();
+    // A window near the right edge: it must come back when the screen narrows.
+    Rect bounds = { 300, 1000, 500, 1250 };
+    const unsigned char title[] = { 3, 'F', 'a', 'r' };
+    WindowRef window = NewCWindow(nullptr, &bounds, title, true, documentProc, WindowRef(-1), false, 0);
+    ASSERT_NE(window, nullptr);
+    toolbox::ScreenPixel(0, 0);
+
+    XResizeWindow(mClient, mWindow, 900, 640);
+    XFlush(mClient);
+    PumpUntilScreen(900, 640);
+    ASSERT_EQ(toolbox::ScreenSize().h, 900);
+    ASSERT_EQ(toolbox::ScreenSize().v, 640);
+    Rect device = (**GetMainDevice()).gdRect;
+    EXPECT_EQ(device.right, 900);
+    EXPECT_EQ(device.bottom, 640);
+    Rect gray;
+    GetRegionBounds(GetGrayRgn(), &gray);
+    EXPECT_EQ(gray.right, 900);
+    EXPECT_EQ(gray.bottom, 640);
+    EXPECT_EQ(gray.top, GetMBarHeight());
+    // The menu bar spans the new width: white with its black line under it.
+    EXPECT_EQ(toolbox::ScreenPixel(899, 0), 0x00FFFFFFu);
+    EXPECT_EQ(toolbox::ScreenPixel(899, GetMBarHeight() - 1), 0u);
+    // The window is back on the screen, its title bar whole, its size kept.
+    Rect structure;
+    ASSERT_EQ(GetWindowBounds(window, kWindowStructureRgn, &structure), noErr);
+    EXPECT_LE(structure.right, 900);
+    EXPECT_GE(structure.left, 0);
+    EXPECT_GE(structure.top, GetMBarHeight());
+    Rect content;
+    ASSERT_EQ(GetWindowBounds(window, kWindowContentRgn, &content), noErr);
+    EXPECT_EQ(content.right - content.left, 250);
+    EXPECT_EQ(content.top, 300);
+    // And the window shows the screen as it now is.
+    EXPECT_EQ(CapturedDifference(folder), "0");
+
+    XResizeWindow(mClient, mWindow, unsigned(original.h), unsigned(original.v));
+    XFlush(mClient);
+    PumpUntilScreen(original.h, original.v);
+    EXPECT_EQ(toolbox::ScreenSize().h, original.h);
+    EXPECT_EQ(CapturedDifference(folder), "0");
+    DisposeWindow(window);
+}
+
+TEST_F(X11DisplayTest, WindowNamesItsProgramToTheDesktop)
+{
+    if (!quorvex_test::HaveTool("xprop"))
+        GTEST_SKIP() << "xprop is not installed (Debian package x11-utils)";
+    std::string properties = quorvex_test::CommandOutput("xprop -display " + sServer->Name() + " -id "
+        + std::to_string(mWindow) + " WM_CLASS _NET_WM_PID WM_CLIENT_MACHINE WM_NAME _NET_WM_ICON 2>&1");
+    EXPECT_NE(properties.find("WM_CLASS(STRING) = \"quorvex\", \"Quorvex\""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("_NET_WM_PID(CARDINAL) = " + std::to_string(getpid())), std::string::npos) << properties;
+    EXPECT_NE(properties.find("WM_CLIENT_MACHINE(STRING) = \""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("WM_NAME(STRING) = \"Quorvex\""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("Icon (32 x 32)"), std::string::npos) << properties;
 }
 
 } // namespace
