@@ -449,6 +449,7 @@ OSErr PixelCopier::Blend(
         }
         dst.WriteSpan(left, y, right - left, pixels.data());
     });
+    NoteDrawn(dstBits, (**rgn).rgnBBox);
     DisposeRgn(rgn);
     return noErr;
 }
