@@ -25,9 +25,22 @@ def maximum(images):
     return lambda: image.max()
 
 
+def popular(images):
+    # Counts 32-bit pixels in 15-bit buckets (five bits of each component) and ranks the 254 commonest.
+    image = images[0]
+
+    def run():
+        buckets = ((image >> 9) & 0x7C00) | ((image >> 6) & 0x03E0) | ((image >> 3) & 0x001F)
+        counts = np.bincount(buckets.ravel(), minlength=0x8000)
+        return np.argsort(-counts, kind="stable")[:254]
+
+    return run
+
+
 OPERATIONS = {
     "invert32": invert32,
     "max": maximum,
+    "popular": popular,
 }
 
 

@@ -16,7 +16,6 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -160,25 +159,67 @@ RGBColor ColourOfBucket(UInt16 bucket)
     return { expand((bucket >> 10) & 31), expand((bucket >> 5) & 31), expand(bucket & 31) };
 }
 
-// The most frequent colours of the image, black and white left out, most frequent first (the popular method).
-// The pixel map is read as it is, whatever its depth.
+// The bucket of a direct pixel: the top five bits of each component.
+UInt16 BucketOfDirect(int depth, UInt32 pixel)
+{
+    if (depth == 16)
+        return UInt16(pixel & 0x7FFF);
+    return UInt16(((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x03E0) | ((pixel >> 3) & 0x001F));
+}
+
+// How many pixels of the map fall in each 15-bit colour bucket, rows read as they lie in memory.
+std::vector<long> CountBuckets(const toolbox::PixelAccess& pixels)
+{
+    const Rect& bounds = pixels.Bounds();
+    const int width = bounds.right - bounds.left;
+    std::vector<long> buckets(0x8000, 0);
+    if (pixels.IsDirect()) {
+        for (int y = bounds.top; y < bounds.bottom; ++y) {
+            const UInt8* row = pixels.RowAddress(y);
+            if (pixels.Depth() == 32) {
+                for (int x = 0; x < width; ++x)
+                    ++buckets[BucketOfDirect(32, reinterpret_cast<const UInt32*>(row)[x])];
+            } else {
+                for (int x = 0; x < width; ++x)
+                    ++buckets[BucketOfDirect(16, reinterpret_cast<const UInt16*>(row)[x])];
+            }
+        }
+        return buckets;
+    }
+    // Indexed maps count their indices first, then each index adds to its colour's bucket.
+    std::vector<long> indices(size_t(pixels.PixelMask()) + 1, 0);
+    std::vector<UInt32> values(static_cast<size_t>(width));
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        pixels.ReadSpan(bounds.left, y, width, values.data());
+        for (UInt32 value : values)
+            ++indices[value];
+    }
+    for (size_t index = 0; index < indices.size(); ++index) {
+        if (indices[index])
+            buckets[BucketOf(pixels.ColorOf(UInt32(index)))] += indices[index];
+    }
+    return buckets;
+}
+
+// The most frequent colours of the image, black and white left out, most frequent first and equal counts in
+// bucket order (the popular method). The pixel map is read as it is, whatever its depth.
 std::vector<RGBColor> PickPopularColours(const CGWorld* image, size_t wanted)
 {
     toolbox::PixelAccess pixels(image->GetPortBits());
     if (!pixels.IsValid())
         Failure(paramErr, 0);
-    const Rect& bounds = pixels.Bounds();
-    std::map<UInt16, long> counts;
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        for (int x = bounds.left; x < bounds.right; ++x)
-            ++counts[BucketOf(pixels.ColorOf(pixels.Get(x, y)))];
+    std::vector<long> buckets = CountBuckets(pixels);
+    std::vector<std::pair<UInt16, long>> ranked;
+    for (UInt16 bucket = 1; bucket < 0x7FFF; ++bucket) {
+        if (buckets[bucket])
+            ranked.emplace_back(bucket, buckets[bucket]);
     }
-    counts.erase(0);
-    counts.erase(0x7FFF);
-    std::vector<std::pair<UInt16, long>> ranked(counts.begin(), counts.end());
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const size_t kept = std::min(wanted, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + long(kept), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second > b.second || (a.second == b.second && a.first < b.first);
+    });
     std::vector<RGBColor> colours;
-    for (size_t n = 0; n < ranked.size() && n < wanted; ++n)
+    for (size_t n = 0; n < kept; ++n)
         colours.push_back(ColourOfBucket(ranked[n].first));
     return colours;
 }

@@ -349,6 +349,30 @@ TEST(LayerColourTables, OptimumTablesPickTheCommonestColoursBetweenWhiteAndBlack
     }
 }
 
+TEST(LayerColourTables, OptimumTablesOfIndexedLayersCountTheColoursOfTheirIndices)
+{
+    Document doc;
+    CLayer* grey = doc.Add(new CLayer(doc.Manager(), kImageLayer, 8));
+    RGBColor common, rare;
+    {
+        CGWLocker locker(grey->GetImage(), true);
+        toolbox::PixelAccess pixels(grey->GetImage()->GetPortBits());
+        for (short y = 0; y < 6; ++y) {
+            for (short x = 0; x < 8; ++x)
+                pixels.Set(x, y, x < 2 ? 0x40 : 0xA0);
+        }
+        common = pixels.ColorOf(0xA0);
+        rare = pixels.ColorOf(0x40);
+    }
+    CTabHandle table = grey->GetOptimumCTable(4);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ((**table).ctSize, 15);
+    EXPECT_EQ((**table).ctTable[1].rgb.green >> 11, common.green >> 11);
+    EXPECT_EQ((**table).ctTable[2].rgb.green >> 11, rare.green >> 11);
+    EXPECT_EQ((**table).ctTable[3].rgb.green, 0);
+    DisposeCTable(table);
+}
+
 // Takes the undo tasks that reach the top of the chain of command.
 class TaskKeeper : public CBureaucrat {
 public:

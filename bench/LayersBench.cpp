@@ -1,0 +1,88 @@
+// Speed of the layer operations of a 2048 by 2048 document against numpy doing the same to the same pixels
+// (the "ratio" counter: our time over numpy's). Picking the optimum colour table of a 32-bit layer should
+// stay within 3.
+
+#include "NumpyReference.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CTimeStamp.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 2048;
+
+// A document of kSide by kSide with 32-bit layers of noise, and the pixels of each layer row after row.
+struct NoiseDocument {
+    std::unique_ptr<CBenchMainDocument> document;
+    std::vector<CLayer*> layers;
+    std::vector<std::vector<UInt32>> pixels;
+
+    NoiseDocument(int count, unsigned seed)
+    {
+        CTimeStamp::InitTimeStamps();
+        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
+        std::mt19937 random(seed);
+        for (int n = 0; n < count; ++n) {
+            auto* layer = new CLayer(document->GetLayerManager(), kImageLayer, 32);
+            document->GetLayerManager()->AddLayer(layer);
+            layers.push_back(layer);
+            pixels.emplace_back(size_t(kSide) * kSide);
+            // Few enough colours that the popular ones stand out, as in a stained sample.
+            for (UInt32& pixel : pixels.back())
+                pixel = UInt32(random()) & 0x00F0F0F0;
+            Fill(layer->GetImage(), pixels.back());
+        }
+    }
+    static void Fill(CGWorld* image, const std::vector<UInt32>& values)
+    {
+        CGWLocker locker(*image, true);
+        auto base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+        for (long row = 0; row < kSide; ++row)
+            std::copy_n(
+                values.data() + row * kSide, kSide, reinterpret_cast<UInt32*>(base + row * image->GetRowBytes()));
+    }
+    std::vector<PixelPlane> Planes() const
+    {
+        std::vector<PixelPlane> planes;
+        for (const auto& plane : pixels)
+            planes.push_back({ plane.data(), plane.size() * 4 });
+        return planes;
+    }
+};
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_GetOptimumCTable(benchmark::State& state)
+{
+    NoiseDocument noise(1, 7);
+    double ours = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        CTabHandle table = noise.layers[0]->GetOptimumCTable(8);
+        ours += Seconds(std::chrono::steady_clock::now() - start);
+        if (!table) {
+            state.SkipWithError("no colour table");
+            return;
+        }
+        DisposeCTable(table);
+    }
+    ReportRatio(state, ours, ReferenceSeconds("popular", noise.Planes(), "uint32", kSide, kSide));
+}
+BENCHMARK(BM_GetOptimumCTable)->Unit(benchmark::kMillisecond);
+
+} // namespace
