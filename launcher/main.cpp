@@ -5,7 +5,7 @@
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/appleevents/AppleEvents.h"
-#include "toolbox/events/EventLoopTimers.h"
+#include "toolbox/events/Signals.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,40 +14,11 @@
 
 namespace {
 
-constexpr EventTimerInterval kSignalCheckInterval = 0.1;
-
-constexpr int kQuitSignals[] = { SIGTERM, SIGINT, SIGHUP };
-
-volatile std::sig_atomic_t gQuitSignalled = 0;
-
-void NoteQuitSignal(int)
-{
-    gQuitSignalled = 1;
-}
-
 // A terminating signal (or the hang-up of the terminal it was started from) asks the program to quit as a script
 // would: with a 'quit' Apple event, so that open documents are handled as on any other quit.
-void PostQuitWhenSignalled(EventLoopTimerRef, void*)
+void PostQuit(int)
 {
-    if (!gQuitSignalled)
-        return;
-    gQuitSignalled = 0;
     toolbox::PostQuitAppleEventToSelf();
-}
-
-// Whoever started the program may have blocked the signals until it can take them: they are taken from here on.
-void WatchQuitSignals()
-{
-    for (int quitSignal : kQuitSignals)
-        std::signal(quitSignal, NoteQuitSignal);
-    static EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(GetMainEventLoop(), kSignalCheckInterval, kSignalCheckInterval,
-        NewEventLoopTimerUPP(PostQuitWhenSignalled), nullptr, &timer);
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int quitSignal : kQuitSignals)
-        sigaddset(&signals, quitSignal);
-    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 // The resources of the framework, then the program's own on top of them.
@@ -65,7 +36,7 @@ void OpenResourceMaps()
 int main(int argc, char** argv)
 {
     OpenResourceMaps();
-    WatchQuitSignals();
+    toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, PostQuit);
     // The application object lives as long as the process.
     CDoranthApp* application = new CDoranthApp;
     gApplication = application;

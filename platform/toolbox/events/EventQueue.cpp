@@ -3,7 +3,6 @@
 #include "toolbox/base/Clock.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,6 +16,11 @@ EventMask MaskOfKind(EventKind kind)
     if (kind >= 16 || kind == 9 || kind == 10)
         return 0;
     return EventMask(1u << kind);
+}
+
+EventQueue::EventQueue()
+    : mWakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
 }
 
 EventQueue& EventQueue::Shared()
@@ -33,10 +37,20 @@ void EventQueue::Post(const EventRecord& record)
             mRecords.pop_front();
         mRecords.push_back(record);
         ++mPostCount;
-        if (mDescriptorWaits > 0)
-            eventfd_write(mWakeDescriptor, 1);
     }
-    mPosted.notify_all();
+    WakeFromSignal();
+}
+
+UInt64 EventQueue::PostCount()
+{
+    std::lock_guard lock(mMutex);
+    return mPostCount;
+}
+
+void EventQueue::WakeFromSignal()
+{
+    if (mWakeDescriptor >= 0)
+        eventfd_write(mWakeDescriptor, 1);
 }
 
 bool EventQueue::Find(EventMask mask, EventRecord* event, bool remove, std::deque<Point>* moves)
@@ -96,44 +110,21 @@ void EventQueue::Clear()
     mRecords.clear();
 }
 
-void EventQueue::WaitForPost(UInt64 untilMicroseconds, int descriptor)
+void EventQueue::WaitForPost(UInt64 untilMicroseconds, UInt64 postCount, int descriptor)
 {
-    if (descriptor >= 0) {
-        WaitForPostOrInput(untilMicroseconds, descriptor);
-        return;
-    }
-    std::unique_lock lock(mMutex);
-    UInt64 count = mPostCount;
     UInt64 now = UpTimeMicroseconds();
-    if (now >= untilMicroseconds)
+    if (now >= untilMicroseconds || PostCount() != postCount)
         return;
-    mPosted.wait_for(lock, std::chrono::microseconds(untilMicroseconds - now), [&] { return mPostCount != count; });
-}
-
-} // namespace toolbox
-
-namespace toolbox {
-
-void EventQueue::WaitForPostOrInput(UInt64 untilMicroseconds, int descriptor)
-{
-    {
-        std::lock_guard lock(mMutex);
-        if (mWakeDescriptor < 0)
-            mWakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        ++mDescriptorWaits;
-    }
-    UInt64 now = UpTimeMicroseconds();
-    if (now < untilMicroseconds) {
-        UInt64 wait = untilMicroseconds - now;
-        timespec timeout { time_t(wait / 1000000), long(wait % 1000000) * 1000 };
-        pollfd fds[2] = { { descriptor, POLLIN, 0 }, { mWakeDescriptor, POLLIN, 0 } };
-        ppoll(fds, mWakeDescriptor >= 0 ? 2 : 1, &timeout, nullptr);
-    }
-    std::lock_guard lock(mMutex);
-    if (--mDescriptorWaits == 0 && mWakeDescriptor >= 0) {
-        eventfd_t count;
+    UInt64 wait = untilMicroseconds - now;
+    // Without the wake descriptor nothing can end the wait early: it lasts a tick at most.
+    if (mWakeDescriptor < 0)
+        wait = std::min<UInt64>(wait, 1000000 / 60);
+    timespec timeout { time_t(wait / 1000000), long(wait % 1000000) * 1000 };
+    pollfd fds[2] = { { mWakeDescriptor, POLLIN, 0 }, { descriptor, POLLIN, 0 } };
+    ppoll(fds, descriptor >= 0 ? 2 : 1, &timeout, nullptr);
+    eventfd_t count;
+    if (mWakeDescriptor >= 0)
         eventfd_read(mWakeDescriptor, &count);
-    }
 }
 
 } // namespace toolbox

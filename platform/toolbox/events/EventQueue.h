@@ -1,13 +1,12 @@
 #pragma once
 
-// The process's one queue of posted events. Posting may come from any thread (the X11 window posts from
-// its own); everything else runs on the main thread. Besides real events the queue carries mouse
+// The process's one queue of posted events. Posting may come from any thread; everything else runs on the
+// main thread. Besides real events the queue carries mouse
 // movements (kMouseMoveRecord, never delivered as events) so that the mouse follows a posted drag in
 // order. When full, the oldest record makes room, as the Mac's queue does.
 
 #include "toolbox/events/Events.h"
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -34,20 +33,23 @@ public:
     template <typename Predicate> bool RemoveFirst(Predicate matches, EventRecord* removed);
     void Flush(EventMask whichMask, EventMask stopMask);
     void Clear();
-    // Waits until something is posted, the monotonic clock reaches untilMicroseconds (up-time) or, when
-    // descriptor is not -1, the descriptor has input to read.
-    void WaitForPost(UInt64 untilMicroseconds, int descriptor = -1);
+    // How many records were ever posted: a waiter takes it before it looks at the queue, so that a post that
+    // comes in between still ends its wait.
+    UInt64 PostCount();
+    // Waits until a record is posted after postCount, the monotonic clock reaches untilMicroseconds (up-time),
+    // a signal handler wakes the queue or, when descriptor is not -1, the descriptor has input to read.
+    void WaitForPost(UInt64 untilMicroseconds, UInt64 postCount, int descriptor = -1);
+    // Ends a wait from a signal handler (async-signal-safe).
+    void WakeFromSignal();
 
 private:
-    void WaitForPostOrInput(UInt64 untilMicroseconds, int descriptor);
+    EventQueue();
 
     std::mutex mMutex;
-    std::condition_variable mPosted;
     std::deque<EventRecord> mRecords;
     UInt64 mPostCount = 0;
-    // Wakes a wait on a descriptor: written by a post while such a wait is on.
+    // Written by every post and by signal handlers: a wait polls it with the input descriptor.
     int mWakeDescriptor = -1;
-    int mDescriptorWaits = 0;
 };
 
 template <typename Predicate> bool EventQueue::RemoveFirst(Predicate matches, EventRecord* removed)

@@ -3,6 +3,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventQueue.h"
+#include "toolbox/events/Signals.h"
 #include "toolbox/events/Timer.h"
 #include "toolbox/events/USKeyboardLayout.h"
 #include "toolbox/events/WindowEventSource.h"
@@ -157,7 +158,7 @@ bool NextEvent(EventMask mask, EventRecord* event, bool remove, RgnHandle mouseR
 // Waits until the deadline, the next timer, a post or input from the source. A timer that stays due
 // without firing (one that belongs to another thread) must not stop the clock: the wait then lasts a tick
 // at most.
-void WaitUntil(UInt64 deadline, int sourceDescriptor)
+void WaitUntil(UInt64 deadline, UInt64 postCount, int sourceDescriptor)
 {
     UInt64 now = toolbox::UpTimeMicroseconds();
     UInt64 until = std::min(deadline, toolbox::NextTimerDue());
@@ -166,7 +167,7 @@ void WaitUntil(UInt64 deadline, int sourceDescriptor)
     if (toolbox::UsingVirtualClock())
         toolbox::AdvanceClock(until - now);
     else
-        Queue().WaitForPost(until, sourceDescriptor);
+        Queue().WaitForPost(until, postCount, sourceDescriptor);
 }
 
 // Waits a tick for the hand to act while a tracking loop has nothing queued. Under the virtual clock nobody can
@@ -174,7 +175,7 @@ void WaitUntil(UInt64 deadline, int sourceDescriptor)
 bool WaitForHand(int sourceDescriptor)
 {
     if (!toolbox::UsingVirtualClock()) {
-        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick, sourceDescriptor);
+        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick, Queue().PostCount(), sourceDescriptor);
         return true;
     }
     toolbox::AdvanceClock(kMicrosecondsPerTick);
@@ -193,13 +194,15 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     UInt64 deadline = toolbox::UpTimeMicroseconds() + UInt64(sleep) * kMicrosecondsPerTick;
     for (;;) {
         // Timers first, so that the source shows what they drew before the loop waits.
+        toolbox::DispatchCaughtSignals();
         toolbox::RunDueTimers();
         int sourceDescriptor = PumpEventSource();
+        UInt64 postCount = Queue().PostCount();
         if (NextEvent(eventMask, theEvent, true, mouseRgn))
             return theEvent->what != nullEvent;
         if (toolbox::UpTimeMicroseconds() >= deadline)
             return false;
-        WaitUntil(deadline, sourceDescriptor);
+        WaitUntil(deadline, postCount, sourceDescriptor);
     }
 }
 

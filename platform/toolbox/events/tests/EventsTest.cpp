@@ -3,14 +3,18 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventLoopTimers.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/events/Signals.h"
 #include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -267,6 +271,32 @@ TEST_F(EventsTest, APostFromAnotherThreadWakesTheWaitingLoop)
     ASSERT_TRUE(got);
     EXPECT_EQ(event.what, keyDown);
     EXPECT_LT(waited, std::chrono::seconds(30)) << "woken by the post, not by the hour's sleep running out";
+}
+
+TEST_F(EventsTest, AWatchedSignalWakesTheWaitingLoopAndItsHandlerRunsOnTheMainThread)
+{
+    toolbox::UseVirtualClock(false);
+    static std::thread::id handledOn;
+    static int handled = 0;
+    handled = 0;
+    toolbox::WatchSignals({ SIGUSR1 }, [](int signalNumber) {
+        handledOn = std::this_thread::get_id();
+        handled = signalNumber;
+        PostEvent(keyDown, 7);
+    });
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGUSR1);
+    });
+    EventRecord event;
+    bool got = WaitNextEvent(everyEvent, &event, 60 * 60, nullptr);
+    signaller.join();
+    signal(SIGUSR1, SIG_DFL);
+    ASSERT_TRUE(got) << "woken by the signal, not by the hour's sleep running out";
+    EXPECT_EQ(event.what, keyDown);
+    EXPECT_EQ(event.message, 7u);
+    EXPECT_EQ(handled, SIGUSR1);
+    EXPECT_EQ(handledOn, std::this_thread::get_id());
 }
 
 TEST_F(EventsTest, TimersFireWhileTheLoopSleepsAndWhileTheMouseIsTracked)
