@@ -5,14 +5,11 @@
 #include "foundation/UDebugging.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/MacRoman.h"
-#include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 SInt32 MFileSpec::sInteractionLock = 0;
 SInt32 MFileSpec::sResolveAliasLock = 0;
@@ -565,19 +562,8 @@ void MFileSpec::Delete(bool failIfMissing)
         for (const FSRef& inner : ContentsOf(item))
             MFileSpec(inner).Delete(failIfMissing);
     }
-    UInt8 path[kMaxPathSize];
-    OSStatus pathErr = FSRefMakePath(&item, path, sizeof path);
     PreDeleteObject();
-    OSErr err = FSDeleteObject(&item);
-    if (err == fBsyErr && pathErr == noErr) {
-        // An open file: remove its name; the open fork keeps the data until it is closed.
-        const char* name = reinterpret_cast<const char*>(path);
-        if (unlink(name) != 0)
-            Failure(errno, 0);
-        unlink(toolbox::AppleDouble::CompanionPath(name).c_str());
-        return;
-    }
-    ThrowIfOSErr_(err);
+    ThrowIfOSErr_(FSDeleteObjectEvenIfOpen(&item));
 }
 
 void MFileSpec::Rename(const CBetterString& newName)

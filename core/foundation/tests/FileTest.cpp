@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,10 @@ protected:
         folder = quorvex_test::TestHome().MakeFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
-    MFileSpec Spec(const std::string& name) const
+    MFileSpec Spec(const std::string& name, const std::string& subfolder = "") const
     {
         FSRef ref;
-        toolbox::FSRefOfPath(folder, &ref);
+        toolbox::FSRefOfPath(subfolder.empty() ? folder : folder + "/" + subfolder, &ref);
         return MFileSpec(MFileSpec(ref), CBetterString(name.c_str()));
     }
 
@@ -204,6 +205,37 @@ TEST_F(FileTest, DeletingAnOpenFileRemovesItsNameAndCompanion)
     char bytes[] = "still open";
     EXPECT_NO_THROW(file.WriteSome(bytes, 10));
     EXPECT_NO_THROW(file.Close());
+}
+
+TEST_F(FileTest, DeletingAFolderThatHoldsAnOpenFileRemovesTheWholeFolder)
+{
+    fs::create_directory(folder + "/holder");
+    CDataFile file;
+    file.SpecifySpec(Spec("open", "holder"));
+    file.CreateNew('QRVX', 'TEXT');
+    file.Open(fsRdWrPerm);
+    Spec("holder").Delete(true);
+    EXPECT_FALSE(fs::exists(folder + "/holder"));
+    char bytes[] = "still open";
+    EXPECT_NO_THROW(file.WriteSome(bytes, 10));
+    EXPECT_NO_THROW(file.Close());
+}
+
+TEST_F(FileTest, AnOpenFileInAReadOnlyFolderStaysAndReportsAnAccessError)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    fs::create_directory(folder + "/locked");
+    CDataFile file;
+    file.SpecifySpec(Spec("open", "locked"));
+    file.CreateNew('QRVX', 'TEXT');
+    file.Open(fsRdWrPerm);
+    fs::permissions(folder + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+    MFileSpec spec = file.GetFileSpec();
+    EXPECT_EQ(FailureError([&] { spec.Delete(true); }), afpAccessDenied);
+    fs::permissions(folder + "/locked", fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(folder + "/locked/open"));
+    file.Close();
 }
 
 TEST_F(FileTest, SafeSaveExchangesAFreshCopyWithTheRealFile)

@@ -449,7 +449,16 @@ OSErr FileItems::Delete(const std::string& path)
     OSErr err = Stat(path, &info);
     if (err != noErr)
         return err;
-    if (path == "/" || ForkTable::Shared().AnyOpenAtOrBelow(path))
+    return ForkTable::Shared().AnyOpenAtOrBelow(path) ? OSErr(fBsyErr) : Remove(path);
+}
+
+OSErr FileItems::Remove(const std::string& path)
+{
+    struct stat info;
+    OSErr err = Stat(path, &info);
+    if (err != noErr)
+        return err;
+    if (path == "/")
         return fBsyErr;
     if (S_ISDIR(info.st_mode)) {
         std::vector<std::string> names;

@@ -36,6 +36,8 @@ public:
     static OSErr SetTypeAndCreator(const std::string& path, OSType fileType, OSType creator);
     static OSErr Create(const std::string& path, bool folder);
     static OSErr Delete(const std::string& path);
+    // Deletes even while forks are open: they keep the data until they are closed.
+    static OSErr Remove(const std::string& path);
     static OSErr Move(const std::string& from, const std::string& to);
     static OSErr Exchange(const std::string& first, const std::string& second);
     // Replaces a file as a whole (see FileReplacement) with a new one of that type and creator.

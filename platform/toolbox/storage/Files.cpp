@@ -215,6 +215,13 @@ OSErr FSDeleteObject(const FSRef* ref)
     return err == noErr ? FileItems::Delete(path) : err;
 }
 
+OSErr FSDeleteObjectEvenIfOpen(const FSRef* ref)
+{
+    std::string path;
+    OSErr err = FileItems::ExistingPathOf(ref, &path);
+    return err == noErr ? FileItems::Remove(path) : err;
+}
+
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding, FSRef* newRef)
 {
     std::string path;

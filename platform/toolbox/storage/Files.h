@@ -223,6 +223,9 @@ OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const
 OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
     FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef, FSSpec* newSpec, UInt32* newDirID);
 OSErr FSDeleteObject(const FSRef* ref);
+// Deletes like FSDeleteObject, but a file that is open loses its name (and companion) at once, its open forks
+// keeping the data until they are closed; so does a folder whose open files have lost theirs.
+OSErr FSDeleteObjectEvenIfOpen(const FSRef* ref);
 OSErr FSRenameUnicode(
     const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding textEncodingHint, FSRef* newRef);
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef);
