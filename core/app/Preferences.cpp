@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <cstring>
@@ -43,14 +44,14 @@ SInt32 ReadSInt32Pref(OSType type, short id, SInt32 defaultValue, short)
     auto found = Records().find({ type, id });
     if (found == Records().end() || found->second.size() != 4)
         return defaultValue;
-    const std::vector<UInt8>& b = found->second;
-    return SInt32(UInt32(b[0]) << 24 | UInt32(b[1]) << 16 | UInt32(b[2]) << 8 | UInt32(b[3]));
+    return toolbox::LoadSignedBE32(found->second.data());
 }
 
 void WriteSInt32Pref(OSType type, short id, SInt32 value, short)
 {
-    UInt32 v = UInt32(value);
-    Records()[{ type, id }] = { UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v) };
+    std::vector<UInt8> bytes(4);
+    toolbox::StoreBE32(bytes.data(), UInt32(value));
+    Records()[{ type, id }] = bytes;
 }
 
 void ClearPreferences()

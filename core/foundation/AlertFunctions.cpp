@@ -4,6 +4,7 @@
 #include "foundation/CError.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/Processes.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -37,9 +38,7 @@ bool TemplateBounds(ResType type, short id, Rect* bounds)
     Handle h = GetResource(type, id);
     if (!h || !*h || GetHandleSize(h) < 8)
         return false;
-    const UInt8* b = reinterpret_cast<const UInt8*>(*h);
-    auto word = [b](int i) { return short(b[i] << 8 | b[i + 1]); };
-    *bounds = Rect { word(0), word(2), word(4), word(6) };
+    *bounds = toolbox::BigEndianReader(*h, 8).ReadRect();
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/MFileSpec.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/appleevents/AERegistry.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Processes.h"
@@ -1034,7 +1035,7 @@ void CApplication::DoGetAETEEvent(CAppleEvent* event)
     // The terminology's language code is the 16-bit field at bytes 2-3.
     Size size = GetHandleSize(aete.handle);
     const UInt8* bytes = reinterpret_cast<const UInt8*>(*aete.handle);
-    if (size < 4 || SInt32((bytes[2] << 8) | bytes[3]) != language)
+    if (size < 4 || SInt32(toolbox::LoadBE16(bytes + 2)) != language)
         Failure(errAEEventNotHandled, 0);
     err = AEPutParamPtr(event->GetReply(), keyDirectObject, kTerminologyResource, *aete.handle, size);
     if (err)

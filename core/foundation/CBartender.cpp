@@ -5,6 +5,7 @@
 #include "foundation/CMBarChore.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -53,11 +54,11 @@ void ReadMenuBar(Handle mbar, std::vector<short>& ids)
     const UInt8* bytes = reinterpret_cast<const UInt8*>(*mbar);
     if (size < 2)
         Failure(paramErr, 0);
-    size_t count = size_t(bytes[0] << 8 | bytes[1]);
+    size_t count = toolbox::LoadBE16(bytes);
     if (Size(2 + 2 * count) > size)
         Failure(paramErr, 0);
     for (size_t i = 0; i < count; ++i)
-        ids.push_back(short(bytes[2 + 2 * i] << 8 | bytes[3 + 2 * i]));
+        ids.push_back(toolbox::LoadSignedBE16(bytes + 2 + 2 * i));
 }
 
 } // namespace

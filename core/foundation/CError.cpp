@@ -2,6 +2,7 @@
 
 #include "foundation/AlertFunctions.h"
 #include "foundation/CApplication.h"
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Processes.h"
 #include "toolbox/events/Sound.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 CError* gError = nullptr;
 
@@ -25,26 +27,20 @@ constexpr short kMenuBarClearance = 7;
 constexpr char kMissingResourcesText[] = "Some resources were not found.  Is there a resource file named "
                                          "'<ProjectFileName>.rsrc' in your project folder? ";
 
-void PutWord(std::string& bytes, int value)
-{
-    bytes += char((value >> 8) & 0xFF);
-    bytes += char(value & 0xFF);
-}
-
 // A 'DITL' of one disabled static text item.
 Handle MakeTextItemList(const Rect& box, const char* text)
 {
-    std::string bytes;
-    PutWord(bytes, 0); // one item
-    bytes.append(4, '\0');
-    for (short side : { box.top, box.left, box.bottom, box.right })
-        PutWord(bytes, side);
+    std::vector<UInt8> bytes;
+    toolbox::BigEndianWriter out(bytes);
+    out.Word(0); // one item
+    out.Zeros(4);
+    out.WriteRect(box);
     size_t length = std::min<size_t>(std::strlen(text), 255);
-    bytes += char(statText | itemDisable);
-    bytes += char(length);
-    bytes.append(text, length);
+    out.Byte(statText | itemDisable);
+    out.Byte(UInt8(length));
+    out.Bytes(text, length);
     if (bytes.size() % 2)
-        bytes += '\0';
+        out.Byte(0);
     Handle items = NewHandle(Size(bytes.size()));
     if (items)
         std::memcpy(*items, bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/TCL_CClassInfo.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
@@ -23,20 +24,26 @@ enum { kDuplicatesBlockSize = 16, kClassNameLimit = 255 };
 
 template <class U> void PutBigEndian(CStream& stream, U value)
 {
-    unsigned char bytes[sizeof(U)];
-    for (size_t i = 0; i < sizeof(U); ++i)
-        bytes[i] = (unsigned char)(value >> (8 * (sizeof(U) - 1 - i)));
+    UInt8 bytes[sizeof(U)];
+    if constexpr (sizeof(U) == 2)
+        toolbox::StoreBE16(bytes, value);
+    else if constexpr (sizeof(U) == 4)
+        toolbox::StoreBE32(bytes, value);
+    else
+        toolbox::StoreBE64(bytes, value);
     stream.PutRaw(bytes, sizeof(U));
 }
 
 template <class U> U GetBigEndian(CStream& stream)
 {
-    unsigned char bytes[sizeof(U)];
+    UInt8 bytes[sizeof(U)];
     stream.GetRaw(bytes, sizeof(U));
-    U value = 0;
-    for (size_t i = 0; i < sizeof(U); ++i)
-        value = U((value << 8) | bytes[i]);
-    return value;
+    if constexpr (sizeof(U) == 2)
+        return toolbox::LoadBE16(bytes);
+    else if constexpr (sizeof(U) == 4)
+        return toolbox::LoadBE32(bytes);
+    else
+        return toolbox::LoadBE64(bytes);
 }
 
 // Reads the size of a handle or pointer block: -1 for null, otherwise a size the stream still holds.

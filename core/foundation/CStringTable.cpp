@@ -1,6 +1,7 @@
 #include "foundation/CStringTable.h"
 
 #include "foundation/Failure.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -17,8 +18,7 @@ bool GetStringListCount(Handle list, short* count)
 {
     if (GetHandleSize(list) < 2)
         return false;
-    const UInt8* bytes = reinterpret_cast<const UInt8*>(*list);
-    *count = short((bytes[0] << 8) | bytes[1]);
+    *count = toolbox::LoadSignedBE16(*list);
     return true;
 }
 

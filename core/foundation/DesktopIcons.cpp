@@ -1,5 +1,6 @@
 #include "foundation/DesktopIcons.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -40,11 +41,6 @@ const IconKind* KindOf(unsigned long iconType)
     return nullptr;
 }
 
-UInt32 BigEndianLong(const UInt8* bytes)
-{
-    return (UInt32(bytes[0]) << 24) | (UInt32(bytes[1]) << 16) | (UInt32(bytes[2]) << 8) | bytes[3];
-}
-
 // The icon resource that the 'slut' table names for a file type, or null.
 Handle TableIcon(ResType iconType, unsigned long fileType)
 {
@@ -54,8 +50,8 @@ Handle TableIcon(ResType iconType, unsigned long fileType)
     size_t entries = size_t(GetHandleSize(table)) / kIconTableEntrySize;
     for (size_t entry = 0; entry < entries; ++entry) {
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*table) + entry * kIconTableEntrySize;
-        if (BigEndianLong(bytes) == UInt32(fileType))
-            return GetResource(iconType, ResID(SInt32(BigEndianLong(bytes + 4))));
+        if (toolbox::LoadBE32(bytes) == UInt32(fileType))
+            return GetResource(iconType, ResID(SInt32(toolbox::LoadBE32(bytes + 4))));
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/LowMem.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/Fonts.h"
@@ -324,10 +325,10 @@ void StringToOSType(ConstStr255Param text, OSType* type)
         *type = 0;
         return;
     }
-    OSType result = 0;
+    UInt8 code[4];
     for (int i = 0; i < 4; ++i)
-        result = (result << 8) | (i < text[0] ? text[1 + i] : UInt8(' '));
-    *type = result;
+        code[i] = i < text[0] ? text[1 + i] : UInt8(' ');
+    *type = toolbox::LoadBE32(code);
 }
 
 void qsortplusplus(long count, QSortCompareProc compare, QSortSwapProc swap)

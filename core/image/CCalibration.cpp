@@ -13,6 +13,7 @@
 #include "image/CImageSelection.h"
 #include "image/CRegionTester.h"
 #include "image/MeasureRecords.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/Events.h"
@@ -73,17 +74,9 @@ void CopyClampedName(ConstStr255Param source, unsigned char* destination)
     std::memcpy(destination + 1, source + 1, length);
 }
 
-void PutWord(UInt8* at, UInt16 value)
-{
-    at[0] = UInt8(value >> 8);
-    at[1] = UInt8(value);
-}
-
 void PutSingle(UInt8* at, double value)
 {
-    UInt32 bits = std::bit_cast<UInt32>(float(value));
-    PutWord(at, UInt16(bits >> 16));
-    PutWord(at + 2, UInt16(bits));
+    toolbox::StoreBE32(at, std::bit_cast<UInt32>(float(value)));
 }
 
 double ReadSingle(toolbox::BigEndianReader& reader)
@@ -308,7 +301,7 @@ Handle CCalibration::GetCalTagBlock() const
         return nullptr;
     UInt8* bytes = reinterpret_cast<UInt8*>(*block);
     std::memcpy(bytes, "cpwp", 4);
-    PutWord(bytes + kBlockUnits, UInt16(units));
+    toolbox::StoreBE16(bytes + kBlockUnits, UInt16(units));
     bytes[kBlockSquarePixels] = squarePixels ? 1 : 0;
     PutSingle(bytes + kBlockOriginX, originX);
     PutSingle(bytes + kBlockOriginY, originY);

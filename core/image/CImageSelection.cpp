@@ -17,6 +17,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/MeasureRecords.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/events/Threads.h"
@@ -95,7 +96,7 @@ void FailOnRegionError()
 
 RGBColor ReadColour(const UInt8* bytes)
 {
-    return { UInt16(bytes[0] << 8 | bytes[1]), UInt16(bytes[2] << 8 | bytes[3]), UInt16(bytes[4] << 8 | bytes[5]) };
+    return { toolbox::LoadBE16(bytes), toolbox::LoadBE16(bytes + 2), toolbox::LoadBE16(bytes + 4) };
 }
 
 Boolean OptionHeld()
@@ -845,7 +846,7 @@ void CImageSelection::ReadAntsPrefs()
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
         antsForeground = ReadColour(bytes + kAntsForegroundOffset);
         antsBackground = ReadColour(bytes + kAntsBackgroundOffset);
-        SetPatternID(SInt16(bytes[kAntsPatternOffset] << 8 | bytes[kAntsPatternOffset + 1]));
+        SetPatternID(toolbox::LoadSignedBE16(bytes + kAntsPatternOffset));
     }
     DisposeHandle(record);
 }

@@ -20,6 +20,7 @@
 #include "image/CTimeStamp.h"
 #include "image/DeepPictureComments.h"
 #include "imageops/CDensityCalibration.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/PictureUtilities.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CView.h"
@@ -46,12 +47,6 @@ bool IsSystemGreyTable(long id)
 bool IsDeepTypeCode(unsigned long code)
 {
     return code >= 9 && code <= 16;
-}
-
-short ReadBigEndian16(Handle h, long offset)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(*h) + offset;
-    return short((p[0] << 8) | p[1]);
 }
 
 // Memory for a new image comes from the heap only, never from the reserve, and the allocation is marked critical.
@@ -313,8 +308,8 @@ short CLayer::ChooseDefaultDepth() const
     short chosen = 0;
     long table = 0;
     if (gNewWinPrefsH && GetHandleSize(gNewWinPrefsH) >= 10) {
-        chosen = ReadBigEndian16(gNewWinPrefsH, 6);
-        table = ReadBigEndian16(gNewWinPrefsH, 8);
+        chosen = toolbox::LoadSignedBE16(*gNewWinPrefsH + 6);
+        table = toolbox::LoadSignedBE16(*gNewWinPrefsH + 8);
     }
     if (chosen == 0) {
         chosen = GetScreenDepth();

@@ -3,7 +3,9 @@
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/PackBits16.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -22,18 +24,6 @@ long AvailableBytes(Handle data, short dataSize)
     if (!data || !*data || dataSize < 1)
         return 0;
     return std::min<long>(dataSize, GetHandleSize(data));
-}
-
-void PutWord(UInt8*& out, UInt16 value)
-{
-    *out++ = UInt8(value >> 8);
-    *out++ = UInt8(value);
-}
-
-void PutLong(UInt8*& out, UInt32 value)
-{
-    PutWord(out, UInt16(value >> 16));
-    PutWord(out, UInt16(value));
 }
 
 } // namespace
@@ -68,16 +58,16 @@ bool ReadDPCHeader(Handle data, short dataSize, DPCHeader* header)
 
 void WriteDPCHeader(const DPCHeader& header, void* bytes)
 {
-    auto out = static_cast<UInt8*>(bytes);
-    PutLong(out, header.signature);
-    PutLong(out, header.tag);
-    PutLong(out, UInt32(header.chunkIndex));
-    PutLong(out, UInt32(header.chunkCount));
-    PutLong(out, UInt32(header.totalSize));
-    PutLong(out, UInt32(header.storedSize));
-    PutLong(out, UInt32(header.chunkSize));
-    PutWord(out, UInt16(header.bitsDepth));
-    PutWord(out, UInt16(header.bitsRange));
+    toolbox::BigEndianWriter out(bytes, kDPCHeaderSize);
+    out.Long(header.signature);
+    out.Long(header.tag);
+    out.Long(UInt32(header.chunkIndex));
+    out.Long(UInt32(header.chunkCount));
+    out.Long(UInt32(header.totalSize));
+    out.Long(UInt32(header.storedSize));
+    out.Long(UInt32(header.chunkSize));
+    out.Word(UInt16(header.bitsDepth));
+    out.Word(UInt16(header.bitsRange));
 }
 
 bool IsDeepPixelHeader(const DPCHeader& header)
@@ -139,16 +129,16 @@ Handle ColourTableToComment(CTabHandle table)
     Handle data = NewHandle(kColourTableHeaderBytes + entries * kColourSpecBytes);
     if (!data)
         return nullptr;
-    auto out = reinterpret_cast<UInt8*>(*data);
-    PutLong(out, UInt32((**table).ctSeed));
-    PutWord(out, UInt16((**table).ctFlags));
-    PutWord(out, UInt16(entries - 1));
+    toolbox::BigEndianWriter out(*data, size_t(GetHandleSize(data)));
+    out.Long(UInt32((**table).ctSeed));
+    out.Word(UInt16((**table).ctFlags));
+    out.Word(UInt16(entries - 1));
     for (long i = 0; i < entries; ++i) {
         const ColorSpec& entry = (**table).ctTable[i];
-        PutWord(out, UInt16(entry.value));
-        PutWord(out, entry.rgb.red);
-        PutWord(out, entry.rgb.green);
-        PutWord(out, entry.rgb.blue);
+        out.Word(UInt16(entry.value));
+        out.Word(entry.rgb.red);
+        out.Word(entry.rgb.green);
+        out.Word(entry.rgb.blue);
     }
     return data;
 }
@@ -294,7 +284,7 @@ void InstallPixels(CDeepGrayGWorld* target, Handle values, long size)
     auto in = reinterpret_cast<const UInt8*>(*values);
     auto out = reinterpret_cast<UInt16*>(*deep);
     for (long i = 0; i < size / 2; ++i)
-        out[i] = UInt16((in[2 * i] << 8) | in[2 * i + 1]);
+        out[i] = toolbox::LoadBE16(in + 2 * i);
     HSetState(deep, state);
     target->DeepBufferToGWorld();
 }

@@ -9,7 +9,9 @@
 #include "foundation/MFileSpec.h"
 #include "image/CImageSelection.h"
 #include "image/CSelectionTask.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Files.h"
@@ -19,23 +21,6 @@
 
 namespace {
 
-void PutWord(std::vector<UInt8>& out, UInt16 value)
-{
-    out.push_back(UInt8(value >> 8));
-    out.push_back(UInt8(value));
-}
-
-void PutLong(std::vector<UInt8>& out, UInt32 value)
-{
-    PutWord(out, UInt16(value >> 16));
-    PutWord(out, UInt16(value));
-}
-
-void PutRect(std::vector<UInt8>& out, const Rect& r)
-{
-    for (short v : { r.top, r.left, r.bottom, r.right })
-        PutWord(out, UInt16(v));
-}
 
 // The whole 'NRoi' file: header and flattened region.
 std::vector<UInt8> NRoiBytes(RgnHandle region, const Rect* frame)
@@ -52,13 +37,14 @@ std::vector<UInt8> NRoiBytes(RgnHandle region, const Rect* frame)
     GetRegionBounds(region, &bounds);
     std::vector<UInt8> out;
     out.reserve(kNRoiHeaderSize + size_t(n));
-    PutLong(out, kNRoiSignature);
-    PutWord(out, kNRoiVersion);
-    PutWord(out, 0);
-    PutLong(out, UInt32(n));
-    PutRect(out, *frame);
-    PutRect(out, bounds);
-    out.insert(out.end(), reinterpret_cast<UInt8*>(*flat), reinterpret_cast<UInt8*>(*flat) + n);
+    toolbox::BigEndianWriter writer(out);
+    writer.Long(kNRoiSignature);
+    writer.Word(kNRoiVersion);
+    writer.Word(0);
+    writer.Long(UInt32(n));
+    writer.WriteRect(*frame);
+    writer.WriteRect(bounds);
+    writer.Bytes(*flat, size_t(n));
     DisposeHandle(flat);
     return out;
 }
@@ -152,7 +138,7 @@ OSErr ReadTroiFile(const MFileSpec& spec, RgnHandle region)
     std::vector<UInt8> field;
     if (!reader.Read(0, 2, field))
         return eofErr;
-    SInt16 n = SInt16((field[0] << 8) | field[1]);
+    SInt16 n = toolbox::LoadSignedBE16(field.data());
     std::vector<UInt8> data;
     if (n < 0 || !reader.Read(2, size_t(n), data))
         return eofErr;

@@ -7,6 +7,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/DeepPictureComments.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
@@ -22,8 +23,8 @@ void ReadComments(CDeepGrayGWorld& image, const uint8_t* data, size_t size)
     CGWLocker locker(image, true);
     size_t at = 0;
     while (size - at >= 4) {
-        auto kind = short((data[at] << 8) | data[at + 1]);
-        auto declared = short((data[at + 2] << 8) | data[at + 3]);
+        short kind = toolbox::LoadSignedBE16(data + at);
+        short declared = toolbox::LoadSignedBE16(data + at + 2);
         at += 4;
         size_t present = std::min(size - at, size_t(std::max<short>(declared, 0)));
         Handle comment = NewHandle(Size(present));

@@ -1,6 +1,7 @@
 #include "toolbox/CoreFoundation/CFString.h"
 
 #include "toolbox/CoreFoundation/CFRuntimeObject.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacRoman.h"
 
 #include <algorithm>
@@ -58,12 +59,6 @@ bool IsAscii(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return UInt8(c) < 0x80; });
 }
 
-bool HostIsBigEndian()
-{
-    const UInt16 probe = 1;
-    return *reinterpret_cast<const UInt8*>(&probe) == 0;
-}
-
 bool DecodeUtf16(std::string_view bytes, bool bigEndian, bool external, std::u16string* text)
 {
     if (bytes.size() % 2)
@@ -78,8 +73,8 @@ bool DecodeUtf16(std::string_view bytes, bool bigEndian, bool external, std::u16
     }
     text->clear();
     for (size_t i = start; i < bytes.size(); i += 2) {
-        UInt8 b0 = UInt8(bytes[i]), b1 = UInt8(bytes[i + 1]);
-        text->push_back(bigEndian ? char16_t((b0 << 8) | b1) : char16_t((b1 << 8) | b0));
+        const char* unit = bytes.data() + i;
+        text->push_back(char16_t(bigEndian ? toolbox::LoadBE16(unit) : toolbox::LoadLE16(unit)));
     }
     return true;
 }
@@ -102,7 +97,7 @@ bool Decode(std::string_view bytes, CFStringEncoding encoding, bool external, st
         // Valid UTF-8 is exactly what survives the round trip; anything else was replaced.
         return toolbox::Utf16ToUtf8(*text) == bytes;
     case kCFStringEncodingUnicode:
-        return DecodeUtf16(bytes, HostIsBigEndian(), external, text);
+        return DecodeUtf16(bytes, toolbox::kHostIsBigEndian, external, text);
     case kCFStringEncodingUTF16BE:
         return DecodeUtf16(bytes, true, false, text);
     case kCFStringEncodingUTF16LE:
@@ -114,8 +109,10 @@ bool Decode(std::string_view bytes, CFStringEncoding encoding, bool external, st
 
 void PutUtf16(char16_t c, bool bigEndian, UInt8* out)
 {
-    out[bigEndian ? 0 : 1] = UInt8(c >> 8);
-    out[bigEndian ? 1 : 0] = UInt8(c);
+    if (bigEndian)
+        toolbox::StoreBE16(out, c);
+    else
+        toolbox::StoreLE16(out, c);
 }
 
 bool IsHighSurrogate(char16_t c)
@@ -153,7 +150,7 @@ int EncodeCharacter(std::u16string_view text, CFStringEncoding encoding, UInt8 o
         return int(utf8.size());
     }
     case kCFStringEncodingUnicode:
-        PutUtf16(c, HostIsBigEndian(), out);
+        PutUtf16(c, toolbox::kHostIsBigEndian, out);
         return 2;
     case kCFStringEncodingUTF16BE:
         PutUtf16(c, true, out);

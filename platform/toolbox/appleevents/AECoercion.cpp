@@ -1,6 +1,7 @@
 #include "toolbox/appleevents/AECoercion.h"
 
 #include "toolbox/appleevents/AEDescData.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/MacRoman.h"
 #include "toolbox/storage/Aliases.h"
@@ -212,7 +213,9 @@ bool IsCodeType(DescType type)
 
 std::string CodeText(FourCharCode code)
 {
-    return { char(code >> 24), char(code >> 16), char(code >> 8), char(code) };
+    std::string text(4, '\0');
+    StoreBE32(text.data(), code);
+    return text;
 }
 
 bool ReadText(const AEDesc* from, std::string* text)

@@ -1,6 +1,8 @@
 #include "toolbox/appleevents/AEFlattener.h"
 
 #include "toolbox/appleevents/AEDescData.h"
+#include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/MacErrors.h"
 
 #include <algorithm>
@@ -55,66 +57,17 @@ void SwapWords(DescType type, UInt8* data, size_t size)
         std::reverse(data + at, data + at + word);
 }
 
-void PutLong(std::vector<UInt8>& out, UInt32 value)
+OSStatus ReadDesc(BigEndianReader& reader, int depth, AEDesc* result);
+
+OSStatus ReadEntries(BigEndianReader& reader, int depth, std::vector<AEDescItem>& entries)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(UInt8(value >> shift));
-}
-
-class Reader {
-public:
-    Reader(const UInt8* data, size_t size)
-        : mData(data)
-        , mSize(size)
-    {
-    }
-
-    bool Long(UInt32* value)
-    {
-        if (mSize - mAt < 4)
-            return false;
-        *value = UInt32(mData[mAt]) << 24 | UInt32(mData[mAt + 1]) << 16 | UInt32(mData[mAt + 2]) << 8
-            | UInt32(mData[mAt + 3]);
-        mAt += 4;
-        return true;
-    }
-
-    bool Byte(UInt8* value)
-    {
-        if (mAt >= mSize)
-            return false;
-        *value = mData[mAt++];
-        return true;
-    }
-
-    const UInt8* Bytes(size_t count)
-    {
-        if (mSize - mAt < count)
-            return nullptr;
-        const UInt8* start = mData + mAt;
-        mAt += count;
-        return start;
-    }
-
-    size_t Used() const { return mAt; }
-
-private:
-    const UInt8* mData;
-    size_t mSize;
-    size_t mAt = 0;
-};
-
-OSStatus ReadDesc(Reader& reader, int depth, AEDesc* result);
-
-OSStatus ReadEntries(Reader& reader, int depth, std::vector<AEDescItem>& entries)
-{
-    UInt32 count = 0;
-    if (!reader.Long(&count))
+    UInt32 count = reader.Long();
+    if (!reader.Ok())
         return errAECorruptData;
     for (UInt32 i = 0; i < count; ++i) {
-        UInt32 key = 0;
+        UInt32 key = reader.Long();
         AEDesc desc;
-        if (!reader.Long(&key))
+        if (!reader.Ok())
             return errAECorruptData;
         OSStatus err = ReadDesc(reader, depth + 1, &desc);
         if (err != noErr)
@@ -129,12 +82,10 @@ OSStatus ReadEntries(Reader& reader, int depth, std::vector<AEDescItem>& entries
     return noErr;
 }
 
-OSStatus ReadPlain(Reader& reader, DescType type, AEDescData& data)
+OSStatus ReadPlain(BigEndianReader& reader, DescType type, AEDescData& data)
 {
-    UInt32 size = 0;
-    if (!reader.Long(&size))
-        return errAECorruptData;
-    const UInt8* bytes = reader.Bytes(size);
+    UInt32 size = reader.Long();
+    const UInt8* bytes = reader.Take(size);
     if (!bytes)
         return errAECorruptData;
     data.bytes.assign(bytes, bytes + size);
@@ -165,16 +116,18 @@ AEDescData::Kind KindOf(UInt8 kind)
     return kinds[kind];
 }
 
-OSStatus ReadDesc(Reader& reader, int depth, AEDesc* result)
+OSStatus ReadDesc(BigEndianReader& reader, int depth, AEDesc* result)
 {
     *result = { typeNull, nullptr };
-    UInt32 type = 0;
-    UInt8 kind = 0;
-    if (depth > kMaximumDepth || !reader.Long(&type) || !reader.Byte(&kind) || !KindFitsType(kind, type))
+    if (depth > kMaximumDepth)
+        return errAECorruptData;
+    UInt32 type = reader.Long();
+    UInt8 kind = reader.Byte();
+    if (!reader.Ok() || !KindFitsType(kind, type))
         return errAECorruptData;
     if (kind == kPlain && type == typeNull) {
-        UInt32 size = 0;
-        return reader.Long(&size) && size == 0 ? OSStatus(noErr) : OSStatus(errAECorruptData);
+        UInt32 size = reader.Long();
+        return reader.Ok() && size == 0 ? OSStatus(noErr) : OSStatus(errAECorruptData);
     }
     auto* data = new (std::nothrow) AEDescData(KindOf(kind));
     if (!data)
@@ -201,9 +154,10 @@ OSStatus ReadDesc(Reader& reader, int depth, AEDesc* result)
 void WriteEntries(
     const std::vector<AEDescItem>& entries, std::vector<UInt8>& out, void (*write)(const AEDesc&, std::vector<UInt8>&))
 {
-    PutLong(out, UInt32(entries.size()));
+    BigEndianWriter writer(out);
+    writer.Long(UInt32(entries.size()));
     for (const auto& item : entries) {
-        PutLong(out, item.key);
+        writer.Long(item.key);
         write(item.desc, out);
     }
 }
@@ -212,20 +166,21 @@ void WriteEntries(
 
 void AEFlattener::Write(const AEDesc& desc, std::vector<UInt8>& out)
 {
-    PutLong(out, desc.descriptorType);
+    BigEndianWriter writer(out);
+    writer.Long(desc.descriptorType);
     const AEDescData* data = desc.dataHandle;
     if (!data || !data->IsStructured()) {
-        out.push_back(kPlain);
+        writer.Byte(kPlain);
         size_t size = data ? data->bytes.size() : 0;
-        PutLong(out, UInt32(size));
-        size_t start = out.size();
-        if (size)
-            out.insert(out.end(), data->bytes.begin(), data->bytes.end());
-        SwapWords(desc.descriptorType, out.data() + start, size);
+        writer.Long(UInt32(size));
+        if (UInt8* bytes = writer.Take(size); size) {
+            std::memcpy(bytes, data->bytes.data(), size);
+            SwapWords(desc.descriptorType, bytes, size);
+        }
         return;
     }
     static const UInt8 kinds[] = { kPlain, kList, kRecord, kEvent };
-    out.push_back(kinds[int(data->kind)]);
+    writer.Byte(kinds[int(data->kind)]);
     WriteEntries(data->items, out, Write);
     if (data->kind == AEDescData::Kind::Event)
         WriteEntries(data->attributes, out, Write);
@@ -273,9 +228,9 @@ OSStatus AEFlattener::Unflatten(const void* buffer, Size size, AEDesc* result)
     *result = { typeNull, nullptr };
     if (!buffer || size <= 0)
         return errAECorruptData;
-    Reader reader(static_cast<const UInt8*>(buffer), size_t(size));
+    BigEndianReader reader(buffer, size_t(size));
     OSStatus err = ReadDesc(reader, 0, result);
-    if (err == noErr && reader.Used() != size_t(size)) {
+    if (err == noErr && reader.Position() != size_t(size)) {
         AEDisposeDesc(result);
         return errAECorruptData;
     }

@@ -1,5 +1,7 @@
 #include "toolbox/base/BigEndianReader.h"
 
+#include "toolbox/base/BigEndian.h"
+
 namespace toolbox {
 
 BigEndianReader::BigEndianReader(const void* bytes, size_t length)
@@ -28,7 +30,7 @@ UInt8 BigEndianReader::Byte()
 UInt16 BigEndianReader::Word()
 {
     const UInt8* p = Take(2);
-    return p ? UInt16((p[0] << 8) | p[1]) : 0;
+    return p ? LoadBE16(p) : 0;
 }
 
 UInt32 BigEndianReader::Long()

@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/StoredPixMapReader.h"
@@ -74,17 +75,15 @@ Pattern* CopyOut(Pattern* out, const Pattern& pat)
     return out;
 }
 
-// Reads big-endian values from a resource's bytes; every read past the end fails.
-class Reader {
+// A resource's bytes, for reads at offsets checked against its size first.
+class ResourceBytes {
 public:
-    explicit Reader(Handle h)
+    explicit ResourceBytes(Handle h)
         : mBytes(reinterpret_cast<const UInt8*>(*h))
         , mSize(size_t(GetHandleSize(h)))
     {
     }
     bool Has(size_t offset, size_t count) const { return offset <= mSize && count <= mSize - offset; }
-    UInt16 U16(size_t offset) const { return Has(offset, 2) ? UInt16(mBytes[offset] << 8 | mBytes[offset + 1]) : 0; }
-    UInt32 U32(size_t offset) const { return UInt32(U16(offset)) << 16 | U16(offset + 2); }
     const UInt8* At(size_t offset) const { return mBytes + offset; }
     size_t Size() const { return mSize; }
 
@@ -106,7 +105,7 @@ struct PatternMap {
 };
 
 // The stored colour table at offset, or null when it does not fit.
-CTabHandle ReadColorTable(const Reader& in, size_t offset)
+CTabHandle ReadColorTable(const ResourceBytes& in, size_t offset)
 {
     if (!in.Has(offset, 0))
         return nullptr;
@@ -114,15 +113,14 @@ CTabHandle ReadColorTable(const Reader& in, size_t offset)
     return toolbox::StoredPixMapReader::ReadColorTable(table);
 }
 
-bool ReadPatternMap(const Reader& in, size_t offset, PatternMap* map)
+bool ReadPatternMap(const ResourceBytes& in, size_t offset, PatternMap* map)
 {
     if (!in.Has(offset, kPixMapRecordBytes))
         return false;
-    map->rowBytes = in.U16(offset + 4) & 0x3FFF;
-    map->bounds = Rect { SInt16(in.U16(offset + 6)), SInt16(in.U16(offset + 8)), SInt16(in.U16(offset + 10)),
-        SInt16(in.U16(offset + 12)) };
-    map->depth = SInt16(in.U16(offset + 32));
-    map->table = in.U32(offset + 42);
+    map->rowBytes = toolbox::LoadBE16(in.At(offset + 4)) & 0x3FFF;
+    map->bounds = toolbox::BigEndianReader(in.At(offset + 6), 8).ReadRect();
+    map->depth = SInt16(toolbox::LoadBE16(in.At(offset + 32)));
+    map->table = toolbox::LoadBE32(in.At(offset + 42));
     int width = map->bounds.right - map->bounds.left;
     int height = map->bounds.bottom - map->bounds.top;
     bool depthOk = map->depth == 1 || map->depth == 2 || map->depth == 4 || map->depth == 8 || map->depth == 16
@@ -132,7 +130,7 @@ bool ReadPatternMap(const Reader& in, size_t offset, PatternMap* map)
 }
 
 // Copies the pattern's pixel rows into a handle, direct pixels turned into the processor's words.
-Handle ReadPatternPixels(const Reader& in, const PatternMap& map)
+Handle ReadPatternPixels(const ResourceBytes& in, const PatternMap& map)
 {
     size_t bytes = size_t(map.rowBytes) * size_t(map.bounds.bottom - map.bounds.top);
     if (!in.Has(map.data, bytes))
@@ -144,11 +142,11 @@ Handle ReadPatternPixels(const Reader& in, const PatternMap& map)
     if (map.depth == 16) {
         auto words = reinterpret_cast<UInt16*>(*pixels);
         for (size_t i = 0; i < bytes / 2; ++i)
-            words[i] = in.U16(map.data + i * 2);
+            words[i] = toolbox::LoadBE16(in.At(map.data + i * 2));
     } else if (map.depth == 32) {
         auto words = reinterpret_cast<UInt32*>(*pixels);
         for (size_t i = 0; i < bytes / 4; ++i)
-            words[i] = in.U32(map.data + i * 4);
+            words[i] = toolbox::LoadBE32(in.At(map.data + i * 4));
     }
     return pixels;
 }
@@ -179,21 +177,21 @@ bool InstallColors(PixPatHandle ppat, const PatternMap& map, Handle pixels, CTab
 
 PixPatHandle ReadPixPat(Handle resource)
 {
-    Reader in(resource);
+    ResourceBytes in(resource);
     if (!in.Has(0, kPixPatRecordBytes))
         return nullptr;
     PixPatHandle ppat = NewPixPat();
     if (!ppat)
         return nullptr;
-    SInt16 type = SInt16(in.U16(0));
+    SInt16 type = SInt16(toolbox::LoadBE16(in.At(0)));
     std::memcpy((**ppat).pat1Data.pat, in.At(20), 8);
     (**ppat).patType = type;
     if (type == kPixPatTypeOld)
         return ppat;
     PatternMap map;
-    bool ok = type == kPixPatTypeFull && ReadPatternMap(in, in.U32(2), &map);
+    bool ok = type == kPixPatTypeFull && ReadPatternMap(in, toolbox::LoadBE32(in.At(2)), &map);
     if (ok) {
-        map.data = in.U32(6);
+        map.data = toolbox::LoadBE32(in.At(6));
         std::unique_ptr<ColorTable*, void (*)(CTabHandle)> table(
             map.depth <= 8 ? ReadColorTable(in, map.table) : nullptr, [](CTabHandle t) { DisposeCTable(t); });
         Handle pixels = (map.depth > 8 || table) ? ReadPatternPixels(in, map) : nullptr;
@@ -245,9 +243,9 @@ void GetIndPattern(Pattern* thePattern, short patternListID, short index)
     Handle list = GetResource('PAT#', patternListID);
     if (!list)
         return;
-    Reader in(list);
+    ResourceBytes in(list);
     size_t offset = 2 + size_t(index - 1) * sizeof(Pattern);
-    if (index <= in.U16(0) && in.Has(offset, sizeof(Pattern)))
+    if (in.Has(offset, sizeof(Pattern)) && index <= toolbox::LoadBE16(in.At(0)))
         std::memcpy(thePattern->pat, in.At(offset), sizeof(Pattern));
 }
 

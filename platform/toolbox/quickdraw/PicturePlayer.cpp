@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/PicturePlayer.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/PackBits.h"
 #include "toolbox/base/WordPackBits.h"
 #include "toolbox/quickdraw/PictOpcodes.h"
@@ -547,7 +548,7 @@ bool PicturePlayer::ReadRegion(RgnHandle rgn)
     const UInt8* start = mReader.Take(2);
     if (!start)
         return false;
-    size_t size = size_t((start[0] << 8) | start[1]);
+    size_t size = LoadBE16(start);
     if (size < 10 || !mReader.Take(size - 2))
         return false;
     return RegionFromFlattened(start, size, rgn) == noErr;
@@ -644,7 +645,7 @@ bool PicturePlayer::ReadRow(const BitsHeader& h, std::vector<UInt8>& row, UInt8*
         std::memcpy(out, row.data(), size_t(h.rowBytes));
     } else if (h.depth == 16) {
         for (int x = 0; x < width; ++x)
-            reinterpret_cast<UInt16*>(out)[x] = UInt16((row[2 * x] << 8) | row[2 * x + 1]);
+            reinterpret_cast<UInt16*>(out)[x] = LoadBE16(&row[2 * x]);
     } else {
         for (int x = 0; x < width; ++x) {
             UInt32 r, g, b;

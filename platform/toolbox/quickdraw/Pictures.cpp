@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/Pictures.h"
 
+#include "toolbox/base/BigEndianReader.h"
 #include "toolbox/quickdraw/PictOpcodes.h"
 #include "toolbox/quickdraw/PicturePlayer.h"
 #include "toolbox/quickdraw/PictureRecorder.h"
@@ -60,11 +61,6 @@ PicHandle StartPicture(const Rect& frame, const OpenCPicParams* header)
     port->pnVis--;
     Report(noErr);
     return picture;
-}
-
-SInt16 BigEndianShort(const UInt8* bytes)
-{
-    return SInt16((bytes[0] << 8) | bytes[1]);
 }
 
 } // namespace
@@ -152,9 +148,7 @@ Rect* QDGetPictureBounds(PicHandle picH, Rect* outRect)
         Report(paramErr);
         return outRect;
     }
-    auto bytes = reinterpret_cast<const UInt8*>(*picH) + 2;
-    *outRect = Rect { BigEndianShort(bytes), BigEndianShort(bytes + 2), BigEndianShort(bytes + 4),
-        BigEndianShort(bytes + 6) };
+    *outRect = toolbox::BigEndianReader(reinterpret_cast<const UInt8*>(*picH) + 2, 8).ReadRect();
     return outRect;
 }
 

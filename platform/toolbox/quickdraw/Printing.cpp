@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/Printing.h"
 
 #include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/quickdraw/PdfWriter.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -100,25 +101,18 @@ bool IsValidSettings(const OpaquePMPrintSettings& settings)
     return settings.firstPage >= 1 && settings.firstPage <= settings.lastPage;
 }
 
-void AppendLong(std::vector<UInt8>* bytes, UInt32 value)
+void WriteHeader(toolbox::BigEndianWriter& out, OSType tag)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes->push_back(UInt8(value >> shift));
+    out.Long(tag);
+    out.Word(kFlatVersion);
 }
 
-void AppendHeader(std::vector<UInt8>* bytes, OSType tag)
-{
-    AppendLong(bytes, tag);
-    bytes->push_back(UInt8(kFlatVersion >> 8));
-    bytes->push_back(UInt8(kFlatVersion));
-}
-
-void AppendRect(std::vector<UInt8>* bytes, const PMRect& rect)
+void WriteRect(toolbox::BigEndianWriter& out, const PMRect& rect)
 {
     for (double side : { rect.top, rect.left, rect.bottom, rect.right }) {
         UInt64 bits = std::bit_cast<UInt64>(side);
-        AppendLong(bytes, UInt32(bits >> 32));
-        AppendLong(bytes, UInt32(bits));
+        out.Long(UInt32(bits >> 32));
+        out.Long(UInt32(bits));
     }
 }
 
@@ -373,9 +367,10 @@ OSStatus PMFlattenPageFormat(PMPageFormat format, Handle* flatFormat)
     if (!Live<OpaquePMPageFormat>(format))
         return kPMInvalidParameter;
     std::vector<UInt8> bytes;
-    AppendHeader(&bytes, kFlatPageFormatTag);
-    AppendRect(&bytes, format->paper);
-    AppendRect(&bytes, format->page);
+    toolbox::BigEndianWriter out(bytes);
+    WriteHeader(out, kFlatPageFormatTag);
+    WriteRect(out, format->paper);
+    WriteRect(out, format->page);
     return HandleOfBytes(bytes, flatFormat);
 }
 
@@ -404,9 +399,10 @@ OSStatus PMFlattenPrintSettings(PMPrintSettings settings, Handle* flatSettings)
     if (!Live<OpaquePMPrintSettings>(settings))
         return kPMInvalidParameter;
     std::vector<UInt8> bytes;
-    AppendHeader(&bytes, kFlatPrintSettingsTag);
-    AppendLong(&bytes, settings->firstPage);
-    AppendLong(&bytes, settings->lastPage);
+    toolbox::BigEndianWriter out(bytes);
+    WriteHeader(out, kFlatPrintSettingsTag);
+    out.Long(settings->firstPage);
+    out.Long(settings->lastPage);
     return HandleOfBytes(bytes, flatSettings);
 }
 

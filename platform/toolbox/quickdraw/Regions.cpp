@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/Regions.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/RegionRows.h"
 #include "toolbox/quickdraw/RegionScanner.h"
@@ -294,14 +295,6 @@ void AddBitRuns(RegionBuilder& builder, const UInt8* bits, int width, int left)
         builder.AddSpan(left + start, left + width);
 }
 
-// Byte order of stored and in-memory region words.
-UInt16 ReadWord(const UInt8* p, bool bigEndian)
-{
-    return bigEndian ? UInt16((p[0] << 8) | p[1]) : UInt16(p[0] | (p[1] << 8));
-}
-
-constexpr bool kNativeBigEndian = std::endian::native == std::endian::big;
-
 // Checks region data word by word; see toolbox::RegionFromFlattened for the rules.
 class RegionDataChecker {
 public:
@@ -312,7 +305,11 @@ public:
     {
     }
 
-    SInt16 Word(size_t index) const { return SInt16(ReadWord(mBytes + 2 * index, mBigEndian)); }
+    SInt16 Word(size_t index) const
+    {
+        const UInt8* word = mBytes + 2 * index;
+        return SInt16(mBigEndian ? toolbox::LoadBE16(word) : toolbox::LoadLE16(word));
+    }
 
     OSErr Check(size_t length)
     {
@@ -647,7 +644,7 @@ OSErr RegionFromFlattened(const void* bytes, size_t length, RgnHandle region)
 
 bool IsValidRegionData(const void* bytes, size_t length)
 {
-    return RegionDataChecker(bytes, length, kNativeBigEndian).Check(length) == noErr;
+    return RegionDataChecker(bytes, length, kHostIsBigEndian).Check(length) == noErr;
 }
 
 } // namespace toolbox

@@ -1,5 +1,6 @@
 #include "toolbox/storage/Aliases.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/MacRoman.h"
 #include "toolbox/storage/FileItems.h"
@@ -19,17 +20,6 @@ constexpr size_t kHeaderSize = 10;
 constexpr UInt16 kFormat = 0x5150;
 constexpr int kMaxAliasChain = 16;
 
-UInt16 Read16(const UInt8* p)
-{
-    return UInt16((p[0] << 8) | p[1]);
-}
-
-void Write16(UInt8* p, UInt16 value)
-{
-    p[0] = UInt8(value >> 8);
-    p[1] = UInt8(value);
-}
-
 OSErr MakeRecord(const std::string& path, AliasHandle* alias)
 {
     if (!alias)
@@ -42,9 +32,9 @@ OSErr MakeRecord(const std::string& path, AliasHandle* alias)
     if (!h)
         return memFullErr;
     UInt8* p = reinterpret_cast<UInt8*>(*h);
-    Write16(p + 4, size);
-    Write16(p + 6, kFormat);
-    Write16(p + 8, UInt16(path.size()));
+    toolbox::StoreBE16(p + 4, size);
+    toolbox::StoreBE16(p + 6, kFormat);
+    toolbox::StoreBE16(p + 8, UInt16(path.size()));
     std::memcpy(p + kHeaderSize, path.data(), path.size());
     *alias = reinterpret_cast<AliasHandle>(h);
     return noErr;
@@ -58,10 +48,10 @@ bool PathOfRecord(AliasHandle alias, std::string* path)
         return false;
     Size handleSize = GetHandleSize(h);
     const UInt8* p = reinterpret_cast<const UInt8*>(*h);
-    if (handleSize < Size(kHeaderSize) || Read16(p + 6) != kFormat || Read16(p + 4) > handleSize
-        || kHeaderSize + Read16(p + 8) > Read16(p + 4))
+    if (handleSize < Size(kHeaderSize) || toolbox::LoadBE16(p + 6) != kFormat || toolbox::LoadBE16(p + 4) > handleSize
+        || kHeaderSize + toolbox::LoadBE16(p + 8) > toolbox::LoadBE16(p + 4))
         return false;
-    path->assign(reinterpret_cast<const char*>(p + kHeaderSize), Read16(p + 8));
+    path->assign(reinterpret_cast<const char*>(p + kHeaderSize), toolbox::LoadBE16(p + 8));
     return !path->empty() && path->front() == '/';
 }
 
@@ -150,7 +140,7 @@ Size GetAliasSize(AliasHandle alias)
     Handle h = reinterpret_cast<Handle>(alias);
     if (!h || !*h || GetHandleSize(h) < Size(kHeaderSize))
         return 0;
-    return Read16(reinterpret_cast<const UInt8*>(*h) + 4);
+    return toolbox::LoadBE16(reinterpret_cast<const UInt8*>(*h) + 4);
 }
 
 OSErr FSIsAliasFile(const FSRef* fileRef, Boolean* aliasFileFlag, Boolean* folderFlag)

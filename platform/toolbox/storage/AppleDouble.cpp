@@ -1,5 +1,7 @@
 #include "toolbox/storage/AppleDouble.h"
 
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/ByteRanges.h"
@@ -20,26 +22,6 @@ constexpr size_t kHeaderSize = 26;
 constexpr size_t kEntrySize = 12;
 constexpr char kFiller[] = "Mac OS X        ";
 constexpr size_t kMaxCompanionSize = AppleDouble::kMaxResourceForkSize + (size_t(1) << 20);
-
-UInt32 Read32(const UInt8* p)
-{
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
-
-UInt16 Read16(const UInt8* p)
-{
-    return UInt16((p[0] << 8) | p[1]);
-}
-
-void Append32(std::vector<UInt8>& out, UInt32 value)
-{
-    out.insert(out.end(), { UInt8(value >> 24), UInt8(value >> 16), UInt8(value >> 8), UInt8(value) });
-}
-
-void Append16(std::vector<UInt8>& out, UInt16 value)
-{
-    out.insert(out.end(), { UInt8(value >> 8), UInt8(value) });
-}
 
 bool ReadWholeFile(const std::string& path, std::vector<UInt8>* bytes, bool* tooLarge)
 {
@@ -93,9 +75,9 @@ void AppleDouble::SetFinderInfo(const UInt8* info)
 bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
 {
     *this = AppleDouble();
-    if (bytes.size() < kHeaderSize || Read32(&bytes[0]) != kMagic || Read32(&bytes[4]) != kVersion)
+    if (bytes.size() < kHeaderSize || LoadBE32(&bytes[0]) != kMagic || LoadBE32(&bytes[4]) != kVersion)
         return false;
-    size_t count = Read16(&bytes[24]);
+    size_t count = LoadBE16(&bytes[24]);
     size_t entriesEnd = kHeaderSize + count * kEntrySize;
     if (entriesEnd > bytes.size())
         return false;
@@ -105,8 +87,8 @@ bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
     occupied.Add(0, entriesEnd);
     for (size_t i = 0; i < count; ++i) {
         const UInt8* entry = &bytes[kHeaderSize + i * kEntrySize];
-        UInt64 offset = Read32(entry + 4);
-        UInt64 length = Read32(entry + 8);
+        UInt64 offset = LoadBE32(entry + 4);
+        UInt64 length = LoadBE32(entry + 8);
         if (offset + length > bytes.size())
             return false;
         occupied.Add(offset, offset + length);
@@ -117,9 +99,9 @@ bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
     bool sawResourceFork = false;
     for (size_t i = 0; i < count; ++i) {
         const UInt8* entry = &bytes[kHeaderSize + i * kEntrySize];
-        UInt32 id = Read32(entry);
-        auto begin = bytes.begin() + Read32(entry + 4);
-        std::vector<UInt8> data(begin, begin + Read32(entry + 8));
+        UInt32 id = LoadBE32(entry);
+        auto begin = bytes.begin() + LoadBE32(entry + 4);
+        std::vector<UInt8> data(begin, begin + LoadBE32(entry + 8));
         if (id == kFinderInfoEntry) {
             if (sawFinderInfo)
                 return false;
@@ -146,16 +128,17 @@ std::vector<UInt8> AppleDouble::Serialize() const
     size_t count = 2 + others.size();
 
     std::vector<UInt8> out;
-    Append32(out, kMagic);
-    Append32(out, kVersion);
-    out.insert(out.end(), kFiller, kFiller + 16);
-    Append16(out, UInt16(count));
+    BigEndianWriter writer(out);
+    writer.Long(kMagic);
+    writer.Long(kVersion);
+    writer.Bytes(kFiller, 16);
+    writer.Word(UInt16(count));
 
     UInt32 offset = UInt32(kHeaderSize + count * kEntrySize);
     auto appendEntry = [&](UInt32 id, const std::vector<UInt8>& data) {
-        Append32(out, id);
-        Append32(out, offset);
-        Append32(out, UInt32(data.size()));
+        writer.Long(id);
+        writer.Long(offset);
+        writer.Long(UInt32(data.size()));
         offset += UInt32(data.size());
     };
     appendEntry(kFinderInfoEntry, mFinderInfo);

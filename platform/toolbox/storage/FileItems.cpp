@@ -1,5 +1,6 @@
 #include "toolbox/storage/FileItems.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/MacRoman.h"
 #include "toolbox/base/PosixError.h"
@@ -54,30 +55,14 @@ constexpr UInt8 kFileXInfoFields[] = { 2, 2, 2, 2, 2, 2, 4, 0 };
 constexpr UInt8 kFolderInfoFields[] = { 2, 2, 2, 2, 2, 2, 2, 2, 0 };
 constexpr UInt8 kFolderXInfoFields[] = { 2, 2, 4, 2, 2, 4, 0 };
 
-void ConvertFields(const UInt8* from, UInt8* to, const UInt8* sizes, bool toHost)
+// Between big-endian and host order, each way: on a little-endian host both reverse each field's bytes.
+void ConvertFields(const UInt8* from, UInt8* to, const UInt8* sizes)
 {
     for (; *sizes; from += *sizes, to += *sizes, ++sizes) {
-        UInt32 value = 0;
-        if (toHost) {
-            for (UInt8 i = 0; i < *sizes; ++i)
-                value = (value << 8) | from[i];
-            if (*sizes == 4)
-                std::memcpy(to, &value, 4);
-            else {
-                UInt16 half = UInt16(value);
-                std::memcpy(to, &half, 2);
-            }
-        } else {
-            if (*sizes == 4)
-                std::memcpy(&value, from, 4);
-            else {
-                UInt16 half;
-                std::memcpy(&half, from, 2);
-                value = half;
-            }
-            for (UInt8 i = 0; i < *sizes; ++i)
-                to[i] = UInt8(value >> (8 * (*sizes - 1 - i)));
-        }
+        if (kHostIsBigEndian)
+            std::memcpy(to, from, *sizes);
+        else
+            std::reverse_copy(from, from + *sizes, to);
     }
 }
 
@@ -345,8 +330,8 @@ OSErr FileItems::GetCatalogInfo(const std::string& path, FSCatalogInfoBitmap whi
         AppleDouble companion;
         AppleDouble::Load(path, &companion);
         const UInt8* stored = companion.FinderInfo();
-        ConvertFields(stored, info->finderInfo, folder ? kFolderInfoFields : kFileInfoFields, true);
-        ConvertFields(stored + 16, info->extFinderInfo, folder ? kFolderXInfoFields : kFileXInfoFields, true);
+        ConvertFields(stored, info->finderInfo, folder ? kFolderInfoFields : kFileInfoFields);
+        ConvertFields(stored + 16, info->extFinderInfo, folder ? kFolderXInfoFields : kFileXInfoFields);
         if (S_ISLNK(extra.stx_mode))
             reinterpret_cast<FileInfo*>(info->finderInfo)->finderFlags |= kIsAlias;
         SInt64 openSize = 0;
@@ -388,10 +373,10 @@ OSErr FileItems::SetCatalogInfo(const std::string& path, FSCatalogInfoBitmap whi
             if (S_ISLNK(status.st_mode))
                 finder.finderFlags &= UInt16(~kIsAlias); // the link itself says that
             ConvertFields(
-                reinterpret_cast<const UInt8*>(&finder), stored, folder ? kFolderInfoFields : kFileInfoFields, false);
+                reinterpret_cast<const UInt8*>(&finder), stored, folder ? kFolderInfoFields : kFileInfoFields);
         }
         if (whichInfo & kFSCatInfoFinderXInfo)
-            ConvertFields(info.extFinderInfo, stored + 16, folder ? kFolderXInfoFields : kFileXInfoFields, false);
+            ConvertFields(info.extFinderInfo, stored + 16, folder ? kFolderXInfoFields : kFileXInfoFields);
         companion.SetFinderInfo(stored);
         err = companion.Save(path);
         if (err != noErr)
@@ -541,7 +526,7 @@ OSErr FileItems::Replace(const std::string& path, const void* bytes, size_t coun
     finder.fileType = fileType;
     finder.fileCreator = creator;
     UInt8 stored[AppleDouble::kFinderInfoSize] = {};
-    ConvertFields(reinterpret_cast<const UInt8*>(&finder), stored, kFileInfoFields, false);
+    ConvertFields(reinterpret_cast<const UInt8*>(&finder), stored, kFileInfoFields);
     AppleDouble companion;
     companion.SetFinderInfo(stored);
     return FileReplacement::Replace(path, bytes, count, companion.Serialize());

@@ -1,5 +1,6 @@
 #include "toolbox/storage/Resources.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/ResourceMap.h"
@@ -451,7 +452,7 @@ bool StringListItem(const UInt8* bytes, size_t size, int index, Str255 theString
 {
     if (size < 2)
         return false;
-    int count = (bytes[0] << 8) | bytes[1];
+    int count = toolbox::LoadBE16(bytes);
     if (index < 1 || index > count)
         return true;
     size_t position = 2;

@@ -1,5 +1,6 @@
 #include "toolbox/storage/ResourceMap.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/ByteRanges.h"
 #include "toolbox/storage/MacMemory.h"
@@ -22,39 +23,6 @@ constexpr UInt32 kMaxDataOffset = 0xFFFFFF; // data offsets in references are 3 
 constexpr UInt32 kMaxMapOffset = 0xFFFF;
 constexpr UInt16 kNoName = 0xFFFF;
 
-UInt16 Get16(const UInt8* p)
-{
-    return UInt16((p[0] << 8) | p[1]);
-}
-
-UInt32 Get24(const UInt8* p)
-{
-    return (UInt32(p[0]) << 16) | (UInt32(p[1]) << 8) | p[2];
-}
-
-UInt32 Get32(const UInt8* p)
-{
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
-}
-
-void Put16(UInt8* p, UInt32 value)
-{
-    p[0] = UInt8(value >> 8);
-    p[1] = UInt8(value);
-}
-
-void Put24(UInt8* p, UInt32 value)
-{
-    p[0] = UInt8(value >> 16);
-    Put16(p + 1, value);
-}
-
-void Put32(UInt8* p, UInt32 value)
-{
-    Put16(p, value >> 16);
-    Put16(p + 2, value);
-}
-
 // The parts of a resource file, located and checked against the bytes that are there.
 struct Layout {
     const UInt8* file = nullptr;
@@ -71,7 +39,7 @@ bool LocateParts(const std::vector<UInt8>& bytes, Layout* layout)
     if (bytes.size() < kHeaderSize)
         return false;
     const UInt8* p = bytes.data();
-    UInt64 dataOffset = Get32(p), mapOffset = Get32(p + 4), dataLength = Get32(p + 8), mapLength = Get32(p + 12);
+    UInt64 dataOffset = LoadBE32(p), mapOffset = LoadBE32(p + 4), dataLength = LoadBE32(p + 8), mapLength = LoadBE32(p + 12);
     if (dataOffset < kHeaderSize || mapOffset < kHeaderSize)
         return false;
     if (dataOffset + dataLength > bytes.size() || mapOffset + mapLength > bytes.size())
@@ -85,8 +53,8 @@ bool LocateParts(const std::vector<UInt8>& bytes, Layout* layout)
     layout->dataLength = UInt32(dataLength);
     layout->map = p + mapOffset;
     layout->mapLength = UInt32(mapLength);
-    layout->typeList = Get16(layout->map + 24);
-    layout->nameList = Get16(layout->map + 26);
+    layout->typeList = LoadBE16(layout->map + 24);
+    layout->nameList = LoadBE16(layout->map + 26);
     return layout->typeList >= kMapHeaderSize && layout->typeList + 2 <= mapLength && layout->nameList >= kMapHeaderSize
         && layout->nameList <= mapLength;
 }
@@ -95,13 +63,13 @@ bool LocateParts(const std::vector<UInt8>& bytes, Layout* layout)
 bool ReadReference(const Layout& layout, UInt32 offset, const ByteRanges& structure, ResourceMap::Resource* resource)
 {
     const UInt8* entry = layout.map + offset;
-    resource->id = ResID(Get16(entry));
-    UInt16 nameOffset = Get16(entry + 2);
+    resource->id = ResID(LoadBE16(entry));
+    UInt16 nameOffset = LoadBE16(entry + 2);
     resource->attributes = UInt8(entry[4] & ~resChanged);
-    UInt64 dataOffset = Get24(entry + 5);
+    UInt64 dataOffset = LoadBE24(entry + 5);
     if (dataOffset + 4 > layout.dataLength)
         return false;
-    UInt64 length = Get32(layout.file + layout.dataOffset + dataOffset);
+    UInt64 length = LoadBE32(layout.file + layout.dataOffset + dataOffset);
     if (dataOffset + 4 + length > layout.dataLength)
         return false;
     resource->onDisk = true;
@@ -132,7 +100,7 @@ bool HasDuplicateType(const std::vector<ResourceMap::Type>& types)
 // Reads the type list and the reference lists; false when they do not fit the map or overlap.
 bool ReadTypes(const Layout& layout, std::vector<ResourceMap::Type>* types)
 {
-    UInt32 typeCount = (Get16(layout.map + layout.typeList) + 1) & 0xFFFF;
+    UInt32 typeCount = (LoadBE16(layout.map + layout.typeList) + 1) & 0xFFFF;
     UInt64 entriesEnd = UInt64(layout.typeList) + 2 + UInt64(typeCount) * kTypeEntrySize;
     if (entriesEnd > layout.mapLength)
         return false;
@@ -146,14 +114,14 @@ bool ReadTypes(const Layout& layout, std::vector<ResourceMap::Type>* types)
     std::vector<List> lists;
     for (UInt32 i = 0; i < typeCount; ++i) {
         const UInt8* entry = layout.map + layout.typeList + 2 + i * kTypeEntrySize;
-        UInt32 count = UInt32(Get16(entry + 4)) + 1;
-        UInt64 begin = UInt64(layout.typeList) + Get16(entry + 6);
+        UInt32 count = UInt32(LoadBE16(entry + 4)) + 1;
+        UInt64 begin = UInt64(layout.typeList) + LoadBE16(entry + 6);
         UInt64 end = begin + UInt64(count) * kReferenceSize;
         if (end > layout.mapLength)
             return false;
         structure.Add(begin, end);
         lists.push_back({ UInt32(begin), count });
-        types->push_back({ Get32(entry), {} });
+        types->push_back({ LoadBE32(entry), {} });
     }
     if (!structure.Disjoint() || HasDuplicateType(*types))
         return false;
@@ -195,7 +163,7 @@ OSErr ResourceMap::Read(std::vector<UInt8> fileBytes)
     } catch (const std::bad_alloc&) {
         return memFullErr;
     }
-    mAttributes = UInt16(Get16(layout.map + 22) & ~mapChanged);
+    mAttributes = UInt16(LoadBE16(layout.map + 22) & ~mapChanged);
     mTypes = std::move(types);
     mFileBytes = std::move(fileBytes);
     return noErr;
@@ -225,33 +193,33 @@ OSErr ResourceMap::Flatten(std::vector<UInt8>* fileBytes) const
         return memFullErr;
     }
     UInt8* out = bytes.data();
-    Put32(out, kDataStart);
-    Put32(out + 4, UInt32(mapOffset));
-    Put32(out + 8, UInt32(dataLength));
-    Put32(out + 12, UInt32(mapLength));
+    StoreBE32(out, kDataStart);
+    StoreBE32(out + 4, UInt32(mapOffset));
+    StoreBE32(out + 8, UInt32(dataLength));
+    StoreBE32(out + 12, UInt32(mapLength));
     UInt8* map = out + mapOffset;
     std::memcpy(map, out, kHeaderSize);
-    Put16(map + 22, mAttributes & ~mapChanged);
-    Put16(map + 24, kMapHeaderSize);
-    Put16(map + 26, UInt32(nameList));
-    Put16(map + kMapHeaderSize, UInt32(mTypes.size() - 1));
+    StoreBE16(map + 22, mAttributes & ~mapChanged);
+    StoreBE16(map + 24, kMapHeaderSize);
+    StoreBE16(map + 26, UInt32(nameList));
+    StoreBE16(map + kMapHeaderSize, UInt32(mTypes.size() - 1));
 
     UInt32 data = 0, name = 0, reference = UInt32(typeListSize);
     for (size_t t = 0; t < mTypes.size(); ++t) {
         UInt8* entry = map + kMapHeaderSize + 2 + t * kTypeEntrySize;
-        Put32(entry, mTypes[t].type);
-        Put16(entry + 4, UInt32(mTypes[t].resources.size() - 1));
-        Put16(entry + 6, reference);
+        StoreBE32(entry, mTypes[t].type);
+        StoreBE16(entry + 4, UInt32(mTypes[t].resources.size() - 1));
+        StoreBE16(entry + 6, reference);
         for (const Resource& resource : mTypes[t].resources) {
             if (data > kMaxDataOffset)
                 return fsDataTooBigErr;
             UInt8* ref = map + kMapHeaderSize + reference;
-            Put16(ref, UInt16(resource.id));
-            Put16(ref + 2, resource.hasName ? name : kNoName);
+            StoreBE16(ref, UInt16(resource.id));
+            StoreBE16(ref + 2, resource.hasName ? name : kNoName);
             ref[4] = UInt8(resource.attributes & ~resChanged);
-            Put24(ref + 5, data);
+            StoreBE24(ref + 5, data);
             std::span<const UInt8> bytesOfResource = CurrentData(resource);
-            Put32(out + kDataStart + data, UInt32(bytesOfResource.size()));
+            StoreBE32(out + kDataStart + data, UInt32(bytesOfResource.size()));
             std::copy(bytesOfResource.begin(), bytesOfResource.end(), out + kDataStart + data + 4);
             data += UInt32(4 + bytesOfResource.size());
             if (resource.hasName) {
@@ -273,7 +241,7 @@ void ResourceMap::Written(std::vector<UInt8> fileBytes)
         for (auto& resource : type.resources) {
             resource.onDisk = true;
             resource.diskOffset = data + 4;
-            resource.diskLength = Get32(fileBytes.data() + data);
+            resource.diskLength = LoadBE32(fileBytes.data() + data);
             resource.attributes &= UInt8(~resChanged);
             data += 4 + resource.diskLength;
         }

@@ -1,5 +1,6 @@
 #include "toolbox/ui/DialogItemList.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool ReadItem(BigEndianReader& in, DialogItemSpec& item)
     if (NamesResource(item.type)) {
         if (length != 2)
             return false;
-        item.resourceID = SInt16((data[0] << 8) | data[1]);
+        item.resourceID = LoadSignedBE16(data);
     } else {
         item.text.assign(reinterpret_cast<const char*>(data), length);
     }

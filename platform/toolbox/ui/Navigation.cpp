@@ -1,5 +1,6 @@
 #include "toolbox/ui/Navigation.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/NavChooser.h"
 
@@ -25,16 +26,6 @@ std::string FromPascal(ConstStr255Param text)
     return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
 }
 
-UInt16 Swapped(UInt16 value)
-{
-    return UInt16((value >> 8) | (value << 8));
-}
-
-UInt32 Swapped(UInt32 value)
-{
-    return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
-}
-
 // The types of a list in either byte order (see NavTypeList); false when neither count fits the handle.
 bool ReadTypeList(NavTypeListHandle list, NavChooserSetup& setup)
 {
@@ -52,13 +43,13 @@ bool ReadTypeList(NavTypeListHandle list, NavChooserSetup& setup)
     std::memcpy(&count, *h + offsetof(NavTypeList, osTypeCount), sizeof count);
     bool swapped = kHeader + 4 * size_t(count) > size;
     if (swapped)
-        count = Swapped(count);
+        count = toolbox::SwapBytes16(count);
     if (kHeader + 4 * size_t(count) > size)
         return false;
     for (size_t i = 0; i < count; ++i) {
         UInt32 type = 0;
         std::memcpy(&type, *h + kHeader + 4 * i, sizeof type);
-        setup.types.push_back(swapped ? Swapped(type) : type);
+        setup.types.push_back(swapped ? toolbox::SwapBytes32(type) : type);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "toolbox/ui/Windows.h"
 #include "toolbox/ui/Controls.h"
 
+#include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/WindowEventSource.h"
 #include "toolbox/quickdraw/PixelCopier.h"
@@ -142,11 +143,6 @@ void ClassOfProc(short procID, Boolean goAway, WindowClass* windowClass, WindowA
         *attributes = closeBox;
         return;
     }
-}
-
-UInt16 BigWord(const UInt8* bytes)
-{
-    return UInt16((bytes[0] << 8) | bytes[1]);
 }
 
 Point TrackUntilRelease()
@@ -359,13 +355,15 @@ WindowRef GetNewCWindow(short windowID, void* wStorage, WindowRef behind)
     auto bytes = reinterpret_cast<const UInt8*>(*resource);
     if (size <= kTitleOffset || kTitleOffset + 1 + bytes[kTitleOffset] > size)
         return nullptr;
-    Rect bounds = { SInt16(BigWord(bytes)), SInt16(BigWord(bytes + 2)), SInt16(BigWord(bytes + 4)),
-        SInt16(BigWord(bytes + 6)) };
-    auto refCon = SInt32((UInt32(BigWord(bytes + 14)) << 16) | BigWord(bytes + 16));
+    toolbox::BigEndianReader in(bytes, size_t(kTitleOffset));
+    Rect bounds = in.ReadRect();
+    auto procID = SInt16(in.Word());
+    bool visible = in.Word() != 0;
+    bool goAwayFlag = in.Word() != 0;
+    auto refCon = SInt32(in.Long());
     Str255 title;
     std::memcpy(title, bytes + kTitleOffset, size_t(bytes[kTitleOffset]) + 1);
-    return NewCWindow(wStorage, &bounds, title, BigWord(bytes + 10) != 0, SInt16(BigWord(bytes + 8)), behind,
-        BigWord(bytes + 12) != 0, refCon);
+    return NewCWindow(wStorage, &bounds, title, visible, procID, behind, goAwayFlag, refCon);
 }
 
 WindowRef GetNewWindow(short windowID, void* wStorage, WindowRef behind)
