@@ -76,11 +76,10 @@ void CVariableList::GetFrom(CStream& stream)
         for (UInt16 n = 0; n < count; ++n) {
             CVariable* variable;
             GetObject(stream, variable);
-            if (!variable)
-                Failure(-108, 0);
+            FailIfNull(variable);
             // A back-reference to a variable already read would put one object in the list twice.
             if (Includes(variable) || variable->GetList())
-                Failure(-50, 0);
+                Failure(paramErr, 0);
             variable->SetList(this);
             Add(variable);
         }

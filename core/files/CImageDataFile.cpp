@@ -10,8 +10,7 @@ CImageDataFile::~CImageDataFile() = default;
 
 void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long param1, unsigned long param2, int index)
 {
-    if (!layer)
-        Failure(-108, 0);
+    FailIfNull(layer);
     ImageDeferredInfo info {};
     GetImageInfo(param1, param2, index, &info);
     CGWorld* image = layer->GetImage();
@@ -22,7 +21,6 @@ void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long param1, unsi
         layer->MakeGWorld(info.grey);
         image = layer->GetImage();
     }
-    if (!image)
-        Failure(-108, 0);
+    FailIfNull(image);
     ImageDeferredRead(image, param1, param2, index);
 }

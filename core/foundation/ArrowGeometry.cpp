@@ -1,5 +1,6 @@
 #include "foundation/ArrowGeometry.h"
 
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 
@@ -34,12 +35,11 @@ Point Pt(int h, int v)
 
 void UniteHead(Point from, Point tip, short length, RgnHandle rgn)
 {
-    RgnHandle head = NewRgn();
+    toolbox::OwnedRegion head;
     if (!head)
         return;
-    MakeArrowHeadRgn(from, tip, length, head);
-    UnionRgn(rgn, head, rgn);
-    DisposeRgn(head);
+    MakeArrowHeadRgn(from, tip, length, head.get());
+    UnionRgn(rgn, head.get(), rgn);
 }
 
 } // namespace
@@ -98,10 +98,9 @@ void CalcArrowRgn(Point a, Point b, short thickness, short heads, short headLeng
 
 void CalcArrowRect(Point a, Point b, short heads, short headLength, Rect* bounds)
 {
-    RgnHandle arrow = NewRgn();
+    toolbox::OwnedRegion arrow;
     if (!arrow)
         return;
-    CalcArrowRgn(a, b, 0, heads, headLength, arrow);
-    GetRegionBounds(arrow, bounds);
-    DisposeRgn(arrow);
+    CalcArrowRgn(a, b, 0, heads, headLength, arrow.get());
+    GetRegionBounds(arrow.get(), bounds);
 }

@@ -34,12 +34,6 @@ public:
     AEDesc desc;
 };
 
-void FailIfAEError(OSErr err)
-{
-    if (err != noErr)
-        Failure(err, 0);
-}
-
 // Reads a value of exactly size bytes through read (which takes the buffer and its size and answers the actual
 // size); the caller's buffer is written only when the size matches.
 template <typename Reader> OSErr ReadExactly(long size, void* buffer, Reader read)
@@ -183,12 +177,12 @@ void CAppleEvent::SetInteractionNotification(NMRecPtr request, AEIdleUPP idle)
 
 void CAppleEvent::GetRequiredParamDesc(AEKeyword key, DescType type, AEDesc* result)
 {
-    FailIfAEError(AEGetParamDesc(event, key, type, result));
+    FailIfOSErr(AEGetParamDesc(event, key, type, result));
 }
 
 void CAppleEvent::GetRequiredParamPtr(AEKeyword key, DescType type, long size, void* buffer)
 {
-    FailIfAEError(ReadParamPtr(event, key, type, size, buffer));
+    FailIfOSErr(ReadParamPtr(event, key, type, size, buffer));
 }
 
 Boolean CAppleEvent::GetOptionalParamDesc(AEKeyword key, DescType type, AEDesc* result)
@@ -196,7 +190,7 @@ Boolean CAppleEvent::GetOptionalParamDesc(AEKeyword key, DescType type, AEDesc* 
     OSErr err = AEGetParamDesc(event, key, type, result);
     if (err == errAEDescNotFound)
         return false;
-    FailIfAEError(err);
+    FailIfOSErr(err);
     return true;
 }
 
@@ -205,18 +199,18 @@ Boolean CAppleEvent::GetOptionalParamPtr(AEKeyword key, DescType type, long size
     OSErr err = ReadParamPtr(event, key, type, size, buffer);
     if (err == errAEDescNotFound)
         return false;
-    FailIfAEError(err);
+    FailIfOSErr(err);
     return true;
 }
 
 void CAppleEvent::GetAttributeDesc(AEKeyword key, DescType type, AEDesc* result)
 {
-    FailIfAEError(AEGetAttributeDesc(event, key, type, result));
+    FailIfOSErr(AEGetAttributeDesc(event, key, type, result));
 }
 
 void CAppleEvent::GetAttributePtr(AEKeyword key, DescType type, long size, void* buffer)
 {
-    FailIfAEError(ReadAttributePtr(event, key, type, size, buffer));
+    FailIfOSErr(ReadAttributePtr(event, key, type, size, buffer));
 }
 
 void CAppleEvent::GetDescList(AEKeyword key, AEDesc* list)
@@ -228,10 +222,10 @@ CArray* CAppleEvent::DescListToArray(const AEDesc* list, DescType type, long siz
 {
     auto array = std::make_unique<CArray>(size, CArray::kDefaultBlockSize);
     long count = 0;
-    FailIfAEError(AECountItems(list, &count));
+    FailIfOSErr(AECountItems(list, &count));
     std::vector<UInt8> item(size_t(size > 0 ? size : 0) + 1);
     for (long index = 1; index <= count; ++index) {
-        FailIfAEError(ReadExactly(size, item.data(), [&](void* data, Size maximum, Size* actual) {
+        FailIfOSErr(ReadExactly(size, item.data(), [&](void* data, Size maximum, Size* actual) {
             AEKeyword keyword;
             DescType actualType;
             return AEGetNthPtr(list, index, type, &keyword, &actualType, data, maximum, actual);
@@ -295,16 +289,16 @@ void CAppleEvent::GetInsertionLoc(Boolean required, AEDesc* object, DescType* po
             return;
         }
         DescriptorHolder record;
-        FailIfAEError(AECoerceDesc(&location.desc, typeAERecord, record.Out()));
+        FailIfOSErr(AECoerceDesc(&location.desc, typeAERecord, record.Out()));
         DescriptorHolder specifier;
-        FailIfAEError(AEGetKeyDesc(&record.desc, keyAEObject, typeObjectSpecifier, specifier.Out()));
+        FailIfOSErr(AEGetKeyDesc(&record.desc, keyAEObject, typeObjectSpecifier, specifier.Out()));
         DescType where = kAEBeginning;
         err = ReadExactly(sizeof where, &where, [&](void* data, Size maximum, Size* actual) {
             DescType actualType;
             return AEGetKeyPtr(&record.desc, keyAEPosition, typeEnumerated, &actualType, data, maximum, actual);
         });
         if (err != errAEDescNotFound)
-            FailIfAEError(err);
+            FailIfOSErr(err);
         DescriptorHolder token;
         CAppleEventObject::Resolve(&specifier.desc, token.Out());
         if (token.desc.descriptorType == typeAEList || CAppleEventObject::IsMarkToken(&token.desc))

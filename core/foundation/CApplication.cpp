@@ -66,8 +66,7 @@ const struct {
 CursHandle LoadKeptCursor(short id)
 {
     CursHandle cursor = GetCursor(id);
-    if (!cursor)
-        Failure(memFullErr, 0);
+    FailIfNull(cursor);
     HNoPurge(reinterpret_cast<Handle>(cursor));
     return cursor;
 }
@@ -110,29 +109,7 @@ void InspectSystem()
 
 CApplication::CApplication(short extraMasters, long rainyDay, long normalFloor, long criticalFloor)
     : CAppleEventObject(false)
-    , itsSwitchboard(nullptr)
-    , itsIdleChores(nullptr)
-    , itsUrgentChores(nullptr)
-    , urgentsToDo(false)
-    , running(false)
-    , phase(kPhaseStarting)
-    , rainyDayFund(0)
-    , reserveFloor(0)
-    , criticalReserveFloor(0)
-    , reserveHandle(nullptr)
-    , memoryShort(false)
-    , memoryWarned(false)
-    , requestingMemory(false)
-    , criticalOperation(false)
-    , openUntitledOnStart(true)
-    , lastTaskUndone(false)
     , appResFile(CurResFile())
-    , lastTask(nullptr)
-    , factoringMode(1)
-    , recording(false)
-    , lastDirectorAdded(nullptr)
-    , openTypeList(nullptr)
-    , madeHelpers(false)
 {
     gApplication = this;
     gGopher = this;
@@ -158,8 +135,7 @@ CApplication::CApplication(short extraMasters, long rainyDay, long normalFloor, 
         gWatchCursor = LoadKeptCursor(watchCursor);
         if (!gUtilRgn)
             gUtilRgn = NewRgn();
-        if (!gUtilRgn)
-            Failure(memFullErr, 0);
+        FailIfNull(gUtilRgn);
         if (gSystem.flags & kSystemHasAppleEvents) {
             AEDisposeDesc(&selfPsnDesc);
             MakeSelfAddress(&selfPsnDesc);
@@ -250,8 +226,7 @@ void CApplication::InitMemory(short extraMasters, long rainyDay, long normalFloo
     requestingMemory = false;
     criticalOperation = false;
     reserveHandle = NewHandle(rainyDayFund);
-    if (!reserveHandle)
-        Failure(memFullErr, 0);
+    FailIfNull(reserveHandle);
 }
 
 // ---- Start-up --------------------------------------------------------------------------------------------
@@ -260,8 +235,7 @@ void CApplication::MakeHelpers()
 {
     for (const auto& kept : kKeptResources) {
         Handle resource = GetResource(kept.type, kept.id);
-        if (!resource)
-            Failure(memFullErr, 0);
+        FailIfNull(resource);
         HNoPurge(resource);
     }
     madeHelpers = true;
@@ -907,8 +881,7 @@ void CApplication::DoPropertyGetDataEvent(DescType property, DescType type, AEDe
         CreateBooleanDesc(!gInBackground, result);
     } else if (property == pVersion) {
         Handle version = GetResource(pVersion, 1);
-        if (!version)
-            Failure(memFullErr, 0);
+        FailIfNull(version);
         HLock(version);
         CreateDesc(pVersion, *version, GetHandleSize(version), result);
         HUnlock(version);

@@ -192,35 +192,35 @@ protected:
     // Shows a caught failure unless its code is silent in the current phase.
     void ReportCaught(Boolean atStartUp);
 
-    CSwitchboard* itsSwitchboard;
-    CPtrArray<CChore>* itsIdleChores;
-    CPtrArray<CChore>* itsUrgentChores;
-    Boolean urgentsToDo;
-    Boolean running;
-    SInt16 phase;
-    SInt32 rainyDayFund;
-    SInt32 reserveFloor;
-    SInt32 criticalReserveFloor;
-    Handle reserveHandle;
-    Boolean memoryShort;
-    Boolean memoryWarned;
-    Boolean requestingMemory;
-    Boolean criticalOperation;
-    Boolean openUntitledOnStart;
-    Boolean lastTaskUndone;
+    CSwitchboard* itsSwitchboard = nullptr;
+    CPtrArray<CChore>* itsIdleChores = nullptr;
+    CPtrArray<CChore>* itsUrgentChores = nullptr;
+    Boolean urgentsToDo = false;
+    Boolean running = false;
+    SInt16 phase = kPhaseStarting;
+    SInt32 rainyDayFund = 0;
+    SInt32 reserveFloor = 0;
+    SInt32 criticalReserveFloor = 0;
+    Handle reserveHandle = nullptr;
+    Boolean memoryShort = false;
+    Boolean memoryWarned = false;
+    Boolean requestingMemory = false;
+    Boolean criticalOperation = false;
+    Boolean openUntitledOnStart = true;
+    Boolean lastTaskUndone = false;
     SInt16 appResFile;
-    CTask* lastTask;
-    SInt32 factoringMode;
-    Boolean recording;
-    CDirector* lastDirectorAdded;
+    CTask* lastTask = nullptr;
+    SInt32 factoringMode = 1;
+    Boolean recording = false;
+    CDirector* lastDirectorAdded = nullptr;
     // File types offered by the open dialog; null offers all.
-    NavTypeList** openTypeList;
+    NavTypeList** openTypeList = nullptr;
 
 private:
     void Forget();
     void RebuildReserve();
     void DisposeHelpers();
-    Boolean madeHelpers;
+    Boolean madeHelpers = false;
 };
 
 // The open dialog's event routine: null, update and activate events of its loop are handled as the main loop

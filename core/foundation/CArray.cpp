@@ -25,13 +25,6 @@ Handle DuplicateItems(Handle items)
     return copy;
 }
 
-void FailIfMemError()
-{
-    OSErr err = MemError();
-    if (err != noErr)
-        Failure(err, 0);
-}
-
 } // namespace
 
 CArray::CArray()
@@ -79,8 +72,7 @@ void CArray::IArray(long size)
 {
     elementSize = SInt32(size);
     Handle items = NewHandleCanFail(size);
-    if (!items)
-        Failure(-108, 0);
+    FailIfNull(items);
     if (hItems)
         DisposeHandle(hItems);
     hItems = items;
@@ -218,7 +210,7 @@ Boolean CArray::SetLockChanges(Boolean lock)
 void CArray::Resize(long slotCount)
 {
     ResizeHandleCanFail(hItems, (slotCount + 1) * elementSize);
-    FailIfMemError();
+    FailIfOSErr(MemError());
     slots = SInt32(slotCount);
     if (numItems > slots)
         numItems = slots;
@@ -274,11 +266,10 @@ void CArray::GetFrom(CStream& stream)
     SInt32 newElementSize = stream.GetLong();
     // A stream may not change what an item is: an array made for items of one size keeps that size.
     if (newBlockSize < 1 || newElementSize < 0 || (elementSize != 0 && newElementSize != elementSize))
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     if (!hItems) {
         hItems = NewHandleCanFail(newElementSize);
-        if (!hItems)
-            Failure(-108, 0);
+        FailIfNull(hItems);
         slots = 0;
     }
     // What the array was, should its items not be readable.

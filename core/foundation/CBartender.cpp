@@ -226,8 +226,7 @@ void CBartender::AddMenu(short menuID, Boolean putInBar, short beforeID)
 
 void CBartender::AddMenu(MenuHandle menu, short menuID, Boolean putInBar, short beforeID)
 {
-    if (!menu)
-        Failure(memFullErr, 0);
+    FailIfNull(menu);
     short index = FindMenuIndex(menuID);
     if (index >= 0) {
         ++Row(index)->useCount;

@@ -136,8 +136,7 @@ TCL_DEFINE_CLASS_INFO(CBetterString)
 CBetterString::CBetterString()
     : mText(NewTextArray({}))
 {
-    if (!mText)
-        Failure(memFullErr, 0);
+    FailIfNull(mText);
 }
 
 CBetterString::CBetterString(const char* text)
@@ -596,8 +595,7 @@ void CBetterString::LoadIndString(short listId, short index)
 {
     Str255 text;
     GetIndString(text, listId, index);
-    if (OSErr error = ResError())
-        Failure(error, 0);
+    FailIfOSErr(ResError());
     *this = text;
 }
 

@@ -29,8 +29,7 @@ void CBufferedStream::Open(StreamMode newMode)
     CStream::Open(newMode);
     if (!buffer) {
         buffer = NewHandleCanFail(bufferSize);
-        if (!buffer)
-            Failure(-108, 0);
+        FailIfNull(buffer);
     }
     bufferPos = 0;
     bufferCount = 0;
@@ -81,7 +80,7 @@ void CBufferedStream::PutRaw(const void* p, long n)
             Drain();
         // A buffer that cannot make room (no size, no growth) would otherwise never let the write end.
         if (bufferPos >= bufferSize)
-            Failure(-50, 0);
+            Failure(paramErr, 0);
         long chunk = std::min<long>(n, bufferSize - bufferPos);
         std::memcpy(*buffer + bufferPos, from, size_t(chunk));
         bufferPos += SInt32(chunk);

@@ -153,8 +153,7 @@ Boolean CClipboard::GetData(OSType type, Handle* data)
     if (size < 1)
         return false;
     Handle copy = NewHandle(size);
-    if (!copy)
-        Failure(memFullErr, 0);
+    FailIfNull(copy);
     try {
         Boolean filled = GetGlobalScrap(type, copy);
         *data = copy;
@@ -401,8 +400,7 @@ void CClipboard::PutCoercedItem(ScrapRef target, const AEDesc* item)
             continue;
         Size size = AEGetDescDataSize(&coerced.desc);
         Ptr block = NewPtr(size);
-        if (!block)
-            Failure(memFullErr, 0);
+        FailIfNull(block);
         OSErr err = AEGetDescData(&coerced.desc, block, size);
         if (err == noErr) {
             // A flavour that cannot be written (memory, or one of that type already there) is left out.
@@ -488,8 +486,7 @@ void CClipboard::GetAllTypes(AEDesc* result)
         if (GetScrapFlavorSize(current, type, &size) != noErr)
             continue;
         Handle data = NewHandle(0);
-        if (!data)
-            Failure(memFullErr, 0);
+        FailIfNull(data);
         OSErr err = noErr;
         try {
             GetGlobalScrap(type, data);

@@ -77,8 +77,7 @@ Handle CDataFile::ReadAll()
     SInt64 size = 0;
     FailIfOSErr(FSGetForkSize(mForkRef, &size));
     Handle data = NewHandle(Size(size));
-    if (!data)
-        Failure(memFullErr, 0);
+    FailIfNull(data);
     OSErr err = FSSetForkPosition(mForkRef, fsFromStart, 0);
     if (err == noErr && size > 0) {
         HLock(data);

@@ -2,6 +2,7 @@
 
 #include "foundation/CDesktop.h"
 #include "foundation/Failure.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "views/CWindow.h"
@@ -106,11 +107,10 @@ void CDecorator::GetMainScreenBoundsRect(Rect* bounds)
 
 void CDecorator::GetWindowStructBoundsRect(CWindow* window, Rect* bounds)
 {
-    RgnHandle structure = NewRgn();
-    FailIfNull(structure);
-    window->GetWindowStructureRegion(structure);
-    GetRegionBounds(structure, bounds);
-    DisposeRgn(structure);
+    toolbox::OwnedRegion structure;
+    FailIfNull(structure.get());
+    window->GetWindowStructureRegion(structure.get());
+    GetRegionBounds(structure.get(), bounds);
 }
 
 void CDecorator::GetWindowFrameSizes(CWindow* window, Rect* sizes)

@@ -4,6 +4,7 @@
 #include "foundation/CBartender.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Menus.h"
@@ -348,10 +349,9 @@ void CDesktop::AdjustCursor(Point, RgnHandle mouseRgn)
     SetThemeCursor(kThemeArrowCursor);
     CopyRgn(GetGrayRgn(), mouseRgn);
     if (CWindow* top = GetTopWindow()) {
-        RgnHandle content = NewRgn();
-        FailIfNull(content);
-        top->GetWindowContentRegion(content);
-        DiffRgn(mouseRgn, content, mouseRgn);
-        DisposeRgn(content);
+        toolbox::OwnedRegion content;
+        FailIfNull(content.get());
+        top->GetWindowContentRegion(content.get());
+        DiffRgn(mouseRgn, content.get(), mouseRgn);
     }
 }

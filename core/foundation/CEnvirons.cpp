@@ -79,7 +79,7 @@ void CEnvirons::Append(CEnvirons* env)
 {
     for (const CEnvirons* member = env; member; member = member->fNext) {
         if (ChainHolds(member))
-            Failure(-50, 0);
+            Failure(paramErr, 0);
     }
     CEnvirons* last = this;
     while (last->fNext)

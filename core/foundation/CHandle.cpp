@@ -3,17 +3,6 @@
 #include "foundation/Failure.h"
 #include "toolbox/storage/MacMemory.h"
 
-namespace {
-
-void FailIfMemError()
-{
-    OSErr err = MemError();
-    if (err != noErr)
-        Failure(err, 0);
-}
-
-} // namespace
-
 CHandle::CHandle()
     : itsHandle(NewHandle(1))
 {
@@ -55,9 +44,7 @@ Handle CHandle::Duplicate(Handle h)
     if (!h)
         return nullptr;
     Handle copy = h;
-    OSErr err = HandToHand(&copy);
-    if (err != noErr)
-        Failure(err, 0);
+    FailIfOSErr(HandToHand(&copy));
     return copy;
 }
 
@@ -77,29 +64,29 @@ long CHandle::GetSize() const
 void CHandle::SetSize(long size)
 {
     SetHandleSize(itsHandle, size);
-    FailIfMemError();
+    FailIfOSErr(MemError());
 }
 
 void CHandle::Realloc(long size)
 {
     ReallocateHandle(itsHandle, size);
-    FailIfMemError();
+    FailIfOSErr(MemError());
 }
 
 void CHandle::Empty()
 {
     EmptyHandle(itsHandle);
-    FailIfMemError();
+    FailIfOSErr(MemError());
 }
 
 void CHandle::Lock()
 {
     HLock(itsHandle);
-    FailIfMemError();
+    FailIfOSErr(MemError());
 }
 
 void CHandle::Unlock()
 {
     HUnlock(itsHandle);
-    FailIfMemError();
+    FailIfOSErr(MemError());
 }

@@ -57,9 +57,7 @@ long CHandleStream::GetPhysicalSize() const
 void CHandleStream::SetPhysicalSize(long size)
 {
     ResizeHandleCanFail(buffer, size);
-    OSErr err = MemError();
-    if (err != noErr)
-        Failure(err, 0);
+    FailIfOSErr(MemError());
     bufferSize = SInt32(size);
     if (bufferCount > bufferSize)
         bufferCount = bufferSize;

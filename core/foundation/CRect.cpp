@@ -1,5 +1,6 @@
 #include "foundation/CRect.h"
 
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 
@@ -230,16 +231,12 @@ void CRect::ScaleTo(const Rect& r)
 
 void CRect::SectClip() const
 {
-    RgnHandle clip = NewRgn();
-    RgnHandle shape = NewRgn();
+    toolbox::OwnedRegion clip;
+    toolbox::OwnedRegion shape;
     if (clip && shape) {
-        GetClip(clip);
-        RectRgn(shape, this);
-        SectRgn(clip, shape, clip);
-        SetClip(clip);
+        GetClip(clip.get());
+        RectRgn(shape.get(), this);
+        SectRgn(clip.get(), shape.get(), clip.get());
+        SetClip(clip.get());
     }
-    if (clip)
-        DisposeRgn(clip);
-    if (shape)
-        DisposeRgn(shape);
 }

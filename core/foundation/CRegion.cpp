@@ -7,16 +7,13 @@
 RgnHandle CRegion::NewRegion()
 {
     RgnHandle rgn = NewRgn();
-    if (!rgn)
-        Failure(-108, 0);
+    FailIfNull(rgn);
     return rgn;
 }
 
 void CRegion::CheckQDError()
 {
-    OSErr err = QDError();
-    if (err != noErr)
-        Failure(err, 0);
+    FailIfOSErr(QDError());
 }
 
 CRegion::CRegion()

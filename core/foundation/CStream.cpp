@@ -87,7 +87,7 @@ void* AdjustToClass(void* object, const std::type_info& objectType, const std::t
     // The conversion a catch clause of the base class makes for a thrown object of the derived class.
     void* adjusted = object;
     if (!base.__do_catch(&objectType, &adjusted, 1))
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     return adjusted;
 }
 
@@ -272,7 +272,7 @@ void* CStream::TypedReference(long id, short tag, const std::type_info& expected
         return nullptr;
     const std::type_info* type = duplicateTypes[size_t(id - 1)];
     if (!type || !ClassDerivesFrom(*type, expected))
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     return AdjustToClass(object, *type, expected);
 }
 
@@ -291,10 +291,10 @@ CStream::ReadObject CStream::StartGetObject(const std::type_info& expected)
     }
     const TCL_CClassInfo* record = FindRegisteredClass(name);
     if (!record)
-        Failure(-50, SpecifyMsg(0, kUnregisteredClassMessage));
+        Failure(paramErr, SpecifyMsg(0, kUnregisteredClassMessage));
     // The class is checked before anything is made, so a stream can never pass one class off as another.
     if (!ClassDerivesFrom(*record->type, expected))
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     void* object = record->factory();
     FailIfNull(object);
     long mark = duplicates ? duplicates->GetNumItems() : 0;
@@ -456,7 +456,7 @@ Ptr CStream::GetPtr()
     Ptr p = NewPtr(size);
     if (!p) {
         SetAllocation(saved);
-        Failure(-108, 0);
+        Failure(memFullErr, 0);
     }
     try {
         GetRaw(p, size);

@@ -9,8 +9,7 @@
 CString::CString()
     : mText(NewTextArray({}))
 {
-    if (!mText)
-        Failure(memFullErr, 0);
+    FailIfNull(mText);
 }
 
 CString::CString(const char* text)

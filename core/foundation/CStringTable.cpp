@@ -63,8 +63,7 @@ void CStringTable::LoadStrings(short listId)
     for (short index = 1; index <= count; ++index) {
         Str255 text;
         GetIndString(text, listId, index);
-        if (OSErr error = ResError())
-            Failure(error, 0);
+        FailIfOSErr(ResError());
         AppendCopy(CBetterString(text));
     }
 }

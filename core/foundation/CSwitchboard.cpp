@@ -97,8 +97,7 @@ Boolean IsCommandKeyDown(const EventRecord* event)
 CSwitchboard::CSwitchboard()
     : mouseRgn(NewRgn())
 {
-    if (!mouseRgn)
-        Failure(memFullErr, 0);
+    FailIfNull(mouseRgn);
     if (!AppleEventIdleProc)
         AppleEventIdleProc = NewAEIdleUPP(sAppleEventIdleProc);
 }
@@ -135,10 +134,8 @@ void CSwitchboard::InstallObjectAccessors()
 
 void CSwitchboard::InstallCallbacks()
 {
-    OSErr err = AESetObjectCallbacks(CAppleEventObject::MyCompareObjects, CAppleEventObject::MyCountObjects, nullptr,
-        CAppleEventObject::MyGetMarkToken, CAppleEventObject::MyMarkObject, CAppleEventObject::MyAdjustMarks, nullptr);
-    if (err)
-        Failure(err, 0);
+    FailIfOSErr(AESetObjectCallbacks(CAppleEventObject::MyCompareObjects, CAppleEventObject::MyCountObjects, nullptr,
+        CAppleEventObject::MyGetMarkToken, CAppleEventObject::MyMarkObject, CAppleEventObject::MyAdjustMarks, nullptr));
 }
 
 void CSwitchboard::InstallCoercionHandlers()
@@ -147,16 +144,12 @@ void CSwitchboard::InstallCoercionHandlers()
 
 void CSwitchboard::InstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler)
 {
-    OSErr err = AEInstallEventHandler(eventClass, eventID, handler, 0, false);
-    if (err)
-        Failure(err, 0);
+    FailIfOSErr(AEInstallEventHandler(eventClass, eventID, handler, 0, false));
 }
 
 void CSwitchboard::InstallObjectAccessor(DescType desiredClass, DescType containerClass, OSLAccessorUPP accessor)
 {
-    OSErr err = AEInstallObjectAccessor(desiredClass, containerClass, accessor, 0, false);
-    if (err)
-        Failure(err, 0);
+    FailIfOSErr(AEInstallObjectAccessor(desiredClass, containerClass, accessor, 0, false));
 }
 
 // ---- One pass ----------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // and, in its low 16 bits, the 1-based index of the text in that list (0 or negative = no indexed text).
 
 #include "foundation/CException.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/base/MacTypes.h"
 
 enum {
@@ -45,7 +46,7 @@ void DebugCStrToPascal(const char* text, Str255 out);
 inline void FailIfNull(const void* allocated)
 {
     if (!allocated)
-        Failure(-108, 0);
+        Failure(memFullErr, 0);
 }
 
 inline void FailIfOSErr(long result)
@@ -54,5 +55,6 @@ inline void FailIfOSErr(long result)
         Failure(SInt16(result), 0);
 }
 
-// A missing resource (null handle): fails with the Resource Manager's error, or with -192 when it reported none.
+// A missing resource (null handle): fails with the Resource Manager's error, or with resNotFound when it
+// reported none.
 void FailIfNoResource(const void* resource);

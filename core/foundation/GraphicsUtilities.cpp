@@ -2,6 +2,7 @@
 
 #include "foundation/Failure.h"
 #include "toolbox/base/Gestalt.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -137,9 +138,9 @@ Boolean GetThemeStateForWindow(WindowPtr window)
 
 void WrapPathnameToRect(const unsigned char* path, Rect* r)
 {
-    RgnHandle savedClip = NewRgn();
-    FailIfNull(savedClip);
-    GetClip(savedClip);
+    toolbox::OwnedRegion savedClip;
+    FailIfNull(savedClip.get());
+    GetClip(savedClip.get());
     ClipRect(r);
 
     FontInfo info;
@@ -164,8 +165,7 @@ void WrapPathnameToRect(const unsigned char* path, Rect* r)
         start = end;
     }
 
-    SetClip(savedClip);
-    DisposeRgn(savedClip);
+    SetClip(savedClip.get());
 }
 
 void DebugBitmap(BitMap* bits)

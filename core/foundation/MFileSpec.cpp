@@ -521,8 +521,7 @@ void MFileSpec::CreateFile()
     FSRef made;
     OSErr err = FSCreateFileUnicode(
         &parent, name.size(), reinterpret_cast<const UniChar*>(name.data()), kFSCatInfoNone, nullptr, &made, nullptr);
-    if (err != noErr)
-        Failure(err, 0);
+    FailIfOSErr(err);
     PostCreateObject(made);
 }
 

@@ -44,7 +44,6 @@ OSErr PlaySound(Handle sound, void* /*callback*/)
 {
     if (!gSoundOn)
         return noErr;
-    if (!sound)
-        Failure(memFullErr, 0);
+    FailIfNull(sound);
     return SHPlayByHandle(sound, nullptr);
 }

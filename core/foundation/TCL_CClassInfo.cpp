@@ -46,8 +46,7 @@ void TCL_CClassInfo::SetNewByName(const std::type_info* aType, Factory aFactory)
     if (type || !aType)
         return;
     char* copy = ClassNameOf(*aType);
-    if (!copy)
-        Failure(-108, 0);
+    FailIfNull(copy);
     type = aType;
     factory = aFactory;
     name = copy;

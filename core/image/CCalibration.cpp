@@ -17,6 +17,7 @@
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -121,27 +122,6 @@ SInt32 WholeNumberIn(const CQuorvexDLOGDirector& dialog, short item)
 
 CCalibration::CCalibration(CLayerPanorama* view)
     : itsView(view)
-    , originX(0)
-    , originY(0)
-    , unitsPerPixelX(1.0)
-    , unitsPerPixelY(1.0)
-    , units(1)
-    , calibrated(false)
-    , squarePixels(true)
-    , yAxisUp(false)
-    , measureKind(kMeasureNothing)
-    , lineStart { 0, 0 }
-    , lineEnd { 0, 0 }
-    , lineLength(0)
-    , linePixels(0)
-    , lastStepLeftward(false)
-    , marks(nullptr)
-    , overlay(nullptr)
-    , dragging(false)
-    , counter(0)
-    , counterStart(1)
-    , counterStep(1)
-    , otherUnitName { 0 }
 {
     MakeMeasureParts();
 }
@@ -157,19 +137,8 @@ CCalibration::CCalibration(CLayerPanorama* view, const CCalibration& other)
     , calibrated(other.calibrated)
     , squarePixels(other.squarePixels)
     , yAxisUp(other.yAxisUp)
-    , measureKind(kMeasureNothing)
-    , lineStart { 0, 0 }
-    , lineEnd { 0, 0 }
-    , lineLength(0)
-    , linePixels(0)
-    , lastStepLeftward(false)
-    , marks(nullptr)
-    , overlay(nullptr)
-    , dragging(false)
-    , counter(0)
     , counterStart(other.counterStart)
     , counterStep(other.counterStep)
-    , otherUnitName { 0 }
 {
     CopyClampedName(other.otherUnitName, otherUnitName);
     MakeMeasureParts();
@@ -533,9 +502,8 @@ void CCalibration::DragFreeLineMeasure(Point click, short)
 void CCalibration::BroadcastROIInfo(CImageSelection* selection)
 {
     RgnHandle region = selection->GetSelectionRgn();
-    if (!region)
-        Failure(memFullErr, 0);
-    std::unique_ptr<std::remove_pointer_t<RgnHandle>, void (*)(RgnHandle)> owner(region, DisposeRgn);
+    FailIfNull(region);
+    toolbox::OwnedRegion owner(region);
 
     AreaMeasureRecord record = {};
     GetRegionBounds(region, &record.bounds);

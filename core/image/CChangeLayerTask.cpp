@@ -19,8 +19,7 @@ CChangeLayerTask::CChangeLayerTask(CLayer* layer, short nameBase, short kind, co
     , markerColourValue { 0, 0, 0 }
     , nameValue { 0 }
 {
-    if (!layer)
-        Failure(memFullErr, 0);
+    FailIfNull(layer);
     switch (kind) {
     case kChangeLayerType:
         std::memcpy(&typeValue, value, sizeof typeValue);

@@ -26,11 +26,10 @@ enum : short { kOpenTitle = 34, kSavePrompt = 36, kSaveDefaultName = 37, kSaveTi
 
 CTabHandle CopyOf(CTabHandle source)
 {
-    if (!source)
-        Failure(-108, 0);
+    FailIfNull(source);
     Handle copy = reinterpret_cast<Handle>(source);
     if (HandToHand(&copy) != noErr || !copy)
-        Failure(-108, 0);
+        Failure(memFullErr, 0);
     return reinterpret_cast<CTabHandle>(copy);
 }
 
@@ -177,15 +176,14 @@ long CColourTable::GetCTSize() const
 
 void CColourTable::CheckTable() const
 {
-    if (!table)
-        Failure(-108, 0);
+    FailIfNull(table);
 }
 
 void CColourTable::CheckIndex(long index) const
 {
     CheckTable();
     if (index < 0 || index > (**table).ctSize)
-        Failure(-50, 0);
+        Failure(paramErr, 0);
 }
 
 void CColourTable::GetColour(long index, RGBColor* out) const
@@ -203,16 +201,14 @@ void CColourTable::SetColour(long index, const RGBColor* colour)
 bool CColourTable::SameSeed(CTabHandle other) const
 {
     CheckTable();
-    if (!other)
-        Failure(-108, 0);
+    FailIfNull(other);
     return (**table).ctSeed == (**other).ctSeed;
 }
 
 bool CColourTable::IsIdentical(CTabHandle other) const
 {
     CheckTable();
-    if (!other)
-        Failure(-108, 0);
+    FailIfNull(other);
     if ((**table).ctSize != (**other).ctSize)
         return false;
     const ColorSpec* theirs = (**other).ctTable;
@@ -286,7 +282,7 @@ void CColourTable::Wavelength(long first, long last, double nanometres)
     CheckIndex(first);
     CheckIndex(last);
     if (!(nanometres >= 380.0 && nanometres < 781.0))
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     Entries()[last].rgb = { 0, 0, 0 };
     WaveToRGB(short(nanometres), &Entries()[first].rgb);
     Blend(first, last);
@@ -319,22 +315,20 @@ void CColourTable::LoadFromFile(MFileSpec& file, OSType fileType)
     if (ColourTableClutID(fileType) != 0) {
         OSErr error = noErr;
         CTabHandle loaded = ReadColourTableResource(ref, fileType, &error);
-        if (error != noErr)
-            Failure(error, 0);
+        FailIfOSErr(error);
         if (loaded)
             Adopt(loaded);
     } else if (CTabHandle loaded = ReadColourTableData(ref, fileType, GetCTSeed(), true)) {
         Adopt(loaded);
     }
-    if (!table)
-        Failure(-108, 0);
+    FailIfNull(table);
     CTabChanged();
 }
 
 void CColourTable::CheckSavable() const
 {
     if (!table || (**table).ctSize != kColourFileEntries - 1)
-        Failure(-50, 0);
+        Failure(paramErr, 0);
 }
 
 void CColourTable::SaveToFile() const

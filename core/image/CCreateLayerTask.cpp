@@ -40,8 +40,7 @@ void CCreateLayerTask::Do()
     if (!itsManager)
         return;
     createdLayer = itsManager->AddNewLayer(layerType, depth, layerName, true);
-    if (!createdLayer)
-        Failure(memFullErr, 0);
+    FailIfNull(createdLayer);
     DependUpon(createdLayer);
 }
 

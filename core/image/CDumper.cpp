@@ -31,8 +31,7 @@ CDumper::CDumper(const CLayer* layer, const char* title)
 {
     const CGWorld* image = layer ? layer->GetImage() : nullptr;
     // Failing here destroys the document base, which takes the dumper out of the application again.
-    if (!image)
-        Failure(memFullErr, 0);
+    FailIfNull(image);
     MakeWindow(image, title);
 }
 

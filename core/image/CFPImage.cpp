@@ -118,8 +118,7 @@ CFPImage::~CFPImage()
 void CFPImage::Allocate(long width, long height)
 {
     pixels = NewHandle(Size(width * height) * Size(sizeof(float)));
-    if (!pixels)
-        Failure(memFullErr, 0);
+    FailIfNull(pixels);
     sizeRect = Rect { 0, 0, short(height), short(width) };
     pixelCount = UInt32(width * height);
     if (lockCount > 0)
@@ -155,8 +154,7 @@ void CFPImage::Copy(const CFPImage* source)
 
 void CFPImage::Lock() const
 {
-    if (!pixels)
-        Failure(memFullErr, 0);
+    FailIfNull(pixels);
     if (lockCount == 0)
         HLock(pixels);
     ++lockCount;
@@ -164,8 +162,7 @@ void CFPImage::Lock() const
 
 void CFPImage::Unlock() const
 {
-    if (!pixels)
-        Failure(memFullErr, 0);
+    FailIfNull(pixels);
     QX_ASSERT(lockCount > 0);
     if (--lockCount == 0)
         HUnlock(pixels);

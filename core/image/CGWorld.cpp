@@ -16,6 +16,7 @@
 #include "image/PixelTransforms.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/FixMath.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -669,11 +670,10 @@ void CGWorld::SetBoundsOrigin(short h, short v)
     CSavedGWorld saved;
     SetGWorld(fGWorld, nullptr);
     ClipRect(&bounds);
-    RgnHandle visible = NewRgn();
-    FailIfNull(visible);
-    RectRgn(visible, &bounds);
-    SetPortVisibleRegion(fGWorld, visible);
-    DisposeRgn(visible);
+    toolbox::OwnedRegion visible;
+    FailIfNull(visible.get());
+    RectRgn(visible.get(), &bounds);
+    SetPortVisibleRegion(fGWorld, visible.get());
 }
 
 void CGWorld::InstallGrafProcs(CQDProcs* procs) const
@@ -990,8 +990,7 @@ void CGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon) const
             }
         }
     }
-    if (result != 0)
-        Failure(result, 0);
+    FailIfOSErr(result);
 }
 
 // ---- Copying ----------------------------------------------------------------------------------------------

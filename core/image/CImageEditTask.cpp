@@ -11,8 +11,7 @@ CImageEditTask::CImageEditTask(ConstStr255Param name, CLayer* layer)
     , itsLayer(layer)
     , canUndo(false)
 {
-    if (!layer)
-        Failure(memFullErr, 0);
+    FailIfNull(layer);
     CImageEditTask::InitTask();
 }
 
@@ -22,8 +21,7 @@ CImageEditTask::CImageEditTask(short stringListID, short index, CLayer* layer)
     , itsLayer(layer)
     , canUndo(false)
 {
-    if (!layer)
-        Failure(memFullErr, 0);
+    FailIfNull(layer);
     CImageEditTask::InitTask();
 }
 

@@ -21,6 +21,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/events/Threads.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
@@ -72,18 +73,10 @@ constexpr short kDragOutMargin = 32;
 // The default ants: diagonal stripes, used when pattern 128 is missing.
 constexpr Pattern kDefaultAntsPattern = { { 0xF0, 0xE1, 0xC3, 0x87, 0x0F, 0x1E, 0x3C, 0x78 } };
 
-using RegionOwner = std::unique_ptr<std::remove_pointer_t<RgnHandle>, void (*)(RgnHandle)>;
-
-RegionOwner OwnRegion(RgnHandle region)
-{
-    return RegionOwner(region, DisposeRgn);
-}
-
 RgnHandle NewRegionOrFail()
 {
     RgnHandle region = NewRgn();
-    if (!region)
-        Failure(memFullErr, 0);
+    FailIfNull(region);
     return region;
 }
 
@@ -258,8 +251,7 @@ void CImageSelection::RefreshSelection(Boolean outlineOnly)
 RgnHandle CImageSelection::CopyToView() const
 {
     RgnHandle copy = GetSelectionRgn();
-    if (!copy)
-        Failure(memFullErr, 0);
+    FailIfNull(copy);
     SelectionToScreen(copy);
     return copy;
 }
@@ -274,9 +266,8 @@ long CImageSelection::CalcTrueArea(short* width, short* height) const
     *width = short(bounds.right - bounds.left);
     *height = short(bounds.bottom - bounds.top);
 
-    RegionOwner atOrigin = OwnRegion(GetSelectionRgn());
-    if (!atOrigin)
-        Failure(memFullErr, 0);
+    toolbox::OwnedRegion atOrigin(GetSelectionRgn());
+    FailIfNull(atOrigin.get());
     OffsetRgn(atOrigin.get(), short(-bounds.left), short(-bounds.top));
     Rect imageBounds = { 0, 0, *height, *width };
     CGWorld mask(&imageBounds, 1, nullptr, 0);
@@ -320,12 +311,11 @@ void CImageSelection::SelectionTask(CSelectionTask* task, Boolean undo)
         return;
     }
     Boolean inImage = task->IsRegionInImage();
-    RegionOwner working = OwnRegion(task->TakeRegion());
+    toolbox::OwnedRegion working(task->TakeRegion());
     if (!working)
-        working = OwnRegion(NewRegionOrFail());
+        working = toolbox::OwnedRegion(NewRegionOrFail());
     RgnHandle before = GetSelectionRgn();
-    if (!before)
-        Failure(memFullErr, 0);
+    FailIfNull(before);
     task->SetSelection(before, true);
     if (!inImage)
         ScreenToSelection(working.get());
@@ -379,8 +369,7 @@ void CImageSelection::SwapWithTask(CSelectionTask* task)
     // drop them; the document can undo the move itself.
     KillFloat();
     RgnHandle current = GetSelectionRgn();
-    if (!current)
-        Failure(memFullErr, 0);
+    FailIfNull(current);
     try {
         SetSelection(task->GetRegion());
     } catch (...) {
@@ -438,9 +427,8 @@ void CImageSelection::ComplementSelection()
 
 void CImageSelection::Expand()
 {
-    RegionOwner grown = OwnRegion(GetSelectionRgn());
-    if (!grown)
-        Failure(memFullErr, 0);
+    toolbox::OwnedRegion grown(GetSelectionRgn());
+    FailIfNull(grown.get());
     InsetRgn(grown.get(), -1, -1);
     FailOnRegionError();
     ApplyNewImageTask(grown.get(), kSelectReplace, kRectSelectTool);
@@ -448,9 +436,8 @@ void CImageSelection::Expand()
 
 void CImageSelection::Shrink()
 {
-    RegionOwner shrunk = OwnRegion(GetSelectionRgn());
-    if (!shrunk)
-        Failure(memFullErr, 0);
+    toolbox::OwnedRegion shrunk(GetSelectionRgn());
+    FailIfNull(shrunk.get());
     InsetRgn(shrunk.get(), 1, 1);
     ApplyNewImageTask(shrunk.get(), kSelectReplace, kRectSelectTool);
 }
@@ -875,7 +862,7 @@ void CImageSelection::DrawAnts()
 {
     CDrawingEnvironment environment;
     itsView->Prepare(false);
-    RegionOwner outline = OwnRegion(CopyToView());
+    toolbox::OwnedRegion outline(CopyToView());
     Rect dest;
     itsView->GetImageDestFrame(&dest);
     CRegion visible(dest);
@@ -1057,7 +1044,7 @@ void CImageSelection::DrawFloat()
     if (floatingPixels && !EmptyRgn(itsRegion)) {
         Rect source;
         GetSelectionBounds(&source);
-        RegionOwner mask = OwnRegion(CopyToView());
+        toolbox::OwnedRegion mask(CopyToView());
         Rect destination;
         GetRegionBounds(mask.get(), &destination);
         Rect visible;

@@ -116,15 +116,8 @@ unsigned long GetQuorvexType(short depth, bool grey)
     }
 }
 
-// Every field is set by InitLayerCommon; the pointers start null so that a failed constructor frees only what
-// it made.
-#define LAYER_NULL_FIELDS                                                                                              \
-    itsPanorama(nullptr), itsTimeStamp(nullptr), itsImage(nullptr), itsThumbnail(nullptr), itsUserData(nullptr),       \
-        itsDensityCalibration(nullptr)
-
 CLayer::CLayer(CLayerManager* manager, short type, short requestedDepth)
     : CBureaucrat(manager)
-    , LAYER_NULL_FIELDS
 {
     layerType = type;
     depth = requestedDepth;
@@ -141,10 +134,8 @@ CLayer::CLayer(CLayerManager* manager, short type, short requestedDepth)
 
 CLayer::CLayer(CLayerManager* manager, short type, BitMap* source)
     : CBureaucrat(manager)
-    , LAYER_NULL_FIELDS
 {
-    if (!source)
-        Failure(-108, 0);
+    FailIfNull(source);
     layerType = type;
     depth = 0;
     try {
@@ -161,10 +152,8 @@ CLayer::CLayer(CLayerManager* manager, short type, BitMap* source)
 
 CLayer::CLayer(CLayerManager* manager, short type, PicHandle picture)
     : CBureaucrat(manager)
-    , LAYER_NULL_FIELDS
 {
-    if (!picture)
-        Failure(-108, 0);
+    FailIfNull(picture);
     layerType = type;
     depth = 0;
     try {
@@ -180,7 +169,6 @@ CLayer::CLayer(CLayerManager* manager, short type, PicHandle picture)
 
 CLayer::CLayer(CLayerManager* manager, short type, unsigned long param1, unsigned long param2, long index)
     : CBureaucrat(manager)
-    , LAYER_NULL_FIELDS
 {
     layerType = type;
     depth = 0;
@@ -193,7 +181,6 @@ CLayer::CLayer(CLayerManager* manager, short type, unsigned long param1, unsigne
 
 CLayer::CLayer(CLayerManager* manager, const CLayer* copyLayer, CropParam crop)
     : CBureaucrat(manager)
-    , LAYER_NULL_FIELDS
 {
     QX_ASSERT(copyLayer);
     CLayer* source = const_cast<CLayer*>(copyLayer);
@@ -214,8 +201,7 @@ CLayer::CLayer(CLayerManager* manager, const CLayer* copyLayer, CropParam crop)
             }
             source->FinishDrawing();
         }
-        if (!itsImage)
-            Failure(-108, 0);
+        FailIfNull(itsImage);
         depth = itsImage->GetDepth();
         RecalImageType();
     } catch (...) {
@@ -223,8 +209,6 @@ CLayer::CLayer(CLayerManager* manager, const CLayer* copyLayer, CropParam crop)
         throw;
     }
 }
-
-#undef LAYER_NULL_FIELDS
 
 CLayer::~CLayer()
 {
@@ -265,26 +249,6 @@ CLayerManager* CLayer::GetManager() const
 void CLayer::InitLayerCommon()
 {
     CLayerManager* manager = GetManager();
-    itsImage = nullptr;
-    itsThumbnail = nullptr;
-    itsUserData = nullptr;
-    savedPort = nullptr;
-    savedDevice = nullptr;
-    deferredParam1 = 0;
-    deferredParam2 = 0;
-    deferredIndex = -1;
-    markerColour = kBlack;
-    layerID = 0;
-    opacity = 100;
-    transferMode = 0;
-    flags = 0;
-    drawCount = 0;
-    imageWritten = false;
-    transparent = false;
-    renderingThumbnail = false;
-    thumbnailStale = true;
-    layerName[0] = 0;
-    imageTypeCode = 0;
     delete itsTimeStamp;
     itsTimeStamp = new CTimeStamp;
     delete itsDensityCalibration;
@@ -628,7 +592,7 @@ void CLayer::SetLayerDepthFromQuorvexType(unsigned long code, CTabHandle colours
     default:
         // Only the deep grey codes remain meaningful; anything else would ask for an impossible image.
         if (code < 9 || code > 16)
-            Failure(-50, 0);
+            Failure(paramErr, 0);
         target = short(code);
         toDeep = true;
         break;
@@ -863,8 +827,7 @@ void CLayer::GetDeferredImage()
     if (!itsPanorama)
         Failure(kErrNoPanorama, 0);
     CBureaucrat* document = itsPanorama->GetSupervisor();
-    if (!document)
-        Failure(-108, 0);
+    FailIfNull(document);
     auto* bench = dynamic_cast<CBenchMainDocument*>(document);
     auto* file = dynamic_cast<CImageDataFile*>(bench ? bench->GetFile() : nullptr);
     if (!file || itsImage)
@@ -892,7 +855,7 @@ void CLayer::GetDeferredImage()
 void CLayer::AttachUserData(CVariable* variable)
 {
     if (!variable)
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     if (!itsUserData) {
         itsUserData = new (std::nothrow) CVariableList;
         FailIfNull(itsUserData);
@@ -906,9 +869,8 @@ void CLayer::AttachUserData(CVariable* variable)
 void CLayer::DetachUserData(CVariable* variable)
 {
     if (!variable)
-        Failure(-50, 0);
-    if (!itsUserData)
-        Failure(-108, 0);
+        Failure(paramErr, 0);
+    FailIfNull(itsUserData);
     itsUserData->Remove(variable);
     variable->SetList(nullptr);
 }
@@ -937,17 +899,16 @@ Handle CLayer::GetUserDataTagBlockHandle() const
     SetHandleSize(block, written);
     if (MemError() != noErr) {
         DisposeHandle(block);
-        Failure(-108, 0);
+        Failure(memFullErr, 0);
     }
     return block;
 }
 
 void CLayer::SetUserDataTagBlockHandle(Handle block)
 {
-    if (!block)
-        Failure(-108, 0);
+    FailIfNull(block);
     if (itsUserData)
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     ReferenceVariableClasses();
     CHandleStream* stream = NewBetterInputHandleStream(block);
     FailIfNull(stream);
@@ -961,8 +922,7 @@ void CLayer::SetUserDataTagBlockHandle(Handle block)
     }
     stream->Close();
     delete stream;
-    if (!list)
-        Failure(-108, 0);
+    FailIfNull(list);
     itsUserData = list;
     if (CLayerManager* manager = GetManager())
         manager->DependUpon(itsUserData);

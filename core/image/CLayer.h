@@ -193,31 +193,32 @@ protected:
     void ReplaceImage(short newDepth, Boolean grey, CTabHandle colours, Boolean remap, Boolean dither, Boolean toDeep);
     void DisposeOwned();
 
-    CLayerPanorama* itsPanorama;
-    CTimeStamp* itsTimeStamp;
-    CGWorld* itsImage;
-    PicHandle itsThumbnail;
-    CVariableList* itsUserData;
-    CGrafPtr savedPort;
-    GDHandle savedDevice;
-    UInt32 deferredParam1;
-    UInt32 deferredParam2;
-    SInt32 deferredIndex;
-    RGBColor markerColour;
-    SInt32 layerID;
-    SInt16 layerType;
-    SInt16 opacity;
-    SInt16 depth;
-    SInt16 transferMode;
-    UInt16 flags;
-    SInt16 drawCount;
-    bool imageWritten;
-    bool transparent;
-    bool renderingThumbnail;
-    bool thumbnailStale;
-    Str255 layerName;
-    UInt32 imageTypeCode;
-    CDensityCalibration* itsDensityCalibration;
+    // The pointers start null so that a failed constructor frees only what it made.
+    CLayerPanorama* itsPanorama = nullptr;
+    CTimeStamp* itsTimeStamp = nullptr;
+    CGWorld* itsImage = nullptr;
+    PicHandle itsThumbnail = nullptr;
+    CVariableList* itsUserData = nullptr;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    UInt32 deferredParam1 = 0;
+    UInt32 deferredParam2 = 0;
+    SInt32 deferredIndex = -1;
+    RGBColor markerColour = { 0, 0, 0 };
+    SInt32 layerID = 0;
+    SInt16 layerType = 0;
+    SInt16 opacity = 100;
+    SInt16 depth = 0;
+    SInt16 transferMode = 0;
+    UInt16 flags = 0;
+    SInt16 drawCount = 0;
+    bool imageWritten = false;
+    bool transparent = false;
+    bool renderingThumbnail = false;
+    bool thumbnailStale = true;
+    Str255 layerName = { 0 };
+    UInt32 imageTypeCode = 0;
+    CDensityCalibration* itsDensityCalibration = nullptr;
 };
 
 // The new-window preference record (depth at byte 6, colour-table id at byte 8), read once by the layer code

@@ -308,7 +308,7 @@ void CLayer::ClearLayer()
 void CLayer::CropToRect(Rect* area)
 {
     if (!area || area->right <= area->left || area->bottom <= area->top)
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     // The lock comes back on every way out, a failed copy included.
     RelockScope relock(this);
     CGWorld* copy = nullptr;
@@ -324,8 +324,7 @@ void CLayer::CropToRect(Rect* area)
 void CLayer::CropLayer(CropParam crop, Rect* frame)
 {
     GetDeferredImage();
-    if (!itsImage)
-        Failure(-108, 0);
+    FailIfNull(itsImage);
     switch (crop) {
     case kCropScale:
         itsImage->SetSize(frame, true);

@@ -795,20 +795,19 @@ CompSize CLayerManager::CompareLMSizes(const CLayerManager* other) const
 
 CompSize CLayerManager::CompareLayerSize(CLayer* layer, const CLayerManager* destination) const
 {
-    if (!layer)
-        Failure(-108, 0);
+    FailIfNull(layer);
     if (!destination)
         return kSizesDiffer;
     // An image that cannot be had has no size to compare: that counts as having no image.
     if (!layer->PrepareToDrawFromImage())
-        Failure(-108, 0);
+        Failure(memFullErr, 0);
     Rect size = { 0, 0, 0, 0 };
     bool hasImage = layer->GetImage() != nullptr;
     if (hasImage)
         layer->GetImage()->GetSize(&size);
     layer->FinishDrawing();
     if (!hasImage)
-        Failure(-108, 0);
+        Failure(memFullErr, 0);
     MoveToOrigin(&size);
     Rect frame;
     destination->GetOriginFrame(&frame);
@@ -973,7 +972,7 @@ void CLayerManager::LoadAllToBackingStore()
     for (long index = 1; index <= CountLayers(); ++index) {
         CLayer* layer = itsLayers->NthItem(index);
         if (!layer->PrepareToDrawToImage())
-            Failure(-108, 0);
+            Failure(memFullErr, 0);
         layer->FinishDrawing();
     }
 }

@@ -9,13 +9,13 @@
 #include "foundation/MFileSpec.h"
 #include "image/ColourTableFiles.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Aliases.h"
 #include "toolbox/storage/Folders.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <string>
@@ -61,8 +61,7 @@ CPalEditHandler::CPalEditHandler()
 {
     if (!files) {
         files = new (std::nothrow) CArray(long(sizeof(peFileRec)), kPaletteArrayBlockSize);
-        if (!files)
-            Failure(-108, 0);
+        FailIfNull(files);
         gPEFileArray = files;
         try {
             for (short index : { short(1), short(2) }) {
@@ -100,11 +99,12 @@ bool CPalEditHandler::GetSubFolder(const CBetterString& name, FSSpec* folder)
     if (!toolbox::PathOfFSRef(&support, &supportPath))
         return false;
     const std::string path = supportPath + "/" + kApplicationFolderName + "/" + std::string(name.View());
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error))
-        return false;
     FSRef ref;
-    toolbox::FSRefOfPath(path, &ref);
+    Boolean isFolder = false;
+    Boolean wasAliased = false;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr
+        || FSResolveAliasFile(&ref, true, &isFolder, &wasAliased) != noErr || !isFolder)
+        return false;
     return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, folder, nullptr) == noErr;
 }
 
@@ -139,14 +139,12 @@ void CPalEditHandler::ScanPEFolder(ConstStr255Param folderName)
 
 void CPalEditHandler::CheckFiles() const
 {
-    if (!files)
-        Failure(-108, 0);
+    FailIfNull(files);
 }
 
 void CPalEditHandler::MakePEMenu(MenuRef menu)
 {
-    if (!menu)
-        Failure(-108, 0);
+    FailIfNull(menu);
     CheckFiles();
     baseItemCount = SInt16(CountMenuItems(menu));
     const long count = files->GetNumItems();
@@ -170,7 +168,7 @@ void CPalEditHandler::GetPEFile(FSSpec* file, short menuItem, short* seed) const
     CheckFiles();
     const long index = long(menuItem) - baseItemCount;
     if (index < 1 || index > files->GetNumItems())
-        Failure(-50, 0);
+        Failure(paramErr, 0);
     peFileRec record;
     files->GetArrayItem(&record, index);
     *file = record.spec;

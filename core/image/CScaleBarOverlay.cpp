@@ -172,8 +172,7 @@ Boolean CScaleBarOverlay::HandleClick(Point where)
 void CScaleBarOverlay::WriteScaleBarSettingsToLiff(LIFFBlockRecord* record)
 {
     Handle data = NewHandle(0);
-    if (!data)
-        Failure(memFullErr, 0);
+    FailIfNull(data);
     try {
         std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
         stream->PutChar(shown ? 1 : 0);

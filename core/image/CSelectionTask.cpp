@@ -47,8 +47,7 @@ CSelectionTask::CSelectionTask(CImageSelection* owner)
     , anchor { 0, 0 }
     , regionInImage(false)
 {
-    if (!itsRegion)
-        Failure(memFullErr, 0);
+    FailIfNull(itsRegion);
 }
 
 CSelectionTask::~CSelectionTask()
@@ -75,8 +74,7 @@ void CSelectionTask::SetSelection(RgnHandle region)
 {
     if (!itsRegion) {
         itsRegion = NewRgn();
-        if (!itsRegion)
-            Failure(memFullErr, 0);
+        FailIfNull(itsRegion);
     }
     CopyRgn(region, itsRegion);
 }
@@ -125,8 +123,7 @@ void CSelectionTask::BeginTracking(LongPt* startPt)
     if (IsMove(mode)) {
         SetupMovePen();
         RgnHandle copy = itsSelection->GetSelectionRgn();
-        if (!copy)
-            Failure(memFullErr, 0);
+        FailIfNull(copy);
         SetSelection(copy, false);
         Rect bounds;
         GetRegionBounds(itsRegion, &bounds);
@@ -227,8 +224,7 @@ void CSelectionTask::EndTracking(LongPt*, LongPt*, LongPt*)
     SetupPen();
     if (!IsMove(mode)) {
         RgnHandle fresh = NewRgn();
-        if (!fresh)
-            Failure(memFullErr, 0);
+        FailIfNull(fresh);
         SetSelection(fresh, false);
         if (tool == kOvalSelectTool || tool == kRectSelectTool) {
             FrameShape();

@@ -173,8 +173,7 @@ void WriteDeepSeries(Handle buffer, OSType tag, const void* bytes, long size, sh
 void WriteDeepColours(CTabHandle table)
 {
     Handle data = ColourTableToComment(table);
-    if (!data)
-        Failure(memFullErr, 0);
+    FailIfNull(data);
     PicComment(kDeepColoursComment, short(GetHandleSize(data)), data);
     DisposeHandle(data);
 }

@@ -7,6 +7,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
@@ -79,14 +80,10 @@ RGBColor PixelColour(const BitMap* bits, Point where)
 
 RgnHandle RegionFromMask(const OneBitMask& mask)
 {
-    RgnHandle region = NewRgn();
-    FailIfNull(region);
-    OSErr error = BitMapToRegion(region, mask.Bits());
-    if (error != noErr) {
-        DisposeRgn(region);
-        Failure(error, 0);
-    }
-    return region;
+    toolbox::OwnedRegion region;
+    FailIfNull(region.get());
+    FailIfOSErr(BitMapToRegion(region.get(), mask.Bits()));
+    return region.release();
 }
 
 // Runs the seed fill of a 1-bit layer on a 1-bit copy of its image, matching exactly equal colours.
@@ -178,18 +175,18 @@ RgnHandle WandFillRegion(CLayer* layer, const Rect* frame, Point seed, long tole
 
 bool ShrinkRegionAroundObject(CLayer* layer, const Rect* frame, RgnHandle region, Point start, long tolerance)
 {
-    RgnHandle copy = NewRgn();
+    toolbox::OwnedRegion copy;
     if (!copy)
         return false;
-    CopyRgn(region, copy);
+    CopyRgn(region, copy.get());
     CurrentLayerScope current(layer);
     Rect bounds;
-    GetRegionBounds(copy, &bounds);
-    OffsetRgn(copy, short(-bounds.left), short(-bounds.top));
+    GetRegionBounds(copy.get(), &bounds);
+    OffsetRgn(copy.get(), short(-bounds.left), short(-bounds.top));
     CRect maskArea(short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
     OneBitMask mask(&maskArea);
     bool changed = false;
-    if (mask.IsValid() && !EmptyRgn(copy) && layer->PrepareToDrawToImage()) {
+    if (mask.IsValid() && !EmptyRgn(copy.get()) && layer->PrepareToDrawToImage()) {
         RGBColor reference = kWhite;
         if (CRect(frame).Contains(start))
             GetCPixel(start.h, start.v, &reference);
@@ -199,19 +196,16 @@ bool ShrinkRegionAroundObject(CLayer* layer, const Rect* frame, RgnHandle region
             WandMatchScope match(reference, tolerance);
             AddSearch(WandSearchProc);
             const BitMap* source = GetPortBitMapForCopyBits(layer->GetImage()->GetGWorldPort());
-            CopyBits(source, mask.Bits(), &bounds, &maskArea, srcCopy, copy);
+            CopyBits(source, mask.Bits(), &bounds, &maskArea, srcCopy, copy.get());
             DelSearch(WandSearchProc);
         }
         layer->FinishDrawing();
-        RgnHandle result = NewRgn();
-        if (result && BitMapToRegion(result, mask.Bits()) == noErr) {
-            OffsetRgn(result, bounds.left, bounds.top);
-            CopyRgn(result, region);
+        toolbox::OwnedRegion result;
+        if (result && BitMapToRegion(result.get(), mask.Bits()) == noErr) {
+            OffsetRgn(result.get(), bounds.left, bounds.top);
+            CopyRgn(result.get(), region);
             changed = QDError() == noErr;
         }
-        if (result)
-            DisposeRgn(result);
     }
-    DisposeRgn(copy);
     return changed;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/GraphicsUtilities.h"
 #include "image/DeepPictureComments.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -67,10 +68,9 @@ void GetPicParams(PicHandle picture, Rect* frame, short* depth, CTabHandle* colo
     gPPInfo = { false, 1, nullptr, false };
     if (scratch) {
         SetGWorld(scratch, GetMainDevice());
-        RgnHandle empty = NewRgn();
-        SetPortVisibleRegion(scratch, empty);
-        SetPortClipRegion(scratch, empty);
-        DisposeRgn(empty);
+        toolbox::OwnedRegion empty;
+        SetPortVisibleRegion(scratch, empty.get());
+        SetPortClipRegion(scratch, empty.get());
         CQDProcs procs;
         SetStdCProcs(&procs);
         procs.bitsProc = NewQDBitsUPP(PPGetBits);

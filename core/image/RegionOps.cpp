@@ -6,6 +6,7 @@
 #include "image/CGWorld.h"
 #include "image/LayerCriteria.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 
 namespace {
@@ -34,8 +35,7 @@ void CollectOutlines(const CGWorld& image, RgnHandle filled)
                 continue;
             long horizontal = 0, vertical = 0, corners = 0;
             RgnHandle outline = TraceOneObject(short(x - 1), y, &horizontal, &vertical, &corners, port);
-            if (!outline)
-                Failure(memFullErr, 0);
+            FailIfNull(outline);
             UnionRgn(filled, outline, filled);
             OSErr unionError = QDError();
             EraseRgn(outline);
@@ -68,11 +68,10 @@ void OpenRegion(RgnHandle region, short radius)
 
 void ComplementRegion(const Rect* frame, RgnHandle region, RgnHandle result)
 {
-    RgnHandle whole = NewRgn();
-    FailIfNull(whole);
-    RectRgn(whole, frame);
-    DiffRgn(whole, region, result);
-    DisposeRgn(whole);
+    toolbox::OwnedRegion whole;
+    FailIfNull(whole.get());
+    RectRgn(whole.get(), frame);
+    DiffRgn(whole.get(), region, result);
 }
 
 RgnHandle FillRegionHoles(RgnHandle region)
@@ -85,18 +84,15 @@ RgnHandle FillRegionHoles(RgnHandle region)
     image.Clear();
     CRegion placed(region);
     OffsetRgn(placed, short(kTraceMargin - bounds.left), short(kTraceMargin - bounds.top));
-    RgnHandle filled = NewRgn();
-    FailIfNull(filled);
-    try {
+    toolbox::OwnedRegion filled;
+    FailIfNull(filled.get());
+    {
         CGWLocker locker(image, true);
         ForeColor(blackColor);
         BackColor(whiteColor);
         PaintRgn(placed);
-        CollectOutlines(image, filled);
-    } catch (...) {
-        DisposeRgn(filled);
-        throw;
+        CollectOutlines(image, filled.get());
     }
-    OffsetRgn(filled, short(bounds.left - kTraceMargin), short(bounds.top - kTraceMargin));
-    return filled;
+    OffsetRgn(filled.get(), short(bounds.left - kTraceMargin), short(bounds.top - kTraceMargin));
+    return filled.release();
 }

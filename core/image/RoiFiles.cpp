@@ -162,8 +162,7 @@ void OpenROIFileAsSelection(CImageSelection* selection, const MFileSpec& spec)
     default:
         return;
     }
-    if (error != noErr)
-        Failure(error, 0);
+    FailIfOSErr(error);
     selection->ApplyNewImageTask(region, kSelectReplace, kRectSelectTool);
 }
 

@@ -18,8 +18,7 @@ CEditText::CEditText(
     , selectable(true)
     , stylable(false)
 {
-    if (!textHandle)
-        Failure(memFullErr, 0);
+    FailIfNull(textHandle);
 }
 
 CEditText::~CEditText()
@@ -41,8 +40,7 @@ void CEditText::SetTextHandle(Handle text)
         copy = NewHandle(0);
     else if (HandToHand(&copy) != noErr)
         copy = nullptr;
-    if (!copy)
-        Failure(memFullErr, 0);
+    FailIfNull(copy);
     DisposeHandle(textHandle);
     textHandle = copy;
     Refresh();

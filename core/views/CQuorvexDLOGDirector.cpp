@@ -8,7 +8,6 @@
 
 namespace {
 
-enum : OSErr { kResourceNotFound = -192 };
 // Significant digits of a number shown in a field.
 enum { kFieldDigits = 10 };
 
@@ -19,7 +18,7 @@ CQuorvexDLOGDirector::CQuorvexDLOGDirector(short dlogID, CDirectorOwner* supervi
 {
     itsDialog = GetNewDialog(dlogID, nullptr, WindowRef(-1));
     if (!itsDialog)
-        Failure(kResourceNotFound, 0);
+        Failure(resNotFound, 0);
     HideWindow(GetDialogWindow(itsDialog));
     short count = short(CountDITL(itsDialog));
     for (short n = 1; n <= count; ++n) {

@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictureRecording.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/PixelCopier.h"
@@ -103,30 +104,26 @@ void ScrollRect(const Rect* r, short dh, short dv, RgnHandle updateRgn)
         return;
     GrafPtr port = toolbox::CurrentPort();
     const BitMap* bits = GetPortBitMapForCopyBits(port);
-    RgnHandle area = NewRgn();
-    RgnHandle moved = NewRgn();
+    toolbox::OwnedRegion area;
+    toolbox::OwnedRegion moved;
     if (!area || !moved) {
-        DisposeRgn(area);
-        DisposeRgn(moved);
         Report(memFullErr);
         return;
     }
-    RectRgn(area, r);
-    SectRgn(area, port->visRgn, area);
-    SectRgn(area, port->clipRgn, area);
-    CopyRgn(area, moved);
-    OffsetRgn(moved, dh, dv);
-    SectRgn(moved, area, moved);
+    RectRgn(area.get(), r);
+    SectRgn(area.get(), port->visRgn, area.get());
+    SectRgn(area.get(), port->clipRgn, area.get());
+    CopyRgn(area.get(), moved.get());
+    OffsetRgn(moved.get(), dh, dv);
+    SectRgn(moved.get(), area.get(), moved.get());
     Rect to = { SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom + dv), SInt16(r->right + dh) };
-    toolbox::CopyRequest request = Request(bits, bits, r, &to, srcCopy, moved);
+    toolbox::CopyRequest request = Request(bits, bits, r, &to, srcCopy, moved.get());
     request.clipPort = nullptr;
     OSErr err = toolbox::PixelCopier::Copy(request);
-    DiffRgn(area, moved, area);
+    DiffRgn(area.get(), moved.get(), area.get());
     if (err == noErr)
-        err = toolbox::PixelCopier::Fill(bits, area, UInt32(port->bkColor), nullptr);
+        err = toolbox::PixelCopier::Fill(bits, area.get(), UInt32(port->bkColor), nullptr);
     if (updateRgn)
-        CopyRgn(area, updateRgn);
-    DisposeRgn(area);
-    DisposeRgn(moved);
+        CopyRgn(area.get(), updateRgn);
     Report(err);
 }

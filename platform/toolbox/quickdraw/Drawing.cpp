@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "toolbox/quickdraw/Bottlenecks.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictureRecording.h"
 #include "toolbox/quickdraw/RegionRecorder.h"
 #include "toolbox/quickdraw/ShapePainter.h"
@@ -141,15 +142,14 @@ void StdLine(Point newPt)
         toolbox::RecordLine(pictureRecorder, from, newPt);
     if (port->pnVis < 0)
         return;
-    RgnHandle rgn = NewRgn();
+    toolbox::OwnedRegion rgn;
     if (!rgn) {
         toolbox::SetQDError(memFullErr);
         return;
     }
     toolbox::ShapeRasterizer raster(toolbox::ShapePainter::Window(port));
-    OSErr err = raster.PenLine(from, newPt, port->pnSize, rgn);
+    OSErr err = raster.PenLine(from, newPt, port->pnSize, rgn.get());
     if (err == noErr)
-        err = toolbox::ShapePainter::Draw(port, kQDGrafVerbFrame, rgn);
+        err = toolbox::ShapePainter::Draw(port, kQDGrafVerbFrame, rgn.get());
     toolbox::SetQDError(err);
-    DisposeRgn(rgn);
 }

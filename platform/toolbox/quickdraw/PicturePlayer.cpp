@@ -3,6 +3,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/PackBits.h"
 #include "toolbox/base/WordPackBits.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictOpcodes.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -312,11 +313,10 @@ bool PicturePlayer::PlayState(UInt16 op)
     case kOpDefHilite:
         return true;
     case kOpClip: {
-        RgnHandle clip = NewRgn();
-        bool ok = clip && ReadRegion(clip);
+        toolbox::OwnedRegion clip;
+        bool ok = clip && ReadRegion(clip.get());
         if (ok)
-            ApplyClip(clip);
-        DisposeRgn(clip);
+            ApplyClip(clip.get());
         return ok;
     }
     case kOpBkPat:
@@ -531,15 +531,14 @@ bool PicturePlayer::PlayRgn(GrafVerb verb, bool same, bool draw)
         return false;
     if (!draw)
         return true;
-    RgnHandle mapped = NewRgn();
+    toolbox::OwnedRegion mapped;
     if (!mapped) {
         mError = memFullErr;
         return false;
     }
-    CopyRgn(mLastRgn, mapped);
-    MapRgn(mapped, &mFrame, &mDst);
-    mProcs.rgnProc(verb, mapped);
-    DisposeRgn(mapped);
+    CopyRgn(mLastRgn, mapped.get());
+    MapRgn(mapped.get(), &mFrame, &mDst);
+    mProcs.rgnProc(verb, mapped.get());
     return true;
 }
 
@@ -728,16 +727,15 @@ bool PicturePlayer::PlayBits(UInt16 op)
     h.srcRect = mReader.ReadRect();
     h.dstRect = mReader.ReadRect();
     h.mode = mReader.Short();
-    RgnHandle mask = (op & 1) ? NewRgn() : nullptr;
+    toolbox::OwnedRegion mask((op & 1) ? NewRgn() : nullptr);
     bool ok = !mReader.Failed() && h.srcRect.right > h.srcRect.left && h.srcRect.bottom > h.srcRect.top
-        && (!(op & 1) || (mask && ReadRegion(mask)));
+        && (!(op & 1) || (mask && ReadRegion(mask.get())));
     long nativeRowBytes = h.depth > 8 ? long(h.Width()) * (h.depth / 8) : h.rowBytes;
     std::vector<UInt8> pixels;
     if (ok)
         ok = ReadPixels(h, pixels, nativeRowBytes);
     if (ok)
-        DrawBits(h, pixels, nativeRowBytes, table, mask);
-    DisposeRgn(mask);
+        DrawBits(h, pixels, nativeRowBytes, table, mask.get());
     DisposeCTable(table);
     return ok;
 }

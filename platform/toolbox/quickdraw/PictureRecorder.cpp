@@ -2,6 +2,7 @@
 
 #include "toolbox/base/PackBits.h"
 #include "toolbox/base/WordPackBits.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictOpcodes.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/storage/MacMemory.h"
@@ -215,20 +216,19 @@ void PictureRecorder::WriteRegion(RgnHandle rgn)
 // picture files refuse the wide-open clip of a fresh port.
 void PictureRecorder::SyncClip()
 {
-    RgnHandle clip = NewRgn();
+    toolbox::OwnedRegion clip;
     if (!clip) {
         mFailed = true;
         return;
     }
-    RectRgn(clip, &mFrame);
-    SectRgn(clip, mPort->clipRgn, clip);
-    if (!mClipRecorded || !EqualRgn(mClip, clip)) {
+    RectRgn(clip.get(), &mFrame);
+    SectRgn(clip.get(), mPort->clipRgn, clip.get());
+    if (!mClipRecorded || !EqualRgn(mClip, clip.get())) {
         Opcode(kOpClip);
-        WriteRegion(clip);
-        CopyRgn(clip, mClip);
+        WriteRegion(clip.get());
+        CopyRgn(clip.get(), mClip);
         mClipRecorded = true;
     }
-    DisposeRgn(clip);
 }
 
 void PictureRecorder::SyncColors()

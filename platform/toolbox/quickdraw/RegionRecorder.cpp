@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/RegionRecorder.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <new>
@@ -53,19 +54,18 @@ OSErr RegionRecorder::Finish(RgnHandle dst)
 {
     if (mError != noErr)
         return mError;
-    RgnHandle lines = NewRgn();
+    toolbox::OwnedRegion lines;
     if (!lines)
         return memFullErr;
-    OSErr err = mEdges.Finish(lines);
+    OSErr err = mEdges.Finish(lines.get());
     if (err == noErr) {
-        XorRgn(lines, mShapes, lines);
+        XorRgn(lines.get(), mShapes, lines.get());
         err = QDError();
     }
     if (err == noErr)
-        CopyRgn(lines, dst);
+        CopyRgn(lines.get(), dst);
     else if (err == rgnTooBigErr)
         SetEmptyRgn(dst);
-    DisposeRgn(lines);
     return err;
 }
 

@@ -2,6 +2,7 @@
 
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/RegionRows.h"
 #include "toolbox/quickdraw/RegionScanner.h"
 #include "toolbox/storage/MacMemory.h"
@@ -223,24 +224,23 @@ OSErr InsetVertically(RgnHandle rgn, int dv)
     RegionOp op = dv > 0 ? RegionOp::Sect : RegionOp::Union;
     int reach = std::abs(dv);
     int length = 2 * reach + 1;
-    RgnHandle run = NewRgn();
+    toolbox::OwnedRegion run;
     if (!run)
         return memFullErr;
-    OSErr err = Copy(rgn, run);
+    OSErr err = Copy(rgn, run.get());
     int covered = 1; // run's row v holds rows v .. v + covered - 1
     for (int bit = std::bit_width(unsigned(length)) - 2; bit >= 0 && !err; --bit) {
-        err = Combine(run, run, op, run, -covered);
+        err = Combine(run.get(), run.get(), op, run.get(), -covered);
         covered *= 2;
         if (!err && ((length >> bit) & 1)) {
-            err = Combine(run, rgn, op, run, -covered);
+            err = Combine(run.get(), rgn, op, run.get(), -covered);
             covered += 1;
         }
     }
     if (!err)
-        err = OffsetInto(run, 0, reach, rgn);
+        err = OffsetInto(run.get(), 0, reach, rgn);
     if (err == rgnTooBigErr)
         StoreEmpty(rgn);
-    DisposeRgn(run);
     return err;
 }
 

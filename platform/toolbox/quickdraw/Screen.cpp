@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/Screen.h"
 
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/ScreenChanges.h"
 #include "toolbox/storage/FileReplacement.h"
@@ -256,10 +257,9 @@ void FillScreen(RgnHandle rgn, UInt32 value)
 
 void FillScreenRect(const Rect& r, UInt32 value)
 {
-    RgnHandle rgn = NewRgn();
-    RectRgn(rgn, &r);
-    FillScreen(rgn, value);
-    DisposeRgn(rgn);
+    toolbox::OwnedRegion rgn;
+    RectRgn(rgn.get(), &r);
+    FillScreen(rgn.get(), value);
 }
 
 void SetDesktopColor(const RGBColor& color)
@@ -275,10 +275,9 @@ UInt32 DesktopPixel()
 void PaintDesktop(RgnHandle rgn)
 {
     PaintOnce();
-    RgnHandle desk = NewRgn();
-    SectRgn(rgn, GetGrayRgn(), desk);
-    FillScreen(desk, gDesktopPixel);
-    DisposeRgn(desk);
+    toolbox::OwnedRegion desk;
+    SectRgn(rgn, GetGrayRgn(), desk.get());
+    FillScreen(desk.get(), gDesktopPixel);
 }
 
 void PaintMenuBarStrip()

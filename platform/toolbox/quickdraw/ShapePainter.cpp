@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/ShapePainter.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionScanner.h"
@@ -202,21 +203,20 @@ OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
     PixelAccess dst(reinterpret_cast<const BitMap*>(*port->portPixMap));
     if (!dst.IsValid())
         return paramErr;
-    RgnHandle area = NewRgn();
+    toolbox::OwnedRegion area;
     if (!area)
         return memFullErr;
     Rect bounds = dst.Bounds();
-    RectRgn(area, &bounds);
-    SectRgn(area, rgn, area);
-    SectRgn(area, port->clipRgn, area);
-    SectRgn(area, port->visRgn, area);
+    RectRgn(area.get(), &bounds);
+    SectRgn(area.get(), rgn, area.get());
+    SectRgn(area.get(), port->clipRgn, area.get());
+    SectRgn(area.get(), port->visRgn, area.get());
     OSErr err = QDError();
-    if (err == noErr && !EmptyRgn(area)) {
+    if (err == noErr && !EmptyRgn(area.get())) {
         SpanPainter painter(port, dst, verb);
-        ForEachRegionSpan(area, [&](int y, int left, int right) { painter.Span(y, left, right); });
-        NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), (**area).rgnBBox);
+        ForEachRegionSpan(area.get(), [&](int y, int left, int right) { painter.Span(y, left, right); });
+        NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), (**area.get()).rgnBBox);
     }
-    DisposeRgn(area);
     return err;
 }
 

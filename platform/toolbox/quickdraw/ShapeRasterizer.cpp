@@ -2,6 +2,7 @@
 
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/EdgeList.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionBuilder.h"
 #include "toolbox/storage/MacMemory.h"
@@ -31,15 +32,14 @@ template <typename Make> OSErr Frame(const Rect& r, const Rect& inner, RgnHandle
     OSErr err = make(r, rgn);
     if (err != noErr || IsEmpty(inner))
         return err;
-    RgnHandle hole = NewRgn();
+    toolbox::OwnedRegion hole;
     if (!hole)
         return memFullErr;
-    err = make(inner, hole);
+    err = make(inner, hole.get());
     if (err == noErr) {
-        DiffRgn(rgn, hole, rgn);
+        DiffRgn(rgn, hole.get(), rgn);
         err = QDError();
     }
-    DisposeRgn(hole);
     return err;
 }
 
@@ -305,19 +305,18 @@ OSErr ShapeRasterizer::PolyLines(const std::vector<Point>& points, Point penSize
     SetEmptyRgn(rgn);
     if (points.empty())
         return noErr;
-    RgnHandle line = NewRgn();
+    toolbox::OwnedRegion line;
     if (!line)
         return memFullErr;
     OSErr err = noErr;
     for (size_t i = 0; i + 1 < points.size() || (i == 0 && points.size() == 1); ++i) {
-        err = PenLine(points[i], points[std::min(i + 1, points.size() - 1)], penSize, line);
+        err = PenLine(points[i], points[std::min(i + 1, points.size() - 1)], penSize, line.get());
         if (err != noErr)
             break;
-        UnionRgn(rgn, line, rgn);
+        UnionRgn(rgn, line.get(), rgn);
         if ((err = QDError()) != noErr)
             break;
     }
-    DisposeRgn(line);
     return err;
 }
 
@@ -337,15 +336,14 @@ OSErr ShapeRasterizer::FrameRoundRect(const Rect& r, int ovalWidth, int ovalHeig
     Rect inner = Inset(r, penSize);
     if (err != noErr || IsEmpty(inner))
         return err;
-    RgnHandle hole = NewRgn();
+    toolbox::OwnedRegion hole;
     if (!hole)
         return memFullErr;
-    err = RoundRect(inner, ovalWidth - 2 * penSize.h, ovalHeight - 2 * penSize.v, hole);
+    err = RoundRect(inner, ovalWidth - 2 * penSize.h, ovalHeight - 2 * penSize.v, hole.get());
     if (err == noErr) {
-        DiffRgn(rgn, hole, rgn);
+        DiffRgn(rgn, hole.get(), rgn);
         err = QDError();
     }
-    DisposeRgn(hole);
     return err;
 }
 
@@ -354,28 +352,26 @@ OSErr ShapeRasterizer::FrameArc(const Rect& r, int startAngle, int arcAngle, Poi
     OSErr err = FrameOval(r, penSize, rgn);
     if (err != noErr)
         return err;
-    RgnHandle wedge = NewRgn();
+    toolbox::OwnedRegion wedge;
     if (!wedge)
         return memFullErr;
-    err = Wedge(r, startAngle, arcAngle, wedge);
+    err = Wedge(r, startAngle, arcAngle, wedge.get());
     if (err == noErr) {
-        SectRgn(rgn, wedge, rgn);
+        SectRgn(rgn, wedge.get(), rgn);
         err = QDError();
     }
-    DisposeRgn(wedge);
     return err;
 }
 
 OSErr ShapeRasterizer::FrameRegion(RgnHandle shape, Point penSize, RgnHandle rgn) const
 {
-    RgnHandle hole = NewRgn();
+    toolbox::OwnedRegion hole;
     if (!hole)
         return memFullErr;
-    CopyRgn(shape, hole);
-    InsetRgn(hole, penSize.h, penSize.v);
-    DiffRgn(shape, hole, rgn);
+    CopyRgn(shape, hole.get());
+    InsetRgn(hole.get(), penSize.h, penSize.v);
+    DiffRgn(shape, hole.get(), rgn);
     OSErr err = QDError();
-    DisposeRgn(hole);
     return err;
 }
 

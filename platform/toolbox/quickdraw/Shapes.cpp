@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "toolbox/quickdraw/Bottlenecks.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictureRecording.h"
 #include "toolbox/quickdraw/RegionRecorder.h"
 #include "toolbox/quickdraw/ShapePainter.h"
@@ -42,27 +43,25 @@ void DrawShape(GrafVerb verb, const Recording& recording, Shape shape, Outline o
         recording.picture(pictureRecorder);
     if (port->pnVis < 0)
         return;
-    RgnHandle rgn = NewRgn();
+    toolbox::OwnedRegion rgn;
     if (!rgn) {
         toolbox::SetQDError(memFullErr);
         return;
     }
     ShapeRasterizer raster(toolbox::ShapePainter::Window(port));
-    OSErr err = verb == kQDGrafVerbFrame ? outline(raster, rgn, port->pnSize) : shape(raster, rgn);
+    OSErr err = verb == kQDGrafVerbFrame ? outline(raster, rgn.get(), port->pnSize) : shape(raster, rgn.get());
     if (err == noErr)
-        err = toolbox::ShapePainter::Draw(port, verb, rgn);
+        err = toolbox::ShapePainter::Draw(port, verb, rgn.get());
     toolbox::SetQDError(err);
-    DisposeRgn(rgn);
 }
 
 // Records the whole shape made by shape(raster, rgn) into a region recorder.
 template <typename Shape> std::function<void(toolbox::RegionRecorder*)> AsRegion(Shape shape)
 {
     return [shape](toolbox::RegionRecorder* recorder) {
-        RgnHandle rgn = NewRgn();
-        if (rgn && shape(ShapeRasterizer(), rgn) == noErr)
-            recorder->AddShape(rgn);
-        DisposeRgn(rgn);
+        toolbox::OwnedRegion rgn;
+        if (rgn && shape(ShapeRasterizer(), rgn.get()) == noErr)
+            recorder->AddShape(rgn.get());
     };
 }
 

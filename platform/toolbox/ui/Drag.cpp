@@ -1,6 +1,7 @@
 #include "toolbox/ui/Drag.h"
 
 #include "toolbox/events/EventQueue.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
@@ -564,15 +565,14 @@ OSErr ShowDragHilite(DragRef theDrag, RgnHandle hiliteFrame, Boolean inside)
     HideDragHilite(theDrag);
     constexpr short kBand = 2;
     RgnHandle outer = NewRgn();
-    RgnHandle inner = NewRgn();
+    toolbox::OwnedRegion inner;
     CopyRgn(hiliteFrame, outer);
-    CopyRgn(hiliteFrame, inner);
+    CopyRgn(hiliteFrame, inner.get());
     if (inside)
-        InsetRgn(inner, kBand, kBand);
+        InsetRgn(inner.get(), kBand, kBand);
     else
         InsetRgn(outer, -kBand, -kBand);
-    DiffRgn(outer, inner, outer);
-    DisposeRgn(inner);
+    DiffRgn(outer, inner.get(), outer);
     PaintRgn(outer);
     theDrag->hilite = outer;
     GetPort(&theDrag->hilitePort);

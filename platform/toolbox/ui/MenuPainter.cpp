@@ -1,6 +1,7 @@
 #include "toolbox/ui/MenuPainter.h"
 
 #include "toolbox/quickdraw/Fonts.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Screen.h"
 
@@ -41,10 +42,9 @@ void MenuPainter::Text(
     GrafPtr saved;
     GetPort(&saved);
     SetPort(port);
-    RgnHandle area = NewRgn();
-    RectRgn(area, &clip);
-    SetPortVisibleRegion(port, area);
-    DisposeRgn(area);
+    toolbox::OwnedRegion area;
+    RectRgn(area.get(), &clip);
+    SetPortVisibleRegion(port, area.get());
     UseFont(font);
     TextMode(srcCopy);
     RGBColor foreground = ColorOf(ink);

@@ -3,6 +3,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Scrap.h"
@@ -125,12 +126,11 @@ private:
 
 void EraseBox(GrafPtr port, const Rect& box)
 {
-    RgnHandle area = NewRgn();
+    toolbox::OwnedRegion area;
     if (!area)
         return;
-    RectRgn(area, &box);
-    toolbox::PixelCopier::Fill(GetPortBitMapForCopyBits(port), area, UInt32(port->bkColor), port);
-    DisposeRgn(area);
+    RectRgn(area.get(), &box);
+    toolbox::PixelCopier::Fill(GetPortBitMapForCopyBits(port), area.get(), UInt32(port->bkColor), port);
 }
 
 // ---- Records -----------------------------------------------------------------------------------------

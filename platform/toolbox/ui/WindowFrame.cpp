@@ -1,5 +1,6 @@
 #include "toolbox/ui/WindowFrame.h"
 
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/WindowGeometry.h"
@@ -41,11 +42,10 @@ Rect Outset(const Rect& r, short by)
 
 void Fill(const Rect& r, RgnHandle clip, UInt32 value)
 {
-    RgnHandle area = NewRgn();
-    RectRgn(area, &r);
-    SectRgn(area, clip, area);
-    toolbox::FillScreen(area, value);
-    DisposeRgn(area);
+    toolbox::OwnedRegion area;
+    RectRgn(area.get(), &r);
+    SectRgn(area.get(), clip, area.get());
+    toolbox::FillScreen(area.get(), value);
 }
 
 // A box: black outline, white inside.
@@ -66,11 +66,10 @@ void DrawTitle(const OpaqueWindowPtr& window, const Rect& inside, RgnHandle clip
     GrafPtr saved;
     GetPort(&saved);
     SetPort(screenPort);
-    RgnHandle area = NewRgn();
-    RectRgn(area, &inside);
-    SectRgn(area, clip, area);
-    SetPortVisibleRegion(screenPort, area);
-    DisposeRgn(area);
+    toolbox::OwnedRegion area;
+    RectRgn(area.get(), &inside);
+    SectRgn(area.get(), clip, area.get());
+    SetPortVisibleRegion(screenPort, area.get());
     TextFont(systemFont);
     TextSize(SInt16(inside.bottom - inside.top > 16 ? 12 : 9));
     TextFace(normal);
@@ -175,34 +174,32 @@ bool WindowFrame::IsMovable(WindowClass windowClass)
 
 void WindowFrame::Draw(const OpaqueWindowPtr& window, RgnHandle clip)
 {
-    RgnHandle frame = NewRgn();
-    RgnHandle content = NewRgn();
+    toolbox::OwnedRegion frame;
+    toolbox::OwnedRegion content;
     Rect structure = Structure(window);
-    RectRgn(frame, &structure);
+    RectRgn(frame.get(), &structure);
     if (!window.collapsed) {
-        RectRgn(content, &window.content);
-        DiffRgn(frame, content, frame);
+        RectRgn(content.get(), &window.content);
+        DiffRgn(frame.get(), content.get(), frame.get());
     }
-    SectRgn(frame, clip, frame);
-    toolbox::FillScreen(frame, kBlack);
+    SectRgn(frame.get(), clip, frame.get());
+    toolbox::FillScreen(frame.get(), kBlack);
     Rect bar = TitleBar(window);
     if (bar.bottom > bar.top) {
         Rect inside = { SInt16(bar.top + 1), SInt16(bar.left + 1), SInt16(bar.bottom - 1), SInt16(bar.right - 1) };
-        Fill(inside, frame, window.hilited ? kActiveTitle : kInactiveTitle);
-        DrawTitle(window, inside, frame);
+        Fill(inside, frame.get(), window.hilited ? kActiveTitle : kInactiveTitle);
+        DrawTitle(window, inside, frame.get());
         if (window.hilited) {
             for (WindowPartCode part : { inGoAway, inZoomOut, inCollapseBox, inProxyIcon }) {
                 Rect box = Box(window, part);
                 if (box.right > box.left)
-                    DrawBox(box, frame);
+                    DrawBox(box, frame.get());
             }
             Rect close = Box(window, inGoAway);
             if (window.modified && close.right > close.left)
-                Fill(Outset(close, -4), frame, kBlack);
+                Fill(Outset(close, -4), frame.get(), kBlack);
         }
     }
-    DisposeRgn(content);
-    DisposeRgn(frame);
     DrawGrowBox(window, clip);
 }
 

@@ -4,6 +4,7 @@
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/WindowEventSource.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
@@ -195,10 +196,9 @@ void KeptContent(const OpaqueWindowPtr& window, const Rect& newContent, RgnHandl
     if (newContent.right - newContent.left != old.right - old.left
         || newContent.bottom - newContent.top != old.bottom - old.top) {
         Rect grow = WindowFrame::Box(window, inGrow);
-        RgnHandle growRgn = NewRgn();
-        RectRgn(growRgn, &grow);
-        DiffRgn(keep, growRgn, keep);
-        DisposeRgn(growRgn);
+        toolbox::OwnedRegion growRgn;
+        RectRgn(growRgn.get(), &grow);
+        DiffRgn(keep, growRgn.get(), keep);
     }
     SectRgn(keep, window.shown, keep);
 }
@@ -239,26 +239,24 @@ void SetContent(WindowRef window, const Rect& content, bool invalidate)
 {
     int dh = content.left - window->content.left;
     int dv = content.top - window->content.top;
-    RgnHandle keep = NewRgn();
-    KeptContent(*window, content, keep);
-    GWorldPtr snapshot = (dh || dv) && !EmptyRgn(keep) ? SnapshotScreen(keep) : nullptr;
+    toolbox::OwnedRegion keep;
+    KeptContent(*window, content, keep.get());
+    GWorldPtr snapshot = (dh || dv) && !EmptyRgn(keep.get()) ? SnapshotScreen(keep.get()) : nullptr;
     if ((dh || dv) && !snapshot)
-        SetEmptyRgn(keep);
-    OffsetRgn(keep, SInt16(dh), SInt16(dv));
+        SetEmptyRgn(keep.get());
+    OffsetRgn(keep.get(), SInt16(dh), SInt16(dv));
     OffsetRgn(window->updateRgn, SInt16(dh), SInt16(dv));
     window->content = content;
-    RgnHandle newContent = NewRgn();
-    RectRgn(newContent, &content);
-    SectRgn(keep, newContent, keep);
-    DisposeRgn(newContent);
-    CopyRgn(keep, window->shown);
+    toolbox::OwnedRegion newContent;
+    RectRgn(newContent.get(), &content);
+    SectRgn(keep.get(), newContent.get(), keep.get());
+    CopyRgn(keep.get(), window->shown);
     Stack().Refresh(invalidate);
     if (snapshot) {
-        SectRgn(keep, window->shown, keep);
-        PasteSnapshot(snapshot, dh, dv, keep);
+        SectRgn(keep.get(), window->shown, keep.get());
+        PasteSnapshot(snapshot, dh, dv, keep.get());
         WindowFrame::DrawGrowBox(*window, window->shown);
     }
-    DisposeRgn(keep);
 }
 
 // Converts a local rectangle or region of the window's port to global coordinates.
@@ -274,14 +272,13 @@ OSStatus ChangeUpdateRegion(WindowRef window, RgnHandle local, bool add)
         return errInvalidWindowRef;
     if (!local)
         return paramErr;
-    RgnHandle global = NewRgn();
-    CopyRgn(local, global);
-    LocalToGlobalRgn(window, global);
+    toolbox::OwnedRegion global;
+    CopyRgn(local, global.get());
+    LocalToGlobalRgn(window, global.get());
     if (add)
-        UnionRgn(window->updateRgn, global, window->updateRgn);
+        UnionRgn(window->updateRgn, global.get(), window->updateRgn);
     else
-        DiffRgn(window->updateRgn, global, window->updateRgn);
-    DisposeRgn(global);
+        DiffRgn(window->updateRgn, global.get(), window->updateRgn);
     return noErr;
 }
 
@@ -289,10 +286,9 @@ OSStatus ChangeUpdateRect(WindowRef window, const Rect* bounds, bool add)
 {
     if (!bounds)
         return paramErr;
-    RgnHandle local = NewRgn();
-    RectRgn(local, bounds);
-    OSStatus result = ChangeUpdateRegion(window, local, add);
-    DisposeRgn(local);
+    toolbox::OwnedRegion local;
+    RectRgn(local.get(), bounds);
+    OSStatus result = ChangeUpdateRegion(window, local.get(), add);
     return result;
 }
 
@@ -920,11 +916,10 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* gl
 {
     if (!globalBounds)
         return paramErr;
-    RgnHandle rgn = NewRgn();
-    OSStatus result = GetWindowRegion(window, regionCode, rgn);
+    toolbox::OwnedRegion rgn;
+    OSStatus result = GetWindowRegion(window, regionCode, rgn.get());
     if (result == noErr)
-        GetRegionBounds(rgn, globalBounds);
-    DisposeRgn(rgn);
+        GetRegionBounds(rgn.get(), globalBounds);
     return result;
 }
 
