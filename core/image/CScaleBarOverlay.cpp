@@ -7,6 +7,7 @@
 #include "foundation/LongCoordinates.h"
 #include "foundation/StreamMakers.h"
 #include "image/CScaleBarOptionsDialog.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Events.h"
@@ -33,12 +34,6 @@ SInt16 QuadrantCorner(Point where, const Rect& visible)
     if (left)
         return upper ? kScaleBarTopLeft : kScaleBarBottomLeft;
     return upper ? kScaleBarTopRight : kScaleBarBottomRight;
-}
-
-void PutWord(UInt8* p, UInt16 v)
-{
-    p[0] = UInt8(v >> 8);
-    p[1] = UInt8(v);
 }
 
 } // namespace
@@ -229,10 +224,10 @@ void CScaleBarOverlay::SaveSettingsToPrefs()
         std::array<UInt8, kScaleBarPrefSize> record {};
         record[3] = kScaleBarPrefVersion;
         record[4] = shown ? 1 : 0;
-        PutWord(&record[5], UInt16(tool.corner));
-        PutWord(&record[7], tool.colour.red);
-        PutWord(&record[9], tool.colour.green);
-        PutWord(&record[11], tool.colour.blue);
+        toolbox::StoreBE16(&record[5], UInt16(tool.corner));
+        toolbox::StoreBE16(&record[7], tool.colour.red);
+        toolbox::StoreBE16(&record[9], tool.colour.green);
+        toolbox::StoreBE16(&record[11], tool.colour.blue);
         record[13] = tool.showScaleLength ? 1 : 0;
         Handle data = NewHandle(kScaleBarPrefSize);
         if (!data)

@@ -162,8 +162,7 @@ void WriteDeepSeries(Handle buffer, OSType tag, const void* bytes, long size, sh
             for (long i = 0; i + 1 < chunk; i += 2) {
                 UInt16 value;
                 std::memcpy(&value, data + i, 2);
-                data[i] = UInt8(value >> 8);
-                data[i + 1] = UInt8(value);
+                toolbox::StoreBE16(data + i, value);
             }
         }
         PicComment(kDeepDataComment, short(kDPCHeaderSize + chunk), buffer);

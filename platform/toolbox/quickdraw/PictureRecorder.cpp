@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/PictureRecorder.h"
 
+#include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/PackBits.h"
 #include "toolbox/base/WordPackBits.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -158,14 +159,12 @@ void PictureRecorder::Opcode(UInt16 op)
 
 void PictureRecorder::Word(UInt16 value)
 {
-    mData.push_back(UInt8(value >> 8));
-    mData.push_back(UInt8(value));
+    BigEndianWriter(mData).Word(value);
 }
 
 void PictureRecorder::Long(UInt32 value)
 {
-    Word(UInt16(value >> 16));
-    Word(UInt16(value));
+    BigEndianWriter(mData).Long(value);
 }
 
 void PictureRecorder::Bytes(const void* data, size_t count)

@@ -598,8 +598,7 @@ OSStatus RgnToHandle(RgnHandle region, Handle flattenedRgnDataHdl)
         const SInt16* words = reinterpret_cast<const SInt16*>(*region);
         for (size_t i = 0; i < bytes / 2; ++i) {
             UInt16 word = i == 0 ? toolbox::RegionSizeField(bytes) : UInt16(words[i]);
-            flat[2 * i] = UInt8(word >> 8);
-            flat[2 * i + 1] = UInt8(word);
+            toolbox::StoreBE16(&flat[2 * i], word);
         }
         SetHandleSize(flattenedRgnDataHdl, Size(bytes));
         err = MemError();

@@ -2,6 +2,7 @@
 
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/BigEndianWriter.h"
 
 #include <algorithm>
 
@@ -61,26 +62,22 @@ bool DialogItemList::Parse(const void* bytes, size_t length, std::vector<DialogI
 std::vector<UInt8> DialogItemList::Flatten(const std::vector<DialogItemSpec>& items)
 {
     std::vector<UInt8> out;
-    auto word = [&](UInt16 value) {
-        out.push_back(UInt8(value >> 8));
-        out.push_back(UInt8(value));
-    };
-    word(UInt16(items.size() - 1));
+    BigEndianWriter writer(out);
+    writer.Word(UInt16(items.size() - 1));
     for (const DialogItemSpec& item : items) {
-        out.insert(out.end(), 4, 0);
-        for (SInt16 edge : { item.bounds.top, item.bounds.left, item.bounds.bottom, item.bounds.right })
-            word(UInt16(edge));
-        out.push_back(item.type);
+        writer.Zeros(4);
+        writer.WriteRect(item.bounds);
+        writer.Byte(item.type);
         if (NamesResource(item.type)) {
-            out.push_back(2);
-            word(UInt16(item.resourceID));
+            writer.Byte(2);
+            writer.Word(UInt16(item.resourceID));
             continue;
         }
         size_t length = std::min<size_t>(item.text.size(), 255);
-        out.push_back(UInt8(length));
-        out.insert(out.end(), item.text.begin(), item.text.begin() + long(length));
+        writer.Byte(UInt8(length));
+        writer.Bytes(item.text.data(), length);
         if (length % 2)
-            out.push_back(0);
+            writer.Byte(0);
     }
     return out;
 }
