@@ -1,6 +1,6 @@
 // Speed of the layer operations of a 2048 by 2048 document against numpy doing the same to the same pixels
 // (the "ratio" counter: our time over numpy's). Picking the optimum colour table of a 32-bit layer should
-// stay within 3.
+// stay within 3, and rendering three 32-bit layers (two of them blended over the third) within 1.2.
 
 #include "NumpyReference.h"
 
@@ -84,5 +84,31 @@ void BM_GetOptimumCTable(benchmark::State& state)
     ReportRatio(state, ours, ReferenceSeconds("popular", noise.Planes(), "uint32", kSide, kSide));
 }
 BENCHMARK(BM_GetOptimumCTable)->Unit(benchmark::kMillisecond);
+
+// Renders the layers, the top one at 50% and the middle one at 30% over an opaque bottom one, into a
+// window of the document's size.
+void BM_RenderLayers(benchmark::State& state)
+{
+    NoiseDocument noise(3, 11);
+    CLayerManager* manager = noise.document->GetLayerManager();
+    manager->SelectLayer(noise.layers[0]);
+    noise.layers[0]->SetLayerOpacity(50);
+    noise.layers[1]->SetLayerOpacity(30);
+    if (manager->CountLayersToDraw() != 3) {
+        state.SkipWithError("the layers do not stack as expected");
+        return;
+    }
+    Rect frame = { 0, 0, kSide, kSide };
+    CGWorld window(&frame, 32, nullptr, 0);
+    CGWLocker locker(window, true);
+    double ours = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        manager->RenderLayers(&frame, false);
+        ours += Seconds(std::chrono::steady_clock::now() - start);
+    }
+    ReportRatio(state, ours, ReferenceSeconds("blend3", noise.Planes(), "uint32", kSide, kSide));
+}
+BENCHMARK(BM_RenderLayers)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -37,10 +37,29 @@ def popular(images):
     return run
 
 
+def blend3(images):
+    # Copies the bottom of three 32-bit images, then blends the middle one over it at 30% and the top one at
+    # 50%, per 8-bit component: (s * w + d * (65535 - w)) // 65535 with w a 16-bit weight.
+    top, middle, bottom = (image.view(np.uint8).reshape(image.shape + (4,)) for image in images)
+
+    def run():
+        out = bottom.astype(np.uint32)
+        term = np.empty_like(out)
+        for layer, weight in ((middle, 30 * 65535 // 100), (top, 50 * 65535 // 100)):
+            np.multiply(layer, np.uint32(weight), out=term)
+            out *= np.uint32(65535 - weight)
+            out += term
+            out //= np.uint32(65535)
+        return out.astype(np.uint8)
+
+    return run
+
+
 OPERATIONS = {
     "invert32": invert32,
     "max": maximum,
     "popular": popular,
+    "blend3": blend3,
 }
 
 

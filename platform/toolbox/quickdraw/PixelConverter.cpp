@@ -109,10 +109,17 @@ void PixelConverter::Convert(const UInt32* in, int count, UInt32* out) const
         for (int i = 0; i < count; ++i)
             out[i] = mLookup[in[i]];
         break;
-    case Kind::Direct:
-        for (int i = 0; i < count; ++i)
-            out[i] = DirectToDirect(in[i]);
+    case Kind::Direct: {
+        UInt32 mask = 0, flip = 0;
+        if (MasksAndFlips(mask, flip)) {
+            for (int i = 0; i < count; ++i)
+                out[i] = (in[i] & mask) ^ flip;
+        } else {
+            for (int i = 0; i < count; ++i)
+                out[i] = DirectToDirect(in[i]);
+        }
         break;
+    }
     case Kind::PerPixel:
         for (int i = 0; i < count; ++i) {
             if (!mHasLast || in[i] != mLastIn) {

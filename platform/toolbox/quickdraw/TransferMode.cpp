@@ -22,6 +22,29 @@ int NormalisedMode(int mode)
     return srcCopy;
 }
 
+// blend over a span of direct pixels with Bits bits per component: each component becomes
+// (s * w + d * (65535 - w)) / 65535. Both products come from tables of the component's values; their sum
+// stays below 2^24, where (n + (n >> 16) + 1) >> 16 is n / 65535.
+template <int Bits> void BlendDirect(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+{
+    constexpr UInt32 levels = 1u << Bits;
+    const UInt32 weights[3] = { op.red, op.green, op.blue };
+    UInt32 ofSource[3][levels], ofDestination[3][levels];
+    for (int index = 0; index < 3; ++index) {
+        for (UInt32 c = 0; c < levels; ++c) {
+            ofSource[index][c] = c * weights[index];
+            ofDestination[index][c] = c * (65535 - weights[index]);
+        }
+    }
+    auto mix = [&](UInt32 s, UInt32 d, int index) {
+        const int shift = (2 - index) * Bits;
+        UInt32 n = ofSource[index][(s >> shift) & (levels - 1)] + ofDestination[index][(d >> shift) & (levels - 1)];
+        return ((n + (n >> 16) + 1) >> 16) << shift;
+    };
+    for (int i = 0; i < count; ++i)
+        dst[i] = mix(src[i], dst[i], 0) | mix(src[i], dst[i], 1) | mix(src[i], dst[i], 2);
+}
+
 } // namespace
 
 TransferMode::TransferMode(
@@ -111,6 +134,10 @@ UInt32 TransferMode::Arithmetic(UInt32 s, UInt32 d) const
 
 void TransferMode::Apply(const UInt32* src, UInt32* dst, int count) const
 {
+    if (mMode == blend && mDst.Depth() == 32)
+        return BlendDirect<8>(src, dst, count, mOp);
+    if (mMode == blend && mDst.Depth() == 16)
+        return BlendDirect<5>(src, dst, count, mOp);
     UInt32 mask = mDst.PixelMask();
     UInt32 directBits = mDst.Depth() == 16 ? 0x7FFF : 0x00FFFFFF;
     for (int i = 0; i < count; ++i) {

@@ -129,6 +129,39 @@ TEST_P(CopyBitsModes, CombinesOnePixelAsWorkedOut)
 INSTANTIATE_TEST_SUITE_P(Table, CopyBitsModes, testing::ValuesIn(kModeCases),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
+// blend gives (s * w + d * (65535 - w)) / 65535, truncated, for every pair of component values at both direct
+// depths, with a different weight for each component.
+TEST(CopyBits, BlendWeighsEveryPairOfComponentsExactly)
+{
+    const RGBColor op = { 0x1234, 0xFEDC, 0x8001 };
+    for (int depth : { 16, 32 }) {
+        const int bits = depth == 16 ? 5 : 8;
+        const UInt32 max = (1u << bits) - 1;
+        const short side = short(max + 1);
+        World src(depth, MakeRect(0, 0, side, side));
+        World dst(depth, MakeRect(0, 0, side, side));
+        auto pack = [&](UInt32 r, UInt32 g, UInt32 b) { return (r << (2 * bits)) | (g << bits) | b; };
+        for (UInt32 y = 0; y <= max; ++y) {
+            for (UInt32 x = 0; x <= max; ++x) {
+                src.SetPixel(short(x), short(y), pack(x, y, max - x));
+                dst.SetPixel(short(x), short(y), pack(y, x, y));
+            }
+        }
+        OpColor(&op);
+        Rect r = MakeRect(0, 0, side, side);
+        CopyBits(src.Bits(), dst.Bits(), &r, &r, blend, nullptr);
+        auto mix = [](UInt64 s, UInt64 d, UInt64 w) { return UInt32((s * w + d * (65535 - w)) / 65535); };
+        int wrong = 0;
+        for (UInt32 y = 0; y <= max; ++y) {
+            for (UInt32 x = 0; x <= max; ++x) {
+                UInt32 want = pack(mix(x, y, op.red), mix(y, x, op.green), mix(max - x, y, op.blue));
+                wrong += dst.Pixel(short(x), short(y)) != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << depth << "-bit";
+    }
+}
+
 // Every source depth to every destination depth keeps black and white (and the pixels stay in their
 // columns, so packed depths are read and written at the right bits).
 TEST(CopyBits, BlackAndWhiteSurviveEveryDepthPair)
