@@ -95,7 +95,13 @@ private:
         for (int attempt = 0; !mName.empty() && attempt < 600; ++attempt) {
             if (Display* probe = XOpenDisplay(mName.c_str())) {
                 XCloseDisplay(probe);
-                return;
+                // A server that lost the number to another exits after telling it: the one that answered
+                // is then somebody else's.
+                std::this_thread::sleep_for(100ms);
+                if (waitpid(mPid, nullptr, WNOHANG) == 0)
+                    return;
+                mPid = -1;
+                break;
             }
             std::this_thread::sleep_for(50ms);
         }
