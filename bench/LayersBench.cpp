@@ -1,6 +1,7 @@
 // Speed of the layer operations of a 2048 by 2048 document against numpy doing the same to the same pixels
 // (the "ratio" counter: our time over numpy's). Picking the optimum colour table of a 32-bit layer should
-// stay within 3, and rendering three 32-bit layers (two of them blended over the third) within 1.2.
+// stay within 3, and rendering three 32-bit layers (two of them blended over the third) within 1.2. The magic
+// wand on black and white noise is timed against scipy labelling the black pixels' 4-connected parts.
 
 #include "NumpyReference.h"
 
@@ -10,10 +11,12 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
+#include "image/MagicWand.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -110,5 +113,32 @@ void BM_RenderLayers(benchmark::State& state)
     ReportRatio(state, ours, ReferenceSeconds("blend3", noise.Planes(), "uint32", kSide, kSide));
 }
 BENCHMARK(BM_RenderLayers)->Unit(benchmark::kMillisecond);
+
+// Fills from a black pixel of noise that is black at 75% of the pixels: nearly all of them one 4-connected part.
+void BM_MagicWand(benchmark::State& state)
+{
+    NoiseDocument noise(1, 13);
+    std::mt19937 random(17);
+    std::vector<UInt32>& pixels = noise.pixels[0];
+    for (UInt32& pixel : pixels)
+        pixel = random() % 100 < 75 ? 0 : 0x00FFFFFF;
+    NoiseDocument::Fill(noise.layers[0]->GetImage(), pixels);
+    size_t first = 0;
+    while (pixels[first] != 0 || pixels[first + 1] != 0 || pixels[first + kSide] != 0)
+        ++first;
+    Point seed = { short(first / kSide), short(first % kSide) };
+    Rect frame = { 0, 0, kSide, kSide };
+    double ours = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        RgnHandle region = WandFillRegion(noise.layers[0], &frame, seed, 0);
+        ours += Seconds(std::chrono::steady_clock::now() - start);
+        state.counters["region_height"] = (**region).rgnBBox.bottom - (**region).rgnBBox.top;
+        state.counters["region_width"] = (**region).rgnBBox.right - (**region).rgnBBox.left;
+        DisposeRgn(region);
+    }
+    ReportRatio(state, ours, ReferenceSeconds("label4", noise.Planes(), "uint32", kSide, kSide));
+}
+BENCHMARK(BM_MagicWand)->Unit(benchmark::kMillisecond);
 
 } // namespace

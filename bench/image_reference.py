@@ -12,6 +12,7 @@ import sys
 import time
 
 import numpy as np
+import scipy.ndimage
 
 
 def invert32(images):
@@ -55,11 +56,18 @@ def blend3(images):
     return run
 
 
+def label4(images):
+    # Labels the 4-connected parts of the black pixels.
+    image = images[0]
+    return lambda: scipy.ndimage.label(image == 0)
+
+
 OPERATIONS = {
     "invert32": invert32,
     "max": maximum,
     "popular": popular,
     "blend3": blend3,
+    "label4": label4,
 }
 
 
