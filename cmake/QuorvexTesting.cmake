@@ -15,8 +15,9 @@ set(QUORVEX_TEST_PCH_HEADERS
   <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
 
 function(quorvex_speed_up_test_build target)
-  # GCC 12 at -O1 reports out-of-bounds copies in std::string concatenation that cannot happen.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1> $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>)
+  # GCC 12 at -O1 reports out-of-bounds copies and overflows in std::string concatenation that cannot happen.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
   get_property(pch_owner GLOBAL PROPERTY QUORVEX_TEST_PCH_OWNER)
   if(pch_owner)
     target_precompile_headers(${target} REUSE_FROM ${pch_owner})
