@@ -8,7 +8,6 @@
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "image/CImageSelection.h"
-#include "image/CSelectionTask.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/BigEndianWriter.h"
