@@ -1,0 +1,74 @@
+#pragma once
+
+// A small file format's filter for the file-layer tests: OSTypes and extensions given per test, a data file made
+// by a factory the test sets.
+
+#include "files/CFileFilter.h"
+#include "files/CSFFileInfo.h"
+#include "foundation/MFileSpec.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/storage/Files.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace files_test {
+
+class TestFilter : public CFileFilter {
+public:
+    TestFilter(const char* name, OSType type, std::vector<CBetterString> extensions)
+        : mType(type)
+        , mExtensions(std::move(extensions))
+    {
+        mName = name;
+        mFileType.SetName(mName);
+        mFileType.AddOSType(type);
+        for (const CBetterString& extension : mExtensions) {
+            CBetterString upper(extension);
+            upper.Upper();
+            mFileType.AddExtension(upper);
+        }
+    }
+    ~TestFilter() override
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+
+    CImageDataFile* MakeInputFile(CSFFileInfo* info) override { return make ? make(info, false) : nullptr; }
+    CImageDataFile* MakeOutputFile(CSFFileInfo* info) override { return make ? make(info, true) : nullptr; }
+    bool CanLoad() override { return true; }
+    bool CanSave() override { return true; }
+    bool CanDefer() override { return defer; }
+    bool CanOpen(unsigned long type, const FSRef& ref) override
+    {
+        return type == mType || DoesSupportExtension(GetFileExtensionFromRef(ref));
+    }
+    OSType GetSavedFileType(CFileType*) override { return mType; }
+    std::vector<CBetterString> GetFileExtensions() const override { return mExtensions; }
+
+    std::function<CImageDataFile*(CSFFileInfo*, bool forWriting)> make;
+    bool defer = false;
+    int* destroyed = nullptr;
+
+private:
+    OSType mType;
+    std::vector<CBetterString> mExtensions;
+};
+
+inline std::string TestFolder()
+{
+    static int count = 0;
+    return quorvex_test::TestHome().MakeFolder(
+        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(++count));
+}
+
+inline MFileSpec SpecOf(const std::string& folder, const std::string& name)
+{
+    FSRef ref;
+    toolbox::FSRefOfPath(folder, &ref);
+    return MFileSpec(MFileSpec(ref), CBetterString(name.c_str()));
+}
+
+} // namespace files_test
