@@ -139,7 +139,7 @@ void CAppleEvent::IAppleEvent(const AEDesc* event, AEDesc* reply, long refcon)
 {
     this->event = event;
     this->reply = reply;
-    this->refcon = SInt32(refcon);
+    this->refcon = refcon;
     GetAttributePtr(keyEventClassAttr, typeType, sizeof eventClass, &eventClass);
     GetAttributePtr(keyEventIDAttr, typeType, sizeof eventID, &eventID);
 }

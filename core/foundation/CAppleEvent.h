@@ -68,7 +68,8 @@ private:
 
     const AEDesc* event;
     AEDesc* reply;
-    SInt32 refcon;
+    // Pointer-sized: a handler's reference constant may carry an address.
+    long refcon;
     OSType eventClass;
     OSType eventID;
     Boolean interacted;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 CAppleEventObject* CAppleEventObject::head = nullptr;
@@ -103,8 +104,12 @@ SInt16 Compare(const UInt8* a, size_t aLength, const UInt8* b, size_t bLength)
 // Whether b occurs in a, stepping over whole characters.
 Boolean Contains(std::vector<UInt8>& a, const std::vector<UInt8>& b)
 {
+    // Both come from the event: a longer b can be nowhere in a, and would make the last start wrap below.
+    if (b.size() > a.size())
+        return false;
+    const size_t lastStart = a.size() - b.size();
     size_t position = 0;
-    while (position + b.size() <= a.size()) {
+    while (position <= lastStart) {
         if (Compare(a.data() + position, b.size(), b.data(), b.size()) == 0)
             return true;
         ++position;
@@ -677,10 +682,12 @@ void CAppleEventObject::MakeSelfDescriptor(DescType* keyForm, AEDesc* keyData)
     CreateLongDesc(typeSInt32, GetElementIndex(), keyData);
 }
 
+// A token holds the object's unique number, never its address: a script can send any 'Tokn' descriptor it likes,
+// and a number names at most a live object, which it could have named by ID anyway.
 void CAppleEventObject::MakeToken(AEDesc* token)
 {
-    CAppleEventObject* self = this;
-    FailIfOSErr(AECreateDesc(typeObjectToken, &self, sizeof self, token));
+    SInt64 id = elementID;
+    FailIfOSErr(AECreateDesc(typeObjectToken, &id, sizeof id, token));
 }
 
 // ---- Events to this process --------------------------------------------------------------------------------
@@ -814,12 +821,13 @@ short CAppleEventObject::SetCallbackFlags(short flags)
 
 CAppleEventObject* CAppleEventObject::TokenToPtr(const AEDesc* token)
 {
-    CAppleEventObject* object = nullptr;
-    if (!token || token->descriptorType != typeObjectToken || AEGetDescDataSize(token) != Size(sizeof object))
+    SInt64 id = 0;
+    if (!token || token->descriptorType != typeObjectToken || AEGetDescDataSize(token) != Size(sizeof id))
         return nullptr;
-    if (AEGetDescData(token, &object, sizeof object) != noErr)
+    if (AEGetDescData(token, &id, sizeof id) != noErr)
         return nullptr;
-    return object;
+    auto found = LiveObjects().find(long(id));
+    return found == LiveObjects().end() ? nullptr : found->second;
 }
 
 Boolean CAppleEventObject::IsMarkToken(const AEDesc* token)
@@ -1248,6 +1256,8 @@ void CAppleEventObject::InsertionResult(CAppleEvent* event, AEDesc* result)
 void CAppleEventObject::GenericResultHandler1(const AEDesc* token, void* event, AEDesc* result)
 {
     CAppleEventObject* object = TokenToPtr(token);
+    if (!object && token->descriptorType == typeObjectToken)
+        Failure(errAEEventNotHandled, 0);
     if (!object)
         object = Application();
     object->DoAppleEvent(static_cast<CAppleEvent*>(event), result);
@@ -1348,8 +1358,15 @@ OSErr CAppleEventObject::MyAdjustMarks(long newStart, long newStop, const AEDesc
 
 // ---- The object list ---------------------------------------------------------------------------------------
 
+std::unordered_map<long, CAppleEventObject*>& CAppleEventObject::LiveObjects()
+{
+    static std::unordered_map<long, CAppleEventObject*> objects;
+    return objects;
+}
+
 void CAppleEventObject::LinkObject()
 {
+    LiveObjects()[elementID] = this;
     next = head;
     prev = nullptr;
     if (head)
@@ -1359,6 +1376,7 @@ void CAppleEventObject::LinkObject()
 
 void CAppleEventObject::DelinkObject()
 {
+    LiveObjects().erase(elementID);
     DestackObject();
     if (prev)
         prev->next = next;

@@ -4,6 +4,8 @@
 #include "toolbox/appleevents/AEObjects.h"
 #include "toolbox/appleevents/AppleEvents.h"
 
+#include <unordered_map>
+
 class CAppleEvent;
 class CCollaborator;
 
@@ -121,7 +123,8 @@ public:
     // error is raised.
     static void Resolve(const AEDesc* specifier, AEDesc* token);
     static short SetCallbackFlags(short flags);
-    // The object a 'Tokn' descriptor stands for; null for any other descriptor.
+    // The live object a 'Tokn' descriptor stands for; null for any other descriptor and for a token whose
+    // object is gone.
     static CAppleEventObject* TokenToPtr(const AEDesc* token);
     static Boolean IsMarkToken(const AEDesc* token);
     static void DisposeToken(AEDesc* token);
@@ -204,6 +207,8 @@ private:
     // Every element of the class in turn until match accepts one (left in value); -10008 when none does.
     template <typename Match> void FindElement(DescType elementClass, AEDesc* value, Match match);
 
+    // The live objects by unique number, so that a token is checked before it is used.
+    static std::unordered_map<long, CAppleEventObject*>& LiveObjects();
     void LinkObject();
     void DelinkObject();
     void DestackObject();

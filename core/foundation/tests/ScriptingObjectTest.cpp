@@ -9,6 +9,7 @@
 #include "foundation/CException.h"
 #include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
+#include "support/AppleEventScripts.h"
 #include "toolbox/appleevents/AEObjects.h"
 #include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/appleevents/AppleEvents.h"
@@ -26,80 +27,17 @@
 
 namespace {
 
+using namespace quorvex_test;
+
 constexpr DescType pColour = FOUR_CHAR_CODE("colr");
 constexpr DescType pSecret = FOUR_CHAR_CODE("secr");
 constexpr AEEventClass kTestSuite = FOUR_CHAR_CODE("test");
 constexpr AEEventID kNestEvent = FOUR_CHAR_CODE("nest");
 constexpr AEEventID kFailEvent = FOUR_CHAR_CODE("fail");
 
-// A descriptor that disposes of itself.
-struct Desc {
-    Desc() = default;
-    Desc(const Desc&) = delete;
-    Desc& operator=(const Desc&) = delete;
-    Desc(Desc&& other) noexcept
-        : desc(other.desc)
-    {
-        AEInitializeDesc(&other.desc);
-    }
-    ~Desc() { AEDisposeDesc(&desc); }
-    AEDesc desc = { typeNull, nullptr };
-};
-
-Desc Code(DescType type, FourCharCode code)
-{
-    Desc d;
-    EXPECT_EQ(AECreateDesc(type, &code, sizeof code, &d.desc), noErr);
-    return d;
-}
-
-Desc Long(SInt32 value)
-{
-    Desc d;
-    EXPECT_EQ(AECreateDesc(typeSInt32, &value, sizeof value, &d.desc), noErr);
-    return d;
-}
-
-Desc Text(const std::string& text)
-{
-    Desc d;
-    EXPECT_EQ(AECreateDesc(typeChar, text.data(), Size(text.size()), &d.desc), noErr);
-    return d;
-}
-
-Desc Specifier(DescType desiredClass, const Desc& container, DescType form, Desc key)
-{
-    Desc d;
-    AEDesc from = container.desc;
-    EXPECT_EQ(CreateObjSpecifier(desiredClass, &from, form, &key.desc, false, &d.desc), noErr);
-    return d;
-}
-
-const Desc kApplication;
-
-Desc PropertyOf(DescType property, const Desc& container = kApplication)
-{
-    return Specifier(cProperty, container, formPropertyID, Code(typeType, property));
-}
-
 Desc Document(SInt32 index)
 {
     return Specifier(cDocument, kApplication, formAbsolutePosition, Long(index));
-}
-
-std::string TextOf(const AEDesc& desc)
-{
-    std::string text(size_t(AEGetDescDataSize(&desc)), '\0');
-    AEGetDescData(&desc, text.data(), Size(text.size()));
-    return text;
-}
-
-SInt32 LongOf(const AEDesc& desc)
-{
-    SInt32 value = 0;
-    EXPECT_EQ(AEGetDescDataSize(&desc), Size(sizeof value));
-    AEGetDescData(&desc, &value, sizeof value);
-    return value;
 }
 
 // A document-like element of the application: named, with a colour that scripts may read and set and a
@@ -229,26 +167,6 @@ public:
     std::vector<OSErr> nestedErrors;
 };
 
-// What came back from one event.
-struct Answer {
-    OSErr err = noErr;
-    Desc reply;
-
-    // The reply's direct parameter.
-    Desc Result() const
-    {
-        Desc result;
-        EXPECT_EQ(AEGetParamDesc(&reply.desc, keyDirectObject, typeWildCard, &result.desc), noErr);
-        return result;
-    }
-    SInt32 ErrorNumber() const
-    {
-        SInt32 number = 0;
-        AEGetParamPtr(&reply.desc, keyErrorNumber, typeSInt32, nullptr, &number, sizeof number, nullptr);
-        return number;
-    }
-};
-
 class ScriptingObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -269,26 +187,9 @@ protected:
         gInBackground = false;
     }
 
-    // Sends an event to this process and waits for the answer. add puts the parameters in.
     static Answer Send(AEEventClass eventClass, AEEventID eventID, const std::function<void(AppleEvent*)>& add)
     {
-        Desc address;
-        CApplication::MakeSelfAddress(&address.desc);
-        Desc event;
-        EXPECT_EQ(AECreateAppleEvent(
-                      eventClass, eventID, &address.desc, kAutoGenerateReturnID, kAnyTransactionID, &event.desc),
-            noErr);
-        if (add)
-            add(&event.desc);
-        Answer answer;
-        answer.err = AESend(
-            &event.desc, &answer.reply.desc, kAEWaitReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
-        return answer;
-    }
-    static Answer GetData(const Desc& object)
-    {
-        return Send(kAECoreSuite, kAEGetData,
-            [&](AppleEvent* event) { ASSERT_EQ(AEPutParamDesc(event, keyDirectObject, &object.desc), noErr); });
+        return SendToSelf(eventClass, eventID, add);
     }
 
     std::unique_ptr<ScriptingApp> app;

@@ -1,9 +1,26 @@
 #include "toolbox/events/Processes.h"
 
-#include "toolbox/appleevents/AEDataModel.h"
 #include "toolbox/base/MacErrors.h"
 
 #include <cstdlib>
+
+namespace {
+
+enum : UInt32 { kNoProcess = 0, kCurrentProcess = 2 };
+constexpr OSType kApplicationType = FOUR_CHAR_CODE("APPL");
+
+OSType& CurrentSignature()
+{
+    static OSType signature = FOUR_CHAR_CODE("????");
+    return signature;
+}
+
+bool IsCurrentProcess(const ProcessSerialNumber* process)
+{
+    return process->highLongOfPSN == 0 && process->lowLongOfPSN == kCurrentProcess;
+}
+
+} // namespace
 
 void ExitToShell()
 {
@@ -12,10 +29,44 @@ void ExitToShell()
 
 OSErr SetFrontProcess(const ProcessSerialNumber* process)
 {
-    enum : UInt32 { kCurrentProcessNumber = 2 };
     if (!process)
         return paramErr;
-    if (process->highLongOfPSN != 0 || process->lowLongOfPSN != kCurrentProcessNumber)
+    if (!IsCurrentProcess(process))
         return procNotFound;
     return noErr;
+}
+
+OSErr GetNextProcess(ProcessSerialNumber* process)
+{
+    if (!process)
+        return paramErr;
+    if (process->highLongOfPSN != 0 || process->lowLongOfPSN != kNoProcess) {
+        *process = { 0, kNoProcess };
+        return procNotFound;
+    }
+    *process = { 0, kCurrentProcess };
+    return noErr;
+}
+
+OSErr GetProcessInformation(const ProcessSerialNumber* process, ProcessInfoRec* info)
+{
+    if (!process || !info)
+        return paramErr;
+    if (!IsCurrentProcess(process))
+        return procNotFound;
+    StringPtr name = info->processName;
+    *info = {};
+    info->processInfoLength = sizeof *info;
+    info->processName = name;
+    if (name)
+        name[0] = 0;
+    info->processNumber = *process;
+    info->processType = kApplicationType;
+    info->processSignature = CurrentSignature();
+    return noErr;
+}
+
+void toolbox::SetCurrentProcessSignature(OSType signature)
+{
+    CurrentSignature() = signature;
 }
