@@ -750,31 +750,29 @@ void CDeepGrayGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon
 
 namespace {
 
-// The largest of count values, in four vector registers of eight lanes each, so that the comparisons of
-// one register need not wait for those of the others. The values are compared as signed numbers with
-// their top bit flipped, which keeps their order and is what vector units compare fastest.
-UInt16 LargestOf(const UInt16* values, long count)
+// The largest of count values, in four vectors of 32 lanes so that the comparisons of one need not wait for
+// those of the others. The function is built three times, for AVX-512, for AVX2 and for the baseline (where
+// each vector takes several registers), and the loader picks the one the processor runs: reading the values
+// is then as fast as the memory delivers them.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) UInt16 LargestOf(
+    const UInt16* values, long count)
 {
-    using Lanes = SInt16 __attribute__((vector_size(16)));
-    constexpr long kLanes = sizeof(Lanes) / sizeof(SInt16);
-    constexpr int kRegisters = 4;
-    constexpr SInt16 kTopBit = SInt16(-0x8000);
-    Lanes lanes[kRegisters];
-    for (Lanes& r : lanes)
-        r = Lanes {} + kTopBit;
+    using Lanes = UInt16 __attribute__((vector_size(64)));
+    constexpr long kLanes = sizeof(Lanes) / sizeof(UInt16);
+    constexpr int kVectors = 4;
+    Lanes lanes[kVectors] = {};
     long i = 0;
-    for (; i + kRegisters * kLanes <= count; i += kRegisters * kLanes) {
-        for (int r = 0; r < kRegisters; ++r) {
+    for (; i + kVectors * kLanes <= count; i += kVectors * kLanes) {
+        for (int r = 0; r < kVectors; ++r) {
             Lanes next;
             std::memcpy(&next, values + i + r * kLanes, sizeof next);
-            next ^= kTopBit;
             lanes[r] = lanes[r] > next ? lanes[r] : next;
         }
     }
     UInt16 largest = 0;
     for (const Lanes& r : lanes) {
         for (long k = 0; k < kLanes; ++k)
-            largest = std::max(largest, UInt16(r[k] ^ kTopBit));
+            largest = std::max(largest, UInt16(r[k]));
     }
     for (; i < count; ++i)
         largest = std::max(largest, values[i]);

@@ -290,10 +290,11 @@ TEST(DeepGrayGWorld, ScanningAndTheLargestValue)
 
     // Rows long enough to be read in blocks, with the largest value in a block or in the rest of a row, and
     // values of 16 bits above and below 0x8000.
-    auto wide = DeepImage(75, 3, 16);
-    for (long at : { 0L, 31L, 64L, 74L, 75L + 40L, 3L * 75L - 1L }) {
+    constexpr long kWidth = 300;
+    auto wide = DeepImage(kWidth, 3, 16);
+    for (long at : { 0L, 31L, 64L, 127L, 200L, 255L, 256L, kWidth - 1, kWidth + 40L, 3L * kWidth - 1L }) {
         for (UInt16 largest : { UInt16(0x7FFF), UInt16(0x8001), UInt16(0xFFFF) }) {
-            std::vector<UInt16> values(3 * 75);
+            std::vector<UInt16> values(3 * kWidth);
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = UInt16(i % 2 ? 0x8000 : 0x7FFE);
             values[size_t(at)] = largest;
