@@ -17,10 +17,16 @@ CDataFile::~CDataFile()
 
 short CDataFile::Open(signed char permission)
 {
+    mForkRef = OpenDataFork(mSpec, permission);
+    return mForkRef;
+}
+
+FSIORefNum CDataFile::OpenDataFork(MFileSpec& spec, signed char permission)
+{
     static HFSUniStr255 sForkName;
     static bool sGotName = false;
-    FSRef ref = mSpec.GetResolvedFSRef(true);
-    if (!mSpec.DoesExist(true))
+    FSRef ref = spec.GetResolvedFSRef(true);
+    if (!spec.DoesExist(true))
         Failure(fnfErr, 0); // the stored reference would be the folder's
     if (!sGotName) {
         FailIfOSErr(FSGetDataForkName(&sForkName));
@@ -28,8 +34,7 @@ short CDataFile::Open(signed char permission)
     }
     FSIORefNum forkRef = 0;
     FailIfOSErr(FSOpenFork(&ref, sForkName.length, sForkName.unicode, permission, &forkRef));
-    mForkRef = forkRef;
-    return mForkRef;
+    return forkRef;
 }
 
 bool CDataFile::IsOpen() const

@@ -28,5 +28,8 @@ public:
     void Flush();
 
 protected:
+    // Opens the data fork of the file spec names; a missing file fails -43.
+    static FSIORefNum OpenDataFork(MFileSpec& spec, signed char permission);
+
     FSIORefNum mForkRef;
 };

@@ -516,6 +516,11 @@ void MFileSpec::CreateFile()
 {
     FailIfFolder();
     Delete(false);
+    CreateNewFile();
+}
+
+void MFileSpec::CreateNewFile()
+{
     FSRef parent = GetParent().GetResolved(true);
     std::u16string name = UnicodeName(GetFileName());
     FSRef made;

@@ -68,6 +68,8 @@ public:
     void ChangeCreatorType(unsigned long creator, unsigned long type);
     // Replaces a file of that name with an empty one; an existing folder is never removed (fails -48).
     void CreateFile();
+    // Creates a new empty file; an item of that name already there fails (-48) and is left alone.
+    void CreateNewFile();
     void CreateFolder();
     // Replaces the file as a whole, or creates it, with bytes of a type and creator; the old file stays whole
     // until the new one is. An existing folder is never replaced (fails -48).

@@ -101,13 +101,28 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-OSErr ExchangePaths(const std::string& first, const std::string& second)
+bool gAtomicExchange = true;
+
+// Where the file system cannot exchange atomically: the first's data is kept under a second name (a hard link
+// named as the safe replacements' temporaries, so that one an interruption leaves behind is cleared by the next
+// replacement in the folder), the second is renamed over the first, and the kept data takes the second's name.
+// The first's name names a whole file, old or new, at every moment. Without hard links: three renames.
+OSErr ExchangeByRenames(const std::string& first, const std::string& second)
 {
-    if (renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
-        return noErr;
-    if (errno != EINVAL && errno != ENOSYS)
-        return OSErrFromErrno(errno);
-    // A file system that cannot exchange atomically: three renames.
+    const std::string folder = FileNodeTable::ParentOf(first);
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string kept = folder + "/" + FileReplacement::TemporaryName(FileNodeTable::NameOf(first));
+        if (link(first.c_str(), kept.c_str()) == 0) {
+            if (rename(second.c_str(), first.c_str()) != 0) {
+                int error = errno;
+                unlink(kept.c_str());
+                return OSErrFromErrno(error);
+            }
+            return rename(kept.c_str(), second.c_str()) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
+        }
+        if (errno != EEXIST)
+            break;
+    }
     std::string temporary = first + ".exchange";
     for (int i = 0; Exists(temporary); ++i)
         temporary = first + ".exchange" + std::to_string(i);
@@ -119,6 +134,15 @@ OSErr ExchangePaths(const std::string& first, const std::string& second)
         return OSErrFromErrno(error);
     }
     return rename(temporary.c_str(), second.c_str()) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
+}
+
+OSErr ExchangePaths(const std::string& first, const std::string& second)
+{
+    if (gAtomicExchange && renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
+        return noErr;
+    if (gAtomicExchange && errno != EINVAL && errno != ENOSYS)
+        return OSErrFromErrno(errno);
+    return ExchangeByRenames(first, second);
 }
 
 void RemoveCompanion(const std::string& path)
@@ -486,6 +510,11 @@ OSErr FileItems::Move(const std::string& from, const std::string& to)
     }
     return rename(companion.c_str(), AppleDouble::CompanionPath(to).c_str()) == 0 ? OSErr(noErr)
                                                                                   : OSErrFromErrno(errno);
+}
+
+void FileItems::SetAtomicExchange(bool available)
+{
+    gAtomicExchange = available;
 }
 
 OSErr FileItems::Exchange(const std::string& first, const std::string& second)

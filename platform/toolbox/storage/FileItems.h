@@ -40,6 +40,8 @@ public:
     static OSErr Remove(const std::string& path);
     static OSErr Move(const std::string& from, const std::string& to);
     static OSErr Exchange(const std::string& first, const std::string& second);
+    // Whether Exchange uses the file system's atomic exchange; off, it works as where there is none (for tests).
+    static void SetAtomicExchange(bool available);
     // Replaces a file as a whole (see FileReplacement) with a new one of that type and creator.
     static OSErr Replace(const std::string& path, const void* bytes, size_t count, OSType fileType, OSType creator);
 

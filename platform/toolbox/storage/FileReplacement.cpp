@@ -30,17 +30,6 @@ bool IsTemporaryName(const std::string& name)
         && name.compare(name.size() - kSuffixSize - kMarkerSize, kMarkerSize, kMarker) == 0;
 }
 
-std::string TemporaryName(const std::string& name)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random { std::random_device {}() };
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string result = "._" + name.substr(0, kMaxBaseSize) + kMarker;
-    for (size_t i = 0; i < kSuffixSize; ++i)
-        result += kLetters[pick(random)];
-    return result;
-}
-
 OSErr WriteAll(int fd, const void* bytes, size_t count)
 {
     const UInt8* next = static_cast<const UInt8*>(bytes);
@@ -78,6 +67,17 @@ private:
 };
 
 } // namespace
+
+std::string FileReplacement::TemporaryName(const std::string& name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random { std::random_device {}() };
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string result = "._" + name.substr(0, kMaxBaseSize) + kMarker;
+    for (size_t i = 0; i < kSuffixSize; ++i)
+        result += kLetters[pick(random)];
+    return result;
+}
 
 FileReplacement::FileReplacement(const std::string& path)
 {

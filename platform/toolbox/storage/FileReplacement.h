@@ -37,6 +37,10 @@ public:
     // The new data's open descriptor (read and write), which stays this object's: from Begin until destruction.
     int Descriptor() const { return mData.fd; }
 
+    // A new temporary name for a replacement of the named file: one that an interrupted save leaves behind is
+    // removed by the next replacement in the folder.
+    static std::string TemporaryName(const std::string& name);
+
     static OSErr Replace(const std::string& path, const void* bytes, size_t count,
         std::optional<std::vector<UInt8>> companion = std::nullopt);
 
