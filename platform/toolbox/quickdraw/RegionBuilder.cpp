@@ -12,9 +12,6 @@ namespace toolbox {
 
 namespace {
 
-// Scan-line words that fit: header, data and the final end mark within kMaxRegionBytes.
-constexpr size_t kMaxDataWords = (kMaxRegionBytes - kRegionHeaderBytes) / 2 - 1;
-
 int Clamp(long long value)
 {
     return int(std::clamp<long long>(value, kMinRegionCoordinate, kMaxRegionCoordinate));
@@ -110,7 +107,7 @@ void RegionBuilder::ChangeToEmptyRow(int v)
 
 void RegionBuilder::AppendScanLine(int v, const std::vector<SInt16>& points)
 {
-    if (mData.size() + points.size() + 2 > kMaxDataWords) {
+    if (mData.size() + points.size() + 2 > kMaxRegionDataWords) {
         mOverflowed = true;
         mData = {};
         mRow = {};
@@ -130,12 +127,6 @@ void RegionBuilder::AppendScanLine(int v, const std::vector<SInt16>& points)
     mMaxH = std::max<int>(mMaxH, points.back());
 }
 
-bool RegionBuilder::IsRectangle() const
-{
-    // Two scan lines of two points each: [top, l, r, end, bottom, l, r, end].
-    return mScanLines == 2 && mData.size() == 8 && mData[1] == mData[5] && mData[2] == mData[6];
-}
-
 OSErr RegionBuilder::Finish(RgnHandle rgn)
 {
     CommitRow();
@@ -148,13 +139,9 @@ OSErr RegionBuilder::Finish(RgnHandle rgn)
     else if (mOverflowed) {
         Store(rgn, Rect {}, nullptr, 0);
         err = rgnTooBigErr;
-    } else if (mScanLines == 0)
-        err = Store(rgn, Rect {}, nullptr, 0);
-    else if (IsRectangle())
-        err = Store(rgn, box, nullptr, 0);
-    else {
+    } else {
         mData.push_back(kRegionEndMark);
-        err = Store(rgn, box, mData.data(), mData.size());
+        err = StoreScanLines(rgn, box, mData.data(), mData.size());
     }
     SetQDError(err);
     return err;
@@ -174,6 +161,15 @@ OSErr RegionBuilder::Store(RgnHandle rgn, const Rect& box, const SInt16* words, 
     if (count)
         std::memcpy(*handle + kRegionHeaderBytes, words, count * sizeof(SInt16));
     return noErr;
+}
+
+OSErr RegionBuilder::StoreScanLines(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count)
+{
+    if (count <= 1)
+        return Store(rgn, Rect {}, nullptr, 0);
+    // Two scan lines of two points each: [top, l, r, end, bottom, l, r, end, end].
+    bool rectangle = count == 9 && words[3] == kRegionEndMark && words[1] == words[5] && words[2] == words[6];
+    return rectangle ? Store(rgn, box, nullptr, 0) : Store(rgn, box, words, count);
 }
 
 } // namespace toolbox

@@ -32,6 +32,8 @@ constexpr UInt16 RegionSizeField(size_t bytes)
 }
 
 constexpr size_t kRegionHeaderBytes = sizeof(MacRegion);
+// Scan-line words that fit: header, data and the final end mark within kMaxRegionBytes.
+constexpr size_t kMaxRegionDataWords = (kMaxRegionBytes - kRegionHeaderBytes) / 2 - 1;
 // 0x7FFF ends scan lines and point lists, so no boundary may lie there.
 constexpr int kMinRegionCoordinate = -32768;
 constexpr int kMaxRegionCoordinate = 32766;
@@ -60,6 +62,9 @@ public:
 
     // Replaces rgn's contents by the bounding box and scan-line words given (native byte order).
     static OSErr Store(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count);
+    // Stores count words of scan lines, the final end mark included, whose extent is box: as the empty
+    // region when there are none, as the header alone when they make a rectangle.
+    static OSErr StoreScanLines(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count);
 
 private:
     void CommitRow();
@@ -68,7 +73,6 @@ private:
     void ChangeRow(int v, std::vector<SInt16>& row);
     void ChangeToEmptyRow(int v);
     void AppendScanLine(int v, const std::vector<SInt16>& points);
-    bool IsRectangle() const;
 
     std::vector<SInt16> mData; // scan lines, each ended by kRegionEndMark
     std::vector<SInt16> mRow; // inversion points of the rows being recorded

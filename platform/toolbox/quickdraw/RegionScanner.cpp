@@ -26,10 +26,11 @@ RegionScanner::RegionScanner(RgnHandle rgn, int dv, bool trackRows)
         SInt16 bottom = std::min<SInt16>(box.bottom, kMaxRegionCoordinate);
         SInt16 left = std::min<SInt16>(box.left, kMaxRegionCoordinate);
         SInt16 right = std::min<SInt16>(box.right, kMaxRegionCoordinate);
-        const SInt16 words[8] = { top, left, right, kRegionEndMark, bottom, left, right, kRegionEndMark };
-        std::copy(words, words + 8, mRectWords);
+        const SInt16 words[9]
+            = { top, left, right, kRegionEndMark, bottom, left, right, kRegionEndMark, kRegionEndMark };
+        std::copy(words, words + 9, mRectWords);
         mWords = mRectWords;
-        mCount = (top < bottom && left < right) ? 8 : 0;
+        mCount = (top < bottom && left < right) ? 9 : 0;
     } else {
         mWords = reinterpret_cast<const SInt16*>(reinterpret_cast<const char*>(*rgn) + kRegionHeaderBytes);
         mCount = (bytes - kRegionHeaderBytes) / sizeof(SInt16);

@@ -35,6 +35,10 @@ public:
     const SInt16* Points() const { return mWords + mPointsStart; }
     size_t PointCount() const { return mPointsEnd - mPointsStart; }
 
+    // All the scan-line words read, up to the region's end (a rectangle's made up, with its final end mark).
+    const SInt16* Words() const { return mWords; }
+    size_t WordCount() const { return mCount; }
+
 private:
     void FindNext();
 
@@ -46,7 +50,7 @@ private:
     int mDv;
     bool mTrackRows;
     int mNextV = kEnd;
-    SInt16 mRectWords[8] = {};
+    SInt16 mRectWords[9] = {};
     std::vector<SInt16> mRow;
     std::vector<SInt16> mScratch;
 };

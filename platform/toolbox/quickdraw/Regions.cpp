@@ -3,6 +3,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/RegionCombiner.h"
 #include "toolbox/quickdraw/RegionRows.h"
 #include "toolbox/quickdraw/RegionScanner.h"
 #include "toolbox/storage/MacMemory.h"
@@ -124,8 +125,9 @@ template <typename MapH> void AddMappedSpans(RegionBuilder& builder, const std::
         builder.AddSpan(mapH(row[i]), mapH(row[i + 1]));
 }
 
-// dst = a op (b moved by dvB rows).
-OSErr Combine(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB = 0)
+// dst = a op (b moved by dvB rows), row by row through the builder: slower than RegionCombiner, but it
+// reads whatever a scanner reads and clamps rows moved beyond the coordinate range.
+OSErr CombineRowByRow(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB)
 {
     RegionBuilder builder;
     RegionScanner scanA(a);
@@ -142,6 +144,15 @@ OSErr Combine(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB = 0)
         CombineRows(scanA.Row(), scanB.Row(), op, builder.RowPoints());
     }
     return builder.Finish(dst);
+}
+
+// dst = a op (b moved by dvB rows).
+OSErr Combine(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB = 0)
+{
+    toolbox::RegionCombiner combiner(a, b, dvB);
+    OSErr err = combiner.Run(op) ? combiner.Store(dst) : CombineRowByRow(a, b, op, dst, dvB);
+    SetQDError(err);
+    return err;
 }
 
 // The answers that need no scan: an empty operand, or two rectangles meeting.

@@ -367,6 +367,20 @@ TEST(Regions, InsetEdgeCases)
     Region top = MakeRect(0, -1000, 100, 1050);
     UnionRgn(column.get(), top.get(), column.get());
     EXPECT_TRUE(EqualRgn(l.get(), column.get()));
+
+    // Shrinking a shape at the top of the coordinate range reads rows moved past it: the same result.
+    Region far = MakeRect(0, 0, 10, 20);
+    Region gap = MakeRect(5, 8, 10, 12);
+    DiffRgn(far.get(), gap.get(), far.get());
+    Region edge = MakeRegion();
+    CopyRgn(far.get(), edge.get());
+    OffsetRgn(edge.get(), 0, -32768);
+    InsetRgn(far.get(), 0, 2);
+    OffsetRgn(far.get(), 0, -32768);
+    InsetRgn(edge.get(), 0, 2);
+    EXPECT_EQ(QDError(), noErr);
+    EXPECT_TRUE(RegionDataIsValid(edge.get()));
+    EXPECT_TRUE(EqualRgn(edge.get(), far.get()));
 }
 
 TEST(Regions, OffsetMovesAndClampsAtTheCoordinateLimits)
