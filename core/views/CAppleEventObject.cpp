@@ -1360,8 +1360,9 @@ OSErr CAppleEventObject::MyAdjustMarks(long newStart, long newStop, const AEDesc
 
 std::unordered_map<long, CAppleEventObject*>& CAppleEventObject::LiveObjects()
 {
-    static std::unordered_map<long, CAppleEventObject*> objects;
-    return objects;
+    // Never destroyed: objects that static destructors delete at exit still take themselves out.
+    static auto* objects = new std::unordered_map<long, CAppleEventObject*>;
+    return *objects;
 }
 
 void CAppleEventObject::LinkObject()
