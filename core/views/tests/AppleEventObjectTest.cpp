@@ -106,8 +106,10 @@ public:
     }
 
     void DoCreateElementEvent(CAppleEvent*, AEDesc*) override { created.push_back(name); }
+    void DoDeleteEvent(CAppleEvent*, AEDesc*) override { deleted.push_back(name); }
 
     static std::vector<std::string> created;
+    static std::vector<std::string> deleted;
     std::string name;
     Rect bounds;
     long scanMessage = 0;
@@ -115,6 +117,7 @@ public:
 };
 
 std::vector<std::string> Slide::created;
+std::vector<std::string> Slide::deleted;
 
 class SlideApp : public CApplication {
 public:
@@ -142,6 +145,7 @@ public:
     void DoAppleEvent(CAppleEvent* event, AEDesc* result) override
     {
         if (event->GetEventClass() != kTestSuite) {
+            answered.push_back(event->GetEventID());
             CApplication::DoAppleEvent(event, result);
             return;
         }
@@ -156,6 +160,7 @@ public:
     void Add(const std::string& name, Rect bounds) { slides.push_back(std::make_unique<Slide>(name, bounds)); }
 
     std::vector<std::unique_ptr<Slide>> slides;
+    std::vector<AEEventID> answered;
     std::vector<short> depths;
     std::vector<OSErr> nestedErrors;
 };
@@ -178,6 +183,7 @@ protected:
     void SetUp() override
     {
         Slide::created.clear();
+        Slide::deleted.clear();
         toolbox::ResetAppleEventManager();
         toolbox::ResetObjectSupport();
         app = std::make_unique<SlideApp>();
@@ -302,6 +308,37 @@ TEST_F(AppleEventObjectTest, ElementsByIndexAndOrdinal)
             app->Add("Slide " + std::to_string(i), { 0, 0, 1, 1 });
         EXPECT_EQ(NameOf(SlideAt(c.key())), c.name) << c.slides << " slides, want " << c.name;
     }
+}
+
+TEST_F(AppleEventObjectTest, EventsGoToEveryObjectTheyName)
+{
+    // A get-data on a list of objects answers a list, in the list's order.
+    Desc everySlide = SlideAt(Code(typeAbsoluteOrdinal, kAEAll));
+    Desc names = GetData(PropertyOf(pName, everySlide)).Result();
+    ASSERT_EQ(names.desc.descriptorType, typeAEList);
+    std::vector<std::string> got;
+    long count = 0;
+    ASSERT_EQ(AECountItems(&names.desc, &count), noErr);
+    for (long index = 1; index <= count; ++index) {
+        Desc name;
+        ASSERT_EQ(AEGetNthDesc(&names.desc, index, typeChar, nullptr, &name.desc), noErr);
+        got.push_back(TextOf(name.desc));
+    }
+    EXPECT_EQ(got, (std::vector<std::string> { "Kidney", "Liver", "Lung" }));
+
+    // An event without an answer reaches each object too; one whose direct object is no object goes to the
+    // application.
+    EXPECT_EQ(Send(kAECoreSuite, kAEDelete,
+                  [&](AppleEvent* event) { AEPutParamDesc(event, keyDirectObject, &everySlide.desc); })
+                  .err,
+        noErr);
+    EXPECT_EQ(Slide::deleted, (std::vector<std::string> { "Kidney", "Liver", "Lung" }));
+    app->answered.clear();
+    Send(kAECoreSuite, kAEClose, [](AppleEvent* event) {
+        Desc text = Text("not an object");
+        AEPutParamDesc(event, keyDirectObject, &text.desc);
+    });
+    EXPECT_EQ(app->answered, std::vector<AEEventID> { kAEClose });
 }
 
 // ---- Failures and nesting ------------------------------------------------------------------------------------
