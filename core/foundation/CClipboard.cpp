@@ -43,24 +43,10 @@ struct DescHolder {
     }
 };
 
-// Gives pane its enclosure's frame (its window's content when the enclosure is the window).
+// Gives pane its enclosure's whole interior.
 void FitToEnclosure(CPane* pane)
 {
-    LongRect frame;
-    pane->GetFrame(&frame);
-    LongRect target = { 0, 0, 0, 0 };
-    if (auto* enclosure = dynamic_cast<CPane*>(pane->GetEnclosure())) {
-        enclosure->GetFrame(&target);
-    } else if (auto* window = dynamic_cast<CWindow*>(pane->GetEnclosure())) {
-        Rect content;
-        GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
-        target = { 0, 0, content.bottom - content.top, content.right - content.left };
-    } else {
-        return;
-    }
-    Rect delta = { short(target.top - frame.top), short(target.left - frame.left), short(target.bottom - frame.bottom),
-        short(target.right - frame.right) };
-    pane->ChangeSize(&delta, false);
+    pane->FitToEnclosure(true, true);
 }
 
 } // namespace

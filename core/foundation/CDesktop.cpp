@@ -10,11 +10,14 @@
 #include "toolbox/ui/Menus.h"
 #include "views/CWindow.h"
 
+#include <cstdlib>
+
 CDesktop* gDesktop = nullptr;
 
 namespace {
 
 constexpr short kDragInset = 4;
+constexpr int kClickDistance = 4;
 constexpr short kBeepDuration = 3;
 
 // The layers from which the top window is taken: documents, and the modal windows above them.
@@ -191,7 +194,7 @@ Boolean CDesktop::SetIndex(CWindow* window, long index)
     return true;
 }
 
-void CDesktop::GetAperture(LongRect* aperture)
+void CDesktop::GetAperture(LongRect* aperture) const
 {
     QDToLongRect(&desktopBounds, aperture);
 }
@@ -320,6 +323,11 @@ void CDesktop::ClickOnDesk(EventRecord* event)
 
 void CDesktop::DoMouseUp(EventRecord*)
 {
+}
+
+Boolean CDesktop::HitSamePart(Point pointA, Point pointB)
+{
+    return std::abs(pointA.h - pointB.h) <= kClickDistance && std::abs(pointA.v - pointB.v) <= kClickDistance;
 }
 
 void CDesktop::DispatchCursor(Point where, RgnHandle mouseRgn)

@@ -46,7 +46,7 @@ public:
     // window would go in front of a modal one.
     virtual Boolean SetIndex(CWindow* window, long index);
 
-    void GetAperture(LongRect* aperture) override;
+    void GetAperture(LongRect* aperture) const override;
     Boolean Contains(Point where) override;
     void Show() override;
     void Hide() override;
@@ -55,6 +55,8 @@ public:
     Boolean ReallyVisible() override;
     void DispatchClick(EventRecord* event) override;
     void DoMouseUp(EventRecord* event) override;
+    // Clicks on the desktop count as one place when they are at most 4 pixels apart each way.
+    Boolean HitSamePart(Point pointA, Point pointB) override;
     void DispatchCursor(Point where, RgnHandle mouseRgn) override;
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
 

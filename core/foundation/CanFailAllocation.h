@@ -11,6 +11,21 @@
 Boolean SetAllocation(Boolean canFail);
 void SetCriticalOperation(Boolean critical);
 
+// Lets allocations fail for its lifetime, then puts the previous setting back.
+class AllocationsMayFail {
+public:
+    AllocationsMayFail()
+        : saved(SetAllocation(true))
+    {
+    }
+    ~AllocationsMayFail() { SetAllocation(saved); }
+    AllocationsMayFail(const AllocationsMayFail&) = delete;
+    AllocationsMayFail& operator=(const AllocationsMayFail&) = delete;
+
+private:
+    Boolean saved;
+};
+
 Handle NewHandleCanFail(Size size);
 void ResizeHandleCanFail(Handle h, Size size);
 // A resource, or null when it is missing or memory is short.

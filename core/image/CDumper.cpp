@@ -67,6 +67,11 @@ void CDumper::BuildWindow(const CGWorld* image, const char* title)
 
     CRect bounds;
     image->GetSize(&bounds);
+    // The window takes the image's size, however small.
+    Rect limits;
+    itsWindow->GetSizeRect(&limits);
+    limits.top = limits.left = 1;
+    itsWindow->SetSizeRect(&limits);
     itsWindow->ChangeSize(bounds.Width(), bounds.Height());
 
     auto* pane = new CPicture(itsWindow, this, bounds.Width(), bounds.Height(), 0, 0);

@@ -3,81 +3,152 @@
 #include "toolbox/ui/Windows.h"
 #include "views/CView.h"
 
+class CDesktop;
 class CDirector;
 
 // The toolbox window kind of the framework's windows; their reference constant holds the key through which
 // GetTCLWindowFromMacWindow finds the window object (a pointer does not fit the 32-bit constant).
 enum : SInt16 { kFrameworkWindowKind = 1001 };
 
-// A framework window: one toolbox window, a view in the desktop (its enclosure), supervised by its director.
-// Activation goes to the director (ActivateWind / DeactivateWind), which hands the gopher role on.
+// A framework window: one toolbox window, a view in the desktop (its enclosure, which lists it as a window
+// rather than a subview), supervised by its director. Its frame coordinates are the port's local ones with
+// the content's top-left at (0, 0). It keeps size limits, runs updates once per device (through an off-screen
+// image kept while its size holds, when buffered) and makes its panes follow its size.
 class CWindow : public CView {
 public:
-    // From the 'WIND' resource windowID; fails with resNotFound when there is none.
+    CWindow();
+    explicit CWindow(CDirector* supervisor);
+    // From the 'WIND' resource windowID, made hidden and then selected when the template is visible; nothing is
+    // made without a supervisor. A missing template fails with the Resource Manager's error (-192 when none).
     CWindow(short windowID, Boolean floating, CDirector* supervisor);
+    // A window of procID with its content at bounds (global).
+    CWindow(const Rect* bounds, Boolean visible, short procID, Boolean floating, Boolean hasGoAway,
+        CDirector* supervisor);
     // A window of the toolbox class with its content at contentBounds (global), for windows made in code.
     CWindow(WindowClass windowClass, const Rect& contentBounds, ConstStr255Param title, CDirector* supervisor);
-    // Leaves the desktop and disposes of the toolbox window.
+    // Hides the window, deletes its views, leaves the desktop and disposes of the toolbox window.
     ~CWindow() override;
 
+    void IWindow(short windowID, Boolean floating, CDesktop* desktop, CDirector* supervisor);
+    void INewWindow(const Rect* bounds, Boolean visible, short procID, Boolean floating, Boolean hasGoAway,
+        CDesktop* desktop, CDirector* supervisor);
+
+    virtual void MakeMacWindow(short windowID);
+    virtual void MakeNewMacWindow(const Rect* bounds, short procID, Boolean hasGoAway);
+    virtual void UserClose();
+    virtual void Close();
+    // The content rectangle in global coordinates.
+    virtual void GetBounds(Rect* bounds);
+    virtual Boolean IsFloating();
+    virtual void SetFloating(bool floating);
+    virtual Boolean IsModal();
+    virtual Boolean IsColor() const;
+    virtual void SetModal(Boolean modal);
+    virtual void SetTitle(ConstStr255Param title);
+    virtual void GetTitle(Str255 title);
+    virtual void SetActClick(Boolean acts);
+    // Whether a click that activates the window also acts.
+    virtual Boolean WantsActClick();
+    // Top and left: the least height and width; bottom and right: the greatest.
+    virtual void GetSizeRect(Rect* sizeRect) const;
+    virtual void SetSizeRect(const Rect* sizeRect);
+    virtual void SetStdState(const Rect* stdState);
+    virtual short GetProcID() const;
+    virtual Boolean HasCloseBox();
+    virtual Boolean HasZoomBox();
+    virtual Boolean HasGoAwayBox();
+    virtual void GetWindowPortRect(Rect* portRect);
+    virtual void GetWindowUpdateRegion(RgnHandle region);
+    virtual void GetWindowContentRegion(RgnHandle region);
+    virtual void GetWindowStructureRegion(RgnHandle region);
+    // Brings the window to the front (through the desktop).
+    virtual void Select();
+    // Floating windows hide while the application is in the background and come back when it returns.
+    virtual void ShowResume();
+    virtual void HideSuspend();
+    virtual void ShowOrHide(Boolean show);
+    virtual void ShowFloat();
+    virtual void HideFloat();
+    virtual void UserDrag(EventRecord* event);
+    virtual void Drag(EventRecord* event);
+    virtual void UserResize(EventRecord* event);
+    virtual void Resize(EventRecord* event);
+    virtual void UserZoom(short part);
+    // inZoomIn back to the user state, inZoomOut to the standard state, kept on the screen.
+    virtual void Zoom(short part);
+    // (h, v): the global position of the content's top-left.
+    virtual void Move(short h, short v);
+    // Kept within the size rectangle; the panes follow by their sizing options.
+    virtual void ChangeSize(short width, short height);
+    virtual void MoveOffScreen();
+    // Redraws the window's invalid parts at once.
+    virtual void Update();
+    // area in window coordinates.
+    virtual void UpdateDraw(Rect* area);
+    virtual void UpdateErase(const Rect* area);
+    // The selection object of the window's content; null by default.
+    virtual CCollaborator* GetSelection();
+
+    CGrafPtr GetMacPort() const override;
+    WindowRef GetMacWindow() const override;
+    void GetFrame(LongRect* frame) const override;
+    void GetInterior(LongRect* interior) const override;
+    void GetAperture(LongRect* aperture) const override;
+    // where in global coordinates.
+    Boolean Contains(Point where) override;
     void Show() override;
     void Hide() override;
     void Activate() override;
     void Deactivate() override;
-    // Floating windows hide while the application is in the background and come back when it returns.
-    virtual void HideSuspend();
-    virtual void ShowResume();
-    // Redraws the window's invalid parts at once.
-    virtual void Update();
-    virtual Boolean IsFloating();
-    virtual Boolean IsModal();
-    WindowRef GetMacWindow() const { return macWindow; }
-    CGrafPtr GetMacPort() override;
-    void Prepare(Boolean force) override;
-    // Brings the window to the front (through the desktop).
-    virtual void Select();
-    // Whether a click that activates the window also acts.
-    virtual Boolean WantsActClick();
-    void SetActClick(Boolean acts) { actClick = acts; }
-
+    Boolean IsVisible() override;
+    Boolean IsActive() override;
+    // Visible, and the desktop visible when there is one.
+    Boolean ReallyVisible() override;
+    // event's point is global; the views below get it in window coordinates.
     void DispatchClick(EventRecord* event) override;
+    // where is global.
     void DispatchCursor(Point where, RgnHandle mouseRgn) override;
-    virtual void UserDrag(EventRecord* event);
-    virtual void UserResize(EventRecord* event);
-    // Asks the director to close the window (CloseWind).
-    virtual void UserClose();
-    virtual void UserZoom(short part);
-    // (h, v): the global position of the content's top-left.
-    virtual void Move(short h, short v);
-    virtual void ChangeSize(short width, short height);
-    virtual void SetTitle(ConstStr255Param title);
-    virtual void GetTitle(Str255 title);
-    // The selection object of the window's content; null by default.
-    virtual CCollaborator* GetSelection();
-    virtual void GetWindowStructureRegion(RgnHandle region);
-    virtual void GetWindowContentRegion(RgnHandle region);
+    void Prepare(Boolean force) override;
+    void FrameToGlobalR(const LongRect* frame, Rect* global) override;
+    void SetupThemeState() override;
+    void PutTo(CStream& stream) override;
+    void GetFrom(CStream& stream) override;
+
     // A global point in the window's local coordinates.
     Point GlobalToWindow(Point global) const;
 
     // How updates draw: erase the update area before the panes draw (default true); draw into an off-screen
-    // copy of the port first (default false).
+    // image first (default false), kept from update to update while the port's size holds.
     Boolean eraseOnUpdate;
     Boolean bufferedUpdate;
 
 protected:
-    WindowRef macWindow;
+    void IWindowX();
+    void MakeWindowFromTemplate(short windowID);
+    void ReleaseUpdateBuffer();
+    // The buffer for an update of a port of bounds: the one kept when its size fits, else a new one.
+    GWorldPtr UpdateBufferFor(const Rect& bounds);
+
+    short procID;
+    Rect sizeRect;
     Boolean floating;
+    Boolean colour;
+    Boolean modal;
     Boolean actClick;
-    Boolean hiddenOnSuspend;
+    Point hidePosition;
+    Boolean active;
+    WindowRef macWindow;
+    CGrafPtr macPort;
+    Boolean zoomState;
     SInt32 windowKey;
-    // While a buffered update draws: the off-screen port that stands in for the window's.
+    // The off-screen image of buffered updates, reused while the port's size holds.
     GWorldPtr updateBuffer;
 
 private:
     void Register();
-    void DrawPanes(const Rect* area);
-    void CopyUpdateBuffer(const Rect* area);
 };
+
+TCL_DECLARE_CLASS_INFO(CWindow)
 
 // The window object of a framework window (kind 1001); null for any other toolbox window.
 CWindow* GetTCLWindowFromMacWindow(WindowRef window);

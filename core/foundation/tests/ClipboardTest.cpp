@@ -321,13 +321,17 @@ TEST_F(ClipboardTest, TextIsShownReadOnlyInsetAndInTheApplicationsFont)
     EXPECT_FALSE(text->IsStylable());
     EXPECT_EQ(text->GetFontNumber(), 22);
     EXPECT_EQ(text->GetFontSize(), 10);
+    // Both in window coordinates.
     LongRect paneFrame, textFrame;
+    Rect pane, inset;
     clipboard->GetScrollPane()->GetFrame(&paneFrame);
+    clipboard->GetScrollPane()->FrameToWindR(&paneFrame, &pane);
     text->GetFrame(&textFrame);
-    EXPECT_EQ(textFrame.left, paneFrame.left + 2);
-    EXPECT_EQ(textFrame.top, paneFrame.top + 2);
-    EXPECT_EQ(textFrame.right, paneFrame.right - 2);
-    EXPECT_EQ(textFrame.bottom, paneFrame.bottom - 2);
+    text->FrameToWindR(&textFrame, &inset);
+    EXPECT_EQ(inset.left, pane.left + 2);
+    EXPECT_EQ(inset.top, pane.top + 2);
+    EXPECT_EQ(inset.right, pane.right - 2);
+    EXPECT_EQ(inset.bottom, pane.bottom - 2);
 }
 
 TEST_F(ClipboardTest, WithNeitherPictureNorTextTheWindowIsEmpty)

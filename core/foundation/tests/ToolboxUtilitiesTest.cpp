@@ -545,14 +545,16 @@ TEST(ToolboxViewsTest, ThePanoramaIsFoundDownOnlyChildren)
     auto* scrollPane = new CScrollPane(&window, nullptr, 100, 100, 0, 0);
     auto* panorama = new CPanorama(scrollPane, nullptr, 300, 300, 0, 0);
     scrollPane->InstallPanorama(panorama);
-    auto* first = new CView(panorama);
-    auto* second = new CView(panorama);
+    auto* first = new CView(panorama, nullptr);
+    panorama->AddSubview(first);
+    auto* second = new CView(panorama, nullptr);
+    panorama->AddSubview(second);
     EXPECT_EQ(TCLGetItemPointer(&window, 0), panorama);
     EXPECT_EQ(TCLGetItemPointer(&window, 2), second);
     EXPECT_EQ(TCLGetItemPointer(panorama, 1), first);
     EXPECT_EQ(TCLGetItemPointer(&window, 3), nullptr);
     EXPECT_EQ(TCLGetItemPointer(nullptr, 0), nullptr);
-    new CView(&window); // two children: no single way down
+    window.AddSubview(new CView(&window, nullptr)); // two children: no single way down
     EXPECT_EQ(TCLGetItemPointer(&window, 0), nullptr);
 }
 

@@ -1,4 +1,6 @@
+#include "foundation/CDirector.h"
 #include "foundation/CException.h"
+#include "foundation/CSwitchboard.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -61,9 +63,11 @@ TEST_F(ViewTest, AClickGoesToTheDeepestVisiblePaneThatWantsIt)
         short h, v;
         CView* taker;
     };
-    // Window coordinates: inner's frame is (40, 40)-(80, 80), passive's (30, 30)-(130, 130).
-    const Case cases[] = { { 45, 45, inner }, { 100, 100, outer }, { 35, 35, outer }, { 5, 5, window.get() },
-        { 250, 150, window.get() } };
+    // Window coordinates: inner's frame is (40, 40)-(80, 80), passive's (30, 30)-(130, 130). The passive pane
+    // shields everything under it, its own subviews too.
+    const Case cases[] = { { 45, 45, outer }, { 100, 100, outer }, { 35, 35, outer }, { 5, 5, window.get() },
+        { 250, 150, window.get() }, { 200, 15, outer } };
+    (void)inner;
     for (const Case& c : cases) {
         EventRecord click = ClickAt(c.h, c.v, 1000);
         window->DispatchClick(&click);
@@ -83,7 +87,7 @@ TEST_F(ViewTest, ClicksCountOnOneViewWithinTheDoubleClickTime)
     };
     const Step steps[] = {
         { 10, 10, 0, 1 }, { 10, 10, 1, 2 }, // same place at once: a double click
-        { 10, 10, 1, 3 }, { 11, 10, 1, 4 }, // a pixel away still counts as the same place on a pane
+        { 10, 10, 1, 3 }, { 40, 40, 1, 4 }, // anywhere on the same pane counts as the same place
         { 110, 10, 1, 1 }, // another pane starts again
         { 110, 10, GetDblTime() + 1, 1 }, // too late
     };
@@ -92,6 +96,9 @@ TEST_F(ViewTest, ClicksCountOnOneViewWithinTheDoubleClickTime)
         EventRecord click = ClickAt(step.h, step.v, t);
         window->DispatchClick(&click);
         EXPECT_EQ(gClicks, step.clicks) << step.h << " at " << t;
+        // As the switchboard records them: the press, and a release at once.
+        gLastMouseDown = click;
+        gLastMouseUp = click;
     }
     EXPECT_EQ(gLastViewHit, right);
     (void)left;
@@ -168,7 +175,11 @@ TEST_F(ViewTest, OnlyFrameworkWindowsHaveAWindowObject)
 
 TEST_F(ViewTest, AWindowFromAMissingTemplateFails)
 {
-    EXPECT_THROW(CWindow(32000, false, nullptr), CException);
+    CDirector director;
+    EXPECT_THROW(CWindow(32000, false, &director), CException);
+    // Without a supervisor nothing is made, so nothing fails.
+    CWindow unmade(32000, false, nullptr);
+    EXPECT_EQ(unmade.GetMacWindow(), nullptr);
 }
 
 TEST_F(ViewTest, AFloatingWindowIsActiveWhileShownAndHidesWhileSuspended)

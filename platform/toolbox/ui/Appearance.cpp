@@ -26,6 +26,7 @@ bool BrushColor(ThemeBrush brush, RGBColor* color)
     switch (brush) {
     case -1:
     case kThemeBrushButtonFrameActive:
+    case kThemeBrushBlackPen:
         *color = kBlack;
         return true;
     case -2:
@@ -280,6 +281,15 @@ OSStatus SetThemePen(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice
     if (err == noErr)
         RGBForeColor(&color);
     return err;
+}
+
+OSStatus NormalizeThemeDrawingState()
+{
+    PenNormal();
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+    TextMode(srcOr);
+    return noErr;
 }
 
 OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsColorDevice)

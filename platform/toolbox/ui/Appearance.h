@@ -45,7 +45,8 @@ enum : ThemeBrush {
     kThemeBrushButtonFrameActive = 27,
     kThemeBrushButtonFrameInactive = 28,
     kThemeBrushButtonFaceActive = 29,
-    kThemeBrushButtonFaceInactive = 30
+    kThemeBrushButtonFaceInactive = 30,
+    kThemeBrushBlackPen = 45
 };
 
 enum : ThemeTextColor {
@@ -186,6 +187,8 @@ OSStatus SetThemePen(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColorDevice
 OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsColorDevice);
 // The window's port takes the brush as its background; with update the content is erased and redrawn.
 OSStatus SetThemeWindowBackground(WindowRef inWindow, ThemeBrush inBrush, Boolean inUpdate);
+// Pen normal, black text colour on the window background, plain text mode: the theme's neutral drawing state.
+OSStatus NormalizeThemeDrawingState();
 OSStatus ApplyThemeBackground(
     UInt32 inKind, const Rect* bounds, ThemeDrawState inState, SInt16 inDepth, Boolean inColorDev);
 OSStatus CopyThemeIdentifier(CFStringRef* outIdentifier);
