@@ -1,6 +1,7 @@
 #include "documents/CBenchMainDocument.h"
 
 #include "documents/CLayerPanorama.h"
+#include "foundation/Failure.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 
@@ -15,6 +16,19 @@ CBenchMainDocument::CBenchMainDocument(CBureaucrat* supervisor, short width, sho
 CBenchMainDocument::~CBenchMainDocument()
 {
     delete itsPanorama;
+    if (itsDescription)
+        DisposeHandle(itsDescription);
+}
+
+void CBenchMainDocument::SetDescription(char* text, long length)
+{
+    Handle copy = nullptr;
+    if (text && length > 0) {
+        FailIfOSErr(PtrToHand(text, &copy, length));
+    }
+    if (itsDescription)
+        DisposeHandle(itsDescription);
+    itsDescription = copy;
 }
 
 CLayerManager* CBenchMainDocument::GetLayerManager() const

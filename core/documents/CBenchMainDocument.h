@@ -5,6 +5,7 @@
 
 #include "foundation/CBureaucrat.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
+#include "toolbox/storage/MacMemory.h"
 
 class CCalibration;
 class CFile;
@@ -23,6 +24,9 @@ public:
     CCalibration* GetCalibration() const;
     CFile* GetFile() const { return itsFile; }
     void SetFile(CFile* file) { itsFile = file; }
+    // The document's description text, kept in its file; the document owns the handle (null: none).
+    void SetDescription(char* text, long length);
+    Handle GetDescription() const { return itsDescription; }
 
     // Crops every layer to the rectangle (image coordinates), which becomes the image frame.
     virtual void CropToRect(Rect* area);
@@ -33,4 +37,5 @@ public:
 private:
     CLayerPanorama* itsPanorama;
     CFile* itsFile;
+    Handle itsDescription = nullptr;
 };

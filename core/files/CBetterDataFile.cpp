@@ -31,6 +31,7 @@ CBetterDataFile::CBetterDataFile()
     , mTrueForkRef(-1)
     , mMadeTemp(false)
     , mMadeRealFile(false)
+    , mPendingType(0)
 {
 }
 
@@ -62,6 +63,10 @@ FSIORefNum CBetterDataFile::GetTrueFileRef()
 
 void CBetterDataFile::SetFileTypeOnDisk(unsigned long type)
 {
+    if (mSafe) {
+        mPendingType = OSType(type);
+        return;
+    }
     if (!ExistsOnDisk())
         return;
     unsigned long creator = 0;
@@ -137,7 +142,7 @@ void CBetterDataFile::ExchangeWithTemp()
     unsigned long creator = 0;
     unsigned long type = 0;
     mSpec.GetCreatorType(creator, type);
-    mTempSpec.ChangeCreatorType(creator, type);
+    mTempSpec.ChangeCreatorType(creator, mPendingType ? mPendingType : type);
     FSRef temp = mTempSpec.GetResolvedFSRef(true);
     FSRef real = mSpec.GetResolvedFSRef(true);
     FSRef newTemp;
@@ -165,6 +170,7 @@ void CBetterDataFile::CloseSafe()
     mSafe = false;
     mMadeRealFile = false;
     mMadeTemp = false;
+    mPendingType = 0;
     DeleteQuietly(mTempSpec); // it holds the former contents now
     if (trueForkWasOpen)
         Open(kReadPermission);
@@ -185,4 +191,5 @@ void CBetterDataFile::CleanUpSafeSaveOnException()
     if (mMadeRealFile)
         DeleteQuietly(mSpec);
     mMadeRealFile = false;
+    mPendingType = 0;
 }

@@ -25,7 +25,8 @@ public:
     virtual bool IsSafe();
     // The real file's fork: during a safe save the one kept open beside the temporary file.
     virtual FSIORefNum GetTrueFileRef();
-    // Gives the file on disk that type, keeping its creator.
+    // Gives the file on disk that type, keeping its creator; during a safe save the type comes with the new
+    // contents, so that a failed save leaves the old file untouched.
     virtual void SetFileTypeOnDisk(unsigned long type);
 
     // Abandons a safe save after a failure: deletes what this save created and leaves the real file as it was.
@@ -44,4 +45,5 @@ private:
 
     bool mMadeTemp; // the temporary file is this save's own
     bool mMadeRealFile; // the real file was gone and this save made it again
+    OSType mPendingType; // the type the saved file takes (0: the one it has)
 };

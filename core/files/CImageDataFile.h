@@ -1,28 +1,114 @@
 #pragma once
 
-// The open file of an image document. Layers that were read without their pixels (deferred layers) ask the
-// file for them when they are first drawn; each image-file format supplies the image information and the
-// pixels of an index.
+// Reads or writes one image file for one file filter: the read path (header, validity, one layer per image,
+// deferred loading, end of reading) and the write path (start, one image per layer, end of writing), with the
+// work every format shares: making layers, fitting an image of another size into its target, progress and error
+// reports, and the preview picture, icon family, calibration, description and application name in the file's
+// resource fork. The format supplies the image count, each image's description and its pixels.
+//
+// A file whose filter can defer stays open after reading: its layers hold only where their images are, and the
+// pixels are read when a layer first needs them.
 
-#include "foundation/CDataFile.h"
+#include "controls/CStagedProcess.h"
+#include "files/CBetterDataFile.h"
+#include "files/CFileImageInfo.h"
+#include "files/CSFFileInfo.h"
+#include "foundation/CPtrArray.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
 
+class CFileFilter;
 class CGWorld;
 class CLayer;
+class CLayerManager;
 
-struct ImageDeferredInfo {
-    short depth; // bits per pixel of the stored image (9-16 for deep grey)
-    bool grey; // the image uses a grey colour table
+enum : short {
+    kFileErrNoImage = 1,
+    kFileErrNoLayerWritten = 6,
+    kFileErrBadHeader = 7,
+    kFileErrBadImage = 8,
+    kFileErrSomeImagesBad = 10
 };
 
-class CImageDataFile : public CDataFile {
+enum : long { kErrNothingToSave = 1009 };
+
+class CImageDataFile : public CBetterDataFile {
 public:
-    CImageDataFile();
+    explicit CImageDataFile(CFileFilter* filter = nullptr, CSFSizeOption sizeOption = 0);
     ~CImageDataFile() override;
 
-    // Gives the layer an image for the stored image index (re-allocating the pixels of an image it has, else
-    // making one through the layer) and reads the pixels in. A null layer, or no image, is failure -108.
-    virtual void ImageDeferredRead(CLayer* layer, unsigned long param1, unsigned long param2, int index);
-    // Reads the pixels of the stored image index into an image of its size and depth.
-    virtual void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long param2, int index) = 0;
-    virtual void GetImageInfo(unsigned long param1, unsigned long param2, int index, ImageDeferredInfo* info) = 0;
+    // Closes the resource fork, then the data fork; a running safe save is finished (the real file then stays
+    // open read-only).
+    void Close() override;
+
+    virtual void WriteIconSuite(CLayerManager* manager, CLayer* layer);
+    // Draws the layer's (all layers') source frame into the destination after erasing it.
+    virtual void RenderLayer(Rect* destination, unsigned char forceDither, CLayer* layer, CLayerManager* manager);
+    virtual void RenderLayers(Rect* destination, unsigned char forceDither, CLayerManager* manager);
+    // A picture of the layer (null: of all layers), 128 by 128 or at full size; null when no image can be locked.
+    virtual PicHandle MakePreview(CLayerManager* manager, CLayer* layer, unsigned char fullSize);
+    virtual CLayer* NewLayer(CFileImageInfo& info, CLayerManager* manager, int index);
+    virtual CLayer* NewDeferredLayer(CFileImageInfo& info, CLayerManager* manager, int index);
+    // Describes the layer's image for writing.
+    virtual void StudyLayer(CFileImageInfo& info, CLayer* layer);
+    virtual void SetupLayer(CFileImageInfo& info, int index, CLayer* layer);
+    // Logs the error code for this file through the file-filter manager.
+    virtual void ReportError(short code);
+    // Reads the image into the target, fitting it by the size option when its size differs.
+    virtual void ImageReadImmediate(CGWorld* target, int index, CFileImageInfo& info);
+    virtual CFileFilter* GetFilter();
+    virtual CStagedProcess* GetProgress();
+    // Starts writing the file: a safe save of an existing file, else a new file of the type.
+    virtual void OpenDataSave(const MFileSpec& spec, unsigned long type);
+    virtual void OpenDataLoad(const MFileSpec& spec);
+    virtual void SetSizeOption(CSFSizeOption option);
+    // Opens (or makes current) the resource fork: the temporary file's during a safe save. With create, a
+    // missing fork is made, opened for writing; without, it is opened read-only when there is one.
+    virtual void OpenResources(unsigned char create);
+    virtual bool ResourcesAreOpen();
+    virtual void CloseResources();
+    virtual void ReadFileHeader();
+    virtual bool ValidFile();
+    virtual bool StartRead(CLayerManager* manager);
+    virtual bool StartWrite(CLayerManager* manager);
+    virtual bool EndRead(CLayerManager* manager);
+    virtual bool EndWrite(CLayerManager* manager);
+    // The largest width and height of the images; answers how many images are larger than those before them.
+    virtual int GetSizes(int* width, int* height);
+    virtual bool SetSizes(int width, int height);
+    // Writes each layer in order; a list without layers fails 1009 before anything is written.
+    virtual void ImagesWrite(CPtrArray<CLayer>* layers);
+    virtual void ImagesRead(CLayerManager* manager, unsigned char loadNow);
+    virtual void ImageWrite(CLayer* layer, int index);
+    virtual CLayer* ImageRead(CLayerManager* manager, int index, unsigned char immediate);
+    virtual bool SetImageCount(int count);
+    virtual int GetImageCount() = 0;
+    virtual void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) = 0;
+    // Reads the pixels of image index into an image of the file's size.
+    virtual void ImageRead(CGWorld* image, int index, CFileImageInfo& info) = 0;
+    virtual void ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index);
+    virtual void ImageDeferredRead(CGWorld* image, unsigned long position1, unsigned long position2, int index);
+    virtual void SetImageDepthInfo(CFileImageInfo* info, unsigned long typeCode);
+    virtual void SetImageInfo(CFileImageInfo* info, int index) = 0;
+    virtual void GetImageInfo(CFileImageInfo* info, int index) = 0;
+    virtual void CreatePreview(CLayerManager* manager, CLayer* layer);
+    virtual void CreateIcon(CLayerManager* manager, CLayer* layer);
+    virtual OSType GetType();
+    virtual void Attached();
+    virtual bool CanOpenForRead();
+    virtual bool CanOpenForWrite();
+
+protected:
+    CFileFilter* mFilter;
+    OSType mFileType;
+    CStagedProcess mProgress;
+    ResFileRefNum mResFile;
+    CSFSizeOption mSizeOption;
+
+private:
+    void NameLayer(CFileImageInfo& info, CLayer* layer, int index);
+    void ReplaceResource(Handle data, ResType type, ResID id);
+    void ReadDescription(CLayerManager* manager);
+    void WriteDocumentResources(CLayerManager* manager);
+    void DrawLayers(Rect* source, Rect* destination, CLayer* layer, CLayerManager* manager);
 };

@@ -92,6 +92,7 @@ public:
     short GetMarkedMenuItem() const { return markedMenuItem; }
     CLayer* GetLastAddedLayer() const { return lastAddedLayer; }
     long GetNextLayerID() const { return nextLayerID; }
+    void SetNextLayerID(long id) { nextLayerID = SInt32(id); }
 
     virtual CLayer* GetTopLayer();
     virtual CLayer* GetLastLayer() const;

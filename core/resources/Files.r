@@ -36,3 +36,22 @@ resource 'STR#' (159, "File errors", purgeable) {
     "the file is damaged.";                                 // 9
     "some images of the file are unreadable.";              // 10
 };
+
+// What the built-in file types are called, by the index FileTypeToIndex gives.
+resource 'STR#' (135, "File types", purgeable) {
+    "PICT picture";                            // 1
+    "JPEG image";                              // 2
+    "JFIF image";                              // 3
+    "GIF image";                               // 4
+    "TIFF image";                              // 5
+    "MacPaint picture";                        // 6
+    "";                                        // 7
+    "LIFF document";                           // 8
+    "";                                        // 9
+    "";                                        // 10
+    "";                                        // 11
+    "Raw image";                               // 12
+    "";                                        // 13
+    "Image stack";                             // 14
+    "Montage";                                 // 15
+};

@@ -57,11 +57,17 @@ public:
         , storedGrey(grey)
     {
     }
-    void GetImageInfo(unsigned long, unsigned long, int, ImageDeferredInfo* info) override
+    void GetImageInfo(CFileImageInfo* info, int) override
     {
         info->depth = storedDepth;
         info->grey = storedGrey;
     }
+    int GetImageCount() override { return 0; }
+    void SetImageInfo(CFileImageInfo*, int) override { }
+    void ImageWrite(CGWorld*, int, CFileImageInfo&) override { }
+    void ImageRead(CGWorld*, int, CFileImageInfo&) override { }
+    using CImageDataFile::ImageRead;
+    using CImageDataFile::ImageWrite;
     void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long param2, int index) override
     {
         ++reads;
