@@ -1,7 +1,8 @@
 // Speed of the layer operations of a 2048 by 2048 document against numpy doing the same to the same pixels
 // (the "ratio" counter: our time over numpy's). Picking the optimum colour table of a 32-bit layer should
 // stay within 3, and rendering three 32-bit layers (two of them blended over the third) within 1.2. The magic
-// wand on black and white noise is timed against scipy labelling the black pixels' 4-connected parts.
+// wand on black and white noise is timed against scipy labelling the black pixels' 4-connected parts, and
+// should stay within 2.
 
 #include "NumpyReference.h"
 

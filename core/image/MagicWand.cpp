@@ -6,9 +6,9 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
+#include "image/CWandFill.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
-#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -19,12 +19,6 @@ namespace {
 WandMatchRecord gWandMatch = { { 0, 0, 0 }, 0 };
 
 constexpr RGBColor kWhite = { 0xFFFF, 0xFFFF, 0xFFFF };
-
-bool Within(unsigned short component, unsigned short reference, unsigned short tolerance)
-{
-    long c = component;
-    return long(reference) - long(tolerance) <= c && c <= long(reference) + long(tolerance);
-}
 
 // A cleared 1-bit bit map of the size of a rectangle at the origin, rows padded to whole 16-bit words.
 class OneBitMask {
@@ -71,30 +65,14 @@ public:
     WandMatchScope& operator=(const WandMatchScope&) = delete;
 };
 
-// The colour of a pixel as QuickDraw's colour procedures see it.
-RGBColor PixelColour(const BitMap* bits, Point where)
-{
-    toolbox::PixelAccess pixels(bits);
-    return pixels.ColorOf(pixels.Get(where.h, where.v));
-}
-
-RgnHandle RegionFromMask(const OneBitMask& mask)
-{
-    toolbox::OwnedRegion region;
-    FailIfNull(region.get());
-    FailIfOSErr(BitMapToRegion(region.get(), mask.Bits()));
-    return region.release();
-}
-
-// Runs the seed fill of a 1-bit layer on a 1-bit copy of its image, matching exactly equal colours.
-void FillFromOneBitCopy(const CGWorld* image, const Rect* area, const OneBitMask& mask, Point seed, long tolerance)
+// Runs the fill of a 1-bit layer on a 1-bit copy of its image, matching exactly equal colours.
+RgnHandle FillFromOneBitCopy(const CGWorld* image, const Rect* area, Point seed)
 {
     OneBitMask copy(area);
     if (!copy.IsValid())
         Failure(memFullErr, 0);
     image->CopyOut(copy.Bits(), area, area, srcCopy, nullptr);
-    WandMatchScope match(PixelColour(copy.Bits(), seed), tolerance);
-    SeedCFill(copy.Bits(), mask.Bits(), area, area, seed.h, seed.v, WandSearch1BitProc, tolerance);
+    return CWandFill(copy.Bits(), seed, 0, kImageLayer).Region(*area);
 }
 
 } // namespace
@@ -104,11 +82,14 @@ WandMatchRecord& GetWandMatchRecord()
     return gWandMatch;
 }
 
-bool WandColourMatches(const RGBColor& colour, const RGBColor& reference, unsigned short tolerance, short layerType)
+bool WandComponentMatches(unsigned short component, unsigned short reference, unsigned short tolerance)
 {
-    bool red = Within(colour.red, reference.red, tolerance);
-    bool green = Within(colour.green, reference.green, tolerance);
-    bool blue = Within(colour.blue, reference.blue, tolerance);
+    long c = component;
+    return long(reference) - long(tolerance) <= c && c <= long(reference) + long(tolerance);
+}
+
+bool WandChannelsMatch(bool red, bool green, bool blue, short layerType)
+{
     switch (layerType) {
     case 4:
         return red;
@@ -125,6 +106,13 @@ bool WandColourMatches(const RGBColor& colour, const RGBColor& reference, unsign
     default:
         return red && green && blue;
     }
+}
+
+bool WandColourMatches(const RGBColor& colour, const RGBColor& reference, unsigned short tolerance, short layerType)
+{
+    return WandChannelsMatch(WandComponentMatches(colour.red, reference.red, tolerance),
+        WandComponentMatches(colour.green, reference.green, tolerance),
+        WandComponentMatches(colour.blue, reference.blue, tolerance), layerType);
 }
 
 Boolean WandSearchProc(RGBColor* colour, long* position)
@@ -146,10 +134,7 @@ Boolean WandSearch1BitProc(RGBColor* colour, long* position)
 RgnHandle WandFillRegion(CLayer* layer, const Rect* frame, Point seed, long tolerance)
 {
     CRect area(short(frame->right - frame->left), short(frame->bottom - frame->top));
-    OneBitMask mask(&area);
-    if (!mask.IsValid())
-        Failure(memFullErr, 0);
-    CurrentLayerScope current(layer);
+    RgnHandle region = nullptr;
     {
         CLayerLocker locker(layer, false);
         const CGWorld* srcGW = layer->GetImage();
@@ -157,15 +142,12 @@ RgnHandle WandFillRegion(CLayer* layer, const Rect* frame, Point seed, long tole
         if (!area.Contains(seed))
             Failure(rgnTooBigErr, 0);
         if (srcGW->GetDepth() == 1) {
-            FillFromOneBitCopy(srcGW, &area, mask, seed, tolerance);
+            region = FillFromOneBitCopy(srcGW, &area, seed);
         } else {
             const BitMap* bits = GetPortBitMapForCopyBits(srcGW->GetGWorldPort());
-            WandMatchScope match(PixelColour(bits, seed), tolerance);
-            SeedCFill(bits, mask.Bits(), &area, &area, seed.h, seed.v, WandSearchProc, tolerance);
+            region = CWandFill(bits, seed, UInt16(tolerance & 0xFFFF), layer->GetLayerType()).Region(area);
         }
-        FailIfOSErr(QDError());
     }
-    RgnHandle region = RegionFromMask(mask);
     if (EmptyRgn(region)) {
         DisposeRgn(region);
         Failure(rgnTooBigErr, 0);

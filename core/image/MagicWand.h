@@ -12,7 +12,7 @@
 
 class CLayer;
 
-// The layer whose type picks the channels of the colour test; the wand and the shrink-wrap set it.
+// The layer whose type picks the channels of the search procedures' colour test; the shrink-wrap sets it.
 extern CLayer* gCurTopLayer;
 
 struct WandMatchRecord {
@@ -32,6 +32,10 @@ Boolean WandSearch1BitProc(RGBColor* colour, long* position);
 
 // Whether colour lies within tolerance of reference on the channels that a layer of layerType is tested on.
 bool WandColourMatches(const RGBColor& colour, const RGBColor& reference, unsigned short tolerance, short layerType);
+// The two halves of that test: whether one 16-bit component lies within tolerance of the reference's, and
+// whether the channels found within it make the colour match on a layer of layerType.
+bool WandComponentMatches(unsigned short component, unsigned short reference, unsigned short tolerance);
+bool WandChannelsMatch(bool red, bool green, bool blue, short layerType);
 
 // The pixels of the layer connected to seed through horizontal and vertical neighbours whose colours match
 // the seed's within the tolerance (a wand tolerance: its low 16 bits), as a new region in the coordinates
