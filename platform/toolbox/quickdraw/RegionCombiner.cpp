@@ -4,6 +4,7 @@
 #include "toolbox/quickdraw/RegionBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -12,114 +13,25 @@ namespace toolbox {
 namespace {
 
 constexpr int kEnd = RegionScanner::kEnd;
-// Two words: a list's head reads the word after it.
-const SInt16 kNoPoints[] = { kRegionEndMark, kRegionEndMark };
+constexpr uint32_t kNoWord = UINT32_MAX;
 
-// The merge's state is four bits: inside A's row before the scan line (bit 0) and after it (bit 1),
-// inside B's before (bit 2) and after (bit 3). Bit `state` of the table says whether the result's row
-// differs there before and after.
-unsigned ChangeTable(RegionOp op)
-{
-    unsigned truth = TruthTable(op);
-    unsigned table = 0;
-    for (unsigned state = 0; state < 16; ++state) {
-        unsigned before = (truth >> (2 * (state & 1) + ((state >> 2) & 1))) & 1;
-        unsigned after = (truth >> (2 * ((state >> 1) & 1) + ((state >> 3) & 1))) & 1;
-        table |= (before ^ after) << state;
-    }
-    return table;
-}
-
-// The lists merged at one scan line, each ended by kRegionEndMark: the rows of A and B so far and their
-// changes; and where the new rows and the result's changes go.
-struct Merge {
-    const SInt16* a;
-    const SInt16* da;
-    const SInt16* b;
-    const SInt16* db;
-    SInt16* newA;
-    SInt16* newB;
-    SInt16* out;
-    bool ascending;
+// The pixels of the result from those of A and B, 64 at a time.
+struct UnionPixels {
+    static uint64_t Apply(uint64_t a, uint64_t b) { return a | b; }
+};
+struct SectPixels {
+    static uint64_t Apply(uint64_t a, uint64_t b) { return a & b; }
+};
+struct DiffPixels {
+    static uint64_t Apply(uint64_t a, uint64_t b) { return a & ~b; }
+};
+struct XorPixels {
+    static uint64_t Apply(uint64_t a, uint64_t b) { return a ^ b; }
 };
 
-// The head of one list in the merge. The word after it is loaded ahead, so that moving on costs a
-// select rather than a load: the next comparison waits on nothing but the one before it.
-class Head {
-public:
-    explicit Head(const SInt16* p)
-        : mAt(p)
-        , mValue(p[0])
-        , mFollowing(p[1])
-    {
-    }
-    int Value() const { return mValue; }
-    const SInt16* At() const { return mAt; }
-    // Moves on by one word when step is 1.
-    void Step(unsigned step)
-    {
-        mValue = step ? mFollowing : mValue;
-        mAt += step;
-        mFollowing = mAt[1];
-    }
-
-private:
-    const SInt16* mAt;
-    int mValue;
-    int mFollowing;
-};
-
-// A source that does not change keeps its row: its list then stands for its row both before and after.
-// The steps are free of branches but the loop's end: every output is written and kept or not.
-template <bool ChangeA, bool ChangeB> void MergeScanLine(Merge& m, unsigned table)
+uint32_t NextWord(const uint32_t* at, const uint32_t* end)
 {
-    Head a(m.a);
-    Head da(m.da);
-    Head b(m.b);
-    Head db(m.db);
-    SInt16* newA = m.newA;
-    SInt16* newB = m.newB;
-    SInt16* out = m.out;
-    unsigned state = 0;
-    unsigned changed = 0;
-    int previous = INT_MIN;
-    bool ascending = true;
-    for (;;) {
-        int x = std::min(a.Value(), b.Value());
-        if constexpr (ChangeA)
-            x = std::min(x, da.Value());
-        if constexpr (ChangeB)
-            x = std::min(x, db.Value());
-        if (x == kRegionEndMark)
-            break;
-        ascending &= x > previous;
-        previous = x;
-        unsigned hitA = a.Value() == x;
-        unsigned hitB = b.Value() == x;
-        a.Step(hitA);
-        b.Step(hitB);
-        unsigned flip = (hitA * 0b0011) ^ (hitB * 0b1100);
-        if constexpr (ChangeA) {
-            unsigned hit = da.Value() == x;
-            da.Step(hit);
-            flip ^= hit * 0b0010;
-            *newA = SInt16(x);
-            newA += (flip >> 1) & 1;
-        }
-        if constexpr (ChangeB) {
-            unsigned hit = db.Value() == x;
-            db.Step(hit);
-            flip ^= hit * 0b1000;
-            *newB = SInt16(x);
-            newB += (flip >> 3) & 1;
-        }
-        state ^= flip;
-        unsigned now = (table >> state) & 1;
-        *out = SInt16(x);
-        out += now ^ changed;
-        changed = now;
-    }
-    m = { a.At(), da.At(), b.At(), db.At(), newA, newB, out, ascending };
+    return at != end ? *at : kNoWord;
 }
 
 } // namespace
@@ -133,19 +45,11 @@ RegionCombiner::Source::Source(RgnHandle rgn, int dv)
     size_t count = scanner.WordCount();
     // Ending in two end marks, the data cannot be read past its end: a scan line's points stop at the
     // second to last word at the latest, and a row read from the last word is the final end mark.
-    if (count < 2 || words[count - 1] != kRegionEndMark || words[count - 2] != kRegionEndMark)
-        return;
-    next = words;
-    end = words + count;
-    // Every row holds at most all the points of the scan lines before it, then its end mark and the
-    // word its head reads ahead.
-    rows = std::make_unique_for_overwrite<SInt16[]>(2 * (count + 2));
-    row = rows.get();
-    spare = row + count + 2;
-    row[0] = row[1] = kRegionEndMark;
+    if (count >= 2 && words[count - 1] == kRegionEndMark && words[count - 2] == kRegionEndMark)
+        next = words;
 }
 
-bool RegionCombiner::Source::ReadNextV()
+inline bool RegionCombiner::Source::ReadNextV()
 {
     if (*next == kRegionEndMark) {
         nextV = kEnd;
@@ -158,68 +62,170 @@ bool RegionCombiner::Source::ReadNextV()
     return true;
 }
 
-bool RegionCombiner::Source::TakeRow(SInt16* rowEnd, const SInt16* changesEnd)
-{
-    rowEnd[0] = rowEnd[1] = kRegionEndMark;
-    rowLength = size_t(rowEnd - spare);
-    std::swap(row, spare);
-    next = changesEnd + 1;
-    return ReadNextV();
-}
-
 RegionCombiner::RegionCombiner(RgnHandle a, RgnHandle b, int dvB)
     : mA(a, 0)
     , mB(b, dvB)
 {
+    if (mA.next && mB.next) {
+        const Rect& boxA = (**a).rgnBBox;
+        const Rect& boxB = (**b).rgnBBox;
+        mLeft = std::min(boxA.left, boxB.left);
+        mRight = std::max(boxA.right, boxB.right);
+    }
 }
 
 bool RegionCombiner::Run(RegionOp op)
 {
-    if (!mA.next || !mB.next || !mA.ReadNextV() || !mB.ReadNextV())
+    if (!mA.next || !mB.next || mRight <= mLeft || !mA.ReadNextV() || !mB.ReadNextV())
         return false;
-    const unsigned table = ChangeTable(op);
-    Reserve(2 * (mA.Remaining() + mB.Remaining()) + 16);
+    // Bits for the pixels left .. right - 1, and a word to spare for a run ending at right.
+    size_t words = size_t(mRight - mLeft) / 64 + 2;
+    for (Source* source : { &mA, &mB }) {
+        source->pixels.assign(words, 0);
+        source->changes.assign(words, 0);
+        source->touched.assign(words + 1, kNoWord);
+    }
+    Reserve(mA.scanner.WordCount() + mB.scanner.WordCount() + 16);
+    switch (op) {
+    case RegionOp::Union:
+        return RunWith<UnionPixels>();
+    case RegionOp::Sect:
+        return RunWith<SectPixels>();
+    case RegionOp::Diff:
+        return RunWith<DiffPixels>();
+    case RegionOp::Xor:
+        return RunWith<XorPixels>();
+    }
+    return false;
+}
+
+template <typename Op> bool RegionCombiner::RunWith()
+{
     for (;;) {
         int v = std::min(mA.nextV, mB.nextV);
         if (v == kEnd)
             break;
-        if (v < kMinRegionCoordinate || v > kMaxRegionCoordinate || !CombineScanLine(v, table))
+        if (v < kMinRegionCoordinate || v > kMaxRegionCoordinate)
             return false;
+        bool changeA = mA.nextV == v;
+        bool changeB = mB.nextV == v;
+        if ((changeA && !MarkChanges(mA)) || (changeB && !MarkChanges(mB)))
+            return false;
+        // Every word visited gives at most 64 points, and one more where a run ended with the word
+        // before; then the row and the end marks.
+        size_t most = mUsed + 65 * (mA.touchedCount + mB.touchedCount) + 4;
+        if (most > mCapacity)
+            Reserve(most);
+        mPoints = mData.get() + mUsed + 1;
+        CombineWords<Op>();
+        AppendScanLine(v);
         if (mOverflowed)
             return true;
     }
-    return mA.rowLength == 0 && mB.rowLength == 0;
+    auto empty = [](const std::vector<uint64_t>& row) {
+        return std::all_of(row.begin(), row.end(), [](uint64_t word) { return word == 0; });
+    };
+    return empty(mA.pixels) && empty(mB.pixels);
 }
 
-bool RegionCombiner::CombineScanLine(int v, unsigned table)
+// Flips the pixels between each pair of the scan line's points into source.changes.
+inline bool RegionCombiner::MarkChanges(Source& source)
 {
-    bool changeA = mA.nextV == v;
-    bool changeB = mB.nextV == v;
-    // The result changes at most where some list merged has a point; a scan line's changes are
-    // within what remains of its source.
-    Reserve(mUsed + mA.rowLength + mA.Remaining() + mB.rowLength + mB.Remaining() + 3);
-    SInt16* points = mData.get() + mUsed + 1;
-    Merge m = { mA.row, changeA ? mA.next + 1 : kNoPoints, mB.row, changeB ? mB.next + 1 : kNoPoints, mA.spare,
-        mB.spare, points, true };
-    if (changeA && changeB)
-        MergeScanLine<true, true>(m, table);
-    else if (changeA)
-        MergeScanLine<true, false>(m, table);
-    else
-        MergeScanLine<false, true>(m, table);
-    if (!m.ascending)
+    const SInt16* at = source.next + 1;
+    if (*at == kRegionEndMark)
         return false;
-    if ((changeA && !mA.TakeRow(m.newA, m.da)) || (changeB && !mB.TakeRow(m.newB, m.db)))
-        return false;
-    if (m.out != points)
-        AppendScanLine(v, m.out);
-    return true;
+    const int left = mLeft;
+    const int right = mRight;
+    uint64_t* changes = source.changes.data();
+    uint32_t* touched = source.touched.data();
+    size_t count = 0;
+    auto flip = [&](uint32_t word, uint64_t bits) {
+        changes[word] ^= bits;
+        touched[count + 1] = word;
+        count += touched[count] != word;
+    };
+    int previous = left - 1;
+    for (; *at != kRegionEndMark; at += 2) {
+        int from = at[0];
+        int to = at[1];
+        if (to == kRegionEndMark || from <= previous || to <= from || to > right)
+            return false;
+        previous = to;
+        uint32_t first = uint32_t(from - left);
+        uint32_t last = uint32_t(to - left - 1);
+        uint64_t head = ~uint64_t(0) << (first % 64);
+        uint64_t tail = ~uint64_t(0) >> (63 - last % 64);
+        first /= 64;
+        last /= 64;
+        if (first == last) {
+            flip(first, head & tail);
+            continue;
+        }
+        flip(first, head);
+        for (uint32_t word = first + 1; word < last; ++word)
+            flip(word, ~uint64_t(0));
+        flip(last, tail);
+    }
+    source.touchedCount = count;
+    source.next = at + 1;
+    return source.ReadNextV();
 }
 
-void RegionCombiner::AppendScanLine(int v, const SInt16* pointsEnd)
+// Visits the words either scan line touched, in order: flips the rows there and writes the points
+// where the result's row before and after begin or stop differing.
+template <typename Op> void RegionCombiner::CombineWords()
+{
+    const uint32_t* atA = mA.touched.data() + 1;
+    const uint32_t* endA = atA + mA.touchedCount;
+    const uint32_t* atB = mB.touched.data() + 1;
+    const uint32_t* endB = atB + mB.touchedCount;
+    uint64_t* pixelsA = mA.pixels.data();
+    uint64_t* pixelsB = mB.pixels.data();
+    uint64_t* changesA = mA.changes.data();
+    uint64_t* changesB = mB.changes.data();
+    const int left = mLeft;
+    SInt16* out = mPoints;
+    uint64_t carry = 0; // whether the rows differ at the last pixel of the word before
+    uint32_t previous = kNoWord;
+    for (;;) {
+        uint32_t word = std::min(NextWord(atA, endA), NextWord(atB, endB));
+        if (word == kNoWord)
+            break;
+        atA += atA != endA && *atA == word;
+        atB += atB != endB && *atB == word;
+        if (carry && word != previous + 1) {
+            *out++ = SInt16(left + int(previous + 1) * 64);
+            carry = 0;
+        }
+        uint64_t a = pixelsA[word];
+        uint64_t b = pixelsB[word];
+        uint64_t newA = a ^ changesA[word];
+        uint64_t newB = b ^ changesB[word];
+        pixelsA[word] = newA;
+        pixelsB[word] = newB;
+        changesA[word] = 0;
+        changesB[word] = 0;
+        uint64_t differ = Op::Apply(a, b) ^ Op::Apply(newA, newB);
+        const int base = left + int(word) * 64;
+        for (uint64_t edges = differ ^ ((differ << 1) | carry); edges; edges &= edges - 1)
+            *out++ = SInt16(base + std::countr_zero(edges));
+        carry = differ >> 63;
+        previous = word;
+    }
+    if (carry)
+        *out++ = SInt16(left + int(previous + 1) * 64);
+    mA.touchedCount = 0;
+    mB.touchedCount = 0;
+    mPoints = out;
+}
+
+// Ends the scan line v whose points were written up to mPoints, unless it has none.
+inline void RegionCombiner::AppendScanLine(int v)
 {
     SInt16* line = mData.get() + mUsed;
-    size_t count = size_t(pointsEnd - line - 1);
+    size_t count = size_t(mPoints - line - 1);
+    if (count == 0)
+        return;
     if (mUsed + count + 2 > kMaxRegionDataWords) {
         mOverflowed = true;
         return;

@@ -1,21 +1,26 @@
 #pragma once
 
 // Combines two regions (union, intersection, difference, exclusive-or) straight from their stored scan
-// lines. Both are read top to bottom at once; at each row where either changes, one merge over the
-// sorted points of the two rows so far and of their changes gives the new rows and, at once, the points
-// where the result changes, appended to one output buffer. Rows where the result stays the same leave
-// no scan line, so equal bands join up.
+// lines. Both are read top to bottom at once. The rows so far are held as bit maps, one bit a pixel
+// across the width of the two regions; a scan line's changes flip the bits between its points. Only
+// the words of the bit maps that a scan line touches are visited: there the result's row before and
+// after is worked out a word at a time, and where the two differ begins and ends is where the result
+// changes, appended to one output buffer. Rows where the result stays the same leave no scan line, so
+// equal bands join up.
 //
 // It takes well-formed data only. For anything else Run answers false and the caller combines row by
 // row instead: rows moved beyond the coordinate range (which clamping must cut off), scan lines out of
-// order, points out of order or repeated, data without its end marks, or a last row left open.
+// order, points out of order, repeated, odd in number or beyond the bounding boxes, empty scan lines,
+// data without its end marks, or a last row left open.
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 #include "toolbox/quickdraw/RegionRows.h"
 #include "toolbox/quickdraw/RegionScanner.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace toolbox {
 
@@ -33,35 +38,39 @@ public:
     OSErr Store(RgnHandle dst);
 
 private:
-    // One region being read: where its next scan line starts, and its row so far.
+    // One region being read: where its next scan line starts, its row so far and the changes of the
+    // scan line being combined.
     struct Source {
         Source(RgnHandle rgn, int dv);
         // Reads the row of the next scan line; false when it is out of order.
         bool ReadNextV();
-        // Moves on to the new row written into spare up to rowEnd, past the changes that ended at changesEnd.
-        bool TakeRow(SInt16* rowEnd, const SInt16* changesEnd);
-        size_t Remaining() const { return size_t(end - next); }
 
         RegionScanner scanner;
         const SInt16* next = nullptr;
-        const SInt16* end = nullptr;
         int dv;
         int nextV; // RegionScanner::kEnd past the last scan line
-        std::unique_ptr<SInt16[]> rows; // the row and its successor, each ended by kRegionEndMark
-        SInt16* row = nullptr;
-        SInt16* spare = nullptr;
-        size_t rowLength = 0;
+        std::vector<uint64_t> pixels; // the row: bit h - left of word 0 onwards
+        std::vector<uint64_t> changes; // the pixels the scan line flips
+        // The words of changes that are not zero, ascending, from touched[1] (touched[0] is a word no
+        // scan line touches).
+        std::vector<uint32_t> touched;
+        size_t touchedCount = 0;
     };
 
-    bool CombineScanLine(int v, unsigned table);
-    void AppendScanLine(int v, const SInt16* pointsEnd);
+    template <typename Op> bool RunWith();
+    bool MarkChanges(Source& source);
+    template <typename Op> void CombineWords();
+    void AppendScanLine(int v);
     void Reserve(size_t words);
 
     Source mA;
     Source mB;
+    int mLeft = 0; // the h of bit 0
+    int mRight = 0; // no point lies beyond
     std::unique_ptr<SInt16[]> mData; // the result's scan lines
     size_t mCapacity = 0;
     size_t mUsed = 0;
+    SInt16* mPoints = nullptr; // where the points of the scan line being combined go
     bool mOverflowed = false;
     int mFirstV = 0;
     int mLastV = 0;

@@ -29,6 +29,9 @@ void XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, s
     out.resize(size_t(to - out.data()));
 }
 
+namespace {
+
+// Bit (2 * inA + inB) says whether a pixel inside A (or not) and inside B (or not) is in the result.
 unsigned TruthTable(RegionOp op)
 {
     switch (op) {
@@ -43,6 +46,8 @@ unsigned TruthTable(RegionOp op)
     }
     return 0;
 }
+
+} // namespace
 
 void CombineRows(const std::vector<SInt16>& a, const std::vector<SInt16>& b, RegionOp op, std::vector<SInt16>& out)
 {

@@ -12,9 +12,6 @@ namespace toolbox {
 
 enum class RegionOp { Union, Sect, Diff, Xor };
 
-// Bit (2 * inA + inB) says whether a pixel inside A (or not) and inside B (or not) is in the result of op.
-unsigned TruthTable(RegionOp op);
-
 // out = the points found in exactly one of a and b (the exclusive-or of the two rows).
 void XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, std::vector<SInt16>& out);
 

@@ -268,6 +268,67 @@ TEST(Regions, SetOperationsMatchPixelModel)
     }
 }
 
+// Rows wide enough to span several 64-pixel words, with edges falling on and beside word boundaries.
+TEST(Regions, SetOperationsOnWideRowsMatchPixelModel)
+{
+    constexpr int kLeft = -140, kRight = 140, kRows = 6;
+    using Pixels = std::vector<bool>;
+    auto at = [](int h, int v) { return size_t(v * (kRight - kLeft) + (h - kLeft)); };
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> across(kLeft, kRight);
+    std::uniform_int_distribution<int> down(0, kRows);
+    auto randomShape = [&](Pixels& pixels) {
+        pixels.assign(size_t(kRows * (kRight - kLeft)), false);
+        Region rgn = MakeRegion();
+        for (int i = 0; i < 5; ++i) {
+            int l = across(random), r = across(random), t = down(random), b = down(random);
+            Region piece = MakeRect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
+            XorRgn(rgn.get(), piece.get(), rgn.get());
+            for (int v = std::min(t, b); v < std::max(t, b); ++v)
+                for (int h = std::min(l, r); h < std::max(l, r); ++h)
+                    pixels[at(h, v)] = !pixels[at(h, v)];
+        }
+        return rgn;
+    };
+    auto expect = [&](RgnHandle rgn, const Pixels& pixels, const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(RegionDataIsValid(rgn));
+        toolbox::RegionBuilder builder;
+        for (int v = 0; v < kRows; ++v) {
+            builder.StartRow(v);
+            for (int h = kLeft; h < kRight; ++h) {
+                if (pixels[at(h, v)])
+                    builder.AddSpan(h, h + 1);
+            }
+        }
+        Region built = MakeRegion();
+        ASSERT_EQ(builder.Finish(built.get()), noErr);
+        EXPECT_TRUE(EqualRgn(rgn, built.get()));
+    };
+    using Op = void (*)(RgnHandle, RgnHandle, RgnHandle);
+    const std::pair<Op, std::function<bool(bool, bool)>> ops[] = {
+        { UnionRgn, [](bool a, bool b) { return a || b; } },
+        { SectRgn, [](bool a, bool b) { return a && b; } },
+        { DiffRgn, [](bool a, bool b) { return a && !b; } },
+        { XorRgn, [](bool a, bool b) { return a != b; } },
+    };
+    for (int round = 0; round < 100; ++round) {
+        Pixels pixelsA, pixelsB;
+        Region a = randomShape(pixelsA);
+        Region b = randomShape(pixelsB);
+        expect(a.get(), pixelsA, "shape " + std::to_string(round));
+        for (size_t k = 0; k < std::size(ops); ++k) {
+            Pixels expected(pixelsA.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = ops[k].second(pixelsA[i], pixelsB[i]);
+            Region result = MakeRegion();
+            ops[k].first(a.get(), b.get(), result.get());
+            EXPECT_EQ(QDError(), noErr);
+            expect(result.get(), expected, "operation " + std::to_string(k) + " round " + std::to_string(round));
+        }
+    }
+}
+
 TEST(Regions, EmptyOperandsActAsTheEmptySet)
 {
     Region empty = MakeRegion();
