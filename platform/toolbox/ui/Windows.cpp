@@ -310,6 +310,10 @@ OSStatus CreateNewWindow(
     *outWindow = MakeWindow(windowClass, attributes, *contentBounds);
     if (!*outWindow)
         return memFullErr;
+    // A document window reports the variant its grow box and zoom box stand for.
+    if (windowClass == kDocumentWindowClass)
+        (*outWindow)->procID = SInt16(((attributes & kWindowResizableAttribute) ? documentProc : noGrowDocProc)
+            + ((attributes & kWindowFullZoomAttribute) ? zoomDocProc : 0));
     Stack().Insert(*outWindow, WindowStack::kInFront);
     return noErr;
 }

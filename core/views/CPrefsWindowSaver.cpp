@@ -1,0 +1,40 @@
+#include "views/CPrefsWindowSaver.h"
+
+#include "app/Preferences.h"
+#include "toolbox/storage/MacMemory.h"
+#include "views/CWindow.h"
+
+namespace {
+
+constexpr ResType kRecordType = 'wPoz';
+constexpr short kPrefLevel = 0;
+
+} // namespace
+
+void CPrefsWindowSaver::RestoreWindow(CWindow* window, short id)
+{
+    RestoreParts(window, id, restoreOptions);
+}
+
+OSErr CPrefsWindowSaver::SaveData(Handle record, short id)
+{
+    UpdateOrAddPrefResource(kRecordType, id, record, kPrefLevel);
+    // The preferences keep a copy of their own.
+    DisposeHandle(record);
+    return noErr;
+}
+
+Handle CPrefsWindowSaver::RestoreData(short id)
+{
+    return GetPrefResource(kRecordType, id, kPrefLevel);
+}
+
+void CPrefsWindowSaver::SetFlags(long flags)
+{
+    restoreOptions = flags;
+}
+
+long CPrefsWindowSaver::GetFlags() const
+{
+    return restoreOptions;
+}
