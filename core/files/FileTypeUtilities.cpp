@@ -1,6 +1,7 @@
 #include "files/FileTypeUtilities.h"
 
 #include "files/CFileFilterManager.h"
+#include "files/SaveFilterRegistry.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -135,6 +136,12 @@ void FileTypeDescription(unsigned long type, unsigned char* description, unsigne
         text += " file";
     } else if (short index = FileTypeToIndex(type)) {
         text = CBetterString(kTypeDescriptions, index);
+    } else if (short filter = MatchFSIndex(type); filter > 0) {
+        FSFilterRecord record;
+        GetFSFilterRecord(filter, &record);
+        Str255 name = {};
+        std::memcpy(name, record.name, sizeof record.name);
+        text = name;
     }
     if (text.length() == 0) {
         Str255 code;

@@ -4,6 +4,7 @@
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
 #include "files/FileTypeUtilities.h"
+#include "files/SaveFilterRegistry.h"
 #include "foundation/CException.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
@@ -424,15 +425,55 @@ TEST_F(ImageDataFileTest, FileTypesAreDescribedByFilterThenBuiltInNameThenCode)
         { 'QXti', "Test images file" },
         { 'TIFF', std::string(CBetterString(135, 5)) },
         { 'ABCD', "ABCD file" },
+        { 'QXsv', "Saved by a plug-in" },
     };
+    GatherFilterInfo();
+    Str255 saverName = { 18 };
+    std::memcpy(saverName + 1, "Saved by a plug-in", 18);
+    RegisterFilter('QXsv', nullptr, saverName, 0);
     for (const Case& c : cases) {
         Str255 text;
         FileTypeDescription(c.type, text, 0);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), c.expected);
     }
     manager.GetFilters().Remove(&filter); // the filter is the fixture's
+    DisposeHandle(gFSFilterList);
+    gFSFilterList = nullptr;
     EXPECT_EQ(FileTypeToIndex('MONT'), 15);
     EXPECT_EQ(FileTypeToIndex('Lif3'), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageDataFileTest, SavingADeferredDocumentIntoItsOwnFileReadsThePixelsFromTheRealFile)
+{
+    filter.defer = true;
+    Write("cells.qxti", files_test::EncodeTestImages({ Gradient(12, 8, "a"), Gradient(12, 8, "b") }));
+    const std::string before = Read("cells.qxti");
+    TestImageFile file(&filter);
+    auto document = Open(file, "cells.qxti");
+    CLayerManager* layers = document->GetLayerManager();
+    ASSERT_EQ(layers->GetTopLayer()->GetImage(), nullptr);
+    // Saved again by its own filter: the attached file is closed and a safe save started.
+    file.Close();
+    file.OpenSafe();
+    CPtrArray<CLayer> list;
+    for (long n = 1; n <= layers->CountLayers(); ++n)
+        list.Add(layers->GetNthLayer(n));
+    file.SetImageCount(2);
+    file.ImagesWrite(&list);
+    EXPECT_EQ(file.reads, 2) << "each deferred layer was read from the real file while the temporary one was written";
+    file.Close();
+    EXPECT_TRUE(file.IsOpen()) << "the saved file stays open for reading";
+    EXPECT_EQ(Read("cells.qxti").size(), before.size());
+    TestImageFile reader(&filter);
+    auto again = Open(reader, "cells.qxti");
+    EXPECT_EQ(Pixel(again->GetLayerManager()->GetNthLayer(1), 11, 7), 81);
+    EXPECT_EQ(Pixel(again->GetLayerManager()->GetNthLayer(2), 3, 2), 23);
+    reader.Close();
+    file.Close();
 }
 
 } // namespace

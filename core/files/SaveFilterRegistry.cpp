@@ -1,0 +1,107 @@
+#include "files/SaveFilterRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+
+Handle gFSFilterList = nullptr;
+
+namespace {
+
+constexpr Size kCountSize = 2;
+
+short Count()
+{
+    SInt16 count = 0;
+    std::memcpy(&count, *gFSFilterList, sizeof count);
+    return count;
+}
+
+} // namespace
+
+// The records follow the count without alignment: each is copied out.
+bool GetFSFilterRecord(short n, FSFilterRecord* record)
+{
+    if (!gFSFilterList || n < 1 || n > Count())
+        return false;
+    std::memcpy(
+        record, *gFSFilterList + kCountSize + Size(n - 1) * Size(sizeof(FSFilterRecord)), sizeof(FSFilterRecord));
+    return true;
+}
+
+OSErr GatherFilterInfo()
+{
+    if (gFSFilterList)
+        DisposeHandle(gFSFilterList);
+    gFSFilterList = NewHandleClear(kCountSize + Size(sizeof(FSFilterRecord)));
+    return gFSFilterList ? OSErr(noErr) : OSErr(kErrNoSaveFilterRegistry);
+}
+
+OSErr RegisterFilter(unsigned long type, CPlugIn* plugIn, unsigned char* name, long flags)
+{
+    if (!gFSFilterList)
+        return kErrNoSaveFilterRegistry;
+    const short count = Count();
+    const Size needed = kCountSize + Size(count + 1) * Size(sizeof(FSFilterRecord));
+    if (GetHandleSize(gFSFilterList) < needed) {
+        SetHandleSize(gFSFilterList, needed);
+        if (OSErr err = MemError())
+            return err;
+    }
+    FSFilterRecord record = {};
+    record.type = OSType(type);
+    record.plugIn = plugIn;
+    record.flags = SInt32(flags);
+    const UInt8 length = name ? std::min<UInt8>(name[0], 31) : 0;
+    record.name[0] = length;
+    if (length)
+        std::memcpy(record.name + 1, name + 1, length);
+    std::memcpy(*gFSFilterList + kCountSize + Size(count) * Size(sizeof record), &record, sizeof record);
+    const SInt16 newCount = SInt16(count + 1);
+    std::memcpy(*gFSFilterList, &newCount, sizeof newCount);
+    return noErr;
+}
+
+short MatchFSIndex(unsigned long type)
+{
+    FSFilterRecord record;
+    for (short n = 1; GetFSFilterRecord(n, &record); ++n) {
+        if (record.type == OSType(type))
+            return n;
+    }
+    return -1;
+}
+
+unsigned long GetFSTypeIndex(short n)
+{
+    FSFilterRecord record;
+    return GetFSFilterRecord(n, &record) ? record.type : 0;
+}
+
+CPlugIn* GetFSObjectIndex(short n)
+{
+    FSFilterRecord record;
+    return GetFSFilterRecord(n, &record) ? record.plugIn : nullptr;
+}
+
+long GetFSFlags(short n)
+{
+    FSFilterRecord record;
+    return GetFSFilterRecord(n, &record) ? record.flags : 0;
+}
+
+OSErr MakeFilterMenu(MenuRef menu)
+{
+    if (!gFSFilterList)
+        return kErrNoSaveFilterRegistry;
+    if (!menu)
+        return paramErr;
+    while (CountMenuItems(menu) > 0)
+        DeleteMenuItem(menu, 1);
+    static const unsigned char kPlaceholder[] = { 3, 'D', 'D', 'D' };
+    FSFilterRecord record;
+    for (short n = 1; GetFSFilterRecord(n, &record); ++n) {
+        AppendMenu(menu, kPlaceholder);
+        SetMenuItemText(menu, short(CountMenuItems(menu)), record.name);
+    }
+    return noErr;
+}
