@@ -1,5 +1,7 @@
 #include "automation/CVariableList.h"
 
+#include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 
@@ -90,3 +92,8 @@ void CVariableList::GetFrom(CStream& stream)
 }
 
 TCL_DEFINE_CLASS_INFO(CVariableList)
+
+std::vector<const std::type_info*> CVariableList::StreamedClasses()
+{
+    return { &typeid(CVariableList), &typeid(CFloatVariable), &typeid(CStringVariable) };
+}

@@ -7,6 +7,9 @@
 #include "foundation/CPtrArray.h"
 #include "foundation/TCL_CClassInfo.h"
 
+#include <typeinfo>
+#include <vector>
+
 class CVariableList : public CPtrArray<CVariable> {
 public:
     CVariableList();
@@ -18,6 +21,10 @@ public:
     virtual CVariable* FindByName(const CBetterString& name, bool ignoreCase) const;
     // Deletes every variable and empties the list.
     virtual void DisposeItemsSafely();
+
+    // The classes a list read from a document file may hold: the list and the variable classes of the
+    // automation engine.
+    static std::vector<const std::type_info*> StreamedClasses();
 
     void PutTo(CStream& stream) override;
     void GetFrom(CStream& stream) override;

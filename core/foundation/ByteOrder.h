@@ -12,3 +12,11 @@ short GetByteOrderFromPlatform();
 void SwapBuffer16(UInt16* buffer, unsigned long count);
 void SwapBuffer32(UInt32* buffer, unsigned long count);
 void SwapBuffer64(SInt64* buffer, unsigned long count);
+
+// Copy count values from one buffer to another in big-endian order (a plain copy on big-endian processors),
+// in one pass; the same call turns big-endian values back into the processor's order.
+void CopyBigEndian16(const UInt16* from, UInt16* to, unsigned long count);
+void CopyBigEndian32(const UInt32* from, UInt32* to, unsigned long count);
+// Turn count big-endian values into the processor's order in place (or back); nothing on big-endian processors.
+void BigEndianInPlace16(UInt16* buffer, unsigned long count);
+void BigEndianInPlace32(UInt32* buffer, unsigned long count);

@@ -295,6 +295,10 @@ CStream::ReadObject CStream::StartGetObject(const std::type_info& expected)
     // The class is checked before anything is made, so a stream can never pass one class off as another.
     if (!ClassDerivesFrom(*record->type, expected))
         Failure(paramErr, 0);
+    if (!allowedClasses.empty()
+        && std::none_of(allowedClasses.begin(), allowedClasses.end(),
+            [&](const std::type_info* allowed) { return *allowed == *record->type; }))
+        Failure(paramErr, 0);
     void* object = record->factory();
     FailIfNull(object);
     long mark = duplicates ? duplicates->GetNumItems() : 0;

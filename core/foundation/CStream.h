@@ -146,6 +146,10 @@ public:
 
     [[noreturn]] static void FailStream(short index);
 
+    // Limits the classes that reading may make to these (and lifts the limit when empty): data from outside
+    // names the classes it holds.
+    void SetAllowedClasses(std::vector<const std::type_info*> classes) { allowedClasses = std::move(classes); }
+
 protected:
     CVoidPtrArray* duplicates;
     StreamMode mode;
@@ -157,6 +161,7 @@ private:
     std::vector<const std::type_info*> duplicateTypes;
     // The objects being read or written, outermost first.
     std::vector<const void*> inProgress;
+    std::vector<const std::type_info*> allowedClasses;
 };
 
 // Whether a class is a public, unambiguous-enough base of another (or the class itself), from the classes'

@@ -913,6 +913,7 @@ void CLayer::SetUserDataTagBlockHandle(Handle block)
     CHandleStream* stream = NewBetterInputHandleStream(block);
     FailIfNull(stream);
     CVariableList* list = nullptr;
+    stream->SetAllowedClasses(CVariableList::StreamedClasses());
     try {
         GetObject(*stream, list);
     } catch (...) {

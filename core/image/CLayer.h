@@ -167,6 +167,8 @@ public:
     Boolean IsTransparent() const { return transparent; }
     const RGBColor& GetMarkerColour() const { return markerColour; }
     unsigned long GetImageTypeCode() const { return imageTypeCode; }
+    // A file reader gives a deferred layer the type code of the image it stored.
+    void SetImageTypeCode(unsigned long code) { imageTypeCode = UInt32(code); }
     // The depth field as stored: 32767 while a deferred image is unread.
     short GetStoredDepth() const { return depth; }
     // A file reader gives a deferred layer the depth of the image it is about to make.

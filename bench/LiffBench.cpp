@@ -1,0 +1,174 @@
+// Speed of saving and opening LIFF documents of ten 2048 by 2048 layers (16-bit deep grey, and 32-bit) against
+// plain LZO1X-1 compressing and decompressing the same pixel bytes in the same run (the "ratio" counter: our
+// time over LZO's; it should stay within 1.5 both ways). Opening includes reading every layer's pixels.
+
+#include "Alternating.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "files/CLiffImageDataFile.h"
+#include "files/LiffLayerCodec.h"
+#include "files/MLZOCompressor.h"
+#include "foundation/MFileSpec.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "image/CTimeStamp.h"
+#include "toolbox/storage/MoreFilesExtras.h"
+
+#include <benchmark/benchmark.h>
+#include <lzo/lzo1x.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 2048;
+constexpr int kLayers = 10;
+
+// Smooth shading with noise in the low bits, as a camera gives: compresses a little.
+UInt32 Sample(int x, int y, std::mt19937& random, UInt32 mask)
+{
+    return UInt32((x * 3 + y * 5) / 4 + (random() & 0x3F)) & mask;
+}
+
+struct BenchDocument {
+    std::unique_ptr<CBenchMainDocument> document;
+    std::string folder;
+    MFileSpec spec;
+
+    explicit BenchDocument(short depth)
+    {
+        CTimeStamp::InitTimeStamps();
+        char pattern[] = "/tmp/liffbench-XXXXXX";
+        folder = mkdtemp(pattern);
+        FSRef ref;
+        toolbox::FSRefOfPath(folder, &ref);
+        spec = MFileSpec(MFileSpec(ref), CBetterString("bench.liff"));
+        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
+        std::mt19937 random(3);
+        for (int n = 0; n < kLayers; ++n) {
+            auto* layer = new CLayer(Manager(), kImageLayer, depth);
+            Manager()->AddLayer(layer);
+            CLayerLocker pass(layer, true);
+            CGWorld* image = layer->GetImage();
+            CGWLocker locker(image, false);
+            if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
+                auto* row = reinterpret_cast<UInt8*>(*deep->GetPixels());
+                for (int y = 0; y < kSide; ++y, row += deep->GetDeepRowBytes())
+                    for (int x = 0; x < kSide; ++x)
+                        reinterpret_cast<UInt16*>(row)[x] = UInt16(Sample(x, y, random, 0xFFFF));
+                deep->DeepBufferToGWorld();
+            } else {
+                auto* row = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+                for (int y = 0; y < kSide; ++y, row += image->GetRowBytes())
+                    for (int x = 0; x < kSide; ++x)
+                        reinterpret_cast<UInt32*>(row)[x] = Sample(x, y, random, 0xFF) * 0x010101;
+            }
+        }
+    }
+    ~BenchDocument()
+    {
+        document.reset();
+        std::filesystem::remove_all(folder);
+    }
+    CLayerManager* Manager() const { return document->GetLayerManager(); }
+
+    void Save() const
+    {
+        CLiffImageDataFile file;
+        file.SpecifySpec(spec);
+        if (!file.ExistsOnDisk())
+            file.CreateNew(kLiffCreator, kLiffFileType);
+        file.Open(fsRdWrPerm);
+        file.WriteDocument(Manager());
+        file.Close();
+    }
+
+    void OpenAndReadEveryLayer() const
+    {
+        CLiffImageDataFile file;
+        file.SpecifySpec(spec);
+        file.Open(fsRdPerm);
+        file.ReadFileHeader();
+        CBenchMainDocument read(nullptr, kSide, kSide, &file);
+        file.ReadDocument(read.GetLayerManager());
+        for (long n = 1; n <= read.GetLayerManager()->CountLayers(); ++n) {
+            CLayerLocker pass(read.GetLayerManager()->GetNthLayer(n), false);
+        }
+        file.Close();
+    }
+
+    // The layers' raw bytes as a file stores them, and LZO1X-1 of them.
+    std::vector<std::vector<UInt8>> Raw() const
+    {
+        std::vector<std::vector<UInt8>> raw(kLayers);
+        for (int n = 0; n < kLayers; ++n) {
+            CLayer* layer = Manager()->GetNthLayer(n + 1);
+            CLayerLocker pass(layer, false);
+            LiffLayerCodec::GetRawBytes(layer->GetImage(), raw[size_t(n)]);
+        }
+        return raw;
+    }
+};
+
+struct PlainLZO {
+    std::vector<std::vector<UInt8>> raw;
+    std::vector<std::vector<UInt8>> packed;
+    std::vector<size_t> packedSize;
+    std::vector<UInt8> work = std::vector<UInt8>(LZO1X_1_MEM_COMPRESS);
+
+    explicit PlainLZO(std::vector<std::vector<UInt8>> bytes)
+        : raw(std::move(bytes))
+    {
+        lzo_init();
+        for (auto& layer : raw) {
+            packed.emplace_back(MLZOCompressor::WorstCaseSize(layer.size()));
+            packedSize.push_back(0);
+        }
+        Compress();
+    }
+    void Compress()
+    {
+        for (size_t n = 0; n < raw.size(); ++n) {
+            lzo_uint size = 0;
+            lzo1x_1_compress(raw[n].data(), raw[n].size(), packed[n].data(), &size, work.data());
+            packedSize[n] = size;
+        }
+    }
+    void Decompress()
+    {
+        for (size_t n = 0; n < raw.size(); ++n) {
+            lzo_uint size = raw[n].size();
+            lzo1x_decompress_safe(packed[n].data(), packedSize[n], raw[n].data(), &size, nullptr);
+        }
+    }
+};
+
+void BM_SaveLiff(benchmark::State& state)
+{
+    BenchDocument document(short(state.range(0)));
+    PlainLZO lzo(document.Raw());
+    TimeAgainst(
+        state, [&] { document.Save(); }, [&] { lzo.Compress(); });
+}
+BENCHMARK(BM_SaveLiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenLiff(benchmark::State& state)
+{
+    BenchDocument document(short(state.range(0)));
+    document.Save();
+    PlainLZO lzo(document.Raw());
+    TimeAgainst(
+        state, [&] { document.OpenAndReadEveryLayer(); }, [&] { lzo.Decompress(); });
+}
+BENCHMARK(BM_OpenLiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,463 @@
+#include "files/CLiffImageDataFile.h"
+
+#include "app/FailureReporting.h"
+#include "automation/CVariableList.h"
+#include "documents/CBenchMainDocument.h"
+#include "files/LiffBlockChain.h"
+#include "files/LiffLayerCodec.h"
+#include "files/LiffLayerHeader.h"
+#include "files/OwnedHandle.h"
+#include "foundation/Failure.h"
+#include "image/CCalibration.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "image/CScaleBarOverlay.h"
+#include "image/CTimeStamp.h"
+#include "image/PicParams.h"
+#include "imageops/CDensityCalibration.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/storage/Files.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum : short { kErrorUnreadable = 7, kErrorPixels = 8, kErrorPartialIndex = 10 };
+constexpr short kTransparentMode = 1;
+constexpr short kTransparentBlendMode = 36;
+constexpr short kIgnoredModeBit = 0x40;
+constexpr UInt64 kLeastPicture = 11;
+
+void LogError(short code)
+{
+    LogLiff(("error " + std::to_string(code)).c_str());
+}
+
+CCalibration* CalibrationOf(CLayerManager* manager)
+{
+    CBenchMainDocument* document = manager ? manager->GetDocument() : nullptr;
+    return document ? document->GetCalibration() : nullptr;
+}
+
+} // namespace
+
+CLiffImageDataFile::CLiffImageDataFile(unsigned long version)
+{
+    QX_ASSERT(version <= kCurrentLiffVersion);
+    header.version = SInt32(version);
+}
+
+CLiffImageDataFile::~CLiffImageDataFile()
+{
+    TidyUp();
+}
+
+void CLiffImageDataFile::TidyUp()
+{
+    index.Clear();
+}
+
+// ---- Reading ----------------------------------------------------------------------------------------------
+
+void CLiffImageDataFile::ReadFileHeader()
+{
+    indexOK = true;
+    header.Read(*this);
+    if (ValidFile())
+        IndexFile();
+    if (!ValidFile())
+        LogError(kErrorUnreadable);
+}
+
+bool CLiffImageDataFile::ValidFile() const
+{
+    return header.IsValid() && indexOK;
+}
+
+void CLiffImageDataFile::IndexFile()
+{
+    indexOK = true;
+    TidyUp();
+    try {
+        index.Build(*this, header);
+    } catch (const CException&) {
+        if (gLastError == kAssertionFailure)
+            throw;
+        if (index.Count() == 0) {
+            indexOK = false;
+            return;
+        }
+        LogError(kErrorPartialIndex);
+    }
+    if (index.Count() == 0) {
+        indexOK = false;
+        return;
+    }
+    if (header.UsesPictures())
+        FindPictureTypeCodes();
+    const LiffIndexEntry& last = index.Entries().back();
+    imageRect = { 0, 0, last.height, last.width };
+}
+
+void CLiffImageDataFile::FindPictureTypeCodes()
+{
+    for (long i = 0; i < index.Count(); ++i) {
+        const LiffIndexEntry& entry = index.Entries()[size_t(i)];
+        if (entry.typeCode != 0)
+            continue;
+        try {
+            OwnedHandle picture(reinterpret_cast<Handle>(GetPICTBlock(entry.pixelOffset, entry.blockLength)));
+            index.SetTypeCode(i, UInt32(GetPicParams(reinterpret_cast<PicHandle>(picture.get()))));
+        } catch (const CException&) {
+            indexOK = false;
+        }
+    }
+}
+
+long CLiffImageDataFile::GetImageCount() const
+{
+    return index.Count();
+}
+
+short CLiffImageDataFile::GetSizes(short* width, short* height) const
+{
+    *width = short(imageRect.right - imageRect.left);
+    *height = short(imageRect.bottom - imageRect.top);
+    return 1;
+}
+
+void CLiffImageDataFile::GetImageInfo(unsigned long, unsigned long, int i, ImageDeferredInfo* info)
+{
+    QX_ASSERT(i >= 0 && i < index.Count());
+    UInt32 code = index.Entries()[size_t(i)].typeCode;
+    info->depth = DepthOfImageTypeCode(code);
+    info->grey = IsGreyImageTypeCode(code);
+}
+
+void CLiffImageDataFile::StartRead(CLayerManager* manager)
+{
+    topLayer = nullptr;
+    blockNotTaken = false;
+    SetMark(kLiffFirstBlock, fsFromStart);
+    HandleOtherBlocks(manager, nullptr);
+}
+
+void CLiffImageDataFile::ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader)
+{
+    short mode = short(layerHeader.transferMode & ~kIgnoredModeBit);
+    layer->SetLayerOpacity(layerHeader.opacity);
+    layer->SetTransferMode(mode);
+    layer->SetLayerTransparency(mode == kTransparentMode || mode == kTransparentBlendMode);
+    layer->SetMarkerColour(&layerHeader.markerColour);
+    if (CTimeStamp* stamp = layer->GetTimeStamp()) {
+        if (layerHeader.extended)
+            stamp->SetMicroseconds(layerHeader.microseconds);
+        else if (layerHeader.ticks != 0)
+            stamp->SetDatum(layerHeader.ticks);
+    }
+    layer->SetLayerName(layerHeader.name);
+}
+
+CLayer* CLiffImageDataFile::NewDeferredLayer(CLayerManager* manager, int i)
+{
+    QX_ASSERT(manager && i >= 0 && i < index.Count());
+    const LiffIndexEntry& entry = index.Entries()[size_t(i)];
+    UInt8 bytes[LiffLayerHeader::kSize];
+    SetMark((long long)(entry.pixelOffset - LiffLayerHeader::kSize), fsFromStart);
+    ReadSome(reinterpret_cast<char*>(bytes), sizeof bytes);
+    LiffLayerHeader layerHeader;
+    layerHeader.Decode(bytes);
+
+    auto* layer = new CLayer(manager, layerHeader.layerType, (unsigned long)i, 0, i);
+    manager->AddLayer(layer);
+    layer->SetLayerID(layerHeader.layerNumber);
+    layer->SetStoredDepth(short((entry.typeCode == 7 ? 15 : DepthOfImageTypeCode(entry.typeCode)) & 0x7F));
+    layer->SetImageTypeCode(entry.typeCode);
+    ReadLayerAttributes(layer, layerHeader);
+    if (layerHeader.topLayer)
+        topLayer = layer;
+    if (layerHeader.timeBaseLayer)
+        manager->SetTimeBaseLayer(layer);
+
+    LiffBlockChain chain(*this, header.version);
+    LiffBlockHeader block;
+    if (chain.ReadAt(entry.blockOffset, block) && block.next < chain.FileLength()) {
+        SetMark((long long)block.next, fsFromStart);
+        HandleOtherBlocks(manager, layer);
+    }
+    if (layerHeader.locked)
+        layer->Lock();
+    return layer;
+}
+
+void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer)
+{
+    LiffBlockChain chain(*this, header.version);
+    UInt64 position = UInt64(GetMark());
+    LiffBlockHeader block;
+    for (;;) {
+        // A damaged chain ends the walk: the blocks before the damage stay read.
+        try {
+            if (!chain.ReadAt(position, block))
+                return;
+        } catch (const CException&) {
+            return;
+        }
+        if (block.tag == kLiffImageTag || block.tag == kLiffOldImageTag)
+            return;
+        if (!HandleOtherBlock(manager, layer, position, block))
+            blockNotTaken = true;
+        position = block.next;
+    }
+}
+
+bool CLiffImageDataFile::HandleOtherBlock(
+    CLayerManager* manager, CLayer* layer, UInt64 position, const LiffBlockHeader& block)
+{
+    LiffBlockChain chain(*this, header.version);
+    switch (block.tag) {
+    case kLiffCalibrationTag: {
+        if (block.length != kCalTagBlockSize)
+            FailLiff(kErrLiffBadImageData, "the spatial calibration block is not 60 bytes");
+        OwnedHandle data(chain.ReadData(position, block));
+        if (CCalibration* calibration = CalibrationOf(manager))
+            calibration->SetCalTagBlock(data.get());
+        return true;
+    }
+    case kLiffUserDataTag: {
+        OwnedHandle data(chain.ReadData(position, block));
+        if (layer)
+            layer->SetUserDataTagBlockHandle(data.get());
+        return true;
+    }
+    case kLiffDensityTag: {
+        OwnedHandle data(chain.ReadData(position, block));
+        if (layer && layer->GetDensityCalibration())
+            layer->GetDensityCalibration()->LoadFromHandle(data.get());
+        return true;
+    }
+    case kLiffScaleBarTag: {
+        if (block.length != kLiffScaleBarSize)
+            FailLiff(kErrLiffBadImageData, "the scale-bar block is not 41 bytes");
+        if (manager && scaleBar) {
+            OwnedHandle data(chain.ReadData(position, block));
+            LIFFBlockRecord record { SInt16(kLiffScaleBarTag), SInt16(block.subID), data.get() };
+            scaleBar->ReadScaleBarSettingsFromLiff(&record);
+        }
+        return true;
+    }
+    default:
+        // Blocks of plug-ins: none is installed to take them.
+        return false;
+    }
+}
+
+void CLiffImageDataFile::EndRead(CLayerManager* manager)
+{
+    manager->SetNextLayerID(header.nextLayerNumber);
+    if (topLayer)
+        manager->SelectLayer(topLayer);
+    if (blockNotTaken)
+        LogLiff("blocks that no installed plug-in takes were skipped");
+}
+
+void CLiffImageDataFile::ReadDocument(CLayerManager* manager)
+{
+    StartRead(manager);
+    for (int i = 0; i < index.Count(); ++i)
+        NewDeferredLayer(manager, i);
+    EndRead(manager);
+}
+
+void CLiffImageDataFile::ImageDeferredRead(CGWorld* image, unsigned long, unsigned long, int i)
+{
+    QX_ASSERT(i >= 0 && i < index.Count());
+    try {
+        if (header.version > kLiffPictureVersion)
+            ImageReadVersion5(image, i);
+        else
+            ImageReadVersion2(image, i);
+    } catch (...) {
+        LogError(kErrorPixels);
+        throw;
+    }
+}
+
+void CLiffImageDataFile::ImageReadVersion5(CGWorld* image, int i)
+{
+    QX_ASSERT(header.version == kCurrentLiffVersion);
+    LiffLayerCodec::ReadPixels(*this, index.Entries()[size_t(i)], image);
+}
+
+PicHandle CLiffImageDataFile::GetPICTBlock(UInt64 position, UInt64 length)
+{
+    if (position < 1 || length < kLeastPicture)
+        Failure(paramErr, 0);
+    if (length > UInt64(GetLength()) || position > UInt64(GetLength()) - length)
+        FailLiff(kErrLiffBadImageData, "a picture runs past the end of the file");
+    auto picture = reinterpret_cast<PicHandle>(NewHandle(Size(length)));
+    FailIfNull(picture);
+    OwnedHandle owner(reinterpret_cast<Handle>(picture));
+    SetMark((long long)position, fsFromStart);
+    HLock(owner.get());
+    ReadSome(*owner, (long long)length);
+    HUnlock(owner.get());
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(*owner);
+    if (toolbox::LoadSignedBE16(bytes + 6) <= toolbox::LoadSignedBE16(bytes + 2)
+        || toolbox::LoadSignedBE16(bytes + 8) <= toolbox::LoadSignedBE16(bytes + 4))
+        FailLiff(kErrLiffBadImageData, "a picture's frame is empty");
+    return reinterpret_cast<PicHandle>(owner.release());
+}
+
+void CLiffImageDataFile::ImageReadVersion2(CGWorld* image, int i)
+{
+    QX_ASSERT(header.version <= kLiffPictureVersion);
+    const LiffIndexEntry& entry = index.Entries()[size_t(i)];
+    OwnedHandle picture(reinterpret_cast<Handle>(GetPICTBlock(entry.pixelOffset, entry.blockLength)));
+    auto pict = reinterpret_cast<PicHandle>(picture.get());
+    Rect frame;
+    short depth = 0;
+    CTabHandle colours = nullptr;
+    GetPicParams(pict, &frame, &depth, &colours);
+    OwnedHandle ownedColours(reinterpret_cast<Handle>(colours));
+    CGWLocker locker(image, false);
+    if (colours && image->GetDepth() <= 8)
+        image->SetColours(colours, false);
+    Rect bounds;
+    image->GetSize(&bounds);
+    image->CopyPicture(pict, &bounds);
+}
+
+// ---- Writing ----------------------------------------------------------------------------------------------
+
+long CLiffImageDataFile::CountImagesToWrite(CLayerManager* manager)
+{
+    QX_ASSERT(manager);
+    long images = 0;
+    for (long n = 1; n <= manager->CountLayers(); ++n) {
+        CLayer* layer = manager->GetNthLayer(n);
+        if (layer->GetLayerType() != kVideoLayer)
+            ++images;
+        if (layer->GetLayerID() > kLiffMostImages)
+            FailLiff(kErrLiffNothingToSave, "a layer's number is too large for a LIFF file");
+    }
+    if (images == 0)
+        FailLiff(kErrLiffNothingToSave, "the document has no image to save");
+    if (images > kLiffMostImages || manager->GetNextLayerID() > kLiffMostImages)
+        FailLiff(kErrLiffNothingToSave, "the document has more images than a LIFF file can hold");
+    return images;
+}
+
+void CLiffImageDataFile::SetImageCount(long count)
+{
+    header.imageCount = SInt16(count);
+    header.nextLayerNumber = 0;
+}
+
+void CLiffImageDataFile::StartWrite(CLayerManager* manager)
+{
+    long images = CountImagesToWrite(manager);
+    topLayer = manager->GetTopLayer();
+    header.nextLayerNumber = SInt16(manager->GetNextLayerID());
+    // Layers of type 15 are never written: the count written first already leaves them out.
+    header.imageCount = SInt16(images);
+    header.firstBlock = kLiffFirstBlock;
+    header.Write(*this);
+}
+
+void CLiffImageDataFile::ImageWrite(CLayer* layer, int)
+{
+    QX_ASSERT(layer);
+    if (layer->GetLayerType() == kVideoLayer)
+        return;
+    CLayerLocker locker(layer, false);
+    if (header.version > kLiffPictureVersion)
+        ImageWriteVersion5(layer);
+    else
+        ImageWriteVersion2(layer);
+    WriteLayerBlocks(layer);
+}
+
+void CLiffImageDataFile::ImageWriteVersion5(CLayer* layer)
+{
+    QX_ASSERT(header.version == kCurrentLiffVersion);
+    LiffLayerCodec::WriteImageBlock(*this, *layer, LiffLayerHeader::Of(*layer, layer == topLayer));
+}
+
+void CLiffImageDataFile::ImageWriteVersion2(CLayer* layer)
+{
+    QX_ASSERT(header.version <= kLiffPictureVersion);
+    PicHandle picture = nullptr;
+    layer->MakePicture(&picture);
+    FailIfNull(picture);
+    OwnedHandle owner(reinterpret_cast<Handle>(picture));
+    UInt64 length = UInt64(GetHandleSize(owner.get()));
+    LiffBlockHeader block;
+    block.tag = kLiffImageTag;
+    block.subID = layer->IsDeepGreyscaleLayer() ? 1 : 0;
+    block.owner = kLiffPictureOwner;
+    block.length = length;
+    block.next = UInt64(GetMark()) + LiffBlockHeader::kSmallSize + LiffLayerHeader::kSize + length;
+    UInt8 record[LiffBlockHeader::kSmallSize + LiffLayerHeader::kSize];
+    block.Encode(record, header.version);
+    LiffLayerHeader::Of(*layer, layer == topLayer).Encode(record + LiffBlockHeader::kSmallSize);
+    WriteSome(reinterpret_cast<char*>(record), sizeof record);
+    HLock(owner.get());
+    WriteSome(*owner, (long long)length);
+}
+
+void CLiffImageDataFile::WriteLayerBlocks(CLayer* layer)
+{
+    OwnedHandle userData(layer->GetUserDataTagBlockHandle());
+    WriteLiffBlock(kLiffUserDataTag, 0, kLiffUserDataOwner, userData.get());
+    QX_ASSERT(layer->GetDensityCalibration());
+    OwnedHandle density(layer->GetDensityCalibration()->GetFullHandle());
+    WriteLiffBlock(kLiffDensityTag, 0, kLiffDensityOwner, density.get());
+}
+
+void CLiffImageDataFile::WriteLiffBlock(short tag, short subID, OSType owner, Handle data)
+{
+    if (!data)
+        return;
+    LiffBlockHeader block;
+    block.tag = UInt16(tag);
+    block.subID = UInt16(subID);
+    block.owner = owner;
+    block.length = UInt64(GetHandleSize(data));
+    block.next = UInt64(GetMark()) + LiffBlockHeader::SizeFor(header.version) + block.length;
+    UInt8 bytes[LiffBlockHeader::kMostSize];
+    block.Encode(bytes, header.version);
+    WriteSome(reinterpret_cast<char*>(bytes), (long long)LiffBlockHeader::SizeFor(header.version));
+    HLock(data);
+    WriteSome(*data, (long long)block.length);
+    HUnlock(data);
+}
+
+void CLiffImageDataFile::EndWrite(CLayerManager* manager)
+{
+    if (CCalibration* calibration = CalibrationOf(manager)) {
+        OwnedHandle record(calibration->GetCalTagBlock());
+        WriteLiffBlock(kLiffCalibrationTag, 0, kLiffCalibrationOwner, record.get());
+    }
+    if (scaleBar) {
+        LIFFBlockRecord record { 0, 0, nullptr };
+        scaleBar->WriteScaleBarSettingsToLiff(&record);
+        OwnedHandle data(record.data);
+        if (record.tag != 0)
+            WriteLiffBlock(record.tag, record.subID, kLiffCreator, data.get());
+    }
+    SetLength(GetMark());
+    header.Write(*this);
+}
+
+void CLiffImageDataFile::WriteDocument(CLayerManager* manager)
+{
+    StartWrite(manager);
+    for (long n = 1; n <= manager->CountLayers(); ++n)
+        ImageWrite(manager->GetNthLayer(n), int(n - 1));
+    EndWrite(manager);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// One LIFF file (the system's own layered document format): writes a document's layers with their user data,
+// density calibration, the spatial calibration and scale-bar settings, and reads them back. Opening builds an
+// index of the image blocks; every layer is made deferred and its pixels are read when first needed.
+
+#include "files/CImageDataFile.h"
+#include "files/LiffBlockHeader.h"
+#include "files/LiffFileHeader.h"
+#include "files/LiffIndex.h"
+#include "files/LiffLayerHeader.h"
+#include "toolbox/quickdraw/Pictures.h"
+
+class CLayerManager;
+class CScaleBarOverlay;
+
+class CLiffImageDataFile : public CImageDataFile {
+public:
+    // A data file of the version (5, or 2 for the writers of earlier program versions).
+    explicit CLiffImageDataFile(unsigned long version = kCurrentLiffVersion);
+    ~CLiffImageDataFile() override;
+
+    // Reading. ReadFileHeader reads the header and indexes a valid file; a file that is not valid, or in which
+    // no image is found, logs error 7.
+    virtual void ReadFileHeader();
+    virtual bool ValidFile() const;
+    virtual void IndexFile();
+    virtual long GetImageCount() const;
+    // The size of the file's images (the last indexed gives it); answers 1, one size for every image.
+    virtual short GetSizes(short* width, short* height) const;
+    // The document's blocks before the first image.
+    virtual void StartRead(CLayerManager* manager);
+    // A deferred layer for image index (0-based), with its attributes and the blocks that follow it, added to
+    // the manager.
+    virtual CLayer* NewDeferredLayer(CLayerManager* manager, int index);
+    virtual void EndRead(CLayerManager* manager);
+    // StartRead, a deferred layer per image, EndRead.
+    void ReadDocument(CLayerManager* manager);
+
+    void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long param2, int index) override;
+    using CImageDataFile::ImageDeferredRead;
+    void GetImageInfo(unsigned long param1, unsigned long param2, int index, ImageDeferredInfo* info) override;
+
+    // Writing. StartWrite fails before writing anything when the document has no image to write (no layer, or
+    // only layers of type 15) or more images or layer numbers than a file can number (32767).
+    virtual void SetImageCount(long count);
+    virtual void StartWrite(CLayerManager* manager);
+    virtual void ImageWrite(CLayer* layer, int index);
+    virtual void EndWrite(CLayerManager* manager);
+    // StartWrite, every layer in the manager's order, EndWrite.
+    void WriteDocument(CLayerManager* manager);
+    // A block of the file's version at the mark; nothing for a null handle.
+    virtual void WriteLiffBlock(short tag, short subID, OSType owner, Handle data);
+
+    // The document's scale bar, whose settings are written and read with the file (none: not written).
+    void SetScaleBarOverlay(CScaleBarOverlay* overlay) { scaleBar = overlay; }
+    // Whether a block was found that nothing took.
+    bool BlockNotTaken() const { return blockNotTaken; }
+    const LiffFileHeader& GetHeader() const { return header; }
+    const LiffIndex& GetIndex() const { return index; }
+    CLayer* GetTopLayer() const { return topLayer; }
+
+protected:
+    virtual void ImageWriteVersion5(CLayer* layer);
+    virtual void ImageWriteVersion2(CLayer* layer);
+    // The user data, density calibration and plug-in blocks that follow a layer's image block.
+    void WriteLayerBlocks(CLayer* layer);
+    virtual void ImageReadVersion5(CGWorld* image, int index);
+    virtual void ImageReadVersion2(CGWorld* image, int index);
+    // A picture read from the file (the caller kills it); a frame that is empty fails 1014.
+    PicHandle GetPICTBlock(UInt64 position, UInt64 length);
+    // Walks the blocks from the mark until the next image block or the end of the file, giving each to the
+    // layer or the document.
+    virtual void HandleOtherBlocks(CLayerManager* manager, CLayer* layer);
+    // Takes a block that is not an image block; false when nothing here takes it.
+    virtual bool HandleOtherBlock(CLayerManager* manager, CLayer* layer, UInt64 position, const LiffBlockHeader& block);
+    // Version 2: the type codes that layer headers did not give, from the pictures.
+    void FindPictureTypeCodes();
+    void ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader);
+    // Checks that a document can be written as a LIFF file; answers the number of images it will hold.
+    static long CountImagesToWrite(CLayerManager* manager);
+    void TidyUp();
+
+    LiffFileHeader header;
+    LiffIndex index;
+    Rect imageRect = { 0, 0, 0, 0 };
+    CLayer* topLayer = nullptr;
+    CScaleBarOverlay* scaleBar = nullptr;
+    bool indexOK = false;
+    bool blockNotTaken = false;
+};

@@ -1,0 +1,23 @@
+#include "files/LiffFormat.h"
+
+#include "app/CSessionLog.h"
+#include "foundation/Failure.h"
+
+#include <string>
+
+namespace {
+constexpr short kLiffLogLevel = 256;
+}
+
+void LogLiff(const char* what)
+{
+    std::string text = std::string("LIFF file: ") + what;
+    if (gSessionLog)
+        gSessionLog->AddMessage(text.data(), long(text.size()), kLiffLogLevel);
+}
+
+void FailLiff(OSErr error, const char* what)
+{
+    LogLiff(what);
+    Failure(error, 0);
+}

@@ -1,0 +1,37 @@
+#include "files/MLZODecompressor.h"
+
+#include "files/LZOLibrary.h"
+#include "foundation/CDataFile.h"
+#include "foundation/Failure.h"
+
+#include <lzo/lzo1x.h>
+#include <memory>
+#include <new>
+
+MLZODecompressor::MLZODecompressor()
+{
+    InitLZOLibrary();
+}
+
+unsigned long MLZODecompressor::DecompressFromMemory(
+    const void* compressed, unsigned long compressedSize, void* output, unsigned long outputSize)
+{
+    lzo_uint produced = outputSize;
+    int result = lzo1x_decompress_safe(static_cast<const unsigned char*>(compressed), compressedSize,
+        static_cast<unsigned char*>(output), &produced, nullptr);
+    if (result != LZO_E_OK)
+        Failure(kErrBadCompressedData, 0);
+    return produced;
+}
+
+unsigned long MLZODecompressor::DecompressFromFile(
+    CDataFile& file, unsigned long compressedSize, void* output, unsigned long outputSize)
+{
+    // The bytes must be in the file before anything is allocated for them.
+    if ((long long)compressedSize > file.GetLength() - file.GetMark())
+        Failure(kErrBadCompressedData, 0);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[compressedSize ? compressedSize : 1]());
+    FailIfNull(buffer.get());
+    file.ReadSome(buffer.get(), (long long)compressedSize);
+    return DecompressFromMemory(buffer.get(), compressedSize, output, outputSize);
+}

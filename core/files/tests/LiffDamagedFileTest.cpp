@@ -1,0 +1,241 @@
+#include "LiffDocumentTestSupport.h"
+#include "files/LiffBlockHeader.h"
+#include "toolbox/base/BigEndian.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace files_test;
+using namespace liff_test;
+using toolbox::LoadBE32;
+using toolbox::StoreBE16;
+using toolbox::StoreBE32;
+using toolbox::StoreBE64;
+
+namespace {
+
+using Bytes = std::vector<UInt8>;
+
+struct Block {
+    size_t offset;
+    LiffBlockHeader header;
+};
+
+// The blocks of a well-formed version-5 file, in order.
+std::vector<Block> BlocksOf(const Bytes& bytes)
+{
+    std::vector<Block> blocks;
+    for (size_t at = 20; at < bytes.size();) {
+        Block block { at, {} };
+        block.header.Decode(bytes.data() + at, 5);
+        blocks.push_back(block);
+        at = size_t(block.header.next);
+    }
+    return blocks;
+}
+
+class LiffDamagedFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestFolder();
+        Document document;
+        document.AddLayer(8, "first", 1);
+        document.AddLayer(12, "deep", 2);
+        document.AddLayer(32, "third", 3);
+        CLayer* first = document.Manager()->GetNthLayer(1);
+        first->AttachUserData(new CFloatVariable(CBetterString("Rmax"), 1, 1.8));
+        document.calibration->SetCalibration(0.5, 0.5);
+        Save(document, SpecOf(folder, "good.liff"));
+        good = ReadBytes(folder + "/good.liff");
+        blocks = BlocksOf(good);
+    }
+
+    // The image blocks' offsets and where the pixel data of each starts.
+    std::vector<Block> Images() const
+    {
+        std::vector<Block> images;
+        for (const Block& block : blocks)
+            if (block.header.tag == kLiffImageTag)
+                images.push_back(block);
+        return images;
+    }
+    static size_t PixelsOf(const Block& image) { return image.offset + 24 + 298; }
+    const Block& Tagged(UInt16 tag) const
+    {
+        for (const Block& block : blocks)
+            if (block.header.tag == tag)
+                return block;
+        throw std::runtime_error("no such block");
+    }
+
+    // Opens the damaged bytes: the file, after ReadFileHeader.
+    std::unique_ptr<CLiffImageDataFile> Open(const Bytes& bytes, const std::string& name = "damaged.liff")
+    {
+        WriteBytes(folder + "/" + name, bytes.data(), bytes.size());
+        auto file = std::make_unique<CLiffImageDataFile>();
+        file->SpecifySpec(SpecOf(folder, name));
+        file->Open(fsRdPerm);
+        file->ReadFileHeader();
+        return file;
+    }
+
+    // Reads every layer of an opened file into a document: the first failure's error, 0 when all read.
+    long ReadAll(CLiffImageDataFile& file)
+    {
+        Document document(&file);
+        return ErrorOf([&] {
+            file.ReadDocument(document.Manager());
+            for (long n = 1; n <= document.Manager()->CountLayers(); ++n)
+                StoredPixels(document.Manager()->GetNthLayer(n));
+        });
+    }
+
+    std::string folder;
+    Bytes good;
+    std::vector<Block> blocks;
+};
+
+TEST_F(LiffDamagedFileTest, TheGoodFileReadsWhole)
+{
+    auto file = Open(good);
+    ASSERT_TRUE(file->ValidFile());
+    EXPECT_EQ(file->GetImageCount(), 3);
+    EXPECT_EQ(ReadAll(*file), 0);
+}
+
+TEST_F(LiffDamagedFileTest, DamagedChainsAndBlockHeadersEndTheIndex)
+{
+    auto images = Images();
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        long imagesIndexed; // 0: the file is refused
+    } cases[] = {
+        { "second image's sub-id is not 0", [&](Bytes& b) { StoreBE16(&b[images[1].offset + 2], 1); }, 1 },
+        { "first image's sub-id is not 0", [&](Bytes& b) { StoreBE16(&b[images[0].offset + 2], 3); }, 0 },
+        { "first block's next is itself", [&](Bytes& b) { StoreBE64(&b[20 + 4], 20); }, 0 },
+        { "a next that goes back", [&](Bytes& b) { StoreBE64(&b[images[1].offset + 4], 20); }, 1 },
+        { "a next past the end", [&](Bytes& b) { StoreBE64(&b[images[1].offset + 4], b.size() + 1); }, 1 },
+        { "a 64-bit length past the end", [&](Bytes& b) { StoreBE64(&b[20 + 16], ~UInt64(0) - 8); }, 0 },
+        { "a length just past the end", [&](Bytes& b) { StoreBE64(&b[images[2].offset + 16], b.size()); }, 2 },
+        { "cut inside the second image", [&](Bytes& b) { b.resize(PixelsOf(images[1]) + 10); }, 1 },
+        { "cut inside the first block header", [&](Bytes& b) { b.resize(30); }, 0 },
+        { "cut after the header", [&](Bytes& b) { b.resize(20); }, 0 },
+        { "no image announced", [&](Bytes& b) { StoreBE16(&b[12], 0); }, 0 },
+        { "a negative image count", [&](Bytes& b) { StoreBE16(&b[12], 0xFFFF); }, 0 },
+        { "an image of width 0", [&](Bytes& b) { StoreBE32(&b[PixelsOf(images[0])], 0); }, 0 },
+        { "an image of height 70000", [&](Bytes& b) { StoreBE32(&b[PixelsOf(images[0]) + 4], 70000); }, 0 },
+        { "an unknown image type", [&](Bytes& b) { StoreBE32(&b[images[2].offset + 24 + 22], 99); }, 2 },
+        { "an image block too short for its sizes", [&](Bytes& b) { StoreBE64(&b[images[0].offset + 16], 12); }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        c.damage(bytes);
+        auto file = Open(bytes);
+        EXPECT_EQ(file->ValidFile(), c.imagesIndexed > 0);
+        if (c.imagesIndexed > 0) {
+            EXPECT_EQ(file->GetImageCount(), c.imagesIndexed);
+        }
+    }
+}
+
+TEST_F(LiffDamagedFileTest, VersionsThreeAndFourFailTheirAssertionAndAboveFiveIsRefused)
+{
+    for (SInt32 version : { 3, 4 }) {
+        Bytes bytes = good;
+        StoreBE32(&bytes[8], UInt32(version));
+        WriteBytes(folder + "/v.liff", bytes.data(), bytes.size());
+        CLiffImageDataFile file;
+        file.SpecifySpec(SpecOf(folder, "v.liff"));
+        file.Open(fsRdPerm);
+        EXPECT_EQ(ErrorOf([&] { file.ReadFileHeader(); }), kAssertionFailure) << version;
+        file.Close();
+    }
+    Bytes bytes = good;
+    StoreBE32(&bytes[8], 6);
+    EXPECT_FALSE(Open(bytes)->ValidFile());
+    StoreBE32(&bytes[4], 'keId');
+    StoreBE32(&bytes[8], 5);
+    EXPECT_FALSE(Open(bytes)->ValidFile());
+}
+
+TEST_F(LiffDamagedFileTest, DamagedPixelDataFailsTheLayersReadWith1014)
+{
+    auto images = Images();
+    // Offsets inside the first image's pixel data (8-bit) and the second's (12-bit deep grey).
+    size_t first = PixelsOf(images[0]);
+    size_t deep = PixelsOf(images[1]);
+    UInt32 firstCompressed = LoadBE32(&good[first + 12]);
+    UInt32 deepCompressed = LoadBE32(&good[deep + 12]);
+    size_t deepTable = deep + 16 + deepCompressed;
+    size_t deepLUT = deepTable + 4 + LoadBE32(&good[deepTable]);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        { "colour-table size not that of its entries",
+            [&](Bytes& b) { StoreBE32(&b[first + 16 + firstCompressed], 16); } },
+        { "colour-table entry count beyond its size",
+            [&](Bytes& b) { StoreBE16(&b[first + 20 + firstCompressed + 6], 300); } },
+        { "colour table past the block", [&](Bytes& b) { StoreBE32(&b[first + 16 + firstCompressed], 0x7FFFFFF0); } },
+        { "compressed size past the block", [&](Bytes& b) { StoreBE32(&b[first + 12], 0xFFFFFFF0); } },
+        { "raw size larger than the image", [&](Bytes& b) { StoreBE32(&b[first + 8], 0x7FFFFFFF); } },
+        { "raw size smaller than the data", [&](Bytes& b) { StoreBE32(&b[first + 8], 10); } },
+        { "compressed bytes damaged", [&](Bytes& b) { b[first + 16 + 3] ^= 0xFF, b[first + 16 + 4] ^= 0x55; } },
+        { "a width other than the document's", [&](Bytes& b) { StoreBE32(&b[first], kWidth - 1); } },
+        { "deep LUT size other than 2^bits", [&](Bytes& b) { StoreBE32(&b[deepLUT], 256); } },
+        { "deep LUT size past the block", [&](Bytes& b) { StoreBE32(&b[deepLUT], 0xFFFFFFFF); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        c.damage(bytes);
+        auto file = Open(bytes);
+        ASSERT_TRUE(file->ValidFile());
+        long error = ReadAll(*file);
+        // Damaged compressed bytes may by chance still decompress to the right length.
+        if (std::string(c.what) == "compressed bytes damaged") {
+            EXPECT_TRUE(error == 0 || error == kErrLiffBadImageData) << error;
+        } else {
+            EXPECT_EQ(error, kErrLiffBadImageData);
+        }
+    }
+}
+
+TEST_F(LiffDamagedFileTest, DocumentBlocksOfTheWrongSizeAreRefused)
+{
+    const Block& calibration = Tagged(kLiffCalibrationTag);
+    Bytes bytes = good;
+    StoreBE64(&bytes[calibration.offset + 16], 59);
+    auto file = Open(bytes);
+    ASSERT_TRUE(file->ValidFile());
+    EXPECT_EQ(ReadAll(*file), kErrLiffBadImageData);
+}
+
+// A variable class of some plug-in: registered, and derived from a variable, but not one of the automation
+// engine's own.
+class PlugInVariable : public CFloatVariable {
+public:
+    CVariable* CloneVariable() const override { return new PlugInVariable(*this); }
+};
+TCL_DEFINE_CLASS_INFO(PlugInVariable)
+
+TEST_F(LiffDamagedFileTest, UserDataMakesOnlyTheAutomationEnginesVariableClasses)
+{
+    _TCLForceReferencePlugInVariable();
+    Document document;
+    CLayer* layer = document.AddLayer(8, "plug-in data", 1);
+    layer->AttachUserData(new PlugInVariable);
+    Save(document, SpecOf(folder, "plugin.liff"));
+    gClassInfoPlugInVariable.Unregister();
+    auto file = Open(ReadBytes(folder + "/plugin.liff"));
+    ASSERT_TRUE(file->ValidFile());
+    _TCLForceReferencePlugInVariable();
+    EXPECT_EQ(ReadAll(*file), paramErr);
+    gClassInfoPlugInVariable.Unregister();
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#pragma once
+
+// A document of every kind of layer, written to and read from LIFF files, for the LIFF tests.
+
+#include "FilesTestSupport.h"
+#include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
+#include "automation/CVariableList.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "files/CLiffImageDataFile.h"
+#include "files/LiffLayerCodec.h"
+#include "image/CCalibration.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "image/CScaleBarOverlay.h"
+#include "image/CTimeStamp.h"
+#include "imageops/CDensityCalibration.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace liff_test {
+
+constexpr short kWidth = 37;
+constexpr short kHeight = 23;
+
+// The value a test pattern gives pixel (x, y) of a layer, within mask.
+inline UInt32 Pattern(int x, int y, int seed, UInt32 mask)
+{
+    return UInt32((x * 7 + y * 131 + seed * 1009) ^ (x * y)) & mask;
+}
+
+// Fills a layer's image with the pattern: indexed pixels, 16- and 32-bit direct values, or deep samples.
+inline void FillLayer(CLayer* layer, int seed)
+{
+    CLayerLocker pass(layer, true);
+    CGWorld* image = layer->GetImage();
+    CGWLocker locker(image, false);
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
+        auto* row = reinterpret_cast<UInt8*>(*deep->GetPixels());
+        for (int y = 0; y < kHeight; ++y, row += deep->GetDeepRowBytes())
+            for (int x = 0; x < kWidth; ++x)
+                reinterpret_cast<UInt16*>(row)[x] = UInt16(Pattern(x, y, seed, deep->GetMaxValue()));
+        deep->DeepBufferToGWorld();
+        return;
+    }
+    short depth = image->GetDepth();
+    UInt32 mask = depth == 32 ? 0x00FFFFFF : (depth == 16 ? 0x7FFF : (1u << depth) - 1);
+    auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+    for (int y = 0; y < kHeight; ++y) {
+        UInt8* row = base + y * image->GetRowBytes();
+        for (int x = 0; x < kWidth; ++x) {
+            UInt32 value = Pattern(x, y, seed, mask);
+            if (depth == 32)
+                reinterpret_cast<UInt32*>(row)[x] = value;
+            else if (depth == 16)
+                reinterpret_cast<UInt16*>(row)[x] = UInt16(value);
+            else if (depth == 8)
+                row[x] = UInt8(value);
+            else if (value)
+                row[x / 8] |= UInt8(0x80 >> (x % 8));
+            else
+                row[x / 8] &= UInt8(~(0x80 >> (x % 8)));
+        }
+    }
+}
+
+// The raw bytes of a layer as a file stores them.
+inline std::vector<UInt8> StoredPixels(CLayer* layer)
+{
+    CLayerLocker pass(layer, false);
+    std::vector<UInt8> raw;
+    LiffLayerCodec::GetRawBytes(layer->GetImage(), raw);
+    return raw;
+}
+
+struct LayerSpec {
+    short depth; // 0x80: grey
+    const char* name;
+};
+
+// The layers of the round trip: 1 bit, 8-bit indexed, 16-bit colour, 32-bit, 12-bit deep grey.
+inline std::vector<LayerSpec> EveryKind()
+{
+    return { { 1, "one bit" }, { 8, "indexed" }, { 16, "thousands" }, { 32, "millions" }, { 12, "deep twelve" } };
+}
+
+class Document {
+public:
+    explicit Document(CFile* file = nullptr, short width = kWidth, short height = kHeight)
+    {
+        CTimeStamp::InitTimeStamps();
+        document = std::make_unique<CBenchMainDocument>(nullptr, width, height, file);
+        calibration = std::make_unique<CCalibration>(document->GetPanorama());
+        document->GetPanorama()->SetCalibration(calibration.get());
+        scaleBar = std::make_unique<CScaleBarOverlay>(document->GetPanorama());
+    }
+    ~Document()
+    {
+        scaleBar.reset();
+        document->GetPanorama()->SetCalibration(nullptr);
+        document.reset();
+    }
+    CLayerManager* Manager() const { return document->GetLayerManager(); }
+
+    CLayer* AddLayer(short depth, const char* name, int seed)
+    {
+        auto* layer = new CLayer(Manager(), kImageLayer, depth);
+        Manager()->AddLayer(layer);
+        layer->SetLayerName(CBetterString(name));
+        FillLayer(layer, seed);
+        return layer;
+    }
+
+    std::unique_ptr<CBenchMainDocument> document;
+    std::unique_ptr<CCalibration> calibration;
+    std::unique_ptr<CScaleBarOverlay> scaleBar;
+};
+
+// Writes the document into a new LIFF file of the version.
+inline void Save(Document& document, const MFileSpec& spec, unsigned long version = kCurrentLiffVersion)
+{
+    CLiffImageDataFile file(version);
+    file.SpecifySpec(spec);
+    file.CreateNew(kLiffCreator, kLiffFileType);
+    file.Open(fsRdWrPerm);
+    file.SetScaleBarOverlay(document.scaleBar.get());
+    try {
+        file.WriteDocument(document.Manager());
+    } catch (...) {
+        file.Close();
+        throw;
+    }
+    file.Close();
+}
+
+} // namespace liff_test
