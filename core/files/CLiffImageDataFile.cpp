@@ -22,20 +22,15 @@
 #include "toolbox/storage/Files.h"
 
 #include <cstring>
-#include <string>
+#include <memory>
 
 namespace {
 
-enum : short { kErrorUnreadable = 7, kErrorPixels = 8, kErrorPartialIndex = 10 };
 constexpr short kTransparentMode = 1;
 constexpr short kTransparentBlendMode = 36;
 constexpr short kIgnoredModeBit = 0x40;
 constexpr UInt64 kLeastPicture = 11;
-
-void LogError(short code)
-{
-    LogLiff(("error " + std::to_string(code)).c_str());
-}
+constexpr CSFSizeOption kCentreSizeOption = 3;
 
 CCalibration* CalibrationOf(CLayerManager* manager)
 {
@@ -45,7 +40,8 @@ CCalibration* CalibrationOf(CLayerManager* manager)
 
 } // namespace
 
-CLiffImageDataFile::CLiffImageDataFile(unsigned long version)
+CLiffImageDataFile::CLiffImageDataFile(CFileFilter* filter, unsigned long version)
+    : CImageDataFile(filter, kCentreSizeOption)
 {
     QX_ASSERT(version <= kCurrentLiffVersion);
     header.version = SInt32(version);
@@ -70,10 +66,10 @@ void CLiffImageDataFile::ReadFileHeader()
     if (ValidFile())
         IndexFile();
     if (!ValidFile())
-        LogError(kErrorUnreadable);
+        ReportError(kFileErrBadHeader);
 }
 
-bool CLiffImageDataFile::ValidFile() const
+bool CLiffImageDataFile::ValidFile()
 {
     return header.IsValid() && indexOK;
 }
@@ -91,7 +87,7 @@ void CLiffImageDataFile::IndexFile()
             indexOK = false;
             return;
         }
-        LogError(kErrorPartialIndex);
+        ReportError(kFileErrSomeImagesBad);
     }
     if (index.Count() == 0) {
         indexOK = false;
@@ -118,32 +114,47 @@ void CLiffImageDataFile::FindPictureTypeCodes()
     }
 }
 
-long CLiffImageDataFile::GetImageCount() const
+int CLiffImageDataFile::GetImageCount()
 {
-    return index.Count();
+    return int(index.Count());
 }
 
-short CLiffImageDataFile::GetSizes(short* width, short* height) const
+int CLiffImageDataFile::GetSizes(int* width, int* height)
 {
-    *width = short(imageRect.right - imageRect.left);
-    *height = short(imageRect.bottom - imageRect.top);
+    *width = imageRect.right - imageRect.left;
+    *height = imageRect.bottom - imageRect.top;
     return 1;
 }
 
-void CLiffImageDataFile::GetImageInfo(unsigned long, unsigned long, int i, ImageDeferredInfo* info)
+void CLiffImageDataFile::GetImageInfo(CFileImageInfo* info, int i)
 {
     QX_ASSERT(i >= 0 && i < index.Count());
-    UInt32 code = index.Entries()[size_t(i)].typeCode;
-    info->depth = DepthOfImageTypeCode(code);
-    info->grey = IsGreyImageTypeCode(code);
+    const LiffIndexEntry& entry = index.Entries()[size_t(i)];
+    info->width = imageRect.right - imageRect.left;
+    info->height = imageRect.bottom - imageRect.top;
+    SetImageDepthInfo(info, entry.typeCode);
+    info->position1 = (unsigned long)i;
+    info->position2 = 0;
+    info->name = CBetterString(entry.name);
+    info->layerNumber = entry.layerNumber;
 }
 
-void CLiffImageDataFile::StartRead(CLayerManager* manager)
+void CLiffImageDataFile::SetImageInfo(CFileImageInfo*, int)
+{
+}
+
+void CLiffImageDataFile::Attached()
+{
+    IndexFile();
+}
+
+bool CLiffImageDataFile::StartRead(CLayerManager* manager)
 {
     topLayer = nullptr;
     blockNotTaken = false;
     SetMark(kLiffFirstBlock, fsFromStart);
     HandleOtherBlocks(manager, nullptr);
+    return true;
 }
 
 void CLiffImageDataFile::ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader)
@@ -162,7 +173,7 @@ void CLiffImageDataFile::ReadLayerAttributes(CLayer* layer, const LiffLayerHeade
     layer->SetLayerName(layerHeader.name);
 }
 
-CLayer* CLiffImageDataFile::NewDeferredLayer(CLayerManager* manager, int i)
+CLayer* CLiffImageDataFile::NewDeferredLayer(CFileImageInfo& info, CLayerManager* manager, int i)
 {
     QX_ASSERT(manager && i >= 0 && i < index.Count());
     const LiffIndexEntry& entry = index.Entries()[size_t(i)];
@@ -172,10 +183,9 @@ CLayer* CLiffImageDataFile::NewDeferredLayer(CLayerManager* manager, int i)
     LiffLayerHeader layerHeader;
     layerHeader.Decode(bytes);
 
-    auto* layer = new CLayer(manager, layerHeader.layerType, (unsigned long)i, 0, i);
-    manager->AddLayer(layer);
-    layer->SetLayerID(layerHeader.layerNumber);
-    layer->SetStoredDepth(short((entry.typeCode == 7 ? 15 : DepthOfImageTypeCode(entry.typeCode)) & 0x7F));
+    std::unique_ptr<CLayer> owner(new CLayer(manager, layerHeader.layerType, info.position1, info.position2, i));
+    CLayer* layer = owner.get();
+    layer->SetStoredDepth(short((entry.typeCode == 7 ? 15 : info.depth) & 0x7F));
     layer->SetImageTypeCode(entry.typeCode);
     ReadLayerAttributes(layer, layerHeader);
     if (layerHeader.topLayer)
@@ -191,7 +201,7 @@ CLayer* CLiffImageDataFile::NewDeferredLayer(CLayerManager* manager, int i)
     }
     if (layerHeader.locked)
         layer->Lock();
-    return layer;
+    return owner.release();
 }
 
 void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer)
@@ -256,24 +266,25 @@ bool CLiffImageDataFile::HandleOtherBlock(
     }
 }
 
-void CLiffImageDataFile::EndRead(CLayerManager* manager)
+bool CLiffImageDataFile::EndRead(CLayerManager* manager)
 {
+    CImageDataFile::EndRead(manager);
     manager->SetNextLayerID(header.nextLayerNumber);
     if (topLayer)
         manager->SelectLayer(topLayer);
     if (blockNotTaken)
         LogLiff("blocks that no installed plug-in takes were skipped");
+    return true;
 }
 
 void CLiffImageDataFile::ReadDocument(CLayerManager* manager)
 {
     StartRead(manager);
-    for (int i = 0; i < index.Count(); ++i)
-        NewDeferredLayer(manager, i);
+    ImagesRead(manager, false);
     EndRead(manager);
 }
 
-void CLiffImageDataFile::ImageDeferredRead(CGWorld* image, unsigned long, unsigned long, int i)
+void CLiffImageDataFile::ImageRead(CGWorld* image, int i, CFileImageInfo&)
 {
     QX_ASSERT(i >= 0 && i < index.Count());
     try {
@@ -282,7 +293,7 @@ void CLiffImageDataFile::ImageDeferredRead(CGWorld* image, unsigned long, unsign
         else
             ImageReadVersion2(image, i);
     } catch (...) {
-        LogError(kErrorPixels);
+        ReportError(kFileErrBadImage);
         throw;
     }
 }
@@ -345,20 +356,23 @@ long CLiffImageDataFile::CountImagesToWrite(CLayerManager* manager)
         if (layer->GetLayerID() > kLiffMostImages)
             FailLiff(kErrLiffNothingToSave, "a layer's number is too large for a LIFF file");
     }
-    if (images == 0)
+    if (images == 0) {
+        ReportError(kFileErrNoLayerWritten);
         FailLiff(kErrLiffNothingToSave, "the document has no image to save");
+    }
     if (images > kLiffMostImages || manager->GetNextLayerID() > kLiffMostImages)
         FailLiff(kErrLiffNothingToSave, "the document has more images than a LIFF file can hold");
     return images;
 }
 
-void CLiffImageDataFile::SetImageCount(long count)
+bool CLiffImageDataFile::SetImageCount(int count)
 {
     header.imageCount = SInt16(count);
     header.nextLayerNumber = 0;
+    return true;
 }
 
-void CLiffImageDataFile::StartWrite(CLayerManager* manager)
+bool CLiffImageDataFile::StartWrite(CLayerManager* manager)
 {
     long images = CountImagesToWrite(manager);
     topLayer = manager->GetTopLayer();
@@ -367,6 +381,11 @@ void CLiffImageDataFile::StartWrite(CLayerManager* manager)
     header.imageCount = SInt16(images);
     header.firstBlock = kLiffFirstBlock;
     header.Write(*this);
+    return true;
+}
+
+void CLiffImageDataFile::ImageWrite(CGWorld*, int, CFileImageInfo&)
+{
 }
 
 void CLiffImageDataFile::ImageWrite(CLayer* layer, int)
@@ -437,7 +456,7 @@ void CLiffImageDataFile::WriteLiffBlock(short tag, short subID, OSType owner, Ha
     HUnlock(data);
 }
 
-void CLiffImageDataFile::EndWrite(CLayerManager* manager)
+bool CLiffImageDataFile::EndWrite(CLayerManager* manager)
 {
     if (CCalibration* calibration = CalibrationOf(manager)) {
         OwnedHandle record(calibration->GetCalTagBlock());
@@ -452,12 +471,15 @@ void CLiffImageDataFile::EndWrite(CLayerManager* manager)
     }
     SetLength(GetMark());
     header.Write(*this);
+    return CImageDataFile::EndWrite(manager);
 }
 
 void CLiffImageDataFile::WriteDocument(CLayerManager* manager)
 {
     StartWrite(manager);
+    CPtrArray<CLayer> layers;
     for (long n = 1; n <= manager->CountLayers(); ++n)
-        ImageWrite(manager->GetNthLayer(n), int(n - 1));
+        layers.Add(manager->GetNthLayer(n));
+    ImagesWrite(&layers);
     EndWrite(manager);
 }

@@ -16,37 +16,40 @@ class CScaleBarOverlay;
 
 class CLiffImageDataFile : public CImageDataFile {
 public:
-    // A data file of the version (5, or 2 for the writers of earlier program versions).
-    explicit CLiffImageDataFile(unsigned long version = kCurrentLiffVersion);
+    // A data file of the filter and the version (5, or 2 for the writers of earlier program versions); images of
+    // another size than the document's are centred.
+    explicit CLiffImageDataFile(CFileFilter* filter = nullptr, unsigned long version = kCurrentLiffVersion);
     ~CLiffImageDataFile() override;
 
     // Reading. ReadFileHeader reads the header and indexes a valid file; a file that is not valid, or in which
     // no image is found, logs error 7.
-    virtual void ReadFileHeader();
-    virtual bool ValidFile() const;
+    void ReadFileHeader() override;
+    bool ValidFile() override;
     virtual void IndexFile();
-    virtual long GetImageCount() const;
+    int GetImageCount() override;
     // The size of the file's images (the last indexed gives it); answers 1, one size for every image.
-    virtual short GetSizes(short* width, short* height) const;
+    int GetSizes(int* width, int* height) override;
     // The document's blocks before the first image.
-    virtual void StartRead(CLayerManager* manager);
-    // A deferred layer for image index (0-based), with its attributes and the blocks that follow it, added to
-    // the manager.
-    virtual CLayer* NewDeferredLayer(CLayerManager* manager, int index);
-    virtual void EndRead(CLayerManager* manager);
+    bool StartRead(CLayerManager* manager) override;
+    // A deferred layer for image index (0-based), with the attributes of its layer header and the blocks that
+    // follow its image block.
+    CLayer* NewDeferredLayer(CFileImageInfo& info, CLayerManager* manager, int index) override;
+    bool EndRead(CLayerManager* manager) override;
+    void GetImageInfo(CFileImageInfo* info, int index) override;
+    void SetImageInfo(CFileImageInfo* info, int index) override;
+    void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
+    using CImageDataFile::ImageRead;
+    void Attached() override;
     // StartRead, a deferred layer per image, EndRead.
     void ReadDocument(CLayerManager* manager);
 
-    void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long param2, int index) override;
-    using CImageDataFile::ImageDeferredRead;
-    void GetImageInfo(unsigned long param1, unsigned long param2, int index, ImageDeferredInfo* info) override;
-
     // Writing. StartWrite fails before writing anything when the document has no image to write (no layer, or
     // only layers of type 15) or more images or layer numbers than a file can number (32767).
-    virtual void SetImageCount(long count);
-    virtual void StartWrite(CLayerManager* manager);
-    virtual void ImageWrite(CLayer* layer, int index);
-    virtual void EndWrite(CLayerManager* manager);
+    bool SetImageCount(int count) override;
+    bool StartWrite(CLayerManager* manager) override;
+    void ImageWrite(CLayer* layer, int index) override;
+    void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
+    bool EndWrite(CLayerManager* manager) override;
     // StartWrite, every layer in the manager's order, EndWrite.
     void WriteDocument(CLayerManager* manager);
     // A block of the file's version at the mark; nothing for a null handle.
@@ -63,7 +66,7 @@ public:
 protected:
     virtual void ImageWriteVersion5(CLayer* layer);
     virtual void ImageWriteVersion2(CLayer* layer);
-    // The user data, density calibration and plug-in blocks that follow a layer's image block.
+    // The user data and density calibration blocks that follow a layer's image block.
     void WriteLayerBlocks(CLayer* layer);
     virtual void ImageReadVersion5(CGWorld* image, int index);
     virtual void ImageReadVersion2(CGWorld* image, int index);
@@ -78,7 +81,7 @@ protected:
     void FindPictureTypeCodes();
     void ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader);
     // Checks that a document can be written as a LIFF file; answers the number of images it will hold.
-    static long CountImagesToWrite(CLayerManager* manager);
+    long CountImagesToWrite(CLayerManager* manager);
     void TidyUp();
 
     LiffFileHeader header;

@@ -75,8 +75,7 @@ protected:
     {
         WriteBytes(folder + "/" + name, bytes.data(), bytes.size());
         auto file = std::make_unique<CLiffImageDataFile>();
-        file->SpecifySpec(SpecOf(folder, name));
-        file->Open(fsRdPerm);
+        file->OpenDataLoad(SpecOf(folder, name));
         file->ReadFileHeader();
         return file;
     }
@@ -149,8 +148,7 @@ TEST_F(LiffDamagedFileTest, VersionsThreeAndFourFailTheirAssertionAndAboveFiveIs
         StoreBE32(&bytes[8], UInt32(version));
         WriteBytes(folder + "/v.liff", bytes.data(), bytes.size());
         CLiffImageDataFile file;
-        file.SpecifySpec(SpecOf(folder, "v.liff"));
-        file.Open(fsRdPerm);
+        file.OpenDataLoad(SpecOf(folder, "v.liff"));
         EXPECT_EQ(ErrorOf([&] { file.ReadFileHeader(); }), kAssertionFailure) << version;
         file.Close();
     }

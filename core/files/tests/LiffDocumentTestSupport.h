@@ -126,10 +126,8 @@ public:
 // Writes the document into a new LIFF file of the version.
 inline void Save(Document& document, const MFileSpec& spec, unsigned long version = kCurrentLiffVersion)
 {
-    CLiffImageDataFile file(version);
-    file.SpecifySpec(spec);
-    file.CreateNew(kLiffCreator, kLiffFileType);
-    file.Open(fsRdWrPerm);
+    CLiffImageDataFile file(nullptr, version);
+    file.OpenDataSave(spec, kLiffFileType);
     file.SetScaleBarOverlay(document.scaleBar.get());
     try {
         file.WriteDocument(document.Manager());

@@ -91,17 +91,16 @@ TEST_F(LiffRoundTripTest, EveryKindOfLayerComesBackWithItsPixelsAndAttributes)
     Save(original, spec);
 
     CountingLiffFile file;
-    file.SpecifySpec(spec);
-    file.Open(fsRdPerm);
+    file.OpenDataLoad(spec);
     file.ReadFileHeader();
     ASSERT_TRUE(file.ValidFile());
     EXPECT_EQ(file.GetImageCount(), 5);
-    short width = 0, height = 0;
+    int width = 0, height = 0;
     EXPECT_EQ(file.GetSizes(&width, &height), 1);
     EXPECT_EQ(width, kWidth);
     EXPECT_EQ(height, kHeight);
 
-    Document read(&file, width, height);
+    Document read(&file, short(width), short(height));
     file.SetScaleBarOverlay(read.scaleBar.get());
     file.ReadDocument(read.Manager());
     CLayerManager* manager = read.Manager();
@@ -260,8 +259,7 @@ TEST_F(LiffRoundTripTest, VideoLayersAreLeftOutOfTheFile)
     MFileSpec spec = SpecOf(folder, "video.liff");
     Save(original, spec);
     CLiffImageDataFile file;
-    file.SpecifySpec(spec);
-    file.Open(fsRdPerm);
+    file.OpenDataLoad(spec);
     file.ReadFileHeader();
     EXPECT_EQ(file.GetHeader().imageCount, 2);
     EXPECT_EQ(file.GetImageCount(), 2);
