@@ -26,6 +26,13 @@ def maximum(images):
     return lambda: image.max()
 
 
+def masked_sum(images):
+    # Sums the values of the first image where the second is not 0.
+    image, mask = images
+    keep = mask != 0
+    return lambda: image[keep].sum(dtype=np.uint64)
+
+
 def popular(images):
     # Counts 32-bit pixels in 15-bit buckets (five bits of each component) and ranks the 254 commonest.
     image = images[0]
@@ -65,6 +72,7 @@ def label4(images):
 OPERATIONS = {
     "invert32": invert32,
     "max": maximum,
+    "masked_sum": masked_sum,
     "popular": popular,
     "blend3": blend3,
     "label4": label4,

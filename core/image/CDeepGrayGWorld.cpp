@@ -10,6 +10,7 @@
 #include "image/CRegionTester.h"
 #include "image/DeepPictureComments.h"
 #include "image/PixelTransforms.h"
+#include "image/RegionSpans.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -729,23 +730,30 @@ unsigned short CDeepGrayGWorld::GetXYPix(unsigned short column, unsigned short r
     return DeepValues()[long(row) * (fDeepRowBytes / 2) + column];
 }
 
+namespace {
+
+// Hands each value from first up to end to fn; an answer other than 0 fails with it.
+void ScanSpan(UInt16* first, UInt16* end, ScanPixelProc fn, long refCon)
+{
+    for (UInt16* value = first; value < end; ++value) {
+        if (short result = fn(value, refCon))
+            Failure(result, 0);
+    }
+}
+
+} // namespace
+
 void CDeepGrayGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon) const
 {
     if (!fn)
         Failure(kErrNoScanProc, 0);
-    CRegionTester tester(region);
     CGWLocker locker(this, false);
     CRect bounds;
     GetSize(&bounds);
-    for (long v = bounds.top; v < bounds.bottom; ++v) {
+    ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
         UInt16* row = DeepValues() + (v - bounds.top) * (fDeepRowBytes / 2);
-        for (long h = bounds.left; h < bounds.right; ++h) {
-            if (!tester.Contains(h, v))
-                continue;
-            if (short result = fn(row + (h - bounds.left), refCon))
-                Failure(result, 0);
-        }
-    }
+        ScanSpan(row + (left - bounds.left), row + (right - bounds.left), fn, refCon);
+    });
 }
 
 namespace {

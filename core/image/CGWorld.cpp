@@ -11,9 +11,9 @@
 #include "image/CDumper.h"
 #include "image/CGWLocker.h"
 #include "image/CHandleLocker.h"
-#include "image/CRegionTester.h"
 #include "image/PicParams.h"
 #include "image/PixelTransforms.h"
+#include "image/RegionSpans.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/FixMath.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -952,6 +952,31 @@ void CGWorld::SetBlueValueOfPixel(unsigned long x, unsigned long y, unsigned cha
 
 // ---- Scanning ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Calls fn for columns first .. end - 1 of a row of an image of that depth, until it answers other than 0; a
+// 1-bit pixel is handed over as a byte of 0x80 (set) or 0, a 4-bit one as its byte. Answers fn's last answer.
+short ScanRow(UInt8* row, long first, long end, short depth, ScanPixelProc fn, long refCon)
+{
+    short result = 0;
+    if (depth == 1) {
+        for (long column = first; column < end && result == 0; ++column) {
+            UInt8 bit = (row[column / 8] & (0x80 >> (column % 8))) ? 0x80 : 0;
+            result = fn(&bit, refCon);
+        }
+    } else if (depth == 4) {
+        for (long column = first; column < end && result == 0; ++column)
+            result = fn(row + column / 2, refCon);
+    } else {
+        long bytes = depth / 8;
+        for (UInt8* pixel = row + first * bytes; pixel < row + end * bytes && result == 0; pixel += bytes)
+            result = fn(pixel, refCon);
+    }
+    return result;
+}
+
+} // namespace
+
 void CGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon) const
 {
     short result = 0;
@@ -962,33 +987,17 @@ void CGWorld::ScanPixels(ScanPixelProc fn, RgnHandle region, long refCon) const
         short depth = GetDepth();
         if (depth == 2)
             Failure(kErrDepthUnsupported, 0);
-        CRegionTester tester(region);
         CGWLocker locker(this, true);
         auto* base = reinterpret_cast<UInt8*>(GetBaseAddress());
         long rowBytes = GetRowBytes();
         CRect bounds;
         GetSize(&bounds);
-        UInt8 scratch = 0;
-        for (long v = bounds.top; v < bounds.bottom && result == 0; v++) {
-            UInt8* row = base + (v - bounds.top) * rowBytes;
-            for (long h = bounds.left; h < bounds.right; h++) {
-                if (!tester.Contains(h, v))
-                    continue;
-                long column = h - bounds.left;
-                void* pixel;
-                if (depth == 1) {
-                    scratch = (row[column / 8] & (0x80 >> (column % 8))) ? 0x80 : 0;
-                    pixel = &scratch;
-                } else if (depth == 4) {
-                    pixel = row + column / 2;
-                } else {
-                    pixel = row + column * (depth / 8);
-                }
-                result = fn(pixel, refCon);
-                if (result != 0)
-                    break;
+        ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
+            if (result == 0) {
+                UInt8* row = base + (v - bounds.top) * rowBytes;
+                result = ScanRow(row, left - bounds.left, right - bounds.left, depth, fn, refCon);
             }
-        }
+        });
     }
     FailIfOSErr(result);
 }

@@ -219,6 +219,18 @@ TEST(PixelScan, VisitsEveryPixelInOrderWithItsAddress)
     inside.base = record.base;
     image.ScanPixels(RecordPixel, region, long(&inside));
     EXPECT_EQ(inside.offsets, (std::vector<long> { 1, rb + 1 }));
+    // A region reaching out of the image: only its pixels within the bounds, in order.
+    RgnHandle corner = NewRgn();
+    Rect outside = MakeRect(2, 1, 5, 4);
+    RectRgn(corner, &outside);
+    Rect first = MakeRect(0, 0, 1, 1);
+    RectRgn(region, &first);
+    UnionRgn(region, corner, region);
+    ScanRecord clipped;
+    clipped.base = record.base;
+    image.ScanPixels(RecordPixel, region, long(&clipped));
+    EXPECT_EQ(clipped.offsets, (std::vector<long> { 0, rb + 2 }));
+    DisposeRgn(corner);
     DisposeRgn(region);
 }
 
