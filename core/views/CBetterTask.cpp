@@ -1,21 +1,22 @@
 #include "views/CBetterTask.h"
 
+#include "foundation/AlertFunctions.h"
 #include "foundation/PascalStrings.h"
-#include "toolbox/events/Events.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 
 CBetterTask::CBetterTask(short listID, short index)
-    : CTask(listID == 0 ? index : 0)
-    , stringListID(listID == 0 ? SInt16(kFrameworkTaskNames) : SInt16(listID))
-    , stringIndex(index)
+    : CTask(index)
+    , useApplicationNames(listID == 0)
     , taskName { 0 }
 {
+    if (listID >= 1 && index >= 1)
+        GetIndString(taskName, listID, index);
 }
 
 CBetterTask::CBetterTask(ConstStr255Param name)
     : CTask(0)
-    , stringListID(0)
-    , stringIndex(0)
+    , useApplicationNames(false)
     , taskName { 0 }
 {
     if (name)
@@ -24,16 +25,16 @@ CBetterTask::CBetterTask(ConstStr255Param name)
 
 void CBetterTask::GetTaskString(Str255 name) const
 {
-    name[0] = 0;
-    if (stringListID == 0)
-        CopyString(taskName, name);
+    if (useApplicationNames)
+        GetIndString(name, kFrameworkTaskNames, GetNameIndex());
     else
-        GetIndString(name, stringListID, stringIndex);
+        CopyString(taskName, name);
 }
 
-void CBetterTask::WarnCantUndo()
+Boolean CBetterTask::WarnCantUndo()
 {
-    SysBeep(1);
+    PositionDialog('ALRT', kCantUndoAlert);
+    return CautionAlert(kCantUndoAlert, nullptr) == 1;
 }
 
 Boolean CBetterTask::CanUndo() const

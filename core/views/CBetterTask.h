@@ -1,27 +1,29 @@
 #pragma once
 
-// The undoable-task base of the system: a task whose name is given, or taken from a string list (list 0 is
-// the framework's task-name list, which the Undo menu item reads through the name index).
+// The undoable-task base of the system: a task whose name is given, taken once from a string list, or taken
+// from the application's list of task names by the task's name index whenever it is asked for.
 
 #include "foundation/CTask.h"
 
-enum : short { kFrameworkTaskNames = 130 };
+enum : short {
+    kFrameworkTaskNames = 130, // 'STR#': the application's task names, by name index
+    kCantUndoAlert = 264 // 'ALRT': go on with an operation that cannot be undone? item 1 goes on
+};
 
 class CBetterTask : public CTask {
 public:
+    // List 0: the name is item index of the application's task names. A list and an index both 1 or more: the
+    // name is that item, read now. Otherwise the name is empty. The name index is index either way.
     CBetterTask(short stringListID, short index);
     explicit CBetterTask(ConstStr255Param name);
 
-    // The given name, else the item of the string list.
-    void GetTaskString(Str255 name) const;
-    // Tells the user that the change just made cannot be undone.
-    void WarnCantUndo();
-
+    virtual void GetTaskString(Str255 name) const;
+    // Asks the user whether to go on with an operation that cannot be undone; true to go on.
+    virtual Boolean WarnCantUndo();
     virtual Boolean CanUndo() const;
     virtual void InitTask();
 
 protected:
-    SInt16 stringListID;
-    SInt16 stringIndex;
+    Boolean useApplicationNames;
     Str255 taskName;
 };
