@@ -4,6 +4,7 @@
 #include "foundation/CPtrArray.h"
 #include "foundation/LongCoordinates.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Windows.h"
 
 class CViewEnvironment;
 struct EventRecord;
