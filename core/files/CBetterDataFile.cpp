@@ -44,6 +44,7 @@ void CBetterDataFile::Close()
 {
     CloseSafe();
     CFile::Close();
+    mMadeRealFile = false;
 }
 
 const MFileSpec& CBetterDataFile::GetTempFileSpec()
@@ -178,7 +179,7 @@ void CBetterDataFile::CloseSafe()
 
 void CBetterDataFile::CleanUpSafeSaveOnException()
 {
-    if (!mSafe)
+    if (!mSafe && !mMadeRealFile)
         return;
     mSafe = false;
     if (mForkRef > 0)

@@ -30,9 +30,13 @@ public:
     virtual void SetFileTypeOnDisk(unsigned long type);
 
     // Abandons a safe save after a failure: deletes what this save created and leaves the real file as it was.
+    // A file that a save into a new file created is deleted as well.
     void CleanUpSafeSaveOnException();
 
 protected:
+    // The file was created for the save that is writing it: a failure removes it, a close keeps it.
+    void MadeForSave() { mMadeRealFile = true; }
+
     MFileSpec mTempSpec;
     bool mSafe;
     FSIORefNum mTrueForkRef;
@@ -44,6 +48,6 @@ private:
     void ExchangeWithTemp();
 
     bool mMadeTemp; // the temporary file is this save's own
-    bool mMadeRealFile; // the real file was gone and this save made it again
+    bool mMadeRealFile; // the real file is this save's own: new, or gone and made again
     OSType mPendingType; // the type the saved file takes (0: the one it has)
 };

@@ -136,6 +136,7 @@ void CImageDataFile::OpenDataSave(const MFileSpec& spec, unsigned long type)
         SetFileTypeOnDisk(type);
     } else {
         CreateNew(gSignature, type);
+        MadeForSave();
         Open(fsRdWrPerm);
     }
 }

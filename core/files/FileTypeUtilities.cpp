@@ -4,6 +4,7 @@
 #include "files/SaveFilterRegistry.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -125,6 +126,13 @@ void MakeOSTypeString(unsigned long type, unsigned char* text)
     text[0] = 4;
     for (int i = 0; i < 4; ++i)
         text[1 + i] = static_cast<unsigned char>(type >> (24 - 8 * i));
+}
+
+void DrawOSTypeString(unsigned long type)
+{
+    Str255 text;
+    MakeOSTypeString(type, text);
+    DrawString(text);
 }
 
 void FileTypeDescription(unsigned long type, unsigned char* description, unsigned long)

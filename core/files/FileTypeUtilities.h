@@ -15,6 +15,8 @@ short FileTypeToIndex(unsigned long type);
 void FileTypeDescription(unsigned long type, unsigned char* description, unsigned long unused);
 // The four characters of the code as a length-prefixed string, most significant first.
 void MakeOSTypeString(unsigned long type, unsigned char* text);
+// Draws those four characters at the pen position.
+void DrawOSTypeString(unsigned long type);
 
 // A colour port whose pixel map covers the rectangle at the depth, pixels cleared, made the current port;
 // indexed depths take a copy of the table (none: the system table of the depth). Null when memory is short.

@@ -374,6 +374,10 @@ TEST_F(ImageDataFileTest, ASaveWithNothingToWriteFailsBeforeWriting)
     }
     EXPECT_EQ(Read("old.qxti"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator {}), 1);
+    TestImageFile newWriter(&filter);
+    EXPECT_THROW(Save(newWriter, empty, Spec("new.qxti")), CException);
+    EXPECT_FALSE(fs::exists(folder + "/new.qxti")) << "a failed save into a new file leaves no file";
+    EXPECT_FALSE(fs::exists(folder + "/._new.qxti"));
 }
 
 TEST_F(ImageDataFileTest, AFailedSaveIntoAnExistingFileLeavesItAsItWas)
