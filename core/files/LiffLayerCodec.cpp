@@ -246,8 +246,7 @@ void LiffLayerCodec::ReadPixels(CDataFile& file, const LiffIndexEntry& entry, CG
     SwapRawInPlace(image, target.data, produced);
     if (colours && (image->GetDepth() <= 8 || deep))
         image->SetColours(colours, false);
-    if (deep) {
+    // The image data file refreshes a deep image's display from its samples once they are all in.
+    if (deep)
         deep->SetDeepLUT(lut.get());
-        deep->DeepBufferToGWorld();
-    }
 }
