@@ -109,15 +109,15 @@ template <typename Op> bool RegionCombiner::RunWith()
             return false;
         bool changeA = mA.nextV == v;
         bool changeB = mB.nextV == v;
-        if ((changeA && !MarkChanges(mA)) || (changeB && !MarkChanges(mB)))
+        bool read = changeA != changeB ? CombineOneSide<Op>(changeA) : MarkChanges(mA) && MarkChanges(mB);
+        if (!read)
             return false;
-        // Every word visited gives at most 64 points, and one more where a run ended with the word
-        // before; then the row and the end marks.
-        size_t most = mUsed + 65 * (mA.touchedCount + mB.touchedCount) + 4;
-        if (most > mCapacity)
-            Reserve(most);
-        mPoints = mData.get() + mUsed + 1;
-        CombineWords<Op>();
+        if (size_t touched = mA.touchedCount + mB.touchedCount) {
+            // Every word visited gives at most 64 points, and one more where a run ended with the word
+            // before.
+            MakeRoom(65 * touched);
+            CombineWords<Op>();
+        }
         AppendScanLine(v);
         if (mOverflowed)
             return true;
@@ -128,28 +128,21 @@ template <typename Op> bool RegionCombiner::RunWith()
     return empty(mA.pixels) && empty(mB.pixels);
 }
 
-// Flips the pixels between each pair of the scan line's points into source.changes.
-inline bool RegionCombiner::MarkChanges(Source& source)
+// Calls flip(word, bits) for the pixels between each pair of points of the source's next scan line;
+// answers its end mark, or null where the scan line is not well formed.
+template <typename Flip> inline const SInt16* RegionCombiner::FlipRuns(const Source& source, Flip flip) const
 {
     const SInt16* at = source.next + 1;
     if (*at == kRegionEndMark)
-        return false;
+        return nullptr;
     const int left = mLeft;
     const int right = mRight;
-    uint64_t* changes = source.changes.data();
-    uint32_t* touched = source.touched.data();
-    size_t count = 0;
-    auto flip = [&](uint32_t word, uint64_t bits) {
-        changes[word] ^= bits;
-        touched[count + 1] = word;
-        count += touched[count] != word;
-    };
     int previous = left - 1;
     for (; *at != kRegionEndMark; at += 2) {
         int from = at[0];
         int to = at[1];
         if (to == kRegionEndMark || from <= previous || to <= from || to > right)
-            return false;
+            return nullptr;
         previous = to;
         uint32_t first = uint32_t(from - left);
         uint32_t last = uint32_t(to - left - 1);
@@ -166,9 +159,70 @@ inline bool RegionCombiner::MarkChanges(Source& source)
             flip(word, ~uint64_t(0));
         flip(last, tail);
     }
+    return at;
+}
+
+// Flips the pixels between each pair of the scan line's points into source.changes, and makes room
+// for the points the words it touches can give.
+inline bool RegionCombiner::MarkChanges(Source& source)
+{
+    uint64_t* changes = source.changes.data();
+    uint32_t* touched = source.touched.data();
+    size_t count = 0;
+    const SInt16* end = FlipRuns(source, [&](uint32_t word, uint64_t bits) {
+        changes[word] ^= bits;
+        touched[count + 1] = word;
+        count += touched[count] != word;
+    });
+    if (!end)
+        return false;
     source.touchedCount = count;
-    source.next = at + 1;
+    source.next = end + 1;
     return source.ReadNextV();
+}
+
+// A scan line of only one region. Its pixels are flipped straight into the row; where the other
+// region's row is empty or full in every word the scan line touches, the result there is the changed
+// row, its inverse or a constant, so the result changes at the scan line's own points or nowhere.
+// Otherwise the flip is undone and the words are combined.
+template <typename Op> bool RegionCombiner::CombineOneSide(bool changedA)
+{
+    Source& changed = changedA ? mA : mB;
+    uint64_t* pixels = changed.pixels.data();
+    const uint64_t* other = (changedA ? mB : mA).pixels.data();
+    uint64_t any = 0;
+    uint64_t all = ~uint64_t(0);
+    const SInt16* end = FlipRuns(changed, [&](uint32_t word, uint64_t bits) {
+        pixels[word] ^= bits;
+        any |= other[word];
+        all &= other[word];
+    });
+    if (!end)
+        return false;
+    if (any != 0 && all != ~uint64_t(0)) {
+        FlipRuns(changed, [&](uint32_t word, uint64_t bits) { pixels[word] ^= bits; });
+        return MarkChanges(changed);
+    }
+    const SInt16* points = changed.next + 1;
+    size_t count = size_t(end - points);
+    MakeRoom(count);
+    bool follows = changedA ? Op::Apply(~uint64_t(0), any) != Op::Apply(0, any)
+                            : Op::Apply(any, ~uint64_t(0)) != Op::Apply(any, 0);
+    if (follows) {
+        std::memcpy(mPoints, points, count * sizeof(SInt16));
+        mPoints += count;
+    }
+    changed.next = end + 1;
+    return changed.ReadNextV();
+}
+
+// Makes room for a scan line of up to `points` points and its row and end marks; its points go to
+// mPoints.
+inline void RegionCombiner::MakeRoom(size_t points)
+{
+    if (mUsed + points + 3 > mCapacity)
+        Reserve(mUsed + points + 3);
+    mPoints = mData.get() + mUsed + 1;
 }
 
 // Visits the words either scan line touched, in order: flips the rows there and writes the points

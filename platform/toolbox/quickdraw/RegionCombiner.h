@@ -58,7 +58,10 @@ private:
     };
 
     template <typename Op> bool RunWith();
+    template <typename Flip> const SInt16* FlipRuns(const Source& source, Flip flip) const;
     bool MarkChanges(Source& source);
+    template <typename Op> bool CombineOneSide(bool changedA);
+    void MakeRoom(size_t points);
     template <typename Op> void CombineWords();
     void AppendScanLine(int v);
     void Reserve(size_t words);

@@ -269,18 +269,20 @@ TEST(Regions, SetOperationsMatchPixelModel)
 }
 
 // Rows wide enough to span several 64-pixel words, with edges falling on and beside word boundaries.
+// Shapes of few pieces leave bands where only one of them changes, over a row of the other that is
+// empty or full in the words the change touches.
 TEST(Regions, SetOperationsOnWideRowsMatchPixelModel)
 {
-    constexpr int kLeft = -140, kRight = 140, kRows = 6;
+    constexpr int kLeft = -140, kRight = 140, kRows = 10;
     using Pixels = std::vector<bool>;
     auto at = [](int h, int v) { return size_t(v * (kRight - kLeft) + (h - kLeft)); };
     std::mt19937 random(77);
     std::uniform_int_distribution<int> across(kLeft, kRight);
     std::uniform_int_distribution<int> down(0, kRows);
-    auto randomShape = [&](Pixels& pixels) {
+    auto randomShape = [&](Pixels& pixels, int pieces) {
         pixels.assign(size_t(kRows * (kRight - kLeft)), false);
         Region rgn = MakeRegion();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < pieces; ++i) {
             int l = across(random), r = across(random), t = down(random), b = down(random);
             Region piece = MakeRect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
             XorRgn(rgn.get(), piece.get(), rgn.get());
@@ -314,8 +316,8 @@ TEST(Regions, SetOperationsOnWideRowsMatchPixelModel)
     };
     for (int round = 0; round < 100; ++round) {
         Pixels pixelsA, pixelsB;
-        Region a = randomShape(pixelsA);
-        Region b = randomShape(pixelsB);
+        Region a = randomShape(pixelsA, 1 + round % 5);
+        Region b = randomShape(pixelsB, 1 + round / 5 % 5);
         expect(a.get(), pixelsA, "shape " + std::to_string(round));
         for (size_t k = 0; k < std::size(ops); ++k) {
             Pixels expected(pixelsA.size());
