@@ -1,5 +1,7 @@
 #include "views/CWindow.h"
 
+#include "foundation/CAppleEvent.h"
+#include "foundation/CApplication.h"
 #include "foundation/CDesktop.h"
 #include "foundation/CDirector.h"
 #include "foundation/CStream.h"
@@ -12,6 +14,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
 #include "views/CPane.h"
+#include "views/CProperty.h"
 
 #include <algorithm>
 #include <map>
@@ -23,6 +26,24 @@ namespace {
 constexpr short kNoHidePosition = 32767;
 constexpr short kMinimumSide = 100;
 constexpr ThemeBrush kWindowBrush = kThemeBrushDocumentWindowBackground;
+
+// The window's scripting properties.
+enum : DescType {
+    kPropertyModified = FOUR_CHAR_CODE("imod"),
+    kPropertyHasCloseBox = FOUR_CHAR_CODE("hclb"),
+    kPropertyHasTitle = FOUR_CHAR_CODE("ptit"),
+    kPropertyFloating = FOUR_CHAR_CODE("isfl"),
+    kPropertyVisible = FOUR_CHAR_CODE("pvis"),
+    kPropertyZoomed = FOUR_CHAR_CODE("pzum"),
+    kPropertyModal = FOUR_CHAR_CODE("pmod"),
+    kPropertyResizable = FOUR_CHAR_CODE("prsz"),
+    kPropertyZoomable = FOUR_CHAR_CODE("iszm"),
+    kPropertyBounds = FOUR_CHAR_CODE("pbnd"),
+    kPropertyPosition = FOUR_CHAR_CODE("ppos"),
+    kPropertySelection = FOUR_CHAR_CODE("sele")
+};
+constexpr long kSendRecordOnly = 0x2000;
+
 
 // The 'WIND' template.
 enum : int { kTemplateBounds = 0, kTemplateProcID = 8, kTemplateVisible = 10, kTemplateGoAway = 12, kTemplateTitle = 18 };
@@ -60,6 +81,12 @@ Handle LoadTemplate(short windowID)
 void StoreTemplateWord(Handle resource, int offset, SInt16 value)
 {
     toolbox::StoreBE16(*resource + offset, UInt16(value));
+}
+
+// Whether the user's actions on the window go to it as Apple events that record them.
+bool Recording(CWindow* window)
+{
+    return gApplication && gApplication->Factoring() && !window->IsFloating() && !window->IsModal();
 }
 
 // The change of the content's edges from one port size to another, as panes follow it.
@@ -120,6 +147,7 @@ private:
 
 CWindow::CWindow()
     : CView()
+    , CAppleEventObject(false)
     , eraseOnUpdate(true)
     , bufferedUpdate(false)
     , procID(0)
@@ -524,12 +552,10 @@ void CWindow::Close()
 
 void CWindow::UserClose()
 {
-    Close();
-}
-
-CCollaborator* CWindow::GetSelection()
-{
-    return nullptr;
+    if (Recording(this))
+        SendEventToThis(kAECoreSuite, kAEClose, true, 0);
+    else
+        Close();
 }
 
 Point CWindow::GlobalToWindow(Point global) const
@@ -696,6 +722,12 @@ void CWindow::Drag(EventRecord* event)
 void CWindow::UserDrag(EventRecord* event)
 {
     Drag(event);
+    if (Recording(this)) {
+        Rect content;
+        GetBounds(&content);
+        Point topLeft { content.top, content.left };
+        SendSetPropertyToThis(kPropertyPosition, typeQDPoint, &topLeft, sizeof topLeft, kSendRecordOnly);
+    }
 }
 
 void CWindow::Resize(EventRecord* event)
@@ -717,6 +749,11 @@ void CWindow::Resize(EventRecord* event)
 void CWindow::UserResize(EventRecord* event)
 {
     Resize(event);
+    if (Recording(this)) {
+        Rect content;
+        GetBounds(&content);
+        SendSetPropertyToThis(kPropertyBounds, typeQDRectangle, &content, sizeof content, kSendRecordOnly);
+    }
 }
 
 void CWindow::ChangeSize(short width, short height)
@@ -760,7 +797,12 @@ void CWindow::MoveOffScreen()
 
 void CWindow::UserZoom(short part)
 {
-    Zoom(part);
+    if (Recording(this)) {
+        Boolean zoomOut = part != inZoomIn;
+        SendSetPropertyToThis(kPropertyZoomed, typeBoolean, &zoomOut, sizeof zoomOut, 0);
+    } else {
+        Zoom(part);
+    }
 }
 
 void CWindow::Zoom(short part)
@@ -896,6 +938,238 @@ void CWindow::UpdateDraw(Rect* area)
 void CWindow::UpdateErase(const Rect* area)
 {
     EraseRect(area);
+}
+
+// ---- Scripting ----------------------------------------------------------------------------------------------
+
+void CWindow::DoAppleEvent(CAppleEvent* event, AEDesc* result)
+{
+    if (event->GetEventClass() == kAECoreSuite && event->GetEventID() == kAEClose)
+        DoCloseEvent(event, result);
+    else if (event->GetEventClass() == kAECoreSuite && event->GetEventID() == kAEGetData)
+        MakeSelfSpecifier(result);
+    else
+        CAppleEventObject::DoAppleEvent(event, result);
+}
+
+void CWindow::DoCloneEvent(CAppleEvent* event, AEDesc*)
+{
+    if (auto* director = dynamic_cast<CDirector*>(itsSupervisor))
+        director->CloneWindow(this, event);
+}
+
+void CWindow::DoCloseEvent(CAppleEvent* event, AEDesc*)
+{
+    if (auto* director = dynamic_cast<CDirector*>(itsSupervisor))
+        director->DoCloseEvent(event);
+}
+
+void CWindow::DoCountElementsEvent(CAppleEvent*, AEDesc*)
+{
+    Failure(errAEEventNotHandled, 0);
+}
+
+void CWindow::DoDeleteEvent(CAppleEvent*, AEDesc*)
+{
+    Failure(errAEEventNotHandled, 0);
+}
+
+void CWindow::AccessObject(DescType desiredClass, DescType keyForm, const AEDesc* keyData, AEDesc* value)
+{
+    if (desiredClass == cProperty && keyData->descriptorType == typeType) {
+        DescType property = GetProperty(keyData);
+        DescType type = 0;
+        switch (property) {
+        case kPropertyModified:
+        case kPropertyHasCloseBox:
+        case kPropertyHasTitle:
+        case kPropertyFloating:
+        case kPropertyVisible:
+        case kPropertyZoomed:
+        case kPropertyModal:
+        case kPropertyResizable:
+        case kPropertyZoomable:
+            type = typeBoolean;
+            break;
+        case kPropertyBounds:
+            type = typeQDRectangle;
+            break;
+        case kPropertyPosition:
+            type = typeQDPoint;
+            break;
+        case kPropertySelection:
+            type = kObjectType;
+            break;
+        default:
+            break;
+        }
+        if (type) {
+            (new CProperty(this, property, type))->MakeToken(value);
+            return;
+        }
+    }
+    CAppleEventObject::AccessObject(desiredClass, keyForm, keyData, value);
+}
+
+void CWindow::DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result)
+{
+    Rect content;
+    GetBounds(&content);
+    Str255 title;
+    Boolean answer;
+    switch (property) {
+    case kPropertyPosition: {
+        Point topLeft { content.top, content.left };
+        CreateDesc(typeQDPoint, &topLeft, sizeof topLeft, result);
+        return;
+    }
+    case kPropertyBounds:
+        CreateDesc(typeQDRectangle, &content, sizeof content, result);
+        return;
+    case kPropertySelection: {
+        auto* selection = dynamic_cast<CAppleEventObject*>(GetSelection());
+        if (!selection)
+            Failure(errAENoUserSelection, 0);
+        selection->MakeSelfSpecifier(result);
+        return;
+    }
+    case kPropertyModified:
+        answer = IsWindowModified(macWindow);
+        break;
+    case kPropertyHasCloseBox:
+        answer = HasCloseBox();
+        break;
+    case kPropertyFloating:
+        answer = IsFloating();
+        break;
+    case kPropertyZoomable:
+        answer = procID == zoomDocProc;
+        break;
+    case kPropertyModal:
+        answer = IsModal();
+        break;
+    case kPropertyResizable:
+        answer = procID == documentProc || procID == zoomDocProc;
+        break;
+    case kPropertyHasTitle:
+        GetTitle(title);
+        answer = title[0] != 0;
+        break;
+    case kPropertyVisible:
+        answer = IsVisible();
+        break;
+    case kPropertyZoomed: {
+        Rect standard;
+        GetWindowStandardState(macWindow, &standard);
+        answer = EqualRect(&content, &standard);
+        break;
+    }
+    default:
+        CAppleEventObject::DoPropertyGetDataEvent(property, type, result);
+        return;
+    }
+    CreateBooleanDesc(answer, result);
+}
+
+void CWindow::DoPropertySetDataEvent(DescType property, const AEDesc* data)
+{
+    switch (property) {
+    case kPropertyPosition: {
+        Point topLeft;
+        GetDescPoint(data, &topLeft);
+        Move(topLeft.h, topLeft.v);
+        break;
+    }
+    case kPropertyBounds: {
+        Rect bounds;
+        GetDescRect(data, &bounds);
+        Move(bounds.left, bounds.top);
+        ChangeSize(short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
+        break;
+    }
+    case pIndex:
+        if (!gDesktop || !gDesktop->SetIndex(this, GetDescLong(data)))
+            Failure(errAEEventNotHandled, 0);
+        break;
+    case pName:
+        if (auto* director = dynamic_cast<CDirector*>(itsSupervisor)) {
+            Str255 name;
+            GetDescString(data, name, 255);
+            director->ChangeName(name);
+        }
+        break;
+    case kPropertyZoomed:
+        Zoom(GetDescBoolean(data) ? inZoomOut : inZoomIn);
+        break;
+    case kPropertySelection: {
+        AEDesc token = { typeNull, nullptr };
+        Resolve(data, &token);
+        CAppleEventObject* object = TokenToPtr(&token);
+        DisposeToken(&token);
+        if (!object)
+            Failure(errAENoUserSelection, 0);
+        object->BecomeSelection();
+        break;
+    }
+    case kPropertyVisible:
+        if (IsModal())
+            Failure(errAEEventNotHandled, 0);
+        if (GetDescBoolean(data))
+            Show();
+        else
+            Hide();
+        break;
+    default:
+        CAppleEventObject::DoPropertySetDataEvent(property, data);
+        break;
+    }
+}
+
+namespace {
+
+// The view among the window's own subviews (the first level only) that is the given bureaucrat.
+CView* OwnSubview(const CWindow& window, CBureaucrat* bureaucrat)
+{
+    for (long n = 1; n <= window.CountSubviews(); ++n) {
+        if (static_cast<CBureaucrat*>(window.GetNthSubview(n)) == bureaucrat)
+            return window.GetNthSubview(n);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CCollaborator* CWindow::GetSelection()
+{
+    if (CountSubviews() == 0)
+        return nullptr;
+    CView* candidate = gInBackground ? nullptr : OwnSubview(*this, gGopher);
+    if (!candidate) {
+        if (auto* director = dynamic_cast<CDirector*>(itsSupervisor))
+            candidate = OwnSubview(*this, director->GetGopher());
+    }
+    auto* object = dynamic_cast<CAppleEventObject*>(candidate);
+    return object ? object->GetSelection() : nullptr;
+}
+
+CAppleEventObject* CWindow::GetContainer()
+{
+    return dynamic_cast<CAppleEventObject*>(gApplication);
+}
+
+DescType CWindow::GetClassID()
+{
+    return cWindow;
+}
+
+DescType CWindow::GetDefaultType()
+{
+    return kObjectType;
+}
+
+void CWindow::GetElementName(Str255 name)
+{
+    GetTitle(name);
 }
 
 // ---- Streams -------------------------------------------------------------------------------------------------

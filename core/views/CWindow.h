@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/ui/Windows.h"
+#include "views/CAppleEventObject.h"
 #include "views/CView.h"
 
 class CDesktop;
@@ -13,8 +14,9 @@ enum : SInt16 { kFrameworkWindowKind = 1001 };
 // A framework window: one toolbox window, a view in the desktop (its enclosure, which lists it as a window
 // rather than a subview), supervised by its director. Its frame coordinates are the port's local ones with
 // the content's top-left at (0, 0). It keeps size limits, runs updates once per device (through an off-screen
-// image kept while its size holds, when buffered) and makes its panes follow its size.
-class CWindow : public CView {
+// image kept while its size holds, when buffered) and makes its panes follow its size. Scripts see it as a
+// window element of the application with its bounds, position, visibility, zoom and selection properties.
+class CWindow : public CView, public CAppleEventObject {
 public:
     CWindow();
     explicit CWindow(CDirector* supervisor);
@@ -86,8 +88,23 @@ public:
     // area in window coordinates.
     virtual void UpdateDraw(Rect* area);
     virtual void UpdateErase(const Rect* area);
-    // The selection object of the window's content; null by default.
-    virtual CCollaborator* GetSelection();
+    // The selection of the gopher or of the director's gopher, when that is one of the window's own subviews
+    // and a scripting object; null otherwise.
+    CCollaborator* GetSelection() override;
+
+    // Scripting: closing and asking for the window itself; counting and deleting elements fail -1708.
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    void DoCloneEvent(CAppleEvent* event, AEDesc* result) override;
+    virtual void DoCloseEvent(CAppleEvent* event, AEDesc* result);
+    void DoCountElementsEvent(CAppleEvent* event, AEDesc* result) override;
+    void DoDeleteEvent(CAppleEvent* event, AEDesc* result) override;
+    void AccessObject(DescType desiredClass, DescType keyForm, const AEDesc* keyData, AEDesc* value) override;
+    void DoPropertyGetDataEvent(DescType property, DescType type, AEDesc* result) override;
+    void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
+    CAppleEventObject* GetContainer() override;
+    DescType GetClassID() override;
+    DescType GetDefaultType() override;
+    void GetElementName(Str255 name) override;
 
     CGrafPtr GetMacPort() const override;
     WindowRef GetMacWindow() const override;
