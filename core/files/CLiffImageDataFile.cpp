@@ -199,9 +199,27 @@ CLayer* CLiffImageDataFile::NewDeferredLayer(CFileImageInfo& info, CLayerManager
         SetMark((long long)block.next, fsFromStart);
         HandleOtherBlocks(manager, layer);
     }
+    AddRatioCalibration(layer, entry.typeCode);
     if (layerHeader.locked)
         layer->Lock();
     return owner.release();
+}
+
+void CLiffImageDataFile::AddRatioCalibration(CLayer* layer, UInt32 typeCode)
+{
+    CDensityCalibration* calibration = layer->GetDensityCalibration();
+    bool eightBit = typeCode == 5 || typeCode == 6;
+    if (!layer->GetUserData() || !calibration || calibration->CountSteps() > 0
+        || !(eightBit || IsDeepImageTypeCode(typeCode)))
+        return;
+    CVariable* low = layer->GetUserDataByName(CBetterString("Rmin"));
+    CVariable* high = layer->GetUserDataByName(CBetterString("Rmax"));
+    if (!low || !high)
+        return;
+    // An 8-bit ratio image holds the ratio falling as the pixel value rises; a deep one rising.
+    double top = eightBit ? 255 : double((1L << DepthOfImageTypeCode(typeCode)) - 1);
+    calibration->AddStep(0, eightBit ? high->GetAsDouble() : low->GetAsDouble());
+    calibration->AddStep(top, eightBit ? low->GetAsDouble() : high->GetAsDouble());
 }
 
 void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer)

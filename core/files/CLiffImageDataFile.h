@@ -79,6 +79,9 @@ protected:
     virtual bool HandleOtherBlock(CLayerManager* manager, CLayer* layer, UInt64 position, const LiffBlockHeader& block);
     // Version 2: the type codes that layer headers did not give, from the pictures.
     void FindPictureTypeCodes();
+    // A ratio layer (8-bit or deep grey) whose user data holds "Rmin" and "Rmax" and whose density calibration has
+    // no step gets a linear one from those values.
+    void AddRatioCalibration(CLayer* layer, UInt32 typeCode);
     void ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader);
     // Checks that a document can be written as a LIFF file; answers the number of images it will hold.
     long CountImagesToWrite(CLayerManager* manager);

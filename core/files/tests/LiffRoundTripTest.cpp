@@ -250,6 +250,42 @@ TEST_F(LiffRoundTripTest, SavesWithNothingToWriteFailBeforeWriting)
     }
 }
 
+TEST_F(LiffRoundTripTest, RatioLayersWithoutDensityCalibrationGetALinearOne)
+{
+    Document original;
+    CLayer* eight = original.AddLayer(8 | kGreyDepthFlag, "ratio 8", 1);
+    CLayer* deep = original.AddLayer(12, "ratio 12", 2);
+    CLayer* colour = original.AddLayer(32, "not a ratio", 3);
+    for (CLayer* layer : { eight, deep, colour }) {
+        layer->AttachUserData(new CFloatVariable(CBetterString("Rmin"), 1, 0.2));
+        layer->AttachUserData(new CFloatVariable(CBetterString("Rmax"), 1, 1.8));
+    }
+    MFileSpec spec = SpecOf(folder, "ratio.liff");
+    Save(original, spec);
+    CLiffImageDataFile file;
+    file.OpenDataLoad(spec);
+    file.ReadFileHeader();
+    Document read(&file);
+    file.ReadDocument(read.Manager());
+    struct Expected {
+        long steps;
+        double x0, y0, x1, y1;
+    } expected[] = { { 2, 0, 1.8, 255, 0.2 }, { 2, 0, 0.2, 4095, 1.8 }, { 0, 0, 0, 0, 0 } };
+    for (long n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const Expected& e = expected[n - 1];
+        CDensityCalibration* calibration = read.Manager()->GetNthLayer(n)->GetDensityCalibration();
+        ASSERT_EQ(calibration->CountSteps(), e.steps);
+        if (e.steps == 0)
+            continue;
+        EXPECT_EQ(calibration->GetStep(1)->GetPixelValue(), e.x0);
+        EXPECT_EQ(calibration->GetStep(1)->GetDensity(), e.y0);
+        EXPECT_EQ(calibration->GetStep(2)->GetPixelValue(), e.x1);
+        EXPECT_EQ(calibration->GetStep(2)->GetDensity(), e.y1);
+    }
+    file.Close();
+}
+
 TEST_F(LiffRoundTripTest, VideoLayersAreLeftOutOfTheFile)
 {
     Document original;
