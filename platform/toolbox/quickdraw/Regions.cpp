@@ -228,28 +228,49 @@ OSErr InsetHorizontally(RgnHandle rgn, int dh)
         });
 }
 
+// Makes run's row v op of rows v .. v + length - 1 of rgn (step -1) or of rows v - length + 1 .. v
+// (step 1). The rows are gathered by doubling, so the cost grows with log(length).
+OSErr GatherRows(RgnHandle rgn, RegionOp op, int length, int step, RgnHandle run)
+{
+    OSErr err = Copy(rgn, run);
+    int covered = 1; // run's row v holds `covered` rows of rgn
+    for (int bit = std::bit_width(unsigned(length)) - 2; bit >= 0 && !err; --bit) {
+        err = Combine(run, run, op, run, step * covered);
+        covered *= 2;
+        if (!err && ((length >> bit) & 1)) {
+            err = Combine(run, rgn, op, run, step * covered);
+            covered += 1;
+        }
+    }
+    return err;
+}
+
 // Row v of the result is op (intersection to shrink, union to grow) of rows v - reach .. v + reach of
-// rgn. The run of `length` rows is assembled by doubling, so the cost grows with log(reach).
+// rgn: gathered upwards and moved down by reach. Near the top of the coordinate range that would cut
+// off rows on the way, so there the rows are gathered upwards over reach + 1 rows and then downwards
+// over reach + 1 rows, which keeps every step within the result's own rows.
 OSErr InsetVertically(RgnHandle rgn, int dv)
 {
     RegionOp op = dv > 0 ? RegionOp::Sect : RegionOp::Union;
     int reach = std::abs(dv);
-    int length = 2 * reach + 1;
     toolbox::OwnedRegion run;
     if (!run)
         return memFullErr;
-    OSErr err = Copy(rgn, run.get());
-    int covered = 1; // run's row v holds rows v .. v + covered - 1
-    for (int bit = std::bit_width(unsigned(length)) - 2; bit >= 0 && !err; --bit) {
-        err = Combine(run.get(), run.get(), op, run.get(), -covered);
-        covered *= 2;
-        if (!err && ((length >> bit) & 1)) {
-            err = Combine(run.get(), rgn, op, run.get(), -covered);
-            covered += 1;
-        }
+    OSErr err = noErr;
+    if ((**rgn).rgnBBox.top - 2 * reach >= toolbox::kMinRegionCoordinate) {
+        err = GatherRows(rgn, op, 2 * reach + 1, -1, run.get());
+        if (!err)
+            err = OffsetInto(run.get(), 0, reach, rgn);
+    } else {
+        toolbox::OwnedRegion up;
+        if (!up)
+            return memFullErr;
+        err = GatherRows(rgn, op, reach + 1, -1, up.get());
+        if (!err)
+            err = GatherRows(up.get(), op, reach + 1, 1, run.get());
+        if (!err)
+            err = Copy(run.get(), rgn);
     }
-    if (!err)
-        err = OffsetInto(run.get(), 0, reach, rgn);
     if (err == rgnTooBigErr)
         StoreEmpty(rgn);
     return err;

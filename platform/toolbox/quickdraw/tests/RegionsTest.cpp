@@ -444,6 +444,22 @@ TEST(Regions, InsetEdgeCases)
     EXPECT_EQ(QDError(), noErr);
     EXPECT_TRUE(RegionDataIsValid(edge.get()));
     EXPECT_TRUE(EqualRgn(edge.get(), far.get()));
+
+    // Growing a shape against either end of the coordinate range keeps every row within it.
+    for (int dv : { -32766, 32745 }) {
+        SCOPED_TRACE(dv);
+        Region shape = MakeRect(0, 0, 10, 20);
+        DiffRgn(shape.get(), gap.get(), shape.get());
+        Region grown = MakeRegion();
+        CopyRgn(shape.get(), grown.get());
+        OffsetRgn(grown.get(), 0, short(dv));
+        InsetRgn(grown.get(), 0, -4);
+        EXPECT_EQ(QDError(), noErr);
+        InsetRgn(shape.get(), 0, -4);
+        OffsetRgn(shape.get(), 0, short(dv));
+        EXPECT_TRUE(RegionDataIsValid(grown.get()));
+        EXPECT_TRUE(EqualRgn(grown.get(), shape.get()));
+    }
 }
 
 TEST(Regions, OffsetMovesAndClampsAtTheCoordinateLimits)
