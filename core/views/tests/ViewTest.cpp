@@ -6,6 +6,7 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CPane.h"
+#include "views/CViewEnvironment.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,53 @@ TEST_F(ViewTest, AFloatingWindowIsActiveWhileShownAndHidesWhileSuspended)
     window->Show();
     window->HideSuspend();
     EXPECT_TRUE(IsWindowVisible(window->GetMacWindow()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewTest, FindViewByIDSearchesEachSubtreeBeforeTheNextSibling)
+{
+    auto* first = new RecordingPane(window.get(), 50, 50, 0, 0);
+    auto* nested = new RecordingPane(first, 10, 10, 0, 0);
+    auto* second = new RecordingPane(window.get(), 50, 50, 60, 0);
+    nested->SetID('same');
+    second->SetID('same');
+    EXPECT_EQ(window->FindViewByID('same'), nested);
+    window->SetID('same');
+    EXPECT_EQ(window->FindViewByID('same'), window.get());
+    EXPECT_EQ(window->FindViewByID('none'), nullptr);
+}
+
+TEST_F(ViewTest, AnInnerEnvironmentIsAppliedAfterTheOuterOne)
+{
+    auto* pane = new RecordingPane(window.get(), 50, 50, 0, 0);
+    auto* outer = new CViewEnvironment();
+    outer->SetFont(4);
+    outer->SetFontSize(18);
+    window->AttachEnvironment(outer);
+    pane->Prepare(true);
+    EXPECT_EQ(GetPortTextFont(window->GetMacPort()), 4);
+    auto* inner = new CViewEnvironment();
+    inner->SetFont(22);
+    pane->AttachEnvironment(inner);
+    pane->Prepare(true);
+    EXPECT_EQ(GetPortTextFont(window->GetMacPort()), 22);
+    EXPECT_EQ(GetPortTextSize(window->GetMacPort()), 18);
+}
+
+TEST_F(ViewTest, DeletingAWindowLeavesNoGlobalOnItsPanes)
+{
+    auto* pane = new RecordingPane(window.get(), 50, 50, 0, 0);
+    EventRecord click = ClickAt(10, 10, 100);
+    window->DispatchClick(&click);
+    ASSERT_EQ(gLastViewHit, pane);
+    ASSERT_EQ(CView::cPreparedView, pane);
+    window.reset();
+    EXPECT_EQ(gLastViewHit, nullptr);
+    EXPECT_EQ(CView::cPreparedView, nullptr);
+    EXPECT_EQ(RecordingPane::deleted, 1);
 }
 
 } // namespace
