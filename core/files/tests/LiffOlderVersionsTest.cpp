@@ -192,11 +192,18 @@ TEST_F(LiffFiltersTest, FiltersOpenLiffFilesAndTheOlderWritersOnlySave)
         EXPECT_EQ(liff->GetFileType()->Discriminate(name, 0), c.accepted) << c.name;
     }
 
-    CSFFileInfo info;
-    info.spec = SpecOf(folder, "made.liff");
-    std::unique_ptr<CImageDataFile> out(four->MakeOutputFile(&info));
-    EXPECT_NE(dynamic_cast<MQX4LiffImageDataFile*>(out.get()), nullptr);
-    out->Close();
+    // Files the older writers make are LIFF files by type, resource fork included.
+    for (CFileFilter* filter : { static_cast<CFileFilter*>(four), static_cast<CFileFilter*>(three) }) {
+        Document document;
+        document.AddLayer(8, "one", 1);
+        CSFFileInfo info;
+        info.spec = SpecOf(folder, "made.liff");
+        std::unique_ptr<CImageDataFile> out(filter->MakeOutputFile(&info));
+        ASSERT_NE(dynamic_cast<MQX3LiffImageDataFile*>(out.get()), nullptr);
+        static_cast<CLiffImageDataFile*>(out.get())->WriteDocument(document.Manager());
+        out->Close();
+        EXPECT_EQ(SpecOf(folder, "made.liff").GetType(), kLiffFileType);
+    }
 }
 
 } // namespace
