@@ -29,6 +29,35 @@ struct XorPixels {
     static uint64_t Apply(uint64_t a, uint64_t b) { return a ^ b; }
 };
 
+// Writes the points where a row and the row before begin or stop differing, from the pixels where
+// they differ given a word at a time, words in ascending order.
+struct EdgeWriter {
+    SInt16* out;
+    int left;
+    uint64_t carry = 0; // whether the rows differ at the last pixel of the word before
+    uint32_t previous = kNoWord;
+
+    void Write(uint32_t word, uint64_t differ)
+    {
+        if (carry && word != previous + 1) {
+            *out++ = SInt16(left + int(previous + 1) * 64);
+            carry = 0;
+        }
+        const int base = left + int(word) * 64;
+        for (uint64_t edges = differ ^ ((differ << 1) | carry); edges; edges &= edges - 1)
+            *out++ = SInt16(base + std::countr_zero(edges));
+        carry = differ >> 63;
+        previous = word;
+    }
+
+    SInt16* Finish()
+    {
+        if (carry)
+            *out++ = SInt16(left + int(previous + 1) * 64);
+        return out;
+    }
+};
+
 uint32_t NextWord(const uint32_t* at, const uint32_t* end)
 {
     return at != end ? *at : kNoWord;
@@ -184,7 +213,8 @@ inline bool RegionCombiner::MarkChanges(Source& source)
 // A scan line of only one region. Its pixels are flipped straight into the row; where the other
 // region's row is empty or full in every word the scan line touches, the result there is the changed
 // row, its inverse or a constant, so the result changes at the scan line's own points or nowhere.
-// Otherwise the flip is undone and the words are combined.
+// Otherwise the scan line is walked again, word by word, reading the row before the flip back from
+// the pixels it flipped, and the result's changes are read off there.
 template <typename Op> bool RegionCombiner::CombineOneSide(bool changedA)
 {
     Source& changed = changedA ? mA : mB;
@@ -200,17 +230,39 @@ template <typename Op> bool RegionCombiner::CombineOneSide(bool changedA)
     if (!end)
         return false;
     if (any != 0 && all != ~uint64_t(0)) {
-        FlipRuns(changed, [&](uint32_t word, uint64_t bits) { pixels[word] ^= bits; });
-        return MarkChanges(changed);
-    }
-    const SInt16* points = changed.next + 1;
-    size_t count = size_t(end - points);
-    MakeRoom(count);
-    bool follows = changedA ? Op::Apply(~uint64_t(0), any) != Op::Apply(0, any)
-                            : Op::Apply(any, ~uint64_t(0)) != Op::Apply(any, 0);
-    if (follows) {
-        std::memcpy(mPoints, points, count * sizeof(SInt16));
-        mPoints += count;
+        // Each word visited gives at most 64 points, and one more where a run ended with the word before.
+        MakeRoom(65 * changed.pixels.size());
+        EdgeWriter writer { mPoints, mLeft };
+        uint32_t current = kNoWord;
+        uint64_t flipped = 0;
+        auto write = [&] {
+            uint64_t now = pixels[current];
+            uint64_t before = now ^ flipped;
+            uint64_t o = other[current];
+            writer.Write(current,
+                changedA ? Op::Apply(before, o) ^ Op::Apply(now, o) : Op::Apply(o, before) ^ Op::Apply(o, now));
+        };
+        FlipRuns(changed, [&](uint32_t word, uint64_t bits) {
+            if (word != current) {
+                if (current != kNoWord)
+                    write();
+                current = word;
+                flipped = 0;
+            }
+            flipped |= bits;
+        });
+        write();
+        mPoints = writer.Finish();
+    } else {
+        const SInt16* points = changed.next + 1;
+        size_t count = size_t(end - points);
+        MakeRoom(count);
+        bool follows = changedA ? Op::Apply(~uint64_t(0), any) != Op::Apply(0, any)
+                                : Op::Apply(any, ~uint64_t(0)) != Op::Apply(any, 0);
+        if (follows) {
+            std::memcpy(mPoints, points, count * sizeof(SInt16));
+            mPoints += count;
+        }
     }
     changed.next = end + 1;
     return changed.ReadNextV();
@@ -237,20 +289,13 @@ template <typename Op> void RegionCombiner::CombineWords()
     uint64_t* pixelsB = mB.pixels.data();
     uint64_t* changesA = mA.changes.data();
     uint64_t* changesB = mB.changes.data();
-    const int left = mLeft;
-    SInt16* out = mPoints;
-    uint64_t carry = 0; // whether the rows differ at the last pixel of the word before
-    uint32_t previous = kNoWord;
+    EdgeWriter writer { mPoints, mLeft };
     for (;;) {
         uint32_t word = std::min(NextWord(atA, endA), NextWord(atB, endB));
         if (word == kNoWord)
             break;
         atA += atA != endA && *atA == word;
         atB += atB != endB && *atB == word;
-        if (carry && word != previous + 1) {
-            *out++ = SInt16(left + int(previous + 1) * 64);
-            carry = 0;
-        }
         uint64_t a = pixelsA[word];
         uint64_t b = pixelsB[word];
         uint64_t newA = a ^ changesA[word];
@@ -259,18 +304,11 @@ template <typename Op> void RegionCombiner::CombineWords()
         pixelsB[word] = newB;
         changesA[word] = 0;
         changesB[word] = 0;
-        uint64_t differ = Op::Apply(a, b) ^ Op::Apply(newA, newB);
-        const int base = left + int(word) * 64;
-        for (uint64_t edges = differ ^ ((differ << 1) | carry); edges; edges &= edges - 1)
-            *out++ = SInt16(base + std::countr_zero(edges));
-        carry = differ >> 63;
-        previous = word;
+        writer.Write(word, Op::Apply(a, b) ^ Op::Apply(newA, newB));
     }
-    if (carry)
-        *out++ = SInt16(left + int(previous + 1) * 64);
+    mPoints = writer.Finish();
     mA.touchedCount = 0;
     mB.touchedCount = 0;
-    mPoints = out;
 }
 
 // Ends the scan line v whose points were written up to mPoints, unless it has none.

@@ -5,8 +5,9 @@
 // across the width of the two regions; a scan line's changes flip the bits between its points. Only
 // the words of the bit maps that a scan line touches are visited: there the result's row before and
 // after is worked out a word at a time, and where the two differ begins and ends is where the result
-// changes, appended to one output buffer. Rows where the result stays the same leave no scan line, so
-// equal bands join up.
+// changes, appended to one output buffer. A scan line of only one region is flipped straight into its
+// row and read off against the other's row as it goes, or copied when the other's row is empty or full
+// where it changes. Rows where the result stays the same leave no scan line, so equal bands join up.
 //
 // It takes well-formed data only. For anything else Run answers false and the caller combines row by
 // row instead: rows moved beyond the coordinate range (which clamping must cut off), scan lines out of
