@@ -160,6 +160,15 @@ void EngraveRect(Rect* r)
     DrawThemePrimaryGroup(r, kThemeStateActive);
 }
 
+void AnswerFoundMenuItem(short* findItemData, short found, const Rect& itemRect)
+{
+    auto* data = reinterpret_cast<MDEFFindItemData*>(findItemData);
+    data->trackingData.itemSelected = MenuItemIndex(found);
+    data->trackingData.itemUnderMouse = MenuItemIndex(found);
+    if (found)
+        data->trackingData.itemRect = itemRect;
+}
+
 // ---- Port state ----------------------------------------------------------------------------------------------
 
 void SavePortState(PortStateRecord* state)

@@ -28,6 +28,10 @@ void Line3DUserItem(DialogRef dialog, short item);
 // The theme's primary group box over r.
 void EngraveRect(Rect* r);
 
+// What a menu definition of swatches answers to the find-item message: the item found (0 for none) both as the
+// selected item and as the one under the mouse, with its rectangle when there is one.
+void AnswerFoundMenuItem(short* findItemData, short found, const Rect& itemRect);
+
 // The drawing state of a port: pen, colours, text settings and a copy of the clip region.
 struct PortStateRecord {
     PenState pen;

@@ -233,12 +233,8 @@ void CPatMDEFFunction(short message, MenuRef menu, Rect* rect, Point point, shor
         *item = kThemeSavvy;
         break;
     case kMenuFindItemMsg: {
-        auto* data = reinterpret_cast<MDEFFindItemData*>(item);
         short found = ItemAt(*rect, columns, rows, point);
-        data->trackingData.itemSelected = MenuItemIndex(found);
-        data->trackingData.itemUnderMouse = MenuItemIndex(found);
-        if (found)
-            data->trackingData.itemRect = CellRect(*rect, columns, found);
+        AnswerFoundMenuItem(item, found, CellRect(*rect, columns, found ? found : short(1)));
         break;
     }
     case kMenuHiliteItemMsg: {
