@@ -73,6 +73,7 @@ void CArray::IArray(long size)
     elementSize = SInt32(size);
     Handle items = NewHandleCanFail(size);
     FailIfNull(items);
+    ClearBytes(items, 0, size);
     if (hItems)
         DisposeHandle(hItems);
     hItems = items;
@@ -126,6 +127,8 @@ void CArray::DeleteItem(long index)
         return;
     --numItems;
     MoveSlots(index + 1, index, numItems - index + 1);
+    if (!usingTemporary)
+        ClearBytes(hItems, ItemOffset(numItems + 1), ItemOffset(numItems + 2));
     if (slots > numItems + blockSize)
         Resize(slots - blockSize);
     BroadcastIndex(kArrayItemDeleted, index);
@@ -207,10 +210,20 @@ Boolean CArray::SetLockChanges(Boolean lock)
     return previous;
 }
 
+// Streams write the whole storage, spare slots included: bytes never stored must be zeros, not whatever the
+// heap held before.
+void CArray::ClearBytes(Handle items, long from, long to)
+{
+    if (to > from)
+        std::memset(*items + from, 0, size_t(to - from));
+}
+
 void CArray::Resize(long slotCount)
 {
+    long oldSize = GetHandleSize(hItems);
     ResizeHandleCanFail(hItems, (slotCount + 1) * elementSize);
     FailIfOSErr(MemError());
+    ClearBytes(hItems, oldSize, GetHandleSize(hItems));
     slots = SInt32(slotCount);
     if (numItems > slots)
         numItems = slots;

@@ -73,6 +73,7 @@ protected:
     void BroadcastIndex(long reason, long index);
     char* ItemAddress(long index) const;
     void MoveSlots(long fromIndex, long toIndex, long count);
+    static void ClearBytes(Handle items, long from, long to);
 
     short blockSize;
     SInt32 slots;

@@ -58,6 +58,31 @@ TEST(CArrayTest, GrowsAndShrinksByWholeBlocks)
     EXPECT_EQ(Items(array), (std::vector<long> { 1, 2 }));
 }
 
+// Streams write an array's whole storage: what lies beyond the items must not depend on the heap or on items
+// deleted before.
+class StorageArray : public CArray {
+public:
+    using CArray::CArray;
+    std::vector<long> Storage() const
+    {
+        const long* words = reinterpret_cast<const long*>(*hItems);
+        return std::vector<long>(words, words + GetHandleSize(hItems) / long(sizeof(long)));
+    }
+};
+
+TEST(CArrayTest, SpareSlotsHoldZerosWhateverTheHistory)
+{
+    StorageArray grown(sizeof(long), 3);
+    AddAll(grown, { 7, 8, 9, 10, 11 });
+    for (long index : { 5L, 4L, 3L })
+        grown.DeleteItem(index);
+    StorageArray direct(sizeof(long), 3);
+    AddAll(direct, { 7, 8 });
+    EXPECT_EQ(grown.GetSlots(), direct.GetSlots());
+    EXPECT_EQ(grown.Storage(), (std::vector<long> { 7, 8, 0, 0 }));
+    EXPECT_EQ(direct.Storage(), grown.Storage());
+}
+
 TEST(CArrayTest, InsertionPlacesItemsAndAppendsBeyondTheEnd)
 {
     CArray array(sizeof(long));
