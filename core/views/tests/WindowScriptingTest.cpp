@@ -4,6 +4,8 @@
 #include "foundation/CDesktop.h"
 #include "foundation/CDirector.h"
 #include "foundation/CException.h"
+#include "support/AppleEventScripts.h"
+#include "toolbox/appleevents/AEObjects.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CWindow.h"
 
@@ -129,4 +131,61 @@ TEST_F(ScriptedWindowTest, AModalWindowCannotBeShownOrHiddenByScriptAndCountingF
         -10013);
 }
 
+// The same properties reached as a script reaches them: events sent to this process name "window n".
+class WindowEventTest : public ScriptedWindowTest {
+protected:
+    void SetUp() override
+    {
+        toolbox::ResetAppleEventManager();
+        toolbox::ResetObjectSupport();
+        ScriptedWindowTest::SetUp();
+        application->MakeSwitchboard();
+    }
+    void TearDown() override
+    {
+        ScriptedWindowTest::TearDown();
+        toolbox::ResetAppleEventManager();
+        toolbox::ResetObjectSupport();
+    }
+
+    static quorvex_test::Desc Window(SInt32 index)
+    {
+        using namespace quorvex_test;
+        return Specifier(cWindow, kApplication, formAbsolutePosition, Long(index));
+    }
+    static std::string BoundsOf(SInt32 index)
+    {
+        using namespace quorvex_test;
+        Answer answer = GetData(PropertyOf(FOUR_CHAR_CODE("pbnd"), Window(index)));
+        if (answer.err)
+            return "error " + std::to_string(answer.err);
+        Rect r;
+        Desc result = answer.Result();
+        CAppleEventObject::GetDescRect(&result.desc, &r);
+        return std::to_string(r.top) + " " + std::to_string(r.left) + " " + std::to_string(r.bottom) + " "
+            + std::to_string(r.right);
+    }
+};
+
+TEST_F(WindowEventTest, BoundsOfWindowOneAreReadAndSetByEvents)
+{
+    using namespace quorvex_test;
+    NewWindow(zoomDocProc);
+    EXPECT_EQ(BoundsOf(1), "80 60 280 360");
+    EXPECT_EQ(BoundsOf(-1), "80 60 280 360");
+
+    Rect moved { 100, 120, 400, 520 };
+    Answer set = SetData(PropertyOf(FOUR_CHAR_CODE("pbnd"), Window(1)), MakeDesc(typeQDRectangle, &moved, sizeof moved));
+    EXPECT_EQ(set.err, noErr);
+    EXPECT_EQ(BoundsOf(1), "100 120 400 520");
+
+    // No window 0 and none past the last: the reply says why.
+    for (SInt32 index : { 0, 2 }) {
+        Answer answer = GetData(PropertyOf(FOUR_CHAR_CODE("pbnd"), Window(index)));
+        EXPECT_NE(answer.err, noErr) << index;
+        EXPECT_TRUE(answer.Has(keyErrorNumber)) << index;
+    }
+}
+
 } // namespace
+
