@@ -843,11 +843,10 @@ void CLayer::GetDeferredImage()
             || IsDeepTypeCode(imageTypeCode);
         depth &= ~kGreyDepthFlag;
         MakeGWorld(grey);
+        // Clearing a deep image refreshes its display; the file refreshes the display of what it reads.
         CGWLocker locker(itsImage, false);
         itsImage->Clear();
     }
-    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(itsImage))
-        deep->DeepBufferToGWorld();
 }
 
 // User data.

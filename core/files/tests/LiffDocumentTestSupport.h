@@ -80,6 +80,20 @@ inline std::vector<UInt8> StoredPixels(CLayer* layer)
     return raw;
 }
 
+// The 8-bit pixels a layer shows, row by row without the padding.
+inline std::vector<UInt8> ShownPixels(CLayer* layer)
+{
+    CLayerLocker pass(layer, false);
+    CGWorld* image = layer->GetImage();
+    Rect bounds;
+    image->GetSize(&bounds);
+    std::vector<UInt8> shown;
+    const auto* row = reinterpret_cast<const UInt8*>(image->GetBaseAddress());
+    for (int y = bounds.top; y < bounds.bottom; ++y, row += image->GetRowBytes())
+        shown.insert(shown.end(), row, row + (bounds.right - bounds.left));
+    return shown;
+}
+
 struct LayerSpec {
     short depth; // 0x80: grey
     const char* name;

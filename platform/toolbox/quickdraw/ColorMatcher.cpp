@@ -34,6 +34,14 @@ int NearestEntry(const RGBColor* colors, int count, long red, long green, long b
 
 constexpr UInt16 kUnknownCell = 0xFFFF;
 
+constexpr int kMemoBits = 10;
+constexpr UInt64 kMemoFilled = 0x8000;
+
+size_t MemoSlot(UInt64 key)
+{
+    return size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - kMemoBits));
+}
+
 long CellCentre(int cell, int res)
 {
     return (long(cell) << (16 - res)) + (1L << (15 - res));
@@ -42,6 +50,7 @@ long CellCentre(int cell, int res)
 } // namespace
 
 ColorMatcher::ColorMatcher(CTabHandle table)
+    : mMemo(new std::atomic<UInt64>[size_t(1) << kMemoBits]())
 {
     int last = (**table).ctSize;
     for (int i = 0; i <= last; ++i)
@@ -82,7 +91,20 @@ std::shared_ptr<const ColorMatcher> ColorMatcher::ForTable(CTabHandle table)
 
 UInt32 ColorMatcher::IndexOf(const RGBColor& color) const
 {
-    auto exact = mExact.find(Key(color));
+    const UInt64 key = Key(color);
+    std::atomic<UInt64>& memo = mMemo[MemoSlot(key)];
+    const UInt64 remembered = memo.load(std::memory_order_relaxed);
+    if ((remembered & kMemoFilled) && remembered >> 16 == key)
+        return UInt32(remembered & (kMemoFilled - 1));
+    const UInt32 index = Match(color, key);
+    if (index < kMemoFilled)
+        memo.store((key << 16) | kMemoFilled | index, std::memory_order_relaxed);
+    return index;
+}
+
+UInt32 ColorMatcher::Match(const RGBColor& color, UInt64 key) const
+{
+    auto exact = mExact.find(key);
     if (exact != mExact.end())
         return exact->second;
     if (mGreys) {
