@@ -9,38 +9,61 @@ short GetByteOrderFromPlatform()
     return toolbox::kHostIsBigEndian ? 1 : 0;
 }
 
+namespace {
+
+// Swaps words a block at a time, each block through a local copy, so the compiler swaps a block in a few vector
+// instructions even where the source and the destination are the same words.
+template <typename Word, typename Swap> void SwapWords(const Word* from, Word* to, unsigned long count, Swap swap)
+{
+    constexpr unsigned long kBlock = 32 / sizeof(Word);
+    unsigned long i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        Word block[kBlock];
+        std::memcpy(block, from + i, sizeof block);
+        for (unsigned long j = 0; j < kBlock; ++j)
+            block[j] = swap(block[j]);
+        std::memcpy(to + i, block, sizeof block);
+    }
+    for (; i < count; ++i)
+        to[i] = swap(from[i]);
+}
+
+UInt16 Swap16(UInt16 value)
+{
+    return toolbox::SwapBytes16(value);
+}
+
+UInt32 Swap32(UInt32 value)
+{
+    return toolbox::SwapBytes32(value);
+}
+
+template <typename Word> void CopyBigEndian(const Word* from, Word* to, unsigned long count)
+{
+    if constexpr (toolbox::kHostIsBigEndian)
+        std::memcpy(to, from, count * sizeof(Word));
+    else if constexpr (sizeof(Word) == 2)
+        SwapWords(from, to, count, Swap16);
+    else
+        SwapWords(from, to, count, Swap32);
+}
+
+} // namespace
+
 void SwapBuffer16(UInt16* buffer, unsigned long count)
 {
-    for (unsigned long i = 0; i < count; ++i)
-        buffer[i] = toolbox::SwapBytes16(buffer[i]);
+    SwapWords(buffer, buffer, count, Swap16);
 }
 
 void SwapBuffer32(UInt32* buffer, unsigned long count)
 {
-    for (unsigned long i = 0; i < count; ++i)
-        buffer[i] = toolbox::SwapBytes32(buffer[i]);
+    SwapWords(buffer, buffer, count, Swap32);
 }
 
 void SwapBuffer64(SInt64* buffer, unsigned long count)
 {
-    for (unsigned long i = 0; i < count; ++i)
-        buffer[i] = SInt64(toolbox::SwapBytes64(UInt64(buffer[i])));
+    SwapWords(buffer, buffer, count, [](SInt64 value) { return SInt64(toolbox::SwapBytes64(UInt64(value))); });
 }
-
-namespace {
-
-template <typename Word> void CopyBigEndian(const Word* from, Word* to, unsigned long count)
-{
-    if constexpr (toolbox::kHostIsBigEndian) {
-        std::memcpy(to, from, count * sizeof(Word));
-    } else {
-        for (unsigned long i = 0; i < count; ++i)
-            to[i] = sizeof(Word) == 2 ? Word(toolbox::SwapBytes16(UInt16(from[i])))
-                                      : Word(toolbox::SwapBytes32(UInt32(from[i])));
-    }
-}
-
-} // namespace
 
 void CopyBigEndian16(const UInt16* from, UInt16* to, unsigned long count)
 {

@@ -305,8 +305,21 @@ void CDeepGrayGWorld::MakeMacGWorld(const Rect* bounds, short bits, CTabHandle c
     }
     // A new image shows its values from the start (all 0 until written); that is no change of its pixels.
     CacheStatus made = status;
-    DeepBufferToGWorld();
+    ShowBlankValues();
     status = made;
+}
+
+void CDeepGrayGWorld::ShowBlankValues()
+{
+    if (!CanRefresh())
+        return;
+    CGWLocker locker(this, false);
+    CRect bounds;
+    GetSize(&bounds);
+    const UInt8 shown = reinterpret_cast<const UInt8*>(*fDeepLUT)[0];
+    auto* row = reinterpret_cast<UInt8*>(GetBaseAddress());
+    for (long y = bounds.top; y < bounds.bottom; ++y, row += GetRowBytes())
+        std::memset(row, shown, size_t(bounds.right - bounds.left));
 }
 
 void CDeepGrayGWorld::DisposeMacGWorld()
@@ -598,14 +611,25 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
     long rowBytes = GetRowBytes();
     long left = area.left - bounds.left;
     long right = area.right - bounds.left;
+    const auto mask = UInt16(fMaxValue);
     for (long row = area.top - bounds.top; row < area.bottom - bounds.top; ++row) {
         UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
         UInt8* shown = display + row * rowBytes;
-        for (long column = left; column < right; ++column) {
-            UInt16 m = values[column] & fMaxValue;
-            if (m != values[column])
-                values[column] = m;
-            shown[column] = lut[m];
+        long column = left;
+        // Values above the range are cut back to it, a block at a time so that the masking is a few vector steps.
+        constexpr long kBlock = 16;
+        for (; column + kBlock <= right; column += kBlock) {
+            UInt16 block[kBlock];
+            std::memcpy(block, values + column, sizeof block);
+            for (long n = 0; n < kBlock; ++n)
+                block[n] &= mask;
+            std::memcpy(values + column, block, sizeof block);
+            for (long n = 0; n < kBlock; ++n)
+                shown[column + n] = lut[block[n]];
+        }
+        for (; column < right; ++column) {
+            values[column] &= mask;
+            shown[column] = lut[values[column]];
         }
     }
 }

@@ -139,6 +139,8 @@ private:
     bool CanRefresh() const;
     // Shows the deep values of area (within the bounds) in the display.
     void RefreshDisplay(const Rect& area);
+    // Shows the value 0 everywhere, as a new image's values are.
+    void ShowBlankValues();
     RGBColor DisplayColourOf(unsigned short value) const;
     void CopyRowsDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to);
     void CopyScaledDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to, short mode, RgnHandle mask);

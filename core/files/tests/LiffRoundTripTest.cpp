@@ -124,8 +124,9 @@ TEST_F(LiffRoundTripTest, EveryKindOfLayerComesBackWithItsPixelsAndAttributes)
         EXPECT_EQ(StoredPixels(back), StoredPixels(before));
         EXPECT_GT(file.bytesRead, readBefore);
         // A deep grey layer shows its samples through its table as soon as it is loaded.
-        if (back->IsDeepGreyscaleLayer())
+        if (back->IsDeepGreyscaleLayer()) {
             EXPECT_EQ(ShownPixels(back), ShownPixels(before));
+        }
         CBetterString a, b;
         back->GetLayerName(a);
         before->GetLayerName(b);
