@@ -37,9 +37,14 @@ constexpr UInt16 kUnknownCell = 0xFFFF;
 constexpr int kMemoBits = 10;
 constexpr UInt64 kMemoFilled = 0x8000;
 
+// Mixes every bit of the key into the slot number: greys, whose three components are equal, spread as well as
+// any other colours.
 size_t MemoSlot(UInt64 key)
 {
-    return size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - kMemoBits));
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDULL;
+    key ^= key >> 33;
+    return size_t(key >> (64 - kMemoBits));
 }
 
 long CellCentre(int cell, int res)
