@@ -32,7 +32,7 @@ private:
 } // namespace
 
 CRunArray::CRunArray(short blockSize)
-    : CArray(sizeof(Run), blockSize > 0 ? blockSize : kDefaultBlockSize)
+    : CArray(sizeof(Run), blockSize > 0 ? blockSize : short(kDefaultBlockSize))
     , numValues(0)
 {
 }

@@ -102,8 +102,9 @@ void ExpectCanonical(const CRunArray& array, const std::string& where)
     std::vector<RunItem> runs = Runs(array);
     for (size_t n = 0; n < runs.size(); ++n) {
         ASSERT_GE(runs[n].count, 1) << where;
-        if (n > 0)
+        if (n > 0) {
             ASSERT_NE(runs[n].value, runs[n - 1].value) << where;
+        }
         total += runs[n].count;
     }
     ASSERT_EQ(total, array.GetNumItems()) << where;
