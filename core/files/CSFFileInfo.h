@@ -1,6 +1,6 @@
 #pragma once
 
-// What a filter's MakeInputFile and MakeOutputFile receive: the file first, so that a bare file specification
+// What a filter's MakeInputFile and MakeOutputFile receive: the file first, so that a bare MFileSpec
 // serves where nothing more is known; the rest serves the saving of several files.
 
 #include "foundation/MFileSpec.h"
@@ -15,7 +15,7 @@ struct CSFFileInfo {
     CBenchMainDocument* document = nullptr;
 };
 
-// The form handed to the open path: the specification and the file's OSType.
+// The form handed to the open path: the MFileSpec and the file's OSType.
 struct CSFOpenSingleFileInfo : CSFFileInfo { };
 
 // How a file's image of another size is placed on its target: 1 stretched over it, 2 scaled to fit keeping its
