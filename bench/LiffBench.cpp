@@ -48,8 +48,9 @@ struct BenchDocument {
     explicit BenchDocument(short depth)
     {
         CTimeStamp::InitTimeStamps();
-        char pattern[] = "/tmp/liffbench-XXXXXX";
-        folder = mkdtemp(pattern);
+        // In memory where the machine has it: the disk's own speed is not what this measures.
+        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/liffbench-XXXXXX" : "/tmp/liffbench-XXXXXX";
+        folder = mkdtemp(pattern.data());
         FSRef ref;
         toolbox::FSRefOfPath(folder, &ref);
         spec = MFileSpec(MFileSpec(ref), CBetterString("bench.liff"));

@@ -15,6 +15,7 @@
 #include "image/CLayer.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/Files.h"
+#include "toolbox/storage/LargeBuffer.h"
 
 #include <cstring>
 #include <memory>
@@ -56,11 +57,14 @@ CTabHandle ColoursOf(CGWorld* image)
     return map ? (**map).pmTable : nullptr;
 }
 
-std::unique_ptr<UInt8[]> NewBuffer(size_t size)
+LargeBuffer NewBuffer(size_t size)
 {
-    std::unique_ptr<UInt8[]> buffer(new (std::nothrow) UInt8[size ? size : 1]);
-    FailIfNull(buffer.get());
-    return buffer;
+    try {
+        return LargeBuffer(size);
+    } catch (const std::bad_alloc&) {
+        FailIfNull(nullptr);
+        throw;
+    }
 }
 
 void ReadAt(CDataFile& file, UInt64 position, void* bytes, size_t count)
@@ -118,7 +122,7 @@ void LiffLayerCodec::WriteImageBlock(CDataFile& file, CLayer& layer, const LiffL
         FailLiff(kErrLiffNothingToSave, "an image is too large for a raw size of 32 bits");
     // Words go out big-endian: copied and swapped in one pass; other pixels are compressed where they lie.
     const UInt8* source = raw.data;
-    std::unique_ptr<UInt8[]> stored;
+    LargeBuffer stored;
     if (raw.wordSize > 1 && !kHostIsBigEndian) {
         stored = NewBuffer(raw.size);
         if (raw.wordSize == 2)
@@ -138,7 +142,7 @@ void LiffLayerCodec::WriteImageBlock(CDataFile& file, CLayer& layer, const LiffL
         QX_ASSERT(lut && *lut);
     size_t lutSize = deep ? size_t(GetHandleSize(lut)) : 0;
 
-    std::unique_ptr<UInt8[]> packed = NewBuffer(MLZOCompressor::WorstCaseSize(raw.size));
+    LargeBuffer packed = NewBuffer(MLZOCompressor::WorstCaseSize(raw.size));
     MLZOCompressor compressor;
     size_t compressed = compressor.CompressInto(source, raw.size, packed.get());
     stored.reset();
@@ -224,7 +228,7 @@ void LiffLayerCodec::ReadPixels(CDataFile& file, const LiffIndexEntry& entry, CG
         lutAt = start + used;
     }
 
-    std::unique_ptr<UInt8[]> tableBytes = NewBuffer(size_t(tableSize));
+    LargeBuffer tableBytes = NewBuffer(size_t(tableSize));
     ReadAt(file, tableAt, tableBytes.get(), size_t(tableSize));
     CTabHandle colours = tableSize ? LiffColourTable::Decode(tableBytes.get(), size_t(tableSize)) : nullptr;
     OwnedHandle ownedColours(reinterpret_cast<Handle>(colours));
@@ -237,7 +241,7 @@ void LiffLayerCodec::ReadPixels(CDataFile& file, const LiffIndexEntry& entry, CG
         HUnlock(lut.get());
     }
 
-    std::unique_ptr<UInt8[]> packed = NewBuffer(size_t(compressed));
+    LargeBuffer packed = NewBuffer(size_t(compressed));
     ReadAt(file, start + kLiffPixelPrefixSize, packed.get(), size_t(compressed));
     MLZODecompressor decompressor;
     size_t produced = decompressor.DecompressFromMemory(packed.get(), compressed, target.data, rawSize);

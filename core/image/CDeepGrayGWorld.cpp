@@ -621,9 +621,14 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
         for (; column + kBlock <= right; column += kBlock) {
             UInt16 block[kBlock];
             std::memcpy(block, values + column, sizeof block);
+            UInt16 outside = 0;
             for (long n = 0; n < kBlock; ++n)
-                block[n] &= mask;
-            std::memcpy(values + column, block, sizeof block);
+                outside |= UInt16(block[n] & ~mask);
+            if (outside) {
+                for (long n = 0; n < kBlock; ++n)
+                    block[n] &= mask;
+                std::memcpy(values + column, block, sizeof block);
+            }
             for (long n = 0; n < kBlock; ++n)
                 shown[column + n] = lut[block[n]];
         }

@@ -1,6 +1,7 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/LargeBuffer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,6 +84,47 @@ BlockHeader* HeaderOf(const void* bytes)
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(bytes)) - sizeof(BlockHeader));
 }
 
+// A block's memory with its header: large ones on 2 MB pages, the rest from the heap.
+size_t TotalOf(Size byteCount)
+{
+    return sizeof(BlockHeader) + size_t(byteCount);
+}
+
+void* AllocateMemory(Size byteCount, bool clear)
+{
+    size_t total = TotalOf(byteCount);
+    if (total >= toolbox::kLargeBlockSize)
+        return toolbox::AllocateLargeBlock(total);
+    return clear ? std::calloc(1, total) : std::malloc(total);
+}
+
+void FreeMemory(BlockHeader* header)
+{
+    size_t total = TotalOf(header->size);
+    if (total >= toolbox::kLargeBlockSize)
+        toolbox::FreeLargeBlock(header, total);
+    else
+        std::free(header);
+}
+
+void* ResizeMemory(BlockHeader* header, Size newSize)
+{
+    size_t oldTotal = TotalOf(header->size);
+    size_t newTotal = TotalOf(newSize);
+    bool wasLarge = oldTotal >= toolbox::kLargeBlockSize;
+    bool isLarge = newTotal >= toolbox::kLargeBlockSize;
+    if (wasLarge && isLarge)
+        return toolbox::ResizeLargeBlock(header, oldTotal, newTotal);
+    if (!wasLarge && !isLarge)
+        return std::realloc(header, newTotal);
+    void* moved = AllocateMemory(newSize, false);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, header, std::min(oldTotal, newTotal));
+    FreeMemory(header);
+    return moved;
+}
+
 Size PurgeHandles(Size wanted)
 {
     MemoryState& state = State();
@@ -96,7 +138,7 @@ Size PurgeHandles(Size wanted)
         BlockHeader* header = HeaderOf(record->master);
         freed += header->size;
         state.inUse -= header->size;
-        std::free(header);
+        FreeMemory(header);
         record->master = nullptr;
     }
     return freed;
@@ -142,7 +184,7 @@ char* AllocateBlock(Size byteCount, HandleRecord* owner, UInt64 magic, bool clea
         SetError(memFullErr);
         return nullptr;
     }
-    void* raw = clear ? std::calloc(1, sizeof(BlockHeader) + byteCount) : std::malloc(sizeof(BlockHeader) + byteCount);
+    void* raw = AllocateMemory(byteCount, clear);
     if (!raw) {
         SetError(memFullErr);
         return nullptr;
@@ -163,7 +205,7 @@ void FreeBlock(void* bytes)
     BlockHeader* header = HeaderOf(bytes);
     State().inUse -= header->size;
     header->magic = 0;
-    std::free(header);
+    FreeMemory(header);
 }
 
 // Changes the size of a block in place or by moving it; nullptr when it cannot.
@@ -173,7 +215,7 @@ char* ResizeBlock(char* bytes, Size newSize)
     Size oldSize = header->size;
     if (newSize > oldSize && !Reserve(newSize - oldSize))
         return nullptr;
-    void* raw = std::realloc(header, sizeof(BlockHeader) + newSize);
+    void* raw = ResizeMemory(header, newSize);
     if (!raw)
         return nullptr;
     header = static_cast<BlockHeader*>(raw);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,34 @@ TEST_F(MemoryTest, PointersAndBlockMoves)
     EXPECT_EQ(p[3], 0);
     DisposePtr(p);
     EXPECT_EQ(MemError(), noErr);
+}
+
+// Blocks cross between the heap and the large-page path as they are resized: contents must follow them.
+TEST_F(MemoryTest, HandlesKeepTheirBytesAcrossTheLargeBlockSize)
+{
+    const Size small = 1000;
+    const Size large = Size(6) << 20;
+    Handle h = NewHandleClear(large);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ((*h)[0], 0);
+    EXPECT_EQ((*h)[large - 1], 0);
+    for (Size n = 0; n < large; n += 4093)
+        (*h)[n] = char(n / 4093);
+    for (Size size : { large * 2, large + 1, small, large }) {
+        SetHandleSize(h, size);
+        ASSERT_EQ(MemError(), noErr) << size;
+        ASSERT_EQ(GetHandleSize(h), size);
+        for (Size n = 0; n < std::min(size, small); n += 4093)
+            ASSERT_EQ((*h)[n], char(n / 4093)) << size;
+    }
+    DisposeHandle(h);
+    EXPECT_EQ(MemError(), noErr);
+
+    Ptr p = NewPtrClear(large);
+    ASSERT_NE(p, nullptr);
+    std::vector<char> zeros(size_t(large), 0);
+    EXPECT_EQ(std::memcmp(p, zeros.data(), zeros.size()), 0);
+    DisposePtr(p);
 }
 
 TEST_F(MemoryTest, MungerSearchesReplacesAndInserts)
