@@ -13,54 +13,33 @@ namespace toolbox {
 namespace {
 
 constexpr int kEnd = RegionScanner::kEnd;
-constexpr uint32_t kNoWord = UINT32_MAX;
 
-// The pixels of the result from those of A and B, 64 at a time.
+// For each operation, the pixels where flipping A's pixel (or B's) flips the result's, from the other
+// region's pixels, 64 at a time.
 struct UnionPixels {
-    static uint64_t Apply(uint64_t a, uint64_t b) { return a | b; }
+    static uint64_t ByA(uint64_t b) { return ~b; }
+    static uint64_t ByB(uint64_t a) { return ~a; }
 };
 struct SectPixels {
-    static uint64_t Apply(uint64_t a, uint64_t b) { return a & b; }
+    static uint64_t ByA(uint64_t b) { return b; }
+    static uint64_t ByB(uint64_t a) { return a; }
 };
 struct DiffPixels {
-    static uint64_t Apply(uint64_t a, uint64_t b) { return a & ~b; }
+    static uint64_t ByA(uint64_t b) { return ~b; }
+    static uint64_t ByB(uint64_t a) { return a; }
 };
 struct XorPixels {
-    static uint64_t Apply(uint64_t a, uint64_t b) { return a ^ b; }
+    static uint64_t ByA(uint64_t) { return ~uint64_t(0); }
+    static uint64_t ByB(uint64_t) { return ~uint64_t(0); }
 };
 
-// Writes the points where a row and the row before begin or stop differing, from the pixels where
-// they differ given a word at a time, words in ascending order.
-struct EdgeWriter {
-    SInt16* out;
-    int left;
-    uint64_t carry = 0; // whether the rows differ at the last pixel of the word before
-    uint32_t previous = kNoWord;
-
-    void Write(uint32_t word, uint64_t differ)
-    {
-        if (carry && word != previous + 1) {
-            *out++ = SInt16(left + int(previous + 1) * 64);
-            carry = 0;
-        }
-        const int base = left + int(word) * 64;
-        for (uint64_t edges = differ ^ ((differ << 1) | carry); edges; edges &= edges - 1)
-            *out++ = SInt16(base + std::countr_zero(edges));
-        carry = differ >> 63;
-        previous = word;
-    }
-
-    SInt16* Finish()
-    {
-        if (carry)
-            *out++ = SInt16(left + int(previous + 1) * 64);
-        return out;
-    }
-};
-
-uint32_t NextWord(const uint32_t* at, const uint32_t* end)
+// Writes the points where the pixels `differ` of a word whose bit 0 lies at base begin or stop; carry
+// says whether they went on from the last pixel of the word before.
+inline SInt16* WriteEdges(SInt16* out, int base, uint64_t differ, uint64_t carry)
 {
-    return at != end ? *at : kNoWord;
+    for (uint64_t edges = differ ^ ((differ << 1) | carry); edges; edges &= edges - 1)
+        *out++ = SInt16(base + std::countr_zero(edges));
+    return out;
 }
 
 } // namespace
@@ -109,12 +88,13 @@ bool RegionCombiner::Run(RegionOp op)
         return false;
     // Bits for the pixels left .. right - 1, and a word to spare for a run ending at right.
     size_t words = size_t(mRight - mLeft) / 64 + 2;
-    for (Source* source : { &mA, &mB }) {
+    for (Source* source : { &mA, &mB })
         source->pixels.assign(words, 0);
-        source->changes.assign(words, 0);
-        source->touched.assign(words + 1, kNoWord);
-    }
-    Reserve(mA.scanner.WordCount() + mB.scanner.WordCount() + 16);
+    // A change can begin or end at any pixel of the words visited, and once just past them.
+    mMaxPoints = 64 * words + 1;
+    mChanges = std::make_unique_for_overwrite<SInt16[]>(2 * mMaxPoints);
+    // Room for the two regions' scan lines, and for one more of the most points.
+    Reserve(mA.scanner.WordCount() + mB.scanner.WordCount() + mMaxPoints + 16);
     switch (op) {
     case RegionOp::Union:
         return RunWith<UnionPixels>();
@@ -138,14 +118,14 @@ template <typename Op> bool RegionCombiner::RunWith()
             return false;
         bool changeA = mA.nextV == v;
         bool changeB = mB.nextV == v;
-        bool read = changeA != changeB ? CombineOneSide<Op>(changeA) : MarkChanges(mA) && MarkChanges(mB);
-        if (!read)
-            return false;
-        if (size_t touched = mA.touchedCount + mB.touchedCount) {
-            // Every word visited gives at most 64 points, and one more where a run ended with the word
-            // before.
-            MakeRoom(65 * touched);
-            CombineWords<Op>();
+        if (changeA && changeB) {
+            if (!CombineBoth<Op>())
+                return false;
+        } else {
+            MakeRoom(mMaxPoints);
+            mPoints = changeA ? Change<Op, true>(mPoints) : Change<Op, false>(mPoints);
+            if (!mPoints)
+                return false;
         }
         AppendScanLine(v);
         if (mOverflowed)
@@ -157,15 +137,32 @@ template <typename Op> bool RegionCombiner::RunWith()
     return empty(mA.pixels) && empty(mB.pixels);
 }
 
-// Calls flip(word, bits) for the pixels between each pair of points of the source's next scan line;
-// answers its end mark, or null where the scan line is not well formed.
-template <typename Flip> inline const SInt16* RegionCombiner::FlipRuns(const Source& source, Flip flip) const
+// Takes the next scan line of A (or B) alone: flips the pixels between each pair of its points into
+// that region's row, and writes to out the points where the result, against the other region's row as
+// it stands, begins or stops changing. Answers the end of the points written, or null for a scan line
+// not well formed or out of order. The runs of a scan line neither overlap nor touch, so each run's
+// points are written apart: its own two where the result changes all along it.
+template <typename Op, bool ChangedA> SInt16* RegionCombiner::Change(SInt16* out)
 {
-    const SInt16* at = source.next + 1;
-    if (*at == kRegionEndMark)
-        return nullptr;
+    Source& changed = ChangedA ? mA : mB;
+    uint64_t* pixels = changed.pixels.data();
+    const uint64_t* other = (ChangedA ? mB : mA).pixels.data();
     const int left = mLeft;
     const int right = mRight;
+    // Flips pixels of the row; answers those where the result flips with them.
+    auto flip = [&](uint32_t word, uint64_t bits) {
+        pixels[word] ^= bits;
+        return bits & (ChangedA ? Op::ByA(other[word]) : Op::ByB(other[word]));
+    };
+    // Writes the points of a word of a run where the result changes; answers whether it changes at the
+    // word's last pixel.
+    auto write = [&](uint32_t word, uint64_t differ, uint64_t carry) {
+        out = WriteEdges(out, left + int(word) * 64, differ, carry);
+        return differ >> 63;
+    };
+    const SInt16* at = changed.next + 1;
+    if (*at == kRegionEndMark)
+        return nullptr;
     int previous = left - 1;
     for (; *at != kRegionEndMark; at += 2) {
         int from = at[0];
@@ -179,93 +176,46 @@ template <typename Flip> inline const SInt16* RegionCombiner::FlipRuns(const Sou
         uint64_t tail = ~uint64_t(0) >> (63 - last % 64);
         first /= 64;
         last /= 64;
+        uint64_t carry;
         if (first == last) {
-            flip(first, head & tail);
-            continue;
-        }
-        flip(first, head);
-        for (uint32_t word = first + 1; word < last; ++word)
-            flip(word, ~uint64_t(0));
-        flip(last, tail);
-    }
-    return at;
-}
-
-// Flips the pixels between each pair of the scan line's points into source.changes, and makes room
-// for the points the words it touches can give.
-inline bool RegionCombiner::MarkChanges(Source& source)
-{
-    uint64_t* changes = source.changes.data();
-    uint32_t* touched = source.touched.data();
-    size_t count = 0;
-    const SInt16* end = FlipRuns(source, [&](uint32_t word, uint64_t bits) {
-        changes[word] ^= bits;
-        touched[count + 1] = word;
-        count += touched[count] != word;
-    });
-    if (!end)
-        return false;
-    source.touchedCount = count;
-    source.next = end + 1;
-    return source.ReadNextV();
-}
-
-// A scan line of only one region. Its pixels are flipped straight into the row; where the other
-// region's row is empty or full in every word the scan line touches, the result there is the changed
-// row, its inverse or a constant, so the result changes at the scan line's own points or nowhere.
-// Otherwise the scan line is walked again, word by word, reading the row before the flip back from
-// the pixels it flipped, and the result's changes are read off there.
-template <typename Op> bool RegionCombiner::CombineOneSide(bool changedA)
-{
-    Source& changed = changedA ? mA : mB;
-    uint64_t* pixels = changed.pixels.data();
-    const uint64_t* other = (changedA ? mB : mA).pixels.data();
-    uint64_t any = 0;
-    uint64_t all = ~uint64_t(0);
-    const SInt16* end = FlipRuns(changed, [&](uint32_t word, uint64_t bits) {
-        pixels[word] ^= bits;
-        any |= other[word];
-        all &= other[word];
-    });
-    if (!end)
-        return false;
-    if (any != 0 && all != ~uint64_t(0)) {
-        // Each word visited gives at most 64 points, and one more where a run ended with the word before.
-        MakeRoom(65 * changed.pixels.size());
-        EdgeWriter writer { mPoints, mLeft };
-        uint32_t current = kNoWord;
-        uint64_t flipped = 0;
-        auto write = [&] {
-            uint64_t now = pixels[current];
-            uint64_t before = now ^ flipped;
-            uint64_t o = other[current];
-            writer.Write(current,
-                changedA ? Op::Apply(before, o) ^ Op::Apply(now, o) : Op::Apply(o, before) ^ Op::Apply(o, now));
-        };
-        FlipRuns(changed, [&](uint32_t word, uint64_t bits) {
-            if (word != current) {
-                if (current != kNoWord)
-                    write();
-                current = word;
-                flipped = 0;
+            uint64_t bits = head & tail;
+            uint64_t differ = flip(first, bits);
+            if (differ == bits) {
+                out[0] = SInt16(from);
+                out[1] = SInt16(to);
+                out += 2;
+                continue;
             }
-            flipped |= bits;
-        });
-        write();
-        mPoints = writer.Finish();
-    } else {
-        const SInt16* points = changed.next + 1;
-        size_t count = size_t(end - points);
-        MakeRoom(count);
-        bool follows = changedA ? Op::Apply(~uint64_t(0), any) != Op::Apply(0, any)
-                                : Op::Apply(any, ~uint64_t(0)) != Op::Apply(any, 0);
-        if (follows) {
-            std::memcpy(mPoints, points, count * sizeof(SInt16));
-            mPoints += count;
+            carry = write(first, differ, 0);
+        } else {
+            carry = write(first, flip(first, head), 0);
+            for (uint32_t word = first + 1; word < last; ++word)
+                carry = write(word, flip(word, ~uint64_t(0)), carry);
+            carry = write(last, flip(last, tail), carry);
         }
+        // The result changed up to the run's last pixel, at the end of a word.
+        if (carry)
+            *out++ = SInt16(to);
     }
-    changed.next = end + 1;
-    return changed.ReadNextV();
+    changed.next = at + 1;
+    return changed.ReadNextV() ? out : nullptr;
+}
+
+// A row where both regions change: A's scan line against B's row before, then B's against A's row after.
+// A point where only one of the two steps changes the result is where the two steps together change it.
+template <typename Op> bool RegionCombiner::CombineBoth()
+{
+    SInt16* changesA = mChanges.get();
+    SInt16* changesB = changesA + mMaxPoints;
+    SInt16* endA = Change<Op, true>(changesA);
+    SInt16* endB = endA ? Change<Op, false>(changesB) : nullptr;
+    if (!endB)
+        return false;
+    size_t countA = size_t(endA - changesA);
+    size_t countB = size_t(endB - changesB);
+    MakeRoom(countA + countB);
+    mPoints = XorPoints(changesA, countA, changesB, countB, mPoints);
+    return true;
 }
 
 // Makes room for a scan line of up to `points` points and its row and end marks; its points go to
@@ -275,40 +225,6 @@ inline void RegionCombiner::MakeRoom(size_t points)
     if (mUsed + points + 3 > mCapacity)
         Reserve(mUsed + points + 3);
     mPoints = mData.get() + mUsed + 1;
-}
-
-// Visits the words either scan line touched, in order: flips the rows there and writes the points
-// where the result's row before and after begin or stop differing.
-template <typename Op> void RegionCombiner::CombineWords()
-{
-    const uint32_t* atA = mA.touched.data() + 1;
-    const uint32_t* endA = atA + mA.touchedCount;
-    const uint32_t* atB = mB.touched.data() + 1;
-    const uint32_t* endB = atB + mB.touchedCount;
-    uint64_t* pixelsA = mA.pixels.data();
-    uint64_t* pixelsB = mB.pixels.data();
-    uint64_t* changesA = mA.changes.data();
-    uint64_t* changesB = mB.changes.data();
-    EdgeWriter writer { mPoints, mLeft };
-    for (;;) {
-        uint32_t word = std::min(NextWord(atA, endA), NextWord(atB, endB));
-        if (word == kNoWord)
-            break;
-        atA += atA != endA && *atA == word;
-        atB += atB != endB && *atB == word;
-        uint64_t a = pixelsA[word];
-        uint64_t b = pixelsB[word];
-        uint64_t newA = a ^ changesA[word];
-        uint64_t newB = b ^ changesB[word];
-        pixelsA[word] = newA;
-        pixelsB[word] = newB;
-        changesA[word] = 0;
-        changesB[word] = 0;
-        writer.Write(word, Op::Apply(a, b) ^ Op::Apply(newA, newB));
-    }
-    mPoints = writer.Finish();
-    mA.touchedCount = 0;
-    mB.touchedCount = 0;
 }
 
 // Ends the scan line v whose points were written up to mPoints, unless it has none.

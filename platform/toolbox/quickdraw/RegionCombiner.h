@@ -1,13 +1,13 @@
 #pragma once
 
-// Combines two regions (union, intersection, difference, exclusive-or) straight from their stored scan
-// lines. Both are read top to bottom at once. The rows so far are held as bit maps, one bit a pixel
-// across the width of the two regions; a scan line's changes flip the bits between its points. Only
-// the words of the bit maps that a scan line touches are visited: there the result's row before and
-// after is worked out a word at a time, and where the two differ begins and ends is where the result
-// changes, appended to one output buffer. A scan line of only one region is flipped straight into its
-// row and read off against the other's row as it goes, or copied when the other's row is empty or full
-// where it changes. Rows where the result stays the same leave no scan line, so equal bands join up.
+// Combines two regions (union, intersection, difference, exclusive-or) straight from their stored
+// scan lines. Both are read top to bottom at once. The rows so far are held as bit maps, one bit a pixel
+// across the width of the two regions; a scan line's changes flip the bits between its points, and
+// only the words they touch are visited. There the result's row before and after the flip is worked out
+// against the other region's row, and where the two begin and stop differing is where the result
+// changes, appended to one output buffer. Where both regions change on the same row, A's scan line is
+// taken first and B's after it: the result's changes are then the points found in just one of the two
+// steps' changes. Rows where the result stays the same leave no scan line, so equal bands join up.
 //
 // It takes well-formed data only. For anything else Run answers false and the caller combines row by
 // row instead: rows moved beyond the coordinate range (which clamping must cut off), scan lines out of
@@ -39,8 +39,7 @@ public:
     OSErr Store(RgnHandle dst);
 
 private:
-    // One region being read: where its next scan line starts, its row so far and the changes of the
-    // scan line being combined.
+    // One region being read: where its next scan line starts and its row so far.
     struct Source {
         Source(RgnHandle rgn, int dv);
         // Reads the row of the next scan line; false when it is out of order.
@@ -51,19 +50,12 @@ private:
         int dv;
         int nextV; // RegionScanner::kEnd past the last scan line
         std::vector<uint64_t> pixels; // the row: bit h - left of word 0 onwards
-        std::vector<uint64_t> changes; // the pixels the scan line flips
-        // The words of changes that are not zero, ascending, from touched[1] (touched[0] is a word no
-        // scan line touches).
-        std::vector<uint32_t> touched;
-        size_t touchedCount = 0;
     };
 
     template <typename Op> bool RunWith();
-    template <typename Flip> const SInt16* FlipRuns(const Source& source, Flip flip) const;
-    bool MarkChanges(Source& source);
-    template <typename Op> bool CombineOneSide(bool changedA);
+    template <typename Op, bool ChangedA> SInt16* Change(SInt16* out);
+    template <typename Op> bool CombineBoth();
     void MakeRoom(size_t points);
-    template <typename Op> void CombineWords();
     void AppendScanLine(int v);
     void Reserve(size_t words);
 
@@ -71,6 +63,9 @@ private:
     Source mB;
     int mLeft = 0; // the h of bit 0
     int mRight = 0; // no point lies beyond
+    size_t mMaxPoints = 0; // the most points the result can change at on one row
+    // Where both regions change on a row: the result's changes from A's scan line, and then from B's.
+    std::unique_ptr<SInt16[]> mChanges;
     std::unique_ptr<SInt16[]> mData; // the result's scan lines
     size_t mCapacity = 0;
     size_t mUsed = 0;

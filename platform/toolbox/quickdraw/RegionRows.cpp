@@ -4,29 +4,32 @@
 
 namespace toolbox {
 
-void XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, std::vector<SInt16>& out)
+SInt16* XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, SInt16* out)
 {
-    out.resize(aCount + bCount);
-    SInt16* to = out.data();
     const SInt16* aEnd = a + aCount;
     const SInt16* bEnd = b + bCount;
     while (a != aEnd && b != bEnd) {
         SInt16 x = *a;
         SInt16 y = *b;
         if (x < y) {
-            *to++ = x;
+            *out++ = x;
             ++a;
         } else if (y < x) {
-            *to++ = y;
+            *out++ = y;
             ++b;
         } else {
             ++a;
             ++b;
         }
     }
-    to = std::copy(a, aEnd, to);
-    to = std::copy(b, bEnd, to);
-    out.resize(size_t(to - out.data()));
+    out = std::copy(a, aEnd, out);
+    return std::copy(b, bEnd, out);
+}
+
+void XorPoints(const SInt16* a, size_t aCount, const SInt16* b, size_t bCount, std::vector<SInt16>& out)
+{
+    out.resize(aCount + bCount);
+    out.resize(size_t(XorPoints(a, aCount, b, bCount, out.data()) - out.data()));
 }
 
 namespace {

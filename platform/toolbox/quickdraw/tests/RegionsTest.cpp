@@ -268,9 +268,10 @@ TEST(Regions, SetOperationsMatchPixelModel)
     }
 }
 
-// Rows wide enough to span several 64-pixel words, with edges falling on and beside word boundaries.
-// Shapes of few pieces leave bands where only one of them changes, over a row of the other that is
-// empty or full in the words the change touches.
+// Rows wide enough to span several 64-pixel words, with edges falling on and beside word boundaries:
+// every shape's first piece begins at kLeft, so the words are counted from there, and half the edges
+// fall on or next to their ends. Shapes of few pieces leave bands where only one of them changes, over
+// a row of the other that is empty, full or mixed where the change lies, and rows where both change.
 TEST(Regions, SetOperationsOnWideRowsMatchPixelModel)
 {
     constexpr int kLeft = -140, kRight = 140, kRows = 10;
@@ -278,12 +279,19 @@ TEST(Regions, SetOperationsOnWideRowsMatchPixelModel)
     auto at = [](int h, int v) { return size_t(v * (kRight - kLeft) + (h - kLeft)); };
     std::mt19937 random(77);
     std::uniform_int_distribution<int> across(kLeft, kRight);
+    std::uniform_int_distribution<int> wordEnd(1, 4);
+    std::uniform_int_distribution<int> beside(-1, 1);
     std::uniform_int_distribution<int> down(0, kRows);
+    auto edge = [&] {
+        if (random() % 2)
+            return across(random);
+        return std::min(kLeft + 64 * wordEnd(random) + beside(random), kRight);
+    };
     auto randomShape = [&](Pixels& pixels, int pieces) {
         pixels.assign(size_t(kRows * (kRight - kLeft)), false);
         Region rgn = MakeRegion();
         for (int i = 0; i < pieces; ++i) {
-            int l = across(random), r = across(random), t = down(random), b = down(random);
+            int l = i == 0 ? kLeft : edge(), r = edge(), t = down(random), b = down(random);
             Region piece = MakeRect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
             XorRgn(rgn.get(), piece.get(), rgn.get());
             for (int v = std::min(t, b); v < std::max(t, b); ++v)
@@ -314,7 +322,7 @@ TEST(Regions, SetOperationsOnWideRowsMatchPixelModel)
         { DiffRgn, [](bool a, bool b) { return a && !b; } },
         { XorRgn, [](bool a, bool b) { return a != b; } },
     };
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 200; ++round) {
         Pixels pixelsA, pixelsB;
         Region a = randomShape(pixelsA, 1 + round % 5);
         Region b = randomShape(pixelsB, 1 + round / 5 % 5);
