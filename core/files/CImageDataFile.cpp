@@ -383,7 +383,7 @@ void CImageDataFile::ImagesRead(CLayerManager* manager, unsigned char loadNow)
                     Failure(memFullErr, 0);
                 added->FinishDrawing();
             }
-            mProgress.SetStageProgress(1, long(i) * 100 / count, true);
+            mProgress.SetStageProgress(1, long(i) * 100 / count, false);
         }
     } catch (const CException& e) {
         if (e.error != userCanceledErr)
@@ -486,7 +486,7 @@ void CImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)
     mProgress.SetStageRange(1, 0, 100);
     for (long n = 1; n <= count; ++n) {
         ImageWrite(layers->NthItem(n), int(n - 1));
-        mProgress.SetStageProgress(1, (n - 1) * 100 / count, true);
+        mProgress.SetStageProgress(1, (n - 1) * 100 / count, false);
     }
 }
 
