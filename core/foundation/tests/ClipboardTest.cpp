@@ -300,12 +300,17 @@ TEST_F(ClipboardTest, TheWindowShowsThePictureBeforeTheText)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(BytesOf(reinterpret_cast<Handle>(view->GetMacPicture())), picture);
     EXPECT_EQ(clipboard->GetScrollPane()->GetPanorama(), view);
+    // The picture fills the scroll pane's interior: its frame inset by 1. Both in window coordinates.
     LongRect paneFrame, viewFrame;
+    Rect pane, shown;
     clipboard->GetScrollPane()->GetFrame(&paneFrame);
+    clipboard->GetScrollPane()->FrameToWindR(&paneFrame, &pane);
     view->GetFrame(&viewFrame);
-    EXPECT_EQ(viewFrame.right - viewFrame.left, 400);
-    EXPECT_EQ(viewFrame.bottom - viewFrame.top, 200);
-    EXPECT_EQ(paneFrame.right, viewFrame.right);
+    view->FrameToWindR(&viewFrame, &shown);
+    EXPECT_EQ(pane.right - pane.left, 400);
+    EXPECT_EQ(pane.bottom - pane.top, 200);
+    InsetRect(&pane, 1, 1);
+    EXPECT_TRUE(EqualRect(&shown, &pane));
 }
 
 TEST_F(ClipboardTest, TextIsShownReadOnlyInsetAndInTheApplicationsFont)
@@ -328,10 +333,9 @@ TEST_F(ClipboardTest, TextIsShownReadOnlyInsetAndInTheApplicationsFont)
     clipboard->GetScrollPane()->FrameToWindR(&paneFrame, &pane);
     text->GetFrame(&textFrame);
     text->FrameToWindR(&textFrame, &inset);
-    EXPECT_EQ(inset.left, pane.left + 2);
-    EXPECT_EQ(inset.top, pane.top + 2);
-    EXPECT_EQ(inset.right, pane.right - 2);
-    EXPECT_EQ(inset.bottom, pane.bottom - 2);
+    // The scroll pane's interior (its frame inset by 1), inset by 2.
+    InsetRect(&pane, 3, 3);
+    EXPECT_TRUE(EqualRect(&inset, &pane));
 }
 
 TEST_F(ClipboardTest, WithNeitherPictureNorTextTheWindowIsEmpty)

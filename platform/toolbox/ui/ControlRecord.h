@@ -22,7 +22,7 @@ struct OpaqueControlRef {
     SInt32 minimum = 0;
     SInt32 maximum = 0;
     SInt32 viewSize = 0;
-    SInt32 reference = 0;
+    SRefCon reference = 0;
     UInt16 hilite = 0;
     bool visible = true;
     bool active = true;

@@ -266,7 +266,7 @@ std::string PascalText(ConstStr255Param text)
 // ---- Making and disposing ----------------------------------------------------------------------------
 
 ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle, Boolean visible,
-    SInt16 initialValue, SInt16 minimumValue, SInt16 maximumValue, SInt16 procID, SInt32 controlReference)
+    SInt16 initialValue, SInt16 minimumValue, SInt16 maximumValue, SInt16 procID, SRefCon controlReference)
 {
     if (!owningWindow || !boundsRect)
         return nullptr;
@@ -572,12 +572,12 @@ void SetControlViewSize(ControlRef theControl, SInt32 newViewSize)
         theControl->viewSize = newViewSize;
 }
 
-SInt32 GetControlReference(ControlRef theControl)
+SRefCon GetControlReference(ControlRef theControl)
 {
     return theControl ? theControl->reference : 0;
 }
 
-void SetControlReference(ControlRef theControl, SInt32 data)
+void SetControlReference(ControlRef theControl, SRefCon data)
 {
     if (theControl)
         theControl->reference = data;

@@ -20,6 +20,8 @@ typedef ControlRef ControlHandle;
 typedef SInt16 ControlPartCode;
 typedef ResType ControlDataTag;
 typedef SInt16 ControlFocusPart;
+// A control's reference value: wide enough to hold a pointer to the object that owns the control.
+typedef intptr_t SRefCon;
 
 typedef void (*ControlActionProcPtr)(ControlRef theControl, ControlPartCode partCode);
 typedef ControlActionProcPtr ControlActionUPP;
@@ -151,7 +153,7 @@ enum {
 // width; afterwards the value is 1, the minimum 1 and the maximum the number of items. Null for an
 // unknown definition or a null window.
 ControlRef NewControl(WindowRef owningWindow, const Rect* boundsRect, ConstStr255Param controlTitle, Boolean visible,
-    SInt16 initialValue, SInt16 minimumValue, SInt16 maximumValue, SInt16 procID, SInt32 controlReference);
+    SInt16 initialValue, SInt16 minimumValue, SInt16 maximumValue, SInt16 procID, SRefCon controlReference);
 // From a 'CNTL' resource of the chain: bounds, value, visible, maximum, minimum, procID, reference, title.
 // Null when it is missing or malformed.
 ControlRef GetNewControl(SInt16 resourceID, WindowRef owningWindow);
@@ -201,8 +203,8 @@ SInt32 GetControl32BitMaximum(ControlRef theControl);
 void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum);
 SInt32 GetControlViewSize(ControlRef theControl);
 void SetControlViewSize(ControlRef theControl, SInt32 newViewSize);
-SInt32 GetControlReference(ControlRef theControl);
-void SetControlReference(ControlRef theControl, SInt32 data);
+SRefCon GetControlReference(ControlRef theControl);
+void SetControlReference(ControlRef theControl, SRefCon data);
 void GetControlTitle(ControlRef theControl, Str255 title);
 void SetControlTitle(ControlRef theControl, ConstStr255Param title);
 SInt16 GetControlVariant(ControlRef theControl);
