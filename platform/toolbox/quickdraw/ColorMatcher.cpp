@@ -2,6 +2,7 @@
 
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include <algorithm>
 #include <map>
 
 namespace toolbox {
@@ -34,7 +35,7 @@ int NearestEntry(const RGBColor* colors, int count, long red, long green, long b
 
 constexpr UInt16 kUnknownCell = 0xFFFF;
 
-constexpr int kMemoBits = 10;
+constexpr int kMemoBits = 12;
 constexpr UInt64 kMemoFilled = 0x8000;
 
 // Mixes every bit of the key into the slot number: greys, whose three components are equal, spread as well as
@@ -60,11 +61,13 @@ ColorMatcher::ColorMatcher(CTabHandle table)
     int last = (**table).ctSize;
     for (int i = 0; i <= last; ++i)
         mColors.push_back((**table).ctTable[i].rgb);
-    for (int i = last; i >= 0; --i) {
+    for (int i = 0; i <= last; ++i) {
         const RGBColor& c = mColors[size_t(i)];
-        mExact[Key(c)] = UInt8(i); // the first of equal entries wins
+        mExact.emplace_back(Key(c), UInt8(i));
         mGreys = mGreys && c.red == c.green && c.green == c.blue;
     }
+    // Sorted by colour, the first of equal entries first: that one wins.
+    std::stable_sort(mExact.begin(), mExact.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (mGreys) {
         mGreyLevels.resize(size_t(1) << kGreyBits);
         for (size_t level = 0; level < mGreyLevels.size(); ++level) {
@@ -109,8 +112,9 @@ UInt32 ColorMatcher::IndexOf(const RGBColor& color) const
 
 UInt32 ColorMatcher::Match(const RGBColor& color, UInt64 key) const
 {
-    auto exact = mExact.find(key);
-    if (exact != mExact.end())
+    auto exact
+        = std::lower_bound(mExact.begin(), mExact.end(), key, [](const auto& a, UInt64 k) { return a.first < k; });
+    if (exact != mExact.end() && exact->first == key)
         return exact->second;
     if (mGreys) {
         UInt32 mean = (UInt32(color.red) + color.green + color.blue) / 3;

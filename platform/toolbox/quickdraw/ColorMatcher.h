@@ -10,7 +10,7 @@
 
 #include <atomic>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace toolbox {
@@ -32,7 +32,7 @@ private:
     static UInt64 Key(const RGBColor& c) { return (UInt64(c.red) << 32) | (UInt64(c.green) << 16) | c.blue; }
     UInt32 Match(const RGBColor& color, UInt64 key) const;
 
-    std::unordered_map<UInt64, UInt8> mExact;
+    std::vector<std::pair<UInt64, UInt8>> mExact; // by colour key
     bool mGreys = true;
     std::vector<RGBColor> mColors;
     std::vector<UInt8> mGreyLevels; // by the mean level's top 12 bits
