@@ -1,12 +1,14 @@
 #include "documents/CBenchMainDocument.h"
 
 #include "documents/CLayerPanorama.h"
+#include "files/CImageDataFile.h"
+#include "files/LiffFormat.h"
 #include "foundation/Failure.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 
 CBenchMainDocument::CBenchMainDocument(CBureaucrat* supervisor, short width, short height, CFile* file)
-    : CBureaucrat(supervisor)
+    : CBetterDocument(supervisor)
     , itsPanorama(nullptr)
     , itsFile(file)
 {
@@ -65,4 +67,21 @@ void CBenchMainDocument::SetSize(short width, short height, short)
     frame.right = short(frame.left + width);
     frame.bottom = short(frame.top + height);
     itsPanorama->SetImageSrcFrame(&frame);
+}
+
+void CBenchMainDocument::GetMacFile(MFileSpec& spec)
+{
+    if (itsFile)
+        spec = itsFile->GetFileSpec();
+}
+
+void CBenchMainDocument::GetFileType(unsigned long* type)
+{
+    auto* file = dynamic_cast<CImageDataFile*>(itsFile);
+    *type = file ? file->GetType() : kLiffFileType;
+}
+
+void CBenchMainDocument::ChangeName(ConstStr255Param name)
+{
+    itsName = CBetterString(name);
 }

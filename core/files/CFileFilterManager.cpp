@@ -1,23 +1,102 @@
 #include "files/CFileFilterManager.h"
 
 #include "app/CSessionLog.h"
+#include "app/FailureReporting.h"
+#include "controls/MAlert.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "files/CFFManagerNavigation.h"
 #include "files/CFileFilter.h"
+#include "files/CImageDataFile.h"
+#include "files/CLiffFileFilter.h"
+#include "files/CQuorvexNavigation.h"
+#include "files/CSFSizeDialog.h"
+#include "files/MQX3LiffFileFilter.h"
+#include "files/MQX4LiffFileFilter.h"
+#include "foundation/CApplication.h"
+#include "foundation/CDecorator.h"
+#include "foundation/CDesktop.h"
+#include "foundation/CErrorChore.h"
+#include "foundation/Failure.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/Resources.h"
+#include "views/CGenericWindowSaver.h"
+#include "views/CWindow.h"
+
+#include <memory>
 
 namespace {
 
-enum {
+enum : short {
     kFileStrings = 157,
+    kSizeStrings = 158,
     kFileErrorStrings = 159,
-    kFiltersLead = 18,
+    kUntitledStrings = 136,
     kFileLead = 15,
     kFileTail = 16,
-    kErrorLevel = 512
+    kFiltersLead = 18,
+    kErrorLevel = 512,
+    kFailureLevel = 256,
+    kLoadFailed = 5,
+    kWindowPositionID = 128,
+    kNeverSavedLayer = kVideoLayer
 };
 
-void Log(const CBetterString& message)
+constexpr OSType kLiffType = 'Liff';
+constexpr CSFSizeOption kCentre = 3;
+
+void Log(const CBetterString& message, short level)
 {
     if (gSessionLog)
-        gSessionLog->AddMessage(message, kErrorLevel);
+        gSessionLog->AddMessage(message, level);
+}
+
+CBetterString Number(long value)
+{
+    return CBetterString(value);
+}
+
+CBetterString Piece(short list, short index)
+{
+    return CBetterString(list, index);
+}
+
+// Closes the data file, whatever the close says, and destroys it.
+void Discard(CImageDataFile* file)
+{
+    if (!file)
+        return;
+    try {
+        if (file->IsOpen())
+            file->Close();
+    } catch (const CException&) {
+        // Destroyed anyway: nothing more can be done with it.
+    }
+    delete file;
+}
+
+CImageDataFile* ImageFileOf(CBenchMainDocument* document)
+{
+    return document ? dynamic_cast<CImageDataFile*>(document->GetFile()) : nullptr;
+}
+
+// Closes (when open) and destroys the document's file, and clears the field.
+void DropFile(CBenchMainDocument* document)
+{
+    CFile* file = document->GetFile();
+    document->SetFile(nullptr);
+    if (!file)
+        return;
+    auto* data = dynamic_cast<CImageDataFile*>(file);
+    if (data) {
+        Discard(data);
+        return;
+    }
+    if (file->IsOpen())
+        file->Close();
+    delete file;
 }
 
 } // namespace
@@ -27,8 +106,22 @@ CFileFilterManager* gFileFilterManager = nullptr;
 CFileFilterManager::CFileFilterManager()
     : mFilters(3)
     , mTypes(3)
+    , mSelectedType(nullptr)
+    , mOpenSizeOption(0)
+    , mPresetSizeOption(0)
+    , mLiffFilter(nullptr)
+    , mSaveDialogDocument(nullptr)
 {
     gFileFilterManager = this;
+    try {
+        mLiffFilter = new CLiffFileFilter;
+        mSelectedType = mLiffFilter->GetFileType();
+        new MQX4LiffFileFilter;
+        new MQX3LiffFileFilter;
+    } catch (...) {
+        gFileFilterManager = nullptr;
+        throw;
+    }
 }
 
 CFileFilterManager::~CFileFilterManager()
@@ -37,10 +130,35 @@ CFileFilterManager::~CFileFilterManager()
         gFileFilterManager = nullptr;
 }
 
+// ---- Registry and lists -----------------------------------------------------------------------------------
+
 void CFileFilterManager::RegisterFilter(CFileFilter* filter)
 {
     mFilters.Add(filter);
     filter->SetManager(this);
+}
+
+CFileFilter* CFileFilterManager::GetNthOpenFilter(unsigned long n)
+{
+    unsigned long position = 0;
+    for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
+        CFileFilter* filter = mFilters.NthItem(i);
+        if (filter->Anonymous() || !filter->CanLoad())
+            continue;
+        if (position++ == n)
+            return filter;
+    }
+    return nullptr;
+}
+
+void CFileFilterManager::BuildLoadTypesList()
+{
+    mTypes.Empty();
+    for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
+        CFileFilter* filter = mFilters.NthItem(i);
+        if (!filter->Anonymous() && filter->CanLoad())
+            mTypes.Add(filter->GetFileType());
+    }
 }
 
 CPtrArray<CFileType>* CFileFilterManager::GetFileTypesList()
@@ -59,11 +177,13 @@ CBetterString CFileFilterManager::GetNameOfType(unsigned long type)
     return CBetterString();
 }
 
+// ---- Reports ----------------------------------------------------------------------------------------------
+
 void CFileFilterManager::ReportError(short code) const
 {
     CBetterString message(kFileStrings, kFiltersLead);
     message += CBetterString(kFileErrorStrings, code);
-    Log(message);
+    Log(message, kErrorLevel);
 }
 
 void CFileFilterManager::ReportError(short code, const CBetterString& name) const
@@ -72,5 +192,722 @@ void CFileFilterManager::ReportError(short code, const CBetterString& name) cons
     message += name;
     message += CBetterString(kFileStrings, kFileTail);
     message += CBetterString(kFileErrorStrings, code);
-    Log(message);
+    Log(message, kErrorLevel);
+}
+
+void CFileFilterManager::ReportFailure(const CBetterString& name) const
+{
+    CBetterString message(kFileStrings, kFileLead);
+    message += name;
+    message += CBetterString(kFileStrings, kFileTail);
+    MessageLocation text = DecodeMessageReference(gLastMessage);
+    CBetterString reason = text.index > 0 ? CBetterString(text.listId, text.index) : CBetterString();
+    message += reason.length() > 0 ? reason : CBetterString(".");
+    message += " (";
+    message += Number(long(gLastError));
+    message += ")";
+    Log(message, kFailureLevel);
+}
+
+// ---- Opening ----------------------------------------------------------------------------------------------
+
+bool CFileFilterManager::DoOpenDialog(MFileSpec& spec)
+{
+    CQuorvexNavigation dialog;
+    dialog.ClearFileTypeList();
+    Str255 name;
+    CBetterString("All Readable Documents").GetPStr(name);
+    dialog.AppendFormatType(name);
+    for (unsigned long n = 0; CFileFilter* filter = GetNthOpenFilter(n); ++n) {
+        filter->GetFileType()->GetName().GetPStr(name);
+        dialog.AppendFormatType(name);
+    }
+    return dialog.PickSingleFileToOpen(spec, nullptr);
+}
+
+CImageDataFile* CFileFilterManager::OpenInputFile(CSFOpenSingleFileInfo* info, unsigned char report)
+{
+    try {
+        FSRef ref = info->spec.GetResolved(false);
+        for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
+            CFileFilter* filter = mFilters.NthItem(i);
+            if (!filter->CanOpen(info->type, ref))
+                continue;
+            CImageDataFile* file = filter->MakeInputFile(info);
+            if (!file)
+                continue;
+            bool valid = false;
+            try {
+                file->ReadFileHeader();
+                valid = file->ValidFile();
+            } catch (...) {
+                Discard(file);
+                throw;
+            }
+            if (valid)
+                return file;
+            Discard(file);
+        }
+        Failure(kErrNoFilterCanOpen, 0);
+    } catch (const CException&) {
+        if (report)
+            ReportFailure(info->spec.GetFileName());
+        throw;
+    }
+}
+
+bool CFileFilterManager::DoOpen(const MFileSpec& spec)
+{
+    CSFOpenSingleFileInfo info;
+    info.spec = spec;
+    info.type = info.spec.GetType();
+    CImageDataFile* file = OpenInputFile(&info, false);
+    file->SetSizeOption(mOpenSizeOption);
+    mLastReadDocument = nullptr;
+    bool opened = false;
+    try {
+        opened = DoOpen(file, false, static_cast<CBenchMainDocument*>(nullptr));
+    } catch (...) {
+        if (!mLastReadDocument || mLastReadDocument->GetFile() != file)
+            Discard(file);
+        throw;
+    }
+    if (!opened)
+        Discard(file);
+    return opened;
+}
+
+bool CFileFilterManager::DoOpen(CImageDataFile* file, unsigned char group, CBenchMainDocument* document)
+{
+    mLastReadDocument = document;
+    int width = 0;
+    int height = 0;
+    int sizes = file->GetSizes(&width, &height);
+    CBetterString name = MFileSpec(file->GetFileSpec()).GetFileNameNoExt();
+    CSFSizeOption option = kCentre;
+    bool ask = false;
+    if (group && document) {
+        Rect frame;
+        document->GetPanorama()->GetImageSrcFrame(&frame);
+        bool same = frame.right - frame.left == width && sizes == 1 && frame.bottom - frame.top == height;
+        if (!same && mPresetSizeOption != 0)
+            option = mPresetSizeOption;
+        ask = !same && mPresetSizeOption == 0;
+    } else {
+        ask = sizes > 1;
+    }
+    if (ask) {
+        CBetterString message = Piece(kSizeStrings, 1);
+        message += name;
+        message += Piece(kSizeStrings, 1);
+        message += Piece(kSizeStrings, 2);
+        message += Number(long(sizes));
+        message += Piece(kSizeStrings, 3);
+        message += Number(long(width));
+        message += Piece(kSizeStrings, 4);
+        message += Number(long(height));
+        message += Piece(kSizeStrings, 5);
+        if (!AskSize(false, message, &option))
+            return false;
+    }
+    mOpenSizeOption = option;
+    bool made = false;
+    if (!document) {
+        document = NewDoc(width, height, name);
+        made = true;
+        mLastReadDocument = document;
+    }
+    file->SetSizeOption(option);
+    bool heldBack = false;
+    try {
+        DoOpen(file, document, made);
+    } catch (const CException&) {
+        if (!group) {
+            if (made)
+                NewDocCreated(document, file);
+            throw;
+        }
+        heldBack = true;
+    }
+    if (made)
+        NewDocCreated(document, file);
+    if (heldBack)
+        Failure(kErrOpenDocumentFailed, 0);
+    return true;
+}
+
+bool CFileFilterManager::AskSize(bool severalFiles, const CBetterString& message, CSFSizeOption* option)
+{
+    CBetterString text(message);
+    CSFSizeDialog dialog(severalFiles, &text);
+    if (dialog.DoModalDialog(kOKCommand) != kOKCommand)
+        return false;
+    *option = dialog.GetOption();
+    return true;
+}
+
+bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* document, unsigned char newDocument)
+{
+    CLayerManager* layers = document->GetLayerManager();
+    try {
+        AttachFile(document, file);
+        file = ImageFileOf(document);
+        layers->SetBroadcasting(false);
+        layers->DeferSorting(true);
+        if (newDocument) {
+            layers->RemoveAll();
+            int width = 0;
+            int height = 0;
+            file->GetSizes(&width, &height);
+            document->SetSize(short(width), short(height), 0);
+        }
+        file->StartRead(layers);
+        long before = layers->CountLayers();
+        file->ImagesRead(layers, !newDocument);
+        if (!newDocument) {
+            long after = layers->CountLayers();
+            for (long k = before + 1; k <= after; ++k)
+                layers->GetNthLayer(k)->SetLayerID(k);
+            layers->SetNextLayerID(after + 1);
+        }
+        layers->SetBroadcasting(true);
+        layers->DeferSorting(false);
+        document->SetChanged(false);
+    } catch (const CException&) {
+        layers->SetBroadcasting(true);
+        ReportFailure(file->GetName());
+        throw;
+    }
+    try {
+        layers->NotifyLayersAdded();
+    } catch (const CException&) {
+        // The layers are in; a dependant that could not follow catches up at the next change.
+    }
+    try {
+        layers->SelectLayer(nullptr);
+        file->EndRead(layers);
+        if (!file->GetFilter() || !file->GetFilter()->CanDefer())
+            file->Close();
+    } catch (const CException&) {
+        ReportFailure(file->GetName());
+        throw;
+    }
+    return true;
+}
+
+bool CFileFilterManager::AttachFile(CBenchMainDocument* document, CImageDataFile* file)
+{
+    CImageDataFile* current = ImageFileOf(document);
+    if (current == file) {
+        file->Attached();
+        return true;
+    }
+    if (current && current->GetFilter() != file->GetFilter() && current->GetFilter() && current->GetFilter()->CanDefer()
+        && !(file->GetFilter() && file->GetFilter()->CanDefer()))
+        ForceLoad(document);
+    DropFile(document);
+    if (!file->CanOpenForRead()) {
+        CSFOpenSingleFileInfo info;
+        info.spec = file->GetFileSpec();
+        info.type = file->GetType();
+        file->Close();
+        CImageDataFile* reader = file->GetFilter() ? file->GetFilter()->MakeInputFile(&info) : nullptr;
+        if (!reader || !reader->CanOpenForRead()) {
+            Discard(reader);
+            Failure(kErrAttachFileFailed, 0);
+        }
+        file = reader;
+    }
+    document->SetFile(file);
+    if (!file->IsOpen())
+        file->Open(fsRdPerm);
+    if (!file->IsOpen())
+        Failure(kErrAttachFileFailed, 0);
+    file->Attached();
+    return true;
+}
+
+bool CFileFilterManager::DetachFile(CBenchMainDocument* document)
+{
+    if (!document->GetFile())
+        return false;
+    DropFile(document);
+    return true;
+}
+
+bool CFileFilterManager::ForceLoad(CBenchMainDocument* document)
+{
+    CFile* file = document->GetFile();
+    if (!file || !file->IsOpen())
+        return false;
+    try {
+        document->GetLayerManager()->LoadAllToBackingStore();
+    } catch (const CException&) {
+        ReportError(kLoadFailed);
+        throw;
+    }
+    return true;
+}
+
+CBenchMainDocument* CFileFilterManager::NewDoc(int width, int height, CBetterString name)
+{
+    auto* document = new CBenchMainDocument(gApplication, short(width), short(height), nullptr);
+    document->SetSize(short(width), short(height), 1);
+    CLayer* first = document->GetLayerManager()->GetNthLayer(1);
+    if (first && !first->IsLocked())
+        document->GetLayerManager()->DeleteLayer(first);
+    Str255 title;
+    if (name.length() > 0) {
+        name.GetPStr(title);
+    } else {
+        Str255 untitled;
+        GetIndString(untitled, kUntitledStrings, 1);
+        CBetterString candidate(untitled);
+        for (long n = 2; candidate.GetPStr(title), !TryWindowName(title); ++n) {
+            candidate = CBetterString(untitled);
+            candidate += " ";
+            candidate += Number(n);
+        }
+    }
+    document->ChangeName(title);
+    if (CWindow* window = document->GetWindow())
+        window->SetTitle(title);
+    document->BroadcastChange(kDocumentNamed, title);
+    return document;
+}
+
+void CFileFilterManager::NewDocCreated(CBenchMainDocument* document, CImageDataFile* file)
+{
+    if (gApplication)
+        gApplication->BroadcastChange(kDocumentMade, document);
+    CWindow* window = document->GetWindow();
+    if (!window)
+        return;
+    if (gDecorator)
+        gDecorator->StaggerWindow(window);
+    if (file) {
+        file->OpenResources(true);
+        CGenericWindowSaver saver;
+        saver.RestoreWindow(window, kWindowPositionID);
+        file->CloseResources();
+    }
+    window->Show();
+    window->Select();
+    window->Update();
+}
+
+bool CFileFilterManager::TryWindowName(unsigned char* name)
+{
+    if (!gDesktop)
+        return true;
+    for (long n = 1; n <= gDesktop->GetNumWindows(); ++n) {
+        CWindow* window = gDesktop->NthWindow(n);
+        if (!window)
+            continue;
+        Str255 title;
+        window->GetElementName(title);
+        if (EqualString(title, name, false, false))
+            return false;
+    }
+    return true;
+}
+
+void CFileFilterManager::DoOpen(const MFileSpec& spec, unsigned long type, int count, int position,
+    unsigned char inBackground, CBenchMainDocument* document)
+{
+    if (inBackground)
+        mPresetSizeOption = kCentre;
+    else if (position == 1)
+        DoMultipleFilesMultipleSizes(count, 0, 0, 0);
+    CFile* own = document->GetFile();
+    document->SetFile(nullptr);
+    CSFOpenSingleFileInfo info;
+    info.spec = spec;
+    info.type = type;
+    CImageDataFile* dropped = nullptr;
+    try {
+        dropped = OpenInputFile(&info, true);
+    } catch (...) {
+        document->SetFile(own);
+        throw;
+    }
+    try {
+        bool opened = DoOpen(dropped, count > 1, document);
+        if (opened)
+            ForceLoad(document);
+    } catch (const CException&) {
+        if (inBackground) {
+            SysBeep(1);
+            if (gApplication)
+                gApplication->AssignIdleChore(new CErrorChore(gLastError));
+        } else {
+            if (document->GetFile() != dropped)
+                Discard(dropped);
+            else
+                DropFile(document);
+            document->SetFile(own);
+            throw;
+        }
+    }
+    if (document->GetFile() == dropped)
+        DropFile(document);
+    else
+        Discard(dropped);
+    document->SetFile(own);
+}
+
+bool CFileFilterManager::DoMultipleFilesMultipleSizes(int files, int sizes, int width, int height)
+{
+    if (files == 1) {
+        mPresetSizeOption = 0;
+        return true;
+    }
+    if (sizes == 1) {
+        mPresetSizeOption = kCentre;
+        return true;
+    }
+    CBetterString message = Piece(kSizeStrings, 6);
+    message += Number(long(files));
+    message += Piece(kSizeStrings, 7);
+    if (sizes == 0) {
+        message += Piece(kSizeStrings, 8);
+    } else {
+        message += Number(long(sizes));
+        if (width && height) {
+            message += Piece(kSizeStrings, 3);
+            message += Number(long(width));
+            message += Piece(kSizeStrings, 4);
+            message += Number(long(height));
+            message += Piece(kSizeStrings, 5);
+        } else {
+            message += Piece(kSizeStrings, 9);
+        }
+    }
+    CSFSizeOption option = mPresetSizeOption;
+    if (!AskSize(true, message, &option))
+        return false;
+    mPresetSizeOption = option;
+    return true;
+}
+
+// ---- Save dialogs and types -------------------------------------------------------------------------------
+
+bool CFileFilterManager::IsSaveFilter(CFileFilter* filter, CBetterDocument* document)
+{
+    return !filter->Anonymous() && filter->CanSave() && filter->CanWriteDocument(document);
+}
+
+std::vector<CFileFilter*> CFileFilterManager::SaveFilters(CBetterDocument* document)
+{
+    std::vector<CFileFilter*> filters;
+    for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
+        if (IsSaveFilter(mFilters.NthItem(i), document))
+            filters.push_back(mFilters.NthItem(i));
+    }
+    return filters;
+}
+
+CFileFilter* CFileFilterManager::GetNthSaveFilter(unsigned long n)
+{
+    std::vector<CFileFilter*> filters = SaveFilters(mSaveDialogDocument);
+    return n < filters.size() ? filters[n] : nullptr;
+}
+
+long CFileFilterManager::RunSaveDialog(MFileSpec& spec, unsigned long type, const std::vector<CFileFilter*>& filters)
+{
+    CFFManagerNavigation dialog(this, false);
+    dialog.ClearFileTypeList();
+    for (CFileFilter* filter : filters) {
+        Str255 name;
+        filter->GetFileType()->GetName().GetPStr(name);
+        dialog.AppendFormatType(name);
+    }
+    unsigned long flags = 0;
+    dialog.GetOptionsFlagsForNextDialog(&flags);
+    dialog.SetOptionFlagsForNextDialog(flags | kNavDontConfirmReplacement);
+    if (!dialog.PickSingleFileForSave(spec, type))
+        return -1;
+    return dialog.GetChosenFormatIndex();
+}
+
+bool CFileFilterManager::DoSaveDialog(MFileSpec& spec, CBenchMainDocument* document)
+{
+    struct DialogDocument {
+        CBenchMainDocument*& field;
+        ~DialogDocument() { field = nullptr; }
+    } scope { mSaveDialogDocument };
+    unsigned long type = kLiffType;
+    if (document) {
+        document->GetFileType(&type);
+        document->GetMacFile(spec);
+    }
+    mSaveDialogDocument = document;
+    std::vector<CFileFilter*> filters = SaveFilters(document);
+    long chosen = RunSaveDialog(spec, type, filters);
+    if (chosen < 0)
+        return false;
+    QX_ASSERT(size_t(chosen) < filters.size());
+    mSelectedType = filters[size_t(chosen)]->GetFileType();
+    try {
+        spec = CheckFileSpecForWrite(spec, *filters[size_t(chosen)], true);
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CFileFilterManager::DoSaveDialog(MFileSpec& spec, CBetterDocument* document)
+{
+    mSaveDialogDocument = nullptr;
+    std::vector<CFileFilter*> filters = SaveFilters(document);
+    long chosen = RunSaveDialog(spec, 0, filters);
+    if (chosen < 0)
+        return false;
+    QX_ASSERT(size_t(chosen) < filters.size());
+    try {
+        spec = CheckFileSpecForWrite(spec, *filters[size_t(chosen)], true);
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
+}
+
+void CFileFilterManager::DoSaveOptionsForCurrentFilter(CNavigation* dialog)
+{
+    CFileFilter* filter = GetNthSaveFilter((unsigned long)(dialog->GetChosenFormatIndex()));
+    if (filter)
+        filter->DoSaveOptions(ImageFileOf(mSaveDialogDocument));
+}
+
+void CFileFilterManager::DoNamingOptions()
+{
+}
+
+void CFileFilterManager::BuildSaveTypesList(bool imageDocumentsOnly)
+{
+    mTypes.Empty();
+    for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
+        CFileFilter* filter = mFilters.NthItem(i);
+        if (!filter->Anonymous() && filter->CanSave() && (!imageDocumentsOnly || filter->CanWriteImageDocuments()))
+            mTypes.Add(filter->GetFileType());
+    }
+}
+
+CFileType* CFileFilterManager::SelectAFileType(CFileType* type)
+{
+    mSelectedType = type ? type : mLiffFilter->GetFileType();
+    return mSelectedType;
+}
+
+bool CFileFilterManager::CanWeSaveThisType(unsigned long type)
+{
+    for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
+        if (mFilters.NthItem(i)->GetSavedFileType(nullptr) == OSType(type))
+            return true;
+    }
+    return false;
+}
+
+// ---- File names -------------------------------------------------------------------------------------------
+
+void CFileFilterManager::ConfirmReplace(MFileSpec& spec) const
+{
+    if (!spec.DoesExist())
+        return;
+    CBetterString message("A file called \"");
+    message += spec.GetFileName();
+    message += "\" already exists.  Are you sure you want to replace the existing document with this one?";
+    MAlert alert(message, CBetterString("Replace"), CBetterString("Cancel"));
+    if (alert.mCancelled)
+        Failure(userCanceledErr, 0);
+}
+
+MFileSpec CFileFilterManager::CheckFileSpecForWrite(const MFileSpec& spec, CFileFilter& filter, bool askForKept) const
+{
+    MFileSpec target(spec);
+    CBetterString extension = target.GetExtension();
+    std::vector<CBetterString> extensions = filter.GetFileExtensions();
+    QX_ASSERT(extensions.size() > 0);
+    if (extension.length() == 0) {
+        target = MFileSpec(target.GetParent(), target.GetFileName());
+        target.SetExtension(extensions.front());
+    } else if (!filter.DoesSupportExtension(extension)) {
+        target.SetExtension(extensions.front());
+    } else if (!askForKept) {
+        return target;
+    }
+    ConfirmReplace(target);
+    return target;
+}
+
+MFileSpec CFileFilterManager::CheckFileSpecForWrite(
+    const MFileSpec& spec, CBetterString extension, bool askForKept) const
+{
+    MFileSpec target(spec);
+    CBetterString current = target.GetExtension();
+    if (current.length() == 0) {
+        target = MFileSpec(target.GetParent(), target.GetFileName());
+        target.SetExtension(extension);
+    } else if (!(current == extension)) {
+        target.SetExtension(extension);
+    } else if (!askForKept) {
+        return target;
+    }
+    ConfirmReplace(target);
+    return target;
+}
+
+// ---- Saving -----------------------------------------------------------------------------------------------
+
+bool CFileFilterManager::DoSave(CBenchMainDocument* document, const MFileSpec& spec)
+{
+    bool saved = ImageFileOf(document) ? SaveSameFileSameFilter(document) : SaveFirstTime(document, spec);
+    if (saved)
+        SaveSucceeded(document);
+    return saved;
+}
+
+bool CFileFilterManager::DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec)
+{
+    CImageDataFile* current = ImageFileOf(document);
+    bool saved = false;
+    if (!current)
+        saved = SaveFirstTime(document, spec);
+    else if (current->GetFileSpec() == spec && mSelectedType && current->GetFilter() == mSelectedType->GetFilter())
+        saved = SaveSameFileSameFilter(document);
+    else if (current->GetFileSpec() == spec)
+        saved = SaveSameFileDifferentFilter(document, spec);
+    else
+        saved = SaveDifferentFileAnyFilter(document, spec);
+    if (saved)
+        SaveSucceeded(document);
+    return saved;
+}
+
+bool CFileFilterManager::SaveFirstTime(CBenchMainDocument* document, const MFileSpec& spec)
+{
+    return SaveDifferentFileAnyFilter(document, spec);
+}
+
+bool CFileFilterManager::SaveSameFileDifferentFilter(CBenchMainDocument* document, const MFileSpec& spec)
+{
+    return SaveDifferentFileAnyFilter(document, spec);
+}
+
+bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec)
+{
+    if (!mSelectedType || !mSelectedType->GetFilter())
+        mSelectedType = mLiffFilter->GetFileType();
+    std::unique_ptr<CImageDataFile> writer(CreateFile(nullptr, mSelectedType->GetFilter(), spec));
+    if (!writer)
+        Failure(kErrNoFilterCanSave, 0);
+    try {
+        DoSave(document, writer.get());
+        // The written file is complete before the document lets go of its old one: a failure up to here
+        // leaves the document with its old file and the old file on disk as it was.
+        ForceLoad(document);
+        writer->Close();
+        DropFile(document);
+        CImageDataFile* written = writer.get();
+        AttachFile(document, written);
+        if (document->GetFile() == written)
+            writer.release();
+    } catch (...) {
+        writer->CleanUpSafeSaveOnException();
+        if (document->GetFile() == writer.get())
+            writer.release();
+        throw;
+    }
+    return true;
+}
+
+bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
+{
+    CImageDataFile* file = ImageFileOf(document);
+    if (!file)
+        Failure(kErrNoFilterCanSave, 0);
+    if (!file->CanOpenForWrite())
+        return SaveDifferentFileAnyFilter(document, file->GetFileSpec());
+    if (file->IsOpen())
+        file->Close();
+    file->OpenSafe();
+    try {
+        DoSave(document, file);
+        file->Close();
+        AttachFile(document, file);
+    } catch (...) {
+        file->CleanUpSafeSaveOnException();
+        try {
+            // The document keeps its file, open for reading again as it was before the save.
+            file->Close();
+            if (file->GetFilter() && file->GetFilter()->CanDefer())
+                file->Open(fsRdPerm);
+        } catch (const CException&) {
+            // The failure that stopped the save is the one to report.
+        }
+        throw;
+    }
+    return true;
+}
+
+CPtrArray<CLayer>* CFileFilterManager::ImagesList(CLayerManager* manager, unsigned char selectedOnly)
+{
+    auto* list = new CPtrArray<CLayer>(3);
+    for (CLayer* layer = manager->GetFirstLayer(); layer; layer = manager->GetNextLayer(layer)) {
+        if (layer->GetLayerType() == kNeverSavedLayer || (selectedOnly && !layer->IsSelected()))
+            continue;
+        list->Add(layer);
+    }
+    return list;
+}
+
+bool CFileFilterManager::DoSave(CBenchMainDocument* document, CImageDataFile* file)
+{
+    CLayerManager* layers = document->GetLayerManager();
+    std::unique_ptr<CPtrArray<CLayer>> list(ImagesList(layers, false));
+    file->SetImageCount(int(list->GetNumItems()));
+    file->StartWrite(layers);
+    file->ImagesWrite(list.get());
+    file->EndWrite(layers);
+    file->OpenResources(true);
+    if (CWindow* window = document->GetWindow()) {
+        CGenericWindowSaver saver;
+        saver.SaveWindow(window, kWindowPositionID);
+    }
+    file->CloseResources();
+    return true;
+}
+
+CImageDataFile* CFileFilterManager::CreateFile(CBenchMainDocument* document, CFileFilter* filter, const MFileSpec& spec)
+{
+    if (document && document->GetFile()) {
+        try {
+            ForceLoad(document);
+        } catch (...) {
+            DropFile(document);
+            throw;
+        }
+        DropFile(document);
+    }
+    CSFFileInfo info;
+    info.spec = spec;
+    CImageDataFile* writer = filter->MakeOutputFile(&info);
+    if (writer && document)
+        AttachFile(document, writer);
+    return writer;
+}
+
+void CFileFilterManager::SaveSucceeded(CBenchMainDocument* document)
+{
+    document->SetChanged(false);
+    CBetterString name;
+    if (ImageFileOf(document))
+        name = MFileSpec(document->GetFile()->GetFileSpec()).GetFileNameNoExt();
+    Str255 title;
+    name.GetPStr(title);
+    document->ChangeName(title);
+    if (CWindow* window = document->GetWindow())
+        window->SetTitle(title);
+    BroadcastChange(kDocumentNamed, title);
+    document->BroadcastChange(kDocumentNamed, title);
 }

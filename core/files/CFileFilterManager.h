@@ -1,16 +1,42 @@
 #pragma once
 
-// The one registry of file filters, reached through gFileFilterManager: the filters in registration order
-// (also the order in which they are asked to open a file), the names of file types, and the file layer's
-// reports to the session log.
+// The one registry of file filters, reached through gFileFilterManager, and the engine behind every command that
+// turns files into image documents and back: the filters in registration order (also the order in which they are
+// asked to open a file), the Open and Save dialogs, opening a file into a new or a given document, the question
+// how images of different sizes are placed, saving into the document's own file by a safe save or into a new
+// file, the file name's extension and the replace question, and the file layer's reports to the session log.
+//
+// A document's data file is made by OpenInputFile, attached (the document's file, open for reading), read, and
+// kept open while its filter can defer; a save writes a new file (or the same file by a safe save) while the old
+// one stays attached, and attaches the written file only once it is complete.
 
 #include "files/CFileFilterList.h"
+#include "files/CSFFileInfo.h"
+#include "foundation/CBetterString.h"
 #include "foundation/CCollaborator.h"
+#include "foundation/MFileSpec.h"
 
+class CBenchMainDocument;
+class CBetterDocument;
 class CFileType;
+class CImageDataFile;
+class CLayer;
+class CLayerManager;
+class CNavigation;
+
+enum : long {
+    kErrOpenDocumentFailed = 1006,
+    kErrAttachFileFailed = 1007,
+    kErrNoFilterCanOpen = 1008,
+    kErrNoFilterCanSave = 1009
+};
+
+enum : long { kDocumentMade = 'Doc!', kDocumentNamed = 'namd' };
 
 class CFileFilterManager : public CCollaborator {
 public:
+    // Registers the built-in filters: LIFF (the selected type and the save fallback), then the writers for
+    // program versions 4 and 3.
     CFileFilterManager();
     ~CFileFilterManager() override;
     CFileFilterManager(const CFileFilterManager&) = delete;
@@ -18,18 +44,111 @@ public:
 
     // Appends the filter (nothing is checked) and makes this its manager.
     virtual void RegisterFilter(CFileFilter* filter);
+    // The Open dialog; true with the chosen file in spec.
+    virtual bool DoOpenDialog(MFileSpec& spec);
+    // Opens the file into a new document; 1008 when no filter opens it. False when the size question was
+    // cancelled.
+    virtual bool DoOpen(const MFileSpec& spec);
+    // Attaches the data file to the document and reads its images (newDocument: made for this file).
+    virtual bool DoOpen(CImageDataFile* file, CBenchMainDocument* document, unsigned char newDocument);
+    // The drop form: the file's images become new layers of the document dropped on.
+    virtual void DoOpen(const MFileSpec& spec, unsigned long type, int count, int position, unsigned char inBackground,
+        CBenchMainDocument* document);
+    // The Save dialog for an image document (may be null): true with the chosen file in spec and the selected
+    // type set to the chosen format's.
+    virtual bool DoSaveDialog(MFileSpec& spec, CBenchMainDocument* document);
+    // The Save dialog for any document; the selected type is left as it was.
+    virtual bool DoSaveDialog(MFileSpec& spec, CBetterDocument* document);
+    // Runs the options dialog of the save filter that the dialog's popup shows.
+    virtual void DoSaveOptionsForCurrentFilter(CNavigation* dialog);
+    // The naming rules of saving several files; nothing to ask here.
+    virtual void DoNamingOptions();
+    virtual bool DoSave(CBenchMainDocument* document, const MFileSpec& spec);
+    virtual bool DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec);
+    virtual void BuildSaveTypesList(bool imageDocumentsOnly);
+    virtual void BuildLoadTypesList();
     virtual CPtrArray<CFileType>* GetFileTypesList();
+    // The selected type (null: the LIFF filter's).
+    virtual CFileType* SelectAFileType(CFileType* type);
     // The name of the first registered file type that claims the OSType; empty when none does.
     virtual CBetterString GetNameOfType(unsigned long type);
+    virtual bool CanWeSaveThisType(unsigned long type);
     virtual void ReportError(short code) const;
     // Logs the error for the named file.
     virtual void ReportError(short code, const CBetterString& name) const;
+    // Logs the last failure for the named file.
+    virtual void ReportFailure(const CBetterString& name) const;
+    // Settles the size option and reads the data file into the document (null: a new one). group: the file is
+    // one of several added to one document. False when the size question was cancelled.
+    virtual bool DoOpen(CImageDataFile* file, unsigned char group, CBenchMainDocument* document);
+    // Decides the preset size option for a group of files; false when the question was cancelled.
+    virtual bool DoMultipleFilesMultipleSizes(int files, int sizes, int width, int height);
+    virtual bool SaveFirstTime(CBenchMainDocument* document, const MFileSpec& spec);
+    virtual bool SaveSameFileSameFilter(CBenchMainDocument* document);
+    virtual bool SaveSameFileDifferentFilter(CBenchMainDocument* document, const MFileSpec& spec);
+    virtual bool SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec);
+    // Writes the document's layers into a data file ready for writing.
+    virtual bool DoSave(CBenchMainDocument* document, CImageDataFile* file);
+    // Shows a document that was just filled (the data file may be null).
+    virtual void NewDocCreated(CBenchMainDocument* document, CImageDataFile* file);
+    // True when no window on the desktop has this title (case and marks ignored).
+    virtual bool TryWindowName(unsigned char* name);
+
+    // The data file of the filter that opens the file, its header read and valid; never null (1008).
+    CImageDataFile* OpenInputFile(CSFOpenSingleFileInfo* info, unsigned char report);
+    // Makes the data file the document's file, open for reading; 1007 when it cannot be.
+    bool AttachFile(CBenchMainDocument* document, CImageDataFile* file);
+    bool DetachFile(CBenchMainDocument* document);
+    // Reads every deferred layer of the document now; false when it has no open file.
+    bool ForceLoad(CBenchMainDocument* document);
+    // A new hidden image document of that size, named (an empty name: the first free untitled name).
+    CBenchMainDocument* NewDoc(int width, int height, CBetterString name);
+    // The loadable, non-anonymous filters, counted from 0; null past the last.
+    CFileFilter* GetNthOpenFilter(unsigned long n);
+    // The save filters of the save-dialog document, counted from 0; null past the last.
+    CFileFilter* GetNthSaveFilter(unsigned long n);
+    // A new list of the layers to write (borrowed): all but those never saved, or only the selected ones.
+    CPtrArray<CLayer>* ImagesList(CLayerManager* manager, unsigned char selectedOnly);
+    // The filter's writer for the file; with a document, its old file is loaded and dropped first and the
+    // writer is attached to it.
+    CImageDataFile* CreateFile(CBenchMainDocument* document, CFileFilter* filter, const MFileSpec& spec);
+    // The document is unchanged and takes its file's name.
+    void SaveSucceeded(CBenchMainDocument* document);
+    // The file to write for the filter: with its extension, after asking whether to replace an existing file
+    // (Cancel fails -128). askForKept: ask also when the name keeps an extension the filter supports.
+    MFileSpec CheckFileSpecForWrite(const MFileSpec& spec, CFileFilter& filter, bool askForKept) const;
+    // The same for one extension (without the dot), compared exactly.
+    MFileSpec CheckFileSpecForWrite(const MFileSpec& spec, CBetterString extension, bool askForKept) const;
 
     CFileFilterList& GetFilters() { return mFilters; }
+    CFileType* GetSelectedType() const { return mSelectedType; }
+    CFileFilter* GetLiffFilter() const { return mLiffFilter; }
+    CSFSizeOption GetOpenSizeOption() const { return mOpenSizeOption; }
+    CSFSizeOption GetPresetSizeOption() const { return mPresetSizeOption; }
+
+protected:
+    // The size question (dialog 405): false when cancelled, else the option chosen.
+    virtual bool AskSize(bool severalFiles, const CBetterString& message, CSFSizeOption* option);
 
 private:
+    // Whether a file of the name exists and the user declined to replace it.
+    void ConfirmReplace(MFileSpec& spec) const;
+    bool IsSaveFilter(CFileFilter* filter, CBetterDocument* document);
+    // The save filters of the document, in order.
+    std::vector<CFileFilter*> SaveFilters(CBetterDocument* document);
+    // Runs a Save dialog listing the filters; the chosen index, or -1 when cancelled.
+    long RunSaveDialog(MFileSpec& spec, unsigned long type, const std::vector<CFileFilter*>& filters);
+
     CFileFilterList mFilters;
     CPtrArray<CFileType> mTypes;
+    CFileType* mSelectedType;
+    CSFSizeOption mOpenSizeOption;
+    CSFSizeOption mPresetSizeOption;
+    CFileFilter* mLiffFilter;
+    CBenchMainDocument* mSaveDialogDocument;
+    // The document the last data file was read into (made or given), so that a failed open knows whether the
+    // file became that document's.
+    CBenchMainDocument* mLastReadDocument = nullptr;
 };
 
 extern CFileFilterManager* gFileFilterManager;

@@ -1,5 +1,6 @@
 #include "files/CLiffFileFilter.h"
 
+#include "documents/CBenchMainDocument.h"
 #include "files/CLiffImageDataFile.h"
 #include "files/CSFFileInfo.h"
 
@@ -59,6 +60,11 @@ bool CLiffFileFilter::CanDefer()
 bool CLiffFileFilter::CanWriteImageDocuments()
 {
     return true;
+}
+
+bool CLiffFileFilter::CanWriteDocument(CBetterDocument* document)
+{
+    return dynamic_cast<CBenchMainDocument*>(document) != nullptr;
 }
 
 bool CLiffFileFilter::CanOpen(unsigned long type, const FSRef& ref)

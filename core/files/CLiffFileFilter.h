@@ -17,6 +17,8 @@ public:
     bool CanSave() override;
     bool CanDefer() override;
     bool CanWriteImageDocuments() override;
+    // Image documents only.
+    bool CanWriteDocument(CBetterDocument* document) override;
     bool CanOpen(unsigned long type, const FSRef& ref) override;
     OSType GetSavedFileType(CFileType* type) override;
     std::vector<CBetterString> GetFileExtensions() const override;

@@ -88,6 +88,8 @@ public:
     Boolean IsReverseSort() const { return reverseSort; }
     Boolean IsSortingDeferred() const { return sortingDeferred; }
     Boolean IsBroadcasting() const { return broadcasting; }
+    // While off, changes to the layers are not told to dependants (a file reader adding many layers).
+    void SetBroadcasting(Boolean on) { broadcasting = on; }
     Boolean IsLayersMenuStale() const { return layersMenuStale; }
     short GetMarkedMenuItem() const { return markedMenuItem; }
     CLayer* GetLastAddedLayer() const { return lastAddedLayer; }

@@ -92,3 +92,16 @@ resource 'Estr' (-54, purgeable) { pstring "You do not have permission to change
 resource 'Estr' (-108, purgeable) { pstring "There is not enough memory." };
 resource 'Estr' (-192, purgeable) { pstring "A resource could not be found." };
 resource 'Estr' (1037, purgeable) { pstring "An internal check failed." };
+
+// A question with buttons its caller titles: ^0 the question.
+resource 'DLOG' (561, "Question", purgeable) {
+    {0, 0, 120, 400}, movableDBoxProc, invisible, noGoAway, 0, 561, "", alertPositionMainScreen
+};
+
+resource 'DITL' (561, purgeable) {
+    {
+        {88, 310, 108, 388}, button { enabled, "OK" };
+        {88, 222, 108, 300}, button { enabled, "Cancel" };
+        {12, 20, 80, 388}, staticText { disabled, "^0" };
+    }
+};

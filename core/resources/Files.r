@@ -55,3 +55,55 @@ resource 'STR#' (135, "File types", purgeable) {
     "Image stack";                             // 14
     "Montage";                                 // 15
 };
+
+// The pieces of the size question's message, joined without separators.
+resource 'STR#' (158, "Size question", purgeable) {
+    "\"";                                                             // 1
+    " holds ";                                                        // 2
+    " sizes of images, up to ";                                       // 3
+    " by ";                                                           // 4
+    " pixels. How should they be placed?";                            // 5
+    "The ";                                                           // 6
+    " files hold ";                                                   // 7
+    "images that may differ in size. How should they be placed?";     // 8
+    " sizes of images. How should they be placed?";                   // 9
+};
+
+// How an image whose size differs from its document's is placed.
+resource 'DLOG' (405, "Image size") {
+    {80, 100, 290, 520}, movableDBoxProc, invisible, noGoAway, 0, 405, "Image Size", noAutoCenter
+};
+
+resource 'DITL' (405) {
+    {
+        {176, 330, 196, 400}, button { enabled, "OK" };                                   // 1
+        {176, 250, 196, 320}, button { enabled, "Cancel" };                               // 2
+        {12, 20, 60, 400}, staticText { disabled, "" };                                   // 3
+        {66, 20, 82, 400}, staticText { disabled, "Place each image:" };                  // 4
+        {86, 30, 104, 400}, radioButton { enabled, "Keep its size, centred" };            // 5
+        {106, 30, 124, 400}, radioButton { enabled, "Stretch it over the document" };     // 6
+        {126, 30, 144, 400}, radioButton { enabled, "Ask for each file" };                // 7
+        {148, 20, 149, 400}, userItem { disabled };                                       // 8
+        {150, 20, 151, 20}, userItem { disabled };                                        // 9
+        {152, 30, 170, 240}, checkBox { enabled, "Scale to fit, keeping proportions" };  // 10
+    }
+};
+
+// The custom areas of the Save dialogs: Options (the chosen format's) or Naming Options.
+resource 'DITL' (2020, purgeable) {
+    {
+        {10, 0, 30, 100}, button { enabled, "Options…" };
+    }
+};
+
+resource 'DITL' (2021, purgeable) {
+    {
+        {10, 0, 30, 140}, button { enabled, "Naming Options…" };
+    }
+};
+
+// What the file layer's own failures say in the error alert.
+resource 'Estr' (1006, purgeable) { pstring "The document could not be opened." };
+resource 'Estr' (1007, purgeable) { pstring "The file could not be opened for reading." };
+resource 'Estr' (1008, purgeable) { pstring "No file format known to this program opens the file." };
+resource 'Estr' (1009, purgeable) { pstring "The document could not be saved: there is no file format to write or nothing to save." };

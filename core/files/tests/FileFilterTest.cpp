@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 using files_test::TestFilter;
 
@@ -87,7 +88,15 @@ TEST(FileTypeTest, AddingKeepsDistinctExtensionsAndOneOfEachOSType)
 
 class FileFilterTest : public testing::Test {
 protected:
-    void SetUp() override { folder = files_test::TestFolder(); }
+    static void SetUpTestSuite() { sResources = files_test::OpenFrameworkResources("filter-resources", { "Files.r" }); }
+    static void TearDownTestSuite() { CloseResFile(sResources); }
+    void SetUp() override
+    {
+        folder = files_test::TestFolder();
+        UseResFile(sResources);
+        manager.emplace();
+    }
+    void TearDown() override { manager.reset(); }
 
     FSRef Touch(const std::string& name)
     {
@@ -97,8 +106,9 @@ protected:
         return ref;
     }
 
+    static inline ResFileRefNum sResources = kResFileNotOpened;
     std::string folder;
-    CFileFilterManager manager;
+    std::optional<CFileFilterManager> manager;
 };
 
 TEST_F(FileFilterTest, RecognisesFilesByOSTypeOrByExtensionInAnyCase)
@@ -125,7 +135,7 @@ TEST_F(FileFilterTest, TheBaseAnswersNoAndAnEmptyNameIsAnonymous)
     EXPECT_FALSE(named.CFileFilter::CanSave());
     EXPECT_FALSE(named.CanDefer());
     EXPECT_FALSE(named.HasSaveOptions());
-    EXPECT_FALSE(named.CanWriteDocument(nullptr));
+    EXPECT_FALSE(named.CFileFilter::CanWriteDocument(nullptr));
     EXPECT_FALSE(named.CanWriteImageDocuments());
     EXPECT_FALSE(named.DoSaveOptions(nullptr));
     EXPECT_EQ(named.GetFileType()->GetFilter(), &named);
@@ -146,7 +156,7 @@ TEST_F(FileFilterTest, RegisteredFiltersAreAskedInOrderAndDestroyedWithTheManage
         }
         EXPECT_EQ(gFileFilterManager, &scoped);
         EXPECT_EQ(first->GetManager(), &scoped);
-        EXPECT_EQ(scoped.GetFilters().NthItem(3), third);
+        EXPECT_EQ(scoped.GetFilters().NthItem(3 + 3), third); // after the three built-in LIFF filters
         EXPECT_EQ(scoped.GetNameOfType('QXa1'), "First");
         EXPECT_EQ(scoped.GetNameOfType('QXa3'), "Third");
         EXPECT_EQ(scoped.GetNameOfType('NONE'), "");

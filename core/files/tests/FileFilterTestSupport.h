@@ -3,14 +3,11 @@
 // A small file format's filter for the file-layer tests: OSTypes and extensions given per test, a data file made
 // by a factory the test sets.
 
+#include "FilesTestSupport.h"
 #include "files/CFileFilter.h"
 #include "files/CSFFileInfo.h"
-#include "foundation/MFileSpec.h"
-#include "support/TemporaryHome.h"
-#include "toolbox/storage/Files.h"
 
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace files_test {
@@ -41,6 +38,7 @@ public:
     bool CanLoad() override { return true; }
     bool CanSave() override { return true; }
     bool CanDefer() override { return defer; }
+    bool CanWriteDocument(CBetterDocument*) override { return true; }
     bool CanOpen(unsigned long type, const FSRef& ref) override
     {
         return type == mType || DoesSupportExtension(GetFileExtensionFromRef(ref));
@@ -56,19 +54,5 @@ private:
     OSType mType;
     std::vector<CBetterString> mExtensions;
 };
-
-inline std::string TestFolder()
-{
-    static int count = 0;
-    return quorvex_test::TestHome().MakeFolder(
-        std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(++count));
-}
-
-inline MFileSpec SpecOf(const std::string& folder, const std::string& name)
-{
-    FSRef ref;
-    toolbox::FSRefOfPath(folder, &ref);
-    return MFileSpec(MFileSpec(ref), CBetterString(name.c_str()));
-}
 
 } // namespace files_test

@@ -8,6 +8,7 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "image/tests/ImageTestSupport.h"
+#include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/MoreFilesExtras.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -52,6 +54,19 @@ inline void WriteBytes(const std::string& path, const void* bytes, size_t size)
 inline std::string RunPython(const std::string& script, const std::string& arguments)
 {
     return quorvex_test::CommandOutput("/usr/bin/python3 " + script + " " + arguments + " 2>&1");
+}
+
+// The framework's resource sources of those names (core/resources), compiled into one file in a folder of
+// that name and opened as the current resource file.
+inline ResFileRefNum OpenFrameworkResources(const std::string& folder, std::initializer_list<const char*> names)
+{
+    std::string source;
+    for (const char* name : names) {
+        std::ifstream in(quorvex_test::TestDataPath(std::string("../../resources/") + name));
+        source.append(std::istreambuf_iterator<char>(in), {});
+        source += "\n";
+    }
+    return OpenCompiledResources(quorvex_test::TestHome().MakeFolder(folder), "Framework", source);
 }
 
 } // namespace files_test

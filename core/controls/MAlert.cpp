@@ -1,0 +1,48 @@
+#include "controls/MAlert.h"
+
+#include "foundation/Failure.h"
+#include "toolbox/ui/Controls.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Windows.h"
+
+namespace {
+
+enum : DialogItemIndex { kOKItem = 1, kCancelItem = 2 };
+
+void SetButtonTitle(DialogRef dialog, DialogItemIndex item, const CBetterString& title)
+{
+    ControlRef button = nullptr;
+    if (GetDialogItemAsControl(dialog, item, &button) != noErr || !button)
+        return;
+    Str255 text;
+    title.GetPStr(text);
+    SetControlTitle(button, text);
+}
+
+} // namespace
+
+MAlert::MAlert(const CBetterString& message, const CBetterString& okTitle, const CBetterString& cancelTitle)
+    : mCancelled(true)
+{
+    Str255 text;
+    message.GetPStr(text);
+    ParamText(text, nullptr, nullptr, nullptr);
+    DialogRef dialog = GetNewDialog(kMAlertDialogID, nullptr, WindowRef(-1));
+    FailIfNoResource(dialog);
+    struct Disposer {
+        DialogRef dialog;
+        ~Disposer() { DisposeDialog(dialog); }
+    } disposer { dialog };
+    SetButtonTitle(dialog, kOKItem, okTitle);
+    if (cancelTitle.length() == 0)
+        HideDialogItem(dialog, kCancelItem);
+    else
+        SetButtonTitle(dialog, kCancelItem, cancelTitle);
+    SetDialogDefaultItem(dialog, kOKItem);
+    SetDialogCancelItem(dialog, kCancelItem);
+    ShowWindow(GetDialogWindow(dialog));
+    DialogItemIndex hit = 0;
+    while (hit != kOKItem && hit != kCancelItem)
+        ModalDialog(nullptr, &hit);
+    mCancelled = hit != kOKItem;
+}

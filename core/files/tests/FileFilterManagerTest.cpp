@@ -1,0 +1,514 @@
+#include "FileFilterTestSupport.h"
+#include "LiffDocumentTestSupport.h"
+#include "TestImageFormat.h"
+#include "files/CFFManagerNavigation.h"
+#include "files/CFileFilterManager.h"
+#include "files/CQuorvexNavigation.h"
+#include "files/CSFSizeDialog.h"
+#include "foundation/AlertFunctions.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Windows.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using files_test::EncodeTestImages;
+using files_test::ErrorOf;
+using files_test::ReadBytes;
+using files_test::SpecOf;
+using files_test::TestFilter;
+using files_test::TestImage;
+using files_test::TestImageFile;
+
+// Where dialog 405 puts its content (its 'DLOG' is not centred), and the middle of an item's box there.
+Point SizeDialogItem(short top, short left)
+{
+    return Point { SInt16(80 + top + 8), SInt16(100 + left + 20) };
+}
+
+const Point kStretchRadio = SizeDialogItem(106, 30);
+const Point kAskEachRadio = SizeDialogItem(126, 30);
+const Point kScaleCheckBox = SizeDialogItem(152, 30);
+
+// A file chooser's Options button: the custom area starts under the list, at the chooser's fixed place.
+const Point kOptionsButton = { SInt16(60 + 264 + 20), SInt16(80 + 12 + 50) };
+
+TestImage Flat(int width, int height, UInt8 value, const std::string& name = "")
+{
+    return TestImage { width, height, name, std::vector<UInt8>(size_t(width * height), value) };
+}
+
+// A data file of the tests' format whose header is never valid.
+class RefusingFile : public TestImageFile {
+public:
+    using TestImageFile::TestImageFile;
+    bool ValidFile() override { return false; }
+};
+
+// Records the documents it makes; each is detached from its file and destroyed with the manager's test.
+class RecordingManager : public CFileFilterManager {
+public:
+    void NewDocCreated(CBenchMainDocument* document, CImageDataFile* file) override
+    {
+        CFileFilterManager::NewDocCreated(document, file);
+        made.emplace_back(document);
+    }
+    std::vector<std::unique_ptr<CBenchMainDocument>> made;
+};
+
+class FileFilterManagerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sResources
+            = files_test::OpenFrameworkResources("manager-resources", { "Files.r", "Alerts.r", "Application.r" });
+    }
+    static void TearDownTestSuite() { CloseResFile(sResources); }
+
+    void SetUp() override
+    {
+        toolbox::UseVirtualClock(true);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        UseResFile(sResources);
+        folder = files_test::TestFolder();
+        toolbox::SetNavDefaultLocation(folder);
+        manager = std::make_unique<RecordingManager>();
+    }
+
+    void TearDown() override
+    {
+        for (auto& document : manager->made)
+            manager->DetachFile(document.get());
+        manager->made.clear();
+        manager.reset();
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+    }
+
+    // A filter of the tests' format for files "*.qxti", registered after the built-in ones.
+    TestFilter* AddTestFilter(const char* name, bool refuse = false)
+    {
+        auto* filter = new TestFilter(name, 'QXti', { "qxti" });
+        filter->make = [this, filter, refuse](CSFFileInfo* info, bool writing) -> CImageDataFile* {
+            auto* file = refuse ? new RefusingFile(filter) : new TestImageFile(filter);
+            file->failWriteAt = failWriteAt;
+            if (writing)
+                file->OpenDataSave(info->spec, 'QXti');
+            else
+                file->OpenDataLoad(info->spec);
+            return file;
+        };
+        filter->RegisterFileFilter();
+        return filter;
+    }
+
+    MFileSpec Write(const std::string& name, const std::vector<TestImage>& images)
+    {
+        std::string bytes = EncodeTestImages(images);
+        files_test::WriteBytes(folder + "/" + name, bytes.data(), bytes.size());
+        return SpecOf(folder, name);
+    }
+
+    // What the independent Python reader says of a LIFF file: its "header" and "tags" lines.
+    std::map<std::string, std::string> PythonReads(const std::string& name)
+    {
+        std::string output = files_test::RunPython(
+            quorvex_test::TestDataPath("liff_reader.py"), "'" + folder + "/" + name + "' '" + folder + "'");
+        std::map<std::string, std::string> fields;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            auto space = line.find(' ');
+            if (space != std::string::npos)
+                fields[line.substr(0, space)] = line.substr(space + 1);
+        }
+        fields["output"] = output;
+        return fields;
+    }
+
+    bool Exists(const std::string& name) const { return std::filesystem::exists(folder + "/" + name); }
+
+    static inline ResFileRefNum sResources = kResFileNotOpened;
+    std::string folder;
+    std::unique_ptr<RecordingManager> manager;
+    int failWriteAt = -1;
+};
+
+TEST_F(FileFilterManagerTest, BuiltInFiltersComeFirstAndNameTheTypesThatCanBeSaved)
+{
+    TestFilter* test = AddTestFilter("Test images");
+    CFileFilterList& filters = manager->GetFilters();
+    ASSERT_EQ(filters.GetNumItems(), 4);
+    EXPECT_EQ(filters.NthItem(1), manager->GetLiffFilter());
+    EXPECT_EQ(manager->GetSelectedType(), manager->GetLiffFilter()->GetFileType());
+    EXPECT_EQ(filters.NthItem(2)->GetName(), "LIFF document (version 4)");
+    EXPECT_EQ(filters.NthItem(3)->GetName(), "LIFF document (version 3)");
+    for (OSType type : { 'Liff', 'Lif4', 'Lif3', 'QXti' })
+        EXPECT_TRUE(manager->CanWeSaveThisType(type));
+    EXPECT_FALSE(manager->CanWeSaveThisType('TEXT'));
+    EXPECT_EQ(manager->GetNthOpenFilter(3), test);
+    EXPECT_EQ(manager->GetNthOpenFilter(4), nullptr);
+    manager->BuildLoadTypesList();
+    EXPECT_EQ(manager->GetFileTypesList()->GetNumItems(), 4);
+    EXPECT_EQ(manager->SelectAFileType(test->GetFileType()), test->GetFileType());
+    EXPECT_EQ(manager->SelectAFileType(nullptr), manager->GetLiffFilter()->GetFileType());
+}
+
+TEST_F(FileFilterManagerTest, OpenUsesTheFirstFilterThatAcceptsTheFile)
+{
+    AddTestFilter("Refusing", true); // opens the file but finds it invalid: the search goes on
+    TestFilter* first = AddTestFilter("First");
+    AddTestFilter("Second");
+    MFileSpec cells = Write("cells.qxti", { Flat(12, 8, 7, "only") });
+    ASSERT_TRUE(manager->DoOpen(cells));
+    ASSERT_EQ(manager->made.size(), 1u);
+    CBenchMainDocument* document = manager->made[0].get();
+    auto* file = dynamic_cast<CImageDataFile*>(document->GetFile());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetFilter(), first);
+    EXPECT_EQ(document->GetName(), "cells");
+    EXPECT_EQ(document->GetLayerManager()->CountLayers(), 1);
+    EXPECT_FALSE(document->GetChanged());
+    EXPECT_EQ(manager->GetOpenSizeOption(), 3); // one size: no question
+
+    // A LIFF file opens through the LIFF filter, never through the older-version writers.
+    liff_test::Document saved;
+    saved.AddLayer(8, "one", 1);
+    saved.AddLayer(8, "two", 2);
+    liff_test::Save(saved, SpecOf(folder, "saved.liff"));
+    EXPECT_EQ(PythonReads("saved.liff")["header"], "version=5 images=2 next=3");
+    ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "saved.liff")));
+    ASSERT_EQ(manager->made.size(), 2u);
+    document = manager->made[1].get();
+    EXPECT_EQ(dynamic_cast<CImageDataFile*>(document->GetFile())->GetFilter(), manager->GetLiffFilter());
+    EXPECT_EQ(document->GetLayerManager()->CountLayers(), 2);
+    short width = 0;
+    short height = 0;
+    document->GetSize(&width, &height);
+    EXPECT_EQ(width, liff_test::kWidth);
+    EXPECT_EQ(height, liff_test::kHeight);
+}
+
+TEST_F(FileFilterManagerTest, ImagesOfDifferentSizesAskHowToPlaceThem)
+{
+    AddTestFilter("Test images");
+    MFileSpec mixed = Write("mixed.qxti", { Flat(10, 10, 1), Flat(6, 4, 2) });
+    struct Case {
+        const char* what;
+        std::vector<Point> clicks;
+        UInt16 key;
+        bool opened;
+        CSFSizeOption option;
+    };
+    const Case cases[] = {
+        { "OK keeps the size, centred", {}, kVKReturn, true, 3 },
+        { "stretched", { kStretchRadio }, kVKReturn, true, 1 },
+        { "scaled to fit wins over the radio buttons", { kStretchRadio, kScaleCheckBox }, kVKReturn, true, 2 },
+        { "ask for each file is hidden for one file", { kAskEachRadio }, kVKReturn, true, 3 },
+        { "cancelled", { kStretchRadio }, kVKEscape, false, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = manager->made.size();
+        for (Point click : c.clicks)
+            toolbox::PostClick(click);
+        toolbox::PostKey(c.key);
+        EXPECT_EQ(manager->DoOpen(mixed), c.opened);
+        EXPECT_EQ(manager->made.size(), before + (c.opened ? 1 : 0));
+        if (c.opened) {
+            EXPECT_EQ(manager->GetOpenSizeOption(), c.option);
+            short width = 0;
+            short height = 0;
+            manager->made.back()->GetSize(&width, &height);
+            EXPECT_EQ(width, 10);
+            EXPECT_EQ(height, 10);
+            EXPECT_EQ(manager->made.back()->GetLayerManager()->CountLayers(), 2);
+        }
+        toolbox::ResetEvents();
+    }
+}
+
+TEST_F(FileFilterManagerTest, SeveralFilesAreAskedAboutOnceWithTheEachFileChoice)
+{
+    struct Case {
+        int files, sizes;
+        std::vector<Point> clicks;
+        UInt16 key;
+        bool answered;
+        CSFSizeOption preset;
+    };
+    const Case cases[] = {
+        { 1, 0, {}, 0, true, 0 }, // one file: nothing to ask
+        { 3, 1, {}, 0, true, 3 }, // one size: kept and centred
+        { 3, 2, { kAskEachRadio }, kVKReturn, true, 0 }, { 3, 0, { kStretchRadio }, kVKReturn, true, 1 },
+        { 3, 2, {}, kVKEscape, false, 1 }, // cancelled: the preset stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files, " << c.sizes << " sizes");
+        for (Point click : c.clicks)
+            toolbox::PostClick(click);
+        if (c.key)
+            toolbox::PostKey(c.key);
+        EXPECT_EQ(manager->DoMultipleFilesMultipleSizes(c.files, c.sizes, 0, 0), c.answered);
+        EXPECT_EQ(manager->GetPresetSizeOption(), c.preset);
+        toolbox::ResetEvents();
+    }
+}
+
+TEST_F(FileFilterManagerTest, AFileNoFilterOpensIsAClearFailureAndChangesNothing)
+{
+    AddTestFilter("Test images");
+    files_test::WriteBytes(folder + "/notes.txt", "text", 4);
+    long error = ErrorOf([&] { manager->DoOpen(SpecOf(folder, "notes.txt")); });
+    EXPECT_EQ(error, kErrNoFilterCanOpen);
+    EXPECT_TRUE(manager->made.empty());
+    // The event loop shows it in the error alert with the file layer's own text.
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    ErrorAlert(short(error), 0);
+    const toolbox::ShownAlert& shown = toolbox::LastAlert();
+    EXPECT_TRUE(shown.alertID == kErrorAlertID || shown.alertID == kStartupErrorAlertID) << shown.alertID;
+    std::string texts;
+    for (const std::string& text : shown.itemTexts)
+        texts += text + "|";
+    EXPECT_NE(texts.find("No file format known to this program opens the file."), std::string::npos) << texts;
+}
+
+TEST_F(FileFilterManagerTest, OpenDialogShowsOnlyFilesTheChosenFormatOpens)
+{
+    AddTestFilter("Test images");
+    Write("a.qxti", { Flat(4, 4, 1) });
+    liff_test::Document saved;
+    saved.AddLayer(8, "one", 1);
+    liff_test::Save(saved, SpecOf(folder, "b.liff"));
+    EXPECT_EQ(PythonReads("b.liff")["header"], "version=5 images=1 next=2");
+    files_test::WriteBytes(folder + "/c.txt", "text", 4);
+    std::filesystem::create_directory(folder + "/sub");
+
+    struct Case {
+        long popupEntry; // 0: all readable documents
+        std::vector<std::string> listed;
+    };
+    // The open formats: LIFF, the two older-version writers (which open nothing), the tests' format.
+    const Case cases[] = { { 0, { "a.qxti", "b.liff", "sub" } }, { 1, { "b.liff", "sub" } }, { 2, { "sub" } },
+        { 4, { "a.qxti", "sub" } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popupEntry);
+        CQuorvexNavigation dialog;
+        NavMenuItemSpec entry {};
+        entry.menuType = OSType(c.popupEntry);
+        dialog.DoNavCustomPopUpSelection(&entry, nullptr);
+        EXPECT_EQ(dialog.GetFilterIndex(), c.popupEntry - 1);
+        toolbox::PostKey(kVKEscape);
+        MFileSpec chosen;
+        EXPECT_FALSE(dialog.PickSingleFileToOpen(chosen, nullptr));
+        EXPECT_EQ(toolbox::NavDialogListedNames(dialog.GetDialog()), c.listed);
+        toolbox::SetNavDefaultLocation(folder);
+    }
+
+    // Through the manager: a typed file no filter opens is refused, one that a filter opens is chosen.
+    toolbox::PostText("c.txt\r");
+    toolbox::PostKey(kVKEscape);
+    MFileSpec chosen;
+    EXPECT_FALSE(manager->DoOpenDialog(chosen));
+    toolbox::PostText("a.qxti\r");
+    ASSERT_TRUE(manager->DoOpenDialog(chosen));
+    EXPECT_EQ(chosen.GetFileName(), "a.qxti");
+}
+
+TEST_F(FileFilterManagerTest, AWrapperRunsOneDialogAndKeepsItsTypeList)
+{
+    CNavigation navigation;
+    unsigned long flags = 0;
+    navigation.GetOptionsFlagsForNextDialog(&flags);
+    EXPECT_EQ(flags, 0x46u);
+    navigation.AddFileTypeToList('Liff');
+    Size first = GetHandleSize(reinterpret_cast<Handle>(navigation.GetTypeList()));
+    navigation.AddFileTypeToList('Liff');
+    navigation.AddFileTypeToList('TIFF');
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(navigation.GetTypeList())), first + 4);
+    EXPECT_TRUE(navigation.FileTypeIsInList('TIFF'));
+    EXPECT_FALSE(navigation.FileTypeIsInList('PICT'));
+    EXPECT_EQ(ErrorOf([&] { navigation.GetOptionsForNextDialog(nullptr); }), kAssertionFailure);
+
+    // The save dialog proposes the default name set before and ignores the specification passed in.
+    Str255 name;
+    CBetterString("proposed").GetPStr(name);
+    navigation.SetDefaultFilenameForNextDialogFromPascalString(name);
+    toolbox::PostKey(kVKReturn);
+    MFileSpec spec = SpecOf(folder, "ignored.txt");
+    ASSERT_TRUE(navigation.PickSingleFileForSave(spec, 'TEXT'));
+    EXPECT_EQ(spec.GetFileName(), "proposed");
+    EXPECT_EQ(navigation.GetState(), CNavigation::kStateDialogRun);
+    EXPECT_EQ(ErrorOf([&] { navigation.PickFolder(spec); }), kErrNavigationState);
+}
+
+// A format with an options dialog, which records that it was asked.
+class OptionsFilter : public TestFilter {
+public:
+    OptionsFilter()
+        : TestFilter("With options", 'QXop', { "qxop" })
+    {
+    }
+    bool HasSaveOptions() override { return true; }
+    bool DoSaveOptions(CImageDataFile*) override
+    {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST_F(FileFilterManagerTest, TheOptionsButtonRunsTheOptionsOfAFormatThatHasThem)
+{
+    // Outside a save dialog the save formats are those that write any document: the tests' two.
+    AddTestFilter("Test images");
+    auto* options = new OptionsFilter;
+    options->RegisterFileFilter();
+    struct Case {
+        long popupEntry;
+        int asked;
+    };
+    for (const Case& c : { Case { 0, 0 }, Case { 1, 1 } }) {
+        SCOPED_TRACE(c.popupEntry);
+        CFFManagerNavigation dialog(manager.get(), false);
+        Str255 name;
+        CBetterString("format").GetPStr(name);
+        dialog.AppendFormatType(name);
+        dialog.AppendFormatType(name);
+        NavMenuItemSpec entry {};
+        entry.menuType = OSType(c.popupEntry);
+        dialog.DoNavCustomPopUpSelection(&entry, nullptr);
+        toolbox::PostClick(kOptionsButton);
+        toolbox::PostKey(kVKEscape);
+        MFileSpec spec;
+        EXPECT_FALSE(dialog.PickSingleFileForSave(spec, 'QXti'));
+        EXPECT_EQ(options->asked, c.asked);
+        options->asked = 0;
+    }
+}
+
+TEST_F(FileFilterManagerTest, SaveDialogFixesTheExtensionAndAsksBeforeReplacing)
+{
+    liff_test::Document document;
+    document.AddLayer(8, "one", 1);
+    files_test::WriteBytes(folder + "/cells.liff", "old", 3);
+    struct Case {
+        const char* typed;
+        UInt16 replaceAnswer; // 0: no question expected
+        bool answered;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "fresh", 0, true, "fresh.liff" },
+        { "fresh.LIFF", 0, true, "fresh.LIFF" }, // a supported extension in any case is kept
+        { "cells.tif", kVKReturn, true, "cells.liff" }, // changed, and that file exists: Replace
+        { "cells.tif", kVKEscape, false, nullptr }, // Cancel in the question
+        { "cells.liff", kVKReturn, true, "cells.liff" }, // kept, but it exists: asked all the same
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        toolbox::SetNavDefaultLocation(folder);
+        toolbox::PostText(std::string(c.typed) + "\r");
+        if (c.replaceAnswer)
+            toolbox::PostKey(c.replaceAnswer);
+        manager->SelectAFileType(nullptr);
+        MFileSpec spec;
+        EXPECT_EQ(manager->DoSaveDialog(spec, document.document.get()), c.answered);
+        if (c.answered) {
+            EXPECT_EQ(spec.GetFileName(), c.result);
+        }
+        // Every posted answer was taken: no question was asked that the case did not expect, or left out.
+        EventRecord left;
+        EXPECT_FALSE(GetNextEvent(mDownMask | keyDownMask, &left)) << left.what;
+        toolbox::ResetEvents();
+    }
+    EXPECT_EQ(ReadBytes(folder + "/cells.liff").size(), 3u); // asking never writes
+}
+
+TEST_F(FileFilterManagerTest, SaveAsWritesTheFileSafelyAndAttachesTheDocumentToIt)
+{
+    liff_test::Document document;
+    document.AddLayer(8, "one", 1);
+    document.AddLayer(16, "two", 2);
+    CBenchMainDocument* doc = document.document.get();
+    doc->SetChanged(true);
+    ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "cells.liff")));
+    auto* file = dynamic_cast<CImageDataFile*>(doc->GetFile());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetFileSpec(), SpecOf(folder, "cells.liff"));
+    EXPECT_EQ(file->GetFilter(), manager->GetLiffFilter());
+    EXPECT_TRUE(file->IsOpen()); // LIFF layers can wait in the file
+    EXPECT_FALSE(doc->GetChanged());
+    EXPECT_EQ(doc->GetName(), "cells");
+    auto read = PythonReads("cells.liff");
+    EXPECT_EQ(read["header"], "version=5 images=2 next=3") << read["output"];
+
+    // Save again: the same file by a safe save, read back by Python, then opened again by the manager.
+    document.AddLayer(32, "three", 3);
+    doc->SetChanged(true);
+    ASSERT_TRUE(manager->DoSave(doc, MFileSpec()));
+    EXPECT_EQ(doc->GetFile(), file);
+    EXPECT_FALSE(doc->GetChanged());
+    read = PythonReads("cells.liff");
+    EXPECT_EQ(read["header"], "version=5 images=3 next=4") << read["output"];
+    ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "cells.liff")));
+    EXPECT_EQ(manager->made.back()->GetLayerManager()->CountLayers(), 3);
+
+    // Save As into another file leaves the first as it was.
+    auto before = ReadBytes(folder + "/cells.liff");
+    ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "copy.liff")));
+    EXPECT_EQ(MFileSpec(doc->GetFile()->GetFileSpec()).GetFileName(), "copy.liff");
+    EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
+    read = PythonReads("copy.liff");
+    EXPECT_EQ(read["header"], "version=5 images=3 next=4") << read["output"];
+    manager->DetachFile(doc);
+}
+
+TEST_F(FileFilterManagerTest, AFailedSaveIsReportedKeepsTheOldFileAndLeavesTheDocumentChanged)
+{
+    AddTestFilter("Test images");
+    ASSERT_TRUE(manager->DoOpen(Write("cells.qxti", { Flat(5, 5, 1), Flat(5, 5, 2) })));
+    CBenchMainDocument* doc = manager->made[0].get();
+    CFile* attached = doc->GetFile();
+    auto before = ReadBytes(folder + "/cells.qxti");
+    doc->SetChanged(true);
+    auto* own = dynamic_cast<TestImageFile*>(attached);
+    ASSERT_NE(own, nullptr);
+    own->failWriteAt = 1;
+    failWriteAt = 1;
+
+    // Into its own file (a safe save), then as another file of the same format.
+    EXPECT_EQ(ErrorOf([&] { manager->DoSave(doc, MFileSpec()); }), ioErr);
+    EXPECT_EQ(doc->GetFile(), attached);
+    EXPECT_TRUE(doc->GetChanged());
+    EXPECT_EQ(ReadBytes(folder + "/cells.qxti"), before);
+    manager->SelectAFileType(manager->GetFilters().NthItem(4)->GetFileType());
+    EXPECT_EQ(ErrorOf([&] { manager->DoSaveAs(doc, SpecOf(folder, "other.qxti")); }), ioErr);
+    EXPECT_EQ(doc->GetFile(), attached);
+    EXPECT_TRUE(doc->GetChanged());
+    EXPECT_FALSE(Exists("other.qxti"));
+    // Nothing is left beside the file: no temporary file, no half-written one.
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries += entry.path().filename().string().rfind("._", 0) == 0 ? 0 : 1;
+    EXPECT_EQ(entries, 1u);
+
+    // The document still reads its layers from its file, and a later save succeeds.
+    own->failWriteAt = -1;
+    ASSERT_TRUE(manager->DoSave(doc, MFileSpec()));
+    EXPECT_EQ(doc->GetFile(), attached);
+    EXPECT_FALSE(doc->GetChanged());
+    EXPECT_NE(ReadBytes(folder + "/cells.qxti"), before); // the layers' names are written now
+}
+
+} // namespace
