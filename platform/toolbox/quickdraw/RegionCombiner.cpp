@@ -180,6 +180,8 @@ template <typename Op, bool ChangedA> SInt16* RegionCombiner::Change(SInt16* out
         if (first == last) {
             uint64_t bits = head & tail;
             uint64_t differ = flip(first, bits);
+            if (differ == 0)
+                continue;
             if (differ == bits) {
                 out[0] = SInt16(from);
                 out[1] = SInt16(to);
