@@ -142,7 +142,10 @@ template <typename Op> bool RegionCombiner::RunWith()
 // it stands, begins or stops changing. Answers the end of the points written, or null for a scan line
 // not well formed or out of order. The runs of a scan line neither overlap nor touch, so each run's
 // points are written apart: its own two where the result changes all along it.
-template <typename Op, bool ChangedA> SInt16* RegionCombiner::Change(SInt16* out)
+//
+// Kept inline in the loop over the scan lines: a call for each of them costs a good part of the work
+// of a scan line of a few runs.
+template <typename Op, bool ChangedA> [[gnu::always_inline]] inline SInt16* RegionCombiner::Change(SInt16* out)
 {
     Source& changed = ChangedA ? mA : mB;
     uint64_t* pixels = changed.pixels.data();
