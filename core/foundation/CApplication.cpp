@@ -409,6 +409,23 @@ void CApplication::FinishEvent()
     CView::ForceNextPrepare();
 }
 
+void CApplication::DialogUp()
+{
+    if (dialogsUp++ > 0)
+        return;
+    HiliteMenu(0);
+    if (gBartender)
+        menuBarStateBeforeDialogs = gBartender->SetMenuBarState(0);
+}
+
+void CApplication::DialogDown()
+{
+    if (dialogsUp == 0 || --dialogsUp > 0)
+        return;
+    if (gBartender)
+        gBartender->SetMenuBarState(menuBarStateBeforeDialogs);
+}
+
 void CApplication::JumpToEventLoop()
 {
     Failure(kSilentFailure, 0);

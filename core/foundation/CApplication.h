@@ -136,6 +136,11 @@ public:
     // Abandons the current event silently (failure 1).
     [[noreturn]] virtual void JumpToEventLoop();
     virtual short GetPhase() const { return phase; }
+    // The count of open dialogs: the first DialogUp clears the menu highlight and disables every menu of the bar
+    // (keeping the bar's state); the last DialogDown gives the state back.
+    virtual void DialogUp();
+    virtual void DialogDown();
+    long CountDialogsUp() const { return dialogsUp; }
     Boolean IsRunning() const { return running; }
 
     // Documents and files: hooks for the system's application class.
@@ -213,6 +218,8 @@ protected:
     SInt32 factoringMode = 1;
     Boolean recording = false;
     CDirector* lastDirectorAdded = nullptr;
+    long dialogsUp = 0;
+    long menuBarStateBeforeDialogs = 0;
     // File types offered by the open dialog; null offers all.
     NavTypeList** openTypeList = nullptr;
 
