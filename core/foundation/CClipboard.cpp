@@ -19,7 +19,7 @@ const CClipboard::SupportedTypes CClipboard::cSupportedTypes
 
 namespace {
 
-enum : long { kTextLineWidth = 1000 };
+enum : short { kTextLineWidth = 1000 };
 enum : short { kTextInset = 2 };
 
 void FailOSStatus(OSStatus status)
@@ -256,7 +256,8 @@ CPane* CClipboard::MakeClipView(long type, Handle data)
             picture->SetMacPicture(reinterpret_cast<PicHandle>(data));
             data = nullptr;
         } else if (type == FOUR_CHAR_CODE("TEXT")) {
-            auto* text = new CEditText(itsScrollPane, this, 1, 1, 0, 0, kTextLineWidth);
+            auto* text
+                = new CEditText(itsScrollPane, this, 1, 1, 0, 0, sizELASTIC, sizELASTIC, kTextLineWidth, false, false);
             view = text;
             text->Specify(false, false, false);
             FitToEnclosure(text);

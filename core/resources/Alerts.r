@@ -56,7 +56,7 @@ resource 'STR#' (131, "Messages", purgeable) {
     "There is not enough memory to complete the operation.";
     "The data names a kind of object that this program does not know.";
     "The document has too many pages to print: 999 is the most.";
-    "";
+    "A text cannot hold more than 32000 characters.";
     "";
     "The application did not quit because a window stayed open.";
     "The operation was stopped by an unexpected internal error.";

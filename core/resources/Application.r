@@ -20,6 +20,7 @@ resource 'STR#' (130, "Tasks", purgeable) {
     "Copy";
     "Paste";
     "Clear";
+    "Formatting";
 };
 
 // The application's list of texts shared by many parts: region-of-interest files (18, 32, 33), colour-table

@@ -112,7 +112,7 @@ TEST_F(Alerts, MessageTextComesFromTheReferenceElseFromTheErrorsText)
         { -43, 0xFFFF, "The file could not be found." }, // a negative index names nothing
         // List 1024 reads as 131.
         { -4321, SpecifyMsg(1024, 4), "The document has too many pages to print: 999 is the most." },
-        { -43, 5, "The file could not be found." }, // an empty entry leaves the error's own text
+        { -43, 6, "The file could not be found." }, // an empty entry leaves the error's own text
         { -50, 8, "The operation was stopped by an unexpected internal error." },
         { 134, SpecifyMsg(134, 2), "The object data ends before the object is complete." },
     };

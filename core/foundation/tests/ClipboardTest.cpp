@@ -321,11 +321,16 @@ TEST_F(ClipboardTest, TextIsShownReadOnlyInsetAndInTheApplicationsFont)
     auto* text = dynamic_cast<CEditText*>(clipboard->GetClipView());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(BytesOf(text->GetTextHandle()), "plain words");
-    EXPECT_FALSE(text->IsEditable());
-    EXPECT_FALSE(text->IsSelectable());
-    EXPECT_FALSE(text->IsStylable());
-    EXPECT_EQ(text->GetFontNumber(), 22);
-    EXPECT_EQ(text->GetFontSize(), 10);
+    Boolean editable, selectable, styleable;
+    text->GetSpecification(&editable, &selectable, &styleable);
+    EXPECT_FALSE(editable);
+    EXPECT_FALSE(selectable);
+    EXPECT_FALSE(styleable);
+    short mode = doFont | doSize;
+    TextStyle style {};
+    text->GetTextStyle(&mode, &style);
+    EXPECT_EQ(style.tsFont, 22);
+    EXPECT_EQ(style.tsSize, 10);
     // Both in window coordinates.
     LongRect paneFrame, textFrame;
     Rect pane, inset;
@@ -333,9 +338,14 @@ TEST_F(ClipboardTest, TextIsShownReadOnlyInsetAndInTheApplicationsFont)
     clipboard->GetScrollPane()->FrameToWindR(&paneFrame, &pane);
     text->GetFrame(&textFrame);
     text->FrameToWindR(&textFrame, &inset);
-    // The scroll pane's interior (its frame inset by 1), inset by 2.
+    // The scroll pane's interior (its frame inset by 1), inset by 2; a text pane shows whole lines only, so its
+    // bottom is cut to the last whole line.
     InsetRect(&pane, 3, 3);
-    EXPECT_TRUE(EqualRect(&inset, &pane));
+    EXPECT_EQ(inset.left, pane.left);
+    EXPECT_EQ(inset.top, pane.top);
+    EXPECT_EQ(inset.right, pane.right);
+    EXPECT_LE(inset.bottom, pane.bottom);
+    EXPECT_GT(inset.bottom, pane.bottom - text->Get1Height(1));
 }
 
 TEST_F(ClipboardTest, WithNeitherPictureNorTextTheWindowIsEmpty)
