@@ -45,6 +45,7 @@ Boolean gInEnvironment = false;
 CursHandle gIBeamCursor = nullptr;
 CursHandle gWatchCursor = nullptr;
 RgnHandle gUtilRgn = nullptr;
+Rect gDialogZoomRect = { 0, 0, 0, 0 };
 SystemInfo gSystem = {};
 AEDesc CApplication::selfPsnDesc = { typeNull, nullptr };
 void (*gNavEventHandler)(SInt32, NavCBRec*, void*) = NavEventCallback;

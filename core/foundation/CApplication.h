@@ -267,4 +267,6 @@ extern Boolean gInEnvironment;
 extern CursHandle gIBeamCursor;
 extern CursHandle gWatchCursor;
 extern RgnHandle gUtilRgn;
+// Where, in global coordinates, the next dialog zooms out of; empty for none.
+extern Rect gDialogZoomRect;
 extern SystemInfo gSystem;

@@ -809,6 +809,14 @@ void CPane::RefreshBorder()
     InvalWindowRect(GetMacWindow(), &outer);
 }
 
+CPaneBorder* CPane::ReleaseBorder()
+{
+    RefreshBorder();
+    CPaneBorder* border = itsBorder;
+    itsBorder = nullptr;
+    return border;
+}
+
 void CPane::SetBorder(CPaneBorder* border)
 {
     WindowRef window = GetMacWindow();

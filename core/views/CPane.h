@@ -51,6 +51,8 @@ public:
     // A border from 'PBrd' id, replacing the old one without redrawing anything.
     virtual void SetResBorder(short id);
     virtual CPaneBorder* GetBorder() const;
+    // Hands the border over to the caller (its ring is redrawn) and leaves the pane without one.
+    CPaneBorder* ReleaseBorder();
     virtual void SetEnabled(Boolean enable);
     virtual Boolean GetEnabled();
 
