@@ -5,6 +5,7 @@
 
 #include "controls/CTable.h"
 #include "controls/CTableBorder.h"
+#include "foundation/CException.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/CRunArray.h"
 #include "views/CScrollPane.h"
@@ -409,6 +410,65 @@ TEST_F(TableTest, TheFocusBorderStandsInForTheScrollPanesBorderWhileTheTableIsTh
     ClickCell(0, 0);
     EXPECT_EQ(gGopher, table);
     EXPECT_EQ(scrollPane->GetBorder(), own);
+}
+
+} // namespace
+
+namespace {
+
+// A table's view template: the view, pane and panorama parts, then the table's own fields from byte 38.
+std::vector<char> TableTemplate(short rowBorderPattern)
+{
+    std::vector<char> bytes(68, 0);
+    auto word = [&bytes](int offset, long value, int size = 2) {
+        for (int n = 0; n < size; ++n)
+            bytes[size_t(offset + n)] = char(value >> (8 * (size - 1 - n)));
+    };
+    word(0, 1); // visible
+    word(4, 1); // wants clicks
+    word(6, 200);
+    word(8, 100);
+    word(10, 230);
+    word(12, 150);
+    word(30, 1);
+    word(32, 1);
+    word(38, 4); // rows
+    word(40, 18); // row height
+    word(42, 2); // columns
+    word(44, 70); // column width
+    word(46, CTable::kSingleCellOnly, 4);
+    word(50, 300, 4);
+    word(54, 1);
+    word(56, 1);
+    word(58, patCopy);
+    word(60, rowBorderPattern);
+    return bytes;
+}
+
+TEST_F(TableTest, ATemplateGivesTheTableItsRowsColumnsFlagsAndBorders)
+{
+    auto* fromTemplate = new CTable();
+    fromTemplate->IViewTemp(window, window, TableTemplate(0).data());
+    EXPECT_EQ(fromTemplate->GetRowCount(), 4);
+    EXPECT_EQ(fromTemplate->GetRowHeight(3), 18);
+    EXPECT_EQ(fromTemplate->GetColCount(), 2);
+    EXPECT_EQ(fromTemplate->GetColWidth(1), 70);
+    EXPECT_EQ(fromTemplate->GetSelectionFlags(), CTable::kSingleCellOnly);
+    EXPECT_EQ(fromTemplate->GetDblClickCmd(), 300);
+    EXPECT_TRUE(fromTemplate->GetDrawActiveBorder());
+    LongRect bounds;
+    fromTemplate->GetBounds(&bounds);
+    EXPECT_TRUE(bounds.bottom == 72 && bounds.right == 140);
+
+    // A border pattern that is not there fails with the Resource Manager's answer.
+    auto* broken = new CTable();
+    try {
+        broken->IViewTemp(window, window, TableTemplate(9999).data());
+        ADD_FAILURE() << "a missing pattern was accepted";
+    } catch (const CException& e) {
+        EXPECT_EQ(e.error, resNotFound);
+    }
+    delete broken;
 }
 
 } // namespace
