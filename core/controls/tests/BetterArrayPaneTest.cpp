@@ -7,6 +7,7 @@
 #include "controls/CDragColumnTask.h"
 #include "controls/CTableBorder.h"
 #include "foundation/CArray.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/CRunArray.h"
 #include "views/CScrollPane.h"
@@ -350,6 +351,28 @@ TEST_F(BetterArrayPaneTest, TheFocusRingAndTheActiveLookFollowTheGopher)
     EXPECT_TRUE(border->WillErase());
     EXPECT_FALSE(focused->IsActive());
     EXPECT_TRUE(pane->IsActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BetterArrayPaneTest, TheCursorRectangleCoversTheCellOrTheDragZoneUnderTheMouse)
+{
+    pane->SetColDragArea(4);
+    toolbox::OwnedRegion mouseRgn;
+    pane->AdjustCursor(Point { short(kTop + 30), short(kLeft + 20) }, mouseRgn.get());
+    LongRect r = pane->GetCursorRect();
+    EXPECT_TRUE(r.top == kRowHeight && r.bottom == 2 * kRowHeight && r.left == 2 && r.right == kColWidth - 2);
+
+    // Over a drag zone without a cursor id nothing changes.
+    pane->AdjustCursor(Point { short(kTop + 30), short(kLeft + kColWidth + 1) }, mouseRgn.get());
+    EXPECT_TRUE(pane->GetCursorRect().left == 2 && pane->GetCursorRect().right == kColWidth - 2);
+    // With one, the rectangle becomes the zone, the pane's height tall.
+    pane->SetHCursorID(27000);
+    pane->AdjustCursor(Point { short(kTop + 30), short(kLeft + kColWidth + 1) }, mouseRgn.get());
+    r = pane->GetCursorRect();
+    EXPECT_TRUE(r.left == kColWidth - 4 && r.right == kColWidth + 4 && r.top == 0 && r.bottom == 200);
 }
 
 } // namespace
