@@ -803,9 +803,9 @@ bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document
         Failure(kErrNoFilterCanSave, 0);
     try {
         DoSave(document, writer.get());
-        // The written file is complete before the document lets go of its old one: a failure up to here
-        // leaves the document with its old file and the old file on disk as it was.
-        ForceLoad(document);
+        // The written file is complete before the document lets go of its old one (writing loaded every
+        // layer it wrote): a failure up to here leaves the document with its old file and the file on disk as
+        // it was.
         writer->Close();
         DropFile(document);
         CImageDataFile* written = writer.get();

@@ -6,6 +6,7 @@
 #include "files/CQuorvexNavigation.h"
 #include "files/CSFSizeDialog.h"
 #include "foundation/AlertFunctions.h"
+#include "image/CVideoLayer.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -264,6 +265,38 @@ TEST_F(FileFilterManagerTest, SeveralFilesAreAskedAboutOnceWithTheEachFileChoice
     }
 }
 
+TEST_F(FileFilterManagerTest, DroppedFilesBecomeLayersAndTheDocumentKeepsItsFile)
+{
+    AddTestFilter("Test images");
+    ASSERT_TRUE(manager->DoOpen(Write("base.qxti", { Flat(10, 10, 1, "base") })));
+    CBenchMainDocument* doc = manager->made[0].get();
+    CFile* own = doc->GetFile();
+    MFileSpec same = Write("same.qxti", { Flat(10, 10, 2, "same"), Flat(10, 10, 3, "again") });
+    MFileSpec other = Write("other.qxti", { Flat(4, 6, 4, "small") });
+
+    // In front, the first file of a drop asks once for the group; the same size needs no answer.
+    toolbox::PostKey(kVKReturn);
+    manager->DoOpen(same, 'QXti', 2, 1, false, doc);
+    manager->DoOpen(other, 'QXti', 2, 2, false, doc);
+    EXPECT_EQ(doc->GetFile(), own);
+    CLayerManager* layers = doc->GetLayerManager();
+    ASSERT_EQ(layers->CountLayers(), 4);
+    // The layers that came in are numbered after the ones there were.
+    std::string numbers;
+    for (long n = 1; n <= 4; ++n)
+        numbers += std::to_string(layers->GetNthLayer(n)->GetLayerID()) + " ";
+    EXPECT_EQ(numbers, "10 2 3 4 ");
+    EXPECT_EQ(manager->GetPresetSizeOption(), 3);
+    EXPECT_EQ(manager->made.size(), 1u); // no new document
+
+    // In the background nothing is asked; a file no filter opens fails and the document keeps its file.
+    files_test::WriteBytes(folder + "/notes.txt", "text", 4);
+    EXPECT_EQ(
+        ErrorOf([&] { manager->DoOpen(SpecOf(folder, "notes.txt"), 'TEXT', 1, 1, true, doc); }), kErrNoFilterCanOpen);
+    EXPECT_EQ(doc->GetFile(), own);
+    EXPECT_EQ(layers->CountLayers(), 4);
+}
+
 TEST_F(FileFilterManagerTest, AFileNoFilterOpensIsAClearFailureAndChangesNothing)
 {
     AddTestFilter("Test images");
@@ -440,8 +473,19 @@ TEST_F(FileFilterManagerTest, SaveAsWritesTheFileSafelyAndAttachesTheDocumentToI
     liff_test::Document document;
     document.AddLayer(8, "one", 1);
     document.AddLayer(16, "two", 2);
+    document.Manager()->AddLayer(new CVideoLayer(document.Manager())); // never saved
     CBenchMainDocument* doc = document.document.get();
     doc->SetChanged(true);
+    struct NameListener : CCollaborator {
+        void ProviderChanged(CCollaborator*, long reason, void* info) override
+        {
+            if (reason == kDocumentNamed)
+                names.emplace_back(CBetterString(static_cast<const unsigned char*>(info)).View());
+        }
+        std::vector<std::string> names;
+    } listener;
+    listener.DependUpon(manager.get());
+    listener.DependUpon(doc);
     ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "cells.liff")));
     auto* file = dynamic_cast<CImageDataFile*>(doc->GetFile());
     ASSERT_NE(file, nullptr);
@@ -450,8 +494,9 @@ TEST_F(FileFilterManagerTest, SaveAsWritesTheFileSafelyAndAttachesTheDocumentToI
     EXPECT_TRUE(file->IsOpen()); // LIFF layers can wait in the file
     EXPECT_FALSE(doc->GetChanged());
     EXPECT_EQ(doc->GetName(), "cells");
+    EXPECT_EQ(listener.names, (std::vector<std::string> { "cells", "cells" }));
     auto read = PythonReads("cells.liff");
-    EXPECT_EQ(read["header"], "version=5 images=2 next=3") << read["output"];
+    EXPECT_EQ(read["header"], "version=5 images=2 next=4") << read["output"];
 
     // Save again: the same file by a safe save, read back by Python, then opened again by the manager.
     document.AddLayer(32, "three", 3);
@@ -460,9 +505,14 @@ TEST_F(FileFilterManagerTest, SaveAsWritesTheFileSafelyAndAttachesTheDocumentToI
     EXPECT_EQ(doc->GetFile(), file);
     EXPECT_FALSE(doc->GetChanged());
     read = PythonReads("cells.liff");
-    EXPECT_EQ(read["header"], "version=5 images=3 next=4") << read["output"];
+    EXPECT_EQ(read["header"], "version=5 images=3 next=5") << read["output"];
     ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "cells.liff")));
     EXPECT_EQ(manager->made.back()->GetLayerManager()->CountLayers(), 3);
+    // The opened document's layers still wait in the file while it is saved into it again.
+    ASSERT_TRUE(manager->DoSave(manager->made.back().get(), MFileSpec()));
+    read = PythonReads("cells.liff");
+    EXPECT_EQ(read["header"], "version=5 images=3 next=5") << read["output"];
+    EXPECT_EQ(read["pixel2"], std::to_string(liff_test::Pattern(5, 3, 3, 0x00FFFFFF))) << read["output"];
 
     // Save As into another file leaves the first as it was.
     auto before = ReadBytes(folder + "/cells.liff");
@@ -470,8 +520,10 @@ TEST_F(FileFilterManagerTest, SaveAsWritesTheFileSafelyAndAttachesTheDocumentToI
     EXPECT_EQ(MFileSpec(doc->GetFile()->GetFileSpec()).GetFileName(), "copy.liff");
     EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
     read = PythonReads("copy.liff");
-    EXPECT_EQ(read["header"], "version=5 images=3 next=4") << read["output"];
+    EXPECT_EQ(read["header"], "version=5 images=3 next=5") << read["output"];
     manager->DetachFile(doc);
+    listener.CancelDependency(manager.get());
+    listener.CancelDependency(doc);
 }
 
 TEST_F(FileFilterManagerTest, AFailedSaveIsReportedKeepsTheOldFileAndLeavesTheDocumentChanged)
