@@ -20,6 +20,7 @@
 #include "imageops/CDensityCalibration.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/Files.h"
+#include "views/QXModalDialog.h"
 
 #include <cstring>
 #include <memory>
@@ -284,14 +285,23 @@ bool CLiffImageDataFile::HandleOtherBlock(
     }
 }
 
+namespace {
+
+// Tells the user that blocks of the file that no installed plug-in takes were skipped.
+enum : SInt16 { kBlocksNotTakenAlertID = 8202 };
+
+} // namespace
+
 bool CLiffImageDataFile::EndRead(CLayerManager* manager)
 {
     CImageDataFile::EndRead(manager);
     manager->SetNextLayerID(header.nextLayerNumber);
     if (topLayer)
         manager->SelectLayer(topLayer);
-    if (blockNotTaken)
+    if (blockNotTaken) {
         LogLiff("blocks that no installed plug-in takes were skipped");
+        QXAlert(kBlocksNotTakenAlertID);
+    }
     return true;
 }
 

@@ -1,20 +1,30 @@
 #include "views/CDialogDirector.h"
 
+#include "foundation/AlertFunctions.h"
+#include "foundation/CApplication.h"
+#include "foundation/CBartender.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+#include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CDialog.h"
 
 CDialogDirector* CDialogDirector::cModalDirector = nullptr;
 
 namespace {
 
+enum : long { kCloseCmd = 4 };
 enum : UInt8 { kTabCharacter = 9 };
 
 } // namespace
 
 CDialogDirector::CDialogDirector(CDirectorOwner* owner)
     : CDirector(owner)
+    , dismissCmd(0)
+    , savedMenuState(0)
     , itsDialog(nullptr)
     , itsOKCommand(kOKCommand)
-    , endCommand(0)
     , running(false)
 {
 }
@@ -25,33 +35,206 @@ CDialogDirector::~CDialogDirector()
         DisposeDialog(itsDialog);
 }
 
-CDialogDirector::ModalScope::ModalScope(CDialogDirector* director)
-    : director(director)
-    , outer(cModalDirector)
+void CDialogDirector::IDialogDirector(CDirectorOwner* owner)
 {
-    cModalDirector = director;
-    director->running = true;
-    ShowWindow(GetDialogWindow(director->itsDialog));
-    SelectWindow(GetDialogWindow(director->itsDialog));
+    IDirector(owner);
+    dismissCmd = 0;
 }
 
-CDialogDirector::ModalScope::~ModalScope()
+// ---- The modal loop ----------------------------------------------------------------------------------------------
+
+long CDialogDirector::DoModalDialog(long defaultCommand)
 {
-    HideWindow(GetDialogWindow(director->itsDialog));
-    director->running = false;
-    cModalDirector = outer;
+    if (itsDialog)
+        return RunToolboxDialog(defaultCommand);
+    return DoChangeableModalDialog(defaultCommand, false);
 }
 
-long CDialogDirector::DoModalDialog(long okCommand)
+long CDialogDirector::DoChangeableModalDialog(long defaultCommand, Boolean changeable)
 {
-    if (!itsDialog || running)
+    if (itsDialog)
+        return RunToolboxDialog(defaultCommand);
+    auto* dialog = dynamic_cast<CDialog*>(itsWindow);
+    if (!dialog)
+        Failure(paramErr, 0);
+    Boolean wasChanged = GetChanged();
+    dialog->SetDefaultCmd(defaultCommand);
+    BeginModalDialog();
+    DisableTheMenus();
+    ScopeGuard enableMenus([this] { EnableTheMenus(); });
+    dialog->Select();
+    FocusFirstField();
+    dismissCmd = 0;
+    while (dismissCmd == 0) {
+        try {
+            gApplication->Process1Event();
+            if (itsWindow)
+                itsWindow->Prepare(true);
+        } catch (const CException& failure) {
+            HiliteMenu(0);
+            if (failure.error != kSilentFailure)
+                ErrorAlert(short(failure.error), failure.message);
+        }
+    }
+    if (dismissCmd == kCancelCommand || !changeable)
+        SetChanged(wasChanged);
+    return dismissCmd;
+}
+
+void CDialogDirector::BeginModalDialog()
+{
+    if (itsWindow)
+        itsWindow->SetModal(true);
+}
+
+void CDialogDirector::BeginDialog()
+{
+    if (itsWindow)
+        itsWindow->Select();
+    FocusFirstField();
+    dismissCmd = 0;
+}
+
+void CDialogDirector::FocusFirstField()
+{
+    auto* dialog = dynamic_cast<CDialog*>(itsWindow);
+    if (!dialog)
+        return;
+    tGopherInfo info;
+    info.current = gGopher;
+    dialog->FindGophers(&info);
+    CBureaucrat* first = info.first ? static_cast<CBureaucrat*>(info.first) : dialog;
+    itsGopher = first;
+    SelectAllText(info.first);
+    if (IsActive())
+        first->BecomeGopher(true);
+}
+
+Boolean CDialogDirector::Validate()
+{
+    auto* dialog = dynamic_cast<CDialog*>(itsWindow);
+    return !dialog || dialog->Validate();
+}
+
+Boolean CDialogDirector::EndDialog(long command, Boolean validate)
+{
+    if (itsDialog) {
+        dismissCmd = command;
+        return true;
+    }
+    if (!itsWindow)
+        return true;
+    if (validate && !Validate())
+        return false;
+    dismissCmd = command;
+    return true;
+}
+
+void CDialogDirector::DisableTheMenus()
+{
+    if (gBartender)
+        savedMenuState = gBartender->SetMenuBarState(0);
+}
+
+void CDialogDirector::EnableTheMenus()
+{
+    if (gBartender)
+        gBartender->SetMenuBarState(savedMenuState);
+}
+
+// ---- Chain of command ----------------------------------------------------------------------------------------
+
+void CDialogDirector::DoCommand(long command)
+{
+    if (itsDialog && (command == itsOKCommand || command == kOKCommand)) {
+        CommitEdits();
+        EndDialog(command, true);
+    } else if (command == kOKCommand) {
+        EndDialog(kOKCommand, true);
+    } else if (command == kCancelCommand) {
+        EndDialog(kCancelCommand, false);
+        if (itsWindow)
+            itsWindow->Hide();
+    } else {
+        CDirector::DoCommand(command);
+    }
+}
+
+void CDialogDirector::UpdateMenus()
+{
+    if (!itsWindow || itsWindow->IsModal())
+        return;
+    CDirector::UpdateMenus();
+}
+
+Boolean CDialogDirector::BecomeGopher(Boolean become)
+{
+    if (become && itsGopher && itsGopher != this)
+        return itsGopher->BecomeGopher(true);
+    return CDirector::BecomeGopher(become);
+}
+
+Boolean CDialogDirector::Close(Boolean quitting)
+{
+    if (itsDialog)
+        return CDirector::Close(quitting);
+    if (itsWindow && !itsWindow->IsActive())
+        itsWindow->Select();
+    if (!EndDialog(kOKCommand, true))
+        return false;
+    if (itsWindow && itsWindow->IsModal()) {
+        dismissCmd = kCloseCmd;
+        return true;
+    }
+    return CDirector::Close(quitting);
+}
+
+// ---- Dialog Manager dialogs --------------------------------------------------------------------------------------
+
+namespace {
+
+// Marks the director as running for the length of its modal loop and puts the outer one back after it.
+class ToolboxModalScope {
+public:
+    ToolboxModalScope(CDialogDirector*& current, CDialogDirector* director, Boolean& running, DialogRef dialog)
+        : current(current)
+        , outer(current)
+        , running(running)
+        , dialog(dialog)
+    {
+        current = director;
+        running = true;
+        ShowWindow(GetDialogWindow(dialog));
+        SelectWindow(GetDialogWindow(dialog));
+    }
+    ~ToolboxModalScope()
+    {
+        HideWindow(GetDialogWindow(dialog));
+        running = false;
+        current = outer;
+    }
+    ToolboxModalScope(const ToolboxModalScope&) = delete;
+    ToolboxModalScope& operator=(const ToolboxModalScope&) = delete;
+
+private:
+    CDialogDirector*& current;
+    CDialogDirector* outer;
+    Boolean& running;
+    DialogRef dialog;
+};
+
+} // namespace
+
+long CDialogDirector::RunToolboxDialog(long okCommand)
+{
+    if (running)
         return kCancelCommand;
     itsOKCommand = okCommand;
-    endCommand = 0;
+    dismissCmd = 0;
     SetDialogDefaultItem(itsDialog, ok);
     SetDialogCancelItem(itsDialog, cancel);
-    ModalScope scope(this);
-    while (endCommand == 0) {
+    ToolboxModalScope scope(cModalDirector, this, running, itsDialog);
+    while (dismissCmd == 0) {
         DialogItemIndex hit = 0;
         ModalDialog(ModalFilter, &hit);
         if (hit == ok)
@@ -61,24 +244,7 @@ long CDialogDirector::DoModalDialog(long okCommand)
         else if (hit > 0)
             DoItemHit(hit);
     }
-    return endCommand;
-}
-
-void CDialogDirector::EndDialog(long command, Boolean)
-{
-    endCommand = command;
-}
-
-void CDialogDirector::DoCommand(long command)
-{
-    if (command == itsOKCommand || command == kOKCommand) {
-        CommitEdits();
-        EndDialog(command, true);
-    } else if (command == kCancelCommand) {
-        EndDialog(command, false);
-    } else {
-        CDirector::DoCommand(command);
-    }
+    return dismissCmd;
 }
 
 void CDialogDirector::DoItemHit(short)

@@ -522,11 +522,11 @@ UInt16 NextStage(SInt16 alertID, UInt16 stages)
     return nibble;
 }
 
-void RecordAlert(SInt16 alertID, const AlertTemplate& alert)
+void RecordAlert(SInt16 alertID, Handle items)
 {
     gLastAlert = toolbox::ShownAlert { alertID, {} };
     std::vector<toolbox::DialogItemSpec> specs;
-    if (!ParseItems(GetResource('DITL', alert.itemsID), specs))
+    if (!ParseItems(items, specs))
         return;
     for (const toolbox::DialogItemSpec& spec : specs)
         gLastAlert.itemTexts.push_back((spec.type & 0x7F) == statText ? Substitute(spec.text) : spec.text);
@@ -629,6 +629,12 @@ WindowRef GetDialogWindow(DialogRef dialog)
 CGrafPtr GetDialogPort(DialogRef dialog)
 {
     return dialog ? GetWindowPort(dialog->window) : nullptr;
+}
+
+void SetPortDialogPort(DialogRef dialog)
+{
+    if (dialog)
+        SetPortWindowPort(dialog->window);
 }
 
 DialogRef GetDialogFromWindow(WindowRef window)
@@ -996,35 +1002,38 @@ DialogItemIndex ShowAlert(SInt16 alertID, ModalFilterUPP modalFilter, SInt16 ico
         SysBeep(kBeepTicks);
     if (!(stage & 0x4))
         return -1;
-    RecordAlert(alertID, alert);
-    if (gNextAlertAnswer) {
-        DialogItemIndex answer = gNextAlertAnswer;
-        gNextAlertAnswer = 0;
+    if (DialogItemIndex answer = toolbox::NoteAlertDrawn(alertID, GetResource('DITL', alert.itemsID)))
         return answer;
-    }
     return RunAlert(alert, stage, modalFilter, icon);
+}
+
+toolbox::AlertRoutine gAlertRoutine = nullptr;
+
+DialogItemIndex AlertOrRoutine(SInt16 alertID, ModalFilterUPP modalFilter, SInt16 icon)
+{
+    return gAlertRoutine ? gAlertRoutine(alertID, modalFilter, icon) : ShowAlert(alertID, modalFilter, icon);
 }
 
 } // namespace
 
 DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return ShowAlert(alertID, modalFilter, -1);
+    return AlertOrRoutine(alertID, modalFilter, -1);
 }
 
 DialogItemIndex StopAlert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return ShowAlert(alertID, modalFilter, kStopIcon);
+    return AlertOrRoutine(alertID, modalFilter, kStopIcon);
 }
 
 DialogItemIndex NoteAlert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return ShowAlert(alertID, modalFilter, kNoteIcon);
+    return AlertOrRoutine(alertID, modalFilter, kNoteIcon);
 }
 
 DialogItemIndex CautionAlert(SInt16 alertID, ModalFilterUPP modalFilter)
 {
-    return ShowAlert(alertID, modalFilter, kCautionIcon);
+    return AlertOrRoutine(alertID, modalFilter, kCautionIcon);
 }
 
 void ResetAlertStage()
@@ -1042,6 +1051,25 @@ namespace toolbox {
 void AnswerNextAlert(DialogItemIndex item)
 {
     gNextAlertAnswer = item;
+}
+
+DialogItemIndex NoteAlertDrawn(SInt16 alertID, Handle items)
+{
+    RecordAlert(alertID, items);
+    DialogItemIndex answer = gNextAlertAnswer;
+    gNextAlertAnswer = 0;
+    return answer;
+}
+
+void SetAlertRoutine(AlertRoutine routine)
+{
+    gAlertRoutine = routine;
+}
+
+void SetAlertIcon(DialogRef dialog, SInt16 icon)
+{
+    if (dialog)
+        dialog->alertIcon = icon;
 }
 
 const ShownAlert& LastAlert()

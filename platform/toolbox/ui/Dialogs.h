@@ -75,6 +75,7 @@ void DisposeDialog(DialogRef theDialog);
 
 WindowRef GetDialogWindow(DialogRef dialog);
 CGrafPtr GetDialogPort(DialogRef dialog);
+void SetPortDialogPort(DialogRef dialog);
 // Null for a window that is not a dialog's.
 DialogRef GetDialogFromWindow(WindowRef window);
 
@@ -144,6 +145,16 @@ SInt16 GetAlertStage();
 namespace toolbox {
 // The next alert that is drawn answers item at once, without a modal loop (tests).
 void AnswerNextAlert(DialogItemIndex item);
+// An alert is being drawn, by Alert or by the program's own alert routine, from the item list items: it becomes
+// LastAlert, and the answer AnswerNextAlert set (0 when none) is handed over.
+DialogItemIndex NoteAlertDrawn(SInt16 alertID, Handle items);
+
+// The program's own alert routine: once set, Alert (icon -1), StopAlert, NoteAlert and CautionAlert (kStopIcon,
+// kNoteIcon, kCautionIcon) call it instead of showing the alert themselves. Null puts them back.
+using AlertRoutine = DialogItemIndex (*)(SInt16 alertID, ModalFilterUPP modalFilter, SInt16 icon);
+void SetAlertRoutine(AlertRoutine routine);
+// The icon an alert dialog draws at (20, 10): kStopIcon, kNoteIcon, kCautionIcon, or -1 for none.
+void SetAlertIcon(DialogRef dialog, SInt16 icon);
 
 // The last alert drawn (tests): its id (0 for none) and the texts of its items in order, Mac Roman, static
 // text with ^0..^3 replaced as it was shown.

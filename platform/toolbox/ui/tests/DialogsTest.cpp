@@ -1,3 +1,4 @@
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -6,7 +7,6 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/DialogItemList.h"
 #include "toolbox/ui/DialogItemStyles.h"
-#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 
@@ -390,6 +390,31 @@ TEST_F(DialogsTest, AlertsDrawTheirIconAndTheDefaultRing)
                 EXPECT_LT(channel(gIconPixel, shift), 0x60u);
         }
     }
+}
+
+TEST_F(DialogsTest, TheProgramsAlertRoutineTakesOverTheAlerts)
+{
+    static std::vector<std::pair<SInt16, SInt16>> calls;
+    calls.clear();
+    toolbox::SetAlertRoutine([](SInt16 alertID, ModalFilterUPP, SInt16 icon) -> DialogItemIndex {
+        calls.emplace_back(alertID, icon);
+        return 7;
+    });
+    EXPECT_EQ(Alert(300, nullptr), 7);
+    EXPECT_EQ(StopAlert(301, nullptr), 7);
+    EXPECT_EQ(NoteAlert(302, nullptr), 7);
+    EXPECT_EQ(CautionAlert(303, nullptr), 7);
+    toolbox::SetAlertRoutine(nullptr);
+    EXPECT_EQ(calls,
+        (std::vector<std::pair<SInt16, SInt16>> {
+            { 300, -1 }, { 301, kStopIcon }, { 302, kNoteIcon }, { 303, kCautionIcon } }));
+
+    // An alert drawn by other means is noted and takes the prepared answer once.
+    toolbox::AnswerNextAlert(cancel);
+    EXPECT_EQ(toolbox::NoteAlertDrawn(300, GetResource('DITL', 300)), cancel);
+    EXPECT_EQ(toolbox::LastAlert().alertID, 300);
+    EXPECT_EQ(toolbox::LastAlert().itemTexts.size(), 3u);
+    EXPECT_EQ(toolbox::NoteAlertDrawn(300, GetResource('DITL', 300)), 0);
 }
 
 TEST(DialogItemStylesTest, RecordsAreCheckedAgainstTheTable)

@@ -1,0 +1,37 @@
+// The alerts of the framework's dialogs and the texts of their fields.
+
+// A plain message shown by StdAlert: ^0.
+resource 'ALRT' (132, purgeable) {
+    {0, 0, 110, 380}, 132,
+    { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (132, purgeable) {
+    {
+        {78, 298, 98, 368}, button { enabled, "OK" };
+        {12, 20, 70, 368}, staticText { disabled, "^0" };
+    }
+};
+
+// A dialog field holds what it may not: ^0 says what is wrong.
+resource 'ALRT' (129, purgeable) {
+    {0, 0, 110, 380}, 129,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (129, purgeable) {
+    {
+        {78, 298, 98, 368}, button { enabled, "OK" };
+        {12, 20, 70, 368}, staticText { disabled, "^0" };
+    }
+};
+
+// What is wrong with a dialog field: ^1 and ^2 as each text says.
+resource 'STR#' (133, "Field messages", purgeable) {
+    "This field may not be empty.";
+    "This field holds more than ^1 characters.";
+    "Please enter a whole number.";
+    "Please enter a whole number from ^1 to ^2.";
+};

@@ -1,0 +1,268 @@
+#include "views/CDialog.h"
+
+#include "controls/CButton.h"
+#include "foundation/CDesktop.h"
+#include "foundation/CStream.h"
+#include "foundation/CanFailAllocation.h"
+#include "foundation/Failure.h"
+#include "foundation/ToolboxUtilities.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/ui/Appearance.h"
+#include "views/CPanorama.h"
+
+#include <cstdint>
+
+TCL_DEFINE_CLASS_INFO(CDialog)
+
+namespace {
+
+enum : UInt8 { kEnterChar = 3, kTabChar = 9, kReturnChar = 13 };
+enum : UInt8 { kEscapeKeyCode = 53 };
+enum : long { kCancelCmd = 101 };
+// The dialog background brush, active and inactive alike.
+enum : ThemeBrush { kDialogBackgroundBrush = 49 };
+constexpr ScriptCode kSystemScript = -1;
+// 'WIND' template: bounds at 0, procID at 8, close box at 12.
+enum { kWindProcID = 8, kWindGoAway = 12, kWindTitle = 18 };
+
+void View_FindGophers(CView* view, tGopherInfo* info)
+{
+    if (!view->ReallyVisible())
+        return;
+    if (view->CanBeGopher()) {
+        if (!info->first)
+            info->first = view;
+        info->last = view;
+        if (info->found && !info->next)
+            info->next = view;
+        if (view == info->current)
+            info->found = true;
+        if (!info->found)
+            info->previous = view;
+    }
+    for (long n = 1; n <= view->CountSubviews(); ++n)
+        View_FindGophers(view->GetNthSubview(n), info);
+}
+
+} // namespace
+
+Boolean View_MatchCmd(CView* view, void* data)
+{
+    auto* button = dynamic_cast<CButton*>(view);
+    return button && button->GetClickCmd() == long(reinterpret_cast<intptr_t>(data));
+}
+
+void SelectAllText(CView*)
+{
+}
+
+Boolean DialogText_Validate(CView*, void*)
+{
+    return false;
+}
+
+CDialog::CDialog()
+    : itsDefaultButton(nullptr)
+    , itsPanorama(nullptr)
+    , scrolls(false)
+{
+}
+
+CDialog::CDialog(short windowID, CDirector* supervisor)
+    : CWindow(supervisor)
+    , itsDefaultButton(nullptr)
+    , itsPanorama(nullptr)
+    , scrolls(false)
+{
+    if (supervisor)
+        MakeWindowFromTemplate(windowID);
+}
+
+CDialog::CDialog(const Rect* bounds, Boolean visible, short procID, Boolean hasGoAway, CDirector* supervisor)
+    : CWindow(bounds, visible, procID, false, hasGoAway, supervisor)
+    , itsDefaultButton(nullptr)
+    , itsPanorama(nullptr)
+    , scrolls(false)
+{
+}
+
+void CDialog::IDialog(short windowID, CDesktop* desktop, CDirector* supervisor)
+{
+    IWindow(windowID, false, desktop, supervisor);
+}
+
+void CDialog::INewDialog(
+    const Rect* bounds, Boolean visible, short procID, Boolean hasGoAway, CDesktop* desktop, CDirector* supervisor)
+{
+    INewWindow(bounds, visible, procID, false, hasGoAway, desktop, supervisor);
+}
+
+void CDialog::MakeMacWindow(short windowID)
+{
+    Handle resource = GetResourceCanFail('WIND', windowID);
+    FailIfNoResource(resource);
+    const char* bytes = *resource;
+    Rect bounds { toolbox::LoadSignedBE16(bytes), toolbox::LoadSignedBE16(bytes + 2),
+        toolbox::LoadSignedBE16(bytes + 4), toolbox::LoadSignedBE16(bytes + 6) };
+    procID = toolbox::LoadSignedBE16(bytes + kWindProcID);
+    MakeNewMacWindow(&bounds, procID, toolbox::LoadSignedBE16(bytes + kWindGoAway) != 0);
+    if (GetHandleSize(resource) > kWindTitle) {
+        Str255 title;
+        title[0] = UInt8(std::min<long>(UInt8(bytes[kWindTitle]), GetHandleSize(resource) - kWindTitle - 1));
+        std::memcpy(title + 1, bytes + kWindTitle + 1, title[0]);
+        SetWTitle(macWindow, title);
+    }
+    colour = true;
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------------------------
+
+CButton* CDialog::FindButton(long command)
+{
+    return static_cast<CButton*>(MatchView(View_MatchCmd, reinterpret_cast<void*>(intptr_t(command))));
+}
+
+void CDialog::SetCmdEnable(long command, Boolean enable)
+{
+    if (CButton* button = FindButton(command))
+        enable ? button->Enable() : button->Disable();
+}
+
+void CDialog::SetDefaultCmd(long command)
+{
+    if (command == 0)
+        return;
+    if (CButton* button = FindButton(command))
+        SetDefaultButton(button);
+}
+
+void CDialog::SetDefaultButton(CButton* button)
+{
+    if (button == itsDefaultButton)
+        return;
+    if (itsDefaultButton)
+        itsDefaultButton->SetDefault(false);
+    if (button)
+        button->SetDefault(true);
+    itsDefaultButton = button;
+}
+
+// ---- Keys and focus ----------------------------------------------------------------------------------------------
+
+void CDialog::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
+{
+    UInt8 ch = UInt8(theChar);
+    if (ch == kTabChar) {
+        DoTab(!(event && (event->modifiers & shiftKey)));
+        return;
+    }
+    if ((ch == kReturnChar || ch == kEnterChar) && itsDefaultButton) {
+        itsDefaultButton->SimulateClick();
+        return;
+    }
+    if (keyCode == kEscapeKeyCode || (event && IsCancelEvent(event))) {
+        if (CButton* cancel = FindButton(kCancelCmd)) {
+            cancel->SimulateClick();
+            return;
+        }
+    }
+    CWindow::DoKeyDown(theChar, keyCode, event);
+}
+
+void CDialog::FindGophers(tGopherInfo* info)
+{
+    CBureaucrat* current = info->current;
+    *info = tGopherInfo {};
+    info->current = current;
+    for (long n = 1; n <= CountSubviews(); ++n)
+        View_FindGophers(GetNthSubview(n), info);
+    if (!info->next)
+        info->next = info->first;
+    if (!info->previous)
+        info->previous = info->last;
+}
+
+void CDialog::DoTab(Boolean forward)
+{
+    tGopherInfo info;
+    info.current = gGopher;
+    FindGophers(&info);
+    CView* target = forward ? info.next : info.previous;
+    if (!target)
+        return;
+    if (target != gGopher && !target->BecomeGopher(true))
+        return;
+    SelectAllText(target);
+}
+
+// ---- Validation and closing ----------------------------------------------------------------------------------
+
+Boolean CDialog::Validate()
+{
+    if (!BecomeGopher(true))
+        return false;
+    if (CountSubviews() == 0)
+        return true;
+    CView* offender = MatchView(DialogText_Validate, nullptr);
+    if (!offender)
+        return true;
+    SelectAllText(offender);
+    offender->BecomeGopher(true);
+    return false;
+}
+
+void CDialog::Close()
+{
+    if (!Validate())
+        return;
+    CWindow::Close();
+}
+
+// ---- Panorama and scrolling ------------------------------------------------------------------------------------
+
+void CDialog::MakePanorama(Boolean hasHorizontal, Boolean hasVertical, Boolean)
+{
+    scrolls = hasHorizontal && hasVertical;
+    auto* panorama = new CPanorama(this, this, 0, 0, 0, 0);
+    itsPanorama = panorama;
+    panorama->FitToEnclosure(true, true);
+    panorama->SetWantsClicks(true);
+    panorama->SetID('pano');
+}
+
+void CDialog::ScrollToPane(CPane*)
+{
+}
+
+void CDialog::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (reason == kBecameGopher) {
+        if (auto* pane = dynamic_cast<CPane*>(provider))
+            ScrollToPane(pane);
+    }
+    CWindow::ProviderChanged(provider, reason, info);
+}
+
+void CDialog::SetupThemeState()
+{
+    SetThemeBackground(kDialogBackgroundBrush, kDialogBackgroundBrush);
+    FailIfOSErr(UseThemeFont(kThemeSystemFont, kSystemScript));
+}
+
+// ---- Streams ---------------------------------------------------------------------------------------------------
+
+void CDialog::PutTo(CStream& stream)
+{
+    stream << scrolls;
+    CWindow::PutTo(stream);
+    PutObject(stream, itsDefaultButton);
+    PutObject(stream, itsPanorama);
+}
+
+void CDialog::GetFrom(CStream& stream)
+{
+    stream >> scrolls;
+    CWindow::GetFrom(stream);
+    GetObject(stream, itsDefaultButton);
+    GetObject(stream, itsPanorama);
+}
