@@ -8,7 +8,9 @@
 #include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CPaneBorder.h"
 #include "views/CPanorama.h"
+#include "views/CScrollPane.h"
 
 #include <cstdint>
 
@@ -22,8 +24,23 @@ enum : long { kCancelCmd = 101 };
 // The dialog background brush, active and inactive alike.
 enum : ThemeBrush { kDialogBackgroundBrush = 49 };
 constexpr ScriptCode kSystemScript = -1;
+// The panorama of the items and its scroll pane.
+enum : long { kPanoramaID = 'pano', kScrollPaneID = 'scpn' };
+constexpr short kScrollStep = 10;
+// Room kept around a field scrolled into view.
+constexpr long kScrollMargin = 2;
 // 'WIND' template: bounds at 0, procID at 8, close box at 12.
 enum { kWindProcID = 8, kWindGoAway = 12, kWindTitle = 18 };
+
+// The position along one direction that shows low ... high within span units, moving as little as it can.
+long ScrolledTo(long position, long low, long high, short span)
+{
+    if (high >= position + span)
+        return high - span;
+    if (position > low)
+        return low;
+    return position;
+}
 
 void View_FindGophers(CView* view, tGopherInfo* info)
 {
@@ -220,18 +237,57 @@ void CDialog::Close()
 
 // ---- Panorama and scrolling ------------------------------------------------------------------------------------
 
-void CDialog::MakePanorama(Boolean hasHorizontal, Boolean hasVertical, Boolean)
+void CDialog::MakePanorama(Boolean hasHorizontal, Boolean hasVertical, Boolean hasSizeBox)
 {
     scrolls = hasHorizontal && hasVertical;
-    auto* panorama = new CPanorama(this, this, 0, 0, 0, 0);
+    CView* enclosure = this;
+    CScrollPane* scrollPane = nullptr;
+    if (hasHorizontal || hasVertical || hasSizeBox) {
+        scrollPane
+            = new CScrollPane(this, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC, hasHorizontal, hasVertical, hasSizeBox);
+        scrollPane->FitToEnclFrame(true, true);
+        scrollPane->SetSteps(kScrollStep, kScrollStep);
+        scrollPane->SetID(kScrollPaneID);
+        enclosure = scrollPane;
+    }
+    auto* panorama = new CPanorama(enclosure, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC);
     itsPanorama = panorama;
     panorama->FitToEnclosure(true, true);
     panorama->SetWantsClicks(true);
-    panorama->SetID('pano');
+    if (scrollPane)
+        scrollPane->InstallPanorama(panorama);
+    LongRect interior;
+    enclosure->GetInterior(&interior);
+    OffsetLongRect(&interior, -interior.left, -interior.top);
+    panorama->SetBounds(&interior);
+    panorama->SetID(kPanoramaID);
 }
 
-void CDialog::ScrollToPane(CPane*)
+void CDialog::ScrollToPane(CPane* pane)
 {
+    if (!scrolls || !IsActive() || !itsPanorama || !pane)
+        return;
+    for (CView* enclosure = pane->GetEnclosure(); enclosure != itsPanorama; enclosure = enclosure->GetEnclosure()) {
+        if (!enclosure || enclosure == this)
+            return;
+    }
+    LongRect frame;
+    pane->GetFrame(&frame);
+    Rect r;
+    pane->FrameToWindR(&frame, &r);
+    if (CPaneBorder* border = pane->GetBorder())
+        border->CalcBorderRect(&r);
+    LongRect wanted;
+    itsPanorama->WindToFrameR(&r, &wanted);
+    short hSpan = 0, vSpan = 0;
+    itsPanorama->GetFrameSpan(&hSpan, &vSpan);
+    LongPt position;
+    itsPanorama->GetPosition(&position);
+    InsetLongRect(&wanted, -kScrollMargin, -kScrollMargin);
+    LongPt target = { SInt32(ScrolledTo(position.v, wanted.top, wanted.bottom, vSpan)),
+        SInt32(ScrolledTo(position.h, wanted.left, wanted.right, hSpan)) };
+    if (!EqualLongPt(&target, &position))
+        itsPanorama->ScrollTo(&target, true);
 }
 
 void CDialog::ProviderChanged(CCollaborator* provider, long reason, void* info)

@@ -10,6 +10,7 @@
 #include "views/CDialog.h"
 #include "views/CDialogDirector.h"
 #include "views/CPane.h"
+#include "views/CPanorama.h"
 
 #include <new>
 
@@ -56,6 +57,8 @@ public:
     void DoKeyDown(char c, UInt8 keyCode, EventRecord* event) override
     {
         if (c == 'b') {
+            if (onB)
+                onB();
             menusDuringLoop = IsMenuItemEnabled(GetMenuHandle(kFileMenu), 0);
             if (throwBadAlloc)
                 throw std::bad_alloc();
@@ -77,6 +80,7 @@ public:
     long failWith = 0;
     bool closeWindow = false;
     bool marksChanged = false;
+    std::function<void()> onB;
     bool menusDuringLoop = true;
 };
 
@@ -279,6 +283,33 @@ TEST_F(DialogTest, EveryExitOfTheModalLoopGivesTheMenusBack)
     EXPECT_THROW(director->DoModalDialog(kOKCommand), std::bad_alloc);
     EXPECT_FALSE(director->first->menusDuringLoop);
     EXPECT_TRUE(FileMenuEnabled());
+    delete director;
+}
+
+// A field that takes the focus in a panorama with both scroll bars is scrolled into view, 2 pixels to spare.
+TEST_F(DialogTest, AFieldTakingTheFocusIsScrolledIntoView)
+{
+    auto* director = new TestDialogDirector(app.get(), &log, false);
+    for (FieldPane* field : { director->first, director->second, director->third })
+        field->SetCanBeGopher(false);
+    director->dialog->MakePanorama(true, true, false);
+    CPanorama* panorama = director->dialog->GetPanorama();
+    ASSERT_NE(panorama, nullptr);
+    LongRect bounds = { 0, 0, 1000, 300 };
+    panorama->SetBounds(&bounds);
+    new FieldPane(panorama, "near", 10, &log);
+    auto* far = new FieldPane(panorama, "far", 600, &log);
+    LongPt seen {};
+    far->onB = [&] { panorama->GetPosition(&seen); };
+    far->closeWindow = true;
+    Key(kKeyTab);
+    Key(kKeyB);
+    EXPECT_EQ(director->DoModalDialog(kOKCommand), 4);
+    short hSpan = 0, vSpan = 0;
+    panorama->GetFrameSpan(&hSpan, &vSpan);
+    EXPECT_EQ(seen.v, 600 + 20 + 2 - vSpan);
+    EXPECT_EQ(seen.h, 0);
+    EXPECT_EQ(log, (Log { "focus near", "focus far" }));
     delete director;
 }
 
