@@ -39,8 +39,8 @@ CControl* CControl::FromMacControl(ControlRef control)
 void CControl::MakeMacControl(ConstStr255Param title, short value, short minimum, short maximum, short procID)
 {
     Rect empty { 0, 0, 0, 0 };
-    macControl = NewControl(GetMacWindow(), &empty, title, false, value, minimum, maximum, procID,
-        reinterpret_cast<SRefCon>(this));
+    macControl = NewControl(
+        GetMacWindow(), &empty, title, false, value, minimum, maximum, procID, reinterpret_cast<SRefCon>(this));
     if (!macControl)
         Failure(memFullErr, 0);
     PlaceMacControl();

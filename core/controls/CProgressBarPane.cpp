@@ -19,7 +19,7 @@ namespace {
 
 enum : short { kLeastAppearanceHeight = 13 };
 enum : UInt32 { kStripeTicks = 3 };
-enum : UInt16 { kRowBytesFlags = 0xC000 };
+enum : UInt16 { kRowBytesMask = 0x3FFF }; // the two top bits are flags
 
 PixPatHandle LoadPattern(long id)
 {
@@ -238,7 +238,7 @@ void CProgressBarPane::CycleStripe()
     PixPat& pattern = **stripePattern;
     if (!pattern.patMap || !pattern.patData)
         return;
-    long rowBytes = (**pattern.patMap).rowBytes & ~kRowBytesFlags;
+    long rowBytes = UInt16((**pattern.patMap).rowBytes) & kRowBytesMask;
     long length = GetHandleSize(pattern.patData);
     if (rowBytes > 0 && length > rowBytes) {
         char* data = *pattern.patData;

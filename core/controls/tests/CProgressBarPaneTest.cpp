@@ -2,6 +2,8 @@
 #include "controls/CStagedProcess.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "foundation/tests/WindowWorld.h"
+#include "support/CompiledResources.h"
+#include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/Gestalt.h"
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +146,56 @@ TEST_F(CProgressBarPaneTest, DrawsThroughATemporaryAppearanceControl)
         CountSubControls(root, &controls);
     EXPECT_EQ(controls, 0);
     EXPECT_NE(WindowPixel(40, 18), WindowPixel(180, 18));
+}
+
+// A 32-bit pattern 8 pixels wide with one colour per row, as 'ppat' source text.
+std::string StripePatternSource(short id, const std::vector<UInt32>& rowColours)
+{
+    std::vector<UInt8> bytes(78, 0);
+    auto put16 = [&](size_t at, UInt16 v) { toolbox::StoreBE16(&bytes[at], v); };
+    auto put32 = [&](size_t at, UInt32 v) { toolbox::StoreBE32(&bytes[at], v); };
+    put16(0, kPixPatTypeFull);
+    put32(2, 28); // the pixel map
+    put32(6, 78); // the pixels
+    put16(28 + 4, 0x8000 | 32); // row bytes
+    put16(28 + 6 + 4, UInt16(rowColours.size())); // bounds: bottom
+    put16(28 + 6 + 6, 8); // right
+    put16(28 + 30, 16); // direct pixels
+    put16(28 + 32, 32);
+    put16(28 + 34, 3);
+    put16(28 + 36, 8);
+    for (UInt32 colour : rowColours) {
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.push_back(UInt8(colour >> shift));
+        }
+    }
+    std::string hex;
+    char digits[3];
+    for (UInt8 byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        hex += digits;
+    }
+    return "resource 'ppat' (" + std::to_string(id) + ") $\"" + hex + "\";\n";
+}
+
+// The stripe moves by two rows when drawn, at most every 3 ticks however often the bar is drawn.
+TEST_F(CProgressBarPaneTest, TheStripeMovesAtMostEveryThreeTicks)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("stripe");
+    ResFileRefNum file
+        = OpenCompiledResources(folder, "stripe", StripePatternSource(300, { 0xFF0000, 0x00FF00, 0x0000FF }));
+    ASSERT_NE(file, kResFileNotOpened);
+    CountingBar* bar = new CountingBar(window, director, 200, 20, 10, 10, 100, 0, 0, 300);
+    CloseResFile(file);
+    toolbox::AdvanceClock(4 * 1'000'000 / 60 + 1); // 4 ticks
+    bar->SetValue(-1);
+    UInt32 first = WindowPixel(100, 15);
+    bar->SetValue(-1);
+    EXPECT_EQ(WindowPixel(100, 15), first);
+    toolbox::AdvanceClock(4 * 1'000'000 / 60 + 1); // 4 ticks
+    bar->SetValue(-1);
+    EXPECT_NE(WindowPixel(100, 15), first);
 }
 
 TEST_F(CProgressBarPaneTest, IsMadeByNameFromAViewTemplate)

@@ -268,6 +268,16 @@ TEST_F(ProgressTest, PlugInsReachTheDialogThroughTheHostCallback)
     EXPECT_EQ(ProgressDispatch(kProgressCloseSelector, close, nullptr), noErr);
     EXPECT_FALSE(gProgressUp);
     EXPECT_EQ(tie.GetReference(), 0);
+
+    // A maximum of 0 and values back to 0 divide by nothing.
+    long empty[] = { 0, 0, kProgressRunBackOnStop };
+    ASSERT_EQ(ProgressDispatch(kProgressOpenSelector, empty, &reference), noErr);
+    for (long value : { 0L, 3L, 0L }) {
+        long step[] = { reference, value };
+        EXPECT_EQ(ProgressDispatch(kProgressUpdateSelector, step, nullptr), noErr);
+    }
+    long closeEmpty[] = { reference };
+    ProgressDispatch(kProgressCloseSelector, closeEmpty, nullptr);
 }
 
 // A module that opens a dialog and never closes it does not keep the events mutex once its call is over.
