@@ -166,6 +166,8 @@ void CPanorama::Scroll(long hDelta, long vDelta, Boolean redraw)
 {
     long hPixels = hDelta * hScale;
     long vPixels = vDelta * vScale;
+    // Nothing shown, nothing to move: the port current now may not be the panorama's.
+    redraw = redraw && ReallyVisible() && GetMacWindow();
     if (redraw) {
         if (std::labs(hPixels) < width && std::labs(vPixels) < height) {
             Prepare(true);

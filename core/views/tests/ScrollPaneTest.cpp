@@ -9,7 +9,9 @@
 #include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
 #include "foundation/StreamMakers.h"
+#include "support/CompiledResources.h"
 #include "support/QuickDrawTestSupport.h"
+#include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/Pictures.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -354,6 +357,65 @@ TEST_F(ScrollPaneTest, AutoScrollStepsTowardsAMouseOutsideTheFrameAndNeverPastTh
         EXPECT_EQ(PositionOf(panorama).v, c.endV) << c.name;
     }
     EXPECT_EQ(scrollPane->GetHScrollBar()->GetValue(), 1000 - 183);
+}
+
+TEST_F(ScrollPaneTest, AThumbTrackedByTheCallerGoesHomeAtTheMinimumAndToTheEndAtTheMaximum)
+{
+    CPanorama* panorama = MakeScrolled();
+    SetBounds(panorama, 0, 0, 183, 100000);
+    CScrollBar* bar = scrollPane->GetVScrollBar();
+    struct Case {
+        const char* name;
+        short value; // the bar's value after the caller moved the thumb
+        short delta;
+        SInt32 end;
+    };
+    const Case cases[] = {
+        { "within the bar: delta × unit", 100, 100, 400 },
+        { "at the maximum: the very end", short((100000 - 103) / 4), 5, 100000 - 103 },
+        { "at the minimum: home", 0, -5, 0 },
+        { "no delta", 50, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        bar->SetValue(c.value);
+        scrollPane->DoThumbDrag(0, c.delta);
+        EXPECT_EQ(PositionOf(panorama).v, c.end) << c.name;
+    }
+}
+
+TEST_F(ScrollPaneTest, StretchingMovesTheSubviewsBelowAndEndsTheBoundsUnderTheLowest)
+{
+    CPanorama* panorama = MakeScrolled();
+    panorama->SetScales(1, 2);
+    auto* above = new CPane(panorama, panorama, 50, 20, 5, 10);
+    auto* below = new CPane(panorama, panorama, 50, 20, 5, 60);
+    panorama->Stretch(50, 30);
+    LongRect frame;
+    Rect inWindow;
+    above->GetFrame(&frame);
+    above->FrameToWindR(&frame, &inWindow);
+    EXPECT_EQ(inWindow.top, 1 + 10);
+    below->GetFrame(&frame);
+    below->FrameToWindR(&frame, &inWindow);
+    EXPECT_EQ(inWindow.top, 1 + 90);
+    LongRect bounds;
+    panorama->GetBounds(&bounds);
+    EXPECT_EQ(bounds.bottom, (110 + 1) / 2);
+    EXPECT_EQ(bounds.right, 183);
+}
+
+TEST_F(ScrollPaneTest, APanoramaInNoWindowScrollsWithoutTouchingTheCurrentPort)
+{
+    CView holder;
+    auto* panorama = new CPanorama(&holder, nullptr, 40, 40, 0, 0);
+    SetBounds(panorama, 0, 0, 40, 400);
+    qdtest::World world(32, Rect { 0, 0, 40, 40 });
+    Rect dot { 20, 20, 21, 21 };
+    PaintRect(&dot);
+    UInt32 before = world.Pixel(20, 20);
+    panorama->Scroll(0, 5, true);
+    EXPECT_EQ(PositionOf(panorama).v, 5);
+    EXPECT_EQ(world.Pixel(20, 20), before);
 }
 
 // ---- Posted clicks and keys ----------------------------------------------------------------------------------
@@ -689,6 +751,38 @@ TEST_F(ScrollPaneTest, APictureTakesItsPicturesFrameAsBoundsOrTheFrameWhenScaled
     }
     EXPECT_EQ(error, resNotFound);
     EXPECT_EQ(picture->GetMacPicture(), nullptr);
+}
+
+TEST_F(ScrollPaneTest, APictureFromAResourceIsWrittenAsItsIdAndReadFromTheResource)
+{
+    _TCLForceReferenceCPicture();
+    PicHandle recorded = SmallPicture();
+    std::string hex;
+    char digits[3];
+    for (long n = 0; n < GetHandleSize(reinterpret_cast<Handle>(recorded)); ++n) {
+        std::snprintf(digits, sizeof digits, "%02X", UInt8((*reinterpret_cast<Handle>(recorded))[n]));
+        hex += digits;
+    }
+    KillPicture(recorded);
+    std::string folder = quorvex_test::TestHome().MakeFolder("scroll-pictures");
+    ResFileRefNum file = OpenCompiledResources(folder, "pictures", "resource 'PICT' (200) $\"" + hex + "\";");
+    ASSERT_NE(file, kResFileNotOpened);
+
+    auto* picture = new CPicture(window, window, 60, 50, 0, 0);
+    picture->UsePICT(200);
+    EXPECT_TRUE(picture->IsFromResource());
+    EXPECT_TRUE(picture->OwnsPicture());
+    std::string bytes = StreamBytes(picture);
+    // The flags, then id 200 and no picture bytes.
+    EXPECT_EQ(bytes.find(std::string("\0\xC8", 2), 0), bytes.find("CPicture") + 9 + 4);
+    CView* copy = ReadBack<CView>(bytes, window);
+    auto* read = dynamic_cast<CPicture*>(copy);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetMacPicture(), GetPicture(200));
+    EXPECT_EQ(StreamBytes(read), bytes);
+    delete copy;
+    delete picture;
+    CloseResFile(file);
 }
 
 } // namespace
