@@ -63,7 +63,9 @@ public:
     virtual void SetTextMode(short mode);
     virtual void SetAlignment(short alignment);
     virtual void GetTEFontInfo(FontInfo* info);
+    // The width in pixels of line's characters; GetLineWidth() is the width the lines wrap to.
     virtual long GetLineWidth(long line);
+    using CAbstractText::GetLineWidth;
     virtual void GetCharStyle(long offset, TextStyle* style);
 
     // The frame, inset by 2 on each side when editable.

@@ -351,6 +351,51 @@ TEST_F(TextPaneTest, TheTextMenusAreEnabledWhileAStyleableTextIsTheGopher)
     EXPECT_EQ((**text->GetMacTE()).active, 0);
 }
 
+// A text pane's view template: the view, pane and panorama parts (a visible 200 x 100 pane at 0, 0, bounds and
+// position 0, scales 1), then the words of the text part.
+std::vector<char> TextTemplate(bool wantsClicks, std::initializer_list<short> textWords)
+{
+    std::vector<short> words { 1, 0, short(wantsClicks), 200, 100, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY, 0, clipFRAME,
+        0, 0, 100, 200, 1, 1, 0, 0 };
+    words.insert(words.end(), textWords);
+    std::vector<char> bytes;
+    for (short w : words) {
+        bytes.push_back(char(UInt16(w) >> 8));
+        bytes.push_back(char(w & 0xFF));
+    }
+    return bytes;
+}
+
+TEST_F(TextPaneTest, TemplatesGiveLineWidthFlagsAndWhatTheTextAllows)
+{
+    struct Case {
+        bool wantsClicks;
+        short lineWidth, flags, editable, styleable;
+        bool wholeLines, hScroll, canEdit, canStyle;
+    };
+    const Case cases[] = {
+        { true, 300, 0x0300, 1, 1, true, true, true, true }, { true, 0, 0x0100, 0, 1, true, false, false, true },
+        { false, 50, 0x0200, 1, 1, false, true, false, false }, // not selectable: neither editable nor styleable
+    };
+    for (const Case& c : cases) {
+        auto* pane = new CEditText();
+        pane->IViewTemp(
+            window, director, TextTemplate(c.wantsClicks, { c.lineWidth, c.flags, c.editable, c.styleable }).data());
+        EXPECT_EQ(pane->GetLineWidth(), c.lineWidth);
+        EXPECT_EQ(bool(pane->GetWholeLines()), c.wholeLines);
+        Boolean editable, selectable, styleable;
+        pane->GetSpecification(&editable, &selectable, &styleable);
+        EXPECT_EQ(bool(editable), c.canEdit);
+        EXPECT_EQ(bool(selectable), c.wantsClicks);
+        EXPECT_EQ(bool(styleable), c.canStyle);
+        EXPECT_EQ(pane->GetAlignCmd(), CAbstractText::cmdFlushDefault);
+        EXPECT_EQ(pane->GetSpacingCmd(), CAbstractText::cmdSingleSpace);
+        pane->SetTextPtr("made", 4);
+        EXPECT_EQ(BytesOf(pane->GetTextHandle()), "made");
+        delete pane;
+    }
+}
+
 // ---- Streams ----------------------------------------------------------------------------------------------
 
 std::string StreamBytes(CWindow* streamed)
@@ -419,18 +464,24 @@ TEST_F(TextPaneTest, AWindowWithEditTextsStreamsBackIdentically)
     delete streamed;
 }
 
-TEST_F(TextPaneTest, ATextEnvironmentStreamsItsFontByName)
+std::string EnvironmentBytes(CTextEnvirons& environment)
 {
-    _TCLForceReferenceCTextEnvirons();
-    CTextEnvirons environment(true);
-    TextInfoRec info = { kFontIDCourier, 10, bold, srcOr };
-    environment.SetTextInfo(&info);
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     environment.PutTo(*out);
     Handle h = out->GetStreamHandle();
     std::string bytes(*h, size_t(GetHandleSize(h)));
     out->DisposeAll();
     out.release();
+    return bytes;
+}
+
+TEST_F(TextPaneTest, ATextEnvironmentStreamsItsFontByName)
+{
+    _TCLForceReferenceCTextEnvirons();
+    CTextEnvirons environment(true);
+    TextInfoRec info = { kFontIDCourier, 10, bold, srcOr };
+    environment.SetTextInfo(&info);
+    std::string bytes = EnvironmentBytes(environment);
 
     CTextEnvirons read(false);
     std::unique_ptr<CHandleStream> in(NewBetterInputHandleStream(HandleOf(bytes)));
@@ -441,6 +492,7 @@ TEST_F(TextPaneTest, ATextEnvironmentStreamsItsFontByName)
     read.GetTextInfo(&readInfo);
     EXPECT_EQ(std::memcmp(&readInfo, &info, sizeof info), 0);
     EXPECT_FALSE(read.GetPutBack());
+    EXPECT_EQ(EnvironmentBytes(read), bytes);
 
     // Putting back gives the port its own settings again.
     GrafPtr port = nullptr;
