@@ -145,8 +145,9 @@ template <class T> std::string StreamBytes(T* object)
 {
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     PutObject(*out, object);
+    // The handle is the stream's buffer, larger than what was written.
     Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(GetHandleSize(h)));
+    std::string bytes(*h, size_t(out->Position()));
     out->DisposeAll();
     out.release();
     return bytes;
