@@ -1,5 +1,6 @@
 #include "controls/MAlert.h"
 
+#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
@@ -18,6 +19,23 @@ void SetButtonTitle(DialogRef dialog, DialogItemIndex item, const CBetterString&
     title.GetPStr(text);
     SetControlTitle(button, text);
 }
+
+// The menu bar stays disabled while the question is up, whichever way it ends.
+class DialogUpScope {
+public:
+    DialogUpScope()
+    {
+        if (gApplication)
+            gApplication->DialogUp();
+    }
+    ~DialogUpScope()
+    {
+        if (gApplication)
+            gApplication->DialogDown();
+    }
+    DialogUpScope(const DialogUpScope&) = delete;
+    DialogUpScope& operator=(const DialogUpScope&) = delete;
+};
 
 } // namespace
 
@@ -40,6 +58,7 @@ MAlert::MAlert(const CBetterString& message, const CBetterString& okTitle, const
         SetButtonTitle(dialog, kCancelItem, cancelTitle);
     SetDialogDefaultItem(dialog, kOKItem);
     SetDialogCancelItem(dialog, kCancelItem);
+    DialogUpScope dialogUp;
     ShowWindow(GetDialogWindow(dialog));
     DialogItemIndex hit = 0;
     while (hit != kOKItem && hit != kCancelItem)

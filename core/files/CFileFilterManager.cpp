@@ -2,6 +2,7 @@
 
 #include "app/CSessionLog.h"
 #include "app/FailureReporting.h"
+#include "controls/CProgress.h"
 #include "controls/MAlert.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
@@ -34,6 +35,10 @@ enum : short {
     kSizeStrings = 158,
     kFileErrorStrings = 159,
     kUntitledStrings = 136,
+    kSavingTitle = 8,
+    kOpeningTitle = 9,
+    kSavingLead = 12,
+    kOpeningLead = 13,
     kFileLead = 15,
     kFileTail = 16,
     kFiltersLead = 18,
@@ -41,6 +46,9 @@ enum : short {
     kFailureLevel = 256,
     kLoadFailed = 5,
     kWindowPositionID = 128,
+    kProgressMaximum = 100,
+    kProgressFlags = 1,
+    kProgressDelay = 180,
     kNeverSavedLayer = kVideoLayer
 };
 
@@ -61,6 +69,16 @@ CBetterString Number(long value)
 CBetterString Piece(short list, short index)
 {
     return CBetterString(list, index);
+}
+
+// The progress of opening or saving a file: the lead text, then the file's name without extension in quotes.
+CBetterString ProgressMessage(short lead, const CFile& file)
+{
+    CBetterString message = Piece(kFileStrings, lead);
+    message += "\"";
+    message += MFileSpec(file.GetFileSpec()).GetFileNameNoExt();
+    message += "\"";
+    return message;
 }
 
 // Closes the data file, whatever the close says, and destroys it.
@@ -262,11 +280,17 @@ bool CFileFilterManager::DoOpen(const MFileSpec& spec)
     info.spec = spec;
     info.type = info.spec.GetType();
     CImageDataFile* file = OpenInputFile(&info, false);
-    file->SetSizeOption(mOpenSizeOption);
     mLastReadDocument = nullptr;
     bool opened = false;
     try {
+        CProgress progress(kProgressMaximum, kFileStrings, kOpeningTitle, kProgressFlags, kProgressDelay);
+        progress.SetStageProcess(file->GetProgress());
+        CBetterString message = ProgressMessage(kOpeningLead, *file);
+        message += "...";
+        progress.SetMessage(message);
+        file->SetSizeOption(mOpenSizeOption);
         opened = DoOpen(file, false, static_cast<CBenchMainDocument*>(nullptr));
+        progress.Complete();
     } catch (...) {
         if (!mLastReadDocument || mLastReadDocument->GetFile() != file)
             Discard(file);
@@ -865,6 +889,9 @@ bool CFileFilterManager::DoSave(CBenchMainDocument* document, CImageDataFile* fi
 {
     CLayerManager* layers = document->GetLayerManager();
     std::unique_ptr<CPtrArray<CLayer>> list(ImagesList(layers, false));
+    CProgress progress(kProgressMaximum, kFileStrings, kSavingTitle, kProgressFlags, kProgressDelay);
+    progress.SetMessage(ProgressMessage(kSavingLead, *file));
+    progress.SetStageProcess(file->GetProgress());
     file->SetImageCount(int(list->GetNumItems()));
     file->StartWrite(layers);
     file->ImagesWrite(list.get());
@@ -875,6 +902,7 @@ bool CFileFilterManager::DoSave(CBenchMainDocument* document, CImageDataFile* fi
         saver.SaveWindow(window, kWindowPositionID);
     }
     file->CloseResources();
+    progress.Complete();
     return true;
 }
 
