@@ -12,6 +12,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CPrefsWindowSaver.h"
 
 #include <utility>
 
@@ -20,6 +21,8 @@ namespace {
 enum : short { kMasterBlocks = 256, kMenuBarID = 1 };
 enum : long { kReserveBytes = 262144, kReserveFloor = 65536, kCriticalReserveFloor = 32768 };
 enum : unsigned long { kBoostSleepMilliseconds = 40 };
+// The window saver's restore options: size (1) and position (2), never the visibility.
+enum : long { kRestoreSizeAndPosition = 1 | 2 };
 constexpr EventTimerInterval kYieldInterval = kEventDurationMillisecond;
 
 // The process-wide kits are set up once, whatever number of application objects a process makes.
@@ -48,12 +51,18 @@ CDoranthApp::CDoranthApp()
 {
     gSignature = kQuorvexSignature;
     InitialiseKitsOnce();
+    // Windows (dialogs among them) come back at their saved place and size, still hidden until they are shown.
+    auto* saver = new CPrefsWindowSaver;
+    saver->SetFlags(kRestoreSizeAndPosition);
+    gWindowSaver = saver;
 }
 
 CDoranthApp::~CDoranthApp()
 {
     RemoveYieldTimer();
     delete itsWindows;
+    delete gWindowSaver;
+    gWindowSaver = nullptr;
 }
 
 void CDoranthApp::MakeClipboard()

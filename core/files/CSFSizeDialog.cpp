@@ -8,7 +8,7 @@ constexpr short kRadioItems[] = { kSizeCentreItem, kSizeStretchItem, kSizeAskEac
 }
 
 CSFSizeDialog::CSFSizeDialog(unsigned char severalFiles, CBetterString* message)
-    : CQuorvexDLOGDirector(kSizeDialogID, gApplication, nullptr, nullptr)
+    : CToolboxDialogDirector(kSizeDialogID, gApplication, nullptr, nullptr)
     , mOption(3)
 {
     SetControlValue(kSizeCentreItem, 1);
@@ -29,7 +29,7 @@ void CSFSizeDialog::DoItemHit(short item)
             return;
         }
     }
-    CQuorvexDLOGDirector::DoItemHit(item);
+    CToolboxDialogDirector::DoItemHit(item);
 }
 
 void CSFSizeDialog::DoCommand(long command)

@@ -5,7 +5,7 @@
 // and scale it to fit keeping its proportions (check box 10, which wins over the radio buttons).
 
 #include "files/CSFFileInfo.h"
-#include "views/CQuorvexDLOGDirector.h"
+#include "views/CToolboxDialogDirector.h"
 
 enum : short { kSizeDialogID = 405 };
 enum : short {
@@ -16,7 +16,7 @@ enum : short {
     kSizeScaleItem = 10
 };
 
-class CSFSizeDialog : public CQuorvexDLOGDirector {
+class CSFSizeDialog : public CToolboxDialogDirector {
 public:
     // severalFiles shows item 7; a message becomes the text of item 3.
     CSFSizeDialog(unsigned char severalFiles, CBetterString* message);

@@ -21,7 +21,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
-#include "views/CQuorvexDLOGDirector.h"
+#include "views/CToolboxDialogDirector.h"
 #include "views/CWindow.h"
 
 #include <algorithm>
@@ -109,7 +109,7 @@ template <typename Kind> Kind* FindSupervisor(const CLayerPanorama* view)
 }
 
 // A field's text read as a whole number the way the toolbox reads one: unchecked, whatever it gives.
-SInt32 WholeNumberIn(const CQuorvexDLOGDirector& dialog, short item)
+SInt32 WholeNumberIn(const CToolboxDialogDirector& dialog, short item)
 {
     Str255 text;
     dialog.GetTextItemText(item).GetPStr(text);
@@ -209,7 +209,7 @@ Boolean CCalibration::DoPointCounterDialog()
 {
     CDirectorOwner* owner = FindSupervisor<CDirectorOwner>(itsView);
     auto dialog
-        = std::make_unique<CQuorvexDLOGDirector>(kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
+        = std::make_unique<CToolboxDialogDirector>(kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
     dialog->SetTextItemText(kCounterStepItem, CBetterString(long(counterStep)));
     dialog->SetTextItemText(kCounterStartItem, CBetterString(long(counterStart)));
     if (dialog->DoModalDialog(kOKCommand) != kOKCommand)

@@ -27,7 +27,7 @@ double Scaled(double field, double scale)
 } // namespace
 
 CCalibrationDialog::CCalibrationDialog(CBenchMainDocument* document, double pixelsX, double pixelsY)
-    : CQuorvexDLOGDirector(kCalibrationDialogID, gApplication, nullptr, nullptr)
+    : CToolboxDialogDirector(kCalibrationDialogID, gApplication, nullptr, nullptr)
     , itsCalibration(document ? document->GetCalibration() : nullptr)
     , unitsPerPixelX(1)
     , unitsPerPixelY(1)
@@ -57,7 +57,7 @@ void CCalibrationDialog::GetUnitName(Str255 name) const
 void CCalibrationDialog::DoCommand(long command)
 {
     if (command != kOKCommand) {
-        CQuorvexDLOGDirector::DoCommand(command);
+        CToolboxDialogDirector::DoCommand(command);
         return;
     }
     CommitEdits();
@@ -129,13 +129,13 @@ void CCalibrationDialog::ProviderChanged(CCollaborator* provider, long reason, v
             SaveSettingsToHandle(static_cast<Handle>(info));
         break;
     default:
-        CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);
+        CToolboxDialogDirector::ProviderChanged(provider, reason, info);
     }
 }
 
 void CCalibrationDialog::DoOtherUnitsDialog()
 {
-    CQuorvexDLOGDirector dialog(kOtherUnitDialogID, gApplication, nullptr, nullptr);
+    CToolboxDialogDirector dialog(kOtherUnitDialogID, gApplication, nullptr, nullptr);
     dialog.SetTextItemText(kOtherUnitNameItem, CBetterString(unitName));
     if (dialog.DoModalDialog(kOKCommand) == kOKCommand)
         dialog.GetTextItemText(kOtherUnitNameItem).GetPStr(unitName);

@@ -4,7 +4,7 @@
 // the last measured line), the user types the same distance in units, picks the unit and says whether pixels
 // are square and whether y grows upwards. OK hands the units per pixel to the document's calibration.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "views/CToolboxDialogDirector.h"
 
 class CBenchMainDocument;
 class CCalibration;
@@ -24,7 +24,7 @@ enum : short {
 };
 enum : long { kSettingsLoad = 'SSld', kSettingsSave = 'SSsv' };
 
-class CCalibrationDialog : public CQuorvexDLOGDirector {
+class CCalibrationDialog : public CToolboxDialogDirector {
 public:
     // Fails with -50 when the document has no calibration.
     CCalibrationDialog(CBenchMainDocument* document, double pixelsX, double pixelsY);

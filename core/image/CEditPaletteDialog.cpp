@@ -86,7 +86,7 @@ CBetterString LayerMessage(short index, CLayer* layer)
 } // namespace
 
 CEditPaletteDialog::CEditPaletteDialog(CBenchMainDocument* document, short dialogID)
-    : CQuorvexDLOGDirector(dialogID, gApplication, nullptr, nullptr)
+    : CToolboxDialogDirector(dialogID, gApplication, nullptr, nullptr)
     , itsDocument(document)
     , preview(nullptr)
     , layerManager(document ? document->GetLayerManager() : nullptr)
@@ -148,7 +148,7 @@ void CEditPaletteDialog::ProviderChanged(CCollaborator* provider, long reason, v
         UpdateText();
         return;
     }
-    CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);
+    CToolboxDialogDirector::ProviderChanged(provider, reason, info);
 }
 
 void CEditPaletteDialog::Dawdle(SInt32* maxSleep)
@@ -170,7 +170,7 @@ void CEditPaletteDialog::DoItemHit(short item)
             return;
         }
     }
-    CQuorvexDLOGDirector::DoItemHit(item);
+    CToolboxDialogDirector::DoItemHit(item);
 }
 
 void CEditPaletteDialog::TrackTable()
@@ -228,7 +228,7 @@ void CEditPaletteDialog::DoCommand(long command)
         break;
     }
     default:
-        CQuorvexDLOGDirector::DoCommand(command);
+        CToolboxDialogDirector::DoCommand(command);
     }
     RefreshAfterCommand();
 }

@@ -5,7 +5,7 @@
 // of the top layer recoloured and a colour bar. OK gives the edited table to the top layer (undoably) or to
 // every selected layer of the document.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "views/CToolboxDialogDirector.h"
 
 class CBenchMainDocument;
 class CColourScalePane;
@@ -70,7 +70,7 @@ enum : short {
     kPalMessagesList = 155
 };
 
-class CEditPaletteDialog : public CQuorvexDLOGDirector {
+class CEditPaletteDialog : public CToolboxDialogDirector {
 public:
     // Fails with 785 when the document has no layer and with 1003 when the top layer has no colour table.
     CEditPaletteDialog(CBenchMainDocument* document, short dialogID);

@@ -8,7 +8,7 @@
 CScaleBarOptionsDialog* CScaleBarOptionsDialog::cShown = nullptr;
 
 CScaleBarOptionsDialog::CScaleBarOptionsDialog(CBureaucrat* document, CScaleBarDrawTool& tool)
-    : CQuorvexDLOGDirector(kScaleBarOptionsDialogID, gApplication, nullptr, nullptr)
+    : CToolboxDialogDirector(kScaleBarOptionsDialogID, gApplication, nullptr, nullptr)
     , itsDocument(document)
     , itsTool(tool)
     , pickedColour(tool.colour)
@@ -46,7 +46,7 @@ void CScaleBarOptionsDialog::SetupDialog()
 void CScaleBarOptionsDialog::DoCommand(long command)
 {
     if (command != kOKCommand) {
-        CQuorvexDLOGDirector::DoCommand(command);
+        CToolboxDialogDirector::DoCommand(command);
         return;
     }
     itsTool.corner = GetControlValue(kScaleBarCornerItem);
@@ -60,7 +60,7 @@ void CScaleBarOptionsDialog::DoCommand(long command)
 void CScaleBarOptionsDialog::DoItemHit(short item)
 {
     if (item != kScaleBarColourItem) {
-        CQuorvexDLOGDirector::DoItemHit(item);
+        CToolboxDialogDirector::DoItemHit(item);
         return;
     }
     RGBColor chosen;

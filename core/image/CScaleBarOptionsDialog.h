@@ -3,14 +3,14 @@
 // The scale bar's options: its corner, its colour and whether its length is written. OK writes them into the
 // overlay's settings and marks the document changed.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "views/CToolboxDialogDirector.h"
 
 class CScaleBarDrawTool;
 
 enum : short { kScaleBarOptionsDialogID = 553 };
 enum : short { kScaleBarCornerItem = 3, kScaleBarShowLengthItem = 5, kScaleBarColourItem = 6 };
 
-class CScaleBarOptionsDialog : public CQuorvexDLOGDirector {
+class CScaleBarOptionsDialog : public CToolboxDialogDirector {
 public:
     // document may be null (nothing is marked changed then).
     CScaleBarOptionsDialog(CBureaucrat* document, CScaleBarDrawTool& tool);

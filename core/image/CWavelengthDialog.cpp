@@ -13,7 +13,7 @@ constexpr short kScaleLast = 255;
 // The wavelength of each pop-up item; 0 for the items that leave the field alone.
 constexpr short kPopupWavelengths[] = { 520, 595, 620, 572, 0, 456, 0, 510, 445 };
 
-void CheckItem(const CQuorvexDLOGDirector& dialog, short item, const char* name)
+void CheckItem(const CToolboxDialogDirector& dialog, short item, const char* name)
 {
     if (item > dialog.CountItems()) {
         __TCL_DebugCStr(name);
@@ -24,7 +24,7 @@ void CheckItem(const CQuorvexDLOGDirector& dialog, short item, const char* name)
 } // namespace
 
 CWavelengthDialog::CWavelengthDialog(CDirectorOwner* owner, short dialogID)
-    : CQuorvexDLOGDirector(dialogID, owner, nullptr, nullptr)
+    : CToolboxDialogDirector(dialogID, owner, nullptr, nullptr)
     , scale(nullptr)
 {
     CheckItem(*this, kWavelengthScaleItem, "colourScale");
@@ -77,6 +77,6 @@ void CWavelengthDialog::ProviderChanged(CCollaborator* provider, long reason, vo
         UpdateScale();
         ResetPopup();
     } else {
-        CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);
+        CToolboxDialogDirector::ProviderChanged(provider, reason, info);
     }
 }

@@ -136,3 +136,5 @@ short CGenericWindowSaver::GetWindowTitlebarHeight(WindowRef window)
     GetWindowStructureWidths(window, &widths);
     return widths.top;
 }
+
+CGenericWindowSaver* gWindowSaver = nullptr;

@@ -34,3 +34,7 @@ protected:
     // Applies the parts of the record id that options name.
     void RestoreParts(CWindow* window, short id, long options);
 };
+
+// The application's window saver, which dialogs use to reopen where they were closed; null until the application
+// makes one.
+extern CGenericWindowSaver* gWindowSaver;

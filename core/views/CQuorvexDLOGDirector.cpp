@@ -1,166 +1,170 @@
 #include "views/CQuorvexDLOGDirector.h"
 
+#include "controls/CControl.h"
+#include "foundation/CApplication.h"
+#include "foundation/CBetterString.h"
+#include "foundation/CDesktop.h"
+#include "foundation/CException.h"
+#include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/storage/MacMemory.h"
+#include "views/CAbstractText.h"
+#include "views/CGenericWindowSaver.h"
+#include "views/CQuorvexDLOGDialog.h"
+#include "views/QXModalDialog.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Significant digits of a number shown in a field.
-enum { kFieldDigits = 10 };
+// Window definition ids of modal dialog frames, which open at the alert position.
+bool IsModalKind(short procID)
+{
+    return procID >= 1 && procID <= 3;
+}
 
 } // namespace
 
-CQuorvexDLOGDirector::CQuorvexDLOGDirector(short dlogID, CDirectorOwner* supervisor, CPlugIn*, CClassRegistry*)
-    : CDialogDirector(supervisor)
+CQuorvexDLOGDirector::CQuorvexDLOGDirector(
+    short dialogID, CDirectorOwner* owner, CPlugIn* plugIn, CClassRegistry* registry)
+    : dialogID(dialogID)
 {
-    itsDialog = GetNewDialog(dlogID, nullptr, WindowRef(-1));
-    if (!itsDialog)
-        Failure(resNotFound, 0);
-    HideWindow(GetDialogWindow(itsDialog));
-    short count = short(CountDITL(itsDialog));
-    for (short n = 1; n <= count; ++n) {
-        itsItems.push_back(std::make_unique<CDialogItem>(n));
-        DependUpon(itsItems.back().get());
-        committedTexts.push_back(ItemText(n));
-    }
+    if (owner)
+        IDialogDirector(owner);
+    itsWindow = new CQuorvexDLOGDialog(dialogID, this, plugIn, registry);
+    PlaceWindow();
 }
 
 CQuorvexDLOGDirector::~CQuorvexDLOGDirector()
 {
-    for (auto& item : itsItems)
-        CancelDependency(item.get());
+    if (!itsWindow || !gWindowSaver)
+        return;
+    try {
+        gWindowSaver->SaveWindow(itsWindow, dialogID);
+    } catch (const CException&) {
+        // The position is not worth more than the dialog.
+    }
 }
 
-DialogItemType CQuorvexDLOGDirector::ItemKind(short item) const
+void CQuorvexDLOGDirector::PlaceWindow()
 {
-    if (item < 1 || item > CountItems())
-        return userItem;
-    DialogItemType kind = userItem;
-    Handle handle = nullptr;
-    GetDialogItem(itsDialog, item, &kind, &handle, nullptr);
-    return DialogItemType(kind & ~itemDisable);
+    CRect bounds;
+    itsWindow->GetBounds(&bounds);
+    if (IsModalKind(itsWindow->GetProcID())) {
+        CalcAlertRect(&bounds, kAlertPositionStandard);
+        itsWindow->Move(bounds.left, bounds.top);
+        return;
+    }
+    bounds.CentreOn((**GetMainDevice()).gdRect);
+    itsWindow->Move(bounds.left, bounds.top);
+    if (gWindowSaver)
+        gWindowSaver->RestoreWindow(itsWindow, dialogID);
 }
 
-Handle CQuorvexDLOGDirector::ItemHandle(short item) const
+CView* CQuorvexDLOGDirector::ItemView(short item, OSErr missing)
 {
-    if (item < 1 || item > CountItems())
-        return nullptr;
-    Handle handle = nullptr;
-    GetDialogItem(itsDialog, item, nullptr, &handle, nullptr);
-    return handle;
+    CView* view = FindViewByID(item);
+    if (!view)
+        Failure(missing, 0);
+    return view;
 }
 
-std::string CQuorvexDLOGDirector::ItemText(short item) const
+CControl* CQuorvexDLOGDirector::ItemControl(short item)
 {
-    DialogItemType kind = ItemKind(item);
-    if (kind != editText && kind != statText)
-        return {};
-    Str255 text;
-    GetDialogItemText(ItemHandle(item), text);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    auto* control = dynamic_cast<CControl*>(ItemView(item, paramErr));
+    if (!control)
+        Failure(paramErr, 0);
+    return control;
 }
 
-short CQuorvexDLOGDirector::GetControlValue(short item) const
+CAbstractText* CQuorvexDLOGDirector::ItemText(short item)
 {
-    if (!(ItemKind(item) & ctrlItem))
-        return 0;
-    return ::GetControlValue(ControlRef(ItemHandle(item)));
+    auto* text = dynamic_cast<CAbstractText*>(ItemView(item, paramErr));
+    if (!text)
+        Failure(paramErr, 0);
+    return text;
+}
+
+short CQuorvexDLOGDirector::GetControlValue(short item)
+{
+    return ItemControl(item)->GetValue();
 }
 
 void CQuorvexDLOGDirector::SetControlValue(short item, short value)
 {
-    if (ItemKind(item) & ctrlItem)
-        ::SetControlValue(ControlRef(ItemHandle(item)), value);
+    ItemControl(item)->SetValue(value);
 }
 
-void CQuorvexDLOGDirector::SetControlState(short item, Boolean enabled)
+Boolean CQuorvexDLOGDirector::GetControlState(short item)
 {
-    if (ItemKind(item) & ctrlItem)
-        HiliteControl(ControlRef(ItemHandle(item)), enabled ? kControlNoPart : kControlInactivePart);
+    return ItemView(item, paramErr)->IsViewEnabled();
 }
 
-CBetterString CQuorvexDLOGDirector::GetTextItemText(short item) const
+void CQuorvexDLOGDirector::SetControlState(short item, unsigned char enabled)
 {
-    std::string text = ItemText(item);
-    CBetterString result;
-    result.SetFromPtr(text.data(), long(text.size()));
-    return result;
+    CView* view = ItemView(item, paramErr);
+    if (!enabled) {
+        view->Disable();
+        return;
+    }
+    auto* dialog = static_cast<CDialog*>(itsWindow);
+    tGopherInfo before;
+    before.current = gGopher;
+    dialog->FindGophers(&before);
+    view->Enable();
+    if (!before.first)
+        dialog->DoTab(true);
+}
+
+void CQuorvexDLOGDirector::GetTextItemText(short item, CBetterString& text)
+{
+    CAbstractText* pane = ItemText(item);
+    text.SetFromHandle(pane->GetTextHandle(), pane->GetLength());
+}
+
+void CQuorvexDLOGDirector::GetTextItemText(short item, unsigned char* text)
+{
+    CBetterString string;
+    GetTextItemText(item, string);
+    string.GetPStr(text);
 }
 
 void CQuorvexDLOGDirector::SetTextItemText(short item, const CBetterString& text)
 {
-    DialogItemType kind = ItemKind(item);
-    if (kind != editText && kind != statText)
-        return;
-    Str255 pascal;
-    text.GetPStr(pascal);
-    SetDialogItemText(ItemHandle(item), pascal);
-    committedTexts[size_t(item - 1)] = ItemText(item);
+    std::string_view characters = text.View();
+    ItemText(item)->SetTextPtr(characters.data(), long(characters.size()));
 }
 
-double CQuorvexDLOGDirector::GetFPValue(short item) const
+void CQuorvexDLOGDirector::SetTextItemText(short item, const unsigned char* text)
 {
-    return double(GetTextItemText(item));
-}
-
-void CQuorvexDLOGDirector::SetFPValue(short item, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*g", int(kFieldDigits), value);
-    SetTextItemText(item, CBetterString(text));
+    Str255 copy;
+    std::memcpy(copy, text, size_t(text[0]) + 1);
+    ItemText(item)->SetTextString(copy);
 }
 
 void CQuorvexDLOGDirector::RedrawSubview(short item)
 {
-    if (item < 1 || item > CountItems())
+    auto* pane = dynamic_cast<CPane*>(ItemView(item, memFullErr));
+    if (!pane)
         return;
-    Rect box;
-    GetDialogItem(itsDialog, item, nullptr, nullptr, &box);
-    InvalWindowRect(GetDialogWindow(itsDialog), &box);
+    pane->Refresh();
+    if (CWindow* window = pane->GetWindow())
+        window->Update();
 }
 
-long CQuorvexDLOGDirector::DoChangeableModalDialog(long okCommand, Boolean)
+long CQuorvexDLOGDirector::DoChangeableModalDialog(long defaultCommand, Boolean changeable)
 {
-    return DoModalDialog(okCommand);
-}
-
-short CQuorvexDLOGDirector::ItemNumberOf(const CCollaborator* provider) const
-{
-    for (const auto& item : itsItems) {
-        if (item.get() == provider)
-            return item->GetItemNo();
-    }
-    return 0;
-}
-
-CDialogItem* CQuorvexDLOGDirector::GetItem(short item) const
-{
-    return item >= 1 && item <= CountItems() ? itsItems[size_t(item - 1)].get() : nullptr;
-}
-
-void CQuorvexDLOGDirector::DoItemHit(short item)
-{
-    DialogItemType kind = ItemKind(item);
-    if (kind == ctrlItem + chkCtrl) {
-        SetControlValue(item, short(GetControlValue(item) ? 0 : 1));
-        GetItem(item)->BroadcastChange(kControlChanged, nullptr);
-    } else if (kind == ctrlItem + resCtrl && GetControlPopupMenuHandle(ControlRef(ItemHandle(item)))) {
-        short choice = GetControlValue(item);
-        GetItem(item)->BroadcastChange(kPopupChanged, &choice);
-    }
-}
-
-void CQuorvexDLOGDirector::CommitEdits()
-{
-    DialogItemIndex focus = GetDialogKeyboardFocusItem(itsDialog);
-    if (focus < 1 || focus > CountItems() || ItemKind(focus) != editText)
-        return;
-    std::string text = ItemText(focus);
-    if (text == committedTexts[size_t(focus - 1)])
-        return;
-    committedTexts[size_t(focus - 1)] = text;
-    GetItem(focus)->BroadcastChange(kTextChanged, nullptr);
+    Boolean dialogUp = gDesktop && !gDesktop->IsActive() && gApplication;
+    if (dialogUp)
+        gApplication->DialogUp();
+    ScopeGuard lower([this, dialogUp] {
+        if (itsWindow)
+            itsWindow->Hide();
+        if (dialogUp)
+            gApplication->DialogDown();
+    });
+    return CDLOGDirector::DoChangeableModalDialog(defaultCommand, changeable);
 }

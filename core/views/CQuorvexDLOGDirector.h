@@ -1,55 +1,48 @@
 #pragma once
 
-// A modal dialog built from a 'DLOG' resource and its 'DLOG' item list. Its items are reached by number; each
-// item is a collaborator that the director depends upon, so edits, check boxes and pop-ups reach the director's
-// ProviderChanged with the item as provider (CDialogItem). Check boxes toggle when clicked.
+#include "views/CDLOGDirector.h"
 
-#include "foundation/CBetterString.h"
-#include "views/CDialogDirector.h"
-#include "views/CDialogItem.h"
-
-#include <memory>
-#include <string>
-#include <vector>
-
+class CBetterString;
 class CClassRegistry;
+class CControl;
+class CAbstractText;
 class CPlugIn;
 
-class CQuorvexDLOGDirector : public CDialogDirector {
+// The director of the framework's and the plug-ins' dialogs (a CQuorvexDLOGDialog): it builds and places the
+// window (centred, or where a dialog of the same id was last closed; at the alert position for modal window
+// kinds) and saves its position when it goes, and reaches the dialog's items by their DITL item numbers. Asking
+// for an item that is not there, or one of the wrong kind, fails with -50 (-108 for RedrawSubview).
+class CQuorvexDLOGDirector : public CDLOGDirector {
 public:
-    // Fails with -192 when the dialog or its items cannot be had. The dialog starts hidden.
-    CQuorvexDLOGDirector(short dlogID, CDirectorOwner* supervisor, CPlugIn* owner, CClassRegistry* registry);
+    CQuorvexDLOGDirector(short dialogID, CDirectorOwner* owner, CPlugIn* plugIn, CClassRegistry* registry);
+    // Saves the window's position under the dialog id; a failure to do so is ignored.
     ~CQuorvexDLOGDirector() override;
 
-    // 0 for an item that is not a control.
-    short GetControlValue(short item) const;
-    // Sets the value without telling anyone.
-    void SetControlValue(short item, short value);
-    void SetControlState(short item, Boolean enabled);
-    CBetterString GetTextItemText(short item) const;
-    // Sets the text without telling anyone.
-    void SetTextItemText(short item, const CBetterString& text);
-    // A field's text as a number: NaN when it holds none.
-    double GetFPValue(short item) const;
-    void SetFPValue(short item, double value);
-    void RedrawSubview(short item);
-    long DoChangeableModalDialog(long okCommand, Boolean changeable);
+    virtual short GetControlValue(short item);
+    virtual void SetControlValue(short item, short value);
+    virtual Boolean GetControlState(short item);
+    // Enabling a field in a dialog where nothing could take the focus moves the focus into the dialog.
+    virtual void SetControlState(short item, unsigned char enabled);
+    virtual void GetTextItemText(short item, CBetterString& text);
+    virtual void GetTextItemText(short item, unsigned char* text);
+    virtual void SetTextItemText(short item, const CBetterString& text);
+    virtual void SetTextItemText(short item, const unsigned char* text);
+    // Redraws the item's pane at once.
+    virtual void RedrawSubview(short item);
 
-    // The item's number when provider is one of this dialog's items, else 0.
-    short ItemNumberOf(const CCollaborator* provider) const;
-    CDialogItem* GetItem(short item) const;
-    short CountItems() const { return short(itsItems.size()); }
+    // While the application is in the background, the application counts the dialog as up (its menus stay
+    // disabled) for the length of the run. The window is hidden afterwards, however the run ends.
+    long DoChangeableModalDialog(long defaultCommand, Boolean changeable) override;
+
+    short GetDialogID() const { return dialogID; }
 
 protected:
-    void DoItemHit(short item) override;
-    void CommitEdits() override;
+    CView* ItemView(short item, OSErr missing);
+    CControl* ItemControl(short item);
+    CAbstractText* ItemText(short item);
+
+    short dialogID;
 
 private:
-    DialogItemType ItemKind(short item) const;
-    Handle ItemHandle(short item) const;
-    std::string ItemText(short item) const;
-
-    std::vector<std::unique_ptr<CDialogItem>> itsItems;
-    // The text of each edit field as it was last committed or set.
-    std::vector<std::string> committedTexts;
+    void PlaceWindow();
 };

@@ -92,6 +92,7 @@ public:
     virtual void SetupThemeState();
     // The view takes ownership; the previous environment is deleted.
     virtual void AttachEnvironment(CViewEnvironment* environment);
+    CViewEnvironment* GetEnvironment() const { return itsEnvironment; }
     // The enclosure's environment first, then the view's own.
     virtual void ApplyEnvironment();
     // Calls a drawing member once for each screen device under area (window coordinates; none: the port's

@@ -42,6 +42,8 @@ public:
     long GetFlags() const { return flags; }
     const RGBColor& GetBackColour() const { return backColour; }
     short GetFont() const { return font; }
+    short GetFontSize() const { return size; }
+    unsigned char GetFontFace() const { return face; }
 
 private:
     void SetTextSetting(long flag);

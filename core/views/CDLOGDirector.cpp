@@ -1,0 +1,28 @@
+#include "views/CDLOGDirector.h"
+
+#include "foundation/CDecorator.h"
+#include "views/CDLOGDialog.h"
+
+CDLOGDirector::CDLOGDirector()
+    : CDialogDirector(nullptr)
+{
+}
+
+CDLOGDirector::CDLOGDirector(short dialogID, CDirectorOwner* owner)
+    : CDialogDirector(owner)
+{
+    IDLOGDirectorX(dialogID);
+}
+
+void CDLOGDirector::IDLOGDirector(short dialogID, CDirectorOwner* owner)
+{
+    IDialogDirector(owner);
+    IDLOGDirectorX(dialogID);
+}
+
+void CDLOGDirector::IDLOGDirectorX(short dialogID)
+{
+    itsWindow = new CDLOGDialog(dialogID, this);
+    if (gDecorator)
+        gDecorator->CenterWindow(itsWindow);
+}
