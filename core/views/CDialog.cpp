@@ -8,6 +8,7 @@
 #include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CAbstractText.h"
 #include "views/CPaneBorder.h"
 #include "views/CPanorama.h"
 #include "views/CScrollPane.h"
@@ -69,13 +70,10 @@ Boolean View_MatchCmd(CView* view, void* data)
     return button && button->GetClickCmd() == long(reinterpret_cast<intptr_t>(data));
 }
 
-void SelectAllText(CView*)
+void SelectAllText(CView* view)
 {
-}
-
-Boolean DialogText_Validate(CView*, void*)
-{
-    return false;
+    if (auto* text = dynamic_cast<CAbstractText*>(view))
+        text->SelectAll(true);
 }
 
 CDialog::CDialog()

@@ -2,7 +2,7 @@
 // order of Tab, Return, Enter, Escape and Command-period, validation that keeps a dialog up, closing, the changed
 // mark, and the menus given back however the modal loop ends.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "DialogTestSupport.h"
 
 #include "controls/CButton.h"
 #include "foundation/AlertFunctions.h"
@@ -17,21 +17,10 @@
 namespace {
 
 using namespace event_loop_test;
+using dialog_test::DialogApp;
 
 enum : UInt16 { kKeyTab = 48, kKeyReturn = 36, kKeyEnter = 76, kKeyEscape = 53, kKeyPeriod = 47, kKeyB = 11 };
 enum : short { kFileMenu = 2, kEditMenu = 3 };
-
-// The loop of a modal dialog never ends by itself: a test that forgets to end it fails instead of hanging.
-class DialogApp : public LoopApp {
-public:
-    void Process1Event() override
-    {
-        if (++dialogPasses > kPassLimit)
-            throw std::runtime_error("the modal loop did not end");
-        CApplication::Process1Event();
-    }
-    int dialogPasses = 0;
-};
 
 // A field stand-in: takes the focus, notes it, and may refuse to give it up; keys it is told about do things.
 class FieldPane : public CPane {

@@ -103,13 +103,15 @@ void ToPascal(const std::string& text, Str255 out)
     std::memcpy(out + 1, text.data(), length);
 }
 
-// ^0..^3 replaced by the parameter texts, cut to 255 characters.
-std::string Substitute(const std::string& text)
+// ^0..^3 replaced by the parameter texts, cut to 255 characters. A parameter's own ^0..^3 are replaced too, once:
+// a message given as ^0 may hold the numbers given as ^1..^3.
+std::string Substitute(const std::string& text, bool inParameter = false)
 {
     std::string result;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
-            result += gParams[size_t(text[i + 1] - '0')];
+            const std::string& parameter = gParams[size_t(text[i + 1] - '0')];
+            result += inParameter ? parameter : Substitute(parameter, true);
             ++i;
         } else {
             result += text[i];

@@ -415,6 +415,14 @@ TEST_F(DialogsTest, TheProgramsAlertRoutineTakesOverTheAlerts)
     EXPECT_EQ(toolbox::LastAlert().alertID, 300);
     EXPECT_EQ(toolbox::LastAlert().itemTexts.size(), 3u);
     EXPECT_EQ(toolbox::NoteAlertDrawn(300, GetResource('DITL', 300)), 0);
+
+    // A parameter's own markers are replaced once: a message given as ^0 shows the numbers given as ^1.
+    ParamText(reinterpret_cast<ConstStr255Param>("\x0Cmore than ^1"),
+        reinterpret_cast<ConstStr255Param>("\x02"
+                                           "3^"),
+        nullptr, nullptr);
+    toolbox::NoteAlertDrawn(300, GetResource('DITL', 300));
+    EXPECT_EQ(toolbox::LastAlert().itemTexts[2], "Could not open more than 3^: 3^ (^9).");
 }
 
 TEST(DialogItemStylesTest, RecordsAreCheckedAgainstTheTable)
