@@ -1,23 +1,38 @@
 #include "documents/CBenchMainDocument.h"
 
 #include "documents/CLayerPanorama.h"
+#include "files/CFileFilterManager.h"
 #include "files/CImageDataFile.h"
 #include "files/LiffFormat.h"
+#include "foundation/CApplication.h"
+#include "foundation/CDirectorOwner.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "views/CWindow.h"
 
-CBenchMainDocument::CBenchMainDocument(CBureaucrat* supervisor, short width, short height, CFile* file)
-    : CBetterDocument(supervisor)
+CBenchMainDocument::CBenchMainDocument(CDirectorOwner* owner, short width, short height, CFile* file)
+    : CBetterDocument(false)
     , itsPanorama(nullptr)
-    , itsFile(file)
+    , itsLentFile(file)
 {
+    if (owner != GetSupervisor()) {
+        if (auto* application = static_cast<CDirectorOwner*>(GetSupervisor()))
+            application->RemoveDirector(this);
+        IBureaucrat(nullptr);
+        if (owner)
+            IDirector(owner);
+    }
+    itsFile = file;
     itsPanorama = new CLayerPanorama(nullptr, this, width, height);
 }
 
 CBenchMainDocument::~CBenchMainDocument()
 {
     delete itsPanorama;
+    if (itsFile == itsLentFile)
+        itsFile = nullptr;
     if (itsDescription)
         DisposeHandle(itsDescription);
 }
@@ -69,12 +84,6 @@ void CBenchMainDocument::SetSize(short width, short height, short)
     itsPanorama->SetImageSrcFrame(&frame);
 }
 
-void CBenchMainDocument::GetMacFile(MFileSpec& spec)
-{
-    if (itsFile)
-        spec = itsFile->GetFileSpec();
-}
-
 void CBenchMainDocument::GetFileType(unsigned long* type)
 {
     auto* file = dynamic_cast<CImageDataFile*>(itsFile);
@@ -84,4 +93,44 @@ void CBenchMainDocument::GetFileType(unsigned long* type)
 void CBenchMainDocument::ChangeName(ConstStr255Param name)
 {
     itsName = CBetterString(name);
+}
+
+Boolean CBenchMainDocument::DoSave()
+{
+    MFileSpec spec;
+    GetMacFile(spec);
+    if (!itsFile && !PickFileName(spec, nullptr))
+        return false;
+    return gFileFilterManager->DoSave(this, spec);
+}
+
+Boolean CBenchMainDocument::DoSaveAs(const MFileSpec& spec, unsigned long)
+{
+    return gFileFilterManager->DoSaveAs(this, spec);
+}
+
+Boolean CBenchMainDocument::PickFileName(MFileSpec& spec, unsigned long*)
+{
+    return gFileFilterManager && gFileFilterManager->DoSaveDialog(spec, this);
+}
+
+void CBenchMainDocument::DoRevert()
+{
+    itsGopher = this;
+    MFileSpec spec;
+    GetMacFile(spec);
+    if (itsFile && gFileFilterManager) {
+        CSFOpenSingleFileInfo info;
+        info.spec = spec;
+        GetFileType(&info.type);
+        CImageDataFile* file = gFileFilterManager->OpenInputFile(&info, true);
+        ScopeGuard discard([this, file] {
+            if (itsFile != file)
+                delete file;
+        });
+        gFileFilterManager->DoOpen(file, this, true);
+        discard.Dismiss();
+    }
+    if (itsWindow)
+        itsWindow->Select();
 }

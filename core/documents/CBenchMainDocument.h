@@ -9,6 +9,7 @@
 #include "views/CBetterDocument.h"
 
 class CCalibration;
+class CDirectorOwner;
 class CFile;
 class CLayerManager;
 class CLayerPanorama;
@@ -17,16 +18,15 @@ class MFileSpec;
 
 class CBenchMainDocument : public CBetterDocument {
 public:
-    // An image of width by height pixels; the document does not own the file.
-    CBenchMainDocument(CBureaucrat* supervisor, short width, short height, CFile* file);
+    // An image of width by height pixels, owned by owner (null: none). The file given here is lent and stays the
+    // caller's; a file attached later belongs to the document.
+    CBenchMainDocument(CDirectorOwner* owner, short width, short height, CFile* file);
     ~CBenchMainDocument() override;
 
     CLayerManager* GetLayerManager() const;
     CLayerPanorama* GetPanorama() const { return itsPanorama; }
     // The calibration of the document's image view.
     CCalibration* GetCalibration() const;
-    CFile* GetFile() const { return itsFile; }
-    void SetFile(CFile* file) { itsFile = file; }
     // The document's description text, kept in its file; the document owns the handle (null: none).
     void SetDescription(char* text, long length);
     Handle GetDescription() const { return itsDescription; }
@@ -36,24 +36,30 @@ public:
     // The image size; SetSize gives the image frame the new size (mode: how layers follow, kept for them).
     virtual void GetSize(short* width, short* height) const;
     virtual void SetSize(short width, short height, short mode);
-    // The attached file's specification; spec is left as it is when there is none.
-    virtual void GetMacFile(MFileSpec& spec);
     // The type of the attached image file ('Liff' without one).
     virtual void GetFileType(unsigned long* type);
     // Whether the document holds changes not yet saved.
     void SetChanged(Boolean changed) override { itsChanged = changed; }
     Boolean GetChanged() override { return itsChanged; }
-    virtual void ChangeName(ConstStr255Param name);
+    // Names the document only: its file keeps its name.
+    void ChangeName(ConstStr255Param name) override;
     const CBetterString& GetName() const { return itsName; }
-    // The window showing the document; null while it has none.
-    CWindow* GetWindow() const { return itsWindow; }
+    // The window showing the document, which the document then owns (null: none).
     void SetWindow(CWindow* window) { itsWindow = window; }
+
+    using CBetterDocument::DoSaveAs;
+    using CBetterDocument::PickFileName;
+    // Saving goes through the file-filter manager, which writes the layers by the chosen format.
+    Boolean DoSave() override;
+    Boolean DoSaveAs(const MFileSpec& spec, unsigned long type) override;
+    Boolean PickFileName(MFileSpec& spec, unsigned long* type) override;
+    // Reads the layers of the attached file again, as they were last saved.
+    void DoRevert() override;
 
 private:
     CLayerPanorama* itsPanorama;
-    CFile* itsFile;
+    CFile* itsLentFile;
     Handle itsDescription = nullptr;
-    CWindow* itsWindow = nullptr;
     CBetterString itsName;
     Boolean itsChanged = false;
 };

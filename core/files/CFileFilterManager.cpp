@@ -3,6 +3,7 @@
 #include "app/CSessionLog.h"
 #include "app/FailureReporting.h"
 #include "controls/CProgress.h"
+#include "controls/CStagedProcess.h"
 #include "controls/MAlert.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
@@ -19,6 +20,7 @@
 #include "foundation/CDesktop.h"
 #include "foundation/CErrorChore.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
@@ -26,6 +28,7 @@
 #include "views/CGenericWindowSaver.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -232,6 +235,12 @@ void CFileFilterManager::ReportFailure(const CBetterString& name) const
 bool CFileFilterManager::DoOpenDialog(MFileSpec& spec)
 {
     CQuorvexNavigation dialog;
+    AppendOpenFormats(dialog);
+    return dialog.PickSingleFileToOpen(spec, nullptr);
+}
+
+void CFileFilterManager::AppendOpenFormats(CNavigation& dialog)
+{
     dialog.ClearFileTypeList();
     Str255 name;
     CBetterString("All Readable Documents").GetPStr(name);
@@ -240,7 +249,6 @@ bool CFileFilterManager::DoOpenDialog(MFileSpec& spec)
         filter->GetFileType()->GetName().GetPStr(name);
         dialog.AppendFormatType(name);
     }
-    return dialog.PickSingleFileToOpen(spec, nullptr);
 }
 
 CImageDataFile* CFileFilterManager::OpenInputFile(CSFOpenSingleFileInfo* info, unsigned char report)
@@ -938,4 +946,153 @@ void CFileFilterManager::SaveSucceeded(CBenchMainDocument* document)
         window->SetTitle(title);
     BroadcastChange(kDocumentNamed, title);
     document->BroadcastChange(kDocumentNamed, title);
+}
+
+// ---- Opening several files ---------------------------------------------------------------------------------
+
+namespace {
+
+// The files of the list that a chooser returns, in its order.
+std::vector<MFileSpec> FilesOf(const AEDescList& list)
+{
+    long count = 0;
+    FailIfOSErr(AECountItems(&list, &count));
+    std::vector<MFileSpec> files;
+    for (long n = 1; n <= count; ++n) {
+        AEKeyword keyword = 0;
+        AEDesc item {};
+        FailIfOSErr(AEGetNthDesc(&list, n, typeFSRef, &keyword, &item));
+        ScopeGuard dispose([&item] { AEDisposeDesc(&item); });
+        FSRef ref {};
+        FailIfOSErr(AEGetDescData(&item, &ref, sizeof ref));
+        files.emplace_back(ref);
+    }
+    return files;
+}
+
+} // namespace
+
+void CFileFilterManager::DoOpenMultipleDialog()
+{
+    CQuorvexNavigation dialog;
+    Str255 title;
+    CBetterString("Open Multiple").GetPStr(title);
+    dialog.SetWindowTitleForNextDialogFromPascalString(title);
+    AppendOpenFormats(dialog);
+    AEDescList list {};
+    if (!dialog.PickMultipleFilesToOpen(&list))
+        return;
+    std::vector<MFileSpec> files;
+    {
+        ScopeGuard dispose([&list] { AEDisposeDesc(&list); });
+        files = FilesOf(list);
+    }
+    if (files.empty())
+        return;
+    if (files.size() == 1) {
+        DoOpen(files.front());
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    bool measured = false;
+    int sizes = GetBoundingSizes(files, &width, &height, &measured);
+    if (!measured || sizes == 0)
+        Failure(kErrOpenDocumentFailed, 0);
+    if (sizes > 1 && !DoMultipleFilesMultipleSizes(int(files.size()), sizes, width, height))
+        return;
+    DoOpenMultiple(files, width, height);
+}
+
+int CFileFilterManager::GetBoundingSizes(const std::vector<MFileSpec>& files, int* width, int* height, bool* measured)
+{
+    *width = 0;
+    *height = 0;
+    *measured = false;
+    int count = 0;
+    for (const MFileSpec& spec : files) {
+        int fileWidth = 0;
+        int fileHeight = 0;
+        int fileSizes = 0;
+        try {
+            GetBoundingSize(spec, &fileWidth, &fileHeight, &fileSizes);
+        } catch (const CException&) {
+            ReportFailure(MFileSpec(spec).GetFileNameNoExt());
+            continue;
+        }
+        *measured = true;
+        count += fileSizes - 1;
+        if (fileWidth != *width || fileHeight != *height)
+            count += 1;
+        *width = std::max(*width, fileWidth);
+        *height = std::max(*height, fileHeight);
+    }
+    return count;
+}
+
+bool CFileFilterManager::GetBoundingSize(const MFileSpec& spec, int* width, int* height, int* sizes)
+{
+    CSFOpenSingleFileInfo info;
+    info.spec = spec;
+    info.type = info.spec.GetType();
+    CImageDataFile* file = OpenInputFile(&info, false);
+    ScopeGuard discard([file] { Discard(file); });
+    *sizes = file->GetSizes(width, height);
+    return true;
+}
+
+void CFileFilterManager::DoOpenMultiple(const std::vector<MFileSpec>& files, int width, int height)
+{
+    CBenchMainDocument* document = NewDoc(width, height, CBetterString("Multiple Files"));
+    CStagedProcess progress;
+    progress.AddStages(2);
+    progress.SetStageRange(1, 0, 100);
+    long count = long(files.size());
+    bool failed = false;
+    try {
+        for (long position = 1; position <= count; ++position)
+            failed = !OpenOneOfGroup(files[size_t(position - 1)], document, progress, position, count) || failed;
+    } catch (const CException& e) {
+        if (e.error != userCanceledErr)
+            throw;
+    }
+    progress.Complete();
+    progress.SetStageProgress(2, 100, false);
+    if (CLayerManager* layers = document->GetLayerManager())
+        layers->SetNextLayerID(layers->CountLayers() + 1);
+    NewDocCreated(document, nullptr);
+    if (failed)
+        Failure(kErrOpenDocumentFailed, 0);
+}
+
+bool CFileFilterManager::OpenOneOfGroup(
+    const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress, long position, long count)
+{
+    CImageDataFile* file = nullptr;
+    // A document made from several files has no file: each is dropped once its layers are in.
+    ScopeGuard finish([&] {
+        progress.SetSubStage(2, nullptr);
+        if (document->GetFile() != file)
+            Discard(file);
+        DropFile(document);
+    });
+    try {
+        CSFOpenSingleFileInfo info;
+        info.spec = spec;
+        info.type = info.spec.GetType();
+        file = OpenInputFile(&info, false);
+        progress.SetSubStage(2, file->GetProgress());
+        progress.SetStageRange(1, 0, 100 * (position - 1) / count);
+        progress.SetStageRange(2, 100 * (position - 1) / count, 100 * position / count);
+        progress.SetStageProgress(1, 100, false);
+        file->GetProgress()->ResetAllStages();
+        // Layers that would read their pixels later are read now, before their file goes.
+        if (DoOpen(file, true, document))
+            ForceLoad(document);
+    } catch (const CException& e) {
+        if (e.error == userCanceledErr)
+            throw;
+        return false;
+    }
+    return true;
 }

@@ -16,6 +16,8 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/MFileSpec.h"
 
+#include <vector>
+
 class CBenchMainDocument;
 class CBetterDocument;
 class CFileType;
@@ -23,6 +25,7 @@ class CImageDataFile;
 class CLayer;
 class CLayerManager;
 class CNavigation;
+class CStagedProcess;
 
 enum : long {
     kErrOpenDocumentFailed = 1006,
@@ -93,6 +96,16 @@ public:
     virtual void NewDocCreated(CBenchMainDocument* document, CImageDataFile* file);
     // True when no window on the desktop has this title (case and marks ignored).
     virtual bool TryWindowName(unsigned char* name);
+    // The Open dialog for several files, then their open into one document (one file: the ordinary open).
+    virtual void DoOpenMultipleDialog();
+    // Reads the files into one new document "Multiple Files" of the bounding size; a file that fails is left out,
+    // the document is shown with the others' layers, and then the open fails 1006.
+    virtual void DoOpenMultiple(const std::vector<MFileSpec>& files, int width, int height);
+    // The count of distinct sizes among the files, with their bounding size; measured tells whether any file could
+    // be measured (those that fail are logged and left out).
+    virtual int GetBoundingSizes(const std::vector<MFileSpec>& files, int* width, int* height, bool* measured);
+    // Measures one file: its bounding size and its own count of distinct sizes. Failures pass on.
+    virtual bool GetBoundingSize(const MFileSpec& spec, int* width, int* height, int* sizes);
 
     // The data file of the filter that opens the file, its header read and valid; never null (1008).
     CImageDataFile* OpenInputFile(CSFOpenSingleFileInfo* info, unsigned char report);
@@ -131,6 +144,11 @@ protected:
     virtual bool AskSize(bool severalFiles, const CBetterString& message, CSFSizeOption* option);
 
 private:
+    // Lists "All Readable Documents", then every filter that opens files.
+    void AppendOpenFormats(CNavigation& dialog);
+    // Adds one file of a group to the document as file position of count; false when it failed.
+    bool OpenOneOfGroup(
+        const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress, long position, long count);
     // Whether a file of the name exists and the user declined to replace it.
     void ConfirmReplace(MFileSpec& spec) const;
     bool IsSaveFilter(CFileFilter* filter, CBetterDocument* document);

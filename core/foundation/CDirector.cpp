@@ -159,13 +159,19 @@ void CDirector::Notify(CTask* task)
     cTaskWindow = task ? itsWindow : nullptr;
     if (task)
         SetChanged(true);
-    gApplication->NotifyClean(task);
+    if (gApplication)
+        gApplication->NotifyClean(task);
+    else if (itsSupervisor) // no application (a director on its own): the chain of command takes the task
+        itsSupervisor->Notify(task);
 }
 
 void CDirector::NotifyClean(CTask* task)
 {
     cTaskWindow = task ? itsWindow : nullptr;
-    gApplication->NotifyClean(task);
+    if (gApplication)
+        gApplication->NotifyClean(task);
+    else if (itsSupervisor)
+        itsSupervisor->NotifyClean(task);
 }
 
 Boolean CDirector::IsTaskWindowInFront()

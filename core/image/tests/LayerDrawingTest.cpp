@@ -1,5 +1,6 @@
 #include "LayerTestSupport.h"
 
+#include "foundation/CDirectorOwner.h"
 #include "foundation/CTask.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
@@ -374,7 +375,7 @@ TEST(LayerColourTables, OptimumTablesOfIndexedLayersCountTheColoursOfTheirIndice
 }
 
 // Takes the undo tasks that reach the top of the chain of command.
-class TaskKeeper : public CBureaucrat {
+class TaskKeeper : public CDirectorOwner {
 public:
     void Notify(CTask* task) override { tasks.emplace_back(task); }
     std::vector<std::unique_ptr<CTask>> tasks;

@@ -2,6 +2,7 @@
 
 #include "foundation/CApplication.h"
 #include "foundation/CClipboard.h"
+#include "foundation/CDocument.h"
 #include "image/CCalibration.h"
 #include "image/CImageEditTask.h"
 #include "toolbox/storage/MacMemory.h"
@@ -24,6 +25,9 @@ protected:
         gBartender = &bartender;
         selection->UpdateMenus();
         gBartender = saved;
+        // Save and Save As are the document's own, whatever the selection.
+        bartender.enabled.erase(CDocument::kSaveCommand);
+        bartender.enabled.erase(CDocument::kSaveAsCommand);
         return bartender.enabled;
     }
 };

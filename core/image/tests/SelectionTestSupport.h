@@ -6,6 +6,7 @@
 #include "LayerTestSupport.h"
 #include "app/Preferences.h"
 #include "foundation/CBartender.h"
+#include "foundation/CDirectorOwner.h"
 #include "foundation/CRegion.h"
 #include "foundation/CTask.h"
 #include "image/CImageSelection.h"
@@ -50,7 +51,7 @@ inline void AdvanceTicks(UInt32 n)
 
 // Keeps the tasks it is notified of, as the application does: a task that goes away (with its layer) is
 // forgotten, the others are deleted with the director.
-class Director : public CBureaucrat {
+class Director : public CDirectorOwner {
 public:
     ~Director() override
     {
