@@ -6,13 +6,20 @@
 #include "files/CQuorvexNavigation.h"
 #include "files/CSFSizeDialog.h"
 #include "foundation/AlertFunctions.h"
+#include "foundation/CApplication.h"
+#include "foundation/CDesktop.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Navigation.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CWindow.h"
 
 #include <filesystem>
 #include <map>
@@ -561,6 +568,114 @@ TEST_F(FileFilterManagerTest, AFailedSaveIsReportedKeepsTheOldFileAndLeavesTheDo
     EXPECT_EQ(doc->GetFile(), attached);
     EXPECT_FALSE(doc->GetChanged());
     EXPECT_NE(ReadBytes(folder + "/cells.qxti"), before); // the layers' names are written now
+}
+
+// Chooses the listed rows (from 0) of an open chooser with shift-clicks, then accepts.
+void ChooseRows(std::initializer_list<size_t> rows)
+{
+    for (size_t row : rows)
+        toolbox::PostClick(toolbox::NavChooserRowPoint(row), shiftKey);
+    toolbox::PostKey(kVKReturn);
+}
+
+TEST_F(FileFilterManagerTest, UntitledDocumentsTakeTheFirstNameNoWindowHas)
+{
+    CApplication application(0, 1000, 500, 200);
+    gDesktop = new CDesktop(&application);
+    CDirector director;
+    Str255 untitled;
+    GetIndString(untitled, 136, 1);
+    std::string base(reinterpret_cast<char*>(untitled + 1), untitled[0]); // empty in this application: " 2", " 3"
+    std::vector<std::unique_ptr<CWindow>> windows;
+    std::vector<std::string> names;
+    for (const std::string& taken : { base, base + " 2" }) {
+        Str255 title;
+        CBetterString(taken.c_str()).GetPStr(title);
+        std::unique_ptr<CBenchMainDocument> document(manager->NewDoc(4, 4, CBetterString()));
+        names.push_back(std::string(document->GetName()));
+        windows.push_back(std::make_unique<CWindow>(kDocumentWindowClass, Rect { 80, 60, 280, 360 }, title, &director));
+    }
+    std::unique_ptr<CBenchMainDocument> third(manager->NewDoc(4, 4, CBetterString()));
+    names.push_back(std::string(third->GetName()));
+    EXPECT_EQ(names, (std::vector<std::string> { base, base + " 2", base + " 3" }));
+    third.reset();
+    windows.clear();
+    delete gDesktop;
+    gDesktop = nullptr;
+}
+
+TEST_F(FileFilterManagerTest, OpenSeveralFilesBuildsOneDocumentOfTheirBoundingSize)
+{
+    for (const char* name : { "a.liff", "b.liff", "c.liff" }) {
+        liff_test::Document saved;
+        saved.AddLayer(8, name, 1);
+        saved.AddLayer(16, "second", 2);
+        liff_test::Save(saved, SpecOf(folder, name));
+        auto read = PythonReads(name);
+        EXPECT_EQ(read["header"], "version=5 images=2 next=3") << read["output"];
+    }
+    ChooseRows({ 0, 1, 2 });
+    manager->DoOpenMultipleDialog();
+    ASSERT_EQ(manager->made.size(), 1u);
+    CBenchMainDocument* document = manager->made[0].get();
+    EXPECT_EQ(document->GetName(), "Multiple Files");
+    EXPECT_EQ(document->GetFile(), nullptr); // made from several files: it has none
+    short width = 0;
+    short height = 0;
+    document->GetSize(&width, &height);
+    EXPECT_EQ(width, liff_test::kWidth);
+    EXPECT_EQ(height, liff_test::kHeight);
+    CLayerManager* layers = document->GetLayerManager();
+    ASSERT_EQ(layers->CountLayers(), 6);
+    EXPECT_EQ(layers->GetNextLayerID(), 7);
+    for (long n = 1; n <= layers->CountLayers(); ++n) { // every layer holds its pixels without its file
+        CLayerLocker pixels(layers->GetNthLayer(n), false);
+        EXPECT_NE(layers->GetNthLayer(n)->GetImage(), nullptr);
+    }
+
+    // One file chosen: the ordinary open of that file.
+    ChooseRows({ 1 });
+    manager->DoOpenMultipleDialog();
+    ASSERT_EQ(manager->made.size(), 2u);
+    EXPECT_EQ(manager->made[1]->GetName(), "b");
+}
+
+TEST_F(FileFilterManagerTest, SeveralFilesOfDifferentSizesAskOnceAndAnUnreadableOneFailsAfterTheOthersAreShown)
+{
+    AddTestFilter("Test images");
+    Write("a.qxti", { Flat(12, 8, 1) });
+    Write("b.qxti", { Flat(6, 4, 2) });
+    Write("c.qxti", { Flat(6, 10, 3) });
+    files_test::WriteBytes(folder + "/d.qxti", "not an image", 12);
+
+    // The question comes once, for the bounding size 12 x 10; stretching is then used for every file.
+    ChooseRows({ 0, 1, 2 });
+    toolbox::PostClick(kStretchRadio);
+    toolbox::PostKey(kVKReturn);
+    manager->DoOpenMultipleDialog();
+    ASSERT_EQ(manager->made.size(), 1u);
+    short width = 0;
+    short height = 0;
+    manager->made[0]->GetSize(&width, &height);
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(height, 10);
+    EXPECT_EQ(manager->GetPresetSizeOption(), 1);
+    EXPECT_EQ(manager->made[0]->GetLayerManager()->CountLayers(), 3);
+
+    // A cancelled question opens nothing.
+    ChooseRows({ 0, 1 });
+    toolbox::PostKey(kVKEscape);
+    manager->DoOpenMultipleDialog();
+    EXPECT_EQ(manager->made.size(), 1u);
+
+    // A file that cannot be read is left out of the size, the others are shown, then the open fails.
+    ChooseRows({ 1, 3 });
+    EXPECT_EQ(ErrorOf([&] { manager->DoOpenMultipleDialog(); }), kErrOpenDocumentFailed);
+    ASSERT_EQ(manager->made.size(), 2u);
+    EXPECT_EQ(manager->made[1]->GetLayerManager()->CountLayers(), 1);
+    manager->made[1]->GetSize(&width, &height);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 4);
 }
 
 } // namespace
