@@ -623,7 +623,7 @@ template <class T> std::string StreamBytes(T* object)
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     PutObject(*out, object);
     Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(GetHandleSize(h)));
+    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
     out->DisposeAll();
     out.release();
     return bytes;

@@ -403,7 +403,7 @@ std::string StreamBytes(CWindow* streamed)
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     PutObject(*out, streamed);
     Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(GetHandleSize(h)));
+    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
     out->DisposeAll();
     out.release();
     return bytes;
@@ -469,7 +469,7 @@ std::string EnvironmentBytes(CTextEnvirons& environment)
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     environment.PutTo(*out);
     Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(GetHandleSize(h)));
+    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
     out->DisposeAll();
     out.release();
     return bytes;

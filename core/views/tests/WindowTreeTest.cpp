@@ -346,7 +346,7 @@ std::string StreamBytes(CWindow* window)
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     PutObject(*out, window);
     Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(GetHandleSize(h)));
+    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
     out->DisposeAll();
     out.release();
     return bytes;
