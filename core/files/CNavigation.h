@@ -33,7 +33,7 @@ public:
     // Each answers false when the user cancelled.
     virtual bool PickSingleFileToOpen(MFileSpec& spec, unsigned long* type);
     virtual bool PickMultipleFilesToOpen(AEDesc* files);
-    // The chosen folder and typed name; the specification passed in is not read.
+    // The chosen folder and typed name; the file spec passed in is not read.
     virtual bool PickSingleFileForSave(MFileSpec& spec, unsigned long type);
     virtual bool PickFolder(MFileSpec& spec);
     virtual bool PickFile(MFileSpec& spec);

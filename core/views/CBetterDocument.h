@@ -44,7 +44,7 @@ public:
     // '????': no particular type.
     virtual unsigned long NewFileType() { return 0x3F3F3F3F; }
     virtual void SetSaveFileTitle(short first, short second);
-    // The file's specification; spec is left as it is without a file.
+    // The file's MFileSpec; spec is left as it is without a file.
     virtual void GetMacFile(MFileSpec& spec);
     // Reads the resources kept with the file; a fork that cannot be read is no error.
     virtual void ReadResources();

@@ -380,7 +380,7 @@ TEST_F(FileFilterManagerTest, AWrapperRunsOneDialogAndKeepsItsTypeList)
     EXPECT_FALSE(navigation.FileTypeIsInList('PICT'));
     EXPECT_EQ(ErrorOf([&] { navigation.GetOptionsForNextDialog(nullptr); }), kAssertionFailure);
 
-    // The save dialog proposes the default name set before and ignores the specification passed in.
+    // The save dialog proposes the default name set before and ignores the file spec passed in.
     Str255 name;
     CBetterString("proposed").GetPStr(name);
     navigation.SetDefaultFilenameForNextDialogFromPascalString(name);
