@@ -2,6 +2,7 @@
 
 #include "app/FailureReporting.h"
 #include "foundation/CApplication.h"
+#include "foundation/CNavSession.h"
 #include "foundation/Failure.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/base/BigEndian.h"
@@ -139,16 +140,6 @@ template <typename Make, typename Read> bool CNavigation::RunDialog(Make make, R
     return true;
 }
 
-FSRef CNavigation::FirstSelected(const NavReplyRecord& reply)
-{
-    FSRef ref;
-    AEKeyword keyword;
-    DescType type;
-    Size size = 0;
-    FailIfOSErr(AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &ref, sizeof ref, &size));
-    return ref;
-}
-
 bool CNavigation::PickSingleFileToOpen(MFileSpec& spec, unsigned long* type)
 {
     return RunDialog(
@@ -159,7 +150,7 @@ bool CNavigation::PickSingleFileToOpen(MFileSpec& spec, unsigned long* type)
                 &mOptions, mTypeList, EventCallback, PreviewCallback, FilterCallback, this, &mDialog);
         },
         [&](const NavReplyRecord& reply) {
-            spec = MFileSpec(FirstSelected(reply));
+            spec = MFileSpec(CNavSession::FirstSelected(reply));
             if (type) {
                 unsigned long creator = 0;
                 spec.GetCreatorType(creator, *type);
@@ -194,7 +185,7 @@ bool CNavigation::PickSingleFileForSave(MFileSpec& spec, unsigned long type)
             if (!reply.saveFileName
                 || !CFStringGetPascalString(reply.saveFileName, name, sizeof name, kCFStringEncodingMacRoman))
                 Failure(bdNamErr, 0);
-            spec = MFileSpec(MFileSpec(FirstSelected(reply)), CBetterString(name));
+            spec = MFileSpec(MFileSpec(CNavSession::FirstSelected(reply)), CBetterString(name));
         });
 }
 
@@ -205,7 +196,7 @@ bool CNavigation::PickFolder(MFileSpec& spec)
             mState = kStateFolderDialog;
             return NavCreateChooseFolderDialog(&mOptions, EventCallback, FilterCallback, this, &mDialog);
         },
-        [&](const NavReplyRecord& reply) { spec = MFileSpec(FirstSelected(reply)); });
+        [&](const NavReplyRecord& reply) { spec = MFileSpec(CNavSession::FirstSelected(reply)); });
 }
 
 bool CNavigation::PickFile(MFileSpec& spec)
@@ -216,7 +207,7 @@ bool CNavigation::PickFile(MFileSpec& spec)
             return NavCreateChooseFileDialog(
                 &mOptions, mTypeList, EventCallback, PreviewCallback, FilterCallback, this, &mDialog);
         },
-        [&](const NavReplyRecord& reply) { spec = MFileSpec(FirstSelected(reply)); });
+        [&](const NavReplyRecord& reply) { spec = MFileSpec(CNavSession::FirstSelected(reply)); });
 }
 
 bool CNavigation::PickVolume(MFileSpec& spec)
@@ -226,7 +217,7 @@ bool CNavigation::PickVolume(MFileSpec& spec)
             mState = kStateVolumeDialog;
             return NavCreateChooseVolumeDialog(&mOptions, EventCallback, FilterCallback, this, &mDialog);
         },
-        [&](const NavReplyRecord& reply) { spec = MFileSpec(FirstSelected(reply)); });
+        [&](const NavReplyRecord& reply) { spec = MFileSpec(CNavSession::FirstSelected(reply)); });
 }
 
 void CNavigation::SetOptionFlagsForNextDialog(unsigned long flags)

@@ -83,8 +83,6 @@ protected:
 
     // The first dialog item number before the custom items (0 when there is no dialog).
     short FirstCustomItem();
-    // The first item of a reply's selection as a file reference.
-    static FSRef FirstSelected(const NavReplyRecord& reply);
 
     short mState;
     NavDialogCreationOptions mOptions;

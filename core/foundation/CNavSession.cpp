@@ -55,7 +55,7 @@ bool CNavSession::Run()
     return true;
 }
 
-FSRef CNavSession::FirstSelected() const
+FSRef CNavSession::FirstSelected(const NavReplyRecord& reply)
 {
     FSRef ref;
     AEKeyword keyword;
@@ -67,7 +67,7 @@ FSRef CNavSession::FirstSelected() const
 
 MFileSpec CNavSession::Chosen() const
 {
-    return MFileSpec(FirstSelected());
+    return MFileSpec(FirstSelected(reply));
 }
 
 MFileSpec CNavSession::SaveTarget() const
@@ -76,7 +76,7 @@ MFileSpec CNavSession::SaveTarget() const
     if (!reply.saveFileName
         || !CFStringGetPascalString(reply.saveFileName, name, sizeof name, kCFStringEncodingMacRoman))
         Failure(bdNamErr, 0);
-    return MFileSpec(MFileSpec(FirstSelected()), CBetterString(name));
+    return MFileSpec(MFileSpec(FirstSelected(reply)), CBetterString(name));
 }
 
 CFStringRef CNavSession::IndexedString(short listID, short index)

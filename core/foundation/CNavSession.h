@@ -29,12 +29,12 @@ public:
 
     // Item index of string list listID as a new CFString, for the options' texts.
     static CFStringRef IndexedString(short listID, short index);
+    // The first item of a chooser's reply.
+    static FSRef FirstSelected(const NavReplyRecord& reply);
 
     NavDialogCreationOptions options {};
 
 private:
-    FSRef FirstSelected() const;
-
     NavDialogRef dialog = nullptr;
     NavReplyRecord reply {};
     bool haveReply = false;
