@@ -10,6 +10,7 @@
 #include "foundation/CHandleStream.h"
 #include "foundation/CSwitchboard.h"
 #include "foundation/StreamMakers.h"
+#include "support/StreamedBytes.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -140,18 +141,7 @@ protected:
     CSwitchboard switchboard;
 };
 
-// What PutObject writes of an object.
-template <class T> std::string StreamBytes(T* object)
-{
-    std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
-    PutObject(*out, object);
-    // The handle is the stream's buffer, larger than what was written.
-    Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(out->Position()));
-    out->DisposeAll();
-    out.release();
-    return bytes;
-}
+using quorvex_test::StreamBytes;
 
 // Reads an object back from bytes, its views entering enclosure.
 template <class T> T* ReadBack(const std::string& bytes, CView* enclosure, CBureaucrat* supervisor)

@@ -11,6 +11,7 @@
 #include "foundation/StreamMakers.h"
 #include "support/CompiledResources.h"
 #include "support/QuickDrawTestSupport.h"
+#include "support/StreamedBytes.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
@@ -618,16 +619,7 @@ TEST_F(ScrollPaneTest, TemplatesGiveBoundsScalesPositionStepsAndBars)
 
 // ---- Streams -------------------------------------------------------------------------------------------------
 
-template <class T> std::string StreamBytes(T* object)
-{
-    std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
-    PutObject(*out, object);
-    Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
-    out->DisposeAll();
-    out.release();
-    return bytes;
-}
+using quorvex_test::StreamBytes;
 
 template <class T> T* ReadBack(const std::string& bytes, CView* enclosure)
 {

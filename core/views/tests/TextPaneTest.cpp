@@ -7,6 +7,7 @@
 #include "foundation/CPrinter.h"
 #include "foundation/CSwitchboard.h"
 #include "foundation/StreamMakers.h"
+#include "support/StreamedBytes.h"
 #include "toolbox/quickdraw/Fonts.h"
 #include "views/CTextEnvirons.h"
 
@@ -398,16 +399,7 @@ TEST_F(TextPaneTest, TemplatesGiveLineWidthFlagsAndWhatTheTextAllows)
 
 // ---- Streams ----------------------------------------------------------------------------------------------
 
-std::string StreamBytes(CWindow* streamed)
-{
-    std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
-    PutObject(*out, streamed);
-    Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
-    out->DisposeAll();
-    out.release();
-    return bytes;
-}
+using quorvex_test::StreamBytes;
 
 template <class T> T* ReadBack(const std::string& bytes, CBureaucrat* supervisor)
 {

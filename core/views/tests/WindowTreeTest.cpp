@@ -9,6 +9,7 @@
 #include "foundation/CSwitchboard.h"
 #include "foundation/StreamMakers.h"
 #include "support/CompiledResources.h"
+#include "support/StreamedBytes.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
@@ -341,16 +342,7 @@ TEST_F(WindowTreeTest, ChangeSizeKeepsToTheSizeRectangle)
 
 // ---- Streams ------------------------------------------------------------------------------------------------
 
-std::string StreamBytes(CWindow* window)
-{
-    std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
-    PutObject(*out, window);
-    Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
-    out->DisposeAll();
-    out.release();
-    return bytes;
-}
+using quorvex_test::StreamBytes;
 
 TEST_F(WindowTreeTest, AWindowWithItsPanesAndBordersStreamsBackIdentically)
 {
