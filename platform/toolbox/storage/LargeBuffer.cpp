@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace toolbox {
 
@@ -26,6 +28,82 @@ bool IsLarge(size_t bytes)
     return bytes >= kLargeBlockSize;
 }
 
+// Freed scratch blocks, newest last. Bounded so an idle program holds little: a few blocks, 64 MB at most.
+class KeptBlocks {
+public:
+    static KeptBlocks& Shared()
+    {
+        static KeptBlocks kept;
+        return kept;
+    }
+
+    // A kept block of at least bytes and not wastefully larger, taken out of the cache; nullptr when none fits.
+    void* Take(size_t bytes, size_t& mapped)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        size_t wanted = PageRounded(bytes);
+        size_t best = fBlocks.size();
+        for (size_t n = 0; n < fBlocks.size(); ++n) {
+            size_t size = fBlocks[n].size;
+            if (size >= wanted && size - wanted <= wanted / 4 && (best == fBlocks.size() || size < fBlocks[best].size))
+                best = n;
+        }
+        if (best == fBlocks.size())
+            return nullptr;
+        Block block = fBlocks[best];
+        fBlocks.erase(fBlocks.begin() + std::ptrdiff_t(best));
+        fTotal -= block.size;
+        mapped = block.size;
+        return block.start;
+    }
+
+    void Give(void* start, size_t bytes)
+    {
+        size_t size = PageRounded(bytes);
+        if (size > kMaxTotal) {
+            FreeLargeBlock(start, size);
+            return;
+        }
+        std::vector<Block> unmapped;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            while (!fBlocks.empty() && (fBlocks.size() >= kMaxBlocks || fTotal + size > kMaxTotal)) {
+                unmapped.push_back(fBlocks.front());
+                fTotal -= fBlocks.front().size;
+                fBlocks.erase(fBlocks.begin());
+            }
+            fBlocks.push_back({ start, size });
+            fTotal += size;
+        }
+        for (const Block& block : unmapped)
+            FreeLargeBlock(block.start, block.size);
+    }
+
+    void ReleaseAll()
+    {
+        std::vector<Block> unmapped;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            unmapped.swap(fBlocks);
+            fTotal = 0;
+        }
+        for (const Block& block : unmapped)
+            FreeLargeBlock(block.start, block.size);
+    }
+
+private:
+    struct Block {
+        void* start;
+        size_t size;
+    };
+    static constexpr size_t kMaxBlocks = 4;
+    static constexpr size_t kMaxTotal = size_t(64) << 20;
+
+    std::mutex fMutex;
+    std::vector<Block> fBlocks;
+    size_t fTotal = 0;
+};
+
 } // namespace
 
 void* AllocateLargeBlock(size_t bytes)
@@ -35,6 +113,11 @@ void* AllocateLargeBlock(size_t bytes)
     size_t length = PageRounded(bytes);
     // Mapped with room to spare, then trimmed to start on a 2 MB boundary.
     void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        // Scratch blocks kept for reuse are the first memory to give up.
+        ReleaseKeptScratchBlocks();
+        mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
     if (mapped == MAP_FAILED)
         return nullptr;
     auto start = reinterpret_cast<uintptr_t>(mapped);
@@ -70,7 +153,15 @@ void* ResizeLargeBlock(void* block, size_t oldBytes, size_t newBytes)
 LargeBuffer::LargeBuffer(size_t bytes)
     : fSize(bytes)
 {
-    fBytes = static_cast<unsigned char*>(IsLarge(bytes) ? AllocateLargeBlock(bytes) : std::malloc(bytes ? bytes : 1));
+    if (IsLarge(bytes)) {
+        fBytes = static_cast<unsigned char*>(KeptBlocks::Shared().Take(bytes, fMapped));
+        if (!fBytes) {
+            fBytes = static_cast<unsigned char*>(AllocateLargeBlock(bytes));
+            fMapped = PageRounded(bytes);
+        }
+    } else {
+        fBytes = static_cast<unsigned char*>(std::malloc(bytes ? bytes : 1));
+    }
     if (!fBytes)
         throw std::bad_alloc();
 }
@@ -83,6 +174,7 @@ LargeBuffer::~LargeBuffer()
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
     : fBytes(std::exchange(other.fBytes, nullptr))
     , fSize(std::exchange(other.fSize, 0))
+    , fMapped(std::exchange(other.fMapped, 0))
 {
 }
 
@@ -92,18 +184,27 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept
         reset();
         fBytes = std::exchange(other.fBytes, nullptr);
         fSize = std::exchange(other.fSize, 0);
+        fMapped = std::exchange(other.fMapped, 0);
     }
     return *this;
 }
 
 void LargeBuffer::reset()
 {
-    if (IsLarge(fSize))
-        FreeLargeBlock(fBytes, fSize);
-    else
+    if (IsLarge(fSize)) {
+        if (fBytes)
+            KeptBlocks::Shared().Give(fBytes, fMapped);
+    } else {
         std::free(fBytes);
+    }
     fBytes = nullptr;
     fSize = 0;
+    fMapped = 0;
+}
+
+void ReleaseKeptScratchBlocks()
+{
+    KeptBlocks::Shared().ReleaseAll();
 }
 
 } // namespace toolbox

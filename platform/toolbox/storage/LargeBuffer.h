@@ -20,6 +20,8 @@ void FreeLargeBlock(void* block, size_t bytes);
 void* ResizeLargeBlock(void* block, size_t oldBytes, size_t newBytes);
 
 // A scratch buffer that owns its bytes: large ones on the large path, small ones from the heap. Not zeroed.
+// Large scratch blocks given back are kept a while for the next buffer of about their size: saving or opening a
+// document asks for the same few sizes layer after layer, and a block already mapped costs no page faults.
 class LargeBuffer {
 public:
     LargeBuffer() = default;
@@ -37,6 +39,10 @@ public:
 private:
     unsigned char* fBytes = nullptr;
     size_t fSize = 0;
+    size_t fMapped = 0; // the large block's own size, which a reused block may have larger than fSize
 };
+
+// Unmaps the large scratch blocks kept for reuse (when memory runs short, and for tests).
+void ReleaseKeptScratchBlocks();
 
 } // namespace toolbox
