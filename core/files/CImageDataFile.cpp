@@ -22,6 +22,7 @@
 #include "toolbox/storage/Resources.h"
 #include "views/Scale2Rects.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -516,8 +517,16 @@ bool CImageDataFile::EndRead(CLayerManager* manager)
     } catch (...) {
     }
     CloseResources();
-    manager->SetNextLayerID(manager->CountLayers());
+    manager->SetNextLayerID(NextFreeLayerNumber(manager, manager->CountLayers()));
     return true;
+}
+
+long CImageDataFile::NextFreeLayerNumber(CLayerManager* manager, long wanted)
+{
+    long next = wanted;
+    for (CLayer* layer = manager->GetFirstLayer(); layer; layer = manager->GetNextLayer(layer))
+        next = std::max(next, long(layer->GetLayerID()) + 1);
+    return next;
 }
 
 void CImageDataFile::ReplaceResource(Handle data, ResType type, ResID id)

@@ -99,6 +99,9 @@ public:
     virtual bool CanOpenForWrite();
 
 protected:
+    // The number a new layer may take after reading: at least wanted, and above every number the read layers carry.
+    static long NextFreeLayerNumber(CLayerManager* manager, long wanted);
+
     CFileFilter* mFilter;
     OSType mFileType;
     CStagedProcess mProgress;

@@ -295,7 +295,7 @@ enum : SInt16 { kBlocksNotTakenAlertID = 8202 };
 bool CLiffImageDataFile::EndRead(CLayerManager* manager)
 {
     CImageDataFile::EndRead(manager);
-    manager->SetNextLayerID(header.nextLayerNumber);
+    manager->SetNextLayerID(NextFreeLayerNumber(manager, header.nextLayerNumber));
     if (topLayer)
         manager->SelectLayer(topLayer);
     if (blockNotTaken) {

@@ -147,7 +147,7 @@ TEST_F(ImageDataFileTest, ReadingMakesOneDeferredLayerPerImageAndLoadsItWhenFirs
     EXPECT_EQ(Pixel(second, 3, 2), 23);
     EXPECT_EQ(Pixel(second, 11, 7), 81);
     EXPECT_EQ(file.reads, 1);
-    EXPECT_EQ(layers->GetNextLayerID(), 3);
+    EXPECT_EQ(layers->GetNextLayerID(), 13) << "a new layer never takes the number of a layer read";
     EXPECT_TRUE(file.IsOpen()) << "a deferring file stays open";
     EXPECT_FALSE(fs::exists(folder + "/._cells.qxti")) << "reading never gives the file a resource fork";
     file.Close();

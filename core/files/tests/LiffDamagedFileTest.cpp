@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace files_test;
@@ -138,6 +139,22 @@ TEST_F(LiffDamagedFileTest, DamagedChainsAndBlockHeadersEndTheIndex)
         if (c.imagesIndexed > 0) {
             EXPECT_EQ(file->GetImageCount(), c.imagesIndexed);
         }
+    }
+}
+
+TEST_F(LiffDamagedFileTest, AStaleNextLayerNumberNeverNumbersANewLayerLikeAnOldOne)
+{
+    for (SInt16 stored : { SInt16(0), SInt16(-5), SInt16(2) }) {
+        SCOPED_TRACE(stored);
+        Bytes bytes = good;
+        StoreBE16(&bytes[14], UInt16(stored));
+        auto file = Open(bytes);
+        Document document(file.get());
+        file->ReadDocument(document.Manager());
+        long highest = 0;
+        for (long n = 1; n <= document.Manager()->CountLayers(); ++n)
+            highest = std::max(highest, document.Manager()->GetNthLayer(n)->GetLayerID());
+        EXPECT_GT(document.Manager()->GetNextLayerID(), highest);
     }
 }
 
