@@ -127,6 +127,11 @@ void CDoranthApp::UnregisterWindow(CWindow* window)
     itsWindows->Remove(window);
 }
 
+void CDoranthApp::UpdateWindowEntry(CWindow*)
+{
+    // The list keeps the windows themselves and reads their titles when it is shown: nothing to bring up to date.
+}
+
 long CDoranthApp::CountRegisteredWindows() const
 {
     return itsWindows->GetNumItems();

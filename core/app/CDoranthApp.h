@@ -29,6 +29,8 @@ public:
 
     virtual void RegisterWindow(CWindow* window);
     virtual void UnregisterWindow(CWindow* window);
+    // Brings the window's entry in the Windows menu up to date with its title.
+    virtual void UpdateWindowEntry(CWindow* window);
     long CountRegisteredWindows() const;
 
     // Called before a port goes away: the yield timer must not restore it.

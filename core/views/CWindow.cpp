@@ -7,6 +7,7 @@
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "image/CGWorld.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 TCL_DEFINE_CLASS_INFO(CWindow)
 
@@ -163,6 +165,7 @@ CWindow::CWindow()
     , zoomState(false)
     , windowKey(0)
     , updateBuffer(nullptr)
+    , paneBufferImage(nullptr)
 {
     wantsClicks = true;
     itsEnclosure = gDesktop;
@@ -350,6 +353,8 @@ CWindow::~CWindow()
     // The window is no subview of the desktop: it is listed there as a window.
     itsEnclosure = nullptr;
     ReleaseUpdateBuffer();
+    delete paneBufferImage;
+    paneBufferImage = nullptr;
     if (macWindow) {
         WindowsByKey().erase(windowKey);
         DisposeWindow(macWindow);
@@ -888,6 +893,35 @@ GWorldPtr CWindow::UpdateBufferFor(const Rect& bounds)
     if (NewGWorld(&updateBuffer, 32, &bounds, nullptr, nullptr, 0) != noErr)
         updateBuffer = nullptr;
     return updateBuffer;
+}
+
+CGWorld* CWindow::GetPaneBufferImage(const Rect& bounds)
+{
+    if (paneBufferImage) {
+        Rect kept;
+        paneBufferImage->GetSize(&kept);
+        if (kept.right - kept.left == bounds.right - bounds.left && kept.bottom - kept.top == bounds.bottom - bounds.top) {
+            paneBufferImage->SetBoundsOrigin(bounds.left, bounds.top);
+            return paneBufferImage;
+        }
+        delete paneBufferImage;
+        paneBufferImage = nullptr;
+    }
+    try {
+        paneBufferImage = new CGWorld(&bounds, 32, nullptr, 0);
+    } catch (const CException&) {
+        paneBufferImage = nullptr;
+    } catch (const std::bad_alloc&) {
+        paneBufferImage = nullptr;
+    }
+    return paneBufferImage;
+}
+
+CGrafPtr CWindow::ExchangeMacPort(CGrafPtr port)
+{
+    CGrafPtr replaced = macPort;
+    macPort = port;
+    return replaced;
 }
 
 void CWindow::ReleaseUpdateBuffer()

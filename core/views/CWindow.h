@@ -6,6 +6,7 @@
 
 class CDesktop;
 class CDirector;
+class CGWorld;
 
 // The toolbox window kind of the framework's windows; their reference constant holds the key through which
 // GetTCLWindowFromMacWindow finds the window object (a pointer does not fit the 32-bit constant).
@@ -134,6 +135,13 @@ public:
     // A global point in the window's local coordinates.
     Point GlobalToWindow(Point global) const;
 
+    // The 32-bit image the window's pane buffers draw into, kept while the port's size holds and placed at
+    // bounds' top-left; null when none can be made.
+    CGWorld* GetPaneBufferImage(const Rect& bounds);
+    // Puts port in the place of the window's port, so that every view of the window draws there; answers the
+    // port it replaced.
+    CGrafPtr ExchangeMacPort(CGrafPtr port);
+
     // How updates draw: erase the update area before the panes draw (default true); draw into an off-screen
     // image first (default false), kept from update to update while the port's size holds.
     Boolean eraseOnUpdate;
@@ -160,6 +168,7 @@ protected:
     SInt32 windowKey;
     // The off-screen image of buffered updates, reused while the port's size holds.
     GWorldPtr updateBuffer;
+    CGWorld* paneBufferImage;
 
 private:
     void Register();
