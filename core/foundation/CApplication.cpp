@@ -46,6 +46,8 @@ CursHandle gIBeamCursor = nullptr;
 CursHandle gWatchCursor = nullptr;
 RgnHandle gUtilRgn = nullptr;
 Rect gDialogZoomRect = { 0, 0, 0, 0 };
+// Above the IDs of the menus in resources.
+short gMenuIDSeed = 20000;
 SystemInfo gSystem = {};
 AEDesc CApplication::selfPsnDesc = { typeNull, nullptr };
 void (*gNavEventHandler)(SInt32, NavCBRec*, void*) = NavEventCallback;

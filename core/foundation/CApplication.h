@@ -269,4 +269,6 @@ extern CursHandle gWatchCursor;
 extern RgnHandle gUtilRgn;
 // Where, in global coordinates, the next dialog zooms out of; empty for none.
 extern Rect gDialogZoomRect;
+// The next ID for a menu made at run time; whoever takes one increments it.
+extern short gMenuIDSeed;
 extern SystemInfo gSystem;

@@ -1,0 +1,82 @@
+#pragma once
+
+// The tool bar resources of ToolBars.r opened once per suite, a window on the headless desktop whose port the
+// tool sets draw in, and helpers to post clicks at a window's local points.
+
+#include "foundation/CApplication.h"
+#include "support/CompiledResources.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Menus.h"
+#include "toolbox/ui/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace toolbartest {
+
+constexpr short kTools = 128;
+constexpr short kCutShortTools = 129;
+constexpr short kSizesMenu = 200;
+constexpr short kShapesMenu = 300;
+
+inline ResFileRefNum OpenToolBarResources(const std::string& name)
+{
+    std::ifstream in(quorvex_test::TestDataPath("ToolBars.r"));
+    std::stringstream source;
+    source << in.rdbuf();
+    return OpenCompiledResources(quorvex_test::TestHome().MakeFolder(name), name, source.str());
+}
+
+class ToolBarFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { resources = OpenToolBarResources("toolbars"); }
+    static void TearDownTestSuite()
+    {
+        if (resources != kResFileNotOpened)
+            CloseResFile(resources);
+        resources = kResFileNotOpened;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(resources, kResFileNotOpened);
+        UseResFile(resources);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::ResetMenus();
+        savedSeed = gMenuIDSeed;
+    }
+    void TearDown() override
+    {
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::ResetMenus();
+        gMenuIDSeed = savedSeed;
+    }
+
+    // A window's local point in global coordinates.
+    static Point Global(WindowRef window, short h, short v)
+    {
+        Rect content;
+        GetWindowBounds(window, kWindowContentRgn, &content);
+        return Point { short(content.top + v), short(content.left + h) };
+    }
+    // Posts a press at the point and takes it from the queue, as the event loop does before a click is handled;
+    // the release and anything in between are posted by the caller.
+    static EventRecord Press(Point global, UInt16 modifiers = 0)
+    {
+        toolbox::PostMouseDown(global, modifiers);
+        EventRecord event {};
+        EXPECT_TRUE(GetNextEvent(mDownMask, &event));
+        return event;
+    }
+
+    static inline ResFileRefNum resources = kResFileNotOpened;
+    short savedSeed = 0;
+};
+
+} // namespace toolbartest
