@@ -1,15 +1,77 @@
 #pragma once
 
-// The application's preference records: typed, numbered blocks of bytes, and 32-bit values stored the same
-// way (big-endian, 4 bytes). They are kept for the running session.
+// The preference manager: settings that outlive a run of the application are records (a resource of a type and a
+// 16-bit id) in resource files of type 'pref' and the application's creator. The files lie in the preferences folder,
+// named by item 1 of STR# 166, inside the user's Preferences folder; items 2 to N are the names the preference file
+// has had, the last being the current one. The machine file is the file of the current name in the preferences
+// folder, the user file the one in the current preferences folder (a logged-in user's sub-folder, or the preferences
+// folder itself). The record's type alone decides which of the two holds it. Main thread only.
 
-#include "toolbox/base/MacTypes.h"
+#include "toolbox/storage/Files.h"
 
-// A new handle holding the stored record, which the caller disposes of; null when there is none.
-Handle GetPrefResource(OSType type, short number, short level);
-// Stores a copy of the handle's bytes as the record.
-void UpdateOrAddPrefResource(OSType type, short number, Handle data, short level);
-SInt32 ReadSInt32Pref(OSType type, short id, SInt32 defaultValue, short level);
-void WriteSInt32Pref(OSType type, short id, SInt32 value, short level);
-// Forgets every record (a fresh session).
+// Passed to every read and write; the record type alone chooses the file.
+typedef SInt16 PrefLevel;
+enum : PrefLevel { kUserPrefLevel = 0, kMachinePrefLevel = 1 };
+
+enum : OSType { kPrefFileType = 'pref' };
+enum : SInt16 { kPrefNamesStringList = 166 };
+// What a write answers when the preference file cannot be opened or created.
+enum : SInt32 { kPrefFileUnavailable = -700 };
+
+// The descriptor of a preference record and its panel ('pDSC', 82 bytes, big-endian in the resource).
+struct prefInfo {
+    SInt16 iconID;
+    SInt16 prefID;
+    SInt16 ditlID;
+    SInt16 itemBase;
+    SInt16 itemCount;
+    ResType prefType;
+    UInt32 attributes;
+    Str63 name;
+};
+
+// The current preferences folder (0: not yet looked up) and its volume.
+extern SInt32 gQuorvexPrefsDirID;
+extern FSVolumeRefNum gQuorvexPrefsVolume;
+// How many preference files are open through OpenPrefResourceFile: 0 or 1.
+extern SInt16 gPrefFileStatus;
+
+// A detached copy of the record, which belongs to the caller; null when it is in neither its file nor any other
+// preference file of the current preferences folder.
+Handle GetPrefResource(ResType type, SInt16 id, PrefLevel level);
+// Writes the handle as the record, replacing one of the same type and id; the handle then belongs to the
+// preference manager. 0 on success and for a null handle (nothing written); kPrefFileUnavailable when the file
+// cannot be opened, the caller keeping its handle. A resource error while writing raises it as a failure.
+SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level);
+SInt16 UpdateOrAddPrefResMakingFile(ResType type, SInt16 id, Handle data, PrefLevel level);
+// Writes the record into the named preference file of the current preferences folder, creating the file, and
+// removes it from the user file (an empty name is UpdateOrAddPrefResource).
+SInt16 UpdateOrAddPrefToFile(ResType type, SInt16 id, Handle data, ConstStr255Param fileName, PrefLevel level);
+// The record that descriptor names, read from its file only.
+Handle GetDescribedPref(SInt16 descriptorID, PrefLevel level);
+// resNotFound when the descriptor is missing from the resource chain, badExtResource when it is too short.
+SInt16 GetPrefDescriptor(SInt16 descriptorID, prefInfo* info);
+// The first four bytes of the record as a big-endian integer; the default when it is missing or shorter.
+SInt32 ReadSInt32Pref(ResType type, SInt16 id, SInt32 defaultValue, PrefLevel level);
+SInt32 WriteSInt32Pref(ResType type, SInt16 id, SInt32 value, PrefLevel level);
+
+// Opens (creating as needed) the machine or the user preference file as the current resource file and answers its
+// reference number, or -1 with the former current file restored. Only one may be open at a time.
+SInt16 OpenPrefResourceFile(FSSpec* fileSpec, Boolean machine);
+void ClosePrefsFile(SInt16 refNum);
+// In the current resource file: the handle replaces any resource of that type and id, is written and released.
+void ReplaceResource(ResType type, SInt16 id, Handle data);
+
+OSErr GetPrefsFolderSpec(FSSpec* folder);
+OSErr GetMainPrefsFolderSpec(FSSpec* folder);
+// The preference file to open in a folder: the newest name that exists, copied to the current name when older.
+// False, with the current name in the folder, when there is none or the copy failed.
+Boolean GetLatestPrefFile(FSSpec* file, const FSSpec* folder, SInt32 folderID);
+// Moves a preference file left in the parent folder into the preferences folder there.
+OSErr MovePrefsFileToFolder(FSVolumeRefNum volume, SInt32 parentID, SInt32 folderID);
+// Whether the name is one the preference file has had (STR# 166 items 2 to N), whatever its case.
+Boolean IsMainPrefFile(ConstStr255Param name);
+
+// Deletes the preferences folder with every file in it and forgets the current preferences folder (a fresh
+// installation; for tests).
 void ClearPreferences();

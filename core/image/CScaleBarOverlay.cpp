@@ -233,8 +233,8 @@ void CScaleBarOverlay::SaveSettingsToPrefs()
         if (!data)
             return;
         BlockMoveData(record.data(), *data, kScaleBarPrefSize);
-        UpdateOrAddPrefResource(kScaleBarPrefType, kScaleBarPrefID, data, 0);
-        DisposeHandle(data);
+        if (UpdateOrAddPrefResource(kScaleBarPrefType, kScaleBarPrefID, data, 0) != noErr)
+            DisposeHandle(data);
     } catch (...) {
         // The preferences are a convenience: failing to keep them is not reported.
     }

@@ -18,10 +18,11 @@ void CPrefsWindowSaver::RestoreWindow(CWindow* window, short id)
 
 OSErr CPrefsWindowSaver::SaveData(Handle record, short id)
 {
-    UpdateOrAddPrefResource(kRecordType, id, record, kPrefLevel);
-    // The preferences keep a copy of their own.
-    DisposeHandle(record);
-    return noErr;
+    // A written record belongs to the preferences; one that could not be written is still ours.
+    OSErr err = OSErr(UpdateOrAddPrefResource(kRecordType, id, record, kPrefLevel));
+    if (err != noErr)
+        DisposeHandle(record);
+    return err;
 }
 
 Handle CPrefsWindowSaver::RestoreData(short id)

@@ -299,8 +299,7 @@ TEST_F(ScaleBarTest, PreferenceRecordCarriesTheLastChoicesToNewOverlays)
     for (const std::vector<UInt8>& bad : { std::vector<UInt8> { 0, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1 },
              std::vector<UInt8> { 0, 0, 0, 1, 0, 0, 1 } }) {
         Handle h = HandleOf(bad);
-        UpdateOrAddPrefResource(kScaleBarPrefType, kScaleBarPrefID, h, 0);
-        DisposeHandle(h);
+        ASSERT_EQ(UpdateOrAddPrefResource(kScaleBarPrefType, kScaleBarPrefID, h, 0), noErr);
         CScaleBarOverlay ignored(&view);
         EXPECT_FALSE(ignored.IsShown());
         EXPECT_EQ(ignored.GetTool().corner, kScaleBarBottomLeft);

@@ -244,8 +244,7 @@ TEST_F(SelectionTest, AntsPreferencesGiveColoursAndPattern)
     bytes[13] = 0xFF;
     bytes[34] = 0x7F; // a pattern that does not exist: the pattern stays
     bytes[35] = 0x00;
-    UpdateOrAddPrefResource('KVPP', 128, record, 0);
-    DisposeHandle(record);
+    ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, record, 0), noErr);
     CImageSelection another(View());
     EXPECT_EQ(another.GetAntsForeground().red, 0xFFFF);
     EXPECT_EQ(another.GetAntsForeground().green, 0);

@@ -454,8 +454,7 @@ TEST_F(WindowTreeTest, AShortRecordRestoresNoVisibilityAndOffScreenPositionsAreP
     Handle record = NewHandleClear(12);
     const UInt8 bytes[12] = { 0, 0, 0, 129, 0x7F, 0, 0x7F, 0, 0, 200, 0, 150 };
     std::memcpy(*record, bytes, sizeof bytes);
-    UpdateOrAddPrefResource('wPoz', 129, record, 0);
-    DisposeHandle(record);
+    ASSERT_EQ(UpdateOrAddPrefResource('wPoz', 129, record, 0), noErr);
 
     CPrefsWindowSaver saver;
     saver.RestoreWindow(window, 129);

@@ -2,6 +2,8 @@
 
 #include "toolbox/base/MacErrors.h"
 
+#include <vector>
+
 OSErr FSExchangeObjectsCompat(const FSRef* sourceRef, const FSRef* destRef, FSRef* newSourceRef, FSRef* newDestRef)
 {
     OSErr err = FSExchangeObjects(sourceRef, destRef);
@@ -71,4 +73,85 @@ OSErr FSpGetDirectoryID(const FSSpec* spec, long* theDirID, Boolean* isDirectory
     FSRef ref;
     OSErr err = FSpMakeFSRef(spec, &ref);
     return err == noErr ? FSGetNodeID(&ref, theDirID, isDirectory) : err;
+}
+
+namespace {
+
+using ForkOpener = OSErr (*)(const FSSpec*, SInt8, FSIORefNum*);
+
+OSErr ReadWholeFork(const FSSpec* spec, ForkOpener open, std::vector<UInt8>* bytes)
+{
+    FSIORefNum fork = 0;
+    OSErr err = open(spec, fsRdPerm, &fork);
+    if (err != noErr)
+        return err;
+    SInt32 length = 0;
+    err = GetEOF(fork, &length);
+    if (err == noErr) {
+        bytes->resize(size_t(length));
+        SInt32 count = length;
+        if (length > 0)
+            err = FSRead(fork, &count, bytes->data());
+    }
+    OSErr closed = FSClose(fork);
+    return err != noErr ? err : closed;
+}
+
+OSErr WriteWholeFork(const FSSpec* spec, ForkOpener open, const std::vector<UInt8>& bytes)
+{
+    if (bytes.empty())
+        return noErr;
+    FSIORefNum fork = 0;
+    OSErr err = open(spec, fsRdWrPerm, &fork);
+    if (err != noErr)
+        return err;
+    SInt32 count = SInt32(bytes.size());
+    err = FSWrite(fork, &count, bytes.data());
+    OSErr closed = FSClose(fork);
+    return err != noErr ? err : closed;
+}
+
+OSErr CopyForks(const FSSpec* source, const FSSpec* copy)
+{
+    std::vector<UInt8> data;
+    std::vector<UInt8> resources;
+    FInfo finder;
+    OSErr err = ReadWholeFork(source, FSpOpenDF, &data);
+    if (err == noErr)
+        err = ReadWholeFork(source, FSpOpenRF, &resources);
+    if (err == noErr)
+        err = FSpGetFInfo(source, &finder);
+    if (err == noErr)
+        err = WriteWholeFork(copy, FSpOpenDF, data);
+    if (err == noErr)
+        err = WriteWholeFork(copy, FSpOpenRF, resources);
+    if (err == noErr)
+        err = FSpSetFInfo(copy, &finder);
+    return err;
+}
+
+} // namespace
+
+OSErr FSpFileCopy(const FSSpec* source, const FSSpec* destFolder, ConstStr255Param copyName)
+{
+    long folderID = 0;
+    Boolean isDirectory = false;
+    OSErr err = FSpGetDirectoryID(destFolder, &folderID, &isDirectory);
+    if (err != noErr)
+        return err;
+    if (!isDirectory)
+        return dirNFErr;
+    FSSpec copy;
+    err = FSMakeFSSpec(destFolder->vRefNum, SInt32(folderID), copyName, &copy);
+    if (err == noErr)
+        return dupFNErr;
+    if (err != fnfErr)
+        return err;
+    err = FSpCreate(&copy, '????', '????', 0);
+    if (err != noErr)
+        return err;
+    err = CopyForks(source, &copy);
+    if (err != noErr)
+        FSpDelete(&copy);
+    return err;
 }

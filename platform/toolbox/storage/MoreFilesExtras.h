@@ -12,3 +12,6 @@ OSErr FSGetForkSizes(const FSRef* ref, UInt64* dataLogicalSize, UInt64* rsrcLogi
 OSErr FSGetNodeID(const FSRef* ref, long* nodeID, Boolean* isDirectory);
 OSErr FSGetVRefNum(const FSRef* ref, FSVolumeRefNum* vRefNum);
 OSErr FSpGetDirectoryID(const FSSpec* spec, long* theDirID, Boolean* isDirectory);
+// Copies a file, both forks and its Finder information, to a new file of the given name in the folder destFolder
+// names; dupFNErr when that name is taken. A copy that fails halfway is deleted again.
+OSErr FSpFileCopy(const FSSpec* source, const FSSpec* destFolder, ConstStr255Param copyName);
