@@ -1,0 +1,95 @@
+#pragma once
+
+// What the widget tests share: a window fixture and a dependant that notes what a widget broadcasts.
+
+#include "TableFixture.h"
+
+#include "foundation/CCollaborator.h"
+#include "support/CompiledResources.h"
+#include "support/TemporaryHome.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace widgettest {
+
+using Fixture = tabletest::TableFixture;
+using tabletest::ReadBack;
+using tabletest::StreamBytes;
+
+// One change a widget broadcast: its code and the 16-bit item or double value its information points at, when the
+// code carries one.
+struct Change {
+    long reason;
+    double value;
+    bool operator==(const Change&) const = default;
+};
+
+class ChangeLog : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void* info) override
+    {
+        double value = 0;
+        if (reason == 'POP0' || reason == 'CON0')
+            value = *static_cast<short*>(info);
+        else if (reason == 'ArrF')
+            value = *static_cast<double*>(info);
+        else if (reason == 'IcKM')
+            value = double(reinterpret_cast<intptr_t>(info));
+        changes.push_back({ reason, value });
+    }
+    // The changes of one code, in order.
+    std::vector<double> Values(long reason) const
+    {
+        std::vector<double> values;
+        for (const Change& c : changes)
+            if (c.reason == reason)
+                values.push_back(c.value);
+        return values;
+    }
+    std::vector<Change> changes;
+};
+
+// A length-prefixed copy of a text.
+struct PStr {
+    explicit PStr(const std::string& text)
+    {
+        bytes[0] = UInt8(text.size());
+        std::memcpy(bytes + 1, text.data(), text.size());
+    }
+    operator ConstStr255Param() const { return bytes; }
+    operator StringPtr() { return bytes; }
+    Str255 bytes;
+};
+
+inline std::string Text(ConstStr255Param p)
+{
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+// The colour icons of the widget tests, each of one colour: 200 grey, 201 red and 202 blue (16 x 24); 210 green,
+// 211 yellow, 212 cyan and 213 magenta (16 x 16). Compiled and opened as the current resource file; answers its
+// reference number (kResFileNotOpened on failure, reported).
+enum : short { kGreyIcon = 200, kRedIcon, kBlueIcon, kGreenIcon = 210, kYellowIcon, kCyanIcon, kMagentaIcon };
+
+inline ResFileRefNum OpenWidgetIcons()
+{
+    return OpenCompiledResources(quorvex_test::TestHome().MakeFolder("widget-icons"), "Icons",
+        "resource 'cicn' (200) png \"grey.png\";\n"
+        "resource 'cicn' (201) png \"red.png\";\n"
+        "resource 'cicn' (202) png \"blue.png\";\n"
+        "resource 'cicn' (210) png \"green.png\";\n"
+        "resource 'cicn' (211) png \"yellow.png\";\n"
+        "resource 'cicn' (212) png \"cyan.png\";\n"
+        "resource 'cicn' (213) png \"magenta.png\";\n",
+        quorvex_test::TestDataPath("fixtures/icons"));
+}
+
+// The pixel's colour without its alpha byte.
+inline UInt32 RGBOf(UInt32 pixel)
+{
+    return pixel & 0xFFFFFF;
+}
+
+} // namespace widgettest
