@@ -78,15 +78,21 @@ void DrawSwatches(const CTableMenuRecord& record, const Rect& menuRect, short co
 
 MenuRef NewCTableMenu(short ctabID, short menuID)
 {
+    return NewCTableMenuOf(GetCTable(ctabID), menuID);
+}
+
+MenuRef NewCTableMenuOf(CTabHandle table, short menuID)
+{
     MenuDefSpec definition {};
     definition.defType = kMenuDefProcPtr;
     definition.u.defProc = NewMenuDefUPP(PalMDEFFunction);
     MenuRef menu = nullptr;
     if (OSStatus error = CreateCustomMenu(&definition, MenuID(menuID), 0, &menu)) {
         DisposeMenuDefUPP(definition.u.defProc);
+        DisposeCTable(table);
         Failure(error, 0);
     }
-    Records()[menu] = new CTableMenuRecord { menu, GetCTable(ctabID), 1 };
+    Records()[menu] = new CTableMenuRecord { menu, table, 1 };
     CalcMenuSize(menu);
     return menu;
 }
@@ -136,7 +142,8 @@ void PalMDEFFunction(short message, MenuRef menu, Rect* rect, Point point, short
             short(point.v + kPitch * columns + kInside) };
         Rect screen = (**GetMainDevice()).gdRect;
         InsetRect(&screen, kScreenInset, kScreenInset);
-        OffsetRect(rect, short(std::min(0, screen.right - rect->right)), short(std::min(0, screen.bottom - rect->bottom)));
+        OffsetRect(
+            rect, short(std::min(0, screen.right - rect->right)), short(std::min(0, screen.bottom - rect->bottom)));
         break;
     }
     case kMenuThemeSavvyMsg:

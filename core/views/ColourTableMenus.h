@@ -17,6 +17,8 @@ struct CTableMenuRecord {
 
 // A custom menu showing the colours of 'clut' ctabID; a failure to make the menu raises.
 MenuRef NewCTableMenu(short ctabID, short menuID);
+// The same for a table the menu takes over (disposed with the menu, also when making the menu fails).
+MenuRef NewCTableMenuOf(CTabHandle table, short menuID);
 // Disposes of the menu, its definition, its colour table and its record.
 void DisposeCTableMenu(MenuRef menu);
 // The colour of the item's table entry; nothing when the menu has no table or the item none.
