@@ -10,22 +10,11 @@
 #include "toolbox/storage/MacMemory.h"
 #include "views/ColourPopUp.h"
 
-#include <functional>
 #include <sstream>
 
 namespace {
 
 using namespace widgettest;
-
-SInt32 FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
 
 bool SameColour(const RGBColor& a, const RGBColor& b)
 {

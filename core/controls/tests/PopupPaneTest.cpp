@@ -8,8 +8,6 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
 
-#include <functional>
-
 namespace {
 
 using namespace widgettest;
@@ -18,16 +16,6 @@ constexpr short kItemHeight = 18;
 constexpr short kUnitsMenu = 600;
 constexpr short kBlankTitleMenu = 601;
 constexpr long kChosen = 777;
-
-SInt32 FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
 
 class PopupPaneTest : public Fixture {
 protected:

@@ -5,10 +5,15 @@
 #include "TableFixture.h"
 
 #include "foundation/CCollaborator.h"
+#include "foundation/Failure.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/EventLoopTimers.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,5 +96,85 @@ inline UInt32 RGBOf(UInt32 pixel)
 {
     return pixel & 0xFFFFFF;
 }
+
+// The error a failure raised by action carries; 0 when it raised none.
+inline SInt32 FailureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const CException& failure) {
+        return failure.error;
+    }
+    return 0;
+}
+
+// The key-repeat threshold and rate of the platform, in ticks.
+constexpr long kThreshold = 24;
+constexpr long kRate = 6;
+
+// Something the hand does at a tick of a hold: moves to a window point, or lets go there.
+struct HandStep {
+    long tick;
+    Point where;
+    bool release;
+};
+
+// The window fixture on the virtual clock, with the widget icons open, and a hand that can hold the mouse down for
+// a number of ticks while the program tracks it.
+class HoldFixture : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        toolbox::UseVirtualClock(true);
+        icons = OpenWidgetIcons();
+        ASSERT_NE(icons, kResFileNotOpened);
+    }
+    void TearDown() override
+    {
+        for (EventLoopTimerRef timer : timers)
+            RemoveEventLoopTimer(timer);
+        for (auto* step : steps)
+            delete step;
+        if (icons != kResFileNotOpened)
+            CloseResFile(icons);
+        toolbox::UseVirtualClock(false);
+        Fixture::TearDown();
+    }
+
+    // Presses at a window point and holds: the steps happen at their ticks after the press, while the program
+    // tracks the mouse.
+    void Hold(Point press, const std::vector<HandStep>& hand)
+    {
+        start = TickCount();
+        for (const HandStep& step : hand) {
+            auto* global = new HandStep { step.tick, Global(step.where.h, step.where.v), step.release };
+            steps.push_back(global);
+            EventLoopTimerRef timer = nullptr;
+            ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), double(step.tick) / 60.0 - 0.5 / 60.0, 0,
+                          NewEventLoopTimerUPP(&HoldFixture::Act), global, &timer),
+                noErr);
+            timers.push_back(timer);
+        }
+        gLastViewHit = nullptr;
+        toolbox::PostMouseDown(Global(press.h, press.v));
+        Pump();
+    }
+    static void Act(EventLoopTimerRef, void* data)
+    {
+        auto* step = static_cast<HandStep*>(data);
+        if (step->release)
+            toolbox::PostMouseUp(step->where);
+        else
+            toolbox::PostMouseMove(step->where);
+    }
+
+    long Since(long tick) const { return tick - long(start); }
+
+    ResFileRefNum icons = kResFileNotOpened;
+    std::vector<EventLoopTimerRef> timers;
+    std::vector<HandStep*> steps;
+    UInt32 start = 0;
+};
 
 } // namespace widgettest
