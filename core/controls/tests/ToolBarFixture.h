@@ -3,19 +3,27 @@
 // The tool bar resources of ToolBars.r opened once per suite, a window on the headless desktop whose port the
 // tool sets draw in, and helpers to post clicks at a window's local points.
 
+#include "app/Preferences.h"
 #include "foundation/CApplication.h"
+#include "foundation/CBartender.h"
+#include "foundation/CDesktop.h"
+#include "foundation/CDirector.h"
+#include "foundation/CSwitchboard.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace toolbartest {
 
@@ -77,6 +85,61 @@ protected:
 
     static inline ResFileRefNum resources = kResFileNotOpened;
     short savedSeed = 0;
+};
+
+// Records the commands that reach it and enables those of enabled when the menus are updated; its window is a
+// document window on the desktop.
+class CommandDirector : public CDirector {
+public:
+    explicit CommandDirector(CDirectorOwner* owner)
+        : CDirector(owner)
+    {
+        itsWindow = new CWindow(kDocumentWindowClass, Rect { 100, 100, 300, 400 }, nullptr, this);
+    }
+    void DoCommand(long command) override { commands.push_back(command); }
+    void UpdateMenus() override
+    {
+        for (long command : enabled)
+            gBartender->EnableCmd(command);
+    }
+    std::vector<long> commands;
+    std::vector<long> enabled;
+};
+
+// An application with a desktop and the shown window of a command director; posted events run through a
+// switchboard as the event loop runs them.
+class WindowFixture : public ToolBarFixture {
+protected:
+    void SetUp() override
+    {
+        ToolBarFixture::SetUp();
+        application = std::make_unique<CApplication>(0, 1000, 500, 200);
+        gDesktop = new CDesktop(application.get());
+        director = new CommandDirector(application.get());
+        window = director->GetWindow();
+        window->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        application.reset();
+        delete gDesktop;
+        gDesktop = nullptr;
+        gGopher = nullptr;
+        ClearPreferences();
+        ToolBarFixture::TearDown();
+    }
+    void Pump()
+    {
+        EventRecord event;
+        while (GetNextEvent(everyEvent, &event))
+            switchboard.DispatchEvent(&event);
+    }
+
+    std::unique_ptr<CApplication> application;
+    CommandDirector* director = nullptr;
+    CWindow* window = nullptr;
+    CSwitchboard switchboard;
 };
 
 } // namespace toolbartest

@@ -3,13 +3,9 @@
 // floating tool bar under the menu bar.
 
 #include "ToolBarFixture.h"
-#include "app/Preferences.h"
 #include "controls/CToolBarPane.h"
 #include "controls/CToolbar.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CException.h"
-#include "foundation/CSwitchboard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -18,7 +14,6 @@
 #include "views/CView.h"
 #include "views/CWindow.h"
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,17 +25,6 @@ constexpr long Code(UInt32 bits)
 {
     return long(SInt32(bits));
 }
-
-class Director : public CDirector {
-public:
-    explicit Director(CDirectorOwner* owner)
-        : CDirector(owner)
-    {
-        itsWindow = new CWindow(kDocumentWindowClass, Rect { 100, 100, 300, 400 }, nullptr, this);
-    }
-    void DoCommand(long command) override { commands.push_back(command); }
-    std::vector<long> commands;
-};
 
 // Notes what its provider broadcasts; for 'mupq' the menu ID of the request.
 class Listener : public CCollaborator {
@@ -54,17 +38,11 @@ public:
     std::vector<std::pair<long, long>> heard;
 };
 
-class ToolBarPaneTest : public ToolBarFixture {
+class ToolBarPaneTest : public WindowFixture {
 protected:
     void SetUp() override
     {
-        ToolBarFixture::SetUp();
-        application = std::make_unique<CApplication>(0, 1000, 500, 200);
-        gDesktop = new CDesktop(application.get());
-        director = new Director(application.get());
-        window = director->GetWindow();
-        window->Show();
-        Pump();
+        WindowFixture::SetUp();
         pane = new CToolBarPane(window, director, kTools);
         pane->Place(10, 20, false);
         listener.DependUpon(pane);
@@ -73,20 +51,9 @@ protected:
     void TearDown() override
     {
         listener.CancelDependency(pane);
-        application.reset();
-        delete gDesktop;
-        gDesktop = nullptr;
-        gGopher = nullptr;
-        ClearPreferences();
-        ToolBarFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
-    void Pump()
-    {
-        EventRecord event;
-        while (GetNextEvent(everyEvent, &event))
-            switchboard.DispatchEvent(&event);
-    }
     // The window point inside the n-th button.
     Point InWindow(short n)
     {
@@ -101,12 +68,8 @@ protected:
         Pump();
     }
 
-    std::unique_ptr<CApplication> application;
-    Director* director = nullptr;
-    CWindow* window = nullptr;
     CToolBarPane* pane = nullptr;
     Listener listener;
-    CSwitchboard switchboard;
 };
 
 TEST_F(ToolBarPaneTest, TakesTheSizeOfItsGrid)

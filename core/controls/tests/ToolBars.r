@@ -52,3 +52,42 @@ resource 'TKEQ' (128, "Tool keys") {
 // The floating window of tool bar 128.
 resource 'WIND' (128, "Tool bar") { {0, 0, 46, 90}, plainDBox, visible, noGoAway, 0, "Tools" };
 
+// A mini menu bar of menus 210 and 211 whose submenu references are offset by 200: item 2 of "File" opens
+// menu 205, item 3 of "Edit" menu 206.
+resource 'MBXR' (130, "Mini bar") { word 200, fill 6, word 2, word 210, word 211 };
+
+// The same menus as an ordinary menu bar: no offset.
+resource 'MBAR' (131) { 210; 211 };
+
+resource 'MENU' (210, "File") {
+    210, textMenuProc, allEnabled, enabled, "File",
+    {
+        "Open#1", noIcon, "", noMark, plain;
+        "Shapes#-1", noIcon, 0x1B, 5, plain;
+        "Close#4", noIcon, "", noMark, plain;
+    }
+};
+
+resource 'MENU' (211, "Edit") {
+    211, textMenuProc, allEnabled, enabled, "Edit",
+    {
+        "Copy#19", noIcon, "", noMark, plain;
+        "Stamp#-1", noIcon, "", noMark, plain;
+        "Fill", noIcon, 0x1B, 6, plain;
+    }
+};
+
+resource 'MENU' (205, "Shapes") {
+    205, textMenuProc, allEnabled, enabled, "Shapes",
+    {
+        "Circle#-1", noIcon, "", noMark, plain;
+        "Square#-1", noIcon, "", noMark, plain;
+    }
+};
+
+resource 'MENU' (206, "Fill") {
+    206, textMenuProc, allEnabled, enabled, "Fill",
+    {
+        "Solid#60", noIcon, "", noMark, plain;
+    }
+};

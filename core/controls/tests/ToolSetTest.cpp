@@ -185,6 +185,18 @@ TEST(ToolSetGeometry, ClosestRectanglesAgreeWithTheModel)
         "python3 '" + quorvex_test::TestDataPath("closest_rect_model.py") + "' 500 20261216");
     ASSERT_FALSE(log.empty());
     auto ts = reinterpret_cast<toolSet**>(NewHandleClear(sizeof(toolSet)));
+    // Seven 20 × 20 buttons with 2-pixel gaps in 100 × 30: four columns leave 12 ≥ 11, so five columns of two rows.
+    **ts = toolSet {};
+    (**ts).buttonCount = 7;
+    (**ts).buttonRect = Rect { 0, 0, 20, 20 };
+    (**ts).hGap = (**ts).vGap = 2;
+    Rect wide { 0, 0, 30, 100 };
+    CalcClosestRect(ts, &wide);
+    EXPECT_EQ((**ts).columns, 5);
+    EXPECT_EQ((**ts).rows, 2);
+    EXPECT_EQ(wide.right, 112);
+    EXPECT_EQ(wide.bottom, 46);
+
     std::istringstream lines(log);
     std::string line;
     int checked = 0;
