@@ -2,6 +2,7 @@
 
 #include "app/CSessionLog.h"
 #include "app/FailureReporting.h"
+#include "app/Preferences.h"
 #include "controls/CProgress.h"
 #include "controls/CStagedProcess.h"
 #include "controls/MAlert.h"
@@ -12,6 +13,7 @@
 #include "files/CImageDataFile.h"
 #include "files/CLiffFileFilter.h"
 #include "files/CQuorvexNavigation.h"
+#include "files/CSFSaveAsMultipleFileNames.h"
 #include "files/CSFSizeDialog.h"
 #include "files/MQX3LiffFileFilter.h"
 #include "files/MQX4LiffFileFilter.h"
@@ -19,6 +21,7 @@
 #include "foundation/CDecorator.h"
 #include "foundation/CDesktop.h"
 #include "foundation/CErrorChore.h"
+#include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
@@ -26,7 +29,9 @@
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CGenericWindowSaver.h"
+#include "views/CQuorvexDLOGDirector.h"
 #include "views/CWindow.h"
+#include "views/QXModalDialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -40,6 +45,8 @@ enum : short {
     kUntitledStrings = 136,
     kSavingTitle = 8,
     kOpeningTitle = 9,
+    kSavingFilesTitle = 10,
+    kOpeningFilesTitle = 11,
     kSavingLead = 12,
     kOpeningLead = 13,
     kFileLead = 15,
@@ -711,10 +718,6 @@ void CFileFilterManager::DoSaveOptionsForCurrentFilter(CNavigation* dialog)
         filter->DoSaveOptions(ImageFileOf(mSaveDialogDocument));
 }
 
-void CFileFilterManager::DoNamingOptions()
-{
-}
-
 void CFileFilterManager::BuildSaveTypesList(bool imageDocumentsOnly)
 {
     mTypes.Empty();
@@ -1049,15 +1052,21 @@ void CFileFilterManager::DoOpenMultiple(const std::vector<MFileSpec>& files, int
     progress.SetStageRange(1, 0, 100);
     long count = long(files.size());
     bool failed = false;
-    try {
-        for (long position = 1; position <= count; ++position)
-            failed = !OpenOneOfGroup(files[size_t(position - 1)], document, progress, position, count) || failed;
-    } catch (const CException& e) {
-        if (e.error != userCanceledErr)
-            throw;
+    {
+        CProgress dialog(kProgressMaximum, kFileStrings, kOpeningFilesTitle, kProgressFlags, kProgressDelay);
+        dialog.SetStageProcess(&progress);
+        try {
+            for (long position = 1; position <= count; ++position) {
+                const MFileSpec& spec = files[size_t(position - 1)];
+                failed = !OpenOneOfGroup(spec, document, progress, dialog, position, count) || failed;
+            }
+        } catch (const CException& e) {
+            if (e.error != userCanceledErr)
+                throw;
+        }
+        dialog.Complete();
+        progress.SetStageProgress(2, 100, false);
     }
-    progress.Complete();
-    progress.SetStageProgress(2, 100, false);
     if (CLayerManager* layers = document->GetLayerManager())
         layers->SetNextLayerID(layers->CountLayers() + 1);
     NewDocCreated(document, nullptr);
@@ -1065,8 +1074,8 @@ void CFileFilterManager::DoOpenMultiple(const std::vector<MFileSpec>& files, int
         Failure(kErrOpenDocumentFailed, 0);
 }
 
-bool CFileFilterManager::OpenOneOfGroup(
-    const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress, long position, long count)
+bool CFileFilterManager::OpenOneOfGroup(const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress,
+    CProgress& dialog, long position, long count)
 {
     CImageDataFile* file = nullptr;
     // A document made from several files has no file: each is dropped once its layers are in.
@@ -1086,6 +1095,7 @@ bool CFileFilterManager::OpenOneOfGroup(
         progress.SetStageRange(2, 100 * (position - 1) / count, 100 * position / count);
         progress.SetStageProgress(1, 100, false);
         file->GetProgress()->ResetAllStages();
+        dialog.SetMessage(ProgressMessage(kOpeningLead, *file));
         // Layers that would read their pixels later are read now, before their file goes.
         if (DoOpen(file, true, document))
             ForceLoad(document);
@@ -1095,4 +1105,236 @@ bool CFileFilterManager::OpenOneOfGroup(
         return false;
     }
     return true;
+}
+
+// ---- Saving the layers as several files ---------------------------------------------------------------------
+
+namespace {
+
+enum : short { kExistingFilesDialog = 406, kRepeatedNamesDialog = 407, kNamingStrings = 180, kNoNamePart = 1 };
+
+// The format saved with last: the name of its file type, as stored.
+CBetterString LastMultipleFormat()
+{
+    Handle record = GetPrefResource(CSFSaveMultipleFileInfo::kPrefsType, CSFSaveMultipleFileInfo::kLastTypeID, 0);
+    if (!record)
+        return CBetterString("Quorvex LIff");
+    ScopeGuard dispose([record] { DisposeHandle(record); });
+    CBetterString name;
+    name.SetFromHandle(record, GetHandleSize(record));
+    return name;
+}
+
+// Asks whether to go on in one of the save-several-files questions; true for OK.
+bool AskToGoOn(short dialogID)
+{
+    CQuorvexDLOGDirector dialog(dialogID, gApplication, nullptr, nullptr);
+    return dialog.DoModalDialog(kOKCommand) == kOKCommand;
+}
+
+} // namespace
+
+CFileFilter* CFileFilterManager::SelectedSaveFilter() const
+{
+    if (!mSelectedType || !mSelectedType->GetFilter())
+        Failure(kErrNoFilterCanSave, 0);
+    return mSelectedType->GetFilter();
+}
+
+bool CFileFilterManager::DoSaveAsMultipleDialog(CBenchMainDocument* document)
+{
+    CSFSaveMultipleFileInfo& settings = mSaveMultipleInfo;
+    CSFSaveMultipleFileInfo kept = settings;
+    CBetterString preselected = LastMultipleFormat();
+    unsigned long type = 0;
+    settings.document = document;
+    document->GetFileType(&type);
+    settings.baseName = document->GetName();
+
+    CFFManagerNavigation dialog(this, true);
+    dialog.ClearFileTypeList();
+    Str255 name;
+    document->GetName().GetPStr(name);
+    dialog.SetDefaultFilenameForNextDialogFromPascalString(name);
+    unsigned long flags = 0;
+    dialog.GetOptionsFlagsForNextDialog(&flags);
+    dialog.SetOptionFlagsForNextDialog(flags | kNavDontConfirmReplacement);
+    std::vector<CFileFilter*> filters = SaveFilters(document);
+    NavMenuItemSpec chosen {};
+    for (size_t n = 0; n < filters.size(); ++n) {
+        CBetterString format = filters[n]->GetFileType()->GetName();
+        format.GetPStr(name);
+        dialog.AppendFormatType(name);
+        if (format == preselected)
+            chosen.menuType = OSType(n);
+    }
+    dialog.DoNavCustomPopUpSelection(&chosen, nullptr);
+
+    MFileSpec spec;
+    if (!dialog.PickSingleFileForSave(spec, type)) {
+        settings = kept;
+        return false;
+    }
+    CSFSaveAsMultipleFileNames naming(document, CSFSaveAsMultipleFileNames::kNamingDialogID);
+    if (!naming.CheckNamingValid()) {
+        StdAlert(kNamingStrings, kNoNamePart);
+        return false;
+    }
+    size_t index = size_t(dialog.GetChosenFormatIndex());
+    QX_ASSERT(index < filters.size());
+    mSelectedType = filters[index]->GetFileType();
+    settings.spec = spec;
+    settings.type = type;
+    settings.baseName = spec.GetFileName();
+    return true;
+}
+
+void CFileFilterManager::DoNamingOptions()
+{
+    CSFSaveMultipleFileInfo& settings = mSaveMultipleInfo;
+    CDirectorOwner* owner = settings.document ? static_cast<CDirectorOwner*>(settings.document) : gApplication;
+    CSFSaveAsMultipleFileNames naming(owner, CSFSaveAsMultipleFileNames::kNamingDialogID);
+    naming.SetInfo(settings);
+    if (naming.DoChangeableModalDialog(kOKCommand, false) != kOKCommand)
+        return;
+    naming.GetInfo(settings);
+    settings.SaveToPrefs();
+}
+
+bool CFileFilterManager::GenerateMultipleFileNames(
+    CStringTable& names, CPtrArray<CLayer>* layers, CSFSaveMultipleFileInfo& settings)
+{
+    names.DisposeItems();
+    CFileFilter* filter = SelectedSaveFilter();
+    std::vector<CBetterString> extensions = filter->GetFileExtensions();
+    QX_ASSERT(extensions.size() > 0);
+    const CBetterString& extension = extensions.front();
+    bool distinct = true;
+    for (long position = 1; position <= layers->GetNumItems(); ++position) {
+        CBetterString name = settings.GenerateName(int(position), layers->NthItem(position));
+        MFileSpec spec(settings.spec);
+        spec.SetFileName(name);
+        CBetterString current = spec.GetExtension();
+        if (current.length() == 0) {
+            spec.SetExtension(extension);
+        } else if (!filter->DoesSupportExtension(current)) {
+            // The name keeps its own extension as part of it: "cells.tif" becomes "cells.tif.liff".
+            std::string whole(name.View());
+            long room = std::max(0L, MFileSpec::GetMaxFileNameSize() - extension.length() - 1);
+            if (long(whole.size()) > room)
+                whole.resize(size_t(room));
+            whole += '.';
+            whole += extension.View();
+            spec.SetFileName(CBetterString(whole.c_str()));
+        }
+        CBetterString final = spec.GetFileName();
+        for (long n = 1; distinct && n <= names.GetNumItems(); ++n)
+            distinct = !(*names.NthItem(n) == final);
+        names.Add(new CBetterString(final));
+    }
+    return distinct;
+}
+
+bool CFileFilterManager::CheckMultipleFileNames(CStringTable& names)
+{
+    for (long n = 1; n <= names.GetNumItems(); ++n) {
+        MFileSpec spec(mSaveMultipleInfo.spec);
+        spec.SetFileName(*names.NthItem(n));
+        if (spec.DoesExist())
+            return false;
+    }
+    return true;
+}
+
+void CFileFilterManager::SaveMultipleLayers(
+    CPtrArray<CLayer>* layers, CImageDataFile* file, CBenchMainDocument* document)
+{
+    std::unique_ptr<CImageDataFile> writer(file);
+    CLayerManager* manager = document->GetLayerManager();
+    CLayer* first = layers->GetNumItems() > 0 ? layers->NthItem(1) : nullptr;
+    try {
+        writer->SetImageCount(int(layers->GetNumItems()));
+        writer->StartWrite(manager);
+        writer->ImagesWrite(layers);
+        // No layer manager: the document's own resources belong to its own file.
+        writer->EndWrite(nullptr);
+        writer->OpenResources(true);
+        writer->CreateIcon(manager, first);
+        writer->CreatePreview(manager, first);
+        writer->CloseResources();
+        writer->CloseSafe();
+        writer->Close();
+    } catch (...) {
+        try {
+            if (writer->ResourcesAreOpen())
+                writer->CloseResources();
+        } catch (const CException&) {
+            // The failure that stopped the write is the one to report.
+        }
+        writer->CleanUpSafeSaveOnException();
+        throw;
+    }
+}
+
+void CFileFilterManager::WriteLayerFiles(CBenchMainDocument* document, CPtrArray<CLayer>& layers, CStringTable& names,
+    CSFSaveMultipleFileInfo& settings, CProgress* progress, CStagedProcess* stages)
+{
+    CFileFilter* filter = SelectedSaveFilter();
+    const long count = layers.GetNumItems();
+    for (long position = 1; position <= count; ++position) {
+        CPtrArray<CLayer> one(3);
+        one.Add(layers.NthItem(position));
+        settings.spec.SetFileName(*names.NthItem(position));
+        if (progress) {
+            CBetterString message = Piece(kFileStrings, kSavingLead);
+            message += "\"";
+            message += *names.NthItem(position);
+            message += "\"...";
+            progress->SetMessage(message);
+        }
+        CImageDataFile* writer = filter->MakeOutputFile(&settings);
+        if (!writer)
+            Failure(kErrNoFilterCanSave, 0);
+        SaveMultipleLayers(&one, writer, document);
+        if (stages)
+            stages->SetStageProgress(1, 100 * position / count, false);
+    }
+}
+
+void CFileFilterManager::DoSaveAsMultiple(CBenchMainDocument* document)
+{
+    CSFSaveMultipleFileInfo& settings = mSaveMultipleInfo;
+    std::unique_ptr<CPtrArray<CLayer>> layers(ImagesList(document->GetLayerManager(), settings.selectedLayersOnly));
+    CStringTable names;
+    if (!GenerateMultipleFileNames(names, layers.get(), settings) && !AskToGoOn(kRepeatedNamesDialog))
+        return;
+    if (!CheckMultipleFileNames(names) && !AskToGoOn(kExistingFilesDialog))
+        return;
+    CStagedProcess stages;
+    stages.AddStages(1);
+    stages.SetStageRange(1, 0, 100);
+    {
+        CProgress progress(kProgressMaximum, kFileStrings, kSavingFilesTitle, kProgressFlags, kProgressDelay);
+        progress.SetStageProcess(&stages);
+        try {
+            WriteLayerFiles(document, *layers, names, settings, &progress, &stages);
+            progress.Complete();
+        } catch (const CException& e) {
+            if (e.error != userCanceledErr)
+                throw;
+        }
+    }
+    CBetterString type = SelectedSaveFilter()->GetFileType()->GetName();
+    Handle record = nullptr;
+    FailIfOSErr(PtrToHand(type.View().data(), &record, type.length()));
+    ScopeGuard dispose([record] { DisposeHandle(record); });
+    UpdateOrAddPrefResource(CSFSaveMultipleFileInfo::kPrefsType, CSFSaveMultipleFileInfo::kLastTypeID, record, 0);
+}
+
+void CFileFilterManager::DoSaveAsMultiple(CBenchMainDocument* document, CSFSaveMultipleFileInfo& settings)
+{
+    std::unique_ptr<CPtrArray<CLayer>> layers(ImagesList(document->GetLayerManager(), settings.selectedLayersOnly));
+    CStringTable names;
+    GenerateMultipleFileNames(names, layers.get(), settings);
+    WriteLayerFiles(document, *layers, names, settings, nullptr, nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include "files/CFileFilterList.h"
 #include "files/CSFFileInfo.h"
+#include "files/CSFSaveMultipleFileInfo.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/MFileSpec.h"
@@ -25,7 +26,9 @@ class CImageDataFile;
 class CLayer;
 class CLayerManager;
 class CNavigation;
+class CProgress;
 class CStagedProcess;
+class CStringTable;
 
 enum : long {
     kErrOpenDocumentFailed = 1006,
@@ -62,12 +65,21 @@ public:
     virtual bool DoSaveDialog(MFileSpec& spec, CBenchMainDocument* document);
     // The Save dialog for any document; the selected type is left as it was.
     virtual bool DoSaveDialog(MFileSpec& spec, CBetterDocument* document);
+    // The Save dialog for several files: true when the user chose a folder, a base name and a format and the
+    // stored naming rules are valid; the multiple-save settings and the selected type then hold the choice.
+    virtual bool DoSaveAsMultipleDialog(CBenchMainDocument* document);
     // Runs the options dialog of the save filter that the dialog's popup shows.
     virtual void DoSaveOptionsForCurrentFilter(CNavigation* dialog);
-    // The naming rules of saving several files; nothing to ask here.
+    // The naming dialog of saving several files; OK keeps its rules in the settings and the preferences.
     virtual void DoNamingOptions();
     virtual bool DoSave(CBenchMainDocument* document, const MFileSpec& spec);
     virtual bool DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec);
+    // Writes each layer to a file of its own with the selected type, named by the multiple-save settings,
+    // after asking about repeated names and existing files. A failure stops at that file and passes on: the
+    // files written before it stay, complete.
+    virtual void DoSaveAsMultiple(CBenchMainDocument* document);
+    // The same with the given settings, asking nothing and showing no progress.
+    virtual void DoSaveAsMultiple(CBenchMainDocument* document, CSFSaveMultipleFileInfo& settings);
     virtual void BuildSaveTypesList(bool imageDocumentsOnly);
     virtual void BuildLoadTypesList();
     virtual CPtrArray<CFileType>* GetFileTypesList();
@@ -92,6 +104,9 @@ public:
     virtual bool SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec);
     // Writes the document's layers into a data file ready for writing.
     virtual bool DoSave(CBenchMainDocument* document, CImageDataFile* file);
+    // Writes the listed layers into one file through the writer, which it destroys (on failure too, leaving no
+    // half-written file).
+    virtual void SaveMultipleLayers(CPtrArray<CLayer>* layers, CImageDataFile* file, CBenchMainDocument* document);
     // Shows a document that was just filled (the data file may be null).
     virtual void NewDocCreated(CBenchMainDocument* document, CImageDataFile* file);
     // True when no window on the desktop has this title (case and marks ignored).
@@ -106,6 +121,11 @@ public:
     virtual int GetBoundingSizes(const std::vector<MFileSpec>& files, int* width, int* height, bool* measured);
     // Measures one file: its bounding size and its own count of distinct sizes. Failures pass on.
     virtual bool GetBoundingSize(const MFileSpec& spec, int* width, int* height, int* sizes);
+    // One file name per layer, with the selected type's extension; true when no two are the same.
+    virtual bool GenerateMultipleFileNames(
+        CStringTable& names, CPtrArray<CLayer>* layers, CSFSaveMultipleFileInfo& settings);
+    // True when no file of these names exists in the settings' folder.
+    virtual bool CheckMultipleFileNames(CStringTable& names);
 
     // The data file of the filter that opens the file, its header read and valid; never null (1008).
     CImageDataFile* OpenInputFile(CSFOpenSingleFileInfo* info, unsigned char report);
@@ -138,6 +158,7 @@ public:
     CFileFilter* GetLiffFilter() const { return mLiffFilter; }
     CSFSizeOption GetOpenSizeOption() const { return mOpenSizeOption; }
     CSFSizeOption GetPresetSizeOption() const { return mPresetSizeOption; }
+    CSFSaveMultipleFileInfo& GetSaveMultipleInfo() { return mSaveMultipleInfo; }
 
 protected:
     // The size question (dialog 405): false when cancelled, else the option chosen.
@@ -147,8 +168,13 @@ private:
     // Lists "All Readable Documents", then every filter that opens files.
     void AppendOpenFormats(CNavigation& dialog);
     // Adds one file of a group to the document as file position of count; false when it failed.
-    bool OpenOneOfGroup(
-        const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress, long position, long count);
+    bool OpenOneOfGroup(const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress,
+        CProgress& dialog, long position, long count);
+    // The selected type's filter; 1009 when there is none.
+    CFileFilter* SelectedSaveFilter() const;
+    // Writes layer i of the list into the file of name i of the table; progress, when given, follows.
+    void WriteLayerFiles(CBenchMainDocument* document, CPtrArray<CLayer>& layers, CStringTable& names,
+        CSFSaveMultipleFileInfo& settings, CProgress* progress, CStagedProcess* stages);
     // Whether a file of the name exists and the user declined to replace it.
     void ConfirmReplace(MFileSpec& spec) const;
     bool IsSaveFilter(CFileFilter* filter, CBetterDocument* document);
@@ -160,6 +186,7 @@ private:
     CFileFilterList mFilters;
     CPtrArray<CFileType> mTypes;
     CFileType* mSelectedType;
+    CSFSaveMultipleFileInfo mSaveMultipleInfo;
     CSFSizeOption mOpenSizeOption;
     CSFSizeOption mPresetSizeOption;
     CFileFilter* mLiffFilter;

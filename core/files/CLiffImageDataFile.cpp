@@ -409,6 +409,7 @@ bool CLiffImageDataFile::StartWrite(CLayerManager* manager)
     header.imageCount = SInt16(images);
     header.firstBlock = kLiffFirstBlock;
     header.Write(*this);
+    imagesWritten = 0;
     return true;
 }
 
@@ -426,6 +427,7 @@ void CLiffImageDataFile::ImageWrite(CLayer* layer, int)
         ImageWriteVersion5(layer);
     else
         ImageWriteVersion2(layer);
+    ++imagesWritten;
     WriteLayerBlocks(layer);
 }
 
@@ -498,6 +500,7 @@ bool CLiffImageDataFile::EndWrite(CLayerManager* manager)
             WriteLiffBlock(record.tag, record.subID, kLiffCreator, data.get());
     }
     SetLength(GetMark());
+    header.imageCount = imagesWritten;
     header.Write(*this);
     return CImageDataFile::EndWrite(manager);
 }

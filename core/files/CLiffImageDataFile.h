@@ -91,6 +91,9 @@ protected:
     LiffIndex index;
     Rect imageRect = { 0, 0, 0, 0 };
     CLayer* topLayer = nullptr;
+    // The image blocks written since StartWrite: the count the header finally holds, so that a file written
+    // with some of a document's layers (one per file when saving several files) says how many it holds.
+    SInt16 imagesWritten = 0;
     CScaleBarOverlay* scaleBar = nullptr;
     bool indexOK = false;
     bool blockNotTaken = false;

@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -130,17 +129,7 @@ protected:
     // What the independent Python reader says of a LIFF file: its "header" and "tags" lines.
     std::map<std::string, std::string> PythonReads(const std::string& name)
     {
-        std::string output = files_test::RunPython(
-            quorvex_test::TestDataPath("liff_reader.py"), "'" + folder + "/" + name + "' '" + folder + "'");
-        std::map<std::string, std::string> fields;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            auto space = line.find(' ');
-            if (space != std::string::npos)
-                fields[line.substr(0, space)] = line.substr(space + 1);
-        }
-        fields["output"] = output;
-        return fields;
+        return files_test::LiffReaderFields(folder, name);
     }
 
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder + "/" + name); }

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,23 @@ inline void WriteBytes(const std::string& path, const void* bytes, size_t size)
 inline std::string RunPython(const std::string& script, const std::string& arguments)
 {
     return quorvex_test::CommandOutput("/usr/bin/python3 " + script + " " + arguments + " 2>&1");
+}
+
+// What the independent Python reader says of a LIFF file in the folder: each line by its first word ("header",
+// "tags", "layer0", ...), and the whole output as "output".
+inline std::map<std::string, std::string> LiffReaderFields(const std::string& folder, const std::string& name)
+{
+    std::string output
+        = RunPython(quorvex_test::TestDataPath("liff_reader.py"), "'" + folder + "/" + name + "' '" + folder + "'");
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        auto space = line.find(' ');
+        if (space != std::string::npos)
+            fields[line.substr(0, space)] = line.substr(space + 1);
+    }
+    fields["output"] = output;
+    return fields;
 }
 
 // The framework's resource sources of those names (core/resources), compiled into one file in a folder of
