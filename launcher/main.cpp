@@ -2,6 +2,7 @@
 // line are opened as documents.
 
 #include "app/CDoranthApp.h"
+#include "app/SystemChecks.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/appleevents/AppleEvents.h"
@@ -35,6 +36,7 @@ void OpenResourceMaps()
 
 int main(int argc, char** argv)
 {
+    CheckDynamicLinking(&gImportFlags);
     OpenResourceMaps();
     toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, PostQuit);
     // The application object lives as long as the process.

@@ -1,32 +1,131 @@
 #include "app/CDoranthApp.h"
 
+#include "app/BusyCursors.h"
 #include "app/CDoranthClipboard.h"
 #include "app/CDoranthSwitchboard.h"
 #include "app/CQuorvexBartender.h"
+#include "app/CSessionLog.h"
+#include "app/CSplashWindow.h"
 #include "app/CStartUpDocuments.h"
+#include "app/FailureReporting.h"
+#include "app/MEndianFlipper.h"
+#include "app/Preferences.h"
+#include "app/SystemChecks.h"
+#include "app/UserLogIn.h"
+#include "files/CFileFilterManager.h"
+#include "files/SaveFilterRegistry.h"
+#include "foundation/CAppleEvent.h"
+#include "foundation/CBetterString.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
+#include "foundation/Failure.h"
 #include "foundation/MCallUniversalProc.h"
+#include "foundation/PascalStrings.h"
 #include "foundation/QXSound.h"
 #include "image/CTimeStamp.h"
+#include "plugin-host/CPlugInManager.h"
+#include "toolbox/appleevents/AEFlattener.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/base/Gestalt.h"
+#include "toolbox/events/Processes.h"
 #include "toolbox/events/Threads.h"
+#include "toolbox/quickdraw/Fonts.h"
+#include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Menus.h"
+#include "views/CAbstractText.h"
 #include "views/CPrefsWindowSaver.h"
+#include "views/CWatchDesc.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <utility>
+
+// The dialog item classes of the application. A class whose code is not linked in is known by name but has no
+// factory, so a dialog asking for it gets nothing.
+#define QX_WEAK_FACTORY(Class) void* _TCLNew##Class() __attribute__((weak));
+QX_WEAK_FACTORY(CBetterPopupPane)
+QX_WEAK_FACTORY(CScrollPane)
+QX_WEAK_FACTORY(CGWorldPreviewPane)
+QX_WEAK_FACTORY(CVariableList)
+QX_WEAK_FACTORY(CFloatVariable)
+QX_WEAK_FACTORY(CStringVariable)
+QX_WEAK_FACTORY(CClutPane)
+QX_WEAK_FACTORY(CFixedWidthPopupPane)
+QX_WEAK_FACTORY(CRangeSliderPane)
+QX_WEAK_FACTORY(CColourScalePane)
+QX_WEAK_FACTORY(CGWorldPreviewViewSwitcher)
+QX_WEAK_FACTORY(CImageSampleGraphPane)
+QX_WEAK_FACTORY(CNumberScalePane)
+QX_WEAK_FACTORY(CLUTAdjusterPane)
+QX_WEAK_FACTORY(CExpansion)
+QX_WEAK_FACTORY(CSettingSaverUI)
+QX_WEAK_FACTORY(CPalEditPane)
+QX_WEAK_FACTORY(CValidatedText)
+QX_WEAK_FACTORY(CMicroPopupPane)
+QX_WEAK_FACTORY(CProcessedPreviewPane)
+QX_WEAK_FACTORY(CPasswordText)
+QX_WEAK_FACTORY(CTimeEdit)
+QX_WEAK_FACTORY(C3DPaneBorder)
+#undef QX_WEAK_FACTORY
+
+CGrafPtr gSafePort = nullptr;
+Boolean gUsePalettes = false;
+short gAppFontID = 3;
+short gAppFontSize = 9;
+short gDialogFontID = 3;
+short gDialogFontSize = 9;
+Ptr gHierMenuPIInsertTable = nullptr;
+CClassRegistry* gAppClassRegistry = nullptr;
 
 namespace {
 
 enum : short { kMasterBlocks = 256, kMenuBarID = 1 };
-enum : long { kReserveBytes = 262144, kReserveFloor = 65536, kCriticalReserveFloor = 32768 };
+enum : long { kReserveBytes = 0x40000, kReserveFloor = 0x10000, kCriticalReserveFloor = 32768 };
 enum : unsigned long { kBoostSleepMilliseconds = 40 };
 // The window saver's restore options: size (1) and position (2), never the visibility.
 enum : long { kRestoreSizeAndPosition = 1 | 2 };
 constexpr EventTimerInterval kYieldInterval = kEventDurationMillisecond;
 
+// The oldest system the application runs on, and the capability it needs.
+enum : UInt16 { kNewestTooOldSystem = 0x074F, kNeededCapability = 0x0002 };
+enum : short { kSystemTooOldAlert = 269 };
+
+enum : OSType { kAppSignature = 'QX30', kDebugPref = 'Dbug', kGeneralPref = 'GENP', kFontResource = 'FONZ' };
+enum : short { kDebugPrefID = 128, kMachineLevel = 1, kGeneralPrefID = 128 };
+enum : short { kAppFontResource = 128, kDialogFontResource = 129, kDefaultFont = 3, kDefaultFontSize = 9 };
+enum : short { kFontSizeOffset = 32, kLongestFontName = 31 };
+// The D key of the ANSI layout: held at start-up, it turns debug mode on.
+enum : int { kDebugKey = 2 };
+enum : long { kHierMenuTableSize = 256 };
+
+// Texts of start-up: the splash messages, the session-log lines, the names of the built-in save formats.
+enum : short { kSplashStrings = 144, kLogStrings = 139, kSaveTypeNames = 142, kMachineNames = -16395 };
+enum : short { kSplashStarting = 1, kSplashMenusReady = 4, kSplashOpeningDocks = 5 };
+enum : short { kNoPlugInsLine = 6, kSystemLine = 27, kMachineLine = 28, kMachineNumberLine = 29 };
+enum : short { kPictName = 1, kLiffName = 2 };
+enum : short { kSplashDialog = 528 };
+enum : short { kNoPlugInsLevel = 1024, kSystemFactsLevel = 8192 };
+
+const char* const kRegisteredClasses[] = { "CBetterPopupPane", "CScrollPane", "CGWorldPreviewPane", "CVariableList",
+    "CFloatVariable", "CStringVariable", "CClutPane", "CFixedWidthPopupPane", "CRangeSliderPane", "CColourScalePane",
+    "CGWorldPreviewViewSwitcher", "CImageSampleGraphPane", "CNumberScalePane", "CLUTAdjusterPane", "CExpansion",
+    "CSettingSaverUI", "CPalEditPane", "CValidatedText", "CMicroPopupPane", "CProcessedPreviewPane", "CPasswordText",
+    "CTimeEdit", "C3DPaneBorder" };
+const TCL_CClassInfo::Factory kRegisteredFactories[] = { _TCLNewCBetterPopupPane, _TCLNewCScrollPane,
+    _TCLNewCGWorldPreviewPane, _TCLNewCVariableList, _TCLNewCFloatVariable, _TCLNewCStringVariable, _TCLNewCClutPane,
+    _TCLNewCFixedWidthPopupPane, _TCLNewCRangeSliderPane, _TCLNewCColourScalePane, _TCLNewCGWorldPreviewViewSwitcher,
+    _TCLNewCImageSampleGraphPane, _TCLNewCNumberScalePane, _TCLNewCLUTAdjusterPane, _TCLNewCExpansion,
+    _TCLNewCSettingSaverUI, _TCLNewCPalEditPane, _TCLNewCValidatedText, _TCLNewCMicroPopupPane,
+    _TCLNewCProcessedPreviewPane, _TCLNewCPasswordText, _TCLNewCTimeEdit, _TCLNewC3DPaneBorder };
+static_assert(std::size(kRegisteredClasses) == std::size(kRegisteredFactories));
+
 // The process-wide kits are set up once, whatever number of application objects a process makes.
-void InitialiseKitsOnce()
+void InitialiseThreadsOnce()
 {
     static bool done = false;
     if (done || CThread::GetCurrentThreadID() != kApplicationThreadID)
@@ -34,8 +133,44 @@ void InitialiseKitsOnce()
     done = true;
     CThread::Initialise();
     MCallUniversalProc::Initialise();
-    InitQXSound();
     CTimeStamp::InitTimeStamps();
+}
+
+void InitialiseSoundOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    InitQXSound();
+}
+
+// The font of a 'FONZ' resource: its name (a length byte and at most 31 characters) at the start, its size as a
+// big-endian 16-bit number at byte 32. A missing or short resource leaves the defaults.
+void LoadFont(short resourceID, short* fontID, short* fontSize)
+{
+    *fontID = kDefaultFont;
+    *fontSize = kDefaultFontSize;
+    Handle resource = GetResource(kFontResource, resourceID);
+    if (!resource)
+        return;
+    if (GetHandleSize(resource) >= kFontSizeOffset + 2) {
+        const UInt8* bytes = reinterpret_cast<const UInt8*>(*resource);
+        Str255 name;
+        name[0] = std::min<UInt8>(bytes[0], kLongestFontName);
+        std::memcpy(name + 1, bytes + 1, name[0]);
+        short found = 0;
+        GetFNum(name, &found);
+        if (found)
+            *fontID = found;
+        *fontSize = short(toolbox::LoadBE16(bytes + kFontSizeOffset));
+    }
+    ReleaseResource(resource);
+}
+
+CBetterString LogString(short index)
+{
+    return CBetterString(kLogStrings, index);
 }
 
 } // namespace
@@ -46,23 +181,100 @@ long CDoranthApp::sYieldBoostPeriods = 0;
 
 CDoranthApp::CDoranthApp()
     : CApplication(kMasterBlocks, kReserveBytes, kReserveFloor, kCriticalReserveFloor)
+    , itsPlugInManager(nullptr)
+    , debugMode(false)
+    , itsSplash(nullptr)
     , itsWindows(new CPtrArray<CWindow>)
+    , itsFileFilterManager(nullptr)
     , exited(false)
 {
     gSignature = kQuorvexSignature;
-    InitialiseKitsOnce();
+    InitialiseThreadsOnce();
+    CheckSystem();
+    InstallPrefRecordFlippers();
+    gSafePort = CreateNewPort();
+    if (!gSafePort)
+        Failure(memFullErr, 0);
+    SetSafePort();
+    ReadDebugMode();
+    CAbstractText::cFirstTaskIndex = 1;
+    AppCursorInit();
+    SetWatchCursor();
+    LoadColourCursors();
     // Windows (dialogs among them) come back at their saved place and size, still hidden until they are shown.
     auto* saver = new CPrefsWindowSaver;
     saver->SetFlags(kRestoreSizeAndPosition);
     gWindowSaver = saver;
+    if (Handle general = GetPrefResource(kGeneralPref, kGeneralPrefID, kMachineLevel)) {
+        gUsePalettes = true;
+        DisposeHandle(general);
+    }
+    LoadFonts();
+    gHierMenuPIInsertTable = NewPtrClear(kHierMenuTableSize);
+    FailIfNull(gHierMenuPIInsertTable);
+    if (!gFileFilterManager)
+        itsFileFilterManager = new CFileFilterManager;
+    InitialiseSoundOnce();
+    RegisterClasses();
+    sYieldBoostPeriods = 0;
 }
 
 CDoranthApp::~CDoranthApp()
 {
-    RemoveYieldTimer();
+    // A program ends with Exit; an application object that is only deleted (in a test) leaves as tidily.
+    Exit();
     delete itsWindows;
-    delete gWindowSaver;
-    gWindowSaver = nullptr;
+    delete gAppClassRegistry;
+    gAppClassRegistry = nullptr;
+    DisposePtr(gHierMenuPIInsertTable);
+    gHierMenuPIInsertTable = nullptr;
+    delete itsFileFilterManager;
+}
+
+void CDoranthApp::CheckSystem()
+{
+    if (gSystem.systemVersion > kNewestTooOldSystem && (gSystem.flags & kNeededCapability))
+        return;
+    StopAlert(kSystemTooOldAlert, nullptr);
+    ExitToShell();
+}
+
+void CDoranthApp::ReadDebugMode()
+{
+    try {
+        debugMode = ReadSInt32Pref(kDebugPref, kDebugPrefID, 0, kMachineLevel) != 0;
+    } catch (...) {
+        debugMode = false;
+    }
+    if (IsKeyDown(kDebugKey)) {
+        debugMode = true;
+        SysBeep(1);
+    }
+}
+
+void CDoranthApp::LoadFonts()
+{
+    LoadFont(kAppFontResource, &gAppFontID, &gAppFontSize);
+    LoadFont(kDialogFontResource, &gDialogFontID, &gDialogFontSize);
+}
+
+void CDoranthApp::RegisterClasses()
+{
+    delete gAppClassRegistry;
+    gAppClassRegistry = new CClassRegistry;
+    for (size_t index = 0; index < std::size(kRegisteredClasses); ++index)
+        gAppClassRegistry->RegisterClass(kRegisteredClasses[index], kRegisteredFactories[index]);
+}
+
+OSType CDoranthApp::GetAppSignature()
+{
+    return kAppSignature;
+}
+
+void CDoranthApp::SetSafePort()
+{
+    if (gSafePort)
+        SetGWorld(gSafePort, GetMainDevice());
 }
 
 void CDoranthApp::MakeClipboard()
@@ -76,9 +288,99 @@ void CDoranthApp::MakeSwitchboard()
     itsSwitchboard->InitAppleEvents();
 }
 
+void CDoranthApp::SetUpFileParameters()
+{
+    CApplication::SetUpFileParameters();
+    gSignature = kQuorvexSignature;
+}
+
 void CDoranthApp::MakeBartender()
 {
+    ShowSplashScreen();
+    SplashStartUpMessage(kSplashStarting);
+    SetResLoad(true);
+    if (!DoUserLogInDialog())
+        ExitToShell();
+    ShowSplashScreen();
+    SplashStartUpMessage(kSplashStarting);
+    SetResLoad(true);
     gBartender = new CQuorvexBartender(kMenuBarID);
+    delete gSessionLog;
+    gSessionLog = new CSessionLog;
+    InstallPlugIns();
+    if (itsPlugInManager)
+        SendToPlugIns(kPlugMsgMakeMenus);
+    else
+        gSessionLog->AddMessage(LogString(kNoPlugInsLine), kNoPlugInsLevel);
+    LogSystemFacts();
+    DrawMenuBar();
+    SplashStartUpMessage(kSplashMenusReady);
+}
+
+void CDoranthApp::ShowSplashScreen()
+{
+    if (itsSplash)
+        return;
+    itsSplash = new CSplashWindow(kSplashDialog, this);
+    itsSplash->Show();
+}
+
+void CDoranthApp::SplashMessage(unsigned char* message)
+{
+    if (itsSplash)
+        itsSplash->SetMessage(message);
+}
+
+void CDoranthApp::SplashStartUpMessage(short index)
+{
+    Str255 message;
+    GetIndString(message, kSplashStrings, index);
+    SplashMessage(message);
+}
+
+void CDoranthApp::UpdateSplash()
+{
+    if (itsSplash)
+        itsSplash->Redraw();
+}
+
+void CDoranthApp::LogSystemFacts()
+{
+    SInt32 machine = 0;
+    Gestalt(gestaltMachineType, &machine);
+    Str255 version;
+    VersionToString(short(gSystem.systemVersion), version);
+    CBetterString line = LogString(kSystemLine);
+    line += version;
+    line += LogString(kMachineLine);
+    line += CBetterString(kMachineNames, short(machine));
+    line += LogString(kMachineNumberLine);
+    line += long(machine);
+    line += ")";
+    gSessionLog->AddMessage(line, kSystemFactsLevel);
+}
+
+void CDoranthApp::InstallPlugIns()
+{
+    auto* manager = new CPlugInManager(this);
+    try {
+        manager->RegisterPlugIns();
+    } catch (...) {
+        delete manager;
+        throw;
+    }
+    if (manager->CountPlugIns() > 0) {
+        manager->IDirector(this);
+        itsPlugInManager = manager;
+    } else {
+        delete manager;
+    }
+}
+
+void CDoranthApp::SendToPlugIns(short message)
+{
+    if (itsPlugInManager)
+        itsPlugInManager->SendToEachModule(message, nullptr);
 }
 
 void CDoranthApp::SetStartUpDocuments(std::vector<std::string> paths)
@@ -88,14 +390,80 @@ void CDoranthApp::SetStartUpDocuments(std::vector<std::string> paths)
 
 void CDoranthApp::StartUpAction(short count)
 {
+    SetWatchCursor();
+    MakeWindowsMenuAndDocker();
     CApplication::StartUpAction(count);
+    SendToPlugIns(kPlugMsgAddFileTypes);
+    SendToPlugIns(kPlugMsgAppStartingUp);
+    FailIfOSErr(GatherFilterInfo());
+    MakeLayerManagerDirector();
+    Str255 name;
+    GetIndString(name, kSaveTypeNames, kLiffName);
+    FailIfOSErr(RegisterFilter('Liff', nullptr, name, 0));
+    GetIndString(name, kSaveTypeNames, kPictName);
+    FailIfOSErr(RegisterFilter('PICT', nullptr, name, 0));
+    SplashStartUpMessage(kSplashOpeningDocks);
+    delete itsSplash;
+    itsSplash = nullptr;
+    UseResFile(appResFile);
+    SetSafePort();
+    InstallYieldTimer();
+    running = true;
+    ReplayPendingAppleEvents();
+    CheckForUpdate();
     CStartUpDocuments::Post(std::exchange(startUpDocuments, {}));
+}
+
+void CDoranthApp::InstallYieldTimer()
+{
     if (sYieldTimer)
         return;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), kEventDurationForever, 0, NewEventLoopTimerUPP(YieldTimerCallback), nullptr, &sYieldTimer);
+    FailIfOSErr(InstallEventLoopTimer(
+        GetMainEventLoop(), kEventDurationForever, 0, NewEventLoopTimerUPP(YieldTimerCallback), nullptr, &sYieldTimer));
     toolbox::SetThreadReadyProc(ArmYieldTimer);
     ArmYieldTimer();
+}
+
+void CDoranthApp::ReplayPendingAppleEvents()
+{
+    while (!itsPendingAppleEvents.empty()) {
+        const PendingAppleEvent& pending = itsPendingAppleEvents.front();
+        AEDesc descriptor = { typeNull, nullptr };
+        FailIfOSErr(toolbox::AEFlattener::Unflatten(pending.event.data(), Size(pending.event.size()), &descriptor));
+        CWatchDesc watchDescriptor(descriptor);
+        AEDesc reply = { typeNull, nullptr };
+        CWatchDesc watchReply(reply);
+        {
+            CAppleEvent event(&descriptor, &reply, long(pending.refCon));
+            CApplication::DoAppleEvent(&event);
+        }
+        itsPendingAppleEvents.pop_front();
+    }
+}
+
+void CDoranthApp::DoAppleEvent(CAppleEvent* event, AEDesc* result)
+{
+    if (running) {
+        CApplication::DoAppleEvent(event, result);
+        return;
+    }
+    const AEDesc* descriptor = event->GetEvent();
+    Size size = AESizeOfFlattenedDesc(descriptor);
+    PendingAppleEvent pending = { UInt32(event->GetRefCon()), std::vector<UInt8>(size_t(std::max<Size>(size, 0))) };
+    Size written = 0;
+    FailIfOSErr(AEFlattenDesc(descriptor, reinterpret_cast<Ptr>(pending.event.data()), size, &written));
+    QX_ASSERT(written == size);
+    itsPendingAppleEvents.push_back(std::move(pending));
+}
+
+Boolean CDoranthApp::Quit()
+{
+    if (!CApplication::Quit())
+        return false;
+    phase = kPhaseEnded;
+    SetBeachBallCursor();
+    DeleteLayerManagerDirector();
+    return true;
 }
 
 void CDoranthApp::Exit()
@@ -103,9 +471,47 @@ void CDoranthApp::Exit()
     if (exited)
         return;
     exited = true;
+    StopCursorAnimation();
     RemoveYieldTimer();
+    StoreDebugMode();
+    SendToPlugIns(kPlugMsgAboutToClose);
+    SendToPlugIns(kPlugMsgQuit);
+    delete itsPlugInManager;
+    itsPlugInManager = nullptr;
+    delete gWindowSaver;
+    gWindowSaver = nullptr;
+    delete gSessionLog;
+    gSessionLog = nullptr;
     KillQXSound();
-    CApplication::Exit();
+    DisposePort(gSafePort);
+    gSafePort = nullptr;
+}
+
+void CDoranthApp::StoreDebugMode()
+{
+    try {
+        WriteSInt32Pref(kDebugPref, kDebugPrefID, debugMode ? 1 : 0, kMachineLevel);
+    } catch (...) {
+        // The debug mode of the next session is not worth a failure at the end of this one.
+    }
+}
+
+// The Windows menu, the palette docker, the layer manager director and the software-update check come with their
+// own parts of the shell; these are the places where start-up and quitting make and remove them.
+void CDoranthApp::MakeWindowsMenuAndDocker()
+{
+}
+
+void CDoranthApp::MakeLayerManagerDirector()
+{
+}
+
+void CDoranthApp::DeleteLayerManagerDirector()
+{
+}
+
+void CDoranthApp::CheckForUpdate()
+{
 }
 
 void CDoranthApp::ProviderChanged(CCollaborator* provider, long reason, void*)

@@ -1,6 +1,7 @@
 #include "app/CDoranthSwitchboard.h"
 
 #include "app/FailureReporting.h"
+#include "controls/ProgressDialog.h"
 #include "foundation/CApplication.h"
 #include "foundation/CArrayIterator.h"
 #include "foundation/MEventHook.h"
@@ -27,7 +28,10 @@ CDoranthSwitchboard::~CDoranthSwitchboard()
 
 Boolean CDoranthSwitchboard::GetAnEvent(EventRecord* event)
 {
-    if (gSleepTime < kLeastSleep)
+    // While a progress display is up the loop must not wait: the operation it shows runs between the fetches.
+    if (gProgressUp)
+        gSleepTime = 0;
+    else if (gSleepTime < kLeastSleep)
         gSleepTime = kLeastSleep;
     MProcessEventsMutexLock lock;
     Boolean gotEvent = WaitNextEvent(everyEvent, event, UInt32(gSleepTime), mouseRgn);

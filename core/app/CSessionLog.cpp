@@ -1,5 +1,9 @@
 #include "app/CSessionLog.h"
 
+#include "app/FailureReporting.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/Failure.h"
+
 #include <memory>
 
 CSessionLog* gSessionLog = nullptr;
@@ -7,6 +11,7 @@ CSessionLog* gSessionLog = nullptr;
 namespace {
 
 constexpr UInt16 kErrorLevelBit = 0x0100;
+enum : short { kFailureStrings = 153, kFailurePrefix = 1, kFailureFallback = 2 };
 
 } // namespace
 
@@ -55,4 +60,30 @@ void CSessionLog::SetupMessage(std::unique_ptr<CTimeStampMsg> message)
         autoOpenPending = true;
     long count = itsMessages.GetNumItems();
     BroadcastChange('amss', &count);
+}
+
+void CSessionLog::LogFailure(short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix)
+{
+    LogEstrError(gLastError, level, prefix, fallback, suffix);
+}
+
+void CSessionLog::LogEstrError(
+    long error, short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix)
+{
+    CBetterString line = prefix ? *prefix : CBetterString(kFailureStrings, kFailurePrefix);
+    CBetterString text = fallback ? *fallback : CBetterString(kFailureStrings, kFailureFallback);
+    Str255 own;
+    {
+        PlugInErrorTexts plugIns;
+        GetErrorMsgText(short(error), 0, own);
+    }
+    if (own[0] > 0)
+        text = CBetterString(own);
+    line += text;
+    line += " (";
+    line += error;
+    line += ")";
+    if (suffix)
+        line += *suffix;
+    AddMessage(line, level);
 }

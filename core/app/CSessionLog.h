@@ -19,6 +19,13 @@ public:
     virtual CTimeStampMsg* GetMessage(long index) const;
     virtual long CountMessages() const;
 
+    // One line for a failure with the last error (gLastError): see LogEstrError.
+    virtual void LogFailure(short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);
+    // One line for an error: the prefix (else STR# 153 item 1), the error's own text (else the fallback, else
+    // STR# 153 item 2), " (", the error number, ")" and the suffix when there is one.
+    virtual void LogEstrError(
+        long error, short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);
+
     Boolean IsAutoOpenPending() const { return autoOpenPending; }
 
 private:

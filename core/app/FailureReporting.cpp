@@ -1,10 +1,13 @@
 #include "app/FailureReporting.h"
 
+#include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
+#include "plugin-host/CPlugInManager.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
 
 #include <string>
@@ -12,6 +15,7 @@
 namespace {
 
 constexpr short kAssertionLogLevel = 256;
+constexpr short kFailureLogLevel = 512;
 constexpr long kStandardAlert = -1;
 
 // A text that is full keeps room for the stop by losing its last character.
@@ -25,6 +29,19 @@ void EndInFullStop(Str255 text)
 }
 
 } // namespace
+
+PlugInErrorTexts::PlugInErrorTexts()
+    : savedResFile(CurResFile())
+{
+    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
+    if (CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr)
+        manager->LoadPluginAtEndOfChain();
+}
+
+PlugInErrorTexts::~PlugInErrorTexts()
+{
+    UseResFile(savedResFile);
+}
 
 void quorvex_assertion_failed(const char* expression, const char* file, int line)
 {
@@ -48,7 +65,10 @@ void ReportFailure(long alertID, CBetterString* fallback)
         Str255 number;
         NumToString(gLastError, number);
         Str255 text;
-        GetErrorMsgText(short(gLastError), gLastMessage, text);
+        {
+            PlugInErrorTexts plugIns;
+            GetErrorMsgText(short(gLastError), gLastMessage, text);
+        }
         if (text[0] == 0)
             fallbackText.GetPStr(text);
         EndInFullStop(text);
@@ -59,4 +79,10 @@ void ReportFailure(long alertID, CBetterString* fallback)
     } catch (...) {
         // Telling of a failure must not raise another.
     }
+}
+
+void LogFailure(CBetterString* prefix, CBetterString* fallback, CBetterString* suffix)
+{
+    if (gSessionLog)
+        gSessionLog->LogFailure(kFailureLogLevel, prefix, fallback, suffix);
 }

@@ -14,8 +14,25 @@ class CBetterString;
             quorvex_assertion_failed(#expression, __FILE__, __LINE__);                                                 \
     } while (false)
 
+// While it lives, the error texts of the plug-ins are found as well as the application's: the last plug-in's
+// resource file is current. The file that was current comes back when it goes.
+class PlugInErrorTexts {
+public:
+    PlugInErrorTexts();
+    ~PlugInErrorTexts();
+    PlugInErrorTexts(const PlugInErrorTexts&) = delete;
+    PlugInErrorTexts& operator=(const PlugInErrorTexts&) = delete;
+
+private:
+    short savedResFile;
+};
+
 // Shows alert alertID (-1: the error alert) for the last failure, with ^0 = its text (else fallback, else
 // 'STR ' 302), made to end in a full stop, and ^1 = its error number; then sets `gLastError` to 1 so that the
 // same failure is not shown twice. Silent while `gLastError` is 1. Never throws: a failure inside leaves
 // `gLastError` as it was.
 void ReportFailure(long alertID, CBetterString* fallback);
+
+// Adds a line for the last failure to the session log, at the warning level (512); nothing without a session log.
+// See CSessionLog::LogEstrError.
+void LogFailure(CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);

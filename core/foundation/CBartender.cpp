@@ -151,6 +151,11 @@ SInt32 CBartender::CommandAt(const MenuEntry& row, short item) const
     return Commands(row.cmdArray)[item - 1];
 }
 
+void CBartender::SetCommandAt(const MenuEntry& row, short item, SInt32 command)
+{
+    Commands(row.cmdArray)[item - 1] = command;
+}
+
 void CBartender::GrowTable()
 {
     Size size = Size(numMenus + 1) * Size(sizeof(MenuEntry));

@@ -96,6 +96,7 @@ public:
 protected:
     MenuEntry* Row(short rowIndex) const;
     SInt32 CommandAt(const MenuEntry& row, short item) const;
+    void SetCommandAt(const MenuEntry& row, short item, SInt32 command);
 
     SInt16 numMenus;
     Handle menuTable;

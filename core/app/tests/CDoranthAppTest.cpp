@@ -1,4 +1,5 @@
 #include "app/CDoranthApp.h"
+#include "AppTestResources.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
 #include "image/CGWorld.h"
@@ -17,10 +18,12 @@
 
 namespace {
 
-class CDoranthAppTest : public testing::Test {
+class CDoranthAppTest : public AppResourcesTest {
 protected:
+    static void SetUpTestSuite() { OpenResources("application"); }
     void SetUp() override
     {
+        AppResourcesTest::SetUp();
         toolbox::UseVirtualClock(true);
         toolbox::ResetEvents();
         app = std::make_unique<CDoranthApp>();

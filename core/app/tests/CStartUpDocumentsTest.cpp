@@ -1,3 +1,4 @@
+#include "AppTestResources.h"
 #include "app/CDoranthApp.h"
 #include "foundation/MFileSpec.h"
 #include "support/TemporaryHome.h"
@@ -22,10 +23,12 @@ public:
     std::vector<std::string> opened;
 };
 
-class CStartUpDocumentsTest : public testing::Test {
+class CStartUpDocumentsTest : public AppResourcesTest {
 protected:
+    static void SetUpTestSuite() { OpenResources("start-up-documents"); }
     void SetUp() override
     {
+        AppResourcesTest::SetUp();
         toolbox::UseVirtualClock(true);
         toolbox::ResetEvents();
         toolbox::ResetAppleEventManager();

@@ -1,6 +1,9 @@
 #include "app/FailureReporting.h"
 #include "app/CSessionLog.h"
+#include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
+#include "support/CompiledResources.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,43 @@ TEST(AssertionTest, WithoutASessionLogOnlyRaises)
     EXPECT_THROW(QX_ASSERT(value == 1), CException);
     EXPECT_EQ(gLastError, 1037);
     EXPECT_NO_THROW(QX_ASSERT(value == 0));
+}
+
+// A logged failure: prefix, the error's own text (else the fallback), its number in parentheses, the suffix; at the
+// warning level.
+TEST(LogFailureTest, WritesOneWarningLineForTheLastError)
+{
+    ResFileRefNum resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("log-failure"), "texts",
+        R"(resource 'STR#' (153) { "Failed: "; "no text"; };
+           resource 'Estr' (-108) { pstring "Out of memory." };)");
+    ASSERT_NE(resources, kResFileNotOpened);
+    SessionLogScope scope;
+    CBetterString prefix("Saving: ");
+    CBetterString fallback("it did not work");
+    CBetterString suffix(" [retry]");
+    struct Case {
+        long error;
+        CBetterString* prefix;
+        CBetterString* fallback;
+        CBetterString* suffix;
+        const char* line;
+    };
+    const Case cases[] = {
+        { -108, nullptr, nullptr, nullptr, "Failed: Out of memory. (-108)" },
+        { -43, nullptr, nullptr, nullptr, "Failed: no text (-43)" },
+        { -43, &prefix, &fallback, &suffix, "Saving: it did not work (-43) [retry]" },
+    };
+    for (const Case& c : cases) {
+        gLastError = SInt32(c.error);
+        LogFailure(c.prefix, c.fallback, c.suffix);
+        CTimeStampMsg* message = scope.log->GetMessage(scope.log->CountMessages());
+        EXPECT_EQ(message->GetText(), c.line);
+        EXPECT_EQ(message->GetLevel(), 512);
+    }
+    CloseResFile(resources);
+    scope.log.reset();
+    gLastError = -108;
+    EXPECT_NO_THROW(LogFailure(nullptr, nullptr, nullptr)) << "without a session log";
 }
 
 TEST(SessionLogTest, KeepsMessagesInOrderAndAnswersNullOutsideThem)

@@ -59,9 +59,12 @@ class DumpWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::ifstream in(quorvex_test::TestDataPath("../../resources/Dumper.r"));
+        // The application object names the file formats from the framework's file texts.
         std::stringstream source;
-        source << in.rdbuf();
+        for (const char* file : { "Dumper.r", "Files.r" }) {
+            std::ifstream in(quorvex_test::TestDataPath(std::string("../../resources/") + file));
+            source << in.rdbuf();
+        }
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("dumper"), "dumper", source.str());
     }
     static void TearDownTestSuite()

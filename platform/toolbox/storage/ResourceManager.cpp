@@ -2,10 +2,12 @@
 
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/CoreEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/ResourceMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -170,6 +172,9 @@ OSErr Reload(const ResourceFile& file, Resource& resource)
     if (!bytes.empty())
         std::memcpy(*resource.handle, bytes.data(), bytes.size());
     HSetState(resource.handle, state);
+    if constexpr (std::endian::native == std::endian::little)
+        CoreEndianFlipData(kCoreEndianResourceManagerDomain, resource.type, resource.id, *resource.handle,
+            ByteCount(bytes.size()), false);
     return noErr;
 }
 

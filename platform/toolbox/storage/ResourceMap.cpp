@@ -3,10 +3,12 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/ByteRanges.h"
+#include "toolbox/storage/CoreEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -220,7 +222,12 @@ OSErr ResourceMap::Flatten(std::vector<UInt8>* fileBytes) const
             StoreBE24(ref + 5, data);
             std::span<const UInt8> bytesOfResource = CurrentData(resource);
             StoreBE32(out + kDataStart + data, UInt32(bytesOfResource.size()));
-            std::copy(bytesOfResource.begin(), bytesOfResource.end(), out + kDataStart + data + 4);
+            UInt8* stored = out + kDataStart + data + 4;
+            std::copy(bytesOfResource.begin(), bytesOfResource.end(), stored);
+            // Bytes changed in memory are in the processor's order: the file keeps them big-endian.
+            if (std::endian::native == std::endian::little && bytesOfResource.data() != DiskData(resource).data())
+                CoreEndianFlipData(kCoreEndianResourceManagerDomain, resource.type, resource.id, stored,
+                    ByteCount(bytesOfResource.size()), true);
             data += UInt32(4 + bytesOfResource.size());
             if (resource.hasName) {
                 map[nameList + name] = UInt8(resource.name.size());

@@ -5,6 +5,7 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/CoreEndian.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/MoreFilesExtras.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -301,6 +303,35 @@ TEST_F(ResourcesTest, WriteResourceStoresAnAddedResourceBeforeTheFileCloses)
     Close(reader);
     EXPECT_EQ(Bytes(Get1Resource('wPoz', 128)), "record");
     Close(refNum);
+}
+
+// A type with a flipper is big-endian in the file and in the processor's order in memory: the flipper turns what is
+// read and what is written, and nothing else.
+TEST_F(ResourcesTest, FlippersTurnRecordsBetweenTheFileAndMemory)
+{
+    std::vector<bool> calls;
+    CoreEndianFlipProc firstWord
+        = [](OSType, OSType, SInt16, void* data, ByteCount size, Boolean currentlyNative, void* refcon) -> OSStatus {
+        auto* bytes = static_cast<UInt8*>(data);
+        if (size >= 2)
+            std::swap(bytes[0], bytes[1]);
+        static_cast<std::vector<bool>*>(refcon)->push_back(currentlyNative);
+        return noErr;
+    };
+    ASSERT_EQ(CoreEndianInstallFlipper(kCoreEndianResourceManagerDomain, 'FLIP', firstWord, &calls), noErr);
+    MakeFile("flipped.rsrc", { { 'FLIP', 128, "", std::string("\x01\x02rest") }, { 'PLAI', 128, "", "\x01\x02" } });
+    EXPECT_EQ(calls, std::vector<bool> { true }) << "written once, from memory";
+    std::vector<UInt8> file = FileBytes(PathOf("flipped.rsrc"));
+    const std::string stored("\x02\x01rest");
+    EXPECT_NE(std::search(file.begin(), file.end(), stored.begin(), stored.end()), file.end());
+
+    ResFileRefNum refNum = Open(RefOf("flipped.rsrc"), fsRdPerm);
+    EXPECT_EQ(Bytes(Get1Resource('FLIP', 128)), std::string("\x01\x02rest"));
+    EXPECT_EQ(Bytes(Get1Resource('PLAI', 128)), std::string("\x01\x02"));
+    EXPECT_EQ(calls, (std::vector<bool> { true, false }));
+    Close(refNum);
+    ASSERT_EQ(CoreEndianInstallFlipper(kCoreEndianResourceManagerDomain, 'FLIP', nullptr, nullptr), noErr);
+    EXPECT_NE(CoreEndianGetFlipper(kCoreEndianResourceManagerDomain, 'FLIP', nullptr, nullptr), noErr);
 }
 
 TEST_F(ResourcesTest, RemoveResourceAndSetResInfoAreWrittenOut)

@@ -1,0 +1,6 @@
+#include "app/UserLogIn.h"
+
+Boolean DoUserLogInDialog()
+{
+    return true;
+}
