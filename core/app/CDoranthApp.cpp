@@ -8,6 +8,7 @@
 #include "app/CSplashWindow.h"
 #include "app/CStartUpDocuments.h"
 #include "app/FailureReporting.h"
+#include "app/MBuildDateTime.h"
 #include "app/MEndianFlipper.h"
 #include "app/Preferences.h"
 #include "app/SystemChecks.h"
@@ -205,10 +206,9 @@ CDoranthApp::CDoranthApp()
     auto* saver = new CPrefsWindowSaver;
     saver->SetFlags(kRestoreSizeAndPosition);
     gWindowSaver = saver;
-    if (Handle general = GetPrefResource(kGeneralPref, kGeneralPrefID, kMachineLevel)) {
-        gUsePalettes = true;
-        DisposeHandle(general);
-    }
+    Handle general = GetPrefResource(kGeneralPref, kGeneralPrefID, kMachineLevel);
+    gUsePalettes = general != nullptr;
+    DisposeHandle(general);
     LoadFonts();
     gHierMenuPIInsertTable = NewPtrClear(kHierMenuTableSize);
     FailIfNull(gHierMenuPIInsertTable);
@@ -269,6 +269,11 @@ void CDoranthApp::RegisterClasses()
 OSType CDoranthApp::GetAppSignature()
 {
     return kAppSignature;
+}
+
+long CDoranthApp::GetBuildDate()
+{
+    return MBuildDateTime::GetBuildDate();
 }
 
 void CDoranthApp::SetSafePort()
@@ -443,7 +448,9 @@ void CDoranthApp::ReplayPendingAppleEvents()
 
 void CDoranthApp::DoAppleEvent(CAppleEvent* event, AEDesc* result)
 {
-    if (running) {
+    // Only start-up keeps events for later: one that comes while a quit is being decided is answered at once, as
+    // nothing would replay it.
+    if (running || phase != kPhaseStarting) {
         CApplication::DoAppleEvent(event, result);
         return;
     }
@@ -475,6 +482,7 @@ void CDoranthApp::Exit()
     RemoveYieldTimer();
     StoreDebugMode();
     SendToPlugIns(kPlugMsgAboutToClose);
+    DeleteWindowsMenuAndDocker();
     SendToPlugIns(kPlugMsgQuit);
     delete itsPlugInManager;
     itsPlugInManager = nullptr;
@@ -499,6 +507,10 @@ void CDoranthApp::StoreDebugMode()
 // The Windows menu, the palette docker, the layer manager director and the software-update check come with their
 // own parts of the shell; these are the places where start-up and quitting make and remove them.
 void CDoranthApp::MakeWindowsMenuAndDocker()
+{
+}
+
+void CDoranthApp::DeleteWindowsMenuAndDocker()
 {
 }
 

@@ -41,7 +41,7 @@ public:
     // Starts the event-loop yield timer, replays the Apple events that came during start-up and posts the opening
     // of the start-up documents.
     void StartUpAction(short count) override;
-    // Before the loop runs an event is only kept, to be answered by the start-up action.
+    // Before the loop first runs an event is only kept, to be answered by the start-up action.
     void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
     using CApplication::DoAppleEvent;
     Boolean Quit() override;
@@ -60,6 +60,8 @@ public:
 
     // The signature every plug-in compares with its host's.
     static OSType GetAppSignature();
+    // The day the framework was built, in days since 1 January 1904.
+    static long GetBuildDate();
     Boolean GetDebugMode() const { return debugMode; }
     void SetDebugMode(Boolean on) { debugMode = on; }
     // Makes the application's safe port the current graphics world, on the main screen.
@@ -97,6 +99,7 @@ private:
     void StoreDebugMode();
     // Where the later parts of the shell join start-up and shut-down.
     void MakeWindowsMenuAndDocker();
+    void DeleteWindowsMenuAndDocker();
     void MakeLayerManagerDirector();
     void DeleteLayerManagerDirector();
     void CheckForUpdate();

@@ -2,21 +2,27 @@
 // modifier keys.
 
 #include "AppTestResources.h"
+#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CQuorvexBartender.h"
 #include "app/CSplashWindow.h"
+#include "app/MBuildDateTime.h"
 #include "app/SystemChecks.h"
 #include "foundation/CBetterString.h"
+#include "foundation/Failure.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -27,6 +33,19 @@ resource 'MENU' (2) { 2, textMenuProc, allEnabled, enabled, "File", {
     "New#2", noIcon, "N", noMark, plain;
     "Plain", noIcon, noKey, noMark, plain;
     "Quit#1", noIcon, "Q", noMark, plain } };
+resource 'acur' (200) $"0002 0000 00C8 0000 00C9 0000";
+resource 'acur' (201) $"0003 0000 00C8 0000 00C9 0000";
+resource 'acur' (202) $"0002 0000 00C8 0000 00CA 0000";
+resource 'CURS' (200) {
+    $"0100 0380 07C0 0100 1110 3118 7FFC 3118 1110 0100 07C0 0380 0100 0000 0000 0000",
+    $"0380 07C0 0FE0 17D0 3BB8 7FFC FFFE 7FFC 3BB8 17D0 0FE0 07C0 0380 0100 0000 0000",
+    {6, 7}
+};
+resource 'CURS' (201) {
+    $"0000 0000 0000 0000 1008 300C 7FFE 7FFE 300C 1008 0000 0000 0000 0000 0000 0000",
+    $"0000 0000 0000 1008 381C 7FFE FFFF FFFF 7FFE 381C 1008 0000 0000 0000 0000 0000",
+    {7, 7}
+};
 )";
 
 class ShellServicesTest : public AppResourcesTest {
@@ -126,6 +145,53 @@ TEST_F(ShellServicesTest, ModifiersAreReadFromTheKeyboard)
     EventRecord event;
     ASSERT_TRUE(GetNextEvent(keyDownMask, &event));
     EXPECT_EQ(GetModifiers(), 0x0980);
+}
+
+// An animated cursor holds its frames' cursors once loaded; one that names more frames than it holds, or a cursor
+// that is missing, gives none. The busy cursors animate only where the system shows none of its own.
+TEST_F(ShellServicesTest, BusyCursorsStepThroughTheirFramesWhereTheSystemHasNone)
+{
+    EXPECT_EQ(InitAnimatedCursor(201), nullptr);
+    EXPECT_EQ(InitAnimatedCursor(202), nullptr);
+    EXPECT_EQ(InitAnimatedCursor(203), nullptr);
+    Handle spinner = InitAnimatedCursor(200);
+    ASSERT_NE(spinner, nullptr);
+    auto* cursor = reinterpret_cast<Acur*>(*spinner);
+    ASSERT_EQ(cursor->frameCount, 2);
+    EXPECT_EQ(cursor->currentFrame, 0);
+    EXPECT_EQ(toolbox::LoadBE16(&(**reinterpret_cast<CursHandle>(cursor->frames[1])).hotSpot.h), 7) << "as stored";
+
+    Handle kept = std::exchange(gWatchSpinner, spinner);
+    const dllFlags flags = gImportFlags;
+    for (UInt8 onMacOSX : { 1, 0 }) {
+        gImportFlags.onMacOSX = onMacOSX;
+        SetWatchCursor();
+        EXPECT_EQ(CursorAnimating(), onMacOSX == 0);
+        StopCursorAnimation();
+        EXPECT_FALSE(CursorAnimating());
+    }
+    EXPECT_EQ(cursor->currentFrame, 1);
+    gImportFlags = flags;
+    gWatchSpinner = kept;
+    for (short frame = 0; frame < 2; ++frame)
+        DisposeHandle(cursor->frames[frame]);
+    DisposeHandle(spinner);
+}
+
+// Build dates in the compiler's form count days from 1 January 1904.
+TEST_F(ShellServicesTest, BuildDatesAreDaysSince1904)
+{
+    EXPECT_EQ(MBuildDateTime::DaysOfDateText("Jan  1 1904"), 0);
+    EXPECT_EQ(MBuildDateTime::DaysOfDateText("Jan  2 1904"), 1);
+    EXPECT_EQ(MBuildDateTime::DaysOfDateText("Mar  1 2000"), 35124);
+    EXPECT_EQ(MBuildDateTime::DaysOfDateText("Dec 16, 2026"), 44910);
+    EXPECT_GT(MBuildDateTime::GetBuildDate(), 44000);
+    try {
+        MBuildDateTime::DaysOfDateText("Foo 1 2000");
+        ADD_FAILURE() << "an unknown month";
+    } catch (const CException& failure) {
+        EXPECT_EQ(failure.error, kAssertionFailure);
+    }
 }
 
 } // namespace
