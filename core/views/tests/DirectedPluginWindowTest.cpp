@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -45,8 +47,13 @@ class DirectedPluginWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("directed-window"), "directed",
-            "resource 'WIND' (310) { {60, 40, 260, 340}, documentProc, invisible, goAway, 0, \"Ratios\" };\n");
+        // The application object names the file formats from the framework's file texts.
+        std::ifstream files(quorvex_test::TestDataPath("../../resources/Files.r"));
+        std::stringstream source;
+        source << "resource 'WIND' (310) { {60, 40, 260, 340}, documentProc, invisible, goAway, 0, \"Ratios\" };\n"
+               << files.rdbuf();
+        resources
+            = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("directed-window"), "directed", source.str());
     }
     static void TearDownTestSuite()
     {
