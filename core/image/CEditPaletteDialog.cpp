@@ -5,8 +5,8 @@
 #include "foundation/AlertFunctions.h"
 #include "foundation/CApplication.h"
 #include "foundation/Failure.h"
-#include "image/CColourScalePane.h"
 #include "image/CColourTable.h"
+#include "image/CDialogColourBar.h"
 #include "image/CGWorld.h"
 #include "image/CImageEditTask.h"
 #include "image/CLayer.h"
@@ -132,7 +132,7 @@ void CEditPaletteDialog::SetUpItems()
     } else {
         SetControlState(kPalAllLayersItem, false);
     }
-    colourBar = new CColourScalePane(GetDialogPort(itsDialog), ItemBox(itsDialog, kPalColourBarItem));
+    colourBar = new CDialogColourBar(GetDialogPort(itsDialog), ItemBox(itsDialog, kPalColourBarItem));
     colourBar->SetBorderStyle(kColourBarBorderStyle);
     colourBar->SetColourMode(kColourModeTable);
     DependUpon(palettePane);

@@ -8,7 +8,7 @@
 #include "views/CToolboxDialogDirector.h"
 
 class CBenchMainDocument;
-class CColourScalePane;
+class CDialogColourBar;
 class CGWorld;
 class CLayer;
 class CLayerManager;
@@ -92,7 +92,7 @@ public:
     void DoWavelength();
 
     CPalEditPane* GetPalettePane() const { return palettePane; }
-    CColourScalePane* GetColourBar() const { return colourBar; }
+    CDialogColourBar* GetColourBar() const { return colourBar; }
     CGWorld* GetPreview() const { return preview; }
 
 protected:
@@ -113,5 +113,5 @@ private:
     CGWorld* preview;
     CLayerManager* layerManager;
     CPalEditPane* palettePane;
-    CColourScalePane* colourBar;
+    CDialogColourBar* colourBar;
 };

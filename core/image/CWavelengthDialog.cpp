@@ -1,8 +1,8 @@
 #include "image/CWavelengthDialog.h"
 
 #include "foundation/Failure.h"
-#include "image/CColourScalePane.h"
 #include "image/CColourTable.h"
+#include "image/CDialogColourBar.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ CWavelengthDialog::CWavelengthDialog(CDirectorOwner* owner, short dialogID)
     CheckItem(*this, kWavelengthPopupItem, "popup");
     Rect box;
     GetDialogItem(itsDialog, kWavelengthScaleItem, nullptr, nullptr, &box);
-    scale = new CColourScalePane(GetDialogPort(itsDialog), box);
+    scale = new CDialogColourBar(GetDialogPort(itsDialog), box);
     scale->SetBorderStyle(kScaleBorderStyle);
     scale->SetColourMode(kColourModeTable);
     ResetPopup();

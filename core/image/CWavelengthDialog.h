@@ -5,7 +5,7 @@
 
 #include "views/CToolboxDialogDirector.h"
 
-class CColourScalePane;
+class CDialogColourBar;
 
 enum : short { kWavelengthDialogID = 543 };
 enum : short { kWavelengthScaleItem = 4, kWavelengthTextItem = 5, kWavelengthPopupItem = 7 };
@@ -18,11 +18,11 @@ public:
     double GetWavelength() const;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
-    CColourScalePane* GetScale() const { return scale; }
+    CDialogColourBar* GetScale() const { return scale; }
 
 private:
     void UpdateScale();
     void ResetPopup();
 
-    CColourScalePane* scale;
+    CDialogColourBar* scale;
 };

@@ -1,4 +1,4 @@
-#include "image/CColourScalePane.h"
+#include "image/CDialogColourBar.h"
 
 #include "foundation/CDrawingEnvironment.h"
 #include "image/CColourTable.h"
@@ -9,7 +9,7 @@ constexpr short kMarkHeight = 3;
 
 } // namespace
 
-CColourScalePane::CColourScalePane(CGrafPtr port, const Rect& frame)
+CDialogColourBar::CDialogColourBar(CGrafPtr port, const Rect& frame)
     : itsPort(port)
     , frame(frame)
     , table(nullptr)
@@ -20,13 +20,13 @@ CColourScalePane::CColourScalePane(CGrafPtr port, const Rect& frame)
 {
 }
 
-CColourScalePane::~CColourScalePane()
+CDialogColourBar::~CDialogColourBar()
 {
     if (table)
         DisposeCTable(table);
 }
 
-void CColourScalePane::SetColourTable(CTabHandle newTable)
+void CDialogColourBar::SetColourTable(CTabHandle newTable)
 {
     CTabHandle copy = CColourTable::CopyOfMacCT(newTable);
     if (table)
@@ -35,14 +35,14 @@ void CColourScalePane::SetColourTable(CTabHandle newTable)
     Draw();
 }
 
-void CColourScalePane::SetMarkedRange(long first, long last)
+void CDialogColourBar::SetMarkedRange(long first, long last)
 {
     markFirst = first;
     markLast = first < 0 ? -1 : last;
     Draw();
 }
 
-void CColourScalePane::Draw() const
+void CDialogColourBar::Draw() const
 {
     if (!itsPort)
         return;
@@ -62,7 +62,7 @@ void CColourScalePane::Draw() const
 }
 
 // Entry i covers the columns from i * width / count up to (i + 1) * width / count, the mark below it.
-void CColourScalePane::DrawEntry(long index, long count, const Rect& bar) const
+void CDialogColourBar::DrawEntry(long index, long count, const Rect& bar) const
 {
     long width = bar.right - bar.left;
     Rect strip = bar;

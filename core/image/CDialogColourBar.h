@@ -8,13 +8,13 @@
 
 enum : short { kColourModeTable = 7 };
 
-class CColourScalePane : public CCollaborator {
+class CDialogColourBar : public CCollaborator {
 public:
     // The pane covers frame in the port it draws into (null: it draws nothing).
-    CColourScalePane(CGrafPtr port, const Rect& frame);
-    ~CColourScalePane() override;
-    CColourScalePane(const CColourScalePane&) = delete;
-    CColourScalePane& operator=(const CColourScalePane&) = delete;
+    CDialogColourBar(CGrafPtr port, const Rect& frame);
+    ~CDialogColourBar() override;
+    CDialogColourBar(const CDialogColourBar&) = delete;
+    CDialogColourBar& operator=(const CDialogColourBar&) = delete;
 
     void SetBorderStyle(short style) { borderStyle = style; }
     short GetBorderStyle() const { return borderStyle; }
