@@ -10,6 +10,7 @@
 #include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "views/DialogUtils.h"
 #include "views/DrawingUtilities.h"
 
 #include <algorithm>
@@ -102,29 +103,6 @@ Handle ItemHandle(DialogRef dialog, DialogItemIndex item)
     Rect box {};
     GetDialogItem(dialog, item, &type, &handle, &box);
     return handle;
-}
-
-// Sets a text item and, when the dialog shows, draws it again at once.
-void SetItemText(DialogRef dialog, DialogItemIndex item, ConstStr255Param text)
-{
-    SetDialogItemText(ItemHandle(dialog, item), text);
-    WindowRef window = GetDialogWindow(dialog);
-    if (!IsWindowVisible(window))
-        return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    Rect box = ItemBox(dialog, item);
-    EraseRect(&box);
-    DrawDialog(dialog);
-    SetPort(saved);
-}
-
-void SetItemText(DialogRef dialog, DialogItemIndex item, const CBetterString& text)
-{
-    Str255 pascal;
-    text.GetPStr(pascal);
-    SetItemText(dialog, item, pascal);
 }
 
 // The part done in per cent, without overflow.
@@ -321,6 +299,15 @@ void TrackValue(DialogRef dialog, long value, UInt32 now)
     DisplayCompletionTime(dialog);
 }
 
+// Never throws, as LowerDialogCount: a place that cannot be saved is not worth a failure.
+void SaveLocation(DialogRef dialog)
+{
+    try {
+        SaveDialogLocation(dialog, kProgressDialogID);
+    } catch (...) {
+    }
+}
+
 // Never throws: it runs while the dialog is being taken down, also during unwinding.
 void LowerDialogCount()
 {
@@ -433,6 +420,7 @@ void ShowProgress(long reference)
     if (!dialog)
         return;
     WindowRef window = GetDialogWindow(dialog);
+    RestoreDialogLocation(dialog, kProgressDialogID);
     if (!sRecord.raisedDialogCount && gApplication) {
         gApplication->DialogUp();
         sRecord.raisedDialogCount = true;
@@ -448,8 +436,14 @@ void ShowProgress(long reference)
 
 void ProgressMessage(long reference, ConstStr255Param text)
 {
-    if (DialogRef dialog = DialogOf(reference); dialog && text)
-        SetItemText(dialog, kProgressMessageItem, text);
+    DialogRef dialog = DialogOf(reference);
+    if (!dialog || !text)
+        return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    ScopeGuard restorePort([saved] { SetPort(saved); });
+    SetPortDialogPort(dialog);
+    BetterSetIText(dialog, kProgressMessageItem, text);
 }
 
 Boolean ProgressUpdate(long reference, long value)
@@ -482,6 +476,7 @@ void TakeDownProgressDialog(long reference)
         return;
     sDialog = nullptr;
     gProgressUp = false;
+    SaveLocation(dialog);
     LowerDialogCount();
     DisposeDialog(dialog);
     sRecord = ProgressRecord {};
@@ -531,7 +526,7 @@ void DisplayCompletionTime(DialogRef dialog)
         return;
     sLastPhase = shown.phase;
     sLastCount = shown.count;
-    SetItemText(dialog, kProgressTimeItem, shown.text);
+    BetterSetIText(dialog, kProgressTimeItem, shown.text);
 }
 
 void SwallowEventsUntilNull(short nullLimit, short eventLimit)

@@ -18,7 +18,8 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
-#include "views/CEditText.h"
+#include "views/CDialogText.h"
+#include "views/CIntegerText.h"
 #include "views/CPaneBorder.h"
 #include "views/CPanorama.h"
 #include "views/CPicture.h"
@@ -325,8 +326,8 @@ CPane* CDLOGDialog::AddDITLEditText(
 {
     if (NamesClass(*item))
         return AddNamedItem(width, height, hEncl, vEncl, enclosure, item);
-    auto text = std::make_unique<CEditText>(
-        enclosure, this, width, height, hEncl, vEncl, sizFIXEDSTICKY, sizFIXEDSTICKY, -1, false, true);
+    auto text = std::make_unique<CDialogText>(enclosure, this, width, height, hEncl, vEncl, sizFIXEDSTICKY,
+        sizFIXEDSTICKY, -1, false, false, CDialogText::kUnlimitedLength, true);
     text->SetFontNumber(editTextFont);
     text->SetFontSize(editTextSize);
     if (!item->text.empty())
@@ -375,6 +376,25 @@ CPane* CDLOGDialog::AddOverloadedItem(
         return AddTemplatePane(
             CBetterString(parsed.className.c_str()), parsed.type, parsed.id, width, height, hEncl, vEncl, enclosure);
     }
+    if (form[0] == '#') {
+        long minimum = 0, maximum = 0;
+        ParseIntegerRangeText(form, minimum, maximum);
+        auto field = std::make_unique<CIntegerText>();
+        field->IIntegerText(enclosure, this, width, height, hEncl, vEncl, sizFIXEDSTICKY, sizFIXEDSTICKY, -1);
+        SetFieldFont(field.get());
+        field->SpecifyRange(minimum, maximum);
+        return field.release();
+    }
+    if (form[0] == '!') {
+        bool required = false;
+        long maxLength = 0;
+        ParseTextLimitText(form, required, maxLength);
+        auto field = std::make_unique<CDialogText>();
+        field->IDialogText(enclosure, this, width, height, hEncl, vEncl, sizFIXEDSTICKY, sizFIXEDSTICKY, -1);
+        SetFieldFont(field.get());
+        field->SetConstraints(required, maxLength);
+        return field.release();
+    }
     if (IsRadioGroupPaneText(form)) {
         auto group = std::make_unique<CRadioGroupPane>(
             enclosure, this, width, height, hEncl, vEncl, sizFIXEDSTICKY, sizFIXEDSTICKY);
@@ -382,6 +402,13 @@ CPane* CDLOGDialog::AddOverloadedItem(
         return group.release();
     }
     return nullptr;
+}
+
+void CDLOGDialog::SetFieldFont(CDialogText* field)
+{
+    field->SetFontNumber(editTextFont);
+    if (editTextSize > 0)
+        field->SetFontSize(editTextSize);
 }
 
 CPane* CDLOGDialog::NewPaneByName(const CBetterString& className)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class CBetterString;
+class CDialogText;
 class CRadioControl;
 
 // One item of a 'DITL' item list as read from the resource: its rectangle (window coordinates), its type (bit 7
@@ -88,6 +89,8 @@ protected:
         short hEncl, short vEncl, CView* enclosure);
     // A text item's pane made by AddOverloadedItem from the text after the at sign.
     CPane* AddNamedItem(short width, short height, short hEncl, short vEncl, CView* enclosure, tDITLItem* item);
+    // The font of fields made from at-sign items: the edit-text font, and its size when one is set.
+    void SetFieldFont(CDialogText* field);
     // A frame of flags 15 drawn with the border pen size.
     void SetItemBorder(CPane* pane);
     // A radio button titled title sending command, in group 1, or in none when its enclosure is a radio group pane.

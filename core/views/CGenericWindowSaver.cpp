@@ -15,7 +15,14 @@ constexpr short kScreenInset = 4;
 constexpr short kPinnedLeft = 4;
 constexpr short kPinnedBelowMenuBar = 22;
 
-enum : int { kRecordID = 0, kRecordTop = 4, kRecordLeft = 6, kRecordWidth = 8, kRecordHeight = 10, kRecordVisible = 12 };
+enum : int {
+    kRecordID = 0,
+    kRecordTop = 4,
+    kRecordLeft = 6,
+    kRecordWidth = 8,
+    kRecordHeight = 10,
+    kRecordVisible = 12
+};
 
 // The resizable document variants keep their stored size.
 bool RestoresSize(short variant)
@@ -42,21 +49,37 @@ private:
 
 void CGenericWindowSaver::SaveWindow(CWindow* window, short id)
 {
-    Handle record = NewHandleClear(kRecordSize);
-    if (!record)
-        return;
     window->Prepare(true);
     Point topLeft { 0, 0 };
     LocalToGlobal(&topLeft);
     Rect bounds;
     GetPortBounds(window->GetMacPort(), &bounds);
+    SaveRecord(id, topLeft, bounds, window->IsVisible());
+}
+
+void CGenericWindowSaver::SaveWindow(WindowRef window, short id)
+{
+    if (!window)
+        return;
+    Rect content;
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    Rect bounds;
+    GetPortBounds(GetWindowPort(window), &bounds);
+    SaveRecord(id, Point { content.top, content.left }, bounds, IsWindowVisible(window));
+}
+
+void CGenericWindowSaver::SaveRecord(short id, Point topLeft, const Rect& portBounds, bool visible)
+{
+    Handle record = NewHandleClear(kRecordSize);
+    if (!record)
+        return;
     UInt8* bytes = reinterpret_cast<UInt8*>(*record);
     toolbox::StoreBE32(bytes + kRecordID, UInt32(SInt32(id)));
     toolbox::StoreBE16(bytes + kRecordTop, UInt16(topLeft.v));
     toolbox::StoreBE16(bytes + kRecordLeft, UInt16(topLeft.h));
-    toolbox::StoreBE16(bytes + kRecordWidth, UInt16(bounds.right - bounds.left));
-    toolbox::StoreBE16(bytes + kRecordHeight, UInt16(bounds.bottom - bounds.top));
-    bytes[kRecordVisible] = window->IsVisible() ? 1 : 0;
+    toolbox::StoreBE16(bytes + kRecordWidth, UInt16(portBounds.right - portBounds.left));
+    toolbox::StoreBE16(bytes + kRecordHeight, UInt16(portBounds.bottom - portBounds.top));
+    bytes[kRecordVisible] = visible ? 1 : 0;
     SaveData(record, id);
 }
 
@@ -65,28 +88,55 @@ void CGenericWindowSaver::RestoreWindow(CWindow* window, short id)
     RestoreParts(window, id, kRestorePosition | kRestoreSize | kRestoreVisibility);
 }
 
-void CGenericWindowSaver::RestoreParts(CWindow* window, short id, long options)
+void CGenericWindowSaver::RestoreWindow(WindowRef window, short id)
 {
-    if (!window)
-        return;
+    RestoreParts(window, id, kRestorePosition | kRestoreSize | kRestoreVisibility);
+}
+
+bool CGenericWindowSaver::ReadRecord(short id, Placement& placement)
+{
     Handle record = RestoreData(id);
     if (!record)
-        return;
+        return false;
     OwnedRecord owned(record);
-    short variant = GetWVariant(window->GetMacWindow());
     long size = GetHandleSize(record);
     if (size < kPositionAndSizeSize)
-        return;
+        return false;
     const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
-    if (options & kRestorePosition) {
-        Point position { toolbox::LoadSignedBE16(bytes + kRecordTop), toolbox::LoadSignedBE16(bytes + kRecordLeft) };
-        PinPointToScreens(&position);
-        window->Move(position.h, position.v);
-    }
-    if ((options & kRestoreSize) && RestoresSize(variant))
-        window->ChangeSize(toolbox::LoadSignedBE16(bytes + kRecordWidth), toolbox::LoadSignedBE16(bytes + kRecordHeight));
-    if ((options & kRestoreVisibility) && size == kRecordSize)
-        window->ShowOrHide(bytes[kRecordVisible] != 0);
+    placement.topLeft
+        = Point { toolbox::LoadSignedBE16(bytes + kRecordTop), toolbox::LoadSignedBE16(bytes + kRecordLeft) };
+    PinPointToScreens(&placement.topLeft);
+    placement.width = toolbox::LoadSignedBE16(bytes + kRecordWidth);
+    placement.height = toolbox::LoadSignedBE16(bytes + kRecordHeight);
+    placement.hasVisibility = size == kRecordSize;
+    placement.visible = placement.hasVisibility && bytes[kRecordVisible] != 0;
+    return true;
+}
+
+void CGenericWindowSaver::RestoreParts(CWindow* window, short id, long options)
+{
+    Placement placement;
+    if (!window || !ReadRecord(id, placement))
+        return;
+    if (options & kRestorePosition)
+        window->Move(placement.topLeft.h, placement.topLeft.v);
+    if ((options & kRestoreSize) && RestoresSize(GetWVariant(window->GetMacWindow())))
+        window->ChangeSize(placement.width, placement.height);
+    if ((options & kRestoreVisibility) && placement.hasVisibility)
+        window->ShowOrHide(placement.visible);
+}
+
+void CGenericWindowSaver::RestoreParts(WindowRef window, short id, long options)
+{
+    Placement placement;
+    if (!window || !ReadRecord(id, placement))
+        return;
+    if (options & kRestorePosition)
+        MoveWindow(window, placement.topLeft.h, placement.topLeft.v, false);
+    if ((options & kRestoreSize) && RestoresSize(GetWVariant(window)))
+        SizeWindow(window, placement.width, placement.height, true);
+    if ((options & kRestoreVisibility) && placement.hasVisibility)
+        ShowHide(window, placement.visible);
 }
 
 OSErr CGenericWindowSaver::SaveData(Handle record, short id)

@@ -18,6 +18,9 @@ public:
     virtual void SaveWindow(CWindow* window, short id);
     // Nothing without a window or a record.
     virtual void RestoreWindow(CWindow* window, short id);
+    // The same for a window the Window Manager made directly (a Dialog Manager dialog's).
+    virtual void SaveWindow(WindowRef window, short id);
+    virtual void RestoreWindow(WindowRef window, short id);
     // Stores the record (which the saver then owns); 0 or the Resource Manager's error.
     virtual OSErr SaveData(Handle record, short id);
     // The stored record, which the caller owns; null when there is none.
@@ -33,6 +36,20 @@ protected:
     enum : long { kRestoreSize = 1, kRestorePosition = 2, kRestoreVisibility = 4 };
     // Applies the parts of the record id that options name.
     void RestoreParts(CWindow* window, short id, long options);
+    void RestoreParts(WindowRef window, short id, long options);
+
+private:
+    // What a record says: the content's global top-left, its size, and the visibility when the record has it.
+    struct Placement {
+        Point topLeft {};
+        short width = 0;
+        short height = 0;
+        bool hasVisibility = false;
+        bool visible = false;
+    };
+    void SaveRecord(short id, Point topLeft, const Rect& portBounds, bool visible);
+    // False without a record that holds at least the position and size.
+    bool ReadRecord(short id, Placement& placement);
 };
 
 // The application's window saver, which dialogs use to reopen where they were closed; null until the application

@@ -16,6 +16,11 @@ void CPrefsWindowSaver::RestoreWindow(CWindow* window, short id)
     RestoreParts(window, id, restoreOptions);
 }
 
+void CPrefsWindowSaver::RestoreWindow(WindowRef window, short id)
+{
+    RestoreParts(window, id, restoreOptions);
+}
+
 OSErr CPrefsWindowSaver::SaveData(Handle record, short id)
 {
     // A written record belongs to the preferences; one that could not be written is still ours.

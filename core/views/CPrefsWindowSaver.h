@@ -9,6 +9,7 @@ public:
     CPrefsWindowSaver() = default;
 
     void RestoreWindow(CWindow* window, short id) override;
+    void RestoreWindow(WindowRef window, short id) override;
     OSErr SaveData(Handle record, short id) override;
     Handle RestoreData(short id) override;
     virtual void SetFlags(long flags);

@@ -2,14 +2,20 @@
 
 #include "app/CDoranthApp.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CClipboard.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CGenericWindowSaver.h"
+#include "views/DrawingUtilities.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +30,11 @@ constexpr long kMaxControlText = 32768;
 constexpr short kLongestText = 32767;
 constexpr MenuID kDetachedMenuID = -12345;
 enum : short { kWidthItem = 4, kHeightItem = 6 };
+// Dialog positions are kept under the dialog's id plus this.
+constexpr short kDialogLocationBase = 7000;
+constexpr short kSwatchSize = 8;
+// The most swatches a colour table is drawn with (a row of them stays within 16-bit coordinates).
+constexpr long kMostSwatches = 4096;
 
 struct FieldInfo {
     short item;
@@ -585,6 +596,27 @@ void FrameRectUserItem(DialogRef dialog, short item)
     FrameGrayRectUserItem(dialog, item);
 }
 
+void FrameGreyRectWithClip(DialogRef dialog, short item)
+{
+    Rect box = BoxOf(dialog, item);
+    Rect grown = box;
+    InsetRect(&grown, -2, -2);
+    toolbox::OwnedRegion clip;
+    RectRgn(clip.get(), &grown);
+    toolbox::OwnedRegion other;
+    for (short n = 1; n <= CountDITL(dialog); ++n) {
+        Rect otherBox = BoxOf(dialog, n);
+        Rect common;
+        if (n == item || !SectRect(&otherBox, &box, &common))
+            continue;
+        RectRgn(other.get(), &otherBox);
+        DiffRgn(clip.get(), other.get(), clip.get());
+    }
+    ClipSaver savedClip;
+    SetClip(clip.get());
+    EngraveRect(&box);
+}
+
 void MakeEmbossedLines(DialogRef dialog)
 {
     for (short item = 1; item <= CountDITL(dialog); ++item) {
@@ -648,7 +680,63 @@ void EditFieldDecorator(DialogRef, short)
 {
 }
 
-// ---- Other functions -----------------------------------------------------------------------------------------
+// ---- Positions and other functions ---------------------------------------------------------------------------
+
+void SaveDialogLocation(DialogRef dialog, short id)
+{
+    if (gWindowSaver && dialog)
+        gWindowSaver->SaveWindow(GetDialogWindow(dialog), short(id + kDialogLocationBase));
+}
+
+void RestoreDialogLocation(DialogRef dialog, short id)
+{
+    if (gWindowSaver && dialog)
+        gWindowSaver->RestoreWindow(GetDialogWindow(dialog), short(id + kDialogLocationBase));
+}
+
+void GetWStructRect(WindowRef window, Rect* r)
+{
+    // The Window Manager measures hidden windows as well: no need to show one off screen to measure it.
+    GetWindowBounds(window, kWindowStructureRgn, r);
+}
+
+void DrawCTabInRect(Rect* r, CTabHandle table)
+{
+    if (!r || !table || !*table)
+        return;
+    long count = std::min<long>((**table).ctSize + 1L, kMostSwatches);
+    if (count < 1)
+        return;
+    RGBColor savedFore;
+    GetForeColor(&savedFore);
+    Rect frame { 0, 0, kSwatchSize, SInt16(count * kSwatchSize) };
+    PicHandle picture = OpenPicture(&frame);
+    if (!picture)
+        return;
+    for (long n = 0; n < count; ++n) {
+        Rect swatch { 0, SInt16(n * kSwatchSize), kSwatchSize, SInt16((n + 1) * kSwatchSize) };
+        RGBForeColor(&(**table).ctTable[n].rgb);
+        PaintRect(&swatch);
+    }
+    ClosePicture();
+    RGBForeColor(&savedFore);
+    DrawPicture(picture, r);
+    KillPicture(picture);
+}
+
+void GetScrapDimensions(short* width, short* height)
+{
+    *width = 0;
+    *height = 0;
+    Handle data = nullptr;
+    if (!gClipboard || !gClipboard->GetData('PICT', &data) || !data)
+        return;
+    Rect frame;
+    QDGetPictureBounds(reinterpret_cast<PicHandle>(data), &frame);
+    DisposeHandle(data);
+    *width = SInt16(frame.right - frame.left);
+    *height = SInt16(frame.bottom - frame.top);
+}
 
 void BetterAppendMenu(MenuRef menu, const unsigned char* text)
 {

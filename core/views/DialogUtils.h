@@ -3,7 +3,7 @@
 // Functions for dialogs that the Dialog Manager shows directly (alerts, preference panels, plug-in dialogs):
 // item values and texts whatever kind the item is, typed edit fields that refuse unsuitable characters, radio
 // groups declared in the button titles, floating-point fields, enabling and greying controls, user items drawn as
-// group boxes and separators, and dialog positions.
+// group boxes and separators, dialog positions, and a few drawing functions shared with the rest of the framework.
 
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
@@ -89,6 +89,9 @@ void DisposeUserItem(DialogRef dialog, short item);
 // A vertical separator when narrower than 8 pixels, a group box when taller than 7, else a horizontal separator.
 void FrameGrayRectUserItem(DialogRef dialog, short item);
 void FrameRectUserItem(DialogRef dialog, short item);
+// The group frame around the item, clipped to its box grown by 2 pixels less the boxes of the items overlapping it,
+// in the current port.
+void FrameGreyRectWithClip(DialogRef dialog, short item);
 void MakeEmbossedLines(DialogRef dialog);
 void RemoveEmbossedLines(DialogRef dialog);
 void DrawDialogItem(DialogRef dialog, short item);
@@ -103,6 +106,15 @@ void EditFieldDecorator(DialogRef dialog, short item);
 
 // ---- Positions and other functions ---------------------------------------------------------------------------
 
+// The window saver's record id + 7000; nothing without a window saver.
+void SaveDialogLocation(DialogRef dialog, short id);
+void RestoreDialogLocation(DialogRef dialog, short id);
+// The window's structure rectangle, hidden or not.
+void GetWStructRect(WindowRef window, Rect* r);
+// The colours of table as a row of square swatches, one per entry, scaled into r; nothing without a table.
+void DrawCTabInRect(Rect* r, CTabHandle table);
+// The size of the picture on the clipboard; 0, 0 when there is none.
+void GetScrapDimensions(short* width, short* height);
 // Appends an item whose text is taken literally.
 void BetterAppendMenu(MenuRef menu, const unsigned char* text);
 // Entry index (from 1) of 'VSIZ' id; 0, 0 past the end; unchanged without the resource.

@@ -3,6 +3,8 @@
 #include "controls/CPlugInProgressTie.h"
 #include "controls/ProgressDispatch.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+#include "views/tests/MemoryWindowSaver.h"
 
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,29 @@ TEST_F(ProgressTest, ShowsOnlyOnceItsDelayHasPassed)
     TakeDownProgressDialog(reference);
     EXPECT_FALSE(gProgressUp);
     EXPECT_EQ(application->CountDialogsUp(), 0);
+}
+
+TEST_F(ProgressTest, ReopensWhereItWasLastClosed)
+{
+    MemoryWindowSaver saver;
+    gWindowSaver = &saver;
+    ScopeGuard forget([] { gWindowSaver = nullptr; });
+    long reference = Open();
+    ShowProgress(reference);
+    MoveWindow(GetDialogWindow(DialogOf(reference)), 210, 170, false);
+    TakeDownProgressDialog(reference);
+    EXPECT_EQ(saver.records.count(9000), 1u) << "kept under the dialog's id + 7000";
+
+    reference = Open();
+    WindowRef window = GetDialogWindow(DialogOf(reference));
+    Rect content {};
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    EXPECT_NE(content.left, 210) << "not moved before it shows";
+    ShowProgress(reference);
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    EXPECT_EQ(content.left, 210);
+    EXPECT_EQ(content.top, 170);
+    TakeDownProgressDialog(reference);
 }
 
 TEST_F(ProgressTest, SettingTheDelayRestartsTheClock)

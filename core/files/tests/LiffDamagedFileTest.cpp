@@ -1,6 +1,8 @@
 #include "LiffDocumentTestSupport.h"
 #include "files/LiffBlockHeader.h"
+#include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,35 @@ TEST_F(LiffDamagedFileTest, DocumentBlocksOfTheWrongSizeAreRefused)
     auto file = Open(bytes);
     ASSERT_TRUE(file->ValidFile());
     EXPECT_EQ(ReadAll(*file), kErrLiffBadImageData);
+}
+
+// A block of some plug-in that none installed takes: the rest of the file reads and the user is told once the
+// read ends.
+TEST_F(LiffDamagedFileTest, BlocksNoPlugInTakesAreSkippedAndAlert8202SaysSo)
+{
+    ResFileRefNum alerts = OpenFrameworkResources("liff-alerts", { "Files.r" });
+    ASSERT_NE(alerts, kResFileNotOpened);
+    ScopeGuard close([alerts] { CloseResFile(alerts); });
+    struct Case {
+        const char* name;
+        UInt16 calibrationTag;
+        SInt16 alertID;
+    };
+    const Case cases[] = {
+        { "every block taken", kLiffCalibrationTag, 0 },
+        { "a plug-in's block", 0x7A7A, 8202 },
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        StoreBE16(&bytes[Tagged(kLiffCalibrationTag).offset], c.calibrationTag);
+        auto file = Open(bytes);
+        ASSERT_TRUE(file->ValidFile()) << c.name;
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        EXPECT_EQ(ReadAll(*file), noErr) << c.name;
+        EXPECT_EQ(toolbox::LastAlert().alertID, c.alertID) << c.name;
+        toolbox::AnswerNextAlert(0);
+    }
 }
 
 // A variable class of some plug-in: registered, and derived from a variable, but not one of the automation

@@ -18,11 +18,13 @@
 #include "toolbox/storage/MacMemory.h"
 #include "views/CDLOGDialog.h"
 #include "views/CDLOGDirector.h"
-#include "views/CEditText.h"
+#include "views/CDialogText.h"
+#include "views/CIntegerText.h"
 #include "views/CPaneBorder.h"
 #include "views/CPanorama.h"
 #include "views/CPicture.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -87,6 +89,22 @@ resource 'DLOG' (611) { {40, 40, 140, 240}, movableDBoxProc, invisible, noGoAway
 resource 'DITL' (611) { { {10, 10, 26, 110}, editText { enabled, "@$CNoSuchPane$PNtp$700" }; } };
 )";
 
+// Fields made from at-sign texts: integer ranges and length limits, each part present or not.
+const char* const kFieldResources = R"(
+resource 'DLOG' (630) { {40, 40, 240, 360}, movableDBoxProc, invisible, noGoAway, 0, 630, "Fields" };
+resource 'DITL' (630) { {
+    {10, 10, 26, 110}, editText { enabled, "@#-5#10" };
+    {30, 10, 46, 110}, editText { enabled, "@#7" };
+    {50, 10, 66, 110}, editText { enabled, "@##20" };
+    {70, 10, 86, 110}, staticText { enabled, "@!12" };
+    {90, 10, 106, 110}, editText { enabled, "@!!" };
+    {110, 10, 126, 110}, editText { enabled, "@!!8" };
+    {130, 10, 146, 110}, editText { enabled, "plain" };
+    {150, 10, 166, 110}, editText { enabled, "@#" };
+    {170, 10, 186, 110}, editText { enabled, "@" };
+} };
+)";
+
 // Damaged templates and item lists.
 const char* const kDamagedResources = R"(
 resource 'DLOG' (620) $"0028 0028";
@@ -113,7 +131,7 @@ protected:
     {
         _TCLForceReferenceCDLOGProbePane();
         resources = OpenDialogTestResources(
-            "dlog-dialog", std::string(kDialogResources) + kOverloadedResources + kDamagedResources);
+            "dlog-dialog", std::string(kDialogResources) + kOverloadedResources + kFieldResources + kDamagedResources);
     }
     static void TearDownTestSuite()
     {
@@ -213,6 +231,51 @@ TEST_F(DLOGDialogTest, EveryItemBecomesAPaneInThePanoramaWithItsNumberAsID)
     ASSERT_NE(patched, nullptr);
     EXPECT_EQ(toolbox::LoadSignedBE16(*patched + 6), 0) << "the template is put back";
     EXPECT_EQ(toolbox::LoadSignedBE16(*patched + 12), 0);
+}
+
+TEST_F(DLOGDialogTest, AtSignFieldsTakeTheirRangesAndLimitsAndEditItemsAreDialogFields)
+{
+    Build(630);
+    struct IntegerCase {
+        long item;
+        long minimum;
+        long maximum;
+        bool rangeSpecified;
+    };
+    const IntegerCase integers[] = {
+        { 1, -5, 10, true },
+        { 2, 7, INT32_MAX, true }, // only a minimum
+        { 3, INT32_MIN, 20, true }, // an empty minimum
+        { 8, INT32_MIN, INT32_MAX, false },
+    };
+    for (const IntegerCase& c : integers) {
+        auto* field = Item<CIntegerText>(c.item);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetMinimum(), c.minimum) << "item " << c.item;
+        EXPECT_EQ(field->GetMaximum(), c.maximum) << "item " << c.item;
+        EXPECT_EQ(field->IsRangeSpecified(), c.rangeSpecified) << "item " << c.item;
+        EXPECT_TRUE(field->GetWantsClicks());
+    }
+    struct TextCase {
+        long item;
+        bool required;
+        long maxLength;
+    };
+    const TextCase texts[] = {
+        { 4, false, 12 }, // a static text item makes the same field
+        { 5, true, CDialogText::kUnlimitedLength }, { 6, true, 8 },
+        { 7, false, CDialogText::kUnlimitedLength }, // a plain edit text
+    };
+    for (const TextCase& c : texts) {
+        auto* field = Item<CDialogText>(c.item);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(dynamic_cast<CIntegerText*>(field), nullptr) << "item " << c.item;
+        EXPECT_EQ(field->IsRequired(), c.required) << "item " << c.item;
+        EXPECT_EQ(field->GetMaxLength(), c.maxLength) << "item " << c.item;
+        EXPECT_TRUE(field->ValidatesOnLeaving());
+    }
+    EXPECT_EQ(Text(Item<CDialogText>(7)), "plain");
+    EXPECT_EQ(director->FindViewByID(9), nullptr) << "an at sign alone makes no item";
 }
 
 TEST_F(DLOGDialogTest, ACountOfMinusOneBuildsNoItemsAndAppendedListsNumberFromTheirBase)

@@ -1,11 +1,21 @@
 // The Dialog Manager utilities on dialogs made from test resources: typed fields, radio groups declared in the
-// button titles, number fields, item values and texts, and 'VSIZ' tables.
+// button titles, number fields, item values and texts, 'VSIZ' tables, group frames clipped around other items,
+// colour-table swatches, the clipboard picture's size and dialog positions kept by the window saver.
 
 #include "views/DialogUtils.h"
+
+#include "MemoryWindowSaver.h"
+#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CClipboard.h"
 #include "support/CompiledResources.h"
+#include "support/QuickDrawTestSupport.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/events/EventDriver.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +33,9 @@ enum : short {
     kSecondOfThree = 5,
     kOtherAlone = 6,
     kCheck = 7,
-    kLabel = 8
+    kLabel = 8,
+    kGroup = 9,
+    kOverGroup = 10
 };
 
 const char* const kResources = R"(
@@ -37,6 +49,8 @@ resource 'DITL' (500) { {
     {100, 10, 116, 190}, radioButton { enabled, "Also alone//" };
     {120, 10, 136, 190}, checkBox { enabled, "Keep" };
     {140, 10, 156, 190}, staticText { disabled, "42" };
+    {170, 10, 200, 150}, userItem { disabled };
+    {160, 40, 180, 70}, staticText { disabled, "" };
 } };
 resource 'VSIZ' (500) $"0002 0280 01E0 0400 0300";
 )";
@@ -193,6 +207,107 @@ TEST_F(DialogUtilsTest, VSizeEntriesCountFromOne)
     h = v = 5;
     GetIndVSize(501, 1, &h, &v);
     EXPECT_EQ(h, 5);
+}
+
+TEST_F(DialogUtilsTest, TheGroupFrameLeavesOutTheItemsOverlappingIt)
+{
+    qdtest::World world(32, qdtest::MakeRect(0, 0, 200, 220));
+    Rect everything = world.Bounds();
+    EraseRect(&everything);
+    auto ink = [&](int h, int v) { return (world.Pixel(h, v) & 0x00FFFFFF) != 0x00FFFFFF; };
+    FrameGreyRectWithClip(dialog, kGroup);
+    EXPECT_TRUE(ink(20, 170)) << "the top side";
+    EXPECT_TRUE(ink(10, 185)) << "the left side";
+    EXPECT_TRUE(ink(100, 199)) << "the bottom side";
+    EXPECT_FALSE(ink(50, 170)) << "under the text item above it";
+    EXPECT_FALSE(ink(50, 185)) << "nothing inside";
+
+    toolbox::OwnedRegion clip;
+    GetClip(clip.get());
+    Rect clipBox;
+    GetRegionBounds(clip.get(), &clipBox);
+    EXPECT_LT(clipBox.top, -1000) << "the clip is put back";
+}
+
+TEST_F(DialogUtilsTest, AColourTableIsDrawnAsSwatchesScaledIntoTheRectangle)
+{
+    qdtest::World world(32, qdtest::MakeRect(0, 0, 60, 20));
+    Rect everything = world.Bounds();
+    EraseRect(&everything);
+    Handle table = NewHandleClear(sizeof(ColorTable) + 2 * sizeof(ColorSpec));
+    CTabHandle colours = reinterpret_cast<CTabHandle>(table);
+    (**colours).ctSize = 2;
+    (**colours).ctTable[0].rgb = RGBColor { 0xFFFF, 0, 0 };
+    (**colours).ctTable[1].rgb = RGBColor { 0, 0xFFFF, 0 };
+    (**colours).ctTable[2].rgb = RGBColor { 0, 0, 0xFFFF };
+    Rect r = qdtest::MakeRect(0, 0, 48, 16);
+    DrawCTabInRect(&r, colours);
+    EXPECT_EQ(world.Pixel(8, 8) & 0x00FFFFFF, 0x00FF0000u);
+    EXPECT_EQ(world.Pixel(24, 8) & 0x00FFFFFF, 0x0000FF00u);
+    EXPECT_EQ(world.Pixel(40, 8) & 0x00FFFFFF, 0x000000FFu);
+    EXPECT_EQ(world.Pixel(52, 8) & 0x00FFFFFF, 0x00FFFFFFu) << "only the rectangle";
+    RGBColor fore;
+    GetForeColor(&fore);
+    EXPECT_EQ(fore.red, 0) << "the colours are put back";
+    EXPECT_EQ(fore.green, 0);
+    DisposeHandle(table);
+
+    DrawCTabInRect(&r, nullptr);
+}
+
+TEST_F(DialogUtilsTest, TheScrapDimensionsAreThoseOfTheClipboardsPicture)
+{
+    short width = -1, height = -1;
+    GetScrapDimensions(&width, &height);
+    EXPECT_EQ(width, 0) << "no clipboard";
+    EXPECT_EQ(height, 0);
+
+    CApplication application(0, 1000, 500, 200);
+    CClipboard clipboard(false);
+    gClipboard = &clipboard;
+    Rect frame = qdtest::MakeRect(5, 10, 37, 30);
+    PicHandle picture = OpenPicture(&frame);
+    ClosePicture();
+    clipboard.EmptyScrap();
+    GetScrapDimensions(&width, &height);
+    EXPECT_EQ(width, 0) << "no picture";
+    clipboard.PutData('PICT', reinterpret_cast<Handle>(picture));
+    GetScrapDimensions(&width, &height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 20);
+    KillPicture(picture);
+    clipboard.EmptyScrap();
+    gClipboard = nullptr;
+}
+
+TEST_F(DialogUtilsTest, DialogPositionsGoThroughTheWindowSaverUnderTheirIdPlus7000)
+{
+    WindowRef window = GetDialogWindow(dialog);
+    SaveDialogLocation(dialog, 12);
+    RestoreDialogLocation(dialog, 12); // nothing without a saver
+
+    MemoryWindowSaver saver;
+    gWindowSaver = &saver;
+    MoveWindow(window, 140, 120, false);
+    SaveDialogLocation(dialog, 12);
+    EXPECT_EQ(saver.records.count(7012), 1u);
+    MoveWindow(window, 30, 60, false);
+    RestoreDialogLocation(dialog, 12);
+    Rect content;
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    EXPECT_EQ(content.left, 140);
+    EXPECT_EQ(content.top, 120);
+    EXPECT_FALSE(IsWindowVisible(window)) << "it was hidden when saved";
+    gWindowSaver = nullptr;
+
+    // The structure rectangle of the hidden window holds its content and frame.
+    Rect structure;
+    GetWStructRect(window, &structure);
+    EXPECT_LE(structure.top, content.top);
+    EXPECT_LE(structure.left, content.left);
+    EXPECT_GE(structure.bottom, content.bottom);
+    EXPECT_GE(structure.right, content.right);
+    EXPECT_FALSE(EmptyRect(&structure));
 }
 
 } // namespace

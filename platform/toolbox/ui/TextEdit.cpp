@@ -5,6 +5,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelCopier.h"
+#include "toolbox/quickdraw/ScriptText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Scrap.h"
 
@@ -69,12 +70,7 @@ LineBreak FindBreak(const UInt8* text, long start, long end, long width)
 // A line's length without its return and the spaces that hang at its end.
 long VisibleLength(const UInt8* text, long start, long next)
 {
-    long end = next;
-    if (end > start && text[end - 1] == kReturn)
-        --end;
-    while (end > start && text[end - 1] == kSpace)
-        --end;
-    return end - start;
+    return ::VisibleLength(Ptr(text + start), next - start);
 }
 
 short JustifiedLeft(short left, short right, long lineWidth, short just)
