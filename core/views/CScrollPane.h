@@ -42,6 +42,8 @@ public:
     CScrollBar* GetHScrollBar() const { return itsHorizSBar; }
     CScrollBar* GetVScrollBar() const { return itsVertSBar; }
     CSizeBox* GetSizeBox() const { return itsSizeBox; }
+    // The scroll pane takes box (one of its subviews, or null) as its size box; the old one is the caller's.
+    void SetSizeBox(CSizeBox* box) { itsSizeBox = box; }
     // What the last AdjustScrollMax read and set.
     void GetSpans(short* hSpan, short* vSpan) const;
     void GetUnits(short* hUnit, short* vUnit) const;
@@ -57,8 +59,8 @@ protected:
     // Makes the bars and the box asked for; the last thumb value starts at 0.
     void MakeScrollBars(Boolean hasHoriz, Boolean hasVert, Boolean hasSizeBox);
     // The clamped delta of one direction for a bar part; 0 when nothing should scroll.
-    long PartDelta(short whichPart, short step, short span, short overlap, long extent, long framePosition,
-        short unit, CScrollBar* bar);
+    long PartDelta(short whichPart, short step, short span, short overlap, long extent, long framePosition, short unit,
+        CScrollBar* bar);
 
     CPanorama* itsPanorama;
     CScrollBar* itsHorizSBar;
