@@ -62,7 +62,7 @@ protected:
     {
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
-        application = std::make_unique<CApplication>(0, 1000, 500, 200);
+        application = MakeApplication();
         gDesktop = new CDesktop(application.get());
         director = new WindowDirector(application.get());
         window = director->Make(Rect { 80, 60, 380, 460 });
@@ -80,6 +80,11 @@ protected:
         gLastViewHit = nullptr;
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
+    }
+
+    virtual std::unique_ptr<CApplication> MakeApplication()
+    {
+        return std::make_unique<CApplication>(0, 1000, 500, 200);
     }
 
     // Runs the queued events through the switchboard, updates included.
