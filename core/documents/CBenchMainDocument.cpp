@@ -5,7 +5,9 @@
 #include "files/CImageDataFile.h"
 #include "files/LiffFormat.h"
 #include "foundation/CApplication.h"
+#include "foundation/CBartender.h"
 #include "foundation/CDirectorOwner.h"
+#include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
@@ -90,6 +92,16 @@ void CBenchMainDocument::GetFileType(unsigned long* type)
     *type = file ? file->GetType() : kLiffFileType;
 }
 
+void CBenchMainDocument::SetDefaultFileType()
+{
+    unsigned long type = kLiffFileType;
+    if (auto* file = dynamic_cast<CImageDataFile*>(itsFile))
+        type = file->GetType();
+    if (!gFileFilterManager || !gFileFilterManager->CanWeSaveThisType(type))
+        type = kLiffFileType;
+    itsDefaultFileType = type;
+}
+
 void CBenchMainDocument::ChangeName(ConstStr255Param name)
 {
     itsName = CBetterString(name);
@@ -133,4 +145,34 @@ void CBenchMainDocument::DoRevert()
     }
     if (itsWindow)
         itsWindow->Select();
+}
+
+void CBenchMainDocument::DoCommand(long command)
+{
+    if (command != kSaveAsMultipleCommand) {
+        CBetterDocument::DoCommand(command);
+        return;
+    }
+    if (gFileFilterManager && gFileFilterManager->DoSaveAsMultipleDialog(this))
+        gFileFilterManager->DoSaveAsMultiple(this);
+}
+
+void CBenchMainDocument::UpdateMenus()
+{
+    CBetterDocument::UpdateMenus();
+    if (gBartender && GetLayerManager()->CountLayers() > 0)
+        gBartender->EnableCmd(kSaveAsMultipleCommand);
+}
+
+void CBenchMainDocument::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
+{
+    try {
+        BroadcastChange(kKeyTyped, reinterpret_cast<void*>(intptr_t(UInt8(theChar))));
+        long modifiers = event ? event->modifiers : 0;
+        BroadcastChange(kKeyWithModifiers, reinterpret_cast<void*>(intptr_t((modifiers << 16) | UInt8(theChar))));
+        CBetterDocument::DoKeyDown(theChar, keyCode, event);
+    } catch (const CException& failure) {
+        if (failure.error != userCanceledErr)
+            throw;
+    }
 }

@@ -18,6 +18,11 @@ class MFileSpec;
 
 class CBenchMainDocument : public CBetterDocument {
 public:
+    enum : long { kSaveAsMultipleCommand = 1038 };
+    // Broadcast on every key-down: 'tKEY' with the character, then 'KKEY' with the event modifiers in the high
+    // word and the character in the low one (the tool bars take their key shortcuts from it).
+    enum : long { kKeyTyped = 'tKEY', kKeyWithModifiers = 'KKEY' };
+
     // An image of width by height pixels, owned by owner (null: none). The file given here is lent and stays the
     // caller's; a file attached later belongs to the document.
     CBenchMainDocument(CDirectorOwner* owner, short width, short height, CFile* file);
@@ -38,6 +43,10 @@ public:
     virtual void SetSize(short width, short height, short mode);
     // The type of the attached image file ('Liff' without one).
     virtual void GetFileType(unsigned long* type);
+    // The type saving starts from: the attached image file's, or 'Liff' when no filter saves that type (or there
+    // is no image file).
+    virtual void SetDefaultFileType();
+    unsigned long GetDefaultFileType() const { return itsDefaultFileType; }
     // Whether the document holds changes not yet saved.
     void SetChanged(Boolean changed) override { itsChanged = changed; }
     Boolean GetChanged() override { return itsChanged; }
@@ -55,6 +64,12 @@ public:
     Boolean PickFileName(MFileSpec& spec, unsigned long* type) override;
     // Reads the layers of the attached file again, as they were last saved.
     void DoRevert() override;
+    // Save As Multiple (1038): the file-filter manager's Save dialog for several files, then the save.
+    void DoCommand(long command) override;
+    void UpdateMenus() override;
+    // Tells the dependants of the key ('tKEY', 'KKEY'), then handles it as a document; a user's stop on the way
+    // is no failure.
+    void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
 
 private:
     CLayerPanorama* itsPanorama;
@@ -62,4 +77,5 @@ private:
     Handle itsDescription = nullptr;
     CBetterString itsName;
     Boolean itsChanged = false;
+    unsigned long itsDefaultFileType = 0;
 };

@@ -4,7 +4,8 @@
 // turns files into image documents and back: the filters in registration order (also the order in which they are
 // asked to open a file), the Open and Save dialogs, opening a file into a new or a given document, the question
 // how images of different sizes are placed, saving into the document's own file by a safe save or into a new
-// file, the file name's extension and the replace question, and the file layer's reports to the session log.
+// file, the file name's extension and the replace question, saving the layers as several files, and the file
+// layer's reports to the session log.
 //
 // A document's data file is made by OpenInputFile, attached (the document's file, open for reading), read, and
 // kept open while its filter can defer; a save writes a new file (or the same file by a safe save) while the old

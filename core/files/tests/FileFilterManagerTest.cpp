@@ -559,6 +559,24 @@ TEST_F(FileFilterManagerTest, AFailedSaveIsReportedKeepsTheOldFileAndLeavesTheDo
     EXPECT_NE(ReadBytes(folder + "/cells.qxti"), before); // the layers' names are written now
 }
 
+TEST_F(FileFilterManagerTest, AnImageDocumentSavesByDefaultInItsFilesTypeWhenAFilterWritesIt)
+{
+    liff_test::Document document;
+    document.document->SetDefaultFileType();
+    EXPECT_EQ(document.document->GetDefaultFileType(), OSType('Liff')); // no file
+
+    AddTestFilter("Test images");
+    ASSERT_TRUE(manager->DoOpen(Write("cells.qxti", { Flat(4, 4, 1) })));
+    CBenchMainDocument* opened = manager->made[0].get();
+    opened->SetDefaultFileType();
+    EXPECT_EQ(opened->GetDefaultFileType(), OSType('QXti'));
+    auto* file = dynamic_cast<TestImageFile*>(opened->GetFile());
+    ASSERT_NE(file, nullptr);
+    file->SetFileType('none'); // a type no filter writes
+    opened->SetDefaultFileType();
+    EXPECT_EQ(opened->GetDefaultFileType(), OSType('Liff'));
+}
+
 // Chooses the listed rows (from 0) of an open chooser with shift-clicks, then accepts.
 void ChooseRows(std::initializer_list<size_t> rows)
 {

@@ -498,6 +498,38 @@ TEST_F(SaveMultipleTest, TheSaveDialogForSeveralFilesTakesFolderNameAndFormat)
     EXPECT_NE(texts.find("The file names would be empty"), std::string::npos) << texts;
 }
 
+TEST_F(SaveMultipleTest, TheImageDocumentsSaveAsMultipleCommandAsksThenSaves)
+{
+    liff_test::Document document;
+    NameCells(document);
+    toolbox::SetNavDefaultLocation(folder);
+    toolbox::PostKey(kKeyEscape);
+    document.document->DoCommand(CBenchMainDocument::kSaveAsMultipleCommand);
+    EXPECT_TRUE(Files().empty());
+    toolbox::PostKey(kKeyReturn);
+    document.document->DoCommand(CBenchMainDocument::kSaveAsMultipleCommand);
+    EXPECT_EQ(Files(), (std::set<std::string> { "cells.0001.liff", "cells.0002.liff" }));
+}
+
+TEST_F(SaveMultipleTest, TheImageDocumentTellsItsDependantsOfEveryKey)
+{
+    CBenchMainDocument document(app.get(), 4, 4, nullptr);
+    struct KeyListener : CCollaborator {
+        void ProviderChanged(CCollaborator*, long reason, void* info) override
+        {
+            heard.emplace_back(reason, long(reinterpret_cast<intptr_t>(info)));
+        }
+        std::vector<std::pair<long, long>> heard;
+    } listener;
+    listener.DependUpon(&document);
+    EventRecord event {};
+    event.modifiers = optionKey;
+    document.DoKeyDown('t', 17, &event);
+    using Heard = std::vector<std::pair<long, long>>;
+    EXPECT_EQ(listener.heard, (Heard { { 'tKEY', 't' }, { 'KKEY', (long(optionKey) << 16) | 't' } }));
+    listener.CancelDependency(&document);
+}
+
 TEST_F(SaveMultipleTest, TheNamingDialogShowsAnExampleAndGreysWhatIsOff)
 {
     CSFSaveAsMultipleFileNames dialog(app.get(), CSFSaveAsMultipleFileNames::kNamingDialogID);

@@ -137,6 +137,9 @@ public:
     using CImageDataFile::ImageRead;
     using CImageDataFile::ImageWrite;
 
+    // The OSType the file answers from now on.
+    void SetFileType(OSType type) { mFileType = type; }
+
     bool giveNames = true;
     int cancelAt = -1;
     int failWriteAt = -1;

@@ -2,6 +2,7 @@
 
 #include "foundation/CApplication.h"
 #include "foundation/CClipboard.h"
+#include "documents/CBenchMainDocument.h"
 #include "foundation/CDocument.h"
 #include "image/CCalibration.h"
 #include "image/CImageEditTask.h"
@@ -25,9 +26,10 @@ protected:
         gBartender = &bartender;
         selection->UpdateMenus();
         gBartender = saved;
-        // Save and Save As are the document's own, whatever the selection.
+        // Save, Save As and Save As Multiple are the document's own, whatever the selection.
         bartender.enabled.erase(CDocument::kSaveCommand);
         bartender.enabled.erase(CDocument::kSaveAsCommand);
+        bartender.enabled.erase(CBenchMainDocument::kSaveAsMultipleCommand);
         return bartender.enabled;
     }
 };
