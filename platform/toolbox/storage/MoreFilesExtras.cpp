@@ -147,7 +147,8 @@ OSErr FSpFileCopy(const FSSpec* source, const FSSpec* destFolder, ConstStr255Par
         return dupFNErr;
     if (err != fnfErr)
         return err;
-    err = FSpCreate(&copy, '????', '????', 0);
+    constexpr OSType kNoParticularType = 0x3F3F3F3F; // four question marks, spelt out: "??'" is a trigraph
+    err = FSpCreate(&copy, kNoParticularType, kNoParticularType, 0);
     if (err != noErr)
         return err;
     err = CopyForks(source, &copy);
