@@ -622,3 +622,10 @@ void CDoranthApp::EndYieldTimerBoostPeriod()
     if (sYieldBoostPeriods > 0)
         --sYieldBoostPeriods;
 }
+
+void CDoranthApp::SetDebugMode(Boolean on)
+{
+    debugMode = on;
+    if (gSessionLog)
+        gSessionLog->UpdateDebugModeCheckBox();
+}

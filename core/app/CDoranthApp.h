@@ -62,8 +62,10 @@ public:
     static OSType GetAppSignature();
     // The day the framework was built, in days since 1 January 1904.
     static long GetBuildDate();
+    // Debug mode: the session log shows and saves each message's time since launch.
     Boolean GetDebugMode() const { return debugMode; }
-    void SetDebugMode(Boolean on) { debugMode = on; }
+    // Also sets the session log's check box.
+    void SetDebugMode(Boolean on);
     // Makes the application's safe port the current graphics world, on the main screen.
     static void SetSafePort();
 

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "app/CTimeStampMsg.h"
+#include "foundation/CDocument.h"
 #include "foundation/CPtrArray.h"
 
 #include <memory>
 
-// The application's running record of what happened since launch. Each message keeps its level: the high
-// byte selects its kind (0x01 error, which marks the log for opening; 0x02 warning), the low byte its style.
-class CSessionLog : public CCollaborator {
+class CCheckBox;
+class COpenSessionChore;
+class CSimpleTimer;
+
+// The application's running record of what happened since launch: every message with its time since the log was
+// made and its level. The level's high byte is the message's kind: 0x01 error (red; opens the log window), 0x02
+// warning (blue), 0x10 and 0x20 information, 0x40 green, anything else plain; bit 0x08 of it draws no icon. Its low
+// byte is the text style. The log is a document with a window of its own; it saves and copies itself as text.
+class CSessionLog : public CDocument {
 public:
+    enum : UInt16 { kErrorLevelBit = 0x0100, kNoIconLevelBit = 0x0800 };
+    enum : short { kWarningLevel = 512, kInformationLevel = 4096, kPlainLevel = 1024 };
+
     CSessionLog();
     ~CSessionLog() override;
 
@@ -17,7 +27,13 @@ public:
     virtual void AddMessageString(ConstStr255Param text, short level);
     // The message at a 1-based index, or null.
     virtual CTimeStampMsg* GetMessage(long index) const;
+    // When the log was made: seconds since 1904 in local time.
+    virtual UInt32 GetStartUpTime() const;
     virtual long CountMessages() const;
+    // Asks for the file to save into; false when cancelled.
+    virtual Boolean PickFileName(MFileSpec& spec);
+    // When an error arrived, has the log window opened from idle time.
+    virtual void DoAutoOpen();
 
     // One line for a failure with the last error (gLastError): see LogEstrError.
     virtual void LogFailure(short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);
@@ -26,13 +42,41 @@ public:
     virtual void LogEstrError(
         long error, short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);
 
+    void DoCommand(long command) override;
+    void UpdateMenus() override;
+    void NewFile() override;
+    void OpenFile(const MFileSpec& spec) override;
+    Boolean DoSave() override;
+    Boolean DoSaveAs(const MFileSpec& spec) override;
+    Boolean DoSaveFileAs() override;
+    using CDocument::PickFileName;
+
+    // The first header line (when the log began) or the second (the application's version).
+    CBetterString GetHeaderLine(short line) const;
+
+    // Brings the log window to the front.
+    void Show();
+    void UpdateDebugModeCheckBox();
     Boolean IsAutoOpenPending() const { return autoOpenPending; }
+    // The chore that opens the window is done or gone.
+    void OpenChoreEnded(COpenSessionChore* chore);
+
+    // Whether messages are shown and saved with their time since launch.
+    static Boolean InDebugMode();
 
 private:
     void SetupMessage(std::unique_ptr<CTimeStampMsg> message);
+    // The whole log as text to the clipboard.
+    void CopyToClipboard();
 
     CPtrArray<CTimeStampMsg> itsMessages;
+    UInt32 startTicks;
+    UInt32 startTime;
+    Boolean isSessionLog;
     Boolean autoOpenPending;
+    std::unique_ptr<CSimpleTimer> itsTimer;
+    CCheckBox* debugModeCheckBox;
+    COpenSessionChore* itsOpenChore;
 };
 
 extern CSessionLog* gSessionLog;

@@ -1,20 +1,21 @@
 // The texts of the application's start-up and shut-down.
 
-// Session-log lines: no plug-ins (6); the system facts line, "System <version> on <machine> (machine <number>)"
-// (27-29).
+// Session-log lines: the log's header, the start time (1) and the version (2, 3); no user logged in (4); no plug-ins
+// (6); missing libraries (9, 11, 12); the owner and organisation (22, 23); the system facts line, "System <version>
+// on <machine> (machine <number>)" (27-29); the framework's build date (36).
 resource 'STR#' (139, "Start-up log", purgeable) {
-    ""; // 1
-    ""; // 2
+    "Session started at "; // 1
+    "Quorvex "; // 2
     ""; // 3
-    ""; // 4
+    "No user is logged in."; // 4
     ""; // 5
     "No plug-ins were found: the application runs without them."; // 6
     ""; // 7
     ""; // 8
-    ""; // 9
+    "Drawing libraries are missing: some images may not show."; // 9
     ""; // 10
-    ""; // 11
-    ""; // 12
+    "Image libraries are missing: some commands are not available."; // 11
+    "Drag and drop is not available."; // 12
     ""; // 13
     ""; // 14
     ""; // 15
@@ -24,14 +25,21 @@ resource 'STR#' (139, "Start-up log", purgeable) {
     ""; // 19
     ""; // 20
     ""; // 21
-    ""; // 22
-    ""; // 23
+    "Owner: "; // 22
+    "Organisation: "; // 23
     ""; // 24
     ""; // 25
     ""; // 26
     "System "; // 27
     " on "; // 28
     " (machine "; // 29
+    ""; // 30
+    ""; // 31
+    ""; // 32
+    ""; // 33
+    ""; // 34
+    ""; // 35
+    "Framework built on %1."; // 36
 };
 
 // The names of the built-in save formats.

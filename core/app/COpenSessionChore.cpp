@@ -1,0 +1,40 @@
+#include "app/COpenSessionChore.h"
+
+#include "app/CSessionLog.h"
+#include "foundation/CApplication.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/CWindow.h"
+
+namespace {
+
+enum : short { kLogOpenedAlertID = 157 };
+constexpr long kQuietPasses = 2;
+
+long gIdlePasses = 0;
+
+} // namespace
+
+COpenSessionChore::COpenSessionChore(CSessionLog* log)
+    : itsLog(log)
+{
+}
+
+COpenSessionChore::~COpenSessionChore()
+{
+    if (gApplication)
+        gApplication->CancelIdleChore(this);
+}
+
+void COpenSessionChore::Perform(SInt32*)
+{
+    if (++gIdlePasses <= kQuietPasses)
+        return;
+    CSessionLog* log = itsLog;
+    log->OpenChoreEnded(this);
+    delete this;
+    if (!log->GetWindow())
+        return;
+    log->Show();
+    log->GetWindow()->Update();
+    Alert(kLogOpenedAlertID, nullptr);
+}
