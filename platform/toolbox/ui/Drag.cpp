@@ -48,6 +48,9 @@ struct OpaqueDragRef {
     DragImageFlags imageFlags = 0;
     DragBehaviors behaviors = kDragBehaviorZoomBackAnimation;
     bool tracking = false;
+    bool fromThisProgram = true;
+    WindowRef senderWindow = nullptr;
+    bool leftSenderWindow = false;
     RgnHandle hilite = nullptr; // the band drawn by ShowDragHilite, in hilitePort's coordinates
     GrafPtr hilitePort = nullptr;
 };
@@ -153,6 +156,8 @@ public:
         mStarted = true;
         mDrag->mouse = where;
         WindowRef window = WindowUnder(where);
+        if (window != mDrag->senderWindow)
+            mDrag->leftSenderWindow = true;
         if (window != mWindow)
             Enter(window);
         else if (moved)
@@ -291,6 +296,14 @@ void ForgetDragHandlersOf(WindowRef window)
     std::erase_if(gReceiveHandlers, ofWindow);
 }
 
+OSErr NewDragFromOtherProgram(DragRef* theDrag)
+{
+    OSErr error = NewDrag(theDrag);
+    if (error == noErr)
+        (*theDrag)->fromThisProgram = false;
+    return error;
+}
+
 } // namespace toolbox
 
 // ---- Making a drag -----------------------------------------------------------------------------------
@@ -419,6 +432,8 @@ OSErr TrackDrag(DragRef theDrag, const EventRecord* theEvent, RgnHandle)
     theDrag->tracking = true;
     theDrag->origin = theEvent->where;
     theDrag->downModifiers = SInt16(theEvent->modifiers);
+    theDrag->senderWindow = theDrag->fromThisProgram ? WindowUnder(theEvent->where) : nullptr;
+    theDrag->leftSenderWindow = false;
     DragTracker tracker(theDrag);
     tracker.MoveTo(theEvent->where);
     bool released = FollowMouse(tracker);
@@ -551,6 +566,23 @@ OSErr GetDragModifiers(DragRef theDrag, SInt16* modifiers, SInt16* mouseDownModi
         *mouseDownModifiers = theDrag->downModifiers;
     if (mouseUpModifiers)
         *mouseUpModifiers = theDrag->upModifiers;
+    return noErr;
+}
+
+OSErr GetDragAttributes(DragRef theDrag, DragAttributes* flags)
+{
+    if (!Known(theDrag))
+        return badDragRefErr;
+    if (!flags)
+        return paramErr;
+    *flags = 0;
+    if (!theDrag->fromThisProgram)
+        return noErr;
+    *flags |= kDragInsideSenderApplication;
+    if (theDrag->leftSenderWindow)
+        *flags |= kDragHasLeftSenderWindow;
+    if (theDrag->senderWindow && WindowUnder(theDrag->mouse) == theDrag->senderWindow)
+        *flags |= kDragInsideSenderWindow;
     return noErr;
 }
 

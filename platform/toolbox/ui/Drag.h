@@ -63,6 +63,13 @@ enum : DragImageFlags {
 
 enum : DragBehaviors { kDragBehaviorNone = 0, kDragBehaviorZoomBackAnimation = 1 };
 
+typedef UInt32 DragAttributes;
+enum : DragAttributes {
+    kDragHasLeftSenderWindow = 1 << 0,
+    kDragInsideSenderApplication = 1 << 1,
+    kDragInsideSenderWindow = 1 << 2
+};
+
 typedef SInt16 ZoomAcceleration;
 enum : ZoomAcceleration { kZoomNoAcceleration = 0, kZoomAccelerate = 1, kZoomDecelerate = 2 };
 
@@ -140,6 +147,10 @@ OSErr GetFlavorData(
 OSErr GetDragMouse(DragRef theDrag, Point* mouse, Point* globalPinnedMouse);
 OSErr GetDragOrigin(DragRef theDrag, Point* globalInitialMouse);
 OSErr GetDragModifiers(DragRef theDrag, SInt16* modifiers, SInt16* mouseDownModifiers, SInt16* mouseUpModifiers);
+// Inside sender application: the drag was made by this program (a drag from another program never is);
+// inside sender window: the mouse is over the window in which the drag started; has left sender window: it
+// has been outside that window since.
+OSErr GetDragAttributes(DragRef theDrag, DragAttributes* flags);
 
 // ---- Highlighting ------------------------------------------------------------------------------------
 
@@ -159,5 +170,8 @@ namespace toolbox {
 
 // Removes the tracking and receive handlers installed for a window that is going away.
 void ForgetDragHandlersOf(WindowRef window);
+
+// A drag as it arrives from another program: made and tracked as any other, but not from this one.
+OSErr NewDragFromOtherProgram(DragRef* theDrag);
 
 } // namespace toolbox

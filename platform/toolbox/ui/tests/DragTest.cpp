@@ -253,6 +253,27 @@ TEST_F(DragTest, HiliteIsErasedWhenTheDragLeaves)
     EXPECT_EQ(toolbox::ScreenPixel(kBandH, kBandV), before);
 }
 
+TEST_F(DragTest, AttributesTellWhetherTheDragComesFromThisProgram)
+{
+    static DragAttributes seen = 0;
+    seen = 0xFFFF;
+    auto attributes = [](WindowRef, void*, DragRef drag) -> OSErr {
+        GetDragAttributes(drag, &seen);
+        return noErr;
+    };
+    ASSERT_EQ(InstallReceiveHandler(attributes, gWindowA, nullptr), noErr);
+    EXPECT_EQ(Drag({ At(150, 150), At(450, 200), At(160, 160) }), noErr);
+    EXPECT_EQ(seen, DragAttributes(kDragInsideSenderApplication | kDragHasLeftSenderWindow | kDragInsideSenderWindow));
+    EXPECT_EQ(Drag({ At(150, 150), At(160, 160) }), noErr);
+    EXPECT_EQ(seen, DragAttributes(kDragInsideSenderApplication | kDragInsideSenderWindow));
+
+    DisposeDrag(drag);
+    ASSERT_EQ(toolbox::NewDragFromOtherProgram(&drag), noErr);
+    EXPECT_EQ(Drag({ At(450, 200), At(150, 150) }), noErr);
+    EXPECT_EQ(seen, 0u);
+    EXPECT_EQ(RemoveReceiveHandler(attributes, gWindowA), noErr);
+}
+
 TEST_F(DragTest, ZoomRectsChecksItsArguments)
 {
     Rect from = Box(0, 0, 10, 10);
