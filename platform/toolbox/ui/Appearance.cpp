@@ -30,11 +30,14 @@ bool BrushColor(ThemeBrush brush, RGBColor* color)
         *color = kBlack;
         return true;
     case -2:
+    case kThemeBrushButtonActiveLightHighlight:
     case kThemeBrushListViewBackground:
     case kThemeBrushDocumentWindowBackground:
         *color = kWhite;
         return true;
     case kThemeBrushButtonFrameInactive:
+    case kThemeBrushButtonActiveDarkShadow:
+    case kThemeBrushButtonActiveDarkHighlight:
         *color = kShade;
         return true;
     case kThemeBrushFocusHighlight:

@@ -46,6 +46,9 @@ enum : ThemeBrush {
     kThemeBrushButtonFrameInactive = 28,
     kThemeBrushButtonFaceActive = 29,
     kThemeBrushButtonFaceInactive = 30,
+    kThemeBrushButtonActiveDarkShadow = 32,
+    kThemeBrushButtonActiveDarkHighlight = 33,
+    kThemeBrushButtonActiveLightHighlight = 35,
     kThemeBrushBlackPen = 45
 };
 
@@ -189,6 +192,7 @@ OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsC
 OSStatus SetThemeWindowBackground(WindowRef inWindow, ThemeBrush inBrush, Boolean inUpdate);
 // Pen normal, black text colour on the window background, plain text mode: the theme's neutral drawing state.
 OSStatus NormalizeThemeDrawingState();
+enum : UInt32 { kThemeBackgroundTabPane = 1, kThemeBackgroundPlacard = 2, kThemeBackgroundWindowHeader = 3 };
 OSStatus ApplyThemeBackground(
     UInt32 inKind, const Rect* bounds, ThemeDrawState inState, SInt16 inDepth, Boolean inColorDev);
 OSStatus CopyThemeIdentifier(CFStringRef* outIdentifier);

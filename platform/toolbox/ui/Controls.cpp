@@ -156,6 +156,13 @@ void Detach(ControlRef control)
     control->parent = nullptr;
 }
 
+void MoveToWindow(ControlRef control, WindowRef window)
+{
+    control->owner = window;
+    for (ControlRef child : control->children)
+        MoveToWindow(child, window);
+}
+
 void DestroyTree(ControlRef control)
 {
     for (ControlRef child : control->children) {
@@ -366,14 +373,17 @@ OSErr EmbedControl(ControlRef inControl, ControlRef inContainer)
         return paramErr;
     if (IsRoot(inControl))
         return errCantEmbedRoot;
-    if (inControl->owner != inContainer->owner)
-        return paramErr;
     for (ControlRef c = inContainer; c; c = c->parent) {
         if (c == inControl)
             return errCantEmbedIntoSelf;
     }
     if (!IsRoot(inContainer) && !inContainer->definition->Embeds())
         return errControlIsNotEmbedder;
+    // Embedded in a control of another window, the control moves to that window with what it embeds.
+    if (inControl->owner != inContainer->owner) {
+        Uncover(inControl);
+        MoveToWindow(inControl, inContainer->owner);
+    }
     Detach(inControl);
     inControl->parent = inContainer;
     inContainer->children.push_back(inControl);

@@ -398,6 +398,27 @@ TEST_F(ControlsTest, EmbeddedControlsFollowTheirContainer)
     EXPECT_EQ(count, 1) << "the group went with what it held";
 }
 
+TEST_F(ControlsTest, EmbeddingInAnotherWindowMovesTheControlThere)
+{
+    ControlRef group = Make(Box(10, 10, 200, 150), kControlGroupBoxTextTitleProc, 0, 0, 0, "Options");
+    ControlRef inner = Make(Box(20, 30, 120, 46), checkBoxProc, 0, 0, 1, "On");
+    ASSERT_EQ(EmbedControl(inner, group), noErr);
+    WindowRef other = nullptr;
+    Rect content = Box(400, 100, 700, 300);
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &other), noErr);
+    ControlRef otherRoot = nullptr;
+    ASSERT_EQ(CreateRootControl(other, &otherRoot), noErr);
+    EXPECT_EQ(EmbedControl(group, otherRoot), noErr);
+    EXPECT_EQ(GetControlOwner(group), other);
+    EXPECT_EQ(GetControlOwner(inner), other) << "with what it embeds";
+    ControlRef root = nullptr;
+    GetRootControl(window, &root);
+    UInt16 count = 9;
+    CountSubControls(root, &count);
+    EXPECT_EQ(count, 0);
+    KillControls(other);
+}
+
 TEST_F(ControlsTest, CheckMarkAndProgressAreDrawn)
 {
     ControlRef check = Make(Box(10, 10, 120, 22), checkBoxProc);

@@ -1,0 +1,459 @@
+#include "controls/CDocker.h"
+
+#include "app/Preferences.h"
+#include "controls/CDockPane.h"
+#include "controls/CDockWindow.h"
+#include "controls/CKVPalette.h"
+#include "controls/CPaletteDock.h"
+#include "controls/CPaletteWindowSaver.h"
+#include "foundation/Failure.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/storage/MacMemory.h"
+
+namespace {
+
+enum : short { kIconBoundsInset = 10, kRowStep = 52, kColumnStep = 55, kStaggerStep = 20 };
+enum : short { kRightColumnInset = 50, kBottomRowInset = 34 };
+
+// Where the first icon of an arrangement stands.
+Point ArrangementStart(short arrangement, const Rect& bounds)
+{
+    switch (arrangement) {
+    case 1:
+        return Point { bounds.top, short(bounds.right - kRightColumnInset) };
+    case 3:
+    case 4:
+        return Point { bounds.top, bounds.left };
+    default: // 2, and any value not defined: a row along the bottom
+        return Point { short(bounds.bottom - kBottomRowInset), bounds.left };
+    }
+}
+
+Boolean InRows(short arrangement)
+{
+    return arrangement != 1 && arrangement != 3;
+}
+
+} // namespace
+
+Boolean ReadPalettePrefs(short* arrangement, short* dockCount)
+{
+    Handle record = GetPrefResource(CDocker::kPalettePrefsType, CDocker::kPalettePrefsID, 0);
+    if (!record)
+        return false;
+    if (GetHandleSize(record) >= 4) {
+        const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
+        *arrangement = toolbox::LoadSignedBE16(bytes);
+        *dockCount = toolbox::LoadSignedBE16(bytes + 2);
+    }
+    DisposeHandle(record);
+    return true;
+}
+
+// ---- Item functions ----------------------------------------------------------------------------------
+
+Boolean DockInPool(CPaletteDock* dock)
+{
+    return dock->inPool;
+}
+
+Boolean FindDockIDFunc(CPaletteDock* dock, long id)
+{
+    return dock->dockID == id;
+}
+
+void AutoIconiseFunc(CPaletteDock* dock, long state)
+{
+    Boolean iconise = (state & 0xFF) != 0;
+    if (!dock->inPool && !dock->hidden && dock->iconised != iconise)
+        dock->IconiseWindow();
+}
+
+void ViewHide(CView* view)
+{
+    view->Hide();
+}
+
+void ViewShow(CView* view)
+{
+    view->Show();
+}
+
+void GetAllIconisedFunc(CPaletteDock* dock, unsigned char* flag)
+{
+    if (!dock->inPool && !dock->iconised && !dock->hidden)
+        *flag = false;
+}
+
+void GetAllHiddenFunc(CPaletteDock* dock, unsigned char* flag)
+{
+    if (!dock->inPool)
+        *flag = *flag && dock->hidden;
+}
+
+void GetAllVisibleFunc(CPaletteDock* dock, unsigned char* flag)
+{
+    if (!dock->inPool)
+        *flag = *flag && !dock->hidden;
+}
+
+void SaveDockLocFunc(CPaletteDock* dock)
+{
+    if (auto* saver = dynamic_cast<CPaletteWindowSaver*>(gWindowSaver))
+        saver->SaveDockWindow(dock);
+}
+
+void RefreshDockFunc(CPaletteDock* dock)
+{
+    CWindow* window = dock->GetWindow();
+    if (dock->inPool || !window || !window->IsVisible())
+        return;
+    Rect bounds;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &bounds);
+    OffsetRect(&bounds, short(-bounds.left), short(-bounds.top));
+    InvalWindowRect(window->GetMacWindow(), &bounds);
+    window->Update();
+}
+
+void StartUpRestoreFunc(CPaletteDock* dock)
+{
+    CWindow* window = dock->GetWindow();
+    if (!window)
+        return;
+    if (dock->iconiseAtStartUp) {
+        Rect port;
+        GetPortBounds(window->GetMacPort(), &port);
+        dock->iconised = true;
+        dock->AdjustSizeRect();
+        window->ChangeSize(CPaletteDock::kIconSize, CPaletteDock::kIconSize);
+        dock->expandedWidth = short(port.right - port.left);
+        dock->expandedHeight = short(port.bottom - port.top);
+        if (CDockPane* pane = dock->GetDockPane(); pane && pane->GetSubviewList())
+            pane->GetSubviewList()->DoForEach(ViewHide);
+    }
+    if (dock->showAtStartUp) {
+        window->ShowFloat();
+        dock->hidden = false;
+        dock->shownOnce = true;
+        window->Update();
+    }
+}
+
+void CDocker::HideFunc(CPaletteDock* dock)
+{
+    if (dock->inPool || !dock->GetWindow())
+        return;
+    dock->GetWindow()->HideFloat();
+    dock->hidden = true;
+}
+
+void CDocker::ShowFunc(CPaletteDock* dock)
+{
+    if (dock->inPool || !dock->GetWindow())
+        return;
+    dock->GetWindow()->ShowFloat();
+    dock->hidden = false;
+}
+
+// ---- The docker --------------------------------------------------------------------------------------
+
+CDocker::CDocker(CDirectorOwner* owner, short count, short windowResID)
+    : CDirectorOwner(owner)
+    , nextDockID(1)
+{
+    AllocateDockPool(count, windowResID);
+}
+
+CDocker::~CDocker() = default;
+
+void CDocker::ActivateDirector(CDirector*)
+{
+    active = true;
+}
+
+long CDocker::CountDocks() const
+{
+    return CountDirectors();
+}
+
+void CDocker::AllocateDockPool(short count, short windowResID)
+{
+    short arrangement = kDefaultArrangement;
+    short prefsCount = 0;
+    if (ReadPalettePrefs(&arrangement, &prefsCount) && prefsCount > 0)
+        count = prefsCount;
+    for (short n = 0; n < count; ++n) {
+        auto* dock = new CPaletteDock(windowResID, this);
+        dock->dockID = nextDockID++;
+        dock->inPool = true;
+    }
+    ArrangeIconViews(arrangement);
+}
+
+void CDocker::ArrangeIconViews(short arrangement)
+{
+    Rect bounds;
+    FailIfOSErr(GetAvailableWindowPositioningBounds(GetMainDevice(), &bounds));
+    InsetRect(&bounds, kIconBoundsInset, kIconBoundsInset);
+    short prefsCount = 0;
+    ReadPalettePrefs(&arrangement, &prefsCount);
+    if (!itsDirectors)
+        return;
+    Point start = ArrangementStart(arrangement, bounds);
+    Point position = start;
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+        auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (dock->inPool)
+            continue;
+        dock->iconLocation = position;
+        if (InRows(arrangement))
+            position.h = short(position.h + kRowStep);
+        else
+            position.v = short(position.v + kColumnStep);
+        if (position.h > bounds.right || position.v > bounds.bottom) {
+            start.v = short(start.v + kStaggerStep);
+            start.h = short(start.h + kStaggerStep);
+            position = start;
+        }
+    }
+}
+
+CPaletteDock* CDocker::GetDockFromPool()
+{
+    if (!itsDirectors)
+        return nullptr;
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+        auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (dock->inPool) {
+            dock->inPool = false;
+            return dock;
+        }
+    }
+    return nullptr;
+}
+
+CPaletteDock* CDocker::GetDock(short dockID)
+{
+    if (!itsDirectors)
+        return nullptr;
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+        auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (dock->dockID == dockID)
+            return dock;
+    }
+    return nullptr;
+}
+
+CPaletteDock* CDocker::GetContainerDock(CKVPalette* palette)
+{
+    if (!itsDirectors || !palette)
+        return nullptr;
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+        auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (dock->PaletteInDock(palette))
+            return dock;
+    }
+    return nullptr;
+}
+
+CPaletteDock* CDocker::FindDock(Point where)
+{
+    if (!itsDirectors)
+        return nullptr;
+    toolbox::OwnedRegion content;
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+        auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (dock->inPool || !dock->GetWindow())
+            continue;
+        GetWindowRegion(dock->GetWindow()->GetMacWindow(), kWindowContentRgn, content.get());
+        if (PtInRgn(where, content.get()))
+            return dock;
+    }
+    return nullptr;
+}
+
+void CDocker::PutDockInPool(CPaletteDock* dock)
+{
+    if (!dock)
+        return;
+    // A dock goes back expanded; expanding works only on a dock that is not hidden.
+    if (dock->iconised) {
+        dock->hidden = false;
+        dock->IconiseWindow();
+    }
+    if (CWindow* window = dock->GetWindow())
+        window->HideFloat();
+    dock->hidden = true;
+    dock->EmptyDock();
+    dock->inPool = true;
+}
+
+Boolean CDocker::DropPaletteAt(Point where, CKVPalette* palette)
+{
+    if (!palette)
+        return false;
+    CPaletteDock* from = GetContainerDock(palette);
+    CPaletteDock* to = FindDock(where);
+    if (from == to)
+        return true;
+    Point place { short(where.v - palette->dragOffset.v), short(where.h - palette->dragOffset.h) };
+    if (to) {
+        if (from) {
+            from->RemovePalette(palette);
+            if (from->GetPaletteCount() == 0)
+                PutDockInPool(from);
+        }
+        to->AddPalette(palette);
+    } else if (from->GetPaletteCount() < 2) {
+        from->GetWindow()->Move(place.h, place.v);
+        from->normalLocation = place;
+    } else {
+        CPaletteDock* dock = GetDockFromPool();
+        if (!dock)
+            return false;
+        dock->normalLocation = place;
+        dock->GetWindow()->Move(place.h, place.v);
+        MakeDockVisible(dock);
+        from->RemovePalette(palette);
+        dock->AddPalette(palette);
+        ArrangeIconViews(kDefaultArrangement);
+    }
+    return true;
+}
+
+Boolean CDocker::MovePalette(CKVPalette* palette, CPaletteDock* to)
+{
+    if (!palette || !to)
+        return false;
+    if (to->PaletteInDock(palette))
+        return true;
+    CPaletteDock* from = GetContainerDock(palette);
+    if (from)
+        from->RemovePalette(palette);
+    to->AddPalette(palette);
+    if (from && from->GetPaletteCount() == 0)
+        PutDockInPool(from);
+    return true;
+}
+
+void CDocker::CollapseToSingleDock(CPaletteDock* target)
+{
+    if (!itsDirectors || !target)
+        return;
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+        auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (dock == target || dock->inPool || !dock->GetDockPane() || !dock->GetDockPane()->GetSubviewList())
+            continue;
+        for (short count = dock->GetPaletteCount(); count > 0; --count)
+            MovePalette(dock->GetTopPalette(nullptr), target);
+    }
+    if (target->GetWindow())
+        target->GetWindow()->Update();
+}
+
+void CDocker::MakeDockVisible(CPaletteDock* dock)
+{
+    if (!dock || !dock->GetWindow())
+        return;
+    dock->hidden = false;
+    dock->shownOnce = true;
+    dock->GetWindow()->Move(dock->normalLocation.h, dock->normalLocation.v);
+    dock->GetWindow()->ShowFloat();
+    dock->GetWindow()->Select();
+}
+
+void CDocker::MakeAvailable(CKVPalette* palette)
+{
+    if (!palette || palette->docked)
+        return;
+    CPaletteDock* dock = GetDockFromPool();
+    if (!dock)
+        return;
+    dock->AddPalette(palette);
+    MakeDockVisible(dock);
+}
+
+CKVPalette* CDocker::MakeNewSafePalette(short dockID)
+{
+    CPaletteDock* dock = dockID < 1 ? GetDockFromPool() : GetDock(dockID);
+    if (!dock)
+        return nullptr;
+    auto* palette = new (std::nothrow) CKVPalette(dock);
+    if (!palette)
+        Failure(memFullErr, 0);
+    dock->inPool = false;
+    dock->AddPalette(palette);
+    return palette;
+}
+
+void CDocker::IconiseAll(unsigned char iconise, short arrangement)
+{
+    ArrangeIconViews(arrangement);
+    if (!itsDirectors)
+        return;
+    Boolean wasLocked = itsDirectors->SetLockChanges(true);
+    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n)
+        AutoIconiseFunc(static_cast<CPaletteDock*>(itsDirectors->NthItem(n)), iconise);
+    itsDirectors->SetLockChanges(wasLocked);
+}
+
+namespace {
+
+template <typename Function> void ForEachDock(CPtrArray<CDirector>* docks, Function function)
+{
+    if (!docks)
+        return;
+    for (long n = 1; n <= docks->GetNumItems(); ++n)
+        function(static_cast<CPaletteDock*>(docks->NthItem(n)));
+}
+
+} // namespace
+
+void CDocker::ShowAllDocks()
+{
+    ForEachDock(itsDirectors, ShowFunc);
+}
+
+void CDocker::HideAllDocks()
+{
+    ForEachDock(itsDirectors, HideFunc);
+}
+
+void CDocker::SaveDockLocations()
+{
+    ForEachDock(itsDirectors, SaveDockLocFunc);
+}
+
+void CDocker::ShowDocksAtStartUp()
+{
+    ForEachDock(itsDirectors, StartUpRestoreFunc);
+}
+
+void CDocker::RefreshDocks()
+{
+    ForEachDock(itsDirectors, RefreshDockFunc);
+}
+
+Boolean CDocker::AllAreIconised()
+{
+    unsigned char all = true;
+    ForEachDock(itsDirectors, [&](CPaletteDock* dock) { GetAllIconisedFunc(dock, &all); });
+    return all;
+}
+
+Boolean CDocker::AllAreHidden()
+{
+    unsigned char all = true;
+    ForEachDock(itsDirectors, [&](CPaletteDock* dock) { GetAllHiddenFunc(dock, &all); });
+    return all;
+}
+
+Boolean CDocker::AllAreVisible()
+{
+    unsigned char all = true;
+    ForEachDock(itsDirectors, [&](CPaletteDock* dock) { GetAllVisibleFunc(dock, &all); });
+    return all;
+}

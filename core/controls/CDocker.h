@@ -1,0 +1,77 @@
+#pragma once
+
+#include "foundation/CDirectorOwner.h"
+
+class CKVPalette;
+class CPaletteDock;
+class CView;
+
+// The palette docks. The docker makes a fixed pool of docks at once; a dock leaves the pool
+// when a palette is put into it and goes back when its last palette leaves. The docks are the docker's
+// directors, in the order they were made (their IDs run 1, 2, 3 ...). The docker moves palettes between docks,
+// arranges the icons of iconised docks along an edge of the screen, shows and hides the docks in use and
+// saves where they stand.
+class CDocker : public CDirectorOwner {
+public:
+    // Makes count docks of window resource windowResID, or as many as the 'PAL*' preferences say.
+    CDocker(CDirectorOwner* owner, short count, short windowResID);
+    ~CDocker() override;
+
+    // Keeps the docks in the order they were made, whichever is active.
+    void ActivateDirector(CDirector* director) override;
+
+    virtual void AllocateDockPool(short count, short windowResID);
+    // where is global; true when the drop was handled.
+    virtual Boolean DropPaletteAt(Point where, CKVPalette* palette);
+    virtual CPaletteDock* GetContainerDock(CKVPalette* palette);
+    // The first dock in use whose window's content holds the global point.
+    virtual CPaletteDock* FindDock(Point where);
+    // Takes the first free dock out of the pool; null when none is free.
+    virtual CPaletteDock* GetDockFromPool();
+    virtual CPaletteDock* GetDock(short dockID);
+    virtual void PutDockInPool(CPaletteDock* dock);
+    // 1 a column at the right edge, 2 a row along the bottom, 3 a column at the left edge, 4 a row along the top.
+    virtual void ArrangeIconViews(short arrangement);
+    virtual void IconiseAll(unsigned char iconise, short arrangement);
+    virtual void CollapseToSingleDock(CPaletteDock* target);
+    virtual Boolean MovePalette(CKVPalette* palette, CPaletteDock* to);
+    virtual void MakeDockVisible(CPaletteDock* dock);
+    virtual void MakeAvailable(CKVPalette* palette);
+    // A plain palette in dock dockID, or in a free dock when dockID < 1; null without a dock.
+    virtual CKVPalette* MakeNewSafePalette(short dockID);
+    virtual void ShowAllDocks();
+    virtual void HideAllDocks();
+    virtual void SaveDockLocations();
+    virtual void ShowDocksAtStartUp();
+    virtual Boolean AllAreIconised();
+    virtual Boolean AllAreHidden();
+    virtual Boolean AllAreVisible();
+    virtual void RefreshDocks();
+    long CountDocks() const;
+
+    static void HideFunc(CPaletteDock* dock);
+    static void ShowFunc(CPaletteDock* dock);
+
+    // 'PAL*' 128: the arrangement of iconised docks and the number of docks.
+    enum : OSType { kPalettePrefsType = 'PAL*' };
+    enum : short { kPalettePrefsID = 128, kDefaultArrangement = 2, kDefaultDockCount = 32 };
+
+protected:
+    short nextDockID;
+};
+
+// Item functions over the docks and the views of a dock.
+Boolean DockInPool(CPaletteDock* dock);
+Boolean FindDockIDFunc(CPaletteDock* dock, long id);
+void AutoIconiseFunc(CPaletteDock* dock, long state);
+void ViewHide(CView* view);
+void ViewShow(CView* view);
+void GetAllIconisedFunc(CPaletteDock* dock, unsigned char* flag);
+void GetAllHiddenFunc(CPaletteDock* dock, unsigned char* flag);
+void GetAllVisibleFunc(CPaletteDock* dock, unsigned char* flag);
+void SaveDockLocFunc(CPaletteDock* dock);
+void RefreshDockFunc(CPaletteDock* dock);
+void StartUpRestoreFunc(CPaletteDock* dock);
+
+// The 'PAL*' 128 preference record's arrangement and number of docks; false when there is no record.
+Boolean ReadPalettePrefs(short* arrangement, short* dockCount);
