@@ -60,7 +60,10 @@ std::string Code(long signature)
 
 class DockerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { resources = overlay_test::OpenFrameworkResources("Docks", { "Docks.r", "Preferences.r" }); }
+    static void SetUpTestSuite()
+    {
+        resources = overlay_test::OpenFrameworkResources("Docks", { "Docks.r", "Preferences.r" });
+    }
     static void TearDownTestSuite()
     {
         if (resources != kResFileNotOpened)
@@ -392,6 +395,77 @@ TEST_F(DockerTest, DocksIconiseAndExpand)
     EXPECT_TRUE(docker->AllAreHidden());
     docker->ShowAllDocks();
     EXPECT_TRUE(docker->AllAreVisible());
+}
+
+TEST_F(DockerTest, TheHeaderBarAndTheTabStripReshapeTheDock)
+{
+    MakeDocker();
+    CKVPalette* a = MakePalette(nullptr, 'AAAA');
+    CPaletteDock* dock = docker->GetContainerDock(a);
+    MakePalette(dock, 'BBBB');
+    Show(dock, 100, 100);
+    CDockPane* pane = dock->GetDockPane();
+    EXPECT_EQ(pane->GetMenuHotSpot().left, 6);
+    EXPECT_EQ(pane->GetMenuHotSpot().top, 29 + 22 * 2) << "the first free tab slot";
+
+    Rect before, after;
+    dock->GetWindow()->GetBounds(&before);
+    LongRect frame;
+    a->GetFrame(&frame);
+    Rect paletteBefore, paletteAfter;
+    a->FrameToGlobalR(&frame, &paletteBefore);
+    dock->GetWindow()->Zoom(inZoomIn);
+    EXPECT_FALSE(pane->DockZoomState());
+    dock->GetWindow()->GetBounds(&after);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top - 23);
+    a->FrameToGlobalR(&frame, &paletteAfter);
+    EXPECT_EQ(paletteAfter.top, paletteBefore.top - 23);
+    dock->GetWindow()->Zoom(inZoomOut);
+    dock->GetWindow()->GetBounds(&after);
+    EXPECT_TRUE(EqualRect(&after, &before));
+
+    dock->SetTabsVisible(false);
+    dock->GetWindow()->GetBounds(&after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left - 22);
+    EXPECT_TRUE(pane->GetMenuHotSpot().left == 5 && pane->GetMenuHotSpot().top == 5);
+}
+
+TEST_F(DockerTest, AResizablePaletteLetsItsDockGrowDownwards)
+{
+    MakeDocker();
+    CKVPalette* fixed = MakePalette(nullptr, 'FIXD');
+    CPaletteDock* dock = docker->GetContainerDock(fixed);
+    auto* resizable = new CKVPalette(dock);
+    resizable->SetFlags(CKVPalette::kVerticallyResizable);
+    dock->AddPalette(resizable);
+    Show(dock, 100, 100);
+    CWindow* window = dock->GetWindow();
+    auto growBox = [&] {
+        WindowAttributes attributes = 0;
+        GetWindowAttributes(window->GetMacWindow(), &attributes);
+        return (attributes & kWindowResizableAttribute) != 0;
+    };
+    auto windowHeight = [&] {
+        Rect bounds;
+        window->GetBounds(&bounds);
+        return bounds.bottom - bounds.top;
+    };
+    Rect limits;
+    window->GetSizeRect(&limits);
+    EXPECT_TRUE(growBox());
+    EXPECT_EQ(limits.left, limits.right) << "its width is fixed";
+    EXPECT_EQ(limits.bottom, 4000);
+    short base = short(windowHeight());
+    window->ChangeSize(short(limits.left), 500);
+    EXPECT_EQ(windowHeight(), 500);
+
+    dock->SelectPalette(fixed, false);
+    EXPECT_FALSE(growBox());
+    EXPECT_EQ(windowHeight(), base);
+    EXPECT_EQ(dock->rememberedHeight, 500);
+    dock->SelectPalette(resizable, false);
+    EXPECT_EQ(windowHeight(), 500);
+    EXPECT_EQ(dock->rememberedHeight, 0);
 }
 
 TEST_F(DockerTest, PalettesAreCountedFromOne)
