@@ -1,7 +1,7 @@
 #include "controls/CBetterDigitalDisplay.h"
 
 #include "controls/CDigitGraphic.h"
-#include "foundation/CDrawingEnvironment.h"
+#include "views/CPaneBuffer.h"
 #include "views/RedrawPane.h"
 
 #include <algorithm>
@@ -96,7 +96,8 @@ void CBetterDigitalDisplay::SetupThemeState()
 
 void CBetterDigitalDisplay::Draw(const Rect* area)
 {
-    CDrawingEnvironment saved;
+    Rect buffered = *area;
+    CPaneBuffer buffer(this, &buffered);
     if (inverted) {
         RGBColor fore, back;
         GetForeColor(&fore);

@@ -6,6 +6,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CPaneBuffer.h"
 #include "views/RedrawPane.h"
 
 #include <algorithm>
@@ -288,11 +289,17 @@ void CRangeSliderPane::PlotIcon(CIconHandle icon, const Rect& r, IconTransformTy
         PlotCIconHandle(&r, kAlignNone, transform, icon);
 }
 
-void CRangeSliderPane::DrawBackground()
+IconTransformType CRangeSliderPane::IconTransform()
 {
     IconTransformType transform = IsActive() ? kTransformNone : kTransformDisabled;
     if (trackingThumb == kCenterThumb)
         transform |= kTransformSelected;
+    return transform;
+}
+
+void CRangeSliderPane::DrawBackground()
+{
+    IconTransformType transform = IconTransform();
     short startLength = IconLength(barStart);
     short endLength = IconLength(barEnd);
     if (barStart)
@@ -303,14 +310,14 @@ void CRangeSliderPane::DrawBackground()
         PlotIcon(barEnd, IconRect(barEnd, short(trackLength - endLength), endLength), transform);
 }
 
-void CRangeSliderPane::Draw(const Rect*)
+void CRangeSliderPane::Draw(const Rect* area)
 {
     if (!ReallyVisible())
         return;
+    Rect buffered = *area;
+    CPaneBuffer buffer(this, &buffered);
     DrawBackground();
-    IconTransformType transform = IsActive() ? kTransformNone : kTransformDisabled;
-    if (trackingThumb == kCenterThumb)
-        transform |= kTransformSelected;
+    IconTransformType transform = IconTransform();
     for (tSliderThumb thumb : { kCenterThumb, kMinThumb, kMaxThumb })
         PlotIcon(ThumbIcon(thumb), ThumbRect(thumb), transform);
 }

@@ -63,6 +63,8 @@ protected:
     Rect ThumbRect(tSliderThumb thumb) const;
     CIconHandle ThumbIcon(tSliderThumb thumb) const;
     void PlotIcon(CIconHandle icon, const Rect& r, IconTransformType transform) const;
+    // Disabled while the pane is inactive, selected while the centre thumb is dragged.
+    IconTransformType IconTransform();
     // The new ends of a drag of thumb by d pixels from the start values; true when they differ from the current.
     Boolean DragTo(tSliderThumb thumb, short d, short value0, short min0, short max0);
     long PackedEnds(bool single) const;

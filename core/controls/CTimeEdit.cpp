@@ -8,6 +8,7 @@
 #include "foundation/ToolboxUtilities.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CPaneBuffer.h"
 #include "views/CWindow.h"
 #include "views/RedrawPane.h"
 
@@ -174,7 +175,8 @@ Boolean CTimeEdit::HitSamePart(Point pointA, Point pointB)
 
 void CTimeEdit::Draw(const Rect* area)
 {
-    EraseRect(area);
+    Rect buffered = *area;
+    CPaneBuffer buffer(this, &buffered);
     CBetterString text;
     GetTString(text);
     Rect box;
