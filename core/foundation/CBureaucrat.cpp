@@ -55,27 +55,32 @@ void CBureaucrat::ToggleChanged()
 
 void CBureaucrat::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
 {
-    itsSupervisor->DoKeyDown(theChar, keyCode, event);
+    if (itsSupervisor)
+        itsSupervisor->DoKeyDown(theChar, keyCode, event);
 }
 
 void CBureaucrat::DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event)
 {
-    itsSupervisor->DoAutoKey(theChar, keyCode, event);
+    if (itsSupervisor)
+        itsSupervisor->DoAutoKey(theChar, keyCode, event);
 }
 
 void CBureaucrat::DoKeyUp(char theChar, UInt8 keyCode, EventRecord* event)
 {
-    itsSupervisor->DoKeyUp(theChar, keyCode, event);
+    if (itsSupervisor)
+        itsSupervisor->DoKeyUp(theChar, keyCode, event);
 }
 
 void CBureaucrat::DoCommand(long command)
 {
-    itsSupervisor->DoCommand(command);
+    if (itsSupervisor)
+        itsSupervisor->DoCommand(command);
 }
 
 void CBureaucrat::DoCommand1(long command, long argument)
 {
-    itsSupervisor->DoCommand1(command, argument);
+    if (itsSupervisor)
+        itsSupervisor->DoCommand1(command, argument);
 }
 
 void CBureaucrat::Dawdle(SInt32*)
@@ -84,7 +89,8 @@ void CBureaucrat::Dawdle(SInt32*)
 
 void CBureaucrat::UpdateMenus()
 {
-    itsSupervisor->UpdateMenus();
+    if (itsSupervisor)
+        itsSupervisor->UpdateMenus();
 }
 
 Boolean CBureaucrat::BecomeGopher(Boolean become)

@@ -178,13 +178,21 @@ TEST_F(ChainOfCommandTest, IgnoringSupervisorsAreNotTold)
     dependent.CancelDependency(&view);
 }
 
-TEST_F(ChainOfCommandTest, ChangedMarkWithoutSupervisor)
+TEST_F(ChainOfCommandTest, ABureaucratWithoutSupervisorHandsNothingOn)
 {
     CBureaucrat alone;
     alone.SetChanged(true);
     alone.ToggleChanged();
     EXPECT_FALSE(alone.GetChanged());
     EXPECT_FALSE(alone.IsTaskWindowInFront());
+    // Keys and commands that nobody above takes end here.
+    EventRecord event {};
+    alone.DoKeyDown('a', 0, &event);
+    alone.DoAutoKey('a', 0, &event);
+    alone.DoKeyUp('a', 0, &event);
+    alone.DoCommand(1);
+    alone.DoCommand1(1, 2);
+    alone.UpdateMenus();
 }
 
 TEST_F(ChainOfCommandTest, UndoTogglesTheLastTask)
