@@ -13,6 +13,7 @@
 #include "app/Preferences.h"
 #include "app/SystemChecks.h"
 #include "app/UserLogIn.h"
+#include "controls/CPaletteWindowSaver.h"
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
 #include "foundation/CAppleEvent.h"
@@ -38,7 +39,6 @@
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 #include "views/CAbstractText.h"
-#include "views/CPrefsWindowSaver.h"
 #include "views/CWatchDesc.h"
 
 #include <algorithm>
@@ -203,7 +203,7 @@ CDoranthApp::CDoranthApp()
     SetWatchCursor();
     LoadColourCursors();
     // Windows (dialogs among them) come back at their saved place and size, still hidden until they are shown.
-    auto* saver = new CPrefsWindowSaver;
+    auto* saver = new CPaletteWindowSaver;
     saver->SetFlags(kRestoreSizeAndPosition);
     gWindowSaver = saver;
     Handle general = GetPrefResource(kGeneralPref, kGeneralPrefID, kMachineLevel);
