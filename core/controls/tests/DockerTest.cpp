@@ -50,14 +50,6 @@ void WritePalettePrefs(short arrangement, short count)
         DisposeHandle(record);
 }
 
-std::string Code(long signature)
-{
-    std::string code;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        code += char((signature >> shift) & 0xFF);
-    return code;
-}
-
 class DockerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

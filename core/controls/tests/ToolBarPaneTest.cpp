@@ -243,12 +243,12 @@ TEST_F(ToolBarPaneTest, AControlClickDragsTheButtonOutInsteadOfSendingItsCommand
 
 TEST_F(ToolBarPaneTest, TheToolBarColourComesFromTheGeneralPreferences)
 {
-    Handle prefs = NewHandleClear(16);
-    toolbox::StoreBE16(*prefs + 6, 0x1234);
-    toolbox::StoreBE16(*prefs + 8, 0x5678);
-    toolbox::StoreBE16(*prefs + 10, 0x9ABC);
+    // The general record as the program holds it (in the processor's order); it belongs to the preferences then.
+    Handle prefs = NewHandleClear(36);
+    toolbox::StoreHost16(*prefs + 6, 0x1234);
+    toolbox::StoreHost16(*prefs + 8, 0x5678);
+    toolbox::StoreHost16(*prefs + 10, 0x9ABC);
     UpdateOrAddPrefResource('KVPP', 128, prefs, 0);
-    DisposeHandle(prefs);
     auto* coloured = new CToolBarPane(window, director, kTools);
     EXPECT_EQ((**coloured->GetToolSet()).secondColour.blue, 0x9ABC);
 

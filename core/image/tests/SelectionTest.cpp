@@ -6,6 +6,7 @@
 #include "foundation/CDocument.h"
 #include "image/CCalibration.h"
 #include "image/CImageEditTask.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
@@ -242,10 +243,9 @@ TEST_F(SelectionTest, AntsPreferencesGiveColoursAndPattern)
 {
     Handle record = NewHandleClear(36);
     UInt8* bytes = reinterpret_cast<UInt8*>(*record);
-    bytes[12] = 0xFF; // red foreground
-    bytes[13] = 0xFF;
-    bytes[34] = 0x7F; // a pattern that does not exist: the pattern stays
-    bytes[35] = 0x00;
+    // The record as the program holds it: in the processor's order.
+    toolbox::StoreHost16(bytes + 12, 0xFFFF); // red foreground
+    toolbox::StoreHost16(bytes + 34, 0x7F00); // a pattern that does not exist: the pattern stays
     ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, record, 0), noErr);
     CImageSelection another(View());
     EXPECT_EQ(another.GetAntsForeground().red, 0xFFFF);

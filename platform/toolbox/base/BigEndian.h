@@ -8,6 +8,7 @@
 #include "toolbox/base/MacTypes.h"
 
 #include <bit>
+#include <cstring>
 
 namespace toolbox {
 
@@ -57,6 +58,19 @@ inline UInt32 SwapBytes32(UInt32 value)
 inline UInt64 SwapBytes64(UInt64 value)
 {
     return __builtin_bswap64(value);
+}
+
+// Records that a byte-order flipper has already turned into the processor's order.
+inline UInt16 LoadHost16(const void* at)
+{
+    UInt16 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+inline void StoreHost16(void* at, UInt16 value)
+{
+    std::memcpy(at, &value, sizeof value);
 }
 
 inline UInt16 LoadLE16(const void* at)
