@@ -204,7 +204,7 @@ SInt16 OpenOrCreatePrefFile(const FSSpec& folder, SInt32 folderID, FSSpec* file)
     return refNum;
 }
 
-// The specification of STR# 166 item 1 in the user's Preferences folder.
+// The folder named by STR# 166 item 1 inside the user's Preferences folder.
 OSErr LookUpPrefsFolder(FSSpec* folder)
 {
     FSVolumeRefNum volume = 0;
