@@ -216,8 +216,9 @@ for lo, hi in ((0, 100), (5, 50), (-20, 80), (-90, -10)):
         double v = CSliderPanel::LinToLog(x, lo, hi);
         EXPECT_NEAR(v, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << lo << " " << hi << " " << x;
         // Below zero the inverse holds only on the curve's own side of max + 1.
-        if (hi > 0)
+        if (hi > 0) {
             EXPECT_NEAR(CSliderPanel::LogToLin(v, lo, hi), x, 1e-6) << lo << " " << hi << " " << x;
+        }
         ++count;
     }
     EXPECT_EQ(count, 20) << output;
