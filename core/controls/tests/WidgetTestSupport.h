@@ -7,6 +7,7 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/Failure.h"
 #include "support/CompiledResources.h"
+#include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
@@ -98,15 +99,7 @@ inline UInt32 RGBOf(UInt32 pixel)
 }
 
 // The error a failure raised by action carries; 0 when it raised none.
-inline SInt32 FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
+using quorvex_test::FailureOf;
 
 // The key-repeat threshold and rate of the platform, in ticks.
 constexpr long kThreshold = 24;

@@ -1,6 +1,7 @@
 #include "foundation/CAppleEvent.h"
 #include "foundation/CArray.h"
 #include "foundation/CException.h"
+#include "support/FailureOf.h"
 #include "toolbox/appleevents/AEObjects.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "views/CAppleEventObject.h"
@@ -18,15 +19,7 @@ constexpr AEEventClass kTestClass = FOUR_CHAR_CODE("test");
 constexpr AEEventID kTestID = FOUR_CHAR_CODE("work");
 constexpr DescType kWindowToken = FOUR_CHAR_CODE("wtok");
 
-SInt32 FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
+using quorvex_test::FailureOf;
 
 // Disposes of an Apple event descriptor when the test ends.
 struct Desc {

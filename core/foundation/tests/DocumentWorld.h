@@ -10,6 +10,7 @@
 #include "foundation/CFile.h"
 #include "foundation/CPrinter.h"
 #include "foundation/MFileSpec.h"
+#include "support/FailureOf.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -27,15 +28,7 @@ namespace document_test {
 
 using Log = std::vector<std::string>;
 
-inline SInt32 FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
+using quorvex_test::FailureOf;
 
 class TestDocument : public CDocument {
 public:

@@ -5,6 +5,7 @@
 #include "foundation/DesktopIcons.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
+#include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
@@ -37,15 +38,7 @@ FSSpec SpecOf(const std::string& path)
 }
 
 // The error that a call fails with, 0 when it does not fail.
-long FailureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const CException& e) {
-        return e.error;
-    }
-    return 0;
-}
+using quorvex_test::FailureOf;
 
 // The names of a scanner's list, in order; the list and its records are
 // deleted.

@@ -6,6 +6,7 @@
 #include "foundation/LException.h"
 #include "foundation/MEventHook.h"
 #include "foundation/MTimerPeriodical.h"
+#include "support/FailureOf.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Timer.h"
 #include "views/CView.h"
@@ -209,15 +210,7 @@ public:
     std::unique_ptr<CSwitchboard> switchboard;
 };
 
-SInt32 FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
+using quorvex_test::FailureOf;
 
 TEST(EventHookTest, HooksNeedTheSystemsSwitchboard)
 {

@@ -6,6 +6,7 @@
 
 #include "controls/CControl.h"
 #include "foundation/CException.h"
+#include "support/FailureOf.h"
 
 #include <functional>
 #include <string>
@@ -47,14 +48,6 @@ inline std::string Title(CControl* control)
 }
 
 // The error of the failure action raises, 0 when it raises none.
-inline long FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& failure) {
-        return failure.error;
-    }
-    return 0;
-}
+using quorvex_test::FailureOf;
 
 } // namespace dialog_item_test
