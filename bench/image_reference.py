@@ -69,7 +69,27 @@ def label4(images):
     return lambda: scipy.ndimage.label(image == 0)
 
 
+def histogram16(images):
+    # Counts every value of a 16-bit image.
+    image = images[0].ravel()
+    return lambda: np.bincount(image, minlength=65536)
+
+
+def histograms32(images):
+    # The luminance (mean of red, green and blue), red, green and blue histograms of 32-bit pixels.
+    image = images[0].ravel()
+
+    def run():
+        red, green, blue = (image >> 16) & 255, (image >> 8) & 255, image & 255
+        luminance = (red + green + blue) // 3
+        return [np.bincount(plane, minlength=256) for plane in (luminance, red, green, blue)]
+
+    return run
+
+
 OPERATIONS = {
+    "histogram16": histogram16,
+    "histograms32": histograms32,
     "invert32": invert32,
     "max": maximum,
     "masked_sum": masked_sum,
