@@ -26,3 +26,22 @@ void Scale2Rects(Rect* r, Rect* frame)
         r->right = short(r->left + newWidth);
     }
 }
+
+void BetterScale2Rects(Rect* r, const Rect* frame)
+{
+    const long width = r->right - r->left, height = r->bottom - r->top;
+    const long frameWidth = frame->right - frame->left, frameHeight = frame->bottom - frame->top;
+    if (width <= 0 || height <= 0 || frameWidth <= 0 || frameHeight <= 0) {
+        *r = { frame->top, frame->left, frame->top, frame->left };
+        return;
+    }
+    long fitWidth = frameWidth, fitHeight = height * frameWidth / width;
+    if (fitHeight > frameHeight) {
+        fitHeight = frameHeight;
+        fitWidth = width * frameHeight / height;
+    }
+    r->left = short(frame->left + (frameWidth - fitWidth) / 2);
+    r->top = short(frame->top + (frameHeight - fitHeight) / 2);
+    r->right = short(r->left + fitWidth);
+    r->bottom = short(r->top + fitHeight);
+}

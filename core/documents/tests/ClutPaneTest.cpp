@@ -1,16 +1,10 @@
 #include "../../controls/tests/TableFixture.h"
 
+#include "CoreResources.h"
 #include "documents/CClutPane.h"
-#include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -118,15 +112,8 @@ TEST_F(ClutPaneTest, CopiesAndStandardTablesBelongToThePane)
 // Told there is no table, the pane shows its placeholder picture, and a click does nothing.
 TEST_F(ClutPaneTest, NoTableShowsThePlaceholderAndIgnoresClicks)
 {
-    const char* data = std::getenv("QUORVEX_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    std::string resources = std::string(data) + "/../../resources";
-    std::stringstream source;
-    source << std::ifstream(resources + "/ClutPane.r").rdbuf();
-    std::string folder = std::filesystem::temp_directory_path() / ("clut-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    ResFileRefNum file = OpenCompiledResources(folder, "ClutPane", source.str(), resources);
-    ASSERT_NE(file, kResFileNotOpened);
+    CoreResources resources("ClutPane");
+    ASSERT_TRUE(resources.IsOpen());
 
     CClutPane* pane = MakePane(64, 16, TableOf({ kRed, kGreen }), true);
     tabletest::ChangeRecorder recorder;
@@ -141,9 +128,6 @@ TEST_F(ClutPaneTest, NoTableShowsThePlaceholderAndIgnoresClicks)
     Drag({ Point { short(kTop + 4), short(kLeft + 10) }, Point { short(kTop + 4), short(kLeft + 40) } });
     EXPECT_TRUE(recorder.reasons.empty());
     pane->RemoveDependent(&recorder);
-
-    CloseResFile(file);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
