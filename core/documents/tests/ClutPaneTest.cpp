@@ -1,6 +1,6 @@
 #include "../../controls/tests/TableFixture.h"
 
-#include "CoreResources.h"
+#include "support/CoreResources.h"
 #include "documents/CClutPane.h"
 #include "support/FailureOf.h"
 #include "toolbox/storage/MacMemory.h"

@@ -1,6 +1,6 @@
 #include "../../controls/tests/TableFixture.h"
 
-#include "CoreResources.h"
+#include "support/CoreResources.h"
 #include "documents/CGWorldPreviewPane.h"
 #include "documents/CGWorldPreviewViewSwitcher.h"
 #include "image/CGWorld.h"

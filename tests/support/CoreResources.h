@@ -1,7 +1,8 @@
 #pragma once
 
-// Compiles one of the framework's own resource sources (core/resources/<name>.r, with its pictures) for a test
-// and opens it as the current resource file; the folder it is built in goes with the object.
+// Compiles one of the framework's own resource sources (core/resources/<name>.r, with its pictures in
+// core/resources/pictures) for a test of a core/<subsystem>/tests program, and opens it as the current resource
+// file; the folder it is built in goes with the object.
 
 #include "support/CompiledResources.h"
 
@@ -22,7 +23,7 @@ public:
         std::stringstream source;
         source << std::ifstream(resources + "/" + name + ".r").rdbuf();
         std::filesystem::create_directories(folder);
-        file = OpenCompiledResources(folder, name, source.str(), resources);
+        file = OpenCompiledResources(folder, name, source.str(), resources + "/pictures");
     }
     ~CoreResources()
     {
