@@ -1,6 +1,6 @@
+#include "toolbox/ui/Appearance.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
-#include "toolbox/ui/Appearance.h"
 
 #include <algorithm>
 #include <string>
@@ -442,6 +442,13 @@ OSStatus DrawThemeEditTextFrame(const Rect* inRect, ThemeDrawState inState)
 
 OSStatus DrawThemeListBoxFrame(const Rect* inRect, ThemeDrawState inState)
 {
+    return FrameOutside(inRect, inState, 1);
+}
+
+OSStatus DrawThemeGenericWell(const Rect* inRect, ThemeDrawState inState, Boolean inFillCenter)
+{
+    if (inRect && inFillCenter)
+        EraseRect(inRect);
     return FrameOutside(inRect, inState, 1);
 }
 

@@ -212,6 +212,8 @@ OSStatus DrawThemePlacard(const Rect* inRect, ThemeDrawState inState);
 // Frames drawn just outside the rectangle (by the frame outset metrics).
 OSStatus DrawThemeEditTextFrame(const Rect* inRect, ThemeDrawState inState);
 OSStatus DrawThemeListBoxFrame(const Rect* inRect, ThemeDrawState inState);
+// A sunken well around the rectangle; with fill the inside is erased to the background first.
+OSStatus DrawThemeGenericWell(const Rect* inRect, ThemeDrawState inState, Boolean inFillCenter);
 OSStatus DrawThemePrimaryGroup(const Rect* inRect, ThemeDrawState inState);
 OSStatus DrawThemeSecondaryGroup(const Rect* inRect, ThemeDrawState inState);
 OSStatus DrawThemeSeparator(const Rect* inRect, ThemeDrawState inState);
