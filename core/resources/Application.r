@@ -24,8 +24,7 @@ resource 'STR#' (130, "Tasks", purgeable) {
 };
 
 // The application's list of texts shared by many parts: region-of-interest files (18, 32, 33), colour-table
-// dialogs (34, 36-38, 48), the data bar without a layer (41), the deep-picture message (42) and new layer names
-// (49).
+// dialogs (34, 36-38, 48), the deep-picture message (42) and new layer names (49).
 resource 'STR#' (136, "Application texts", purgeable) {
     ""; // 1
     ""; // 2

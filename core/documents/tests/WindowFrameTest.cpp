@@ -268,6 +268,49 @@ TEST_F(WindowFrameTest, AnImageSmallerThanTheViewIsCentredAtANegativePosition)
     EXPECT_EQ(vUnit, 1);
 }
 
+TEST_F(WindowFrameTest, ToggleButtonsAndTheOriginMarkerActOnlyWhenReleasedInside)
+{
+    // Presses a point of the frame, drags to another and hands the press to the frame as the switchboard would.
+    auto press = [this](Point from, Point to) {
+        toolbox::PostDrag({ Global(from), Global(to) });
+        EventRecord down;
+        ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+        Point local = down.where;
+        window->Prepare(true);
+        GlobalToLocal(&local);
+        frame->DoClick(local, down.modifiers, long(down.when));
+        FlushEvents(everyEvent, 0);
+    };
+    Rect box;
+    frame->GetInfobarToggleBox(&box);
+    Point inside { short(box.top + 8), short(box.left + 8) };
+    press(inside, Point { short(box.bottom + 30), short(box.left - 40) });
+    EXPECT_TRUE(frame->IsInfobarShown());
+    press(inside, inside);
+    EXPECT_FALSE(frame->IsInfobarShown());
+    frame->GetToolbarToggleBox(&box);
+    inside = Point { short(box.top + 8), short(box.left + 8) };
+    press(inside, inside);
+    EXPECT_FALSE(frame->IsToolbarShown());
+
+    // The origin marker sets the origin where it is released inside the image area, and nowhere else.
+    frame->ShowHideRulers();
+    ShowImage(300, 200);
+    frame->GetOriginMarkerBox(&box);
+    Point marker { short(box.top + 7), short(box.left + 7) };
+    Rect visible;
+    frame->GetPanoramaVisFrame(&visible);
+    press(marker, Point { short(visible.top + 20), short(visible.left + 30) });
+    Point origin;
+    frame->GetOrigin(&origin);
+    EXPECT_EQ(origin.h, 30);
+    EXPECT_EQ(origin.v, 20);
+    press(marker, Point { 2, 2 });
+    frame->GetOrigin(&origin);
+    EXPECT_EQ(origin.h, 30);
+    EXPECT_EQ(origin.v, 20);
+}
+
 TEST_F(WindowFrameTest, RulerTicksFollowTheZoom)
 {
     frame->ShowHideRulers();
