@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What the program costs while it sits idle: runs it for a while headless and then in a window on a private
-# Xvfb server, and prints the processor time it took as a percentage of one core. Run by hand after a build:
+# What the program costs while it sits idle: runs it for a while headless, then in a window on a private Xvfb
+# server, then there with one new image window open (File > New, typed as Ctrl+N), and prints the processor time it
+# took as a percentage of one core. Run by hand after a build:
 #   bench/idle-cost.sh [seconds, 30 unless given]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,13 +24,17 @@ cpu_ticks() {
 }
 
 # Starts the program, lets it settle, then measures it over the idle time.
-# measure <label> <DISPLAY, empty for none>
+# measure <label> <DISPLAY, empty for none> [keys typed once it has started]
 measure() {
   local label="$1"
   mkdir -p "$WORK/home-$label"
   DISPLAY="$2" HOME="$WORK/home-$label" XDG_CONFIG_HOME="$WORK/home-$label/.config" "$PROGRAM" >"$WORK/$label.log" 2>&1 &
   local pid=$!
   sleep 3
+  if [ -n "${3:-}" ]; then
+    DISPLAY="$2" xdotool key "$3"
+    sleep 2
+  fi
   local before after
   before=$(cpu_ticks "$pid")
   sleep "$SECONDS_IDLE"
@@ -47,3 +52,5 @@ Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$WORK/display" 2>/dev/
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 measure x11 ":$(cat "$WORK/display")"
+command -v xdotool >/dev/null || { echo "idle-cost: xdotool is missing (Debian package xdotool)" >&2; exit 1; }
+measure x11-image ":$(cat "$WORK/display")" ctrl+n

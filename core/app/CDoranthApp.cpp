@@ -16,6 +16,7 @@
 #include "controls/CPaletteWindowSaver.h"
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
+#include "foundation/AlertFunctions.h"
 #include "foundation/CAppleEvent.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
@@ -28,6 +29,7 @@
 #include "image/CTimeStamp.h"
 #include "plugin-host/CPlugInManager.h"
 #include "toolbox/appleevents/AEFlattener.h"
+#include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/Gestalt.h"
@@ -183,6 +185,7 @@ long CDoranthApp::sYieldBoostPeriods = 0;
 CDoranthApp::CDoranthApp()
     : CApplication(kMasterBlocks, kReserveBytes, kReserveFloor, kCriticalReserveFloor)
     , itsPlugInManager(nullptr)
+    , lastDocAdded(nullptr)
     , debugMode(false)
     , itsSplash(nullptr)
     , itsWindows(new CPtrArray<CWindow>)
@@ -451,7 +454,7 @@ void CDoranthApp::DoAppleEvent(CAppleEvent* event, AEDesc* result)
     // Only start-up keeps events for later: one that comes while a quit is being decided is answered at once, as
     // nothing would replay it.
     if (running || phase != kPhaseStarting) {
-        CApplication::DoAppleEvent(event, result);
+        DoRunningAppleEvent(event, result);
         return;
     }
     const AEDesc* descriptor = event->GetEvent();
@@ -461,6 +464,23 @@ void CDoranthApp::DoAppleEvent(CAppleEvent* event, AEDesc* result)
     FailIfOSErr(AEFlattenDesc(descriptor, reinterpret_cast<Ptr>(pending.event.data()), size, &written));
     QX_ASSERT(written == size);
     itsPendingAppleEvents.push_back(std::move(pending));
+}
+
+void CDoranthApp::DoRunningAppleEvent(CAppleEvent* event, AEDesc* result)
+{
+    Boolean core = event->GetEventClass() == kCoreEventClass;
+    if (core && event->GetEventID() == kAEShowPreferences) {
+        DoCommand(kPreferencesCommand);
+        return;
+    }
+    try {
+        CApplication::DoAppleEvent(event, result);
+    } catch (...) {
+        // The new document of the start is the user's first sight of a failure: its alert comes at once.
+        if (core && event->GetEventID() == kAEOpenApplication && gLastError != kSilentFailure)
+            ErrorAlert(short(gLastError), gLastMessage);
+        throw;
+    }
 }
 
 Boolean CDoranthApp::Quit()

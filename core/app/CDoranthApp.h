@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+class CBenchMainDocument;
+class CBetterString;
 class CClassRegistry;
+class CDirector;
+class CDocument;
 class CFileFilterManager;
 class CPlugInManager;
 class CSplashWindow;
 class CWindow;
+class MFileSpec;
+struct FSSpec;
 
 // The system's application object: the framework's application with the system's switchboard, menu bar, session
 // log and plug-ins, its own start-up and shut-down order, and a list of the open windows.
@@ -49,6 +55,60 @@ public:
     void Exit() override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
+    // Documents. A new document is an empty image named "Untitled" (then "Untitled 2" ...), its window shown
+    // unless hidden; when the preferences ask for it, its size is asked first.
+    void CreateDocument() override;
+    virtual void CreateDocumentHidden(unsigned char hidden);
+    // A new document holding the picture on the clipboard; nothing without one.
+    virtual void DoPasteNewDocument();
+    // A file already open only brings its document to the front. A file no filter opens is offered to the
+    // plug-ins; any failure is logged, its alert comes on the next pass of the loop, and the command ends
+    // silently.
+    void OpenDocument(MFileSpec* spec) override;
+    void ChooseAndOpenFiles() override;
+    // The image document of that file, or null.
+    CBenchMainDocument* GetDocIfFileOpen(const MFileSpec& spec);
+    // The image document most recently made or opened, while it exists.
+    virtual CBenchMainDocument* GetLastDocAdded() const { return lastDocAdded; }
+    void RemoveDirector(CDirector* director) override;
+
+    // Commands and menus.
+    void DoCommand(long command) override;
+    void UpdateMenus() override;
+    // Undo is single-level: Undo and Redo both undo the last task, or redo it once undone.
+    void UpdateUndo() override;
+    virtual void DoUndo();
+    virtual void DoRedo();
+    virtual void ResetUndoStack();
+    void MemoryShortage(long bytesNeeded) override;
+
+    // Idle time: the busy cursor stops when no progress is shown.
+    void Idle(EventRecord* event = nullptr) override;
+    // Lets at most limit + 1 waiting events of the mask through, each under the event-processing lock; whether
+    // any was handled. It never waits for an event to come.
+    virtual Boolean ProcessPendingEvents(unsigned short mask, short limit);
+    // Never throws; in the background only beeps.
+    void ReportException(short error, long message) override;
+    // The outermost modal dialog also disables the Quit and Preferences commands and redraws the bar.
+    void DialogUp() override;
+    void DialogDown() override;
+    // Broadcasts code with a DocumentChange for the palettes.
+    virtual void InformPalettesOfChanges(CDocument* document, long code, void* data);
+    // 'sus!' before going to the background, 'rsm!' after coming back.
+    void Suspend() override;
+    void Resume() override;
+    void GetElementName(Str255 name) override;
+
+    // The application's folder "Quorvex" in the user's Application Support folder, made when missing.
+    MFileSpec GetAppFolder();
+    // The logged-in user's folder inside it; no user is logged in until users can be set up, so nothing is made.
+    void MakeUserFolder();
+    // The user's folder when it exists, else the application folder.
+    MFileSpec GetUserFolder();
+    // The named sub-folder of the user folder, else of the application folder: true with it in folder when it
+    // exists.
+    Boolean GetSubFolder(const CBetterString& name, FSSpec* folder);
+
     virtual void RegisterWindow(CWindow* window);
     virtual void UnregisterWindow(CWindow* window);
     // Brings the window's entry in the Windows menu up to date with its title.
@@ -79,8 +139,25 @@ public:
     static void EndYieldTimerBoostPeriod();
     static Boolean HasYieldTimer() { return sYieldTimer != nullptr; }
 
+    // What InformPalettesOfChanges broadcasts.
+    struct DocumentChange {
+        CDocument* document;
+        void* data;
+    };
+    // Broadcast with the application's own state changes.
+    enum : long { kSuspending = 'sus!', kResuming = 'rsm!' };
+    enum : long {
+        kRedoCommand = 106,
+        kPasteNewDocumentCommand = 80,
+        kShowSessionLogCommand = 101,
+        kOpenMultipleCommand = 103,
+        kDebugModeCommand = 257,
+        kPreferencesCommand = 2054
+    };
+
 protected:
     CPlugInManager* itsPlugInManager;
+    CBenchMainDocument* lastDocAdded;
 
 private:
     // An Apple event that came before the loop ran: its descriptor flattened, and its reference constant.
@@ -96,6 +173,8 @@ private:
     void SendToPlugIns(short message);
     void LogSystemFacts();
     void ReplayPendingAppleEvents();
+    // The Apple events of the running application: opening the application and showing the preferences.
+    void DoRunningAppleEvent(CAppleEvent* event, AEDesc* result);
     void SplashStartUpMessage(short index);
     void InstallYieldTimer();
     void StoreDebugMode();
@@ -105,6 +184,12 @@ private:
     void MakeLayerManagerDirector();
     void DeleteLayerManagerDirector();
     void CheckForUpdate();
+    // Opens the file through the file-filter manager; a failure deletes the document it left.
+    void OpenWithFilters(const MFileSpec& spec);
+    // The first image document among the directors that is not in before.
+    CBenchMainDocument* DocumentAddedSince(const std::vector<CDirector*>& before);
+    void UpdateNewCommandText();
+    void UpdateDebugModeCommandText();
 
     // Sets the yield timer to fire when the threads next need a turn.
     static void ArmYieldTimer();
@@ -125,6 +210,11 @@ private:
     static GrafPtr sSavedYieldPort;
     static long sYieldBoostPeriods;
 };
+
+// Whether a new document asks for its size first: the general preference that descriptor 130 names says so.
+extern Boolean gRequestSizeOnNew;
+// Re-reads gRequestSizeOnNew; false when the preference does not exist (the value is then left alone).
+Boolean ReadRequestSizeOnNew();
 
 // The application's creator code.
 enum : OSType { kQuorvexSignature = 'KDVA' };

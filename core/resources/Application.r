@@ -1,11 +1,21 @@
 // The application object's texts.
 
 // The Undo item: item 3 while the last task can be undone, item 4 once it was undone; the task's name follows.
+// The New item: 9 and 10 when the size is asked for or not, 12 and 13 the same once the New sub-menu is in the bar.
 resource 'STR#' (128, "Undo", purgeable) {
-    "Undo";
-    "Redo";
-    "Undo ";
-    "Redo ";
+    "Undo";     // 1
+    "Redo";     // 2
+    "Undo ";    // 3
+    "Redo ";    // 4
+    "";         // 5
+    "";         // 6
+    "";         // 7
+    "";         // 8
+    "New…";     // 9
+    "New";      // 10
+    "";         // 11
+    "New Image…"; // 12
+    "New Image";  // 13
 };
 
 // Memory: the warning shown once per shortage.
@@ -23,10 +33,10 @@ resource 'STR#' (130, "Tasks", purgeable) {
     "Formatting";
 };
 
-// The application's list of texts shared by many parts: region-of-interest files (18, 32, 33), colour-table
-// dialogs (34, 36-38, 48), the deep-picture message (42) and new layer names (49).
+// The application's list of texts shared by many parts: new documents' name (1), region-of-interest files (18, 32, 33), colour-table
+// dialogs (34, 36-38, 48), the deep-picture message (42) and new layer names (49) and the application's name as a scripting element (50).
 resource 'STR#' (136, "Application texts", purgeable) {
-    ""; // 1
+    "Untitled"; // 1
     ""; // 2
     ""; // 3
     ""; // 4
@@ -75,4 +85,5 @@ resource 'STR#' (136, "Application texts", purgeable) {
     ""; // 47
     "Choose the colour of this entry:"; // 48
     "Layer "; // 49
+    "Quorvex"; // 50
 };

@@ -1,12 +1,47 @@
-// The program's menu bar: the application menu and the File menu. Item texts carry their command after '#'.
-resource 'MBAR' (1) { 1, 2 };
+// The program's menu bar: the application menu, File and Edit. Item texts carry their command after '#'.
+resource 'MBAR' (1) { 1, 2, 3 };
 
 resource 'MENU' (1) {
     1, textMenuProc, allEnabled, enabled, "Quorvex",
-    { "About Quorvex…", noIcon, noKey, noMark, plain }
+    {
+        "About Quorvex…", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Show Session Log#101", noIcon, noKey, noMark, plain;
+        "Turn Debug Mode On#257", noIcon, noKey, noMark, plain;
+    }
 };
 
 resource 'MENU' (2) {
     2, textMenuProc, allEnabled, enabled, "File",
-    { "Quit#1", noIcon, "Q", noMark, plain }
+    {
+        "New#2", noIcon, "N", noMark, plain;
+        "Open…#3", noIcon, "O", noMark, plain;
+        "Open Several…#103", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Close#4", noIcon, "W", noMark, plain;
+        "Save#5", noIcon, "S", noMark, plain;
+        "Save As…#6", noIcon, noKey, noMark, plain;
+        "Save As Multiple…#1038", noIcon, noKey, noMark, plain;
+        "Revert#7", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Page Setup…#8", noIcon, noKey, noMark, plain;
+        "Print…#9", noIcon, "P", noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Quit#1", noIcon, "Q", noMark, plain;
+    }
+};
+
+resource 'MENU' (3) {
+    3, textMenuProc, allEnabled, enabled, "Edit",
+    {
+        "Undo#16", noIcon, "Z", noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Cut#18", noIcon, "X", noMark, plain;
+        "Copy#19", noIcon, "C", noMark, plain;
+        "Paste#20", noIcon, "V", noMark, plain;
+        "Clear#21", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Paste as New Image#80", noIcon, noKey, noMark, plain;
+        "Show Clipboard#22", noIcon, noKey, noMark, plain;
+    }
 };

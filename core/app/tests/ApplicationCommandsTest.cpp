@@ -1,0 +1,241 @@
+// The application's everyday work: opening files, letting events through, reporting failures, modal-dialog
+// nesting and its folders.
+
+#include "AppTestResources.h"
+#include "app/CDoranthApp.h"
+#include "app/CSessionLog.h"
+#include "documents/CBenchMainDocument.h"
+#include "files/CBetterDataFile.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/CBartender.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "foundation/MFileSpec.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kMenus = R"(
+resource 'MBAR' (1) { 1, 2 };
+resource 'MENU' (1) { 1, textMenuProc, allEnabled, enabled, "Quorvex", {
+    "Turn Debug Mode On#257", noIcon, noKey, noMark, plain } };
+resource 'MENU' (2) { 2, textMenuProc, allEnabled, enabled, "File", {
+    "New#2", noIcon, "N", noMark, plain;
+    "Open…#3", noIcon, "O", noMark, plain;
+    "Quit#1", noIcon, "Q", noMark, plain } };
+resource 'STR#' (150) { ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; "";
+    "Turn Debug Mode On"; "Turn Debug Mode Off"; };
+)";
+
+class ApplicationCommandsTest : public AppResourcesTest {
+protected:
+    static void SetUpTestSuite() { OpenResources("application-commands", kMenus); }
+    void SetUp() override
+    {
+        AppResourcesTest::SetUp();
+        toolbox::UseVirtualClock(true);
+        toolbox::ResetEvents();
+        toolbox::ResetMenus();
+        app = std::make_unique<CDoranthApp>();
+        app->MakeHelpers();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+        gInBackground = false;
+    }
+
+    static MFileSpec SpecOf(const std::string& path)
+    {
+        FSRef ref;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr) << path;
+        return MFileSpec(ref);
+    }
+
+    static std::string WriteFile(const std::string& name, const std::string& contents)
+    {
+        std::string path = quorvex_test::TestHome().MakeFolder("application-files") + "/" + name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    long CountImageDocuments() const
+    {
+        long count = 0;
+        CPtrArray<CDirector>* directors = app->GetDirectors();
+        for (long n = 1; n <= directors->GetNumItems(); ++n)
+            count += dynamic_cast<CBenchMainDocument*>(directors->NthItem(n)) != nullptr;
+        return count;
+    }
+
+    static Boolean CommandEnabled(long command)
+    {
+        short menuID = 0;
+        MenuHandle menu = nullptr;
+        short item = 0;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu && IsMenuItemEnabled(menu, 0) && IsMenuItemEnabled(menu, item);
+    }
+
+    std::unique_ptr<CDoranthApp> app;
+};
+
+// Only the outermost dialog disables the bar and the Quit and Preferences commands, and only its end gives them
+// back; an end without a dialog changes nothing.
+TEST_F(ApplicationCommandsTest, ModalDialogsNestAndOnlyTheOutermostTouchesTheMenuBar)
+{
+    gBartender->EnableCmd(CApplication::kNewCommand);
+    UInt32 draws = toolbox::MenuBarDrawCount();
+    app->DialogDown();
+    EXPECT_EQ(app->CountDialogsUp(), 0);
+    EXPECT_EQ(toolbox::MenuBarDrawCount(), draws);
+    EXPECT_TRUE(CommandEnabled(CApplication::kNewCommand));
+
+    app->DialogUp();
+    app->DialogUp();
+    app->DialogDown();
+    EXPECT_EQ(app->CountDialogsUp(), 1);
+    EXPECT_FALSE(IsMenuCommandEnabled(nullptr, kHICommandQuit));
+    EXPECT_FALSE(IsMenuCommandEnabled(nullptr, kHICommandPreferences));
+    EXPECT_FALSE(CommandEnabled(CApplication::kNewCommand));
+
+    app->DialogDown();
+    EXPECT_EQ(app->CountDialogsUp(), 0);
+    EXPECT_TRUE(IsMenuCommandEnabled(nullptr, kHICommandQuit));
+    EXPECT_TRUE(IsMenuCommandEnabled(nullptr, kHICommandPreferences));
+    EXPECT_TRUE(CommandEnabled(CApplication::kNewCommand));
+    app->DialogDown();
+    EXPECT_EQ(app->CountDialogsUp(), 0);
+}
+
+// At most limit + 1 of the waiting events go through, and none waiting ends the call at once.
+TEST_F(ApplicationCommandsTest, PendingEventsGoThroughUpToTheLimitWithoutWaiting)
+{
+    struct Case {
+        short limit;
+        int handled;
+    };
+    for (const Case& c : { Case { 0, 1 }, Case { 2, 3 }, Case { 8, 5 } }) {
+        toolbox::ResetEvents();
+        for (int n = 0; n < 5; ++n)
+            ASSERT_EQ(PostEvent(keyUp, 'a'), noErr);
+        EXPECT_TRUE(app->ProcessPendingEvents(keyUpMask, c.limit));
+        int left = 0;
+        EventRecord event;
+        while (GetNextEvent(keyUpMask, &event))
+            ++left;
+        EXPECT_EQ(5 - left, c.handled) << "limit " << c.limit;
+    }
+    gSleepTime = 600;
+    UInt32 before = TickCount();
+    EXPECT_FALSE(app->ProcessPendingEvents(keyUpMask, 8));
+    EXPECT_EQ(TickCount(), before);
+}
+
+// A file no filter opens ends the command silently with no document; the failure is logged, and its alert comes
+// on the next idle pass.
+TEST_F(ApplicationCommandsTest, AFileNoFilterOpensIsReportedOnTheNextPass)
+{
+    MFileSpec spec = SpecOf(WriteFile("notes.txt", "no image here"));
+    long logged = gSessionLog->CountMessages();
+    try {
+        app->OpenDocument(&spec);
+        FAIL() << "opening succeeded";
+    } catch (const CException& failure) {
+        EXPECT_EQ(failure.error, kSilentFailure);
+    }
+    EXPECT_EQ(CountImageDocuments(), 0);
+    EXPECT_EQ(app->GetLastDocAdded(), nullptr);
+    EXPECT_GT(gSessionLog->CountMessages(), logged);
+
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    app->Idle(nullptr);
+    const toolbox::ShownAlert& shown = toolbox::LastAlert();
+    EXPECT_EQ(shown.alertID, kErrorAlertID);
+    EXPECT_TRUE(std::any_of(shown.itemTexts.begin(), shown.itemTexts.end(),
+        [](const std::string& text) { return text.find("1008") != std::string::npos; }));
+}
+
+// A file that is open already only brings its document to the front.
+TEST_F(ApplicationCommandsTest, OpeningAnOpenFileMakesNoSecondDocument)
+{
+    std::string path = WriteFile("open.liff", "opened before");
+    auto* document = new CBenchMainDocument(app.get(), 8, 8, nullptr);
+    auto* file = new CBetterDataFile;
+    file->SpecifySpec(SpecOf(path));
+    document->SetFile(file);
+    MFileSpec spec = SpecOf(path);
+    app->OpenDocument(&spec);
+    EXPECT_EQ(CountImageDocuments(), 1);
+    EXPECT_EQ(app->GetLastDocAdded(), nullptr);
+    EXPECT_EQ(app->GetDocIfFileOpen(spec), document);
+    std::filesystem::remove(path);
+    EXPECT_EQ(app->GetDocIfFileOpen(spec), nullptr) << "a file that has gone is no longer open";
+    delete document;
+}
+
+// In the background a failure only beeps; in front it shows the error alert.
+TEST_F(ApplicationCommandsTest, FailuresBeepInTheBackground)
+{
+    toolbox::ForgetLastAlert();
+    UInt32 beeps = toolbox::BeepCount();
+    gInBackground = true;
+    app->ReportException(-43, 0);
+    EXPECT_EQ(toolbox::LastAlert().alertID, 0);
+    EXPECT_EQ(toolbox::BeepCount(), beeps + 1);
+    gInBackground = false;
+    toolbox::AnswerNextAlert(1);
+    app->ReportException(-43, 0);
+    EXPECT_NE(toolbox::LastAlert().alertID, 0);
+}
+
+TEST_F(ApplicationCommandsTest, TheDebugModeCommandFlipsAndNamesTheMode)
+{
+    Boolean was = app->GetDebugMode();
+    for (Boolean on : { Boolean(!was), was }) {
+        app->DoCommand(CDoranthApp::kDebugModeCommand);
+        EXPECT_EQ(app->GetDebugMode(), on);
+        app->UpdateMenus();
+        Str255 text;
+        gBartender->GetCmdText(CDoranthApp::kDebugModeCommand, text);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<char*>(text + 1), text[0]), on ? "Turn Debug Mode Off" : "Turn Debug Mode On");
+    }
+}
+
+// Sub-folders are looked for in the application's folder "Quorvex", made when missing.
+TEST_F(ApplicationCommandsTest, SubFoldersAreFoundInTheApplicationFolder)
+{
+    std::string folder = app->GetAppFolder().GetPathName();
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_EQ(std::filesystem::path(folder).filename(), "Quorvex");
+    EXPECT_EQ(app->GetUserFolder().GetPathName(), folder);
+
+    FSSpec found = {};
+    std::filesystem::remove_all(folder + "/Palettes");
+    EXPECT_FALSE(app->GetSubFolder(CBetterString("Palettes"), &found));
+    std::ofstream(folder + "/Palettes") << "a file, not a folder";
+    EXPECT_FALSE(app->GetSubFolder(CBetterString("Palettes"), &found));
+    std::filesystem::remove(folder + "/Palettes");
+    std::filesystem::create_directory(folder + "/Palettes");
+    ASSERT_TRUE(app->GetSubFolder(CBetterString("Palettes"), &found));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(found.name + 1), found.name[0]), "Palettes");
+    std::filesystem::remove_all(folder + "/Palettes");
+}
+
+} // namespace
