@@ -1,36 +1,80 @@
 #include "controls/CGroupButton.h"
 
-#include "controls/CRadioGroupPane.h"
+#include "app/FailureReporting.h"
+#include "controls/CGroupButtonEnclosure.h"
+#include "foundation/CStream.h"
+#include "views/CView.h"
 
-CGroupButton::CGroupButton(short groupID)
-    : groupID(groupID)
+CGroupButton::CGroupButton(short aStation)
+    : station(aStation)
+    , itsGroupEnclosure(nullptr)
 {
 }
 
-void CGroupButton::SetGroupID(short id)
+CGroupButton::CGroupButton(CView* enclosure, short aStation)
+    : station(aStation)
+    , itsGroupEnclosure(nullptr)
 {
-    groupID = id;
+    if (enclosure)
+        IGroupButton(enclosure);
 }
 
-short CGroupButton::GetGroupID() const
+CGroupButton::~CGroupButton()
 {
-    return groupID;
+    if (itsGroupEnclosure)
+        itsGroupEnclosure->RemoveGroupButton(this);
 }
 
-void CGroupButton::TurnOthersOff(CView* button)
+void CGroupButton::IGroupButton(CView* enclosure)
 {
-    CView* enclosure = button->GetEnclosure();
-    if (!enclosure)
-        return;
-    if (auto* pane = dynamic_cast<CRadioGroupPane*>(enclosure)) {
-        pane->TurningOn(this);
-        return;
+    if (!itsGroupEnclosure) {
+        for (CView* view = enclosure; view && !itsGroupEnclosure; view = view->GetEnclosure())
+            itsGroupEnclosure = dynamic_cast<CGroupButtonEnclosure*>(view);
     }
-    if (groupID == 0)
+    if (!itsGroupEnclosure)
+        quorvex_assertion_failed("itsGroupEnclosure != NULL", __FILE__, __LINE__);
+    itsGroupEnclosure->AddGroupButton(this);
+}
+
+void CGroupButton::SetGroupID(short aStation)
+{
+    station = aStation;
+}
+
+void CGroupButton::TurningOn(CGroupButton* which)
+{
+    if (which == this || station == 0 || which->station != station)
         return;
-    for (long n = 1; CView* view = enclosure->GetNthSubview(n); ++n) {
-        auto* other = dynamic_cast<CGroupButton*>(view);
-        if (other && other != this && other->GetGroupID() == groupID && other->GetButtonValue())
-            other->SetButtonValue(0);
-    }
+    if (IsRadioButton() || which->IsRadioButton())
+        TurnOff();
+}
+
+short CGroupButton::GetButtonValue()
+{
+    return 0;
+}
+
+void CGroupButton::SetButtonValue(short)
+{
+}
+
+void CGroupButton::PutTo(CStream& stream)
+{
+    stream << station;
+}
+
+void CGroupButton::GetFrom(CStream& stream)
+{
+    stream >> station;
+}
+
+void CGroupButton::TellTurningOn()
+{
+    if (station != 0 && itsGroupEnclosure)
+        itsGroupEnclosure->TurningOn(this);
+}
+
+bool CGroupButton::IsRadioButton()
+{
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CGroupButtonEnclosure.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CAppleEventObject.h"
 #include "views/CView.h"
@@ -17,7 +18,7 @@ enum : SInt16 { kFrameworkWindowKind = 1001 };
 // the content's top-left at (0, 0). It keeps size limits, runs updates once per device (through an off-screen
 // image kept while its size holds, when buffered) and makes its panes follow its size. Scripts see it as a
 // window element of the application with its bounds, position, visibility, zoom and selection properties.
-class CWindow : public CView, public CAppleEventObject {
+class CWindow : public CView, public CAppleEventObject, public CGroupButtonEnclosure {
 public:
     CWindow();
     explicit CWindow(CDirector* supervisor);

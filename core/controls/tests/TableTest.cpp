@@ -6,12 +6,17 @@
 #include "controls/CTable.h"
 #include "controls/CTableBorder.h"
 #include "foundation/CException.h"
+#include "foundation/CPrinter.h"
+#include "support/ExternalTools.h"
+#include "support/TemporaryHome.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/CRunArray.h"
 #include "views/CScrollPane.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +284,63 @@ TEST_F(TableTest, ArrowKeysMoveAOneCellSelection)
     EXPECT_EQ(Selected(), (Cells { "4,2" }));
 }
 
+// Seeded random clicks (plain, Shift, Command, both), clicks below the table and arrow keys under every kind of
+// selection flags, played on the table and on a set-of-cells model of the selection rules in Python: after each
+// step the selected cells and the number of 'TAB0' broadcasts agree.
+TEST_F(TableTest, RandomClicksAndArrowsSelectAsTheSetModelDoes)
+{
+    std::string script = quorvex_test::CommandOutput(
+        "python3 '" + quorvex_test::TestDataPath("table_selection_model.py") + "' 5 3 24 40 20261216");
+    ASSERT_FALSE(script.empty());
+    const std::map<std::string, UInt16> modifiers { { "none", 0 }, { "shift", shiftKey }, { "cmd", cmdKey },
+        { "shiftcmd", UInt16(shiftKey | cmdKey) } };
+    const std::map<std::string, UInt16> arrows { { "left", 0x7B }, { "right", 0x7C }, { "down", 0x7D },
+        { "up", 0x7E } };
+    auto selectedText = [this] {
+        std::string text;
+        for (const std::string& cell : Selected())
+            text += (text.empty() ? "" : " ") + cell;
+        return text.empty() ? std::string("-") : text;
+    };
+    std::istringstream lines(script);
+    std::string line;
+    int steps = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string action;
+        words >> action;
+        if (action == "reset") {
+            long flags;
+            words >> flags;
+            table->SetSelectionFlags(flags);
+            table->DeselectAll(false);
+            table->BecomeGopher(true);
+            continue;
+        }
+        long before = recorder.Count(kTableSelectionChanged);
+        if (action == "click") {
+            short row, col;
+            std::string mods;
+            words >> row >> col >> mods;
+            ClickCell(row, col, modifiers.at(mods));
+        } else if (action == "outside") {
+            Point below = CellPoint(5, 0);
+            Click(below.h, below.v);
+        } else {
+            std::string name;
+            words >> name;
+            Key(arrows.at(name));
+        }
+        std::string expected = line.substr(line.find('|') + 2);
+        std::string cells = expected.substr(0, expected.find(" |"));
+        long broadcasts = std::stol(expected.substr(expected.find('|') + 1));
+        ASSERT_EQ(selectedText(), cells) << "after " << line << " with flags " << table->GetSelectionFlags();
+        ASSERT_EQ(recorder.Count(kTableSelectionChanged) - before, broadcasts) << line;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 24 * 40);
+}
+
 TEST_F(TableTest, SelectionChangesBroadcastOnlyWhenTheyTouchTheTable)
 {
     Rect outside { 10, 10, 12, 12 };
@@ -344,6 +406,33 @@ TEST_F(TableTest, GridLinesLeaveOutTheOuterLeftTopAndRightEdgesButNotTheBottom)
     EXPECT_NE(Pixel(kLeft, kTop + 15), ink); // outer left
     EXPECT_NE(Pixel(kLeft + 45, kTop), ink); // outer top
     EXPECT_NE(Pixel(kLeft + 3 * kColWidth, kTop + 15), ink); // right of the last column
+}
+
+// Notes the page breaks a pane sets.
+class BreakRecorder : public CPrinter {
+public:
+    void ResetPagination() override { horizontal.clear(), vertical.clear(); }
+    void SetHorizPageBreak(short, long position) override { horizontal.push_back(position); }
+    void SetVertPageBreak(short, long position) override { vertical.push_back(position); }
+    std::vector<long> horizontal, vertical;
+};
+
+TEST_F(TableTest, PagesBreakAtCellEdgesAndCutACellLargerThanAPage)
+{
+    BreakRecorder printer;
+    table->SetColWidth(1, 300);
+    table->Paginate(&printer, 120, 50);
+    // Column 1 (50 to 350) is wider than a page: it starts a page and is cut at each page's edge.
+    EXPECT_EQ(printer.horizontal, (std::vector<long> { 50, 170, 290, 400 }));
+    EXPECT_EQ(printer.vertical, (std::vector<long> { 40, 80, 100 }));
+
+    table->SetRowHeight(0, 130);
+    table->Paginate(&printer, 500, 50);
+    EXPECT_EQ(printer.horizontal, (std::vector<long> { 400 }));
+    EXPECT_EQ(printer.vertical, (std::vector<long> { 50, 100, 150, 190, 210 }));
+    table->DeleteRow(5, 0);
+    table->Paginate(&printer, 500, 50);
+    EXPECT_TRUE(printer.horizontal.empty() && printer.vertical.empty());
 }
 
 TEST_F(TableTest, ATableStreamsBackIdentically)
