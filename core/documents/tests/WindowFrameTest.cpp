@@ -181,6 +181,13 @@ TEST_F(WindowFrameTest, LaysOutTheBarsScrollBarsAndRulersAroundTheImage)
     ExpectRect(InEnclosure(frame->GetDataBar()), kHeight - 14, 16, kHeight + 1, 268);
     ExpectRect(InEnclosure(frame->GetInfoBar()), -1, -1, kInfobarHeight, kWidth - 14);
     ExpectRect(Interior(frame), kInfobarHeight + 24, 24, kHeight - 21, kWidth - 21);
+
+    // A larger window takes the bars along and gives the image area the room.
+    window->ChangeSize(kWidth + 100, kHeight + 50);
+    ExpectRect(InEnclosure(frame->GetDataBar()), kHeight + 36, 16, kHeight + 51, 268);
+    ExpectRect(InEnclosure(frame->GetVScrollBar()), kInfobarHeight - 1, kWidth + 85, kHeight + 36, kWidth + 101);
+    ExpectRect(InEnclosure(frame->GetHRuler()), kInfobarHeight + 2, 23, kInfobarHeight + 22, kWidth + 100 - 8 - 33 + 23);
+    ExpectRect(InEnclosure(panorama), kInfobarHeight + 24, 24, kHeight + 29, kWidth + 79);
 }
 
 TEST_F(WindowFrameTest, TheBarsSetTheWindowsMinimumSize)
