@@ -14,6 +14,8 @@
 #include "foundation/CDirector.h"
 #include "foundation/LongCoordinates.h"
 #include "image/CCalibration.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
@@ -186,7 +188,8 @@ TEST_F(WindowFrameTest, LaysOutTheBarsScrollBarsAndRulersAroundTheImage)
     window->ChangeSize(kWidth + 100, kHeight + 50);
     ExpectRect(InEnclosure(frame->GetDataBar()), kHeight + 36, 16, kHeight + 51, 268);
     ExpectRect(InEnclosure(frame->GetVScrollBar()), kInfobarHeight - 1, kWidth + 85, kHeight + 36, kWidth + 101);
-    ExpectRect(InEnclosure(frame->GetHRuler()), kInfobarHeight + 2, 23, kInfobarHeight + 22, kWidth + 100 - 8 - 33 + 23);
+    ExpectRect(
+        InEnclosure(frame->GetHRuler()), kInfobarHeight + 2, 23, kInfobarHeight + 22, kWidth + 100 - 8 - 33 + 23);
     ExpectRect(InEnclosure(panorama), kInfobarHeight + 24, 24, kHeight + 29, kWidth + 79);
 }
 
@@ -412,6 +415,43 @@ TEST_F(WindowFrameTest, InfoBarShowsTheDragsAngle)
     EXPECT_EQ(bar->GetDecimals(), 4);
     bar->ProviderChanged(panorama, kUncalibratedChange, nullptr);
     EXPECT_EQ(bar->GetDecimals(), 2);
+}
+
+TEST_F(WindowFrameTest, TheClutToolMarksAndAppliesColourTables)
+{
+    // The menu's item marked with the bullet; 0 when none is.
+    auto marked = [this] {
+        MenuRef menu = frame->GetToolBar()->GetButtonMenu(kClutTool);
+        for (short item = 1; menu && item <= CountMenuItems(menu); ++item) {
+            CharParameter mark;
+            GetItemMark(menu, item, &mark);
+            if (mark == 0xA5)
+                return item;
+        }
+        return short(0);
+    };
+    button** clut = frame->GetToolBar()->GetCmdButton(kClutTool);
+    ASSERT_NE(clut, nullptr);
+    CLayer* layer
+        = panorama->GetLayerManager()->AddNewLayer(1, 8, reinterpret_cast<ConstStr255Param>("\x07Colours"), true);
+    ASSERT_NE(layer, nullptr);
+    frame->UpdateClutTool(panorama->GetLayerManager());
+    EXPECT_TRUE((**clut).flags & kButtonEnabled);
+    EXPECT_EQ(marked(), 2) << "the standard colour table";
+
+    frame->HandleClutMenuChoice(1);
+    EXPECT_EQ(layer->GetColourInfo(), 40);
+    frame->UpdateClutTool(panorama->GetLayerManager());
+    EXPECT_EQ(marked(), 1) << "the grey ramp";
+
+    CLayer* deep
+        = panorama->GetLayerManager()->AddNewLayer(1, 32, reinterpret_cast<ConstStr255Param>("\x08Millions"), true);
+    ASSERT_NE(deep, nullptr);
+    panorama->GetLayerManager()->SelectLayer(deep);
+    frame->UpdateClutTool(panorama->GetLayerManager());
+    EXPECT_FALSE((**clut).flags & kButtonEnabled) << "no colour table to choose for 32 bits";
+    // The undo task goes before its layer: here the window's director, not the document, ends the layers.
+    gApplication->NotifyClean(nullptr);
 }
 
 TEST_F(WindowFrameTest, DataBarDescribesTheDocument)
