@@ -65,8 +65,7 @@ void CDoranthApp::RemoveDirector(CDirector* director)
 void CDoranthApp::CreateDocumentHidden(unsigned char hidden)
 {
     lastDocAdded = new CBenchMainDocument(this, kProposedWidth, kProposedHeight, nullptr);
-    lastDocAdded->NewFile();
-    (void)hidden;
+    lastDocAdded->NewFile(hidden);
 }
 
 void CDoranthApp::CreateDocument()

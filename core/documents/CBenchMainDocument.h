@@ -53,6 +53,12 @@ public:
     // Names the document only: its file keeps its name.
     void ChangeName(ConstStr255Param name) override;
     const CBetterString& GetName() const { return itsName; }
+    // An empty document: named by STR# 136 item 1, followed by " 2", " 3" ... until no window or image document
+    // bears the name; unless quiet, the application tells of the new document ('Doc!'). The window is not shown.
+    virtual void NewFile(unsigned char quiet);
+    void NewFile() override { NewFile(false); }
+    // True when no window and no other image document bears the name (case and diacritical marks ignored).
+    virtual Boolean TryWindowName(ConstStr255Param name);
     // The window showing the document, which the document then owns (null: none).
     void SetWindow(CWindow* window) { itsWindow = window; }
 

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,25 @@ TEST_F(ApplicationCommandsTest, PendingEventsGoThroughUpToTheLimitWithoutWaiting
     UInt32 before = TickCount();
     EXPECT_FALSE(app->ProcessPendingEvents(keyUpMask, 8));
     EXPECT_EQ(TickCount(), before);
+}
+
+// New documents are "Untitled", then "Untitled 2" and "Untitled 3"; a name that is free again is taken again.
+TEST_F(ApplicationCommandsTest, NewDocumentsAreNumberedAfterUntitled)
+{
+    std::vector<CBenchMainDocument*> documents;
+    for (const char* name : { "Untitled", "Untitled 2", "Untitled 3" }) {
+        app->DoCommand(CApplication::kNewCommand);
+        ASSERT_NE(app->GetLastDocAdded(), nullptr);
+        EXPECT_EQ(app->GetLastDocAdded()->GetName(), name);
+        documents.push_back(app->GetLastDocAdded());
+    }
+    delete documents[0];
+    app->DoCommand(CApplication::kNewCommand);
+    EXPECT_EQ(app->GetLastDocAdded()->GetName(), "Untitled");
+    documents[0] = app->GetLastDocAdded();
+    for (CBenchMainDocument* document : documents)
+        delete document;
+    EXPECT_EQ(app->GetLastDocAdded(), nullptr);
 }
 
 // A file no filter opens ends the command silently with no document; the failure is logged, and its alert comes
