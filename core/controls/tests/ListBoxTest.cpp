@@ -163,6 +163,23 @@ TEST_F(ListBoxTest, ATickTableTogglesTheClickedRowAndShowsTicksInsteadOfAHilite)
     recorder.CancelDependency(ticks);
 }
 
+TEST_F(ListBoxTest, ATickTableTemplateNamesItsIconsAndCursorAfterTheTablesFields)
+{
+    ASSERT_NE(icons, kResFileNotOpened);
+    auto* ticks = new CTickTable();
+    ticks->IViewTemp(box, window, tabletest::TableTemplate(0, { kGreenIcon, 128 }).data());
+    EXPECT_EQ(ticks->GetIconBaseID(), kGreenIcon);
+    EXPECT_EQ(ticks->GetCursorID(), 128);
+    EXPECT_EQ(ticks->GetRowCount(), 4);
+    EXPECT_EQ(ticks->GetColCount(), 2);
+    EXPECT_EQ(ticks->GetTextIndent().v, 1);
+    LongRect frame;
+    ticks->GetFrame(&frame);
+    EXPECT_EQ(frame.right - frame.left, 240) << "fitted to its enclosure";
+    EXPECT_EQ(ticks->GetColWidth(0) + ticks->GetColWidth(1), 240);
+    EXPECT_EQ(ticks->GetHotRow(), CTickTable::kNoHotRow);
+}
+
 TEST_F(ListBoxTest, ATickTableWithoutItsIconsIsNotMade)
 {
     EXPECT_EQ(FailureOf([&] { new CTickTable(box, window, 900, 0); }), resNotFound);

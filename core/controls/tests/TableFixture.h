@@ -3,6 +3,7 @@
 // A window on the headless desktop for the table tests, with an application, a desktop and a switchboard that
 // runs posted events as the event loop does, and helpers for points and screen pixels.
 
+#include "controls/CTable.h"
 #include "foundation/CApplication.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/CDesktop.h"
@@ -145,6 +146,38 @@ protected:
     CWindow* window = nullptr;
     CSwitchboard switchboard;
 };
+
+// A table's view template: the view, pane and panorama parts, then the table's own fields from byte 38, then the
+// 16-bit words of a subclass from byte 68.
+inline std::vector<char> TableTemplate(short rowBorderPattern, const std::vector<short>& subclassWords = {})
+{
+    std::vector<char> bytes(68 + 2 * subclassWords.size(), 0);
+    auto word = [&bytes](size_t offset, long value, int size = 2) {
+        for (int n = 0; n < size; ++n)
+            bytes[offset + size_t(n)] = char(value >> (8 * (size - 1 - n)));
+    };
+    word(0, 1); // visible
+    word(4, 1); // wants clicks
+    word(6, 200);
+    word(8, 100);
+    word(10, 230);
+    word(12, 150);
+    word(30, 1);
+    word(32, 1);
+    word(38, 4); // rows
+    word(40, 18); // row height
+    word(42, 2); // columns
+    word(44, 70); // column width
+    word(46, CTable::kSingleCellOnly, 4);
+    word(50, 300, 4);
+    word(54, 1);
+    word(56, 1);
+    word(58, patCopy);
+    word(60, rowBorderPattern);
+    for (size_t n = 0; n < subclassWords.size(); ++n)
+        word(68 + 2 * n, subclassWords[n]);
+    return bytes;
+}
 
 using quorvex_test::StreamBytes;
 

@@ -505,35 +505,6 @@ TEST_F(TableTest, TheFocusBorderStandsInForTheScrollPanesBorderWhileTheTableIsTh
 
 namespace {
 
-// A table's view template: the view, pane and panorama parts, then the table's own fields from byte 38.
-std::vector<char> TableTemplate(short rowBorderPattern)
-{
-    std::vector<char> bytes(68, 0);
-    auto word = [&bytes](int offset, long value, int size = 2) {
-        for (int n = 0; n < size; ++n)
-            bytes[size_t(offset + n)] = char(value >> (8 * (size - 1 - n)));
-    };
-    word(0, 1); // visible
-    word(4, 1); // wants clicks
-    word(6, 200);
-    word(8, 100);
-    word(10, 230);
-    word(12, 150);
-    word(30, 1);
-    word(32, 1);
-    word(38, 4); // rows
-    word(40, 18); // row height
-    word(42, 2); // columns
-    word(44, 70); // column width
-    word(46, CTable::kSingleCellOnly, 4);
-    word(50, 300, 4);
-    word(54, 1);
-    word(56, 1);
-    word(58, patCopy);
-    word(60, rowBorderPattern);
-    return bytes;
-}
-
 TEST_F(TableTest, ATemplateGivesTheTableItsRowsColumnsFlagsAndBorders)
 {
     auto* fromTemplate = new CTable();
