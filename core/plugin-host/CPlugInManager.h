@@ -1,36 +1,74 @@
 #pragma once
 
 #include "foundation/CDirector.h"
+#include "foundation/MFileSpec.h"
+#include "plugin-host/PlugInInterface.h"
+#include "toolbox/ui/Menus.h"
 
-// The messages the application sends to every plug-in module at start-up and at exit.
-enum : short {
-    kPlugMsgQuit = 2,
-    kPlugMsgMakeMenus = 5,
-    kPlugMsgAppStartingUp = 19,
-    kPlugMsgAddFileTypes = 20,
-    kPlugMsgAboutToClose = 45
-};
+class CPlugIn;
+struct ListRec;
 
-// The host of the plug-in modules: finds, registers and starts them, and passes the application's messages on to
-// each. A windowless director: the application adds it to its directors only once it holds a plug-in.
+// The host's registry of plug-ins. It finds the bundles in the application's "Plugins" folder (or in the
+// logged-in user's plug-in folder), makes one CPlugIn record per module descriptor, starts each module, and then
+// routes idle time, unhandled commands, blind menu updates, file-open requests and broadcasts to them.
 //
-// Until modules can be loaded from the plug-ins folder, RegisterPlugIns finds none; the application then runs
-// without plug-ins and sends no plug-in message.
+// The records are its directors, so the director list is the plug-in list: registration order, except that a
+// plug-in whose window was activated moves to the front. A windowless director itself: the application adds it
+// to its directors only once it holds a plug-in.
 class CPlugInManager : public CDirector {
 public:
-    // Remembers the owner; joins its directors only through the owner's AddDirector.
+    // Stores the host callback in gCallbackProc and notes whether Shift is held (drivers are then left out).
     explicit CPlugInManager(CDirectorOwner* owner);
 
-    // Scans, registers and starts the modules.
+    // Finds the plug-ins folder and scans it.
     virtual void RegisterPlugIns();
+    virtual void ScanPlugInFolder(const MFileSpec& folder);
+    virtual void RegisterPlugInFile(const MFileSpec& bundle);
+    // Registers and starts the module of one descriptor (a detached 'MDIR' handle) of the bundle.
+    virtual void RegisterPlugInResource(Handle descriptor, const MFileSpec& bundle, short resourceID);
+
     virtual short CountPlugIns() const;
-    // Answers the number of modules that answered 0; one module's failure does not keep the message from the
-    // others.
+    virtual short CountExternalPlugIns() const;
+    virtual CPlugIn* GetPlugInSignature(OSType signature) const;
+    virtual CPlugIn* GetPlugInID(short id) const;
+    // Calls every plug-in in list order, swallowing failures; answers the number that answered 0.
     virtual short SendToEachModule(short message, void* data);
+    virtual void PlugInIdle(SInt32* sleep);
+    virtual void UpdateMenusBlind();
+    virtual void DoUnhandledCommand(long command);
+    // Offers the file to each plug-in that opens files until one answers 0.
+    virtual short TryPlugInOpenFile(const MFileSpec& file);
+    // Adds a preferences panel for every plug-in with the preferences capability, in plug-in ID order.
+    virtual void InstallPrefHandlers(ListRec** panelList);
     // Makes the resource file of the last plug-in opened current, so that look-ups search every plug-in's
     // resources as well as the application's.
     virtual void LoadPluginAtEndOfChain();
+    virtual Boolean IsObsoleteModule(OSType signature) const;
+    virtual Boolean IsLoadableModule(OSType signature) const;
+    virtual void BuildPlugInsMenu(MenuRef menu, Boolean ellipsis);
+    virtual void RemovePlugIn(OSType signature);
+    virtual void ReleasePlugIn(CPlugIn* plugIn);
+    // Only leaves the list: the manager stays when its last plug-in goes.
+    void RemoveDirector(CDirector* director) override;
+
+    short GetNextPlugInID() const { return fNextID; }
+    // The user's plug-in folder: under the user's data folder, named after the logged-in user.
+    static MFileSpec UserPlugInFolder(const CBetterString& userName);
 
 protected:
-    CDirectorOwner* itsOwner;
+    // The folder RegisterPlugIns scans: the user's plug-in folder when a user is logged in and has one, else the
+    // application bundle's "Plugins" folder.
+    virtual MFileSpec FindPlugInFolder();
+    virtual CBetterString LoggedInUserName();
+
+private:
+    void LogRefusal(CPlugIn* plugIn, short reason, short level);
+    short StartPlugIn(CPlugIn* plugIn);
+    void LogStarted(CPlugIn* plugIn);
+    void LogNotStarted(CPlugIn* plugIn, short error);
+    std::vector<CPlugIn*> PlugIns() const;
+
+    short fNextID;
+    CPlugIn* fChainEnd;
+    Boolean fSkipDrivers;
 };

@@ -1,27 +1,53 @@
 #include "plugin-host/CPlugLoader.h"
 
+#include "app/CDoranthApp.h"
+#include "plugin-host/CModule.h"
 #include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
 
 CPlugLoader::CPlugLoader()
-    : fPlugIn(nullptr)
-    , fSavedResFile(CurResFile())
+    : CPlugLoader(static_cast<CPlugIn*>(nullptr))
 {
 }
 
 CPlugLoader::CPlugLoader(CPlugIn* plugIn)
-    : fPlugIn(plugIn)
-    , fSavedResFile(CurResFile())
+    : fSavedResFile(CurResFile())
+    , fLoaded(false)
+    , fPlugIn(plugIn)
 {
-    if (!fPlugIn)
-        return;
-    fPlugIn->LoadPlugIn(true);
-    if (fPlugIn->GetResFile() != kResFileNotOpened)
-        UseResFile(fPlugIn->GetResFile());
+    Load();
+}
+
+CPlugLoader::CPlugLoader(CModule* module)
+    : CPlugLoader(module ? module->GetPlugIn() : nullptr)
+{
 }
 
 CPlugLoader::~CPlugLoader()
 {
-    if (fPlugIn)
-        fPlugIn->UnloadPlugIn(true);
+    Unload();
+}
+
+void CPlugLoader::Load()
+{
+    if (fLoaded)
+        return;
+    fSavedResFile = CurResFile();
+    if (fPlugIn) {
+        fPlugIn->LoadPlugIn();
+        fLoaded = true;
+        return;
+    }
+    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
+    if (CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr)
+        manager->LoadPluginAtEndOfChain();
+}
+
+void CPlugLoader::Unload()
+{
+    if (!fLoaded)
+        return;
+    fPlugIn->UnloadPlugIn();
     UseResFile(fSavedResFile);
+    fLoaded = false;
 }

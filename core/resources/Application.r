@@ -81,7 +81,7 @@ resource 'STR#' (136, "Application texts", purgeable) {
     ""; // 43
     ""; // 44
     ""; // 45
-    ""; // 46
+    "New "; // 46: a plug-in item for menu 130 that starts so goes to the New submenu
     ""; // 47
     "Choose the colour of this entry:"; // 48
     "Layer "; // 49

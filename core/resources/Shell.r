@@ -8,9 +8,9 @@ resource 'STR#' (139, "Start-up log", purgeable) {
     "Quorvex "; // 2
     ""; // 3
     "No user is logged in."; // 4
-    ""; // 5
+    "Started plug-in "; // 5
     "No plug-ins were found: the application runs without them."; // 6
-    ""; // 7
+    " could not be started: "; // 7
     ""; // 8
     "Drawing libraries are missing: some images may not show."; // 9
     ""; // 10
@@ -20,7 +20,7 @@ resource 'STR#' (139, "Start-up log", purgeable) {
     ""; // 14
     ""; // 15
     ""; // 16
-    ""; // 17
+    "The plug-in "; // 17
     ""; // 18
     ""; // 19
     ""; // 20
@@ -35,11 +35,13 @@ resource 'STR#' (139, "Start-up log", purgeable) {
     " (machine "; // 29
     ""; // 30
     ""; // 31
-    ""; // 32
+    "The plug-in %1 reported a failure: "; // 32
     ""; // 33
-    ""; // 34
-    ""; // 35
+    " is obsolete and was not loaded."; // 34
+    " was left out: Shift was held at start-up."; // 35
     "Framework built on %1."; // 36
+    ""; // 37
+    "The code of the plug-in %1 could not be loaded: %2"; // 38
 };
 
 // The names of the built-in save formats.
@@ -51,7 +53,7 @@ resource 'STR#' (142, "Save formats", purgeable) {
 // The splash window's messages while the application starts.
 resource 'STR#' (144, "Start-up messages", purgeable) {
     "Starting up…"; // 1
-    ""; // 2
+    "Loading "; // 2
     ""; // 3
     "Menus ready"; // 4
     "Opening the palettes…"; // 5
@@ -116,7 +118,7 @@ resource 'STR#' (-16395, "Machine names", purgeable) {
     ""; // 35
     ""; // 36
     ""; // 37
-    ""; // 38
+    "The code of the plug-in %1 could not be loaded: %2"; // 38
     ""; // 39
     ""; // 40
     ""; // 41

@@ -2,6 +2,7 @@
 // to quit, then ends cleanly; files named on its command line that cannot be opened are reported, and it keeps
 // running.
 
+#include "support/ProgramStarter.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -15,53 +16,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-// Starts the program with the quit signals blocked, so that a request to quit made at once waits until the
-// program takes it, and without DISPLAY; its standard error goes to errorPath when one is given.
-pid_t StartProgram(const std::vector<std::string>& files = {}, const std::string& errorPath = {})
+// The program, started as a user would and without DISPLAY; its standard error goes to errorPath when one is given.
+pid_t StartProgram(const std::vector<std::string>& files = {}, const std::string& errorPath = {},
+    const std::string& program = QUORVEX_PROGRAM_PATH)
 {
-    std::vector<std::string> settings;
-    for (char** variable = environ; *variable; ++variable) {
-        if (std::string(*variable).rfind("DISPLAY=", 0) != 0)
-            settings.emplace_back(*variable);
-    }
-    std::vector<char*> environment;
-    for (std::string& setting : settings)
-        environment.push_back(setting.data());
-    environment.push_back(nullptr);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    posix_spawnattr_setsigmask(&attributes, &blocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errorPath.empty())
-        posix_spawn_file_actions_addopen(
-            &actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = files;
-    std::vector<char*> arguments = { const_cast<char*>(QUORVEX_PROGRAM_PATH) };
-    for (std::string& word : words)
-        arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, QUORVEX_PROGRAM_PATH, &actions, &attributes, arguments.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    EXPECT_EQ(error, 0) << QUORVEX_PROGRAM_PATH;
-    return error == 0 ? pid : -1;
+    pid_t pid = quorvex_test::StartProgramQuitBlocked(program, files, errorPath);
+    EXPECT_GT(pid, 0) << program;
+    return pid;
 }
 
 // The program's exit status, or -1 when it has not ended within the time allowed (it is then killed).
@@ -115,6 +84,68 @@ TEST(LauncherTest, FilesThatCannotBeOpenedAreReportedAndTheProgramRunsOn)
     EXPECT_NE(report.find(missing), std::string::npos) << report;
     EXPECT_NE(report.find("\"" + folder + "\""), std::string::npos) << "a folder is no document: " << report;
     EXPECT_EQ(report.find(present), std::string::npos) << report;
+}
+
+// An application bundle of its own around the program: the build's framework and resources, and the plug-ins
+// named (none: no Plugins folder), unless the framework is left out. Answers the program's path.
+std::string MakeApplication(const std::string& name, const std::vector<std::string>& plugIns, bool withFramework = true)
+{
+    namespace fs = std::filesystem;
+    const fs::path contents = fs::path(quorvex_test::TestHome().MakeFolder(name)) / "Quorvex.app" / "Contents";
+    const fs::path built = QUORVEX_APP_CONTENTS_DIR;
+    fs::create_directories(contents / "MacOS");
+    fs::copy_file(QUORVEX_PROGRAM_PATH, contents / "MacOS" / "Quorvex");
+    fs::copy_file(built / "Info.plist", contents / "Info.plist");
+    fs::create_directory_symlink(built / "Resources", contents / "Resources");
+    if (withFramework)
+        fs::create_directory_symlink(built / "Frameworks", contents / "Frameworks");
+    for (const std::string& plugIn : plugIns) {
+        fs::create_directories(contents / "Plugins");
+        fs::copy(fs::path(QUORVEX_TEST_PLUGINS_DIR) / (plugIn + ".plugin"), contents / "Plugins" / (plugIn + ".plugin"),
+            fs::copy_options::recursive);
+    }
+    return (contents / "MacOS" / "Quorvex").string();
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The plug-ins write the messages of start-up and exit to a trace file.
+TEST(LauncherTest, StartsItsPlugInsAndTellsThemToQuitOnSigterm)
+{
+    const std::string program = MakeApplication("with-plugins", { "Alpha", "Beta" });
+    const std::string trace = quorvex_test::TestHome().Path() + "/plugin-trace.txt";
+    std::filesystem::remove(trace);
+    setenv("QUORVEX_PROBE_TRACE", trace.c_str(), 1);
+    pid_t pid = StartProgram({}, {}, program);
+    unsetenv("QUORVEX_PROBE_TRACE");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid, 30), 0);
+    // Alpha holds Alph and an internal module, Beta holds Beta, ssrv and VMGR; 5 goes to menu modules, 20 to file
+    // modules, 19 to both kinds.
+    const std::vector<std::string> expected
+        = { "Alpha 1", "Alpha 1", "Beta 1", "Beta 1", "Beta 1", "Alpha 5", "Beta 20", "Alpha 19", "Beta 19", "Alpha 45",
+              "Alpha 45", "Beta 45", "Beta 45", "Beta 45", "Alpha 2", "Alpha 2", "Beta 2", "Beta 2", "Beta 2" };
+    EXPECT_EQ(Lines(trace), expected);
+}
+
+TEST(LauncherTest, WithoutTheFrameworkItSaysSoAndEnds)
+{
+    const std::string program = MakeApplication("without-framework", {}, false);
+    const std::string errors = quorvex_test::TestHome().Path() + "/framework-errors.txt";
+    pid_t pid = StartProgram({}, errors, program);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, 20), 1);
+    const std::vector<std::string> report = Lines(errors);
+    ASSERT_FALSE(report.empty());
+    EXPECT_NE(report[0].find("framework"), std::string::npos) << report[0];
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the system sends to the automation runner (the module 'AUTO', or 'AUrt' when no 'AUTO' is installed) and
+// what it relies on from it. The runner itself is not part of the system.
+
+#include "toolbox/base/MacTypes.h"
+
+enum : OSType { kAutomationRunner = 'AUTO', kAutomationRunnerFallback = 'AUrt' };
+
+enum : short {
+    kAutoMsgRegisterTasks = 9500, // runner → modules: register your task objects now
+    kAutoMsgRegisterTask = 9501, // module → runner, data: the task object
+    kAutoMsgPrepare = 10000,
+    kAutoMsgDoFunction = 10001,
+    kAutoMsgCleanUp = 10002,
+    kAutoMsgSetupDefaultState = 10003,
+    kAutoMsgDisplayCustomSetup = 10004,
+    kAutoMsgEnterSetupPanel = 10005,
+    kAutoMsgClickSetupPanel = 10006,
+    kAutoMsgIdleSetupPanel = 10007,
+    kAutoMsgAcceptSetupPanel = 10008,
+    kAutoMsgExitSetupPanel = 10009,
+    kAutoMsgTaskDescription = -10000,
+    kAutoMsgDoFunctionDirect = -10001
+};
+
+// Selectors of the task-data callback (task reference, selector, parameter) → short.
+enum : short {
+    kTaskCallbackShowText = 1, // a zero-terminated text to show to the user
+    kTaskCallbackTraceResult = 3, // trace lines, each a length-prefixed text
+    kTaskCallbackTraceWarning = 4,
+    kTaskCallbackTraceError = 5,
+    kTaskCallbackTarget = 7, // the address of a pointer set to the runner's target record
+    kTaskCallbackTraceView = 20 // the address of a pointer set to the runner's trace view
+};
+
+// The set-up dialog command that asks the runner to create a new variable.
+enum : long { kAutoCmdNewVariable = 9600 };
+// Severities of a problem reported to the trace view.
+enum : short { kTraceSeverityError = 1, kTraceSeverityWarning = 2 };
+
+typedef short (*TaskDataCallback)(long taskReference, short selector, void* parameter);
+
+// The target record the runner hands out: its sixth word is the target object.
+struct AutoTargetRecord {
+    long words[5];
+    void* target;
+};
+
+// The runner's records of one task use; modules read and write only the fields named here and pass them on.
+struct taskExecuteRec;
+struct taskSetupRec {
+    long header[4];
+    // The task's settings; AutoSetupDefaultState clears it by default.
+    Handle settings;
+};

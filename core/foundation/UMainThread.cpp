@@ -1,0 +1,15 @@
+#include "foundation/UMainThread.h"
+
+UMainThread* UMainThread::sMainThread = nullptr;
+
+UMainThread::UMainThread()
+{
+    if (!sMainThread)
+        sMainThread = this;
+}
+
+UMainThread::~UMainThread()
+{
+    if (sMainThread == this)
+        sMainThread = nullptr;
+}

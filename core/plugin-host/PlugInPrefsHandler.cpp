@@ -1,0 +1,29 @@
+#include "plugin-host/PlugInPrefsHandler.h"
+
+#include "app/CDoranthApp.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+
+AddPrefHandlerProc gAddPrefHandler = nullptr;
+
+short PlugInPrefsHandler(DialogRef, short, short action, Handle prefs, void* panel)
+{
+    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
+    CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr;
+    if (!manager)
+        return paramErr;
+    short id = 0;
+    if (action == kPrefActionInit)
+        id = short(reinterpret_cast<long>(prefs) & 0xFFFF);
+    else if (panel)
+        id = static_cast<PrefPanelRecord*>(panel)->plugInID;
+    CPlugIn* plugIn = manager->GetPlugInID(id);
+    if (!plugIn || !(plugIn->GetCapabilities() & kPlugCapPrefs))
+        return action;
+    static const short kMessages[] = { kPlugMsgGetPrefDescriptor, kPlugMsgEnterPrefs, kPlugMsgPrefClick,
+        kPlugMsgExitPrefs, kPlugMsgInitPrefs, kPlugMsgPrefsUpdated };
+    if (action < 0 || action > kPrefActionUpdated)
+        return paramErr;
+    void* data = action == kPrefActionUpdated ? static_cast<void*>(prefs) : panel;
+    return plugIn->CallPlugIn(kMessages[action], data);
+}
