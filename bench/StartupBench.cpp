@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,11 @@ std::string MakeApplication(const fs::path& folder, int count)
         fs::create_directories(bundle / "MacOS");
         fs::create_directories(bundle / "Resources");
         fs::copy_file(probe / "MacOS" / "Beta", bundle / "MacOS" / name);
-        fs::copy_file(probe / "Info.plist", bundle / "Info.plist");
+        std::ifstream plist(probe / "Info.plist");
+        std::string info((std::istreambuf_iterator<char>(plist)), std::istreambuf_iterator<char>());
+        for (size_t at = info.find(">Beta<"); at != std::string::npos; at = info.find(">Beta<", at))
+            info.replace(at + 1, 4, name);
+        std::ofstream(bundle / "Info.plist") << info;
         const fs::path source = bundle / "Resources" / (name + ".r");
         std::ofstream(source) << "resource 'MDIR' (128) { ostype 'PLG+', ostype '" << name
                               << "', word 0, word 0, byte 1, byte 1, byte 1, byte 0, byte 1, byte 0, byte 0, byte 0, "
