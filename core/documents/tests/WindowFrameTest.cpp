@@ -372,6 +372,18 @@ TEST_F(WindowFrameTest, RulerTicksFollowTheZoom)
     ShowImage(20, 20, 6400);
     DrawWindow();
     EXPECT_EQ(frame->GetHRuler()->GetMinorStep(), 8);
+
+    // Scrolling moves each ruler's origin along its own axis only.
+    ShowImage(2000, 2000);
+    CRulerPane* h = frame->GetHRuler();
+    CRulerPane* v = frame->GetVRuler();
+    short hOrigin = h->GetOriginH(), vOrigin = v->GetOriginV();
+    frame->DoScroll(30, 0);
+    EXPECT_EQ(h->GetOriginH(), hOrigin - 30);
+    EXPECT_EQ(v->GetOriginV(), vOrigin);
+    frame->DoScroll(0, 12);
+    EXPECT_EQ(h->GetOriginH(), hOrigin - 30);
+    EXPECT_EQ(v->GetOriginV(), vOrigin - 12);
 }
 
 TEST_F(WindowFrameTest, InfoBarShowsTheDragsAngle)
