@@ -315,6 +315,8 @@ void CDoranthApp::MakeBartender()
     gBartender = new CQuorvexBartender(kMenuBarID);
     delete gSessionLog;
     gSessionLog = new CSessionLog;
+    gSessionLog->NewFile();
+    gSessionLog->CheckDLLLoading();
     InstallPlugIns();
     if (itsPlugInManager)
         SendToPlugIns(kPlugMsgMakeMenus);
@@ -411,6 +413,9 @@ void CDoranthApp::StartUpAction(short count)
     GetIndString(name, kSaveTypeNames, kPictName);
     FailIfOSErr(RegisterFilter('PICT', nullptr, name, 0));
     SplashStartUpMessage(kSplashOpeningDocks);
+    // Errors logged while the application started open the log window once the loop runs.
+    if (gSessionLog)
+        gSessionLog->DoAutoOpen();
     delete itsSplash;
     itsSplash = nullptr;
     UseResFile(appResFile);

@@ -3,8 +3,13 @@
 #include "app/CDoranthApp.h"
 #include "app/COpenSessionChore.h"
 #include "app/CSessionLogFile.h"
+#include "app/CSessionLogPanorama.h"
 #include "app/FailureReporting.h"
-#include "controls/CCheckBox.h"
+#include "app/SystemChecks.h"
+#include "controls/CBetterCheckBox.h"
+#include "controls/CColourPane.h"
+#include "documents/CBetterScrollPane.h"
+#include "documents/CBetterWindow.h"
 #include "files/CFileFilterManager.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CApplication.h"
@@ -21,9 +26,14 @@
 #include "views/CWindow.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 CSessionLog* gSessionLog = nullptr;
+
+// The registered owner and organisation, from the user information of the log-in when that is linked in.
+void GetUserRegistrationName(StringPtr name) __attribute__((weak));
+void GetOrganisationName(StringPtr name) __attribute__((weak));
 
 namespace {
 
@@ -33,6 +43,16 @@ constexpr OSType kLogFileType = 'TEXT';
 constexpr OSType kLogFileCreator = 'ttxt';
 enum : short { kApplicationTexts = 136, kSaveLogTitleItem = 35 };
 enum : short { kLogTexts = 139, kStartedItem = 1, kVersionItem = 2, kAfterVersionItem = 3 };
+enum : short { kDragMissingItem = 12, kDrawingMissingItem = 9, kImagingMissingItem = 11 };
+enum : short { kOwnerItem = 22, kOrganisationItem = 23, kBuildDateItem = 36 };
+enum : short { kLogWindowID = 132, kButtonBarHeight = 42, kWindowWidth = 406 };
+enum : short { kLeastHeight = 100, kGreatestHeight = 1024 };
+enum : short { kCheckBoxLeft = 12, kCheckBoxTop = 12, kCheckBoxWidth = 118, kCheckBoxHeight = 18 };
+enum : short { kEditTexts = 150, kDebugModeItem = 20 };
+enum : long { kToggleDebugModeCommand = 257 };
+enum : short { kOwnerLevel = 4096, kBuildDateLevel = 1024 };
+constexpr long kDaySeconds = 24 * 60 * 60;
+constexpr size_t kLongestDate = 100;
 
 // The short version text of the application's 'vers' 1: after two version bytes, the stage, the pre-release
 // number and the region code, a length-prefixed string.
@@ -51,6 +71,25 @@ CBetterString ApplicationVersion()
     long length = std::min<long>(UInt8(bytes[kShortVersionAt]), GetHandleSize(vers) - kShortVersionAt - 1);
     version.SetFromPtr(bytes + kShortVersionAt + 1, length);
     return version;
+}
+
+// The build date (days since 1 January 1904) as "16-Dec-2026".
+std::string BuildDateText(long days)
+{
+    DateTimeRec date {};
+    SecondsToDate(UInt32(days * kDaySeconds), &date);
+    std::tm calendar {};
+    calendar.tm_year = date.year - 1900;
+    calendar.tm_mon = date.month - 1;
+    calendar.tm_mday = date.day;
+    char text[kLongestDate + 1] = {};
+    std::strftime(text, sizeof text, "%d-%b-%Y", &calendar);
+    return text;
+}
+
+CDoranthApp* Application()
+{
+    return dynamic_cast<CDoranthApp*>(gApplication);
 }
 
 } // namespace
@@ -194,6 +233,82 @@ void CSessionLog::Show()
     if (!itsWindow)
         return;
     itsWindow->Select();
+    if (CDoranthApp* application = Application())
+        application->RegisterWindow(itsWindow);
+}
+
+void CSessionLog::CloseWind(CWindow* window)
+{
+    if (!itsWindow || window != itsWindow)
+        return;
+    itsWindow->Hide();
+    if (CDoranthApp* application = Application())
+        application->UnregisterWindow(itsWindow);
+}
+
+void CSessionLog::CheckDLLLoading()
+{
+    const std::pair<UInt8, short> libraries[] = { { gImportFlags.dragAvailable, kDragMissingItem },
+        { gImportFlags.libraryFlag2, kDrawingMissingItem }, { gImportFlags.libraryFlag3, kImagingMissingItem } };
+    for (const auto& [available, item] : libraries) {
+        if (!available)
+            AddMessage(CBetterString(kLogTexts, item), kWarningLevel);
+    }
+}
+
+void CSessionLog::MakeNewWindow()
+{
+    itsWindow = new CBetterWindow(kLogWindowID, false, this);
+    LongRect frame;
+    itsWindow->GetFrame(&frame);
+    const short width = short(frame.right - frame.left);
+    const short height = short(frame.bottom - frame.top);
+
+    auto* buttonBar = new CColourPane(itsWindow, this, width, kButtonBarHeight, 0, 0, sizELASTIC, sizFIXEDTOP, false);
+    buttonBar->SetWantsClicks(true);
+    Str255 title;
+    GetIndString(title, kEditTexts, kDebugModeItem);
+    auto* checkBox = new CBetterCheckBox(kCheckBoxWidth, kCheckBoxHeight, kCheckBoxLeft, kCheckBoxTop, title, true,
+        checkBoxProc, buttonBar, gApplication);
+    checkBox->SetClickCmd(kToggleDebugModeCommand);
+    checkBox->SetValue(InDebugMode() ? 1 : 0);
+    debugModeCheckBox = checkBox;
+
+    auto* scrollPane = new CBetterScrollPane(itsWindow, this, width, short(height - kButtonBarHeight), 0,
+        kButtonBarHeight, sizELASTIC, sizELASTIC, false, true, true);
+    scrollPane->FitToEnclFrame(true, false);
+    scrollPane->UseLongCoordinates(true);
+    auto* panorama = new CSessionLogPanorama(this, scrollPane, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC);
+    scrollPane->InstallPanorama(panorama);
+    panorama->FitToEnclosure(true, true);
+    panorama->DependUpon(this);
+    itsMainPane = panorama;
+
+    const Rect limits { kLeastHeight, kWindowWidth, kGreatestHeight, kWindowWidth };
+    itsWindow->SetSizeRect(&limits);
+    AddOwnerLines();
+    AddBuildDateLine();
+}
+
+void CSessionLog::AddOwnerLines()
+{
+    const std::pair<short, void (*)(StringPtr)> lines[]
+        = { { kOwnerItem, GetUserRegistrationName }, { kOrganisationItem, GetOrganisationName } };
+    for (const auto& [item, read] : lines) {
+        CBetterString line(kLogTexts, item);
+        Str255 name = { 0 };
+        if (read)
+            read(name);
+        line += name;
+        AddMessage(line, kOwnerLevel);
+    }
+}
+
+void CSessionLog::AddBuildDateLine()
+{
+    CBetterString line(kLogTexts, kBuildDateItem);
+    line.Replace("%1", BuildDateText(CDoranthApp::GetBuildDate()).c_str());
+    AddMessage(line, kBuildDateLevel);
 }
 
 void CSessionLog::UpdateDebugModeCheckBox()

@@ -44,17 +44,23 @@ public:
 
     void DoCommand(long command) override;
     void UpdateMenus() override;
+    // Hides the window and takes it off the Windows menu; the log stays.
+    void CloseWind(CWindow* window) override;
     void NewFile() override;
     void OpenFile(const MFileSpec& spec) override;
     Boolean DoSave() override;
     Boolean DoSaveAs(const MFileSpec& spec) override;
     Boolean DoSaveFileAs() override;
     using CDocument::PickFileName;
+    // The log window: a button bar with the debug mode check box above the scrolled messages, 406 pixels wide.
+    void MakeNewWindow() override;
 
     // The first header line (when the log began) or the second (the application's version).
     CBetterString GetHeaderLine(short line) const;
 
-    // Brings the log window to the front.
+    // A warning for each optional library the system facts found missing.
+    void CheckDLLLoading();
+    // Brings the log window to the front and lists it in the Windows menu.
     void Show();
     void UpdateDebugModeCheckBox();
     Boolean IsAutoOpenPending() const { return autoOpenPending; }
@@ -68,6 +74,8 @@ private:
     void SetupMessage(std::unique_ptr<CTimeStampMsg> message);
     // The whole log as text to the clipboard.
     void CopyToClipboard();
+    void AddOwnerLines();
+    void AddBuildDateLine();
 
     CPtrArray<CTimeStampMsg> itsMessages;
     UInt32 startTicks;

@@ -3,7 +3,7 @@
 resource 'PAT ' (128, "Marching ants", purgeable) $"F0E1C3870F1E3C78";
 
 // Items 3 and 7 belong to the image-processing commands and are filled in where they are defined; 18 and 19 name
-// the debug mode command while debug mode is off and on.
+// the debug mode command while debug mode is off and on, 20 is the session log window's check box.
 resource 'STR#' (150, "Image edits", purgeable) {
     "Invert"; // 1
     "Invert Colour Table"; // 2
@@ -24,4 +24,5 @@ resource 'STR#' (150, "Image edits", purgeable) {
     ""; // 17
     "Turn Debug Mode On"; // 18
     "Turn Debug Mode Off"; // 19
+    "Debug mode"; // 20
 };

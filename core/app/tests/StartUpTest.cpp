@@ -14,6 +14,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,10 @@ TEST_F(StartUpTest, StartsInOrderAnswersEarlyAppleEventsAfterTheTimerAndEndsWith
 {
     RunUntilQuit(true);
     ASSERT_NE(gSessionLog, nullptr);
-    EXPECT_TRUE(LogLines(1024).empty()) << "the plug-ins were found";
+    // The log window's build-date line only: the plug-ins were found.
+    EXPECT_EQ(LogLines(1024).size(), 1u);
+    ASSERT_NE(gSessionLog->GetWindow(), nullptr);
+    EXPECT_FALSE(gSessionLog->GetWindow()->IsVisible());
     ASSERT_EQ(LogLines(8192).size(), 1u);
     EXPECT_EQ(LogLines(8192)[0], "System 10.4.9 on PC (machine 406)");
     EXPECT_EQ(gSignature, OSType('KDVA'));
@@ -199,8 +203,9 @@ TEST_F(StartUpTest, WithoutPlugInsNoMessageIsSentAndTheLogSaysSo)
     RunUntilQuit(false);
     EXPECT_EQ(app->GetPlugInManager(), nullptr);
     ASSERT_NE(gSessionLog, nullptr);
-    const std::vector<std::string> expected = { "No plug-ins were found: the application runs without them." };
-    EXPECT_EQ(LogLines(1024), expected);
+    const std::vector<std::string> lines = LogLines(1024);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "No plug-ins were found: the application runs without them.");
     app->Exit();
     for (const std::string& step : ScriptedApp::trace)
         EXPECT_EQ(step.rfind("message", 0), std::string::npos) << step;

@@ -635,9 +635,12 @@ OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawS
     if (!inString || !inBoundingBox)
         return paramErr;
     ThemeFont font(inFontID);
+    // Active text takes the port's foreground colour (as SetThemeTextColor or RGBForeColor set it); inactive text
+    // is shaded.
     RGBColor saved;
     GetForeColor(&saved);
-    RGBForeColor(inState == kThemeStateInactive ? &kShade : &kBlack);
+    if (inState == kThemeStateInactive)
+        RGBForeColor(&kShade);
     FontInfo info;
     GetFontInfo(&info);
     const Rect& box = *inBoundingBox;
