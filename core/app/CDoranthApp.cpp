@@ -7,12 +7,15 @@
 #include "app/CSessionLog.h"
 #include "app/CSplashWindow.h"
 #include "app/CStartUpDocuments.h"
+#include "app/CWindowStacker.h"
+#include "app/CWindowsMenu.h"
 #include "app/FailureReporting.h"
 #include "app/MBuildDateTime.h"
 #include "app/MEndianFlipper.h"
 #include "app/Preferences.h"
 #include "app/SystemChecks.h"
 #include "app/UserLogIn.h"
+#include "controls/CDocker.h"
 #include "controls/CPaletteWindowSaver.h"
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
@@ -20,6 +23,7 @@
 #include "foundation/CAppleEvent.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
+#include "foundation/CDesktop.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
@@ -113,6 +117,10 @@ enum : short { kNoPlugInsLine = 6, kSystemLine = 27, kMachineLine = 28, kMachine
 enum : short { kPictName = 1, kLiffName = 2 };
 enum : short { kSplashDialog = 528 };
 enum : short { kNoPlugInsLevel = 1024, kSystemFactsLevel = 8192 };
+// The palette docks: how many and their window; the Windows menu's commands and its arranging dialog.
+enum : short { kDockCount = 32, kDockWindow = 130, kArrangeWindowsDialog = 512 };
+enum : long { kArrangeWindowsCommand = 4001, kShowDocksCommand = 4011, kHideDocksCommand = 4012 };
+enum : long { kIconiseDocksCommand = 4013 };
 
 const char* const kRegisteredClasses[] = { "CBetterPopupPane", "CScrollPane", "CGWorldPreviewPane", "CVariableList",
     "CFloatVariable", "CStringVariable", "CClutPane", "CFixedWidthPopupPane", "CRangeSliderPane", "CColourScalePane",
@@ -186,6 +194,8 @@ CDoranthApp::CDoranthApp()
     : CApplication(kMasterBlocks, kReserveBytes, kReserveFloor, kCriticalReserveFloor)
     , itsPlugInManager(nullptr)
     , lastDocAdded(nullptr)
+    , itsWindowsMenu(nullptr)
+    , itsDocker(nullptr)
     , debugMode(false)
     , itsSplash(nullptr)
     , itsWindows(new CPtrArray<CWindow>)
@@ -288,6 +298,12 @@ void CDoranthApp::SetSafePort()
 void CDoranthApp::MakeClipboard()
 {
     gClipboard = new CDoranthClipboard(true);
+}
+
+void CDoranthApp::MakeDecorator()
+{
+    delete gDecorator;
+    gDecorator = new CWindowStacker;
 }
 
 void CDoranthApp::MakeSwitchboard()
@@ -413,6 +429,8 @@ void CDoranthApp::StartUpAction(short count)
     GetIndString(name, kSaveTypeNames, kPictName);
     FailIfOSErr(RegisterFilter('PICT', nullptr, name, 0));
     SplashStartUpMessage(kSplashOpeningDocks);
+    if (itsDocker)
+        itsDocker->ShowDocksAtStartUp();
     // Errors logged while the application started open the log window once the loop runs.
     if (gSessionLog)
         gSessionLog->DoAutoOpen();
@@ -494,6 +512,8 @@ Boolean CDoranthApp::Quit()
         return false;
     phase = kPhaseEnded;
     SetBeachBallCursor();
+    if (itsDocker)
+        itsDocker->SaveDockLocations();
     DeleteLayerManagerDirector();
     return true;
 }
@@ -529,14 +549,68 @@ void CDoranthApp::StoreDebugMode()
     }
 }
 
-// The Windows menu, the palette docker, the layer manager director and the software-update check come with their
-// own parts of the shell; these are the places where start-up and quitting make and remove them.
+// The layer manager director and the software-update check come with their own parts of the shell; these are the
+// places where start-up and quitting make and remove them.
 void CDoranthApp::MakeWindowsMenuAndDocker()
 {
+    itsWindowsMenu = new CWindowsMenu(this);
+    itsDocker = new CDocker(this, kDockCount, kDockWindow);
 }
 
 void CDoranthApp::DeleteWindowsMenuAndDocker()
 {
+    delete std::exchange(itsWindowsMenu, nullptr);
+    delete std::exchange(itsDocker, nullptr);
+}
+
+Boolean CDoranthApp::DoWindowsCommand(long command)
+{
+    static StackingInfo stacking {};
+    auto* stacker = dynamic_cast<CWindowStacker*>(gDecorator);
+    switch (command) {
+    case kArrangeWindowsCommand:
+        if (stacker && stacker->DoStackingDialog(kArrangeWindowsDialog, &stacking))
+            stacker->StackWindows(&stacking);
+        return true;
+    case kShowDocksCommand:
+    case kHideDocksCommand:
+    case kIconiseDocksCommand:
+        if (!itsDocker)
+            return true;
+        if (command == kShowDocksCommand)
+            itsDocker->ShowAllDocks();
+        else if (command == kHideDocksCommand)
+            itsDocker->HideAllDocks();
+        else
+            itsDocker->IconiseAll(true, CDocker::kDefaultArrangement);
+        return true;
+    default:
+        break;
+    }
+    short menuID = command < 0 ? short((-command) >> 16) : short(0);
+    if (menuID != CWindowsMenu::kWindowMenuID && menuID != CWindowsMenu::kPaletteMenuID)
+        return false;
+    if (itsWindowsMenu)
+        itsWindowsMenu->DoCommand(command);
+    return true;
+}
+
+void CDoranthApp::UpdateWindowsCommands()
+{
+    if (!gBartender)
+        return;
+    if (gDesktop && gDesktop->GetTopWindow())
+        gBartender->EnableCmd(kArrangeWindowsCommand);
+    if (itsDocker) {
+        if (!itsDocker->AllAreVisible())
+            gBartender->EnableCmd(kShowDocksCommand);
+        if (!itsDocker->AllAreHidden())
+            gBartender->EnableCmd(kHideDocksCommand);
+        if (!itsDocker->AllAreIconised())
+            gBartender->EnableCmd(kIconiseDocksCommand);
+    }
+    if (itsWindowsMenu)
+        itsWindowsMenu->UpdateMenus();
 }
 
 void CDoranthApp::MakeLayerManagerDirector()
@@ -563,16 +637,33 @@ void CDoranthApp::RegisterWindow(CWindow* window)
 {
     if (window && !itsWindows->Includes(window))
         itsWindows->Add(window);
+    if (itsWindowsMenu)
+        itsWindowsMenu->RegisterWindow(window);
 }
 
 void CDoranthApp::UnregisterWindow(CWindow* window)
 {
     itsWindows->Remove(window);
+    if (itsWindowsMenu)
+        itsWindowsMenu->UnregisterWindow(window);
 }
 
-void CDoranthApp::UpdateWindowEntry(CWindow*)
+void CDoranthApp::UpdateWindowEntry(CWindow* window)
 {
-    // The list keeps the windows themselves and reads their titles when it is shown: nothing to bring up to date.
+    if (itsWindowsMenu)
+        itsWindowsMenu->UpdateWindowEntry(window);
+}
+
+void CDoranthApp::RegisterPalette(CKVPalette* palette)
+{
+    if (itsWindowsMenu)
+        itsWindowsMenu->RegisterPalette(palette);
+}
+
+void CDoranthApp::UnregisterPalette(CKVPalette* palette)
+{
+    if (itsWindowsMenu)
+        itsWindowsMenu->UnregisterPalette(palette);
 }
 
 long CDoranthApp::CountRegisteredWindows() const

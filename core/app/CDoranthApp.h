@@ -11,11 +11,14 @@ class CBenchMainDocument;
 class CBetterString;
 class CClassRegistry;
 class CDirector;
+class CDocker;
 class CDocument;
 class CFileFilterManager;
+class CKVPalette;
 class CPlugInManager;
 class CSplashWindow;
 class CWindow;
+class CWindowsMenu;
 class MFileSpec;
 struct FSSpec;
 
@@ -36,6 +39,8 @@ public:
     void MakeBartender() override;
     // The application's own clipboard, with its window.
     void MakeClipboard() override;
+    // The window stacker.
+    void MakeDecorator() override;
     void SetUpFileParameters() override;
     // Makes and shows the splash window, once: nothing while it exists.
     void ShowSplashScreen() override;
@@ -109,11 +114,20 @@ public:
     // exists.
     Boolean GetSubFolder(const CBetterString& name, FSSpec* folder);
 
+    // Registered windows and palettes are listed in the Windows menu, once it exists.
     virtual void RegisterWindow(CWindow* window);
     virtual void UnregisterWindow(CWindow* window);
     // Brings the window's entry in the Windows menu up to date with its title.
     virtual void UpdateWindowEntry(CWindow* window);
+    virtual void RegisterPalette(CKVPalette* palette);
+    virtual void UnregisterPalette(CKVPalette* palette);
     long CountRegisteredWindows() const;
+    CWindowsMenu* GetWindowsMenu() const { return itsWindowsMenu; }
+    CDocker* GetDocker() const { return itsDocker; }
+    // The commands of the Windows and Palettes menus (arranging, the docks, the listed windows and palettes): true
+    // when command was one of them.
+    Boolean DoWindowsCommand(long command);
+    void UpdateWindowsCommands();
     // Makes the plug-in manager; it is kept only when it found a plug-in.
     virtual void InstallPlugIns();
     virtual CPlugInManager* GetPlugInManager() const { return itsPlugInManager; }
@@ -158,6 +172,8 @@ public:
 protected:
     CPlugInManager* itsPlugInManager;
     CBenchMainDocument* lastDocAdded;
+    CWindowsMenu* itsWindowsMenu;
+    CDocker* itsDocker;
 
 private:
     // An Apple event that came before the loop ran: its descriptor flattened, and its reference constant.

@@ -81,7 +81,8 @@ void CDoranthApp::DoCommand(long command)
         SetDebugMode(!debugMode);
         break;
     default:
-        CApplication::DoCommand(command);
+        if (!DoWindowsCommand(command))
+            CApplication::DoCommand(command);
         break;
     }
 }
@@ -104,6 +105,7 @@ void CDoranthApp::UpdateMenus()
     EnableMenuCommand(nullptr, kHICommandPreferences);
     gBartender->EnableCmd(kDebugModeCommand);
     UpdateDebugModeCommandText();
+    UpdateWindowsCommands();
 }
 
 void CDoranthApp::UpdateNewCommandText()

@@ -636,11 +636,11 @@ OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawS
         return paramErr;
     ThemeFont font(inFontID);
     // Active text takes the port's foreground colour (as SetThemeTextColor or RGBForeColor set it); inactive text
-    // is shaded.
+    // is shaded and pressed text black.
     RGBColor saved;
     GetForeColor(&saved);
-    if (inState == kThemeStateInactive)
-        RGBForeColor(&kShade);
+    if (inState != kThemeStateActive)
+        RGBForeColor(inState == kThemeStateInactive ? &kShade : &kBlack);
     FontInfo info;
     GetFontInfo(&info);
     const Rect& box = *inBoundingBox;

@@ -238,7 +238,7 @@ OSStatus GetThemeTrackLiveValue(const ThemeTrackDrawInfo* drawInfo, SInt32 relat
 // ---- Text -----------------------------------------------------------------------------------------------
 
 // Wrapped at word breaks to the box's width when wrapToWidth, justified (0 left, 1 centre, -1 right); active text in
-// the port's foreground colour, inactive text shaded.
+// the port's foreground colour, inactive text shaded, pressed text black.
 OSStatus DrawThemeTextBox(CFStringRef inString, ThemeFontID inFontID, ThemeDrawState inState, Boolean inWrapToWidth,
     const Rect* inBoundingBox, SInt16 inJust, void* inContext);
 // ioBounds in: (h) the wrap width when wrapping; out: width (h) and height (v). outBaseline: the

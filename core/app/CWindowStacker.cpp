@@ -1,0 +1,298 @@
+#include "app/CWindowStacker.h"
+
+#include "app/BusyCursors.h"
+#include "app/CDoranthApp.h"
+#include "controls/CDocker.h"
+#include "controls/CPaletteDock.h"
+#include "foundation/CApplication.h"
+#include "foundation/CDesktop.h"
+#include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Controls.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/CWindow.h"
+#include "views/DialogUtils.h"
+#include "views/QXModalDialog.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+enum : short { kStaggerMargin = 2, kColumnGap = 12, kStaggerStepRight = 8, kStaggerStepDown = 16, kStepsPerColumn = 5 };
+enum : short { kStackStepRight = 18, kStackStepDown = 16, kStackedPerRound = 8, kStackMargin = 9 };
+enum : short { kTileGap = 3, kTileTop = 23, kTileTitleRoom = 20, kTiledColumnWidth = 303 };
+enum : short { kFloaterInset = 4, kFloaterTop = 20, kFloaterRoom = 223 };
+enum : short { kOKItem = 1, kCancelItem = 2, kFirstModeItem = 3, kLastModeItem = 6, kFloatersItem = 9 };
+enum : short { kCheckBoxItemKind = ctrlItem + chkCtrl, kModeFrameOutset = 3, kModeFrameWidth = 3 };
+
+short Width(const Rect& r)
+{
+    return short(r.right - r.left);
+}
+
+short Height(const Rect& r)
+{
+    return short(r.bottom - r.top);
+}
+
+// A window that stacking and tiling arrange: shown, neither modal nor floating.
+bool Arranged(CWindow* window)
+{
+    return window && window->IsVisible() && !window->IsModal() && !window->IsFloating();
+}
+
+// The 3-pixel frame 3 pixels outside a mode item, in the foreground colour or (erasing) the background's.
+void FrameModeItem(DialogRef dialog, short item, bool show)
+{
+    SetPortDialogPort(dialog);
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    Rect box;
+    GetDialogItem(dialog, item, &type, &handle, &box);
+    InsetRect(&box, -(kModeFrameOutset + kModeFrameWidth), -(kModeFrameOutset + kModeFrameWidth));
+    RGBColor foreground;
+    GetForeColor(&foreground);
+    if (!show) {
+        RGBColor background;
+        GetBackColor(&background);
+        RGBForeColor(&background);
+    }
+    PenSize(kModeFrameWidth, kModeFrameWidth);
+    FrameRect(&box);
+    PenNormal();
+    RGBForeColor(&foreground);
+}
+
+// The framework's windows as they stand on the screen, the front one first.
+std::vector<CWindow*> WindowsFrontToBack()
+{
+    std::vector<CWindow*> windows;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        if (CWindow* framework = GetTCLWindowFromMacWindow(window))
+            windows.push_back(framework);
+    }
+    return windows;
+}
+
+ControlRef ItemControl(DialogRef dialog, short item)
+{
+    ControlRef control = nullptr;
+    return GetDialogItemAsControl(dialog, item, &control) == noErr ? control : nullptr;
+}
+
+} // namespace
+
+CWindowStacker::CWindowStacker()
+    : columnCount(0)
+{
+}
+
+Rect CWindowStacker::AvailableArea()
+{
+    Rect area;
+    FailIfOSErr(GetAvailableWindowPositioningBounds(GetMainDevice(), &area));
+    return area;
+}
+
+CDocker* CWindowStacker::Docker()
+{
+    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
+    return application ? application->GetDocker() : nullptr;
+}
+
+void CWindowStacker::PlaceNewWindow(CWindow* window)
+{
+    StaggerWindow(window);
+}
+
+void CWindowStacker::StaggerWindow(CWindow* window)
+{
+    Rect borders;
+    GetWindowFrameSizes(window, &borders);
+    const short firstV = short(GetMBarHeight() + borders.top + kStaggerMargin);
+    if (!gDesktop || gDesktop->GetNumWindows() < 3 || staggerStep == 1) {
+        staggerStep = 1;
+        // A fresh round starts in the first column, so that the columns never walk off the screen.
+        columnCount = 0;
+        staggerLeft = short(borders.left + kStaggerMargin);
+        staggerTop = firstV;
+    }
+    window->Move(staggerLeft, staggerTop);
+    ++wCount;
+    if (staggerStep % kStepsPerColumn == 0) {
+        ++staggerStep;
+        ++columnCount;
+        staggerLeft = short((borders.left + kColumnGap) * columnCount);
+        staggerTop = firstV;
+    } else {
+        ++staggerStep;
+        staggerLeft = short(staggerLeft + borders.left + kStaggerStepRight);
+        staggerTop = short(staggerTop + kStaggerStepDown);
+    }
+}
+
+short CWindowStacker::CountVisibleWindows()
+{
+    short count = 0;
+    for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n)
+        count = short(count + (Arranged(gDesktop->NthWindow(n)) ? 1 : 0));
+    return count;
+}
+
+short CWindowStacker::CountVisibleDocks()
+{
+    CDocker* docker = Docker();
+    if (!docker)
+        return 0;
+    short count = 0;
+    for (long n = 1; n <= docker->CountDirectors(); ++n) {
+        auto* dock = dynamic_cast<CPaletteDock*>(docker->GetDirectors()->NthItem(n));
+        count = short(count + (dock && !dock->inPool && !dock->hidden && !dock->iconised ? 1 : 0));
+    }
+    return count;
+}
+
+void CWindowStacker::PlanTiling(StackingInfo* info, short count, const Rect& area)
+{
+    if (count < 4) {
+        info->columns = info->mode == StackingInfo::kTileBeside ? count : short(1);
+        info->rows = info->mode == StackingInfo::kTileBeside ? short(1) : count;
+    } else if (count == 4) {
+        info->columns = 2;
+        info->rows = 2;
+    } else {
+        // A screen narrower than one tiled column still takes one column.
+        short perRow = short(std::max(1, Width(area) / kTiledColumnWidth));
+        info->columns = short((count - 1) / perRow + 1);
+        info->rows = short((count - 1) / info->columns + 1);
+    }
+    info->columns = std::max<short>(info->columns, 1);
+    info->rows = std::max<short>(info->rows, 1);
+    info->width = short((Width(area) - kTileGap * info->columns - kTileGap) / info->columns);
+    info->height = short((Height(area) - kTileGap * info->rows - kTileGap) / info->rows - kTileTitleRoom);
+}
+
+void CWindowStacker::StackStep(CWindow* window, StackingInfo* info)
+{
+    if (!window->IsVisible() || window->IsModal())
+        return;
+    window->Move(info->h, info->v);
+    if (info->mode == StackingInfo::kStackAndResize && !window->IsFloating())
+        window->ChangeSize(info->width, info->height);
+    info->h = short(info->h + info->hStep);
+    info->v = short(info->v + info->vStep);
+    if (++info->placed % kStackedPerRound == 0)
+        info->v = short(GetMBarHeight() + kTileTop);
+}
+
+void CWindowStacker::StackWindows(StackingInfo* info)
+{
+    SetWatchCursor();
+    const short count = CountVisibleWindows();
+    const Rect area = AvailableArea();
+    const bool tiling = info->mode == StackingInfo::kTileAbove || info->mode == StackingInfo::kTileBeside;
+    if (tiling) {
+        PlanTiling(info, count, area);
+    } else {
+        info->width = short(Width(area) - kStackStepRight * count - kStackMargin);
+        info->height = short(Height(area) - kStackStepDown * std::min<short>(count, kStackedPerRound) - kStackMargin);
+    }
+    info->placed = 0;
+    info->h = short(area.left + kTileGap);
+    info->v = short(area.top + kTileTop);
+    info->hStep = kStackStepRight;
+    info->vStep = kStackStepDown;
+    const std::vector<CWindow*> windows = WindowsFrontToBack();
+    if (tiling) {
+        for (CWindow* window : windows) {
+            if (!Arranged(window))
+                continue;
+            window->Move(info->h, info->v);
+            window->ChangeSize(info->width, info->height);
+            if (++info->placed % info->columns == 0) {
+                info->h = short(area.left + kTileGap);
+                info->v = short(info->v + info->height + kTileTop);
+            } else {
+                info->h = short(info->h + info->width + kTileGap);
+            }
+        }
+    } else {
+        // From the back, so that the front window ends at the top of the pile.
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+            if ((*window)->IsVisible() && !(*window)->IsFloating())
+                StackStep(*window, info);
+        }
+    }
+    if (info->stackFloaters)
+        StackFloaters(info);
+}
+
+void CWindowStacker::StackFloaters(StackingInfo* info)
+{
+    CDocker* docker = Docker();
+    const short count = CountVisibleDocks();
+    if (!docker || count < 1)
+        return;
+    Rect area = AvailableArea();
+    InsetRect(&area, kFloaterInset, kFloaterInset);
+    info->v = short(area.top + kFloaterTop);
+    info->h = short(area.right - kFloaterRoom - kStackStepRight * count);
+    info->placed = 0;
+    info->hStep = kStackStepRight;
+    info->vStep = kStackStepDown;
+    for (long n = docker->CountDirectors(); n >= 1; --n) {
+        auto* dock = dynamic_cast<CPaletteDock*>(docker->GetDirectors()->NthItem(n));
+        if (dock && !dock->inPool && !dock->hidden && !dock->iconised && dock->GetWindow())
+            StackStep(dock->GetWindow(), info);
+    }
+}
+
+Boolean CWindowStacker::DoStackingDialog(short dialogID, StackingInfo* info)
+{
+    DialogRef dialog = GetNewDialog(dialogID, nullptr, reinterpret_cast<WindowRef>(-1));
+    if (!dialog)
+        return false;
+    StdDialogSetup(dialog);
+    if (gApplication)
+        gApplication->DialogUp();
+    ScopeGuard close([dialog] {
+        ZoomFromDialog(dialog, nullptr);
+        DisposeDialog(dialog);
+        if (gApplication)
+            gApplication->DialogDown();
+    });
+    ZoomToDialog(dialog, nullptr);
+    ShowWindow(GetDialogWindow(dialog));
+    short mode = std::clamp<short>(info->mode, StackingInfo::kStack, StackingInfo::kTileBeside);
+    for (;;) {
+        DialogItemIndex item = 0;
+        while (item <= 0) {
+            // Drawn again after every event, so that an update of the dialog never leaves it erased.
+            FrameModeItem(dialog, short(kFirstModeItem + mode), true);
+            QXModalDialog(gDialogFilter, &item);
+        }
+        if (item == kOKItem) {
+            info->mode = mode;
+            ControlRef floaters = ItemControl(dialog, kFloatersItem);
+            info->stackFloaters = floaters && GetControlValue(floaters) ? 1 : 0;
+            return true;
+        }
+        if (item == kCancelItem)
+            return false;
+        if (item >= kFirstModeItem && item <= kLastModeItem) {
+            FrameModeItem(dialog, short(kFirstModeItem + mode), false);
+            mode = short(item - kFirstModeItem);
+            continue;
+        }
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        Rect box;
+        GetDialogItem(dialog, item, &type, &handle, &box);
+        if ((type & ~itemDisable) == kCheckBoxItemKind) {
+            if (ControlRef checkBox = ItemControl(dialog, item))
+                SetControlValue(checkBox, GetControlValue(checkBox) ? 0 : 1);
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/CDecorator.h"
+#include "toolbox/base/MacTypes.h"
+
+class CDocker;
+class CWindow;
+
+// How the windows are arranged, kept by the application for the whole process.
+struct StackingInfo {
+    enum : SInt16 { kStack = 0, kStackAndResize = 1, kTileAbove = 2, kTileBeside = 3 };
+    // 0 stack, 1 stack and resize, 2 tile (above each other when fewer than four), 3 tile (side by side).
+    SInt16 mode;
+    SInt16 placed;
+    // The next window's content top-left, global.
+    SInt16 h;
+    SInt16 v;
+    SInt16 hStep;
+    SInt16 vStep;
+    SInt16 rows;
+    SInt16 columns;
+    // Also arrange the visible palette docks.
+    UInt8 stackFloaters;
+    UInt8 spare1;
+    UInt32 spare2;
+    // The size given to each arranged window.
+    SInt16 height;
+    SInt16 width;
+};
+
+// The application's decorator: new windows are placed in staggered columns, and on command every visible document
+// window is stacked from the top left (each 18 pixels right and 16 down from the one behind it) or tiled in a grid
+// over the screen.
+class CWindowStacker : public CDecorator {
+public:
+    CWindowStacker();
+
+    virtual void StackWindows(StackingInfo* info);
+    // Dialog dialogID chooses the mode and whether the docks follow; false when cancelled or not made.
+    virtual Boolean DoStackingDialog(short dialogID, StackingInfo* info);
+    // The visible windows of the desktop that are neither modal nor floating.
+    virtual short CountVisibleWindows();
+    virtual void StackFloaters(StackingInfo* info);
+    // The docks of the application's docker that are in use, neither iconised nor hidden.
+    virtual short CountVisibleDocks();
+
+    // Only staggers: the window keeps its size.
+    void PlaceNewWindow(CWindow* window) override;
+    void StaggerWindow(CWindow* window) override;
+
+    // The grid and window size of a tiling of count windows over area; at least one column and one row.
+    static void PlanTiling(StackingInfo* info, short count, const Rect& area);
+
+protected:
+    short columnCount;
+
+private:
+    // Moves (and in mode 1 sizes) one window to the next stacking place.
+    static void StackStep(CWindow* window, StackingInfo* info);
+    static Rect AvailableArea();
+    static CDocker* Docker();
+};

@@ -1,0 +1,319 @@
+// The Windows and Palettes menus: entries that follow registration, titles and the front window, choosing an entry;
+// and the window stacker's staggering, stacking, tiling and its dialog.
+
+#include "app/CDoranthApp.h"
+#include "app/CWindowStacker.h"
+#include "app/CWindowsMenu.h"
+#include "app/Preferences.h"
+#include "app/tests/AppTestResources.h"
+#include "controls/CDocker.h"
+#include "controls/CKVPalette.h"
+#include "controls/CPaletteDock.h"
+#include "foundation/CBartender.h"
+#include "foundation/CDesktop.h"
+#include "foundation/CDirector.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Menus.h"
+#include "views/CWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : UInt16 { kKeyReturn = 0x24, kKeyEscape = 0x35 };
+
+const char* const kTestResources = R"(
+resource 'MBAR' (1) { 1 };
+resource 'MENU' (1) { 1, textMenuProc, allEnabled, enabled, "File", { "Quit#1", noIcon, "Q", noMark, plain } };
+)";
+
+// Owns one window, as a document does.
+class WindowOwner : public CDirector {
+public:
+    using CDirector::CDirector;
+    CWindow* Make(const char* title, Rect content, WindowClass kind)
+    {
+        Str255 name;
+        CopyCStringToPascal(title, name);
+        itsWindow = new CWindow(kind, content, name, this);
+        itsWindow->Select();
+        return itsWindow;
+    }
+};
+
+class WindowsMenuTest : public AppResourcesTest {
+protected:
+    static void SetUpTestSuite() { OpenResources("windows-menu", kTestResources); }
+
+    void SetUp() override
+    {
+        AppResourcesTest::SetUp();
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::ResetMenus();
+        ClearPreferences();
+        app = std::make_unique<CDoranthApp>();
+        gDesktop = new CDesktop(app.get());
+        gBartender = new CBartender(1);
+        menu = std::make_unique<CWindowsMenu>(app.get());
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        delete gBartender;
+        gBartender = nullptr;
+        app.reset();
+        delete gDesktop;
+        gDesktop = nullptr;
+        gGopher = nullptr;
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        ClearPreferences();
+    }
+
+    static std::vector<std::string> Items(MenuHandle handle)
+    {
+        std::vector<std::string> items;
+        for (short item = 1; item <= short(CountMenuItems(handle)); ++item) {
+            Str255 text;
+            GetMenuItemText(handle, item, text);
+            items.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+        }
+        return items;
+    }
+    std::vector<std::string> WindowItems() const { return Items(menu->GetWindowMenu()); }
+
+    // A shown window with its own director, in front.
+    CWindow* MakeWindow(
+        const char* title, Rect content = { 100, 100, 300, 400 }, WindowClass kind = kDocumentWindowClass)
+    {
+        return (new WindowOwner(app.get()))->Make(title, content, kind);
+    }
+
+    std::unique_ptr<CDoranthApp> app;
+    std::unique_ptr<CWindowsMenu> menu;
+};
+
+TEST_F(WindowsMenuTest, BothMenusAreInTheBar)
+{
+    ASSERT_NE(menu->GetWindowMenu(), nullptr);
+    ASSERT_NE(menu->GetPaletteMenu(), nullptr);
+    EXPECT_GE(gBartender->FindMenuIndex(CWindowsMenu::kWindowMenuID), 0);
+    EXPECT_GE(gBartender->FindMenuIndex(CWindowsMenu::kPaletteMenuID), 0);
+    EXPECT_EQ(WindowItems(), (std::vector<std::string> { "Arrange Windows\xC9", "Session Log" }));
+}
+
+TEST_F(WindowsMenuTest, EntriesFollowRegistrationWithTheSeparatorOnlyWhileThereAreAny)
+{
+    const std::vector<std::string> fixed = { "Arrange Windows\xC9", "Session Log" };
+    CWindow* first = MakeWindow("Cells; (1)");
+    CWindow* second = MakeWindow("Nuclei");
+    menu->RegisterWindow(first);
+    menu->RegisterWindow(first);
+    menu->RegisterWindow(second);
+    EXPECT_EQ(WindowItems(), (std::vector<std::string> { fixed[0], fixed[1], "-", "Cells; (1)", "Nuclei" }));
+
+    Str255 title;
+    CopyCStringToPascal("Nuclei 2", title);
+    second->SetTitle(title);
+    menu->UpdateWindowEntry(second);
+    menu->UnregisterWindow(first);
+    EXPECT_EQ(WindowItems(), (std::vector<std::string> { fixed[0], fixed[1], "-", "Nuclei 2" }));
+    menu->UnregisterWindow(second);
+    menu->UnregisterWindow(second);
+    EXPECT_EQ(WindowItems(), fixed);
+    menu->RegisterWindow(second);
+    EXPECT_EQ(WindowItems(), (std::vector<std::string> { fixed[0], fixed[1], "-", "Nuclei 2" }));
+}
+
+TEST_F(WindowsMenuTest, ChoosingAnEntryBringsItsWindowForwardAndTheFrontWindowIsChecked)
+{
+    CWindow* first = MakeWindow("Cells");
+    CWindow* second = MakeWindow("Nuclei");
+    menu->RegisterWindow(first);
+    menu->RegisterWindow(second);
+    ASSERT_EQ(gDesktop->GetTopWindow(), second);
+    menu->DoCommand(-(500L * 65536 + 4));
+    EXPECT_EQ(gDesktop->GetTopWindow(), first);
+    // Items outside the list and palette items that name no palette do nothing.
+    menu->DoCommand(-(500L * 65536 + 9));
+    menu->DoCommand(-(500L * 65536 + 1));
+    menu->DoCommand(-(240L * 65536 + 5));
+    EXPECT_EQ(gDesktop->GetTopWindow(), first);
+
+    menu->UpdateMenus();
+    EXPECT_EQ(menu->GetMarkedItem(), 4);
+    CharParameter mark = 0;
+    GetItemMark(menu->GetWindowMenu(), 4, &mark);
+    EXPECT_NE(mark, 0);
+    second->Select();
+    menu->UpdateMenus();
+    EXPECT_EQ(menu->GetMarkedItem(), 5);
+    GetItemMark(menu->GetWindowMenu(), 4, &mark);
+    EXPECT_EQ(mark, 0);
+    menu->SetWindowCheckedItem(MakeWindow("Unlisted"));
+    EXPECT_EQ(menu->GetMarkedItem(), 0);
+}
+
+TEST_F(WindowsMenuTest, PaletteEntriesFollowTheirTitles)
+{
+    auto* docker = new CDocker(app.get(), 2, 130);
+    CPaletteDock* dock = docker->GetDockFromPool();
+    ASSERT_NE(dock, nullptr);
+    auto* palette = new CKVPalette(dock);
+    dock->AddPalette(palette);
+    Str255 title;
+    CopyCStringToPascal("Layers", title);
+    palette->SetPaletteTitle(title);
+    menu->RegisterPalette(palette);
+    std::vector<std::string> items = Items(menu->GetPaletteMenu());
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[3], "-");
+    EXPECT_EQ(items[4], "Layers");
+    CopyCStringToPascal("Histogram", title);
+    palette->SetPaletteTitle(title);
+    EXPECT_EQ(Items(menu->GetPaletteMenu())[4], "Histogram");
+    menu->UnregisterPalette(palette);
+    EXPECT_EQ(Items(menu->GetPaletteMenu()).size(), 3u);
+    delete docker;
+}
+
+class WindowStackerTest : public WindowsMenuTest {
+protected:
+    struct Place {
+        short h, v, width, height;
+    };
+    static Place PlaceOf(CWindow* window)
+    {
+        Rect content;
+        window->GetBounds(&content);
+        return { content.left, content.top, short(content.right - content.left), short(content.bottom - content.top) };
+    }
+    // count document windows, the last made in front.
+    std::vector<CWindow*> MakeWindows(int count)
+    {
+        std::vector<CWindow*> windows;
+        for (int n = 0; n < count; ++n)
+            windows.push_back(MakeWindow(("Image " + std::to_string(n + 1)).c_str()));
+        return windows;
+    }
+    CWindowStacker stacker;
+};
+
+// The screen leaves 1280 x 832 below the 22-pixel menu bar.
+TEST_F(WindowStackerTest, TenWindowsTileInThreeColumnsOfFourRows)
+{
+    std::vector<CWindow*> windows = MakeWindows(10);
+    StackingInfo info {};
+    info.mode = StackingInfo::kTileBeside;
+    stacker.StackWindows(&info);
+    EXPECT_EQ(info.columns, 3);
+    EXPECT_EQ(info.rows, 4);
+    EXPECT_EQ(info.width, (1280 - 9 - 3) / 3);
+    EXPECT_EQ(info.height, (832 - 12 - 3) / 4 - 20);
+    EXPECT_EQ(info.placed, 10);
+    // Front first (the last made): three to a row.
+    for (int n = 0; n < 10; ++n) {
+        Place place = PlaceOf(windows[size_t(9 - n)]);
+        EXPECT_EQ(place.h, 3 + (n % 3) * (info.width + 3)) << n;
+        EXPECT_EQ(place.v, 22 + 23 + (n / 3) * (info.height + 23)) << n;
+        EXPECT_EQ(place.width, info.width) << n;
+        EXPECT_EQ(place.height, info.height) << n;
+    }
+}
+
+TEST_F(WindowStackerTest, TilingPlansAGridForAnyCountOnAnyScreen)
+{
+    struct Case {
+        SInt16 mode;
+        short count;
+        Rect area;
+        short columns, rows;
+    } const cases[] = {
+        { StackingInfo::kTileBeside, 3, { 22, 0, 854, 1280 }, 3, 1 },
+        { StackingInfo::kTileAbove, 3, { 22, 0, 854, 1280 }, 1, 3 },
+        { StackingInfo::kTileAbove, 4, { 22, 0, 854, 1280 }, 2, 2 },
+        { StackingInfo::kTileBeside, 5, { 22, 0, 854, 1280 }, 2, 3 },
+        // Narrower than one tiled column: one column, never a division by zero.
+        { StackingInfo::kTileBeside, 7, { 22, 0, 854, 200 }, 7, 1 },
+        { StackingInfo::kTileBeside, 0, { 22, 0, 854, 200 }, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        StackingInfo info {};
+        info.mode = c.mode;
+        CWindowStacker::PlanTiling(&info, c.count, c.area);
+        EXPECT_EQ(info.columns, c.columns) << c.count << " in " << c.area.right;
+        EXPECT_EQ(info.rows, c.rows) << c.count << " in " << c.area.right;
+    }
+}
+
+TEST_F(WindowStackerTest, StackingTwelveStartsAgainAtTheTopAfterEightAndLeavesFloatersAlone)
+{
+    std::vector<CWindow*> windows = MakeWindows(12);
+    CWindow* floater = MakeWindow("Tools", { 300, 900, 400, 1000 }, kFloatingWindowClass);
+    const Place floaterBefore = PlaceOf(floater);
+    StackingInfo info {};
+    info.mode = StackingInfo::kStackAndResize;
+    stacker.StackWindows(&info);
+    EXPECT_EQ(info.placed, 12);
+    // The back-most window (made first) is placed first.
+    const Place first = PlaceOf(windows[0]);
+    EXPECT_EQ(first.h, 3);
+    EXPECT_EQ(first.v, 45);
+    EXPECT_EQ(PlaceOf(windows[7]).v, 45 + 7 * 16);
+    const Place ninth = PlaceOf(windows[8]);
+    EXPECT_EQ(ninth.v, first.v);
+    EXPECT_EQ(ninth.h, first.h + 8 * 18);
+    EXPECT_EQ(first.width, 1280 - 18 * 12 - 9);
+    EXPECT_EQ(first.height, 832 - 16 * 8 - 9);
+    const Place floaterAfter = PlaceOf(floater);
+    EXPECT_EQ(floaterAfter.h, floaterBefore.h);
+    EXPECT_EQ(floaterAfter.v, floaterBefore.v);
+}
+
+TEST_F(WindowStackerTest, NewWindowsAreStaggeredInColumnsOfFive)
+{
+    std::vector<CWindow*> windows = MakeWindows(3);
+    std::vector<Place> places;
+    for (int n = 0; n < 7; ++n) {
+        CWindow* window = MakeWindow("New");
+        stacker.PlaceNewWindow(window);
+        places.push_back(PlaceOf(window));
+    }
+    // A document window: 22-pixel title bar, 1-pixel borders.
+    EXPECT_EQ(places[0].h, 3);
+    EXPECT_EQ(places[0].v, 22 + 22 + 2);
+    EXPECT_EQ(places[1].h, 3 + 9);
+    EXPECT_EQ(places[1].v, 46 + 16);
+    EXPECT_EQ(places[4].v, 46 + 4 * 16);
+    EXPECT_EQ(places[5].h, 13);
+    EXPECT_EQ(places[5].v, 46);
+    EXPECT_EQ(places[6].h, 13 + 9);
+    EXPECT_EQ(places[0].width, 300) << "the window keeps its size";
+    EXPECT_EQ(stacker.GetWCount(), 7);
+}
+
+TEST_F(WindowStackerTest, DialogKeepsTheModeOnOKAndChangesNothingOnCancel)
+{
+    StackingInfo info {};
+    info.mode = StackingInfo::kTileAbove;
+    info.stackFloaters = 1;
+    toolbox::PostKey(kKeyReturn);
+    EXPECT_TRUE(stacker.DoStackingDialog(512, &info));
+    EXPECT_EQ(info.mode, StackingInfo::kTileAbove);
+    EXPECT_EQ(info.stackFloaters, 0);
+    info.stackFloaters = 1;
+    toolbox::PostKey(kKeyEscape);
+    EXPECT_FALSE(stacker.DoStackingDialog(512, &info));
+    EXPECT_EQ(info.stackFloaters, 1);
+    EXPECT_EQ(app->CountDialogsUp(), 0);
+    EXPECT_FALSE(stacker.DoStackingDialog(9999, &info)) << "a missing dialog";
+}
+
+} // namespace
