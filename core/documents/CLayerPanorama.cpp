@@ -1,14 +1,35 @@
 #include "documents/CLayerPanorama.h"
 
+#include "foundation/AlertFunctions.h"
+#include "foundation/CDrawingEnvironment.h"
+#include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
 #include "image/CImageSelection.h"
 #include "image/CLayerManager.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/CPaneBuffer.h"
+#include "views/CScrollPane.h"
+#include "views/CWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+Point CLayerPanorama::sOldMaus = { -1, -1 };
+long CLayerPanorama::sDrawCount = 0;
+long CLayerPanorama::sDrawnPixels = 0;
 
 namespace {
+
+// The layer managers of the panoramas that exist now: a manager named by a drop is used only when it is one.
+std::set<const void*>& LiveLayerManagers()
+{
+    static std::set<const void*> managers;
+    return managers;
+}
 
 // The same scaling as MapRgn's: floor((c - from) * toSize / fromSize) + to.
 short MapCoordinate(short c, short fromStart, short fromEnd, short toStart, short toEnd)
@@ -30,27 +51,46 @@ void MapPt(Point* pt, const Rect* from, const Rect* to)
     pt->v = MapCoordinate(pt->v, from->top, from->bottom, to->top, to->bottom);
 }
 
-void MapRect(Rect* r, const Rect* from, const Rect* to)
+LongRect ToLongRect(const Rect& r)
 {
-    Point topLeft = { r->top, r->left };
-    Point bottomRight = { r->bottom, r->right };
-    MapPt(&topLeft, from, to);
-    MapPt(&bottomRight, from, to);
-    *r = { topLeft.v, topLeft.h, bottomRight.v, bottomRight.h };
+    LongRect result;
+    SetLongRect(&result, r.left, r.top, r.right, r.bottom);
+    return result;
+}
+
+Rect ToRect(const LongRect& r)
+{
+    auto cut = [](long c) { return short(std::clamp(c, -32767L, 32767L)); };
+    return Rect { cut(r.top), cut(r.left), cut(r.bottom), cut(r.right) };
+}
+
+// A zoomed image side: side × percent / 100, truncating.
+long ZoomedSide(short side, long percent)
+{
+    return long(side) * percent / 100;
 }
 
 } // namespace
 
+// ---- Construction --------------------------------------------------------------------------------------------
+
 CLayerPanorama::CLayerPanorama(CView* enclosure, CBureaucrat* supervisor, short width, short height)
-    : CPanorama(enclosure, supervisor, width, height, 0, 0)
+    : CPanorama()
     , itsLayerManager(nullptr)
-    , imageFrame { 0, 0, height, width }
-    , doubleBufferCount(0)
     , itsSelection(nullptr)
     , itsCalibration(nullptr)
     , zoom(100)
-    , cursorTool(0)
+    , maxZoom(kSmallImageMaxZoom)
+    , minZoom(kSmallestZoom)
+    , cursTool(0)
+    , imageFrame { 0, 0, height, width }
+    , doubleBufferCount(0)
 {
+    auto* scrollPane = dynamic_cast<CScrollPane*>(enclosure);
+    if (scrollPane)
+        IPanorama(enclosure, supervisor, 0, 0, 0, 0, sizELASTIC, sizELASTIC);
+    else
+        IPanorama(enclosure, supervisor, width, height, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
     itsLayerManager = new CLayerManager(supervisor, this);
     try {
         itsSelection = new CImageSelection(supervisor, this);
@@ -58,50 +98,314 @@ CLayerPanorama::CLayerPanorama(CView* enclosure, CBureaucrat* supervisor, short 
         delete itsLayerManager;
         throw;
     }
+    LiveLayerManagers().insert(itsLayerManager);
+    SetZoomBounds(zoom);
+    CalcMaxZoom();
+    if (scrollPane) {
+        SetWantsClicks(true);
+        FitToEnclosure(true, true);
+        scrollPane->InstallPanorama(this);
+        UpdateScrollPane();
+    }
+    AddDragStuff();
 }
 
 CLayerPanorama::~CLayerPanorama()
 {
+    RemoveDragStuff();
+    LiveLayerManagers().erase(itsLayerManager);
     delete itsSelection;
     delete itsLayerManager;
 }
 
-void CLayerPanorama::SetZoom(short percent)
+bool CLayerPanorama::IsLiveLayerManager(const void* manager)
 {
-    if (percent > 0)
-        zoom = percent;
+    return manager && LiveLayerManagers().count(manager) != 0;
 }
 
-void CLayerPanorama::MapPointToImage(Point* pt, Boolean pin) const
+CLayer* CLayerPanorama::GetCurrentLayer() const
+{
+    return itsLayerManager->GetTopLayer();
+}
+
+long CLayerPanorama::GetImageMemorySize() const
+{
+    return itsLayerManager->GetBytesUsed();
+}
+
+void CLayerPanorama::GetImageDestFrame(Rect* frame) const
+{
+    long hExtent, vExtent;
+    GetPixelExtent(&hExtent, &vExtent);
+    LongRect extent;
+    SetLongRect(&extent, 0, 0, hExtent, vExtent);
+    *frame = ToRect(extent);
+}
+
+void CLayerPanorama::GetDocSize(Point* size) const
+{
+    *size = Point { imageFrame.bottom, imageFrame.right };
+}
+
+void CLayerPanorama::CancelDoubleBuffer()
+{
+    if (doubleBufferCount > 0)
+        --doubleBufferCount;
+}
+
+void CLayerPanorama::RedrawVisiblePortion()
+{
+    Refresh();
+    if (CWindow* window = GetWindow(); window && ReallyVisible())
+        window->Update();
+}
+
+// ---- Image frame and zoom ------------------------------------------------------------------------------------
+
+void CLayerPanorama::SetSrcFrame(const Rect* frame, Boolean cropped)
+{
+    Rect oldFrame = imageFrame;
+    imageFrame = *frame;
+    SetZoomBounds(zoom);
+    CalcMaxZoom();
+    if (itsSelection->SelectionNotEmpty()) {
+        CRegion region;
+        RgnHandle selected = itsSelection->GetSelectionRgn();
+        FailIfNull(selected);
+        region = selected;
+        DisposeRgn(selected);
+        if (cropped) {
+            Rect box;
+            region.GetBounds(&box);
+            region.Offset(-box.left, -box.top);
+        } else {
+            MapRgn(region, &oldFrame, &imageFrame);
+        }
+        itsSelection->SetSelection(region);
+    }
+    // The view is drawn again; the frame's bars follow the view's own messages.
+    if (ReallyVisible())
+        Refresh();
+    UpdateScrollPane();
+}
+
+short CLayerPanorama::GetZoom() const
+{
+    return printing ? short(100) : zoom;
+}
+
+void CLayerPanorama::CalcMaxZoom()
+{
+    long longest = std::max(imageFrame.right, imageFrame.bottom);
+    maxZoom = longest > 99 ? short(kLongestZoomedSide / longest * 100) : short(kSmallImageMaxZoom);
+    if (zoom > maxZoom)
+        SetZoom(maxZoom, false);
+}
+
+void CLayerPanorama::SetZoomBounds(long percent)
+{
+    LongRect newBounds = bounds;
+    newBounds.bottom = newBounds.top + ZoomedSide(imageFrame.bottom, percent);
+    newBounds.right = newBounds.left + ZoomedSide(imageFrame.right, percent);
+    SetBounds(&newBounds);
+}
+
+void CLayerPanorama::ZoomLimitAlert(short textIndex)
+{
+    ShowAlert(kZoomLimitAlertID, kPanoramaStrings, textIndex);
+}
+
+void CLayerPanorama::SetZoom(long percent, Boolean redraw)
+{
+    // An image too long for any zoom has no room above the smallest one: asking for more is asking beyond the
+    // largest zoom.
+    long largest = std::max(maxZoom, minZoom);
+    if (percent > largest) {
+        if (zoom >= largest) {
+            ZoomLimitAlert(kMaxZoomTextIndex);
+            return;
+        }
+        percent = largest;
+    }
+    if (percent < minZoom) {
+        if (zoom <= minZoom) {
+            ZoomLimitAlert(kMinZoomTextIndex);
+            return;
+        }
+        percent = minZoom;
+    }
+    if (percent == zoom)
+        return;
+    SetZoomBounds(percent);
+    zoom = short(percent);
+    if (itsScrollPane) {
+        // Below 12 % one step still moves a pixel.
+        short step = short(std::max(percent / 12, 1L));
+        itsScrollPane->SetSteps(step, step);
+        UpdateScrollPane();
+        if (redraw)
+            RedrawVisiblePortion();
+    }
+    ResetAlertStage();
+    BroadcastChange(kZoomChanged, reinterpret_cast<void*>(long(zoom)));
+}
+
+void CLayerPanorama::SetZoomToCentre(long percent, Boolean)
+{
+    short hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    Point centre { short(position.v + (vSpan >> 1)), short(position.h + (hSpan >> 1)) };
+    MapPointToImage(&centre, true);
+    SetZoom(percent, false);
+    SetScrollToPoint(centre);
+}
+
+void CLayerPanorama::SetZoomToPoint(Point viewPoint, short flags)
+{
+    long percent = (flags & 1) ? long(zoom) * 2 : long(zoom) >> 1;
+    MapPointToImage(&viewPoint, true);
+    SetZoom(percent, false);
+    SetScrollToPoint(viewPoint);
+}
+
+void CLayerPanorama::SetZoomToRect(const Rect* viewRect)
+{
+    Point topLeft { viewRect->top, viewRect->left };
+    MapPointToImage(&topLeft, true);
+    long rectWidth = std::max(long(viewRect->right - viewRect->left), 1L);
+    long rectHeight = std::max(long(viewRect->bottom - viewRect->top), 1L);
+    long percent = std::min(long(zoom) * width / rectWidth, long(zoom) * height / rectHeight);
+    SetZoom(percent, false);
+    MapPointFromImage(&topLeft);
+    short hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    Point centre { short(topLeft.v + (vSpan >> 1)), short(topLeft.h + (hSpan >> 1)) };
+    MapPointToImage(&centre, true);
+    SetScrollToPoint(centre);
+}
+
+void CLayerPanorama::ZoomToROI()
+{
+    CRegion region;
+    RgnHandle selected = itsSelection->GetSelectionRgn();
+    FailIfNull(selected);
+    region = selected;
+    DisposeRgn(selected);
+    if (region.Empty())
+        return;
+    region.Inset(-4, -4);
+    itsSelection->SelectionToScreen(region);
+    Rect box;
+    region.GetBounds(&box);
+    SetZoomToRect(&box);
+}
+
+short CLayerPanorama::FitZoom(short imageWidth, short imageHeight, short areaWidth, short areaHeight)
+{
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return kSmallestZoom;
+    short percent = 100;
+    for (int tries = 0; tries < 6; ++tries) {
+        if (imageWidth <= areaWidth && imageHeight <= areaHeight)
+            return percent;
+        percent = short(percent / 2);
+        imageWidth = short(imageWidth / 2);
+        imageHeight = short(imageHeight / 2);
+    }
+    return kSmallestZoom;
+}
+
+short CLayerPanorama::FrameFitZoom() const
+{
+    long imageWidth = std::max(long(imageFrame.right), 1L);
+    long imageHeight = std::max(long(imageFrame.bottom), 1L);
+    return short(std::min(long(height) * 100 / imageHeight, long(width) * 100 / imageWidth));
+}
+
+void CLayerPanorama::SetScrollToPoint(Point imagePoint)
+{
+    MapPointFromImage(&imagePoint);
+    short hSpan, vSpan;
+    GetFrameSpan(&hSpan, &vSpan);
+    long hExtent, vExtent;
+    GetExtent(&hExtent, &vExtent);
+    LongPt target;
+    target.h = std::min(long(imagePoint.h) - hSpan / 2, hExtent - hSpan);
+    target.v = std::min(long(imagePoint.v) - vSpan / 2, vExtent - vSpan);
+    if (target.h < 0)
+        target.h = position.h;
+    if (target.v < 0)
+        target.v = position.v;
+    if (!itsScrollPane)
+        return;
+    ScrollTo(&target, false);
+    UpdateScrollPane();
+    RedrawVisiblePortion();
+}
+
+void CLayerPanorama::UpdateScrollPane()
+{
+    if (!itsScrollPane)
+        return;
+    itsScrollPane->AdjustScrollMax();
+    itsScrollPane->Calibrate();
+}
+
+// ---- Coordinates ---------------------------------------------------------------------------------------------
+
+void CLayerPanorama::MapPointToImage(Point* pt, Boolean exact) const
 {
     Rect dest;
     GetImageDestFrame(&dest);
-    MapPt(pt, &dest, &imageFrame);
-    if (pin) {
-        pt->h = std::clamp(pt->h, imageFrame.left, short(std::max(imageFrame.left, short(imageFrame.right - 1))));
-        pt->v = std::clamp(pt->v, imageFrame.top, short(std::max(imageFrame.top, short(imageFrame.bottom - 1))));
+    if (!exact) {
+        MapPt(pt, &dest, &imageFrame);
+        return;
     }
+    auto scale = [](short c, short destSize, short imageSize) {
+        if (destSize <= 0)
+            return c;
+        double scaled = std::floor(double(c) * imageSize / destSize);
+        return short(std::clamp(scaled, 0.0, std::max(double(imageSize) - 1, 0.0)));
+    };
+    pt->h = scale(pt->h, dest.right, imageFrame.right);
+    pt->v = scale(pt->v, dest.bottom, imageFrame.bottom);
 }
 
 void CLayerPanorama::MapPointFromImage(Point* pt) const
 {
     Rect dest;
     GetImageDestFrame(&dest);
-    MapPt(pt, &imageFrame, &dest);
+    Point start = *pt;
+    Point end { short(pt->v + 1), short(pt->h + 1) };
+    MapPt(&start, &imageFrame, &dest);
+    MapPt(&end, &imageFrame, &dest);
+    *pt = Point { short((start.v + end.v) / 2), short((start.h + end.h) / 2) };
 }
 
 void CLayerPanorama::MapRectToImage(Rect* r) const
 {
     Rect dest;
     GetImageDestFrame(&dest);
-    MapRect(r, &dest, &imageFrame);
+    LongRect mapped = ToLongRect(*r);
+    LongRect from = ToLongRect(dest);
+    LongRect to = ToLongRect(imageFrame);
+    MapLongRect(&mapped, &from, &to);
+    if (mapped.right == mapped.left)
+        ++mapped.right;
+    if (mapped.bottom == mapped.top)
+        ++mapped.bottom;
+    *r = ToRect(mapped);
 }
 
 void CLayerPanorama::MapRectFromImage(Rect* r) const
 {
     Rect dest;
     GetImageDestFrame(&dest);
-    MapRect(r, &imageFrame, &dest);
+    LongRect mapped = ToLongRect(*r);
+    LongRect from = ToLongRect(imageFrame);
+    LongRect to = ToLongRect(dest);
+    MapLongRect(&mapped, &from, &to);
+    *r = ToRect(mapped);
 }
 
 void CLayerPanorama::MapRgnToImage(RgnHandle rgn) const
@@ -118,39 +422,47 @@ void CLayerPanorama::MapRgnFromImage(RgnHandle rgn) const
     MapRgn(rgn, &imageFrame, &dest);
 }
 
-void CLayerPanorama::AutoScroll(LongPt)
+// ---- Drawing -------------------------------------------------------------------------------------------------
+
+void CLayerPanorama::Draw(const Rect* area)
 {
+    Rect dest;
+    GetImageDestFrame(&dest);
+    // Image pixels that are only partly exposed are drawn whole.
+    Rect update = *area;
+    MapRectToImage(&update);
+    InsetRect(&update, -1, -1);
+    MapRectFromImage(&update);
+    if (!SectRect(&update, &dest, &update))
+        return;
+    CDrawingEnvironment environment;
+    if (itsLayerManager->CountLayers() == 0) {
+        if (PixPatHandle pattern = GetPixPat(kEmptyImagePatternID)) {
+            FillCRect(&dest, pattern);
+            DisposePixPat(pattern);
+        } else {
+            EraseRect(&update);
+        }
+        return;
+    }
+    std::optional<CPaneBuffer> buffer;
+    if (doubleBufferCount > 0 || itsLayerManager->CountLayersToDraw() >= 2)
+        buffer.emplace(this, &update);
+    CRegion clip;
+    GetClip(clip);
+    clip &= CRegion(dest);
+    if (clip.Empty())
+        return;
+    SetClip(clip);
+    ++sDrawCount;
+    sDrawnPixels += long(update.right - update.left) * (update.bottom - update.top);
+    itsLayerManager->RenderLayers(&dest, false);
+    if (!printing)
+        itsSelection->DrawFloat();
+    BroadcastChange(kPanoramaDrewLayers, &dest);
 }
 
-short CLayerPanorama::DragToDesktop(Point, Point, short)
+void CLayerPanorama::ChangeSize(const Rect* delta, Boolean)
 {
-    return 0;
-}
-
-void CLayerPanorama::Animate()
-{
-    BroadcastChange(kPanoramaAnimate, nullptr);
-}
-
-CLayer* CLayerPanorama::GetCurrentLayer() const
-{
-    return itsLayerManager->GetTopLayer();
-}
-
-void CLayerPanorama::GetImageDestFrame(Rect* frame) const
-{
-    long width = long(imageFrame.right - imageFrame.left) * zoom / 100;
-    long height = long(imageFrame.bottom - imageFrame.top) * zoom / 100;
-    *frame = { 0, 0, short(std::min(height, 32767L)), short(std::min(width, 32767L)) };
-}
-
-void CLayerPanorama::CancelDoubleBuffer()
-{
-    if (doubleBufferCount > 0)
-        --doubleBufferCount;
-}
-
-void CLayerPanorama::RedrawVisiblePortion()
-{
-    Refresh();
+    CPanorama::ChangeSize(delta, true);
 }

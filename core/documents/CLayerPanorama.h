@@ -1,73 +1,246 @@
 #pragma once
 
-// The zoomable image view of an image document: it owns the document's layer manager and supplies the image
-// frame that every layer of the document shares. Only what the layers and their overlays need so far.
+// The zoomable image view of an image document: it owns the document's layer manager and its selection, maps
+// between view and image coordinates, draws the layers (through an off-screen buffer when several must be
+// composited), hands clicks and cursors to the current tool, takes dropped layers, regions, pictures and files,
+// and tells its dependants (overlays, the window frame, rulers, plug-in tools) of every change by change codes.
+// View coordinates are the panorama's frame coordinates: the displayed image occupies {0, 0, extent}.
 
+#include "toolbox/ui/Menus.h"
 #include "views/CPanorama.h"
 
 class CCalibration;
 class CImageSelection;
 class CLayer;
 class CLayerManager;
+class CLMDragReceiver;
 struct LongPt;
 
 enum : long { kPanoramaDrewLayers = 'tUDT', kPanoramaAnimate = 'tANM' };
 
 class CLayerPanorama : public CPanorama {
 public:
-    // The image frame starts as (0, 0, width, height); the manager is made with the supervisor as its document.
+    // Change codes broadcast to the dependants.
+    enum : long {
+        kZoomChanged = 'zoom',
+        kCalibrationChanged = 'cal ',
+        kCursorQuery = 'curz',
+        kToolCursor = 'tCUR',
+        kMouseMoved = 'maus',
+        kClickQuery = 'clkz',
+        kToolClick = 'tCLK',
+        kZoomDrag = 'mdrg',
+        kToolButtonChosen = 'tBTN',
+        kToolChosen = 'TOOL'
+    };
+    // Messages it acts on.
+    enum : long {
+        kZoomInMessage = 'zmin',
+        kZoomOutMessage = 'zmot',
+        kToolMenuChoice = 'tmnu',
+        kToolBarMenuChoice = 'TMNU',
+        kMenuAboutToShow = 'mupq'
+    };
+    // Tools; their numbers are also their cursors' resource ids.
+    enum : short {
+        kRectangleTool = 10240,
+        kSecondSelectionTool = 10241,
+        kThirdSelectionTool = 10242,
+        kFourthSelectionTool = 10243,
+        kMagicWandTool = 10244,
+        kHandTool = 10250,
+        kZoomTool = 10251,
+        kStraightMeasureTool = 10255,
+        kFreeMeasureTool = 10256,
+        kPointCounterTool = 10257,
+        kClutTool = 10270,
+        kLayerAboveButton = 20481,
+        kLayerBelowButton = 20482,
+        kZoomOutCursor = 14347,
+        kClosedHandCursor = 131
+    };
+    enum : short { kZoomMenuID = 136, kClutMenuID = 142, kLayersMenuID = 215 };
+    enum : short {
+        kPanoramaStrings = 136, // 'STR#'
+        kDefaultLayerNameIndex = 5,
+        kMaxZoomTextIndex = 8,
+        kMinZoomTextIndex = 9,
+        kZoomLimitAlertID = 259,
+        kNoLayersAlertID = 281,
+        kEmptyImagePatternID = 128 // 'ppat'
+    };
+    enum : short { kSmallestZoom = 1, kSmallImageMaxZoom = 6400 };
+    // The longest side the zoomed image may have, in view pixels.
+    enum : long { kLongestZoomedSide = 30000 };
+
+    // Bit 0x80000000 of a tool-bar word: a button was hit; 0x00020000: it stays selected (a tool).
+    enum : unsigned long { kButtonHit = 0x80000000UL, kStickyButton = 0x00020000UL };
+
+    // What 'tCLK' and 'tCUR' carry.
+    struct ToolRecord {
+        CLayerPanorama* panorama;
+        Point imagePoint;
+        short modifiers;
+        short tool;
+        long when;
+        CLayer* layer;
+    };
+    // What 'mdrg' carries: the zoom rectangle's corners in image pixels.
+    struct ZoomDragRecord {
+        Point anchor;
+        Point current;
+        Boolean dragging;
+    };
+    // What 'clkz' points to.
+    struct ClickRecord {
+        Point where;
+        short modifiers;
+        long when;
+    };
+    // What 'mupq' points to.
+    struct MenuQuery {
+        MenuRef menu;
+        short menuID;
+    };
+
+    // An image of width by height pixels at 100 %. With a scroll pane as enclosure the panorama fills it and
+    // installs itself there. The layer manager and the selection are made here, with the supervisor as their
+    // document (failure -108 when they cannot be allocated).
     CLayerPanorama(CView* enclosure, CBureaucrat* supervisor, short width, short height);
     ~CLayerPanorama() override;
 
     CLayerManager* GetLayerManager() const { return itsLayerManager; }
     CLayer* GetCurrentLayer() const;
+    long GetImageMemorySize() const;
 
     void GetImageSrcFrame(Rect* frame) const { *frame = imageFrame; }
-    void SetImageSrcFrame(const Rect* frame) { imageFrame = *frame; }
+    // The image rectangle in image pixels ({0, 0, height, width}); the bounds follow at the present zoom, the
+    // selection is moved (cropped) or scaled along and the largest zoom is worked out again.
+    virtual void SetSrcFrame(const Rect* frame, Boolean cropped);
+    void SetImageSrcFrame(const Rect* frame) { SetSrcFrame(frame, false); }
     // The image's rectangle in the view, its top-left at 0, 0.
     void GetImageDestFrame(Rect* frame) const;
+    // {v = height, h = width}.
+    void GetDocSize(Point* size) const;
 
     void RequestDoubleBuffer() { ++doubleBufferCount; }
     void CancelDoubleBuffer();
-    short GetDoubleBufferCount() const { return doubleBufferCount; }
+    long GetDoubleBufferCount() const { return doubleBufferCount; }
 
     virtual void RedrawVisiblePortion();
 
-    // The selection is made right after the layer manager; the calibration is the one set (not owned).
     CImageSelection* GetSelection() const { return itsSelection; }
+    // The calibration is the one set (not owned).
     CCalibration* GetCalibration() const { return itsCalibration; }
     void SetCalibration(CCalibration* calibration) { itsCalibration = calibration; }
 
-    // Zoom in per cent: 100 is one view pixel per image pixel.
-    short GetZoom() const { return zoom; }
-    void SetZoom(short percent);
-    // Between view and image coordinates; pinning keeps a point inside the image frame.
-    void MapPointToImage(Point* pt, Boolean pin) const;
+    // ---- Zoom: per cent, 100 is one view pixel per image pixel ----
+    // 100 while printing.
+    short GetZoom() const;
+    short GetMaxZoom() const { return maxZoom; }
+    short GetMinZoom() const { return minZoom; }
+    // The zoom is asked for in 32 bits and clamped to minZoom..maxZoom; asking beyond a limit the zoom already
+    // stands at shows alert 259 and changes nothing. The view keeps its position: SetScrollToPoint recentres.
+    virtual void SetZoom(long percent, Boolean redraw = false);
+    // The largest zoom that keeps the zoomed image within 30000 pixels (6400 % for images below 100 pixels).
+    virtual void CalcMaxZoom();
+    // Zooms keeping the image point at the view's centre where it was.
+    virtual void SetZoomToCentre(long percent, Boolean redraw = true);
+    // Doubles (flags bit 0) or halves the zoom keeping the view point's image pixel in the view.
+    virtual void SetZoomToPoint(Point viewPoint, short flags);
+    // Zooms so that the view rectangle fills the view, its top-left at the view's top-left.
+    virtual void SetZoomToRect(const Rect* viewRect);
+    // The selection's bounds, grown by 4 image pixels, fill the view; nothing without a selection.
+    virtual void ZoomToROI();
+    // The largest zoom of 100 % and its halvings (down to 3 %) at which the image fits the area; 1 when none does.
+    static short FitZoom(short imageWidth, short imageHeight, short areaWidth, short areaHeight);
+    // The zoom at which the whole image fits the view's frame (not above 100 % is not implied).
+    short FrameFitZoom() const;
+    // Scrolls so that the image point is at the view's centre where the image allows; an axis along which the
+    // image is smaller than the view keeps its position.
+    virtual void SetScrollToPoint(Point imagePoint);
+
+    // ---- Coordinates ----
+    // Exact: floor of the scaled coordinate; a pinned point (exact) also stays inside the image.
+    void MapPointToImage(Point* pt, Boolean exact) const;
+    // The centre of the image pixel on the screen.
     void MapPointFromImage(Point* pt) const;
+    // A rectangle that maps to no width or height is widened to one image pixel.
     void MapRectToImage(Rect* r) const;
     void MapRectFromImage(Rect* r) const;
     void MapRgnToImage(RgnHandle rgn) const;
     void MapRgnFromImage(RgnHandle rgn) const;
 
+    // ---- Drawing ----
+    void Draw(const Rect* area) override;
+    void ChangeSize(const Rect* delta, Boolean redraw) override;
+    // How many times Draw composited the layers, and the view pixels it drew, since the counts were last
+    // cleared (tests and benchmarks).
+    static long DrawCount() { return sDrawCount; }
+    static long DrawnPixels() { return sDrawnPixels; }
+    static void ClearDrawCount() { sDrawCount = sDrawnPixels = 0; }
+
+    // ---- Tools ----
+    void DoClick(Point hitPt, short modifiers, long when) override;
+    void AdjustCursor(Point where, RgnHandle mouseRgn) override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     // Scrolls toward a view point outside the visible part.
     virtual void AutoScroll(LongPt point);
+    using CPanorama::AutoScroll;
     // Drags the selection out of the window from the current mouse position; answers 0.
     virtual short DragToDesktop(Point current, Point start, short mode);
     // Broadcasts 'tANM'.
     virtual void Animate();
-    short GetCursorTool() const { return cursorTool; }
-    void SetCursorTool(short tool) { cursorTool = tool; }
-    // Set by an overlay that handled the current click or cursor event.
-    void SetOverlayHandledEvent(Boolean handled) { overlayHandledEvent = handled; }
-    Boolean GetOverlayHandledEvent() const { return overlayHandledEvent; }
+    // Stores the tool and broadcasts 'TOOL' so that the tool bar selects its button.
+    virtual void SetCursTool(short tool);
+    short GetCursorTool() const { return cursTool; }
+    // Set by a dependant that handled the current click or cursor query.
+    void SetOverlayHandledEvent(Boolean handled) { handled_ = handled; }
+    Boolean GetOverlayHandledEvent() const { return handled_; }
+    // The selection shows its ants and becomes the gopher while the window is active.
+    virtual void BecomeActive();
+    virtual void BecomeInactive();
+    void Activate() override;
+    void Deactivate() override;
+    // Adds a layer of type 1 named by 'STR#' 136 item 5 without marking the document changed.
+    virtual void MakeDefaultLayer();
+
+    // ---- Drops ----
+    // One flavour of a drop at the view point; 'klir' starts a drop. Answers 0; failures are raised.
+    virtual short Drop(Point where, OSType flavour, long size, char* data, short itemIndex, short itemCount);
+    virtual void AddDragStuff();
+    virtual void RemoveDragStuff();
+    CLMDragReceiver* GetDragReceiver() const { return itsDragReceiver; }
+    // Whether manager is the layer manager of a panorama that exists now.
+    static bool IsLiveLayerManager(const void* manager);
 
 private:
+    void SetZoomBounds(long percent);
+    void ZoomLimitAlert(short textIndex);
+    void HandleZoomMenu(short item);
+    void HandleToolBarWord(unsigned long word);
+    void UpdateScrollPane();
+    void DragZoomRectangle(Point start, short modifiers);
+    void SetToolCursor(Point viewPoint);
+    void DropRegion(Point where, long size, const char* data);
+    void DropLayerRecord(long size, const char* data);
+    void DropPicture(Point where, long size, const char* data);
+    void DropLayerMove(long size, const char* data);
+    void DropFile(long size, const char* data, short itemIndex, short itemCount);
+
     CLayerManager* itsLayerManager;
-    Rect imageFrame;
-    short doubleBufferCount;
     CImageSelection* itsSelection;
     CCalibration* itsCalibration;
+    CLMDragReceiver* itsDragReceiver = nullptr;
     short zoom;
-    short cursorTool;
-    Boolean overlayHandledEvent = false;
+    short maxZoom;
+    short minZoom;
+    short cursTool;
+    Rect imageFrame;
+    long doubleBufferCount;
+    Boolean handled_ = false;
+
+    static Point sOldMaus;
+    static long sDrawCount;
+    static long sDrawnPixels;
 };

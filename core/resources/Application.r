@@ -33,18 +33,19 @@ resource 'STR#' (130, "Tasks", purgeable) {
     "Formatting";
 };
 
-// The application's list of texts shared by many parts: new documents' name (1), region-of-interest files (18, 32, 33), colour-table
-// dialogs (34, 36-38, 48), the deep-picture message (42) and new layer names (49) and the application's name as a scripting element (50).
+// The application's list of texts shared by many parts: new documents' name (1), the image view's default layer
+// name (5) and zoom limits (8, 9), region-of-interest files (18, 32, 33), colour-table dialogs (34, 36-38, 48),
+// the deep-picture message (42), new layer names (49) and the application's name as a scripting element (50).
 resource 'STR#' (136, "Application texts", purgeable) {
     "Untitled"; // 1
     ""; // 2
     ""; // 3
     ""; // 4
-    ""; // 5
+    "Layer 1"; // 5
     ""; // 6
     ""; // 7
-    ""; // 8
-    ""; // 9
+    "The image is already at its largest zoom."; // 8
+    "The image is already at its smallest zoom."; // 9
     ""; // 10
     ""; // 11
     ""; // 12

@@ -79,7 +79,7 @@ protected:
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
         resources = overlay_test::OpenFrameworkResources(
-            "ImageWindowFrame", { "ImageWindowFrame.r", "Application.r", "Calibration.r", "Files.r" });
+            "ImageWindowFrame", { "ImageWindowFrame.r", "Application.r", "Calibration.r", "Files.r", "Panorama.r" });
         CTimeStamp::InitTimeStamps();
         application = std::make_unique<CApplication>(0, 1000, 500, 200);
         gDesktop = new CDesktop(application.get());
@@ -108,6 +108,8 @@ protected:
     {
         Rect source { 0, 0, short(std::min(imageHeight, 32767L)), short(std::min(imageWidth, 32767L)) };
         panorama->SetImageSrcFrame(&source);
+        // An image too long for the zoom asked is held at its limit, with the limit alert.
+        toolbox::AnswerNextAlert(1);
         panorama->SetZoom(zoom);
         LongRect bounds { 0, 0, SInt32(imageHeight * zoom / 100), SInt32(imageWidth * zoom / 100) };
         panorama->SetBounds(&bounds);
