@@ -214,7 +214,7 @@ void CLayerPanorama::DropLayerMove(long size, const char* data)
 
 void CLayerPanorama::DropFile(long size, const char* data, short itemIndex, short itemCount)
 {
-    // File type, creator, Finder flags, then the file's specification.
+    // File type, creator, Finder flags, then the record that locates the file.
     constexpr long kSpecOffset = 10;
     if (size < kSpecOffset + long(sizeof(FSSpec)))
         Failure(paramErr, 0);
