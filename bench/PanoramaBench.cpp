@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr short kSide = 4096;
+// The largest image the image model makes (a 4096-pixel side is refused).
+constexpr short kSide = 4080;
 constexpr short kViewWidth = 1280;
 constexpr short kViewHeight = 854;
 // The scroll pane's frame and bars around the view.
