@@ -8,9 +8,15 @@
 #include "toolbox/storage/MacMemory.h"
 #include "views/CBetterDocument.h"
 
+#include <memory>
+#include <vector>
+
 class CCalibration;
+class CImageSelection;
+class CLayer;
 class CDirectorOwner;
 class CFile;
+class CGetInfo;
 class CLayerManager;
 class CLayerPanorama;
 class CWindow;
@@ -18,7 +24,20 @@ class MFileSpec;
 
 class CBenchMainDocument : public CBetterDocument {
 public:
-    enum : long { kSaveAsMultipleCommand = 1038 };
+    enum : long { kGetInfoCommand = 100, kSaveAsMultipleCommand = 1038, kInvertCommand = 2101 };
+    // Crop confirmation, resize confirmation, and the question before a command changes every selected layer.
+    enum : short { kCropAlertID = 293, kResizeAlertID = 298, kEverySelectedLayerAlertID = 1001 };
+    // The document's texts, and those of inverting every selected layer.
+    enum : short { kDocumentStrings = 136, kInvertLayersStrings = 160 };
+    // Change codes: the application's for a reverted document, the document's own as it goes, and the layer
+    // manager's after a new document, a resize and a revert.
+    enum : long {
+        kDocumentReverted = 'Doc=',
+        kDocumentDestroyed = 'Doc&',
+        kLayersMade = 'LayM',
+        kLayersModified = 'LaXX',
+        kLayersReverted = 'LaRV'
+    };
     // Broadcast on every key-down: 'tKEY' with the character, then 'KKEY' with the event modifiers in the high
     // word and the character in the low one (the tool bars take their key shortcuts from it).
     enum : long { kKeyTyped = 'tKEY', kKeyWithModifiers = 'KKEY' };
@@ -35,12 +54,32 @@ public:
     // The document's description text, kept in its file; the document owns the handle (null: none).
     void SetDescription(char* text, long length);
     Handle GetDescription() const { return itsDescription; }
+    // length: the description's size in bytes; that many are copied into buffer unless it is null.
+    void GetDescription(char* buffer, long* length) const;
 
-    // Crops every layer to the rectangle (image coordinates), which becomes the image frame.
+    // Brings the document's Get Info window to the front, made first when there is none.
+    virtual void OpenGetInfoWindow();
+    CGetInfo* GetGetInfo() const { return itsGetInfo; }
+    // The Get Info window is closing: the document no longer has one.
+    void ForgetGetInfo(CGetInfo* info);
+
+    // Crops every layer to the rectangle (image coordinates) cut to the image and to an even width, which
+    // becomes the image frame. Asked first on the main thread (alert 293); a rectangle that leaves nothing is
+    // refused with a beep and changes nothing.
     virtual void CropToRect(Rect* area);
-    // The image size; SetSize gives the image frame the new size (mode: how layers follow, kept for them).
+    // The image size; SetSize gives every layer and the image frame the new size (mode: how layers follow).
     virtual void GetSize(short* width, short* height) const;
     virtual void SetSize(short width, short height, short mode);
+    // Inverts the current layer, or every selected layer but video layers (allSelected): their failures are
+    // logged one by one and told in one alert afterwards. colourTable inverts the colour table of 4- and 8-bit
+    // layers instead of their pixels.
+    virtual void DoInvert(Boolean colourTable, Boolean allSelected);
+    // The invert command as the modifiers held ask: Command with selected layers means every selected layer,
+    // after alert 1001; Option means the colour table.
+    void InvertCommand(UInt32 modifiers);
+    // Gives the layers read from a file after the first `before` ids of their own: a format without layer
+    // numbers gives them all 0, and ids must be unique within a document.
+    void NumberReadLayers(long before);
     // The type of the attached image file ('Liff' without one).
     virtual void GetFileType(unsigned long* type);
     // The type saving starts from: the attached image file's, or 'Liff' when no filter saves that type (or there
@@ -68,8 +107,14 @@ public:
     Boolean DoSave() override;
     Boolean DoSaveAs(const MFileSpec& spec, unsigned long type) override;
     Boolean PickFileName(MFileSpec& spec, unsigned long* type) override;
-    // Reads the layers of the attached file again, as they were last saved.
+    // Reads the layers of the attached file again, as they were last saved. A failed read leaves the document
+    // as it was: its layers, ids, image frame and changed state.
     void DoRevert() override;
+    // Reads the document's file into the document in place of its layers; the file's reader is closed when the
+    // read fails. Failure -108 without a file.
+    virtual void OpenFileToWindow();
+    // The default layer of a new document: an image layer that leaves the changed state alone.
+    virtual void AddDefaultLayer();
     // Save As Multiple (1038): the file-filter manager's Save dialog for several files, then the save.
     void DoCommand(long command) override;
     void UpdateMenus() override;
@@ -78,9 +123,35 @@ public:
     void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
 
 private:
+    // Takes every layer out of the document for a revert and puts them back, with the ids, current layer,
+    // image frame and changed state of before, unless dropped once the file was read.
+    class SetAside {
+    public:
+        explicit SetAside(CBenchMainDocument* document);
+        ~SetAside();
+        SetAside(const SetAside&) = delete;
+        SetAside& operator=(const SetAside&) = delete;
+        // The read succeeded: the layers set aside are deleted.
+        void Drop();
+
+    private:
+        CBenchMainDocument* itsDocument;
+        CLayerManager* manager;
+        CLayer* current;
+        long nextID;
+        Boolean changed;
+        Rect frame;
+        std::vector<std::unique_ptr<CLayer>> layers;
+        Boolean restore = true;
+    };
+
+    void CropSelection(CImageSelection* selection, Point origin, const Rect& frame);
+    void LoadDeferredLayers();
+
     CLayerPanorama* itsPanorama;
     CFile* itsLentFile;
     Handle itsDescription = nullptr;
+    CGetInfo* itsGetInfo = nullptr;
     CBetterString itsName;
     Boolean itsChanged = false;
     unsigned long itsDefaultFileType = 0;

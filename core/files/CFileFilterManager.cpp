@@ -403,12 +403,7 @@ bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* docume
         file->StartRead(layers);
         long before = layers->CountLayers();
         file->ImagesRead(layers, !newDocument);
-        if (!newDocument) {
-            long after = layers->CountLayers();
-            for (long k = before + 1; k <= after; ++k)
-                layers->GetNthLayer(k)->SetLayerID(k);
-            layers->SetNextLayerID(after + 1);
-        }
+        document->NumberReadLayers(before);
         layers->SetBroadcasting(true);
         layers->DeferSorting(false);
         document->SetChanged(false);

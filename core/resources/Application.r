@@ -34,16 +34,17 @@ resource 'STR#' (130, "Tasks", purgeable) {
 };
 
 // The application's list of texts shared by many parts: new documents' name (1), the image view's default layer
-// name (5) and zoom limits (8, 9), region-of-interest files (18, 32, 33), colour-table dialogs (34, 36-38, 48),
-// the deep-picture message (42), new layer names (49) and the application's name as a scripting element (50).
+// name (5) and zoom limits (8, 9), the image document's (6, 7, 43, 47, 51-53), region-of-interest files (18, 32,
+// 33), colour-table dialogs (34, 36-38, 48), the deep-picture message (42), new layer names (49) and the
+// application's name as a scripting element (50).
 resource 'STR#' (136, "Application texts", purgeable) {
     "Untitled"; // 1
     ""; // 2
     ""; // 3
     ""; // 4
     "Layer 1"; // 5
-    ""; // 6
-    ""; // 7
+    "Show Rulers"; // 6
+    "Hide Rulers"; // 7
     "The image is already at its largest zoom."; // 8
     "The image is already at its smallest zoom."; // 9
     ""; // 10
@@ -79,12 +80,15 @@ resource 'STR#' (136, "Application texts", purgeable) {
     ""; // 40
     "No current layer"; // 41
     "This picture holds a deep grey image."; // 42
-    ""; // 43
+    "Resizing the layers…"; // 43
     ""; // 44
     ""; // 45
     "New "; // 46: a plug-in item for menu 130 that starts so goes to the New submenu
-    ""; // 47
+    "Cropping the layers…"; // 47
     "Choose the colour of this entry:"; // 48
     "Layer "; // 49
     "Quorvex"; // 50
+    "Show Scale Bar"; // 51
+    "Hide Scale Bar"; // 52
+    "Scale Bar Options…"; // 53
 };

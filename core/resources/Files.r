@@ -49,7 +49,7 @@ resource 'STR#' (135, "File types", purgeable) {
     "LIFF document";                           // 8
     "";                                        // 9
     "";                                        // 10
-    "";                                        // 11
+    "Image, not saved";                        // 11
     "Raw image";                               // 12
     "";                                        // 13
     "Image stack";                             // 14

@@ -78,7 +78,8 @@ resource 'MENU' (543, "Dyes") {
     }
 };
 
-resource 'ALRT' (1001, "Apply palette to all", purgeable) {
+// Asked before a command changes every selected layer.
+resource 'ALRT' (1001, "Apply to every selected layer", purgeable) {
     {0, 0, 120, 380}, 1001,
     { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
     alertPositionParentWindow
@@ -88,7 +89,7 @@ resource 'DITL' (1001, purgeable) {
     {
         {88, 298, 108, 368}, button { enabled, "Apply" };
         {88, 218, 108, 288}, button { enabled, "Cancel" };
-        {12, 70, 76, 368}, staticText { disabled, "The edited palette will be given to every selected layer. "
+        {12, 70, 76, 368}, staticText { disabled, "The command will be applied to every selected layer. "
             "This cannot be undone." };
     }
 };

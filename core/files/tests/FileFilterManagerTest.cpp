@@ -30,6 +30,7 @@ namespace {
 using files_test::EncodeTestImages;
 using files_test::ErrorOf;
 using files_test::ReadBytes;
+using files_test::RecordingManager;
 using files_test::SpecOf;
 using files_test::TestFilter;
 using files_test::TestImage;
@@ -60,16 +61,6 @@ public:
     bool ValidFile() override { return false; }
 };
 
-// Records the documents it makes; each is detached from its file and destroyed with the manager's test.
-class RecordingManager : public CFileFilterManager {
-public:
-    void NewDocCreated(CBenchMainDocument* document, CImageDataFile* file) override
-    {
-        CFileFilterManager::NewDocCreated(document, file);
-        made.emplace_back(document);
-    }
-    std::vector<std::unique_ptr<CBenchMainDocument>> made;
-};
 
 class FileFilterManagerTest : public testing::Test {
 protected:

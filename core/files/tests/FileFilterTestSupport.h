@@ -4,10 +4,13 @@
 // by a factory the test sets.
 
 #include "FilesTestSupport.h"
+#include "documents/CBenchMainDocument.h"
 #include "files/CFileFilter.h"
+#include "files/CFileFilterManager.h"
 #include "files/CSFFileInfo.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace files_test {
@@ -53,6 +56,17 @@ public:
 private:
     OSType mType;
     std::vector<CBetterString> mExtensions;
+};
+
+// Records the documents it makes; each is detached from its file and destroyed with the manager's test.
+class RecordingManager : public CFileFilterManager {
+public:
+    void NewDocCreated(CBenchMainDocument* document, CImageDataFile* file) override
+    {
+        CFileFilterManager::NewDocCreated(document, file);
+        made.emplace_back(document);
+    }
+    std::vector<std::unique_ptr<CBenchMainDocument>> made;
 };
 
 } // namespace files_test
