@@ -39,10 +39,19 @@ enum : short { kInvertTitle = 1, kInvertingMessage = 2, kInvertFailedMessage = 3
 // Selected layers of every type but video layers.
 constexpr unsigned long kCritSelectedButVideo = 0x800037FF;
 
+// Entry index of the list, empty when it is missing: the texts of progress and log messages never stop an
+// operation.
+CBetterString ListText(short list, short index)
+{
+    Str255 text;
+    GetIndString(text, list, index);
+    return CBetterString(text);
+}
+
 // Entry index of the list with "%1" replaced by the layer's name.
 CBetterString LayerText(short list, short index, CLayer* layer)
 {
-    CBetterString text(list, index);
+    CBetterString text = ListText(list, index);
     CBetterString name;
     layer->GetLayerName(name);
     text.Replace(CBetterString("%1"), name);
@@ -141,7 +150,7 @@ void CBenchMainDocument::CropToRect(Rect* area)
     CLayerManager* manager = GetLayerManager();
     {
         CProgress progress(short(manager->CountLayers()), CBetterString(), kProgressWithoutStop, 0);
-        progress.SetIndMessage(kDocumentStrings, kCroppingMessage);
+        progress.SetMessage(ListText(kDocumentStrings, kCroppingMessage));
         itsPanorama->Hide();
         ScopeGuard show([this] { itsPanorama->Show(); });
         for (long n = 1; n <= manager->CountLayers(); ++n) {
@@ -189,7 +198,7 @@ void CBenchMainDocument::SetSize(short width, short height, short mode)
     if (count > 0) {
         SetBeachBallCursor();
         CProgress progress(short(count), CBetterString(), kProgressWithoutStop, kResizeProgressDelay);
-        progress.SetIndMessage(kDocumentStrings, kResizingMessage);
+        progress.SetMessage(ListText(kDocumentStrings, kResizingMessage));
         const Boolean broadcasting = manager->IsBroadcasting();
         manager->SetBroadcasting(false);
         ScopeGuard resume([manager, broadcasting] { manager->SetBroadcasting(broadcasting); });
@@ -228,7 +237,7 @@ void CBenchMainDocument::DoInvert(Boolean colourTable, Boolean allSelected)
         current->DoInvert(colourTable);
         return;
     }
-    CProgress progress(short(manager->CountLayers(kCritSelectedButVideo)), kInvertLayersStrings, kInvertTitle,
+    CProgress progress(short(manager->CountLayers(kCritSelectedButVideo)), ListText(kInvertLayersStrings, kInvertTitle),
         kProgressWithStop, kInvertProgressDelay);
     Boolean anyFailed = false;
     short done = 0;
@@ -257,13 +266,13 @@ void CBenchMainDocument::NumberReadLayers(long before)
     CLayerManager* manager = GetLayerManager();
     std::set<long> used;
     std::vector<CLayer*> renumber;
-    // A document that had no layers numbers its own from 1 again.
-    long next = before > 0 ? manager->GetNextLayerID() : 1;
+    // A document that had no layers keeps the numbers its file gave, once each, and numbers the rest from 1;
+    // layers added to a document are numbered after the ones it had.
+    long next = 1;
     for (long n = 1; n <= manager->CountLayers(); ++n) {
         CLayer* layer = manager->GetNthLayer(n);
         const long id = layer->GetLayerID();
-        // The layers already in keep their ids, and so does the first read layer holding an id.
-        if (n <= before || (id > 0 && !used.count(id))) {
+        if (n <= before || (before == 0 && id > 0 && !used.count(id))) {
             used.insert(id);
             next = std::max(next, id + 1);
         } else {
@@ -339,7 +348,7 @@ void CBenchMainDocument::AddDefaultLayer()
 {
     const Boolean changed = GetChanged();
     Str255 name;
-    CBetterString(kDocumentStrings, kDefaultLayerName).GetPStr(name);
+    GetIndString(name, kDocumentStrings, kDefaultLayerName);
     GetLayerManager()->AddNewLayer(kImageLayer, 0, name, true);
     SetChanged(changed);
 }

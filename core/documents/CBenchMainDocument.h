@@ -78,7 +78,8 @@ public:
     // after alert 1001; Option means the colour table.
     void InvertCommand(UInt32 modifiers);
     // Gives the layers read from a file after the first `before` ids of their own: a format without layer
-    // numbers gives them all 0, and ids must be unique within a document.
+    // numbers gives them all 0, and ids must be unique within a document. Read into an empty document, layers
+    // keep their file's numbers where they are unique; read into one with layers, they are numbered after them.
     void NumberReadLayers(long before);
     // The type of the attached image file ('Liff' without one).
     virtual void GetFileType(unsigned long* type);

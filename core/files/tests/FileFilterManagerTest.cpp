@@ -268,11 +268,11 @@ TEST_F(FileFilterManagerTest, DroppedFilesBecomeLayersAndTheDocumentKeepsItsFile
     EXPECT_EQ(doc->GetFile(), own);
     CLayerManager* layers = doc->GetLayerManager();
     ASSERT_EQ(layers->CountLayers(), 4);
-    // The layers that came in are numbered after the ones there were.
+    // The layers that came in are numbered after the ones there were, whatever numbers their files gave them.
     std::string numbers;
     for (long n = 1; n <= 4; ++n)
         numbers += std::to_string(layers->GetNthLayer(n)->GetLayerID()) + " ";
-    EXPECT_EQ(numbers, "10 2 3 4 ");
+    EXPECT_EQ(numbers, "10 11 12 13 ");
     EXPECT_EQ(manager->GetPresetSizeOption(), 3);
     EXPECT_EQ(manager->made.size(), 1u); // no new document
 

@@ -1,8 +1,8 @@
 #include "SelectionTestSupport.h"
 
+#include "documents/CBenchMainDocument.h"
 #include "foundation/CApplication.h"
 #include "foundation/CClipboard.h"
-#include "documents/CBenchMainDocument.h"
 #include "foundation/CDocument.h"
 #include "image/CCalibration.h"
 #include "image/CImageEditTask.h"
@@ -27,10 +27,11 @@ protected:
         gBartender = &bartender;
         selection->UpdateMenus();
         gBartender = saved;
-        // Save, Save As and Save As Multiple are the document's own, whatever the selection.
-        bartender.enabled.erase(CDocument::kSaveCommand);
-        bartender.enabled.erase(CDocument::kSaveAsCommand);
-        bartender.enabled.erase(CBenchMainDocument::kSaveAsMultipleCommand);
+        // Save, Save As, Save As Multiple, Get Info and Invert are the document's own, whatever the selection.
+        for (long command : { long(CDocument::kSaveCommand), long(CDocument::kSaveAsCommand),
+                 long(CBenchMainDocument::kSaveAsMultipleCommand), long(CBenchMainDocument::kGetInfoCommand),
+                 long(CBenchMainDocument::kInvertCommand) })
+            bartender.enabled.erase(command);
         return bartender.enabled;
     }
 };
