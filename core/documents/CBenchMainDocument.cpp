@@ -19,6 +19,7 @@
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/CWindow.h"
 #include "views/QXModalDialog.h"
@@ -159,19 +160,18 @@ void CBenchMainDocument::CropToRect(Rect* area)
         }
         const Point origin = { crop.top, crop.left };
         OffsetRect(&crop, short(-crop.left), short(-crop.top));
+        // A new image frame clears the selection: take it before.
+        toolbox::OwnedRegion marked(selection ? selection->GetSelectionRgn() : nullptr);
         itsPanorama->SetImageSrcFrame(&crop);
         itsPanorama->RedrawVisiblePortion();
-        if (selection)
-            CropSelection(selection, origin, crop);
+        if (selection && marked)
+            CropSelection(selection, marked.get(), origin, crop);
     }
     SetChanged(true);
 }
 
-void CBenchMainDocument::CropSelection(CImageSelection* selection, Point origin, const Rect& frame)
+void CBenchMainDocument::CropSelection(CImageSelection* selection, RgnHandle region, Point origin, const Rect& frame)
 {
-    RgnHandle region = selection->GetSelectionRgn();
-    QX_ASSERT(region != nullptr);
-    ScopeGuard dispose([region] { DisposeRgn(region); });
     // The selection keeps marking the pixels it marked, which have moved with the crop.
     OffsetRgn(region, short(-origin.h), short(-origin.v));
     RgnHandle bounds = NewRgn();

@@ -146,7 +146,7 @@ private:
         Boolean restore = true;
     };
 
-    void CropSelection(CImageSelection* selection, Point origin, const Rect& frame);
+    void CropSelection(CImageSelection* selection, RgnHandle region, Point origin, const Rect& frame);
     void LoadDeferredLayers();
 
     CLayerPanorama* itsPanorama;
