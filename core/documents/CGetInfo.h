@@ -24,7 +24,7 @@ public:
     virtual unsigned long GetFileType();
     virtual CLayer* GetMainLayer();
     virtual void GetImageName(CBetterString& name);
-    // Copies the document's file specification when it has a file; leaves spec alone otherwise.
+    // Copies where the document's file lies, when it has one; leaves the record given alone otherwise.
     virtual void GetImageFilespec(MFileSpec& spec);
     // No compression information: the value becomes 100 and the answer is false.
     virtual Boolean GetCompressInfo(short* compression);
