@@ -5,6 +5,7 @@
 #include "controls/CColourPickerPane.h"
 #include "controls/CColourTextPane.h"
 #include "foundation/Failure.h"
+#include "support/ColourTableOf.h"
 #include "support/ExternalTools.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
@@ -21,17 +22,7 @@ bool SameColour(const RGBColor& a, const RGBColor& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// A table of the given colours, entry values their indexes; the caller owns it.
-CTabHandle MakeTable(const std::vector<RGBColor>& colours)
-{
-    auto table = reinterpret_cast<CTabHandle>(
-        NewHandleClear(Size(offsetof(ColorTable, ctTable) + colours.size() * sizeof(ColorSpec))));
-    (**table).ctSeed = GetCTSeed();
-    (**table).ctSize = SInt16(colours.size() - 1);
-    for (size_t i = 0; i < colours.size(); ++i)
-        (**table).ctTable[i] = ColorSpec { SInt16(i), colours[i] };
-    return table;
-}
+using quorvex_test::ColourTableOf;
 
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr RGBColor kRed { 0xFFFF, 0, 0 };
@@ -97,7 +88,7 @@ TEST_F(ColourPanesTest, ThePickerMatchesColoursToItsTable)
     auto* picker = new CColourPickerPane(window, director, 60, 20, 10, 10, sizFIXEDLEFT, sizFIXEDTOP);
     ChangeLog log;
     log.DependUpon(picker);
-    CTabHandle table = MakeTable({ kBlack, kRed, kWhite, kBlue });
+    CTabHandle table = ColourTableOf({ kBlack, kRed, kWhite, kBlue });
     picker->SetColourTable(table);
     DisposeCTable(table);
     EXPECT_EQ(picker->GetSelection(), 3) << "the white a picker starts with is entry 2";
@@ -146,7 +137,7 @@ TEST_F(ColourPanesTest, ThePickerMatchesColoursToItsTable)
 TEST_F(ColourPanesTest, ChoosingFromThePopUpSetsTheColourAndSendsTheMenuCommand)
 {
     auto* picker = new CColourPickerPane(window, director, 60, 20, 10, 10, sizFIXEDLEFT, sizFIXEDTOP);
-    CTabHandle table = MakeTable({ kBlack, kRed, kGreen, kBlue });
+    CTabHandle table = ColourTableOf({ kBlack, kRed, kGreen, kBlue });
     picker->SetColourTable(table);
     DisposeCTable(table);
     ChangeLog log;

@@ -1,7 +1,8 @@
 #include "../../controls/tests/TableFixture.h"
 
-#include "support/CoreResources.h"
 #include "documents/CClutPane.h"
+#include "support/ColourTableOf.h"
+#include "support/CoreResources.h"
 #include "support/FailureOf.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -15,17 +16,7 @@ UInt32 RGB24(const RGBColor& c)
     return UInt32(c.red >> 8) << 16 | UInt32(c.green >> 8) << 8 | UInt32(c.blue >> 8);
 }
 
-// A table of the colours (an entry's value is its index), owned by the caller.
-CTabHandle TableOf(const std::vector<RGBColor>& colours)
-{
-    auto table = reinterpret_cast<CTabHandle>(
-        NewHandleClear(Size(offsetof(ColorTable, ctTable) + colours.size() * sizeof(ColorSpec))));
-    (**table).ctSeed = GetCTSeed();
-    (**table).ctSize = SInt16(colours.size() - 1);
-    for (size_t i = 0; i < colours.size(); ++i)
-        (**table).ctTable[i] = ColorSpec { SInt16(i), colours[i] };
-    return table;
-}
+using quorvex_test::ColourTableOf;
 
 std::vector<UInt32> ColoursOf(CTabHandle table)
 {
@@ -66,7 +57,7 @@ TEST_F(ClutPaneTest, EachEntryIsABandOfEqualWidth)
 
 TEST_F(ClutPaneTest, ShiftingRotatesTheEntries)
 {
-    CClutPane* pane = MakePane(64, 10, TableOf({ kRed, kGreen, kBlue, kWhite }), true);
+    CClutPane* pane = MakePane(64, 10, ColourTableOf({ kRed, kGreen, kBlue, kWhite }), true);
     tabletest::ChangeRecorder recorder;
     pane->AddDependent(&recorder);
     pane->ShiftCTable(CClutPane::kShiftTowardsStart, 1);
@@ -78,7 +69,7 @@ TEST_F(ClutPaneTest, ShiftingRotatesTheEntries)
     EXPECT_EQ(recorder.Count('ctsh'), 2);
     pane->RemoveDependent(&recorder);
 
-    pane->SetCTable(TableOf({ kBlue }), false);
+    pane->SetCTable(ColourTableOf({ kBlue }), false);
     CTabHandle single = pane->GetColourTable();
     pane->ShiftCTable(CClutPane::kShiftTowardsEnd, 3);
     EXPECT_EQ(ColoursOf(single), (std::vector<UInt32> { RGB24(kBlue) }));
@@ -88,7 +79,7 @@ TEST_F(ClutPaneTest, ShiftingRotatesTheEntries)
 
 TEST_F(ClutPaneTest, CopiesAndStandardTablesBelongToThePane)
 {
-    CTabHandle mine = TableOf({ kRed, kGreen });
+    CTabHandle mine = ColourTableOf({ kRed, kGreen });
     CClutPane* pane = MakePane(64, 10, nullptr, false);
     pane->SetCTable(mine, true);
     ASSERT_NE(pane->GetColourTable(), mine);
@@ -115,7 +106,7 @@ TEST_F(ClutPaneTest, NoTableShowsThePlaceholderAndIgnoresClicks)
     CoreResources resources("ClutPane");
     ASSERT_TRUE(resources.IsOpen());
 
-    CClutPane* pane = MakePane(64, 16, TableOf({ kRed, kGreen }), true);
+    CClutPane* pane = MakePane(64, 16, ColourTableOf({ kRed, kGreen }), true);
     tabletest::ChangeRecorder recorder;
     pane->AddDependent(&recorder);
     pane->SetCTable(reinterpret_cast<CTabHandle>(-1), false);
