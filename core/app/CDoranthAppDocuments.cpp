@@ -64,8 +64,16 @@ void CDoranthApp::RemoveDirector(CDirector* director)
 
 void CDoranthApp::CreateDocumentHidden(unsigned char hidden)
 {
-    lastDocAdded = new CBenchMainDocument(this, kProposedWidth, kProposedHeight, nullptr);
-    lastDocAdded->NewFile(hidden);
+    auto* document = new CBenchMainDocument(true);
+    lastDocAdded = document;
+    try {
+        document->NewFile(hidden);
+    } catch (...) {
+        // A window that could not be made whole takes its document along.
+        delete document;
+        lastDocAdded = nullptr;
+        throw;
+    }
 }
 
 void CDoranthApp::CreateDocument()

@@ -1,9 +1,11 @@
 #include "documents/CBenchMainDocument.h"
 
 #include "app/BusyCursors.h"
+#include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "app/FailureReporting.h"
 #include "controls/CProgress.h"
+#include "documents/C3DWindowFrame.h"
 #include "documents/CGetInfo.h"
 #include "documents/CLayerPanorama.h"
 #include "files/CFileFilterManager.h"
@@ -16,11 +18,17 @@
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CCalibration.h"
+#include "image/CEditPaletteDialog.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "image/CScaleBarOverlay.h"
+#include "imageops/ResizeDialog.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CDialogDirector.h"
+#include "views/CView.h"
 #include "views/CWindow.h"
 #include "views/QXModalDialog.h"
 
@@ -37,6 +45,25 @@ enum : short { kDefaultLayerName = 5, kResizingMessage = 43, kCroppingMessage = 
 // Entries of the texts of inverting every selected layer: the progress title, the message while a layer is
 // inverted, the logged failure of one layer and the alert after failures.
 enum : short { kInvertTitle = 1, kInvertingMessage = 2, kInvertFailedMessage = 3, kInvertFailedAlertText = 4 };
+// Entries of the document's texts naming the rulers' and the scale bar's commands.
+enum : short {
+    kShowRulersText = 6,
+    kHideRulersText = 7,
+    kShowScaleBarText = 51,
+    kHideScaleBarText = 52,
+    kScaleBarOptionsText = 53
+};
+// The image edits' texts naming the invert command: the current layer's pixels or colour table, or those of every
+// selected layer.
+enum : short {
+    kImageEditStrings = 150,
+    kInvertText = 1,
+    kInvertTableText = 2,
+    kInvertSelectedText = 16,
+    kInvertSelectedTablesText = 17
+};
+// What the calibration dialog starts from when nothing was measured with the straight line.
+constexpr double kUnmeasuredPixels = 100.0;
 // Selected layers of every type but video layers.
 constexpr unsigned long kCritSelectedButVideo = 0x800037FF;
 
@@ -61,6 +88,15 @@ CBetterString LayerText(short list, short index, CLayer* layer)
 
 } // namespace
 
+CBenchMainDocument* CBenchMainDocument::sCurrentDoc = nullptr;
+
+CBenchMainDocument::CBenchMainDocument(Boolean printable)
+    : CBetterDocument(printable)
+    , itsPanorama(nullptr)
+    , itsLentFile(nullptr)
+{
+}
+
 CBenchMainDocument::CBenchMainDocument(CDirectorOwner* owner, short width, short height, CFile* file)
     : CBetterDocument(false)
     , itsPanorama(nullptr)
@@ -75,17 +111,37 @@ CBenchMainDocument::CBenchMainDocument(CDirectorOwner* owner, short width, short
     }
     itsFile = file;
     itsPanorama = new CLayerPanorama(nullptr, this, width, height);
+    ownsPanorama = true;
 }
 
 CBenchMainDocument::~CBenchMainDocument()
 {
+    SetBeachBallCursor();
+    if (itsWindow)
+        itsWindow->Hide();
+    if (sCurrentDoc == this)
+        sCurrentDoc = nullptr;
+    BroadcastChange(kDocumentDestroyed, this);
     if (itsGetInfo)
         itsGetInfo->ForgetDocument();
-    delete itsPanorama;
-    if (itsFile == itsLentFile)
-        itsFile = nullptr;
     if (itsDescription)
         DisposeHandle(itsDescription);
+    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication); application && itsWindow)
+        application->UnregisterWindow(itsWindow);
+    // The overlays hang on the panorama: they go before it.
+    delete itsScaleBar;
+    if (itsPanorama)
+        itsPanorama->SetCalibration(nullptr);
+    itsCalibration.reset();
+    if (ownsPanorama)
+        delete itsPanorama;
+    itsPanorama = nullptr;
+    // The window takes the frame, the panorama and the layers along while the document is still whole.
+    if (OwnsWindow(itsWindow))
+        delete itsWindow;
+    itsWindow = nullptr;
+    if (itsFile == itsLentFile)
+        itsFile = nullptr;
 }
 
 void CBenchMainDocument::SetDescription(char* text, long length)
@@ -122,16 +178,30 @@ void CBenchMainDocument::ForgetGetInfo(CGetInfo* info)
 
 CLayerManager* CBenchMainDocument::GetLayerManager() const
 {
-    return itsPanorama->GetLayerManager();
+    return itsPanorama ? itsPanorama->GetLayerManager() : nullptr;
 }
 
 CCalibration* CBenchMainDocument::GetCalibration() const
 {
-    return itsPanorama->GetCalibration();
+    return itsPanorama ? itsPanorama->GetCalibration() : nullptr;
+}
+
+CLayer* CBenchMainDocument::GetCurrentLayer() const
+{
+    CLayerManager* manager = GetLayerManager();
+    return manager ? manager->GetTopLayer() : nullptr;
+}
+
+Boolean CBenchMainDocument::HasLayers() const
+{
+    CLayerManager* manager = GetLayerManager();
+    return manager && manager->CountLayers() > 0;
 }
 
 void CBenchMainDocument::CropToRect(Rect* area)
 {
+    if (!itsPanorama)
+        Failure(memFullErr, 0);
     Rect frame;
     itsPanorama->GetImageSrcFrame(&frame);
     Rect crop;
@@ -183,8 +253,9 @@ void CBenchMainDocument::CropSelection(CImageSelection* selection, RgnHandle reg
 
 void CBenchMainDocument::GetSize(short* width, short* height) const
 {
-    Rect frame;
-    itsPanorama->GetImageSrcFrame(&frame);
+    Rect frame { 0, 0, 0, 0 };
+    if (itsPanorama)
+        itsPanorama->GetImageSrcFrame(&frame);
     *width = short(frame.right - frame.left);
     *height = short(frame.bottom - frame.top);
 }
@@ -217,6 +288,8 @@ void CBenchMainDocument::InvertCommand(UInt32 modifiers)
 {
     const Boolean colourTable = (modifiers & optionKey) != 0;
     CLayerManager* manager = GetLayerManager();
+    if (!manager)
+        Failure(memFullErr, 0);
     if ((modifiers & cmdKey) == 0 || manager->CountLayers(kCritEverySelectedLayer) == 0) {
         DoInvert(colourTable, false);
         return;
@@ -230,6 +303,8 @@ void CBenchMainDocument::InvertCommand(UInt32 modifiers)
 void CBenchMainDocument::DoInvert(Boolean colourTable, Boolean allSelected)
 {
     CLayerManager* manager = GetLayerManager();
+    if (!manager)
+        Failure(memFullErr, 0);
     if (!allSelected) {
         CLayer* current = manager->GetTopLayer();
         if (!current)
@@ -326,10 +401,10 @@ Boolean CBenchMainDocument::PickFileName(MFileSpec& spec, unsigned long*)
 
 void CBenchMainDocument::DoRevert()
 {
-    if (!itsFile)
+    CLayerManager* manager = GetLayerManager();
+    if (!itsFile || !manager)
         return;
     SetWatchCursor();
-    CLayerManager* manager = GetLayerManager();
     LoadDeferredLayers();
     SetAside kept(this);
     manager->BroadcastChange(kLayersRemovedAll, nullptr);
@@ -346,11 +421,8 @@ void CBenchMainDocument::DoRevert()
 
 void CBenchMainDocument::AddDefaultLayer()
 {
-    const Boolean changed = GetChanged();
-    Str255 name;
-    GetIndString(name, kDocumentStrings, kDefaultLayerName);
-    GetLayerManager()->AddNewLayer(kImageLayer, 0, name, true);
-    SetChanged(changed);
+    if (itsPanorama)
+        itsPanorama->MakeDefaultLayer();
 }
 
 void CBenchMainDocument::LoadDeferredLayers()
@@ -448,15 +520,61 @@ void CBenchMainDocument::SetAside::Drop()
 void CBenchMainDocument::DoCommand(long command)
 {
     switch (command) {
+    case kRevertCommand: {
+        Str255 name;
+        CDocument::GetName(name);
+        ParamText(name, nullptr, nullptr, nullptr);
+        CBetterDocument::DoCommand(command);
+        break;
+    }
+    case kGetInfoCommand:
+        OpenGetInfoWindow();
+        break;
+    case kChangeDepthCommand:
+        DoChangeDepth();
+        break;
+    case kContrastEnhanceCommand:
+        DoContrastEnhance();
+        break;
+    case kEditPaletteCommand:
+        DoEditPalette();
+        break;
     case kSaveAsMultipleCommand:
         if (gFileFilterManager && gFileFilterManager->DoSaveAsMultipleDialog(this))
             gFileFilterManager->DoSaveAsMultiple(this);
         break;
-    case kGetInfoCommand:
-        OpenGetInfoWindow();
+    case kColourBalanceCommand:
+        DoColourBalance();
+        break;
+    case kShowHideScaleBarCommand:
+        if (itsScaleBar)
+            itsScaleBar->ShowHide();
+        break;
+    case kScaleBarOptionsCommand:
+        if (itsScaleBar)
+            itsScaleBar->DoScaleBarOptionsDialog();
+        break;
+    case kResizeCommand:
+        ResizeCommand();
+        break;
+    case kCalibrateCommand:
+        CalibrateCommand();
+        break;
+    case kShowHideRulersCommand:
+        if (itsFrame)
+            itsFrame->ShowHideRulers();
         break;
     case kInvertCommand:
         InvertCommand(GetCurrentEventKeyModifiers());
+        break;
+    case CLayerPanorama::kStraightMeasureTool:
+    case CLayerPanorama::kFreeMeasureTool:
+        if (gClicks == 2)
+            CalibrateCommand();
+        break;
+    case CLayerPanorama::kPointCounterTool:
+        if (gClicks == 2 && GetCalibration())
+            GetCalibration()->DoPointCounterDialog();
         break;
     default:
         CBetterDocument::DoCommand(command);
@@ -464,26 +582,93 @@ void CBenchMainDocument::DoCommand(long command)
     }
 }
 
+void CBenchMainDocument::CalibrateCommand()
+{
+    CCalibration* calibration = GetCalibration();
+    if (!calibration)
+        return;
+    const double pixels
+        = calibration->GetMeasureKind() == kMeasureStraightLine ? calibration->GetMeasuredPixels() : kUnmeasuredPixels;
+    calibration->DoCalDialog(pixels, pixels);
+}
+
+void CBenchMainDocument::ResizeCommand()
+{
+    ResizeInfo size { 0, 0, 0 };
+    GetSize(&size.width, &size.height);
+    if (ResizeDialog(kResizeDialogID, &size, false))
+        DoReSize(size);
+}
+
+void CBenchMainDocument::DoReSize(const ResizeInfo& size)
+{
+    if (CautionAlert(kResizeAlertID, nullptr) != 1)
+        return;
+    SetSize(size.width, size.height, size.option);
+    Notify(nullptr);
+}
+
+void CBenchMainDocument::DoEditPalette()
+{
+    CEditPaletteDialog dialog(this, kEditPaletteDialogID);
+    dialog.DoChangeableModalDialog(kOKCommand, true);
+}
+
 void CBenchMainDocument::UpdateMenus()
 {
     CBetterDocument::UpdateMenus();
-    if (gBartender && GetLayerManager()->CountLayers() > 0) {
-        gBartender->EnableCmd(kSaveAsMultipleCommand);
-        gBartender->EnableCmd(kInvertCommand);
+    if (!gBartender)
+        return;
+    gBartender->EnableCmd(kGetInfoCommand);
+    if (GetCalibration())
+        gBartender->EnableCmd(kCalibrateCommand);
+    if (itsScaleBar) {
+        gBartender->EnableCmd(kShowHideScaleBarCommand);
+        SetItemText(kShowHideScaleBarCommand, itsScaleBar->IsShown() ? kHideScaleBarText : kShowScaleBarText);
+        gBartender->EnableCmd(kScaleBarOptionsCommand);
+        SetItemText(kScaleBarOptionsCommand, kScaleBarOptionsText);
     }
-    if (gBartender)
-        gBartender->EnableCmd(kGetInfoCommand);
+    if (itsFrame) {
+        gBartender->EnableCmd(kShowHideRulersCommand);
+        SetItemText(kShowHideRulersCommand, itsFrame->AreRulersShown() ? kHideRulersText : kShowRulersText);
+    }
+    if (HasLayers()) {
+        EnableImageCommands();
+        return;
+    }
+    for (long command : { kSaveCommand, kSaveAsCommand, kPageSetupCommand, kPrintCommand })
+        gBartender->DisableCmd(command);
 }
 
-void CBenchMainDocument::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
+void CBenchMainDocument::SetItemText(long command, short index)
 {
-    try {
-        BroadcastChange(kKeyTyped, reinterpret_cast<void*>(intptr_t(UInt8(theChar))));
-        long modifiers = event ? event->modifiers : 0;
-        BroadcastChange(kKeyWithModifiers, reinterpret_cast<void*>(intptr_t((modifiers << 16) | UInt8(theChar))));
-        CBetterDocument::DoKeyDown(theChar, keyCode, event);
-    } catch (const CException& failure) {
-        if (failure.error != userCanceledErr)
-            throw;
-    }
+    Str255 text;
+    GetIndString(text, kDocumentStrings, index);
+    if (text[0] > 0)
+        gBartender->SetCmdText(command, text);
+}
+
+void CBenchMainDocument::UpdateInvertItem(CLayer* top)
+{
+    const UInt32 modifiers = GetCurrentEventKeyModifiers();
+    const Boolean tables
+        = (modifiers & optionKey) && top && top->GetImageTypeCode() >= 3 && top->GetImageTypeCode() <= 6;
+    short index = tables ? kInvertTableText : kInvertText;
+    if ((modifiers & cmdKey) && GetLayerManager()->CountLayers(kCritEverySelectedLayer) > 0)
+        index = tables ? kInvertSelectedTablesText : kInvertSelectedText;
+    Str255 text;
+    GetIndString(text, kImageEditStrings, index);
+    if (text[0] > 0)
+        gBartender->SetCmdText(kInvertCommand, text);
+}
+
+void CBenchMainDocument::EnableImageCommands()
+{
+    for (long command : { kSaveAsMultipleCommand, kResizeCommand, kInvertCommand })
+        gBartender->EnableCmd(command);
+    CLayer* top = GetCurrentLayer();
+    const unsigned long type = top ? top->GetImageTypeCode() : 0;
+    if ((type >= 3 && type <= 6) || (top && top->IsDeepGreyscaleLayer()))
+        gBartender->EnableCmd(kEditPaletteCommand);
+    UpdateInvertItem(top);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The image document: one panorama with its layers, and the image file the document was opened from or saved to.
-// Only what the layers and the file-filter manager need so far.
+// The image document: one image window with its frame and layer panorama, the layers, the image file the
+// document was opened from or saved to, the calibration and the scale bar. A document made for tests and tools
+// without a window has a panorama of its own and no frame.
 
 #include "foundation/CBetterString.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class C3DWindowFrame;
 class CCalibration;
 class CImageSelection;
 class CLayer;
@@ -19,12 +21,31 @@ class CFile;
 class CGetInfo;
 class CLayerManager;
 class CLayerPanorama;
+class CScaleBarOverlay;
 class CWindow;
 class MFileSpec;
+struct ResizeInfo;
 
 class CBenchMainDocument : public CBetterDocument {
 public:
-    enum : long { kGetInfoCommand = 100, kSaveAsMultipleCommand = 1038, kInvertCommand = 2101 };
+    enum : long {
+        kGetInfoCommand = 100,
+        kChangeDepthCommand = 1003,
+        kContrastEnhanceCommand = 1023,
+        kEditPaletteCommand = 1028,
+        kSaveAsMultipleCommand = 1038,
+        kColourBalanceCommand = 1053,
+        kShowHideScaleBarCommand = 1057,
+        kScaleBarOptionsCommand = 1058,
+        kResizeCommand = 2051,
+        kCalibrateCommand = 2052,
+        kShowHideRulersCommand = 2053,
+        kInvertCommand = 2101
+    };
+    // The image window's template, and its smallest and largest size.
+    enum : short { kImageWindowID = 134, kMinWindowWidth = 400, kMinWindowHeight = 319, kMaxWindowSide = 2048 };
+    // The size asked for a resized image, and the palette editor.
+    enum : short { kResizeDialogID = 525, kEditPaletteDialogID = 542 };
     // Crop confirmation, resize confirmation, and the question before a command changes every selected layer.
     enum : short { kCropAlertID = 293, kResizeAlertID = 298, kEverySelectedLayerAlertID = 1001 };
     // The document's texts, and those of inverting every selected layer.
@@ -32,6 +53,8 @@ public:
     // Change codes: the application's for a reverted document, the document's own as it goes, and the layer
     // manager's after a new document, a resize and a revert.
     enum : long {
+        kDocumentActivated = 'Doc+',
+        kDocumentDeactivated = 'Doc-',
         kDocumentReverted = 'Doc=',
         kDocumentDestroyed = 'Doc&',
         kLayersMade = 'LayM',
@@ -42,13 +65,39 @@ public:
     // word and the character in the low one (the tool bars take their key shortcuts from it).
     enum : long { kKeyTyped = 'tKEY', kKeyWithModifiers = 'KKEY' };
 
-    // An image of width by height pixels, owned by owner (null: none). The file given here is lent and stays the
-    // caller's; a file attached later belongs to the document.
+    // A document of the application, without window, panorama or layers until NewFile (or the file-filter
+    // manager, through the application) makes its window.
+    explicit CBenchMainDocument(Boolean printable);
+    // A document without a window: an image of width by height pixels, owned by owner (null: none). The file
+    // given here is lent and stays the caller's; a file attached later belongs to the document.
     CBenchMainDocument(CDirectorOwner* owner, short width, short height, CFile* file);
+    // Hides the window, tells of its end ('Doc&'), leaves the application's window list and deletes the window
+    // with its frame, panorama and layers.
     ~CBenchMainDocument() override;
 
+    // The current (last activated) image document, or null.
+    static CBenchMainDocument* sCurrentDoc;
+
+    // Null while the document has no panorama.
     CLayerManager* GetLayerManager() const;
     CLayerPanorama* GetPanorama() const { return itsPanorama; }
+    C3DWindowFrame* GetWindowFrame() const { return itsFrame; }
+    CScaleBarOverlay* GetScaleBar() const { return itsScaleBar; }
+    // The layer manager's top layer, or null.
+    CLayer* GetCurrentLayer() const;
+
+    // The image window (from 'WIND' 134, named when name is not null) with its frame, panorama, calibration
+    // and scale bar, registered with the application. Failure -50 when the document has a window or layers.
+    virtual void MakeWindow(ConstStr255Param name);
+    // The largest zoom of 100 % and its halvings at which the whole image fits the largest window the screen
+    // under the window allows; then the window takes the size that shows it.
+    virtual void AutoFitToWindow();
+    // Activation makes the document current and tells the palettes ('Doc+'); deactivation tells them it is no
+    // longer ('Doc-').
+    void Activate() override;
+    void Deactivate() override;
+    // A document with layers asks first whether to save its changes; false when the user cancels.
+    Boolean Close(Boolean quitting) override;
     // The calibration of the document's image view.
     CCalibration* GetCalibration() const;
     // The document's description text, kept in its file; the document owns the handle (null: none).
@@ -119,9 +168,23 @@ public:
     // Save As Multiple (1038): the file-filter manager's Save dialog for several files, then the save.
     void DoCommand(long command) override;
     void UpdateMenus() override;
-    // Tells the dependants of the key ('tKEY', 'KKEY'), then handles it as a document; a user's stop on the way
-    // is no failure.
+    // Tells the dependants of the key ('tKEY', 'KKEY'); '+' or '=' zooms in, '-' or '_' out, '0' or ')' shows
+    // 100 %, page up and page down select the layer above and below; other keys go to the document base. A
+    // user's stop on the way is no failure.
     void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
+    // Only page up and page down repeat.
+    void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;
+    // Changing the depth, enhancing the contrast and balancing the colours of the image take their dialogs from
+    // the image-processing commands; without them the commands stay disabled.
+    virtual void DoChangeDepth() { }
+    virtual void DoContrastEnhance() { }
+    virtual void DoColourBalance() { }
+    // The palette editor for the top layer's colour table.
+    virtual void DoEditPalette();
+    // Asks the new size (dialog 525) and resizes every layer after alert 298.
+    void ResizeCommand();
+    // Alert 298 first; any answer but item 1 leaves the image alone. The resize cannot be undone.
+    virtual void DoReSize(const ResizeInfo& size);
 
 private:
     // Takes every layer out of the document for a revert and puts them back, with the ids, current layer,
@@ -148,8 +211,25 @@ private:
 
     void CropSelection(CImageSelection* selection, RgnHandle region, Point origin, const Rect& frame);
     void LoadDeferredLayers();
+    Boolean HasLayers() const;
+    // The image size of a new document: 512 by 384, or the new-image preference's.
+    static Rect NewImageFrame();
+    void EnableImageCommands();
+    // Names the command by an entry of the document's texts (an empty entry leaves the name).
+    void SetItemText(long command, short index);
+    void UpdateInvertItem(CLayer* top);
+    // The calibration dialog, started from the last straight line measured.
+    void CalibrateCommand();
+    // A zoom key as the zoom menu's item (0: none).
+    static short ZoomItemOfKey(char theChar);
+    void SendToPanorama(long reason, long value);
 
     CLayerPanorama* itsPanorama;
+    // The panorama of a document without a window, which the document owns; a window's belongs to its frame.
+    Boolean ownsPanorama = false;
+    C3DWindowFrame* itsFrame = nullptr;
+    CScaleBarOverlay* itsScaleBar = nullptr;
+    std::unique_ptr<CCalibration> itsCalibration;
     CFile* itsLentFile;
     Handle itsDescription = nullptr;
     CGetInfo* itsGetInfo = nullptr;

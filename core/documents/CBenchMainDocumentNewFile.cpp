@@ -1,22 +1,25 @@
 // A new, empty image document and its name.
 
+#include "app/BusyCursors.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
 #include "foundation/CApplication.h"
+#include "foundation/CDecorator.h"
 #include "foundation/CDesktop.h"
+#include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
 #include "views/CWindow.h"
 
 namespace {
 
-enum : short { kDocumentTexts = 136, kUntitledItem = 1 };
+enum : short { kUntitledItem = 1 };
 
 } // namespace
 
 void CBenchMainDocument::NewFile(unsigned char quiet)
 {
     Str255 base;
-    GetIndString(base, kDocumentTexts, kUntitledItem);
+    GetIndString(base, kDocumentStrings, kUntitledItem);
     Str255 title;
     CBetterString(base).GetPStr(title);
     for (long number = 2; !TryWindowName(title); ++number) {
@@ -25,9 +28,16 @@ void CBenchMainDocument::NewFile(unsigned char quiet)
         name += number;
         name.GetPStr(title);
     }
+    SetWatchCursor();
     ChangeName(title);
+    MakeWindow(title);
+    AddDefaultLayer();
     if (!quiet && gApplication)
         gApplication->BroadcastChange(kDocumentMade, this);
+    GetLayerManager()->BroadcastChange(kLayersMade, nullptr);
+    if (gDecorator)
+        gDecorator->StaggerWindow(itsWindow);
+    AutoFitToWindow();
 }
 
 Boolean CBenchMainDocument::TryWindowName(ConstStr255Param name)
@@ -39,16 +49,6 @@ Boolean CBenchMainDocument::TryWindowName(ConstStr255Param name)
             if (EqualString(title, name, false, false))
                 return false;
         }
-    }
-    CPtrArray<CDirector>* directors = gApplication ? gApplication->GetDirectors() : nullptr;
-    for (long n = 1; directors && n <= directors->GetNumItems(); ++n) {
-        auto* document = dynamic_cast<CBenchMainDocument*>(directors->NthItem(n));
-        if (!document || document == this)
-            continue;
-        Str255 other;
-        document->GetName().GetPStr(other);
-        if (EqualString(other, name, false, false))
-            return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "documents/CLayerPanorama.h"
 
+#include "documents/C3DWindowFrame.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRegion.h"
@@ -243,7 +244,9 @@ void CLayerPanorama::SetZoom(long percent, Boolean redraw)
         short step = short(std::max(percent / 12, 1L));
         itsScrollPane->SetSteps(step, step);
         UpdateScrollPane();
-        if (redraw)
+        if (redraw && GetWindowFrame())
+            GetWindowFrame()->UpdateInterior();
+        else if (redraw)
             RedrawVisiblePortion();
     }
     ResetAlertStage();
@@ -338,15 +341,32 @@ void CLayerPanorama::SetScrollToPoint(Point imagePoint)
         target.v = position.v;
     if (!itsScrollPane)
         return;
+    const LongPt before = position;
     ScrollTo(&target, false);
-    UpdateScrollPane();
-    RedrawVisiblePortion();
+    itsScrollPane->AdjustScrollMax();
+    itsScrollPane->Calibrate();
+    if (C3DWindowFrame* frame = GetWindowFrame()) {
+        frame->DoRulerOffset(position.h - before.h, position.v - before.v);
+        frame->UpdateInterior();
+    } else {
+        RedrawVisiblePortion();
+    }
+}
+
+C3DWindowFrame* CLayerPanorama::GetWindowFrame() const
+{
+    return dynamic_cast<C3DWindowFrame*>(itsScrollPane);
 }
 
 void CLayerPanorama::UpdateScrollPane()
 {
     if (!itsScrollPane)
         return;
+    // The window frame also centres a small image and keeps its rulers and data bar up to date.
+    if (C3DWindowFrame* frame = GetWindowFrame()) {
+        frame->RecalPanorama();
+        return;
+    }
     itsScrollPane->AdjustScrollMax();
     itsScrollPane->Calibrate();
 }

@@ -9,6 +9,7 @@
 #include "toolbox/ui/Menus.h"
 #include "views/CPanorama.h"
 
+class C3DWindowFrame;
 class CCalibration;
 class CImageSelection;
 class CLayer;
@@ -211,6 +212,8 @@ public:
     virtual void AddDragStuff();
     virtual void RemoveDragStuff();
     CLMDragReceiver* GetDragReceiver() const { return itsDragReceiver; }
+    // The image window's frame the panorama lies in, or null.
+    C3DWindowFrame* GetWindowFrame() const;
     // Whether manager is the layer manager of a panorama that exists now.
     static bool IsLiveLayerManager(const void* manager);
 

@@ -4,6 +4,7 @@
 #include "app/BusyCursors.h"
 #include "app/FailureReporting.h"
 #include "app/SystemChecks.h"
+#include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/AlertFunctions.h"
@@ -211,6 +212,12 @@ void CLayerPanorama::DoClick(Point hitPt, short modifiers, long when)
     switch (cursTool) {
     case kHandTool:
         // The window frame drags the view; without one there is nothing to drag.
+        if (C3DWindowFrame* frame = GetWindowFrame()) {
+            SetColourCursor(kClosedHandCursor, cursTool);
+            LongPt inEnclosure { hitPt.v, hitPt.h };
+            FrameToEncl(&inEnclosure);
+            frame->DragScroll(Point { short(inEnclosure.v), short(inEnclosure.h) });
+        }
         return;
     case kZoomTool:
         DragZoomRectangle(hitPt, modifiers);
@@ -328,8 +335,10 @@ void CLayerPanorama::ProviderChanged(CCollaborator* provider, long reason, void*
             HandleZoomMenu(item);
             if (reason == kToolBarMenuChoice)
                 SetCursTool(kZoomTool);
+        } else if (menu == kClutMenuID) {
+            if (C3DWindowFrame* frame = GetWindowFrame())
+                frame->HandleClutMenuChoice(item);
         }
-        // The colour-table menu (142) is the window frame's.
         break;
     }
     case kMenuAboutToShow: {

@@ -1,5 +1,6 @@
 #include "files/CFileFilterManager.h"
 
+#include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "app/FailureReporting.h"
 #include "app/Preferences.h"
@@ -485,7 +486,16 @@ bool CFileFilterManager::ForceLoad(CBenchMainDocument* document)
 
 CBenchMainDocument* CFileFilterManager::NewDoc(int width, int height, CBetterString name)
 {
-    auto* document = new CBenchMainDocument(gApplication, short(width), short(height), nullptr);
+    CBenchMainDocument* document = nullptr;
+    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication)) {
+        application->CreateDocumentHidden(false);
+        document = application->GetLastDocAdded();
+        if (!document)
+            Failure(memFullErr, 0);
+    } else {
+        // An application without image windows (tools, tests) keeps the document off screen.
+        document = new CBenchMainDocument(gApplication, short(width), short(height), nullptr);
+    }
     document->SetSize(short(width), short(height), 1);
     CLayer* first = document->GetLayerManager()->GetNthLayer(1);
     if (first && !first->IsLocked())
@@ -504,8 +514,11 @@ CBenchMainDocument* CFileFilterManager::NewDoc(int width, int height, CBetterStr
         }
     }
     document->ChangeName(title);
-    if (CWindow* window = document->GetWindow())
+    if (CWindow* window = document->GetWindow()) {
         window->SetTitle(title);
+        if (auto* application = dynamic_cast<CDoranthApp*>(gApplication))
+            application->UpdateWindowEntry(window);
+    }
     document->BroadcastChange(kDocumentNamed, title);
     return document;
 }
@@ -519,6 +532,7 @@ void CFileFilterManager::NewDocCreated(CBenchMainDocument* document, CImageDataF
         return;
     if (gDecorator)
         gDecorator->StaggerWindow(window);
+    document->AutoFitToWindow();
     if (file) {
         file->OpenResources(true);
         CGenericWindowSaver saver;

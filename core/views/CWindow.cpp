@@ -810,6 +810,19 @@ void CWindow::UserZoom(short part)
     }
 }
 
+Rect CWindow::GetLargestContentBounds()
+{
+    Rect structure, content;
+    GetWindowBounds(macWindow, kWindowStructureRgn, &structure);
+    GetWindowBounds(macWindow, kWindowContentRgn, &content);
+    Rect largest = AvailableBoundsFor(structure);
+    largest.left = short(largest.left + (content.left - structure.left) + 2);
+    largest.top = short(largest.top + (content.top - structure.top) + 2);
+    largest.right = short(largest.right + (content.right - structure.right) - 1);
+    largest.bottom = short(largest.bottom + (content.bottom - structure.bottom) - 1);
+    return largest;
+}
+
 void CWindow::Zoom(short part)
 {
     Prepare(true);
@@ -817,14 +830,9 @@ void CWindow::Zoom(short part)
     GetPortBounds(macPort, &before);
     EraseRect(&before);
     if (part == inZoomOut) {
-        Rect structure, content;
-        GetWindowBounds(macWindow, kWindowStructureRgn, &structure);
+        Rect content;
         GetWindowBounds(macWindow, kWindowContentRgn, &content);
-        Rect available = AvailableBoundsFor(structure);
-        available.left = short(available.left + (content.left - structure.left) + 2);
-        available.top = short(available.top + (content.top - structure.top) + 2);
-        available.right = short(available.right + (content.right - structure.right) - 1);
-        available.bottom = short(available.bottom + (content.bottom - structure.bottom) - 1);
+        Rect available = GetLargestContentBounds();
         short width = std::max(sizeRect.right, sizeRect.left);
         short height = std::max(sizeRect.bottom, sizeRect.top);
         Rect standard { content.top, content.left, short(content.top + height), short(content.left + width) };

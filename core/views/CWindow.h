@@ -57,6 +57,9 @@ public:
     virtual void GetSizeRect(Rect* sizeRect) const;
     virtual void SetSizeRect(const Rect* sizeRect);
     virtual void SetStdState(const Rect* stdState);
+    // The largest content rectangle (global) that the screen under most of the window leaves room for, a
+    // little in from its edges.
+    virtual Rect GetLargestContentBounds();
     virtual short GetProcID() const;
     virtual Boolean HasCloseBox();
     virtual Boolean HasZoomBox();

@@ -1,0 +1,267 @@
+// The image document's window on the headless desktop: new documents in framed windows, fitting the window to the
+// image, the zoom and page keys, the current document as windows come to the front, and closing.
+
+#include "app/CDoranthApp.h"
+#include "documents/C3DWindowFrame.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CImageWindow.h"
+#include "documents/CLayerPanorama.h"
+#include "foundation/CCollaborator.h"
+#include "foundation/CDesktop.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Windows.h"
+#include "views/CWindow.h"
+
+#include "../../app/tests/AppTestResources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr UInt16 kDKeyCode = 2;
+
+const char* const kMenus = R"(
+resource 'MBAR' (1) { 1, 2 };
+resource 'MENU' (1) { 1, textMenuProc, allEnabled, enabled, "Quorvex", {
+    "Show Session Log#101", noIcon, noKey, noMark, plain } };
+resource 'MENU' (2) { 2, textMenuProc, allEnabled, enabled, "File", {
+    "New#2", noIcon, "N", noMark, plain;
+    "Close#4", noIcon, "W", noMark, plain;
+    "Save#5", noIcon, "S", noMark, plain } };
+)";
+
+// The codes the application broadcasts about documents, with the document each names.
+class DocumentListener : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void* info) override
+    {
+        if (reason == CBenchMainDocument::kDocumentActivated || reason == CBenchMainDocument::kDocumentDeactivated) {
+            heard.emplace_back(reason, static_cast<CDoranthApp::DocumentChange*>(info)->document);
+        } else if (reason == CBenchMainDocument::kDocumentDestroyed) {
+            heard.emplace_back(reason, static_cast<CDocument*>(info));
+        }
+    }
+    std::vector<std::pair<long, CDocument*>> heard;
+};
+
+std::string Title(CWindow* window)
+{
+    Str255 title;
+    window->GetElementName(title);
+    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
+class ImageWindowTest : public AppResourcesTest {
+protected:
+    static void SetUpTestSuite() { OpenResources("image-window", kMenus); }
+    void SetUp() override
+    {
+        AppResourcesTest::SetUp();
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(true);
+        app = std::make_unique<CDoranthApp>();
+        app->MakeHelpers();
+        // The splash window stands in front until start-up ends.
+        for (long n = 1; n <= gDesktop->GetNumWindows(); ++n)
+            gDesktop->NthWindow(n)->Hide();
+        Settle();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+        toolbox::DisposeAllWindows();
+    }
+
+    // The activate and update events of windows come through the event queue.
+    void Settle() { app->ProcessPendingEvents(everyEvent, 50); }
+
+    CBenchMainDocument* NewDocument()
+    {
+        app->DoCommand(CApplication::kNewCommand);
+        Settle();
+        CBenchMainDocument* document = app->GetLastDocAdded();
+        EXPECT_NE(document, nullptr);
+        return document;
+    }
+
+    // Fits the window to an image of that size, without layers to resize.
+    static short FitZoomFor(CBenchMainDocument* document, short width, short height)
+    {
+        document->GetLayerManager()->RemoveAll();
+        const Rect frame { 0, 0, height, width };
+        document->GetPanorama()->SetImageSrcFrame(&frame);
+        document->AutoFitToWindow();
+        return document->GetPanorama()->GetZoom();
+    }
+
+    static Rect Content(CWindow* window)
+    {
+        Rect content;
+        GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+        return content;
+    }
+
+    std::unique_ptr<CDoranthApp> app;
+};
+
+TEST_F(ImageWindowTest, NewDocumentsOpenInFramedWindowsNamedUntitled)
+{
+    CBenchMainDocument* first = NewDocument();
+    CBenchMainDocument* second = NewDocument();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Title(first->GetWindow()), "Untitled");
+    EXPECT_EQ(Title(second->GetWindow()), "Untitled 2");
+    EXPECT_EQ(app->CountRegisteredWindows(), 2);
+
+    CWindow* window = second->GetWindow();
+    ASSERT_NE(dynamic_cast<CImageWindow*>(window), nullptr);
+    ASSERT_NE(second->GetWindowFrame(), nullptr);
+    EXPECT_EQ(second->GetWindowFrame()->GetLayerPanorama(), second->GetPanorama());
+    EXPECT_EQ(second->GetPanorama()->GetEnclosure(), second->GetWindowFrame());
+    EXPECT_EQ(second->GetLayerManager()->CountLayers(), 1);
+    EXPECT_FALSE(second->GetChanged());
+    EXPECT_NE(second->GetCalibration(), nullptr);
+    EXPECT_NE(second->GetScaleBar(), nullptr);
+    short width, height;
+    second->GetSize(&width, &height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(CBenchMainDocument::sCurrentDoc, second);
+    // The window never gets smaller than the bars need, nor larger than 2048 pixels.
+    Rect limits;
+    window->GetSizeRect(&limits);
+    EXPECT_EQ(limits.right, 2048);
+    EXPECT_EQ(limits.bottom, 2048);
+    EXPECT_EQ(limits.left, 400);
+    EXPECT_EQ(limits.top, 319);
+}
+
+// The largest zoom of 100 % and its halvings at which the image fits the screen, and then the window just shows
+// it (never below the smallest window).
+TEST_F(ImageWindowTest, FittingChoosesTheZoomAndSizesTheWindow)
+{
+    CBenchMainDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    struct Case {
+        short width, height, zoom;
+    };
+    for (const Case& c : { Case { 3000, 1000, 25 }, Case { 10, 10, 100 }, Case { 32000, 32000, 1 },
+             Case { 700, 300, 100 }, Case { 1200, 500, 50 } }) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(FitZoomFor(document, c.width, c.height), c.zoom);
+        Rect content = Content(document->GetWindow());
+        Rect best;
+        document->GetWindowFrame()->BestDataSize(&best);
+        EXPECT_EQ(content.right - content.left, best.right);
+        EXPECT_EQ(content.bottom - content.top, best.bottom);
+        EXPECT_GE(best.right, 400);
+        EXPECT_GE(best.bottom, 319);
+        // The whole image shows.
+        Rect visible;
+        document->GetWindowFrame()->GetPanoramaVisFrame(&visible);
+        LongRect interior;
+        document->GetWindowFrame()->GetInterior(&interior);
+        EXPECT_GE(visible.left, interior.left);
+        EXPECT_GE(visible.top, interior.top);
+        EXPECT_LE(visible.right, interior.right);
+        EXPECT_LE(visible.bottom, interior.bottom);
+    }
+}
+
+TEST_F(ImageWindowTest, KeysZoomAndStepThroughTheLayers)
+{
+    CBenchMainDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    CLayerManager* manager = document->GetLayerManager();
+    Str255 name = "\x05Upper";
+    manager->AddNewLayer(kImageLayer, 8, name, true);
+    CLayer* upper = manager->GetTopLayer();
+    CLayer* lower = manager->GetLayerBelow(upper);
+    ASSERT_TRUE(upper && lower);
+    CLayerPanorama* panorama = document->GetPanorama();
+    panorama->SetZoom(100);
+    struct Step {
+        char key;
+        short zoom;
+        CLayer* current;
+    };
+    for (const Step& step : { Step { '+', 200, upper }, Step { '=', 400, upper }, Step { '0', 100, upper },
+             Step { '-', 50, upper }, Step { '_', 25, upper }, Step { ')', 100, upper }, Step { 12, 100, lower },
+             Step { 12, 100, lower }, Step { 11, 100, upper }, Step { 'a', 100, upper } }) {
+        SCOPED_TRACE(std::string("key ") + std::to_string(int(step.key)));
+        document->DoKeyDown(step.key, 0, nullptr);
+        EXPECT_EQ(panorama->GetZoom(), step.zoom);
+        EXPECT_EQ(manager->GetTopLayer(), step.current);
+    }
+    // Only the page keys repeat.
+    document->DoAutoKey('+', 0, nullptr);
+    EXPECT_EQ(panorama->GetZoom(), 100);
+    document->DoAutoKey(12, 0, nullptr);
+    EXPECT_EQ(manager->GetTopLayer(), lower);
+}
+
+TEST_F(ImageWindowTest, TheFrontDocumentIsCurrentAndThePalettesHearOfIt)
+{
+    DocumentListener listener;
+    listener.DependUpon(app.get());
+    CBenchMainDocument* first = NewDocument();
+    CBenchMainDocument* second = NewDocument();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(CBenchMainDocument::sCurrentDoc, second);
+    listener.heard.clear();
+    first->GetWindow()->Select();
+    Settle();
+    EXPECT_EQ(CBenchMainDocument::sCurrentDoc, first);
+    const std::vector<std::pair<long, CDocument*>> expected { { CBenchMainDocument::kDocumentDeactivated, second },
+        { CBenchMainDocument::kDocumentActivated, first } };
+    EXPECT_EQ(listener.heard, expected);
+
+    listener.heard.clear();
+    listener.DependUpon(first);
+    delete first;
+    EXPECT_EQ(CBenchMainDocument::sCurrentDoc, nullptr);
+    EXPECT_EQ(app->CountRegisteredWindows(), 1);
+    ASSERT_FALSE(listener.heard.empty());
+    EXPECT_EQ(listener.heard.back(), std::make_pair(long(CBenchMainDocument::kDocumentDestroyed), (CDocument*)first));
+}
+
+// A changed image asks whether to save it: cancelling keeps it open, not saving closes it. An image without layers
+// closes without asking.
+TEST_F(ImageWindowTest, ClosingAChangedImageAsksFirst)
+{
+    CBenchMainDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetChanged(true);
+    toolbox::PostKey(kVKEscape);
+    EXPECT_FALSE(document->Close(false));
+    EXPECT_EQ(app->GetLastDocAdded(), document);
+    EXPECT_TRUE(document->GetWindow()->IsVisible());
+
+    toolbox::ResetEvents();
+    toolbox::PostKey(kDKeyCode, cmdKey);
+    EXPECT_TRUE(document->Close(false));
+    EXPECT_EQ(app->GetLastDocAdded(), nullptr);
+    EXPECT_EQ(app->CountRegisteredWindows(), 0);
+
+    CBenchMainDocument* empty = NewDocument();
+    ASSERT_NE(empty, nullptr);
+    empty->GetLayerManager()->RemoveAll();
+    empty->SetChanged(true);
+    toolbox::ResetEvents();
+    EXPECT_TRUE(empty->Close(false));
+    EXPECT_EQ(app->GetLastDocAdded(), nullptr);
+}
+
+} // namespace
