@@ -27,10 +27,12 @@ protected:
         gBartender = &bartender;
         selection->UpdateMenus();
         gBartender = saved;
-        // Save, Save As, Save As Multiple, Get Info and Invert are the document's own, whatever the selection.
+        // Save, Save As, Save As Multiple, Get Info, the image commands and Invert are the document's own,
+        // whatever the selection.
         for (long command : { long(CDocument::kSaveCommand), long(CDocument::kSaveAsCommand),
                  long(CBenchMainDocument::kSaveAsMultipleCommand), long(CBenchMainDocument::kGetInfoCommand),
-                 long(CBenchMainDocument::kInvertCommand) })
+                 long(CBenchMainDocument::kEditPaletteCommand), long(CBenchMainDocument::kResizeCommand),
+                 long(CBenchMainDocument::kCalibrateCommand), long(CBenchMainDocument::kInvertCommand) })
             bartender.enabled.erase(command);
         return bartender.enabled;
     }
