@@ -193,7 +193,7 @@ public:
         long previousSy = 0;
         for (int y = top; y < bottom; ++y) {
             long sy = mV.Map(y);
-            bool repeat = y > top && sy == previousSy && mFast != Fast::None;
+            bool repeat = y > top && sy == previousSy && mFast != Fast::None && mFast != Fast::Blend32;
             for (size_t i = 0; i + 1 < row.size(); i += 2) {
                 if (repeat)
                     RepeatSpan(y, row[i], row[i + 1]);
@@ -207,8 +207,9 @@ public:
 private:
     // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
     // through the converter's lookup into 32-bit ones; MaskAndFlip: direct pixels of one depth through
-    // the converter's mask and flip (an inverting copy).
-    enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip };
+    // the converter's mask and flip (an inverting copy); Blend32: 32-bit pixels blended straight into
+    // 32-bit destination rows (blend reads only the colour components, so the source needs no conversion).
+    enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip, Blend32 };
 
     static SourceColoring Coloring(const CopyRequest& request)
     {
@@ -235,7 +236,14 @@ private:
 
     void ChooseFastPath()
     {
-        if (!mMode.IsCopy() || mMask)
+        if (mMask)
+            return;
+        if (mMode.IsBlend() && mSrc.Depth() == 32 && mDst.Depth() == 32 && mConverter.MasksAndFlips(mComponents, mFlip)
+            && mFlip == 0) {
+            mFast = Fast::Blend32;
+            return;
+        }
+        if (!mMode.IsCopy())
             return;
         if (mConverter.IsIdentity() && mSrc.Depth() == mDst.Depth() && mSrc.Depth() >= 8)
             mFast = mH.Unscaled() ? Fast::Bytes : Fast::Gather;
@@ -287,6 +295,16 @@ private:
             else
                 MaskAndFlip<UInt16>(in + long(columns[0]) * 2, count, mComponents, mFlip, DstAddress(y, left));
             return;
+        case Fast::Blend32: {
+            auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
+            if (mH.Unscaled()) {
+                mMode.Apply(reinterpret_cast<const UInt32*>(in) + columns[0], out, count);
+            } else {
+                Gather<UInt32>(in, columns, count, reinterpret_cast<UInt8*>(mSource.data()));
+                mMode.Apply(mSource.data(), out, count);
+            }
+            return;
+        }
         case Fast::None:
             break;
         }
@@ -295,6 +313,10 @@ private:
         mConverter.Convert(source, count, source);
         if (mMode.IsCopy() && !mMask) {
             mDst.WriteSpan(left, y, count, source);
+            return;
+        }
+        if (mDst.Depth() == 32 && !mMask) { // the row's pixels are the values Apply takes
+            mMode.Apply(source, reinterpret_cast<UInt32*>(DstAddress(y, left)), count);
             return;
         }
         mDst.ReadSpan(left, y, count, mOriginal.data());

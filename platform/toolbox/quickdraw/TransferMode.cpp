@@ -3,6 +3,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace toolbox {
 
@@ -22,27 +23,49 @@ int NormalisedMode(int mode)
     return srcCopy;
 }
 
-// blend over a span of direct pixels with Bits bits per component: each component becomes
-// (s * w + d * (65535 - w)) / 65535. Both products come from tables of the component's values; their sum
-// stays below 2^24, where (n + (n >> 16) + 1) >> 16 is n / 65535.
-template <int Bits> void BlendDirect(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+// One blended component (Bits wide) of s and d, at its place: (s * w + d * (65535 - w)) / 65535, worked out
+// as d * 65535 + (s - d) * w in modulo arithmetic (the sum stays below 2^24, where (n + (n >> 16) + 1) >> 16
+// is n / 65535). Value is one pixel or a vector of them.
+template <int Bits, typename Value>
+inline void MixComponent(const Value& s, const Value& d, UInt32 w, int shift, Value& out)
 {
-    constexpr UInt32 levels = 1u << Bits;
+    constexpr UInt32 kMax = (1u << Bits) - 1;
+    const Value sc = (s >> shift) & kMax;
+    const Value dc = (d >> shift) & kMax;
+    const Value n = (dc << 16) - dc + (sc - dc) * w;
+    out |= ((n + (n >> 16) + 1) >> 16) << shift;
+}
+
+// blend over a span of direct pixels with Bits bits per component, each weighed by its op colour component;
+// dst may be the destination row itself. Eight pixels at a time go through vector registers.
+template <int Bits>
+[[gnu::always_inline]] inline void BlendDirect(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+{
+    typedef UInt32 Lanes __attribute__((vector_size(32)));
+    constexpr int kLanes = sizeof(Lanes) / sizeof(UInt32);
     const UInt32 weights[3] = { op.red, op.green, op.blue };
-    UInt32 ofSource[3][levels], ofDestination[3][levels];
-    for (int index = 0; index < 3; ++index) {
-        for (UInt32 c = 0; c < levels; ++c) {
-            ofSource[index][c] = c * weights[index];
-            ofDestination[index][c] = c * (65535 - weights[index]);
-        }
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        Lanes s, d, out = {};
+        std::memcpy(&s, src + i, sizeof s);
+        std::memcpy(&d, dst + i, sizeof d);
+        for (int index = 0; index < 3; ++index)
+            MixComponent<Bits>(s, d, weights[index], (2 - index) * Bits, out);
+        std::memcpy(dst + i, &out, sizeof out);
     }
-    auto mix = [&](UInt32 s, UInt32 d, int index) {
-        const int shift = (2 - index) * Bits;
-        UInt32 n = ofSource[index][(s >> shift) & (levels - 1)] + ofDestination[index][(d >> shift) & (levels - 1)];
-        return ((n + (n >> 16) + 1) >> 16) << shift;
-    };
-    for (int i = 0; i < count; ++i)
-        dst[i] = mix(src[i], dst[i], 0) | mix(src[i], dst[i], 1) | mix(src[i], dst[i], 2);
+    for (; i < count; ++i) {
+        UInt32 out = 0;
+        for (int index = 0; index < 3; ++index)
+            MixComponent<Bits>(src[i], dst[i], weights[index], (2 - index) * Bits, out);
+        dst[i] = out;
+    }
+}
+
+// The layers of an image view are blended 32-bit pixels: where the processor has wider vectors they are used.
+__attribute__((target_clones("avx2", "default"))) void Blend32(
+    const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+{
+    BlendDirect<8>(src, dst, count, op);
 }
 
 } // namespace
@@ -62,6 +85,11 @@ TransferMode::TransferMode(
 bool TransferMode::IsCopy() const
 {
     return mMode == srcCopy || mMode == notSrcCopy;
+}
+
+bool TransferMode::IsBlend() const
+{
+    return mMode == blend;
 }
 
 bool TransferMode::InvertsSource(int mode)
@@ -135,7 +163,7 @@ UInt32 TransferMode::Arithmetic(UInt32 s, UInt32 d) const
 void TransferMode::Apply(const UInt32* src, UInt32* dst, int count) const
 {
     if (mMode == blend && mDst.Depth() == 32)
-        return BlendDirect<8>(src, dst, count, mOp);
+        return Blend32(src, dst, count, mOp);
     if (mMode == blend && mDst.Depth() == 16)
         return BlendDirect<5>(src, dst, count, mOp);
     UInt32 mask = mDst.PixelMask();

@@ -30,6 +30,7 @@ public:
 
     // srcCopy and notSrcCopy: the result is the source as converted (and inverted).
     bool IsCopy() const;
+    bool IsBlend() const;
     // The source colour of a boolean mode is inverted first (the not- modes).
     static bool InvertsSource(int mode);
     // Boolean modes colourise their source by the fore and back colours.

@@ -162,6 +162,67 @@ TEST(CopyBits, BlendWeighsEveryPairOfComponentsExactly)
     }
 }
 
+// 32-bit blends, stretched either way and through a region with a hole (rows of two spans, widths that are no
+// multiple of the vector width), weigh each destination pixel with its nearest source pixel as worked out here
+// one pixel at a time; pixels outside the region keep their values, and the source's unused byte is ignored.
+TEST(CopyBits, StretchedBlendsWeighTheNearestSourcePixelInsideTheRegion)
+{
+    const RGBColor op = { 0x4000, 0xC000, 0xFFFF };
+    struct Case {
+        Rect from, to;
+    };
+    const Case cases[] = {
+        { MakeRect(0, 0, 37, 23), MakeRect(0, 0, 37, 23) }, // same size
+        { MakeRect(3, 2, 13, 9), MakeRect(0, 0, 37, 23) }, // enlarged
+        { MakeRect(0, 0, 37, 23), MakeRect(1, 2, 12, 9) }, // reduced
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        World src(32, MakeRect(0, 0, 37, 23));
+        World dst(32, MakeRect(0, 0, 37, 23));
+        for (int v = 0; v < 23; ++v) {
+            for (int h = 0; h < 37; ++h) {
+                src.SetPixel(h, v, UInt32(random()));
+                dst.SetPixel(h, v, UInt32(random()) & 0xFFFFFF);
+            }
+        }
+        World before(32, MakeRect(0, 0, 37, 23));
+        Rect all = MakeRect(0, 0, 37, 23);
+        CopyBits(dst.Bits(), before.Bits(), &all, &all, srcCopy, nullptr);
+        RgnHandle area = NewRgn();
+        RgnHandle hole = NewRgn();
+        SetRectRgn(area, 0, 1, 35, 22);
+        SetRectRgn(hole, 9, 5, 20, 12);
+        DiffRgn(area, hole, area);
+        dst.MakeCurrent();
+        OpColor(&op);
+        CopyBits(src.Bits(), dst.Bits(), &c.from, &c.to, blend, area);
+        auto mix = [](UInt64 s, UInt64 d, UInt64 w) { return UInt32((s * w + d * (65535 - w)) / 65535); };
+        auto map = [](int x, int to0, int toLength, int from0, int fromLength) {
+            return from0 + (x - to0) * fromLength / toLength;
+        };
+        int wrong = 0;
+        for (int v = 0; v < 23; ++v) {
+            for (int h = 0; h < 37; ++h) {
+                UInt32 want = before.Pixel(h, v);
+                Point pt = { short(v), short(h) };
+                if (PtInRgn(pt, area) && h >= c.to.left && h < c.to.right && v >= c.to.top && v < c.to.bottom) {
+                    UInt32 s
+                        = src.Pixel(map(h, c.to.left, c.to.right - c.to.left, c.from.left, c.from.right - c.from.left),
+                            map(v, c.to.top, c.to.bottom - c.to.top, c.from.top, c.from.bottom - c.from.top));
+                    UInt32 d = want;
+                    want = (mix((s >> 16) & 0xFF, (d >> 16) & 0xFF, op.red) << 16)
+                        | (mix((s >> 8) & 0xFF, (d >> 8) & 0xFF, op.green) << 8) | mix(s & 0xFF, d & 0xFF, op.blue);
+                }
+                wrong += dst.Pixel(h, v) != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.to.right << "x" << c.to.bottom << " from " << c.from.right << "x" << c.from.bottom;
+        DisposeRgn(hole);
+        DisposeRgn(area);
+    }
+}
+
 // Every source depth to every destination depth keeps black and white (and the pixels stay in their
 // columns, so packed depths are read and written at the right bits).
 TEST(CopyBits, BlackAndWhiteSurviveEveryDepthPair)
