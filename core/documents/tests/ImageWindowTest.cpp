@@ -8,8 +8,12 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/CDesktop.h"
+#include "image/CCalibration.h"
+#include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "image/CScaleBarOverlay.h"
+#include "support/ScreenPictures.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -17,9 +21,12 @@
 #include "views/CWindow.h"
 
 #include "../../app/tests/AppTestResources.h"
+#include "PanoramaFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,7 +68,12 @@ std::string Title(CWindow* window)
 
 class ImageWindowTest : public AppResourcesTest {
 protected:
-    static void SetUpTestSuite() { OpenResources("image-window", kMenus); }
+    static void SetUpTestSuite()
+    {
+        // The selection's marching ants and texts as well.
+        std::ifstream selection(quorvex_test::TestDataPath("../../resources/Selection.r"));
+        OpenResources("image-window", kMenus + std::string(std::istreambuf_iterator<char>(selection), {}));
+    }
     void SetUp() override
     {
         AppResourcesTest::SetUp();
@@ -262,6 +274,43 @@ TEST_F(ImageWindowTest, ClosingAChangedImageAsksFirst)
     toolbox::ResetEvents();
     EXPECT_TRUE(empty->Close(false));
     EXPECT_EQ(app->GetLastDocAdded(), nullptr);
+}
+
+// The whole window as the screen shows it: the frame with its bars and rulers around two blended layers, with a
+// selection and the scale bar, at a few zooms.
+TEST_F(ImageWindowTest, TheWindowShowsTheImageInItsFrame)
+{
+    CBenchMainDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    CLayerManager* manager = document->GetLayerManager();
+    manager->RemoveAll();
+    const Rect image { 0, 0, 120, 160 };
+    document->GetPanorama()->SetImageSrcFrame(&image);
+    CLayer* grid = panorama_test::AddFilledLayer(
+        manager, [](long x, long y) { return (x % 16 < 2 || y % 16 < 2) ? 0x00FFFFFFu : 0x00000000u; });
+    panorama_test::AddFilledLayer(
+        manager, [](long x, long y) { return UInt32((x * 255 / 159) << 16 | (y * 255 / 119) << 8 | 0x40); });
+    grid->SetLayerOpacity(50);
+    manager->SelectLayer(grid);
+    Rect selected { 20, 30, 70, 110 };
+    document->GetPanorama()->GetSelection()->SetSelectionRect(&selected);
+    document->GetCalibration()->SetCalibration(0.5, 0.5);
+    // Both commands show and hide; what new windows start with comes from the preferences.
+    if (!document->GetScaleBar()->IsShown())
+        document->DoCommand(CBenchMainDocument::kShowHideScaleBarCommand);
+    ASSERT_TRUE(document->GetScaleBar()->IsShown());
+    if (!document->GetWindowFrame()->AreRulersShown())
+        document->DoCommand(CBenchMainDocument::kShowHideRulersCommand);
+    ASSERT_TRUE(document->GetWindowFrame()->AreRulersShown());
+    document->AutoFitToWindow();
+    for (short zoom : { 100, 50, 400 }) {
+        SCOPED_TRACE(zoom);
+        document->GetPanorama()->SetZoom(zoom, true);
+        document->GetWindow()->Update();
+        Settle();
+        quorvex_test::ExpectGoldenPicture(
+            quorvex_test::ScreenPicture(Content(document->GetWindow())), "window-" + std::to_string(zoom));
+    }
 }
 
 } // namespace

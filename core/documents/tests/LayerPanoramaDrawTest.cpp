@@ -1,57 +1,23 @@
-// What the layer panorama draws: two blended layers at a few zooms, with a selection and the scale bar, read
-// back from the screen's PNG file and compared pixel by pixel with PNG pictures kept beside the tests
-// (goldens/). QUORVEX_WRITE_GOLDENS=1 writes the pictures anew instead, to be looked at before they are kept.
-// Also what a redraw and a scroll draw, and the empty image.
+// What the layer panorama draws: two blended layers at a few zooms, with a selection and the scale bar, compared
+// with pictures kept beside the tests. Also what a redraw and a scroll draw, and the empty image.
 
 #include "PanoramaFixture.h"
 
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "image/CScaleBarOverlay.h"
-#include "toolbox/quickdraw/Screen.h"
+#include "support/ScreenPictures.h"
 #include "toolbox/ui/Controls.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
 using panorama_test::PanoramaFixture;
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<UInt8> rgb;
-};
-
-bool ReadPNG(const std::string& path, Picture* picture)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->width = int(image.width);
-    picture->height = int(image.height);
-    picture->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
-
-Picture Crop(const Picture& from, const Rect& r)
-{
-    Picture part;
-    part.width = r.right - r.left;
-    part.height = r.bottom - r.top;
-    for (int v = r.top; v < r.bottom; ++v) {
-        auto row = from.rgb.begin() + (long(v) * from.width + r.left) * 3;
-        part.rgb.insert(part.rgb.end(), row, row + part.width * 3);
-    }
-    return part;
-}
+using quorvex_test::Picture;
 
 class LayerPanoramaDrawTest : public PanoramaFixture {
 protected:
@@ -89,10 +55,6 @@ protected:
     Picture Shown()
     {
         panorama->RedrawVisiblePortion();
-        std::string path = quorvex_test::TestHome().MakeFolder("screens") + "/screen.png";
-        EXPECT_EQ(toolbox::WriteScreenPNG(path.c_str()), noErr);
-        Picture screen;
-        EXPECT_TRUE(ReadPNG(path, &screen)) << path;
         // The view itself: what the window shows around it (the bars, hidden at small zooms) is not the view's.
         Rect content;
         window->GetBounds(&content);
@@ -101,36 +63,10 @@ protected:
         Rect shown;
         panorama->FrameToWindR(&aperture, &shown);
         OffsetRect(&shown, content.left, content.top);
-        return Crop(screen, shown);
+        return quorvex_test::ScreenPicture(shown);
     }
 
-    void ExpectGolden(const std::string& name)
-    {
-        Picture drawn = Shown();
-        std::string path = quorvex_test::TestDataPath("goldens/" + name + ".png");
-        if (std::getenv("QUORVEX_WRITE_GOLDENS")) {
-            png_image image {};
-            image.version = PNG_IMAGE_VERSION;
-            image.width = png_uint_32(drawn.width);
-            image.height = png_uint_32(drawn.height);
-            image.format = PNG_FORMAT_RGB;
-            ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, drawn.rgb.data(), 0, nullptr)) << path;
-            return;
-        }
-        Picture golden;
-        ASSERT_TRUE(ReadPNG(path, &golden)) << path;
-        ASSERT_EQ(golden.width, drawn.width) << name;
-        ASSERT_EQ(golden.height, drawn.height) << name;
-        for (size_t at = 0; at < drawn.rgb.size(); at += 3) {
-            if (drawn.rgb[at] != golden.rgb[at] || drawn.rgb[at + 1] != golden.rgb[at + 1]
-                || drawn.rgb[at + 2] != golden.rgb[at + 2]) {
-                long pixel = long(at / 3);
-                ADD_FAILURE() << name << ": first different pixel at (" << pixel % drawn.width << ", "
-                              << pixel / drawn.width << ")";
-                return;
-            }
-        }
-    }
+    void ExpectGolden(const std::string& name) { quorvex_test::ExpectGoldenPicture(Shown(), name); }
 
     std::unique_ptr<CCalibration> calibration;
     std::unique_ptr<CScaleBarOverlay> scaleBar;

@@ -45,6 +45,24 @@ inline ResFileRefNum OpenPanoramaResources()
     return OpenCompiledResources(folder, "Panorama", source);
 }
 
+// A 32-bit layer of the manager's image size whose pixel (x, y) is colour(x, y); it goes below those added before.
+inline CLayer* AddFilledLayer(CLayerManager* manager, const std::function<UInt32(long, long)>& colour)
+{
+    auto* layer = new CLayer(manager, kImageLayer, 32);
+    manager->AddLayer(layer);
+    CGWorld* image = layer->GetImage();
+    CGWLocker locker(*image, true);
+    Rect size;
+    image->GetSize(&size);
+    auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+    for (long y = 0; y < size.bottom - size.top; ++y) {
+        auto* row = reinterpret_cast<UInt32*>(base + y * image->GetRowBytes());
+        for (long x = 0; x < size.right - size.left; ++x)
+            row[x] = colour(x, y);
+    }
+    return layer;
+}
+
 class WindowDirector : public CDirector {
 public:
     WindowDirector(CDirectorOwner* owner, const Rect& bounds)
@@ -103,19 +121,7 @@ protected:
     // A 32-bit layer whose pixel (x, y) is colour(x, y).
     CLayer* AddLayer(const std::function<UInt32(long, long)>& colour)
     {
-        auto* layer = new CLayer(panorama->GetLayerManager(), kImageLayer, 32);
-        panorama->GetLayerManager()->AddLayer(layer);
-        CGWorld* image = layer->GetImage();
-        CGWLocker locker(*image, true);
-        Rect size;
-        image->GetSize(&size);
-        auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
-        for (long y = 0; y < size.bottom - size.top; ++y) {
-            auto* row = reinterpret_cast<UInt32*>(base + y * image->GetRowBytes());
-            for (long x = 0; x < size.right - size.left; ++x)
-                row[x] = colour(x, y);
-        }
-        return layer;
+        return AddFilledLayer(panorama->GetLayerManager(), colour);
     }
 
     static LongPt PositionOf(CPanorama* view)
