@@ -1,8 +1,9 @@
-// Drawing the image view of a 3-layer 4096 by 4096 document (32-bit layers, the top one at 50 % and the middle
-// one at 30 % over an opaque bottom one) into a 1280 by 854 view at 100 %, 25 % and 400 %, against a plain
-// memcpy of the same number of screen pixels in the same run. The "ratio" counter is our time over memcpy's;
-// the goal is within 4 at 100 %. The scroll benchmark moves the view down one line (one arrow step) and counts
-// the view pixels redrawn ("drawn_pixels"): only the exposed strip, with the image pixels it cuts, not the view.
+// Drawing the image view of a 3-layer 4080 by 4080 document (the largest image the image model makes; 32-bit
+// layers, the top one at 50 % and the middle one at 30 % over an opaque bottom one) into a 1280 by 854 view at
+// 100 %, 25 % and 400 %, against a plain memcpy of the same number of screen pixels in the same run. The "ratio"
+// counter is our time over memcpy's; the goal is within 4 at 100 %. The scroll benchmark moves the view down one
+// line (one arrow step) and counts the view pixels redrawn ("drawn_pixels"): only the exposed strip, with the
+// image pixels it cuts, not the view.
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
