@@ -85,6 +85,8 @@ public:
     virtual void DoUndo();
     virtual void DoRedo();
     virtual void ResetUndoStack();
+    // The about box, dialog 256.
+    virtual void DoAboutBox();
     void MemoryShortage(long bytesNeeded) override;
 
     // Idle time: the busy cursor stops when no progress is shown.
@@ -165,6 +167,7 @@ public:
         kPasteNewDocumentCommand = 80,
         kShowSessionLogCommand = 101,
         kOpenMultipleCommand = 103,
+        kAboutCommand = 256,
         kDebugModeCommand = 257,
         kPreferencesCommand = 2054
     };

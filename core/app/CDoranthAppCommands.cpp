@@ -1,5 +1,6 @@
 // The application's commands, menus, undo, idle time and modal-dialog nesting.
 
+#include "app/AboutBox.h"
 #include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CDoranthClipboard.h"
@@ -80,6 +81,9 @@ void CDoranthApp::DoCommand(long command)
     case kDebugModeCommand:
         SetDebugMode(!debugMode);
         break;
+    case kAboutCommand:
+        DoAboutBox();
+        break;
     default:
         if (!DoWindowsCommand(command))
             CApplication::DoCommand(command);
@@ -104,6 +108,7 @@ void CDoranthApp::UpdateMenus()
     EnableMenuCommand(nullptr, kHICommandQuit);
     EnableMenuCommand(nullptr, kHICommandPreferences);
     gBartender->EnableCmd(kDebugModeCommand);
+    gBartender->EnableCmd(kAboutCommand);
     UpdateDebugModeCommandText();
     UpdateWindowsCommands();
 }
@@ -123,6 +128,12 @@ void CDoranthApp::UpdateDebugModeCommandText()
 {
     Str255 text;
     gBartender->SetCmdText(kDebugModeCommand, IndString(text, kDebugStrings, debugMode ? kDebugModeOn : kDebugModeOff));
+}
+
+void CDoranthApp::DoAboutBox()
+{
+    enum : short { kAboutBox = 256 };
+    DoQuorvexAboutBox(kAboutBox);
 }
 
 // ---- Undo --------------------------------------------------------------------------------------------------

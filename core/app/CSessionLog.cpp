@@ -1,5 +1,6 @@
 #include "app/CSessionLog.h"
 
+#include "app/ApplicationVersion.h"
 #include "app/CDoranthApp.h"
 #include "app/COpenSessionChore.h"
 #include "app/CSessionLogFile.h"
@@ -53,25 +54,6 @@ enum : long { kToggleDebugModeCommand = 257 };
 enum : short { kOwnerLevel = 4096, kBuildDateLevel = 1024 };
 constexpr long kDaySeconds = 24 * 60 * 60;
 constexpr size_t kLongestDate = 100;
-
-// The short version text of the application's 'vers' 1: after two version bytes, the stage, the pre-release
-// number and the region code, a length-prefixed string.
-CBetterString ApplicationVersion()
-{
-    constexpr Size kShortVersionAt = 6;
-    ResFileRefNum previous = CurResFile();
-    ScopeGuard restore([previous] { UseResFile(previous); });
-    if (gApplication)
-        UseResFile(gApplication->GetAppResFile());
-    Handle vers = GetResource('vers', 1);
-    CBetterString version;
-    if (!vers || GetHandleSize(vers) <= kShortVersionAt)
-        return version;
-    const char* bytes = *vers;
-    long length = std::min<long>(UInt8(bytes[kShortVersionAt]), GetHandleSize(vers) - kShortVersionAt - 1);
-    version.SetFromPtr(bytes + kShortVersionAt + 1, length);
-    return version;
-}
 
 // The build date (days since 1 January 1904) as "16-Dec-2026".
 std::string BuildDateText(long days)

@@ -61,7 +61,7 @@ CControl* CControl::FromMacControl(ControlRef control)
 void CControl::MakeMacControl(ConstStr255Param title, short value, short minimum, short maximum, short procID)
 {
     Rect inWindow;
-    FrameToWindR(&frame, &inWindow);
+    InteriorInWindow(&inWindow);
     if (CGrafPtr port = GetMacPort()) {
         SetPort(port);
         SetOrigin(0, 0);
@@ -73,12 +73,19 @@ void CControl::MakeMacControl(ConstStr255Param title, short value, short minimum
     SetControlReference(macControl, reinterpret_cast<SRefCon>(this));
 }
 
+void CControl::InteriorInWindow(Rect* inWindow) const
+{
+    LongRect interior;
+    GetInterior(&interior);
+    FrameToWindR(&interior, inWindow);
+}
+
 void CControl::PlaceMacControl()
 {
     if (!macControl)
         return;
     Rect inWindow;
-    FrameToWindR(&frame, &inWindow);
+    InteriorInWindow(&inWindow);
     Rect current;
     GetControlBounds(macControl, &current);
     if (EqualRect(&current, &inWindow))

@@ -74,10 +74,12 @@ public:
 protected:
     // Origin (0, 0) and the clip of the print-clip option, in window coordinates.
     virtual void PrepareToPrint();
-    // Makes the control in the pane's window over the frame, hidden; fails -108 when none can be made.
+    // Makes the control in the pane's window over the interior (GetInterior, the frame unless a subclass says
+    // otherwise), hidden; fails -108 when none can be made.
     void MakeMacControl(ConstStr255Param title, short value, short minimum, short maximum, short procID);
-    // Moves and sizes the control onto the frame in window coordinates.
+    // Moves and sizes the control onto the interior in window coordinates.
     void PlaceMacControl();
+    void InteriorInWindow(Rect* inWindow) const;
 
     ControlRef macControl;
     long valueMessage;

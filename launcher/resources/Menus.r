@@ -4,7 +4,7 @@ resource 'MBAR' (1) { 1, 2, 3 };
 resource 'MENU' (1) {
     1, textMenuProc, allEnabled, enabled, "Quorvex",
     {
-        "About Quorvex…", noIcon, noKey, noMark, plain;
+        "About Quorvex…#256", noIcon, noKey, noMark, plain;
         "-", noIcon, noKey, noMark, plain;
         "Show Session Log#101", noIcon, noKey, noMark, plain;
         "Turn Debug Mode On#257", noIcon, noKey, noMark, plain;

@@ -1,4 +1,5 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/ui/BevelButtonDefinition.h"
 #include "toolbox/ui/ButtonDefinition.h"
 #include "toolbox/ui/ControlDefinition.h"
 #include "toolbox/ui/ControlRecord.h"
@@ -36,7 +37,7 @@ std::unique_ptr<ControlDefinition> ControlDefinition::ForProcID(SInt16 procID)
     case kControlProgressBarProc / 16:
         return std::make_unique<ProgressBarDefinition>();
     case kControlBevelButtonSmallBevelProc / 16:
-        return std::make_unique<PanelDefinition>(PanelDefinition::Bevel);
+        return std::make_unique<BevelButtonDefinition>();
     case kControlSeparatorLineProc / 16:
         return std::make_unique<PanelDefinition>(PanelDefinition::Separator);
     case kControlGroupBoxTextTitleProc / 16:
@@ -90,6 +91,11 @@ bool ControlDefinition::ClampsValue() const
 bool ControlDefinition::HasText() const
 {
     return true;
+}
+
+Size ControlDefinition::KeptDataSize(ControlDataTag) const
+{
+    return -1;
 }
 
 namespace toolbox {

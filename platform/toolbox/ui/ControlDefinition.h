@@ -35,6 +35,9 @@ public:
     virtual bool ClampsValue() const;
     // The text kept by 'text' (the title for most controls).
     virtual bool HasText() const;
+    // The size of a data tag the Control Manager keeps for this definition as plain bytes (zeros until set), or
+    // -1 for a tag it has not.
+    virtual Size KeptDataSize(ControlDataTag tag) const;
 };
 
 namespace toolbox {

@@ -4,6 +4,7 @@
 
 #include "toolbox/ui/Controls.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,4 +32,5 @@ struct OpaqueControlRef {
     MenuRef menu = nullptr; // pop-up buttons
     bool ownsMenu = false;
     bool indeterminate = false; // progress bars
+    std::map<ControlDataTag, std::vector<UInt8>> keptData; // data tags a definition keeps as plain bytes
 };

@@ -3,6 +3,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/BevelButtons.h"
 #include "toolbox/ui/ControlDefinition.h"
 #include "toolbox/ui/ControlRecord.h"
 #include "toolbox/ui/Controls.h"
@@ -696,6 +697,39 @@ template <typename T> OSErr TakeFixed(T* value, Size size, const void* data)
     return noErr;
 }
 
+// A tag its definition keeps as plain bytes: zeros until set.
+OSErr GetKeptData(ControlRef control, ControlDataTag tag, Size bufferSize, void* buffer, Size* actualSize)
+{
+    Size size = control->definition->KeptDataSize(tag);
+    if (size < 0)
+        return errDataNotSupported;
+    if (actualSize)
+        *actualSize = size;
+    if (!buffer)
+        return noErr;
+    if (bufferSize < size)
+        return errDataSizeMismatch;
+    auto kept = control->keptData.find(tag);
+    if (kept == control->keptData.end())
+        std::memset(buffer, 0, size_t(size));
+    else
+        std::memcpy(buffer, kept->second.data(), size_t(size));
+    return noErr;
+}
+
+OSErr SetKeptData(ControlRef control, ControlDataTag tag, Size size, const void* data)
+{
+    Size expected = control->definition->KeptDataSize(tag);
+    if (expected < 0)
+        return errDataNotSupported;
+    if (size != expected)
+        return errDataSizeMismatch;
+    const auto* bytes = static_cast<const UInt8*>(data);
+    control->keptData[tag].assign(bytes, bytes + size);
+    Redraw(control);
+    return noErr;
+}
+
 bool IsPopup(ControlRef control)
 {
     return control->procID == popupMenuProc || control->procID / 16 == kControlPopupButtonProc / 16;
@@ -750,7 +784,7 @@ OSErr GetControlData(ControlRef inControl, ControlPartCode, ControlDataTag inTag
         return noErr;
     }
     default:
-        return errDataNotSupported;
+        return GetKeptData(inControl, inTagName, inBufferSize, inBuffer, outActualSize);
     }
 }
 
@@ -802,8 +836,21 @@ OSErr SetControlData(ControlRef inControl, ControlPartCode, ControlDataTag inTag
         Redraw(inControl);
         return noErr;
     default:
-        return errDataNotSupported;
+        return SetKeptData(inControl, inTagName, inSize, inData);
     }
+}
+
+OSErr GetBevelButtonMenuValue(ControlRef inButton, SInt16* outValue)
+{
+    if (!outValue)
+        return paramErr;
+    return GetControlData(
+        inButton, kControlButtonPart, kControlBevelButtonMenuValueTag, sizeof *outValue, outValue, nullptr);
+}
+
+OSErr SetBevelButtonMenuValue(ControlRef inButton, SInt16 inValue)
+{
+    return SetControlData(inButton, kControlButtonPart, kControlBevelButtonMenuValueTag, sizeof inValue, &inValue);
 }
 
 OSErr GetControlDataSize(ControlRef inControl, ControlPartCode inPart, ControlDataTag inTagName, Size* outMaxSize)

@@ -10,16 +10,11 @@ void PanelDefinition::Draw(ControlRef control) const
 {
     const Rect& r = control->bounds;
     switch (fStyle) {
-    case Bevel:
     case Placard:
     case EditText:
         EraseRect(&r);
         FrameRect(&r);
-        toolbox::DrawControlText(control->title, toolbox::InsetBy(r, 3, 0), fStyle == Bevel);
-        if (control->hilite == kControlButtonPart) {
-            Rect inside = toolbox::InsetBy(r, 1, 1);
-            InvertRect(&inside);
-        }
+        toolbox::DrawControlText(control->title, toolbox::InsetBy(r, 3, 0), false);
         break;
     case Separator:
         MoveTo(r.left, r.top);
@@ -45,14 +40,7 @@ ControlPartCode PanelDefinition::TestPart(ControlRef control, Point where) const
 {
     if (!toolbox::PointInRect(where, control->bounds))
         return kControlNoPart;
-    if (fStyle == Bevel)
-        return kControlButtonPart;
     return fStyle == EditText ? kControlEditTextPart : kControlNoPart;
-}
-
-bool PanelDefinition::ClampsValue() const
-{
-    return fStyle != Bevel;
 }
 
 bool PanelDefinition::Embeds() const
