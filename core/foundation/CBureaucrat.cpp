@@ -14,6 +14,8 @@ CBureaucrat::CBureaucrat(CBureaucrat* supervisor)
 
 CBureaucrat::~CBureaucrat()
 {
+    if (hasBeenGopher && itsSupervisor)
+        itsSupervisor->SubordinateGone(this);
     if (gGopher == this && itsSupervisor)
         itsSupervisor->BecomeGopher(true);
     // A gopher that could not hand the role on must not be left behind as a dangling pointer.
@@ -104,12 +106,19 @@ Boolean CBureaucrat::BecomeGopher(Boolean become)
         return true;
     CBureaucrat* oldGopher = gGopher;
     gGopher = this;
+    hasBeenGopher = true;
     if (oldGopher && !oldGopher->BecomeGopher(false)) {
         gGopher = oldGopher;
         return false;
     }
     BroadcastChange(kBecameGopher, nullptr);
     return true;
+}
+
+void CBureaucrat::SubordinateGone(CBureaucrat* gone)
+{
+    if (itsSupervisor)
+        itsSupervisor->SubordinateGone(gone);
 }
 
 bool CBureaucrat::SupervisorListens() const

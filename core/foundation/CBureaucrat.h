@@ -36,6 +36,8 @@ public:
     virtual void UpdateMenus();
     // Asks this object to become the gopher (or, with false, to resign); answers whether it agreed.
     virtual Boolean BecomeGopher(Boolean become);
+    // Told, up the chain, that gone (which has been the gopher) is being deleted: whoever keeps it drops it.
+    virtual void SubordinateGone(CBureaucrat* gone);
 
     // The supervisor hears of this object's changes first, without being one of its dependents.
     void BroadcastChange(long reason, void* info) override;
@@ -48,6 +50,8 @@ protected:
 
 private:
     bool SupervisorListens() const;
+
+    bool hasBeenGopher = false;
 };
 
 TCL_DECLARE_CLASS_INFO(CBureaucrat)

@@ -230,6 +230,13 @@ void CDirector::ProviderChanged(CCollaborator* provider, long reason, void* info
         itsGopher = bureaucrat;
 }
 
+void CDirector::SubordinateGone(CBureaucrat* gone)
+{
+    if (itsGopher == gone)
+        itsGopher = this;
+    CDirectorOwner::SubordinateGone(gone);
+}
+
 void CDirector::RemoveDirector(CDirector* director)
 {
     CDirectorOwner::RemoveDirector(director);

@@ -44,6 +44,7 @@ public:
     void DoCommand(long command) override;
     void UpdateMenus() override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+    void SubordinateGone(CBureaucrat* gone) override;
 
     void RemoveDirector(CDirector* director) override;
     void ActivateDirector(CDirector* director) override;

@@ -2,6 +2,8 @@
 
 #include "foundation/CDirector.h"
 
+#include <vector>
+
 namespace {
 
 void Director_Suspend(CDirector* director)
@@ -86,9 +88,19 @@ Boolean CDirectorOwner::Quit()
 
 Boolean CDirectorOwner::Close(Boolean quitting)
 {
-    while (itsDirectors && itsDirectors->GetNumItems() > 0) {
-        if (!itsDirectors->FirstItem()->Close(quitting))
-            return false;
+    // A director may agree and yet stay listed (the clipboard does), and closing one may take others with it:
+    // each round asks those still listed, and a round in which none goes is the last.
+    while (CountDirectors() > 0) {
+        long before = CountDirectors();
+        std::vector<CDirector*> round;
+        for (long index = 1; index <= before; ++index)
+            round.push_back(itsDirectors->NthItem(index));
+        for (CDirector* director : round) {
+            if (itsDirectors && itsDirectors->Offset(director) >= 0 && !director->Close(quitting))
+                return false;
+        }
+        if (CountDirectors() >= before)
+            break;
     }
     return true;
 }

@@ -25,7 +25,8 @@ public:
     virtual void Resume();
     // Close (true).
     virtual Boolean Quit();
-    // Asks each owned director in turn to close; false as soon as one refuses (those after it stay open).
+    // Asks each owned director in turn to close; false as soon as one refuses (those after it stay open). A
+    // director that agrees but stays listed does not hold it up: true once a round closes none.
     virtual Boolean Close(Boolean quitting);
 
     CPtrArray<CDirector>* GetDirectors() const { return itsDirectors; }

@@ -3,6 +3,8 @@
 #include "foundation/Failure.h"
 #include "toolbox/base/MacErrors.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr short kDefaultSearchDepth = 100;
@@ -55,6 +57,8 @@ void CFolderScanner::ScanFolder()
         Failure(paramErr, 0);
     if (searchDepth == -1)
         searchDepth = kUnlimitedSearchDepth;
+    met.clear();
+    FirstMeeting(folder);
     try {
         Scan1Folder(folder);
     } catch (...) {
@@ -69,6 +73,8 @@ void CFolderScanner::Scan1Folder(MFileSpec const& aFolder)
     MFileSpec walked(aFolder);
     for (MFileSpec& item : walked.GetFolderContents()) {
         MFileSpec resolved(item.GetResolvedFSRef(false));
+        if (!FirstMeeting(resolved))
+            continue;
         FSSpec spec = resolved.GetResolvedFSSpec(false);
         if (resolved.IsDirectory()) {
             Process1Folder(&spec);
@@ -78,6 +84,18 @@ void CFolderScanner::Scan1Folder(MFileSpec const& aFolder)
             Process1File(&spec, resolved.GetType());
         }
     }
+}
+
+bool CFolderScanner::FirstMeeting(MFileSpec& item)
+{
+    FSRef ref = item.GetResolvedFSRef(false);
+    std::string path;
+    struct stat status { };
+    // An item that can't be looked at is handed on as before; its own hook meets the failure.
+    if (!toolbox::PathOfFSRef(&ref, &path) || ::stat(path.c_str(), &status) != 0)
+        return true;
+    return met.emplace(static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino))
+        .second;
 }
 
 void CFolderScanner::Process1File(FSSpec* /*file*/, unsigned long /*fileType*/)

@@ -3,9 +3,13 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/MFileSpec.h"
 
+#include <set>
+#include <utility>
+
 // Walks a folder tree to a set depth and hands every file and sub-folder it meets to the hooks. The top
 // folder is level 1; with search depth n, folders down to level n are read, and their sub-folders are
-// reported but not entered. Finder alias files stand for their targets.
+// reported but not entered. Finder alias files stand for their targets; each real folder and file is met at most
+// once in a scan, so aliases leading back up the tree cannot make the walk go round.
 class CFolderScanner : public CCollaborator {
 public:
     // Fails with -50 when spec is not a folder.
@@ -24,7 +28,11 @@ public:
     short GetSearchDepth() const { return searchDepth; }
 
 protected:
+    // True the first time a scan meets the item; the device and node numbers make an item and its aliases one.
+    bool FirstMeeting(MFileSpec& item);
+
     short currentDepth;
     short searchDepth;
     MFileSpec folder;
+    std::set<std::pair<unsigned long long, unsigned long long>> met;
 };

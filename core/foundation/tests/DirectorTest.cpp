@@ -157,6 +157,43 @@ TEST_F(DirectorTest, ActivationHandsTheGopherRoleAndClimbsToTheApplication)
     EXPECT_FALSE(back->IsActive());
 }
 
+TEST_F(DirectorTest, AGopherDeletedOnItsOwnIsForgottenByItsDirector)
+{
+    LoggingDirector* back = NewFrontDocument("back");
+    LoggingDirector* front = NewFrontDocument("front");
+    auto* pane = new ClickPane(front->GetWindow(), front, 50, 50, 0, 0);
+    pane->BecomeGopher(true);
+    ASSERT_EQ(front->GetGopher(), pane);
+    back->GetWindow()->Select();
+    DeliverActivates();
+    ASSERT_EQ(front->GetGopher(), pane);
+
+    delete pane;
+    EXPECT_EQ(front->GetGopher(), front);
+    front->GetWindow()->Select();
+    DeliverActivates();
+    EXPECT_EQ(gGopher, front);
+}
+
+// A director that agrees to close and yet stays listed, as the clipboard does.
+class StayingDirector : public LoggingDirector {
+public:
+    using LoggingDirector::LoggingDirector;
+    Boolean Close(Boolean) override { return true; }
+};
+
+TEST_F(DirectorTest, CloseEndsWhenADirectorAgreesButStays)
+{
+    CDirectorOwner owner(application.get());
+    auto* staying = new StayingDirector(&owner, "staying", &log);
+    NewDirector("other", &owner)->MakeWindow();
+
+    EXPECT_TRUE(owner.Quit());
+    EXPECT_EQ(log, (Log { "other deleted" }));
+    ASSERT_EQ(owner.CountDirectors(), 1);
+    EXPECT_EQ(owner.GetDirectors()->FirstItem(), staying);
+}
+
 TEST_F(DirectorTest, DeactivatingTheGopherDirectorGivesTheRoleToItsOwner)
 {
     LoggingDirector* director = NewFrontDocument("doc");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -202,19 +203,45 @@ TEST_F(FolderScanTest, AliasesStandForTheirTargets)
     // A folder alias that leads back to the top folder.
     fs::create_directory_symlink(top, top + "/loop");
 
+    // A folder alias to a folder outside the tree, and a second alias of the same folder.
+    std::string away = quorvex_test::TestHome().MakeFolder("away");
+    std::ofstream(away + "/y.clut") << "y";
+    toolbox::FSRefOfPath(away + "/y.clut", &ref);
+    MFileSpec(ref).ChangeCreatorType('KDVA', 'CLUT');
+    fs::create_directory_symlink(away, top + "/to-away");
+    fs::create_directory_symlink(away, top + "/to-away-again");
+
     FSSpec spec = TopSpec();
     RecordingScanner scanner(&spec);
     scanner.AddType('CLUT');
     scanner.SetSearchDepth(3);
-    EXPECT_EQ(TakeNames(scanner.ScanFolder(nullptr)),
-        (std::vector<std::string> { "a.clut", "x", "a.clut", "x", "a.clut", "x" }));
-    ASSERT_EQ(scanner.folders.size(), 3u);
-    // The folder reported is the alias's target.
-    EXPECT_EQ(scanner.folders[0].first, NameOf(spec));
+    std::vector<std::string> names = TakeNames(scanner.ScanFolder(nullptr));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.clut", "x", "y.clut" }));
+    // The folder reported is the alias's target, once; the loop back to the top folder is not walked again.
+    ASSERT_EQ(scanner.folders.size(), 1u);
+    EXPECT_EQ(scanner.folders[0].first, "away");
 
-    // The default depth ends the circle too.
+    // A second scan by the same scanner meets everything afresh.
+    EXPECT_EQ(TakeNames(scanner.ScanFolder(nullptr)).size(), 3u);
+}
+
+// Two aliases in a sub-folder, both leading back to the top: followed blindly, the walk doubles at every level.
+TEST_F(FolderScanTest, AliasesLeadingBackUpDoNotMultiplyTheWalk)
+{
+    MakeFile("only", 'TEXT');
+    MakeFolder("sub");
+    fs::create_directory_symlink(top, top + "/sub/up");
+    fs::create_directory_symlink(top, top + "/sub/up-again");
+
+    FSSpec spec = TopSpec();
+    RecordingScanner scanner(&spec);
+    scanner.SetSearchDepth(12);
+    EXPECT_EQ(TakeNames(scanner.ScanFolder(nullptr)), (std::vector<std::string> { "only" }));
+    EXPECT_EQ(scanner.folders.size(), 1u);
+
     RecordingScanner unbounded(&spec);
-    EXPECT_EQ(TakeNames(unbounded.ScanFolder(nullptr)).size(), 200u);
+    EXPECT_EQ(TakeNames(unbounded.ScanFolder(nullptr)), (std::vector<std::string> { "only" }));
 }
 
 TEST_F(FolderScanTest, CancellingEndsTheScanQuietlyAndOtherFailuresPassOn)
