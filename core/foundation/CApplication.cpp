@@ -18,6 +18,7 @@
 #include "foundation/Failure.h"
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/TCL_CClassInfo.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/base/BigEndian.h"
@@ -208,6 +209,8 @@ void CApplication::DisposeHelpers()
 
 void CApplication::IApplication(short, long, long, long)
 {
+    // Streams and view resources name the framework's classes: they must be creatable before anything is read.
+    ReferenceStdClasses();
     MakeHelpers();
 }
 

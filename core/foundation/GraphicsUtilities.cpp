@@ -1,11 +1,14 @@
 #include "foundation/GraphicsUtilities.h"
 
+#include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
+#include "foundation/LCFString.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Appearance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +137,26 @@ Boolean HasAppearanceManager()
 Boolean GetThemeStateForWindow(WindowPtr window)
 {
     return window && window == FrontNonFloatingWindow();
+}
+
+Boolean GetThemeStateForDialog(DialogPtr dialog)
+{
+    return dialog && GetThemeStateForWindow(GetDialogWindow(dialog));
+}
+
+void DrawCentredText(CBetterString& text, short h, short v, bool wrap)
+{
+    LCFString string(static_cast<const char*>(text), kCFStringEncodingMacRoman);
+    Point size { 0, 0 };
+    SInt16 baseline = 0;
+    FailIfOSErr(GetThemeTextDimensions(
+        string.GetStringRef(), kThemeCurrentPortFont, kThemeStateActive, false, &size, &baseline));
+    FontInfo info;
+    GetFontInfo(&info);
+    const short halfWidth = short(size.h / 2);
+    Rect box { short(v - info.ascent), short(h - (halfWidth + 1)), short(v + info.descent), short(h + halfWidth + 1) };
+    FailIfOSErr(
+        DrawThemeTextBox(string.GetStringRef(), kThemeCurrentPortFont, kThemeStateActive, wrap, &box, 1, nullptr));
 }
 
 void WrapPathnameToRect(const unsigned char* path, Rect* r)

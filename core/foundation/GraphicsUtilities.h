@@ -7,7 +7,10 @@
 #include "foundation/LongCoordinates.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Windows.h"
+
+class CBetterString;
 
 // Moves r, keeping its size, to into's top-left and then by half of each size difference (truncated toward zero).
 void CentreRects(Rect* r, const Rect* into);
@@ -28,6 +31,11 @@ short GetScreenDepth(const Rect* r = nullptr);
 Boolean HasAppearanceManager();
 // Whether the window is the front non-floating window, that is whether it draws in the active state.
 Boolean GetThemeStateForWindow(WindowPtr window);
+Boolean GetThemeStateForDialog(DialogPtr dialog);
+
+// Draws text centred on h with its baseline at v, in the port's theme font in the active state; with wrap, broken
+// at word breaks to the width of the text box.
+void DrawCentredText(CBetterString& text, short h, short v, bool wrap);
 
 // Draws the length-prefixed path into r in the current port, clipped to r, starting a new line before a piece
 // (a separator '/' or ':' and what follows up to the next) that would pass r's right edge.

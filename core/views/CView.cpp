@@ -1,8 +1,9 @@
 #include "views/CView.h"
 
 #include "foundation/CDesktop.h"
-#include "foundation/CSwitchboard.h"
+#include "foundation/CList.h"
 #include "foundation/CStream.h"
+#include "foundation/CSwitchboard.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/BigEndian.h"
@@ -15,6 +16,7 @@
 #include "views/CViewEnvironment.h"
 
 TCL_DEFINE_CLASS_INFO(CView)
+TCL_DEFINE_CLASS_INFO_AS(CList_CView, CList<CView>)
 
 CView* CView::cPreparedView = nullptr;
 const short CView::sBitDepth = 32;
@@ -407,8 +409,8 @@ void CView::SubpaneLocation(long hEncl, long vEncl, long* h, long* v)
 
 CView* CView::FindViewByID(long id)
 {
-    return MatchView([](CView* view, void* data) -> Boolean { return view->GetID() == *static_cast<long*>(data); },
-        &id);
+    return MatchView(
+        [](CView* view, void* data) -> Boolean { return view->GetID() == *static_cast<long*>(data); }, &id);
 }
 
 CView* CView::MatchView(Boolean (*test)(CView* view, void* data), void* data)

@@ -4,6 +4,7 @@
 #include "foundation/CApplication.h"
 #include "foundation/CDesktop.h"
 #include "foundation/CDirector.h"
+#include "foundation/CList.h"
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
@@ -22,6 +23,7 @@
 #include <new>
 
 TCL_DEFINE_CLASS_INFO(CWindow)
+TCL_DEFINE_CLASS_INFO_AS(CList_CWindow, CList<CWindow>)
 
 namespace {
 
@@ -46,9 +48,14 @@ enum : DescType {
 };
 constexpr long kSendRecordOnly = 0x2000;
 
-
 // The 'WIND' template.
-enum : int { kTemplateBounds = 0, kTemplateProcID = 8, kTemplateVisible = 10, kTemplateGoAway = 12, kTemplateTitle = 18 };
+enum : int {
+    kTemplateBounds = 0,
+    kTemplateProcID = 8,
+    kTemplateVisible = 10,
+    kTemplateGoAway = 12,
+    kTemplateTitle = 18
+};
 
 // The framework windows by the key in their reference constant.
 std::map<SInt32, CWindow*>& WindowsByKey()
@@ -186,8 +193,8 @@ CWindow::CWindow(short windowID, Boolean isFloating, CDirector* supervisor)
     MakeWindowFromTemplate(windowID);
 }
 
-CWindow::CWindow(const Rect* bounds, Boolean isVisible, short aProcID, Boolean isFloating, Boolean hasGoAway,
-    CDirector* supervisor)
+CWindow::CWindow(
+    const Rect* bounds, Boolean isVisible, short aProcID, Boolean isFloating, Boolean hasGoAway, CDirector* supervisor)
     : CWindow(supervisor)
 {
     procID = aProcID;
@@ -269,8 +276,9 @@ void CWindow::MakeMacWindow(short windowID)
     colour = true;
     Handle resource = LoadTemplate(windowID);
     const char* bytes = *resource;
-    Rect bounds { toolbox::LoadSignedBE16(bytes + kTemplateBounds), toolbox::LoadSignedBE16(bytes + kTemplateBounds + 2),
-        toolbox::LoadSignedBE16(bytes + kTemplateBounds + 4), toolbox::LoadSignedBE16(bytes + kTemplateBounds + 6) };
+    Rect bounds { toolbox::LoadSignedBE16(bytes + kTemplateBounds),
+        toolbox::LoadSignedBE16(bytes + kTemplateBounds + 2), toolbox::LoadSignedBE16(bytes + kTemplateBounds + 4),
+        toolbox::LoadSignedBE16(bytes + kTemplateBounds + 6) };
     procID = toolbox::LoadSignedBE16(bytes + kTemplateProcID);
     bool goAway = toolbox::LoadSignedBE16(bytes + kTemplateGoAway) != 0;
     bool visibleTemplate = toolbox::LoadSignedBE16(bytes + kTemplateVisible) != 0;
@@ -886,7 +894,8 @@ GWorldPtr CWindow::UpdateBufferFor(const Rect& bounds)
 {
     if (updateBuffer) {
         Rect kept = (**GetGWorldPixMap(updateBuffer)).bounds;
-        if (kept.right - kept.left == bounds.right - bounds.left && kept.bottom - kept.top == bounds.bottom - bounds.top) {
+        if (kept.right - kept.left == bounds.right - bounds.left
+            && kept.bottom - kept.top == bounds.bottom - bounds.top) {
             // A failed draw may have left the image's origin elsewhere.
             CGrafPtr savedPort;
             GDHandle savedDevice;
@@ -908,7 +917,8 @@ CGWorld* CWindow::GetPaneBufferImage(const Rect& bounds)
     if (paneBufferImage) {
         Rect kept;
         paneBufferImage->GetSize(&kept);
-        if (kept.right - kept.left == bounds.right - bounds.left && kept.bottom - kept.top == bounds.bottom - bounds.top) {
+        if (kept.right - kept.left == bounds.right - bounds.left
+            && kept.bottom - kept.top == bounds.bottom - bounds.top) {
             paneBufferImage->SetBoundsOrigin(bounds.left, bounds.top);
             return paneBufferImage;
         }
@@ -1244,8 +1254,8 @@ void CWindow::GetFrom(CStream& stream)
         SizeWindow(macWindow, short(content.right - content.left), short(content.bottom - content.top), false);
         SetWTitle(macWindow, title);
     } else {
-        macWindow = NewCWindow(nullptr, &content, title, false, procID,
-            reinterpret_cast<WindowRef>(floating ? -1 : 0), hasCloseBox, 0);
+        macWindow = NewCWindow(
+            nullptr, &content, title, false, procID, reinterpret_cast<WindowRef>(floating ? -1 : 0), hasCloseBox, 0);
         macPort = macWindow ? GetWindowPort(macWindow) : nullptr;
         if (!macWindow || !macPort)
             Failure(memFullErr, 0);

@@ -2,12 +2,14 @@
 #include "foundation/CClassRegistry.h"
 #include "foundation/CList.h"
 #include "foundation/TCL_CClassInfo.h"
+#include "views/CView.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 // Named classes at file scope, so that their type names are the plain ones the registry strips.
 class CRegistryWidget : public CCollaborator {
@@ -38,8 +40,7 @@ TEST(TCL_CClassInfoTest, RecordsAreUnregisteredUntilReferenced)
     EXPECT_EQ(TCL_CClassInfo::NewByName("CRegistryLoner"), nullptr);
 
     _TCLForceReferenceCRegistryLoner();
-    std::unique_ptr<CRegistryLoner> loner(
-        static_cast<CRegistryLoner*>(TCL_CClassInfo::NewByName("CRegistryLoner")));
+    std::unique_ptr<CRegistryLoner> loner(static_cast<CRegistryLoner*>(TCL_CClassInfo::NewByName("CRegistryLoner")));
     ASSERT_TRUE(loner);
     EXPECT_EQ(loner->made, 1);
     EXPECT_STREQ(gClassInfoCRegistryLoner.name, "CRegistryLoner");
@@ -78,6 +79,17 @@ TEST(TCL_CClassInfoTest, StandardClassesAreCreatableOnceReferenced)
     ASSERT_TRUE(array);
     EXPECT_EQ(array->GetNumItems(), 0);
     EXPECT_EQ(array->GetElementSize(), 0);
+
+    // Views, windows and the two list records, as a stream or a view resource names them.
+    for (const char* name : { "CPane", "CPanorama", "CRunArray", "CScrollPane", "CWindow", "CView", "CButton", "CTable",
+             "CDialog", "CEditText", "CTextEnvirons", "CListI5CViewE", "CListI7CWindowE" }) {
+        std::unique_ptr<CCollaborator> made(static_cast<CCollaborator*>(TCL_CClassInfo::NewByName(name)));
+        ASSERT_TRUE(made) << name;
+        std::string dynamicName = typeid(*made).name();
+        EXPECT_EQ(dynamicName.substr(dynamicName.find_first_not_of("0123456789")), name);
+    }
+    std::unique_ptr<CList<CView>> views(static_cast<CList<CView>*>(TCL_CClassInfo::NewByName("CListI5CViewE")));
+    EXPECT_TRUE(views->IsEmpty());
 }
 
 TEST(CClassRegistryTest, ANewRegistryKnowsExactlyTheStandardNames)

@@ -1,4 +1,5 @@
 #include "foundation/GraphicsUtilities.h"
+#include "foundation/CBetterString.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,6 +204,38 @@ TEST_F(WrapTest, EmptyAndSeparatorOnlyPathsAreSafe)
     WrapPathnameToRect(path.data(), &r);
     DrawLines({ "/a" }, 0, 0);
     EXPECT_TRUE(SamePixels());
+}
+
+TEST_F(WrapTest, CentredTextIsCentredOnItsPointAndSitsOnItsBaseline)
+{
+    CBetterString text("Centred text");
+    DrawCentredText(text, 100, 30, false);
+
+    PixMapHandle map = GetGWorldPixMap(drawn);
+    const long rowBytes = GetPixRowBytes(map);
+    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(map));
+    int left = 200, right = -1, top = 60, bottom = -1;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            // Ink is whatever differs from the erased corner.
+            if (std::memcmp(base + y * rowBytes + x * 4, base, 4) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "nothing drawn";
+    EXPECT_NEAR((left + right + 1) / 2.0, 100.0, 3.0);
+    EXPECT_GE(top, 30 - info.ascent);
+    EXPECT_LE(bottom, 30 + info.descent);
+}
+
+TEST(ThemeStateTest, NoDialogDrawsInactive)
+{
+    EXPECT_FALSE(GetThemeStateForDialog(nullptr));
+    EXPECT_FALSE(GetThemeStateForWindow(nullptr));
 }
 
 TEST(DitherProcTest, InstallsOnceOnColourPortsAndRemovesOnlyItsOwn)
