@@ -1,0 +1,4 @@
+// Texts of the saved-state sets.
+resource 'STR#' (165, "State saving", purgeable) {
+    "Restoring the saved settings…";
+};

@@ -1,0 +1,621 @@
+#include "CCaptureHub.h"
+
+#include "CGrabberRegistry.h"
+#include "CTestFrameGrabber.h"
+#include "PlugInEntry.h"
+#include "app/BusyCursors.h"
+#include "app/CDoranthApp.h"
+#include "app/CSessionLog.h"
+#include "app/FailureReporting.h"
+#include "app/Preferences.h"
+#include "controls/CToolBarPane.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/CDesktop.h"
+#include "foundation/Failure.h"
+#include "foundation/QXSound.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CVideoLayer.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugLoader.h"
+#include "plugin-host/VideoUtilities.h"
+#include "toolbox/base/BigEndian.h"
+#include "views/CWindow.h"
+
+#include <memory>
+
+CCaptureHub* gCaptureHub = nullptr;
+short gRB = 0;
+
+namespace {
+
+// Texts of the module: gRB + 1 (capture texts), gRB + 4 (registration log lines).
+enum : short { kCaptureTexts = 1, kRegistrationTexts = 4 };
+enum : short { kLayerBaseName = 1, kDisabledLine = 8 };
+enum : short { kDigitizerFailed = 1, kGrabberFailed = 2, kGrabberRegistered = 3, kUnknownError = 4 };
+enum : short { kLogInfo = 1024, kLogWarning = 512 };
+enum : OSType { kOtherVideoPlugIn = 'VIDE', kGrabberList = 'FGRB', kGrabberSettings = 'VidS', kVideoPrefs = 'VidX' };
+enum : long { kLiveLayerCriteria = 0x800, kVideoPrefsSize = 88 };
+enum : short { kCaptureIcon = 207, kPreviewIcon = 208, kCommandButton = 2 };
+// 'FGRB': 8 bytes not read, the entry count, then the entries.
+enum : long { kGrabberListHeader = 10, kGrabberEntrySize = 18 };
+
+CPlugInManager* RequiredManager()
+{
+    CPlugInManager* manager = ApplicationPlugInManager();
+    QX_ASSERT(manager);
+    return manager;
+}
+
+// The tool bar among the window's views, or null.
+CToolBarPane* FindToolBar(CView* view)
+{
+    if (!view)
+        return nullptr;
+    if (auto* toolBar = dynamic_cast<CToolBarPane*>(view))
+        return toolBar;
+    for (long n = 1; n <= view->CountSubviews(); ++n) {
+        if (CToolBarPane* found = FindToolBar(view->GetNthSubview(n)))
+            return found;
+    }
+    return nullptr;
+}
+
+// The preference manager takes the record it writes; one it could not write stays ours.
+void StorePref(ResType type, Handle record)
+{
+    if (UpdateOrAddPrefResource(type, gRB, record, kUserPrefLevel) != noErr)
+        DisposeHandle(record);
+}
+
+CToolBarPane* ToolBarOf(CBenchMainDocument* document)
+{
+    return FindToolBar(document ? document->GetWindow() : nullptr);
+}
+
+CLayer* LiveLayer(CLayerManager* layers)
+{
+    return layers ? layers->GetLayerBelow(nullptr, kLiveLayerCriteria) : nullptr;
+}
+
+bool DeepGrey(CLayer* layer)
+{
+    return layer->GetImage() && layer->IsDeepGreyscaleLayer();
+}
+
+} // namespace
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CCaptureHub(plugIn);
+}
+
+CCaptureHub::CCaptureHub(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+{
+    gCaptureHub = this;
+    gRB = GetResBase();
+    registry = new CGrabberRegistry;
+}
+
+CCaptureHub::~CCaptureHub()
+{
+    delete registry;
+    if (gCaptureHub == this)
+        gCaptureHub = nullptr;
+}
+
+void CCaptureHub::MakeMenus()
+{
+    CPlugInManager* manager = ApplicationPlugInManager();
+    if (manager && manager->GetPlugInSignature(kOtherVideoPlugIn))
+        disabled = true;
+}
+
+void CCaptureHub::AppStartingUp()
+{
+    if (disabled) {
+        Log(ModuleText(kCaptureTexts, kDisabledLine, {}), kLogWarning);
+        return;
+    }
+    RegisterPlugins();
+    RestorePrefs();
+    if (gApplication)
+        DependUpon(gApplication);
+}
+
+void CCaptureHub::DoCommand(long command)
+{
+    if (disabled && (command == kCmdCaptureOne || command == kCmdSwitchToPreview))
+        return;
+    if (command == kCmdCaptureOne)
+        DoCaptureOne();
+    else if (command == kCmdSwitchToPreview)
+        DoSwitchToPreview();
+    else
+        CAutoModule::DoCommand(command);
+}
+
+Boolean CCaptureHub::DoMenuCommand(short, short)
+{
+    return false;
+}
+
+short CCaptureHub::DispatchPlugMessage(short message, void* data)
+{
+    switch (message) {
+    case kPlugMsgAboutToClose:
+        AboutToClose();
+        break;
+    case kCaptureMsgGetGrabber:
+        RegisterGrabber(static_cast<TGetGrabberInfo*>(data));
+        break;
+    case kCaptureMsgGetCurrentGrabber:
+        FailIfNull(data);
+        *static_cast<CFrameGrabber**>(data) = currentGrabber;
+        break;
+    case kCaptureMsgSetCurrentGrabber:
+        FailIfNull(data);
+        SetCurrentGrabber(static_cast<CFrameGrabber*>(data));
+        break;
+    case kCaptureMsgGetFrameAndVideoRects: {
+        FailIfNull(data);
+        Rect* rects = static_cast<Rect*>(data);
+        if (!currentGrabber) {
+            SetRect(&rects[0], 0, 0, 0, 0);
+            SetRect(&rects[1], 0, 0, 0, 0);
+            break;
+        }
+        if (EmptyRect(&rects[0]))
+            currentGrabber->GetFrameRect(&rects[0]);
+        CalculateVideoRect(&rects[0], &rects[1]);
+        break;
+    }
+    case kCaptureMsgGetFrameRect:
+        FailIfNull(data);
+        if (currentGrabber) {
+            currentGrabber->CalcRects();
+            currentGrabber->GetFrameRect(static_cast<Rect*>(data));
+        } else {
+            SetRect(static_cast<Rect*>(data), 0, 0, 0, 0);
+        }
+        break;
+    case kCaptureMsgFrameCaptured:
+        if (data && currentGrabber)
+            currentGrabber->AddUserData(*static_cast<CLayer*>(data));
+        break;
+    case kCaptureMsgCaptureFrame:
+        QX_ASSERT(data);
+        CaptureFrame(*static_cast<CGWorld*>(data), nullptr, nullptr);
+        break;
+    case kCaptureMsgRebroadcastFrame:
+        if (data)
+            SendFrameCapturedMessage(static_cast<CLayer*>(data));
+        break;
+    default:
+        return CAutoModule::DispatchPlugMessage(message, data);
+    }
+    return noErr;
+}
+
+void CCaptureHub::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    switch (reason) {
+    case kGrabberSelected:
+    case kGrabberDeselected:
+    case kGrabberDestroyed:
+    case kGrabberControlChanged:
+    case kGrabberStateRestored:
+    case 'GRBW':
+    case 'GRBX':
+    case 'GRBZ':
+    case 'GRB[':
+        BroadcastChange(reason, info);
+        break;
+    case 'Doc+':
+        if (info)
+            if (auto* document = dynamic_cast<CBenchMainDocument*>(*static_cast<CCollaborator**>(info)))
+                SetupImageDoc(document);
+        return;
+    case 'Doc=':
+    case 'Doc!':
+        if (auto* document = dynamic_cast<CBenchMainDocument*>(static_cast<CCollaborator*>(info)))
+            SetupImageDoc(document);
+        return;
+    default:
+        break;
+    }
+    CAutoModule::ProviderChanged(provider, reason, info);
+}
+
+void CCaptureHub::AboutToClose()
+{
+    if (disabled)
+        return;
+    SavePrefs();
+    delete registry;
+    registry = new CGrabberRegistry;
+    currentGrabber = nullptr;
+}
+
+void CCaptureHub::SetCurrentGrabber(CFrameGrabber* grabber)
+{
+    short lockCount = 0;
+    bool previewWasRunning = false;
+    if (currentGrabber)
+        currentGrabber->Select(false, &lockCount, &previewWasRunning);
+    currentGrabber = grabber;
+    if (grabber) {
+        grabber->Select(true, &lockCount, &previewWasRunning);
+        EnableGrabButtons(true);
+    } else {
+        BroadcastChange(kNoGrabber, this);
+        EnableGrabButtons(false);
+    }
+}
+
+void CCaptureHub::SavePrefs()
+{
+    if (Handle settings = registry->SaveGrabberSettings())
+        StorePref(kGrabberSettings, settings);
+    Handle prefs = NewHandleClear(kVideoPrefsSize);
+    FailIfNull(prefs);
+    auto* bytes = reinterpret_cast<UInt8*>(*prefs);
+    toolbox::StoreBE32(bytes, UInt32(newLayerDepthChoice));
+    toolbox::StoreBE16(bytes + 4, UInt16(videoOffset.v));
+    toolbox::StoreBE16(bytes + 6, UInt16(videoOffset.h));
+    StorePref(kVideoPrefs, prefs);
+}
+
+void CCaptureHub::RestorePrefs()
+{
+    if (Handle settings = GetPrefResource(kGrabberSettings, gRB, kUserPrefLevel)) {
+        registry->RestoreGrabberSettings(settings);
+        DisposeHandle(settings);
+    }
+    if (Handle prefs = GetPrefResource(kVideoPrefs, gRB, kUserPrefLevel)) {
+        if (GetHandleSize(prefs) >= 8) {
+            const auto* bytes = reinterpret_cast<const UInt8*>(*prefs);
+            newLayerDepthChoice = SInt32(toolbox::LoadBE32(bytes));
+            videoOffset.v = SInt16(toolbox::LoadBE16(bytes + 4));
+            videoOffset.h = SInt16(toolbox::LoadBE16(bytes + 6));
+        }
+        DisposeHandle(prefs);
+    }
+}
+
+void CCaptureHub::Broadcast(short message, void* data)
+{
+    RequiredManager()->SendToEachModule(message, data);
+}
+
+void CCaptureHub::SendStartMessage()
+{
+    Broadcast(kCaptureMsgCaptureStarting, nullptr);
+    ++startStopMessageCount;
+}
+
+void CCaptureHub::SendStopMessage()
+{
+    if (startStopMessageCount <= 0) {
+        startStopMessageCount = 0;
+        quorvex_assertion_failed("startStopMessageCount >= 0", __FILE__, __LINE__);
+    }
+    if (--startStopMessageCount == 0)
+        Broadcast(kCaptureMsgCaptureFinished, nullptr);
+}
+
+void CCaptureHub::SendFrameCapturedMessage(CLayer* layer)
+{
+    Broadcast(kCaptureMsgFrameCaptured, layer);
+}
+
+void CCaptureHub::CalculateVideoRect(Rect* frame, Rect* layer)
+{
+    if (!currentGrabber)
+        return;
+    CentreVideoRects(frame, layer);
+    OffsetRect(frame, videoOffset.h, videoOffset.v);
+}
+
+CLayer* CCaptureHub::CaptureToNewLayer(CLayerManager* layers, unsigned char* name, short depth)
+{
+    SetWatchCursor();
+    SendStartMessage();
+    CLayer* layer = nullptr;
+    try {
+        if (name[0] == 0) {
+            CBetterString generated = ModuleText(kCaptureTexts, kLayerBaseName, {});
+            generated += layers->GetNextLayerID();
+            generated.GetPStr(name);
+        }
+        layer = depth == 1 ? layers->AddNewLayer(kMarkerLayer, 1, name, false)
+                           : layers->AddNewLayer(kImageLayer, depth, name, false);
+        if (layer && !currentGrabber) {
+            layer->ClearLayer();
+        } else if (layer) {
+            Rect frame, bounds;
+            currentGrabber->GetFrameRect(&frame);
+            layer->GetLayerBounds(&bounds);
+            CalculateVideoRect(&frame, &bounds);
+            CGrafPtr port;
+            GDHandle device;
+            GetGWorld(&port, &device);
+            if (layer->PrepareToDrawToImage()) {
+                SetGWorld(port, device);
+                try {
+                    currentGrabber->CaptureFrame(layer->GetImage(), &frame, &bounds);
+                } catch (...) {
+                    layer->FinishDrawing();
+                    SetGWorld(port, device);
+                    layers->RemoveLayer(layer, true);
+                    delete layer;
+                    layer = nullptr;
+                    throw;
+                }
+                layer->FinishDrawing();
+                SetGWorld(port, device);
+            }
+            TakeLiveLayerColours(layers, layer);
+            SendFrameCapturedMessage(layer);
+        }
+    } catch (...) {
+        SendStopMessage();
+        throw;
+    }
+    SendStopMessage();
+    return layer;
+}
+
+void CCaptureHub::TakeLiveLayerColours(CLayerManager* layers, CLayer* layer)
+{
+    CLayer* live = LiveLayer(layers);
+    if (!live || !live->GetImage() || !layer->GetImage())
+        return;
+    const bool eightBit = layer->GetLayerDepth() == 8 && live->GetLayerDepth() == 8;
+    const bool deep = DeepGrey(layer) && DeepGrey(live);
+    if (!eightBit && !deep)
+        return;
+    if (currentGrabber->GetControlValue(kControlOwnColourTable) == 0)
+        layer->SetLayerDepth(layer->GetLayerDepth(), live->GetImage()->GetColours(), false, false);
+    if (!deep || currentGrabber->GetControlValue(kControlOwnDeepLUT) != 0)
+        return;
+    auto* from = dynamic_cast<CDeepGrayGWorld*>(live->GetImage());
+    auto* to = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
+    if (from && to && from->GetBitsDepth() == to->GetBitsDepth()) {
+        to->CopyDeepLUT(from);
+        to->DeepBufferToGWorld();
+    }
+}
+
+void CCaptureHub::CaptureFrame(CGWorld& image, Rect* frame, Rect* destination)
+{
+    if (!currentGrabber)
+        Failure(gRB + 16, 0);
+    currentGrabber->StartCapture();
+    SendStartMessage();
+    try {
+        currentGrabber->CaptureFrame(&image, frame, destination);
+    } catch (...) {
+        SendStopMessage();
+        currentGrabber->FinishCapture();
+        throw;
+    }
+    SendStopMessage();
+    currentGrabber->FinishCapture();
+}
+
+short CCaptureHub::GetNewLayerDepth()
+{
+    switch (newLayerDepthChoice) {
+    case 3:
+        return currentGrabber ? currentGrabber->GetFastestDepth() : 0;
+    case 4:
+        return currentGrabber ? currentGrabber->GetBestDepth() : 0;
+    case 6:
+        return 1;
+    case 7:
+        return 0x82;
+    case 8:
+        return 0x84;
+    case 9:
+        return 4;
+    case 10:
+        return 0x88;
+    case 11:
+        return 8;
+    case 12:
+        return 15;
+    case 13:
+        return 32;
+    case 15:
+        return 0x90;
+    default:
+        return 0;
+    }
+}
+
+CBenchMainDocument* CCaptureHub::FrontImageDocument() const
+{
+    CWindow* window = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    return window ? dynamic_cast<CBenchMainDocument*>(window->GetSupervisor()) : nullptr;
+}
+
+void CCaptureHub::DoCaptureOne()
+{
+    SetWatchCursor();
+    CBenchMainDocument* document = FrontImageDocument();
+    CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
+    if (!currentGrabber || !layers)
+        return;
+    const short depth = GetNewLayerDepth();
+    Str255 name = { 0 };
+    CFrameGrabber* grabber = currentGrabber;
+    grabber->SetAsync(false);
+    grabber->StartCapture();
+    CLayer* layer = nullptr;
+    try {
+        layer = CaptureToNewLayer(layers, name, depth);
+    } catch (...) {
+        grabber->FinishCapture();
+        grabber->SetAsync(true);
+        throw;
+    }
+    grabber->FinishCapture();
+    grabber->SetAsync(true);
+    if (layer && !IsVideoLayerVisible(layers)) {
+        layers->SelectLayer(layer);
+        if (CLayerPanorama* panorama = document->GetPanorama())
+            panorama->Refresh();
+    }
+    PlaySoundRes(gRB);
+}
+
+void CCaptureHub::DoSwitchToPreview()
+{
+    CBenchMainDocument* document = FrontImageDocument();
+    CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
+    if (CLayer* live = LiveLayer(layers))
+        layers->SelectLayer(live);
+}
+
+bool CCaptureHub::IsVideoLayerVisible(CLayerManager* layers)
+{
+    CLayer* live = LiveLayer(layers);
+    return live && live->LayerVisible();
+}
+
+void CCaptureHub::SetupImageDoc(CBenchMainDocument* document)
+{
+    if (ApplicationPlugIn(kOtherVideoPlugIn) || !document || !document->GetLayerManager() || !document->GetPanorama())
+        return;
+    CLayerManager* layers = document->GetLayerManager();
+    if (layers->CountLayers(kLiveLayerCriteria) == 0) {
+        const Boolean changed = document->GetChanged();
+        layers->AddLayer(new CVideoLayer(layers));
+        document->SetChanged(changed);
+    }
+    if (CToolBarPane* toolBar = ToolBarOf(document)) {
+        if (!toolBar->GetCmdButton(kCmdCaptureOne)) {
+            toolBar->InsertCmdButton(kCmdCaptureOne, kCmdCaptureButtonsBefore, kCaptureIcon, kCommandButton, 0, 0);
+            toolBar->EnableToolCmd(kCmdCaptureOne, currentGrabber != nullptr);
+            toolBar->AddKeyEquivalent(kCmdCaptureOne, ' ', 0);
+        }
+        if (!toolBar->GetCmdButton(kCmdSwitchToPreview)) {
+            toolBar->InsertCmdButton(kCmdSwitchToPreview, kCmdCaptureOne, kPreviewIcon, kCommandButton, 0, 0);
+            toolBar->AddKeyEquivalent(kCmdSwitchToPreview, 'V', 0);
+        }
+    }
+}
+
+void CCaptureHub::EnableGrabButtons(bool enable)
+{
+    if (disabled || !gDesktop)
+        return;
+    for (long n = 1; n <= gDesktop->CountSubviews(); ++n) {
+        auto* window = dynamic_cast<CWindow*>(gDesktop->GetNthSubview(n));
+        auto* document = window ? dynamic_cast<CBenchMainDocument*>(window->GetSupervisor()) : nullptr;
+        if (CToolBarPane* toolBar = ToolBarOf(document))
+            toolBar->EnableToolCmd(kCmdCaptureOne, enable);
+    }
+}
+
+void CCaptureHub::RegisterPlugins()
+{
+    CPlugInManager* manager = ApplicationPlugInManager();
+    FailIfNull(manager);
+    RegisterOnePlugIn(GetPlugIn());
+    for (long n = 1; n <= manager->GetDirectors()->GetNumItems(); ++n) {
+        auto* plugIn = dynamic_cast<CPlugIn*>(manager->GetDirectors()->NthItem(n));
+        if (plugIn && plugIn != GetPlugIn())
+            RegisterOnePlugIn(plugIn);
+    }
+}
+
+void CCaptureHub::RegisterOnePlugIn(CPlugIn* plugIn)
+{
+    if (!plugIn)
+        return;
+    CPlugLoader loader(plugIn);
+    Handle list = Get1Resource(kGrabberList, plugIn->GetResBase());
+    if (!list)
+        return;
+    HLock(list);
+    const long size = GetHandleSize(list);
+    const auto* bytes = reinterpret_cast<const UInt8*>(*list);
+    const long count = size >= kGrabberListHeader ? toolbox::LoadBE16(bytes + 8) : 0;
+    for (long n = 0; n < count; ++n) {
+        CBetterString name("Unknown");
+        try {
+            // Entries that reach past the resource are not served.
+            if (kGrabberListHeader + (n + 1) * kGrabberEntrySize > size)
+                Failure(resNotFound, 0);
+            RegisterEntry(plugIn, bytes + kGrabberListHeader + n * kGrabberEntrySize, name);
+        } catch (const CException& failure) {
+            if (CPlugInManager* manager = ApplicationPlugInManager())
+                manager->LoadPluginAtEndOfChain();
+            Str255 text = { 0 };
+            GetErrorMsgText(short(failure.error), gLastMessage, text);
+            CBetterString reason = text[0] ? CBetterString(text) : ModuleText(kRegistrationTexts, kUnknownError, {});
+            Log(ModuleText(kRegistrationTexts, kGrabberFailed, { name, CBetterString(long(failure.error)), reason }),
+                kLogWarning);
+        }
+    }
+    HUnlock(list);
+    ReleaseResource(list);
+}
+
+void CCaptureHub::RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name)
+{
+    Handle text = Get1Resource('STR ', SInt16(toolbox::LoadBE16(entry + 2)));
+    FailIfNull(text);
+    name = CBetterString(reinterpret_cast<ConstStr255Param>(*text));
+    TGetGrabberInfo info = { SInt16(toolbox::LoadBE16(entry)), nullptr };
+    // The module answers its own list itself; its resources are current already.
+    const short answer = plugIn == GetPlugIn() ? DispatchPlugMessage(kCaptureMsgGetGrabber, &info)
+                                               : plugIn->CallPlugInQuietly(kCaptureMsgGetGrabber, &info);
+    if (answer != noErr)
+        Failure(answer, 0);
+    FailIfNull(info.grabber);
+    std::unique_ptr<CFrameGrabber> grabber(info.grabber);
+    grabber->SetName(name);
+    grabber->SetFlags(long(SInt32(toolbox::LoadBE32(entry + 6))));
+    grabber->SetManufacturer(toolbox::LoadBE32(entry + 10));
+    grabber->SetCardID(toolbox::LoadBE32(entry + 14));
+    registry->InsertAtIndex(grabber.get(), registry->GetNumItems() + 1);
+    CFrameGrabber* registered = grabber.release();
+    DependUpon(registered);
+    Log(ModuleText(kRegistrationTexts, kGrabberRegistered, { registered->GetName() }), kLogInfo);
+}
+
+void CCaptureHub::RegisterGrabber(TGetGrabberInfo* info)
+{
+    FailIfNull(info);
+    info->grabber = new CTestFrameGrabber;
+}
+
+CBetterString CCaptureHub::ModuleText(short list, short index, std::initializer_list<CBetterString> values)
+{
+    CPlugLoader own(this);
+    CBetterString text;
+    text.LoadIndString(short(gRB + list), index);
+    short n = 1;
+    for (const CBetterString& value : values) {
+        CBetterString placeholder("%");
+        placeholder += n++;
+        text.Replace(placeholder, value);
+    }
+    return text;
+}
+
+void CCaptureHub::Log(const CBetterString& text, short level)
+{
+    if (gSessionLog)
+        gSessionLog->AddMessage(text, level);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// The acquisition manager: the module that owns every frame grabber (its registry), keeps one of them current,
+// turns frames into new layers of image documents and tells every module when a capture starts, when the
+// outermost one ends and which layer it made. Other modules reach the camera only through its messages
+// 10900-10927.
+
+#include "foundation/CBetterString.h"
+#include "plugin-host/CAutoModule.h"
+
+class CBenchMainDocument;
+class CFrameGrabber;
+class CGrabberRegistry;
+class CGWorld;
+class CLayer;
+class CLayerManager;
+
+// Messages of the acquisition manager (data in the comments).
+enum : short {
+    kCaptureMsgGetGrabber = 10900, // TGetGrabberInfo*
+    kCaptureMsgGetCurrentGrabber = 10910, // CFrameGrabber**
+    kCaptureMsgSetCurrentGrabber = 10911, // CFrameGrabber*
+    kCaptureMsgGetFrameAndVideoRects = 10916, // Rect[2]: frame, video
+    kCaptureMsgGetFrameRect = 10917, // Rect*
+    kCaptureMsgFrameCaptured = 10918, // CLayer*, broadcast
+    kCaptureMsgCaptureFrame = 10922, // CGWorld*
+    kCaptureMsgCaptureStarting = 10924, // broadcast
+    kCaptureMsgCaptureFinished = 10925 // broadcast
+};
+
+// Commands of the capture buttons of image windows.
+enum : long { kCmdSwitchToPreview = 10252, kCmdCaptureOne = 10253, kCmdCaptureButtonsBefore = 10255 };
+
+// The change code the module broadcasts when no grabber is current any more.
+enum : long { kNoGrabber = 'nGRB' };
+
+// The record of message 10900: which grabber of the plug-in's list, and the grabber it made (null on entry).
+struct TGetGrabberInfo {
+    SInt16 grabberNumber;
+    CFrameGrabber* grabber;
+};
+
+class CCaptureHub : public CAutoModule {
+public:
+    explicit CCaptureHub(CPlugIn* plugIn);
+    ~CCaptureHub() override;
+
+    void MakeMenus() override;
+    void AppStartingUp() override;
+    void DoCommand(long command) override;
+    Boolean DoMenuCommand(short menu, short item) override;
+    short DispatchPlugMessage(short message, void* data) override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+
+    // Message 45: the settings saved, every grabber deleted.
+    virtual void AboutToClose();
+    virtual CFrameGrabber* GetCurrentGrabber() const { return currentGrabber; }
+    // Moves the capture nesting and the preview from the old grabber to the new one.
+    virtual void SetCurrentGrabber(CFrameGrabber* grabber);
+    virtual void SavePrefs();
+    virtual void RestorePrefs();
+
+    // A new layer holding one frame of the current grabber, bracketed by the start and stop broadcasts. An empty
+    // name (length-prefixed) receives the generated one. Null when the layer manager made no layer.
+    virtual CLayer* CaptureToNewLayer(CLayerManager* layers, unsigned char* name, short depth);
+    // One frame into the caller's image; null rectangles let the grabber choose.
+    void CaptureFrame(CGWorld& image, Rect* frame, Rect* destination);
+    virtual short GetNewLayerDepth();
+    virtual void DoCaptureOne();
+    virtual void DoSwitchToPreview();
+    virtual bool IsVideoLayerVisible(CLayerManager* layers);
+    // Gives the document the live layer and the capture buttons, where missing.
+    virtual void SetupImageDoc(CBenchMainDocument* document);
+    virtual void EnableGrabButtons(bool enable);
+
+    virtual void RegisterPlugins();
+    virtual void RegisterOnePlugIn(CPlugIn* plugIn);
+    virtual void RegisterGrabber(TGetGrabberInfo* info);
+
+    // The part of the camera frame to show (frame) and the part of the layer that shows it (layer).
+    virtual void CalculateVideoRect(Rect* frame, Rect* layer);
+    virtual Point GetVideoOffset() const { return videoOffset; }
+    virtual void SetVideoOffset(Point offset) { videoOffset = offset; }
+
+    void SendStartMessage();
+    void SendStopMessage();
+    void SendFrameCapturedMessage(CLayer* layer);
+
+    CGrabberRegistry* GetRegistry() const { return registry; }
+    bool IsDisabled() const { return disabled; }
+    long GetStartStopMessageCount() const { return startStopMessageCount; }
+    void SetNewLayerDepthChoice(long choice) { newLayerDepthChoice = SInt32(choice); }
+
+private:
+    void Broadcast(short message, void* data);
+    // A text of the module's list gRB + list (its resources current), with "%1" ... replaced.
+    CBetterString ModuleText(short list, short index, std::initializer_list<CBetterString> values);
+    void Log(const CBetterString& text, short level);
+    void RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name);
+    CBenchMainDocument* FrontImageDocument() const;
+    void TakeLiveLayerColours(CLayerManager* layers, CLayer* layer);
+
+    CGrabberRegistry* registry;
+    CFrameGrabber* currentGrabber = nullptr;
+    bool disabled = false;
+    SInt32 newLayerDepthChoice = 4;
+    Point videoOffset = { 0, 0 };
+    SInt32 startStopMessageCount = 0;
+};
+
+// The one module object, and its resource base, from which the module numbers its resources.
+extern CCaptureHub* gCaptureHub;
+extern short gRB;

@@ -1,0 +1,11 @@
+#pragma once
+
+// What the acquisition manager's tests ask their spy plug-in.
+
+#include <string>
+#include <vector>
+
+// Data: a std::vector<std::string>* that receives the spy's notes (and the spy forgets them).
+enum : short { kSpyTakeNotes = 30001 };
+// The spy's 'FGRB' lists three grabbers; asking for number 2 fails with this error.
+enum : short { kSpyGrabberError = -43 };
