@@ -32,12 +32,17 @@ CPlugIn* CaptureHub()
     return hub;
 }
 
-// One string of a list, found in any plug-in's resources or the host's.
+// One string of a list, found in any plug-in's resources or the host's; empty when it is missing, so that a
+// grabber can still be made and used.
 CBetterString ListString(short listId, short index)
 {
     PlugInErrorTexts everyPlugIn;
     CBetterString text;
-    text.LoadIndString(listId, index);
+    try {
+        text.LoadIndString(listId, index);
+    } catch (const CException&) {
+        text = "";
+    }
     return text;
 }
 
