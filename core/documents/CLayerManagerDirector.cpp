@@ -169,7 +169,7 @@ void CLayerManagerDirector::MakeLayerManagerInterface(Handle prefs)
     itsPalette->SetSignature(kPaletteSignature);
     itsPalette->SetIcon(kPaletteIcon);
     dock->AddPalette(itsPalette);
-    itsPalette->MakeAvailableToUser(false);
+    itsPalette->MakeAvailableToUser(true);
 
     LongRect frame;
     content->GetFrame(&frame);
