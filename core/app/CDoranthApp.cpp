@@ -563,6 +563,8 @@ void CDoranthApp::MakeWindowsMenuAndDocker()
 
 void CDoranthApp::DeleteWindowsMenuAndDocker()
 {
+    // The layer palette's director goes before the docks that hold its palette.
+    DeleteLayerManagerDirector();
     delete std::exchange(itsWindowsMenu, nullptr);
     delete std::exchange(itsDocker, nullptr);
 }
