@@ -28,6 +28,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/FileTypeMapping.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/CQuorvexDLOGDirector.h"
@@ -165,6 +166,7 @@ void CFileFilterManager::RegisterFilter(CFileFilter* filter)
 {
     mFilters.Add(filter);
     filter->SetManager(this);
+    filter->GetFileType()->MapExtensionsToType();
 }
 
 CFileFilter* CFileFilterManager::GetNthOpenFilter(unsigned long n)
@@ -263,6 +265,9 @@ CImageDataFile* CFileFilterManager::OpenInputFile(CSFOpenSingleFileInfo* info, u
 {
     try {
         FSRef ref = info->spec.GetResolved(false);
+        // A file without a type of its own (from another program, or copied without its companion) is known by
+        // the type its extension stands for, whether chosen, dropped or named on the command line.
+        info->type = toolbox::FileTypeOfItem(OSType(info->type), info->spec.GetFileName().View());
         for (long i = 1; i <= mFilters.GetNumItems(); ++i) {
             CFileFilter* filter = mFilters.NthItem(i);
             if (!filter->CanOpen(info->type, ref))

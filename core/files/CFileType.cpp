@@ -2,6 +2,7 @@
 
 #include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "toolbox/storage/FileTypeMapping.h"
 
 #include <cstring>
 
@@ -145,4 +146,14 @@ bool CFileType::Discriminate(unsigned char* name, unsigned long type) const
             return true;
     }
     return false;
+}
+
+void CFileType::MapExtensionsToType() const
+{
+    if (mOSTypeCount == 0)
+        return;
+    UInt32 first;
+    std::memcpy(&first, *mOSTypes, 4);
+    for (long i = 1; i <= mExtensions.GetNumItems(); ++i)
+        toolbox::MapExtensionToFileType(mExtensions.NthItem(i)->View(), OSType(first));
 }

@@ -30,6 +30,10 @@ public:
     virtual int CountEntries();
     virtual int CountTypes();
 
+    // Tells the platform that each of the extensions stands for the first OSType, so that files without a type
+    // of their own are known by their names; an extension mapped before keeps its type.
+    void MapExtensionsToType() const;
+
 private:
     bool HasOSType(unsigned long type) const;
     bool HasExtension(const CBetterString& extension) const;

@@ -7,13 +7,17 @@
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/storage/FileTypeMapping.h"
+#include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/DrawingUtilities.h"
 
+#include <climits>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -47,6 +51,15 @@ bool TypeListToHostOrder(Handle list)
         std::memcpy(bytes + kTypeListHeader + 4 * size_t(i), &type, sizeof type);
     }
     return true;
+}
+
+// The item's own type, or for an untyped one the type its name's extension stands for.
+OSType TypeOrExtensionType(const FSRef& ref, OSType stored)
+{
+    UInt8 path[PATH_MAX];
+    if (stored || FSRefMakePath(&ref, path, sizeof path) != noErr)
+        return stored;
+    return toolbox::FileTypeOfItem(stored, std::filesystem::path(reinterpret_cast<const char*>(path)).filename().string());
 }
 
 } // namespace
@@ -413,11 +426,16 @@ bool CNavigation::DoNavFilter(AEDesc* item, void* info, short)
     if (item->descriptorType == typeFSRef) {
         FSRef ref;
         FailIfOSErr(AEGetDescData(item, &ref, sizeof ref));
+        if (!folder)
+            type = TypeOrExtensionType(ref, OSType(type));
         return ShouldDisplayObject(&ref, type, folder);
     }
     if (item->descriptorType == typeFSS) {
         FSSpec spec;
         FailIfOSErr(AEGetDescData(item, &spec, sizeof spec));
+        if (!folder)
+            type = toolbox::FileTypeOfItem(
+                OSType(type), std::string_view(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
         return ShouldDisplayObject(&spec, type, folder);
     }
     return false;

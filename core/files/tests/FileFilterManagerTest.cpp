@@ -94,9 +94,10 @@ protected:
     }
 
     // A filter of the tests' format for files "*.qxti", registered after the built-in ones.
-    TestFilter* AddTestFilter(const char* name, bool refuse = false)
+    TestFilter* AddTestFilter(const char* name, bool refuse = false, bool typeOnly = false)
     {
         auto* filter = new TestFilter(name, 'QXti', { "qxti" });
+        filter->typeOnly = typeOnly;
         filter->make = [this, filter, refuse](CSFFileInfo* info, bool writing) -> CImageDataFile* {
             auto* file = refuse ? new RefusingFile(filter) : new TestImageFile(filter);
             file->failWriteAt = failWriteAt;
@@ -343,6 +344,51 @@ TEST_F(FileFilterManagerTest, OpenDialogShowsOnlyFilesTheChosenFormatOpens)
     toolbox::PostText("a.qxti\r");
     ASSERT_TRUE(manager->DoOpenDialog(chosen));
     EXPECT_EQ(chosen.GetFileName(), "a.qxti");
+}
+
+// A file without a type of its own (from another program, or copied without its companion) is known by the type
+// its extension stands for: the Open dialog lists it and it opens when chosen, named (the command line's open) or
+// dropped, even through a filter that looks at types alone; the catalog still says it has no type.
+TEST_F(FileFilterManagerTest, UntypedFilesAreKnownByTheTypeOfTheirExtension)
+{
+    AddTestFilter("Test images", false, true);
+    Write("scan.QXTI", { Flat(6, 6, 7, "scan") });
+    liff_test::Document saved;
+    saved.AddLayer(8, "one", 1);
+    liff_test::Save(saved, SpecOf(folder, "cells.liff"));
+    std::filesystem::remove(folder + "/._cells.liff");
+    files_test::WriteBytes(folder + "/other.qxt", "text", 4);
+    for (const char* name : { "scan.QXTI", "cells.liff" })
+        EXPECT_EQ(SpecOf(folder, name).GetType(), 0u) << name;
+
+    const std::pair<long, std::vector<std::string>> cases[]
+        = { { 0, { "cells.liff", "scan.QXTI" } }, { 1, { "cells.liff" } }, { 4, { "scan.QXTI" } } };
+    for (const auto& [popupEntry, listed] : cases) {
+        SCOPED_TRACE(popupEntry);
+        CQuorvexNavigation dialog;
+        NavMenuItemSpec entry {};
+        entry.menuType = OSType(popupEntry);
+        dialog.DoNavCustomPopUpSelection(&entry, nullptr);
+        toolbox::PostKey(kVKEscape);
+        MFileSpec chosen;
+        EXPECT_FALSE(dialog.PickSingleFileToOpen(chosen, nullptr));
+        EXPECT_EQ(toolbox::NavDialogListedNames(dialog.GetDialog()), listed);
+        toolbox::SetNavDefaultLocation(folder);
+    }
+
+    for (const char* name : { "scan.QXTI", "cells.liff" }) {
+        SCOPED_TRACE(name);
+        toolbox::PostText(std::string(name) + "\r");
+        MFileSpec chosen;
+        ASSERT_TRUE(manager->DoOpenDialog(chosen));
+        ASSERT_TRUE(manager->DoOpen(chosen));
+        toolbox::SetNavDefaultLocation(folder);
+    }
+    ASSERT_EQ(manager->made.size(), 2u);
+    CLayerManager* layers = manager->made[1]->GetLayerManager();
+    manager->DoOpen(SpecOf(folder, "scan.QXTI"), 0, 1, 1, true, manager->made[1].get());
+    EXPECT_EQ(layers->CountLayers(), 2);
+    EXPECT_EQ(ErrorOf([&] { manager->DoOpen(SpecOf(folder, "other.qxt")); }), kErrNoFilterCanOpen);
 }
 
 TEST_F(FileFilterManagerTest, AWrapperRunsOneDialogAndKeepsItsTypeList)

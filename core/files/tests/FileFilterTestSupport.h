@@ -44,13 +44,14 @@ public:
     bool CanWriteDocument(CBetterDocument*) override { return true; }
     bool CanOpen(unsigned long type, const FSRef& ref) override
     {
-        return type == mType || DoesSupportExtension(GetFileExtensionFromRef(ref));
+        return type == mType || (!typeOnly && DoesSupportExtension(GetFileExtensionFromRef(ref)));
     }
     OSType GetSavedFileType(CFileType*) override { return mType; }
     std::vector<CBetterString> GetFileExtensions() const override { return mExtensions; }
 
     std::function<CImageDataFile*(CSFFileInfo*, bool forWriting)> make;
     bool defer = false;
+    bool typeOnly = false; // CanOpen looks at the OSType alone, as some formats' filters do
     int* destroyed = nullptr;
 
 private:

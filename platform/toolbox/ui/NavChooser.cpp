@@ -4,6 +4,7 @@
 #include "toolbox/base/MacRoman.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/storage/FileTypeMapping.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/DialogItemList.h"
 #include "toolbox/ui/Menus.h"
@@ -664,8 +665,8 @@ void NavChooser::Refresh()
     std::sort(mEntries.begin(), mEntries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
-// Whether the list may show the item: a file of a listed type (open dialogs with a type list) that the
-// object filter lets through.
+// Whether the list may show the item: a file of a listed type (open dialogs with a type list; an untyped
+// file by its extension's type) that the object filter lets through.
 bool NavChooser::Shows(const std::string& path, bool folder) const
 {
     FSRef ref;
@@ -677,9 +678,12 @@ bool NavChooser::Shows(const std::string& path, bool folder) const
     FileInfo finder {};
     std::memcpy(&finder, info.finderInfo, sizeof finder);
     bool typed = mSetup.kind == NavChooserKind::GetFile || mSetup.kind == NavChooserKind::ChooseFile;
-    if (!folder && typed && !mSetup.anyType
-        && std::find(mSetup.types.begin(), mSetup.types.end(), finder.fileType) == mSetup.types.end())
-        return false;
+    if (!folder && typed && !mSetup.anyType) {
+        // An untyped item is matched by the type its extension maps to; the filter below still sees it untyped.
+        OSType type = FileTypeOfItem(finder.fileType, fs::path(path).filename().string());
+        if (std::find(mSetup.types.begin(), mSetup.types.end(), type) == mSetup.types.end())
+            return false;
+    }
     if (!mSetup.filterProc)
         return true;
     NavFileOrFolderInfo about {};

@@ -90,6 +90,8 @@ void RecordEvent(NavEventCallbackMessage message, NavCBRecPtr record, void* data
     }
 }
 
+std::vector<std::pair<std::string, OSType>> sFilteredTypes;
+
 // Hides the files whose names start with "x".
 Boolean HideX(AEDesc* item, void* info, void* data, NavFilterModes)
 {
@@ -100,6 +102,20 @@ Boolean HideX(AEDesc* item, void* info, void* data, NavFilterModes)
     auto* about = static_cast<NavFileOrFolderInfo*>(info);
     static_cast<Seen*>(data)->filtered.push_back(about->isFolder ? "folder" : "file");
     return about->isFolder || name.unicode[0] != 'x';
+}
+
+// Records the name and Finder type of every file it is asked about; hides those whose names start with "x".
+Boolean RecordTypes(AEDesc* item, void* info, void*, NavFilterModes)
+{
+    FSRef ref;
+    AEGetDescData(item, &ref, sizeof ref);
+    UInt8 path[1024];
+    FSRefMakePath(&ref, path, sizeof path);
+    std::string name = std::filesystem::path(reinterpret_cast<char*>(path)).filename().string();
+    auto* about = static_cast<NavFileOrFolderInfo*>(info);
+    if (!about->isFolder)
+        sFilteredTypes.emplace_back(name, about->fileAndFolder.fileInfo.finderInfo.fdType);
+    return name[0] != 'x';
 }
 
 class NavigationTest : public testing::Test {
@@ -209,6 +225,59 @@ TEST_F(NavigationTest, OpenChooserListsFilteredItemsAndOpensFolders)
                   &options, reinterpret_cast<NavTypeListHandle>(types), nullptr, nullptr, nullptr, nullptr, &dialog),
         paramErr);
     DisposeHandle(types);
+}
+
+// Files made by other programs carry no type: a type list matches them by the type their extension maps to, in
+// any case, and the object filter still sees them untyped.
+TEST_F(NavigationTest, OpenChooserMatchesUntypedFilesByTheirExtension)
+{
+    MakeFile(folder, "b.tif", 'TIFF');
+    MakeFile(folder, "a.txt", 'TEXT');
+    MakeFile(folder, "c.liff", 'TEXT'); // a stored type holds over the extension
+    for (const char* untyped : { "scan.TIF", "plate.pict", "notes.txt", "readme", "xray.tif" })
+        std::ofstream(folder + "/" + untyped) << "data";
+    std::filesystem::create_directory(folder + "/sub");
+
+    const UInt8 bytes[] = { 'Q', 'V', 'X', '!', 0, 0, 0, 2, 'T', 'I', 'F', 'F', 'P', 'I', 'C', 'T' };
+    Handle types = NewHandle(sizeof bytes);
+    std::memcpy(*types, bytes, sizeof bytes);
+    sFilteredTypes.clear();
+    NavDialogRef dialog = nullptr;
+    ASSERT_EQ(NavCreateGetFileDialog(&options, reinterpret_cast<NavTypeListHandle>(types), nullptr, nullptr,
+                  RecordTypes, nullptr, &dialog),
+        noErr);
+    toolbox::PostKey(kVKEscape);
+    NavReplyRecord reply {};
+    Run(dialog, reply);
+    EXPECT_EQ(toolbox::NavDialogListedNames(dialog),
+        (std::vector<std::string> { "b.tif", "plate.pict", "scan.TIF", "sub" }));
+    std::sort(sFilteredTypes.begin(), sFilteredTypes.end());
+    EXPECT_EQ(sFilteredTypes,
+        (std::vector<std::pair<std::string, OSType>> {
+            { "b.tif", 'TIFF' }, { "plate.pict", 0 }, { "scan.TIF", 0 }, { "xray.tif", 0 } }));
+    NavDisposeReply(&reply);
+    NavDialogDispose(dialog);
+
+    // The typed name of an untyped file the list shows is taken.
+    NavDialogRef again = nullptr;
+    ASSERT_EQ(NavCreateGetFileDialog(&options, reinterpret_cast<NavTypeListHandle>(types), nullptr, nullptr,
+                  nullptr, nullptr, &again),
+        noErr);
+    toolbox::PostText("scan.TIF\r");
+    EXPECT_EQ(Run(again, reply), noErr);
+    EXPECT_EQ(PathOf(reply.selection, 1), folder + "/scan.TIF");
+    NavDisposeReply(&reply);
+    NavDialogDispose(again);
+    DisposeHandle(types);
+
+    // The catalog keeps answering the stored type: none.
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((folder + "/scan.TIF").c_str()), &ref, nullptr), noErr);
+    FSCatalogInfo info {};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
+    FileInfo finder {};
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    EXPECT_EQ(finder.fileType, 0u);
 }
 
 TEST_F(NavigationTest, SaveChooserGivesFolderAndName)
