@@ -60,6 +60,9 @@ void CVariableList::DisposeItemsSafely()
 
 void CVariableList::PutTo(CStream& stream)
 {
+    // The stored count has 16 bits: a longer list would read back short.
+    if (GetNumItems() > 0xFFFF)
+        CStream::FailStream(kStreamCountTooLarge);
     stream << kVariableListVersion << UInt16(GetNumItems());
     long count = GetNumItems();
     for (long index = 1; index <= count; ++index)

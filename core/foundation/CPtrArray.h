@@ -64,6 +64,7 @@ public:
             delete item;
         }
         numItems = 0;
+        DropPlaces();
         if (slots > blockSize)
             Resize(blockSize);
     }

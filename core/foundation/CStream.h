@@ -31,7 +31,8 @@ enum {
     kStreamBadTag = 5,
     kStreamBadPosition = 6,
     kStreamTooDeep = 10,
-    kStreamCycle = 11
+    kStreamCycle = 11,
+    kStreamCountTooLarge = 12
 };
 
 // Views and bureaucrats being read take their enclosure and supervisor from these.

@@ -2,8 +2,12 @@
 
 #include "foundation/CArray.h"
 
+#include <memory>
+#include <unordered_map>
+
 // An array of pointers. Add, SetArrayItem, Store and Retrieve take and give the pointer values themselves;
 // every search compares pointer values. A copy is shallow: it holds the same pointers and owns nothing.
+// A long array finds an item's position through a table of positions rather than by a scan (see Places).
 class CVoidPtrArray : public CArray {
 public:
     typedef Boolean (*TestFunc)(void* item);
@@ -13,10 +17,17 @@ public:
 
     explicit CVoidPtrArray(short blockSize = kDefaultBlockSize);
     CVoidPtrArray(const CVoidPtrArray& other);
+    ~CVoidPtrArray() override;
 
     CCollaborator* Copy() const override;
     void Store(void* item, long index) override;
     void Retrieve(void* item, long index) const override;
+    void InsertItem(long& index) override;
+    void DeleteItem(long index) override;
+    void MoveItemToIndex(long fromIndex, long toIndex) override;
+    void Swap(long index1, long index2) override;
+    void GetItems(CStream& stream) override;
+    void GetFrom(CStream& stream) override;
 
     void* NthItem(long index) const;
 
@@ -42,6 +53,9 @@ public:
     void DoForEach1(VisitFunc1 function, long param);
 
 protected:
+    // Forgets the positions after a change made to the items directly.
+    void DropPlaces() const;
+
     // Calls visit (index) for each index in order (backwards when reverse) until it answers true, with
     // changes locked; answers the index that stopped the walk, or 0.
     template <class Visit> long VisitLocked(Visit visit, bool reverse = false)
@@ -74,4 +88,24 @@ private:
     };
 
     void MoveIfFound(const void* p, long targetIndex);
+    long ScanOffset(const void* p) const;
+    void BuildPlaces() const;
+    long Virtual(long index) const { return index - 1 + placesBase; }
+    void Remember(const void* p, long index) const;
+    void Forget(const void* p, long index) const;
+
+    // An item's first position and how many times the array holds it. A position is virtual, the 0-based
+    // index plus placesBase, so that an item joining or leaving at the front moves no other entry.
+    struct Place {
+        long first;
+        long count;
+    };
+    // Built by the first look-up in a long array, kept through changes at either end and replacements, and
+    // dropped by every other change (the next look-up builds it again).
+    mutable std::unique_ptr<std::unordered_map<const void*, Place>> places;
+    mutable long placesBase = 0;
+    // The items the table accounts for: a count that differs shows a change made past it.
+    mutable long placedCount = 0;
+    // The index InsertItem opened, which the next Store fills.
+    long openedIndex = 0;
 };

@@ -75,6 +75,7 @@ resource 'STR#' (134, "Object data", purgeable) {
     "The view data holds no subview where a subview was expected.";
     "The objects in the data are nested too deeply.";
     "The object data holds an object that contains itself.";
+    "A list holds more items than its object data can count.";
 };
 
 // The texts of error codes.

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -383,6 +386,114 @@ TEST_F(CPtrArrayTest, FindFirstAndLastSuccess)
     gSum = &sum;
     array.DoForEach1([](int* item, long factor) { *gSum += *item * factor; }, 10);
     EXPECT_EQ(sum, 150);
+}
+
+// Long arrays find positions through a table kept beside the items: after every kind of change, and while the
+// change is being broadcast, each pointer's offset is the first index that holds it, as a scan finds it.
+class PlacesChecker : public CCollaborator {
+public:
+    PlacesChecker(CPtrArray<int>& array, std::vector<int>& pool)
+        : array(array)
+        , pool(pool)
+    {
+        DependUpon(&array);
+    }
+    ~PlacesChecker() override { CancelDependency(&array); }
+    void ProviderChanged(CCollaborator*, long reason, void*) override
+    {
+        if (reason == kArrayItemInserted || reason == kArrayItemDeleted || reason == kArrayItemReplaced)
+            ++told;
+        Check();
+    }
+    void Check()
+    {
+        std::vector<int*> items;
+        for (long i = 1; i <= array.GetNumItems(); ++i)
+            items.push_back(array.NthItem(i));
+        for (int& value : pool) {
+            auto found = std::find(items.begin(), items.end(), &value);
+            long expected = found == items.end() ? -1 : long(found - items.begin());
+            ASSERT_EQ(array.Offset(&value), expected) << "value " << value << " after " << told << " changes";
+        }
+    }
+    CPtrArray<int>& array;
+    std::vector<int>& pool;
+    long told = 0;
+};
+
+TEST(CPtrArrayPlaces, OffsetsStayRightThroughEveryKindOfChange)
+{
+    std::vector<int> pool(60);
+    for (size_t i = 0; i < pool.size(); ++i)
+        pool[i] = int(i);
+    CPtrArray<int> array;
+    PlacesChecker checker(array, pool);
+    std::mt19937 random(5);
+    auto any = [&](long n) { return long(random() % unsigned(n)); };
+    for (int step = 0; step < 3000; ++step) {
+        long count = array.GetNumItems();
+        int* value = &pool[size_t(any(long(pool.size())))];
+        switch (count < 20 ? 0 : any(9)) {
+        case 0: // appended (sometimes a pointer held already)
+            array.Add(value);
+            break;
+        case 1: // at the front
+            array.InsertAtIndex(value, 1);
+            break;
+        case 2: // in the middle
+            array.InsertAtIndex(value, 1 + any(count));
+            break;
+        case 3: // from either end or the middle
+            array.DeleteItem(std::array<long, 3> { 1, count, 1 + any(count) }[size_t(any(3))]);
+            break;
+        case 4:
+            array.Remove(value);
+            break;
+        case 5:
+            array.SetArrayItem(value, 1 + any(count));
+            break;
+        case 6:
+            array.MoveItemToIndex(1 + any(count), 1 + any(count));
+            break;
+        case 7:
+            array.Swap(1 + any(count), 1 + any(count));
+            break;
+        default:
+            array.MoveUp(value);
+            break;
+        }
+        checker.Check();
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(checker.told, 2000);
+}
+
+TEST(CPtrArrayPlaces, ItemsDeletedByDisposeItemsAreNoLongerFound)
+{
+    struct Seeker {
+        CPtrArray<Seeker>* array = nullptr;
+        long* found = nullptr;
+        ~Seeker() { *found += array->Offset(this) >= 0; }
+    };
+    long found = 0;
+    CPtrArray<Seeker> array;
+    std::vector<Seeker*> seekers;
+    for (int i = 0; i < 40; ++i) {
+        seekers.push_back(new Seeker { &array, &found });
+        array.Add(seekers.back());
+    }
+    EXPECT_EQ(array.Offset(seekers[39]), 39);
+    array.DisposeItems();
+    EXPECT_EQ(found, 0);
+    int stranger = 0;
+    CPtrArray<int> refilled;
+    EXPECT_EQ(array.Offset(seekers[0]), -1);
+    for (int i = 0; i < 40; ++i)
+        refilled.Add(&stranger);
+    EXPECT_EQ(refilled.Offset(&stranger), 0);
+    refilled.DeleteItem(1);
+    EXPECT_EQ(refilled.Offset(&stranger), 0);
 }
 
 TEST(CPtrArrayOwnership, DisposeItemsDeletesEveryObjectAndShrinks)

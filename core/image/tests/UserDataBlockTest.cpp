@@ -3,6 +3,8 @@
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
 #include "automation/CVariableList.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,34 @@ TEST_F(UserDataBlock, ListChangesReachTheManager)
     layer->AttachUserData(new CFloatVariable(CBetterString("a"), 0, 1));
     layer->AttachUserData(new CFloatVariable(CBetterString("b"), 0, 1));
     EXPECT_FALSE(recorder.codes.empty()); // the list's own array codes, forwarded
+}
+
+// The stored count has 16 bits: a list of 65,535 variables reads back whole; a longer one is refused with the
+// object data's failure, and the layer keeps its variables.
+TEST_F(UserDataBlock, ListsLongerThanTheirCountCanHoldAreRefused)
+{
+    CLayer* layer = NewLayer();
+    layer->AttachUserData(new CFloatVariable(CBetterString("v"), 0, 0));
+    CVariableList* list = layer->GetUserData();
+    for (long n = 1; n < 0xFFFF; ++n)
+        list->Add(new CFloatVariable(CBetterString("v"), 0, double(n)));
+    Handle block = layer->GetUserDataTagBlockHandle();
+    CLayer* reader = NewLayer();
+    reader->SetUserDataTagBlockHandle(block);
+    DisposeHandle(block);
+    ASSERT_NE(reader->GetUserData(), nullptr);
+    EXPECT_EQ(reader->GetUserData()->GetNumItems(), 0xFFFF);
+    EXPECT_EQ(reader->GetUserData()->NthItem(0xFFFF)->GetAsDouble(), double(0xFFFE));
+
+    list->Add(new CFloatVariable(CBetterString("v"), 0, 0));
+    long error = 0;
+    try {
+        DisposeHandle(layer->GetUserDataTagBlockHandle());
+    } catch (const CException& failure) {
+        error = failure.error;
+    }
+    EXPECT_EQ(error, kObjectStreamFailure);
+    EXPECT_EQ(list->GetNumItems(), 0x10000);
 }
 
 } // namespace

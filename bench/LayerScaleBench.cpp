@@ -1,0 +1,193 @@
+// How the per-layer operations of a document grow with its layer count: each benchmark times one operation
+// over every layer of documents of 1,000, 10,000 and 30,000 small (64 by 64) layers, and reports the seconds
+// at each size and the growth from 1,000 to 10,000 and from 10,000 to 30,000 layers. A linear operation grows
+// by 10 and 3; every growth should stay under 13 and 3.9, and each operation on 30,000 layers under a second.
+
+#include "automation/CFloatVariable.h"
+#include "automation/CVariableList.h"
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CHandleStream.h"
+#include "foundation/CStream.h"
+#include "foundation/StreamMakers.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CTimeStamp.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 64;
+constexpr long kSizes[] = { 1000, 10000, 30000 };
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct LayeredDocument {
+    std::unique_ptr<CBenchMainDocument> document;
+
+    LayeredDocument(long count, short depth)
+    {
+        CTimeStamp::InitTimeStamps();
+        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
+        AddLayers(count, depth);
+    }
+    void AddLayers(long count, short depth)
+    {
+        CLayerManager* manager = Manager();
+        for (long n = 0; n < count; ++n)
+            manager->AddLayer(new CLayer(manager, kImageLayer, depth));
+    }
+    CLayerManager* Manager() const { return document->GetLayerManager(); }
+};
+
+// Times the operation at each size (setup untimed) and reports the seconds and the growths.
+void Measure(benchmark::State& state, const std::function<double(long count)>& secondsAt)
+{
+    double seconds[3] = {};
+    for (auto _ : state) {
+        for (size_t i = 0; i < 3; ++i)
+            seconds[i] = secondsAt(kSizes[i]);
+    }
+    state.counters["s_1k"] = seconds[0];
+    state.counters["s_10k"] = seconds[1];
+    state.counters["s_30k"] = seconds[2];
+    state.counters["growth_1k_10k"] = seconds[1] / seconds[0];
+    state.counters["growth_10k_30k"] = seconds[2] / seconds[1];
+}
+
+void BM_AddLayers(benchmark::State& state, short depth)
+{
+    Measure(state, [depth](long count) {
+        CTimeStamp::InitTimeStamps();
+        LayeredDocument document(0, depth);
+        auto start = Clock::now();
+        document.AddLayers(count, depth);
+        return Seconds(start);
+    });
+}
+
+// The seconds the operation takes on a document of count 8-bit layers, made beforehand.
+double TimedOnDocument(long count, const std::function<void(LayeredDocument&)>& operation)
+{
+    LayeredDocument document(count, 8);
+    auto start = Clock::now();
+    operation(document);
+    return Seconds(start);
+}
+
+void BM_WalkWithGetNextLayer(benchmark::State& state)
+{
+    Measure(state, [](long count) {
+        return TimedOnDocument(count, [](LayeredDocument& document) {
+            CLayerManager* manager = document.Manager();
+            long walked = 0;
+            for (CLayer* layer = manager->GetFirstLayer(); layer; layer = manager->GetNextLayer(layer))
+                ++walked;
+            benchmark::DoNotOptimize(walked);
+        });
+    });
+}
+
+void BM_LayerVisible(benchmark::State& state)
+{
+    Measure(state, [](long count) {
+        return TimedOnDocument(count, [count](LayeredDocument& document) {
+            long visible = 0;
+            for (long n = 1; n <= count; ++n)
+                visible += document.Manager()->GetNthLayer(n)->LayerVisible();
+            benchmark::DoNotOptimize(visible);
+        });
+    });
+}
+
+// Every layer takes a user-data block of two variables, as a document being read gives them.
+void BM_ReadUserDataBlocks(benchmark::State& state)
+{
+    LayeredDocument source(1, 8);
+    CLayer* first = source.Manager()->GetNthLayer(1);
+    first->AttachUserData(new CFloatVariable(CBetterString("exposure"), 0, 0.25));
+    first->AttachUserData(new CFloatVariable(CBetterString("gain"), 0, 2));
+    Handle block = first->GetUserDataTagBlockHandle();
+    Measure(state, [block](long count) {
+        return TimedOnDocument(count, [block, count](LayeredDocument& document) {
+            for (long n = 1; n <= count; ++n)
+                document.Manager()->GetNthLayer(n)->SetUserDataTagBlockHandle(block);
+        });
+    });
+    DisposeHandle(block);
+}
+
+void BM_DisposeDocument(benchmark::State& state)
+{
+    Measure(state, [](long count) {
+        return TimedOnDocument(count, [](LayeredDocument& document) { document.document.reset(); });
+    });
+}
+
+struct VariableListTimes {
+    double write = 0;
+    double read = 0;
+};
+
+VariableListTimes WriteAndReadVariables(long count)
+{
+    auto list = std::make_unique<CVariableList>();
+    for (long n = 0; n < count; ++n)
+        list->Add(new CFloatVariable(CBetterString(("v" + std::to_string(n)).c_str()), 0, double(n)));
+    VariableListTimes times;
+    std::unique_ptr<CHandleStream> output(NewBetterOutputHandleStream(nullptr));
+    auto start = Clock::now();
+    PutObject(*output, list.get());
+    times.write = Seconds(start);
+    long written = output->Position();
+    Handle bytes = output->GetStreamHandle();
+    output.reset();
+    SetHandleSize(bytes, written);
+    std::unique_ptr<CHandleStream> input(NewBetterInputHandleStream(bytes));
+    input->SetAllowedClasses(CVariableList::StreamedClasses());
+    CVariableList* read = nullptr;
+    start = Clock::now();
+    GetObject(*input, read);
+    times.read = Seconds(start);
+    input->Close();
+    input.reset();
+    DisposeHandle(bytes);
+    if (!read || read->GetNumItems() != count)
+        throw std::runtime_error("the list read back differs");
+    read->DisposeItemsSafely();
+    delete read;
+    list->DisposeItemsSafely();
+    return times;
+}
+
+void BM_WriteVariableList(benchmark::State& state)
+{
+    Measure(state, [](long count) { return WriteAndReadVariables(count).write; });
+}
+
+void BM_ReadVariableList(benchmark::State& state)
+{
+    Measure(state, [](long count) { return WriteAndReadVariables(count).read; });
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_AddLayers, grey8, short(8))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddLayers, deepGrey16, short(16 | kGreyDepthFlag))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkWithGetNextLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerVisible)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadUserDataBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisposeDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteVariableList)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadVariableList)->Iterations(1)->Unit(benchmark::kMillisecond);
