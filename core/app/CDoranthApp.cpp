@@ -15,6 +15,9 @@
 #include "app/Preferences.h"
 #include "app/SystemChecks.h"
 #include "app/UserLogIn.h"
+#include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
+#include "automation/CVariableList.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteWindowSaver.h"
 #include "controls/CStringListBox.h"
@@ -281,6 +284,11 @@ void CDoranthApp::RegisterClasses()
     gAppClassRegistry = new CClassRegistry;
     for (size_t index = 0; index < std::size(kRegisteredClasses); ++index)
         gAppClassRegistry->RegisterClass(kRegisteredClasses[index], kRegisteredFactories[index]);
+    // Documents, task records and plug-ins store variables and variable lists by class name.
+    _TCLForceReferenceCFloatVariable();
+    _TCLForceReferenceCStringVariable();
+    _TCLForceReferenceCVariableList();
+    CVariable::SetObjectFileVersion(2);
 }
 
 OSType CDoranthApp::GetAppSignature()

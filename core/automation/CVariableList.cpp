@@ -3,59 +3,341 @@
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
 #include "foundation/CStream.h"
+#include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+#include "toolbox/base/TextUtils.h"
 
-#include <cctype>
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace {
-const unsigned char kVariableListVersion = 1;
 
-bool SameName(const CBetterString& a, const CBetterString& b, bool ignoreCase)
+const unsigned char kVariableListVersion = 1;
+// Minimal forms of documents from this format version on carry each variable's attribute.
+const long kFirstFormatWithAttributes = 1024;
+enum { kClassNameLimit = 255 };
+
+// The name with its ASCII letters in capitals: the key of the list's order.
+std::string OrderKey(const CBetterString& name)
 {
-    if (!ignoreCase)
-        return a == b;
-    std::string_view x = a.View(), y = b.View();
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (std::tolower((unsigned char)x[i]) != std::tolower((unsigned char)y[i]))
-            return false;
+    std::string key(name.View());
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     }
-    return true;
+    return key;
 }
+
+short CompareKeys(const std::string& a, const std::string& b)
+{
+    const auto shortLength = [](const std::string& key) { return short(std::min<size_t>(key.size(), 0x7FFF)); };
+    return CompareText(a.data(), b.data(), shortLength(a), shortLength(b), nullptr);
+}
+
+bool PassesFilter(const CVariable* variable, const CBetterString& filter)
+{
+    return filter.length() == 0 || filter.Contains(CBetterString(variable->GetType()));
+}
+
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '['
+        || c == ']';
+}
+
+// A new variable of the registered class of that name; null when no variable class is registered under it.
+CVariable* NewVariableOfClass(const char* className)
+{
+    const TCL_CClassInfo* record = TCL_CClassInfo::Find(className);
+    if (!record || !ClassDerivesFrom(*record->type, typeid(CVariable)))
+        return nullptr;
+    void* object = record->factory();
+    FailIfNull(object);
+    return static_cast<CVariable*>(AdjustToClass(object, *record->type, typeid(CVariable)));
+}
+
 } // namespace
 
-CVariableList::CVariableList() = default;
-
-CVariableList::~CVariableList() = default;
-
-void CVariableList::AddOrReplace(CVariable* variable)
+CVariableList::CVariableList()
+    : itsNextList(nullptr)
 {
-    CVariable* old = FindByName(variable->GetName(), false);
-    if (old == variable)
-        return;
-    if (old) {
-        SetArrayItem(variable, Offset(old) + 1);
-        delete old;
-    } else {
-        Add(variable);
+}
+
+CVariableList::CVariableList(const CVariableList& other)
+    : CPtrArray<CVariable>()
+    , itsNextList(nullptr)
+{
+    *this = other;
+}
+
+CVariableList& CVariableList::operator=(const CVariableList& other)
+{
+    if (&other == this)
+        return *this;
+    itsNextList = nullptr;
+    DisposeItemsSafely();
+    const long count = other.GetNumItems();
+    for (long index = 1; index <= count; ++index) {
+        CVariable* copy = CVariable::CloneVariable(*other.NthItem(index));
+        copy->SetList(this);
+        Add(copy);
+    }
+    itsNextList = other.itsNextList;
+    return *this;
+}
+
+CVariableList::~CVariableList()
+{
+    const long count = GetNumItems();
+    for (long index = 1; index <= count; ++index) {
+        if (CVariable* variable = NthItem(index); variable && variable->GetList() == this)
+            variable->SetList(nullptr);
     }
 }
 
-CVariable* CVariableList::FindByName(const CBetterString& name, bool ignoreCase) const
+CVariable* CVariableList::FindByName(const CBetterString& name, Boolean loose) const
 {
-    long count = GetNumItems();
+    CBetterString bare(name);
+    if (loose)
+        bare.RemoveWhiteSpace(false);
+    const long count = GetNumItems();
     for (long index = 1; index <= count; ++index) {
         CVariable* variable = NthItem(index);
-        if (variable && SameName(variable->GetName(), name, ignoreCase))
+        if (!variable)
+            continue;
+        if (variable->GetName() == name)
+            return variable;
+        if (loose) {
+            CBetterString other(variable->GetName());
+            other.RemoveWhiteSpace(false);
+            if (other == bare)
+                return variable;
+        }
+    }
+    return nullptr;
+}
+
+CVariable* CVariableList::GlobalFindByName(const CBetterString& name, Boolean loose) const
+{
+    for (const CVariableList* list = this; list; list = list->itsNextList) {
+        if (CVariable* variable = list->FindByName(name, loose))
             return variable;
     }
     return nullptr;
 }
 
+Boolean CVariableList::GlobalIncludes(const CVariable* variable) const
+{
+    for (const CVariableList* list = this; list; list = list->itsNextList) {
+        if (list->Includes(variable))
+            return true;
+    }
+    return false;
+}
+
+void CVariableList::AppendVarList(CVariableList* list)
+{
+    for (const CVariableList* next = list; next; next = next->itsNextList) {
+        if (next == this)
+            Failure(paramErr, 0);
+    }
+    itsNextList = list;
+}
+
+void CVariableList::Add(CVariable* variable)
+{
+    FailIfNull(variable);
+    const std::string key = OrderKey(variable->GetName());
+    const long count = GetNumItems();
+    long index = count + 1;
+    for (long at = 1; at <= count; ++at) {
+        CVariable* item = NthItem(at);
+        if (item && CompareKeys(OrderKey(item->GetName()), key) > 0) {
+            index = at;
+            break;
+        }
+    }
+    InsertAtIndex(variable, index);
+    variable->SetList(this);
+    DependUpon(variable);
+}
+
+void CVariableList::AddOrReplace(CVariable* variable)
+{
+    FailIfNull(variable);
+    CVariable* old = FindByName(variable->GetName(), false);
+    if (old == variable)
+        return;
+    if (!old) {
+        Add(variable);
+        return;
+    }
+    const long index = Offset(old) + 1;
+    SetArrayItem(variable, index);
+    old->SetList(nullptr);
+    delete old;
+    variable->SetList(this);
+    DependUpon(variable);
+}
+
+void CVariableList::AppendToMenu(MenuRef menu, const CBetterString& filter, CPtrArray<CVariable>* out) const
+{
+    CStringTable table;
+    AppendToList(&table, filter, out);
+    table.AppendToMenu(menu);
+}
+
+void CVariableList::AppendToList(CStringTable* table, const CBetterString& filter, CPtrArray<CVariable>* out) const
+{
+    const long count = GetNumItems();
+    for (long index = 1; index <= count; ++index) {
+        CVariable* variable = NthItem(index);
+        if (!variable || !PassesFilter(variable, filter))
+            continue;
+        auto* entry = new CBetterString(variable->GetName());
+        *entry += " (";
+        *entry += variable->GetType();
+        *entry += ")";
+        table->Add(entry);
+        if (out)
+            out->Add(variable);
+    }
+}
+
+long CVariableList::FilterByType(const CBetterString& filter, CPtrArray<CVariable>* out) const
+{
+    long passed = 0;
+    const long count = GetNumItems();
+    for (long index = 1; index <= count; ++index) {
+        CVariable* variable = NthItem(index);
+        if (!variable || !PassesFilter(variable, filter))
+            continue;
+        ++passed;
+        if (out)
+            out->Add(variable);
+    }
+    return passed;
+}
+
+void CVariableList::SaveMinimal(CStream& stream) const
+{
+    const long count = GetNumItems();
+    stream << SInt32(count);
+    for (long index = 1; index <= count; ++index) {
+        CVariable* variable = NthItem(index);
+        stream.PutClassName(typeid(*variable).name());
+        CBetterString(variable->GetName()).PutTo(stream);
+        stream << SInt16(variable->GetAttribute());
+    }
+}
+
+void CVariableList::RestoreMinimal(CStream& stream, long formatVersion)
+{
+    SInt32 count;
+    stream >> count;
+    if (count < 0)
+        CStream::FailStream(kStreamBadTag);
+    std::vector<CVariable*> added;
+    ScopeGuard takeBack([&] {
+        for (auto variable = added.rbegin(); variable != added.rend(); ++variable) {
+            if (Includes(*variable))
+                DeleteVariableAt(Offset(*variable) + 1);
+        }
+    });
+    for (SInt32 n = 0; n < count; ++n) {
+        char className[kClassNameLimit + 1];
+        stream.GetClassName(className, kClassNameLimit);
+        CBetterString name;
+        name.GetFrom(stream);
+        SInt16 attribute = 1;
+        if (formatVersion >= kFirstFormatWithAttributes)
+            stream >> attribute;
+        CVariable* variable = NewVariableOfClass(className);
+        if (!variable)
+            continue;
+        variable->SetName(name);
+        variable->SetAttribute(attribute);
+        variable->SetList(this);
+        Add(variable);
+        added.push_back(variable);
+    }
+    takeBack.Dismiss();
+}
+
+Boolean CVariableList::NameExists(const CBetterString& name) const
+{
+    return FindByName(name, false) != nullptr;
+}
+
+void CVariableList::ChangeType(CVariable* variable, const char* className)
+{
+    const long index = Offset(variable) + 1;
+    if (index < 1)
+        return;
+    std::unique_ptr<CVariable> changed(NewVariableOfClass(className));
+    if (!changed)
+        return;
+    changed->SetName(variable->GetName());
+    changed->SetAttribute(variable->GetAttribute());
+    *changed = *variable;
+    DeleteVariableAt(index);
+    Add(changed.release());
+}
+
+short CVariableList::ValidateName(const CBetterString& name) const
+{
+    const std::string_view text = name.View();
+    if (text.empty())
+        return kVarNameEmpty;
+    if (!std::all_of(text.begin(), text.end(), IsNameCharacter))
+        return kVarNameBadCharacter;
+    if (text.front() >= '0' && text.front() <= '9')
+        return kVarNameStartsWithDigit;
+    if (NameExists(name))
+        return kVarNameTaken;
+    return 0;
+}
+
+void CVariableList::AppendOperatorsToMenu(MenuRef menu, const CBetterString& filter, CStringTable* inserts) const
+{
+    CStringTable names;
+    AppendOperatorsToList(&names, inserts, filter);
+    names.AppendToMenu(menu);
+}
+
+void CVariableList::AppendOperatorsToList(CStringTable* names, CStringTable* inserts, const CBetterString& filter) const
+{
+    const long count = GetNumItems();
+    for (long index = 1; index <= count; ++index) {
+        CVariable* variable = NthItem(index);
+        if (variable && PassesFilter(variable, filter))
+            variable->AppendOperatorsToList(names, inserts);
+    }
+}
+
 void CVariableList::DisposeItemsSafely()
 {
-    DisposeItems();
+    for (long index = GetNumItems(); index >= 1; --index)
+        DeleteVariableAt(index);
+}
+
+void CVariableList::DeleteVariableAt(long index)
+{
+    CVariable* variable = NthItem(index);
+    DeleteItem(index);
+    if (variable && variable->GetList() == this)
+        variable->SetList(nullptr);
+    delete variable;
+}
+
+void CVariableList::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (reason == kVariableChanged)
+        BroadcastChange(reason, info);
+    else
+        CPtrArray<CVariable>::ProviderChanged(provider, reason, info);
 }
 
 void CVariableList::PutTo(CStream& stream)
@@ -63,8 +345,8 @@ void CVariableList::PutTo(CStream& stream)
     // The stored count has 16 bits: a longer list would read back short.
     if (GetNumItems() > 0xFFFF)
         CStream::FailStream(kStreamCountTooLarge);
-    stream << kVariableListVersion << UInt16(GetNumItems());
-    long count = GetNumItems();
+    const long count = GetNumItems();
+    stream << kVariableListVersion << UInt16(count);
     for (long index = 1; index <= count; ++index)
         PutObject(stream, NthItem(index));
 }

@@ -55,15 +55,6 @@ SInt32 GetBlockSize(CStream& stream)
     return size;
 }
 
-const TCL_CClassInfo* FindRegisteredClass(const char* name)
-{
-    for (const TCL_CClassInfo* record = TCL_CClassInfo::fHead; record; record = record->next) {
-        if (*record == name && record->factory)
-            return record;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool ClassDerivesFrom(const std::type_info& derived, const std::type_info& base)
@@ -289,7 +280,7 @@ CStream::ReadObject CStream::StartGetObject(const std::type_info& expected)
         FailIfInProgress(identity);
         return { TypedReference(id, tag, expected), identity, false, 0 };
     }
-    const TCL_CClassInfo* record = FindRegisteredClass(name);
+    const TCL_CClassInfo* record = TCL_CClassInfo::Find(name);
     if (!record)
         Failure(paramErr, SpecifyMsg(0, kUnregisteredClassMessage));
     // The class is checked before anything is made, so a stream can never pass one class off as another.

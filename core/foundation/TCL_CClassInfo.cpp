@@ -61,9 +61,15 @@ bool TCL_CClassInfo::operator==(const char* aName) const
 
 void* TCL_CClassInfo::NewByName(const char* aName)
 {
-    for (TCL_CClassInfo* record = fHead; record; record = record->next) {
+    const TCL_CClassInfo* record = Find(aName);
+    return record ? record->factory() : nullptr;
+}
+
+const TCL_CClassInfo* TCL_CClassInfo::Find(const char* aName)
+{
+    for (const TCL_CClassInfo* record = fHead; record; record = record->next) {
         if (*record == aName && record->factory)
-            return record->factory();
+            return record;
     }
     return nullptr;
 }

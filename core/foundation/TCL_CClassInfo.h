@@ -22,6 +22,8 @@ struct TCL_CClassInfo {
     bool operator==(const char* aName) const;
     // A new object of the first registered class of that name that has a factory, or null.
     static void* NewByName(const char* aName);
+    // The first registered record of that name that has a factory, or null.
+    static const TCL_CClassInfo* Find(const char* aName);
 
     const std::type_info* type = nullptr;
     Factory factory = nullptr;

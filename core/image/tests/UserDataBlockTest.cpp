@@ -99,7 +99,7 @@ TEST_F(UserDataBlock, ReadsBackWhatItWrote)
     CVariable* exposure = reader->GetUserDataByName(CBetterString("Exposure"));
     ASSERT_NE(exposure, nullptr);
     EXPECT_EQ(exposure->GetAsDouble(), 0.5);
-    EXPECT_EQ(exposure->GetGroup(), 3);
+    EXPECT_EQ(exposure->GetOwner(), 3);
     EXPECT_EQ(exposure->GetList(), reader->GetUserData());
     auto* objective = dynamic_cast<CStringVariable*>(reader->GetUserDataByName(CBetterString("Objective")));
     ASSERT_NE(objective, nullptr);
