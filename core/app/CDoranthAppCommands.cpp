@@ -92,9 +92,13 @@ void CDoranthApp::DoCommand(long command)
             if (gLayerManagerInterface)
                 gLayerManagerInterface->DoCommand(command);
             CApplication::DoCommand(command);
-        } else if (!DoWindowsCommand(command)) {
-            CApplication::DoCommand(command);
+            break;
         }
+        if (DoWindowsCommand(command))
+            break;
+        if (itsPlugInManager)
+            itsPlugInManager->DoUnhandledCommand(command);
+        CApplication::DoCommand(command);
         break;
     }
 }
@@ -121,6 +125,8 @@ void CDoranthApp::UpdateMenus()
     UpdateWindowsCommands();
     if (gLayerManagerInterface)
         gLayerManagerInterface->UpdateMenus();
+    if (itsPlugInManager)
+        itsPlugInManager->UpdateMenusBlind();
 }
 
 void CDoranthApp::UpdateNewCommandText()
@@ -197,6 +203,11 @@ void CDoranthApp::Idle(EventRecord* event)
     if (!gProgressUp && phase == kPhaseRunning)
         StopCursorAnimation();
     CApplication::Idle(event);
+    if (itsPlugInManager) {
+        SInt32 sleep = gSleepTime;
+        itsPlugInManager->PlugInIdle(&sleep);
+        gSleepTime = std::min(gSleepTime, sleep);
+    }
 }
 
 Boolean CDoranthApp::ProcessPendingEvents(unsigned short mask, short limit)

@@ -13,6 +13,7 @@
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "imageops/ResizeDialog.h"
+#include "plugin-host/CPlugInManager.h"
 #include "toolbox/storage/Folders.h"
 #include "views/CWindow.h"
 
@@ -156,6 +157,9 @@ void CDoranthApp::OpenWithFilters(const MFileSpec& spec)
         // The filters may have shown a document that holds part of the file: it goes.
         delete DocumentAddedSince(before);
         lastDocAdded = nullptr;
+        // A file no filter can open may be one a plug-in opens.
+        if (code == kErrNoFilterCanOpen && itsPlugInManager && itsPlugInManager->TryPlugInOpenFile(spec) == noErr)
+            return;
         Failure(code, gLastMessage);
     }
 }

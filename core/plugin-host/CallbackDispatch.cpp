@@ -4,6 +4,7 @@
 #include "app/CQuorvexBartender.h"
 #include "app/CSessionLog.h"
 #include "app/Preferences.h"
+#include "controls/CDocker.h"
 #include "controls/ProgressDispatch.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
@@ -137,16 +138,31 @@ short RegisterMenuItem(short menuID, short item, const unsigned char* text, long
     return noErr;
 }
 
+// A dock of the application's palette docker that no palette uses: one from its pool, else a new one.
+short GetFreePaletteDock(CDoranthApp* application, long* result)
+{
+    SetResult(result, 0);
+    CDocker* docker = application ? application->GetDocker() : nullptr;
+    if (!docker)
+        return memFullErr;
+    CPaletteDock* dock = docker->GetDockFromPool();
+    if (!dock)
+        dock = docker->GetDock(1);
+    SetResult(result, reinterpret_cast<long>(dock));
+    return dock ? short(noErr) : short(memFullErr);
+}
+
 short GetGlobalObjects(long* result)
 {
     if (!result)
         return paramErr;
     CDoranthApp* application = TheApplication();
-    const long objects[kGlobalObjectCount]
-        = { reinterpret_cast<long>(gApplication), reinterpret_cast<long>(gBartender), reinterpret_cast<long>(gDesktop),
-              0, 0, reinterpret_cast<long>(application ? application->GetPlugInManager() : nullptr), 0,
-              reinterpret_cast<long>(gClipboard), reinterpret_cast<long>(gDecorator), reinterpret_cast<long>(gGopher),
-              reinterpret_cast<long>(&gSystem) };
+    const long objects[kGlobalObjectCount] = { reinterpret_cast<long>(gApplication), reinterpret_cast<long>(gBartender),
+        reinterpret_cast<long>(gDesktop), reinterpret_cast<long>(application ? application->GetDocker() : nullptr),
+        reinterpret_cast<long>(application ? application->GetWindowsMenu() : nullptr),
+        reinterpret_cast<long>(application ? application->GetPlugInManager() : nullptr), 0,
+        reinterpret_cast<long>(gClipboard), reinterpret_cast<long>(gDecorator), reinterpret_cast<long>(gGopher),
+        reinterpret_cast<long>(&gSystem) };
     std::copy(std::begin(objects), std::end(objects), result);
     return noErr;
 }
@@ -253,9 +269,7 @@ short Dispatch(short selector, short count, long* p, long* result)
     case 11:
         return AppendNewFileType(OSType(p[0]));
     case 12:
-        // The application keeps no palette docker that plug-ins may share.
-        SetResult(result, 0);
-        return memFullErr;
+        return GetFreePaletteDock(application, result);
     case 13:
         if (application)
             application->UnregisterWindow(Pointer<CWindow>(p[0]));

@@ -48,6 +48,7 @@ enum : short {
     kPlugMsgIdle = 33,
     kPlugMsgUndo = 34,
     kPlugMsgAboutToClose = 45,
+    kPlugMsgGetModule = 46,
     kPlugMsgGetBuildDate = 47
 };
 

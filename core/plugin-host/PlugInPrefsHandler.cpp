@@ -8,9 +8,11 @@ AddPrefHandlerProc gAddPrefHandler = nullptr;
 
 short PlugInPrefsHandler(DialogRef, short, short action, Handle prefs, void* panel)
 {
+    static const short kMessages[] = { kPlugMsgGetPrefDescriptor, kPlugMsgEnterPrefs, kPlugMsgPrefClick,
+        kPlugMsgExitPrefs, kPlugMsgInitPrefs, kPlugMsgPrefsUpdated };
     auto* application = dynamic_cast<CDoranthApp*>(gApplication);
     CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr;
-    if (!manager)
+    if (!manager || action < kPrefActionDescribe || action > kPrefActionUpdated)
         return paramErr;
     short id = 0;
     if (action == kPrefActionInit)
@@ -19,10 +21,6 @@ short PlugInPrefsHandler(DialogRef, short, short action, Handle prefs, void* pan
         id = static_cast<PrefPanelRecord*>(panel)->plugInID;
     CPlugIn* plugIn = manager->GetPlugInID(id);
     if (!plugIn || !(plugIn->GetCapabilities() & kPlugCapPrefs))
-        return action;
-    static const short kMessages[] = { kPlugMsgGetPrefDescriptor, kPlugMsgEnterPrefs, kPlugMsgPrefClick,
-        kPlugMsgExitPrefs, kPlugMsgInitPrefs, kPlugMsgPrefsUpdated };
-    if (action < 0 || action > kPrefActionUpdated)
         return paramErr;
     void* data = action == kPrefActionUpdated ? static_cast<void*>(prefs) : panel;
     return plugIn->CallPlugIn(kMessages[action], data);

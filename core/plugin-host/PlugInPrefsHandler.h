@@ -3,13 +3,25 @@
 // The one preferences-panel handler of all plug-ins: it forwards the preferences dialog's panel events to the
 // plug-in whose ID the panel holds.
 
+#include "app/Preferences.h"
 #include "toolbox/ui/Dialogs.h"
 
 struct ListRec;
 
-// The panel record of the preferences dialog, as far as the host reads it.
+typedef short (*PrefHandlerProc)(DialogRef dialog, short item, short action, Handle prefs, void* panel);
+
+// The preferences dialog's record of one panel, the data of plug-in messages 27 to 30: the panel's descriptor
+// (its item base filled in while the panel is shown), the dialog, the panel's preference record, its handler, the
+// plug-in it belongs to (0 for the application's panels), the item last hit (from the item base) and whether the
+// record changed.
 struct PrefPanelRecord {
+    prefInfo descriptor;
+    DialogRef dialog;
+    Handle prefs;
+    PrefHandlerProc handler;
     short plugInID;
+    short itemHit;
+    Boolean changed;
 };
 
 enum : short {
@@ -21,12 +33,13 @@ enum : short {
     kPrefActionUpdated = 5
 };
 
-typedef short (*PrefHandlerProc)(DialogRef dialog, short item, short action, Handle prefs, void* panel);
 // How a panel joins the preferences dialog's list; the dialog, which owns the list, sets it. While it is null no
-// panel is added.
-typedef void (*AddPrefHandlerProc)(ListRec** panelList, PrefHandlerProc handler, short reference);
+// panel is added. It asks the handler to describe the panel (action 0) and answers -1 without a list, else the
+// handler's answer.
+typedef short (*AddPrefHandlerProc)(ListRec** panelList, PrefHandlerProc handler, short reference);
 extern AddPrefHandlerProc gAddPrefHandler;
 
-// Answers the action code itself for a plug-in that is missing or keeps no preferences, paramErr without a plug-in
-// manager or for an action outside 0-5, and otherwise the plug-in's answer to the action's message.
+// The plug-in's answer to the action's message; paramErr without a plug-in manager, for an action outside 0-5 and
+// for a plug-in ID that names no plug-in with preferences (an answer of 0 would tell the dialog that a panel nobody
+// filled in is ready).
 short PlugInPrefsHandler(DialogRef dialog, short item, short action, Handle prefs, void* panel);

@@ -3,8 +3,11 @@
 
 #include "PlugInEntry.h"
 
+#include "app/MBuildDateTime.h"
+#include "app/Preferences.h"
 #include "foundation/CException.h"
 #include "foundation/MFileSpec.h"
+#include "plugin-host/PlugInPrefsHandler.h"
 #include "views/CWindow.h"
 
 namespace {
@@ -32,10 +35,45 @@ Rect VisibleBounds(CWindow* window)
     return bounds;
 }
 
+// Messages 27 to 30: the preferences dialog's panel record of the module's panel.
+short DispatchPrefs(short message, CAutoModule* module, PrefPanelRecord* panel)
+{
+    if (!panel)
+        return paramErr;
+    const short itemBase = panel->descriptor.itemBase;
+    switch (message) {
+    case kPlugMsgGetPrefDescriptor:
+        return GetPrefDescriptor(module->GetResBase(), &panel->descriptor);
+    case kPlugMsgEnterPrefs:
+        module->EnterPrefs(panel->dialog, itemBase, panel->prefs);
+        break;
+    case kPlugMsgExitPrefs:
+        module->ExitPrefs(panel->dialog, itemBase, panel->prefs);
+        break;
+    default:
+        module->DoPrefClick(panel->dialog, itemBase, panel->itemHit);
+        break;
+    }
+    return noErr;
+}
+
+// The day this plug-in was compiled, in days since 1 January 1904.
+long PlugInBuildDate()
+{
+    return MBuildDateTime::DaysOfDateText(__DATE__);
+}
+
 short Dispatch(short message, CAutoModule* module, void* data)
 {
     auto* click = static_cast<PlugInClickRecord*>(data);
     switch (message) {
+    case 4:
+    case 21:
+    case 22:
+    case 24:
+    case 26:
+        // Host messages that no module of this dispatcher answers.
+        return noErr;
     case kPlugMsgQuit:
         module->Close();
         delete module;
@@ -60,9 +98,10 @@ short Dispatch(short message, CAutoModule* module, void* data)
         module->CloseWindow(static_cast<CWindow*>(data));
         return noErr;
     case kPlugMsgUpdateWindow: {
-        auto* window = static_cast<CWindow*>(data);
-        Rect area = VisibleBounds(window);
-        module->Update(window, &area);
+        if (auto* window = static_cast<CWindow*>(data)) {
+            Rect area = VisibleBounds(window);
+            module->Update(window, &area);
+        }
         return noErr;
     }
     case kPlugMsgActivateWindow:
@@ -92,18 +131,29 @@ short Dispatch(short message, CAutoModule* module, void* data)
         module->AddFileTypes();
         return noErr;
     case kPlugMsgOpenFile:
-        return module->OpenMacFile(*static_cast<MFileSpec*>(data));
+        return data ? module->OpenMacFile(*static_cast<MFileSpec*>(data)) : short(paramErr);
+    case kPlugMsgGetPrefDescriptor:
+    case kPlugMsgEnterPrefs:
+    case kPlugMsgExitPrefs:
+    case kPlugMsgPrefClick:
+        return DispatchPrefs(message, module, static_cast<PrefPanelRecord*>(data));
     case kPlugMsgInitPrefs:
         *static_cast<Handle*>(data) = module->InitPrefs();
         return noErr;
     case kPlugMsgPrefsUpdated:
-        module->PrefsUpdated(static_cast<Handle>(data));
+        module->PrefsUpdated(nullptr);
         return noErr;
     case kPlugMsgIdle:
         module->Idle();
         return noErr;
     case kPlugMsgUndo:
         module->Undo(static_cast<CTask*>(data));
+        return noErr;
+    case kPlugMsgGetModule:
+        *static_cast<CModule**>(data) = module;
+        return noErr;
+    case kPlugMsgGetBuildDate:
+        *static_cast<long*>(data) = PlugInBuildDate();
         return noErr;
     default:
         return module->DispatchPlugMessage(message, data);

@@ -1,6 +1,7 @@
 #include "../../app/tests/AppTestResources.h"
 #include "app/CSessionLog.h"
 #include "app/CTimeStampMsg.h"
+#include "app/MBuildDateTime.h"
 #include "automation/AutomationRunner.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CModule.h"
@@ -306,25 +307,33 @@ TEST_F(PlugInRegistryTest, PreferencePanelsGoToPlugInsWithPreferencesInIDOrder)
 {
     static std::vector<short> references;
     references.clear();
-    gAddPrefHandler = [](ListRec**, PrefHandlerProc handler, short reference) {
+    gAddPrefHandler = [](ListRec**, PrefHandlerProc handler, short reference) -> short {
         EXPECT_EQ(handler, PlugInPrefsHandler);
         references.push_back(reference);
+        return noErr;
     };
     Scan();
     manager->InstallPrefHandlers(nullptr);
     gAddPrefHandler = nullptr;
     EXPECT_EQ(references, std::vector<short> { 1 }) << "Alpha only; the internal module gets none";
-    PrefPanelRecord panel = { 1 };
+    PrefPanelRecord panel = {};
+    panel.plugInID = 1;
     EXPECT_EQ(PlugInPrefsHandler(nullptr, 0, kPrefActionEnter, nullptr, &panel), paramErr) << "no application";
 }
 
-TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherTurnsMessagesIntoModuleCalls)
+// The plug-in built on the shared entry dispatcher, alone in a folder of its own.
+CPlugIn* LoadDelta(std::unique_ptr<CPlugInManager>& manager)
 {
     const std::string own = quorvex_test::TestHome().MakeFolder("DeltaPlugins");
     CopyBundle("Delta", own);
     manager = std::make_unique<CPlugInManager>(nullptr);
     manager->ScanPlugInFolder(SpecOf(own));
-    CPlugIn* delta = manager->GetPlugInSignature('Delt');
+    return manager->GetPlugInSignature('Delt');
+}
+
+TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherTurnsMessagesIntoModuleCalls)
+{
+    CPlugIn* delta = LoadDelta(manager);
     ASSERT_NE(delta, nullptr);
     ASSERT_NE(delta->GetModule(), nullptr) << "made at message 1";
     EXPECT_EQ(delta->GetModule()->GetPlugIn(), delta);
@@ -342,6 +351,43 @@ TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherTurnsMessagesIntoModuleCalls)
     EXPECT_EQ(rect.right, 20000);
     EXPECT_EQ(delta->CallPlugIn(kPlugMsgQuit, nullptr), 0);
     EXPECT_EQ(delta->CallPlugIn(kAutoMsgDoFunction, nullptr), 555);
+}
+
+TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherServesPreferencePanelsAndTellsItsModuleAndBuildDate)
+{
+    CPlugIn* delta = LoadDelta(manager);
+    ASSERT_NE(delta, nullptr);
+    PrefPanelRecord panel = {};
+    ASSERT_EQ(delta->CallPlugIn(kPlugMsgGetPrefDescriptor, &panel), noErr) << "from the plug-in's own 'pDSC' 4000";
+    EXPECT_EQ(panel.descriptor.prefID, 4001);
+    EXPECT_EQ(panel.descriptor.ditlID, 4002);
+    EXPECT_EQ(panel.descriptor.prefType, OSType('Dlta'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(panel.descriptor.name + 1), panel.descriptor.name[0]), "Delta");
+    panel.descriptor.itemBase = 12;
+    panel.prefs = reinterpret_cast<Handle>(0x1234L);
+    panel.itemHit = 3;
+    for (short message : { kPlugMsgEnterPrefs, kPlugMsgPrefClick, kPlugMsgExitPrefs })
+        EXPECT_EQ(delta->CallPlugIn(message, &panel), noErr) << message;
+    EXPECT_EQ(delta->CallPlugIn(kPlugMsgPrefsUpdated, panel.prefs), noErr);
+    EXPECT_EQ(delta->CallPlugIn(kPlugMsgEnterPrefs, nullptr), paramErr);
+    ProbePrefCalls calls = {};
+    ASSERT_EQ(delta->CallPlugIn(kProbePrefCalls, &calls), noErr);
+    ASSERT_EQ(calls.count, 4);
+    const short messages[] = { kPlugMsgEnterPrefs, kPlugMsgPrefClick, kPlugMsgExitPrefs, kPlugMsgPrefsUpdated };
+    const long values[] = { 0x1234, 3, 0x1234, 0 };
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(calls.messages[n], messages[n]);
+        EXPECT_EQ(calls.itemBases[n], n < 3 ? 12 : 0);
+        EXPECT_EQ(calls.values[n], values[n]) << "the record's handle or hit item; message 32 passes none";
+    }
+
+    CModule* module = nullptr;
+    EXPECT_EQ(delta->CallPlugIn(46, &module), noErr);
+    EXPECT_EQ(module, delta->GetModule());
+    const long today = MBuildDateTime::DaysOfDateText(__DATE__);
+    EXPECT_NEAR(delta->GetBuildDate(), today, 1) << "the day the plug-in was compiled";
+    for (short ignored : { 4, 24 })
+        EXPECT_EQ(delta->CallPlugIn(ignored, nullptr), noErr) << ignored;
 }
 
 TEST(ModuleDescriptorTest, ReadsBytesWrittenByPythonAndRefusesShortOnes)

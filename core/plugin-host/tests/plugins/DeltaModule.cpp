@@ -1,5 +1,5 @@
 // A plug-in for the host's tests built on the shared entry dispatcher: its module keeps every default and counts
-// the automation calls it gets.
+// the automation calls and notes the preference calls it gets.
 
 #include "PlugInEntry.h"
 #include "ProbeMessages.h"
@@ -11,15 +11,39 @@ public:
     using CAutoModule::CAutoModule;
 
     void AutoDoFunction(taskExecuteRec*) override { ++doCalls; }
+    void EnterPrefs(DialogRef, short itemBase, Handle prefs) override
+    {
+        Note(kPlugMsgEnterPrefs, itemBase, reinterpret_cast<long>(prefs));
+    }
+    void ExitPrefs(DialogRef, short itemBase, Handle prefs) override
+    {
+        Note(kPlugMsgExitPrefs, itemBase, reinterpret_cast<long>(prefs));
+    }
+    void DoPrefClick(DialogRef, short itemBase, short item) override { Note(kPlugMsgPrefClick, itemBase, item); }
+    void PrefsUpdated(Handle prefs) override { Note(kPlugMsgPrefsUpdated, 0, reinterpret_cast<long>(prefs)); }
     short DispatchPlugMessage(short message, void* data) override
     {
+        if (message == kProbePrefCalls) {
+            *static_cast<ProbePrefCalls*>(data) = prefCalls;
+            return noErr;
+        }
         if (message != kProbeCallCount)
             return CAutoModule::DispatchPlugMessage(message, data);
         *static_cast<long*>(data) = doCalls;
         return noErr;
     }
 
+    void Note(short message, short itemBase, long value)
+    {
+        if (prefCalls.count == ProbePrefCalls::kMost)
+            return;
+        prefCalls.messages[prefCalls.count] = message;
+        prefCalls.itemBases[prefCalls.count] = itemBase;
+        prefCalls.values[prefCalls.count++] = value;
+    }
+
     long doCalls = 0;
+    ProbePrefCalls prefCalls = {};
 };
 
 } // namespace

@@ -5,7 +5,17 @@ enum : short {
     kProbeThrow = 700, // data: the long error to fail with
     kProbeCurrentResFile = 701, // and -701, data: a long set to the current resource file
     kProbeCallCount = 702, // data: a long set to the number of calls so far, this one included
-    kProbeCallback = 703 // data: {selector, count, result address, parameter slots...}, passed to the host's callback
+    kProbeCallback = 703, // data: {selector, count, result address, parameter slots...}, passed to the host's callback
+    kProbePrefCalls = 704 // data: a ProbePrefCalls set to the preference calls the module got
+};
+
+// The preference calls of a module: the message each stands for, its item base and its handle or item.
+struct ProbePrefCalls {
+    enum { kMost = 8 };
+    short count;
+    short messages[kMost];
+    short itemBases[kMost];
+    long values[kMost];
 };
 // Every other message with data sets a long there to the message number.
 
