@@ -571,8 +571,6 @@ void CDoranthApp::MakeWindowsMenuAndDocker()
 
 void CDoranthApp::DeleteWindowsMenuAndDocker()
 {
-    // The layer palette's director goes before the docks that hold its palette.
-    DeleteLayerManagerDirector();
     delete std::exchange(itsWindowsMenu, nullptr);
     delete std::exchange(itsDocker, nullptr);
 }
