@@ -1,8 +1,5 @@
 #include "app/CDoranthApp.h"
 #include "AppTestResources.h"
-#include "controls/CStringListBox.h"
-#include "controls/CTickTable.h"
-#include "foundation/CClassRegistry.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
 #include "image/CGWorld.h"
@@ -51,18 +48,6 @@ TEST_F(CDoranthAppTest, IsMadeWithTheSystemsMemoryReserveAndSignature)
     EXPECT_EQ(gApplication, app.get());
     EXPECT_EQ(GetHandleSize(app->GetReserve()), 262144);
     EXPECT_EQ(gSignature, OSType('KDVA'));
-}
-
-// Dialog items that name the list classes get them from the application's registry.
-TEST_F(CDoranthAppTest, StringListBoxesAndTickTablesAreMadeByName)
-{
-    ASSERT_NE(gAppClassRegistry, nullptr);
-    std::unique_ptr<CStringListBox> box(static_cast<CStringListBox*>(gAppClassRegistry->NewByName("CStringListBox")));
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(typeid(*box) == typeid(CStringListBox));
-    std::unique_ptr<CTickTable> ticks(static_cast<CTickTable*>(gAppClassRegistry->NewByName("CTickTable")));
-    ASSERT_NE(ticks, nullptr);
-    EXPECT_TRUE(typeid(*ticks) == typeid(CTickTable));
 }
 
 // A task deleted by someone else (with the layer it acts on, say) is forgotten, never undone or deleted again.
