@@ -169,7 +169,7 @@ void CLayerManagerDirector::MakeLayerManagerInterface(Handle prefs)
     itsPalette->SetSignature(kPaletteSignature);
     itsPalette->SetIcon(kPaletteIcon);
     dock->AddPalette(itsPalette);
-    itsPalette->MakeAvailableToUser(true);
+    itsPalette->MakeAvailableToUser(false);
 
     LongRect frame;
     content->GetFrame(&frame);
