@@ -147,7 +147,8 @@ TEST_F(LiffRoundTripTest, EveryKindOfLayerComesBackWithItsPixelsAndAttributes)
         EXPECT_EQ(UserDataText(back), UserDataText(before));
         EXPECT_EQ(back->GetDensityCalibration()->CountSteps(), before->GetDensityCalibration()->CountSteps());
     }
-    EXPECT_EQ(UserDataText(manager->GetNthLayer(2)).substr(0, 10), "Rmin=0.25;");
+    // A variable list keeps its variables in name order.
+    EXPECT_EQ(UserDataText(manager->GetNthLayer(2)).substr(0, 10), "Objective=");
     const CDensityCalibrationStep* step = manager->GetNthLayer(2)->GetDensityCalibration()->GetStep(2);
     ASSERT_TRUE(step);
     EXPECT_EQ(step->GetPixelValue(), 255);
