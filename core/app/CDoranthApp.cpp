@@ -20,6 +20,9 @@
 #include "automation/CVariableList.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteWindowSaver.h"
+#include "controls/CStringListBox.h"
+#include "controls/CTickTable.h"
+#include "documents/CLayerManagerDirector.h"
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
 #include "foundation/AlertFunctions.h"
@@ -129,13 +132,14 @@ const char* const kRegisteredClasses[] = { "CBetterPopupPane", "CScrollPane", "C
     "CFloatVariable", "CStringVariable", "CClutPane", "CFixedWidthPopupPane", "CRangeSliderPane", "CColourScalePane",
     "CGWorldPreviewViewSwitcher", "CImageSampleGraphPane", "CNumberScalePane", "CLUTAdjusterPane", "CExpansion",
     "CSettingSaverUI", "CPalEditPane", "CValidatedText", "CMicroPopupPane", "CProcessedPreviewPane", "CPasswordText",
-    "CTimeEdit", "C3DPaneBorder" };
+    "CTimeEdit", "C3DPaneBorder", "CStringListBox", "CTickTable" };
 const TCL_CClassInfo::Factory kRegisteredFactories[] = { _TCLNewCBetterPopupPane, _TCLNewCScrollPane,
     _TCLNewCGWorldPreviewPane, _TCLNewCVariableList, _TCLNewCFloatVariable, _TCLNewCStringVariable, _TCLNewCClutPane,
     _TCLNewCFixedWidthPopupPane, _TCLNewCRangeSliderPane, _TCLNewCColourScalePane, _TCLNewCGWorldPreviewViewSwitcher,
     _TCLNewCImageSampleGraphPane, _TCLNewCNumberScalePane, _TCLNewCLUTAdjusterPane, _TCLNewCExpansion,
     _TCLNewCSettingSaverUI, _TCLNewCPalEditPane, _TCLNewCValidatedText, _TCLNewCMicroPopupPane,
-    _TCLNewCProcessedPreviewPane, _TCLNewCPasswordText, _TCLNewCTimeEdit, _TCLNewC3DPaneBorder };
+    _TCLNewCProcessedPreviewPane, _TCLNewCPasswordText, _TCLNewCTimeEdit, _TCLNewC3DPaneBorder, _TCLNewCStringListBox,
+    _TCLNewCTickTable };
 static_assert(std::size(kRegisteredClasses) == std::size(kRegisteredFactories));
 
 // The process-wide kits are set up once, whatever number of application objects a process makes.
@@ -567,6 +571,8 @@ void CDoranthApp::MakeWindowsMenuAndDocker()
 
 void CDoranthApp::DeleteWindowsMenuAndDocker()
 {
+    // The layer palette's director goes before the docks that hold its palette.
+    DeleteLayerManagerDirector();
     delete std::exchange(itsWindowsMenu, nullptr);
     delete std::exchange(itsDocker, nullptr);
 }
@@ -623,10 +629,13 @@ void CDoranthApp::UpdateWindowsCommands()
 
 void CDoranthApp::MakeLayerManagerDirector()
 {
+    if (!gLayerManagerInterface)
+        new CLayerManagerDirector(this, itsDocker);
 }
 
 void CDoranthApp::DeleteLayerManagerDirector()
 {
+    delete gLayerManagerInterface;
 }
 
 void CDoranthApp::CheckForUpdate()

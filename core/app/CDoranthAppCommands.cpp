@@ -7,6 +7,7 @@
 #include "app/CSessionLog.h"
 #include "app/Preferences.h"
 #include "controls/ProgressDialog.h"
+#include "documents/CLayerManagerDirector.h"
 #include "files/CFileFilterManager.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CBartender.h"
@@ -31,6 +32,8 @@ enum : short { kUndoStrings = 128, kUndoItem = 3, kRedoItem = 4 };
 enum : short { kNewAskingItem = 9, kNewItem = 10, kNewImageAskingItem = 12, kNewImageItem = 13 };
 enum : short { kDebugStrings = 150, kDebugModeOff = 18, kDebugModeOn = 19 };
 enum : short { kElementStrings = 136, kElementNameItem = 50 };
+// The layer commands, which the layer palette's director carries out.
+enum : long { kFirstLayerCommand = 8951, kLastLayerCommand = 8997 };
 // The New sub-menu the plug-ins add; while it is in the bar the New item names what it makes.
 enum : short { kNewSubMenu = 134 };
 
@@ -85,6 +88,12 @@ void CDoranthApp::DoCommand(long command)
         DoAboutBox();
         break;
     default:
+        if (command >= kFirstLayerCommand && command <= kLastLayerCommand) {
+            if (gLayerManagerInterface)
+                gLayerManagerInterface->DoCommand(command);
+            CApplication::DoCommand(command);
+            break;
+        }
         if (DoWindowsCommand(command))
             break;
         if (itsPlugInManager)
@@ -114,6 +123,8 @@ void CDoranthApp::UpdateMenus()
     gBartender->EnableCmd(kAboutCommand);
     UpdateDebugModeCommandText();
     UpdateWindowsCommands();
+    if (gLayerManagerInterface)
+        gLayerManagerInterface->UpdateMenus();
     if (itsPlugInManager)
         itsPlugInManager->UpdateMenusBlind();
 }

@@ -82,6 +82,8 @@ public:
     ~CLayerManager() override;
 
     CLayerPanorama* GetPanorama() const { return itsPanorama; }
+    // The list itself, which lists of layers show: it broadcasts its insertions, deletions and moves.
+    CPtrArray<CLayer>* GetLayerList() const { return itsLayers; }
     // The 1-based position of the layer, 0 when it is not in the list.
     long GetLayerPosition(const CLayer* layer) const;
     SortOrder GetSortOrder() const { return sortOrder; }
@@ -91,6 +93,8 @@ public:
     // While off, changes to the layers are not told to dependants (a file reader adding many layers).
     void SetBroadcasting(Boolean on) { broadcasting = on; }
     Boolean IsLayersMenuStale() const { return layersMenuStale; }
+    // The layers menu is built again before it is next shown.
+    void SetLayersMenuStale() { layersMenuStale = true; }
     short GetMarkedMenuItem() const { return markedMenuItem; }
     CLayer* GetLastAddedLayer() const { return lastAddedLayer; }
     long GetNextLayerID() const { return nextLayerID; }

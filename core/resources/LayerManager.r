@@ -7,10 +7,10 @@ resource 'STR#' (149, "Layer transfer", purgeable) {
     "Moving layer “"; // 3
     "Copying layer “"; // 4
     ""; // 5
-    ""; // 6
-    ""; // 7
-    ""; // 8
-    ""; // 9
+    "Move Layers To"; // 6
+    "Copy Layers To"; // 7
+    "Move to “"; // 8
+    "Copy to “"; // 9
     "The layer “^0” is not the size of the document it goes to."; // 10
     "The layers are not the size of the document they go to."; // 11
     "The document is larger."; // 12

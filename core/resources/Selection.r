@@ -7,7 +7,7 @@ resource 'PAT ' (128, "Marching ants", purgeable) $"F0E1C3870F1E3C78";
 resource 'STR#' (150, "Image edits", purgeable) {
     "Invert"; // 1
     "Invert Colour Table"; // 2
-    ""; // 3
+    "Drop Layers"; // 3
     ""; // 4
     "Move"; // 5
     "Clear"; // 6

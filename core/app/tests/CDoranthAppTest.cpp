@@ -1,5 +1,8 @@
 #include "app/CDoranthApp.h"
 #include "AppTestResources.h"
+#include "controls/CStringListBox.h"
+#include "controls/CTickTable.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
 #include "image/CGWorld.h"
@@ -34,10 +37,19 @@ protected:
         toolbox::UseVirtualClock(false);
     }
 
+    // Waits the ticks as the loop would. The application here was not given its event helpers, so the windows
+    // that start-up showed (the docks' palettes) have their updates taken here.
     static void WaitTicks(UInt32 ticks)
     {
         EventRecord event;
-        WaitNextEvent(everyEvent, &event, ticks, nullptr);
+        const UInt32 end = TickCount() + ticks;
+        for (int events = 0; TickCount() < end && events < 1000; ++events) {
+            if (WaitNextEvent(everyEvent, &event, end - TickCount(), nullptr) && event.what == updateEvt) {
+                auto window = reinterpret_cast<WindowRef>(event.message);
+                BeginUpdate(window);
+                EndUpdate(window);
+            }
+        }
     }
 
     std::unique_ptr<CDoranthApp> app;
@@ -48,6 +60,18 @@ TEST_F(CDoranthAppTest, IsMadeWithTheSystemsMemoryReserveAndSignature)
     EXPECT_EQ(gApplication, app.get());
     EXPECT_EQ(GetHandleSize(app->GetReserve()), 262144);
     EXPECT_EQ(gSignature, OSType('KDVA'));
+}
+
+// Dialog items that name the list classes get them from the application's registry.
+TEST_F(CDoranthAppTest, StringListBoxesAndTickTablesAreMadeByName)
+{
+    ASSERT_NE(gAppClassRegistry, nullptr);
+    std::unique_ptr<CStringListBox> box(static_cast<CStringListBox*>(gAppClassRegistry->NewByName("CStringListBox")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(typeid(*box) == typeid(CStringListBox));
+    std::unique_ptr<CTickTable> ticks(static_cast<CTickTable*>(gAppClassRegistry->NewByName("CTickTable")));
+    ASSERT_NE(ticks, nullptr);
+    EXPECT_TRUE(typeid(*ticks) == typeid(CTickTable));
 }
 
 // A task deleted by someone else (with the layer it acts on, say) is forgotten, never undone or deleted again.
