@@ -8,6 +8,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/DialogItemList.h"
 #include "toolbox/ui/DialogItemStyles.h"
+#include "toolbox/ui/WindowPositions.h"
 
 #include <algorithm>
 #include <array>
@@ -497,6 +498,7 @@ struct AlertTemplate {
     Rect bounds {};
     SInt16 itemsID = 0;
     UInt16 stages = 0;
+    UInt16 position = 0;
 };
 
 bool ReadAlert(SInt16 alertID, AlertTemplate& alert)
@@ -508,6 +510,7 @@ bool ReadAlert(SInt16 alertID, AlertTemplate& alert)
     alert.bounds = in.ReadRect();
     alert.itemsID = SInt16(in.Word());
     alert.stages = in.Word();
+    alert.position = toolbox::ReadTemplatePosition(in, 0);
     return in.Ok();
 }
 
@@ -538,9 +541,11 @@ DialogItemIndex RunAlert(const AlertTemplate& alert, UInt16 stage, ModalFilterUP
 {
     Handle items = GetResource('DITL', alert.itemsID);
     const Str255 noTitle = { 0 };
-    DialogRef dialog = NewColorDialog(nullptr, &alert.bounds, noTitle, true, dBoxProc, WindowRef(-1), false, 0, items);
+    DialogRef dialog = NewColorDialog(nullptr, &alert.bounds, noTitle, false, dBoxProc, WindowRef(-1), false, 0, items);
     if (!dialog)
         return -1;
+    toolbox::PlaceWindow(dialog->window, alert.position);
+    ShowWindow(dialog->window);
     dialog->alertIcon = icon;
     bool cancelIsDefault = stage & 0x8;
     SetDialogDefaultItem(dialog, cancelIsDefault ? kStdCancelItemIndex : kStdOkItemIndex);
@@ -596,8 +601,15 @@ DialogRef GetNewDialog(SInt16 dialogID, void* dStorage, WindowRef behind)
         return nullptr;
     Str255 pascalTitle;
     ToPascal(std::string(reinterpret_cast<const char*>(title), *titleLength), pascalTitle);
-    return MakeDialog(dStorage, &bounds, pascalTitle, flags[0] != 0, procID, behind, flags[2] != 0, refCon,
+    UInt16 position = toolbox::ReadTemplatePosition(in, 0);
+    DialogRef dialog = MakeDialog(dStorage, &bounds, pascalTitle, false, procID, behind, flags[2] != 0, refCon,
         GetResource('DITL', itemsID), GetResource('ictb', dialogID));
+    if (dialog) {
+        toolbox::PlaceWindow(dialog->window, position);
+        if (flags[0] != 0)
+            ShowWindow(dialog->window);
+    }
+    return dialog;
 }
 
 DialogRef NewColorDialog(void* dStorage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, SInt16 procID,

@@ -13,6 +13,7 @@
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/WindowFrame.h"
 #include "toolbox/ui/WindowGeometry.h"
+#include "toolbox/ui/WindowPositions.h"
 #include "toolbox/ui/WindowStack.h"
 
 #include <algorithm>
@@ -363,7 +364,14 @@ WindowRef GetNewCWindow(short windowID, void* wStorage, WindowRef behind)
     auto refCon = SInt32(in.Long());
     Str255 title;
     std::memcpy(title, bytes + kTitleOffset, size_t(bytes[kTitleOffset]) + 1);
-    return NewCWindow(wStorage, &bounds, title, visible, procID, behind, goAwayFlag, refCon);
+    toolbox::BigEndianReader tail(bytes, size_t(size));
+    tail.Skip(size_t(kTitleOffset) + 1 + bytes[kTitleOffset]);
+    UInt16 position = toolbox::ReadTemplatePosition(tail, 0);
+    WindowRef window = NewCWindow(wStorage, &bounds, title, false, procID, behind, goAwayFlag, refCon);
+    toolbox::PlaceWindow(window, position);
+    if (window && visible)
+        ShowWindow(window);
+    return window;
 }
 
 WindowRef GetNewWindow(short windowID, void* wStorage, WindowRef behind)

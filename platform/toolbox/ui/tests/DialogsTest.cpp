@@ -53,6 +53,12 @@ resource 'DITL' (202) { {
 resource 'DLOG' (201) { {100, 100, 200, 300}, dBoxProc, visible, noGoAway, 0, 201, "Broken" };
 resource 'DITL' (201) $"0000 00000000 0000 0000 0010 0010 10 04 4F4B";
 resource 'ALRT' (301) $"0000 0000 0064";
+resource 'DLOG' (210) { {10, 10, 110, 210}, movableDBoxProc, invisible, noGoAway, 0, 202, "Alert", alertPositionMainScreen };
+resource 'DLOG' (211) { {10, 10, 110, 210}, dBoxProc, invisible, noGoAway, 0, 202, "", centerMainScreen };
+resource 'DLOG' (212) { {10, 10, 110, 210}, dBoxProc, invisible, noGoAway, 0, 202, "Over", centerParentWindow };
+resource 'DLOG' (213) { {5000, 10, 5100, 210}, dBoxProc, invisible, noGoAway, 0, 202, "", staggerMainScreen };
+resource 'WIND' (214) { {10, 10, 110, 210}, documentProc, invisible, noGoAway, 0, "Centred", centerMainScreen };
+resource 'WIND' (215) { {40, 30, 140, 230}, documentProc, invisible, noGoAway, 0, "Odd", noAutoCenter };
 resource 'ictb' (200) $"0000 0000 0000 0000 0006 0018 0004 7000 0000 0000 0000 0000 0000 0100 0012";
 )";
 
@@ -487,6 +493,55 @@ TEST(DialogItemListTest, LengthsAreChecked)
         EXPECT_EQ(toolbox::DialogItemList::Parse(c.bytes.data(), c.bytes.size(), items), c.ok) << c.name;
         EXPECT_EQ(items.size(), c.count) << c.name;
     }
+}
+
+// A template's position word places the window: centred, where alerts go or staggered on the screen's space
+// for windows, or centred over the front window; none leaves the template's bounds.
+TEST_F(DialogsTest, TemplatesPlaceTheirWindowsByTheirPositionWord)
+{
+    Rect space;
+    ASSERT_EQ(GetAvailableWindowPositioningBounds(GetMainDevice(), &space), noErr);
+    const Rect parentBounds { 300, 400, 500, 800 };
+    const unsigned char parentTitle[] = "\x06Parent";
+    WindowRef parent = NewCWindow(nullptr, &parentBounds, parentTitle, true, documentProc, WindowRef(-1), false, 0);
+    Rect parentFrame;
+    GetWindowBounds(parent, kWindowStructureRgn, &parentFrame);
+    auto structureOf = [](WindowRef window) {
+        Rect frame {};
+        GetWindowBounds(window, kWindowStructureRgn, &frame);
+        return frame;
+    };
+    auto centreH = [](const Rect& r) { return (r.left + r.right) / 2; };
+    auto centreV = [](const Rect& r) { return (r.top + r.bottom) / 2; };
+    for (SInt16 id : { 210, 211, 212, 213 }) {
+        DialogRef dialog = GetNewDialog(id, nullptr, WindowRef(-1));
+        ASSERT_NE(dialog, nullptr) << id;
+        Rect frame = structureOf(GetDialogWindow(dialog));
+        short height = short(frame.bottom - frame.top);
+        const Rect& over = id == 212 ? parentFrame : space;
+        if (id == 213) {
+            EXPECT_GE(frame.top, space.top) << "staggered, and brought onto the screen";
+            EXPECT_LE(frame.bottom, space.bottom);
+        } else {
+            EXPECT_LE(std::abs(centreH(frame) - centreH(over)), 1) << id;
+        }
+        if (id == 210) {
+            EXPECT_EQ(frame.top, space.top + (space.bottom - space.top - height) / 3) << "a third of the way down";
+        }
+        if (id == 211 || id == 212) {
+            EXPECT_LE(std::abs(centreV(frame) - centreV(over)), 1) << id;
+        }
+        EXPECT_FALSE(IsWindowVisible(GetDialogWindow(dialog))) << "placed, still hidden";
+        DisposeDialog(dialog);
+    }
+    WindowRef centred = GetNewCWindow(214, nullptr, WindowRef(-1));
+    ASSERT_NE(centred, nullptr);
+    EXPECT_LE(std::abs(centreV(structureOf(centred)) - centreV(space)), 1);
+    WindowRef unplaced = GetNewCWindow(215, nullptr, WindowRef(-1));
+    Rect content;
+    GetWindowBounds(unplaced, kWindowContentRgn, &content);
+    EXPECT_EQ(content.top, 40);
+    EXPECT_EQ(content.left, 30);
 }
 
 } // namespace
