@@ -34,7 +34,7 @@ const char* const kBuiltInPrefNames[] = { "Quorvex", "Quorvex Prefs", "Quorvex P
 
 bool IsMachineRecord(ResType type)
 {
-    return type == 'ULOG' || type == 'xtnt' || type == 'xtch' || type == 'serl';
+    return type == 'ULOG' || type == 'xtnt' || type == 'xtch' || type == 'serl' || type == 'Regi' || type == 'ULPH';
 }
 
 struct PStr {
@@ -138,25 +138,15 @@ Handle TakeFromFile(const FSSpec& spec, ResType type, SInt16 id)
 Handle SearchPrefsFolder(ResType type, SInt16 id)
 {
     FSSpec folder;
-    FSRef folderRef;
-    FSIterator iterator = nullptr;
-    if (FSMakeFSSpec(gQuorvexPrefsVolume, gQuorvexPrefsDirID, nullptr, &folder) != noErr
-        || FSpMakeFSRef(&folder, &folderRef) != noErr || FSOpenIterator(&folderRef, kFSIterateFlat, &iterator) != noErr)
+    if (FSMakeFSSpec(gQuorvexPrefsVolume, gQuorvexPrefsDirID, nullptr, &folder) != noErr)
         return nullptr;
-    ScopeGuard close([iterator] { FSCloseIterator(iterator); });
-    FSCatalogInfo info;
-    FSSpec spec;
-    ItemCount got = 0;
-    while (FSGetCatalogInfoBulk(
-               iterator, 1, &got, nullptr, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, &spec, nullptr)
-            == noErr
-        && got == 1) {
-        if (!IsSideFile(info, spec))
-            continue;
-        if (Handle found = TakeFromFile(spec, type, id))
-            return found;
-    }
-    return nullptr;
+    Handle found = nullptr;
+    VisitFolderItems(folder, [&](const FSCatalogInfo& info, const FSSpec& spec) {
+        if (IsSideFile(info, spec))
+            found = TakeFromFile(spec, type, id);
+        return found == nullptr;
+    });
+    return found;
 }
 
 void ReportUnsavedRecord(ResType type, SInt16 id)
@@ -488,4 +478,27 @@ void ClearPreferences()
     }
     gQuorvexPrefsDirID = 0;
     gQuorvexPrefsVolume = 0;
+}
+
+OSErr VisitFolderItems(const FSSpec& folder, const std::function<bool(const FSCatalogInfo&, const FSSpec&)>& visit)
+{
+    FSRef folderRef;
+    FSIterator iterator = nullptr;
+    OSErr err = FSpMakeFSRef(&folder, &folderRef);
+    if (err == noErr)
+        err = FSOpenIterator(&folderRef, kFSIterateFlat, &iterator);
+    if (err != noErr)
+        return err;
+    ScopeGuard close([iterator] { FSCloseIterator(iterator); });
+    FSCatalogInfo info;
+    FSSpec spec;
+    ItemCount got = 0;
+    while (FSGetCatalogInfoBulk(
+               iterator, 1, &got, nullptr, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, &spec, nullptr)
+            == noErr
+        && got == 1) {
+        if (!visit(info, spec))
+            break;
+    }
+    return noErr;
 }

@@ -9,6 +9,8 @@
 
 #include "toolbox/storage/Files.h"
 
+#include <functional>
+
 // Passed to every read and write; the record type alone chooses the file.
 typedef SInt16 PrefLevel;
 enum : PrefLevel { kUserPrefLevel = 0, kMachinePrefLevel = 1 };
@@ -71,6 +73,10 @@ Boolean GetLatestPrefFile(FSSpec* file, const FSSpec* folder, SInt32 folderID);
 OSErr MovePrefsFileToFolder(FSVolumeRefNum volume, SInt32 parentID, SInt32 folderID);
 // Whether the name is one the preference file has had (STR# 166 items 2 to N), whatever its case.
 Boolean IsMainPrefFile(ConstStr255Param name);
+
+// Calls visit with the node flags and Finder information of each item of the folder, one level deep, until it
+// answers false; the error of opening the folder, else noErr.
+OSErr VisitFolderItems(const FSSpec& folder, const std::function<bool(const FSCatalogInfo&, const FSSpec&)>& visit);
 
 // Deletes the preferences folder with every file in it and forgets the current preferences folder (a fresh
 // installation; for tests).

@@ -1,67 +1,84 @@
 #include "controls/MAlert.h"
 
+#include "app/FailureReporting.h"
+#include "controls/CButton.h"
+#include "controls/CStaticText.h"
+#include "controls/MUtils.h"
 #include "foundation/CApplication.h"
-#include "foundation/Failure.h"
 #include "toolbox/ui/Controls.h"
-#include "toolbox/ui/Dialogs.h"
-#include "toolbox/ui/Windows.h"
+#include "views/CEmbossedLine.h"
+#include "views/CQuorvexDLOGDirector.h"
+#include "views/CWindow.h"
+
+#include <memory>
 
 namespace {
 
-enum : DialogItemIndex { kOKItem = 1, kCancelItem = 2 };
+enum : short { kMessageItem = 1, kOKItem = 2, kCancelItem = 3, kSeparatorItem = 4 };
+enum : long { kOKAnswer = 100 };
 
-void SetButtonTitle(DialogRef dialog, DialogItemIndex item, const CBetterString& title)
+template <typename Item>
+Item* FindItem(CQuorvexDLOGDirector* director, short item, const char* expression)
 {
-    ControlRef button = nullptr;
-    if (GetDialogItemAsControl(dialog, item, &button) != noErr || !button)
-        return;
-    Str255 text;
-    title.GetPStr(text);
-    SetControlTitle(button, text);
+    auto* found = dynamic_cast<Item*>(director->FindViewByID(item));
+    if (!found)
+        quorvex_assertion_failed(expression, "MAlert", __LINE__);
+    return found;
 }
 
-// The menu bar stays disabled while the question is up, whichever way it ends.
-class DialogUpScope {
-public:
-    DialogUpScope()
-    {
-        if (gApplication)
-            gApplication->DialogUp();
-    }
-    ~DialogUpScope()
-    {
-        if (gApplication)
-            gApplication->DialogDown();
-    }
-    DialogUpScope(const DialogUpScope&) = delete;
-    DialogUpScope& operator=(const DialogUpScope&) = delete;
-};
+void SetButtonTitle(CButton* button, const CBetterString& title)
+{
+    Str255 text;
+    title.GetPStr(text);
+    SetControlTitle(button->GetMacControl(), text);
+}
+
+CBetterString TextOf(CStaticText* text)
+{
+    Handle chars = text->GetTextHandle();
+    return chars ? CBetterString(chars) : CBetterString();
+}
 
 } // namespace
 
 MAlert::MAlert(const CBetterString& message, const CBetterString& okTitle, const CBetterString& cancelTitle)
     : mCancelled(true)
 {
-    Str255 text;
-    message.GetPStr(text);
-    ParamText(text, nullptr, nullptr, nullptr);
-    DialogRef dialog = GetNewDialog(kMAlertDialogID, nullptr, WindowRef(-1));
-    FailIfNoResource(dialog);
-    struct Disposer {
-        DialogRef dialog;
-        ~Disposer() { DisposeDialog(dialog); }
-    } disposer { dialog };
-    SetButtonTitle(dialog, kOKItem, okTitle);
+    auto director = std::make_unique<CQuorvexDLOGDirector>(kMAlertDialogID, gApplication, nullptr, nullptr);
+    auto* okButton = FindItem<CButton>(director.get(), kOKItem, "okButton");
+    auto* cancelButton = FindItem<CButton>(director.get(), kCancelItem, "cancelButton");
     if (cancelTitle.length() == 0)
-        HideDialogItem(dialog, kCancelItem);
+        cancelButton->Hide();
     else
-        SetButtonTitle(dialog, kCancelItem, cancelTitle);
-    SetDialogDefaultItem(dialog, kOKItem);
-    SetDialogCancelItem(dialog, kCancelItem);
-    DialogUpScope dialogUp;
-    ShowWindow(GetDialogWindow(dialog));
-    DialogItemIndex hit = 0;
-    while (hit != kOKItem && hit != kCancelItem)
-        ModalDialog(nullptr, &hit);
-    mCancelled = hit != kOKItem;
+        SetButtonTitle(cancelButton, cancelTitle);
+    if (okTitle.length() > 0)
+        SetButtonTitle(okButton, okTitle);
+    director->SetTextItemText(kMessageItem, message);
+    ResizeToMessage(director.get());
+    mCancelled = director->DoChangeableModalDialog(kOKAnswer, false) != kOKAnswer;
+}
+
+void MAlert::ResizeToMessage(CQuorvexDLOGDirector* director)
+{
+    auto* messageText = FindItem<CStaticText>(director, kMessageItem, "messageText");
+    LongRect frame;
+    messageText->GetFrame(&frame);
+    short width = short(frame.right - frame.left);
+    messageText->Prepare(true);
+    short needed = MUtils::GetThemeTextHeight(TextOf(messageText), kThemeCurrentPortFont, kThemeStateActive, true, width);
+    short delta = short(needed - (frame.bottom - frame.top));
+    if (delta <= 0)
+        return;
+    auto* separator = FindItem<CEmbossedLine>(director, kSeparatorItem, "separator");
+    auto* okButton = FindItem<CButton>(director, kOKItem, "okButton");
+    auto* cancelButton = FindItem<CButton>(director, kCancelItem, "cancelButton");
+    CWindow* window = messageText->GetWindow();
+    Rect content;
+    GetPortBounds(window->GetMacPort(), &content);
+    window->ChangeSize(short(content.right - content.left), short(content.bottom - content.top + delta));
+    Rect grow { 0, 0, delta, 0 };
+    messageText->ChangeSize(&grow, true);
+    separator->Offset(0, delta, true);
+    okButton->Offset(0, delta, true);
+    cancelButton->Offset(0, delta, true);
 }

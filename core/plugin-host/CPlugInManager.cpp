@@ -129,7 +129,7 @@ CBetterString CPlugInManager::LoggedInUserName()
     if (gCurrentUserID <= 0)
         return CBetterString();
     Str255 name = { 0 };
-    GetUserName(gCurrentUserID, name);
+    GetUserFolderName(gCurrentUserID, name);
     return CBetterString(name);
 }
 

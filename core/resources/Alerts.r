@@ -94,15 +94,17 @@ resource 'Estr' (-108, purgeable) { pstring "There is not enough memory." };
 resource 'Estr' (-192, purgeable) { pstring "A resource could not be found." };
 resource 'Estr' (1037, purgeable) { pstring "An internal check failed." };
 
-// A question with buttons its caller titles: ^0 the question.
+// A question with buttons its caller titles: the message, OK, Cancel and a separator line. The message item
+// holds two lines; the dialog grows for a longer message.
 resource 'DLOG' (561, "Question", purgeable) {
-    {0, 0, 120, 400}, movableDBoxProc, invisible, noGoAway, 0, 561, "", alertPositionMainScreen
+    {0, 0, 96, 400}, movableDBoxProc, invisible, noGoAway, 0, 561, "", alertPositionMainScreen
 };
 
 resource 'DITL' (561, purgeable) {
     {
-        {88, 310, 108, 388}, button { enabled, "OK" };
-        {88, 222, 108, 300}, button { enabled, "Cancel" };
-        {12, 20, 80, 388}, staticText { disabled, "^0" };
+        {12, 20, 44, 388}, staticText { disabled, "" };
+        {64, 310, 84, 388}, button { enabled, "OK#100" };
+        {64, 222, 84, 300}, button { enabled, "Cancel#101" };
+        {54, 20, 55, 388}, userItem { disabled };
     }
 };

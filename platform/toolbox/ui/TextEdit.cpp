@@ -39,7 +39,8 @@ struct LineBreak {
 
 // Where the line that starts at start ends: after a return; else, when a character would leave the
 // width, after the last space before it (within a word when there is none; at least one character).
-LineBreak FindBreak(const UInt8* text, long start, long end, long width)
+template <typename CharWidthOf>
+LineBreak FindBreak(const UInt8* text, long start, long end, long width, CharWidthOf charWidthOf)
 {
     long used = 0;
     long afterSpace = -1;
@@ -48,7 +49,7 @@ LineBreak FindBreak(const UInt8* text, long start, long end, long width)
         UInt8 c = text[i];
         if (c == kReturn)
             return { i + 1, BreakKind::word, used };
-        short charWidth = CharWidth(c);
+        short charWidth = charWidthOf(i);
         if (c == kSpace) {
             used += charWidth;
             afterSpace = i + 1;
@@ -65,6 +66,11 @@ LineBreak FindBreak(const UInt8* text, long start, long end, long width)
         used += charWidth;
     }
     return { end, BreakKind::end, used };
+}
+
+LineBreak FindBreak(const UInt8* text, long start, long end, long width)
+{
+    return FindBreak(text, start, end, width, [text](long i) { return CharWidth(text[i]); });
 }
 
 // A line's length without its return and the spaces that hang at its end.
@@ -218,6 +224,14 @@ void SetMetrics(TERec& te)
     te.lineHeight = short(info.ascent + info.descent + info.leading);
 }
 
+// The width of length characters from start, through the record's width hook when it has one.
+short RunWidth(const TERec& te, long start, long length)
+{
+    if (te.widthHook)
+        return short(te.widthHook(UInt16(length), UInt16(start), Chars(te), const_cast<TEPtr>(&te), nullptr));
+    return TextWidth(Chars(te), short(start), short(length));
+}
+
 // Lays out the lines (the record's port and text settings current).
 void Layout(TERec& te)
 {
@@ -226,7 +240,7 @@ void Layout(TERec& te)
     te.nLines = 0;
     te.lineStarts[0] = 0;
     for (long start = 0; start < te.teLength;) {
-        start = FindBreak(text, start, te.teLength, width).next;
+        start = FindBreak(text, start, te.teLength, width, [&te](long i) { return RunWidth(te, i, 1); }).next;
         te.lineStarts[++te.nLines] = short(start);
     }
 }
@@ -236,7 +250,7 @@ short LineLeft(const TERec& te, long line)
 {
     long start = LineStart(te, line);
     long length = VisibleLength(Chars(te), start, LineStart(te, line + 1));
-    short width = TextWidth(Chars(te), short(start), short(length));
+    short width = RunWidth(te, start, length);
     return JustifiedLeft(te.destRect.left, te.destRect.right, width, te.just);
 }
 
@@ -248,7 +262,7 @@ short LineTop(const TERec& te, long line)
 short OffsetH(const TERec& te, long line, long offset)
 {
     long start = LineStart(te, line);
-    return short(LineLeft(te, line) + TextWidth(Chars(te), short(start), short(offset - start)));
+    return short(LineLeft(te, line) + RunWidth(te, start, offset - start));
 }
 
 long OffsetAtPoint(const TERec& te, Point pt)
@@ -262,7 +276,7 @@ long OffsetAtPoint(const TERec& te, Point pt)
         --end;
     long h = LineLeft(te, line);
     for (long i = start; i < end; ++i) {
-        short width = CharWidth(Chars(te)[i]);
+        short width = RunWidth(te, i, 1);
         if (pt.h < h + width / 2)
             return i;
         h += width;
@@ -316,7 +330,10 @@ void DrawLines(const TERec& te, const Rect& area)
         long start = LineStart(te, line);
         long length = VisibleLength(Chars(te), start, LineStart(te, line + 1));
         MoveTo(LineLeft(te, line), short(top + te.fontAscent));
-        DrawText(Chars(te), short(start), short(length));
+        if (te.drawHook)
+            te.drawHook(UInt16(start), UInt16(length), Chars(te), const_cast<TEPtr>(&te), nullptr);
+        else
+            DrawText(Chars(te), short(start), short(length));
     }
     RGBForeColor(&savedColor);
 }
@@ -584,6 +601,38 @@ TEClickLoopUPP NewTEClickLoopUPP(TEClickLoopProcPtr userRoutine)
 void DisposeTEClickLoopUPP(TEClickLoopUPP)
 {
 }
+
+void TECustomHook(TEIntHook which, UniversalProcPtr* addr, TEHandle hTE)
+{
+    if (!addr || !hTE || !*hTE)
+        return;
+    TERec& te = **hTE;
+    UniversalProcPtr before = nullptr;
+    if (which == intDrawHook) {
+        before = reinterpret_cast<UniversalProcPtr>(te.drawHook);
+        te.drawHook = reinterpret_cast<TEDrawHookUPP>(*addr);
+    } else if (which == intWidthHook) {
+        before = reinterpret_cast<UniversalProcPtr>(te.widthHook);
+        te.widthHook = reinterpret_cast<TEWidthHookUPP>(*addr);
+    } else {
+        return;
+    }
+    *addr = before;
+}
+
+TEDrawHookUPP NewTEDrawHookUPP(TEDrawHookProcPtr userRoutine)
+{
+    return userRoutine;
+}
+
+TEWidthHookUPP NewTEWidthHookUPP(TEWidthHookProcPtr userRoutine)
+{
+    return userRoutine;
+}
+
+void DisposeTEDrawHookUPP(TEDrawHookUPP) { }
+
+void DisposeTEWidthHookUPP(TEWidthHookUPP) { }
 
 void TECopy(TEHandle hTE)
 {

@@ -37,6 +37,19 @@ typedef Handle CharsHandle;
 typedef Boolean (*TEClickLoopProcPtr)(TEPtr pTE);
 typedef TEClickLoopProcPtr TEClickLoopUPP;
 
+// Customisation hooks (TECustomHook): the draw hook draws drawLen characters of the text from textOffset at the
+// pen; the width hook answers the width of textLen characters from textOffset. A record with a width hook is
+// measured, laid out and hit-tested through it; one with a draw hook draws its lines through it.
+typedef void (*TEDrawHookProcPtr)(
+    unsigned short textOffset, unsigned short drawLen, const void* textBufferPtr, TEPtr tePtr, TEHandle teHdl);
+typedef unsigned short (*TEWidthHookProcPtr)(
+    unsigned short textLen, unsigned short textOffset, const void* textBufferPtr, TEPtr tePtr, TEHandle teHdl);
+typedef TEDrawHookProcPtr TEDrawHookUPP;
+typedef TEWidthHookProcPtr TEWidthHookUPP;
+typedef void* UniversalProcPtr;
+typedef SInt16 TEIntHook;
+enum { intDrawHook = 1, intWidthHook = 2 };
+
 struct TextStyle {
     short tsFont;
     Style tsFace;
@@ -71,6 +84,8 @@ struct TERec {
     GrafPtr inPort;
     Boolean styled;
     RGBColor txColor;
+    TEDrawHookUPP drawHook;
+    TEWidthHookUPP widthHook;
     short nLines;
     // lineStarts[i] is where line i starts; lineStarts[nLines] is teLength.
     short lineStarts[teMaxLength + 2];
@@ -98,6 +113,14 @@ void TEClick(Point pt, Boolean extend, TEHandle hTE);
 void TESetClickLoop(TEClickLoopUPP clikProc, TEHandle hTE);
 TEClickLoopUPP NewTEClickLoopUPP(TEClickLoopProcPtr userRoutine);
 void DisposeTEClickLoopUPP(TEClickLoopUPP userUPP);
+
+// Installs the hook *addr (null: the standard behaviour) and answers the one before in *addr; other selectors
+// change nothing.
+void TECustomHook(TEIntHook which, UniversalProcPtr* addr, TEHandle hTE);
+TEDrawHookUPP NewTEDrawHookUPP(TEDrawHookProcPtr userRoutine);
+TEWidthHookUPP NewTEWidthHookUPP(TEWidthHookProcPtr userRoutine);
+void DisposeTEDrawHookUPP(TEDrawHookUPP userUPP);
+void DisposeTEWidthHookUPP(TEWidthHookUPP userUPP);
 
 // The private scrap: TECut and TECopy fill it, TEPaste inserts it; TEFromScrap and TEToScrap move it
 // from and to the Scrap Manager's 'TEXT'.

@@ -1,0 +1,316 @@
+// Users and the log-in: the log-in types, the log-in dialog driven by posted keys, passwords kept as hashes (an
+// older scrambled one read once), user folders seeded with the preference files and named safely.
+
+#include "AppTestResources.h"
+
+#include "app/MUserLoginPrefsFlipper.h"
+#include "app/Preferences.h"
+#include "app/UserLogIn.h"
+#include "app/UserPasswords.h"
+#include "foundation/CApplication.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/CoreEndian.h"
+#include "toolbox/ui/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct OwnedRecord {
+    Handle h;
+    ~OwnedRecord() { DisposeHandle(h); }
+};
+
+std::string Text(ConstStr255Param text)
+{
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+class UserLogInTest : public AppResourcesTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        OpenResources("user-log-in", ReadFile(quorvex_test::TestDataPath("../../resources/UserLogIn.r")));
+    }
+    void SetUp() override
+    {
+        AppResourcesTest::SetUp();
+        savedSignature = gSignature;
+        gSignature = 'KDVA';
+        ClearPreferences();
+        flipper.Install(kUserListType);
+        gCurrentUserID = 0;
+        toolbox::ResetEvents();
+    }
+    void TearDown() override
+    {
+        CoreEndianInstallFlipper(kCoreEndianResourceManagerDomain, kUserListType, nullptr, nullptr);
+        ClearPreferences();
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        gSignature = savedSignature;
+        gCurrentUserID = 0;
+    }
+
+    static void WriteUserInfo(UInt8 options, const std::string& guestPassword = "")
+    {
+        Handle record = NewUserInfoRecord();
+        (*record)[8] = char(options);
+        SetRegPassword(record, guestPassword, kGuestPasswordItem);
+        ASSERT_EQ(UpdateOrAddPrefResource(kUserInfoType, kUserInfoID, record, kMachinePrefLevel), noErr);
+    }
+    static SInt16 Add(const char* name, const std::string& password = "")
+    {
+        Str255 pname;
+        pname[0] = UInt8(std::strlen(name));
+        std::memcpy(pname + 1, name, pname[0]);
+        SInt16 user = AddUser(pname);
+        if (!password.empty()) {
+            EXPECT_TRUE(SetUserPassword(user, password));
+        }
+        return user;
+    }
+    static void Remember(UInt32 item)
+    {
+        Handle record = NewHandleClear(44);
+        toolbox::StoreBE32(*record, item);
+        ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kLastLogInID, record, kMachinePrefLevel), noErr);
+    }
+    static std::string PrefsFolder() { return quorvex_test::TestHome().Path() + "/.config/Quorvex"; }
+
+    MUserLoginPrefsFlipper flipper;
+    OSType savedSignature = 0;
+};
+
+TEST_F(UserLogInTest, TheOptionsGiveTheLogInType)
+{
+    EXPECT_EQ(GetLogInType(), kNoLogIn) << "no user information record";
+    struct Case {
+        UInt8 options;
+        short type;
+    };
+    const Case cases[] = { { 0, kNoLogIn }, { 1, kNoLogIn }, { 2, kNoLogIn }, { 3, kGuestPasswordLogIn },
+        { 4, kUsersOnlyLogIn }, { 5, kUsersOrGuestLogIn }, { 6, kUsersOrGuestWithPasswordLogIn },
+        { 7, kUsersOrGuestWithPasswordLogIn }, { 0xF8 | 4, kUsersOnlyLogIn } };
+    for (const Case& c : cases) {
+        WriteUserInfo(c.options);
+        EXPECT_EQ(GetLogInType(), c.type) << int(c.options);
+    }
+}
+
+TEST_F(UserLogInTest, WithoutARecordOrWithoutUsersToChooseEveryoneIsTheGuestWithoutADialog)
+{
+    EXPECT_TRUE(DoUserLogInDialog());
+    EXPECT_EQ(gCurrentUserID, kGuestUser);
+    WriteUserInfo(kAskAtStartUp);
+    gCurrentUserID = 0;
+    EXPECT_TRUE(DoUserLogInDialog());
+    EXPECT_EQ(gCurrentUserID, kGuestUser);
+}
+
+TEST_F(UserLogInTest, AUserLogsInWithTheirPasswordOfAnyLengthAndAWrongOneBeepsAndStays)
+{
+    WriteUserInfo(kAskAtStartUp | kGuestsMayLogIn);
+    std::string fifteen = "Fifteen-chars15";
+    std::string forty = "a password of forty characters, exactly!";
+    ASSERT_EQ(fifteen.size(), 15u);
+    ASSERT_EQ(forty.size(), 40u);
+    Add("Ann");
+    Add("Bob", fifteen);
+    Add("Cat", forty);
+    struct Case {
+        UInt32 item;
+        std::string wrong;
+        std::string right;
+        SInt16 user;
+    };
+    const Case cases[] = {
+        { 2, "fifteen-chars15", fifteen, 2 }, // case counts
+        { 3, forty.substr(0, 39), forty, 3 }, // every character counts
+        { 3, forty + "?", forty, 3 },
+        { 1, "", "anything at all", 1 }, // no password: any text, wrong never asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Remember(c.item);
+        UInt32 beeps = toolbox::BeepCount();
+        if (c.user != 1)
+            toolbox::PostText(c.wrong + "\r");
+        toolbox::PostText(c.right + "\r");
+        EXPECT_EQ(UserLogInDialog(kLogInDialogID, kUsersOrGuestLogIn), c.user);
+        EXPECT_EQ(toolbox::BeepCount() - beeps, c.user != 1 ? 1u : 0u);
+    }
+    EXPECT_TRUE(CheckUserPassword(1, ""));
+}
+
+TEST_F(UserLogInTest, ARememberedItemNowOutOfRangeSelectsNobodyAndCancelRefusesTheLogIn)
+{
+    WriteUserInfo(kAskAtStartUp);
+    Add("Ann");
+    Remember(3); // two users were deleted since
+    UInt32 beeps = toolbox::BeepCount();
+    toolbox::PostText("\r");
+    toolbox::PostKey(kVKEscape);
+    EXPECT_FALSE(DoUserLogInDialog());
+    EXPECT_EQ(toolbox::BeepCount() - beeps, 1u) << "OK without a chosen user";
+    EXPECT_EQ(gCurrentUserID, 0);
+}
+
+TEST_F(UserLogInTest, TheGuestNeedsTheGuestPasswordOnlyWhenTheOptionsSaySo)
+{
+    WriteUserInfo(kGuestsMayLogIn | kGuestsNeedPassword, "Guest Pass");
+    Remember(1); // without users, Guest is the only item
+    toolbox::PostText("guest pass\r");
+    toolbox::PostText("Guest Pass\r");
+    EXPECT_TRUE(DoUserLogInDialog());
+    EXPECT_EQ(gCurrentUserID, kGuestUser);
+
+    OwnedRecord record { GetPrefResource(kUserInfoType, kUserInfoID, kMachinePrefLevel) };
+    EXPECT_TRUE(VerifyPassword(record.h, "Guest Pass", kGuestPasswordItem));
+    EXPECT_TRUE(VerifyPassword(record.h, "", kPanelPasswordItem)) << "a new record has no panel password";
+    EXPECT_FALSE(VerifyPassword(record.h, "Guest Pass", kUserNameItem));
+    long length = 0;
+    std::string stored(size_t(GetRegIndexSize(record.h, kGuestPasswordItem)), '\0');
+    GetRegData(record.h, stored.data(), &length, kGuestPasswordItem);
+    EXPECT_EQ(stored.find("Guest Pass"), std::string::npos) << "only a hash is kept";
+}
+
+TEST_F(UserLogInTest, AnOlderScrambledPasswordIsReadOnceAndThenKeptAsAHash)
+{
+    std::string password = "an old secret that is long";
+    SInt16 user = Add("Dan");
+    {
+        // The older form: the length byte and the first 14 characters, scrambled, and their count.
+        Handle list = GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel);
+        ASSERT_NE(list, nullptr);
+        UInt8* entry = reinterpret_cast<UInt8*>(*list) + 2;
+        UInt8 old[15];
+        old[0] = UInt8(password.size());
+        std::memcpy(old + 1, password.data(), 14);
+        EncryptData(old, entry + 32, 15, false);
+        *reinterpret_cast<SInt16*>(entry + 48) = 15;
+        ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel), noErr);
+    }
+    EXPECT_TRUE(UserHasPassword(user));
+    EXPECT_FALSE(CheckUserPassword(user, password.substr(0, 14)));
+    EXPECT_TRUE(CheckUserPassword(user, password));
+
+    OwnedRecord list { GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel) };
+    const UInt8* entry = reinterpret_cast<const UInt8*>(*list.h) + 2;
+    EXPECT_EQ(*reinterpret_cast<const SInt16*>(entry + 48), 0) << "the scrambled form is gone";
+    EXPECT_TRUE(std::all_of(entry + 32, entry + 48, [](UInt8 b) { return b == 0; }));
+    EXPECT_TRUE(CheckUserPassword(user, password));
+    EXPECT_FALSE(CheckUserPassword(user, "An old secret that is long"));
+}
+
+TEST_F(UserLogInTest, TheFirstLogInSeedsTheUsersFolderAndLaterOnesReuseIt)
+{
+    ASSERT_EQ(WriteSInt32Pref('GENP', 128, 7, kUserPrefLevel), noErr);
+    SInt16 user = Add("Ann");
+    FSSpec shared;
+    ASSERT_EQ(GetPrefsFolderSpec(&shared), noErr);
+    SInt32 sharedID = gQuorvexPrefsDirID;
+
+    SetupUserPreferences(user);
+    EXPECT_NE(gQuorvexPrefsDirID, sharedID);
+    EXPECT_TRUE(fs::exists(PrefsFolder() + "/Ann/Quorvex Preferences"));
+    EXPECT_EQ(ReadSInt32Pref('GENP', 128, 0, kUserPrefLevel), 7) << "the user starts from the shared records";
+    ASSERT_EQ(WriteSInt32Pref('GENP', 128, 8, kUserPrefLevel), noErr);
+
+    gQuorvexPrefsDirID = 0;
+    SetupUserPreferences(user);
+    EXPECT_EQ(ReadSInt32Pref('GENP', 128, 0, kUserPrefLevel), 8) << "the second log-in copies nothing again";
+}
+
+TEST_F(UserLogInTest, AUserNameNeverLeadsOutOfThePreferencesFolder)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = { { "../x", "___x" }, { "..", "User 2" }, { "a/b:c", "a_b_c" }, { ".hidden", "_hidden" },
+        { "", "User 5" } };
+    for (const Case& c : cases) {
+        SInt16 user = Add(c.name);
+        Str255 folder;
+        GetUserFolderName(user, folder);
+        EXPECT_EQ(Text(folder), c.folder) << c.name;
+    }
+    gQuorvexPrefsDirID = 0;
+    SetupUserPreferences(1);
+    EXPECT_TRUE(fs::is_directory(PrefsFolder() + "/___x"));
+    EXPECT_FALSE(fs::exists(PrefsFolder() + "/../x"));
+    EXPECT_FALSE(fs::exists(PrefsFolder() + "/x"));
+}
+
+TEST_F(UserLogInTest, TheUserMenuListsTheNamesLiterallyAndTheGuestAfterASeparator)
+{
+    Add("Ann;(x");
+    Add("Bob");
+    const unsigned char title[] = { 5, 'U', 's', 'e', 'r', 's' };
+    MenuRef menu = NewMenu(600, title);
+    BuildUserNameMenu(menu, true);
+    ASSERT_EQ(CountMenuItems(menu), 4);
+    Str255 text;
+    GetMenuItemText(menu, 1, text);
+    EXPECT_EQ(Text(text), "Ann;(x");
+    GetMenuItemText(menu, 4, text);
+    EXPECT_EQ(Text(text), "Guest");
+    BuildUserNameMenu(menu, false);
+    EXPECT_EQ(CountMenuItems(menu), 2);
+    DisposeMenu(menu);
+}
+
+TEST(RegistrationData, ItemsAreFoundByWalkingTheLengthsAndGrowOnDemand)
+{
+    Handle record = NewHandleClear(26);
+    InsertRegData(record, "abc", 3, 3);
+    EXPECT_EQ(GetRegIndexSize(record, 1), 0);
+    EXPECT_EQ(GetRegIndexSize(record, 3), 3);
+    EXPECT_EQ(GetRegIndexOffset(record, 4), -1);
+    long length = 0;
+    EXPECT_EQ(GetRegData(record, nullptr, &length, 1), paramErr);
+    InsertRegData(record, "hello", 5, 1);
+    char out[8] = {};
+    ASSERT_EQ(GetRegData(record, out, &length, 3), noErr);
+    EXPECT_EQ(std::string(out, size_t(length)), "abc");
+    EXPECT_EQ(GetRegIndexOffset(record, 3), 24 + 4 + 5 + 4);
+    // A length that runs past the record reads as missing, not past its end.
+    toolbox::StoreBE32(*record + 24, 1000);
+    EXPECT_EQ(GetRegIndexSize(record, 1), 0);
+    EXPECT_EQ(GetRegIndexOffset(record, 3), -1);
+    DisposeHandle(record);
+}
+
+TEST(RegistrationData, TheScramblerUndoesItselfAndKeepsZero)
+{
+    UInt8 bytes[256];
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = UInt8(i);
+    UInt8 scrambled[256];
+    EncryptData(bytes, scrambled, 256, false);
+    EXPECT_EQ(scrambled[0], 0);
+    EXPECT_NE(std::memcmp(bytes, scrambled, 256), 0);
+    EncryptData(scrambled, scrambled, 256, true);
+    EXPECT_EQ(std::memcmp(bytes, scrambled, 256), 0);
+}
+
+} // namespace
