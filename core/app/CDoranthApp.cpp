@@ -14,6 +14,7 @@
 #include "app/MEndianFlipper.h"
 #include "app/Preferences.h"
 #include "app/SystemChecks.h"
+#include "app/MSoftwareUpdateChecker.h"
 #include "app/UserLogIn.h"
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
@@ -543,6 +544,8 @@ void CDoranthApp::Exit()
     SendToPlugIns(kPlugMsgQuit);
     delete itsPlugInManager;
     itsPlugInManager = nullptr;
+    delete gUpdateChecker;
+    gUpdateChecker = nullptr;
     delete gWindowSaver;
     gWindowSaver = nullptr;
     delete gSessionLog;
@@ -640,6 +643,9 @@ void CDoranthApp::DeleteLayerManagerDirector()
 
 void CDoranthApp::CheckForUpdate()
 {
+    if (!gUpdateChecker)
+        gUpdateChecker = new MSoftwareUpdateChecker;
+    gUpdateChecker->CheckForUpdate();
 }
 
 void CDoranthApp::ProviderChanged(CCollaborator* provider, long reason, void*)

@@ -177,7 +177,7 @@ Boolean MSoftwareUpdateChecker::IsCheckRunning() const
 
 void MSoftwareUpdateChecker::CheckForUpdate()
 {
-    if (thread || !GetShouldCheck())
+    if (thread || serverAddress.empty() || !GetShouldCheck())
         return;
     if (!IsConnectedToInternet()) {
         if (gSessionLog)

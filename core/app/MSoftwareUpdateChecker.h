@@ -32,7 +32,8 @@ public:
     // An interface other than the loopback is up with an address.
     static Boolean IsConnectedToInternet();
 
-    // From the application's start-up action: starts the check thread at most once.
+    // From the application's start-up action: starts the check thread at most once, and only when an update
+    // server is configured.
     void CheckForUpdate();
     // The check itself: fetch, compare with the running version, offer the update or log why not.
     void Run();
@@ -47,7 +48,7 @@ public:
     void Update();
     void LoadWebPage(const std::string& address);
 
-    // "http://host[:port]" or "https://host[:port]"; from 'STR ' 174 until set.
+    // "http://host[:port]" or "https://host[:port]"; from 'STR ' 174 until set (empty: none).
     void SetServerAddress(const std::string& address) { serverAddress = address; }
     const std::string& GetServerAddress() const { return serverAddress; }
     // The whole fetch, connection included, ends after this many milliseconds.

@@ -682,10 +682,3 @@ Boolean DoUserLogInDialog()
         SetupUserPreferences(user);
     return true;
 }
-
-short gCurrentUserID = 0;
-
-void GetUserName(short, Str255)
-{
-    // No users are set up yet: every name is unknown.
-}

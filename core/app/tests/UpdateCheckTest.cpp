@@ -4,6 +4,8 @@
 
 #include "app/MFileVersion.h"
 #include "app/MSoftwareUpdateChecker.h"
+#include "app/Preferences.h"
+#include "foundation/CApplication.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 
@@ -172,6 +174,25 @@ TEST_F(UpdateCheckTest, ASlowDripIsEndedByTheDeadlineAndAMissingServerOrFileFail
         MFileVersion latest(0, 0, 0);
         EXPECT_THROW(checker.GetLatestVersionInfo(latest), std::runtime_error) << address;
     }
+}
+
+TEST_F(UpdateCheckTest, NoCheckStartsWhenTheUserSaidNoOrNoServerIsNamed)
+{
+    OSType savedSignature = gSignature;
+    gSignature = 'KDVA';
+    ClearPreferences();
+    EXPECT_TRUE(MSoftwareUpdateChecker::GetShouldCheck()) << "no record: check";
+    MSoftwareUpdateChecker::SetShouldCheck(false);
+    EXPECT_FALSE(MSoftwareUpdateChecker::GetShouldCheck());
+    checker.SetServerAddress(server->Address("drip"));
+    checker.CheckForUpdate();
+    EXPECT_FALSE(checker.IsCheckRunning());
+    MSoftwareUpdateChecker::SetShouldCheck(true);
+    checker.SetServerAddress("");
+    checker.CheckForUpdate();
+    EXPECT_FALSE(checker.IsCheckRunning());
+    ClearPreferences();
+    gSignature = savedSignature;
 }
 
 TEST(UpdateCheckLines, VersionAndDateValuesHoldExactlyThreeNumbers)
