@@ -4,11 +4,14 @@
 #include "foundation/CApplication.h"
 #include "foundation/CBartender.h"
 #include "foundation/CException.h"
+#include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CDialog.h"
+
+#include <memory>
 
 CDialogDirector* CDialogDirector::cModalDirector = nullptr;
 
@@ -65,9 +68,17 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, Boolean chang
     dialog->Select();
     FocusFirstField();
     dismissCmd = 0;
+    // Without an application object (a tool, or a test, putting up a question) the loop fetches and dispatches
+    // the events itself, as the Dialog Manager's own modal loop does.
+    std::unique_ptr<CSwitchboard> ownSwitchboard;
+    if (!gApplication)
+        ownSwitchboard = std::make_unique<CSwitchboard>();
     while (dismissCmd == 0) {
         try {
-            gApplication->Process1Event();
+            if (ownSwitchboard)
+                ownSwitchboard->ProcessEvent();
+            else
+                gApplication->Process1Event();
             if (itsWindow)
                 itsWindow->Prepare(true);
         } catch (const CException& failure) {
