@@ -1,6 +1,7 @@
 #include "controls/CPopupMenu.h"
 
 #include "foundation/CBartender.h"
+#include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/Events.h"
@@ -38,11 +39,16 @@ CPopupMenu::CPopupMenu(short aMenuID, CBureaucrat* supervisor, Boolean isAutoSel
 {
     if (aMenuID == 0 || !gBartender)
         return;
+    LoadMenu();
+    MenuItemsChanged();
+    PreparePopup();
+}
+
+void CPopupMenu::LoadMenu()
+{
     gBartender->AddMenu(menuID, false, 0);
     macMenu = gBartender->FindMacMenu(menuID);
     FailIfNoResource(macMenu);
-    MenuItemsChanged();
-    PreparePopup();
 }
 
 CPopupMenu::~CPopupMenu()
@@ -66,10 +72,15 @@ void CPopupMenu::MenuItemsChanged()
     currentItem = GetCheckedItem();
 }
 
-void CPopupMenu::PreparePopup()
+void CPopupMenu::SetBartenderOptions()
 {
     gBartender->SetDimOption(menuID, dimNONE);
     gBartender->SetUnchecking(menuID, !autoSelect);
+}
+
+void CPopupMenu::PreparePopup()
+{
+    SetBartenderOptions();
     if (autoSelect && GetNumItems() > 0) {
         CheckMenuItemSelf(1, true);
         currentItem = 1;
@@ -268,4 +279,41 @@ void CPopupMenu::CheckCmdKey(char theChar, UInt8, const EventRecord* event, long
             return;
         }
     }
+}
+
+// ---- Streams -------------------------------------------------------------------------------------------------
+
+namespace {
+
+enum : UInt8 { kMultiSelectBit = 1, kRadioStyleBit = 2 };
+
+} // namespace
+
+void CPopupMenu::PutTo(CStream& stream)
+{
+    UInt8 flags = UInt8((multiSelect ? kMultiSelectBit : 0) | (radioStyle ? kRadioStyleBit : 0));
+    stream << UInt8(markChar) << SInt16(menuID) << SInt32(lastCommand) << bool(autoSelect) << flags
+           << SInt16(currentItem);
+    CBureaucrat::PutTo(stream);
+}
+
+void CPopupMenu::GetFrom(CStream& stream)
+{
+    UInt8 mark, flags;
+    SInt16 id, current;
+    SInt32 command;
+    bool isAutoSelect;
+    stream >> mark >> id >> command >> isAutoSelect >> flags >> current;
+    CBureaucrat::GetFrom(stream);
+    menuID = id;
+    lastCommand = command;
+    autoSelect = isAutoSelect;
+    multiSelect = (flags & kMultiSelectBit) != 0;
+    radioStyle = (flags & kRadioStyleBit) != 0;
+    currentItem = current;
+    if (!gBartender)
+        Failure(paramErr, 0);
+    LoadMenu();
+    SetBartenderOptions();
+    SetMarkChar(mark);
 }

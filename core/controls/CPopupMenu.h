@@ -57,10 +57,20 @@ public:
     // With the command key and a character other than Escape: the command and item whose key is the character.
     virtual void CheckCmdKey(char theChar, UInt8 keyCode, const EventRecord* event, long* command, short* item);
 
+    // The mark character (a byte), the menu number, the last command, auto select (a byte), a byte with multiple
+    // select in bit 0 and radio style in bit 1, the current item, then the bureaucrat.
+    void PutTo(CStream& stream) override;
+    // Loads the menu again and marks its marked items with the stored character.
+    void GetFrom(CStream& stream) override;
+
     short GetMenuID() const { return menuID; }
     long GetLastCommand() const { return lastCommand; }
 
 protected:
+    // Loads the 'MENU' into the menu bar manager's list and takes its handle.
+    void LoadMenu();
+    // No automatic dimming; marks cleared before each menu update unless auto select is on.
+    void SetBartenderOptions();
     Boolean IsSubmenuItem(short item);
     void Broadcast(short item);
 

@@ -25,6 +25,7 @@ QX_WEAK_FACTORY(CRunArray)
 QX_WEAK_FACTORY(CScrollBar)
 QX_WEAK_FACTORY(CScrollPane)
 QX_WEAK_FACTORY(CStaticText)
+QX_WEAK_FACTORY(CStdPopupPane)
 QX_WEAK_FACTORY(CTable)
 QX_WEAK_FACTORY(CWindow)
 QX_WEAK_FACTORY(CIconButton)
@@ -59,6 +60,7 @@ const StandardClass kStandardClasses[] = {
     { "CScrollBar", _TCLNewCScrollBar },
     { "CScrollPane", _TCLNewCScrollPane },
     { "CStaticText", _TCLNewCStaticText },
+    { "CStdPopupPane", _TCLNewCStdPopupPane },
     { "CTable", _TCLNewCTable },
     { "CWindow", _TCLNewCWindow },
     { "CIconButton", _TCLNewCIconButton },

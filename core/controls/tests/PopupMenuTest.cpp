@@ -7,6 +7,8 @@
 #include "controls/CPopupMenu.h"
 #include "foundation/CBartender.h"
 
+#include <optional>
+
 namespace {
 
 using namespace widgettest;
@@ -40,19 +42,13 @@ protected:
             "resource 'MENU' (213) { 213, textMenuProc, allEnabled, enabled, \"Sub\", {\n"
             "  \"Inner\", noIcon, noKey, noMark, plain;\n"
             "} };\n");
-        if (!gBartender) {
-            gBartender = new CBartender(0);
-            ownBartender = true;
-        }
+        bartender.emplace();
         menu = nullptr;
     }
     void TearDown() override
     {
         delete menu;
-        if (ownBartender) {
-            delete gBartender;
-            gBartender = nullptr;
-        }
+        bartender.reset();
         if (menus != kResFileNotOpened)
             CloseResFile(menus);
         Fixture::TearDown();
@@ -84,7 +80,7 @@ protected:
     }
 
     ResFileRefNum menus = kResFileNotOpened;
-    bool ownBartender = false;
+    std::optional<TestBartender> bartender;
     CPopupMenu* menu = nullptr;
     ChangeLog log;
 };

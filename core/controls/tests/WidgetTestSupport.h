@@ -4,6 +4,7 @@
 
 #include "TableFixture.h"
 
+#include "foundation/CBartender.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/Failure.h"
 #include "support/CompiledResources.h"
@@ -55,6 +56,30 @@ public:
         return values;
     }
     std::vector<Change> changes;
+};
+
+// The menu bar manager that pop-up menus need: made when there is none, and deleted only by the one that made it.
+class TestBartender {
+public:
+    TestBartender()
+    {
+        if (!gBartender) {
+            gBartender = new CBartender(0);
+            owned = true;
+        }
+    }
+    ~TestBartender()
+    {
+        if (owned) {
+            delete gBartender;
+            gBartender = nullptr;
+        }
+    }
+    TestBartender(const TestBartender&) = delete;
+    TestBartender& operator=(const TestBartender&) = delete;
+
+private:
+    bool owned = false;
 };
 
 // A length-prefixed copy of a text.

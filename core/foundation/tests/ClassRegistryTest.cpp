@@ -101,8 +101,8 @@ TEST(CClassRegistryTest, ANewRegistryKnowsExactlyTheStandardNames)
     std::set<std::string> expected = { "CArray", "CArrayPane", "CArrowPopupPane", "CButton", "CCheckBox", "CDialog",
         "CDialogText", "CEditText", "CIconPane", "CIntegerText", "CPane", "CPaneBorder", "CPanorama", "CPicture",
         "CPopupMenu", "CRadioControl", "CRadioGroupPane", "CRunArray", "CScrollBar", "CScrollPane", "CStaticText",
-        "CTable", "CWindow", "CIconButton" };
-    EXPECT_EQ(registry.GetNumItems(), 24);
+        "CStdPopupPane", "CTable", "CWindow", "CIconButton" };
+    EXPECT_EQ(registry.GetNumItems(), 25);
     EXPECT_EQ(names, expected);
 
     std::unique_ptr<CArray> array(static_cast<CArray*>(registry.NewByName("CArray")));

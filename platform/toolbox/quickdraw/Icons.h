@@ -128,3 +128,8 @@ OSErr DisposeIconSuite(IconSuiteRef theIconSuite, Boolean disposeData);
 OSErr PlotIconSuite(
     const Rect* theRect, IconAlignmentType align, IconTransformType transform, IconSuiteRef theIconSuite);
 OSErr PlotIconID(const Rect* theRect, IconAlignmentType align, IconTransformType transform, SInt16 theResID);
+
+// Sets in dstPtr the mask of the one-bit shape in srcPtr: its set pixels and the clear pixels that no path of
+// clear horizontal and vertical neighbours joins to the image's edge. Both are images of height rows of words
+// 16-bit words, rows srcRow and dstRow bytes apart.
+void CalcMask(const void* srcPtr, void* dstPtr, short srcRow, short dstRow, short height, short words);

@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 
 #include <unordered_map>
@@ -51,6 +52,30 @@ bool Bit(const UInt8* row, int x)
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
+// Whether two one-bit images of height rows of words 16-bit words can hold that many rows; paramErr when not.
+bool ValidBitImages(const void* srcPtr, void* dstPtr, short srcRow, short dstRow, short height, short words)
+{
+    bool valid = srcPtr && dstPtr && height > 0 && words > 0 && srcRow >= words * 2 && dstRow >= words * 2;
+    if (!valid)
+        toolbox::SetQDError(paramErr);
+    return valid;
+}
+
+// Writes a one-bit image of height rows of words 16-bit words, rows dstRow bytes apart: the pixels where
+// isSet(x, y) holds are set, the others cleared.
+template <typename IsSet> void StoreBits(UInt8* dst, short dstRow, int height, int words, IsSet isSet)
+{
+    for (int y = 0; y < height; ++y) {
+        UInt8* row = dst + long(y) * dstRow;
+        for (int i = 0; i < words * 2; ++i)
+            row[i] = 0;
+        for (int x = 0; x < words * 16; ++x) {
+            if (isSet(x, y))
+                row[x >> 3] = UInt8(row[x >> 3] | (0x80 >> (x & 7)));
+        }
+    }
+}
+
 // Whether a pixel value belongs to a colour fill: asked of the match procedure once per value.
 class ColorMatch {
 public:
@@ -92,10 +117,8 @@ void SeedFill(
     const void* srcPtr, void* dstPtr, short srcRow, short dstRow, short height, short words, short seedH, short seedV)
 {
     int width = words * 16;
-    if (!srcPtr || !dstPtr || height <= 0 || words <= 0 || srcRow < words * 2 || dstRow < words * 2) {
-        toolbox::SetQDError(paramErr);
+    if (!ValidBitImages(srcPtr, dstPtr, srcRow, dstRow, height, words))
         return;
-    }
     auto src = static_cast<const UInt8*>(srcPtr);
     auto dst = static_cast<UInt8*>(dstPtr);
     std::vector<UInt8> reached;
@@ -103,15 +126,29 @@ void SeedFill(
         Flood(
             width, height, seedH, seedV, [&](int x, int y) { return !Bit(src + long(y) * srcRow, x); }, reached);
     }
-    for (int y = 0; y < height; ++y) {
-        UInt8* row = dst + long(y) * dstRow;
-        for (int i = 0; i < words * 2; ++i)
-            row[i] = 0;
-        for (int x = 0; x < width && !reached.empty(); ++x) {
-            if (reached[size_t(y) * size_t(width) + size_t(x)])
-                row[x >> 3] = UInt8(row[x >> 3] | (0x80 >> (x & 7)));
-        }
-    }
+    StoreBits(dst, dstRow, height, words,
+        [&](int x, int y) { return !reached.empty() && reached[size_t(y) * size_t(width) + size_t(x)]; });
+    toolbox::SetQDError(noErr);
+}
+
+void CalcMask(const void* srcPtr, void* dstPtr, short srcRow, short dstRow, short height, short words)
+{
+    int width = words * 16;
+    if (!ValidBitImages(srcPtr, dstPtr, srcRow, dstRow, height, words))
+        return;
+    auto src = static_cast<const UInt8*>(srcPtr);
+    auto dst = static_cast<UInt8*>(dstPtr);
+    // Flooded from outside: the image within a clear frame one pixel wide, which reaches every edge pixel.
+    std::vector<UInt8> outside;
+    Flood(
+        width + 2, height + 2, 0, 0,
+        [&](int x, int y) {
+            bool frame = x == 0 || y == 0 || x == width + 1 || y == height + 1;
+            return frame || !Bit(src + long(y - 1) * srcRow, x - 1);
+        },
+        outside);
+    StoreBits(dst, dstRow, height, words,
+        [&](int x, int y) { return !outside[size_t(y + 1) * size_t(width + 2) + size_t(x + 1)]; });
     toolbox::SetQDError(noErr);
 }
 

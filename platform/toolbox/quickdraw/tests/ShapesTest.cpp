@@ -1,5 +1,6 @@
 #include "DrawingTestSupport.h"
 
+#include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -260,6 +261,39 @@ TEST(ShapesTest, SeedFillFillsTheClearAreaAroundTheSeed)
     EXPECT_EQ(dst[0][0], 0x03);
     EXPECT_EQ(dst[1][0], 0x03);
     EXPECT_EQ(dst[2][2], 0xFF);
+}
+
+TEST(ShapesTest, CalcMaskFillsClosedShapesAndLeavesWhatTheEdgeReaches)
+{
+    // One word wide, 5 rows: a closed ring (with a hole) at the left, an open cup at the right whose inside
+    // reaches the top edge.
+    const UInt8 src[5][2] = {
+        { 0x00, 0x00 },
+        { 0xE0, 0x05 },
+        { 0xA0, 0x05 },
+        { 0xE0, 0x07 },
+        { 0x00, 0x00 },
+    };
+    UInt8 dst[5][2];
+    std::fill(&dst[0][0], &dst[0][0] + 10, 0x5A);
+    CalcMask(src, dst, 2, 2, 5, 1);
+    const UInt8 expected[5][2] = {
+        { 0x00, 0x00 },
+        { 0xE0, 0x05 },
+        { 0xE0, 0x05 },
+        { 0xE0, 0x07 },
+        { 0x00, 0x00 },
+    };
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(dst[row][0], expected[row][0]) << row;
+        EXPECT_EQ(dst[row][1], expected[row][1]) << row;
+    }
+    // A shape touching the edge is still closed by it: the frame around the image is clear, nothing more.
+    const UInt8 full[2][2] = { { 0xFF, 0xFF }, { 0x80, 0x01 } };
+    UInt8 fullMask[2][2] = {};
+    CalcMask(full, fullMask, 2, 2, 2, 1);
+    EXPECT_EQ(fullMask[1][0], 0x80);
+    EXPECT_EQ(fullMask[1][1], 0x01);
 }
 
 long gReference = 0;
