@@ -12,6 +12,7 @@
 #include "app/FailureReporting.h"
 #include "app/MBuildDateTime.h"
 #include "app/MEndianFlipper.h"
+#include "app/PreferencePanels.h"
 #include "app/Preferences.h"
 #include "app/SystemChecks.h"
 #include "app/MSoftwareUpdateChecker.h"
@@ -342,6 +343,7 @@ void CDoranthApp::MakeBartender()
     SplashStartUpMessage(kSplashStarting);
     SetResLoad(true);
     gBartender = new CQuorvexBartender(kMenuBarID);
+    ReadTimePrefs();
     delete gSessionLog;
     gSessionLog = new CSessionLog;
     gSessionLog->NewFile();

@@ -5,6 +5,8 @@
 // menu) and to make image windows, with a test's own resources on top, compiled into one resource file that is opened
 // as the current one.
 
+#include "app/Preferences.h"
+#include "foundation/CApplication.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 
@@ -14,17 +16,22 @@
 #include <sstream>
 #include <string>
 
+// The text of one of the framework's resource sources.
+inline std::string FrameworkResourceSource(const std::string& file)
+{
+    std::ifstream in(quorvex_test::TestDataPath("../../resources/" + file));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 inline ResFileRefNum OpenAppTestResources(const std::string& name, const std::string& ownSource = {})
 {
     std::string source = ownSource;
-    for (const char* file :
-        { "Alerts.r", "Application.r", "Calibration.r", "Clipboard.r", "Docks.r", "Files.r", "ImageWindow.r",
-            "ImageWindowFrame.r", "Panorama.r", "ScaleBar.r", "SessionLog.r", "Shell.r", "Version.r", "Windows.r" }) {
-        std::ifstream in(quorvex_test::TestDataPath(std::string("../../resources/") + file));
-        std::stringstream text;
-        text << in.rdbuf();
-        source += text.str();
-    }
+    for (const char* file : { "Alerts.r", "Application.r", "Calibration.r", "Clipboard.r", "Docks.r", "Files.r",
+             "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "ScaleBar.r", "SessionLog.r", "Shell.r", "Version.r",
+             "Windows.r" })
+        source += FrameworkResourceSource(file);
     return OpenCompiledResources(quorvex_test::TestHome().MakeFolder(name), name, source);
 }
 
@@ -48,4 +55,23 @@ protected:
     }
 
     static inline ResFileRefNum resources = kResFileNotOpened;
+};
+
+// Those resources with empty preferences under the tests' own signature, cleared again after each test.
+class CleanPrefsTest : public AppResourcesTest {
+protected:
+    void SetUp() override
+    {
+        AppResourcesTest::SetUp();
+        savedSignature = gSignature;
+        gSignature = 'KDVA';
+        ClearPreferences();
+    }
+    void TearDown() override
+    {
+        ClearPreferences();
+        gSignature = savedSignature;
+    }
+
+    OSType savedSignature = 0;
 };

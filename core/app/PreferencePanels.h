@@ -1,0 +1,48 @@
+#pragma once
+
+// The application's own panels of the preferences dialog, as panel handlers, and the read side through which the
+// rest of the system uses their records: new image windows ('nWin'), colours ('KVPP'), palettes ('PAL*') and the
+// time display. A handler answers the panel messages of the plug-in seam (PlugInPrefsHandler.h): 0 describe,
+// 1 enter, 2 item hit, 3 leave, 4 make the default record, 5 record saved.
+
+#include "toolbox/ui/Dialogs.h"
+
+enum : SInt16 {
+    kColourPrefDescriptor = 129,
+    kNewWindowPrefDescriptor = 130,
+    kPalettePrefDescriptor = 131,
+    kTimePrefDescriptor = 138
+};
+// The sizes of the records each handler makes.
+enum : Size { kNewWindowPrefSize = 26, kColourPrefSize = 36, kPalettePrefSize = 16, kTimePrefSize = 36 };
+
+// Message 4 stores the new record through data (a Handle*), answering -108 when memory is short; message 0 fills
+// the descriptor at data (a prefInfo*) and answers its error; the other messages need the panel's items in
+// dialog, relative to the item base.
+short WindowPrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data);
+short ColourPrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data);
+short PalettePrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data);
+short TimePrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data);
+
+// The new-window panel's depth pop-up: item 1-8 to (bit depth, depth code), and a stored code back to its item
+// (0 when no item shows it).
+struct NewImageDepth {
+    SInt16 depth;
+    SInt16 code;
+};
+NewImageDepth DepthOfItem(short item);
+short ItemOfDepthCode(SInt16 code);
+
+// A copy of the colour record (descriptor 129), which the caller disposes of; loaded once and made from the
+// defaults when missing (memory shortage fails -108). Other descriptors: their record as stored, or null.
+Handle GetColourPref(SInt16 descriptorID);
+// Forgets the cached colour record, so that the next GetColourPref reads it again.
+void ForgetColourPref();
+// The pattern id of the palettes' background ('PPT#' 129, entry of the palette record's index); 0 when there is
+// no record, no index or no such entry. Cached until ForgetPaletteBackPatID.
+SInt16 GetPaletteBackPatID();
+void ForgetPaletteBackPatID();
+// Applies the stored time-display option, or option 2 without a record.
+void ReadTimePrefs();
+// The current video frame's size from the acquisition manager; false without one or for an empty frame.
+Boolean GetCurrentVideoDimensions(SInt16* width, SInt16* height);

@@ -1,0 +1,194 @@
+// The application's preference panels as far as they stand apart from the dialog: the default records they
+// make, the depth pop-up's mapping, the time option applied from its record, and the colour and palette
+// records as the rest of the system reads them.
+
+#include "app/PreferencePanels.h"
+
+#include "AppTestResources.h"
+
+#include "image/CLayer.h"
+#include "image/CTimeStamp.h"
+#include "plugin-host/PlugInPrefsHandler.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<UInt8> BytesOf(Handle h)
+{
+    auto start = reinterpret_cast<const UInt8*>(*h);
+    std::vector<UInt8> bytes(start, start + GetHandleSize(h));
+    DisposeHandle(h);
+    return bytes;
+}
+
+Handle HandleOf(const std::vector<UInt8>& bytes)
+{
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+// Big-endian 16-bit words, then zero bytes up to size.
+std::vector<UInt8> Words(std::initializer_list<UInt16> words, size_t size)
+{
+    std::vector<UInt8> bytes(size, 0);
+    size_t at = 0;
+    for (UInt16 w : words) {
+        bytes[at++] = UInt8(w >> 8);
+        bytes[at++] = UInt8(w);
+    }
+    return bytes;
+}
+
+class PreferencePanelsTest : public CleanPrefsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        OpenResources("pref-panels",
+            FrameworkResourceSource("PreferencePanels.r") + FrameworkResourceSource("Preferences.r")
+                + "resource 'PPT#' (129) $\"0003 0080 0081 0082\";\n");
+    }
+    void SetUp() override
+    {
+        CleanPrefsTest::SetUp();
+        ForgetColourPref();
+        ForgetPaletteBackPatID();
+        savedAbsolute = CTimeStamp::standardAbsFormat;
+        savedRelative = CTimeStamp::standardRelFormat;
+    }
+    void TearDown() override
+    {
+        ForgetColourPref();
+        ForgetPaletteBackPatID();
+        CTimeStamp::standardAbsFormat = savedAbsolute;
+        CTimeStamp::standardRelFormat = savedRelative;
+        CleanPrefsTest::TearDown();
+    }
+    static std::vector<UInt8> DefaultOf(PrefHandlerProc handler)
+    {
+        Handle made = nullptr;
+        EXPECT_EQ(handler(nullptr, 0, kPrefActionInit, nullptr, &made), 0);
+        return made ? BytesOf(made) : std::vector<UInt8> {};
+    }
+
+    UInt32 savedAbsolute = 0;
+    UInt32 savedRelative = 0;
+};
+
+TEST_F(PreferencePanelsTest, EachPanelMakesItsDefaultRecordAndDescribesItself)
+{
+    EXPECT_EQ(DefaultOf(WindowPrefsHandler), Words({ 0x0101, 512, 384, 0, 0, 0, 1, 0, 4 }, 26));
+    EXPECT_EQ(DefaultOf(ColourPrefsHandler),
+        Words({ 0xBBBB, 0xBBBB, 0xBBBB, 0x6666, 0xFFFF, 0xCCCC, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 1, 0, 0, 0, 128 },
+            36));
+    EXPECT_EQ(DefaultOf(PalettePrefsHandler), Words({ 2, 32, 129, 2 }, 16));
+    EXPECT_EQ(DefaultOf(TimePrefsHandler), Words({ 0, 2 }, 36));
+
+    const struct {
+        PrefHandlerProc handler;
+        ResType type;
+    } panels[] = { { WindowPrefsHandler, 'nWin' }, { ColourPrefsHandler, 'KVPP' }, { PalettePrefsHandler, 'PAL*' },
+        { TimePrefsHandler, 0 } };
+    for (const auto& panel : panels) {
+        prefInfo info {};
+        EXPECT_EQ(panel.handler(nullptr, 0, kPrefActionDescribe, nullptr, &info), 0);
+        EXPECT_GT(info.name[0], 0);
+        if (panel.type) {
+            EXPECT_EQ(info.prefType, panel.type);
+        }
+        EXPECT_EQ(panel.handler(nullptr, 0, kPrefActionInit, nullptr, nullptr), paramErr);
+    }
+}
+
+TEST_F(PreferencePanelsTest, DepthItemsMapToDepthAndCodeAndStoredCodesBack)
+{
+    const struct {
+        short item;
+        SInt16 depth, code;
+    } items[] = { { 1, 1, 1 }, { 2, 2, 34 }, { 3, 4, 36 }, { 4, 4, 4 }, { 5, 8, 40 }, { 6, 8, 8 }, { 7, 16, 16 },
+        { 8, 32, 32 } };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.item);
+        NewImageDepth depth = DepthOfItem(c.item);
+        EXPECT_EQ(depth.depth, c.depth);
+        EXPECT_EQ(depth.code, c.code);
+        EXPECT_EQ(ItemOfDepthCode(c.code), c.item);
+    }
+    EXPECT_EQ(DepthOfItem(9).depth, 0);
+    EXPECT_EQ(DepthOfItem(0).code, 0);
+    const struct {
+        SInt16 code;
+        short item;
+    } codes[] = { { 0, 8 }, { 33, 1 }, { 2, 2 }, { 3, 0 }, { 64, 0 }, { -1, 0 } };
+    for (const auto& c : codes)
+        EXPECT_EQ(ItemOfDepthCode(c.code), c.item) << c.code;
+}
+
+TEST_F(PreferencePanelsTest, TheTimeOptionComesFromItsRecordOrIsTwo)
+{
+    CTimeStamp::standardAbsFormat = CTimeStamp::standardRelFormat = 0;
+    ReadTimePrefs();
+    EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x2E0u) << "no record: option 2";
+    ASSERT_EQ(UpdateOrAddPrefResource('TIMp', 128, HandleOf(Words({ 0, 4 }, 36)), kUserPrefLevel), 0);
+    ReadTimePrefs();
+    EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x06Cu);
+    EXPECT_EQ(CTimeStamp::standardRelFormat, 0x0F0u);
+    // Leaving the panel applies the record's option at once, whatever the dialog's end.
+    Handle record = HandleOf(Words({ 0, 3 }, 36));
+    EXPECT_EQ(TimePrefsHandler(nullptr, 0, kPrefActionExit, record, nullptr), 0);
+    EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x0E0u);
+    DisposeHandle(record);
+}
+
+TEST_F(PreferencePanelsTest, TheColourRecordIsCachedAndMadeWhenMissing)
+{
+    std::vector<UInt8> defaults = DefaultOf(ColourPrefsHandler);
+    EXPECT_EQ(BytesOf(GetColourPref(kColourPrefDescriptor)), defaults);
+    std::vector<UInt8> stored = defaults;
+    stored[0] = 0x12;
+    ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, HandleOf(stored), kUserPrefLevel), 0);
+    EXPECT_EQ(BytesOf(GetColourPref(kColourPrefDescriptor)), defaults) << "cached";
+    EXPECT_EQ(ColourPrefsHandler(nullptr, 0, kPrefActionExit, nullptr, nullptr), paramErr);
+    EXPECT_EQ(BytesOf(GetColourPref(kColourPrefDescriptor)), stored) << "leaving the panel empties the cache";
+    Handle copy = GetColourPref(kColourPrefDescriptor);
+    (*copy)[0] = 0;
+    DisposeHandle(copy);
+    EXPECT_EQ(BytesOf(GetColourPref(kColourPrefDescriptor)), stored) << "callers get copies";
+    EXPECT_EQ(GetColourPref(kPalettePrefDescriptor), nullptr);
+}
+
+TEST_F(PreferencePanelsTest, ThePaletteBackgroundIsTheListEntryOfTheStoredIndex)
+{
+    EXPECT_EQ(GetPaletteBackPatID(), 0) << "no record";
+    const struct {
+        UInt16 index;
+        SInt16 pattern;
+    } cases[] = { { 2, 0x81 }, { 3, 0x82 }, { 0, 0 }, { 4, 0 } };
+    for (const auto& c : cases) {
+        ASSERT_EQ(UpdateOrAddPrefResource('PAL*', 128, HandleOf(Words({ 2, 32, 129, c.index }, 16)), kUserPrefLevel),
+            0);
+        EXPECT_EQ(PalettePrefsHandler(nullptr, 0, kPrefActionUpdated, nullptr, nullptr), 0);
+        EXPECT_EQ(GetPaletteBackPatID(), c.pattern) << c.index;
+    }
+}
+
+TEST_F(PreferencePanelsTest, ASavedNewWindowRecordBecomesTheLayersDefault)
+{
+    Handle saved = gNewWinPrefsH;
+    gNewWinPrefsH = nullptr;
+    ASSERT_EQ(UpdateOrAddPrefResource('nWin', 128, HandleOf(Words({ 0x0101, 640, 480, 8, 40 }, 26)), kUserPrefLevel),
+        0);
+    EXPECT_EQ(WindowPrefsHandler(nullptr, 0, kPrefActionUpdated, nullptr, nullptr), 0);
+    ASSERT_NE(gNewWinPrefsH, nullptr);
+    EXPECT_EQ(BytesOf(gNewWinPrefsH), Words({ 0x0101, 640, 480, 8, 40 }, 26));
+    gNewWinPrefsH = saved;
+    SInt16 width = 1, height = 1;
+    EXPECT_FALSE(GetCurrentVideoDimensions(&width, &height)) << "no acquisition manager";
+    EXPECT_EQ(width, 0);
+}
+
+} // namespace
