@@ -65,14 +65,16 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, Boolean chang
     BeginModalDialog();
     DisableTheMenus();
     ScopeGuard enableMenus([this] { EnableTheMenus(); });
-    dialog->Select();
-    FocusFirstField();
-    dismissCmd = 0;
     // Without an application object (a tool, or a test, putting up a question) the loop fetches and dispatches
-    // the events itself, as the Dialog Manager's own modal loop does.
+    // the events itself, as the Dialog Manager's own modal loop does, and the dialog takes the keys at once.
     std::unique_ptr<CSwitchboard> ownSwitchboard;
     if (!gApplication)
         ownSwitchboard = std::make_unique<CSwitchboard>();
+    dialog->Select();
+    if (ownSwitchboard && !dialog->IsActive())
+        dialog->Activate();
+    FocusFirstField();
+    dismissCmd = 0;
     while (dismissCmd == 0) {
         try {
             if (ownSwitchboard)
