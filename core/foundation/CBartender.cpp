@@ -5,6 +5,7 @@
 #include "foundation/CMBarChore.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "foundation/ItemCommand.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/MacMemory.h"
@@ -379,17 +380,7 @@ void CBartender::ExtractCommands(short rowIndex)
 
 void CBartender::ParseItemString(Str255 text, long* command)
 {
-    *command = 0;
-    const UInt8* begin = text + 1;
-    const UInt8* end = begin + text[0];
-    const UInt8* sign = std::find(begin, end, UInt8('#'));
-    if (sign == end)
-        return;
-    Str255 number;
-    number[0] = UInt8(end - sign - 1);
-    std::memcpy(number + 1, sign + 1, number[0]);
-    text[0] = UInt8(sign - begin);
-    StringToNum(number, command);
+    *command = CutItemCommand(text);
 }
 
 void CBartender::ExtractHierMenus(MenuHandle menu, short rowIndex)

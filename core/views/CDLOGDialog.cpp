@@ -11,6 +11,7 @@
 #include "foundation/CDesktop.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "foundation/ItemCommand.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "toolbox/base/BigEndian.h"
@@ -77,9 +78,11 @@ void PascalFrom(const std::string& text, Str255 pascal)
 long ParseTitle(const tDITLItem& item, Str255 title)
 {
     PascalFrom(item.text, title);
+    // Without a bartender (a tool or a test putting up a dialog) the buttons keep their commands all the same.
+    if (!gBartender)
+        return CutItemCommand(title);
     long command = 0;
-    if (gBartender)
-        gBartender->ParseItemString(title, &command);
+    gBartender->ParseItemString(title, &command);
     return command;
 }
 

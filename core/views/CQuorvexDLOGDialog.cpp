@@ -9,6 +9,7 @@
 #include "foundation/CDesktop.h"
 #include "foundation/CDrawingEnvironment.h"
 #include "foundation/CException.h"
+#include "foundation/ItemCommand.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
@@ -204,6 +205,8 @@ CPane* CQuorvexDLOGDialog::AddDITLRadioBtn(
     long command = 0;
     if (gBartender)
         gBartender->ParseItemString(title, &command);
+    else
+        command = CutItemCommand(title);
     CRadioControl* radio = MakeRadioButton(width, height, hEncl, vEncl, enclosure, title, command);
     if (group != 0)
         radio->SetGroupID(short(kRadioGroupBase + group));
