@@ -108,6 +108,7 @@ QX_WEAK_REFERENCE(CTable)
 QX_WEAK_REFERENCE(CTextEnvirons)
 QX_WEAK_REFERENCE(CWindow)
 QX_WEAK_REFERENCE(CIconButton)
+QX_WEAK_REFERENCE(CPopupMenu)
 QX_WEAK_REFERENCE(CView)
 QX_WEAK_REFERENCE(CList_CView)
 QX_WEAK_REFERENCE(CList_CWindow)
@@ -124,7 +125,8 @@ const ForceReference kStandardReferences[] = { _TCLForceReferenceCArrayPane, _TC
     _TCLForceReferenceCRadioControl, _TCLForceReferenceCRadioGroupPane, _TCLForceReferenceCRunArray,
     _TCLForceReferenceCScrollBar, _TCLForceReferenceCScrollPane, _TCLForceReferenceCStaticText,
     _TCLForceReferenceCTable, _TCLForceReferenceCTextEnvirons, _TCLForceReferenceCWindow, _TCLForceReferenceCIconButton,
-    _TCLForceReferenceCView, _TCLForceReferenceCList_CView, _TCLForceReferenceCList_CWindow };
+    _TCLForceReferenceCPopupMenu, _TCLForceReferenceCView, _TCLForceReferenceCList_CView,
+    _TCLForceReferenceCList_CWindow };
 
 } // namespace
 

@@ -80,9 +80,10 @@ TEST(TCL_CClassInfoTest, StandardClassesAreCreatableOnceReferenced)
     EXPECT_EQ(array->GetNumItems(), 0);
     EXPECT_EQ(array->GetElementSize(), 0);
 
-    // Views, windows and the two list records, as a stream or a view resource names them.
+    // Views, windows, pop-ups and the two list records, as a stream or a view resource names them.
     for (const char* name : { "CPane", "CPanorama", "CRunArray", "CScrollPane", "CWindow", "CView", "CButton", "CTable",
-             "CDialog", "CEditText", "CTextEnvirons", "CListI5CViewE", "CListI7CWindowE" }) {
+             "CDialog", "CEditText", "CTextEnvirons", "CArrowPopupPane", "CPopupMenu", "CIconButton", "CListI5CViewE",
+             "CListI7CWindowE" }) {
         std::unique_ptr<CCollaborator> made(static_cast<CCollaborator*>(TCL_CClassInfo::NewByName(name)));
         ASSERT_TRUE(made) << name;
         std::string dynamicName = typeid(*made).name();
