@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "controls/CIconButton.h"
+#include "foundation/TCL_CClassInfo.h"
 #include "views/CPaneBorder.h"
 
 namespace {
@@ -95,9 +96,8 @@ TEST_F(IconButtonTest, AOneBitIconDrawsThroughItsMaskAndHilitesInverted)
 
 TEST_F(IconButtonTest, MissingIconsFailAndAPaneWithoutEnclosureLoadsNothing)
 {
-    EXPECT_EQ(FailureOf([this] {
-        CIconPane missing(window, director, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, kMissingIcon, true);
-    }),
+    EXPECT_EQ(
+        FailureOf([this] { CIconPane missing(window, director, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, kMissingIcon, true); }),
         resNotFound);
     EXPECT_EQ(FailureOf([this] { Button(CIconButton::kToggleButton, true, kRingIcon, kDotIcon, kMissingIcon); }),
         resNotFound);
@@ -141,8 +141,7 @@ TEST_F(IconButtonTest, ClicksCompleteInsideAndSendTheCommandEvenWithoutChange)
         std::vector<short> values; // after each of three clicks inside
     };
     const Case cases[] = {
-        { CIconButton::kPlainButton, { 0, 0, 0 } },
-        { CIconButton::kToggleButton, { 1, 0, 1 } },
+        { CIconButton::kPlainButton, { 0, 0, 0 } }, { CIconButton::kToggleButton, { 1, 0, 1 } },
         { CIconButton::kRadioButton, { 1, 1, 1 } }, // a radio button clicked while on stays on
     };
     for (const Case& c : cases) {
@@ -169,18 +168,21 @@ TEST_F(IconButtonTest, TheOnStateBorderShowsAndHidesWithoutRedrawingTheIcon)
     auto* button = Button(CIconButton::kToggleButton, true);
     Redraw();
     ASSERT_NE(button->GetBorder(), nullptr);
-    EXPECT_FALSE(Black(-1, 10)) << "off: no border";
+    EXPECT_FALSE(Black(-2, 10)) << "off: no border";
     window->Prepare(true);
     Rect icon { 40, 40, 72, 72 };
     PaintRect(&icon); // what only an icon redraw would clear
     button->SetValue(1);
     Redraw();
-    EXPECT_TRUE(Black(-1, 10)) << "on: a border just outside the icon";
-    EXPECT_FALSE(Black(-3, 10));
+    // The border's margin leaves one pixel free round the icon; its two-pixel pen lies outside that.
+    EXPECT_TRUE(Black(-2, 10)) << "on: a border round the icon";
+    EXPECT_TRUE(Black(-3, 10));
+    EXPECT_FALSE(Black(-1, 10));
+    EXPECT_FALSE(Black(-4, 10));
     EXPECT_TRUE(Black(2, 2)) << "the icon was not drawn again";
     button->SetValue(0);
     Redraw();
-    EXPECT_FALSE(Black(-1, 10));
+    EXPECT_FALSE(Black(-2, 10));
     EXPECT_TRUE(Black(2, 2));
 }
 
@@ -212,6 +214,7 @@ TEST_F(IconButtonTest, StatesWithTheSameNumberShareOnePicture)
 
 TEST_F(IconButtonTest, StreamsKeepTheStatesAndSettings)
 {
+    ReferenceStdClasses();
     auto* button = Button(CIconButton::kRadioButton, false, kRingIcon, kDotIcon, kColourIcon, kRingIcon);
     button->SetValue(1);
     button->DrawIcon(false); // the pane shows the on picture

@@ -7,6 +7,7 @@
 #include "controls/CPopupMenu.h"
 #include "controls/CStdPopupPane.h"
 #include "foundation/CBartender.h"
+#include "foundation/TCL_CClassInfo.h"
 #include "views/CPaneBorder.h"
 
 #include <optional>
@@ -75,8 +76,8 @@ protected:
 
 TEST_F(MenuPaneTest, APlainPaneOpensWhereClickedAndPassesTheChoiceOn)
 {
-    auto* plain = Keep(new CPopupPane(kColoursMenu, true, false, false, window, director, 60, 40, 100, 50,
-        sizFIXEDLEFT, sizFIXEDTOP));
+    auto* plain = Keep(
+        new CPopupPane(kColoursMenu, true, false, false, window, director, 60, 40, 100, 50, sizFIXEDLEFT, sizFIXEDTOP));
     ChooseAt(Point { 60, 110 }, 60, 1, 3); // opens on item 1, auto select
     EXPECT_EQ(plain->GetMenu()->GetHighlightSelection(), 3);
     EXPECT_EQ(log.Values('POP0'), std::vector<double> { 3 });
@@ -191,6 +192,8 @@ TEST_F(MenuPaneTest, TemplatesAndStreamsKeepTheMenuAndItsSettings)
     EXPECT_FALSE(menu->SetRadioStyle(false));
     menu->SelectItem(3, kPMMarkItem);
 
+    ReferenceStdClasses();
+    _TCLForceReferenceCStdPopupPane();
     std::string written = StreamBytes(made);
     std::unique_ptr<CStdPopupPane> read(ReadBack<CStdPopupPane>(written, window, director));
     ASSERT_TRUE(read);

@@ -118,7 +118,7 @@ TEST(CClassRegistryTest, TheFirstRegistrationOfANameStays)
     registry.RegisterClass("CRegistryGadget", MakeGadget);
     registry.RegisterClass("CRegistryGadget", _TCLNewCRegistryWidget);
     registry.RegisterClass("CArray", MakeGadget);
-    EXPECT_EQ(registry.GetNumItems(), 25);
+    EXPECT_EQ(registry.GetNumItems(), 26);
     std::unique_ptr<CCollaborator> gadget(static_cast<CCollaborator*>(registry.NewByName("CRegistryGadget")));
     EXPECT_NE(dynamic_cast<CRegistryGadget*>(gadget.get()), nullptr);
     std::unique_ptr<CCollaborator> array(static_cast<CCollaborator*>(registry.NewByName("CArray")));
