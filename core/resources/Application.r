@@ -31,6 +31,10 @@ resource 'STR#' (130, "Tasks", purgeable) {
     "Paste";
     "Clear";
     "Formatting";
+    ""; // 7
+    ""; // 8
+    ""; // 9
+    "Layer Names"; // 10
 };
 
 // The application's list of texts shared by many parts: new documents' name (1), the image view's default layer
