@@ -1,0 +1,228 @@
+#include "imageops/CImageArithmetic.h"
+
+#include "foundation/Failure.h"
+#include "image/CGWLocker.h"
+#include "image/ImageKinds.h"
+#include "imageops/ImagePixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace imageops;
+
+namespace {
+
+// The bit depth an image counts with when the common kind is deep grey.
+short DeepBitsOf(const CGWorld* image)
+{
+    if (auto deep = dynamic_cast<const CDeepGrayGWorld*>(image))
+        return deep->GetBitsDepth();
+    return 8;
+}
+
+// A new image of the kind (deep: of bits) holding a dithered copy of image.
+std::unique_ptr<CGWorld> ConvertedCopy(const CGWorld* image, bool deep, short bits)
+{
+    Rect bounds;
+    image->GetSize(&bounds);
+    std::unique_ptr<CGWorld> copy;
+    if (deep)
+        copy = std::make_unique<CDeepGrayGWorld>(&bounds, bits, nullptr, 0);
+    else
+        copy = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+    copy->CopyIn(image, &bounds, &bounds, kDitherCopyBit, nullptr);
+    return copy;
+}
+
+// The lowest of the most frequent entries of a histogram.
+size_t ModeOf(const std::vector<UInt32>& histogram)
+{
+    return size_t(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+}
+
+} // namespace
+
+void CImageArithmetic::Subtract(CGWorld* image, CGWorld* background)
+{
+    MatchImageTypes(image, background,
+        { &CImageArithmetic::SubtractGrayImages, &CImageArithmetic::SubtractDirectImages,
+            &CImageArithmetic::SubtractDeepImages });
+}
+
+void CImageArithmetic::BackgroundCorrect(CGWorld* image, CGWorld* background)
+{
+    MatchImageTypes(image, background,
+        { &CImageArithmetic::BackgroundCorrectGray, &CImageArithmetic::BackgroundCorrect32,
+            &CImageArithmetic::BackgroundCorrectDeep });
+}
+
+void CImageArithmetic::MatchImageTypes(CGWorld* image, CGWorld* background, const Operation& operation)
+{
+    FailIfNull(image);
+    FailIfNull(background);
+    Kind kind = Kind::grey8;
+    if (IsColourGW(image) || IsColourGW(background))
+        kind = Kind::direct32;
+    else if (IsDeepGrayGW(image) || IsDeepGrayGW(background))
+        kind = Kind::deep;
+    if (!SameBounds(*image, *background))
+        Failure(paramErr, 0);
+
+    short bits = std::max(DeepBitsOf(image), DeepBitsOf(background));
+    auto needsCopy = [&](const CGWorld* given) {
+        switch (kind) {
+        case Kind::direct32:
+            return given->GetDepth() != 32 || IsDeepGrayGW(given);
+        case Kind::deep:
+            return DeepBitsOf(given) != bits;
+        default:
+            return false;
+        }
+    };
+    std::unique_ptr<CGWorld> imageCopy, backgroundCopy;
+    if (needsCopy(image))
+        imageCopy = ConvertedCopy(image, kind == Kind::deep, bits);
+    if (needsCopy(background))
+        backgroundCopy = ConvertedCopy(background, kind == Kind::deep, bits);
+    CGWorld* first = imageCopy ? imageCopy.get() : image;
+    CGWorld* second = backgroundCopy ? backgroundCopy.get() : background;
+
+    switch (kind) {
+    case Kind::grey8:
+        (this->*operation.grey)(first, second);
+        break;
+    case Kind::direct32:
+        (this->*operation.direct)(first, second);
+        break;
+    case Kind::deep:
+        (this->*operation.deep)(static_cast<CDeepGrayGWorld*>(first), static_cast<CDeepGrayGWorld*>(second));
+        break;
+    }
+    if (imageCopy) {
+        Rect bounds;
+        image->GetSize(&bounds);
+        image->CopyIn(imageCopy.get(), &bounds, &bounds, kDitherCopyBit, nullptr);
+    }
+}
+
+void CImageArithmetic::SubtractGrayImages(CGWorld* image, CGWorld* background)
+{
+    CGWLocker imageLock(image, false);
+    CGWLocker backgroundLock(background, false);
+    ImageSize size = SizeOf(*image);
+    for (long row = 0; row < size.height; ++row) {
+        UInt8* out = RowOf<UInt8>(*image, row);
+        const UInt8* back = RowOf<UInt8>(*background, row);
+        // Indices run from white (0) to black (255): the intensity difference is the index difference reversed.
+        for (long column = 0; column < size.width; ++column)
+            out[column] = UInt8(255 - std::max(0, int(back[column]) - int(out[column])));
+    }
+}
+
+void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
+{
+    CGWLocker imageLock(image, false);
+    CGWLocker backgroundLock(background, false);
+    ImageSize size = SizeOf(*image);
+    for (long row = 0; row < size.height; ++row) {
+        UInt32* out = RowOf<UInt32>(*image, row);
+        const UInt32* back = RowOf<UInt32>(*background, row);
+        for (long column = 0; column < size.width; ++column) {
+            UInt32 pixel = out[column] & 0xFF000000;
+            for (int shift = 0; shift < 24; shift += 8) {
+                UInt32 a = (out[column] >> shift) & 0xFF, b = (back[column] >> shift) & 0xFF;
+                pixel |= (a > b ? a - b : 0) << shift;
+            }
+            out[column] = pixel;
+        }
+    }
+}
+
+void CImageArithmetic::SubtractDeepImages(CDeepGrayGWorld* image, CDeepGrayGWorld* background)
+{
+    {
+        CGWLocker imageLock(image, false);
+        CGWLocker backgroundLock(background, false);
+        ImageSize size = SizeOf(*image);
+        UInt16* out = DeepValuesOf(*image);
+        const UInt16* back = DeepValuesOf(*background);
+        for (long i = 0; i < size.width * size.height; ++i)
+            out[i] = UInt16(out[i] > back[i] ? out[i] - back[i] : 0);
+    }
+    image->DeepBufferToGWorld();
+}
+
+void CImageArithmetic::BackgroundCorrectGray(CGWorld* image, CGWorld* background)
+{
+    CGWLocker imageLock(image, false);
+    CGWLocker backgroundLock(background, false);
+    ImageSize size = SizeOf(*image);
+    std::vector<UInt32> histogram(256, 0);
+    for (long row = 0; row < size.height; ++row) {
+        const UInt8* back = RowOf<UInt8>(*background, row);
+        for (long column = 0; column < size.width; ++column)
+            ++histogram[back[column]];
+    }
+    double scale = 255.0 - double(ModeOf(histogram));
+    for (long row = 0; row < size.height; ++row) {
+        UInt8* out = RowOf<UInt8>(*image, row);
+        const UInt8* back = RowOf<UInt8>(*background, row);
+        for (long column = 0; column < size.width; ++column) {
+            double v = (255.0 - out[column]) / ((255.0 - back[column]) + 1.0) * scale;
+            out[column] = v >= 255 ? 0 : v <= 0 ? 255 : UInt8(255.0 - v);
+        }
+    }
+}
+
+void CImageArithmetic::BackgroundCorrect32(CGWorld*, CGWorld*)
+{
+}
+
+void CImageArithmetic::BackgroundCorrectDeep(CDeepGrayGWorld* image, CDeepGrayGWorld* background)
+{
+    {
+        CGWLocker imageLock(image, false);
+        CGWLocker backgroundLock(background, false);
+        ImageSize size = SizeOf(*image);
+        long count = size.width * size.height;
+        UInt16* out = DeepValuesOf(*image);
+        const UInt16* back = DeepValuesOf(*background);
+        std::vector<UInt32> histogram(65536, 0);
+        for (long i = 0; i < count; ++i)
+            ++histogram[back[i]];
+        double mode = double(ModeOf(histogram));
+        double maximum = double((1L << image->GetBitsDepth()) - 1);
+        for (long i = 0; i < count; ++i) {
+            double v = double(out[i]) / (double(back[i]) + 1.0) * mode;
+            out[i] = v <= 0 ? 0 : UInt16(std::min(v, maximum));
+        }
+    }
+    image->DeepBufferToGWorld();
+}
+
+void CImageArithmetic::Stretch(CGWorld* image)
+{
+    FailIfNull(image);
+    if (image->GetDepth() != 8)
+        Failure(paramErr, 0);
+    CGWLocker lock(image, false);
+    ImageSize size = SizeOf(*image);
+    UInt8 lowest = 255, highest = 0;
+    for (long row = 0; row < size.height; ++row) {
+        const UInt8* pixels = RowOf<UInt8>(*image, row);
+        auto [low, high] = std::minmax_element(pixels, pixels + size.width);
+        lowest = std::min(lowest, *low);
+        highest = std::max(highest, *high);
+    }
+    if (size.width <= 0 || highest <= lowest)
+        return;
+    // Multiplied before dividing, so that the maximum comes out at 255 exactly.
+    double range = double(highest - lowest);
+    for (long row = 0; row < size.height; ++row) {
+        UInt8* pixels = RowOf<UInt8>(*image, row);
+        for (long column = 0; column < size.width; ++column)
+            pixels[column] = UInt8(double(pixels[column] - lowest) * 255.0 / range);
+    }
+}
