@@ -1,0 +1,41 @@
+#pragma once
+
+// The scan behind both object finders: a private 1-bit copy of an image in which object pixels (the set or
+// dark pixels of the image) are clear bits, searched row by row; each object met is flood-filled from its
+// first pixel through horizontal and vertical neighbours and painted over so that it is found only once.
+
+#include "toolbox/quickdraw/QuickDrawTypes.h"
+
+#include <memory>
+
+class CGWorld;
+
+class ObjectScan {
+public:
+    explicit ObjectScan(const CGWorld& source);
+    ~ObjectScan();
+    ObjectScan(const ObjectScan&) = delete;
+    ObjectScan& operator=(const ObjectScan&) = delete;
+
+    // The next object's region (the caller's), or null when the scan is over; with skipEdges, objects whose
+    // bounds share a side with edges are passed over.
+    RgnHandle Next(bool skipEdges, const Rect& edges);
+    short PercentDone() const;
+    // The region of the clear bits of the working copy connected to (x, y), counted from its top-left; the
+    // working copy must be 1-bit and a multiple of 32 pixels wide (else 1037).
+    static RgnHandle FillFrom(CGWorld& bitmap, long x, long y);
+
+    long GetColumn() const { return column; }
+    long GetRow() const { return row; }
+
+private:
+    bool IsClear(long x, long y) const;
+    void PaintOver(RgnHandle object);
+
+    std::unique_ptr<CGWorld> bitmap;
+    Rect bounds;
+    long column = 0;
+    long row = 0;
+    long width;
+    long height;
+};
