@@ -1,5 +1,6 @@
 #include "image/PixelTransforms.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,34 @@ void TransformPixels(int depth, const char* source, char* destination, const Rec
     }
 }
 
+// Whole-word pixels, turned in square tiles so that both the rows read and the rows written stay in the cache.
+template <typename Pixel>
+void TransformWholePixels(const char* source, char* destination, const Rect* bounds, bool anticlockwise,
+    long sourceRowBytes, long destinationRowBytes)
+{
+    constexpr long kTile = 64;
+    long width = long(bounds->right) - bounds->left;
+    long height = long(bounds->bottom) - bounds->top;
+    for (long r0 = 0; r0 < height; r0 += kTile) {
+        long r1 = std::min(height, r0 + kTile);
+        for (long c0 = 0; c0 < width; c0 += kTile) {
+            long c1 = std::min(width, c0 + kTile);
+            for (long c = c0; c < c1; c++) {
+                Pixel* out
+                    = reinterpret_cast<Pixel*>(destination + (anticlockwise ? width - 1 - c : c) * destinationRowBytes);
+                const char* in = source + c * long(sizeof(Pixel));
+                if (anticlockwise) {
+                    for (long r = r0; r < r1; r++)
+                        std::memcpy(out + r, in + r * sourceRowBytes, sizeof(Pixel));
+                } else {
+                    for (long r = r0; r < r1; r++)
+                        std::memcpy(out + (height - 1 - r), in + r * sourceRowBytes, sizeof(Pixel));
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 void Transform1BitPixels(char* source, char* destination, Rect* sourceBounds, unsigned char anticlockwise,
@@ -101,17 +130,17 @@ void Transform4BitPixels(char* source, char* destination, Rect* sourceBounds, un
 void Transform8BitPixels(char* source, char* destination, Rect* sourceBounds, unsigned char anticlockwise,
     long sourceRowBytes, long destinationRowBytes)
 {
-    TransformPixels(8, source, destination, sourceBounds, anticlockwise, sourceRowBytes, destinationRowBytes);
+    TransformWholePixels<UInt8>(source, destination, sourceBounds, anticlockwise, sourceRowBytes, destinationRowBytes);
 }
 
 void Transform16BitPixels(char* source, char* destination, Rect* sourceBounds, unsigned char anticlockwise,
     long sourceRowBytes, long destinationRowBytes)
 {
-    TransformPixels(16, source, destination, sourceBounds, anticlockwise, sourceRowBytes, destinationRowBytes);
+    TransformWholePixels<UInt16>(source, destination, sourceBounds, anticlockwise, sourceRowBytes, destinationRowBytes);
 }
 
 void Transform32BitPixels(char* source, char* destination, Rect* sourceBounds, unsigned char anticlockwise,
     long sourceRowBytes, long destinationRowBytes)
 {
-    TransformPixels(32, source, destination, sourceBounds, anticlockwise, sourceRowBytes, destinationRowBytes);
+    TransformWholePixels<UInt32>(source, destination, sourceBounds, anticlockwise, sourceRowBytes, destinationRowBytes);
 }

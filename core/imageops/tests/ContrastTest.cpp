@@ -1,0 +1,84 @@
+#include "ImageOpsTestSupport.h"
+#include "foundation/CRegion.h"
+#include "imageops/ContrastTable.h"
+#include "imageops/MContrastEnhancementStatsHelper.h"
+#include "support/FailureOf.h"
+
+#include <gtest/gtest.h>
+
+using namespace imageops_test;
+using quorvex_test::FailureOf;
+
+namespace {
+
+TEST(ContrastStatistics, InnerValuesLeaveOutZeroAndSaturation)
+{
+    Rect bounds = Bounds(4, 1);
+    MContrastEnhancementStatsHelper stats;
+    EXPECT_EQ(stats.lowestInner, 0u);
+    EXPECT_EQ(stats.highest, 0u);
+
+    CGWorld ends(&bounds, 8 | 0x80, nullptr, 0);
+    SetValues<UInt8>(ends, { 0, 255, 255, 0 });
+    stats.CalcStats(ends);
+    EXPECT_EQ(stats.lowestInner, 4294967295u);
+    EXPECT_EQ(stats.highestInner, 0u);
+    EXPECT_EQ(stats.lowest, 0u);
+    EXPECT_EQ(stats.highest, 255u);
+    UInt32 low = 7, high = 7;
+    EXPECT_FALSE(stats.BestGuess(&low, &high)) << "the identity ramp stays";
+    EXPECT_EQ(low, 7u);
+
+    CDeepGrayGWorld deep(&bounds, 12, nullptr, 0);
+    SetValues<UInt16>(deep, { 0, 100, 2000, 4095 });
+    stats.CalcStats(deep);
+    EXPECT_TRUE(stats.BestGuess(&low, &high));
+    EXPECT_EQ(low, 100u);
+    EXPECT_EQ(high, 2000u);
+    EXPECT_EQ(stats.highest, 4095u);
+
+    // A region takes only its pixels.
+    CRegion middle(Rect { 0, 2, 1, 3 });
+    stats.CalcStats(deep, &middle);
+    EXPECT_EQ(stats.lowest, 2000u);
+    EXPECT_EQ(stats.highestInner, 2000u);
+
+    CGWorld colour(&bounds, 32, nullptr, 0);
+    EXPECT_EQ(FailureOf([&] { stats.CalcStats(colour); }), paramErr);
+}
+
+TEST(ContrastTable, TablesChangeTheDisplayOrThePixels)
+{
+    Rect bounds = Bounds(3, 1);
+    std::vector<UInt8> reversed(256);
+    for (int i = 0; i < 256; ++i)
+        reversed[size_t(i)] = UInt8(255 - i);
+    {
+        CGWorld grey(&bounds, 8 | 0x80, nullptr, 0);
+        SetValues<UInt8>(grey, { 0, 10, 255 });
+        RGBColor first = (**grey.GetColours()).ctTable[0].rgb;
+        contrast_table::ApplyToColourTable(grey, reversed.data());
+        EXPECT_EQ(ValuesOf<UInt8>(grey), (std::vector<UInt8> { 0, 10, 255 }));
+        EXPECT_EQ((**grey.GetColours()).ctTable[255].rgb.red, first.red);
+        EXPECT_NE((**grey.GetColours()).ctTable[0].rgb.red, first.red);
+    }
+    {
+        CGWorld grey(&bounds, 8 | 0x80, nullptr, 0);
+        SetValues<UInt8>(grey, { 0, 10, 255 });
+        contrast_table::ApplyToPixels(grey, reversed.data());
+        EXPECT_EQ(ValuesOf<UInt8>(grey), (std::vector<UInt8> { 255, 245, 0 }));
+    }
+    {
+        CDeepGrayGWorld deep(&bounds, 12, nullptr, 0);
+        SetValues<UInt16>(deep, { 0, 100, 4095 });
+        std::vector<UInt8> ramp(4096, 0);
+        for (size_t v = 100; v < 4096; ++v)
+            ramp[v] = 255;
+        contrast_table::ApplyToDeep(deep, ramp.data(), long(ramp.size()));
+        EXPECT_EQ(ValuesOf<UInt16>(deep), (std::vector<UInt16> { 0, 100, 4095 }));
+        EXPECT_EQ(deep.GetDeepLUTValue(99), 255);
+        EXPECT_EQ(deep.GetDeepLUTValue(100), 0);
+    }
+}
+
+} // namespace
