@@ -1,8 +1,11 @@
 #include "imageops/ResizeDialog.h"
 
 #include "foundation/CApplication.h"
+#include "image/CGWorld.h"
 #include "views/CToolboxDialogDirector.h"
 #include "views/DialogUtils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,7 @@ public:
         , itsSize(info)
     {
         SetRDFields(itsDialog, info.width, info.height);
+        SelectDialogItemText(itsDialog, kWidthField, 0, 32767);
     }
 
     void DoCommand(long command) override
@@ -24,11 +28,11 @@ public:
             return;
         }
         CommitEdits();
-        long width = GetItemValue(itsDialog, kWidthField);
-        long height = GetItemValue(itsDialog, kHeightField);
-        if (!InRange(width) || !InRange(height)) {
+        long width = BoundedItem(kWidthField);
+        long height = BoundedItem(kHeightField);
+        if (width < 0 || height < 0) {
             SysBeep(1);
-            SelectDialogItemText(itsDialog, InRange(width) ? kHeightField : kWidthField, 0, 32767);
+            SelectDialogItemText(itsDialog, width < 0 ? kWidthField : kHeightField, 0, 32767);
             return;
         }
         itsSize.width = short(width);
@@ -39,7 +43,17 @@ public:
     const ResizeInfo& GetSize() const { return itsSize; }
 
 private:
-    static bool InRange(long value) { return value >= 1 && value <= 32767; }
+    // The field's size, or -1 when it lies outside 1 to the largest image side and the field has been set to
+    // the nearer end.
+    long BoundedItem(short item)
+    {
+        long value = GetItemValue(itsDialog, item);
+        long bounded = std::clamp(value, 1L, long(CGWorld::GetMaximumImageDimension()));
+        if (bounded == value)
+            return value;
+        SetItemValue(itsDialog, item, bounded);
+        return -1;
+    }
 
     ResizeInfo itsSize;
 };

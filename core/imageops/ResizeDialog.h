@@ -11,5 +11,6 @@ struct ResizeInfo {
 };
 
 // Shows dialog dialogID seeded with the size; true with the confirmed size in info, false (info unchanged) when
-// cancelled. OK refuses a width or height outside 1 to 32767 with a beep, keeping the dialog up.
+// cancelled. OK refuses a width or height outside 1 to the largest image side (4080) with a beep, setting the
+// field to the nearer end and keeping the dialog up.
 Boolean ResizeDialog(short dialogID, ResizeInfo* info, Boolean newImage);
