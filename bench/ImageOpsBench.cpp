@@ -1,11 +1,20 @@
-// Speed of whole-image operations on 2048 by 2048 images against numpy doing the same to the same pixels
-// (the "ratio" counter: our time over numpy's). Inverting a 32-bit image should stay within 2.
+// Speed of whole-image operations against numpy, scipy and OpenCV doing the same to the same pixels.
+// Inverting a 2048 by 2048 32-bit image should stay within 2 of numpy (the "ratio" counter: our time over
+// numpy's). The processing operations run on 4096 by 4096 8-bit grey and 16-bit deep grey images and count
+// "ratio_opencv" and "ratio_scipy" (scipy, or numpy where scipy has no such operation; OpenCV on one
+// thread): the goal is no worse than 1.5 against OpenCV and below 1 against scipy.
 
 #include "NumpyReference.h"
 
 #include "foundation/CRect.h"
+#include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "imageops/CImageArithmetic.h"
+#include "imageops/CImageAverager.h"
+#include "imageops/CKernelFilter.h"
+#include "imageops/ContrastTable.h"
+#include "imageops/ImagePixels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,5 +66,138 @@ void BM_Invert32(benchmark::State& state)
     ReportRatio(state, ours, ReferenceSeconds("invert32", { noise.Plane() }, "uint32", kSide, kSide));
 }
 BENCHMARK(BM_Invert32)->Unit(benchmark::kMillisecond);
+
+constexpr short kLargeSide = 4096;
+
+// A 4096 by 4096 image of noise: 8-bit grey (range 0) or 16-bit deep grey (range 1), with its values.
+struct NoiseImage {
+    std::unique_ptr<CGWorld> image;
+    std::vector<UInt8> bytes;
+    std::vector<UInt16> words;
+    bool deep;
+
+    NoiseImage(bool deepGrey, unsigned seed)
+        : deep(deepGrey)
+    {
+        CRect bounds(short(0), short(0), kLargeSide, kLargeSide);
+        std::mt19937 random(seed);
+        size_t count = size_t(kLargeSide) * kLargeSide;
+        if (deep) {
+            auto deepImage = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
+            words.resize(count);
+            for (UInt16& w : words)
+                w = UInt16(random());
+            {
+                CGWLocker locker(*deepImage, false);
+                std::copy(words.begin(), words.end(), imageops::DeepValuesOf(*deepImage));
+            }
+            deepImage->DeepBufferToGWorld();
+            image = std::move(deepImage);
+        } else {
+            image = std::make_unique<CGWorld>(&bounds, 8 | 0x80, nullptr, 0);
+            bytes.resize(count);
+            for (UInt8& b : bytes)
+                b = UInt8(random());
+            CGWLocker locker(*image, false);
+            for (long row = 0; row < kLargeSide; ++row)
+                std::copy_n(bytes.data() + row * kLargeSide, kLargeSide, imageops::RowOf<UInt8>(*image, row));
+        }
+    }
+    PixelPlane Plane() const
+    {
+        return deep ? PixelPlane { words.data(), words.size() * 2 } : PixelPlane { bytes.data(), bytes.size() };
+    }
+    const char* DType() const { return deep ? "uint16" : "uint8"; }
+};
+
+// Times one operation of ours and sets our time over OpenCV's and over scipy's (or numpy's) for the same
+// operation on the same images.
+template <typename Operation>
+void RunAgainstReferences(
+    benchmark::State& state, const char* reference, const std::vector<const NoiseImage*>& images, Operation operation)
+{
+    double ours = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        operation();
+        ours += Seconds(std::chrono::steady_clock::now() - start);
+    }
+    std::vector<PixelPlane> planes;
+    for (const NoiseImage* image : images)
+        planes.push_back(image->Plane());
+    double perIteration = ours / double(state.iterations());
+    std::string name(reference);
+    double opencv = ReferenceSeconds(name + "_cv", planes, images[0]->DType(), kLargeSide, kLargeSide);
+    double scipy = ReferenceSeconds(name + "_sp", planes, images[0]->DType(), kLargeSide, kLargeSide);
+    if (opencv > 0) {
+        state.counters["ratio_opencv"] = perIteration / opencv;
+        state.counters["opencv_ms"] = opencv * 1000;
+    }
+    if (scipy > 0) {
+        state.counters["ratio_scipy"] = perIteration / scipy;
+        state.counters["scipy_ms"] = scipy * 1000;
+    }
+}
+
+void BM_KernelFilter(benchmark::State& state)
+{
+    NoiseImage noise(state.range(0) != 0, 21);
+    long size = state.range(1);
+    std::vector<double> kernel(size_t(size * size), 1.0 / double(size * size));
+    CKernelFilter filter;
+    filter.SetKernel(kernel.data(), size, size);
+    CRect bounds(short(0), short(0), kLargeSide, kLargeSide);
+    std::unique_ptr<CGWorld> destination(noise.image->Clone(nullptr));
+    RunAgainstReferences(state, size == 3 ? "correlate3" : "correlate7", { &noise },
+        [&] { filter.ApplyFilter(noise.image.get(), destination.get(), nullptr); });
+}
+BENCHMARK(BM_KernelFilter)->ArgsProduct({ { 0, 1 }, { 3, 7 } })->Unit(benchmark::kMillisecond);
+
+void BM_Average8(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<NoiseImage>> frames;
+    std::vector<const NoiseImage*> planes;
+    std::vector<CGWorld*> images;
+    for (unsigned i = 0; i < 8; ++i) {
+        frames.push_back(std::make_unique<NoiseImage>(state.range(0) != 0, 30 + i));
+        planes.push_back(frames.back().get());
+        images.push_back(frames.back()->image.get());
+    }
+    CImageAverager averager;
+    RunAgainstReferences(state, "average", planes, [&] { delete averager.AverageGWorlds(images); });
+}
+BENCHMARK(BM_Average8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BackgroundSubtraction(benchmark::State& state)
+{
+    NoiseImage image(state.range(0) != 0, 41), background(state.range(0) != 0, 42);
+    std::unique_ptr<CGWorld> work(image.image->Clone(nullptr));
+    CImageArithmetic arithmetic;
+    RunAgainstReferences(
+        state, "subtract", { &image, &background }, [&] { arithmetic.Subtract(work.get(), background.image.get()); });
+}
+BENCHMARK(BM_BackgroundSubtraction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Rotate90(benchmark::State& state)
+{
+    NoiseImage noise(state.range(0) != 0, 51);
+    RunAgainstReferences(state, "rot90", { &noise }, [&] { noise.image->Rotate90(0); });
+}
+BENCHMARK(BM_Rotate90)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ContrastTable(benchmark::State& state)
+{
+    NoiseImage noise(state.range(0) != 0, 61);
+    std::vector<UInt8> table(noise.deep ? 65536 : 256);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = UInt8(i * 7 / 8 % 256);
+    RunAgainstReferences(state, "lut", { &noise }, [&] {
+        if (noise.deep)
+            contrast_table::ApplyToDeep(static_cast<CDeepGrayGWorld&>(*noise.image), table.data(), long(table.size()));
+        else
+            contrast_table::ApplyToPixels(*noise.image, table.data());
+    });
+}
+BENCHMARK(BM_ContrastTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

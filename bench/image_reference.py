@@ -87,6 +87,101 @@ def histograms32(images):
     return run
 
 
+# The image-processing operations, each timed in OpenCV ("_cv") and in scipy or numpy ("_sp"): correlation with
+# a 3x3 or 7x7 kernel, the average of all the images given, saturating subtraction of the second image from the
+# first, a quarter turn and a look-up table.
+def _kernel(size):
+    return np.full((size, size), 1.0 / (size * size), dtype=np.float32)
+
+
+def _cv():
+    import cv2
+
+    cv2.setNumThreads(1)
+    return cv2
+
+
+def correlate3_cv(images):
+    cv2, image, kernel = _cv(), images[0], _kernel(3)
+    return lambda: cv2.filter2D(image, -1, kernel, borderType=cv2.BORDER_CONSTANT)
+
+
+def correlate7_cv(images):
+    cv2, image, kernel = _cv(), images[0], _kernel(7)
+    return lambda: cv2.filter2D(image, -1, kernel, borderType=cv2.BORDER_CONSTANT)
+
+
+def correlate3_sp(images):
+    image, kernel = images[0], _kernel(3)
+    return lambda: scipy.ndimage.correlate(image, kernel, mode="constant")
+
+
+def correlate7_sp(images):
+    image, kernel = images[0], _kernel(7)
+    return lambda: scipy.ndimage.correlate(image, kernel, mode="constant")
+
+
+def average_cv(images):
+    cv2 = _cv()
+
+    def run():
+        total = np.zeros(images[0].shape, np.float32)
+        for image in images:
+            cv2.accumulate(image, total)
+        return (total / len(images)).astype(images[0].dtype)
+
+    return run
+
+
+def average_sp(images):
+    stack = np.stack(images)
+    return lambda: (stack.sum(axis=0, dtype=np.uint32) // len(images)).astype(images[0].dtype)
+
+
+def subtract_cv(images):
+    cv2, image, background = _cv(), images[0], images[1]
+    return lambda: cv2.subtract(image, background)
+
+
+def subtract_sp(images):
+    image, background = images
+
+    def run():
+        out = np.subtract(image, background)
+        out[image < background] = 0
+        return out
+
+    return run
+
+
+def rot90_cv(images):
+    cv2, image = _cv(), images[0]
+    return lambda: cv2.rotate(image, cv2.ROTATE_90_CLOCKWISE)
+
+
+def rot90_sp(images):
+    image = images[0]
+    return lambda: np.ascontiguousarray(np.rot90(image, -1))
+
+
+def _table(image):
+    return (np.arange(256 if image.dtype == np.uint8 else 65536) * 7 // 8 % 256).astype(np.uint8)
+
+
+def lut_cv(images):
+    cv2, image = _cv(), images[0]
+    if image.dtype != np.uint8:
+        raise SystemExit("OpenCV looks up 8-bit images only")
+    table = _table(image)
+    return lambda: cv2.LUT(image, table)
+
+
+def lut_sp(images):
+    image = images[0]
+    table = _table(image)
+    return lambda: np.take(table, image)
+
+
 OPERATIONS = {
     "histogram16": histogram16,
     "histograms32": histograms32,
@@ -97,6 +192,13 @@ OPERATIONS = {
     "blend3": blend3,
     "label4": label4,
 }
+OPERATIONS.update(
+    {
+        name: globals()[name]
+        for base in ("correlate3", "correlate7", "average", "subtract", "rot90", "lut")
+        for name in (base + "_cv", base + "_sp")
+    }
+)
 
 
 def main():
