@@ -1,5 +1,7 @@
 #include "views/CPanorama.h"
 
+#include "foundation/CRegion.h"
+
 #include "foundation/CApplication.h"
 #include "foundation/CPrinter.h"
 #include "foundation/CStream.h"
@@ -173,8 +175,9 @@ void CPanorama::Scroll(long hDelta, long vDelta, Boolean redraw)
             Prepare(true);
             Rect shown;
             FrameToQDR(&aperture, &shown);
-            ScrollRect(&shown, short(-hPixels), short(-vPixels), gUtilRgn);
-            InvalWindowRgn(GetMacWindow(), gUtilRgn);
+            CRegion uncovered;
+            ScrollRect(&shown, short(-hPixels), short(-vPixels), uncovered);
+            InvalWindowRgn(GetMacWindow(), uncovered);
         } else {
             Refresh();
         }

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -463,6 +464,22 @@ TEST_F(ScrollPaneTest, AClickOnTheBarMovesThePixelsAndDrawsOnlyTheUncoveredStrip
     panorama->ScrollTo(&far, true);
     ASSERT_EQ(panorama->drawn.size(), 1u);
     EXPECT_EQ(panorama->drawn[0].bottom - panorama->drawn[0].top, 103);
+}
+
+// A panorama scrolled where the application's shared work region does not exist (a tool, a benchmark) still draws
+// the strip it uncovered.
+TEST_F(ScrollPaneTest, AScrollDrawsTheUncoveredStripWithoutTheApplicationsWorkRegion)
+{
+    auto* panorama = MakeScrolled<StripedPanorama>();
+    SetBounds(panorama, 0, 0, 183, 1000);
+    scrollPane->Refresh();
+    Pump();
+    panorama->drawn.clear();
+    RgnHandle shared = std::exchange(gUtilRgn, nullptr);
+    panorama->Scroll(0, 1, true);
+    gUtilRgn = shared;
+    ASSERT_EQ(panorama->drawn.size(), 1u);
+    EXPECT_EQ(panorama->drawn[0].bottom - panorama->drawn[0].top, 1);
 }
 
 TEST_F(ScrollPaneTest, DraggingTheLiveThumbScrollsByTheBarValuesTimesTheUnit)
