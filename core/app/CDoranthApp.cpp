@@ -1,6 +1,7 @@
 #include "app/CDoranthApp.h"
 
 #include "app/BusyCursors.h"
+#include "app/CAppLayerOperations.h"
 #include "app/CDoranthClipboard.h"
 #include "app/CDoranthSwitchboard.h"
 #include "app/CQuorvexBartender.h"
@@ -239,12 +240,15 @@ CDoranthApp::CDoranthApp()
     InitialiseSoundOnce();
     RegisterClasses();
     sYieldBoostPeriods = 0;
+    static CAppLayerOperations layerOperations;
+    MLayerOperations::Install(&layerOperations);
 }
 
 CDoranthApp::~CDoranthApp()
 {
     // A program ends with Exit; an application object that is only deleted (in a test) leaves as tidily.
     Exit();
+    MLayerOperations::Install(nullptr);
     delete itsWindows;
     delete gAppClassRegistry;
     gAppClassRegistry = nullptr;
