@@ -41,6 +41,7 @@
 #include "foundation/QXSound.h"
 #include "image/CTimeStamp.h"
 #include "plugin-host/CPlugInManager.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "toolbox/appleevents/AEFlattener.h"
 #include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/base/BigEndian.h"
@@ -99,6 +100,9 @@ Ptr gHierMenuPIInsertTable = nullptr;
 CClassRegistry* gAppClassRegistry = nullptr;
 
 namespace {
+
+// The state-saver manager the application object made (one application per run).
+MStateSaverManager* ownStateSaver = nullptr;
 
 enum : short { kMasterBlocks = 256, kMenuBarID = 1 };
 enum : long { kReserveBytes = 0x40000, kReserveFloor = 0x10000, kCriticalReserveFloor = 32768 };
@@ -235,6 +239,9 @@ CDoranthApp::CDoranthApp()
     LoadFonts();
     gHierMenuPIInsertTable = NewPtrClear(kHierMenuTableSize);
     FailIfNull(gHierMenuPIInsertTable);
+    // The one registry of saved-state strategies; plug-ins register theirs with it from message 1 on.
+    if (!MStateSaverManager::sStateSaver)
+        ownStateSaver = new MStateSaverManager;
     if (!gFileFilterManager)
         itsFileFilterManager = new CFileFilterManager;
     InitialiseSoundOnce();
@@ -548,6 +555,9 @@ void CDoranthApp::Exit()
     SendToPlugIns(kPlugMsgAboutToClose);
     DeleteWindowsMenuAndDocker();
     SendToPlugIns(kPlugMsgQuit);
+    // The strategies' code lives in the plug-ins: they go while the plug-ins are still there.
+    delete ownStateSaver;
+    ownStateSaver = nullptr;
     delete itsPlugInManager;
     itsPlugInManager = nullptr;
     delete gUpdateChecker;

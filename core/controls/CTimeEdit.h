@@ -26,6 +26,13 @@ public:
     // The part's box in the system font; empty for kNoPart.
     virtual void GetPartRect(long part, Rect* rect);
     virtual void GetTString(CBetterString& text);
+    // The limits and the grid of the value, in microseconds.
+    void SetMinTime(long long microseconds) { minTime = microseconds; }
+    void SetMaxTime(long long microseconds) { maxTime = microseconds; }
+    void SetResolution(long long microseconds) { resolution = microseconds; }
+    long long GetMinTime() const { return minTime; }
+    long long GetMaxTime() const { return maxTime; }
+    long long GetResolution() const { return resolution; }
 
     void DoClick(Point hitPt, short modifiers, long when) override;
     // The earlier press in global coordinates, the later one in window coordinates, as the click counter gives them.

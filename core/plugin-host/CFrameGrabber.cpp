@@ -10,12 +10,21 @@
 #include "image/CLayerManager.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CUserDataFormatDigGainStrategy.h"
 #include "plugin-host/CUserDataFormatExposureStrategy.h"
 #include "plugin-host/CUserDataFormatFloatStrategy.h"
 #include "plugin-host/CUserDataFormatGainStrategy.h"
+#include "plugin-host/CVideoBitshiftPane.h"
+#include "plugin-host/CVideoButtonPane.h"
+#include "plugin-host/CVideoExposurePane.h"
+#include "plugin-host/CVideoPowerFieldPane.h"
+#include "plugin-host/CVideoSliderPane.h"
 #include "plugin-host/VideoUtilities.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -23,6 +32,8 @@ namespace {
 enum : short { kGreyColourTable = 40 };
 // The display group of the capture settings in a layer's user data.
 enum : short { kCaptureUserDataGroup = 6 };
+// The colour icons of the controls: the first after it for control 1.
+enum : short { kControlIconBase = 10919 };
 
 CPlugIn* CaptureHub()
 {
@@ -453,6 +464,85 @@ void CFrameGrabber::MakeTargetRects(Rect* requested, Rect* frameOut, Rect* reque
     *frameOut = frameRect;
     *requestedOut = *requested;
     CentreVideoRects(frameOut, requestedOut);
+}
+
+namespace {
+
+// How a standard control is shown: its kind of pane and range; NaN keeps the pane's default.
+enum class PaneKind { kSlider, kExposure, kBitshift, kPowerField, kButton };
+struct StandardControl {
+    long first, last;
+    PaneKind kind;
+    double minimum, maximum, step;
+    const char* units; // null: the pane's default
+};
+
+constexpr double kKeep = std::numeric_limits<double>::quiet_NaN();
+const StandardControl kStandardControls[] = {
+    { 1, 2, PaneKind::kSlider, -50, 50, kKeep, "%" },
+    { 3, 3, PaneKind::kSlider, -180, 180, 5, "\xA1" },
+    { 4, 5, PaneKind::kSlider, -50, 50, kKeep, "%" },
+    { 6, 6, PaneKind::kExposure, 1, 2147483647.0, kKeep, " ms" },
+    { 7, 8, PaneKind::kSlider, -50, 50, kKeep, "%" },
+    { 9, 9, PaneKind::kBitshift, -8, 8, kKeep, "" },
+    { 10, 10, PaneKind::kSlider, kKeep, 128, kKeep, " levels" },
+    { 11, 13, PaneKind::kSlider, kKeep, 1, 0.01, "V" },
+    { 14, 16, PaneKind::kSlider, -50, 50, kKeep, "%" },
+    { 17, 19, PaneKind::kPowerField, 1, 32, kKeep, "x" },
+    { 20, 20, PaneKind::kSlider, -10, 10, 0.1,
+        "\xA1"
+        "C" },
+    { 21, 21, PaneKind::kSlider, 1, 5, 0.1, "x" },
+    { 22, 22, PaneKind::kButton, kKeep, kKeep, kKeep, nullptr },
+    { 0x10001, 0x10001, PaneKind::kSlider, 0, 2, 0.1, "" },
+    { 0x10002, 0x10002, PaneKind::kSlider, kKeep, kKeep, kKeep, nullptr },
+};
+
+CVideoControlPane* NewPane(PaneKind kind, CPane* enclosure)
+{
+    short width = 0, height = 0;
+    enclosure->GetLengths(&width, &height);
+    switch (kind) {
+    case PaneKind::kExposure:
+        return new CVideoExposurePane(enclosure, enclosure, width);
+    case PaneKind::kBitshift:
+        return new CVideoBitshiftPane(enclosure, enclosure, width);
+    case PaneKind::kPowerField: {
+        auto* field = new CVideoPowerFieldPane(enclosure, enclosure, width);
+        field->SetUnitsFirst(true);
+        return field;
+    }
+    case PaneKind::kButton:
+        return new CVideoButtonPane(enclosure, enclosure, width);
+    case PaneKind::kSlider:
+        break;
+    }
+    return new CVideoSliderPane(enclosure, enclosure, width);
+}
+
+} // namespace
+
+CVideoControlPane* CFrameGrabber::MakeStandardControl(CPane* enclosure, long id)
+{
+    const StandardControl* control = std::find_if(std::begin(kStandardControls), std::end(kStandardControls),
+        [id](const StandardControl& c) { return id >= c.first && id <= c.last; });
+    if (control == std::end(kStandardControls))
+        return nullptr;
+    CPlugLoader hubResources(CaptureHub());
+    std::unique_ptr<CVideoControlPane> pane(NewPane(control->kind, enclosure));
+    pane->SetControlType(id);
+    if (!std::isnan(control->minimum))
+        pane->SetMin(control->minimum);
+    if (!std::isnan(control->maximum))
+        pane->SetMax(control->maximum);
+    if (!std::isnan(control->step))
+        pane->SetStep(control->step);
+    if (control->units)
+        pane->SetUnits(CBetterString(control->units));
+    pane->SetName(GetControlName(id));
+    const short icon = id < kFirstExtraControl ? short(kControlIconBase + id) : short(kControlIconBase + id - 0x10000);
+    pane->SetIcon(GetCIcon(icon));
+    return pane.release();
 }
 
 void CFrameGrabber::MakeSaturationBandColourTable(

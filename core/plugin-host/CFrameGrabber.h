@@ -52,7 +52,9 @@ enum : long {
     kGrabberSelected = 'GRBR',
     kGrabberDeselected = 'GRBS',
     kGrabberStateRestored = 'GRBV',
-    kGrabberDestroyed = 'GRBT'
+    kGrabberDestroyed = 'GRBT',
+    // The input, mode, binning or format changed: the panes of its controls are made again.
+    kGrabberFormatChanged = 'GRBX'
 };
 
 // The data of 'GRBU': the control and its new value, the double directly after the number.
@@ -153,6 +155,10 @@ public:
         CTabHandle table, long band, RGBColor* firstColour, RGBColor* lastColour);
     // The 8-bit grey table with the darkest band entries red and the brightest blue.
     virtual void SetGraySatBand(CGWorld* image, short band);
+
+    // The ready-made pane of a standard control (null for other ids) in the enclosure, with its range, units,
+    // name and icon; -108 without the acquisition manager.
+    CVideoControlPane* MakeStandardControl(CPane* enclosure, long id);
 
     void SetPlugIn(CPlugIn* plugIn) { itsPlugIn = plugIn; }
     // An object a driver hangs on the grabber; deleted with it.

@@ -2,21 +2,33 @@
 
 #include "CGrabberRegistry.h"
 #include "CTestFrameGrabber.h"
+#include "CVideoSliderPalette.h"
+#include "MVideoBinStateStrategy.h"
+#include "MVideoCEStateStrategy.h"
+#include "MVideoDigGainStateStrategy.h"
+#include "MVideoLUTStateStrategy.h"
+#include "MVideoStateStrategy.h"
 #include "PlugInEntry.h"
 #include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "app/FailureReporting.h"
 #include "app/Preferences.h"
+#include "app/SystemChecks.h"
+#include "controls/CPaletteDock.h"
 #include "controls/CToolBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CDesktop.h"
+#include "foundation/CRegion.h"
+#include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/QXSound.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
+#include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
@@ -24,6 +36,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "views/CWindow.h"
@@ -36,13 +49,19 @@ short gRB = 0;
 namespace {
 
 // Texts of the module: gRB + 1 (capture texts), gRB + 4 (registration log lines).
-enum : short { kCaptureTexts = 1, kRegistrationTexts = 4 };
-enum : short { kLayerBaseName = 1, kDisabledLine = 8 };
+enum : short { kCaptureTexts = 1, kRegistrationTexts = 4, kStateTexts = 6 };
+enum : long { kExposureControl = 6 };
+enum : short { kLayerBaseName = 1, kDisabledLine = 8, kGrabberLine = 9, kNoGrabberLine = 11 };
+// Failures, numbered from gRB.
+enum : short { kNoGrabberError = 16 };
+// Words of the front image document's objects.
+enum : short { kInfoPanorama = 5, kInfoSelection = 6 };
 enum : short { kDigitizerFailed = 1, kGrabberFailed = 2, kGrabberRegistered = 3, kUnknownError = 4 };
 enum : short { kLogInfo = 1024, kLogWarning = 512 };
 enum : OSType { kOtherVideoPlugIn = 'VIDE', kGrabberList = 'FGRB', kGrabberSettings = 'VidS', kVideoPrefs = 'VidX' };
 enum : long { kLiveLayerCriteria = 0x800, kVideoPrefsSize = 88 };
 enum : short { kCaptureIcon = 207, kPreviewIcon = 208, kCommandButton = 2 };
+enum : short { kCallbackGetFreePaletteDock = 12 };
 // 'FGRB': 8 bytes not read, the entry count, then the entries.
 enum : long { kGrabberListHeader = 10, kGrabberEntrySize = 18 };
 
@@ -102,6 +121,32 @@ CCaptureHub::CCaptureHub(CPlugIn* plugIn)
     gCaptureHub = this;
     gRB = GetResBase();
     registry = new CGrabberRegistry;
+    RegisterVideoStates();
+}
+
+void CCaptureHub::RegisterVideoStates()
+{
+    MStateSaverManager* states = MStateSaverManager::sStateSaver;
+    QX_ASSERT(states);
+    auto name = [&](short entry) { return ModuleText(kStateTexts, entry, {}); };
+    const struct {
+        short entry;
+        long control;
+        const char* format;
+    } controls[] = { { 1, kExposureControl, "%1ms" }, { 3, 7, "%1" }, { 4, 8, "%1" }, { 12, 0x10001, "%1" },
+        { 13, 11, "%1 levels" }, { 14, 12, "%1 levels" } };
+    auto control = [&](int n) {
+        return new MVideoStateStrategy(controls[n].control, name(controls[n].entry), CBetterString(controls[n].format));
+    };
+    states->RegisterStrategy(control(0));
+    states->RegisterStrategy(new MVideoBinStateStrategy(name(2)));
+    states->RegisterStrategy(control(1));
+    states->RegisterStrategy(control(2));
+    states->RegisterStrategy(new MVideoDigGainStateStrategy(name(7)));
+    for (int n = 3; n < 6; ++n)
+        states->RegisterStrategy(control(n));
+    states->RegisterStrategy(new MVideoLUTStateStrategy(name(5)));
+    states->RegisterStrategy(new MVideoCEStateStrategy(name(6)));
 }
 
 CCaptureHub::~CCaptureHub()
@@ -114,8 +159,26 @@ CCaptureHub::~CCaptureHub()
 void CCaptureHub::MakeMenus()
 {
     CPlugInManager* manager = ApplicationPlugInManager();
-    if (manager && manager->GetPlugInSignature(kOtherVideoPlugIn))
+    if (manager && manager->GetPlugInSignature(kOtherVideoPlugIn)) {
         disabled = true;
+        return;
+    }
+    // Set-up, a separator, then the four acquisitions; each text is an entry of the module's list gRB.
+    struct Item {
+        short text;
+        short command;
+    };
+    const Item items[] = { { 1, kSetupVideoCommand }, { 0, -1 }, { 2, kTimelapseCommand }, { 3, 2 }, { 4, 3 },
+        { 5, kLastAcquisitionCommand } };
+    CPlugLoader own(this);
+    for (const Item& item : items) {
+        Str255 text = { 1, '-' };
+        if (item.text > 0) {
+            GetIndString(text, gRB, item.text);
+            FailIfOSErr(ResError());
+        }
+        InstallMenuItem(kAcquisitionMenu, -1, text, item.command < 0 ? 0 : gRB + item.command);
+    }
 }
 
 void CCaptureHub::AppStartingUp()
@@ -125,6 +188,12 @@ void CCaptureHub::AppStartingUp()
         return;
     }
     RegisterPlugins();
+    RegisterVDIGs();
+    CPaletteDock* dock = GetNewDock();
+    FailIfNull(dock);
+    controlPalette = new CVideoSliderPalette(dock, this);
+    dock->AddPalette(controlPalette);
+    controlPalette->MakeAvailableToUser(true);
     RestorePrefs();
     if (gApplication)
         DependUpon(gApplication);
@@ -145,6 +214,20 @@ void CCaptureHub::DoCommand(long command)
 Boolean CCaptureHub::DoMenuCommand(short, short)
 {
     return false;
+}
+
+void CCaptureHub::Idle()
+{
+    if (controlPalette)
+        controlPalette->Idle();
+}
+
+CPaletteDock* CCaptureHub::GetNewDock()
+{
+    long dock = 0;
+    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) != noErr)
+        return nullptr;
+    return reinterpret_cast<CPaletteDock*>(dock);
 }
 
 short CCaptureHub::DispatchPlugMessage(short message, void* data)
@@ -194,6 +277,16 @@ short CCaptureHub::DispatchPlugMessage(short message, void* data)
         QX_ASSERT(data);
         CaptureFrame(*static_cast<CGWorld*>(data), nullptr, nullptr);
         break;
+    case kCaptureMsgGetSelectionArea:
+        QX_ASSERT(data);
+        CalcSelectionArea(static_cast<RgnHandle>(data));
+        break;
+    case kCaptureMsgControlExists: {
+        QX_ASSERT(data);
+        auto* exists = static_cast<TControlExists*>(data);
+        exists->exists = controlPalette && controlPalette->GetControlPaneByID(exists->controlID) ? 1 : 0;
+        break;
+    }
     case kCaptureMsgRebroadcastFrame:
         if (data)
             SendFrameCapturedMessage(static_cast<CLayer*>(data));
@@ -239,9 +332,12 @@ void CCaptureHub::AboutToClose()
     if (disabled)
         return;
     SavePrefs();
+    currentGrabber = nullptr;
+    // The palette's panes go while the grabbers they show are still there.
+    if (controlPalette)
+        controlPalette->MakeControlPanes();
     delete registry;
     registry = new CGrabberRegistry;
-    currentGrabber = nullptr;
 }
 
 void CCaptureHub::SetCurrentGrabber(CFrameGrabber* grabber)
@@ -288,6 +384,28 @@ void CCaptureHub::RestorePrefs()
         }
         DisposeHandle(prefs);
     }
+    ReportGrabberConfig();
+}
+
+void CCaptureHub::ReportGrabberConfig()
+{
+    if (!gSessionLog)
+        return;
+    if (!currentGrabber) {
+        Log(ModuleText(kCaptureTexts, kNoGrabberLine, {}), kLogInfo);
+        return;
+    }
+    CBetterString input("unknown");
+    {
+        CPlugLoader grabberResources(currentGrabber->GetPlugIn());
+        CStringTable inputs;
+        unsigned long count = 0;
+        currentGrabber->GetInputList(&inputs, &count);
+        const long chosen = currentGrabber->GetInput();
+        if (chosen >= 1 && chosen <= inputs.GetNumItems() && inputs.NthItem(chosen))
+            input = *inputs.NthItem(chosen);
+    }
+    Log(ModuleText(kCaptureTexts, kGrabberLine, { currentGrabber->GetName(), input }), kLogInfo);
 }
 
 void CCaptureHub::Broadcast(short message, void* data)
@@ -322,6 +440,65 @@ void CCaptureHub::CalculateVideoRect(Rect* frame, Rect* layer)
         return;
     CentreVideoRects(frame, layer);
     OffsetRect(frame, videoOffset.h, videoOffset.v);
+}
+
+void CCaptureHub::LayerSizeChanged(const CRect& oldBounds, const CRect& newBounds)
+{
+    if (!currentGrabber)
+        return;
+    Rect frameOld, layerOld = oldBounds, frameNew, layerNew = newBounds;
+    currentGrabber->GetFrameRect(&frameOld);
+    CalculateVideoRect(&frameOld, &layerOld);
+    currentGrabber->GetFrameRect(&frameNew);
+    CalculateVideoRect(&frameNew, &layerNew);
+    // Where the new layer's corner lies in the old video: past the old video's start when the old layer showed
+    // video across its whole width (or height), before it otherwise.
+    Rect r = newBounds;
+    const short dh
+        = layerOld.right - layerOld.left == oldBounds.right - oldBounds.left ? frameOld.left : -layerOld.left;
+    const short dv = layerOld.bottom - layerOld.top == oldBounds.bottom - oldBounds.top ? frameOld.top : -layerOld.top;
+    OffsetRect(&r, dh, dv);
+    videoOffset.h = SInt16(videoOffset.h + r.left - frameNew.left);
+    videoOffset.v = SInt16(videoOffset.v + r.top - frameNew.top);
+}
+
+void CCaptureHub::CalcSelectionArea(RgnHandle rgn)
+{
+    QX_ASSERT(rgn);
+    if (!currentGrabber) {
+        SetEmptyRgn(rgn);
+        Failure(gRB + kNoGrabberError, 0);
+    }
+    Rect frame;
+    currentGrabber->GetFrameRect(&frame);
+    tImageDocInfo info;
+    GetImageDocInfo(&info);
+    auto* panorama = reinterpret_cast<CLayerPanorama*>(info.words[kInfoPanorama]);
+    CRegion area(frame);
+    if (panorama) {
+        Rect image;
+        panorama->GetImageSrcFrame(&image);
+        area = image;
+        if (auto* selection = reinterpret_cast<CImageSelection*>(info.words[kInfoSelection])) {
+            RgnHandle selected = selection->GetSelectionRgn();
+            QX_ASSERT(selected);
+            ScopeGuard dispose([&] { DisposeRgn(selected); });
+            if (!EmptyRgn(selected))
+                area &= CRegion(selected);
+        }
+        CalculateVideoRect(&frame, &image);
+        area &= CRegion(image);
+        area.Map(CRect(image), CRect(frame));
+    }
+    Rect even;
+    area.GetBounds(&even);
+    if ((even.right - even.left) % 2 != 0) {
+        even.right -= 1;
+        if (even.right == even.left)
+            even.right = short(even.left + 2);
+    }
+    area &= CRegion(even);
+    CopyRgn(area, rgn);
 }
 
 CLayer* CCaptureHub::CaptureToNewLayer(CLayerManager* layers, unsigned char* name, short depth)
@@ -397,7 +574,7 @@ void CCaptureHub::TakeLiveLayerColours(CLayerManager* layers, CLayer* layer)
 void CCaptureHub::CaptureFrame(CGWorld& image, Rect* frame, Rect* destination)
 {
     if (!currentGrabber)
-        Failure(gRB + 16, 0);
+        Failure(gRB + kNoGrabberError, 0);
     currentGrabber->StartCapture();
     SendStartMessage();
     try {
@@ -592,6 +769,14 @@ void CCaptureHub::RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBe
     CFrameGrabber* registered = grabber.release();
     DependUpon(registered);
     Log(ModuleText(kRegistrationTexts, kGrabberRegistered, { registered->GetName() }), kLogInfo);
+}
+
+void CCaptureHub::RegisterVDIGs()
+{
+    // Video digitizer components exist only where the system's second dynamic library is present; this platform
+    // has no Component Manager, so there is none to find.
+    if (!gImportFlags.libraryFlag2)
+        return;
 }
 
 void CCaptureHub::RegisterGrabber(TGetGrabberInfo* info)

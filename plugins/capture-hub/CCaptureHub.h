@@ -12,8 +12,11 @@ class CBenchMainDocument;
 class CFrameGrabber;
 class CGrabberRegistry;
 class CGWorld;
+class CPaletteDock;
+class CVideoSliderPalette;
 class CLayer;
 class CLayerManager;
+class CRect;
 
 // Messages of the acquisition manager (data in the comments).
 enum : short {
@@ -24,9 +27,17 @@ enum : short {
     kCaptureMsgGetFrameRect = 10917, // Rect*
     kCaptureMsgFrameCaptured = 10918, // CLayer*, broadcast
     kCaptureMsgCaptureFrame = 10922, // CGWorld*
+    kCaptureMsgGetSelectionArea = 10923, // RgnHandle
+    kCaptureMsgControlExists = 10926, // TControlExists*
     kCaptureMsgCaptureStarting = 10924, // broadcast
     kCaptureMsgCaptureFinished = 10925 // broadcast
 };
+
+// The module's menu commands, numbered from its resource base: video set-up, time-lapse, z-stack, multi-channel
+// z-stack and multi-channel time-lapse acquisition.
+enum : short { kSetupVideoCommand = 0, kTimelapseCommand = 1, kLastAcquisitionCommand = 4 };
+// The host menu that receives them.
+enum : short { kAcquisitionMenu = 130 };
 
 // Commands of the capture buttons of image windows.
 enum : long { kCmdSwitchToPreview = 10252, kCmdCaptureOne = 10253, kCmdCaptureButtonsBefore = 10255 };
@@ -40,6 +51,12 @@ struct TGetGrabberInfo {
     CFrameGrabber* grabber;
 };
 
+// The record of message 10926: whether the control palette shows a pane for the control.
+struct TControlExists {
+    SInt32 controlID;
+    SInt32 exists;
+};
+
 class CCaptureHub : public CAutoModule {
 public:
     explicit CCaptureHub(CPlugIn* plugIn);
@@ -49,16 +66,21 @@ public:
     void AppStartingUp() override;
     void DoCommand(long command) override;
     Boolean DoMenuCommand(short menu, short item) override;
+    void Idle() override;
     short DispatchPlugMessage(short message, void* data) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
     // Message 45: the settings saved, every grabber deleted.
     virtual void AboutToClose();
+    // A free palette dock of the host; null when it has none.
+    virtual CPaletteDock* GetNewDock();
     virtual CFrameGrabber* GetCurrentGrabber() const { return currentGrabber; }
     // Moves the capture nesting and the preview from the old grabber to the new one.
     virtual void SetCurrentGrabber(CFrameGrabber* grabber);
     virtual void SavePrefs();
     virtual void RestorePrefs();
+    // The current grabber and its input, one line in the session log.
+    void ReportGrabberConfig();
 
     // A new layer holding one frame of the current grabber, bracketed by the start and stop broadcasts. An empty
     // name (length-prefixed) receives the generated one. Null when the layer manager made no layer.
@@ -75,23 +97,32 @@ public:
 
     virtual void RegisterPlugins();
     virtual void RegisterOnePlugIn(CPlugIn* plugIn);
+    virtual void RegisterVDIGs();
     virtual void RegisterGrabber(TGetGrabberInfo* info);
 
     // The part of the camera frame to show (frame) and the part of the layer that shows it (layer).
     virtual void CalculateVideoRect(Rect* frame, Rect* layer);
     virtual Point GetVideoOffset() const { return videoOffset; }
     virtual void SetVideoOffset(Point offset) { videoOffset = offset; }
+    // Keeps the live layer showing the same part of the frame when it is cropped from oldBounds to newBounds.
+    virtual void LayerSizeChanged(const CRect& oldBounds, const CRect& newBounds);
+    // The part of the camera frame the user selected in the front image document (the whole frame without one),
+    // in frame coordinates and of even width.
+    void CalcSelectionArea(RgnHandle rgn);
 
     void SendStartMessage();
     void SendStopMessage();
     void SendFrameCapturedMessage(CLayer* layer);
 
     CGrabberRegistry* GetRegistry() const { return registry; }
+    CVideoSliderPalette* GetControlPalette() const { return controlPalette; }
     bool IsDisabled() const { return disabled; }
     long GetStartStopMessageCount() const { return startStopMessageCount; }
     void SetNewLayerDepthChoice(long choice) { newLayerDepthChoice = SInt32(choice); }
 
 private:
+    // The camera's kinds of saved state, with the application's state-saver manager.
+    void RegisterVideoStates();
     void Broadcast(short message, void* data);
     // A text of the module's list gRB + list (its resources current), with "%1" ... replaced.
     CBetterString ModuleText(short list, short index, std::initializer_list<CBetterString> values);
@@ -102,6 +133,8 @@ private:
 
     CGrabberRegistry* registry;
     CFrameGrabber* currentGrabber = nullptr;
+    // Made at start-up; its dock owns it.
+    CVideoSliderPalette* controlPalette = nullptr;
     bool disabled = false;
     SInt32 newLayerDepthChoice = 4;
     Point videoOffset = { 0, 0 };

@@ -4,6 +4,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "plugin-host/CVideoSliderPane.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
@@ -70,9 +71,16 @@ void CTestFrameGrabber::CaptureFrame(CGWorld* image, Rect* source, Rect* destina
     MakeFrame(image, &from);
 }
 
-void CTestFrameGrabber::MakeControls(CPane*)
+void CTestFrameGrabber::MakeControls(CPane* enclosure)
 {
-    // The standard control panes come with the camera control panes; until then the palette stays empty.
+    MakeStandardControl(enclosure, kExposure)->SetMax(60000);
+    if (auto* gain = dynamic_cast<CVideoSliderPane*>(MakeStandardControl(enclosure, kGain))) {
+        gain->SetSquareLaw(true);
+        gain->SetMin(-100);
+        gain->SetMax(100);
+    }
+    for (long id : { kOffset, kBinning, kDigitalGain, kLevels })
+        MakeStandardControl(enclosure, id);
 }
 
 std::set<long> CTestFrameGrabber::GetListOfControls(bool)

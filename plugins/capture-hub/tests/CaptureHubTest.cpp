@@ -1,190 +1,8 @@
-#include "CCaptureHub.h"
-#include "CGrabberRegistry.h"
-#include "CTestFrameGrabber.h"
-#include "SpyMessages.h"
-#include "app/CDoranthApp.h"
-#include "app/CSessionLog.h"
-#include "app/CTimeStampMsg.h"
-#include "app/Preferences.h"
-#include "automation/CVariable.h"
-#include "documents/CBenchMainDocument.h"
-#include "foundation/Failure.h"
-#include "image/CDeepGrayGWorld.h"
-#include "image/CGWLocker.h"
-#include "image/CLayer.h"
-#include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
-#include "plugin-host/CPlugIn.h"
-#include "plugin-host/CPlugInManager.h"
-#include "plugin-host/ModuleDescriptor.h"
-#include "support/CompiledResources.h"
-#include "support/FailureOf.h"
-#include "support/TemporaryHome.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "HubFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using quorvex_test::FailureOf;
-using Notes = std::vector<std::string>;
-
-// The framework's resources that the application object and the preferences need.
-std::string FrameworkResources()
-{
-    std::string source;
-    for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-             "Shell.r", "Version.r", "Windows.r", "Preferences.r" }) {
-        std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
-        std::stringstream text;
-        text << in.rdbuf();
-        source += text.str();
-    }
-    return source;
-}
-
-MFileSpec SpecOf(const std::string& path)
-{
-    FSRef ref;
-    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr) << path;
-    return MFileSpec(ref);
-}
-
-// The host's plug-ins with the acquisition manager under test among them: it hears every broadcast, as it does
-// when the host has loaded it from its bundle.
-class HubManager : public CPlugInManager {
-public:
-    using CPlugInManager::CPlugInManager;
-    short SendToEachModule(short message, void* data) override
-    {
-        if (gCaptureHub)
-            gCaptureHub->DispatchPlugMessage(message, data);
-        return CPlugInManager::SendToEachModule(message, data);
-    }
-};
-
-class HubApp : public CDoranthApp {
-public:
-    void UsePlugIns(CPlugInManager* manager)
-    {
-        manager->IDirector(this);
-        itsPlugInManager = manager;
-    }
-};
-
-class CaptureHubTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        resources = OpenCompiledResources(
-            quorvex_test::TestHome().MakeFolder("hub-resources"), "hub-resources", FrameworkResources());
-        folder = quorvex_test::TestHome().MakeFolder("hub-plugins");
-        fs::copy(
-            std::string(QUORVEX_SPY_PLUGINS_DIR) + "/Spy.plugin", folder + "/Spy.plugin", fs::copy_options::recursive);
-        FSRef ref;
-        HFSUniStr255 dataFork;
-        FSGetDataForkName(&dataFork);
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(QUORVEX_CAPTURE_HUB_RESOURCES), &ref, nullptr), noErr);
-        ASSERT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &hubResources), noErr);
-    }
-    static void TearDownTestSuite()
-    {
-        CloseResFile(hubResources);
-        CloseResFile(resources);
-    }
-
-    void SetUp() override
-    {
-        UseResFile(resources);
-        CTimeStamp::InitTimeStamps();
-        ForgetGrabberSettings();
-        app = std::make_unique<HubApp>();
-        gSessionLog = new CSessionLog;
-        auto* manager = new HubManager(app.get());
-        manager->ScanPlugInFolder(SpecOf(folder));
-        app->UsePlugIns(manager);
-        StartHub();
-        document = std::make_unique<CBenchMainDocument>(nullptr, 96, 64, nullptr);
-    }
-    void TearDown() override
-    {
-        document.reset();
-        StopHub();
-        app.reset();
-    }
-
-    // A settings record without entries, as if no grabber had ever been chosen.
-    static void ForgetGrabberSettings()
-    {
-        Handle none = NewHandleClear(3);
-        (*none)[0] = 1;
-        if (UpdateOrAddPrefResource('VidS', 10900, none, kUserPrefLevel) != noErr)
-            DisposeHandle(none);
-    }
-
-    void StartHub()
-    {
-        record = std::make_unique<CPlugIn>(kCaptureHubSignature, hubResources);
-        UseResFile(hubResources);
-        Handle descriptorHandle = Get1Resource('MDIR', 10900);
-        ModuleDescriptor descriptor;
-        ASSERT_TRUE(ModuleDescriptor::Read(descriptorHandle, &descriptor));
-        record->Describe(descriptor, MFileSpec(), 10900, 0);
-        record->MarkQuitSent();
-        UseResFile(resources);
-        hub = new CCaptureHub(record.get());
-        hub->AppStartingUp();
-    }
-    void StopHub()
-    {
-        hub->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
-        delete hub;
-        record.reset();
-    }
-
-    Notes SpyNotes()
-    {
-        Notes notes;
-        Spy()->CallPlugIn(kSpyTakeNotes, &notes);
-        return notes;
-    }
-    CPlugIn* Spy() const { return app->GetPlugInManager()->GetPlugInSignature('Spy '); }
-    CLayerManager* Layers() const { return document->GetLayerManager(); }
-    CFrameGrabber* Grabber(long n) const { return hub->GetRegistry()->NthItem(n); }
-
-    std::vector<std::string> LogLines(short level) const
-    {
-        std::vector<std::string> lines;
-        for (long index = 1; index <= gSessionLog->CountMessages(); ++index) {
-            if (gSessionLog->GetMessage(index)->GetLevel() == level)
-                lines.emplace_back(gSessionLog->GetMessage(index)->GetText().View());
-        }
-        return lines;
-    }
-
-    CLayer* Capture(const char* name = "", short depth = 0x90)
-    {
-        Str255 text;
-        text[0] = (unsigned char)std::strlen(name);
-        std::memcpy(text + 1, name, text[0]);
-        return hub->CaptureToNewLayer(Layers(), text, depth);
-    }
-
-    static inline std::string folder;
-    static inline ResFileRefNum resources = kResFileNotOpened;
-    static inline ResFileRefNum hubResources = kResFileNotOpened;
-    std::unique_ptr<HubApp> app;
-    std::unique_ptr<CPlugIn> record;
-    CCaptureHub* hub = nullptr;
-    std::unique_ptr<CBenchMainDocument> document;
-};
+using CaptureHubTest = HubFixture;
 
 TEST_F(CaptureHubTest, RegistersItsTestGrabberFirstAndSkipsAnEntryThatFails)
 {
@@ -201,7 +19,7 @@ TEST_F(CaptureHubTest, RegistersItsTestGrabberFirstAndSkipsAnEntryThatFails)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].rfind("The frame grabber Spy Two could not be registered (error -43): ", 0), 0u)
         << failures[0];
-    EXPECT_EQ(LogLines(1024).size(), 3u);
+    EXPECT_EQ(LogLines(1024).size(), 4u) << "three grabbers and the configuration";
     EXPECT_EQ(hub->GetCurrentGrabber(), nullptr) << "no settings were saved yet";
 }
 
@@ -341,6 +159,83 @@ TEST_F(CaptureHubTest, TheVideoRectangleIsCentredAndMovedByTheOffset)
         (std::vector<short> { 133, 185, 389, 569 }));
     EXPECT_EQ((std::vector<short> { frames[1].top, frames[1].left, frames[1].bottom, frames[1].right }),
         (std::vector<short> { 0, 0, 256, 384 }));
+}
+
+// A grabber whose frame is whatever the test sets.
+class FrameGrabber : public CFrameGrabber {
+public:
+    explicit FrameGrabber(Rect frame) { frameRect = maxRect = frame; }
+    void CalcRects() override { }
+};
+
+// Records the menu items the module installs instead of handing them to a host.
+class MenuHub : public CCaptureHub {
+public:
+    using CCaptureHub::CCaptureHub;
+    short InstallMenuItem(short menuID, short item, unsigned char* text, long command) override
+    {
+        items.push_back(std::to_string(menuID) + " " + std::to_string(item) + " "
+            + std::string(reinterpret_cast<char*>(text) + 1, text[0]) + " " + std::to_string(command));
+        return noErr;
+    }
+    std::vector<std::string> items;
+};
+
+TEST_F(CaptureHubTest, TheAcquisitionCommandsGoAtTheEndOfTheHostsMenu)
+{
+    UseResFile(resources);
+    MenuHub menus(record.get());
+    menus.MakeMenus();
+    EXPECT_EQ(menus.items,
+        (Notes { "130 -1 Video Set-up\xC9 10900", "130 -1 - 0", "130 -1 Time-lapse Capture\xC9 10901",
+            "130 -1 Z-stack Acquisition\xC9 10902", "130 -1 Multi-channel Z-stack Acquisition\xC9 10903",
+            "130 -1 Multi-channel Time-lapse Acquisition\xC9 10904" }));
+    gCaptureHub = hub;
+}
+
+TEST_F(CaptureHubTest, TheGrabberConfigurationIsLoggedAtStartAndOnRequest)
+{
+    EXPECT_EQ(LogLines(1024).back(), "No frame grabber is chosen for capturing.");
+    hub->SetCurrentGrabber(Grabber(1));
+    hub->ReportGrabberConfig();
+    EXPECT_EQ(LogLines(1024).back(), "Capturing with the frame grabber Test Grabber, input unknown.");
+    EXPECT_NE(MStateSaverManager::sStateSaver, nullptr) << "the application keeps the saved-state registry";
+}
+
+TEST_F(CaptureHubTest, TheSelectedAreaIsTheFrameMadeEvenInWidth)
+{
+    CRegion area;
+    EXPECT_EQ(FailureOf([&] { hub->DispatchPlugMessage(kCaptureMsgGetSelectionArea, (RgnHandle)area); }), gRB + 16);
+    EXPECT_TRUE(area.Empty());
+    EXPECT_EQ(FailureOf([&] { hub->DispatchPlugMessage(kCaptureMsgGetSelectionArea, nullptr); }), kAssertionFailure);
+
+    // Without an image document in front the whole frame counts; an odd width loses its last column, and a
+    // frame one pixel wide is widened to two.
+    const std::pair<Rect, Rect> cases[] = { { { 0, 0, 512, 768 }, { 0, 0, 512, 768 } },
+        { { 2, 3, 10, 8 }, { 2, 3, 10, 7 } }, { { 0, 4, 6, 5 }, { 0, 4, 6, 5 } } };
+    for (const auto& [frame, expected] : cases) {
+        FrameGrabber grabber(frame);
+        hub->SetCurrentGrabber(&grabber);
+        hub->DispatchPlugMessage(kCaptureMsgGetSelectionArea, (RgnHandle)area);
+        Rect bounds;
+        area.GetBounds(&bounds);
+        EXPECT_TRUE(EqualRect(&bounds, &expected)) << frame.left << " " << frame.right;
+        hub->SetCurrentGrabber(nullptr);
+    }
+}
+
+TEST_F(CaptureHubTest, ACroppedLiveLayerKeepsShowingTheSamePartOfTheFrame)
+{
+    hub->SetCurrentGrabber(Grabber(1));
+    hub->SetVideoOffset({ 0, 0 });
+    // The live layer first shows the whole 768 x 512 frame; cropped to its part from (100, 50), it still shows
+    // frame columns 100-767 and rows 50-511.
+    hub->LayerSizeChanged(CRect(0, 0, 768, 512), CRect(100, 50, 768, 512));
+    Rect rects[2] = { { 0, 0, 0, 0 }, { 0, 0, 462, 668 } };
+    hub->DispatchPlugMessage(kCaptureMsgGetFrameAndVideoRects, rects);
+    EXPECT_EQ((std::vector<short> { rects[0].top, rects[0].left, rects[0].bottom, rects[0].right }),
+        (std::vector<short> { 50, 100, 512, 768 }));
+    hub->SetVideoOffset({ 0, 0 });
 }
 
 } // namespace
