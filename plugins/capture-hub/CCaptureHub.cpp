@@ -2,6 +2,7 @@
 
 #include "CGrabberRegistry.h"
 #include "CTestFrameGrabber.h"
+#include "CVideoSetupDlg.h"
 #include "CVideoSliderPalette.h"
 #include "MVideoBinStateStrategy.h"
 #include "MVideoCEStateStrategy.h"
@@ -39,6 +40,7 @@
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/BigEndian.h"
+#include "views/CDialogDirector.h"
 #include "views/CWindow.h"
 
 #include <memory>
@@ -199,16 +201,38 @@ void CCaptureHub::AppStartingUp()
         DependUpon(gApplication);
 }
 
+void CCaptureHub::UpdateMenus()
+{
+    // The acquisition dialogs (commands gRB + 1 to gRB + 4) come with the acquisition engine; until then only the
+    // set-up is offered.
+    if (!disabled)
+        EnableCommand(gRB + kSetupVideoCommand);
+    CAutoModule::UpdateMenus();
+}
+
 void CCaptureHub::DoCommand(long command)
 {
-    if (disabled && (command == kCmdCaptureOne || command == kCmdSwitchToPreview))
+    if (disabled)
         return;
-    if (command == kCmdCaptureOne)
+    if (command == kCmdCaptureOne) {
         DoCaptureOne();
-    else if (command == kCmdSwitchToPreview)
+    } else if (command == kCmdSwitchToPreview) {
         DoSwitchToPreview();
-    else
+    } else if (command == gRB + kSetupVideoCommand) {
+        DoSetupVideo();
+        ReportGrabberConfig();
+    } else {
         CAutoModule::DoCommand(command);
+    }
+}
+
+void CCaptureHub::DoSetupVideo()
+{
+    if (GetModifiers() & optionKey)
+        SetCurrentGrabber(nullptr);
+    CPlugLoader own(this);
+    CVideoSetupDlg dialog(gRB, gApplication, registry);
+    dialog.DoModalDialog(kOKCommand);
 }
 
 Boolean CCaptureHub::DoMenuCommand(short, short)

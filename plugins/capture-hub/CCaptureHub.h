@@ -63,6 +63,7 @@ public:
     ~CCaptureHub() override;
 
     void MakeMenus() override;
+    void UpdateMenus() override;
     void AppStartingUp() override;
     void DoCommand(long command) override;
     Boolean DoMenuCommand(short menu, short item) override;
@@ -72,6 +73,8 @@ public:
 
     // Message 45: the settings saved, every grabber deleted.
     virtual void AboutToClose();
+    // The video set-up dialog; with the Option key down it opens with no grabber chosen.
+    virtual void DoSetupVideo();
     // A free palette dock of the host; null when it has none.
     virtual CPaletteDock* GetNewDock();
     virtual CFrameGrabber* GetCurrentGrabber() const { return currentGrabber; }
@@ -119,6 +122,7 @@ public:
     bool IsDisabled() const { return disabled; }
     long GetStartStopMessageCount() const { return startStopMessageCount; }
     void SetNewLayerDepthChoice(long choice) { newLayerDepthChoice = SInt32(choice); }
+    long GetNewLayerDepthChoice() const { return newLayerDepthChoice; }
 
 private:
     // The camera's kinds of saved state, with the application's state-saver manager.

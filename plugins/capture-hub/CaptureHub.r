@@ -68,3 +68,57 @@ resource 'STR#' (10906, "Video states", purgeable) {
     "Black level";
     "White level";
 };
+
+// The video set-up dialog: the grabber (the registry's grabbers are added after the separator), its frame size and
+// the depth of new layers.
+resource 'DLOG' (10900, "Video set-up") {
+    {0, 0, 150, 360}, movableDBoxProc, invisible, noGoAway, 0, 10900, "Video Set-up", alertPositionParentWindow
+};
+
+resource 'DITL' (10900) {
+    {
+        {115, 270, 135, 340}, button { enabled, "OK" };
+        {115, 190, 135, 260}, button { enabled, "Cancel" };
+        {20, 120, 40, 340}, control { enabled, 10900 };
+        {22, 20, 38, 115}, staticText { disabled, "Frame grabber:" };
+        {52, 20, 68, 115}, staticText { disabled, "Frame size:" };
+        {0, 0, 0, 0}, staticText { disabled, "" };
+        {0, 0, 0, 0}, staticText { disabled, "" };
+        {0, 0, 0, 0}, staticText { disabled, "" };
+        {52, 120, 68, 340}, staticText { disabled, "" };
+        {82, 20, 98, 115}, staticText { disabled, "New layers:" };
+        {80, 120, 100, 340}, control { enabled, 10901 };
+    }
+};
+
+resource 'CNTL' (10900, "Grabber") { {20, 120, 40, 340}, 0, visible, 0, 10900, popupMenuProc, 0, "" };
+resource 'CNTL' (10901, "Depth") { {80, 120, 100, 340}, 0, visible, 0, 10901, popupMenuProc, 0, "" };
+
+resource 'MENU' (10900, "Grabbers") {
+    10900, textMenuProc, allEnabled, enabled, "Grabbers",
+    {
+        "None", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (10901, "Depths") {
+    10901, textMenuProc, allEnabled, enabled, "Depths",
+    {
+        "The image's own", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Fastest", noIcon, noKey, noMark, plain;
+        "Best", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "1 bit", noIcon, noKey, noMark, plain;
+        "4 greys", noIcon, noKey, noMark, plain;
+        "16 greys", noIcon, noKey, noMark, plain;
+        "16 colours", noIcon, noKey, noMark, plain;
+        "256 greys", noIcon, noKey, noMark, plain;
+        "256 colours", noIcon, noKey, noMark, plain;
+        "Thousands of colours", noIcon, noKey, noMark, plain;
+        "Millions of colours", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "16-bit greys", noIcon, noKey, noMark, plain;
+    }
+};

@@ -1,4 +1,6 @@
+#include "CVideoSetupDlg.h"
 #include "HubFixture.h"
+#include "views/CDialogItem.h"
 
 namespace {
 
@@ -191,6 +193,28 @@ TEST_F(CaptureHubTest, TheAcquisitionCommandsGoAtTheEndOfTheHostsMenu)
             "130 -1 Z-stack Acquisition\xC9 10902", "130 -1 Multi-channel Z-stack Acquisition\xC9 10903",
             "130 -1 Multi-channel Time-lapse Acquisition\xC9 10904" }));
     gCaptureHub = hub;
+}
+
+TEST_F(CaptureHubTest, TheSetUpDialogChoosesTheGrabberAtOnceAndCancelBringsTheOldOneBack)
+{
+    UseResFile(hubResources);
+    CVideoSetupDlg dialog(gRB, app.get(), hub->GetRegistry());
+    EXPECT_EQ(dialog.GetControlValue(CVideoSetupDlg::kGrabberItem), CVideoSetupDlg::kNoGrabberItem);
+    EXPECT_EQ(dialog.GetTextItemText(CVideoSetupDlg::kFrameSizeItem), "No frame grabber");
+    auto choose = [&](short item, short value) {
+        dialog.SetControlValue(item, value);
+        dialog.GetItem(item)->BroadcastChange(kPopupChanged, nullptr);
+    };
+    choose(CVideoSetupDlg::kGrabberItem, CVideoSetupDlg::kFirstGrabberItem);
+    EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(1));
+    EXPECT_EQ(dialog.GetTextItemText(CVideoSetupDlg::kFrameSizeItem), "768 x 512");
+    choose(CVideoSetupDlg::kGrabberItem, CVideoSetupDlg::kFirstGrabberItem + 2);
+    EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(3));
+    choose(CVideoSetupDlg::kDepthItem, 12);
+    EXPECT_EQ(hub->GetNewLayerDepth(), 15);
+    dialog.DoCommand(kCancelCommand);
+    EXPECT_EQ(hub->GetCurrentGrabber(), nullptr) << "the grabber of the opening comes back";
+    hub->SetNewLayerDepthChoice(4);
 }
 
 TEST_F(CaptureHubTest, TheGrabberConfigurationIsLoggedAtStartAndOnRequest)
