@@ -1,9 +1,5 @@
-// The camera control panes: the arrows of value fields, the exposure pane's face and automatic exposure icons,
-// its scale menu and its time dialog.
-
-resource 'cicn' (352, "Arrows") png "video-arrows-352.png";
-resource 'cicn' (353, "Arrows, up pressed") png "video-arrows-353.png";
-resource 'cicn' (354, "Arrows, down pressed") png "video-arrows-354.png";
+// The camera control panes: the exposure pane's face and automatic exposure icons, its scale menu and its time
+// dialog. The arrows of value fields (icons 352-354) are the framework's arrows beside numbers.
 
 resource 'cicn' (406, "Slider face") png "video-face-406.png";
 resource 'cicn' (407, "Slider face, pressed") png "video-face-407.png";

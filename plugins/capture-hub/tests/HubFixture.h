@@ -59,6 +59,10 @@ std::string FrameworkResources()
         text << in.rdbuf();
         source += text.str();
     }
+    // The framework's arrows beside numbers, which the value fields of the camera panes show.
+    source += "resource 'cicn' (352) png \"LayerArrows.png\";\n"
+              "resource 'cicn' (353) png \"LayerArrows-up.png\";\n"
+              "resource 'cicn' (354) png \"LayerArrows-down.png\";\n";
     return source;
 }
 
@@ -118,7 +122,7 @@ protected:
     static void SetUpTestSuite()
     {
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("hub-resources"), "hub-resources",
-            FrameworkResources(), quorvex_test::TestDataPath("../../../core/resources"));
+            FrameworkResources(), quorvex_test::TestDataPath("../../../core/resources/pictures"));
         folder = quorvex_test::TestHome().MakeFolder("hub-plugins");
         fs::copy(
             std::string(QUORVEX_SPY_PLUGINS_DIR) + "/Spy.plugin", folder + "/Spy.plugin", fs::copy_options::recursive);
