@@ -75,6 +75,8 @@ public:
     const CBetterString& GetName() const { return itsName; }
     CVariableList* GetList() const { return itsList; }
     short GetOwner() const { return itsOwner; }
+    // An evaluator hands a computed result to its caller by making it kVarOwnedByCaller.
+    void SetOwner(short owner) { itsOwner = owner; }
     short GetAttribute() const { return itsAttribute; }
     void SetAttribute(short attribute) { itsAttribute = attribute; }
     // Claimed by an output parameter of a running task, and by which.

@@ -1,0 +1,37 @@
+#include "automation/MFlipSelLayersAutoTask.h"
+
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+
+namespace {
+
+const short kFlipMenu = 701;
+
+} // namespace
+
+MFlipSelLayersAutoTask::MFlipSelLayersAutoTask()
+    : MSelectedLayersAutoTask(3, 402, 'LAYR', 1)
+{
+}
+
+void MFlipSelLayersAutoTask::DoTask(MAutomatorTaskData* data)
+{
+    DoFlip(data, short(WholeNumber(data->params.GetParamFloat(1, 1.0f)) - 1));
+}
+
+void MFlipSelLayersAutoTask::DoFlip(MAutomatorTaskData* data, short direction)
+{
+    ForEachSelectedLayer(data, kSelectedUnlockedLayers, [&](CBenchMainDocument&, CLayer* layer) {
+        if (CGWorld* image = layer->GetImage())
+            image->Flip(direction);
+    });
+}
+
+CBetterString MFlipSelLayersAutoTask::GetTaskDescription(MAutomatorTaskData* data)
+{
+    CParameter* choice = data->params.FindByParamID(1);
+    const short item = choice ? short(choice->valueText) : 1;
+    itsDescription = "Flip the selected layers %1";
+    itsDescription.Replace(CBetterString("%1"), MenuItemText(kFlipMenu, item));
+    return itsDescription;
+}

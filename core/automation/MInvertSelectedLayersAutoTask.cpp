@@ -1,0 +1,45 @@
+#include "automation/MInvertSelectedLayersAutoTask.h"
+
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+
+namespace {
+
+const short kInvertMenu = 700;
+const short kInvertColourTable = 2;
+const short kTaskMessages = 160;
+const short kNotEightBitMessage = 5;
+
+} // namespace
+
+MInvertSelectedLayersAutoTask::MInvertSelectedLayersAutoTask()
+    : MSelectedLayersAutoTask(1, 400, 'LAYR', 1)
+{
+}
+
+void MInvertSelectedLayersAutoTask::DoTask(MAutomatorTaskData* data)
+{
+    const UInt32 mode = WholeNumber(data->params.GetParamFloat(1, 1.0f));
+    ForEachSelectedLayer(data, kSelectedUnlockedLayers, [&](CBenchMainDocument&, CLayer* layer) {
+        if (mode != kInvertColourTable) {
+            layer->DoInvert(false);
+        } else if (layer->GetImage() && layer->GetImage()->GetDepth() == 8) {
+            layer->DoInvert(true);
+        } else {
+            CBetterString message(kTaskMessages, kNotEightBitMessage);
+            CBetterString name;
+            layer->GetLayerName(name);
+            message.Replace(CBetterString("%1"), name);
+            data->Callback(kTaskCallbackShowText, const_cast<char*>(static_cast<const char*>(message)));
+        }
+    });
+}
+
+CBetterString MInvertSelectedLayersAutoTask::GetTaskDescription(MAutomatorTaskData* data)
+{
+    CParameter* choice = data->params.FindByParamID(1);
+    const short item = choice ? short(choice->valueText) : 1;
+    itsDescription = "Invert the %1";
+    itsDescription.Replace(CBetterString("%1"), MenuItemText(kInvertMenu, item));
+    return itsDescription;
+}

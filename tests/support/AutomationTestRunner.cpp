@@ -1,0 +1,137 @@
+#include "support/AutomationTestRunner.h"
+
+#include "automation/AutomationRunner.h"
+#include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+
+#include <cstring>
+
+namespace quorvex_test {
+
+AutomationTestRunner::RunnerPlugIn::RunnerPlugIn(AutomationTestRunner& theRunner)
+    : CPlugIn(kAutomationRunner, kResFileNotOpened)
+    , runner(theRunner)
+{
+    MarkQuitSent();
+}
+
+short AutomationTestRunner::RunnerPlugIn::CallPlugIn(short message, void* data)
+{
+    if (message != kAutoMsgRegisterTask || !data)
+        return paramErr;
+    auto* task = static_cast<MAutomatorTask*>(data);
+    if (!runner.acceptTasks)
+        return paramErr;
+    task->SetRegistered(true);
+    runner.itsTasks.emplace_back(task);
+    return noErr;
+}
+
+AutomationTestRunner::AutomationTestRunner()
+    : itsPlugIn(*this)
+{
+}
+
+AutomationTestRunner::~AutomationTestRunner()
+{
+    itsSteps.clear();
+    itsGlobals.DisposeItemsSafely();
+}
+
+MAutomatorTask* AutomationTestRunner::FindTask(OSType module, UInt32 id) const
+{
+    for (const auto& task : itsTasks) {
+        if (task->GetModuleSig() == module && task->GetTaskID() == id)
+            return task.get();
+    }
+    return nullptr;
+}
+
+MAutomatorTaskData& AutomationTestRunner::AddStep(MAutomatorTask* task)
+{
+    auto data = std::make_unique<MAutomatorTaskData>(
+        long(task->GetVersion()), Callback, reinterpret_cast<long>(this), task->GetModuleSig(), 1, &itsGlobals);
+    task->SetupDefaults(data.get());
+    itsSteps.push_back({ task, std::move(data) });
+    return *itsSteps.back().data;
+}
+
+CParameter* AutomationTestRunner::AddParameter(MAutomatorTaskData& step, short id, short direction, const char* value)
+{
+    auto* parameter = new CParameter(id);
+    parameter->direction = direction;
+    parameter->valueText = value;
+    step.params.Add(parameter);
+    return parameter;
+}
+
+long AutomationTestRunner::Run()
+{
+    for (Step& step : itsSteps) {
+        if (long status = RunStep(step))
+            return status;
+    }
+    return 0;
+}
+
+long AutomationTestRunner::RunStep(Step& step)
+{
+    CParamList& params = step.data->params;
+    ScopeGuard release([&] {
+        params.KillTempVars();
+        params.KillTokenLists();
+    });
+    if (short status = params.MakeTokenLists(this))
+        return status;
+    if (short status = params.MakeTempVars(step.task->GetName(), this))
+        return status;
+    try {
+        step.task->PrepareTask(step.data.get());
+        ScopeGuard cleanUp([&] { step.task->CleanUpTask(step.data.get()); });
+        step.task->DoTask(step.data.get());
+    } catch (const CException&) {
+        trace.push_back("failure: " + std::to_string(gLastError));
+        return gLastError;
+    }
+    return 0;
+}
+
+short AutomationTestRunner::Callback(long reference, short selector, void* parameter)
+{
+    auto* runner = reinterpret_cast<AutomationTestRunner*>(reference);
+    auto pascal = [&](const char* kind) {
+        const auto* text = static_cast<const unsigned char*>(parameter);
+        runner->trace.push_back(kind + std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+    };
+    switch (selector) {
+    case kTaskCallbackShowText:
+        runner->trace.push_back("show: " + std::string(static_cast<const char*>(parameter)));
+        return noErr;
+    case kTaskCallbackTraceResult:
+        pascal("result: ");
+        return noErr;
+    case kTaskCallbackTraceWarning:
+        pascal("warning: ");
+        return noErr;
+    case kTaskCallbackTraceError:
+        pascal("error: ");
+        return noErr;
+    case kTaskCallbackTarget:
+        *static_cast<AutoTargetRecord**>(parameter) = &runner->itsTarget;
+        return noErr;
+    case kTaskCallbackTraceView:
+        *static_cast<MTraceView**>(parameter) = runner;
+        return noErr;
+    default:
+        return paramErr;
+    }
+}
+
+void AutomationTestRunner::ReportProblem(
+    short message, short severity, const CBetterString& first, const CBetterString& second, long, long)
+{
+    trace.push_back("problem " + std::to_string(message) + "/" + std::to_string(severity) + ": "
+        + std::string(first.View()) + " | " + std::string(second.View()));
+}
+
+} // namespace quorvex_test

@@ -1,0 +1,78 @@
+#pragma once
+
+// An automation runner for tests: the module 'AUTO' as the system sees it. It takes task objects through message
+// 9501, answers the task-data callback (texts to show, trace lines, the target record, the trace view) and runs a
+// sequence of task uses in the order the real runner does: the parameter lists' token lists and temporaries
+// around PrepareTask, DoTask and CleanUpTask.
+
+#include "automation/CVariableList.h"
+#include "automation/MAutomatorTask.h"
+#include "automation/MTraceView.h"
+#include "plugin-host/CPlugIn.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCollaborator;
+
+namespace quorvex_test {
+
+class AutomationTestRunner : public MTraceView {
+public:
+    AutomationTestRunner();
+    ~AutomationTestRunner() override;
+    AutomationTestRunner(const AutomationTestRunner&) = delete;
+    AutomationTestRunner& operator=(const AutomationTestRunner&) = delete;
+
+    // The runner's plug-in record (signature 'AUTO'): message 9501 registers the task it carries.
+    CPlugIn* PlugIn() { return &itsPlugIn; }
+    // Whether 9501 keeps the task (the runner marks it registered and owns it) or refuses it.
+    bool acceptTasks = true;
+    const std::vector<std::unique_ptr<MAutomatorTask>>& Tasks() const { return itsTasks; }
+    // The registered task of that module and id, or null.
+    MAutomatorTask* FindTask(OSType module, UInt32 id) const;
+
+    CVariableList& Globals() { return itsGlobals; }
+    // The object of the target record (the sixth word), as callback selector 7 hands it out.
+    void SetTarget(CCollaborator* target) { itsTarget.target = target; }
+
+    // A use of task at the end of the sequence, with its defaults set; the parameters are added by the caller.
+    MAutomatorTaskData& AddStep(MAutomatorTask* task);
+    // A parameter of a step: an input expression or the name of an output variable.
+    static CParameter* AddParameter(MAutomatorTaskData& step, short id, short direction, const char* value);
+    // Runs every step once; stops at the first expression problem (its status) or failure (its error code).
+    long Run();
+
+    // What reached the user and the trace: "show: ", "result: ", "warning: ", "error: " and "problem <n>/<severity>:
+    // <first> | <second>" lines, in order.
+    std::vector<std::string> trace;
+
+    void ReportProblem(short message, short severity, const CBetterString& first, const CBetterString& second,
+        long reserved1, long reserved2) override;
+
+private:
+    class RunnerPlugIn : public CPlugIn {
+    public:
+        explicit RunnerPlugIn(AutomationTestRunner& runner);
+        short CallPlugIn(short message, void* data) override;
+
+    private:
+        AutomationTestRunner& runner;
+    };
+    struct Step {
+        MAutomatorTask* task;
+        std::unique_ptr<MAutomatorTaskData> data;
+    };
+
+    static short Callback(long reference, short selector, void* parameter);
+    long RunStep(Step& step);
+
+    RunnerPlugIn itsPlugIn;
+    std::vector<std::unique_ptr<MAutomatorTask>> itsTasks;
+    std::vector<Step> itsSteps;
+    CVariableList itsGlobals;
+    AutoTargetRecord itsTarget {};
+};
+
+} // namespace quorvex_test
