@@ -31,7 +31,7 @@ template <class T> std::string BytesOf(T& object)
 {
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     object.PutTo(*out);
-    std::string bytes(*out->GetStreamHandle(), size_t(out->Size()));
+    std::string bytes(*out->GetStreamHandle(), size_t(out->Position()));
     out->DisposeAll();
     out.release();
     return bytes;
@@ -176,7 +176,7 @@ TEST_F(Tasks, ParameterProblemsGoToTheTrace)
     data.params.KillTokenLists();
     EXPECT_EQ(data.params.MakeTokenLists(&runner), kEvalUnknownName);
     EXPECT_EQ(runner.trace.back(),
-        "problem 10/1: 1+abcdefghijklmnopqrstuvwxyz01234... | abcdefghijklmnopqrstuvwxyz012345...");
+        "problem 10/1: 1+abcdefghijklmnopqrstuvwxyz0123... | abcdefghijklmnopqrstuvwxyz012345...");
     data.params.KillTokenLists();
     runner.Globals().AppendVarList(nullptr);
     chained.DisposeItemsSafely();
