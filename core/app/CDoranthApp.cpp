@@ -1,4 +1,5 @@
 #include "app/CDoranthApp.h"
+#include "automation/BuiltInTasks.h"
 
 #include "app/BusyCursors.h"
 #include "app/CAppLayerOperations.h"
@@ -360,10 +361,12 @@ void CDoranthApp::MakeBartender()
     gSessionLog->NewFile();
     gSessionLog->CheckDLLLoading();
     InstallPlugIns();
-    if (itsPlugInManager)
+    if (itsPlugInManager) {
         SendToPlugIns(kPlugMsgMakeMenus);
-    else
+        RegisterBuiltInAutomationTasks();
+    } else {
         gSessionLog->AddMessage(LogString(kNoPlugInsLine), kNoPlugInsLevel);
+    }
     LogSystemFacts();
     DrawMenuBar();
     SplashStartUpMessage(kSplashMenusReady);

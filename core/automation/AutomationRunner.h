@@ -47,10 +47,28 @@ struct AutoTargetRecord {
     void* target;
 };
 
-// The runner's records of one task use; modules read and write only the fields named here and pass them on.
-struct taskExecuteRec;
+// The runner's records of one use of a task that a module serves; modules read and write only the fields named
+// here and pass them on.
+class CBetterString;
+class CParamList;
+struct OpaqueDialogPtr;
+
+struct taskExecuteRec {
+    TaskDataCallback callback; // with callbackReference, a selector and a result address
+    long callbackReference;
+    long taskNumber;
+    Handle settings; // the task's settings, in the module's own format
+    CParamList* params;
+    long counter; // set to 0 in prepare; the module counts with it (automatic layer numbers)
+};
+
 struct taskSetupRec {
-    long header[4];
+    long header[4]; // header[0]: the task number; the rest is the runner's
     // The task's settings; AutoSetupDefaultState clears it by default.
     Handle settings;
+    OpaqueDialogPtr* dialog;
+    CParamList* params;
+    SInt16 itemHit; // the panel item that was clicked
+    SInt16 firstItem; // the panel's items are firstItem + 1, firstItem + 2 ...
+    CBetterString* description; // written by AutoTaskDescription
 };

@@ -218,9 +218,14 @@ void MAutomatorTask::TraceError(MAutomatorTaskData* data, const CBetterString& t
 
 CBenchMainDocument* MAutomatorTask::GetTargetDoc(MAutomatorTaskData* data)
 {
-    if (!data)
+    return data ? GetTargetDoc(data->callback, data->taskReference) : nullptr;
+}
+
+CBenchMainDocument* MAutomatorTask::GetTargetDoc(TaskDataCallback callback, long reference)
+{
+    if (!callback)
         return nullptr;
     AutoTargetRecord* target = nullptr;
-    data->Callback(kTaskCallbackTarget, &target);
+    callback(reference, kTaskCallbackTarget, &target);
     return target ? dynamic_cast<CBenchMainDocument*>(static_cast<CCollaborator*>(target->target)) : nullptr;
 }

@@ -85,6 +85,8 @@ public:
     static void TraceError(MAutomatorTaskData* data, const CBetterString& text);
     // The image document the running sequence targets, or null.
     static CBenchMainDocument* GetTargetDoc(MAutomatorTaskData* data);
+    // The same through a runner's callback and its reference (selector kTaskCallbackTarget).
+    static CBenchMainDocument* GetTargetDoc(TaskDataCallback callback, long reference);
 
     Point layout; // the pen position while the set-up dialog is built
 

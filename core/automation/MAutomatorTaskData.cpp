@@ -43,8 +43,8 @@ MAutomatorTaskData::MAutomatorTaskData()
 {
 }
 
-MAutomatorTaskData::MAutomatorTaskData(long version, TaskDataCallback theCallback, long reference, OSType signature,
-    long theValue, CVariableList* globals)
+MAutomatorTaskData::MAutomatorTaskData(
+    long version, TaskDataCallback theCallback, long reference, OSType signature, long theValue, CVariableList* globals)
     : dataVersion(version)
     , callback(theCallback)
     , taskReference(reference)

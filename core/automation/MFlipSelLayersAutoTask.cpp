@@ -10,7 +10,7 @@ const short kFlipMenu = 701;
 } // namespace
 
 MFlipSelLayersAutoTask::MFlipSelLayersAutoTask()
-    : MSelectedLayersAutoTask(3, 402, 'LAYR', 1)
+    : MBuiltInAutoTask(3, 402, 'LAYR', 1)
 {
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "automation/MSelectedLayersAutoTask.h"
+#include "automation/MBuiltInAutoTask.h"
 
 // Flips each selected unlocked layer of the target upside down (item 1 of its pop-up) or left to right (item 2).
-class MFlipSelLayersAutoTask : public MSelectedLayersAutoTask {
+class MFlipSelLayersAutoTask : public MBuiltInAutoTask {
 public:
     MFlipSelLayersAutoTask();
     void DoTask(MAutomatorTaskData* data) override;

@@ -13,7 +13,7 @@ const short kNotEightBitMessage = 5;
 } // namespace
 
 MInvertSelectedLayersAutoTask::MInvertSelectedLayersAutoTask()
-    : MSelectedLayersAutoTask(1, 400, 'LAYR', 1)
+    : MBuiltInAutoTask(1, 400, 'LAYR', 1)
 {
 }
 
@@ -23,7 +23,7 @@ void MInvertSelectedLayersAutoTask::DoTask(MAutomatorTaskData* data)
     ForEachSelectedLayer(data, kSelectedUnlockedLayers, [&](CBenchMainDocument&, CLayer* layer) {
         if (mode != kInvertColourTable) {
             layer->DoInvert(false);
-        } else if (layer->GetImage() && layer->GetImage()->GetDepth() == 8) {
+        } else if (layer->GetImage() && layer->GetImage()->GetDepth() == 8 && !layer->IsDeepGreyscaleLayer()) {
             layer->DoInvert(true);
         } else {
             CBetterString message(kTaskMessages, kNotEightBitMessage);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "automation/MSelectedLayersAutoTask.h"
+#include "automation/MBuiltInAutoTask.h"
 
 // Inverts each selected unlocked layer of the target: its image values, or (item 2 of its pop-up) the colour
 // table of an 8-bit layer.
-class MInvertSelectedLayersAutoTask : public MSelectedLayersAutoTask {
+class MInvertSelectedLayersAutoTask : public MBuiltInAutoTask {
 public:
     MInvertSelectedLayersAutoTask();
     void DoTask(MAutomatorTaskData* data) override;

@@ -33,10 +33,11 @@ resource 'DITL' (298, purgeable) {
 };
 
 // Inverting every selected layer: the progress title, its message and the logged failure ("%1": the layer's
-// name), and the alert after failures.
+// name), the alert after failures, and the invert task's note on a layer without a colour table.
 resource 'STR#' (160, "Invert layers", purgeable) {
     "Inverting Layers";
     "Inverting “%1”…";
     "The layer “%1” could not be inverted.";
     "Some layers could not be inverted. The session log names them.";
+    "The colour table of “%1” was left alone: only 8-bit layers have one.";
 };

@@ -124,9 +124,29 @@ public:
     void SetNewLayerDepthChoice(long choice) { newLayerDepthChoice = SInt32(choice); }
     long GetNewLayerDepthChoice() const { return newLayerDepthChoice; }
 
+    // The automation tasks, by the task number of the runner's record (CCaptureHubAutomation.cpp).
+    void AutoPrepareFunction(taskExecuteRec* task) override;
+    void AutoDoFunction(taskExecuteRec* task) override;
+    void AutoCleanUpFunction(taskExecuteRec* task) override;
+    void AutoSetupDefaultState(taskSetupRec* setup) override;
+    void AutoEnterSetupPanel(taskSetupRec* setup) override;
+    void AutoClickSetupPanel(taskSetupRec* setup) override;
+    void AutoAcceptSetupPanel(taskSetupRec* setup) override;
+    void AutoTaskDescription(taskSetupRec* setup) override;
+    // The depth code of an item of the tasks' target-depth menu.
+    short TargetDepthToBitDepth(short item);
+    // The image document the runner targets, or null.
+    CBenchMainDocument* GetTargetDoc(taskExecuteRec* task);
+
 private:
     // The camera's kinds of saved state, with the application's state-saver manager.
     void RegisterVideoStates();
+    CFrameGrabber* GrabberByMessage();
+    void DoCaptureLayer(taskExecuteRec* task);
+    void DoControlTask(taskExecuteRec* task);
+    void DoSyncCamera(taskExecuteRec* task);
+    void DoCaptureMultiple(taskExecuteRec* task);
+    void DoSwitchToPreviewTask(taskExecuteRec* task);
     void Broadcast(short message, void* data);
     // A text of the module's list gRB + list (its resources current), with "%1" ... replaced.
     CBetterString ModuleText(short list, short index, std::initializer_list<CBetterString> values);

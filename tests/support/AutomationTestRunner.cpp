@@ -3,6 +3,7 @@
 #include "automation/AutomationRunner.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <cstring>
 
@@ -34,6 +35,8 @@ AutomationTestRunner::AutomationTestRunner()
 
 AutomationTestRunner::~AutomationTestRunner()
 {
+    for (Step& step : itsSteps)
+        DisposeHandle(step.settings);
     itsSteps.clear();
     itsGlobals.DisposeItemsSafely();
 }
@@ -52,8 +55,32 @@ MAutomatorTaskData& AutomationTestRunner::AddStep(MAutomatorTask* task)
     auto data = std::make_unique<MAutomatorTaskData>(
         long(task->GetVersion()), Callback, reinterpret_cast<long>(this), task->GetModuleSig(), 1, &itsGlobals);
     task->SetupDefaults(data.get());
-    itsSteps.push_back({ task, std::move(data) });
+    itsSteps.push_back({ task, std::move(data), nullptr, 0, nullptr, 0 });
     return *itsSteps.back().data;
+}
+
+MAutomatorTaskData& AutomationTestRunner::AddModuleStep(const ModuleMessage& module, long taskNumber)
+{
+    auto data = std::make_unique<MAutomatorTaskData>(0, Callback, reinterpret_cast<long>(this), 0, 1, &itsGlobals);
+    taskSetupRec setup {};
+    setup.header[0] = taskNumber;
+    setup.params = &data->params;
+    module(kAutoMsgSetupDefaultState, &setup);
+    itsSteps.push_back({ nullptr, std::move(data), module, taskNumber, setup.settings, 0 });
+    return *itsSteps.back().data;
+}
+
+std::string AutomationTestRunner::Describe(size_t n)
+{
+    Step& step = itsSteps.at(n);
+    CBetterString description;
+    taskSetupRec setup {};
+    setup.header[0] = step.taskNumber;
+    setup.settings = step.settings;
+    setup.params = &step.data->params;
+    setup.description = &description;
+    step.module(kAutoMsgTaskDescription, &setup);
+    return std::string(description.View());
 }
 
 CParameter* AutomationTestRunner::AddParameter(MAutomatorTaskData& step, short id, short direction, const char* value)
@@ -83,17 +110,35 @@ long AutomationTestRunner::RunStep(Step& step)
     });
     if (short status = params.MakeTokenLists(this))
         return status;
-    if (short status = params.MakeTempVars(step.task->GetName(), this))
+    const CBetterString name = step.task ? step.task->GetName() : CBetterString("module task");
+    if (short status = params.MakeTempVars(name, this))
         return status;
     try {
-        step.task->PrepareTask(step.data.get());
-        ScopeGuard cleanUp([&] { step.task->CleanUpTask(step.data.get()); });
-        step.task->DoTask(step.data.get());
+        RunTask(step);
     } catch (const CException&) {
         trace.push_back("failure: " + std::to_string(gLastError));
         return gLastError;
     }
     return 0;
+}
+
+void AutomationTestRunner::RunTask(Step& step)
+{
+    if (step.task) {
+        step.task->PrepareTask(step.data.get());
+        ScopeGuard cleanUp([&] { step.task->CleanUpTask(step.data.get()); });
+        step.task->DoTask(step.data.get());
+        return;
+    }
+    taskExecuteRec record { Callback, reinterpret_cast<long>(this), step.taskNumber, step.settings, &step.data->params,
+        step.counter };
+    ScopeGuard keep([&] {
+        step.settings = record.settings;
+        step.counter = record.counter;
+    });
+    step.module(kAutoMsgPrepare, &record);
+    ScopeGuard cleanUp([&] { step.module(kAutoMsgCleanUp, &record); });
+    step.module(kAutoMsgDoFunction, &record);
 }
 
 short AutomationTestRunner::Callback(long reference, short selector, void* parameter)

@@ -10,6 +10,7 @@
 #include "automation/MTraceView.h"
 #include "plugin-host/CPlugIn.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ public:
 
     // A use of task at the end of the sequence, with its defaults set; the parameters are added by the caller.
     MAutomatorTaskData& AddStep(MAutomatorTask* task);
+    // How the runner reaches a module that serves tasks itself: a plug-in message and its data.
+    using ModuleMessage = std::function<short(short message, void* data)>;
+    // A use of task taskNumber of a module at the end of the sequence; the module makes its default settings
+    // (message 10003). The parameters are added by the caller to the answered data.
+    MAutomatorTaskData& AddModuleStep(const ModuleMessage& module, long taskNumber);
+    // The settings handle and the description (message -10000) of the nth step (from 0).
+    Handle StepSettings(size_t n) const { return itsSteps.at(n).settings; }
+    std::string Describe(size_t n);
     // A parameter of a step: an input expression or the name of an output variable.
     static CParameter* AddParameter(MAutomatorTaskData& step, short id, short direction, const char* value);
     // Runs every step once; stops at the first expression problem (its status) or failure (its error code).
@@ -61,9 +70,14 @@ private:
         AutomationTestRunner& runner;
     };
     struct Step {
-        MAutomatorTask* task;
+        MAutomatorTask* task; // null for a task of a module
         std::unique_ptr<MAutomatorTaskData> data;
+        ModuleMessage module;
+        long taskNumber = 0;
+        Handle settings = nullptr;
+        long counter = 0;
     };
+    void RunTask(Step& step);
 
     static short Callback(long reference, short selector, void* parameter);
     long RunStep(Step& step);

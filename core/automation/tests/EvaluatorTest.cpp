@@ -162,7 +162,10 @@ TEST_F(Evaluator, TextsAndNamesThatAreNoVariables)
         { "a xor b", kEvalReadAsText, "a xor b" }, // blanks go first: the single name axorb
         { "-hello", kEvalReadAsText, "-hello" }, // nothing read before the name applies to the text
         { "\"ab\"+\"c d\"", 0, "abc d" },
-        { "\xD2" "ab\xD3" "+1", 0, "ab1" },
+        { "\xD2"
+          "ab\xD3"
+          "+1",
+            0, "ab1" },
         { "\"open", 0, "open" },
         { "sqrt(-1)", 0, "NAN" },
     };

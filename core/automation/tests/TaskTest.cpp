@@ -63,8 +63,8 @@ std::string Hex(const std::string& bytes)
 // What Python's struct module reads in the bytes, with the program given the bytes as data.
 std::string PythonReads(const std::string& bytes, const std::string& program)
 {
-    return CommandOutput("python3 -c 'import struct,sys\ndata=bytes.fromhex(sys.argv[1])\n" + program + "' "
-        + Hex(bytes));
+    return CommandOutput(
+        "python3 -c 'import struct,sys\ndata=bytes.fromhex(sys.argv[1])\n" + program + "' " + Hex(bytes));
 }
 
 class Tasks : public testing::Test {
@@ -175,8 +175,8 @@ TEST_F(Tasks, ParameterProblemsGoToTheTrace)
     data.params.KillTempVars();
     data.params.KillTokenLists();
     EXPECT_EQ(data.params.MakeTokenLists(&runner), kEvalUnknownName);
-    EXPECT_EQ(runner.trace.back(),
-        "problem 10/1: 1+abcdefghijklmnopqrstuvwxyz0123... | abcdefghijklmnopqrstuvwxyz012345...");
+    EXPECT_EQ(
+        runner.trace.back(), "problem 10/1: 1+abcdefghijklmnopqrstuvwxyz0123... | abcdefghijklmnopqrstuvwxyz012345...");
     data.params.KillTokenLists();
     runner.Globals().AppendVarList(nullptr);
     chained.DisposeItemsSafely();
@@ -243,9 +243,10 @@ TEST_F(Tasks, TaskRecordsAndVersions)
     const std::string bytes = BytesOf(plain);
     EXPECT_EQ(bytes.size(), 52u);
     if (HaveTool("python3")) {
-        EXPECT_EQ(PythonReads(bytes,
-                      "f=struct.unpack(\">BxIIIIxIIxI5I\",data)\n"
-                      "print(f[0],f[1],f[5].to_bytes(4,\"big\").decode(),f[6].to_bytes(4,\"big\").decode(),sum(f[8:]))"),
+        EXPECT_EQ(
+            PythonReads(bytes,
+                "f=struct.unpack(\">BxIIIIxIIxI5I\",data)\n"
+                "print(f[0],f[1],f[5].to_bytes(4,\"big\").decode(),f[6].to_bytes(4,\"big\").decode(),sum(f[8:]))"),
             "1 1 Wkjn NONE 0\n");
     }
     CopyTask task;
@@ -273,8 +274,8 @@ TEST_F(Tasks, TraceLinesAndTheTargetGoThroughTheCallback)
     MAutomatorTask::TraceResult(&step, CBetterString("done"));
     MAutomatorTask::TraceWarning(&step, CBetterString(std::string(300, 'w').c_str()));
     MAutomatorTask::TraceError(&step, CBetterString("bad"));
-    EXPECT_EQ(runner.trace,
-        (std::vector<std::string> { "result: done", "warning: " + std::string(255, 'w'), "error: bad" }));
+    EXPECT_EQ(
+        runner.trace, (std::vector<std::string> { "result: done", "warning: " + std::string(255, 'w'), "error: bad" }));
     EXPECT_EQ(MAutomatorTask::GetTargetDoc(&step), nullptr);
     CVariableList notADocument;
     runner.SetTarget(&notADocument);
@@ -306,8 +307,7 @@ TEST(ParameterMarkers, FieldsAreReadWithinTheirWidths)
     for (const Case& c : cases) {
         MAutomatorTaskData data;
         CBetterString defaultText;
-        ASSERT_EQ(data.params.ReadParamMarker(CBetterString(c.text.c_str()), 7, defaultText), c.marker)
-            << c.text;
+        ASSERT_EQ(data.params.ReadParamMarker(CBetterString(c.text.c_str()), 7, defaultText), c.marker) << c.text;
         if (!c.marker)
             continue;
         CParameter* parameter = data.params.FindByParamID(c.id);

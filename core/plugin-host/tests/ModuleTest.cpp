@@ -129,7 +129,8 @@ TEST_F(ModuleTest, AutomationMessagesReachTheirVirtuals)
     EXPECT_EQ(counting.descriptions, 1);
     EXPECT_EQ(counting.DispatchPlugMessage(10010, nullptr), paramErr);
     Handle settings = NewHandle(4);
-    taskSetupRec setup = { { 0, 0, 0, 0 }, settings };
+    taskSetupRec setup {};
+    setup.settings = settings;
     EXPECT_EQ(counting.DispatchPlugMessage(kAutoMsgSetupDefaultState, &setup), 0);
     EXPECT_EQ(setup.settings, nullptr);
     DisposeHandle(settings);

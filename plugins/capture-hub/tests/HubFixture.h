@@ -52,8 +52,9 @@ using Notes = std::vector<std::string>;
 std::string FrameworkResources()
 {
     std::string source;
-    for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-             "Shell.r", "Version.r", "Windows.r", "Preferences.r", "StateSaving.r", "VideoControls.r" }) {
+    for (const char* file :
+        { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r", "Shell.r", "Version.r",
+            "Windows.r", "Preferences.r", "StateSaving.r", "VideoControls.r", "Automation.r" }) {
         std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
         std::stringstream text;
         text << in.rdbuf();

@@ -1,4 +1,4 @@
-#include "automation/MSelectedLayersAutoTask.h"
+#include "automation/MBuiltInAutoTask.h"
 
 #include "app/CDoranthApp.h"
 #include "documents/CBenchMainDocument.h"
@@ -20,16 +20,26 @@ const UInt32 kStandardSetupDialog = 9530;
 
 } // namespace
 
-MSelectedLayersAutoTask::MSelectedLayersAutoTask(UInt32 taskID, UInt32 iconID, OSType groupID, short groupNameIndex)
-    : MAutomatorTask(CBetterString(kTaskNames, short(taskID)), taskID, 0, iconID, kStandardSetupDialog,
-          CBetterString(), CDoranthApp::GetAppSignature(), groupID, CBetterString(kGroupNames, groupNameIndex))
+MBuiltInAutoTask::MBuiltInAutoTask(UInt32 taskID, UInt32 iconID, OSType groupID, short groupNameIndex)
+    : MBuiltInAutoTask(CBetterString(kTaskNames, short(taskID)), taskID, iconID, kStandardSetupDialog, ModuleName(),
+        CDoranthApp::GetAppSignature(), groupID, CBetterString(kGroupNames, groupNameIndex))
 {
-    CBetterString moduleName;
-    moduleName.LoadString(kModuleNameString);
-    SetModuleName(moduleName);
 }
 
-UInt32 MSelectedLayersAutoTask::WholeNumber(float value)
+MBuiltInAutoTask::MBuiltInAutoTask(const CBetterString& name, UInt32 taskID, UInt32 iconID, UInt32 dialogID,
+    const CBetterString& moduleName, OSType moduleSignature, OSType groupID, const CBetterString& groupName)
+    : MAutomatorTask(name, taskID, 0, iconID, dialogID, moduleName, moduleSignature, groupID, groupName)
+{
+}
+
+CBetterString MBuiltInAutoTask::ModuleName()
+{
+    CBetterString name;
+    name.LoadString(kModuleNameString);
+    return name;
+}
+
+UInt32 MBuiltInAutoTask::WholeNumber(float value)
 {
     if (!(value > 0))
         return 0;
@@ -38,7 +48,7 @@ UInt32 MSelectedLayersAutoTask::WholeNumber(float value)
     return UInt32(std::trunc(double(value)));
 }
 
-void MSelectedLayersAutoTask::ForEachSelectedLayer(
+void MBuiltInAutoTask::ForEachSelectedLayer(
     MAutomatorTaskData* data, unsigned long mask, const std::function<void(CBenchMainDocument&, CLayer*)>& work)
 {
     CBenchMainDocument* document = GetTargetDoc(data);
@@ -61,12 +71,13 @@ void MSelectedLayersAutoTask::ForEachSelectedLayer(
     }
 }
 
-CBetterString MSelectedLayersAutoTask::MenuItemText(short menuID, short item)
+CBetterString MBuiltInAutoTask::MenuItemText(short menuID, short item)
 {
     CBetterString text;
     MenuRef menu = GetMenu(menuID);
     if (!menu)
         return text;
+    ScopeGuard dispose([&] { DisposeMenu(menu); });
     Str255 itemText;
     GetMenuItemText(menu, item, itemText);
     text = itemText;

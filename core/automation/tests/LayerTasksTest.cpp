@@ -1,0 +1,183 @@
+#include "automation/CStringVariable.h"
+#include "automation/MDoCommandAutoTask.h"
+#include "automation/MFlipSelLayersAutoTask.h"
+#include "automation/MGetTargetImageDocNameTask.h"
+#include "automation/MInvertSelectedLayersAutoTask.h"
+#include "automation/MSplitRGBSelectedLayersAutoTask.h"
+#include "documents/CBenchMainDocument.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CTimeStamp.h"
+#include "support/AutomationTestRunner.h"
+#include "support/CoreResources.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using quorvex_test::AutomationTestRunner;
+
+namespace {
+
+std::string NameOf(CLayer* layer)
+{
+    CBetterString name;
+    layer->GetLayerName(name);
+    return std::string(name.View());
+}
+
+// An image document whose layers the tasks work on, with the automation runner targeting it.
+class LayerTasks : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        documentTexts = std::make_unique<CoreResources>("ImageDocument");
+        automationTexts = std::make_unique<CoreResources>("Automation");
+    }
+    static void TearDownTestSuite()
+    {
+        automationTexts.reset();
+        documentTexts.reset();
+    }
+    void SetUp() override
+    {
+        CTimeStamp::InitTimeStamps();
+        document = std::make_unique<CBenchMainDocument>(nullptr, 6, 4, nullptr);
+        runner.SetTarget(document.get());
+    }
+
+    CLayer* AddLayer(const char* name, short depth, bool selected, bool locked = false)
+    {
+        Str255 pascal;
+        CBetterString(name).GetPStr(pascal);
+        CLayer* layer = Layers()->AddNewLayer(kImageLayer, depth, pascal, true);
+        if (selected)
+            layer->Select();
+        if (locked)
+            layer->Lock();
+        return layer;
+    }
+    CLayerManager* Layers() const { return document->GetLayerManager(); }
+    long Run(MAutomatorTask& task, const char* choice = nullptr)
+    {
+        MAutomatorTaskData& step = runner.AddStep(&task);
+        if (choice)
+            AutomationTestRunner::AddParameter(step, 1, kParamInput, choice);
+        return runner.Run();
+    }
+
+    static inline std::unique_ptr<CoreResources> documentTexts, automationTexts;
+    std::unique_ptr<CBenchMainDocument> document;
+    AutomationTestRunner runner;
+};
+
+TEST_F(LayerTasks, InvertAndFlipWorkOnSelectedUnlockedLayersOnly)
+{
+    CLayer* chosen = AddLayer("chosen", 8, true);
+    CLayer* locked = AddLayer("locked", 8, true, true);
+    CLayer* other = AddLayer("other", 8, false);
+    for (CLayer* layer : { chosen, locked, other })
+        layer->GetImage()->SetIndexValueOfPixel(0, 0, 10);
+    document->SetChanged(false);
+
+    MInvertSelectedLayersAutoTask invert;
+    EXPECT_EQ(Run(invert, "1"), 0);
+    EXPECT_NE(chosen->GetImage()->GetIndexValueOfPixel(0, 0), 10);
+    EXPECT_EQ(locked->GetImage()->GetIndexValueOfPixel(0, 0), 10);
+    EXPECT_EQ(other->GetImage()->GetIndexValueOfPixel(0, 0), 10);
+    EXPECT_TRUE(document->GetChanged());
+    const unsigned short inverted = chosen->GetImage()->GetIndexValueOfPixel(0, 0);
+
+    struct Case {
+        const char* choice;
+        unsigned long x, y;
+    };
+    // Item 1 turns the image upside down, item 2 mirrors it, and 0 (direction -1) mirrors it too.
+    for (const Case& c : { Case { "1", 0, 3 }, Case { "2", 5, 0 }, Case { "0", 5, 0 } }) {
+        AutomationTestRunner fresh;
+        fresh.SetTarget(document.get());
+        MFlipSelLayersAutoTask flip;
+        AutomationTestRunner::AddParameter(fresh.AddStep(&flip), 1, kParamInput, c.choice);
+        EXPECT_EQ(fresh.Run(), 0);
+        EXPECT_EQ(chosen->GetImage()->GetIndexValueOfPixel(c.x, c.y), inverted) << c.choice;
+        EXPECT_EQ(locked->GetImage()->GetIndexValueOfPixel(0, 0), 10) << c.choice;
+        flip.DoFlip(&fresh.AddStep(&flip), c.x == 0 ? 0 : 1); // back again
+        EXPECT_EQ(chosen->GetImage()->GetIndexValueOfPixel(0, 0), inverted) << c.choice;
+    }
+    EXPECT_EQ(invert.GetTaskDescription(&runner.AddStep(&invert)), "Invert the image values");
+}
+
+TEST_F(LayerTasks, InvertingColourTablesNamesTheLayersThatHaveNone)
+{
+    CLayer* deep = AddLayer("deep", 16 | kGreyDepthFlag, true);
+    deep->GetImage()->SetIntensityValueOfPixel(1, 1, 300);
+    MInvertSelectedLayersAutoTask invert;
+    EXPECT_EQ(Run(invert, "2"), 0);
+    EXPECT_EQ(deep->GetImage()->GetIntensityValueOfPixel(1, 1), 300);
+    ASSERT_EQ(runner.trace.size(), 1u);
+    EXPECT_EQ(runner.trace[0],
+        "show: The colour table of \xD2"
+        "deep\xD3 was left alone: only 8-bit layers have one.");
+}
+
+TEST_F(LayerTasks, SplitMakesThreeChannelLayersPerSourceAndKeepsTheSourceType)
+{
+    CLayer* first = AddLayer("first", 32, true);
+    CLayer* second = AddLayer("second", 32, true);
+    AddLayer("left", 32, false);
+    first->GetImage()->SetColourValueOfPixel(0, 0, RGBColor { 0xFFFF, 0x8080, 0 });
+    MSplitRGBSelectedLayersAutoTask split;
+    EXPECT_EQ(Run(split), 0);
+    ASSERT_EQ(Layers()->CountLayers(), 9);
+    std::vector<std::string> names;
+    for (long n = 1; n <= Layers()->CountLayers(); ++n)
+        names.push_back(NameOf(Layers()->GetNthLayer(n)));
+    for (const char* expected :
+        { "first Red", "first Green", "first Blue", "second Red", "second Green", "second Blue" })
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    EXPECT_EQ(first->GetLayerType(), kImageLayer);
+    EXPECT_EQ(second->GetLayerType(), kImageLayer);
+    for (long n = 1; n <= Layers()->CountLayers(); ++n) {
+        CLayer* layer = Layers()->GetNthLayer(n);
+        const RGBColor colour = layer->GetImage()->GetColourValueOfPixel(0, 0);
+        if (NameOf(layer) == "first Red") {
+            EXPECT_EQ(colour.red, 0xFFFF);
+        } else if (NameOf(layer) == "first Green") {
+            EXPECT_NEAR(colour.green, 0x8080, 0x101);
+        } else if (NameOf(layer) == "first Blue") {
+            EXPECT_EQ(colour.blue, 0);
+        }
+    }
+}
+
+TEST_F(LayerTasks, WithoutATargetNothingIsDoneAndNoOutputIsWritten)
+{
+    CLayer* layer = AddLayer("chosen", 8, true);
+    runner.SetTarget(nullptr);
+    auto* name = new CStringVariable(CBetterString("name"), &runner.Globals(), kVarOwnedByDocument, "before");
+    MGetTargetImageDocNameTask target;
+    MAutomatorTaskData& step = runner.AddStep(&target);
+    AutomationTestRunner::AddParameter(step, 1, kParamOutput, "name");
+    MInvertSelectedLayersAutoTask invert;
+    runner.AddStep(&invert);
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(name->GetAsCString(), "before");
+    EXPECT_EQ(layer->GetImage()->GetIndexValueOfPixel(0, 0), 0);
+    EXPECT_EQ(target.GetTaskDescription(&step), "Put the name of the target image window into \"name\"");
+}
+
+TEST_F(LayerTasks, CommandTasksFailWithTheirCodeOnlyWhenTheyHaveOne)
+{
+    MDoCommandAutoTask quiet(
+        CBetterString("quiet"), 14, 407, CBetterString(), 'QX30', 'MROI', CBetterString(), 2050, 0);
+    MDoCommandAutoTask loud(
+        CBetterString("loud"), 8, 9621, CBetterString(), 'QX30', 'DLOG', CBetterString(), 1028, 9503);
+    EXPECT_EQ(Run(quiet), 0);
+    EXPECT_EQ(Run(loud), 9503);
+    EXPECT_EQ(quiet.GetDlogID(), 0u);
+}
+
+} // namespace
