@@ -42,7 +42,9 @@ void MSplitRGBSelectedLayersAutoTask::DoTask(MAutomatorTaskData* data)
             name.GetPStr(pascalName);
             CLayer* layer = document.GetLayerManager()->AddNewLayer(kGreyLayerType, 8, pascalName, channel.clear);
             FailIfNull(layer);
-            layer->SetLayerDepth(8, GetCTable(channel.colourTable), false, false);
+            CTabHandle table = GetCTable(channel.colourTable);
+            ScopeGuard disposeTable([&] { DisposeCTable(table); });
+            layer->SetLayerDepth(8, table, false, false);
             layer->RenderFrom(source);
             if (source->GetTimeStamp() && layer->GetTimeStamp())
                 *layer->GetTimeStamp() = *source->GetTimeStamp();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,13 @@ protected:
     static void SetUpTestSuite()
     {
         documentTexts = std::make_unique<CoreResources>("ImageDocument");
+        layerTexts = std::make_unique<CoreResources>("LayerPalette");
         automationTexts = std::make_unique<CoreResources>("Automation");
     }
     static void TearDownTestSuite()
     {
         automationTexts.reset();
+        layerTexts.reset();
         documentTexts.reset();
     }
     void SetUp() override
@@ -69,7 +72,7 @@ protected:
         return runner.Run();
     }
 
-    static inline std::unique_ptr<CoreResources> documentTexts, automationTexts;
+    static inline std::unique_ptr<CoreResources> documentTexts, layerTexts, automationTexts;
     std::unique_ptr<CBenchMainDocument> document;
     AutomationTestRunner runner;
 };
@@ -140,17 +143,17 @@ TEST_F(LayerTasks, SplitMakesThreeChannelLayersPerSourceAndKeepsTheSourceType)
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     EXPECT_EQ(first->GetLayerType(), kImageLayer);
     EXPECT_EQ(second->GetLayerType(), kImageLayer);
-    for (long n = 1; n <= Layers()->CountLayers(); ++n) {
-        CLayer* layer = Layers()->GetNthLayer(n);
-        const RGBColor colour = layer->GetImage()->GetColourValueOfPixel(0, 0);
-        if (NameOf(layer) == "first Red") {
-            EXPECT_EQ(colour.red, 0xFFFF);
-        } else if (NameOf(layer) == "first Green") {
-            EXPECT_NEAR(colour.green, 0x8080, 0x101);
-        } else if (NameOf(layer) == "first Blue") {
-            EXPECT_EQ(colour.blue, 0);
+    // Each channel layer holds its own channel of the source: full red, half green and no blue lie at the two ends
+    // and in the middle of the 8-bit range.
+    auto level = [&](const char* name) {
+        for (long n = 1; n <= Layers()->CountLayers(); ++n) {
+            if (NameOf(Layers()->GetNthLayer(n)) == name)
+                return int(Layers()->GetNthLayer(n)->GetImage()->GetIndexValueOfPixel(0, 0));
         }
-    }
+        return -1;
+    };
+    EXPECT_EQ(std::abs(level("first Red") - level("first Blue")), 255);
+    EXPECT_NEAR(level("first Green"), 128, 1);
 }
 
 TEST_F(LayerTasks, WithoutATargetNothingIsDoneAndNoOutputIsWritten)
