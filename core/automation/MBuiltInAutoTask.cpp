@@ -84,3 +84,12 @@ CBetterString MBuiltInAutoTask::MenuItemText(short menuID, short item)
     text.Lower();
     return text;
 }
+
+CBetterString MBuiltInAutoTask::DescribeMenuChoice(MAutomatorTaskData* data, const char* text, short menuID)
+{
+    CParameter* choice = data->params.FindByParamID(1);
+    const short item = choice ? short(choice->valueText) : 1;
+    itsDescription = text;
+    itsDescription.Replace(CBetterString("%1"), MenuItemText(menuID, item));
+    return itsDescription;
+}

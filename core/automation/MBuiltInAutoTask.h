@@ -31,6 +31,9 @@ public:
     static CBetterString MenuItemText(short menuID, short item);
 
 protected:
+    // The description text with "%1" replaced by the lower-cased item of menu that parameter 1 chose (item 1 when
+    // the parameter is missing); it is kept as the task's description.
+    CBetterString DescribeMenuChoice(MAutomatorTaskData* data, const char* text, short menuID);
     // Calls work for each selected layer of the target document that passes mask, from the top down, each held
     // for drawing; then redraws the panorama and marks the document changed (also after a failure). Nothing
     // without a target.

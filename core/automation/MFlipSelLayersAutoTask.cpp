@@ -29,9 +29,5 @@ void MFlipSelLayersAutoTask::DoFlip(MAutomatorTaskData* data, short direction)
 
 CBetterString MFlipSelLayersAutoTask::GetTaskDescription(MAutomatorTaskData* data)
 {
-    CParameter* choice = data->params.FindByParamID(1);
-    const short item = choice ? short(choice->valueText) : 1;
-    itsDescription = "Flip the selected layers %1";
-    itsDescription.Replace(CBetterString("%1"), MenuItemText(kFlipMenu, item));
-    return itsDescription;
+    return DescribeMenuChoice(data, "Flip the selected layers %1", kFlipMenu);
 }

@@ -37,9 +37,5 @@ void MInvertSelectedLayersAutoTask::DoTask(MAutomatorTaskData* data)
 
 CBetterString MInvertSelectedLayersAutoTask::GetTaskDescription(MAutomatorTaskData* data)
 {
-    CParameter* choice = data->params.FindByParamID(1);
-    const short item = choice ? short(choice->valueText) : 1;
-    itsDescription = "Invert the %1";
-    itsDescription.Replace(CBetterString("%1"), MenuItemText(kInvertMenu, item));
-    return itsDescription;
+    return DescribeMenuChoice(data, "Invert the %1", kInvertMenu);
 }
