@@ -3,6 +3,7 @@
 #include "documents/CLayerManagerPane.h"
 #include "foundation/CException.h"
 #include "foundation/LongCoordinates.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "views/CWindow.h"
 
@@ -18,11 +19,14 @@ void CThumbUpdateThread::Wake()
 {
     if (!idle)
         return;
+    // A start that fails leaves the thread idle, so the next stale thumbnail tries again.
     idle = false;
+    ScopeGuard stayIdle([this] { idle = true; });
     if (GetThreadID() == kNoThreadID)
         Start();
     else
-        Restart();
+        FailIfOSErr(Restart());
+    stayIdle.Dismiss();
 }
 
 void CThumbUpdateThread::Do()
