@@ -260,7 +260,7 @@ void CLayerManagerPane::DrawIcons(CLayer* layer, Rect* cellRect)
     bool full = viewState == kFullRows;
     CDensityCalibration* calibration = layer->GetDensityCalibration();
     Rect state = full ? IconAt(*cellRect, 56, 24) : IconAt(*cellRect, 21, 0);
-    if (calibration && calibration->CountSteps() > 0)
+    if (calibration && calibration->IsCalibrated())
         PlotIcon(state, kCalibratedIcon);
     else if (layer->IsLocked())
         PlotIcon(state, kLockedIcon);

@@ -210,17 +210,24 @@ void CLiffImageDataFile::AddRatioCalibration(CLayer* layer, UInt32 typeCode)
 {
     CDensityCalibration* calibration = layer->GetDensityCalibration();
     bool eightBit = typeCode == 5 || typeCode == 6;
-    if (!layer->GetUserData() || !calibration || calibration->CountSteps() > 0
+    if (!layer->GetUserData() || !calibration || calibration->IsCalibrated()
         || !(eightBit || IsDeepImageTypeCode(typeCode)))
         return;
     CVariable* low = layer->GetUserDataByName(CBetterString("Rmin"));
     CVariable* high = layer->GetUserDataByName(CBetterString("Rmax"));
     if (!low || !high)
         return;
+    CDensityCalibrationStep step;
+    step.SetDegree(1);
+    CDensityCalibration::SetStepLimits(&step, layer);
     // An 8-bit ratio image holds the ratio falling as the pixel value rises; a deep one rising.
-    double top = eightBit ? 255 : double((1L << DepthOfImageTypeCode(typeCode)) - 1);
-    calibration->AddStep(0, eightBit ? high->GetAsDouble() : low->GetAsDouble());
-    calibration->AddStep(top, eightBit ? low->GetAsDouble() : high->GetAsDouble());
+    double first = eightBit ? high->GetAsDouble() : low->GetAsDouble();
+    double last = eightBit ? low->GetAsDouble() : high->GetAsDouble();
+    step.SetSampleList({ { step.GetMinX(), first }, { step.GetMaxX(), last } });
+    step.SetOutputUnits(CBetterString("Ratio units"));
+    step.SetNotes(CBetterString("This is a ratio calibration created from the ratio information in the layer"));
+    step.CalculateYRange();
+    calibration->push_back(step);
 }
 
 void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer)

@@ -549,7 +549,7 @@ void CLayer::SetLayerDepth(short newDepth, CTabHandle colours, Boolean remap, Bo
         }
         RecalImageType();
         if (changed)
-            itsDensityCalibration->RemoveAllSteps();
+            itsDensityCalibration->clear();
         thumbnailStale = true;
         BroadcastChange(kLayerDepthChanged, this);
     } catch (...) {
@@ -616,7 +616,7 @@ void CLayer::SetLayerDepthFromQuorvexType(unsigned long code, CTabHandle colours
         SetLayerDepth(target, colours, remap, dither);
     }
     RecalImageType();
-    itsDensityCalibration->RemoveAllSteps();
+    itsDensityCalibration->clear();
     thumbnailStale = true;
     BroadcastChange(kLayerDepthChanged, this);
 }

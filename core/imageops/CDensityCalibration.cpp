@@ -1,70 +1,122 @@
 #include "imageops/CDensityCalibration.h"
 
+#include "app/FailureReporting.h"
+#include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
-#include "toolbox/base/BigEndian.h"
-#include "toolbox/storage/MacMemory.h"
+#include "foundation/StreamMakers.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/ImageKinds.h"
 
-#include <bit>
-#include <cstring>
+#include <algorithm>
+#include <memory>
 
 namespace {
-constexpr size_t kCountSize = 4;
-constexpr size_t kStepSize = 16;
-constexpr OSErr kErrBadCalibrationBlock = 1014;
+
+// The smallest step record: the fixed fields and three empty texts.
+constexpr long kLeastStepRecordSize = 4 + 58 + 3 * 5;
+constexpr long kMostDeepBits = 16;
+
+bool IsDeepTypeCode(unsigned long code)
+{
+    return code > 8;
+}
+
 } // namespace
 
-CDensityCalibration::CDensityCalibration() = default;
-
-CDensityCalibration::~CDensityCalibration() = default;
-
-void CDensityCalibration::AddStep(double pixelValue, double density)
+double CDensityCalibration::GetMappedValueFor(double value) const
 {
-    steps.push_back(std::make_unique<CDensityCalibrationStep>(pixelValue, density));
-}
-
-const CDensityCalibrationStep* CDensityCalibration::GetStep(long index) const
-{
-    if (index < 1 || index > CountSteps())
-        return nullptr;
-    return steps[size_t(index - 1)].get();
-}
-
-void CDensityCalibration::RemoveAllSteps()
-{
-    steps.clear();
+    for (const CDensityCalibrationStep& step : *this)
+        value = step.GetMappedValueFor(value);
+    return value;
 }
 
 Handle CDensityCalibration::GetFullHandle() const
 {
-    if (steps.empty())
+    if (empty())
         return nullptr;
-    Handle block = NewHandle(Size(kCountSize + kStepSize * steps.size()));
-    FailIfNull(block);
-    auto* bytes = reinterpret_cast<UInt8*>(*block);
-    toolbox::StoreBE32(bytes, UInt32(steps.size()));
-    bytes += kCountSize;
-    for (const auto& step : steps) {
-        toolbox::StoreBE64(bytes, std::bit_cast<UInt64>(step->GetPixelValue()));
-        toolbox::StoreBE64(bytes + 8, std::bit_cast<UInt64>(step->GetDensity()));
-        bytes += kStepSize;
+    std::unique_ptr<CHandleStream> stream(NewOutputHandleStream(nullptr));
+    try {
+        stream->PutLong(SInt32(size()));
+        for (const CDensityCalibrationStep& step : *this)
+            step.SaveTo(*stream);
+        stream->Close();
+    } catch (...) {
+        stream.release()->DisposeAll();
+        throw;
     }
-    return block;
+    return stream->GetStreamHandle();
 }
 
-void CDensityCalibration::LoadFromHandle(char** block)
+void CDensityCalibration::LoadFromHandle(Handle h)
 {
-    FailIfNull(block);
-    size_t size = size_t(GetHandleSize(block));
-    const auto* bytes = reinterpret_cast<const UInt8*>(*block);
-    if (size < kCountSize)
-        Failure(kErrBadCalibrationBlock, 0);
-    UInt32 count = toolbox::LoadBE32(bytes);
-    if ((size - kCountSize) / kStepSize != count || (size - kCountSize) % kStepSize != 0)
-        Failure(kErrBadCalibrationBlock, 0);
-    std::vector<std::unique_ptr<CDensityCalibrationStep>> read;
-    read.reserve(count);
-    for (bytes += kCountSize; count > 0; --count, bytes += kStepSize)
-        read.push_back(std::make_unique<CDensityCalibrationStep>(
-            std::bit_cast<double>(toolbox::LoadBE64(bytes)), std::bit_cast<double>(toolbox::LoadBE64(bytes + 8))));
-    steps = std::move(read);
+    FailIfNull(h);
+    std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(h));
+    FailIfNull(stream.get());
+    if (stream->Remaining() < 4)
+        Failure(kErrDensityStepLoad, 0);
+    SInt32 count = stream->GetLong();
+    if (count < 0 || count > stream->Remaining() / kLeastStepRecordSize)
+        Failure(kErrDensityStepLoad, 0);
+    // Read aside: a bad record leaves the calibration as it was.
+    std::vector<CDensityCalibrationStep> read(static_cast<size_t>(count));
+    for (CDensityCalibrationStep& step : read)
+        step.LoadFrom(*stream);
+    stream->Close();
+    swap(read);
+}
+
+void CDensityCalibration::RemoveInvalidSteps()
+{
+    std::erase_if(*this, [](const CDensityCalibrationStep& step) { return !step.IsValid(); });
+}
+
+CBetterString CDensityCalibration::GetOutputUnits() const
+{
+    if (empty())
+        return CBetterString(kDensityUnitsTexts, 1);
+    return back().GetOutputUnits();
+}
+
+Boolean CDensityCalibration::IsIndexGWorld(const CGWorld* image)
+{
+    if (!image)
+        return false;
+    return IsDeepGrayGW(image) || image->GetDepth() == 8;
+}
+
+Boolean CDensityCalibration::IsIndexLayer(const CLayer* layer)
+{
+    if (!layer)
+        return false;
+    unsigned long code = layer->GetImageTypeCode();
+    return code == 5 || code == 6 || IsDeepTypeCode(code);
+}
+
+void CDensityCalibration::SetStepLimits(CDensityCalibrationStep* step, const CLayer* layer)
+{
+    FailIfNull(step);
+    unsigned long code = layer ? layer->GetImageTypeCode() : 0;
+    if (code == 5 || code == 6)
+        SetStepLimitsForBits(step, 8);
+    else if (IsDeepTypeCode(code) && code <= kMostDeepBits)
+        SetStepLimitsForBits(step, long(code));
+    else
+        QX_ASSERT(false);
+}
+
+void CDensityCalibration::SetStepLimits(CDensityCalibrationStep* step, const CGWorld* image)
+{
+    FailIfNull(step);
+    if (IsDeepGrayGW(image) && image->GetColourInfo() > 8 && image->GetColourInfo() <= kMostDeepBits)
+        SetStepLimitsForBits(step, image->GetColourInfo());
+    else if (image && image->GetDepth() == 8)
+        SetStepLimitsForBits(step, 8);
+    else
+        QX_ASSERT(false);
+}
+
+void CDensityCalibration::SetStepLimitsForBits(CDensityCalibrationStep* step, long bits)
+{
+    step->SetXRange(0, double((1L << bits) - 1), 1);
 }

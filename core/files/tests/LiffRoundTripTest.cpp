@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -67,8 +68,12 @@ protected:
         layers[1]->AttachUserData(new CFloatVariable(CBetterString("Rmin"), 3, 0.25));
         layers[1]->AttachUserData(new CStringVariable(CBetterString("Objective"), 4, CBetterString("63x oil")));
         layers[4]->AttachUserData(new CFloatVariable(CBetterString("Exposure"), 1, 120.5));
-        layers[1]->GetDensityCalibration()->AddStep(0, 0.05);
-        layers[1]->GetDensityCalibration()->AddStep(255, 2.5);
+        CDensityCalibrationStep step;
+        CDensityCalibration::SetStepLimits(&step, layers[1]);
+        step.SetDegree(2);
+        step.SetSampleList({ { 0, 0.05 }, { 128, 1.5 }, { 255, 2.5 } });
+        step.SetOutputUnits(CBetterString("OD"));
+        layers[1]->GetDensityCalibration()->push_back(step);
         document.Manager()->SetTimeBaseLayer(layers[3]);
         document.Manager()->SelectLayer(layers[2]);
         layers[0]->Lock();
@@ -145,14 +150,11 @@ TEST_F(LiffRoundTripTest, EveryKindOfLayerComesBackWithItsPixelsAndAttributes)
         EXPECT_EQ(t1, t2);
         EXPECT_EQ(back->IsLocked(), before->IsLocked());
         EXPECT_EQ(UserDataText(back), UserDataText(before));
-        EXPECT_EQ(back->GetDensityCalibration()->CountSteps(), before->GetDensityCalibration()->CountSteps());
+        EXPECT_EQ(*back->GetDensityCalibration(), *before->GetDensityCalibration());
     }
     // A variable list keeps its variables in name order.
     EXPECT_EQ(UserDataText(manager->GetNthLayer(2)).substr(0, 10), "Objective=");
-    const CDensityCalibrationStep* step = manager->GetNthLayer(2)->GetDensityCalibration()->GetStep(2);
-    ASSERT_TRUE(step);
-    EXPECT_EQ(step->GetPixelValue(), 255);
-    EXPECT_EQ(step->GetDensity(), 2.5);
+    EXPECT_EQ(manager->GetNthLayer(2)->GetDensityCalibration()->GetNumOfSteps(), 1);
     EXPECT_EQ(manager->GetTimeBaseLayer(), manager->GetNthLayer(4));
     EXPECT_EQ(manager->GetTopLayer(), manager->GetNthLayer(3));
     EXPECT_EQ(manager->GetNextLayerID(), original.Manager()->GetNextLayerID());
@@ -225,7 +227,7 @@ TEST_F(LiffRoundTripTest, APythonReaderReadsEveryBlockAndPixel)
     EXPECT_EQ(fields["scalebar"],
         std::string("shown=") + (original.scaleBar->IsShown() ? "1" : "0") + " corner=3 colour=65535,32768,257 bar=77")
         << output;
-    EXPECT_EQ(fields["density1"], "steps=2 0.0:0.05 255.0:2.5") << output;
+    EXPECT_EQ(fields["density1"], "steps=1 degree=2 0.0:0.05 128.0:1.5 255.0:2.5 units=OD") << output;
 }
 
 TEST_F(LiffRoundTripTest, SavesWithNothingToWriteFailBeforeWriting)
@@ -274,20 +276,47 @@ TEST_F(LiffRoundTripTest, RatioLayersWithoutDensityCalibrationGetALinearOne)
     file.ReadDocument(read.Manager());
     struct Expected {
         long steps;
-        double x0, y0, x1, y1;
-    } expected[] = { { 2, 0, 1.8, 255, 0.2 }, { 2, 0, 0.2, 4095, 1.8 }, { 0, 0, 0, 0, 0 } };
+        double top, atZero, atTop;
+    } expected[] = { { 1, 255, 1.8, 0.2 }, { 1, 4095, 0.2, 1.8 }, { 0, 0, 0, 0 } };
     for (long n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         const Expected& e = expected[n - 1];
         CDensityCalibration* calibration = read.Manager()->GetNthLayer(n)->GetDensityCalibration();
-        ASSERT_EQ(calibration->CountSteps(), e.steps);
+        ASSERT_EQ(calibration->GetNumOfSteps(), e.steps);
         if (e.steps == 0)
             continue;
-        EXPECT_EQ(calibration->GetStep(1)->GetPixelValue(), e.x0);
-        EXPECT_EQ(calibration->GetStep(1)->GetDensity(), e.y0);
-        EXPECT_EQ(calibration->GetStep(2)->GetPixelValue(), e.x1);
-        EXPECT_EQ(calibration->GetStep(2)->GetDensity(), e.y1);
+        const CDensityCalibrationStep& step = calibration->front();
+        EXPECT_EQ(step.GetDegree(), 1);
+        EXPECT_EQ(step.GetMaxX(), e.top);
+        EXPECT_NEAR(calibration->GetMappedValueFor(0), e.atZero, 1e-12);
+        EXPECT_NEAR(calibration->GetMappedValueFor(e.top), e.atTop, 1e-12);
+        EXPECT_NEAR(calibration->GetMappedValueFor(e.top / 2), 1.0, 1e-12);
+        EXPECT_EQ(calibration->GetOutputUnits(), "Ratio units");
+        EXPECT_DOUBLE_EQ(step.GetMinY(), 0.2);
+        EXPECT_DOUBLE_EQ(step.GetMaxY(), 1.8);
     }
+    file.Close();
+}
+
+// A damaged density calibration step refuses the file with 1027 rather than giving the layer half a calibration.
+TEST_F(LiffRoundTripTest, ADamagedDensityStepRefusesTheFile)
+{
+    Document original;
+    BuildDocument(original);
+    MFileSpec spec = SpecOf(folder, "damaged step.liff");
+    Save(original, spec);
+    std::vector<unsigned char> bytes = ReadBytes(folder + "/damaged step.liff");
+    static const char kMagic[] = "DCSt";
+    auto at = std::search(bytes.begin(), bytes.end(), kMagic, kMagic + 4);
+    ASSERT_NE(at, bytes.end());
+    at[3] = 'x';
+    WriteBytes(folder + "/damaged step.liff", bytes.data(), bytes.size());
+
+    CLiffImageDataFile file;
+    file.OpenDataLoad(spec);
+    file.ReadFileHeader();
+    Document read(&file);
+    EXPECT_EQ(ErrorOf([&] { file.ReadDocument(read.Manager()); }), 1027);
     file.Close();
 }
 

@@ -92,8 +92,20 @@ def main():
                 print("user%d %s" % (image, b" ".join(words).decode("ascii", "replace")))
             elif tag == 73:
                 (count,) = struct.unpack_from(">I", block, 0)
-                steps = [struct.unpack_from(">dd", block, 4 + 16 * i) for i in range(count)]
-                print("density%d steps=%d %s" % (image, count, " ".join("%r:%r" % s for s in steps)))
+                at, steps = 4, []
+                for _ in range(count):
+                    assert block[at:at + 4] == b"DCSt", "density step magic"
+                    (degree,) = struct.unpack_from(">i", block, at + 4)
+                    (n,) = struct.unpack_from(">i", block, at + 58)
+                    points = [struct.unpack_from(">dd", block, at + 62 + 16 * i) for i in range(n)]
+                    at += 62 + 16 * n
+                    texts = []
+                    for _ in range(3):
+                        (size,) = struct.unpack_from(">I", block, at)
+                        texts.append(block[at + 4:at + 4 + size].decode("mac_roman"))
+                        at += 4 + size + 1
+                    steps.append("degree=%d %s units=%s" % (degree, " ".join("%r:%r" % p for p in points), texts[1]))
+                print("density%d steps=%d %s" % (image, count, " ".join(steps)))
             elif tag == 76:
                 assert length == 41, "scale bar size"
                 shown, corner, red, green, blue, hidden, bar = struct.unpack_from(">BH3HBI", block, 0)

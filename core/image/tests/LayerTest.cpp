@@ -280,13 +280,13 @@ TEST(LayerDepth, ChangesEmptyTheDensityCalibrationOnlyWhenTheDepthChanges)
 {
     Document doc;
     CLayer* layer = doc.Add(new CLayer(doc.Manager(), kImageLayer, 8));
-    layer->GetDensityCalibration()->AddStep(0, 0.1);
+    layer->GetDensityCalibration()->emplace_back();
     layer->SetLayerDepth(8, nullptr, true, false);
-    EXPECT_EQ(layer->GetDensityCalibration()->CountSteps(), 1);
+    EXPECT_EQ(layer->GetDensityCalibration()->GetNumOfSteps(), 1);
     layer->SetLayerDepth(32, nullptr, true, false);
     EXPECT_EQ(layer->GetImage()->GetDepth(), 32);
     EXPECT_EQ(layer->GetImageTypeCode(), 8u);
-    EXPECT_EQ(layer->GetDensityCalibration()->CountSteps(), 0);
+    EXPECT_EQ(layer->GetDensityCalibration()->GetNumOfSteps(), 0);
 }
 
 TEST(LayerDepth, FromTypeCodeSwitchesBetweenStandardAndDeepGrey)
@@ -314,14 +314,14 @@ TEST(LayerDepth, FromTypeCodeSwitchesBetweenStandardAndDeepGrey)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.code);
-        layer->GetDensityCalibration()->AddStep(1, 1);
+        layer->GetDensityCalibration()->emplace_back();
         recorder.Clear();
         layer->SetLayerDepthFromQuorvexType(s.code, nullptr, false, false);
         EXPECT_EQ(IsDeep(layer), s.deep);
         EXPECT_EQ(layer->GetImage()->GetDepth(), s.imageDepth);
         EXPECT_EQ(layer->GetLayerDepth(), s.layerDepth);
         EXPECT_EQ(layer->GetImageTypeCode(), s.code);
-        EXPECT_EQ(layer->GetDensityCalibration()->CountSteps(), 0);
+        EXPECT_EQ(layer->GetDensityCalibration()->GetNumOfSteps(), 0);
         EXPECT_EQ(recorder.codes.back(), "LayB");
         EXPECT_EQ(layer->GetDrawCount(), 0);
         EXPECT_EQ(layer->GetImage()->GetLockCount(), 0);
