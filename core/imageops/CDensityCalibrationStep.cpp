@@ -308,10 +308,11 @@ void CDensityCalibrationStep::CalculateYRange()
         }
         return;
     }
+    // An infinite value at minX (1/x at 0) is no bound: the first finite value replaces it.
     auto widen = [this](double y) {
-        if (std::isnan(minY) || y < minY)
+        if (!IsFinite(minY) || y < minY)
             minY = y;
-        if (std::isnan(maxY) || y > maxY)
+        if (!IsFinite(maxY) || y > maxY)
             maxY = y;
     };
     ScanInputRange(minX, maxX, xInterval, [&](double x) {

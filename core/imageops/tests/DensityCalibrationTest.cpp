@@ -276,7 +276,7 @@ TEST(DensityCalibration, HandleRoundTripsAndAnIndependentReaderReadsIt)
     std::string first = "-1 0.0 1 0.0 255.0 0.0 127.5 1.0 0  [] [half] [x/2]\n";
     std::string second = "2 0.25 0 0.0 127.5 ";
     std::string out = quorvex_test::CommandOutput(
-        "python3 '" + quorvex_test::TestDataPath("density_handle.py") + "' '" + file + "' 2>&1");
+        "/usr/bin/python3 '" + quorvex_test::TestDataPath("density_handle.py") + "' '" + file + "' 2>&1");
     EXPECT_EQ(out.substr(0, first.size()), first);
     EXPECT_EQ(out.substr(first.size(), second.size()), second);
     EXPECT_NE(out.find("0.0:0.1 50.0:0.9 127.5:2.2 [fitted to a step wedge] [OD] []"), std::string::npos) << out;
