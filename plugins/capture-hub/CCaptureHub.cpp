@@ -1,7 +1,10 @@
 #include "CCaptureHub.h"
 
+#include "CGrabberPreviewLayer.h"
 #include "CGrabberRegistry.h"
+#include "CPreviewBroadcaster.h"
 #include "CTestFrameGrabber.h"
+#include "CVideoPanPane.h"
 #include "CVideoSetupDlg.h"
 #include "CVideoSliderPalette.h"
 #include "MVideoBinStateStrategy.h"
@@ -32,7 +35,6 @@
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CVideoLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -123,6 +125,7 @@ CCaptureHub::CCaptureHub(CPlugIn* plugIn)
     gCaptureHub = this;
     gRB = GetResBase();
     registry = new CGrabberRegistry;
+    previewBroadcaster = new CPreviewBroadcaster(this);
     RegisterVideoStates();
 }
 
@@ -153,6 +156,7 @@ void CCaptureHub::RegisterVideoStates()
 
 CCaptureHub::~CCaptureHub()
 {
+    delete previewBroadcaster;
     delete registry;
     if (gCaptureHub == this)
         gCaptureHub = nullptr;
@@ -293,6 +297,28 @@ short CCaptureHub::DispatchPlugMessage(short message, void* data)
             SetRect(static_cast<Rect*>(data), 0, 0, 0, 0);
         }
         break;
+    case kCaptureMsgGetPreviewBroadcaster:
+        FailIfNull(data);
+        *static_cast<CPreviewBroadcaster**>(data) = previewBroadcaster;
+        break;
+    case kCaptureMsgSubscribePreview:
+        FailIfNull(data);
+        previewBroadcaster->SubscribePreview(static_cast<CCollaborator*>(data));
+        break;
+    case kCaptureMsgUnsubscribePreview:
+        FailIfNull(data);
+        previewBroadcaster->UnsubscribePreview(static_cast<CCollaborator*>(data));
+        break;
+    case kCaptureMsgSetRequestedRect:
+        FailIfNull(data);
+        previewBroadcaster->SetRequestedRect(static_cast<Rect*>(data));
+        break;
+    case kCaptureMsgResetRequestedRect:
+        previewBroadcaster->ResetRequestedRect();
+        break;
+    case kCaptureMsgAutoExposure:
+        CalculateAutomaticExposure();
+        break;
     case kCaptureMsgFrameCaptured:
         if (data && currentGrabber)
             currentGrabber->AddUserData(*static_cast<CLayer*>(data));
@@ -356,6 +382,8 @@ void CCaptureHub::AboutToClose()
     if (disabled)
         return;
     SavePrefs();
+    // Live video ends while the grabber it shows is still there.
+    previewBroadcaster->Stop();
     currentGrabber = nullptr;
     // The palette's panes go while the grabbers they show are still there.
     if (controlPalette)
@@ -366,6 +394,8 @@ void CCaptureHub::AboutToClose()
 
 void CCaptureHub::SetCurrentGrabber(CFrameGrabber* grabber)
 {
+    const bool previewRunning = previewBroadcaster->IsRunning();
+    previewBroadcaster->Stop();
     short lockCount = 0;
     bool previewWasRunning = false;
     if (currentGrabber)
@@ -378,6 +408,8 @@ void CCaptureHub::SetCurrentGrabber(CFrameGrabber* grabber)
         BroadcastChange(kNoGrabber, this);
         EnableGrabButtons(false);
     }
+    if (previewRunning)
+        previewBroadcaster->Start();
 }
 
 void CCaptureHub::SavePrefs()
@@ -699,7 +731,7 @@ void CCaptureHub::SetupImageDoc(CBenchMainDocument* document)
     CLayerManager* layers = document->GetLayerManager();
     if (layers->CountLayers(kLiveLayerCriteria) == 0) {
         const Boolean changed = document->GetChanged();
-        layers->AddLayer(new CVideoLayer(layers));
+        layers->AddLayer(new CGrabberPreviewLayer(layers, currentGrabber ? currentGrabber->GetFastestDepth() : 8));
         document->SetChanged(changed);
     }
     if (CToolBarPane* toolBar = ToolBarOf(document)) {
@@ -713,6 +745,12 @@ void CCaptureHub::SetupImageDoc(CBenchMainDocument* document)
             toolBar->AddKeyEquivalent(kCmdSwitchToPreview, 'V', 0);
         }
     }
+    CLayerPanorama* panorama = document->GetPanorama();
+    for (long n = 1; n <= panorama->CountSubviews(); ++n) {
+        if (dynamic_cast<CVideoPanPane*>(panorama->GetNthSubview(n)))
+            return;
+    }
+    new CVideoPanPane(panorama);
 }
 
 void CCaptureHub::EnableGrabButtons(bool enable)

@@ -13,6 +13,8 @@ class CFrameGrabber;
 class CGrabberRegistry;
 class CGWorld;
 class CPaletteDock;
+class CProgress;
+class CPreviewBroadcaster;
 class CVideoSliderPalette;
 class CLayer;
 class CLayerManager;
@@ -23,9 +25,15 @@ enum : short {
     kCaptureMsgGetGrabber = 10900, // TGetGrabberInfo*
     kCaptureMsgGetCurrentGrabber = 10910, // CFrameGrabber**
     kCaptureMsgSetCurrentGrabber = 10911, // CFrameGrabber*
+    kCaptureMsgGetPreviewBroadcaster = 10912, // CPreviewBroadcaster**
+    kCaptureMsgSubscribePreview = 10913, // CCollaborator*
+    kCaptureMsgUnsubscribePreview = 10914, // CCollaborator*
     kCaptureMsgGetFrameAndVideoRects = 10916, // Rect[2]: frame, video
     kCaptureMsgGetFrameRect = 10917, // Rect*
     kCaptureMsgFrameCaptured = 10918, // CLayer*, broadcast
+    kCaptureMsgSetRequestedRect = 10919, // Rect*
+    kCaptureMsgResetRequestedRect = 10920, // none
+    kCaptureMsgAutoExposure = 10921, // none
     kCaptureMsgCaptureFrame = 10922, // CGWorld*
     kCaptureMsgGetSelectionArea = 10923, // RgnHandle
     kCaptureMsgControlExists = 10926, // TControlExists*
@@ -80,6 +88,7 @@ public:
     virtual CFrameGrabber* GetCurrentGrabber() const { return currentGrabber; }
     // Moves the capture nesting and the preview from the old grabber to the new one.
     virtual void SetCurrentGrabber(CFrameGrabber* grabber);
+    virtual CPreviewBroadcaster* GetPreviewBroadcaster() const { return previewBroadcaster; }
     virtual void SavePrefs();
     virtual void RestorePrefs();
     // The current grabber and its input, one line in the session log.
@@ -112,6 +121,14 @@ public:
     // The part of the camera frame the user selected in the front image document (the whole frame without one),
     // in frame coordinates and of even width.
     void CalcSelectionArea(RgnHandle rgn);
+
+    // Sets the current grabber's exposure so that the brightest pixel of the selection lies between 80 % of
+    // saturation and saturation; live video pauses meanwhile.
+    virtual void CalculateAutomaticExposure();
+    // One frame of the selection: its brightest value, the target and the saturation level.
+    void CaptureExposureFrame(long& brightest, long& target, long& saturation);
+    // A 32-bit pixel's largest colour byte in all three.
+    static short ConvertRGBToRGBMaxProc(void* pixel, long refCon);
 
     void SendStartMessage();
     void SendStopMessage();
@@ -154,8 +171,10 @@ private:
     void RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name);
     CBenchMainDocument* FrontImageDocument() const;
     void TakeLiveLayerColours(CLayerManager* layers, CLayer* layer);
+    void FindExposure(CFrameGrabber& grabber, CProgress& progress, double exposure, double lowest, double highest);
 
     CGrabberRegistry* registry;
+    CPreviewBroadcaster* previewBroadcaster = nullptr;
     CFrameGrabber* currentGrabber = nullptr;
     // Made at start-up; its dock owns it.
     CVideoSliderPalette* controlPalette = nullptr;

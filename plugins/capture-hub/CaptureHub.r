@@ -12,6 +12,11 @@ resource 'STR ' (10900) { "Capture Hub" };
 resource 'FGRB' (10900) $"0000 0000 0000 0000 0001 0000 2A95 0000 0000 0000 5158 5447 0000 0000";
 resource 'STR ' (10901) { "Test Grabber" };
 
+// Live video: the test card shown while no frame comes, with its signal icon on and off.
+resource 'PICT' (132) png "pictures/testcard.png";
+resource 'cicn' (10901) png "pictures/signal-on.png";
+resource 'cicn' (10902) png "pictures/signal-off.png";
+
 resource 'STR#' (10900, "Menu items", purgeable) {
     "Video Set-up…";
     "Time-lapse Capture…";
@@ -24,7 +29,7 @@ resource 'STR#' (10901, "Capture texts", purgeable) {
     "Capture ";
     "";
     "None";
-    "";
+    "Live Video";
     "Camera";
     "No controls";
     "No frame grabber";
@@ -32,7 +37,14 @@ resource 'STR#' (10901, "Capture texts", purgeable) {
     "Capturing with the frame grabber %1, input %2.";
     "";
     "No frame grabber is chosen for capturing.";
+    "Finding the exposure…";
 };
+
+resource 'Estr' (10916, purgeable) { pstring "No frame grabber is chosen." };
+resource 'Estr' (10917, purgeable) { pstring "The camera has no exposure control." };
+resource 'Estr' (10918, purgeable) { pstring "The picture is too bright even at the shortest exposure." };
+resource 'Estr' (10919, purgeable) { pstring "The picture is too dark even at the longest exposure." };
+resource 'Estr' (10920, purgeable) { pstring "The exposure did not settle." };
 
 resource 'STR#' (10904, "Registration log", purgeable) {
     "The video digitizer %1 could not be opened (error %2).";

@@ -1,5 +1,7 @@
+#include "CVideoPanPane.h"
 #include "CVideoSetupDlg.h"
 #include "HubFixture.h"
+#include "documents/CLayerPanorama.h"
 #include "views/CDialogItem.h"
 
 namespace {
@@ -149,6 +151,11 @@ TEST_F(CaptureHubTest, SettingUpADocumentAddsTheLiveLayerOnceWithoutMarkingItCha
     EXPECT_FALSE(document->GetChanged());
     hub->SetupImageDoc(document.get());
     EXPECT_EQ(Layers()->CountLayers(0x800), 1);
+    CLayerPanorama* panorama = document->GetPanorama();
+    long panPanes = 0;
+    for (long n = 1; n <= panorama->CountSubviews(); ++n)
+        panPanes += dynamic_cast<CVideoPanPane*>(panorama->GetNthSubview(n)) != nullptr;
+    EXPECT_EQ(panPanes, 1);
 }
 
 TEST_F(CaptureHubTest, TheVideoRectangleIsCentredAndMovedByTheOffset)

@@ -116,6 +116,8 @@ public:
         // The docks the module's control palette goes into.
         itsDocker = new CDocker(this, 2, 130);
     }
+    // As at the end of the start-up action: live video may begin.
+    void MarkStartedUp(bool done = true) { running = done; }
 };
 
 class HubFixture : public testing::Test {

@@ -1,0 +1,45 @@
+#pragma once
+
+// The live video layer of an image document: a locked layer of the live video type (never saved) that subscribes
+// to the acquisition manager's preview broadcaster while it is visible in the active window, copies each frame into
+// its image with unchanged pixel values, keeps its pixel type and colour table in step with the frames (a table the
+// user put on it stays) and shows the test card when frames stop.
+
+#include "image/CLayer.h"
+
+class CGWorld;
+class CTestCard;
+
+class CGrabberPreviewLayer : public CLayer {
+public:
+    CGrabberPreviewLayer(CLayerManager* manager, short depth);
+    ~CGrabberPreviewLayer() override;
+
+    virtual void CommonInit();
+    // Draws one frame into the layer; null draws the test card.
+    virtual void DrawPreview(CGWorld* frame);
+
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+    void FinishDrawing() override;
+    void MakeThumbnail(Rect* area) override;
+    void SetImageSize(short width, short height, short keepScale) override;
+    void SetLayerDepth(short depth, CTabHandle colours, Boolean remap, Boolean dither) override;
+    void CropToRect(Rect* area) override;
+
+    bool IsSubscribed() const { return subscribed; }
+
+private:
+    void Subscribe();
+    void Unsubscribe();
+    // Whether the frame's colour table replaces the layer's, and the frame's seed as counted.
+    bool AppliesFrameTable(CGWorld& frame, unsigned long type, long& frameSeed);
+    void Retype(CGWorld& frame, unsigned long type, bool applyTable, long frameSeed);
+    void CopyFrame(CGWorld& frame, const Rect& part);
+    void Redraw();
+
+    bool subscribed = false;
+    Rect lastRequestedRect = {};
+    CTestCard* testCard = nullptr;
+    SInt32 lastFrameTableSeed = -1;
+    SInt32 lastLayerTableSeed = -1;
+};
