@@ -16,6 +16,8 @@ resource 'STR ' (10901) { "Test Grabber" };
 resource 'PICT' (132) png "pictures/testcard.png";
 resource 'cicn' (10901) png "pictures/signal-on.png";
 resource 'cicn' (10902) png "pictures/signal-off.png";
+// The live indicator over a panorama.
+resource 'cicn' (10941) png "pictures/signal-on.png";
 
 resource 'STR#' (10900, "Menu items", purgeable) {
     "Video Set-up…";

@@ -1,7 +1,10 @@
 #include "CGrabberPreviewLayer.h"
+#include "CGrabberPreviewPane.h"
 #include "CPreviewBroadcaster.h"
 #include "CTestCard.h"
+#include "CVideoPreviewStatsOverlay.h"
 #include "HubFixture.h"
+#include "documents/CLayerPanorama.h"
 #include "foundation/CThread.h"
 #include "toolbox/base/Clock.h"
 
@@ -80,7 +83,7 @@ protected:
         toolbox::UseVirtualClock(false);
     }
     CPreviewBroadcaster* Broadcaster() const { return hub->GetPreviewBroadcaster(); }
-    static void Ticks(UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60); }
+    static void Ticks(UInt32 ticks) { toolbox::AdvanceClock((UInt64(ticks) * 1000000 + 59) / 60); }
 
     ScriptedGrabber grabber;
     Subscriber first, second;
@@ -299,6 +302,73 @@ TEST_F(PreviewTest, TheTestCardShowsThePicturesCentreAndTogglesItsIcon)
     // The centre of the 320 x 240 card: its colour bars around columns 140-180 (green | magenta), the icon above.
     EXPECT_EQ(colour(5, 20), (std::vector<int> { 0, 0xFFFF, 0 }));
     EXPECT_EQ(colour(34, 36), (std::vector<int> { 0xFFFF, 0, 0xFFFF }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewTest, TheLiveIndicatorTogglesAtMostOnceInThirtyOneTicks)
+{
+    CVideoPreviewStatsOverlay indicator(document->GetPanorama());
+    std::vector<UInt32> toggles;
+    bool on = indicator.IsBlinkOn();
+    for (int tick = 0; tick < 130; ++tick) {
+        Ticks(1);
+        for (int again = 0; again < 3; ++again)
+            indicator.Animate();
+        if (indicator.IsBlinkOn() != on) {
+            on = !on;
+            toggles.push_back(TickCount());
+        }
+    }
+    ASSERT_GE(toggles.size(), 3u);
+    for (size_t n = 1; n < toggles.size(); ++n)
+        EXPECT_EQ(toggles[n] - toggles[n - 1], 31u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewTest, ThePreviewPaneShowsFramesAndOptionClickSwitchesToActualSizeAtThePoint)
+{
+    auto* pane = new CGrabberPreviewPane(
+        document->GetPanorama(), document->GetPanorama(), 0, 100, 80, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    EXPECT_TRUE(Broadcaster()->IsRunning()) << "the pane subscribes for its whole life";
+    Broadcaster()->Do();
+    const Rect frame = pane->GetLastFrameRect();
+    EXPECT_EQ((std::vector<short> { frame.top, frame.left, frame.bottom, frame.right }),
+        (std::vector<short> { 0, 0, 128, 192 }));
+    const Rect centred = pane->GetSourceRect();
+    EXPECT_EQ((std::vector<short> { centred.top, centred.left, centred.bottom, centred.right }),
+        (std::vector<short> { 24, 46, 104, 146 }));
+
+    const struct {
+        Point click;
+        short mode;
+        Rect requested; // empty: the whole frame
+    } clicks[] = {
+        { { 40, 50 }, 1, { 24, 46, 104, 146 } },
+        { { 40, 50 }, 0, {} },
+        { { 2, 2 }, 1, { 0, 0, 80, 100 } }, // pushed back inside the frame
+        { { 79, 99 }, 0, {} },
+        { { 79, 99 }, 1, { 48, 92, 128, 192 } },
+    };
+    for (const auto& c : clicks) {
+        pane->DoClick(c.click, optionKey, 0);
+        EXPECT_EQ(pane->GetMode(), c.mode);
+        const Rect asked = Broadcaster()->GetRequestedRect();
+        EXPECT_EQ((std::vector<short> { asked.top, asked.left, asked.bottom, asked.right }),
+            (std::vector<short> { c.requested.top, c.requested.left, c.requested.bottom, c.requested.right }));
+    }
+    grabber.answer = ScriptedGrabber::kNothing;
+    Broadcaster()->Do();
+    Ticks(301);
+    Broadcaster()->Do();
+    EXPECT_TRUE(pane->HasNoFrame());
+    delete pane;
+    EXPECT_FALSE(Broadcaster()->IsRunning());
 }
 
 } // namespace
