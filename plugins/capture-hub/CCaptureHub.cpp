@@ -46,6 +46,7 @@
 #include "views/CWindow.h"
 
 #include <memory>
+#include <utility>
 
 CCaptureHub* gCaptureHub = nullptr;
 short gRB = 0;
@@ -156,7 +157,7 @@ void CCaptureHub::RegisterVideoStates()
 
 CCaptureHub::~CCaptureHub()
 {
-    delete previewBroadcaster;
+    delete std::exchange(previewBroadcaster, nullptr);
     delete registry;
     if (gCaptureHub == this)
         gCaptureHub = nullptr;

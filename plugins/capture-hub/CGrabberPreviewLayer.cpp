@@ -40,6 +40,7 @@ long TableSeed(CTabHandle table)
     return table ? (**table).ctSeed : -1;
 }
 
+// None once the module has begun to go.
 CPreviewBroadcaster* Broadcaster()
 {
     return gCaptureHub ? gCaptureHub->GetPreviewBroadcaster() : nullptr;
