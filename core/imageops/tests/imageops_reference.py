@@ -91,6 +91,24 @@ def label4(images, _):
     return labels.astype(np.int32)
 
 
+def merge(images, arguments):
+    # average: each 8-bit channel scaled by the weight 65535 // n (truncated), summed modulo 256; maximum: the
+    # per-channel maximum of colour words, or of the values of any other kind.
+    if arguments[0] == "average":
+        weight = 65535 // len(images)
+        out = np.zeros_like(images[0])
+        for shift in (16, 8, 0):
+            total = sum(((i.astype(np.uint64) >> shift) & 0xFF) * weight // 65535 for i in images) % 256
+            out |= total.astype(images[0].dtype) << shift
+        return out
+    if images[0].dtype == np.uint32:
+        out = np.zeros_like(images[0])
+        for shift in (16, 8, 0):
+            out |= np.maximum.reduce([(i >> shift) & 0xFF for i in images]) << shift
+        return out
+    return np.maximum.reduce(images)
+
+
 OPERATIONS = {
     "subtract_grey": subtract_grey,
     "subtract_direct": subtract_direct,
@@ -99,6 +117,7 @@ OPERATIONS = {
     "rot90": rot90,
     "correlate": correlate,
     "label4": label4,
+    "merge": merge,
 }
 
 
