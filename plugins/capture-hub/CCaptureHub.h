@@ -93,6 +93,8 @@ public:
     virtual void RestorePrefs();
     // The current grabber and its input, one line in the session log.
     void ReportGrabberConfig();
+    // A text of the module's list gRB + list (its resources current), with "%1" ... replaced.
+    CBetterString ModuleText(short list, short index, std::initializer_list<CBetterString> values);
 
     // A new layer holding one frame of the current grabber, bracketed by the start and stop broadcasts. An empty
     // name (length-prefixed) receives the generated one. Null when the layer manager made no layer.
@@ -165,8 +167,6 @@ private:
     void DoCaptureMultiple(taskExecuteRec* task);
     void DoSwitchToPreviewTask(taskExecuteRec* task);
     void Broadcast(short message, void* data);
-    // A text of the module's list gRB + list (its resources current), with "%1" ... replaced.
-    CBetterString ModuleText(short list, short index, std::initializer_list<CBetterString> values);
     void Log(const CBetterString& text, short level);
     void RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name);
     CBenchMainDocument* FrontImageDocument() const;

@@ -84,6 +84,8 @@ def main():
             width, height = image_block(pixels, image, out, {"code": code})
             print("layer%d number=%d type=%d code=%d size=%dx%d name=%s"
                   % (image, number, layer_type, code, width, height, name))
+            if header[0]:
+                print("time%d %d" % (image, struct.unpack_from(">q", header, 170)[0]))
         else:
             block = data[body:body + length]
             assert len(block) == length, "block length"
