@@ -208,10 +208,11 @@ void CCaptureHub::AppStartingUp()
 
 void CCaptureHub::UpdateMenus()
 {
-    // The acquisition dialogs (commands gRB + 1 to gRB + 4) come with the acquisition engine; until then only the
-    // set-up is offered.
-    if (!disabled)
+    if (!disabled) {
         EnableCommand(gRB + kSetupVideoCommand);
+        if (currentGrabber && FrontImageDocument())
+            EnableAcqDialogMenuCommands();
+    }
     CAutoModule::UpdateMenus();
 }
 
@@ -226,6 +227,8 @@ void CCaptureHub::DoCommand(long command)
     } else if (command == gRB + kSetupVideoCommand) {
         DoSetupVideo();
         ReportGrabberConfig();
+    } else if (command == gRB + kZStackCommand) {
+        DoAcquireZStack();
     } else {
         CAutoModule::DoCommand(command);
     }

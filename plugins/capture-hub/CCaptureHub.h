@@ -43,7 +43,7 @@ enum : short {
 
 // The module's menu commands, numbered from its resource base: video set-up, time-lapse, z-stack, multi-channel
 // z-stack and multi-channel time-lapse acquisition.
-enum : short { kSetupVideoCommand = 0, kTimelapseCommand = 1, kLastAcquisitionCommand = 4 };
+enum : short { kSetupVideoCommand = 0, kTimelapseCommand = 1, kZStackCommand = 2, kLastAcquisitionCommand = 4 };
 // The host menu that receives them.
 enum : short { kAcquisitionMenu = 130 };
 
@@ -83,6 +83,10 @@ public:
     virtual void AboutToClose();
     // The video set-up dialog; with the Option key down it opens with no grabber chosen.
     virtual void DoSetupVideo();
+    // The z-stack dialog, modal, capturing into the front image document.
+    virtual void DoAcquireZStack();
+    // Enables the acquisition dialogs whose devices are present (the z-stack dialog with a focus manager).
+    void EnableAcqDialogMenuCommands();
     // A free palette dock of the host; null when it has none.
     virtual CPaletteDock* GetNewDock();
     virtual CFrameGrabber* GetCurrentGrabber() const { return currentGrabber; }

@@ -1,6 +1,5 @@
+#include "AcquisitionFakes.h"
 #include "CAcquisitionDlg.h"
-#include "CFilterwheel.h"
-#include "CFocusDrive.h"
 #include "HubFixture.h"
 #include "MAcquisitionChannel.h"
 #include "MAcquisitionTool.h"
@@ -14,22 +13,7 @@
 
 namespace {
 
-class FakeFocusDrive : public CFocusDrive {
-public:
-    long GetZUpperLimit() const override { return upper; }
-    long GetZLowerLimit() const override { return lower; }
-    void MoveToZPos(long position, bool noWait) override { moves.emplace_back(position, noWait); }
-    CBetterString GetName() const override { return "Test drive"; }
-    long lower = 0;
-    long upper = 100;
-    std::vector<std::pair<long, bool>> moves;
-};
-
-class FakeWheel : public CFilterwheel {
-public:
-    void SetFilterPosition(short position, long mode) override { positions.emplace_back(position, mode); }
-    std::vector<std::pair<short, long>> positions;
-};
+using namespace acquisition_test;
 
 class EngineDialog : public CAcquisitionDlg {
 public:
@@ -236,7 +220,8 @@ TEST_F(AcquisitionEngineTest, ATimeLapseOfTwoChannelsMergesEachTimePoint)
 
 TEST_F(AcquisitionEngineTest, ChannelsOfAWavelengthColourTheirEightBitLayers)
 {
-    CLayer* grey = Layers()->AddNewLayer(kImageLayer, 8 | kGreyDepthFlag, reinterpret_cast<const UInt8*>("\x01g"), true);
+    CLayer* grey
+        = Layers()->AddNewLayer(kImageLayer, 8 | kGreyDepthFlag, reinterpret_cast<const UInt8*>("\x01g"), true);
     MAcquisitionTool::ColourLayer(*grey, 520);
     RGBColor top;
     {
@@ -244,7 +229,10 @@ TEST_F(AcquisitionEngineTest, ChannelsOfAWavelengthColourTheirEightBitLayers)
         top = (**grey->GetImage()->GetColours()).ctTable[0].rgb;
     }
     EXPECT_NE(top.red, top.green) << "a green ramp, not grey";
-    CLayer* deep = Layers()->AddNewLayer(kImageLayer, 0x90, reinterpret_cast<const UInt8*>("\x01" "d"), true);
+    CLayer* deep = Layers()->AddNewLayer(kImageLayer, 0x90,
+        reinterpret_cast<const UInt8*>("\x01"
+                                       "d"),
+        true);
     MAcquisitionTool::ColourLayer(*deep, 520);
     EXPECT_TRUE(deep->IsDeepGreyscaleLayer());
 
@@ -389,8 +377,8 @@ TEST(AcquisitionChannel, TheWrittenRecordReadsWithPythonStruct)
     std::string bytes(*out->GetStreamHandle(), size_t(out->Position()));
     out->DisposeAll();
     out.release();
-    EXPECT_EQ(Record(3, true).size() - std::string("DAPIblue filter").size() + std::string("far red").size(),
-        bytes.size());
+    EXPECT_EQ(
+        Record(3, true).size() - std::string("DAPIblue filter").size() + std::string("far red").size(), bytes.size());
 
     std::string path = quorvex_test::TestHome().MakeFolder("channel-record") + "/record";
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));

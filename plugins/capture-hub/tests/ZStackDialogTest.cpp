@@ -1,0 +1,129 @@
+#include "AcquisitionFakes.h"
+#include "CAcquireZStackDlg.h"
+#include "HubFixture.h"
+#include "MAcquisitionTool.h"
+#include "support/ExternalTools.h"
+
+namespace {
+
+using namespace acquisition_test;
+
+constexpr ResType kDialogPrefs = 'dlog';
+
+class ZStackDialogTest : public HubFixture {
+protected:
+    void SetUp() override
+    {
+        HubFixture::SetUp();
+        hub->SetCurrentGrabber(Grabber(1));
+        // A record of a newer version than the dialog reads: ignored, so the dialog opens with its defaults.
+        Handle newer = NewHandleClear(26);
+        (*newer)[0] = 2;
+        ASSERT_EQ(UpdateOrAddPrefResource(kDialogPrefs, SInt16(gRB + 20), newer, kUserPrefLevel), 0);
+    }
+    std::unique_ptr<CAcquireZStackDlg> Open(CFocusDrive* drive)
+    {
+        return std::make_unique<CAcquireZStackDlg>(short(gRB + 20), app.get(), document.get(), drive);
+    }
+    std::string Info(CAcquireZStackDlg& dialog) const
+    {
+        return std::string(dialog.GetTextItemText(CAcquireZStackDlg::kInfoItem).View());
+    }
+    FakeFocusDrive drive;
+};
+
+TEST_F(ZStackDialogTest, TheInformationTextShowsWhatTheStackWillBe)
+{
+    drive.upper = 1000;
+    auto dialog = Open(&drive);
+    EXPECT_EQ(dialog->GetControlValue(CAcquireZStackDlg::kLayerCountButton), 1);
+    EXPECT_EQ(dialog->GetTextItemText(CAcquireZStackDlg::kNameBox), "captured layer");
+    const struct {
+        bool count;
+        const char* text;
+        const char* info;
+    } cases[] = {
+        { false, "10", "11 slices 10 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+        { false, "0", "1 slices 0 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+        { true, "1", "1 slices 0 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+        { true, "0", "0 slices 0 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+        { true, "5", "5 slices 25 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+        // An empty box keeps the last number.
+        { true, "", "5 slices 25 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialog->SetControlValue(CAcquireZStackDlg::kLayerCountButton, c.count);
+        dialog->SetControlValue(CAcquireZStackDlg::kLayerSpacingButton, !c.count);
+        dialog->SetTextItemText(
+            c.count ? CAcquireZStackDlg::kLayerCountBox : CAcquireZStackDlg::kLayerSpacingBox, c.text);
+        dialog->UpdateInfoTxt();
+        EXPECT_EQ(Info(*dialog), c.info);
+    }
+
+    for (auto [value, text] : { std::pair { 123456.7, "123.457 mm" }, { 1234567.0, "1234.57 mm" },
+             { -50.0, "-50.0 \xB5m" }, { 99999.0, "99999.0 \xB5m" } })
+        EXPECT_EQ(CAcquireZStackDlg::FormatFDrivePosForDisplay(value), text);
+}
+
+TEST_F(ZStackDialogTest, StartRunsTheEngineWithTheDialogsSettings)
+{
+    auto dialog = Open(&drive);
+    dialog->SetTextItemText(CAcquireZStackDlg::kLayerCountBox, "3");
+    dialog->SetTextItemText(CAcquireZStackDlg::kNameBox, "cells");
+    dialog->DoCommand(CAcquisitionDlg::kStartCommand);
+    EXPECT_EQ(Layers()->CountLayers(), 3);
+    CBetterString name;
+    Layers()->GetNthLayer(3)->GetLayerName(name);
+    EXPECT_EQ(name, "cells_Z0003");
+
+    // Spacing mode in micrometres: 4 um is 40 drive units, so 0, 40 and 80 of 0..100.
+    dialog->SetControlValue(CAcquireZStackDlg::kLayerCountButton, 0);
+    dialog->SetControlValue(CAcquireZStackDlg::kLayerSpacingButton, 1);
+    dialog->SetTextItemText(CAcquireZStackDlg::kLayerSpacingBox, "4");
+    drive.moves.clear();
+    dialog->DoCommand(CAcquisitionDlg::kStartCommand);
+    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true }, { 40, false }, { 80, false } }));
+}
+
+TEST_F(ZStackDialogTest, WithoutAFocusDriveStartClosesTheDialog)
+{
+    auto dialog = Open(nullptr);
+    EXPECT_EQ(Info(*dialog), "No focus drive is available: z-stacks cannot be acquired.");
+    dialog->DoCommand(CAcquisitionDlg::kStartCommand);
+    EXPECT_EQ(Layers()->CountLayers(), 0);
+}
+
+// The settings record as Python's struct reads it, and read back by the next dialog.
+TEST_F(ZStackDialogTest, SettingsAreKeptInARecordThatPythonReads)
+{
+    {
+        auto dialog = Open(&drive);
+        dialog->SetControlValue(CAcquireZStackDlg::kLayerCountButton, 0);
+        dialog->SetControlValue(CAcquireZStackDlg::kLayerSpacingButton, 1);
+        dialog->SetTextItemText(CAcquireZStackDlg::kLayerCountBox, "7");
+        dialog->SetTextItemText(CAcquireZStackDlg::kLayerSpacingBox, "2.5");
+        dialog->SetTextItemText(CAcquireZStackDlg::kNameBox, "deep stack");
+    }
+    Handle record = GetPrefResource(kDialogPrefs, SInt16(gRB + 20), kUserPrefLevel);
+    ASSERT_NE(record, nullptr);
+    std::string path = quorvex_test::TestHome().MakeFolder("zstack-prefs") + "/record";
+    std::ofstream(path, std::ios::binary).write(*record, GetHandleSize(record));
+    DisposeHandle(record);
+    std::ofstream(path + ".py") << "import struct,sys\n"
+                                   "d=open(sys.argv[1],'rb').read()\n"
+                                   "v,use,n,s=struct.unpack_from('>BBif',d,0)\n"
+                                   "e=d.index(0,10)\n"
+                                   "assert d[e+1:]==bytes(16), 'reserved'\n"
+                                   "print(v,use,n,s,d[10:e].decode())\n";
+    EXPECT_EQ(quorvex_test::CommandOutput("/usr/bin/python3 '" + path + ".py' '" + path + "' 2>&1"),
+        "1 0 7 2.5 deep stack\n");
+
+    auto again = Open(&drive);
+    EXPECT_EQ(again->GetControlValue(CAcquireZStackDlg::kLayerSpacingButton), 1);
+    EXPECT_EQ(again->GetTextItemText(CAcquireZStackDlg::kLayerCountBox), "7");
+    EXPECT_EQ(again->GetTextItemText(CAcquireZStackDlg::kLayerSpacingBox), "2.5");
+    EXPECT_EQ(again->GetTextItemText(CAcquireZStackDlg::kNameBox), "deep stack");
+}
+
+} // namespace
