@@ -1,5 +1,7 @@
 #include "MAcquisitionTool.h"
 
+#include "AcquisitionCapture.h"
+#include "AcquisitionStatus.h"
 #include "CAcquisitionDlg.h"
 #include "CCaptureHub.h"
 #include "CFilterwheel.h"
@@ -10,7 +12,6 @@
 #include "automation/CStringVariable.h"
 #include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/Failure.h"
 #include "foundation/QXSound.h"
@@ -23,7 +24,6 @@
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaver.h"
-#include "views/CWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,63 +34,21 @@ constexpr long kExposureControl = 6;
 constexpr short kVariableOfList = 1;
 constexpr double kMaxTotal = 4294967295.0;
 
-// Texts of the engine: status line (list gRB + 7) and progress (list gRB + 8).
-enum : short { kStatusTexts = 7, kProgressTexts = 8 };
-enum : short {
-    kStatusIdle = 5,
-    kStatusWaiting = 6,
-    kStatusSeconds = 7,
-    kStatusAboutAMinute = 8,
-    kStatusMinutes = 9,
-    kStatusAboutAnHour = 10,
-    kStatusHours = 11,
-    kStatusCapturing = 12
-};
+// Texts of the engine's progress window (list gRB + 8).
+enum : short { kProgressTexts = 8 };
 enum : short { kProgressMerging = 6, kMergedLayerName = 7, kProgressAcquiring = 8 };
 // Failures of the engine, numbered from the module's resource base.
 enum : short { kNoFocusDrive = 21, kNoChannels = 22, kDriveLimitsReversed = 24, kNoFilterWheel = 25 };
-
-CBenchMainDocument* FrontImageDocument()
-{
-    CWindow* topWindow = gDesktop ? gDesktop->GetTopWindow() : nullptr;
-    QX_ASSERT(topWindow);
-    return dynamic_cast<CBenchMainDocument*>(topWindow->GetSupervisor());
-}
 
 CBetterString Text(short list, short index, std::initializer_list<CBetterString> values = {})
 {
     return gCaptureHub->ModuleText(list, index, values);
 }
 
-// Holds the grabber's capture open, synchronously, around one capture into a layer.
-class GrabberCapture {
-public:
-    explicit GrabberCapture(CFrameGrabber* grabber)
-        : itsGrabber(grabber)
-    {
-        if (!itsGrabber)
-            return;
-        itsGrabber->SetAsync(false);
-        itsGrabber->StartCapture();
-    }
-    ~GrabberCapture()
-    {
-        if (!itsGrabber)
-            return;
-        itsGrabber->FinishCapture();
-        itsGrabber->SetAsync(true);
-    }
-    GrabberCapture(const GrabberCapture&) = delete;
-    GrabberCapture& operator=(const GrabberCapture&) = delete;
-
-private:
-    CFrameGrabber* itsGrabber;
-};
-
 } // namespace
 
 MAcquisitionTool::MAcquisitionTool(CAcquisitionDlg& theDialog)
-    : MAcquisitionTool(theDialog, FrontImageDocument())
+    : MAcquisitionTool(theDialog, FrontAcquisitionDocument())
 {
 }
 
@@ -350,16 +308,7 @@ void MAcquisitionTool::CaptureFrame()
     } else {
         AddPaddedNumberToName(name, frameCounter);
     }
-    Str255 layerName;
-    name.GetPStr(layerName);
-    {
-        GrabberCapture capture(gCaptureHub->GetCurrentGrabber());
-        gCaptureHub->CaptureToNewLayer(layerManager, layerName, gCaptureHub->GetNewLayerDepth());
-    }
-    if (delay >= 10) {
-        CPlugLoader own(gCaptureHub);
-        PlaySoundRes(gRB);
-    }
+    CaptureIntoNewLayer(layerManager, name, delay >= 10);
     CLayer* layer = NewestLayer();
     if (multiChannel)
         layer->AttachUserData(new CStringVariable("Channel", kVariableOfList, nameStub));
@@ -439,28 +388,5 @@ void MAcquisitionTool::PostMultiChannelAcquisition()
 
 void MAcquisitionTool::UpdateStatusText()
 {
-    dialog.UpdateStatusText(StatusText());
-}
-
-CBetterString MAcquisitionTool::StatusText() const
-{
-    CBetterString frames(frameCounter);
-    if (!running)
-        return Text(kStatusTexts, kStatusIdle, { frames });
-    long long remaining = delayTimer.GetTimeRemaining();
-    if (remaining <= 0)
-        return Text(kStatusTexts, kStatusCapturing, { frames });
-    long long s = remaining / 1000 + 1;
-    CBetterString time;
-    if (s > 5400)
-        time = Text(kStatusTexts, kStatusHours, { CBetterString(long(std::lround(double(s) / 3600))) });
-    else if (s > 1800)
-        time = Text(kStatusTexts, kStatusAboutAnHour);
-    else if (s > 90)
-        time = Text(kStatusTexts, kStatusMinutes, { CBetterString(long(std::lround(double(s) / 60))) });
-    else if (s > 30)
-        time = Text(kStatusTexts, kStatusAboutAMinute);
-    else
-        time = Text(kStatusTexts, kStatusSeconds, { CBetterString(long(s)) });
-    return Text(kStatusTexts, kStatusWaiting, { frames, time });
+    dialog.UpdateStatusText(AcquisitionStatusText(running, frameCounter, delayTimer.GetTimeRemaining()));
 }

@@ -82,7 +82,6 @@ private:
     void MoveFDriveToBottomPosition();
     void MoveFDriveToNextPosition();
     void UpdateStatusText();
-    CBetterString StatusText() const;
     CLayer* NewestLayer() const;
     void CloseProgress();
     // Updates the progress window; a cancel fails silently.
