@@ -2,7 +2,7 @@
 
 resource 'STR#' (10907, "Acquisition status", purgeable) {
     "Start";
-    "";
+    "Stop";
     "";
     "Close";
     "%1 frames captured.";
@@ -48,5 +48,50 @@ resource 'DITL' (10920) {
         {110, 20, 170, 380}, staticText { disabled, "" };
         {78, 20, 94, 180}, staticText { disabled, "Layer names:" };
         {78, 190, 94, 380}, editText { enabled, "" };
+    }
+};
+
+resource 'DLOG' (10903, "Time-lapse") {
+    {0, 0, 200, 400}, movableDBoxProc, invisible, noGoAway, 0, 10903, "Time-lapse Capture", alertPositionParentWindow
+};
+
+resource 'DITL' (10903) {
+    {
+        {165, 310, 185, 380}, button { enabled, "Start" };
+        {165, 230, 185, 300}, button { enabled, "Close" };
+        {22, 20, 38, 110}, staticText { disabled, "Capture for:" };
+        {20, 120, 36, 190}, editText { enabled, "1" };
+        {50, 120, 66, 190}, editText { enabled, "1" };
+        {168, 20, 184, 220}, staticText { disabled, "" };
+        {52, 20, 68, 110}, staticText { disabled, "Every:" };
+        {80, 120, 96, 380}, editText { enabled, "" };
+        {82, 20, 98, 110}, staticText { disabled, "Layer names:" };
+        {0, 0, 0, 0}, staticText { disabled, "" };
+        {48, 200, 68, 320}, control { enabled, 10931 };
+        {0, 0, 0, 0}, staticText { disabled, "" };
+        {18, 200, 38, 320}, control { enabled, 10932 };
+    }
+};
+
+resource 'CNTL' (10931, "Interval unit") { {48, 200, 68, 320}, 1, visible, 0, 10931, popupMenuProc, 0, "" };
+resource 'CNTL' (10932, "Duration mode") { {18, 200, 38, 320}, 1, visible, 0, 10932, popupMenuProc, 0, "" };
+
+resource 'MENU' (10931, "Interval units") {
+    10931, textMenuProc, allEnabled, enabled, "Interval units",
+    {
+        "seconds", noIcon, noKey, noMark, plain;
+        "minutes", noIcon, noKey, noMark, plain;
+        "hours", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (10932, "Duration modes") {
+    10932, textMenuProc, allEnabled, enabled, "Duration modes",
+    {
+        "frames", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "seconds", noIcon, noKey, noMark, plain;
+        "minutes", noIcon, noKey, noMark, plain;
+        "hours", noIcon, noKey, noMark, plain;
     }
 };

@@ -1,6 +1,7 @@
 #include "AcquisitionStatus.h"
 
 #include "CCaptureHub.h"
+#include "app/FailureReporting.h"
 
 #include <cmath>
 
@@ -45,4 +46,14 @@ CBetterString AcquisitionStatusText(bool running, long frames, long long millise
     else
         time = Text(kStatusSeconds, { CBetterString(long(s)) });
     return Text(kStatusWaiting, { count, time });
+}
+
+void SetButtonTitle(DialogRef dialog, short item, const CBetterString& title)
+{
+    ControlRef button = nullptr;
+    GetDialogItemAsControl(dialog, item, &button);
+    QX_ASSERT(button);
+    Str255 text;
+    title.GetPStr(text);
+    SetControlTitle(button, text);
 }

@@ -1,6 +1,7 @@
 #include "CAcquireZStackDlg.h"
 
 #include "AcquisitionPrefs.h"
+#include "AcquisitionStatus.h"
 #include "CCaptureHub.h"
 #include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
@@ -26,16 +27,6 @@ constexpr short kFocusMsgGetDrive = 9005;
 // Texts: button titles (list gRB + 7) and information texts (list gRB + 8).
 enum : short { kButtonTexts = 7, kInfoTexts = 8 };
 enum : short { kStartTitle = 1, kCloseTitle = 4, kStackInfo = 1, kNoDriveInfo = 2 };
-
-void SetButtonTitle(DialogRef dialog, short item, const CBetterString& title)
-{
-    ControlRef button = nullptr;
-    GetDialogItemAsControl(dialog, item, &button);
-    QX_ASSERT(button);
-    Str255 text;
-    title.GetPStr(text);
-    SetControlTitle(button, text);
-}
 
 } // namespace
 

@@ -227,6 +227,8 @@ void CCaptureHub::DoCommand(long command)
     } else if (command == gRB + kSetupVideoCommand) {
         DoSetupVideo();
         ReportGrabberConfig();
+    } else if (command == gRB + kTimelapseCommand) {
+        DoCaptureTimelapse();
     } else if (command == gRB + kZStackCommand) {
         DoAcquireZStack();
     } else {

@@ -83,9 +83,10 @@ public:
     virtual void AboutToClose();
     // The video set-up dialog; with the Option key down it opens with no grabber chosen.
     virtual void DoSetupVideo();
-    // The z-stack dialog, modal, capturing into the front image document.
+    // The time-lapse and z-stack dialogs, modal, capturing into the front image document.
+    virtual void DoCaptureTimelapse();
     virtual void DoAcquireZStack();
-    // Enables the acquisition dialogs whose devices are present (the z-stack dialog with a focus manager).
+    // Enables the acquisition dialogs: time-lapse, and z-stack when a focus manager is installed.
     void EnableAcqDialogMenuCommands();
     // A free palette dock of the host; null when it has none.
     virtual CPaletteDock* GetNewDock();
