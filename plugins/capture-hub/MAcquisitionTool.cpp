@@ -31,6 +31,8 @@
 namespace {
 
 constexpr long kExposureControl = 6;
+// The acquisition manager's message that sets the current grabber's exposure automatically.
+constexpr short kCaptureMsgAutoExposure = 10921;
 constexpr short kVariableOfList = 1;
 constexpr double kMaxTotal = 4294967295.0;
 
@@ -209,6 +211,7 @@ void MAcquisitionTool::PrepareForMultiChannelAcquisition()
         if (!channel->GetSelected())
             continue;
         ConfigureForChannel(*channel);
+        gCaptureHub->DispatchPlugMessage(kCaptureMsgAutoExposure, nullptr);
         if (grabber)
             channel->SetExposure(grabber->GetControlValue(kExposureControl));
     }
