@@ -240,6 +240,7 @@ void CCaptureHub::AutoDoFunction(taskExecuteRec* task)
         DoCaptureMultiple(task);
         break;
     case kTaskAutoExposure:
+        CalculateAutomaticExposure();
         break;
     case kTaskSwitchToLive:
         DoSwitchToPreviewTask(task);

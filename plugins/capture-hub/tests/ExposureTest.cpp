@@ -1,6 +1,7 @@
 #include "HubFixture.h"
 #include "imageops/ImagePixels.h"
 #include "plugin-host/CVideoControlPane.h"
+#include "support/AutomationTestRunner.h"
 #include "toolbox/base/BigEndian.h"
 
 #include <cmath>
@@ -113,6 +114,30 @@ TEST_F(ExposureTest, FailuresSayWhyTheExposureCouldNotBeFound)
         EXPECT_LE(camera.exposure, 5000) << c.what;
     }
     EXPECT_EQ(FailureOf([&] { hub->CalculateAutomaticExposure(); }), gRB + 16) << "no grabber";
+}
+
+TEST_F(ExposureTest, TheAutomationTaskFindsTheExposureOrStopsTheSequenceWithTheReason)
+{
+    const struct {
+        const char* what;
+        std::function<long(double, int)> response;
+        long result;
+    } cases[] = {
+        { "linear", [](double e, int) { return long(std::min(40.0 * e, 65535.0)); }, 0 },
+        { "dark at 5000 ms", [](double e, int) { return long(e); }, gRB + 19 },
+    };
+    for (const auto& c : cases) {
+        SimulatedCamera camera(0x90, c.response);
+        Choose(camera);
+        quorvex_test::AutomationTestRunner runner;
+        runner.SetTarget(document.get());
+        runner.AddModuleStep([this](short message, void* data) { return hub->DispatchPlugMessage(message, data); }, 6);
+        EXPECT_EQ(runner.Run(), c.result) << c.what;
+        if (c.result == 0) {
+            EXPECT_GE(c.response(camera.exposure, 0), 0.8 * 65534) << c.what;
+        }
+        hub->SetCurrentGrabber(nullptr);
+    }
 }
 
 TEST_F(ExposureTest, TheBrightestValueDependsOnTheCamerasDepth)
