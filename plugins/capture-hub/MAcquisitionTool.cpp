@@ -31,8 +31,6 @@
 namespace {
 
 constexpr long kExposureControl = 6;
-// The acquisition manager's message that sets the current grabber's exposure automatically.
-constexpr short kCaptureMsgAutoExposure = 10921;
 constexpr short kVariableOfList = 1;
 constexpr double kMaxTotal = 4294967295.0;
 
