@@ -45,3 +45,10 @@ resource 'MENU' (3) {
         "Show Clipboard#22", noIcon, noKey, noMark, plain;
     }
 };
+
+// The acquisition commands and the plug-ins' own commands go into this menu; it joins the bar with its first item.
+resource 'MENU' (130) {
+    130, textMenuProc, allEnabled, enabled, "Acquire",
+    {
+    }
+};
