@@ -24,6 +24,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CScaleBarOverlay.h"
+#include "imageops/CImageDepthDialog.h"
 #include "imageops/ResizeDialog.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/ui/Dialogs.h"
@@ -608,6 +609,12 @@ void CBenchMainDocument::DoReSize(const ResizeInfo& size)
     Notify(nullptr);
 }
 
+void CBenchMainDocument::DoChangeDepth()
+{
+    CImageDepthDialog dialog(this, kImageDepthDialogID);
+    dialog.DoChangeableModalDialog(kOKCommand, true);
+}
+
 void CBenchMainDocument::DoEditPalette()
 {
     CEditPaletteDialog dialog(this, kEditPaletteDialogID);
@@ -664,7 +671,7 @@ void CBenchMainDocument::UpdateInvertItem(CLayer* top)
 
 void CBenchMainDocument::EnableImageCommands()
 {
-    for (long command : { kSaveAsMultipleCommand, kResizeCommand, kInvertCommand })
+    for (long command : { kSaveAsMultipleCommand, kResizeCommand, kInvertCommand, kChangeDepthCommand })
         gBartender->EnableCmd(command);
     CLayer* top = GetCurrentLayer();
     const unsigned long type = top ? top->GetImageTypeCode() : 0;

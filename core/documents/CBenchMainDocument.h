@@ -174,9 +174,10 @@ public:
     void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
     // Only page up and page down repeat.
     void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;
-    // Changing the depth, enhancing the contrast and balancing the colours of the image take their dialogs from
-    // the image-processing commands; without them the commands stay disabled.
-    virtual void DoChangeDepth() { }
+    // The image depth dialog for the top layer or the selected layers.
+    virtual void DoChangeDepth();
+    // Enhancing the contrast and balancing the colours of the image take their dialogs from the image-processing
+    // commands; without them the commands stay disabled.
     virtual void DoContrastEnhance() { }
     virtual void DoColourBalance() { }
     // The palette editor for the top layer's colour table.

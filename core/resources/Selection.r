@@ -16,10 +16,10 @@ resource 'STR#' (150, "Image edits", purgeable) {
     ""; // 9
     ""; // 10
     ""; // 11
-    ""; // 12
-    ""; // 13
+    "Change Depth"; // 12
+    "Contrast"; // 13
     "Edit Palette"; // 14
-    ""; // 15
+    "Colour Balance"; // 15
     "Invert Selected Layers"; // 16
     "Invert Colour Tables of Selected Layers"; // 17
     "Turn Debug Mode On"; // 18

@@ -1,5 +1,5 @@
-// The program's menu bar: the application menu, File and Edit. Item texts carry their command after '#'.
-resource 'MBAR' (1) { 1, 2, 3 };
+// The program's menu bar: the application menu, File, Edit and Image. Item texts carry their command after '#'.
+resource 'MBAR' (1) { 1, 2, 3, 4 };
 
 resource 'MENU' (1) {
     1, textMenuProc, allEnabled, enabled, "Quorvex",
@@ -43,6 +43,25 @@ resource 'MENU' (3) {
         "-", noIcon, noKey, noMark, plain;
         "Paste as New Image#80", noIcon, noKey, noMark, plain;
         "Show Clipboard#22", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The image document's commands; each is enabled by the front image window when its image allows it.
+resource 'MENU' (4) {
+    4, textMenuProc, allEnabled, enabled, "Image",
+    {
+        "Change Depth…#1003", noIcon, noKey, noMark, plain;
+        "Edit Palette…#1028", noIcon, noKey, noMark, plain;
+        "Contrast…#1023", noIcon, noKey, noMark, plain;
+        "Colour Balance…#1053", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Invert#2101", noIcon, noKey, noMark, plain;
+        "Resize…#2051", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Calibrate…#2052", noIcon, noKey, noMark, plain;
+        "Show Rulers#2053", noIcon, noKey, noMark, plain;
+        "Show Scale Bar#1057", noIcon, noKey, noMark, plain;
+        "Scale Bar Options…#1058", noIcon, noKey, noMark, plain;
     }
 };
 

@@ -32,7 +32,8 @@ protected:
         for (long command : { long(CDocument::kSaveCommand), long(CDocument::kSaveAsCommand),
                  long(CBenchMainDocument::kSaveAsMultipleCommand), long(CBenchMainDocument::kGetInfoCommand),
                  long(CBenchMainDocument::kEditPaletteCommand), long(CBenchMainDocument::kResizeCommand),
-                 long(CBenchMainDocument::kCalibrateCommand), long(CBenchMainDocument::kInvertCommand) })
+                 long(CBenchMainDocument::kCalibrateCommand), long(CBenchMainDocument::kInvertCommand),
+                 long(CBenchMainDocument::kChangeDepthCommand) })
             bartender.enabled.erase(command);
         return bartender.enabled;
     }
