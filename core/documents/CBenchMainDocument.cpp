@@ -24,6 +24,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CScaleBarOverlay.h"
+#include "imageops/CColourBalanceDialog.h"
 #include "imageops/CImageDepthDialog.h"
 #include "imageops/ResizeDialog.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -615,6 +616,12 @@ void CBenchMainDocument::DoChangeDepth()
     dialog.DoChangeableModalDialog(kOKCommand, true);
 }
 
+void CBenchMainDocument::DoColourBalance()
+{
+    CColourBalanceDialog dialog(this, kColourBalanceDialogID);
+    dialog.DoChangeableModalDialog(kOKCommand, true);
+}
+
 void CBenchMainDocument::DoEditPalette()
 {
     CEditPaletteDialog dialog(this, kEditPaletteDialogID);
@@ -677,5 +684,7 @@ void CBenchMainDocument::EnableImageCommands()
     const unsigned long type = top ? top->GetImageTypeCode() : 0;
     if ((type >= 3 && type <= 6) || (top && top->IsDeepGreyscaleLayer()))
         gBartender->EnableCmd(kEditPaletteCommand);
+    if (type == 7 || type == 8)
+        gBartender->EnableCmd(kColourBalanceCommand);
     UpdateInvertItem(top);
 }

@@ -176,10 +176,11 @@ public:
     void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;
     // The image depth dialog for the top layer or the selected layers.
     virtual void DoChangeDepth();
-    // Enhancing the contrast and balancing the colours of the image take their dialogs from the image-processing
-    // commands; without them the commands stay disabled.
+    // Enhancing the contrast takes its dialog from the image-processing commands; without it the command stays
+    // disabled.
     virtual void DoContrastEnhance() { }
-    virtual void DoColourBalance() { }
+    // The colour balance dialog for 16- and 32-bit colour layers.
+    virtual void DoColourBalance();
     // The palette editor for the top layer's colour table.
     virtual void DoEditPalette();
     // Asks the new size (dialog 525) and resizes every layer after alert 298.

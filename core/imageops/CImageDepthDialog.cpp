@@ -1,16 +1,14 @@
 #include "imageops/CImageDepthDialog.h"
 
-#include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
-#include "image/CImageEditTask.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CPalEditHandler.h"
+#include "imageops/DialogImagePreview.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Controls.h"
@@ -19,13 +17,7 @@
 
 namespace {
 
-constexpr long kLayersModified = 'LaXX';
 constexpr short kDitherCopy = 64;
-constexpr short kAlertCancelAnswer = 2;
-constexpr short kApplyAllAlertID = 1001;
-constexpr short kImageEditNamesList = 150;
-constexpr short kProgressFlags = 1;
-constexpr short kProgressDelay = 180;
 constexpr short kSkippedPosition = 9;
 // Selected layers of any type, live video included, and the same without live video.
 constexpr unsigned long kCritSelectedAnyType = kCritEverySelectedLayer;
@@ -66,52 +58,12 @@ CTabHandle StandardTable(long depth, bool grey)
     return GetCTable(short(grey ? d + kGreyTableBase : d));
 }
 
-// The part of an image a preview shows at a magnification, centred in the image.
-Rect CentredSource(const Rect& image, const Rect& box, short magnification)
-{
-    const int width = std::min<int>(image.right - image.left, (box.right - box.left) / magnification);
-    const int height = std::min<int>(image.bottom - image.top, (box.bottom - box.top) / magnification);
-    Rect source;
-    source.left = SInt16(image.left + (image.right - image.left - width) / 2);
-    source.top = SInt16(image.top + (image.bottom - image.top - height) / 2);
-    source.right = SInt16(source.left + width);
-    source.bottom = SInt16(source.top + height);
-    return source;
-}
-
-// The largest rectangle of the source's proportions that fits the box, centred in it.
-Rect FittedInBox(const Rect& source, const Rect& box)
-{
-    const double sw = source.right - source.left, sh = source.bottom - source.top;
-    const double bw = box.right - box.left, bh = box.bottom - box.top;
-    const double scale = std::min(bw / sw, bh / sh);
-    const int width = std::max(1, int(sw * scale)), height = std::max(1, int(sh * scale));
-    Rect fitted;
-    fitted.left = SInt16(box.left + (int(bw) - width) / 2);
-    fitted.top = SInt16(box.top + (int(bh) - height) / 2);
-    fitted.right = SInt16(fitted.left + width);
-    fitted.bottom = SInt16(fitted.top + height);
-    return fitted;
-}
-
-void InstallUserItem(DialogRef dialog, short item, UserItemProcPtr proc)
-{
-    DialogItemType kind;
-    Handle handle;
-    Rect box;
-    GetDialogItem(dialog, item, &kind, &handle, &box);
-    if ((kind & ~itemDisable) == userItem)
-        SetDialogItem(dialog, item, kind, Handle(NewUserItemUPP(proc)), &box);
-}
-
 } // namespace
 
 CImageDepthDialog* CImageDepthDialog::cShown = nullptr;
 
 CImageDepthDialog::CImageDepthDialog(CBenchMainDocument* document, short dialogID)
-    : CToolboxDialogDirector(dialogID, gApplication, nullptr, nullptr)
-    , itsDocument(document)
-    , layerManager(document ? document->GetLayerManager() : nullptr)
+    : CImageLayersDialog(document, dialogID, kDepthTopLayerItem, kDepthSelectedLayersItem)
 {
     try {
         palettes = std::make_unique<CPalEditHandler>();
@@ -164,21 +116,10 @@ long CImageDepthDialog::MenuToDepth(short position)
     return position;
 }
 
-CLayer* CImageDepthDialog::TopLayer() const
-{
-    CLayer* top = layerManager ? layerManager->GetTopLayer() : nullptr;
-    if (!top)
-        Failure(memFullErr, 0);
-    return top;
-}
-
 void CImageDepthDialog::SetupDialog()
 {
     CLayer* top = TopLayer();
-    const long selected = layerManager->CountLayers(kCritSelectedAnyType);
-    SetControlValue(kDepthSelectedLayersItem, selected > 0 ? 1 : 0);
-    SetControlValue(kDepthTopLayerItem, selected > 0 ? 0 : 1);
-    SetControlState(kDepthSelectedLayersItem, selected > 0);
+    SetupScope(layerManager->CountLayers(kCritSelectedAnyType));
     targetType = long(top->GetImageTypeCode());
     SetControlValue(kDepthPopupItem, DepthToMenu(targetType));
     DialogItemType kind;
@@ -200,12 +141,7 @@ void CImageDepthDialog::InstallDrawProcs()
 
 void CImageDepthDialog::DoItemHit(short item)
 {
-    if (item == kDepthTopLayerItem || item == kDepthSelectedLayersItem) {
-        SetControlValue(kDepthTopLayerItem, item == kDepthTopLayerItem ? 1 : 0);
-        SetControlValue(kDepthSelectedLayersItem, item == kDepthSelectedLayersItem ? 1 : 0);
-        return;
-    }
-    CToolboxDialogDirector::DoItemHit(item);
+    CImageLayersDialog::DoItemHit(item);
     if (item == kDepthPreviewModeItem)
         RedrawSubview(kDepthPreviewItem);
 }
@@ -222,7 +158,7 @@ void CImageDepthDialog::DoCommand(long command)
         SetupControlStates();
         break;
     default:
-        CToolboxDialogDirector::DoCommand(command);
+        CImageLayersDialog::DoCommand(command);
     }
 }
 
@@ -249,7 +185,7 @@ void CImageDepthDialog::ProviderChanged(CCollaborator* provider, long reason, vo
         SetupControlStates();
         return;
     }
-    CToolboxDialogDirector::ProviderChanged(provider, reason, info);
+    CImageLayersDialog::ProviderChanged(provider, reason, info);
 }
 
 void CImageDepthDialog::ReplaceChosenTable(CTabHandle table)
@@ -421,88 +357,24 @@ void CImageDepthDialog::ChangeOneLayer(CLayer* layer)
 
 void CImageDepthDialog::DoDepthChange()
 {
-    if (GetControlValue(kDepthSelectedLayersItem)) {
-        ChangeSelectedLayers();
-        return;
-    }
-    CLayer* top = TopLayer();
-    auto task = std::make_unique<CImageEditTask>(kImageEditNamesList, kDepthTaskName, top);
-    ChangeOneLayer(top);
-    FinishChange(task.release());
-}
-
-void CImageDepthDialog::ChangeSelectedLayers()
-{
-    if (CautionAlert(kApplyAllAlertID, nullptr) == kAlertCancelAnswer)
-        Failure(kSilentFailure, 0);
-    const long count = layerManager->CountLayers(kCritSelectedButVideo);
-    CProgress progress(short(std::min(count, 32767L)), kDepthProgressList, 1, kProgressFlags, kProgressDelay);
-    short done = 0;
-    // From the top of the stack down, whichever layer is current.
-    CLayer* layer = layerManager->GetFirstLayer();
-    if (layer && !layerManager->LayerMatches(layer, kCritSelectedButVideo))
-        layer = layerManager->GetLayerBelow(layer, kCritSelectedButVideo);
-    try {
-        for (; layer; layer = layerManager->GetLayerBelow(layer, kCritSelectedButVideo)) {
-            CBetterString message(kDepthProgressList, 2);
-            CBetterString name;
-            layer->GetLayerName(name);
-            message.Replace(CBetterString("%1"), name);
-            progress.SetMessage(message);
-            if (!progress.Update(done))
-                Failure(kSilentFailure, 0);
-            ChangeOneLayer(layer);
-            ++done;
-        }
-    } catch (...) {
-        // Layers changed before the stop or failure keep their new depth.
-        FinishChange(nullptr);
-        throw;
-    }
-    FinishChange(nullptr);
-}
-
-void CImageDepthDialog::FinishChange(CTask* task)
-{
-    layerManager->NotifyLayersModified(kLayersModified);
-    layerManager->RefreshEnclosure();
-    if (task)
-        itsDocument->Notify(task);
-    else
-        itsDocument->SetChanged(true);
+    Apply([this](CLayer* layer) { ChangeOneLayer(layer); }, kDepthTaskName, kCritSelectedButVideo, kDepthProgressList);
 }
 
 void CImageDepthDialog::DrawPreview(DialogRef dialog, DialogItemIndex item)
 {
-    if (!cShown || cShown->itsDialog != dialog || !cShown->preview)
-        return;
-    Rect box;
-    GetDialogItem(dialog, item, nullptr, nullptr, &box);
-    EraseRect(&box);
-    Rect image;
-    cShown->preview->GetSize(&image);
-    static const short kMagnifications[] = { 0, 1, 0, 2, 4 };
-    const short choice = cShown->GetControlValue(kDepthPreviewModeItem);
-    const short magnification = choice >= 1 && choice <= 4 ? kMagnifications[choice - 1] : 0;
-    Rect from = image, to;
-    if (magnification == 0) {
-        to = FittedInBox(image, box);
-    } else {
-        from = CentredSource(image, box, magnification);
-        to = box;
-        to.right = SInt16(to.left + (from.right - from.left) * magnification);
-        to.bottom = SInt16(to.top + (from.bottom - from.top) * magnification);
+    CGWorld* image = cShown && cShown->itsDialog == dialog ? cShown->preview : nullptr;
+    PreviewPlacement placement {};
+    if (image) {
+        Rect bounds;
+        image->GetSize(&bounds);
+        placement = PlacePreview(bounds, ItemBox(dialog, item), cShown->GetControlValue(kDepthPreviewModeItem));
     }
-    GrafPtr port;
-    GetPort(&port);
-    cShown->preview->CopyOut(port, &from, &to, srcCopy, nullptr);
-    FrameRect(&box);
+    DrawPreviewItem(dialog, item, image, placement);
 }
 
 void CImageDepthDialog::DrawTable(DialogRef dialog, DialogItemIndex item)
 {
-    Rect box;
-    GetDialogItem(dialog, item, nullptr, nullptr, &box);
+    Rect box = ItemBox(dialog, item);
     EraseRect(&box);
     CTabHandle table = cShown && cShown->itsDialog == dialog ? cShown->shownTable : nullptr;
     const long entries = EntryCount(table);

@@ -5,16 +5,14 @@
 // or a palette file. A preview shows the top layer converted with the chosen depth, table, remapping and
 // dithering; nothing in the document changes until OK.
 
-#include "views/CToolboxDialogDirector.h"
+#include "imageops/CImageLayersDialog.h"
 
 #include <memory>
 
 class CBenchMainDocument;
 class CGWorld;
 class CLayer;
-class CLayerManager;
 class CPalEditHandler;
-class CTask;
 
 enum : short { kImageDepthDialogID = 8964 };
 
@@ -43,7 +41,7 @@ enum : long { kCmdUpdateDepthControls = 1004 };
 
 enum : short { kDepthProgressList = 154, kDepthTaskName = 12 };
 
-class CImageDepthDialog : public CToolboxDialogDirector {
+class CImageDepthDialog : public CImageLayersDialog {
 public:
     // Fails with -108 without a top layer or an image on it.
     CImageDepthDialog(CBenchMainDocument* document, short dialogID);
@@ -84,19 +82,14 @@ protected:
 private:
     void SetupDialog();
     void InstallDrawProcs();
-    CLayer* TopLayer() const;
     void ReplaceChosenTable(CTabHandle table);
     void ReplaceShownTable(CTabHandle table);
     short PaletteEntryForSeed(short seed) const;
-    void ChangeSelectedLayers();
-    void FinishChange(CTask* task);
     static void DrawPreview(DialogRef dialog, DialogItemIndex item);
     static void DrawTable(DialogRef dialog, DialogItemIndex item);
 
     static CImageDepthDialog* cShown;
 
-    CBenchMainDocument* itsDocument;
-    CLayerManager* layerManager;
     CGWorld* preview = nullptr;
     CTabHandle chosenTable = nullptr;
     CTabHandle shownTable = nullptr;

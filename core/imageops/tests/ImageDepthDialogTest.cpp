@@ -1,38 +1,27 @@
+#include "ImageDialogFixture.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CImageEditTask.h"
-#include "image/tests/OverlayTestSupport.h"
-#include "image/tests/SelectionTestSupport.h"
 #include "imageops/CImageDepthDialog.h"
 #include "support/FailureOf.h"
 #include "toolbox/ui/Controls.h"
-#include "toolbox/ui/Windows.h"
 
 #include <memory>
 
-using namespace selection_test;
 using quorvex_test::FailureOf;
 
 namespace {
 
-class ImageDepthDialogTest : public SelectionFixture {
+class ImageDepthDialogTest : public image_dialog_test::ImageDialogFixture {
 protected:
-    void SetUp() override
+    ImageDepthDialogTest()
+        : ImageDialogFixture("ImageDepth.r")
     {
-        SelectionFixture::SetUp();
-        toolbox::DisposeAllWindows();
-        resources = overlay_test::OpenFrameworkResources(
-            "ImageDepth", { "Alerts.r", "Selection.r", "PaletteEditor.r", "PreviewPane.r", "ImageDepth.r" });
-        ASSERT_NE(resources, kResFileNotOpened);
-        toolbox::ForgetLastAlert();
     }
     void TearDown() override
     {
         dialog.reset();
-        if (resources != kResFileNotOpened)
-            CloseResFile(resources);
-        toolbox::DisposeAllWindows();
-        SelectionFixture::TearDown();
+        ImageDialogFixture::TearDown();
     }
 
     CImageDepthDialog& Open()
@@ -53,16 +42,7 @@ protected:
         return IsControlActive(ControlRef(handle));
     }
     short Value(short item) const { return dialog->GetControlValue(item); }
-    CLayer* AddLayer(short depth)
-    {
-        auto* added = new CLayer(Manager(), kImageLayer, depth);
-        Manager()->AddLayer(added);
-        Manager()->SelectLayer(added);
-        added->Select();
-        return added;
-    }
 
-    ResFileRefNum resources = kResFileNotOpened;
     std::unique_ptr<CImageDepthDialog> dialog;
 };
 
@@ -210,12 +190,7 @@ TEST_F(ImageDepthDialogTest, SelectedLayersAreAskedForAndAStopChangesNothing)
 
 TEST_F(ImageDepthDialogTest, TheDocumentsCommandOpensTheDialogAndCancelLeavesTheImage)
 {
-    SpyBartender bartender;
-    CBartender* saved = gBartender;
-    gBartender = &bartender;
-    document->UpdateMenus();
-    gBartender = saved;
-    EXPECT_TRUE(bartender.enabled.count(long(CBenchMainDocument::kChangeDepthCommand)));
+    EXPECT_TRUE(CommandEnabled(CBenchMainDocument::kChangeDepthCommand));
 
     toolbox::PostKey(kVKEscape);
     document->DoCommand(CBenchMainDocument::kChangeDepthCommand);
