@@ -2,7 +2,37 @@
 
 #include "automation/MSetLayerNameDialog.h"
 #include "automation/MSideBySideImagesDialog.h"
+#include "foundation/CException.h"
+#include "foundation/CPtrArray.h"
 #include "foundation/Failure.h"
+#include "imageops/CImageAverager.h"
+#include "imageops/CImageSubtractor.h"
+
+CLayer* CAppLayerOperations::Average(const std::vector<CLayer*>& layers)
+{
+    if (layers.empty())
+        Failure(paramErr, 0);
+    CPtrArray<CLayer> array;
+    for (CLayer* layer : layers)
+        array.Add(layer);
+    return CImageAverager().AverageLayers(array);
+}
+
+short CAppLayerOperations::Subtract(CLayerManager* manager, const std::vector<CLayer*>& destinations,
+    CLayer* background, Boolean inPlace, Boolean noQuestion)
+{
+    if (!manager || !background || destinations.empty())
+        return paramErr;
+    try {
+        CImageSubtractor subtractor(manager);
+        for (CLayer* layer : destinations)
+            subtractor.AddDestLayer(layer);
+        subtractor.SetBackgroundLayer(background);
+        return subtractor.Subtract(inPlace, noQuestion);
+    } catch (const CException& failure) {
+        return short(failure.error);
+    }
+}
 
 long CAppLayerOperations::RenameLayer(CLayerManager* manager, CLayer* layer)
 {
