@@ -25,6 +25,7 @@
 #include "image/CLayerManager.h"
 #include "image/CScaleBarOverlay.h"
 #include "imageops/CColourBalanceDialog.h"
+#include "imageops/CContrastEnhanceDialog.h"
 #include "imageops/CImageDepthDialog.h"
 #include "imageops/ResizeDialog.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -616,6 +617,12 @@ void CBenchMainDocument::DoChangeDepth()
     dialog.DoChangeableModalDialog(kOKCommand, true);
 }
 
+void CBenchMainDocument::DoContrastEnhance()
+{
+    CContrastEnhanceDialog dialog(this, kContrastDialogID);
+    dialog.DoChangeableModalDialog(kOKCommand, true);
+}
+
 void CBenchMainDocument::DoColourBalance()
 {
     CColourBalanceDialog dialog(this, kColourBalanceDialogID);
@@ -686,5 +693,7 @@ void CBenchMainDocument::EnableImageCommands()
         gBartender->EnableCmd(kEditPaletteCommand);
     if (type == 7 || type == 8)
         gBartender->EnableCmd(kColourBalanceCommand);
+    if (type == 5 || type == 6 || type >= 9)
+        gBartender->EnableCmd(kContrastEnhanceCommand);
     UpdateInvertItem(top);
 }

@@ -176,9 +176,8 @@ public:
     void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;
     // The image depth dialog for the top layer or the selected layers.
     virtual void DoChangeDepth();
-    // Enhancing the contrast takes its dialog from the image-processing commands; without it the command stays
-    // disabled.
-    virtual void DoContrastEnhance() { }
+    // The contrast dialog for 8-bit and deep grey layers.
+    virtual void DoContrastEnhance();
     // The colour balance dialog for 16- and 32-bit colour layers.
     virtual void DoColourBalance();
     // The palette editor for the top layer's colour table.

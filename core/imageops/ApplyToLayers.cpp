@@ -49,11 +49,19 @@ CBetterString LayerMessage(short list, CLayer* layer)
 
 } // namespace
 
-void ApplyToTopLayer(CBenchMainDocument& document, short taskName, const LayerChange& change)
+CLayer* CurrentLayerOf(CBenchMainDocument* document)
 {
-    CLayer* top = ManagerOf(document).GetTopLayer();
+    if (!document)
+        Failure(memFullErr, 0);
+    CLayer* top = ManagerOf(*document).GetTopLayer();
     if (!top)
         Failure(memFullErr, 0);
+    return top;
+}
+
+void ApplyToTopLayer(CBenchMainDocument& document, short taskName, const LayerChange& change)
+{
+    CLayer* top = CurrentLayerOf(&document);
     auto task = std::make_unique<CImageEditTask>(kImageEditNamesList, taskName, top);
     change(top);
     Finish(document, task.release());

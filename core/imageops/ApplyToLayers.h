@@ -12,6 +12,8 @@ class CLayer;
 
 using LayerChange = std::function<void(CLayer*)>;
 
+// The document's current layer; -108 without a document, a layer manager or a current layer.
+CLayer* CurrentLayerOf(CBenchMainDocument* document);
 // The undo task is named by entry taskName of the image edit names. -108 without a current layer.
 void ApplyToTopLayer(CBenchMainDocument& document, short taskName, const LayerChange& change);
 // Alert 1001 asks first (its second button: silent failure 1); the progress takes its title and its message

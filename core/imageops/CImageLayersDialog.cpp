@@ -21,10 +21,7 @@ bool CImageLayersDialog::SelectedScope() const
 
 CLayer* CImageLayersDialog::TopLayer() const
 {
-    CLayer* top = layerManager ? layerManager->GetTopLayer() : nullptr;
-    if (!top)
-        Failure(memFullErr, 0);
-    return top;
+    return CurrentLayerOf(itsDocument);
 }
 
 void CImageLayersDialog::SetupScope(long selectedLayers)

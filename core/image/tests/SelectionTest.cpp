@@ -33,7 +33,7 @@ protected:
                  long(CBenchMainDocument::kSaveAsMultipleCommand), long(CBenchMainDocument::kGetInfoCommand),
                  long(CBenchMainDocument::kEditPaletteCommand), long(CBenchMainDocument::kResizeCommand),
                  long(CBenchMainDocument::kCalibrateCommand), long(CBenchMainDocument::kInvertCommand),
-                 long(CBenchMainDocument::kChangeDepthCommand) })
+                 long(CBenchMainDocument::kChangeDepthCommand), long(CBenchMainDocument::kContrastEnhanceCommand) })
             bartender.enabled.erase(command);
         return bartender.enabled;
     }

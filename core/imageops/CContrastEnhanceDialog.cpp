@@ -1,0 +1,243 @@
+#include "imageops/CContrastEnhanceDialog.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "documents/CGWorldPreviewPane.h"
+#include "documents/CGWorldPreviewViewSwitcher.h"
+#include "documents/CLUTAdjusterPane.h"
+#include "foundation/CApplication.h"
+#include "foundation/CHandleStream.h"
+#include "foundation/Failure.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "imageops/ApplyToLayers.h"
+#include "imageops/ContrastTable.h"
+#include "imageops/MContrastEnhancementStatsHelper.h"
+#include "toolbox/storage/MacMemory.h"
+#include "views/CWindow.h"
+
+#include <vector>
+
+namespace {
+
+constexpr long kTableChanged = 'LTAc';
+// Selected layers of every type but marker colour and live video; for the scope button, unlocked ones only.
+constexpr unsigned long kCritContrastLayers = 0x800037FD;
+constexpr unsigned long kCritContrastUnlocked = 0xA00037FD;
+constexpr unsigned long kGreyType = 5;
+constexpr unsigned long kIndexedColourType = 6;
+constexpr unsigned long kFirstDeepType = 9;
+constexpr int kSpareWords = 8;
+
+// 8-bit grey and 8-bit indexed colour take the same tables.
+unsigned long TableKind(unsigned long type)
+{
+    return type == kIndexedColourType ? kGreyType : type;
+}
+
+LongRect FrameOf(CView* view)
+{
+    LongRect frame {};
+    view->GetFrame(&frame);
+    return frame;
+}
+
+} // namespace
+
+CContrastEnhanceDialog::CContrastEnhanceDialog(CBenchMainDocument* document, short dialogID)
+    : CQuorvexDLOGDirector(dialogID, gApplication, nullptr, nullptr)
+    , itsDocument(document)
+    , layerManager(document ? document->GetLayerManager() : nullptr)
+{
+    CLayer* top = CurrentLayerOf(document);
+    {
+        CLayerLocker locker(top, false);
+        CGWorld* image = top->GetImage();
+        if (!image)
+            Failure(memFullErr, 0);
+        workCopy.reset(image->Clone(nullptr));
+    }
+    workType = top->GetImageTypeCode();
+    deep = workType >= kFirstDeepType;
+    const bool any = layerManager->CountLayers(kCritContrastUnlocked) > 0;
+    SetControlValue(any ? kContrastSelectedLayersItem : kContrastTopLayerItem, 1);
+    SetControlState(kContrastSelectedLayersItem, any);
+    MakePanes();
+    if (deep) {
+        SetControlState(kContrastPixelsItem, false);
+        const long size = static_cast<CDeepGrayGWorld*>(workCopy.get())->GetLUTSize();
+        adjuster->SetXSize(size);
+        SetTextItemText(kContrastRangeItem, CBetterString(size - 1));
+    } else {
+        SetTextItemText(kContrastRangeItem, CBetterString(255L));
+    }
+    ResetTable();
+}
+
+CContrastEnhanceDialog::~CContrastEnhanceDialog()
+{
+    if (adjuster)
+        CancelDependency(adjuster);
+    // The preview shows the work copy, which goes first.
+    if (preview)
+        preview->SetGWorld(nullptr);
+}
+
+void CContrastEnhanceDialog::MakePanes()
+{
+    CView* previewFrame = ItemView(kContrastPreviewItem, paramErr);
+    CView* modeFrame = ItemView(kContrastPreviewModeItem, paramErr);
+    CView* adjusterFrame = ItemView(kContrastAdjusterItem, paramErr);
+    const LongRect p = FrameOf(previewFrame), m = FrameOf(modeFrame), a = FrameOf(adjusterFrame);
+    preview = new CGWorldPreviewPane(previewFrame, itsWindow, workCopy.get(), CGWorldPreviewPane::kFit,
+        CGWorldPreviewPane::kColourHandCursor, CGWorldPreviewPane::kColourHandCursor, short(p.right - p.left - 2),
+        short(p.bottom - p.top - 2), 1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    switcher = new CGWorldPreviewViewSwitcher(
+        modeFrame, itsWindow, short(m.right - m.left), short(m.bottom - m.top), 0, 0, preview);
+    switcher->SetPreviewPane(preview);
+    adjuster = new CLUTAdjusterPane(adjusterFrame, itsWindow, short(a.right - a.left - 2), short(a.bottom - a.top - 2),
+        1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    DependUpon(adjuster);
+}
+
+void CContrastEnhanceDialog::DoCommand(long command)
+{
+    switch (command) {
+    case kOKCommand: {
+        EndDialog(command, true);
+        itsWindow->Hide();
+        auto change = [this](CLayer* layer) { ProcessOneLayer(layer); };
+        if (GetControlValue(kContrastSelectedLayersItem))
+            ApplyToSelectedLayers(*itsDocument, kCritContrastLayers, kContrastProgressList, change);
+        else
+            ApplyToTopLayer(*itsDocument, kContrastTaskName, change);
+        break;
+    }
+    case kCmdContrastPreview:
+        UpdatePreview();
+        break;
+    case kCmdContrastBestGuess:
+        BestGuess();
+        break;
+    case kCmdContrastReset:
+        ResetTable();
+        break;
+    default:
+        CQuorvexDLOGDirector::DoCommand(command);
+    }
+}
+
+void CContrastEnhanceDialog::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (provider == adjuster && reason == kTableChanged) {
+        UpdatePreview();
+        return;
+    }
+    CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);
+}
+
+void CContrastEnhanceDialog::ResetTable()
+{
+    if (deep) {
+        CLayer* top = CurrentLayerOf(itsDocument);
+        CLayerLocker locker(top, false);
+        auto* layerImage = dynamic_cast<CDeepGrayGWorld*>(top->GetImage());
+        auto* work = static_cast<CDeepGrayGWorld*>(workCopy.get());
+        if (layerImage)
+            work->CopyDeepLUT(layerImage);
+        std::vector<unsigned char> map(size_t(adjuster->GetXSize()));
+        for (long v = 0; v < long(map.size()); ++v)
+            map[size_t(v)] = UInt8(255 - work->GetDeepLUTValue(v));
+        adjuster->SetMap(map.data());
+        adjuster->LUTToPoints();
+        adjuster->Refresh();
+        UpdatePreview();
+        return;
+    }
+    adjuster->SetLinearMap(0, -1);
+}
+
+void CContrastEnhanceDialog::BestGuess()
+{
+    MContrastEnhancementStatsHelper stats;
+    stats.CalcStats(*workCopy);
+    UInt32 low = 0, high = 0;
+    if (stats.BestGuess(&low, &high))
+        adjuster->SetLinearMap(long(low), long(high));
+    else
+        adjuster->SetLinearMap(0, -1);
+}
+
+void CContrastEnhanceDialog::RestoreWorkCopy()
+{
+    CLayer* top = CurrentLayerOf(itsDocument);
+    CLayerLocker locker(top, false);
+    CGWorld* image = top->GetImage();
+    if (!image)
+        Failure(memFullErr, 0);
+    if (GetControlValue(kContrastPixelsItem))
+        workCopy->Copy(image, srcCopy);
+    else if (image->GetColours())
+        workCopy->SetColours(image->GetColours(), false);
+}
+
+void CContrastEnhanceDialog::UpdatePreview()
+{
+    if (!deep)
+        RestoreWorkCopy();
+    ApplyTable(*workCopy);
+    if (preview)
+        preview->Refresh();
+}
+
+void CContrastEnhanceDialog::ApplyTable(CGWorld& image)
+{
+    const unsigned char* map = adjuster->GetMap();
+    if (deep) {
+        auto* deepImage = dynamic_cast<CDeepGrayGWorld*>(&image);
+        if (!deepImage)
+            Failure(kErrContrastTypeChanged, 0);
+        contrast_table::ApplyToDeep(*deepImage, map, adjuster->GetXSize());
+    } else if (GetControlValue(kContrastPixelsItem)) {
+        contrast_table::ApplyToPixels(image, map);
+    } else {
+        contrast_table::ApplyToColourTable(image, map);
+    }
+}
+
+void CContrastEnhanceDialog::ProcessOneLayer(CLayer* layer)
+{
+    if (TableKind(layer->GetImageTypeCode()) != TableKind(workType))
+        Failure(kErrContrastTypeChanged, 0);
+    CLayerLocker locker(layer, true);
+    ApplyTable(*layer->GetImage());
+    layer->RecalImageType();
+}
+
+void CContrastEnhanceDialog::SaveSettingsToHandle(Handle data)
+{
+    FailIfNull(data);
+    SetHandleSize(data, 0);
+    CHandleStream stream(data, 256, false);
+    stream.Open(kStreamWrite);
+    stream.PutChar(char(GetControlValue(kContrastPixelsItem)));
+    adjuster->SaveStateTo(stream);
+    for (int i = 0; i < kSpareWords; ++i)
+        stream.PutLong(0);
+    stream.Close();
+}
+
+void CContrastEnhanceDialog::LoadSettingsFromHandle(Handle data)
+{
+    FailIfNull(data);
+    CHandleStream stream(data, 0, false);
+    stream.Open(kStreamRead);
+    const char pixels = stream.GetChar();
+    adjuster->GetStateFrom(stream);
+    stream.Close();
+    if (!deep)
+        SetControlValue(kContrastPixelsItem, pixels ? 1 : 0);
+    UpdatePreview();
+}
