@@ -5,8 +5,8 @@ resource 'DLOG' (8950, "Layer name") {
 
 resource 'DITL' (8950) {
     {
-        {88, 280, 108, 350}, button { enabled, "OK" };            // 1
-        {88, 200, 108, 270}, button { enabled, "Cancel" };        // 2
+        {88, 280, 108, 350}, button { enabled, "OK#100" };            // 1
+        {88, 200, 108, 270}, button { enabled, "Cancel#101" };        // 2
         {40, 20, 56, 340}, editText { enabled, "" };              // 3
         {14, 20, 30, 340}, staticText { disabled, "Name of the layer:" }; // 4
         {88, 10, 108, 90}, button { enabled, "Previous" };        // 5

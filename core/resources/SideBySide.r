@@ -16,8 +16,8 @@ resource 'DLOG' (560, "Side by side") {
 
 resource 'DITL' (560) {
     {
-        {156, 220, 176, 290}, button { enabled, "OK" };                            // 1
-        {156, 140, 176, 210}, button { enabled, "Cancel" };                        // 2
+        {156, 220, 176, 290}, button { enabled, "OK#100" };                            // 1
+        {156, 140, 176, 210}, button { enabled, "Cancel#101" };                        // 2
         {20, 200, 36, 260}, editText { enabled, "2" };                             // 3
         {20, 20, 36, 190}, staticText { disabled, "Layers in each new layer:" };   // 4
         {56, 20, 72, 280}, staticText { disabled, "Arrange them:" };               // 5
