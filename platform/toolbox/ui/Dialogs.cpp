@@ -453,7 +453,9 @@ bool ClickInDialog(DialogRef dialog, const EventRecord& event, DialogItemIndex* 
     GlobalToLocal(&local);
     for (DialogItemIndex i = 1; size_t(i) <= dialog->items.size(); ++i) {
         DialogItem& item = *ItemAt(dialog, i);
-        if (item.hidden || !Contains(item.spec.bounds, local))
+        // A disabled item with nothing to track (a frame drawn by a user item, a label) lets the click through to
+        // the items laid over it.
+        if (item.hidden || !Contains(item.spec.bounds, local) || (!Enabled(item) && !item.control && !item.edit))
             continue;
         if (item.control) {
             if (!TrackControl(item.control, local, nullptr))
@@ -752,6 +754,10 @@ void AppendDITL(DialogRef theDialog, Handle theHandle, SInt16 method)
     GetWindowBounds(theDialog->window, kWindowContentRgn, &port);
     SInt16 dh = method == appendDITLRight ? SInt16(port.right - port.left) : 0;
     SInt16 dv = method == appendDITLBottom ? SInt16(port.bottom - port.top) : 0;
+    if (const DialogItem* anchor = method < 0 ? ItemAt(theDialog, DialogItemIndex(-method)) : nullptr) {
+        dh = anchor->spec.bounds.left;
+        dv = anchor->spec.bounds.top;
+    }
     for (auto& spec : specs) {
         spec.bounds.left += dh;
         spec.bounds.right += dh;
@@ -759,6 +765,26 @@ void AppendDITL(DialogRef theDialog, Handle theHandle, SInt16 method)
         spec.bounds.bottom += dv;
     }
     AddItems(theDialog, specs);
+}
+
+void ShortenDITL(DialogRef theDialog, DialogItemIndex numberItems)
+{
+    if (!theDialog || numberItems <= 0)
+        return;
+    size_t count = std::min(size_t(numberItems), theDialog->items.size());
+    for (size_t n = 0; n < count; ++n) {
+        DialogItem& item = *theDialog->items.back();
+        InvalidateItem(theDialog, item);
+        ForgetItem(item);
+        if (item.control)
+            DisposeControl(item.control);
+        theDialog->items.pop_back();
+    }
+    if (size_t(theDialog->focus) > theDialog->items.size()) {
+        theDialog->focus = -1;
+        if (!theDialog->items.empty())
+            SetFocus(theDialog, NextEditItem(theDialog, false));
+    }
 }
 
 void HideDialogItem(DialogRef theDialog, DialogItemIndex itemNo)

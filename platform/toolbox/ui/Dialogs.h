@@ -91,7 +91,10 @@ void SetDialogItemText(Handle item, ConstStr255Param text);
 void SelectDialogItemText(DialogRef theDialog, DialogItemIndex itemNo, SInt16 strtSel, SInt16 endSel);
 DialogItemIndex CountDITL(DialogRef theDialog);
 enum { overlayDITL = 0, appendDITLRight = 1, appendDITLBottom = 2 };
+// A negative method lays the items out from the top left corner of item -method.
 void AppendDITL(DialogRef theDialog, Handle theHandle, SInt16 method);
+// Removes the last numberItems items (all of them when there are fewer), with their controls and text records.
+void ShortenDITL(DialogRef theDialog, DialogItemIndex numberItems);
 void HideDialogItem(DialogRef theDialog, DialogItemIndex itemNo);
 void ShowDialogItem(DialogRef theDialog, DialogItemIndex itemNo);
 // The edit text item that takes typing, or -1 when there is none.
