@@ -6,6 +6,7 @@
 #include "app/CDoranthClipboard.h"
 #include "app/CSessionLog.h"
 #include "app/Preferences.h"
+#include "app/PreferencesDialog.h"
 #include "controls/ProgressDialog.h"
 #include "documents/CLayerManagerDirector.h"
 #include "files/CFileFilterManager.h"
@@ -86,6 +87,9 @@ void CDoranthApp::DoCommand(long command)
         break;
     case kAboutCommand:
         DoAboutBox();
+        break;
+    case kPreferencesCommand:
+        DoPreferences(kPreferencesDialogID);
         break;
     default:
         if (command >= kFirstLayerCommand && command <= kLastLayerCommand) {

@@ -21,8 +21,8 @@ enum : SInt16 { kPaletteRecordID = 128, kPalettePatternList = 129 };
 enum : short { kGetVideoFrameMessage = 10917 };
 enum : SInt32 { kDefaultTimeOption = 2 };
 
-const NewImageDepth kDepthItems[] = { { 1, 1 }, { 2, 34 }, { 4, 36 }, { 4, 4 }, { 8, 40 }, { 8, 8 }, { 16, 16 },
-    { 32, 32 } };
+const NewImageDepth kDepthItems[]
+    = { { 1, 1 }, { 2, 34 }, { 4, 36 }, { 4, 4 }, { 8, 40 }, { 8, 8 }, { 16, 16 }, { 32, 32 } };
 
 Handle gColourPrefs = nullptr;
 SInt16 gPaletteBackPatID = -1;
@@ -81,6 +81,38 @@ short CommonMessage(SInt16 descriptorID, short message, void* data, Handle (*mak
         return noErr;
     }
     return paramErr;
+}
+
+// The control of a panel's item (numbered from the panel's item base), or null outside a shown panel.
+ControlRef PanelControl(DialogRef dialog, void* data, short item)
+{
+    auto* panel = static_cast<PrefPanelRecord*>(data);
+    ControlRef control = nullptr;
+    if (!dialog || !panel
+        || GetDialogItemAsControl(dialog, DialogItemIndex(panel->descriptor.itemBase + item), &control) != noErr)
+        return nullptr;
+    return control;
+}
+
+// The time display panel: radios 1 to 4 are the options.
+enum : short { kTimeOptions = 4 };
+
+void ShowTimeOption(DialogRef dialog, void* data, SInt32 option)
+{
+    for (short item = 1; item <= kTimeOptions; ++item) {
+        if (ControlRef radio = PanelControl(dialog, data, item))
+            SetControlValue(radio, item == option ? 1 : 0);
+    }
+}
+
+SInt32 ShownTimeOption(DialogRef dialog, void* data, SInt32 otherwise)
+{
+    for (short item = 1; item <= kTimeOptions; ++item) {
+        ControlRef radio = PanelControl(dialog, data, item);
+        if (radio && GetControlValue(radio) != 0)
+            return item;
+    }
+    return otherwise;
 }
 
 } // namespace
@@ -144,10 +176,26 @@ short PalettePrefsHandler(DialogRef, short, short message, Handle, void* data)
     return CommonMessage(kPalettePrefDescriptor, message, data, DefaultPaletteRecord);
 }
 
-short TimePrefsHandler(DialogRef, short, short message, Handle record, void* data)
+short TimePrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data)
 {
-    if (message == kPrefActionExit && record && GetHandleSize(record) >= 4) {
-        SetGlobalTimeOption(toolbox::LoadSignedBE32(*record));
+    bool hasRecord = record && GetHandleSize(record) >= 4;
+    switch (message) {
+    case kPrefActionEnter:
+        if (hasRecord)
+            ShowTimeOption(dialog, data, toolbox::LoadSignedBE32(*record));
+        return noErr;
+    case kPrefActionClick:
+        if (item >= 1 && item <= kTimeOptions)
+            ShowTimeOption(dialog, data, item);
+        return noErr; // every hit counts as a change
+    case kPrefActionExit:
+        if (!hasRecord)
+            return paramErr;
+        {
+            SInt32 option = ShownTimeOption(dialog, data, toolbox::LoadSignedBE32(*record));
+            toolbox::StoreBE32(*record, UInt32(option));
+            SetGlobalTimeOption(option);
+        }
         return noErr;
     }
     return CommonMessage(kTimePrefDescriptor, message, data, DefaultTimeRecord);
@@ -189,8 +237,7 @@ SInt16 GetPaletteBackPatID()
     SInt16 pattern = 0;
     Handle list = GetResource(kPatternList, kPalettePatternList);
     // The list: a count, then that many pattern ids.
-    if (list && index >= 1 && GetHandleSize(list) >= 2 * (index + 1)
-        && index <= toolbox::LoadSignedBE16(*list))
+    if (list && index >= 1 && GetHandleSize(list) >= 2 * (index + 1) && index <= toolbox::LoadSignedBE16(*list))
         pattern = toolbox::LoadSignedBE16(*list + 2 * index);
     gPaletteBackPatID = pattern;
     return pattern;

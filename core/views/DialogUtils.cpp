@@ -68,13 +68,6 @@ Handle HandleOf(DialogRef dialog, short item)
     return handle;
 }
 
-Rect BoxOf(DialogRef dialog, short item)
-{
-    Rect box {};
-    GetDialogItem(dialog, item, nullptr, nullptr, &box);
-    return box;
-}
-
 bool IsControlItem(DialogRef dialog, short item)
 {
     return (KindOf(dialog, item) & ctrlItem) != 0;
@@ -224,7 +217,7 @@ bool IsThinUserItem(DialogRef dialog, short item, Rect* box)
 {
     if (KindOf(dialog, item) != userItem)
         return false;
-    *box = BoxOf(dialog, item);
+    *box = DialogItemBox(dialog, item);
     return box->right - box->left <= 1 || box->bottom - box->top <= 1;
 }
 
@@ -425,7 +418,7 @@ void OffsetDialogItem(DialogRef dialog, short item, short dh, short dv)
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortDialogPort(dialog);
-    Rect box = BoxOf(dialog, item);
+    Rect box = DialogItemBox(dialog, item);
     Rect erased = box;
     InsetRect(&erased, item == 1 ? -4 : -1, item == 1 ? -4 : -1);
     EraseRect(&erased);
@@ -564,7 +557,7 @@ void SetUniversalUserItem(DialogRef dialog, short item, UserItemProcPtr proc)
 {
     if (KindOf(dialog, item) != userItem)
         return;
-    Rect box = BoxOf(dialog, item);
+    Rect box = DialogItemBox(dialog, item);
     DialogItemType kind = 0;
     GetDialogItem(dialog, item, &kind, nullptr, nullptr);
     SetDialogItem(dialog, item, kind, reinterpret_cast<Handle>(NewUserItemUPP(proc)), &box);
@@ -579,7 +572,7 @@ void DisposeUserItem(DialogRef dialog, short item)
 
 void FrameGrayRectUserItem(DialogRef dialog, short item)
 {
-    Rect box = BoxOf(dialog, item);
+    Rect box = DialogItemBox(dialog, item);
     if (box.right - box.left < 8) {
         box.right = SInt16(box.left + 2);
         DrawThemeSeparator(&box, kThemeStateActive);
@@ -598,14 +591,14 @@ void FrameRectUserItem(DialogRef dialog, short item)
 
 void FrameGreyRectWithClip(DialogRef dialog, short item)
 {
-    Rect box = BoxOf(dialog, item);
+    Rect box = DialogItemBox(dialog, item);
     Rect grown = box;
     InsetRect(&grown, -2, -2);
     toolbox::OwnedRegion clip;
     RectRgn(clip.get(), &grown);
     toolbox::OwnedRegion other;
     for (short n = 1; n <= CountDITL(dialog); ++n) {
-        Rect otherBox = BoxOf(dialog, n);
+        Rect otherBox = DialogItemBox(dialog, n);
         Rect common;
         if (n == item || !SectRect(&otherBox, &box, &common))
             continue;
@@ -643,7 +636,7 @@ void DrawDialogItem(DialogRef dialog, short item)
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortDialogPort(dialog);
-    Rect box = BoxOf(dialog, item);
+    Rect box = DialogItemBox(dialog, item);
     if (EmptyRect(&box))
         InsetRect(&box, -1, -1);
     RgnHandle area = NewRgn();
@@ -768,4 +761,11 @@ void GetIndVSize(short id, short index, short* h, short* v)
 Boolean PICTOnClipboard()
 {
     return false;
+}
+
+Rect DialogItemBox(DialogRef dialog, short item)
+{
+    Rect box {};
+    GetDialogItem(dialog, item, nullptr, nullptr, &box);
+    return box;
 }

@@ -95,6 +95,8 @@ void FrameGreyRectWithClip(DialogRef dialog, short item);
 void MakeEmbossedLines(DialogRef dialog);
 void RemoveEmbossedLines(DialogRef dialog);
 void DrawDialogItem(DialogRef dialog, short item);
+// The item's box, in the dialog's local coordinates.
+Rect DialogItemBox(DialogRef dialog, short item);
 // Default item 1, cancel item 2, the cursor tracked.
 void StdDialogSetup(DialogRef dialog);
 // Appearance draws these: they do nothing.

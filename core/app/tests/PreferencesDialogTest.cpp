@@ -1,0 +1,122 @@
+// The preferences dialog driven by posted events: OK only after a change, only changed records written, Cancel
+// writing nothing, and the panel shown last shown first next time.
+
+#include "app/PreferencesDialog.h"
+
+#include "AppTestResources.h"
+
+#include "app/PreferencePanels.h"
+#include "image/CTimeStamp.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Windows.h"
+
+namespace {
+
+// Where dialog 520 puts its content, and the middle of its items there.
+constexpr SInt16 kTop = 60, kLeft = 60;
+const Point kOKButton { SInt16(kTop + 316), SInt16(kLeft + 449) };
+Point PanelRow(short row)
+{
+    return Point { SInt16(kTop + 12 + 50 * (row - 1) + 25), SInt16(kLeft + 50) };
+}
+// A radio of the time display panel, laid out from the panel area's corner.
+Point TimeRadio(short option)
+{
+    return Point { SInt16(kTop + 12 + 10 + 22 * (option - 1) + 9), SInt16(kLeft + 130 + 10 + 20) };
+}
+enum : short { kTimePanelRow = 4 };
+
+class PreferencesDialogTest : public CleanPrefsTest {
+protected:
+    static void SetUpTestSuite() { OpenResources("prefs-dialog", FrameworkResourceSource("PreferencePanels.r")); }
+    void SetUp() override
+    {
+        CleanPrefsTest::SetUp();
+        toolbox::ResetEvents();
+        savedAbsolute = CTimeStamp::standardAbsFormat;
+        savedRelative = CTimeStamp::standardRelFormat;
+        savedPanel = gPrevPanel;
+        gPrevPanel = 1;
+        ReadTimePrefs();
+    }
+    void TearDown() override
+    {
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        gPrevPanel = savedPanel;
+        CTimeStamp::standardAbsFormat = savedAbsolute;
+        CTimeStamp::standardRelFormat = savedRelative;
+        CleanPrefsTest::TearDown();
+    }
+
+    static bool Stored(ResType type)
+    {
+        Handle record = GetPrefResource(type, 128, kUserPrefLevel);
+        if (record)
+            DisposeHandle(record);
+        return record != nullptr;
+    }
+    static SInt32 StoredTimeOption()
+    {
+        Handle record = GetPrefResource('TIMp', 128, kUserPrefLevel);
+        if (!record)
+            return 0;
+        SInt32 option = toolbox::LoadSignedBE32(*record);
+        DisposeHandle(record);
+        return option;
+    }
+    static void ExpectEveryEventTaken()
+    {
+        EventRecord left;
+        EXPECT_FALSE(GetNextEvent(mDownMask | keyDownMask, &left)) << left.what;
+    }
+
+    UInt32 savedAbsolute = 0, savedRelative = 0;
+    SInt16 savedPanel = 1;
+};
+
+TEST_F(PreferencesDialogTest, OKWorksOnlyAfterAChangeAndWritesOnlyTheChangedRecord)
+{
+    toolbox::PostClick(kOKButton); // nothing changed yet: OK is off
+    toolbox::PostClick(PanelRow(kTimePanelRow));
+    toolbox::PostClick(TimeRadio(3));
+    toolbox::PostClick(kOKButton);
+    EXPECT_TRUE(DoPreferences(kPreferencesDialogID));
+    ExpectEveryEventTaken();
+    EXPECT_EQ(StoredTimeOption(), 3);
+    EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x0E0u);
+    for (ResType untouched : { 'nWin', 'KVPP', 'PAL*' })
+        EXPECT_FALSE(Stored(untouched)) << untouched;
+    EXPECT_EQ(gPrevPanel, kTimePanelRow);
+}
+
+TEST_F(PreferencesDialogTest, CancelWritesNothingAndKeepsTheStoredTimeOption)
+{
+    toolbox::PostClick(PanelRow(kTimePanelRow));
+    toolbox::PostClick(TimeRadio(1));
+    toolbox::PostKey(kVKEscape);
+    EXPECT_FALSE(DoPreferences(kPreferencesDialogID));
+    ExpectEveryEventTaken();
+    EXPECT_FALSE(Stored('TIMp'));
+    EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x2E0u) << "option 2, as stored (by default)";
+}
+
+TEST_F(PreferencesDialogTest, TheDialogOpensOnThePanelShownLastOrTheLastThereIs)
+{
+    for (SInt16 previous : { SInt16(4), SInt16(9) }) {
+        SCOPED_TRACE(previous);
+        gPrevPanel = previous;
+        toolbox::PostClick(TimeRadio(4)); // the time display panel is up without choosing it
+        toolbox::PostClick(kOKButton);
+        EXPECT_TRUE(DoPreferences(kPreferencesDialogID));
+        ExpectEveryEventTaken();
+        EXPECT_EQ(StoredTimeOption(), 4);
+        EXPECT_EQ(gPrevPanel, kTimePanelRow);
+        ClearPreferences();
+    }
+}
+
+} // namespace
