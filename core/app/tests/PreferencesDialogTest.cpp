@@ -73,6 +73,22 @@ protected:
         EventRecord left;
         EXPECT_FALSE(GetNextEvent(mDownMask | keyDownMask, &left)) << left.what;
     }
+    // Runs the dialog on the posted events, then an Escape: a click that misses its item ends the dialog through
+    // Cancel (and the test fails) instead of leaving it waiting for events that never come. The Escape must be
+    // all that is left when the dialog ended on the posted events.
+    static Boolean RunDialog()
+    {
+        toolbox::PostKey(kVKEscape);
+        Boolean confirmed = DoPreferences(kPreferencesDialogID);
+        EventRecord left;
+        if (confirmed) {
+            EXPECT_TRUE(GetNextEvent(keyDownMask, &left) && (left.message & keyCodeMask) >> 8 == kVKEscape)
+                << "the dialog ended before its last posted event";
+        }
+        ExpectEveryEventTaken();
+        FlushEvents(everyEvent, 0);
+        return confirmed;
+    }
 
     UInt32 savedAbsolute = 0, savedRelative = 0;
     SInt16 savedPanel = 1;
@@ -84,8 +100,7 @@ TEST_F(PreferencesDialogTest, OKWorksOnlyAfterAChangeAndWritesOnlyTheChangedReco
     toolbox::PostClick(PanelRow(kTimePanelRow));
     toolbox::PostClick(TimeRadio(3));
     toolbox::PostClick(kOKButton);
-    EXPECT_TRUE(DoPreferences(kPreferencesDialogID));
-    ExpectEveryEventTaken();
+    EXPECT_TRUE(RunDialog());
     EXPECT_EQ(StoredTimeOption(), 3);
     EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x0E0u);
     for (ResType untouched : { 'nWin', 'KVPP', 'PAL*' })
@@ -97,9 +112,7 @@ TEST_F(PreferencesDialogTest, CancelWritesNothingAndKeepsTheStoredTimeOption)
 {
     toolbox::PostClick(PanelRow(kTimePanelRow));
     toolbox::PostClick(TimeRadio(1));
-    toolbox::PostKey(kVKEscape);
-    EXPECT_FALSE(DoPreferences(kPreferencesDialogID));
-    ExpectEveryEventTaken();
+    EXPECT_FALSE(RunDialog()); // Escape cancels
     EXPECT_FALSE(Stored('TIMp'));
     EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x2E0u) << "option 2, as stored (by default)";
 }
@@ -111,8 +124,7 @@ TEST_F(PreferencesDialogTest, TheDialogOpensOnThePanelShownLastOrTheLastThereIs)
         gPrevPanel = previous;
         toolbox::PostClick(TimeRadio(4)); // the time display panel is up without choosing it
         toolbox::PostClick(kOKButton);
-        EXPECT_TRUE(DoPreferences(kPreferencesDialogID));
-        ExpectEveryEventTaken();
+        EXPECT_TRUE(RunDialog());
         EXPECT_EQ(StoredTimeOption(), 4);
         EXPECT_EQ(gPrevPanel, kTimePanelRow);
         ClearPreferences();
