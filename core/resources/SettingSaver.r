@@ -1,0 +1,5 @@
+// The buttons of the settings sets pane.
+resource 'STR#' (154, "Settings sets", purgeable) {
+    "Save";
+    "New";
+};
