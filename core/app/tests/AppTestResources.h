@@ -28,9 +28,9 @@ inline std::string FrameworkResourceSource(const std::string& file)
 inline ResFileRefNum OpenAppTestResources(const std::string& name, const std::string& ownSource = {})
 {
     std::string source = ownSource;
-    for (const char* file : { "Alerts.r", "Application.r", "Calibration.r", "Clipboard.r", "Docks.r", "Files.r",
-             "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "ScaleBar.r", "SessionLog.r", "Shell.r", "Version.r",
-             "Windows.r" })
+    for (const char* file : { "Alerts.r", "Application.r", "Automation.r", "Calibration.r", "Clipboard.r", "Docks.r",
+             "Files.r", "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "ScaleBar.r", "SessionLog.r", "Shell.r",
+             "Version.r", "Windows.r" })
         source += FrameworkResourceSource(file);
     return OpenCompiledResources(quorvex_test::TestHome().MakeFolder(name), name, source);
 }
