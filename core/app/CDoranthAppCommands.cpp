@@ -123,6 +123,7 @@ void CDoranthApp::UpdateMenus()
         gBartender->EnableCmd(kShowSessionLogCommand);
     EnableMenuCommand(nullptr, kHICommandQuit);
     EnableMenuCommand(nullptr, kHICommandPreferences);
+    gBartender->EnableCmd(kPreferencesCommand);
     gBartender->EnableCmd(kDebugModeCommand);
     gBartender->EnableCmd(kAboutCommand);
     UpdateDebugModeCommandText();

@@ -6,6 +6,8 @@ resource 'MENU' (1) {
     {
         "About Quorvex…#256", noIcon, noKey, noMark, plain;
         "-", noIcon, noKey, noMark, plain;
+        "Preferences…#2054", noIcon, ",", noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
         "Show Session Log#101", noIcon, noKey, noMark, plain;
         "Turn Debug Mode On#257", noIcon, noKey, noMark, plain;
     }
