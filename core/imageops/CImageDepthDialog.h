@@ -39,7 +39,7 @@ enum : short {
 
 enum : long { kCmdUpdateDepthControls = 1004 };
 
-enum : short { kDepthProgressList = 154, kDepthTaskName = 12 };
+enum : short { kDepthProgressList = 151, kDepthTaskName = 12 };
 
 class CImageDepthDialog : public CImageLayersDialog {
 public:

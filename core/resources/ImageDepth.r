@@ -62,8 +62,3 @@ resource 'MENU' (8965, "Palettes") {
         "-", noIcon, noKey, noMark, plain;
     }
 };
-
-resource 'STR#' (154, "Depth progress", purgeable) {
-    "Changing the depth…"; // 1
-    "Changing the depth of \"%1\""; // 2
-};

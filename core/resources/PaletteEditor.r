@@ -94,8 +94,10 @@ resource 'DITL' (1001, purgeable) {
     }
 };
 
-resource 'STR#' (151, "Palette progress", purgeable) {
-    "Applying the palette…";
+// The progress window of changes to every selected layer (palette, depth): its title and its message.
+resource 'STR#' (151, "Layer change progress", purgeable) {
+    "Changing the layers…"; // 1
+    "Changing \"%1\""; // 2
 };
 
 resource 'STR#' (155, "Palette messages", purgeable) {
