@@ -178,13 +178,23 @@ void CTestFrameGrabber::DrawRing(Rect square) const
     PenNormal();
 }
 
+CGWorld& CTestFrameGrabber::Scratch(const Rect& bounds)
+{
+    Rect kept;
+    if (scratch)
+        scratch->GetSize(&kept);
+    if (!scratch || !EqualRect(&kept, &bounds))
+        scratch = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+    return *scratch;
+}
+
 void CTestFrameGrabber::MakeFrame(CGWorld* image, Rect* r)
 {
     if (!image)
         return;
     Rect bounds;
     image->GetSize(&bounds);
-    CGWorld scratch(&bounds, 32, nullptr, 0);
+    CGWorld& scratch = Scratch(bounds);
     {
         CGWLocker drawing(scratch, true);
         EraseRect(&bounds);

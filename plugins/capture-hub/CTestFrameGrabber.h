@@ -6,6 +6,8 @@
 
 #include "plugin-host/CFrameGrabber.h"
 
+#include <memory>
+
 class CTestFrameGrabber : public CFrameGrabber {
 public:
     enum : short { kFrameWidth = 768, kFrameHeight = 512 };
@@ -35,6 +37,7 @@ public:
 private:
     void DrawCounter(const Rect& square) const;
     void DrawRing(Rect square) const;
+    CGWorld& Scratch(const Rect& bounds);
 
     SInt32 counter = 0;
     SInt32 blink = 0;
@@ -46,4 +49,6 @@ private:
     SInt32 value10 = 0;
     bool capturing = false;
     CGWorld* previewImage = nullptr;
+    // The 32-bit image each frame is drawn in before it is weighted into the target, kept between frames.
+    std::unique_ptr<CGWorld> scratch;
 };
