@@ -565,6 +565,12 @@ void CKVPalette::Draw(const Rect*)
         PenNormal();
     });
     if (dock->GetTopPalette(nullptr) == this) {
+        // Beside the title tab the enclosure shows through: erase what a wider tab of an older title left there.
+        Rect titleBand { 0, 0, short(kTitleTabHeight), width };
+        toolbox::OwnedRegion besideTab;
+        RectRgn(besideTab.get(), &titleBand);
+        DiffRgn(besideTab.get(), shape.get(), besideTab.get());
+        EraseRgn(besideTab.get());
         if (flags & kKeepInterior) {
             LongRect interior;
             GetInterior(&interior);
