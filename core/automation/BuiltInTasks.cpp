@@ -1,10 +1,14 @@
 #include "automation/BuiltInTasks.h"
 
 #include "app/CDoranthApp.h"
+#include "automation/MCopySelectedLayersAutoTask.h"
 #include "automation/MDoCommandAutoTask.h"
 #include "automation/MFlipSelLayersAutoTask.h"
 #include "automation/MGetTargetImageDocNameTask.h"
 #include "automation/MInvertSelectedLayersAutoTask.h"
+#include "automation/MMoveSelectedLayersAutoTask.h"
+#include "automation/MSetSelectedLayersInfoAutoTask.h"
+#include "automation/MSetSelectedLayersUserDataAutoTask.h"
 #include "automation/MSplitRGBSelectedLayersAutoTask.h"
 #include "foundation/CException.h"
 
@@ -67,7 +71,11 @@ void RegisterBuiltInAutomationTasks()
     Register([] { return new (std::nothrow) MInvertSelectedLayersAutoTask; });
     Register([] { return new (std::nothrow) MFlipSelLayersAutoTask; });
     Register([] { return new (std::nothrow) MSplitRGBSelectedLayersAutoTask; });
+    Register([] { return new (std::nothrow) MSetSelectedLayersUserDataAutoTask; });
     Register([] { return new (std::nothrow) MGetTargetImageDocNameTask; });
+    Register([] { return new (std::nothrow) MSetSelectedLayersInfoAutoTask; });
+    Register([] { return new (std::nothrow) MMoveSelectedLayersAutoTask; });
+    Register([] { return new (std::nothrow) MCopySelectedLayersAutoTask; });
     RegisterCommands(
         kDialogCommands, std::size(kDialogCommands), kDialogCommandIcon, 'DLOG', kGroupNames, kDialogGroup);
     RegisterCommands(

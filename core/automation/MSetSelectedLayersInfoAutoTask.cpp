@@ -1,0 +1,194 @@
+#include "automation/MSetSelectedLayersInfoAutoTask.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "foundation/MFileSpec.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CPalEditHandler.h"
+#include "image/CTimeStamp.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const short kLabels = 175;
+const short kLayerTypeMenu = 702;
+const short kTransparencyMenu = 703;
+const short kTransparentItem = 2;
+const short kGreyTable = 40;
+const short kSystemTable = 8;
+
+enum : short { kName = 1, kOpacity = 3, kPalette = 5, kLayerType = 7, kTime = 9, kTransparency = 11 };
+const short kCheckBoxes[] = { kName, kOpacity, kPalette, kLayerType, kTime, kTransparency };
+
+const short kTypeOfItem[] = { 1, 2, 16, 17, 14, 1, 4, 5, 6, 7, 8, 9, 10, 11 }; // items 1-14; 6 is the separator
+
+short ChosenItem(const MAutomatorTaskData* data, short id)
+{
+    const CParameter* parameter = data->params.FindByParamID(id);
+    return parameter ? short(parameter->valueText) : 1;
+}
+
+void RedrawPanorama(CLayerManager& layers)
+{
+    if (CLayerPanorama* panorama = layers.GetPanorama())
+        panorama->RedrawVisiblePortion();
+}
+
+// The standard table that a layer of that kind is made with: the grey ramp for deep grey layers, the system
+// table for 8-bit ones.
+CTabHandle StandardTableOf(CLayer& layer)
+{
+    return GetCTable(layer.IsDeepGreyscaleLayer() ? kGreyTable : kSystemTable);
+}
+
+CTabHandle PaletteFileNamed(const CBetterString& name)
+{
+    CPalEditHandler palettes;
+    for (short item = palettes.GetFileCount(); item >= 1; --item) {
+        FSSpec file;
+        short seed = 0;
+        palettes.GetPEFile(&file, item, &seed);
+        CBetterString fileName = MFileSpec(file).GetFileNameNoExt();
+        fileName.Lower();
+        if (fileName == name)
+            return CPalEditHandler::GetPECTableFromFile(&file, seed);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MSetSelectedLayersInfoAutoTask::MSetSelectedLayersInfoAutoTask()
+    : MBuiltInAutoTask(23, 408, 'LAYR', 1)
+{
+}
+
+short MSetSelectedLayersInfoAutoTask::LayerTypeOfMenuItem(UInt32 item)
+{
+    item &= 0xFF;
+    return item >= 1 && item <= std::size(kTypeOfItem) ? kTypeOfItem[item - 1] : short(kImageLayer);
+}
+
+void MSetSelectedLayersInfoAutoTask::SetTimeAfterBase(CLayer& layer, const CLayer* base, float seconds)
+{
+    SInt64 baseTime = 0;
+    if (base)
+        base->GetTimeStamp()->GetMicroseconds(&baseTime);
+    const double time = std::trunc(double(seconds) * 1000000.0 + double(baseTime));
+    // What a 64-bit count of microseconds cannot hold is refused rather than made up.
+    if (!(time >= -9223372036854775808.0 && time < 9223372036854775808.0))
+        Failure(paramErr, 0);
+    layer.GetTimeStamp()->SetMicroseconds(SInt64(time));
+    layer.TimestampChanged();
+}
+
+void MSetSelectedLayersInfoAutoTask::SetPaletteByName(CLayer& layer, CBetterString palette)
+{
+    const short depth = layer.GetLayerDepth();
+    if (depth != 8 && !layer.IsDeepGreyscaleLayer())
+        Failure(kErrPaletteNeedsEightBits, 0);
+    palette.Lower();
+    CTabHandle table = nullptr;
+    if (palette.length() == 0 || palette == "default")
+        table = StandardTableOf(layer);
+    else if (palette == "grayscale" || palette == "greyscale")
+        table = GetCTable(kGreyTable);
+    else if (palette == "system")
+        table = GetCTable(kSystemTable);
+    else if (!(table = PaletteFileNamed(palette)))
+        Failure(kErrPaletteNotFound, 0);
+    FailIfNull(table);
+    ScopeGuard dispose([&] { DisposeCTable(table); });
+    layer.SetLayerDepth(depth, table, false, false);
+}
+
+void MSetSelectedLayersInfoAutoTask::DoTask(MAutomatorTaskData* data)
+{
+    CBenchMainDocument* document = GetTargetDoc(data);
+    if (!document)
+        return;
+    CLayerManager* layers = document->GetLayerManager();
+    if (layers) {
+        CheckBoxes on;
+        for (short n = 0; n < kPropertyCount; ++n)
+            on[n] = data->params.GetParamFloat(kCheckBoxes[n], 0) != 0;
+        for (CLayer* layer = layers->GetLayerBelow(nullptr, kSelectedUnlockedLayers); layer;
+             layer = layers->GetLayerBelow(layer, kSelectedUnlockedLayers))
+            SetProperties(data, on, *layers, *layer);
+    }
+    document->SetChanged(true);
+}
+
+void MSetSelectedLayersInfoAutoTask::SetProperties(
+    MAutomatorTaskData* data, const CheckBoxes& on, CLayerManager& layers, CLayer& layer) const
+{
+    const CParamList& params = data->params;
+    if (on[0])
+        layer.SetLayerName(params.GetParamString(kName + 1, CBetterString()));
+    if (on[1]) {
+        const float percent = params.GetParamFloat(kOpacity + 1, 0);
+        layer.SetLayerOpacity(percent > 0 ? short(std::min(percent, 100.0f)) : 0);
+        RedrawPanorama(layers);
+    }
+    if (on[2]) {
+        SetPaletteByName(layer, params.GetParamString(kPalette + 1, CBetterString()));
+        RedrawPanorama(layers);
+    }
+    if (on[3] && layer.GetLayerType() != kVideoLayer) {
+        layer.SetLayerType(LayerTypeOfMenuItem(WholeNumber(params.GetParamFloat(kLayerType + 1, 0))));
+        RedrawPanorama(layers);
+    }
+    if (on[4])
+        SetTimeAfterBase(layer, layers.GetTimeBaseLayer(), params.GetParamFloat(kTime + 1, 0));
+    if (on[5]) {
+        const UInt32 item = WholeNumber(params.GetParamFloat(kTransparency + 1, 0)) & 0xFF;
+        layer.SetLayerTransparency(item == kTransparentItem);
+        RedrawPanorama(layers);
+    }
+}
+
+MSetSelectedLayersInfoAutoTask::CheckBoxes MSetSelectedLayersInfoAutoTask::GetCheckBoxValues(
+    MAutomatorTaskData* data) const
+{
+    CheckBoxes on;
+    for (short n = 0; n < kPropertyCount; ++n) {
+        const CParameter* box = data->params.FindByParamID(kCheckBoxes[n]);
+        on[n] = box ? box->valueText == "1" : itsFieldCheckBoxDefault != 0;
+    }
+    return on;
+}
+
+MSetSelectedLayersInfoAutoTask::CheckBoxTexts MSetSelectedLayersInfoAutoTask::GetCheckBoxText(
+    MAutomatorTaskData* data) const
+{
+    auto text = [&](short id) {
+        const CParameter* value = data->params.FindByParamID(id);
+        return value ? value->valueText : CBetterString();
+    };
+    return { text(kName + 1), text(kOpacity + 1), text(kPalette + 1),
+        MenuItemText(kLayerTypeMenu, ChosenItem(data, kLayerType + 1)), text(kTime + 1),
+        MenuItemText(kTransparencyMenu, ChosenItem(data, kTransparency + 1)) };
+}
+
+CBetterString MSetSelectedLayersInfoAutoTask::GetTaskDescription(MAutomatorTaskData* data)
+{
+    const CheckBoxes on = GetCheckBoxValues(data);
+    const CheckBoxTexts texts = GetCheckBoxText(data);
+    itsDescription = CBetterString();
+    for (short n = 0; n < kPropertyCount; ++n) {
+        if (!on[n])
+            continue;
+        itsDescription += itsDescription.length() == 0 ? "For the selected layers " : " and ";
+        CBetterString label(kLabels, short(n + 2));
+        label.Lower();
+        itsDescription += label;
+        itsDescription += " \"";
+        itsDescription += texts[n];
+        itsDescription += "\"";
+    }
+    return itsDescription;
+}
