@@ -18,8 +18,8 @@ resource 'STR#' (10907, "Acquisition status", purgeable) {
 resource 'STR#' (10908, "Acquisition progress", purgeable) {
     "%1 slices %2 µm apart, from %3 to %4 on %5.";
     "No focus drive is available: z-stacks cannot be acquired.";
-    "";
-    "";
+    "Filter position";
+    "Saved state";
     "";
     "Merging channels…";
     "Merged";
@@ -90,6 +90,140 @@ resource 'MENU' (10932, "Duration modes") {
     {
         "frames", noIcon, noKey, noMark, plain;
         "-", noIcon, noKey, noMark, plain;
+        "seconds", noIcon, noKey, noMark, plain;
+        "minutes", noIcon, noKey, noMark, plain;
+        "hours", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The multi-channel dialogs: items 1-19 are the channel rows and their set-up, shared by both; the rest are each
+// dialog's own. Item 29 heads the column of the channel pop-ups.
+resource 'DLOG' (10921, "Multi-channel z-stack") {
+    {0, 0, 330, 470}, movableDBoxProc, invisible, noGoAway, 0, 10921, "Multi-channel Z-stack Acquisition",
+    alertPositionParentWindow
+};
+
+resource 'DITL' (10921) {
+    {
+        {295, 380, 315, 450}, button { enabled, "Start" };
+        {295, 300, 315, 370}, button { enabled, "Close" };
+        {298, 20, 314, 290}, staticText { disabled, "" };
+        {16, 20, 34, 160}, radioButton { enabled, "Filter wheel:" };
+        {42, 20, 60, 160}, radioButton { enabled, "Saved states" };
+        {15, 170, 35, 450}, control { enabled, 10933 };
+        {72, 48, 88, 190}, staticText { disabled, "Channel name" };
+        {96, 20, 114, 44}, checkBox { enabled, "" };
+        {124, 20, 142, 44}, checkBox { enabled, "" };
+        {152, 20, 170, 44}, checkBox { enabled, "" };
+        {97, 48, 113, 190}, editText { enabled, "" };
+        {125, 48, 141, 190}, editText { enabled, "" };
+        {153, 48, 169, 190}, editText { enabled, "" };
+        {95, 200, 115, 340}, control { enabled, 10934 };
+        {123, 200, 143, 340}, control { enabled, 10934 };
+        {151, 200, 171, 340}, control { enabled, 10934 };
+        {97, 352, 113, 410}, editText { enabled, "" };
+        {125, 352, 141, 410}, editText { enabled, "" };
+        {153, 352, 169, 410}, editText { enabled, "" };
+        {190, 20, 208, 170}, radioButton { enabled, "Number of slices:" };
+        {216, 20, 234, 170}, radioButton { enabled, "Distance (µm):" };
+        {190, 180, 206, 240}, editText { enabled, "" };
+        {216, 180, 232, 240}, editText { enabled, "" };
+        {72, 352, 88, 460}, staticText { disabled, "Wavelength (nm)" };
+        {0, 0, 0, 0}, staticText { disabled, "" };
+        {244, 20, 284, 450}, staticText { disabled, "" };
+        {190, 260, 208, 460}, checkBox { enabled, "Automatic exposure per channel" };
+        {216, 260, 234, 460}, checkBox { enabled, "Merge the channels of each slice" };
+        {72, 200, 88, 340}, staticText { disabled, "" };
+    }
+};
+
+resource 'DLOG' (10922, "Multi-channel time-lapse") {
+    {0, 0, 290, 470}, movableDBoxProc, invisible, noGoAway, 0, 10922, "Multi-channel Time-lapse Acquisition",
+    alertPositionParentWindow
+};
+
+resource 'DITL' (10922) {
+    {
+        {255, 380, 275, 450}, button { enabled, "Start" };
+        {255, 300, 275, 370}, button { enabled, "Close" };
+        {258, 20, 274, 290}, staticText { disabled, "" };
+        {16, 20, 34, 160}, radioButton { enabled, "Filter wheel:" };
+        {42, 20, 60, 160}, radioButton { enabled, "Saved states" };
+        {15, 170, 35, 450}, control { enabled, 10933 };
+        {72, 48, 88, 190}, staticText { disabled, "Channel name" };
+        {96, 20, 114, 44}, checkBox { enabled, "" };
+        {124, 20, 142, 44}, checkBox { enabled, "" };
+        {152, 20, 170, 44}, checkBox { enabled, "" };
+        {97, 48, 113, 190}, editText { enabled, "" };
+        {125, 48, 141, 190}, editText { enabled, "" };
+        {153, 48, 169, 190}, editText { enabled, "" };
+        {95, 200, 115, 340}, control { enabled, 10934 };
+        {123, 200, 143, 340}, control { enabled, 10934 };
+        {151, 200, 171, 340}, control { enabled, 10934 };
+        {97, 352, 113, 410}, editText { enabled, "" };
+        {125, 352, 141, 410}, editText { enabled, "" };
+        {153, 352, 169, 410}, editText { enabled, "" };
+        {191, 20, 207, 110}, staticText { disabled, "Acquire for:" };
+        {217, 20, 233, 110}, staticText { disabled, "Wait between:" };
+        {190, 120, 206, 180}, editText { enabled, "" };
+        {216, 120, 232, 180}, editText { enabled, "" };
+        {188, 190, 208, 300}, control { enabled, 10937 };
+        {214, 190, 234, 300}, control { enabled, 10938 };
+        {190, 310, 208, 460}, checkBox { enabled, "Automatic exposure" };
+        {216, 310, 234, 460}, checkBox { enabled, "Merge channels" };
+        {72, 352, 88, 460}, staticText { disabled, "Wavelength (nm)" };
+        {72, 200, 88, 340}, staticText { disabled, "" };
+    }
+};
+
+resource 'CNTL' (10933, "Filter wheel") { {15, 170, 35, 450}, 1, visible, 0, 10933, popupMenuProc, 0, "" };
+// The three channel pop-ups, each with a menu of its own made from the same resource.
+resource 'CNTL' (10934, "Channel set-up") { {95, 200, 115, 340}, 1, visible, 0, 10934, popupMenuProc, 0, "" };
+resource 'CNTL' (10937, "Period unit") { {188, 190, 208, 300}, 1, visible, 0, 10937, popupMenuProc, 0, "" };
+resource 'CNTL' (10938, "Delay unit") { {214, 190, 234, 300}, 1, visible, 0, 10938, popupMenuProc, 0, "" };
+
+// The device pop-up keeps its last two items: no device and the separator before the devices.
+resource 'MENU' (10933, "Filter wheels") {
+    10933, textMenuProc, allEnabled, enabled, "Filter wheels",
+    {
+        "No filter wheel", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The channel pop-ups until a wheel or the saved states fill them.
+resource 'MENU' (10934, "Channel set-ups") {
+    10934, textMenuProc, allEnabled, enabled, "Channel",
+    {
+        "1", noIcon, noKey, noMark, plain;
+        "2", noIcon, noKey, noMark, plain;
+        "3", noIcon, noKey, noMark, plain;
+        "4", noIcon, noKey, noMark, plain;
+        "5", noIcon, noKey, noMark, plain;
+        "6", noIcon, noKey, noMark, plain;
+        "7", noIcon, noKey, noMark, plain;
+        "8", noIcon, noKey, noMark, plain;
+        "9", noIcon, noKey, noMark, plain;
+        "10", noIcon, noKey, noMark, plain;
+    }
+};
+
+
+
+resource 'MENU' (10937, "Period units") {
+    10937, textMenuProc, allEnabled, enabled, "Period units",
+    {
+        "time points", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "seconds", noIcon, noKey, noMark, plain;
+        "minutes", noIcon, noKey, noMark, plain;
+        "hours", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (10938, "Delay units") {
+    10938, textMenuProc, allEnabled, enabled, "Delay units",
+    {
         "seconds", noIcon, noKey, noMark, plain;
         "minutes", noIcon, noKey, noMark, plain;
         "hours", noIcon, noKey, noMark, plain;

@@ -59,3 +59,12 @@ bool RestoreAcquisitionPrefs(SInt16 id, const std::function<void(CStream&)>& rea
         return false;
     }
 }
+
+void SaveSettingsOnClose(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const CException&) {
+        // Nothing to tell while the dialog goes.
+    }
+}

@@ -1,32 +1,26 @@
 #include "CAcquireZStackDlg.h"
 
+#include "AcquisitionDevices.h"
 #include "AcquisitionPrefs.h"
 #include "AcquisitionStatus.h"
 #include "CCaptureHub.h"
 #include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
+#include "ZStackSettings.h"
 #include "app/FailureReporting.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
-#include "plugin-host/ApplicationPlugIns.h"
-#include "plugin-host/CPlugIn.h"
-#include "plugin-host/CPlugInManager.h"
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
 constexpr SInt16 kZStackDialog = 20;
 constexpr char kPrefsVersion = 1;
 constexpr long kReservedBytes = 16;
-constexpr OSType kFocusManager = 'focu';
-constexpr short kFocusMsgGetDrive = 9005;
-// Texts: button titles (list gRB + 7) and information texts (list gRB + 8).
-enum : short { kButtonTexts = 7, kInfoTexts = 8 };
-enum : short { kStartTitle = 1, kCloseTitle = 4, kStackInfo = 1, kNoDriveInfo = 2 };
+// Texts: button titles (list gRB + 7).
+enum : short { kButtonTexts = 7 };
+enum : short { kCloseTitle = 4 };
 
 } // namespace
 
@@ -56,21 +50,12 @@ void CAcquireZStackDlg::Initialise()
 
 CAcquireZStackDlg::~CAcquireZStackDlg()
 {
-    try {
-        SaveToPrefs();
-    } catch (const CException&) {
-        // Settings that cannot be kept are not worth an error while the dialog goes.
-    }
+    SaveSettingsOnClose([this] { SaveToPrefs(); });
 }
 
 CFocusDrive* CAcquireZStackDlg::GetFocusDrive()
 {
-    CPlugInManager* manager = ApplicationPlugInManager();
-    CPlugIn* focus = manager ? manager->GetPlugInSignature(kFocusManager) : nullptr;
-    CFocusDrive* drive = nullptr;
-    if (focus)
-        focus->CallPlugIn(kFocusMsgGetDrive, &drive);
-    return drive;
+    return CurrentFocusDrive();
 }
 
 void CAcquireZStackDlg::DoCommand(long command)
@@ -103,9 +88,7 @@ void CAcquireZStackDlg::UseLayerCount(bool on)
     useLayerCount = on;
     SetControlValue(kLayerCountButton, on ? 1 : 0);
     SetControlValue(kLayerSpacingButton, on ? 0 : 1);
-    SetControlState(kLayerCountBox, on);
-    SetControlState(kLayerSpacingBox, !on);
-    SelectDialogItemText(GetDialog(), on ? kLayerCountBox : kLayerSpacingBox, 0, 32767);
+    ShowSliceMode(*this, on, kLayerCountBox, kLayerSpacingBox);
     UpdateInfoTxt();
 }
 
@@ -130,33 +113,19 @@ void CAcquireZStackDlg::DoAcquisition()
 void CAcquireZStackDlg::SetupAcquisitionTool()
 {
     QX_ASSERT(itsAcquisitionTool);
-    itsAcquisitionTool->SetZStackAcquisition(true);
-    itsAcquisitionTool->SetFocusDrive(focusDrive);
-    if (useLayerCount)
-        itsAcquisitionTool->SetNoSlices(layerCount);
-    else
-        itsAcquisitionTool->SetZSpacing(zSpacing * 10);
+    SetUpZStack(*itsAcquisitionTool, focusDrive, useLayerCount, layerCount, zSpacing);
     itsAcquisitionTool->SetNameStub(name);
 }
 
 void CAcquireZStackDlg::UpdateStartButton()
 {
-    bool haveDrive = focusDrive != nullptr;
-    SetButtonTitle(
-        GetDialog(), kStartItem, gCaptureHub->ModuleText(kButtonTexts, haveDrive ? kStartTitle : kCloseTitle, {}));
-    if (!haveDrive)
-        SetControlState(kStopItem, false);
+    ShowZStackStartButton(*this, kStartItem, kStopItem, focusDrive != nullptr);
 }
 
 void CAcquireZStackDlg::DialogToLocal()
 {
     // Empty boxes, and boxes holding no number, keep the last values.
-    double count = GetFPValue(kLayerCountBox);
-    if (!std::isnan(count))
-        layerCount = long(std::clamp(count, -1e9, 1e9));
-    double spacing = GetFPValue(kLayerSpacingBox);
-    if (!std::isnan(spacing))
-        zSpacing = float(std::clamp(spacing, -1e9, 1e9));
+    ReadSliceBoxes(*this, kLayerCountBox, kLayerSpacingBox, layerCount, zSpacing);
     name = GetTextItemText(kNameBox);
     useLayerCount = GetControlValue(kLayerCountButton) != 0;
 }
@@ -174,44 +143,14 @@ void CAcquireZStackDlg::LocalToDialog()
 
 void CAcquireZStackDlg::UpdateInfoTxt()
 {
-    if (!focusDrive) {
-        SetTextItemText(kInfoItem, gCaptureHub->ModuleText(kInfoTexts, kNoDriveInfo, {}));
-        return;
-    }
-    DialogToLocal();
-    float top = float(focusDrive->GetZUpperLimit()) / 10;
-    float bottom = float(focusDrive->GetZLowerLimit()) / 10;
-    float spacing = 0;
-    double slices = 1;
-    if (!useLayerCount) {
-        if (zSpacing > 0) {
-            spacing = zSpacing;
-            slices = std::max(1.0, double(std::floor((top - bottom) / spacing)) + 1);
-        }
-    } else if (layerCount > 1) {
-        slices = double(layerCount);
-        spacing = (top - bottom) / float(layerCount - 1);
-    } else {
-        // One slice is taken at the lower limit; no slices at all for a count below 1.
-        slices = layerCount == 1 ? 1 : 0;
-    }
-    SetTextItemText(kInfoItem,
-        gCaptureHub->ModuleText(kInfoTexts, kStackInfo,
-            { CBetterString(long(slices)), CBetterString(double(spacing), CBetterString::kGeneralFormat, 6),
-                FormatFDrivePosForDisplay(bottom), FormatFDrivePosForDisplay(top), focusDrive->GetName() }));
+    if (focusDrive)
+        DialogToLocal();
+    SetTextItemText(kInfoItem, ZStackInfoText(focusDrive, useLayerCount, layerCount, zSpacing));
 }
 
 CBetterString CAcquireZStackDlg::FormatFDrivePosForDisplay(double micrometres)
 {
-    double size = std::fabs(micrometres);
-    char text[64];
-    if (size <= 99999)
-        std::snprintf(text, sizeof text, "%.1f \xB5m", micrometres);
-    else if (size <= 999999)
-        std::snprintf(text, sizeof text, "%.3f mm", micrometres / 1000);
-    else
-        std::snprintf(text, sizeof text, "%.2f mm", micrometres / 1000);
-    return CBetterString(static_cast<const char*>(text));
+    return ::FormatFDrivePosForDisplay(micrometres);
 }
 
 void CAcquireZStackDlg::SaveToPrefs()

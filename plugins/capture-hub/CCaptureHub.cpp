@@ -42,10 +42,12 @@
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/TextUtils.h"
 #include "views/CDialogDirector.h"
 #include "views/CWindow.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 CCaptureHub* gCaptureHub = nullptr;
@@ -59,6 +61,8 @@ enum : long { kExposureControl = 6 };
 enum : short { kLayerBaseName = 1, kDisabledLine = 8, kGrabberLine = 9, kNoGrabberLine = 11 };
 // Failures, numbered from gRB.
 enum : short { kNoGrabberError = 16 };
+// Alerts for a failure: with its text, or with its number only.
+enum : short { kFailureAlert = 1, kFailureNumberAlert = 2 };
 // Words of the front image document's objects.
 enum : short { kInfoPanorama = 5, kInfoSelection = 6 };
 enum : short { kDigitizerFailed = 1, kGrabberFailed = 2, kGrabberRegistered = 3, kUnknownError = 4 };
@@ -175,8 +179,8 @@ void CCaptureHub::MakeMenus()
         short text;
         short command;
     };
-    const Item items[] = { { 1, kSetupVideoCommand }, { 0, -1 }, { 2, kTimelapseCommand }, { 3, 2 }, { 4, 3 },
-        { 5, kLastAcquisitionCommand } };
+    const Item items[] = { { 1, kSetupVideoCommand }, { 0, -1 }, { 2, kTimelapseCommand }, { 3, kZStackCommand },
+        { 4, kMultiChannelZStackCommand }, { 5, kMultiChannelTimeCommand } };
     CPlugLoader own(this);
     for (const Item& item : items) {
         Str255 text = { 1, '-' };
@@ -231,6 +235,10 @@ void CCaptureHub::DoCommand(long command)
         DoCaptureTimelapse();
     } else if (command == gRB + kZStackCommand) {
         DoAcquireZStack();
+    } else if (command == gRB + kMultiChannelZStackCommand) {
+        DoAcquireMultiChannelZStack();
+    } else if (command == gRB + kMultiChannelTimeCommand) {
+        DoAcquireMultiChannelTime();
     } else {
         CAutoModule::DoCommand(command);
     }
@@ -468,6 +476,38 @@ void CCaptureHub::ReportGrabberConfig()
             input = *inputs.NthItem(chosen);
     }
     Log(ModuleText(kCaptureTexts, kGrabberLine, { currentGrabber->GetName(), input }), kLogInfo);
+}
+
+void CCaptureHub::ReportFailure()
+{
+    if (gLastError == kSilentFailure)
+        return;
+    const short savedResFile = CurResFile();
+    ScopeGuard restore([savedResFile] { UseResFile(savedResFile); });
+    try {
+        Str255 text = { 0 };
+        {
+            std::optional<CPlugLoader> grabberTexts;
+            if (currentGrabber && currentGrabber->GetPlugIn())
+                grabberTexts.emplace(currentGrabber->GetPlugIn());
+            PlugInErrorTexts plugInTexts;
+            GetErrorMsgText(short(gLastError), gLastMessage, text);
+        }
+        Str255 number;
+        NumToString(gLastError, number);
+        const Str255 empty = { 0 };
+        CPlugLoader own(this);
+        if (text[0] != 0) {
+            ParamText(text, number, empty, empty);
+            Alert(short(gRB + kFailureAlert), nullptr);
+        } else {
+            ParamText(number, number, empty, empty);
+            Alert(short(gRB + kFailureNumberAlert), nullptr);
+        }
+        gLastError = kSilentFailure;
+    } catch (...) {
+        // Telling of a failure must not raise another.
+    }
 }
 
 void CCaptureHub::Broadcast(short message, void* data)

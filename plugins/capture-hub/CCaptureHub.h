@@ -43,7 +43,14 @@ enum : short {
 
 // The module's menu commands, numbered from its resource base: video set-up, time-lapse, z-stack, multi-channel
 // z-stack and multi-channel time-lapse acquisition.
-enum : short { kSetupVideoCommand = 0, kTimelapseCommand = 1, kZStackCommand = 2, kLastAcquisitionCommand = 4 };
+enum : short {
+    kSetupVideoCommand = 0,
+    kTimelapseCommand = 1,
+    kZStackCommand = 2,
+    kMultiChannelZStackCommand = 3,
+    kMultiChannelTimeCommand = 4,
+    kLastAcquisitionCommand = kMultiChannelTimeCommand
+};
 // The host menu that receives them.
 enum : short { kAcquisitionMenu = 130 };
 
@@ -83,11 +90,17 @@ public:
     virtual void AboutToClose();
     // The video set-up dialog; with the Option key down it opens with no grabber chosen.
     virtual void DoSetupVideo();
-    // The time-lapse and z-stack dialogs, modal, capturing into the front image document.
+    // The acquisition dialogs, modal, capturing into the front image document.
     virtual void DoCaptureTimelapse();
     virtual void DoAcquireZStack();
-    // Enables the acquisition dialogs: time-lapse, and z-stack when a focus manager is installed.
+    virtual void DoAcquireMultiChannelZStack();
+    virtual void DoAcquireMultiChannelTime();
+    // Enables the acquisition dialogs: time-lapse; z-stacks when a focus manager is installed; the multi-channel
+    // ones when there are filter devices or saved states to set the channels with.
     void EnableAcqDialogMenuCommands();
+    // Shows the last failure in the module's alert, with the text the current grabber's plug-in or the
+    // application gives for it; once only: afterwards the failure counts as told.
+    virtual void ReportFailure();
     // A free palette dock of the host; null when it has none.
     virtual CPaletteDock* GetNewDock();
     virtual CFrameGrabber* GetCurrentGrabber() const { return currentGrabber; }

@@ -54,11 +54,7 @@ CTimelapseDlg::~CTimelapseDlg()
     RemoveTimer();
     if (timerProc)
         DisposeEventLoopTimerUPP(timerProc);
-    try {
-        SaveToPrefs();
-    } catch (const CException&) {
-        // Settings that cannot be kept are not worth an error while the dialog goes.
-    }
+    SaveSettingsOnClose([this] { SaveToPrefs(); });
 }
 
 void CTimelapseDlg::DoCommand(long command)
@@ -163,7 +159,7 @@ void CTimelapseDlg::TimerCallback(EventLoopTimerRef, void* data)
 
 void CTimelapseDlg::ReportCaptureFailure()
 {
-    ReportFailure(-1, nullptr);
+    gCaptureHub->ReportFailure();
 }
 
 void CTimelapseDlg::UpdateText()

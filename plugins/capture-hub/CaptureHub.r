@@ -136,3 +136,44 @@ resource 'MENU' (10901, "Depths") {
         "16-bit greys", noIcon, noKey, noMark, plain;
     }
 };
+
+// The click after each frame of a slow series: a short sampled sound (format 2, 8-bit, 11025 Hz).
+resource 'snd ' (10900, "Capture", purgeable)
+    $"000200000001805100000000000E00000000000001B82B1100000000000000000000003C80D4D686312974C8D5913D2B"
+    $"69BCD39A492E61B0CFA255325AA5CAA86037559AC5AC6A3D5190BEAF73444E87B8B17C4B4D7FB1B283524D79A9B18A59"
+    $"4E73A2B08F60506E9CAE9367536A95AB976D56678FA89A73596489A49B785D6384A09C7D61627F9C9D8265627B989C85"
+    $"696378949C886D6475909A8B7165738C998D75677188978F7869708595907B6B6F8292907E6E6F7F909081706F7D8E90"
+    $"83736F7B8B908575707A898F86777078878E87797177858D887B7376838C897D7476818A897F75767F89898077767E88"
+    $"898178767D86898379767C8589837B777B8488847C777B8387857D787A8187857E797A8086857F7A7A7F8585807A7A7F"
+    $"8485817B7A7E8385817C7A7D8385827D7A7D8284827D7B7D8184827E7B7C8184837F7C7C8083837F7C7C7F8383807D7C"
+    $"7F8283807D7C7F8283817D7C7E8183817E7D7E8182817E7D7E8182817F7D7E8082817F7D7E8082817F7D7E7F8181807E"
+    $"7E7F8181807E7E7F8181807E7E7F8181807F7E7F8081807F7E7F8081807F7E7E8081817F7E7E8081817F7E7E7F818180"
+    $"7E7E7F8081807F7E7F8081807F7E7F8081807F7F7F8080807F7F7F8080807F7F7F8080807F7F7F8080807F7F";
+
+// A failure told by the module: with its text (^0) and number (^1), or with its number only.
+resource 'ALRT' (10901, purgeable) {
+    {0, 0, 140, 380}, 10901,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (10901, purgeable) {
+    {
+        {108, 298, 128, 368}, button { enabled, "OK" };
+        {12, 20, 80, 368}, staticText { disabled, "^0" };
+        {84, 20, 100, 368}, staticText { disabled, "Error number ^1." };
+    }
+};
+
+resource 'ALRT' (10902, purgeable) {
+    {0, 0, 120, 380}, 10902,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (10902, purgeable) {
+    {
+        {88, 298, 108, 368}, button { enabled, "OK" };
+        {12, 20, 76, 368}, staticText { disabled, "The camera or the acquisition met an error that has no explanation (error ^0)." };
+    }
+};

@@ -247,11 +247,11 @@ void MAcquisitionTool::MoveFDriveToBottomPosition()
 void MAcquisitionTool::MoveFDriveToNextPosition()
 {
     QX_ASSERT(focusDrive);
-    long position = std::lround(nextZ);
-    if (position > focusDrive->GetZUpperLimit() || zSpacing == 0)
+    // A spacing that is no number (a damaged setting) must never send the drive anywhere.
+    if (!std::isfinite(nextZ) || std::lround(nextZ) > focusDrive->GetZUpperLimit() || zSpacing == 0)
         Finish();
     else
-        focusDrive->MoveToZPos(position, false);
+        focusDrive->MoveToZPos(std::lround(nextZ), false);
     ++sliceIndex;
     currentZ = nextZ;
     nextZ += zSpacing;

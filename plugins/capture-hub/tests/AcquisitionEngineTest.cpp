@@ -9,6 +9,7 @@
 #include "foundation/StreamMakers.h"
 #include "support/ExternalTools.h"
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -61,16 +62,6 @@ protected:
         engine->SetNoSlices(slices);
     }
 
-    std::vector<std::string> LayerNames() const
-    {
-        std::vector<std::string> names;
-        for (long n = 1; n <= Layers()->CountLayers(); ++n) {
-            CBetterString name;
-            Layers()->GetNthLayer(n)->GetLayerName(name);
-            names.emplace_back(name.View());
-        }
-        return names;
-    }
     static std::string UserText(CLayer* layer, const char* name)
     {
         CVariable* variable = layer->GetUserDataByName(name);
@@ -151,6 +142,15 @@ TEST_F(AcquisitionEngineTest, SliceSettingsAtTheEdges)
             EXPECT_EQ(drive.moves.front(), std::make_pair(c.lower, true));
         }
     }
+}
+
+TEST_F(AcquisitionEngineTest, ASpacingThatIsNoNumberNeverSendsTheDriveOffItsRange)
+{
+    ZStack(1);
+    engine->SetZSpacing(std::numeric_limits<float>::quiet_NaN());
+    engine->DoAcquisition();
+    EXPECT_EQ(Layers()->CountLayers(), 1);
+    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true } }));
 }
 
 TEST_F(AcquisitionEngineTest, AFailedStartEndsTheRunSoThatTheDialogCanStartAnother)

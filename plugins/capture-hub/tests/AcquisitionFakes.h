@@ -1,9 +1,12 @@
 #pragma once
 
-// A focus drive and a filter wheel that note what the acquisition asks of them.
+// A focus drive, filter devices and device modules that note what the acquisition asks of them.
 
 #include "CFilterwheel.h"
 #include "CFocusDrive.h"
+#include "MGenericFilterwheel.h"
+#include "foundation/Failure.h"
+#include "plugin-host/CPlugIn.h"
 
 #include <utility>
 #include <vector>
@@ -23,8 +26,64 @@ public:
 
 class FakeWheel : public CFilterwheel {
 public:
+    explicit FakeWheel(OSType id = 'whl1', const char* name = "Wheel", long count = 6, OSType type = 'fwhl')
+        : id(id)
+        , name(name)
+        , count(count)
+        , type(type)
+    {
+    }
+    OSType GetDeviceType() const override { return type; }
+    OSType GetID() const override { return id; }
+    void GetName(CBetterString& text) const override { text = name; }
+    long GetElementCount() const override { return count; }
     void SetFilterPosition(short position, long mode) override { positions.emplace_back(position, mode); }
+    OSType id;
+    CBetterString name;
+    long count;
+    OSType type;
     std::vector<std::pair<short, long>> positions;
+};
+
+class FakeGenericWheel : public MGenericFilterwheel {
+public:
+    FakeGenericWheel(OSType id, const char* name, CFilterwheel* assigned)
+        : id(id)
+        , name(name)
+        , assigned(assigned)
+    {
+    }
+    OSType GetDeviceType() const override { return 'fwhl'; }
+    OSType GetID() const override { return id; }
+    void GetName(CBetterString& text) const override { text = name; }
+    long GetElementCount() const override { return assigned ? assigned->GetElementCount() : 0; }
+    CFilterwheel* GetAssignedFW() const override { return assigned; }
+    OSType id;
+    CBetterString name;
+    CFilterwheel* assigned;
+};
+
+// A module that answers one message by storing its pointer at the address it is given (a device manager's
+// list or current device), as the filter-wheel, focus and saved-state modules do.
+class FakeDeviceModule : public CPlugIn {
+public:
+    FakeDeviceModule(OSType signature, short message, void* answer)
+        : CPlugIn(signature, kResFileNotOpened)
+        , message(message)
+        , answer(answer)
+    {
+        MarkQuitSent();
+    }
+    short CallPlugInQuietly(short asked, void* data) override
+    {
+        if (asked != message)
+            return noErr;
+        FailIfNull(data);
+        *static_cast<void**>(data) = answer;
+        return noErr;
+    }
+    short message;
+    void* answer;
 };
 
 } // namespace acquisition_test

@@ -102,9 +102,14 @@ public:
     {
         if (signature == kCaptureHubSignature && hub)
             return hub;
+        for (CPlugIn* module : others)
+            if (module->GetSignature() == signature)
+                return module;
         return CPlugInManager::GetPlugInSignature(signature);
     }
     CPlugIn* hub = nullptr;
+    // Modules of the tests (device managers), found by their signatures; the tests own them.
+    std::vector<CPlugIn*> others;
 };
 
 class HubApp : public CDoranthApp {
@@ -208,6 +213,17 @@ protected:
     CPlugIn* Spy() const { return app->GetPlugInManager()->GetPlugInSignature('Spy '); }
     CLayerManager* Layers() const { return document->GetLayerManager(); }
     CFrameGrabber* Grabber(long n) const { return hub->GetRegistry()->NthItem(n); }
+
+    std::vector<std::string> LayerNames() const
+    {
+        std::vector<std::string> names;
+        for (long n = 1; n <= Layers()->CountLayers(); ++n) {
+            CBetterString name;
+            Layers()->GetNthLayer(n)->GetLayerName(name);
+            names.emplace_back(name.View());
+        }
+        return names;
+    }
 
     std::vector<std::string> LogLines(short level) const
     {

@@ -1,6 +1,8 @@
 #include "CTimelapseDlg.h"
 #include "HubFixture.h"
+#include "foundation/QXSound.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/events/Sound.h"
 #include "toolbox/events/Timer.h"
 
 namespace {
@@ -103,6 +105,25 @@ TEST_F(TimelapseDialogTest, DurationsAndUnits)
         EXPECT_FALSE(dialog->IsRunning());
         EXPECT_EQ(Layers()->CountLayers(), before);
     }
+}
+
+// The capture sound marks each frame of a slow series: an interval of 10 s or more.
+TEST_F(TimelapseDialogTest, TheCaptureSoundPlaysAfterEachFrameOfASlowSeries)
+{
+    InitQXSound();
+    auto dialog = Open();
+    for (auto [every, sounds] : { std::pair { "10", 2u }, { "9", 0u } }) {
+        toolbox::SoundLog().clear();
+        Settings(*dialog, "2", CTimelapseDlg::kFramesMode, every, 1);
+        dialog->Start();
+        EXPECT_EQ(Run(*dialog).size(), 2u);
+        size_t played = 0;
+        for (const toolbox::SoundCall& call : toolbox::SoundLog())
+            played += call.operation == "SHPlayByHandle" && call.result == noErr;
+        EXPECT_EQ(played, sounds) << every;
+        IdleQXSound();
+    }
+    KillQXSound();
 }
 
 class FailingDialog : public CTimelapseDlg {
