@@ -131,8 +131,8 @@ resource 'DITL' (10921) {
         {72, 352, 88, 460}, staticText { disabled, "Wavelength (nm)" };
         {0, 0, 0, 0}, staticText { disabled, "" };
         {244, 20, 284, 450}, staticText { disabled, "" };
-        {190, 260, 208, 460}, checkBox { enabled, "Automatic exposure per channel" };
-        {216, 260, 234, 460}, checkBox { enabled, "Merge the channels of each slice" };
+        {190, 260, 208, 460}, checkBox { enabled, "Automatic exposure" };
+        {216, 260, 234, 460}, checkBox { enabled, "Merge channels" };
         {72, 200, 88, 340}, staticText { disabled, "" };
     }
 };

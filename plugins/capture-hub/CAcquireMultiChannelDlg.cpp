@@ -149,7 +149,7 @@ void CAcquireMultiChannelDlg::DoCommand(long command)
 {
     if (command == kStartCommand) {
         if (!itsAcquisitionTool || !itsAcquisitionTool->IsRunning())
-            DoAcquisition();
+            RunAcquisition([this] { DoAcquisition(); });
     } else if (command == kStopCommand) {
         EndDialog(kStopCommand, false);
     } else if (command == kFilterDeviceCommand) {

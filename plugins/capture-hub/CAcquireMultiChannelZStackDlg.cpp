@@ -53,7 +53,7 @@ void CAcquireMultiChannelZStackDlg::DoCommand(long command)
         CAcquireMultiChannelDlg::DoCommand(command);
     } else if (itsAcquisitionTool && focusDrive) {
         if (!itsAcquisitionTool->IsRunning())
-            DoAcquisition();
+            RunAcquisition([this] { DoAcquisition(); });
     } else {
         EndDialog(kStartCommand, false);
     }

@@ -63,7 +63,7 @@ void CAcquireZStackDlg::DoCommand(long command)
     if (command == kStartCommand) {
         if (itsAcquisitionTool && focusDrive) {
             if (!itsAcquisitionTool->IsRunning())
-                DoAcquisition();
+                RunAcquisition([this] { DoAcquisition(); });
         } else {
             EndDialog(kStartCommand, false);
         }

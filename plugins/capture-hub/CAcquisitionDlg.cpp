@@ -3,6 +3,7 @@
 #include "CCaptureHub.h"
 #include "MAcquisitionTool.h"
 #include "app/FailureReporting.h"
+#include "foundation/CException.h"
 
 CAcquisitionDlg::CAcquisitionDlg(short dialogID, CDirectorOwner* owner)
     : CToolboxDialogDirector(dialogID, owner, gCaptureHub->GetPlugIn(), nullptr)
@@ -35,4 +36,13 @@ CBetterString CAcquisitionDlg::GetTitle() const
     if (GetDialog())
         GetWTitle(GetDialogWindow(GetDialog()), title);
     return CBetterString(title);
+}
+
+void CAcquisitionDlg::RunAcquisition(const std::function<void()>& acquire)
+{
+    try {
+        acquire();
+    } catch (const CException&) {
+        gCaptureHub->ReportFailure();
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "views/CToolboxDialogDirector.h"
 
+#include <functional>
+
 class CBenchMainDocument;
 class MAcquisitionTool;
 
@@ -28,5 +30,9 @@ public:
     CBetterString GetTitle() const;
 
 protected:
+    // Runs an acquisition from the start button. A failure is told to the user at once (a cancel silently) and
+    // the dialog stays open for another run.
+    void RunAcquisition(const std::function<void()>& acquire);
+
     MAcquisitionTool* itsAcquisitionTool;
 };

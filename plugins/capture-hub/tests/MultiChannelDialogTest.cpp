@@ -11,9 +11,9 @@
 namespace {
 
 using namespace acquisition_test;
-using quorvex_test::FailureOf;
 
 constexpr ResType kDialogPrefs = 'dlog';
+const std::string kNoWheelAlert = "10901|OK|Channels set by filter position need a filter wheel.|Error number 10925.|";
 
 // The dialogs with the user's clicks reachable.
 class TimeDialog : public CAcquireMultiChannelTimeDlg {
@@ -116,6 +116,17 @@ protected:
         else
             dynamic_cast<ZStackDialog&>(dialog).DoItemHit(item);
     }
+    // The start button, and the alert that tells of its failure ("" when none).
+    static std::string StartFailure(CAcquireMultiChannelDlg& dialog)
+    {
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        dialog.DoCommand(CAcquisitionDlg::kStartCommand);
+        std::string text;
+        for (const std::string& item : toolbox::LastAlert().itemTexts)
+            text += item + "|";
+        return toolbox::LastAlert().alertID ? std::to_string(toolbox::LastAlert().alertID) + "|" + text : "";
+    }
     static std::string Record(SInt16 id)
     {
         Handle record = GetPrefResource(kDialogPrefs, id, kUserPrefLevel);
@@ -181,7 +192,7 @@ TEST_F(MultiChannelDialogTest, AMissingWheelIsNamedAndARunWithoutOneFails)
         (std::vector<std::string> { "No filter wheel (Blue wheel)", "-", "Red wheel" }));
     EXPECT_EQ(dialog->GetFilterWheel(), nullptr);
     dialog->SetTextItemText(CAcquireMultiChannelTimeDlg::kTimePeriodBox, "1");
-    EXPECT_EQ(FailureOf([&] { dialog->DoCommand(CAcquisitionDlg::kStartCommand); }), gRB + 25);
+    EXPECT_EQ(StartFailure(*dialog), kNoWheelAlert);
     EXPECT_EQ(Layers()->CountLayers(), 0);
     // The failed run is over: the next start runs.
     Choose(*dialog, CAcquireMultiChannelDlg::kFilterDevicePopup, 3);
@@ -198,7 +209,8 @@ TEST_F(MultiChannelDialogTest, WithoutTheFilterWheelManagerBothDialogsOpenWithNo
     EXPECT_FALSE(Active(*time, CAcquireMultiChannelDlg::kStatesRadioButton));
     // Without a wheel the channel pop-ups keep the positions of the dialog's resource.
     EXPECT_EQ(CountMenuItems(Menu(*time, CAcquireMultiChannelDlg::kChannelPopup)), 10);
-    EXPECT_EQ(FailureOf([&] { time->DoCommand(CAcquisitionDlg::kStartCommand); }), gRB + 25);
+    EXPECT_EQ(StartFailure(*time), kNoWheelAlert);
+    EXPECT_EQ(time->GetDismissCommand(), 0) << "the dialog stays open";
     time.reset();
 
     auto stack = OpenZStack();

@@ -94,6 +94,23 @@ TEST_F(ZStackDialogTest, WithoutAFocusDriveStartClosesTheDialog)
     EXPECT_EQ(Layers()->CountLayers(), 0);
 }
 
+// A failed run is told at once, and the dialog stays open for another.
+TEST_F(ZStackDialogTest, AFailedRunIsToldAndTheDialogStaysOpen)
+{
+    drive.lower = 200;
+    auto dialog = Open(&drive);
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    dialog->DoCommand(CAcquisitionDlg::kStartCommand);
+    EXPECT_EQ(toolbox::LastAlert().alertID, 10901);
+    ASSERT_EQ(toolbox::LastAlert().itemTexts.size(), 3u);
+    EXPECT_EQ(toolbox::LastAlert().itemTexts[1], "The focus drive's upper limit lies below its lower limit.");
+    EXPECT_EQ(dialog->GetDismissCommand(), 0);
+    drive.lower = 0;
+    dialog->DoCommand(CAcquisitionDlg::kStartCommand);
+    EXPECT_EQ(Layers()->CountLayers(), 1);
+}
+
 // The settings record as Python's struct reads it, and read back by the next dialog.
 TEST_F(ZStackDialogTest, SettingsAreKeptInARecordThatPythonReads)
 {
