@@ -40,6 +40,8 @@ public:
     MenuHandle GetWindowMenu() const { return windowMenu; }
     MenuHandle GetPaletteMenu() const { return paletteMenu; }
     short GetMarkedItem() const { return markedItem; }
+    // The registered palettes, in the order they were registered.
+    const CPtrArray<CKVPalette>& GetPalettes() const { return itsPalettes; }
 
 private:
     MenuHandle windowMenu;

@@ -36,6 +36,14 @@ enum : short {
 
 // The set-up dialog command that asks the runner to create a new variable.
 enum : long { kAutoCmdNewVariable = 9600 };
+
+// The runner's object for one use of a task: the task data's task reference points at it (or is 0). A set-up
+// dialog asks it for a new variable of the sequence (command kAutoCmdNewVariable) and then rebuilds its menus.
+class MAutomatorRunnerTask {
+public:
+    virtual ~MAutomatorRunnerTask() = default;
+    virtual void NewVariable() = 0;
+};
 // Severities of a problem reported to the trace view.
 enum : short { kTraceSeverityError = 1, kTraceSeverityWarning = 2 };
 

@@ -7,8 +7,10 @@
 #include "automation/MGetTargetImageDocNameTask.h"
 #include "automation/MInvertSelectedLayersAutoTask.h"
 #include "automation/MMoveSelectedLayersAutoTask.h"
+#include "automation/MSelectPaletteAutoTask.h"
 #include "automation/MSetSelectedLayersInfoAutoTask.h"
 #include "automation/MSetSelectedLayersUserDataAutoTask.h"
+#include "automation/MSpatialCalibrationAutoTask.h"
 #include "automation/MSplitRGBSelectedLayersAutoTask.h"
 #include "foundation/CException.h"
 
@@ -69,8 +71,10 @@ void RegisterCommands(
 void RegisterBuiltInAutomationTasks()
 {
     Register([] { return new (std::nothrow) MInvertSelectedLayersAutoTask; });
+    Register([] { return new (std::nothrow) MSpatialCalibrationAutoTask; });
     Register([] { return new (std::nothrow) MFlipSelLayersAutoTask; });
     Register([] { return new (std::nothrow) MSplitRGBSelectedLayersAutoTask; });
+    Register([] { return new (std::nothrow) MSelectPaletteAutoTask; });
     Register([] { return new (std::nothrow) MSetSelectedLayersUserDataAutoTask; });
     Register([] { return new (std::nothrow) MGetTargetImageDocNameTask; });
     Register([] { return new (std::nothrow) MSetSelectedLayersInfoAutoTask; });

@@ -12,22 +12,10 @@
 
 namespace {
 
-// What the trace shows of a text: at most 32 characters, then "...".
-CBetterString ForTrace(const CBetterString& text)
-{
-    const std::string_view view = text.View();
-    if (view.size() <= 32)
-        return text;
-    CBetterString cut;
-    cut.SetFromPtr(view.data(), 32);
-    cut += "...";
-    return cut;
-}
-
 void Report(MTraceView* trace, short message, short severity, const CBetterString& first, const CBetterString& second)
 {
     if (trace)
-        trace->ReportProblem(message, severity, ForTrace(first), ForTrace(second), 0, 0);
+        trace->ReportProblem(message, severity, CParamList::Abbreviate(first), CParamList::Abbreviate(second), 0, 0);
 }
 
 } // namespace
@@ -192,6 +180,17 @@ void CParamList::KillTokenLists()
         if (parameter->direction == kParamInput)
             parameter->SetEvaluator(nullptr);
     }
+}
+
+CBetterString CParamList::Abbreviate(const CBetterString& text)
+{
+    const std::string_view view = text.View();
+    if (view.size() <= kLongestShownText)
+        return text;
+    CBetterString cut;
+    cut.SetFromPtr(view.data(), kLongestShownText);
+    cut += "...";
+    return cut;
 }
 
 Boolean CParamList::ReadParamMarker(const CBetterString& text, short item, CBetterString& defaultText)

@@ -48,6 +48,10 @@ public:
     // input, id = item, empty type, and a default of two straight double quotes for a text, else empty.
     Boolean ReadParamMarker(const CBetterString& text, short item, CBetterString& defaultText);
 
+    // A text as traces and dialog titles show it: at most 32 characters, then "...".
+    static CBetterString Abbreviate(const CBetterString& text);
+    enum : size_t { kLongestShownText = 32 };
+
     // Deletes every parameter and empties the list.
     void DeleteParameters();
     // Appends copies of the other's parameters.

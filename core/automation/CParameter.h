@@ -5,6 +5,7 @@
 // the choice list are working state, shared by copies and never stored.
 
 #include "foundation/CBetterString.h"
+#include "foundation/CPtrArray.h"
 #include "foundation/TCL_CClassInfo.h"
 
 #include <memory>
@@ -12,7 +13,6 @@
 class CEvaluator;
 class CStream;
 class CVariable;
-class CVariableList;
 
 enum : short { kParamInput = 0, kParamOutput = 1 };
 enum : short { kNoParamID = short(0xFFFF) };
@@ -48,8 +48,10 @@ public:
     // is deleted with the last parameter that refers to it.
     void SetResult(CVariable* result);
     void ClearResult();
-    CVariableList* GetChoices() const { return itsChoices.get(); }
-    void SetChoices(std::shared_ptr<CVariableList> choices) { itsChoices = std::move(choices); }
+    // The variables listed in the parameter's pop-up menu, in menu order; the list only refers to them, so they
+    // stay in the sequence's variable list.
+    CPtrArray<CVariable>* GetChoices() const { return itsChoices.get(); }
+    void SetChoices(std::shared_ptr<CPtrArray<CVariable>> choices) { itsChoices = std::move(choices); }
     Boolean IsInput() const { return direction == kParamInput; }
 
     static void SetObjectFileVersion(unsigned char version) { sObjectFileVer = version; }
@@ -59,7 +61,7 @@ private:
     std::shared_ptr<CEvaluator> itsEvaluator;
     CVariable* itsResult;
     std::shared_ptr<CVariable> itsOwnedResult;
-    std::shared_ptr<CVariableList> itsChoices;
+    std::shared_ptr<CPtrArray<CVariable>> itsChoices;
 };
 
 TCL_DECLARE_CLASS_INFO(CParameter)

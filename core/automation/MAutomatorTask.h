@@ -6,13 +6,22 @@
 
 #include "automation/MAutomatorTaskData.h"
 #include "foundation/CBetterString.h"
+#include "toolbox/ui/Menus.h"
 
 class CBenchMainDocument;
+class CBetterPopupPane;
+class CCollaborator;
 class CStream;
+class CView;
+class MAutomatorTaskSetupDialog;
 
 // What a task raises: data newer than the task, and the alert of a task without set-up.
 enum : short { kTaskDataTooNew = 9506, kNoSetupAlert = 9519 };
 enum : long { kSetupOK = 100, kSetupCancel = 101, kFirstParameterClickCmd = 9601 };
+// Kinds of parameter rows: a text, a number, or either.
+enum : short { kParamKindText = 0, kParamKindNumber = 1, kParamKindAny = 2 };
+// Layouts of a row: its description above the field or menu, or to its left.
+enum : short { kLayoutAbove = 0, kLayoutBeside = 1 };
 
 class MAutomatorTask {
 public:
@@ -54,23 +63,83 @@ public:
     virtual Boolean SetupTask(MAutomatorTaskData* data);
     virtual void DoTask(MAutomatorTaskData* data);
     virtual void CleanUpTask(MAutomatorTaskData* data);
-    // OK, Cancel, and the click commands of the parameters' pop-up menus; true when handled.
-    virtual Boolean DoSetupDialogCommand(long command, MAutomatorTaskData* data, void* dialog);
+    // OK, Cancel, New Variable (the runner makes one; the pop-up menus follow), and the click commands of the
+    // parameters' pop-up menus; true when handled.
+    virtual Boolean DoSetupDialogCommand(long command, MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog);
+    // A broadcast of an item of the set-up dialog; true when handled (the base handles none).
+    virtual Boolean DoSetupDialogProviderChanged(CCollaborator* provider, long code, void* info,
+        MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog);
     virtual void PutTo(CStream& stream);
     // A record of a newer version fails 134 and leaves the task as it was.
     virtual void GetFrom(CStream& stream);
     virtual short GetSetupDialogItemIDBase() const { return 4; }
     virtual UInt32 GetVersion() const { return 0; }
     virtual CBetterString GetTaskDescription(MAutomatorTaskData* data);
-    // Runs the set-up dialog of the task; true when it ended with OK. The standard dialog is not available here,
-    // so the base answers false.
-    virtual Boolean DoSetupDialog(void* dialog, MAutomatorTaskData* data);
+    // Runs the set-up dialog modally; true when it ended with OK.
+    virtual Boolean DoSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
     virtual void DoCustomSetupDialog(MAutomatorTaskData* data);
-    // Takes the parameters' token lists (problems go to the runner's trace view).
-    virtual void DialogOK(void* dialog, MAutomatorTaskData* data);
-    virtual void DialogCancelled(void* dialog, MAutomatorTaskData* data);
-    virtual void RestoreSetupDialogSettings(void* dialog, MAutomatorTaskData* data);
-    virtual void SaveSetupDialogSettings(void* dialog, MAutomatorTaskData* data);
+    // Keeps what the dialog shows in the parameters and takes their token lists (problems go to the runner's
+    // trace view); then the dialog ends with OK.
+    virtual void DialogOK(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
+    virtual void DialogCancelled(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
+    virtual void RestoreSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
+    virtual void SaveSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
+
+    // The standard set-up dialog: the task's rows from the top down, then the buttons below them.
+    virtual void BuildStandardSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
+    // Moves the separator and the buttons below the last row and grows the window by as much.
+    virtual void ResizeSetupDialog(MAutomatorTaskSetupDialog* dialog);
+    // "Setup task “<name>”", a long name cut to 32 characters and "...".
+    virtual void ChangeSetupDialogTitle(MAutomatorTaskSetupDialog* dialog);
+    virtual void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
+
+    // The rows of a set-up dialog, each placed at the pen (layout) and moving it on. Parameter n has the item
+    // GetSetupDialogItemIDBase() + n, its variable menu GetParameterPopupIDBase() + n, and its menus and
+    // controls send GetClickCmdForParameter(n). A kind is kParamKindText, kParamKindNumber or kParamKindAny.
+    virtual void AddParameterDescriptionToDialog(const CBetterString& text, CView* enclosure,
+        MAutomatorTaskSetupDialog* dialog, short width, short lines, short layoutKind);
+    virtual void AddInputParameterToDialog(short paramID, const CBetterString& description, short kind,
+        const CBetterString& defaultText, CView* enclosure, MAutomatorTaskSetupDialog* dialog,
+        MAutomatorTaskData* data, short descriptionWidth, short fieldWidth, short descriptionLines, short fieldLines,
+        short layoutKind);
+    virtual void AddOutputParameterToDialog(short paramID, const CBetterString& description, short kind,
+        CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short descriptionWidth,
+        short menuWidth, short descriptionLines, short layoutKind);
+    virtual void AddCheckBoxControlToDialog(short paramID, const CBetterString& title, short defaultValue,
+        CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short width, short height);
+    // buttonValue names the radio group: turning a button on turns off the others of the same value.
+    virtual void AddRadioButtonControlToDialog(short paramID, short buttonValue, const CBetterString& title,
+        short defaultValue, CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data,
+        short width, short height);
+    // A pop-up of the 'MENU' menuID; a missing menu fails with the Resource Manager's error.
+    virtual void AddPopupControlToDialog(short paramID, short menuID, short defaultValue, CView* enclosure,
+        MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short width, short titleAlignment);
+    // A pop-up of menu, which it owns from then on (also when this fails).
+    virtual void AddPopupControlToDialog(short paramID, MenuRef menu, const CBetterString& title, short defaultValue,
+        CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short titleWidth, short width,
+        short titleAlignment);
+    // The parameter of a control, found or appended: a new one takes defaultValue, an existing one sets the
+    // control to its value.
+    virtual CParameter* CreateParameterItemForControl(
+        short paramID, short defaultValue, CParamList& list, MAutomatorTaskSetupDialog* dialog);
+    // The parameter of a field or output menu, found or appended; it shows its stored text (a new one the
+    // default) and its menu is built.
+    virtual CParameter* CreateParameterItem(short paramID, short direction, short kind,
+        const CBetterString& defaultText, CParamList& list, CBetterPopupPane* popup,
+        MAutomatorTaskSetupDialog* dialog);
+    // What the dialog shows goes into the parameters: fields' texts, controls' values, outputs' variable names.
+    virtual void SaveParameterItems(MAutomatorTaskSetupDialog* dialog, CParamList& list);
+    // A choice from an input's menu inserts a variable's name or an operator into its field.
+    virtual void DoInputParameterPopupChanged(
+        CParameter& parameter, CBetterPopupPane* popup, MAutomatorTaskSetupDialog* dialog, CParamList& list);
+    // "Custom..." from an output's menu asks for a variable name; the menus follow.
+    virtual void DoOutputParameterPopupChanged(
+        CParameter& parameter, CBetterPopupPane* popup, MAutomatorTaskSetupDialog* dialog, CParamList& list);
+    virtual void UpdateParameterPopups(MAutomatorTaskSetupDialog* dialog, CParamList& list);
+    virtual void UpdateParameterPopup(CBetterPopupPane* popup, CParameter& parameter, CVariableList& globals);
+    virtual void UpdateInputParameterPopup(CBetterPopupPane* popup, CParameter& parameter, CVariableList& globals);
+    virtual void UpdateOutputParameterPopup(CBetterPopupPane* popup, CParameter& parameter, CVariableList& globals);
+
     virtual long GetClickCmdForParameter(short paramID) const { return paramID + kFirstParameterClickCmd; }
     virtual short GetParameterForClickCmd(long command) const { return short(command - kFirstParameterClickCmd); }
     virtual short GetParameterPopupIDBase() const { return 1000; }
@@ -95,6 +164,9 @@ protected:
 
 private:
     static void Trace(MAutomatorTaskData* data, short selector, const CBetterString& text);
+    // Gives a control row's control its item and state, with its parameter found or made; the pen moves below.
+    void FinishControlRow(CView* control, short paramID, short defaultValue, short height,
+        MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
 
     CBetterString itsName;
     UInt32 itsTaskID;

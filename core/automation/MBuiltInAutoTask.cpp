@@ -1,6 +1,7 @@
 #include "automation/MBuiltInAutoTask.h"
 
 #include "app/CDoranthApp.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/ScopeGuard.h"
@@ -83,6 +84,12 @@ CBetterString MBuiltInAutoTask::MenuItemText(short menuID, short item)
     text = itemText;
     text.Lower();
     return text;
+}
+
+void MBuiltInAutoTask::AddMenuChoiceToDialog(
+    MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short menuID)
+{
+    AddPopupControlToDialog(1, menuID, 1, dialog->GetEnclosure(), dialog, data, kStandardRowWidth, 0);
 }
 
 CBetterString MBuiltInAutoTask::DescribeMenuChoice(MAutomatorTaskData* data, const char* text, short menuID)

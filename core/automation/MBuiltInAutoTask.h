@@ -13,6 +13,8 @@ class CLayer;
 
 // Layer masks of the walks: every type, only selected layers, no locked ones; and the same without types 2 and 14.
 enum : unsigned long { kSelectedUnlockedLayers = 0xA0003FFF, kSelectedUnlockedColourLayers = 0xA0003BFD };
+// The width of the built-in tasks' set-up rows.
+enum : short { kStandardRowWidth = 340 };
 
 class MBuiltInAutoTask : public MAutomatorTask {
 public:
@@ -34,6 +36,9 @@ protected:
     // The description text with "%1" replaced by the lower-cased item of menu that parameter 1 chose (item 1 when
     // the parameter is missing); it is kept as the task's description.
     CBetterString DescribeMenuChoice(MAutomatorTaskData* data, const char* text, short menuID);
+    // The set-up row of a task whose parameter 1 is the chosen item of menu: a pop-up of that menu, item 1 at
+    // first.
+    void AddMenuChoiceToDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short menuID);
     // Calls work for each selected layer of the target document that passes mask, from the top down, each held
     // for drawing; then redraws the panorama and marks the document changed (also after a failure). Nothing
     // without a target.

@@ -31,3 +31,8 @@ CBetterString MFlipSelLayersAutoTask::GetTaskDescription(MAutomatorTaskData* dat
 {
     return DescribeMenuChoice(data, "Flip the selected layers %1", kFlipMenu);
 }
+
+void MFlipSelLayersAutoTask::AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    AddMenuChoiceToDialog(dialog, data, kFlipMenu);
+}

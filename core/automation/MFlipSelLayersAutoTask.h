@@ -8,6 +8,7 @@ public:
     MFlipSelLayersAutoTask();
     void DoTask(MAutomatorTaskData* data) override;
     CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
     // Flips with direction 0 (upside down) or any other (left to right).
     void DoFlip(MAutomatorTaskData* data, short direction);
 };

@@ -1,5 +1,6 @@
 #include "automation/MGetTargetImageDocNameTask.h"
 
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "views/CWindow.h"
 
@@ -26,4 +27,11 @@ CBetterString MGetTargetImageDocNameTask::GetTaskDescription(MAutomatorTaskData*
     itsDescription = "Put the name of the target image window into \"%1\"";
     itsDescription.Replace(CBetterString("%1"), name);
     return itsDescription;
+}
+
+void MGetTargetImageDocNameTask::AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    const short kDescriptionList = 172;
+    AddOutputParameterToDialog(1, CBetterString(kDescriptionList, 1), kParamKindText, dialog->GetEnclosure(), dialog,
+        data, kStandardRowWidth, kStandardRowWidth, 1, kLayoutAbove);
 }

@@ -8,4 +8,5 @@ public:
     MGetTargetImageDocNameTask();
     void DoTask(MAutomatorTaskData* data) override;
     CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
 };

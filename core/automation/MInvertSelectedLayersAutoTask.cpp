@@ -39,3 +39,8 @@ CBetterString MInvertSelectedLayersAutoTask::GetTaskDescription(MAutomatorTaskDa
 {
     return DescribeMenuChoice(data, "Invert the %1", kInvertMenu);
 }
+
+void MInvertSelectedLayersAutoTask::AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    AddMenuChoiceToDialog(dialog, data, kInvertMenu);
+}

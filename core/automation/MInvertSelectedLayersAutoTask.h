@@ -9,4 +9,5 @@ public:
     MInvertSelectedLayersAutoTask();
     void DoTask(MAutomatorTaskData* data) override;
     CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
 };

@@ -1,6 +1,8 @@
 #include "support/AutomationTestRunner.h"
 
 #include "automation/AutomationRunner.h"
+#include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/storage/MacMemory.h"
@@ -53,7 +55,7 @@ MAutomatorTask* AutomationTestRunner::FindTask(OSType module, UInt32 id) const
 MAutomatorTaskData& AutomationTestRunner::AddStep(MAutomatorTask* task)
 {
     auto data = std::make_unique<MAutomatorTaskData>(
-        long(task->GetVersion()), Callback, reinterpret_cast<long>(this), task->GetModuleSig(), 1, &itsGlobals);
+        long(task->GetVersion()), Callback, Reference(), task->GetModuleSig(), 1, &itsGlobals);
     task->SetupDefaults(data.get());
     itsSteps.push_back({ task, std::move(data), nullptr, 0, nullptr, 0 });
     return *itsSteps.back().data;
@@ -61,7 +63,7 @@ MAutomatorTaskData& AutomationTestRunner::AddStep(MAutomatorTask* task)
 
 MAutomatorTaskData& AutomationTestRunner::AddModuleStep(const ModuleMessage& module, long taskNumber)
 {
-    auto data = std::make_unique<MAutomatorTaskData>(0, Callback, reinterpret_cast<long>(this), 0, 1, &itsGlobals);
+    auto data = std::make_unique<MAutomatorTaskData>(0, Callback, Reference(), 0, 1, &itsGlobals);
     taskSetupRec setup {};
     setup.header[0] = taskNumber;
     setup.params = &data->params;
@@ -130,7 +132,7 @@ void AutomationTestRunner::RunTask(Step& step)
         step.task->DoTask(step.data.get());
         return;
     }
-    taskExecuteRec record { Callback, reinterpret_cast<long>(this), step.taskNumber, step.settings, &step.data->params,
+    taskExecuteRec record { Callback, Reference(), step.taskNumber, step.settings, &step.data->params,
         step.counter };
     ScopeGuard keep([&] {
         step.settings = record.settings;
@@ -143,7 +145,7 @@ void AutomationTestRunner::RunTask(Step& step)
 
 short AutomationTestRunner::Callback(long reference, short selector, void* parameter)
 {
-    auto* runner = reinterpret_cast<AutomationTestRunner*>(reference);
+    auto* runner = static_cast<AutomationTestRunner*>(reinterpret_cast<MAutomatorRunnerTask*>(reference));
     auto pascal = [&](const char* kind) {
         const auto* text = static_cast<const unsigned char*>(parameter);
         runner->trace.push_back(kind + std::string(reinterpret_cast<const char*>(text + 1), text[0]));
@@ -170,6 +172,19 @@ short AutomationTestRunner::Callback(long reference, short selector, void* param
     default:
         return paramErr;
     }
+}
+
+void AutomationTestRunner::NewVariable()
+{
+    std::string name = newVariableName;
+    for (int n = 2; itsGlobals.NameExists(CBetterString(name.c_str())); ++n)
+        name = newVariableName + std::to_string(n);
+    const CBetterString theName(name.c_str());
+    CVariable* variable = newVariableIsText
+        ? static_cast<CVariable*>(new CStringVariable(theName, kVarOwnedByDocument, CBetterString()))
+        : static_cast<CVariable*>(new CFloatVariable(theName, kVarOwnedByDocument, 0.0));
+    itsGlobals.Add(variable);
+    trace.push_back("new variable: " + name);
 }
 
 void AutomationTestRunner::ReportProblem(

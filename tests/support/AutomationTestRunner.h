@@ -3,7 +3,8 @@
 // An automation runner for tests: the module 'AUTO' as the system sees it. It takes task objects through message
 // 9501, answers the task-data callback (texts to show, trace lines, the target record, the trace view) and runs a
 // sequence of task uses in the order the real runner does: the parameter lists' token lists and temporaries
-// around PrepareTask, DoTask and CleanUpTask.
+// around PrepareTask, DoTask and CleanUpTask. Each task use's reference is the runner itself, which makes the
+// new variables that set-up dialogs ask for (command 9600).
 
 #include "automation/CVariableList.h"
 #include "automation/MAutomatorTask.h"
@@ -19,7 +20,7 @@ class CCollaborator;
 
 namespace quorvex_test {
 
-class AutomationTestRunner : public MTraceView {
+class AutomationTestRunner : public MTraceView, public MAutomatorRunnerTask {
 public:
     AutomationTestRunner();
     ~AutomationTestRunner() override;
@@ -59,6 +60,14 @@ public:
 
     void ReportProblem(short message, short severity, const CBetterString& first, const CBetterString& second,
         long reserved1, long reserved2) override;
+
+    // What command 9600 makes: a number (or, with newVariableIsText, a text) variable of that name in the
+    // globals. The name gets a number when it is taken ("Variable", "Variable2", ...).
+    std::string newVariableName = "Variable";
+    bool newVariableIsText = false;
+    void NewVariable() override;
+    // The task reference that the runner's task data carry.
+    long Reference() { return reinterpret_cast<long>(static_cast<MAutomatorRunnerTask*>(this)); }
 
 private:
     class RunnerPlugIn : public CPlugIn {
