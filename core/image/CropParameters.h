@@ -11,8 +11,8 @@ enum : short { kCropDialogSingle = 540, kCropDialogSeveral = 539, kCropTextsList
 
 // Shows the dialog with the button for *choice preselected and writes the chosen value (0, 1, 2 or 4) back;
 // false when the user cancelled. size is how the two frames compare (0 same, 1 inside, 2 contains, 3 other);
-// name (length-prefixed, may be empty) names the layer. *all (may be null) is set when the answer holds for
-// every remaining layer.
+// name (length-prefixed, may be empty) names the layer. *all (may be null; one layer only) receives the state of
+// the dialog's check box, which is shown only when it is given.
 Boolean GetCropParametersFromUser(
     bool singleLayer, bool copy, short size, ConstStr255Param name, CropParam* choice, bool* all);
 

@@ -2,6 +2,7 @@
 
 // The Undo item: item 3 while the last task can be undone, item 4 once it was undone; the task's name follows.
 // The New item: 9 and 10 when the size is asked for or not, 12 and 13 the same once the New sub-menu is in the bar.
+// The image-size dialog asking for a new image's size: its OK button 10 and its title 11.
 resource 'STR#' (128, "Undo", purgeable) {
     "Undo";     // 1
     "Redo";     // 2
@@ -13,7 +14,7 @@ resource 'STR#' (128, "Undo", purgeable) {
     "";         // 8
     "New…";     // 9
     "New";      // 10
-    "";         // 11
+    "New Image"; // 11
     "New Image…"; // 12
     "New Image";  // 13
 };

@@ -1,5 +1,6 @@
 #include "LayerTestSupport.h"
 #include "OverlayTestSupport.h"
+#include "PostedDialogFixture.h"
 
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
@@ -608,36 +609,11 @@ TEST(LayerManagerTransfer, AMovedLayerIsTheSameObjectFittedToItsNewDocument)
 }
 
 // The fitting question put by the dialogs themselves, answered by posted clicks and keys.
-class LayerFittingDialog : public ::testing::Test {
+class LayerFittingDialog : public overlay_test::PostedDialogFixture {
 protected:
-    void SetUp() override
+    LayerFittingDialog()
+        : PostedDialogFixture("LayerManager", { "LayerManager.r" })
     {
-        toolbox::UseVirtualClock(true);
-        toolbox::DisposeAllWindows();
-        toolbox::ResetEvents();
-        resources = overlay_test::OpenFrameworkResources("LayerManager", { "LayerManager.r" });
-        ASSERT_NE(resources, kResFileNotOpened);
-    }
-    void TearDown() override
-    {
-        if (resources != kResFileNotOpened)
-            CloseResFile(resources);
-        toolbox::DisposeAllWindows();
-        toolbox::ResetEvents();
-        toolbox::UseVirtualClock(false);
-    }
-
-    // Where an item of the dialog will be on the screen: every copy of the dialog opens in the same place.
-    static Point ItemPoint(short dialogID, short item)
-    {
-        DialogRef dialog = GetNewDialog(dialogID, nullptr, WindowRef(-1));
-        Rect box = { 0, 0, 0, 0 }, content = { 0, 0, 0, 0 };
-        if (dialog) {
-            GetDialogItem(dialog, item, nullptr, nullptr, &box);
-            GetWindowBounds(GetDialogWindow(dialog), kWindowContentRgn, &content);
-            DisposeDialog(dialog);
-        }
-        return overlay_test::At(content.left + box.left + 5, content.top + box.top + 5);
     }
 
     // A black 2 by 2 layer.
@@ -649,8 +625,6 @@ protected:
         PaintRect(&all);
         return layer;
     }
-
-    ResFileRefNum resources = kResFileNotOpened;
 };
 
 // Going into an 8 by 4 document, scaling blackens everything, cropping pads the 2 by 2 image in the middle, and
@@ -665,11 +639,11 @@ TEST_F(LayerFittingDialog, ALayerOfAnotherSizeIsFittedAsTheUserChooses)
         int corner, inner; // pixel values; -1: not moved
     };
     const Case cases[] = {
-        { "scale", kCropDialogSingle, 3, kVKReturn, 255, 255 },
-        { "crop", kCropDialogSingle, 4, kVKReturn, 0, 0 },
-        { "fit", kCropDialogSingle, 5, kVKReturn, 0, 255 },
-        { "cancel", kCropDialogSingle, 3, kVKEscape, -1, -1 },
-        { "several layers, fit", kCropDialogSeveral, 5, kVKReturn, 0, 255 },
+        { "scale", kCropDialogSingle, 5, kVKReturn, 255, 255 },
+        { "crop", kCropDialogSingle, 6, kVKReturn, 0, 0 },
+        { "fit", kCropDialogSingle, 7, kVKReturn, 0, 255 },
+        { "cancel", kCropDialogSingle, 5, kVKEscape, -1, -1 },
+        { "several layers, fit", kCropDialogSeveral, 7, kVKReturn, 0, 255 },
         { "several layers, cancel", kCropDialogSeveral, 0, kVKEscape, -1, -1 },
     };
     for (const Case& c : cases) {
