@@ -1,5 +1,6 @@
 #include "imageops/CContrastEnhanceDialog.h"
 
+#include "app/CSettingSaverUI.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
 #include "documents/CGWorldPreviewViewSwitcher.h"
@@ -100,6 +101,16 @@ void CContrastEnhanceDialog::MakePanes()
     adjuster = new CLUTAdjusterPane(adjusterFrame, itsWindow, short(a.right - a.left - 2), short(a.bottom - a.top - 2),
         1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
     DependUpon(adjuster);
+    CView* settingsFrame = ItemView(kContrastSettingsItem, paramErr);
+    const LongRect f = FrameOf(settingsFrame);
+    settingsPane = new CSettingSaverUI(settingsFrame, itsWindow, kContrastSettingsSignature, short(f.right - f.left),
+        short(f.bottom - f.top), 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+}
+
+void CContrastEnhanceDialog::SettingsChanged()
+{
+    if (settingsPane)
+        settingsPane->SavePossibleNotify();
 }
 
 void CContrastEnhanceDialog::DoCommand(long command)
@@ -117,6 +128,7 @@ void CContrastEnhanceDialog::DoCommand(long command)
     }
     case kCmdContrastPreview:
         UpdatePreview();
+        SettingsChanged();
         break;
     case kCmdContrastBestGuess:
         BestGuess();
@@ -133,6 +145,15 @@ void CContrastEnhanceDialog::ProviderChanged(CCollaborator* provider, long reaso
 {
     if (provider == adjuster && reason == kTableChanged) {
         UpdatePreview();
+        SettingsChanged();
+        return;
+    }
+    if (provider == settingsPane && reason == CSettingSaverUI::kSetLoaded) {
+        LoadSettingsFromHandle(static_cast<Handle>(info));
+        return;
+    }
+    if (provider == settingsPane && reason == CSettingSaverUI::kSetSaving) {
+        SaveSettingsToHandle(static_cast<Handle>(info));
         return;
     }
     CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);

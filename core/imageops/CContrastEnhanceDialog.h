@@ -16,6 +16,7 @@ class CGWorldPreviewViewSwitcher;
 class CLayer;
 class CLayerManager;
 class CLUTAdjusterPane;
+class CSettingSaverUI;
 
 enum : short { kContrastDialogID = 541 };
 
@@ -27,8 +28,12 @@ enum : short {
     kContrastAdjusterItem = 9,
     kContrastPixelsItem = 10,
     kContrastEightBitNoteItem = 11,
-    kContrastRangeItem = 13
+    kContrastRangeItem = 13,
+    kContrastSettingsItem = 17
 };
+
+// The settings sets of the dialog are kept under this signature.
+enum : OSType { kContrastSettingsSignature = 'CEnh' };
 
 enum : long { kCmdContrastPreview = 1024, kCmdContrastBestGuess = 1025, kCmdContrastReset = 1055 };
 
@@ -63,12 +68,15 @@ public:
     void ProcessOneLayer(CLayer* layer);
 
     CLUTAdjusterPane* GetAdjuster() const { return adjuster; }
+    CSettingSaverUI* GetSettingsPane() const { return settingsPane; }
     CGWorld* GetWorkCopy() const { return workCopy.get(); }
     bool IsDeep() const { return deep; }
 
 private:
     void MakePanes();
     void RestoreWorkCopy();
+    // The settings changed: the settings pane may store them.
+    void SettingsChanged();
 
     CBenchMainDocument* itsDocument;
     CLayerManager* layerManager;
@@ -76,6 +84,7 @@ private:
     CLUTAdjusterPane* adjuster = nullptr;
     CGWorldPreviewPane* preview = nullptr;
     CGWorldPreviewViewSwitcher* switcher = nullptr;
+    CSettingSaverUI* settingsPane = nullptr;
     bool deep = false;
     unsigned long workType = 0;
 };

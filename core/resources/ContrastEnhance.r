@@ -1,14 +1,14 @@
-// The contrast dialog: the curve of the contrast table, a preview of the current layer, and whether an 8-bit
-// image changes its colour table or its pixels.
+// The contrast dialog: the curve of the contrast table, a preview of the current layer, whether an 8-bit image
+// changes its colour table or its pixels, and the saved settings.
 
 resource 'DLOG' (541, "Contrast") {
-    {0, 0, 380, 560}, movableDBoxProc, invisible, noGoAway, 0, 541, "Contrast", alertPositionParentWindow
+    {0, 0, 380, 760}, movableDBoxProc, invisible, noGoAway, 0, 541, "Contrast", alertPositionParentWindow
 };
 
 resource 'DITL' (541) {
     {
-        {345, 470, 365, 540}, button { enabled, "OK#100" }; // 1
-        {345, 390, 365, 460}, button { enabled, "Cancel#101" }; // 2
+        {345, 670, 365, 740}, button { enabled, "OK#100" }; // 1
+        {345, 590, 365, 660}, button { enabled, "Cancel#101" }; // 2
         {310, 20, 328, 220}, radioButton { enabled, "Current layer only" }; // 3
         {330, 20, 348, 220}, radioButton { enabled, "All selected layers" }; // 4
         {275, 20, 295, 130}, button { enabled, "Best Guess#1025" }; // 5
@@ -22,6 +22,8 @@ resource 'DITL' (541) {
         {236, 240, 252, 300}, staticText { disabled, "255" }; // 13: the largest input
         {20, 20, 36, 300}, staticText { disabled, "Output against input:" }; // 14
         {236, 20, 252, 60}, staticText { disabled, "0" }; // 15
+        {20, 560, 36, 740}, staticText { disabled, "Saved settings:" }; // 16
+        {40, 560, 265, 740}, userItem { enabled }; // 17: the settings sets
     }
 };
 

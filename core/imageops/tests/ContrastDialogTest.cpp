@@ -1,9 +1,14 @@
 #include "ImageDialogFixture.h"
+#include "app/CSettingSaverUI.h"
+#include "app/Preferences.h"
+#include "foundation/CApplication.h"
+#include "controls/CButton.h"
 #include "documents/CLUTAdjusterPane.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CImageEditTask.h"
 #include "imageops/CContrastEnhanceDialog.h"
 #include "imageops/ImagePixels.h"
+#include "foundation/ScopeGuard.h"
 #include "support/FailureOf.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -134,6 +139,39 @@ TEST_F(ContrastDialogTest, SettingsComeBackFromTheirRecord)
     EXPECT_EQ(dialog->GetControlValue(kContrastPixelsItem), 1);
     EXPECT_TRUE(std::equal(saved.begin(), saved.end(), dialog->GetAdjuster()->GetMap()));
     DisposeHandle(record);
+}
+
+// The dialog's settings sets: New stores the dialog's settings, choosing a set brings them back, and every change
+// of the table lets Save store it again.
+TEST_F(ContrastDialogTest, TheSettingsPaneStoresAndRecallsTheTable)
+{
+    const OSType savedSignature = gSignature;
+    gSignature = 'KDVA';
+    ClearPreferences();
+    ScopeGuard restore([savedSignature] {
+        ClearPreferences();
+        gSignature = savedSignature;
+    });
+    Open();
+    CSettingSaverUI* pane = dialog->GetSettingsPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetSaver()->GetSignature(), kContrastSettingsSignature);
+    dialog->SetControlValue(kContrastPixelsItem, 1);
+    dialog->GetAdjuster()->SetLinearMap(40, 90);
+    const std::vector<unsigned char> saved(dialog->GetAdjuster()->GetMap(), dialog->GetAdjuster()->GetMap() + 256);
+    pane->DoCommand(CSettingSaverUI::kNewCommand);
+    ASSERT_EQ(pane->GetSaver()->CountEntries(), 1);
+    EXPECT_FALSE(pane->GetSaveButton()->IsViewEnabled()) << "nothing changed since the set was stored";
+
+    dialog->DoCommand(kCmdContrastReset);
+    EXPECT_TRUE(pane->GetSaveButton()->IsViewEnabled()) << "a change of the table may be saved";
+    dialog->SetControlValue(kContrastPixelsItem, 0);
+    EXPECT_NE(dialog->GetAdjuster()->GetMap()[60], saved[60]);
+
+    pane->Load(0);
+    EXPECT_EQ(dialog->GetControlValue(kContrastPixelsItem), 1);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), dialog->GetAdjuster()->GetMap()));
+    EXPECT_FALSE(pane->GetSaveButton()->IsViewEnabled());
 }
 
 TEST_F(ContrastDialogTest, SelectedLayersOfAnotherTypeStopTheChange)

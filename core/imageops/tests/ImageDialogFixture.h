@@ -14,7 +14,8 @@ namespace image_dialog_test {
 
 class ImageDialogFixture : public selection_test::SelectionFixture {
 protected:
-    // The dialog's own resource file, opened with the framework's alerts, edit names and preview modes.
+    // The dialog's own resource file, opened with the framework's alerts, edit names, preview modes and the settings
+    // sets pane's texts.
     explicit ImageDialogFixture(std::string dialogResources)
         : dialogResources(std::move(dialogResources))
     {
@@ -24,7 +25,7 @@ protected:
         SelectionFixture::SetUp();
         toolbox::DisposeAllWindows();
         resources = overlay_test::OpenFrameworkResources(
-            dialogResources, { "Alerts.r", "Selection.r", "PaletteEditor.r", "PreviewPane.r", dialogResources });
+            dialogResources, { "Alerts.r", "Selection.r", "PaletteEditor.r", "PreviewPane.r", "SettingSaver.r", dialogResources });
         ASSERT_NE(resources, kResFileNotOpened);
         toolbox::ForgetLastAlert();
     }
