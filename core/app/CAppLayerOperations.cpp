@@ -6,7 +6,35 @@
 #include "foundation/CPtrArray.h"
 #include "foundation/Failure.h"
 #include "imageops/CImageAverager.h"
+#include "imageops/CImageMerger.h"
 #include "imageops/CImageSubtractor.h"
+
+namespace {
+
+// The operation's answer, or the code of the failure it raised.
+template <class Operation> short AnswerOf(Operation operation)
+{
+    try {
+        return operation();
+    } catch (const CException& failure) {
+        return short(failure.error);
+    }
+}
+
+} // namespace
+
+short CAppLayerOperations::Merge(CLayer* destination, const std::vector<CLayer*>& sources, short mode)
+{
+    if (!destination || sources.empty())
+        return paramErr;
+    return AnswerOf([&] {
+        CImageMerger merger;
+        merger.SetDestinationLayer(destination);
+        for (CLayer* layer : sources)
+            merger.AddSrcLayer(layer);
+        return merger.Merge(mode);
+    });
+}
 
 CLayer* CAppLayerOperations::Average(const std::vector<CLayer*>& layers)
 {
@@ -23,15 +51,13 @@ short CAppLayerOperations::Subtract(CLayerManager* manager, const std::vector<CL
 {
     if (!manager || !background || destinations.empty())
         return paramErr;
-    try {
+    return AnswerOf([&] {
         CImageSubtractor subtractor(manager);
         for (CLayer* layer : destinations)
             subtractor.AddDestLayer(layer);
         subtractor.SetBackgroundLayer(background);
         return subtractor.Subtract(inPlace, noQuestion);
-    } catch (const CException& failure) {
-        return short(failure.error);
-    }
+    });
 }
 
 long CAppLayerOperations::RenameLayer(CLayerManager* manager, CLayer* layer)

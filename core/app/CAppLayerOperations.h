@@ -1,13 +1,15 @@
 #pragma once
 
-// The layer operations the application provides to the layer palette: averaging and background subtraction of
-// layers, the layer name dialog and the side-by-side images dialog. Merging fails as the base's does until the
-// program has it.
+// The layer operations the application provides to the layer palette: merging, averaging and background
+// subtraction of layers, the layer name dialog and the side-by-side images dialog.
 
 #include "documents/MLayerOperations.h"
 
 class CAppLayerOperations : public MLayerOperations {
 public:
+    // The image merger's answer: -50 without a destination or sources; a failure on the way comes back as its
+    // code.
+    short Merge(CLayer* destination, const std::vector<CLayer*>& sources, short mode) override;
     // -50 without layers.
     CLayer* Average(const std::vector<CLayer*>& layers) override;
     // -50 without a manager, destinations or background; a failure on the way comes back as its code.

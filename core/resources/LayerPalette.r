@@ -24,8 +24,8 @@ resource 'STR#' (8950, "Layer type names", purgeable) {
 };
 
 // The palette's texts: the title after a document's name (1) and alone (3), new layer names (4, 15, 16) and the
-// composite's (17), the data line (10, 11), the clone suffix (14), the alert words (8, 9, 21, 22) and the
-// clone progress message (23).
+// composite's (17), the data line (10, 11), the clone suffix (14), the background subtraction's name stub and
+// progress message (18, 19), the alert words (8, 9, 21, 22) and the clone progress message (23).
 resource 'STR#' (8951, "Layer palette", purgeable) {
     " Layers"; // 1
     ""; // 2
@@ -44,8 +44,8 @@ resource 'STR#' (8951, "Layer palette", purgeable) {
     "Marker "; // 15
     "Overlay "; // 16
     "Composite"; // 17
-    ""; // 18
-    ""; // 19
+    " - background"; // 18: after the names of the layers a background subtraction makes
+    "Subtracting the background..."; // 19: its progress message
     ""; // 20
     "delete"; // 21
     "move"; // 22
@@ -59,12 +59,13 @@ resource 'STR#' (8954, "Channel names", purgeable) {
     " Blue";
 };
 
-// Progress titles and messages of the layer commands.
+// Progress titles and messages of the layer commands, and the session log's note of a layer a background
+// subtraction passed over (4).
 resource 'STR#' (161, "Layer progress", purgeable) {
     ""; // 1
     "Changing Layers"; // 2
     "Changing the layer types..."; // 3
-    ""; // 4
+    "The layer “%2” is not of the image type of the background “%1” and was left unchanged."; // 4
     "Deleting Layers"; // 5
     "Deleting the selected layers..."; // 6
 };
@@ -1262,3 +1263,25 @@ resource 'SICN' (8950, "Layer list glyphs", purgeable) {
 resource 'cicn' (352) png "LayerArrows.png";
 resource 'cicn' (353) png "LayerArrows-up.png";
 resource 'cicn' (354) png "LayerArrows-down.png";
+
+// The clicks heard while layers are dragged over the list: the insert bar shown (8950), a thumbnail taking the drop
+// shown (8951). Sampled sounds of 8-bit samples at 22 kHz.
+resource 'snd ' (8950, "Insert bar", purgeable)
+    $"0001 0001 0005 0000 0080 0001 8051 0000 0000 0014 0000 0000 0000 00A0 56EE 8BA3"
+    $"0000 0000 0000 0000 003C 809C B1BA B5A3 896D 5549 4957 6E89 A2B2 B5AC 987F 6653"
+    $"4C51 6178 91A5 B0AF A28E 7661 5451 596B 8196 A6AC A799 8570 5F56 5762 7488 9AA5"
+    $"A79F 907E 6C5F 5A5E 6B7B 8D9B A2A1 9789 7869 615F 6672 8290 9A9E 9A90 8274 6964"
+    $"656D 7986 9198 9993 897E 726B 686B 737E 8890 9493 8D84 7B72 6E6D 7179 8189 8E90"
+    $"8D88 8079 7472 7377 7D83 888B 8B88 837E 7A77 7778 7B7F 8385 8685 8381 7E7C 7B7B"
+    $"7D7E 8081 8281 8180 807F";
+
+resource 'snd ' (8951, "Thumbnail target", purgeable)
+    $"0001 0001 0005 0000 0080 0001 8051 0000 0000 0014 0000 0000 0000 00F0 56EE 8BA3"
+    $"0000 0000 0000 0000 003C 808E 9CA8 B1B7 BAB9 B5AD A396 897A 6D60 564E 4A48 4A50"
+    $"5862 6E7C 8995 A1AA B0B3 B3B0 AAA2 978B 7F72 675D 5651 4F50 535A 636D 7984 909A"
+    $"A2A9 ACAD ABA7 A097 8D82 776D 645D 5855 5558 5D64 6D77 818B 949C A2A6 A7A6 A39D"
+    $"968E 847B 726A 635F 5C5B 5D61 666E 767E 878F 969B 9FA1 A09E 9A94 8D86 7E76 6F6A"
+    $"6562 6262 6569 6F75 7C83 8A90 9598 9A9A 9996 928C 8680 7A74 6F6B 6968 686A 6D71"
+    $"767B 8186 8B8F 9294 9493 918E 8A86 817D 7874 716F 6E6E 6F71 7478 7B7F 8387 8A8C"
+    $"8D8E 8D8C 8A88 8582 7E7C 7977 7575 7575 7678 7A7C 7F81 8385 8687 8787 8786 8483"
+    $"817F 7E7D 7C7B 7B7B 7B7C 7C7D 7E7F 8080 8181 8181 8181 8080 8080";

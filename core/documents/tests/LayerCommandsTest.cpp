@@ -3,10 +3,13 @@
 
 #include "LayerPaletteFixture.h"
 
+#include "app/CAppLayerOperations.h"
+
 #include "controls/CMiniMBarPane.h"
 #include "documents/CLMDataPane.h"
 #include "documents/CLayerManagerPalette.h"
 #include "documents/LayerSelectInfo.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayerLocker.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/MacErrors.h"
@@ -195,6 +198,34 @@ TEST_F(LayerCommandsTest, MergeGivesTheSelectedLayersToANewLayer)
     operations.mergeResult = -36;
     EXPECT_EQ(FailureOf([&] { director->DoCommand(CLayerManagerDirector::kMergeLayers); }), -36);
     EXPECT_EQ(Manager()->CountLayers(), count);
+}
+
+// With the application's operations the merge is the image merger's colour composite: the per-channel maximum of
+// the sources as shown, stamped with their mean time.
+TEST_F(LayerCommandsTest, TheApplicationsMergeCompositesTheSelectedLayers)
+{
+    CAppLayerOperations merging;
+    MLayerOperations::Install(&merging);
+    ScopeGuard scripted([this] { MLayerOperations::Install(&operations); });
+    CBenchMainDocument* document = MakeDocument(3);
+    Activate(document);
+    SetPixel(Nth(1), 0xC00010);
+    SetPixel(Nth(2), 0x2000F0);
+    Stamp(Nth(1), 1'000'000);
+    Stamp(Nth(2), 3'000'000);
+    Select({ 1, 2 });
+    director->DoCommand(CLayerManagerDirector::kMergeLayers);
+    ASSERT_EQ(Manager()->CountLayers(), 4);
+    CLayer* merged = Manager()->GetTopLayer();
+    EXPECT_EQ(merged->GetLayerDepth(), 32);
+    EXPECT_EQ(PixelOf(merged), 0xC000F0u);
+    EXPECT_EQ(StampOf(merged), 2'000'000);
+    application->DoCommand(CApplication::kUndoCommand);
+    EXPECT_EQ(Manager()->CountLayers(), 3) << "the merge is undone with its layer";
+
+    // Without a source the merger refuses, and no empty layer stays.
+    EXPECT_EQ(merging.Merge(Nth(1), {}, 2), paramErr);
+    EXPECT_EQ(merging.Merge(nullptr, { Nth(1) }, 2), paramErr);
 }
 
 TEST_F(LayerCommandsTest, SplitMakesThreeChannelLayersPerLayerAndSkipsSomeTypes)

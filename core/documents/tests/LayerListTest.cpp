@@ -11,10 +11,14 @@
 #include "documents/CThumbUpdateThread.h"
 #include "foundation/CRegion.h"
 #include "foundation/CSwitchboard.h"
+#include "foundation/QXSound.h"
+#include "foundation/ScopeGuard.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/events/Sound.h"
 #include "views/CDragMgrSender.h"
 
 #include <sstream>
@@ -265,6 +269,41 @@ TEST_F(LayerListTest, DropsOntoThumbnailsCopyMergeOrAverage)
     EXPECT_EQ(operations.subtractBackground, Nth(4));
     EXPECT_EQ(operations.subtracted, (std::vector<CLayer*> { Nth(1), Nth(2) }));
     EXPECT_FALSE(operations.subtractInPlace);
+}
+
+// The insert bar and a thumbnail taking the drop are heard as well as seen: their sounds are sampled sounds the
+// sound kit takes.
+TEST_F(LayerListTest, DropFeedbackPlaysItsSounds)
+{
+    CBenchMainDocument* document = MakeDocument(2);
+    Activate(document);
+    InitQXSound();
+    ScopeGuard quiet([] { KillQXSound(); });
+    struct Case {
+        void (CLayerManagerPane::*hilite)(Point, Boolean);
+        short sound;
+    };
+    for (const Case& c : { Case { &CLayerManagerPane::HiliteInsertBar, 8950 },
+             Case { &CLayerManagerPane::HiliteThumbnail, 8951 } }) {
+        Handle sound = GetResource('snd ', c.sound);
+        ASSERT_NE(sound, nullptr) << c.sound;
+        ASSERT_GT(GetHandleSize(sound), 42) << c.sound;
+        const auto* bytes = reinterpret_cast<const UInt8*>(*sound);
+        // Format 1, one sampled-sound data format, one buffer command pointing at the sound header, whose sample
+        // count covers the rest of the resource.
+        EXPECT_EQ(toolbox::LoadBE16(bytes), 1);
+        EXPECT_EQ(toolbox::LoadBE16(bytes + 4), 5);
+        EXPECT_EQ(toolbox::LoadBE16(bytes + 12), 0x8051);
+        const UInt32 header = toolbox::LoadBE32(bytes + 16);
+        EXPECT_EQ(header + 22 + toolbox::LoadBE32(bytes + header + 4), UInt32(GetHandleSize(sound))) << c.sound;
+        toolbox::SoundLog().clear();
+        (Pane()->*c.hilite)(Point { 0, 0 }, true);
+        ASSERT_EQ(toolbox::SoundLog().size(), 1u) << c.sound;
+        EXPECT_EQ(toolbox::SoundLog()[0].sound, sound);
+        EXPECT_EQ(toolbox::SoundLog()[0].result, noErr);
+        (Pane()->*c.hilite)(Point { 0, 0 }, false);
+        SHIdle();
+    }
 }
 
 TEST_F(LayerListTest, ADropOntoADraggedLayerIsRefused)
