@@ -4,6 +4,7 @@
 #include "CGrabberRegistry.h"
 #include "CPreviewBroadcaster.h"
 #include "CTestFrameGrabber.h"
+#include "CVDIGFrameGrabber.h"
 #include "CVideoPanPane.h"
 #include "CVideoSetupDlg.h"
 #include "CVideoSliderPalette.h"
@@ -873,6 +874,11 @@ void CCaptureHub::RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBe
     grabber->SetFlags(long(SInt32(toolbox::LoadBE32(entry + 6))));
     grabber->SetManufacturer(toolbox::LoadBE32(entry + 10));
     grabber->SetCardID(toolbox::LoadBE32(entry + 14));
+    Enrol(std::move(grabber));
+}
+
+void CCaptureHub::Enrol(std::unique_ptr<CFrameGrabber> grabber)
+{
     registry->InsertAtIndex(grabber.get(), registry->GetNumItems() + 1);
     CFrameGrabber* registered = grabber.release();
     DependUpon(registered);
@@ -881,10 +887,28 @@ void CCaptureHub::RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBe
 
 void CCaptureHub::RegisterVDIGs()
 {
-    // Video digitizer components exist only where the system's second dynamic library is present; this platform
-    // has no Component Manager, so there is none to find.
+    // Video digitizer components exist only where the system's second dynamic library is present; on this
+    // platform only those registered in the process are found.
     if (!gImportFlags.libraryFlag2)
         return;
+    CPlugLoader own(this);
+    ComponentDescription looking = { videoDigitizerComponentType, 0, 0, 0, 0 };
+    for (Component component = FindNextComponent(nullptr, &looking); component;
+         component = FindNextComponent(component, &looking)) {
+        try {
+            Enrol(std::make_unique<CVDIGFrameGrabber>(component));
+        } catch (const CException& failure) {
+            Handle name = NewHandle(0);
+            FailIfNull(name);
+            ScopeGuard dispose([name] { DisposeHandle(name); });
+            FailIfOSErr(GetComponentInfo(component, nullptr, name, nullptr, nullptr));
+            HLock(name);
+            const CBetterString componentName(reinterpret_cast<ConstStr255Param>(*name));
+            HUnlock(name);
+            Log(ModuleText(kRegistrationTexts, kDigitizerFailed, { componentName, CBetterString(long(failure.error)) }),
+                kLogWarning);
+        }
+    }
 }
 
 void CCaptureHub::RegisterGrabber(TGetGrabberInfo* info)

@@ -8,6 +8,8 @@
 #include "foundation/CBetterString.h"
 #include "plugin-host/CAutoModule.h"
 
+#include <memory>
+
 class CBenchMainDocument;
 class CFrameGrabber;
 class CGrabberRegistry;
@@ -187,6 +189,8 @@ private:
     void Broadcast(short message, void* data);
     void Log(const CBetterString& text, short level);
     void RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name);
+    // The registry takes the grabber, the module depends on it, and the session log notes it.
+    void Enrol(std::unique_ptr<CFrameGrabber> grabber);
     CBenchMainDocument* FrontImageDocument() const;
     void TakeLiveLayerColours(CLayerManager* layers, CLayer* layer);
     void FindExposure(CFrameGrabber& grabber, CProgress& progress, double exposure, double lowest, double highest);

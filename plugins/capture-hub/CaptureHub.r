@@ -29,7 +29,7 @@ resource 'STR#' (10900, "Menu items", purgeable) {
 
 resource 'STR#' (10901, "Capture texts", purgeable) {
     "Capture ";
-    "";
+    "Video digitizer: "; // before the name of a video digitizer's grabber
     "None";
     "Live Video";
     "Camera";
@@ -47,6 +47,28 @@ resource 'Estr' (10917, purgeable) { pstring "The camera has no exposure control
 resource 'Estr' (10918, purgeable) { pstring "The picture is too bright even at the shortest exposure." };
 resource 'Estr' (10919, purgeable) { pstring "The picture is too dark even at the longest exposure." };
 resource 'Estr' (10920, purgeable) { pstring "The exposure did not settle." };
+
+// The inputs of a video digitizer by their format: composite, S-video, RGB component, any other.
+resource 'STR#' (10902, "Digitizer inputs", purgeable) {
+    "Composite";
+    "S-Video";
+    "RGB Component";
+    "Other input";
+};
+
+// The video standards of a video digitizer, from 1.
+resource 'STR#' (10903, "Digitizer standards", purgeable) {
+    "NTSC";
+    "PAL";
+    "SECAM";
+};
+
+// A video digitizer's failed preview or capture in the session log: the lead, then the error's text or the
+// second entry when there is none.
+resource 'STR#' (10905, "Digitizer errors", purgeable) {
+    "The video digitizer failed: ";
+    "no further explanation is available";
+};
 
 resource 'STR#' (10904, "Registration log", purgeable) {
     "The video digitizer %1 could not be opened (error %2).";
