@@ -3,6 +3,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace toolbox {
@@ -114,6 +115,22 @@ void PixelAccess::WriteSpan(int h, int v, int count, const UInt32* values) const
     } else {
         for (int i = 0; i < count; ++i)
             Set(h + i, v, values[i]);
+    }
+}
+
+void PixelAccess::FillSpan(int h, int v, int count, UInt32 value) const
+{
+    UInt8* row = RowAddress(v);
+    long x = h - mBounds.left;
+    if (mDepth == 32) {
+        std::fill_n(reinterpret_cast<UInt32*>(row) + x, count, value);
+    } else if (mDepth == 16) {
+        std::fill_n(reinterpret_cast<UInt16*>(row) + x, count, UInt16(value));
+    } else if (mDepth == 8) {
+        std::memset(row + x, int(value & 0xFF), size_t(count));
+    } else {
+        for (int i = 0; i < count; ++i)
+            Set(h + i, v, value);
     }
 }
 

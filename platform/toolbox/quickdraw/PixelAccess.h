@@ -49,6 +49,8 @@ public:
     // count pixels of row v from h on, into or out of values.
     void ReadSpan(int h, int v, int count, UInt32* values) const;
     void WriteSpan(int h, int v, int count, const UInt32* values) const;
+    // Sets count pixels of row v from h on to value.
+    void FillSpan(int h, int v, int count, UInt32 value) const;
 
     // The colour of a pixel value (16-bit components); an index beyond the table reads as black.
     RGBColor ColorOf(UInt32 value) const;

@@ -424,11 +424,7 @@ OSErr PixelCopier::Fill(const BitMap* dstBits, RgnHandle fillRgn, UInt32 value, 
     RgnHandle rgn = CopyArea(dst.Bounds(), fillRgn, clipPort);
     if (!rgn)
         return memFullErr;
-    std::vector<UInt32> values;
-    ForEachRegionSpan(rgn, [&](int y, int left, int right) {
-        values.assign(size_t(right - left), value & dst.PixelMask());
-        dst.WriteSpan(left, y, right - left, values.data());
-    });
+    ForEachRegionSpan(rgn, [&](int y, int left, int right) { dst.FillSpan(left, y, right - left, value & dst.PixelMask()); });
     NoteDrawn(dstBits, (**rgn).rgnBBox);
     DisposeRgn(rgn);
     return noErr;

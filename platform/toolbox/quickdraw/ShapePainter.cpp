@@ -126,11 +126,11 @@ public:
         if (ReplacesPixels()) {
             UInt8 row = mNotPattern ? UInt8(~mInk.Row(y)) : mInk.Row(y);
             if (row == 0 || row == 0xFF) { // a solid row: erasing, painting black
-                std::fill(mPixels.begin(), mPixels.end(), row ? mInk.Fore() : mInk.Back());
-            } else {
-                for (int i = 0; i < count; ++i)
-                    mPixels[size_t(i)] = mInk.Bit(row, left + i) ? mInk.Fore() : mInk.Back();
+                mDst.FillSpan(left, y, count, row ? mInk.Fore() : mInk.Back());
+                return;
             }
+            for (int i = 0; i < count; ++i)
+                mPixels[size_t(i)] = mInk.Bit(row, left + i) ? mInk.Fore() : mInk.Back();
             mDst.WriteSpan(left, y, count, mPixels.data());
             return;
         }

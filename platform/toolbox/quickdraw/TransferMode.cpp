@@ -160,12 +160,45 @@ UInt32 TransferMode::Arithmetic(UInt32 s, UInt32 d) const
     return FromColor(out);
 }
 
+bool TransferMode::IsArithmetic() const
+{
+    return mMode >= blend && mMode <= adMin && mMode != transparent;
+}
+
 void TransferMode::Apply(const UInt32* src, UInt32* dst, int count) const
 {
     if (mMode == blend && mDst.Depth() == 32)
         return Blend32(src, dst, count, mOp);
     if (mMode == blend && mDst.Depth() == 16)
         return BlendDirect<5>(src, dst, count, mOp);
+    if (IsArithmetic() && !mDst.IsDirect())
+        return ApplyIndexedArithmetic(src, dst, count);
+    ApplyEach(src, dst, count);
+}
+
+void TransferMode::ApplyIndexedArithmetic(const UInt32* src, UInt32* dst, int count) const
+{
+    constexpr UInt16 kUnknown = 0xFFFF;
+    const int bits = mDst.Depth();
+    const UInt32 mask = mDst.PixelMask();
+    if (mPairs.empty())
+        mPairs.assign(size_t(1) << (2 * bits), kUnknown);
+    for (int i = 0; i < count; ++i) {
+        const UInt32 s = src[i];
+        const UInt32 d = dst[i];
+        if ((s | d) & ~mask) {
+            dst[i] = Arithmetic(s, d);
+            continue;
+        }
+        UInt16& known = mPairs[(size_t(s) << bits) | d];
+        if (known == kUnknown)
+            known = UInt16(Arithmetic(s, d));
+        dst[i] = known;
+    }
+}
+
+void TransferMode::ApplyEach(const UInt32* src, UInt32* dst, int count) const
+{
     UInt32 mask = mDst.PixelMask();
     UInt32 directBits = mDst.Depth() == 16 ? 0x7FFF : 0x00FFFFFF;
     for (int i = 0; i < count; ++i) {

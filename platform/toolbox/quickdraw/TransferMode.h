@@ -19,6 +19,7 @@
 #include "toolbox/quickdraw/PixelAccess.h"
 
 #include <memory>
+#include <vector>
 
 namespace toolbox {
 
@@ -38,12 +39,18 @@ public:
 
     // dst[i] = src[i] mode dst[i].
     void Apply(const UInt32* src, UInt32* dst, int count) const;
+    // The same, pixel by pixel without the shortcuts that Apply takes; Apply always gives what this gives.
+    void ApplyEach(const UInt32* src, UInt32* dst, int count) const;
 
     // Weighs result against original per component by a mask colour (black: result, white: original).
     UInt32 Weigh(UInt32 result, UInt32 original, const RGBColor& mask) const;
 
 private:
+    // blend, addPin, addOver, subPin, addMax, subOver and adMin: worked out per colour component.
+    bool IsArithmetic() const;
     UInt32 Arithmetic(UInt32 s, UInt32 d) const;
+    // Arithmetic on an indexed map through the answers already worked out for each pair of indices.
+    void ApplyIndexedArithmetic(const UInt32* src, UInt32* dst, int count) const;
     UInt32 CombineComponents(UInt32 s, UInt32 d, int bits) const;
     UInt32 Component(UInt32 s, UInt32 d, int index, UInt32 max) const;
     RGBColor ColorOf(UInt32 value) const;
@@ -55,6 +62,9 @@ private:
     UInt32 mHilite;
     RGBColor mOp;
     std::shared_ptr<const ColorMatcher> mMatcher;
+    // For an arithmetic mode on an indexed map: the result of every pair of indices (source index high), each
+    // worked out when first met, as an image of a few colours meets few pairs many times over.
+    mutable std::vector<UInt16> mPairs;
 };
 
 } // namespace toolbox

@@ -1,0 +1,123 @@
+#include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/TransferMode.h"
+
+#include "support/QuickDrawTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using qdtest::MakeRect;
+using qdtest::World;
+
+namespace {
+
+const short kArithmeticModes[] = { blend, addPin, addOver, subPin, addMax, subOver, adMin };
+const RGBColor kOpColours[] = { { 60000, 60000, 60000 }, { 0x1234, 0x8000, 0xFFFF }, { 0, 0, 0 },
+    { 0xFFFF, 0xFFFF, 0xFFFF } };
+
+struct MapCase {
+    const char* name;
+    int depth;
+    short table; // 0: the depth's default table
+};
+
+// Every pair of source and destination values through Apply (twice over the same mode, so that answers it
+// remembered are used) and through ApplyEach, which takes no shortcut.
+void ExpectShortcutsMatch(const MapCase& map, const std::vector<UInt32>& src, const std::vector<UInt32>& dst)
+{
+    CTabHandle table = map.table ? GetCTable(map.table) : nullptr;
+    World world(map.depth, MakeRect(0, 0, 4, 1), table);
+    toolbox::PixelAccess access(world.Bits());
+    ASSERT_TRUE(access.IsValid()) << map.name;
+    for (short mode : kArithmeticModes) {
+        for (const RGBColor& op : kOpColours) {
+            toolbox::TransferMode transfer(mode, access, 0, 0, op);
+            std::vector<UInt32> expected = dst;
+            transfer.ApplyEach(src.data(), expected.data(), int(expected.size()));
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<UInt32> fast = dst;
+                transfer.Apply(src.data(), fast.data(), int(fast.size()));
+                for (size_t i = 0; i < fast.size(); ++i) {
+                    ASSERT_EQ(fast[i], expected[i]) << map.name << " mode " << mode << " op " << op.red << "/"
+                                                    << op.green << "/" << op.blue << " pass " << pass << ": "
+                                                    << src[i] << " onto " << dst[i];
+                }
+            }
+        }
+    }
+    if (table)
+        DisposeCTable(table);
+}
+
+} // namespace
+
+// Indexed maps: every pair of indices, and values beyond the depth that a map may still hold.
+TEST(TransferMode, ArithmeticOnIndexedMapsGivesWhatEachPixelGives)
+{
+    const MapCase maps[] = { { "8-bit colour", 8, 8 }, { "8-bit grey", 8, 40 }, { "4-bit colour", 4, 0 },
+        { "2-bit grey", 2, 34 }, { "1-bit", 1, 0 } };
+    for (const MapCase& map : maps) {
+        const UInt32 values = 1u << map.depth;
+        std::vector<UInt32> src, dst;
+        for (UInt32 s = 0; s < values; ++s) {
+            for (UInt32 d = 0; d < values; ++d) {
+                src.push_back(s);
+                dst.push_back(d);
+            }
+        }
+        for (UInt32 beyond : { values, values + 3, 0x1FFu }) {
+            src.insert(src.end(), { beyond, 0, beyond });
+            dst.insert(dst.end(), { 0, beyond, beyond });
+        }
+        ExpectShortcutsMatch(map, src, dst);
+    }
+}
+
+// Direct maps: the vector blend against the component formula, over random pixels with their unused bits set.
+TEST(TransferMode, ArithmeticOnDirectMapsGivesWhatEachPixelGives)
+{
+    std::mt19937 random(116);
+    for (const MapCase& map : { MapCase { "16-bit", 16, 0 }, MapCase { "32-bit", 32, 0 } }) {
+        const UInt32 mask = map.depth == 16 ? 0xFFFF : 0xFFFFFFFF;
+        std::vector<UInt32> src(4099), dst(4099);
+        for (size_t i = 0; i < src.size(); ++i) {
+            src[i] = UInt32(random()) & mask;
+            dst[i] = UInt32(random()) & mask;
+        }
+        ExpectShortcutsMatch(map, src, dst);
+    }
+}
+
+// Solid erases at every depth: each pixel of the region takes the back colour's value, with the spans starting
+// and ending inside bytes for the small depths; nothing outside changes.
+TEST(TransferMode, SolidErasesSetTheRegionAndNothingElse)
+{
+    for (int depth : { 1, 2, 4, 8, 16, 32 }) {
+        World world(depth, MakeRect(0, 0, 37, 6));
+        world.Fill(0);
+        RGBColor back = { 0x1000, 0x3000, 0x2000 }; // dark: not 0 at any depth
+        RGBBackColor(&back);
+        RgnHandle area = NewRgn();
+        RgnHandle second = NewRgn();
+        SetRectRgn(area, 3, 1, 30, 4);
+        SetRectRgn(second, 11, 3, 36, 6);
+        UnionRgn(area, second, area);
+        EraseRgn(area);
+        GrafPtr port;
+        GetPort(&port);
+        const UInt32 value = UInt32(port->bkColor) & (depth == 32 ? 0xFFFFFFFF : (1u << depth) - 1);
+        ASSERT_NE(value, 0u) << depth;
+        for (int v = 0; v < 6; ++v) {
+            for (int h = 0; h < 37; ++h) {
+                Point p = { SInt16(v), SInt16(h) };
+                EXPECT_EQ(world.Pixel(h, v), PtInRgn(p, area) ? value : 0u) << depth << "-bit at " << h << "," << v;
+            }
+        }
+        DisposeRgn(second);
+        DisposeRgn(area);
+    }
+}
