@@ -1,14 +1,13 @@
 #include "CTestFrameGrabber.h"
 
 #include "foundation/CThread.h"
-#include "image/CDeepGrayGWorld.h"
-#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "plugin-host/CVideoSliderPane.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,10 +31,16 @@ CTestFrameGrabber::~CTestFrameGrabber()
 CGWorld* CTestFrameGrabber::CapturePreview(Rect* r)
 {
     capturing = true;
-    delete previewImage;
-    previewImage = nullptr;
     try {
-        previewImage = new CGWorld(r, 8, nullptr, 0);
+        // The image of the last frame serves again for a frame of the same rectangle.
+        Rect kept = {};
+        if (previewImage)
+            previewImage->GetSize(&kept);
+        if (!previewImage || !EqualRect(&kept, r)) {
+            delete previewImage;
+            previewImage = nullptr;
+            previewImage = new CGWorld(r, 8, nullptr, 0);
+        }
         CThread::SleepTicks(kPreviewSleepTicks);
         MakeFrame(previewImage, &frameRect);
     } catch (...) {
@@ -178,47 +183,20 @@ void CTestFrameGrabber::DrawRing(Rect square) const
     PenNormal();
 }
 
-CGWorld& CTestFrameGrabber::Scratch(const Rect& bounds)
-{
-    Rect kept;
-    if (scratch)
-        scratch->GetSize(&kept);
-    if (!scratch || !EqualRect(&kept, &bounds))
-        scratch = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
-    return *scratch;
-}
-
 void CTestFrameGrabber::MakeFrame(CGWorld* image, Rect* r)
 {
     if (!image)
         return;
-    Rect bounds;
-    image->GetSize(&bounds);
-    CGWorld& scratch = Scratch(bounds);
-    {
-        CGWLocker drawing(scratch, true);
-        EraseRect(&bounds);
-        const short width = short(frameRect.right - frameRect.left);
-        const short height = short(frameRect.bottom - frameRect.top);
-        const short side = short(2 * std::min(width, height) / 3);
-        Rect square = { 0, 0, side, side };
-        OffsetRect(&square, short((width - side) / 2 - r->left), short((height - side) / 2 - r->top));
-        CalcStage();
+    const short width = short(frameRect.right - frameRect.left);
+    const short height = short(frameRect.bottom - frameRect.top);
+    const short side = short(2 * std::min(width, height) / 3);
+    Rect square = { 0, 0, side, side };
+    OffsetRect(&square, short((width - side) / 2 - r->left), short((height - side) / 2 - r->top));
+    CalcStage();
+    cache.MakeFrame(*image, { square, counter, blink }, UInt16(exposure & 0xFFFF), [&] {
         if (blink == 0)
             DrawCounter(square);
         else
             DrawRing(square);
-        ForeColor(blackColor);
-    }
-    CGWLocker target(image, true);
-    BackColor(blackColor);
-    EraseRect(&bounds);
-    BackColor(whiteColor);
-    const UInt16 level = UInt16(exposure & 0xFFFF);
-    const RGBColor weight = { level, level, level };
-    OpColor(&weight);
-    CGWLocker source(scratch, false);
-    image->CopyIn(&scratch, &bounds, &bounds, blend, nullptr);
-    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image))
-        deep->GWorldToDeepBuffer();
+    });
 }

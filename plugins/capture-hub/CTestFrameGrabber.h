@@ -4,6 +4,7 @@
 // without a camera: a 768 x 512 frame showing a counter that changes every 30 ticks, alternating with a blue ring
 // and cross every 15 ticks, whose brightness follows the exposure control.
 
+#include "CTestFrameGrabberCache.h"
 #include "plugin-host/CFrameGrabber.h"
 
 #include <memory>
@@ -37,7 +38,6 @@ public:
 private:
     void DrawCounter(const Rect& square) const;
     void DrawRing(Rect square) const;
-    CGWorld& Scratch(const Rect& bounds);
 
     SInt32 counter = 0;
     SInt32 blink = 0;
@@ -49,6 +49,6 @@ private:
     SInt32 value10 = 0;
     bool capturing = false;
     CGWorld* previewImage = nullptr;
-    // The 32-bit image each frame is drawn in before it is weighted into the target, kept between frames.
-    std::unique_ptr<CGWorld> scratch;
+    // What each frame is made from, kept between frames.
+    CTestFrameGrabberCache cache;
 };
