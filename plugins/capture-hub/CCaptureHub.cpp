@@ -26,6 +26,7 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CDesktop.h"
+#include "foundation/CException.h"
 #include "foundation/CRegion.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
@@ -225,6 +226,16 @@ void CCaptureHub::DoCommand(long command)
 {
     if (disabled)
         return;
+    // The host hears only the module's answer, not its failures: the user is told of them here.
+    try {
+        DoModuleCommand(command);
+    } catch (const CException&) {
+        ReportFailure();
+    }
+}
+
+void CCaptureHub::DoModuleCommand(long command)
+{
     if (command == kCmdCaptureOne) {
         DoCaptureOne();
     } else if (command == kCmdSwitchToPreview) {

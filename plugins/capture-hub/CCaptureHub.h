@@ -178,6 +178,8 @@ public:
     CBenchMainDocument* GetTargetDoc(taskExecuteRec* task);
 
 private:
+    // The commands of the module's menu items and of the capture buttons.
+    void DoModuleCommand(long command);
     // The camera's kinds of saved state, with the application's state-saver manager.
     void RegisterVideoStates();
     CFrameGrabber* GrabberByMessage();

@@ -191,4 +191,28 @@ TEST_F(AcquisitionMenuTest, AFailureIsReportedOnceWithItsTextOrItsNumber)
     }
 }
 
+// A grabber whose frames cannot be had.
+class BrokenGrabber : public CFrameGrabber {
+public:
+    BrokenGrabber() { frameRect = maxRect = Rect { 0, 0, 64, 96 }; }
+    void CalcRects() override { }
+    void CaptureFrame(CGWorld*, Rect*, Rect*) override { Failure(gRB + 16, 0); }
+};
+
+// The host takes only the module's answer to a command: a command that fails is told to the user by the module,
+// once, and goes no further.
+TEST_F(AcquisitionMenuTest, ACommandThatFailsIsToldOnce)
+{
+    ImageWindowInFront();
+    BrokenGrabber grabber;
+    hub->SetCurrentGrabber(&grabber);
+    gLastError = 0;
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    EXPECT_NO_THROW(hub->DoCommand(kCmdCaptureOne));
+    EXPECT_EQ(AlertTexts(), "10901|OK|No frame grabber is chosen.|Error number 10916.");
+    EXPECT_EQ(gLastError, kSilentFailure);
+    hub->SetCurrentGrabber(nullptr);
+}
+
 } // namespace
