@@ -6,8 +6,12 @@
 #include "files/CLiffImageDataFile.h"
 #include "files/LiffFormat.h"
 #include "foundation/CHandleStream.h"
+#include "foundation/QXSound.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/StreamMakers.h"
 #include "support/ExternalTools.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Sound.h"
 
 #include <limits>
 #include <map>
@@ -151,6 +155,29 @@ TEST_F(AcquisitionEngineTest, ASpacingThatIsNoNumberNeverSendsTheDriveOffItsRang
     engine->DoAcquisition();
     EXPECT_EQ(Layers()->CountLayers(), 1);
     EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true } }));
+}
+
+TEST_F(AcquisitionEngineTest, ADelayOfTenSecondsOrMorePlaysTheCaptureSoundAfterEachFrame)
+{
+    InitQXSound();
+    toolbox::UseVirtualClock(true);
+    ScopeGuard restore([] {
+        toolbox::UseVirtualClock(false);
+        KillQXSound();
+    });
+    for (auto [delay, sounds] : { std::pair { 10.0, 1u }, { 9.99, 0u } }) {
+        toolbox::SoundLog().clear();
+        ZStack(1);
+        engine->SetDelay(delay);
+        engine->DoAcquisition();
+        size_t played = 0;
+        for (const toolbox::SoundCall& call : toolbox::SoundLog())
+            played += call.operation == "SHPlayByHandle" && call.result == noErr;
+        EXPECT_EQ(played, sounds) << delay;
+        IdleQXSound();
+        // The next run's first capture waits for the delay after this run's last.
+        toolbox::AdvanceClock(20000000);
+    }
 }
 
 TEST_F(AcquisitionEngineTest, AFailedStartEndsTheRunSoThatTheDialogCanStartAnother)
