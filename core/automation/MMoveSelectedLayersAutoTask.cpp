@@ -2,6 +2,9 @@
 
 #include "app/CDoranthApp.h"
 #include "app/FailureReporting.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
+#include "controls/CBetterPopupPane.h"
+#include "controls/CControl.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageWindow.h"
 #include "foundation/CDesktop.h"
@@ -16,12 +19,18 @@
 namespace {
 
 const short kTexts = 177;
-enum : short { kNewDocumentText = 2, kNamedWindowText = 4, kFirstWindowText = 5, kBringToFrontText = 6 };
+enum : short { kNewDocumentText = 2, kChosenWindowText = 3, kNamedWindowText = 4, kFirstWindowText = 5, kBringToFrontText = 6 };
 const short kFittingTexts[] = { 8, 9, 10 };
+const short kFittingHeading = 7;
+
+const short kDestinationGroup = 1, kFittingGroup = 2;
+const short kButtonHeight = 18, kChosenWindowButtonWidth = 100;
+const short kWindowPopupWidth = 233, kWindowFieldWidth = 321;
 
 enum : short {
     kToNewDocument = 1,
     kToChosenWindow = 2,
+    kChosenWindow = 3,
     kToNamedWindow = 4,
     kWindowTitle = 5,
     kToFirstWindow = 6,
@@ -277,4 +286,90 @@ CBetterString MMoveSelectedLayersAutoTask::GetTaskDescription(MAutomatorTaskData
         itsDescription += ".";
     }
     return itsDescription;
+}
+
+void MMoveSelectedLayersAutoTask::AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    QX_ASSERT(dialog);
+    CView* enclosure = dialog->GetEnclosure();
+    auto radio = [&](short id, short group, short textIndex, short on, short width) {
+        AddRadioButtonControlToDialog(
+            id, group, CBetterString(kTexts, textIndex), on, enclosure, dialog, data, width, kButtonHeight);
+    };
+    auto move = [&](short right, short down) {
+        layout.h = short(layout.h + right);
+        layout.v = short(layout.v + down);
+    };
+    AddParameterDescriptionToDialog(
+        GetSetupDialogDescriptionText(), enclosure, dialog, kStandardRowWidth, 2, kLayoutAbove);
+    move(108, 26);
+    // The chosen window's pop-up stands beside radio 2, the named window's field below radio 4; the radio
+    // buttons are placed afterwards, from the top again.
+    MenuRef menu = NewMenu(CBetterPopupPane::kNoResourceMenuID, reinterpret_cast<ConstStr255Param>("\x05title"));
+    FailIfNull(menu);
+    {
+        ScopeGuard dispose([&] { DisposeMenu(menu); });
+        PopulateWindowMenu(menu);
+        dispose.Dismiss();
+    }
+    AddPopupControlToDialog(
+        kChosenWindow, menu, CBetterString(), 1, enclosure, dialog, data, 0, kWindowPopupWidth, 0);
+    layout.h = 39;
+    move(0, 18);
+    AddInputParameterToDialog(kWindowTitle, CBetterString(), kParamKindText, CBetterString(), enclosure, dialog, data,
+        0, kWindowFieldWidth, 0, 1, kLayoutAbove);
+    layout.h = 19;
+    layout.v = 66;
+    radio(kToNewDocument, kDestinationGroup, kNewDocumentText, 1, kStandardRowWidth);
+    move(0, -8);
+    radio(kToChosenWindow, kDestinationGroup, kChosenWindowText, 0, kChosenWindowButtonWidth);
+    move(0, -6);
+    radio(kToNamedWindow, kDestinationGroup, kNamedWindowText, 0, kStandardRowWidth);
+    move(0, 22);
+    radio(kToFirstWindow, kDestinationGroup, kFirstWindowText, 0, kStandardRowWidth);
+    move(0, 4);
+    AddParameterDescriptionToDialog(
+        CBetterString(kTexts, kFittingHeading), enclosure, dialog, kStandardRowWidth, 2, kLayoutAbove);
+    radio(kScale, kFittingGroup, kFittingTexts[0], 1, kStandardRowWidth);
+    move(0, -8);
+    radio(kKeepScale, kFittingGroup, kFittingTexts[1], 0, kStandardRowWidth);
+    move(0, -8);
+    radio(kFitInside, kFittingGroup, kFittingTexts[2], 0, kStandardRowWidth);
+    AddCheckBoxControlToDialog(kBringToFront, CBetterString(kTexts, kBringToFrontText), 0, enclosure, dialog, data,
+        kStandardRowWidth, kButtonHeight);
+}
+
+Boolean MMoveSelectedLayersAutoTask::DoSetupDialogProviderChanged(
+    CCollaborator* provider, long code, void* info, MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog)
+{
+    auto* control = dynamic_cast<CControl*>(provider);
+    const bool switchedOn = code == kControlValueChanged && info && *static_cast<const short*>(info) != 0;
+    const short id = control ? short(control->GetID() - GetSetupDialogItemIDBase()) : 0;
+    const bool destination = id == kToNewDocument || id == kToChosenWindow || id == kToNamedWindow
+        || id == kToFirstWindow;
+    if (!switchedOn || !destination || dialog->FindViewByID(control->GetID()) != control)
+        return MBuiltInAutoTask::DoSetupDialogProviderChanged(provider, code, info, data, dialog);
+    dialog->SetParameterState(kChosenWindow, id == kToChosenWindow);
+    dialog->SetParameterState(kWindowTitle, id == kToNamedWindow);
+    return true;
+}
+
+void MMoveSelectedLayersAutoTask::RestoreSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    const short base = GetSetupDialogItemIDBase();
+    if (GetNumberOfImageDocumentWindows() == 0) {
+        dialog->SetControlState(short(base + kChosenWindow), false);
+        dialog->SetControlState(short(base + kToChosenWindow), false);
+        return;
+    }
+    const long index = ImageDocumentNameToWindowMenuIndex(GetChosenWindowTitle(data));
+    dialog->SetControlValue(short(base + kChosenWindow), short(index > 0 ? index : 1));
+}
+
+void MMoveSelectedLayersAutoTask::SaveSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    const short chosen = dialog->GetControlValue(short(GetSetupDialogItemIDBase() + kChosenWindow));
+    if (chosen == 0)
+        return;
+    SetChosenWindowTitle(data, WindowMenuIndexToImageDocumentName(chosen));
 }

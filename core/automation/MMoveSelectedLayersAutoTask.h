@@ -22,8 +22,16 @@ public:
     MMoveSelectedLayersAutoTask();
 
     void DoTask(MAutomatorTaskData* data) override;
+    // The destination's radio buttons enable the pop-up or the field that goes with them.
+    Boolean DoSetupDialogProviderChanged(CCollaborator* provider, long code, void* info, MAutomatorTaskData* data,
+        MAutomatorTaskSetupDialog* dialog) override;
     UInt32 GetVersion() const override { return 1; }
     CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
+    // The pop-up shows the window chosen last, found by its title; without image windows it cannot be used.
+    void RestoreSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
+    // Keeps the title of the window chosen in the pop-up.
+    void SaveSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
 
     virtual void MoveLayer(CLayer* layer, CLayerManager* source, CLayerManager* destination, CropParam crop) const;
     virtual CBetterString GetSetupDialogDescriptionText() const;

@@ -1,5 +1,7 @@
 #include "automation/MSetSelectedLayersInfoAutoTask.h"
 
+#include "app/FailureReporting.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/MFileSpec.h"
@@ -18,6 +20,9 @@ const short kLabels = 175;
 const short kLayerTypeMenu = 702;
 const short kTransparencyMenu = 703;
 const short kTransparentItem = 2;
+const short kCheckBoxSide = 20;
+const short kRowGap = 16;
+const short kLabelWidth = 99, kFieldWidth = 213, kTimeLabelWidth = 144, kTimeFieldWidth = 168, kPopupWidth = 320;
 const short kGreyTable = 40;
 const short kSystemTable = 8;
 
@@ -191,4 +196,72 @@ CBetterString MSetSelectedLayersInfoAutoTask::GetTaskDescription(MAutomatorTaskD
         itsDescription += "\"";
     }
     return itsDescription;
+}
+
+void MSetSelectedLayersInfoAutoTask::AddItemsToSetupDialog(
+    MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+{
+    QX_ASSERT(dialog);
+    AddParameterDescriptionToDialog(
+        CBetterString(kLabels, 1), dialog->GetEnclosure(), dialog, kStandardRowWidth, 1, kLayoutAbove);
+    auto label = [](short index) { return CBetterString(kLabels, index); };
+    AddCheckBoxAndInputParameter(
+        dialog, data, kName, label(2), kName + 1, kParamKindText, kLabelWidth, kFieldWidth);
+    AddCheckBoxAndInputParameter(
+        dialog, data, kOpacity, label(3), kOpacity + 1, kParamKindNumber, kLabelWidth, kFieldWidth);
+    AddCheckBoxAndInputParameter(
+        dialog, data, kPalette, label(4), kPalette + 1, kParamKindText, kLabelWidth, kFieldWidth);
+    AddCheckBoxAndPopupControl(dialog, data, kLayerType, kLayerType + 1, kLayerTypeMenu);
+    AddCheckBoxAndInputParameter(
+        dialog, data, kTime, label(6), kTime + 1, kParamKindNumber, kTimeLabelWidth, kTimeFieldWidth);
+    AddCheckBoxAndPopupControl(dialog, data, kTransparency, kTransparency + 1, kTransparencyMenu);
+}
+
+void MSetSelectedLayersInfoAutoTask::AddCheckBoxAndInputParameter(MAutomatorTaskSetupDialog* dialog,
+    MAutomatorTaskData* data, short checkBoxID, const CBetterString& label, short valueID, short kind,
+    short labelWidth, short fieldWidth)
+{
+    QX_ASSERT(dialog);
+    AddCheckBoxControlToDialog(checkBoxID, CBetterString(), itsFieldCheckBoxDefault, dialog->GetEnclosure(), dialog,
+        data, kCheckBoxSide, kCheckBoxSide);
+    BesideCheckBox();
+    AddInputParameterToDialog(valueID, label, kind, CBetterString(), dialog->GetEnclosure(), dialog, data, labelWidth,
+        fieldWidth, 1, 3, kLayoutBeside);
+    AfterCheckBoxRow(dialog, checkBoxID, valueID);
+}
+
+void MSetSelectedLayersInfoAutoTask::AddCheckBoxAndPopupControl(
+    MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short checkBoxID, short valueID, short menuID)
+{
+    QX_ASSERT(dialog);
+    AddCheckBoxControlToDialog(checkBoxID, CBetterString(), itsPopupCheckBoxDefault, dialog->GetEnclosure(), dialog,
+        data, kCheckBoxSide, kCheckBoxSide);
+    BesideCheckBox();
+    AddPopupControlToDialog(
+        valueID, menuID, itsPopupDefaultItem, dialog->GetEnclosure(), dialog, data, kPopupWidth, 0);
+    AfterCheckBoxRow(dialog, checkBoxID, valueID);
+}
+
+void MSetSelectedLayersInfoAutoTask::BesideCheckBox()
+{
+    layout.v = short(layout.v - (kCheckBoxSide + kRowGap));
+    layout.h = short(layout.h + kCheckBoxSide);
+}
+
+void MSetSelectedLayersInfoAutoTask::AfterCheckBoxRow(
+    MAutomatorTaskSetupDialog* dialog, short checkBoxID, short valueID)
+{
+    layout.h = short(layout.h - kCheckBoxSide);
+    if (dialog->GetControlValue(short(GetSetupDialogItemIDBase() + checkBoxID)) == 0)
+        dialog->DisableParameter(valueID);
+}
+
+Boolean MSetSelectedLayersInfoAutoTask::DoSetupDialogCommand(
+    long command, MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog)
+{
+    const short id = GetParameterForClickCmd(command);
+    if (std::find(std::begin(kCheckBoxes), std::end(kCheckBoxes), id) == std::end(kCheckBoxes))
+        return MBuiltInAutoTask::DoSetupDialogCommand(command, data, dialog);
+    dialog->SetParameterState(short(id + 1), dialog->GetControlValue(short(GetSetupDialogItemIDBase() + id)) != 0);
+    return true;
 }

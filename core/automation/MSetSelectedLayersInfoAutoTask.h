@@ -22,8 +22,18 @@ public:
     MSetSelectedLayersInfoAutoTask();
 
     void DoTask(MAutomatorTaskData* data) override;
+    // A click in a check box enables or disables the value beside it.
+    Boolean DoSetupDialogCommand(long command, MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog) override;
     UInt32 GetVersion() const override { return 1; }
     CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
+
+    // One row of the set-up: a check box and, to its right, a field of that kind with the label beside it, or
+    // a pop-up of the menu. The value is disabled while the box is off.
+    void AddCheckBoxAndInputParameter(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short checkBoxID,
+        const CBetterString& label, short valueID, short kind, short labelWidth, short fieldWidth);
+    void AddCheckBoxAndPopupControl(
+        MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short checkBoxID, short valueID, short menuID);
 
     // The states of the six check boxes as the description sees them: a parameter whose text is "1" is on.
     CheckBoxes GetCheckBoxValues(MAutomatorTaskData* data) const;
@@ -40,6 +50,10 @@ public:
     static void SetPaletteByName(CLayer& layer, CBetterString palette);
 
 private:
+    // Moves the pen to the right of the check box just added, on its row.
+    void BesideCheckBox();
+    // Back to the left edge, the value disabled while the box is off.
+    void AfterCheckBoxRow(MAutomatorTaskSetupDialog* dialog, short checkBoxID, short valueID);
     // The properties whose check boxes are on, set on one layer in the order of the check boxes.
     void SetProperties(MAutomatorTaskData* data, const CheckBoxes& on, CLayerManager& layers, CLayer& layer) const;
 

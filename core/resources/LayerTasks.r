@@ -9,12 +9,12 @@ resource 'STR#' (173, "Layer user data task", purgeable) {
 // Item 1 heads the set-up; items 2-7 label the six properties (lower-cased in the task's description).
 resource 'STR#' (175, "Layer information task", purgeable) {
     "Set these properties of each selected layer:";
-    "Set the name to";
-    "Set the opacity (%) to";
-    "Set the palette to";
-    "Set the layer type to";
-    "Set the time (seconds after the time base) to";
-    "Set the transparency to";
+    "Name";
+    "Opacity (%)";
+    "Palette";
+    "Layer type";
+    "Time after base (s)";
+    "Transparency";
 };
 
 resource 'STR#' (177, "Move layers task", purgeable) {
@@ -26,7 +26,7 @@ resource 'STR#' (177, "Move layers task", purgeable) {
     "Bring the destination window to the front";
     "Layers of another size than the destination:";
     "Scale them to its size";
-    "Keep their scale, centred or cut at the right and bottom";
+    "Keep their scale, centred or cut";
     "Fit them inside, keeping their proportions";
 };
 
@@ -38,11 +38,11 @@ resource 'STR#' (178, "Copy layers task", purgeable) {
 resource 'MENU' (702, "Layer type") {
     702, textMenuProc, allEnabled, enabled, "Layer Type",
     {
-        "Image", noIcon, noKey, noMark, plain;
-        "Marker", noIcon, noKey, noMark, plain;
-        "Background", noIcon, noKey, noMark, plain;
-        "Flat Field", noIcon, noKey, noMark, plain;
-        "Overlay", noIcon, noKey, noMark, plain;
+        "Image Layer", noIcon, noKey, noMark, plain;
+        "Marker Layer", noIcon, noKey, noMark, plain;
+        "Background Layer", noIcon, noKey, noMark, plain;
+        "Flat Field Layer", noIcon, noKey, noMark, plain;
+        "Overlay Layer", noIcon, noKey, noMark, plain;
         "-", noIcon, noKey, noMark, plain;
         "Red Separation", noIcon, noKey, noMark, plain;
         "Green Separation", noIcon, noKey, noMark, plain;
@@ -58,8 +58,8 @@ resource 'MENU' (702, "Layer type") {
 resource 'MENU' (703, "Transparency") {
     703, textMenuProc, allEnabled, enabled, "Transparency",
     {
-        "Off", noIcon, noKey, noMark, plain;
-        "On", noIcon, noKey, noMark, plain;
+        "Opaque", noIcon, noKey, noMark, plain;
+        "Transparent", noIcon, noKey, noMark, plain;
     }
 };
 

@@ -1,8 +1,10 @@
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MSetSelectedLayersInfoAutoTask.h"
 #include "automation/MSetSelectedLayersUserDataAutoTask.h"
 
+#include "DialogItemPlace.h"
 #include "LayerDocumentFixture.h"
 #include "image/CPalEditHandler.h"
 #include "image/CTimeStamp.h"
@@ -278,13 +280,12 @@ TEST_F(LayerInfoTasksTest, DescriptionNamesEachCheckedPropertyWithItsValue)
         { {}, "" },
         { { { 2, "\"x\"" }, { 4, "50" } }, "" },
         { { { 3, "1" }, { 4, "50" }, { 9, "1" }, { 10, "2.5" } },
-            "For the selected layers set the opacity (%) to \"50\" and set the time (seconds after the time base) "
-            "to \"2.5\"" },
+            "For the selected layers opacity (%) \"50\" and time after base (s) \"2.5\"" },
         { { { 1, "1" }, { 2, "\"x\"" }, { 7, "1" }, { 8, "9" }, { 11, "1" }, { 12, "2" } },
-            "For the selected layers set the name to \"\"x\"\" and set the layer type to \"blue separation\" and set "
-            "the transparency to \"on\"" },
+            "For the selected layers name \"\"x\"\" and layer type \"blue separation\" and transparency "
+            "\"transparent\"" },
         // A missing pop-up value reads as item 1; a check box whose text is not "1" is off.
-        { { { 7, "1" }, { 11, "2" } }, "For the selected layers set the layer type to \"image\"" },
+        { { { 7, "1" }, { 11, "2" } }, "For the selected layers layer type \"image layer\"" },
     };
     for (const Case& c : cases) {
         MAutomatorTaskData data = WithSettings(c.settings);
@@ -346,4 +347,37 @@ TEST_F(LayerInfoTasksTest, WithoutATargetTheTasksDoNothing)
     EXPECT_EQ(runner.Run(), 0);
     EXPECT_EQ(NameOf(layer), "layer");
     EXPECT_EQ(layer->GetUserData(), nullptr);
+}
+
+
+TEST_F(LayerInfoTasksTest, EachValueOfTheSetupStandsBesideItsCheckBoxAndFollowsIt)
+{
+    MSetSelectedLayersInfoAutoTask task;
+    MAutomatorTaskData& data = runner.AddStep(&task);
+    AutomationTestRunner::AddParameter(data, 9, kParamInput, "1");
+    MAutomatorTaskSetupDialog dialog(&task, &data);
+    task.BuildStandardSetupDialog(&dialog, &data);
+
+    // Below the one-line heading: a box, and its field to the right of the box and its label.
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 1), std::make_pair(19L, 50L));
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 2), std::make_pair(19L + 20 + 99 + 8 + 1, 50L));
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 3), std::make_pair(19L, 50L + 3 * 16 + 6 + 16));
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 8).first, 39);
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 8).second, DialogItemPlace(dialog, 4 + 7).second);
+
+    // The values of boxes that are off are disabled; the time's box was stored on.
+    for (short value : { 2, 4, 6, 8, 12 })
+        EXPECT_EQ(data.params.FindByParamID(value)->enabled, 0) << value;
+    EXPECT_EQ(data.params.FindByParamID(10)->enabled, 1);
+    EXPECT_EQ(dialog.GetControlValue(4 + 9), 1);
+
+    for (short on : { 1, 0 }) {
+        dialog.SetControlValue(4 + 5, on);
+        dialog.DoCommand(task.GetClickCmdForParameter(5));
+        EXPECT_EQ(data.params.FindByParamID(6)->enabled, on);
+        EXPECT_EQ(dialog.GetControlState(4 + 6) != 0, on != 0);
+    }
+    dialog.SetControlValue(4 + 11, 1);
+    dialog.DoCommand(task.GetClickCmdForParameter(11));
+    EXPECT_EQ(data.params.FindByParamID(12)->enabled, 1);
 }

@@ -1,6 +1,8 @@
 #include "automation/MCopySelectedLayersAutoTask.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MMoveSelectedLayersAutoTask.h"
 
+#include "DialogItemPlace.h"
 #include "LayerDocumentFixture.h"
 #include "foundation/CDesktop.h"
 #include "support/AutomationTestRunner.h"
@@ -314,8 +316,7 @@ TEST_F(MoveCopyLayersTest, TheDescriptionNamesTheDestinationAndTheFitting)
             "inside, keeping their proportions." },
         { { { 1, "0" }, { 4, "1" }, { 5, "\"Nuclei\"" }, { 7, "0" }, { 8, "1" }, { 10, "1" } }, nullptr,
             "Move the selected layers to the window named \"Nuclei\". If layers are different in size to the "
-            "destination keep their scale, centred or cut at the right and bottom. Bring the destination window to "
-            "the front." },
+            "destination keep their scale, centred or cut. Bring the destination window to the front." },
         { { { 1, "0" }, { 6, "1" } }, nullptr,
             "Move the selected layers to the first image window. If layers are different in size to the destination "
             "scale them to its size." },
@@ -336,4 +337,83 @@ TEST_F(MoveCopyLayersTest, TheDescriptionNamesTheDestinationAndTheFitting)
     EXPECT_EQ(copy->GetTaskID(), 26u);
     EXPECT_EQ(copy->GetIconID(), 411u);
     EXPECT_EQ(copy->GetVersion(), 1u);
+}
+
+
+TEST_F(MoveCopyLayersTest, TheSetupPlacesTheDestinationAndFittingChoicesAndFollowsTheRadioButtons)
+{
+    Titled("One", 8, 6);
+    Titled("Two", 8, 6);
+    AutomationTestRunner runner;
+    MAutomatorTaskData& data = runner.AddStep(copy.get());
+    MAutomatorTaskSetupDialog dialog(copy.get(), &data);
+    copy->BuildStandardSetupDialog(&dialog, &data);
+    struct Place {
+        short parameter;
+        long left, top;
+    };
+    for (const Place& p : { Place { 3, 127, 92 }, Place { 5, 40, 146 }, Place { 1, 19, 66 }, Place { 2, 19, 92 },
+             Place { 4, 19, 120 }, Place { 6, 19, 176 }, Place { 7, 19, 260 }, Place { 8, 19, 286 },
+             Place { 9, 19, 312 }, Place { 10, 19, 346 } })
+        EXPECT_EQ(DialogItemPlace(dialog, short(4 + p.parameter)), std::make_pair(p.left, p.top)) << p.parameter;
+    EXPECT_EQ(copy->layout.v, 380);
+    EXPECT_EQ(dialog.GetControlValue(4 + 1), 1);
+    EXPECT_EQ(dialog.GetControlValue(4 + 7), 1);
+
+    struct Click {
+        short radio;
+        bool popup, field;
+    };
+    for (const Click& c : { Click { 4, false, true }, Click { 2, true, false }, Click { 6, false, false },
+             Click { 1, false, false } }) {
+        dialog.SetControlValue(short(4 + c.radio), 1);
+        EXPECT_EQ(data.params.FindByParamID(3)->enabled != 0, c.popup) << c.radio;
+        EXPECT_EQ(data.params.FindByParamID(5)->enabled != 0, c.field) << c.radio;
+        for (short other : { 1, 2, 4, 6 })
+            EXPECT_EQ(dialog.GetControlValue(short(4 + other)), other == c.radio ? 1 : 0) << c.radio;
+    }
+    // The fitting buttons are a group of their own.
+    dialog.SetControlValue(4 + 9, 1);
+    EXPECT_EQ(dialog.GetControlValue(4 + 7), 0);
+    EXPECT_EQ(dialog.GetControlValue(4 + 1), 1);
+}
+
+TEST_F(MoveCopyLayersTest, TheSetupKeepsTheChosenWindowByItsTitle)
+{
+    AutomationTestRunner runner;
+    MAutomatorTaskData& data = runner.AddStep(move.get());
+    {
+        // No image window: nothing to choose from.
+        MAutomatorTaskSetupDialog dialog(move.get(), &data);
+        move->BuildStandardSetupDialog(&dialog, &data);
+        move->RestoreSetupDialogSettings(&dialog, &data);
+        EXPECT_FALSE(dialog.GetControlState(4 + 3));
+        EXPECT_FALSE(dialog.GetControlState(4 + 2));
+    }
+    Titled("One", 8, 6);
+    CBenchMainDocument* two = Titled("Two", 8, 6);
+    Titled("Three", 8, 6);
+    auto restored = [&] {
+        MAutomatorTaskSetupDialog dialog(move.get(), &data);
+        move->BuildStandardSetupDialog(&dialog, &data);
+        move->RestoreSetupDialogSettings(&dialog, &data);
+        EXPECT_TRUE(dialog.GetControlState(4 + 2));
+        return dialog.GetControlValue(4 + 3);
+    };
+    EXPECT_EQ(restored(), 1);
+    {
+        MAutomatorTaskSetupDialog dialog(move.get(), &data);
+        move->BuildStandardSetupDialog(&dialog, &data);
+        dialog.SetControlValue(4 + 3, 2);
+        move->SaveSetupDialogSettings(&dialog, &data);
+    }
+    EXPECT_EQ(MMoveSelectedLayersAutoTask::GetChosenWindowTitle(&data), "Two");
+    EXPECT_EQ(restored(), 2);
+    // Another window before it: still found by its title.
+    delete Documents().front();
+    EXPECT_EQ(restored(), 1);
+    EXPECT_EQ(move->FindImageDocumentNamed(CBetterString("Two")), two);
+    // A title no window has any more: item 1.
+    MMoveSelectedLayersAutoTask::SetChosenWindowTitle(&data, CBetterString("Gone"));
+    EXPECT_EQ(restored(), 1);
 }
