@@ -8,6 +8,7 @@
 
 #include "automation/CParameter.h"
 #include "foundation/CPtrArray.h"
+#include "toolbox/ui/Dialogs.h"
 
 class MTraceView;
 class CVariableList;
@@ -43,10 +44,27 @@ public:
     // Releases the inputs' evaluators.
     virtual void KillTokenLists();
 
+    // 'DITL' panels of the Dialog Manager: every edit-text item marked as a parameter (see ReadParamMarker) becomes
+    // one, an input keeping its field with a menu of variables and operators at its right end, an output getting
+    // a menu of variables in the field's place. A missing 'DITL' 9504 or 9505 fails with the Resource Manager's
+    // error (-192 when it reports none).
+    virtual void BuildParamItems(DialogRef dialog);
+    // Inputs keep their fields' texts, outputs the names their menus choose.
+    virtual void SaveParamItems(DialogRef dialog);
+    // Rebuilds the parameters' menus from the globals; a menu with nothing to offer is greyed out.
+    virtual void UpdatePopups(DialogRef dialog);
+    // Sets the parameter's enabled flag and greys its items out or back in.
+    virtual void EnableParam(DialogRef dialog, short id, Boolean state);
+
     // The parameter that a 'DITL' edit-text item marked "$Auto/<I or O>/<id>/<type>/<default>" stands for, found or
     // appended, with its direction, type and item; false when the text is no marker. Missing fields: direction
     // input, id = item, empty type, and a default of two straight double quotes for a text, else empty.
-    Boolean ReadParamMarker(const CBetterString& text, short item, CBetterString& defaultText);
+    // existed, when given, tells whether the parameter was in the list already.
+    Boolean ReadParamMarker(
+        const CBetterString& text, short item, CBetterString& defaultText, Boolean* existed = nullptr);
+    // Whether a field's text is an empty pair of straight quotes, where the insertion point goes between them
+    // (else the whole text is selected).
+    static Boolean IsEmptyQuotes(const CBetterString& text);
 
     // A text as traces and dialog titles show it: at most 32 characters, then "...".
     static CBetterString Abbreviate(const CBetterString& text);
@@ -58,6 +76,12 @@ public:
     void AppendCopies(const CParamList& other);
 
 private:
+    // The input's menu at the right end of its field, the field showing text.
+    void AddInputPopup(DialogRef dialog, CParameter& parameter, const CBetterString& text);
+    // The output's menu in its field's place.
+    void AddOutputPopup(DialogRef dialog, CParameter& parameter);
+    CVariableList& Globals() const;
+
     template <class Test> CParameter* FindFirst(Test test) const
     {
         for (long index = 1; index <= GetNumItems(); ++index) {

@@ -54,7 +54,7 @@ void ShowFieldText(CDialogText* field, const CBetterString& text)
 {
     const std::string_view characters = text.View();
     field->SetTextPtr(characters.data(), long(characters.size()));
-    if (characters == "\"\"" || characters == "''")
+    if (CParamList::IsEmptyQuotes(text))
         field->SetSelection(1, 1, false);
     else
         field->SetSelection(0, 32767, false);
