@@ -11,18 +11,45 @@ short GetByteOrderFromPlatform()
 
 namespace {
 
-// Swaps words a block at a time, each block through a local copy, so the compiler swaps a block in a few vector
-// instructions even where the source and the destination are the same words.
-template <typename Word, typename Swap> void SwapWords(const Word* from, Word* to, unsigned long count, Swap swap)
+// 16 bytes of words in the compiler's generic vectors: shifts and masks that every x86-64 and ARM processor does
+// on a whole vector at once, where a byte swap of one word at a time does not vectorise.
+typedef UInt16 Vector16 __attribute__((vector_size(16)));
+typedef UInt32 Vector32 __attribute__((vector_size(16)));
+typedef UInt64 Vector64 __attribute__((vector_size(16)));
+
+inline Vector16 SwapLanes(Vector16 v)
 {
-    constexpr unsigned long kBlock = 32 / sizeof(Word);
+    return (v << 8) | (v >> 8);
+}
+
+inline Vector32 SwapLanes(Vector32 v)
+{
+    return (v << 24) | ((v << 8) & 0x00FF0000U) | ((v >> 8) & 0x0000FF00U) | (v >> 24);
+}
+
+inline Vector64 SwapLanes(Vector64 v)
+{
+    v = ((v << 8) & 0xFF00FF00FF00FF00ULL) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
+    v = ((v << 16) & 0xFFFF0000FFFF0000ULL) | ((v >> 16) & 0x0000FFFF0000FFFFULL);
+    return (v << 32) | (v >> 32);
+}
+
+// Swaps two vectors of words at a time, each loaded before it is stored, so the source and the destination may be
+// the same words; the words that do not fill a vector are swapped one by one.
+template <typename Vector, typename Word, typename Swap>
+void SwapWords(const Word* from, Word* to, unsigned long count, Swap swap)
+{
+    constexpr unsigned long kLanes = sizeof(Vector) / sizeof(Word);
     unsigned long i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        Word block[kBlock];
-        std::memcpy(block, from + i, sizeof block);
-        for (unsigned long j = 0; j < kBlock; ++j)
-            block[j] = swap(block[j]);
-        std::memcpy(to + i, block, sizeof block);
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+        Vector low;
+        Vector high;
+        std::memcpy(&low, from + i, sizeof low);
+        std::memcpy(&high, from + i + kLanes, sizeof high);
+        low = SwapLanes(low);
+        high = SwapLanes(high);
+        std::memcpy(to + i, &low, sizeof low);
+        std::memcpy(to + i + kLanes, &high, sizeof high);
     }
     for (; i < count; ++i)
         to[i] = swap(from[i]);
@@ -38,31 +65,37 @@ UInt32 Swap32(UInt32 value)
     return toolbox::SwapBytes32(value);
 }
 
+UInt64 Swap64(UInt64 value)
+{
+    return toolbox::SwapBytes64(value);
+}
+
 template <typename Word> void CopyBigEndian(const Word* from, Word* to, unsigned long count)
 {
     if constexpr (toolbox::kHostIsBigEndian)
         std::memcpy(to, from, count * sizeof(Word));
     else if constexpr (sizeof(Word) == 2)
-        SwapWords(from, to, count, Swap16);
+        SwapWords<Vector16>(from, to, count, Swap16);
     else
-        SwapWords(from, to, count, Swap32);
+        SwapWords<Vector32>(from, to, count, Swap32);
 }
 
 } // namespace
 
 void SwapBuffer16(UInt16* buffer, unsigned long count)
 {
-    SwapWords(buffer, buffer, count, Swap16);
+    SwapWords<Vector16>(buffer, buffer, count, Swap16);
 }
 
 void SwapBuffer32(UInt32* buffer, unsigned long count)
 {
-    SwapWords(buffer, buffer, count, Swap32);
+    SwapWords<Vector32>(buffer, buffer, count, Swap32);
 }
 
 void SwapBuffer64(SInt64* buffer, unsigned long count)
 {
-    SwapWords(buffer, buffer, count, [](SInt64 value) { return SInt64(toolbox::SwapBytes64(UInt64(value))); });
+    auto* words = reinterpret_cast<UInt64*>(buffer);
+    SwapWords<Vector64>(words, words, count, Swap64);
 }
 
 void CopyBigEndian16(const UInt16* from, UInt16* to, unsigned long count)

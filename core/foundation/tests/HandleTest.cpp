@@ -145,6 +145,43 @@ TEST(ByteOrderTest, SwapsReverseEachValue)
     SwapBuffer16(nullptr, 0);
 }
 
+// Long buffers go through whole vectors and then a tail of single words: every byte must land reversed within its
+// own word, wherever the word sits, and no word past the count may change.
+TEST(ByteOrderTest, LongBuffersSwapEveryWordAndStopAtTheCount)
+{
+    constexpr size_t kBytes = 8 * 41;
+    std::vector<UInt8> bytes(kBytes);
+    for (size_t n = 0; n < kBytes; ++n)
+        bytes[n] = UInt8(n * 7 + 3);
+    auto expect = [&](const std::vector<UInt8>& swapped, size_t width, size_t count) {
+        for (size_t n = 0; n < kBytes; ++n) {
+            size_t word = n / width;
+            size_t from = word < count ? word * width + (width - 1 - n % width) : n;
+            ASSERT_EQ(swapped[n], bytes[from]) << "width " << width << ", count " << count << ", byte " << n;
+        }
+    };
+    for (size_t count : { 0, 1, 7, 8, 15, 16, 17, 33, 40 }) {
+        std::vector<UInt8> work = bytes;
+        SwapBuffer16(reinterpret_cast<UInt16*>(work.data()), count);
+        expect(work, 2, count);
+        work = bytes;
+        SwapBuffer32(reinterpret_cast<UInt32*>(work.data()), count);
+        expect(work, 4, count);
+        work = bytes;
+        SwapBuffer64(reinterpret_cast<SInt64*>(work.data()), count);
+        expect(work, 8, count);
+
+        std::vector<UInt8> big = bytes;
+        CopyBigEndian32(reinterpret_cast<const UInt32*>(bytes.data()), reinterpret_cast<UInt32*>(big.data()), count);
+        BigEndianInPlace32(reinterpret_cast<UInt32*>(big.data()), count);
+        EXPECT_EQ(big, bytes) << "32-bit copy and back, count " << count;
+        big = bytes;
+        CopyBigEndian16(reinterpret_cast<const UInt16*>(bytes.data()), reinterpret_cast<UInt16*>(big.data()), count);
+        BigEndianInPlace16(reinterpret_cast<UInt16*>(big.data()), count);
+        EXPECT_EQ(big, bytes) << "16-bit copy and back, count " << count;
+    }
+}
+
 TEST(ByteOrderTest, PlatformOrderMatchesTheCompiler)
 {
     EXPECT_EQ(GetByteOrderFromPlatform(), __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 1 : 0);
