@@ -9,47 +9,52 @@ short GetByteOrderFromPlatform()
     return toolbox::kHostIsBigEndian ? 1 : 0;
 }
 
+// The buffer swaps below are made twice on x86-64, once for processors with AVX2 (32 bytes a step) and once for
+// the rest; the program picks one when it loads.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QX_SWAP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QX_SWAP_CLONES
+#endif
+
 namespace {
 
-// 16 bytes of words in the compiler's generic vectors: shifts and masks that every x86-64 and ARM processor does
-// on a whole vector at once, where a byte swap of one word at a time does not vectorise.
-typedef UInt16 Vector16 __attribute__((vector_size(16)));
-typedef UInt32 Vector32 __attribute__((vector_size(16)));
-typedef UInt64 Vector64 __attribute__((vector_size(16)));
+// 32 bytes of words in the compiler's generic vectors: shifts and masks that every processor does on a whole
+// vector at once, where a byte swap of one word at a time does not vectorise. Swapped in place, never passed by
+// value, so no vector crosses a call.
+typedef UInt16 Vector16 __attribute__((vector_size(32)));
+typedef UInt32 Vector32 __attribute__((vector_size(32)));
+typedef UInt64 Vector64 __attribute__((vector_size(32)));
 
-inline Vector16 SwapLanes(Vector16 v)
+inline void SwapLanes(Vector16& v)
 {
-    return (v << 8) | (v >> 8);
+    v = (v << 8) | (v >> 8);
 }
 
-inline Vector32 SwapLanes(Vector32 v)
+inline void SwapLanes(Vector32& v)
 {
-    return (v << 24) | ((v << 8) & 0x00FF0000U) | ((v >> 8) & 0x0000FF00U) | (v >> 24);
+    v = (v << 24) | ((v << 8) & 0x00FF0000U) | ((v >> 8) & 0x0000FF00U) | (v >> 24);
 }
 
-inline Vector64 SwapLanes(Vector64 v)
+inline void SwapLanes(Vector64& v)
 {
     v = ((v << 8) & 0xFF00FF00FF00FF00ULL) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
     v = ((v << 16) & 0xFFFF0000FFFF0000ULL) | ((v >> 16) & 0x0000FFFF0000FFFFULL);
-    return (v << 32) | (v >> 32);
+    v = (v << 32) | (v >> 32);
 }
 
-// Swaps two vectors of words at a time, each loaded before it is stored, so the source and the destination may be
-// the same words; the words that do not fill a vector are swapped one by one.
+// Swaps a vector of words at a time, each loaded before it is stored, so the source and the destination may be the
+// same words; the words that do not fill a vector are swapped one by one. Inlined into each clone of its caller.
 template <typename Vector, typename Word, typename Swap>
-void SwapWords(const Word* from, Word* to, unsigned long count, Swap swap)
+inline __attribute__((always_inline)) void SwapWords(const Word* from, Word* to, unsigned long count, Swap swap)
 {
     constexpr unsigned long kLanes = sizeof(Vector) / sizeof(Word);
     unsigned long i = 0;
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-        Vector low;
-        Vector high;
-        std::memcpy(&low, from + i, sizeof low);
-        std::memcpy(&high, from + i + kLanes, sizeof high);
-        low = SwapLanes(low);
-        high = SwapLanes(high);
-        std::memcpy(to + i, &low, sizeof low);
-        std::memcpy(to + i + kLanes, &high, sizeof high);
+    for (; i + kLanes <= count; i += kLanes) {
+        Vector words;
+        std::memcpy(&words, from + i, sizeof words);
+        SwapLanes(words);
+        std::memcpy(to + i, &words, sizeof words);
     }
     for (; i < count; ++i)
         to[i] = swap(from[i]);
@@ -70,7 +75,8 @@ UInt64 Swap64(UInt64 value)
     return toolbox::SwapBytes64(value);
 }
 
-template <typename Word> void CopyBigEndian(const Word* from, Word* to, unsigned long count)
+template <typename Word>
+inline __attribute__((always_inline)) void CopyBigEndian(const Word* from, Word* to, unsigned long count)
 {
     if constexpr (toolbox::kHostIsBigEndian)
         std::memcpy(to, from, count * sizeof(Word));
@@ -82,28 +88,28 @@ template <typename Word> void CopyBigEndian(const Word* from, Word* to, unsigned
 
 } // namespace
 
-void SwapBuffer16(UInt16* buffer, unsigned long count)
+QX_SWAP_CLONES void SwapBuffer16(UInt16* buffer, unsigned long count)
 {
     SwapWords<Vector16>(buffer, buffer, count, Swap16);
 }
 
-void SwapBuffer32(UInt32* buffer, unsigned long count)
+QX_SWAP_CLONES void SwapBuffer32(UInt32* buffer, unsigned long count)
 {
     SwapWords<Vector32>(buffer, buffer, count, Swap32);
 }
 
-void SwapBuffer64(SInt64* buffer, unsigned long count)
+QX_SWAP_CLONES void SwapBuffer64(SInt64* buffer, unsigned long count)
 {
     auto* words = reinterpret_cast<UInt64*>(buffer);
     SwapWords<Vector64>(words, words, count, Swap64);
 }
 
-void CopyBigEndian16(const UInt16* from, UInt16* to, unsigned long count)
+QX_SWAP_CLONES void CopyBigEndian16(const UInt16* from, UInt16* to, unsigned long count)
 {
     CopyBigEndian(from, to, count);
 }
 
-void CopyBigEndian32(const UInt32* from, UInt32* to, unsigned long count)
+QX_SWAP_CLONES void CopyBigEndian32(const UInt32* from, UInt32* to, unsigned long count)
 {
     CopyBigEndian(from, to, count);
 }
