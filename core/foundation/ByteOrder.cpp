@@ -10,8 +10,9 @@ short GetByteOrderFromPlatform()
 }
 
 // The buffer swaps below are made twice on x86-64, once for processors with AVX2 (32 bytes a step) and once for
-// the rest; the program picks one when it loads.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// the rest; the program picks one when it loads. Only with GCC: clang before 16 cannot call such a function from
+// another file.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QX_SWAP_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QX_SWAP_CLONES
