@@ -1,7 +1,9 @@
 // Speed of saving and opening LIFF documents of ten 2048 by 2048 layers (16-bit deep grey, and 32-bit) against
 // plain LZO1X-1 compressing and decompressing the same pixel bytes in the same run (the "ratio" counter: our
 // time over LZO's). Writing and reading the layers' image blocks should stay within 1.5 of LZO both ways; the
-// whole save adds the resource fork's preview and icons, and the whole open the layers' display refresh.
+// whole save adds the resource fork's preview and icons, and the whole open the layers' display refresh. The
+// "packed" counter is LZO's output over its input: near 1, LZO stores the bytes as they are and its time is little
+// more than a copy's, which every other pass over the pixels (the file's own copy, the byte swap) then rivals.
 
 #include "Alternating.h"
 
@@ -49,7 +51,8 @@ struct BenchDocument {
     {
         CTimeStamp::InitTimeStamps();
         // In memory where the machine has it: the disk's own speed is not what this measures.
-        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/liffbench-XXXXXX" : "/tmp/liffbench-XXXXXX";
+        std::string pattern
+            = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/liffbench-XXXXXX" : "/tmp/liffbench-XXXXXX";
         folder = mkdtemp(pattern.data());
         FSRef ref;
         toolbox::FSRefOfPath(folder, &ref);
@@ -165,6 +168,16 @@ struct PlainLZO {
             packedSize[n] = size;
         }
     }
+    double PackedFraction() const
+    {
+        double in = 0;
+        double out = 0;
+        for (size_t n = 0; n < raw.size(); ++n) {
+            in += double(raw[n].size());
+            out += double(packedSize[n]);
+        }
+        return in > 0 ? out / in : 0;
+    }
     void Decompress()
     {
         for (size_t n = 0; n < raw.size(); ++n) {
@@ -180,6 +193,7 @@ void BM_SaveLiff(benchmark::State& state)
     PlainLZO lzo(document.Raw());
     TimeAgainst(
         state, [&] { document.Save(); }, [&] { lzo.Compress(); });
+    state.counters["packed"] = lzo.PackedFraction();
 }
 BENCHMARK(BM_SaveLiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -190,6 +204,7 @@ void BM_OpenLiff(benchmark::State& state)
     PlainLZO lzo(document.Raw());
     TimeAgainst(
         state, [&] { document.OpenAndReadEveryLayer(); }, [&] { lzo.Decompress(); });
+    state.counters["packed"] = lzo.PackedFraction();
 }
 BENCHMARK(BM_OpenLiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -199,6 +214,7 @@ void BM_WriteImageBlocks(benchmark::State& state)
     PlainLZO lzo(document.Raw());
     TimeAgainst(
         state, [&] { document.WriteLayers(); }, [&] { lzo.Compress(); });
+    state.counters["packed"] = lzo.PackedFraction();
 }
 BENCHMARK(BM_WriteImageBlocks)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -212,6 +228,7 @@ void BM_ReadImageBlocks(benchmark::State& state)
     file.ReadFileHeader();
     TimeAgainst(
         state, [&] { document.ReadLayers(file); }, [&] { lzo.Decompress(); });
+    state.counters["packed"] = lzo.PackedFraction();
     file.Close();
 }
 BENCHMARK(BM_ReadImageBlocks)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
