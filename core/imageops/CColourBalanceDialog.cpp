@@ -1,19 +1,25 @@
 #include "imageops/CColourBalanceDialog.h"
 
+#include "app/CSettingSaverUI.h"
+#include "controls/CButton.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CGWorldPreviewPane.h"
+#include "documents/CGWorldPreviewViewSwitcher.h"
+#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "imageops/DialogImagePreview.h"
+#include "imageops/ApplyToLayers.h"
+#include "imageops/DialogSettingsSets.h"
 #include "imageops/ImagePixels.h"
 #include "imageops/MWhiteBalanceTool.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
-#include "toolbox/ui/Controls.h"
+#include "views/CWindow.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,7 +30,6 @@ using namespace imageops;
 
 namespace {
 
-constexpr short kDitherCopy = 64;
 constexpr SInt32 kPivot = 128;
 constexpr double kSquareScale = 255.0;
 constexpr long kLargestLevel = 255;
@@ -35,14 +40,10 @@ constexpr short kDirectColour32 = 8;
 // Brightness, contrast, three offsets, eight spare words.
 constexpr Size kSettingsSize = 4 + 8 + 3 * 4 + 8 * 4;
 
-struct ItemCommand {
-    short item;
-    long command;
-};
-constexpr ItemCommand kItemCommands[]
-    = { { kBalanceResetItem, kCmdBalanceReset }, { kBalanceWhiteItem, kCmdWhiteBalance } };
 constexpr short kSliders[]
     = { kBalanceContrastItem, kBalanceBrightnessItem, kBalanceRedItem, kBalanceGreenItem, kBalanceBlueItem };
+constexpr short kHistogramItems[] = { kBalanceRedHistogramItem, kBalanceGreenHistogramItem, kBalanceBlueHistogramItem };
+const RGBColor kChannelColours[] = { { 0xFFFF, 0, 0 }, { 0, 0xC000, 0 }, { 0, 0, 0xFFFF } };
 
 long SignedSquare(double x)
 {
@@ -50,39 +51,73 @@ long SignedSquare(double x)
     return x < 0 ? -value : value;
 }
 
+LongRect FrameOf(CView* view)
+{
+    LongRect frame {};
+    view->GetFrame(&frame);
+    return frame;
+}
+
 } // namespace
 
-CColourBalanceDialog* CColourBalanceDialog::cShown = nullptr;
-
 CColourBalanceDialog::CColourBalanceDialog(CBenchMainDocument* document, short dialogID)
-    : CImageLayersDialog(document, dialogID, kBalanceTopLayerItem, kBalanceSelectedLayersItem)
+    : CQuorvexDLOGDirector(dialogID, gApplication, nullptr, nullptr)
+    , itsDocument(document)
+    , layerManager(document ? document->GetLayerManager() : nullptr)
 {
-    CLayer* top = TopLayer();
+    CLayer* top = CurrentLayerOf(document);
     {
         CLayerLocker locker(top, false);
-        if (!top->GetImage())
+        CGWorld* image = top->GetImage();
+        if (!image)
             Failure(memFullErr, 0);
+        Rect bounds;
+        image->GetSize(&bounds);
+        processed = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
     }
     balancer.pivot = kPivot;
-    Handle handle = nullptr;
-    GetDialogItem(itsDialog, kBalanceBrightnessItem, nullptr, &handle, nullptr);
-    sliderRange = handle ? GetControlMaximum(ControlRef(handle)) : 0;
+    sliderRange = ItemControl(kBalanceBrightnessItem)->GetMaxValue();
     middle = sliderRange / 2;
     if (middle <= 0)
         Failure(paramErr, 0);
-    SetupScope(layerManager->CountLayers(kCritBalanceLayers));
-    cShown = this;
-    InstallUserItem(itsDialog, kBalancePreviewItem, DrawPreview);
-    for (short item : { kBalanceRedHistogramItem, kBalanceGreenHistogramItem, kBalanceBlueHistogramItem })
-        InstallUserItem(itsDialog, item, DrawHistogram);
+    for (short item : kSliders) {
+        if (auto* slider = dynamic_cast<CButton*>(ItemControl(item)))
+            slider->SetClickCmd(kCmdBalanceSlider);
+    }
+    const bool any = layerManager->CountLayers(kCritBalanceLayers) > 0;
+    SetControlValue(any ? kBalanceSelectedLayersItem : kBalanceTopLayerItem, 1);
+    SetControlState(kBalanceSelectedLayersItem, any);
+    MakePanes();
     SettingsToDialog();
     UpdatePreview();
 }
 
 CColourBalanceDialog::~CColourBalanceDialog()
 {
-    if (cShown == this)
-        cShown = nullptr;
+    // The preview shows the processed image, which goes first.
+    if (preview)
+        preview->SetGWorld(nullptr);
+}
+
+void CColourBalanceDialog::MakePanes()
+{
+    CView* previewFrame = ItemView(kBalancePreviewItem, paramErr);
+    CView* modeFrame = ItemView(kBalancePreviewModeItem, paramErr);
+    const LongRect p = FrameOf(previewFrame), m = FrameOf(modeFrame);
+    preview = new CGWorldPreviewPane(previewFrame, itsWindow, processed.get(), CGWorldPreviewPane::kFit,
+        CGWorldPreviewPane::kColourHandCursor, CGWorldPreviewPane::kColourHandCursor, short(p.right - p.left - 2),
+        short(p.bottom - p.top - 2), 1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    switcher = new CGWorldPreviewViewSwitcher(
+        modeFrame, itsWindow, short(m.right - m.left), short(m.bottom - m.top), 0, 0, preview);
+    switcher->SetPreviewPane(preview);
+    for (size_t channel = 0; channel < histogramPanes.size(); ++channel) {
+        CView* frame = ItemView(kHistogramItems[channel], paramErr);
+        const LongRect h = FrameOf(frame);
+        histogramPanes[channel] = new CChannelHistogramPane(frame, itsWindow, short(h.right - h.left),
+            short(h.bottom - h.top), 0, 0, kChannelColours[channel]);
+    }
+    settingsPane = MakeSettingsSetsPane(
+        ItemView(kBalanceSettingsItem, paramErr), itsWindow, kBalanceSettingsSignature);
 }
 
 long CColourBalanceDialog::SliderToValue(long slider) const
@@ -133,28 +168,18 @@ void CColourBalanceDialog::DialogToSettings()
     balancer.blueOffset = SInt32(SliderToValue(GetControlValue(kBalanceBlueItem)));
 }
 
-void CColourBalanceDialog::DoItemHit(short item)
-{
-    for (const ItemCommand& entry : kItemCommands) {
-        if (entry.item == item) {
-            DoCommand(entry.command);
-            return;
-        }
-    }
-    CImageLayersDialog::DoItemHit(item);
-    if (item == kBalancePreviewModeItem || std::ranges::find(kSliders, item) != std::end(kSliders))
-        UpdatePreview();
-}
-
 void CColourBalanceDialog::DoCommand(long command)
 {
     switch (command) {
     case kOKCommand: {
         DialogToSettings();
         EndDialog(command, true);
-        HideWindow(GetDialogWindow(itsDialog));
-        Apply([this](CLayer* layer) { ProcessOneLayer(layer); }, kBalanceTaskName, kCritBalanceLayers,
-            kBalanceProgressList);
+        itsWindow->Hide();
+        auto change = [this](CLayer* layer) { ProcessOneLayer(layer); };
+        if (GetControlValue(kBalanceSelectedLayersItem))
+            ApplyToSelectedLayers(*itsDocument, kCritBalanceLayers, kBalanceProgressList, change);
+        else
+            ApplyToTopLayer(*itsDocument, kBalanceTaskName, change);
         break;
     }
     case kCmdBalanceReset:
@@ -163,9 +188,28 @@ void CColourBalanceDialog::DoCommand(long command)
     case kCmdWhiteBalance:
         DoWhiteBalance();
         break;
+    case kCmdBalanceSlider:
+        SettingsChanged();
+        break;
     default:
-        CImageLayersDialog::DoCommand(command);
+        CQuorvexDLOGDirector::DoCommand(command);
     }
+}
+
+void CColourBalanceDialog::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    auto load = [this](Handle data) { LoadSettingsFromHandle(data); };
+    auto save = [this](Handle data) { SaveSettingsToHandle(data); };
+    if (AnswerSettingsSets(settingsPane, provider, reason, info, load, save))
+        return;
+    CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);
+}
+
+void CColourBalanceDialog::SettingsChanged()
+{
+    UpdatePreview();
+    if (settingsPane)
+        settingsPane->SavePossibleNotify();
 }
 
 void CColourBalanceDialog::Reset()
@@ -175,12 +219,12 @@ void CColourBalanceDialog::Reset()
     balancer.pivot = kPivot;
     balancer.redOffset = balancer.greenOffset = balancer.blueOffset = 0;
     SettingsToDialog();
-    UpdatePreview();
+    SettingsChanged();
 }
 
 void CColourBalanceDialog::DoWhiteBalance()
 {
-    CLayer* top = TopLayer();
+    CLayer* top = CurrentLayerOf(itsDocument);
     MWhiteBalanceTool tool;
     {
         CLayerLocker locker(top, false);
@@ -194,33 +238,28 @@ void CColourBalanceDialog::DoWhiteBalance()
     balancer.greenOffset = SInt32(MWhiteBalanceTool::OffsetOf(tool.green));
     balancer.blueOffset = SInt32(MWhiteBalanceTool::OffsetOf(tool.blue));
     SettingsToDialog();
-    UpdatePreview();
+    SettingsChanged();
 }
 
 void CColourBalanceDialog::UpdatePreview()
 {
     DialogToSettings();
-    CLayer* top = TopLayer();
+    CLayer* top = CurrentLayerOf(itsDocument);
     CLayerLocker locker(top, false);
     CGWorld* image = top->GetImage();
     if (!image)
         Failure(memFullErr, 0);
     Rect bounds;
-    image->GetSize(&bounds);
-    const short mode = GetControlValue(kBalancePreviewModeItem);
-    const PreviewPlacement placement = PlacePreview(bounds, ItemBox(itsDialog, kBalancePreviewItem), mode);
-    Rect copyBounds { 0, 0, SInt16(placement.to.bottom - placement.to.top),
-        SInt16(placement.to.right - placement.to.left) };
-    auto copy = std::make_unique<CGWorld>(&copyBounds, 32, nullptr, 0);
-    const bool scaled = copyBounds.right != placement.from.right - placement.from.left;
-    copy->CopyIn(image, &placement.from, &copyBounds, scaled ? kDitherCopy : short(srcCopy), nullptr);
-    balancer.Adjust(copy.get(), nullptr);
-    processed = std::move(copy);
-    processedTo = placement.to;
+    processed->GetSize(&bounds);
+    processed->CopyIn(image, &bounds, &bounds, srcCopy, nullptr);
+    balancer.Adjust(processed.get(), nullptr);
     CountHistograms();
-    for (short item :
-        { kBalancePreviewItem, kBalanceRedHistogramItem, kBalanceGreenHistogramItem, kBalanceBlueHistogramItem })
-        RedrawSubview(item);
+    if (preview)
+        preview->Refresh();
+    for (size_t channel = 0; channel < histogramPanes.size(); ++channel) {
+        if (histogramPanes[channel])
+            histogramPanes[channel]->SetCounts(histograms[channel]);
+    }
 }
 
 void CColourBalanceDialog::CountHistograms()
@@ -279,42 +318,4 @@ void CColourBalanceDialog::LoadSettingsFromHandle(Handle data)
     balancer.pivot = kPivot;
     SettingsToDialog();
     UpdatePreview();
-}
-
-void CColourBalanceDialog::DrawPreview(DialogRef dialog, DialogItemIndex item)
-{
-    const bool ours = cShown && cShown->itsDialog == dialog && cShown->processed;
-    PreviewPlacement placement {};
-    if (ours) {
-        cShown->processed->GetSize(&placement.from);
-        placement.to = cShown->processedTo;
-    }
-    DrawPreviewItem(dialog, item, ours ? cShown->processed.get() : nullptr, placement);
-}
-
-void CColourBalanceDialog::DrawHistogram(DialogRef dialog, DialogItemIndex item)
-{
-    Rect box = ItemBox(dialog, item);
-    EraseRect(&box);
-    FrameRect(&box);
-    if (!cShown || cShown->itsDialog != dialog)
-        return;
-    const int channel = item == kBalanceRedHistogramItem ? 0 : item == kBalanceGreenHistogramItem ? 1 : 2;
-    const auto& counts = cShown->histograms[size_t(channel)];
-    const long most = std::max(1L, *std::ranges::max_element(counts));
-    static const RGBColor kChannelColours[] = { { 0xFFFF, 0, 0 }, { 0, 0xC000, 0 }, { 0, 0, 0xFFFF } };
-    RGBForeColor(&kChannelColours[channel]);
-    const int width = box.right - box.left - 2, height = box.bottom - box.top - 2;
-    for (int x = 0; x < width; ++x) {
-        // The tallest of the values the column covers, so that a narrow peak is never lost between columns.
-        const auto first = counts.begin() + x * 256 / width;
-        const auto last = std::max(first + 1, counts.begin() + (x + 1) * 256 / width);
-        const long count = *std::max_element(first, last);
-        const int bar = int(count * height / most);
-        if (bar > 0) {
-            MoveTo(SInt16(box.left + 1 + x), SInt16(box.bottom - 2));
-            LineTo(SInt16(box.left + 1 + x), SInt16(box.bottom - 1 - bar));
-        }
-    }
-    ForeColor(blackColor);
 }

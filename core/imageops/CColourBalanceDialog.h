@@ -3,17 +3,22 @@
 // The modal dialog that changes the brightness, contrast and red, green and blue levels of 16- and 32-bit colour
 // layers: sliders for the five settings, a preview of the top layer with the settings applied, the three channel
 // histograms of the preview, a reset and an automatic white balance. OK changes the current layer (undoably) or
-// every selected layer; nothing in the document changes before.
+// every selected layer; nothing in the document changes before. The settings can be kept in saved settings sets.
 
+#include "imageops/CChannelHistogramPane.h"
 #include "imageops/CColourBalancer.h"
-#include "imageops/CImageLayersDialog.h"
+#include "views/CQuorvexDLOGDirector.h"
 
 #include <array>
 #include <memory>
 
 class CBenchMainDocument;
 class CGWorld;
+class CGWorldPreviewPane;
+class CGWorldPreviewViewSwitcher;
 class CLayer;
+class CLayerManager;
+class CSettingSaverUI;
 
 enum : short { kColourBalanceDialogID = 544 };
 
@@ -26,6 +31,7 @@ enum : short {
     kBalancePreviewModeItem = 8,
     kBalanceGreenHistogramItem = 9,
     kBalanceBlueHistogramItem = 10,
+    kBalanceSettingsItem = 12,
     kBalanceContrastItem = 24,
     kBalanceBrightnessItem = 25,
     kBalanceRedItem = 26,
@@ -34,14 +40,18 @@ enum : short {
     kBalanceRedHistogramItem = 30
 };
 
-enum : long { kCmdBalanceReset = 1054, kCmdWhiteBalance = 1056 };
+// A slider moved: the preview follows.
+enum : long { kCmdBalanceReset = 1054, kCmdWhiteBalance = 1056, kCmdBalanceSlider = 1059 };
+
+// The settings sets of the dialog are kept under this signature.
+enum : OSType { kBalanceSettingsSignature = 'CBal' };
 
 // A layer that is neither 16- nor 32-bit colour.
 enum : OSErr { kErrNotDirectColour = 1004 };
 
 enum : short { kBalanceTaskName = 15, kBalanceProgressList = 156 };
 
-class CColourBalanceDialog : public CImageLayersDialog {
+class CColourBalanceDialog : public CQuorvexDLOGDirector {
 public:
     // Fails with -108 without a top layer or an image on it.
     CColourBalanceDialog(CBenchMainDocument* document, short dialogID);
@@ -50,6 +60,7 @@ public:
     CColourBalanceDialog& operator=(const CColourBalanceDialog&) = delete;
 
     void DoCommand(long command) override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
     // Brightness and channel levels on a square-law scale between -255 and 255 about the middle position.
     long SliderToValue(long slider) const;
@@ -71,26 +82,29 @@ public:
     void ProcessOneLayer(CLayer* layer);
 
     const CColourBalancer& GetBalancer() const { return balancer; }
+    // The top layer's image with the settings applied, as the preview shows it.
     CGWorld* GetProcessedPreview() const { return processed.get(); }
     // The count of each value of a channel (0 red, 1 green, 2 blue) in the processed preview.
-    const std::array<long, 256>& GetHistogram(int channel) const { return histograms[size_t(channel)]; }
-
-protected:
-    void DoItemHit(short item) override;
+    const CChannelHistogramPane::Counts& GetHistogram(int channel) const { return histograms[size_t(channel)]; }
+    CSettingSaverUI* GetSettingsPane() const { return settingsPane; }
 
 private:
+    void MakePanes();
     void SettingsToDialog();
     void DialogToSettings();
     void CountHistograms();
-    static void DrawPreview(DialogRef dialog, DialogItemIndex item);
-    static void DrawHistogram(DialogRef dialog, DialogItemIndex item);
+    // The settings changed: the preview follows and the settings pane may store them.
+    void SettingsChanged();
 
-    static CColourBalanceDialog* cShown;
-
+    CBenchMainDocument* itsDocument;
+    CLayerManager* layerManager;
     CColourBalancer balancer;
     long sliderRange = 0;
     long middle = 0;
     std::unique_ptr<CGWorld> processed;
-    Rect processedTo {};
-    std::array<std::array<long, 256>, 3> histograms {};
+    std::array<CChannelHistogramPane::Counts, 3> histograms {};
+    CGWorldPreviewPane* preview = nullptr;
+    CGWorldPreviewViewSwitcher* switcher = nullptr;
+    std::array<CChannelHistogramPane*, 3> histogramPanes {};
+    CSettingSaverUI* settingsPane = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "imageops/ApplyToLayers.h"
+#include "imageops/DialogSettingsSets.h"
 #include "imageops/ContrastTable.h"
 #include "imageops/MContrastEnhancementStatsHelper.h"
 #include "toolbox/storage/MacMemory.h"
@@ -101,10 +102,8 @@ void CContrastEnhanceDialog::MakePanes()
     adjuster = new CLUTAdjusterPane(adjusterFrame, itsWindow, short(a.right - a.left - 2), short(a.bottom - a.top - 2),
         1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
     DependUpon(adjuster);
-    CView* settingsFrame = ItemView(kContrastSettingsItem, paramErr);
-    const LongRect f = FrameOf(settingsFrame);
-    settingsPane = new CSettingSaverUI(settingsFrame, itsWindow, kContrastSettingsSignature, short(f.right - f.left),
-        short(f.bottom - f.top), 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    settingsPane = MakeSettingsSetsPane(
+        ItemView(kContrastSettingsItem, paramErr), itsWindow, kContrastSettingsSignature);
 }
 
 void CContrastEnhanceDialog::SettingsChanged()
@@ -148,14 +147,10 @@ void CContrastEnhanceDialog::ProviderChanged(CCollaborator* provider, long reaso
         SettingsChanged();
         return;
     }
-    if (provider == settingsPane && reason == CSettingSaverUI::kSetLoaded) {
-        LoadSettingsFromHandle(static_cast<Handle>(info));
+    auto load = [this](Handle data) { LoadSettingsFromHandle(data); };
+    auto save = [this](Handle data) { SaveSettingsToHandle(data); };
+    if (AnswerSettingsSets(settingsPane, provider, reason, info, load, save))
         return;
-    }
-    if (provider == settingsPane && reason == CSettingSaverUI::kSetSaving) {
-        SaveSettingsToHandle(static_cast<Handle>(info));
-        return;
-    }
     CQuorvexDLOGDirector::ProviderChanged(provider, reason, info);
 }
 

@@ -1,30 +1,30 @@
 // The colour balance dialog: brightness, contrast and channel level sliders, a preview with the three channel
-// histograms, reset and automatic white balance.
+// histograms, reset and automatic white balance, and the saved settings.
 
 resource 'DLOG' (544, "Colour balance") {
-    {0, 0, 400, 560}, movableDBoxProc, invisible, noGoAway, 0, 544, "Colour Balance", alertPositionParentWindow
+    {0, 0, 400, 760}, movableDBoxProc, invisible, noGoAway, 0, 544, "Colour Balance", alertPositionParentWindow
 };
 
 resource 'DITL' (544) {
     {
-        {365, 470, 385, 540}, button { enabled, "OK" }; // 1
-        {365, 390, 385, 460}, button { enabled, "Cancel" }; // 2
+        {365, 670, 385, 740}, button { enabled, "OK#100" }; // 1
+        {365, 590, 385, 660}, button { enabled, "Cancel#101" }; // 2
         {330, 20, 348, 220}, radioButton { enabled, "Current layer only" }; // 3
         {350, 20, 368, 220}, radioButton { enabled, "All selected layers" }; // 4
-        {290, 20, 310, 120}, button { enabled, "Reset" }; // 5
-        {290, 130, 310, 270}, button { enabled, "White Balance" }; // 6
+        {290, 20, 310, 120}, button { enabled, "Reset#1054" }; // 5
+        {290, 130, 310, 270}, button { enabled, "White Balance#1056" }; // 6
         {40, 330, 200, 540}, userItem { disabled }; // 7: preview
-        {205, 330, 225, 540}, control { enabled, 5441 }; // 8: preview mode
+        {205, 330, 225, 540}, userItem { disabled }; // 8: preview mode
         {255, 401, 305, 469}, userItem { disabled }; // 9: green histogram
         {255, 472, 305, 540}, userItem { disabled }; // 10: blue histogram
         {20, 330, 36, 540}, staticText { disabled, "Preview:" }; // 11
-        {0, 0, 0, 0}, staticText { disabled, "" }; // 12
+        {40, 560, 305, 740}, userItem { enabled }; // 12: the settings sets
         {20, 20, 36, 120}, staticText { disabled, "Brightness:" }; // 13
         {70, 20, 86, 120}, staticText { disabled, "Contrast:" }; // 14
         {120, 20, 136, 120}, staticText { disabled, "Red:" }; // 15
         {170, 20, 186, 120}, staticText { disabled, "Green:" }; // 16
         {220, 20, 236, 120}, staticText { disabled, "Blue:" }; // 17
-        {0, 0, 0, 0}, staticText { disabled, "" }; // 18
+        {20, 560, 36, 740}, staticText { disabled, "Saved settings:" }; // 18
         {0, 0, 0, 0}, staticText { disabled, "" }; // 19
         {0, 0, 0, 0}, staticText { disabled, "" }; // 20
         {0, 0, 0, 0}, staticText { disabled, "" }; // 21
@@ -40,7 +40,6 @@ resource 'DITL' (544) {
     }
 };
 
-resource 'CNTL' (5441, "Preview mode") { {205, 330, 225, 540}, 0, visible, 0, 527, popupMenuProc, 0, "" };
 resource 'CNTL' (5442, "Contrast") { {90, 20, 106, 300}, 100, visible, 200, 0, scrollBarProc, 0, "" };
 resource 'CNTL' (5443, "Brightness") { {40, 20, 56, 300}, 100, visible, 200, 0, scrollBarProc, 0, "" };
 resource 'CNTL' (5444, "Red") { {140, 20, 156, 300}, 100, visible, 200, 0, scrollBarProc, 0, "" };

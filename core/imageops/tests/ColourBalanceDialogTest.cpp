@@ -1,4 +1,6 @@
 #include "ImageDialogFixture.h"
+#include "app/CSettingSaverUI.h"
+#include "controls/CButton.h"
 #include "image/CGWLocker.h"
 #include "image/CImageEditTask.h"
 #include "imageops/CColourBalanceDialog.h"
@@ -157,6 +159,36 @@ TEST_F(ColourBalanceDialogTest, SettingsGoIntoARecordAndComeBack)
     EXPECT_EQ(FailureOf([&] { dialog->LoadSettingsFromHandle(record); }), paramErr);
     EXPECT_EQ(dialog->GetBalancer().brightness, 64);
     DisposeHandle(record);
+}
+
+// New stores the sliders' settings in a set, a move of a slider lets Save store them again, and choosing the set
+// brings them back.
+TEST_F(ColourBalanceDialogTest, TheSettingsPaneStoresAndRecallsTheSliders)
+{
+    ClearSettingsSets();
+    Open();
+    CSettingSaverUI* pane = dialog->GetSettingsPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetSaver()->GetSignature(), kBalanceSettingsSignature);
+    dialog->SetControlValue(kBalanceRedItem, 150);
+    dialog->SetControlValue(kBalanceContrastItem, 50);
+    pane->DoCommand(CSettingSaverUI::kNewCommand);
+    ASSERT_EQ(pane->GetSaver()->CountEntries(), 1);
+    EXPECT_FALSE(pane->GetSaveButton()->IsViewEnabled());
+
+    dialog->DoCommand(kCmdBalanceReset);
+    EXPECT_TRUE(pane->GetSaveButton()->IsViewEnabled()) << "a change may be saved";
+    EXPECT_EQ(dialog->GetBalancer().redOffset, 0);
+    dialog->SetControlValue(kBalanceBlueItem, 0);
+    dialog->DoCommand(kCmdBalanceSlider);
+    EXPECT_EQ(dialog->GetBalancer().blueOffset, -255) << "a moved slider updates the settings and the preview";
+
+    pane->Load(0);
+    EXPECT_EQ(dialog->GetBalancer().redOffset, 64);
+    EXPECT_DOUBLE_EQ(dialog->GetBalancer().contrast, 0.5);
+    EXPECT_EQ(dialog->GetBalancer().blueOffset, 0);
+    EXPECT_EQ(dialog->GetControlValue(kBalanceRedItem), 150);
+    EXPECT_FALSE(pane->GetSaveButton()->IsViewEnabled());
 }
 
 TEST_F(ColourBalanceDialogTest, SelectedLayersStopAtOneThatIsNotDirectColour)

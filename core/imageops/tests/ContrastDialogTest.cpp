@@ -1,14 +1,11 @@
 #include "ImageDialogFixture.h"
 #include "app/CSettingSaverUI.h"
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
 #include "controls/CButton.h"
 #include "documents/CLUTAdjusterPane.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CImageEditTask.h"
 #include "imageops/CContrastEnhanceDialog.h"
 #include "imageops/ImagePixels.h"
-#include "foundation/ScopeGuard.h"
 #include "support/FailureOf.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -145,13 +142,7 @@ TEST_F(ContrastDialogTest, SettingsComeBackFromTheirRecord)
 // of the table lets Save store it again.
 TEST_F(ContrastDialogTest, TheSettingsPaneStoresAndRecallsTheTable)
 {
-    const OSType savedSignature = gSignature;
-    gSignature = 'KDVA';
-    ClearPreferences();
-    ScopeGuard restore([savedSignature] {
-        ClearPreferences();
-        gSignature = savedSignature;
-    });
+    ClearSettingsSets();
     Open();
     CSettingSaverUI* pane = dialog->GetSettingsPane();
     ASSERT_NE(pane, nullptr);

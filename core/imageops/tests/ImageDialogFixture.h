@@ -3,6 +3,8 @@
 // A document under the image dialogs' tests: the selection fixture's document with the dialog's resources open,
 // and layers added on top of it as the current layer.
 
+#include "app/Preferences.h"
+#include "foundation/CApplication.h"
 #include "image/tests/OverlayTestSupport.h"
 #include "image/tests/SelectionTestSupport.h"
 #include "toolbox/ui/Windows.h"
@@ -31,6 +33,10 @@ protected:
     }
     void TearDown() override
     {
+        if (settingsSetsCleared) {
+            ClearPreferences();
+            gSignature = savedSignature;
+        }
         if (resources != kResFileNotOpened)
             CloseResFile(resources);
         toolbox::DisposeAllWindows();
@@ -48,6 +54,15 @@ protected:
         added->GetImage()->Clear();
         return added;
     }
+    // The dialogs' settings sets start empty, in preferences of the tests' own, which go again after the test.
+    void ClearSettingsSets()
+    {
+        if (!settingsSetsCleared)
+            savedSignature = gSignature;
+        gSignature = 'KDVA';
+        ClearPreferences();
+        settingsSetsCleared = true;
+    }
     // Whether the document enables the command in the menus.
     bool CommandEnabled(long command)
     {
@@ -61,6 +76,8 @@ protected:
 
 private:
     std::string dialogResources;
+    bool settingsSetsCleared = false;
+    OSType savedSignature = 0;
     ResFileRefNum resources = kResFileNotOpened;
 };
 
