@@ -249,6 +249,13 @@ void SetItemValue(DialogRef dialog, short item, long value)
     Str255 text;
     NumToString(value, text);
     SetDialogItemText(HandleOf(dialog, item), text);
+    // The new text is drawn over the old one's place, which a shorter text would not cover.
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortDialogPort(dialog);
+    Rect box = DialogItemBox(dialog, item);
+    EraseRect(&box);
+    SetPort(saved);
     DrawDialogItem(dialog, item);
 }
 
