@@ -16,6 +16,12 @@ namespace {
 enum : long { kExposure = 6, kGain = 7, kOffset = 8, kDigitalGain = 9, kLevels = 10, kBinning = 17 };
 enum : short { kCounterFont = 21, kPenWidth = 40, kPreviewSleepTicks = 6 };
 
+long SeedOf(const CGWorld& image)
+{
+    CTabHandle colours = image.GetColours();
+    return colours && *colours ? (**colours).ctSeed : 0;
+}
+
 } // namespace
 
 CTestFrameGrabber::CTestFrameGrabber()
@@ -32,14 +38,11 @@ CGWorld* CTestFrameGrabber::CapturePreview(Rect* r)
 {
     capturing = true;
     try {
-        // The image of the last frame serves again for a frame of the same rectangle.
-        Rect kept = {};
-        if (previewImage)
-            previewImage->GetSize(&kept);
-        if (!previewImage || !EqualRect(&kept, r)) {
+        if (!PreviewImageServes(*r)) {
             delete previewImage;
             previewImage = nullptr;
             previewImage = new CGWorld(r, 8, nullptr, 0);
+            previewSeed = SeedOf(*previewImage);
         }
         CThread::SleepTicks(kPreviewSleepTicks);
         MakeFrame(previewImage, &frameRect);
@@ -49,6 +52,16 @@ CGWorld* CTestFrameGrabber::CapturePreview(Rect* r)
     }
     capturing = false;
     return previewImage;
+}
+
+// The image of the last frame serves again for a frame of the same rectangle, unless its colours were changed.
+bool CTestFrameGrabber::PreviewImageServes(const Rect& r) const
+{
+    if (!previewImage || previewImage->GetDepth() != 8 || SeedOf(*previewImage) != previewSeed)
+        return false;
+    Rect kept;
+    previewImage->GetSize(&kept);
+    return EqualRect(&kept, &r);
 }
 
 void CTestFrameGrabber::TearDownPreview()

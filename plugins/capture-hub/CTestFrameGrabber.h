@@ -38,6 +38,7 @@ public:
 private:
     void DrawCounter(const Rect& square) const;
     void DrawRing(Rect square) const;
+    bool PreviewImageServes(const Rect& r) const;
 
     SInt32 counter = 0;
     SInt32 blink = 0;
@@ -49,6 +50,7 @@ private:
     SInt32 value10 = 0;
     bool capturing = false;
     CGWorld* previewImage = nullptr;
+    long previewSeed = 0; // its colour table's seed when it was made
     // What each frame is made from, kept between frames.
     CTestFrameGrabberCache cache;
 };

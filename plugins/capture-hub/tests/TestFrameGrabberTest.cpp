@@ -1,4 +1,5 @@
 #include "CTestFrameGrabber.h"
+#include "foundation/CThread.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -196,6 +197,46 @@ TEST_F(TestFrameGrabberTest, TheFigureFollowsTheClockAndTheExposure)
     grabber.SetControlValue(kExposure, 0);
     grabber.MakeFrame(&image, &part);
     EXPECT_EQ(count(0), long(768 * 512));
+}
+
+} // namespace
+
+namespace {
+
+long SeedOf(CGWorld* image)
+{
+    return (**image->GetColours()).ctSeed;
+}
+
+// A preview frame of the rectangle asked for, in an 8-bit image with the standard colours, showing the frame; the
+// image of the last frame serves again only while it still fits.
+TEST_F(TestFrameGrabberTest, PreviewFramesFitTheRectangleAskedFor)
+{
+    CThread::Initialise();
+    grabber.SetupPreview();
+    Rect whole = { 0, 0, 512, 768 };
+    CGWorld* frame = grabber.CapturePreview(&whole);
+    ASSERT_NE(frame, nullptr);
+    const long standard = SeedOf(frame);
+    CGWorld expected(&whole, 8, nullptr, 0);
+    Rect part = whole;
+    grabber.MakeFrame(&expected, &part);
+    EXPECT_EQ(Pixels(*frame), Pixels(expected));
+
+    Rect smaller = { 10, 20, 110, 220 };
+    frame = grabber.CapturePreview(&smaller);
+    Rect bounds;
+    frame->GetSize(&bounds);
+    EXPECT_TRUE(EqualRect(&bounds, &smaller));
+
+    // Colours a subscriber left on the frame do not stay for the next one.
+    CTabHandle grey = GetCTable(40);
+    frame->SetColours(grey, false);
+    DisposeCTable(grey);
+    ASSERT_NE(SeedOf(frame), standard);
+    frame = grabber.CapturePreview(&smaller);
+    EXPECT_EQ(SeedOf(frame), standard);
+    grabber.TearDownPreview();
 }
 
 } // namespace
