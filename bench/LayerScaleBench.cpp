@@ -1,9 +1,13 @@
 // How the per-layer operations of a document grow with its layer count: each benchmark times one operation
-// over every layer of documents of 1,000, 10,000 and 30,000 small (64 by 64) layers, and reports the seconds
-// at each size and the growth from 1,000 to 10,000 and from 10,000 to 30,000 layers. A linear operation grows
-// by 10 and 3; every growth should stay under 13 and 3.9, and each operation on 30,000 layers under a second.
+// over every layer of documents of 1,000, 10,000 and 30,000 small (64 by 64) layers, the best of three runs at
+// each size, and reports the seconds at each size and the growth from 1,000 to 10,000 and from 10,000 to 30,000
+// layers. A linear operation grows by 10 and 3 (more where the larger documents no longer fit the caches); the
+// growth from 1,000 to 10,000 should stay under 13, and each operation on 30,000 layers under a second.
+// The memory benchmark reports the resident bytes that each small deep-grey layer adds, against the goal of
+// twice its pixel bytes plus 2 KB.
 
 #include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
 #include "automation/CVariableList.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CHandleStream.h"
@@ -16,15 +20,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr short kSide = 64;
 constexpr long kSizes[] = { 1000, 10000, 30000 };
+constexpr int kRuns = 3;
+constexpr short kDeepGrey16 = 16 | kGreyDepthFlag;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,19 +62,47 @@ struct LayeredDocument {
     CLayerManager* Manager() const { return document->GetLayerManager(); }
 };
 
-// Times the operation at each size (setup untimed) and reports the seconds and the growths.
+// Times the operation at each size (setup untimed), the best of kRuns, and reports the seconds and the growths.
 void Measure(benchmark::State& state, const std::function<double(long count)>& secondsAt)
 {
     double seconds[3] = {};
     for (auto _ : state) {
-        for (size_t i = 0; i < 3; ++i)
-            seconds[i] = secondsAt(kSizes[i]);
+        for (size_t i = 0; i < 3; ++i) {
+            seconds[i] = std::numeric_limits<double>::max();
+            for (int run = 0; run < kRuns; ++run)
+                seconds[i] = std::min(seconds[i], secondsAt(kSizes[i]));
+        }
     }
     state.counters["s_1k"] = seconds[0];
     state.counters["s_10k"] = seconds[1];
     state.counters["s_30k"] = seconds[2];
     state.counters["growth_1k_10k"] = seconds[1] / seconds[0];
     state.counters["growth_10k_30k"] = seconds[2] / seconds[1];
+}
+
+long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+void BM_DeepGreyLayerMemory(benchmark::State& state)
+{
+    constexpr long kLayers = 10000;
+    double perLayer = 0;
+    for (auto _ : state) {
+        LayeredDocument document(0, kDeepGrey16);
+        long before = ResidentBytes();
+        document.AddLayers(kLayers, kDeepGrey16);
+        perLayer = double(ResidentBytes() - before) / kLayers;
+    }
+    const double goal = 2.0 * (2 * kSide * kSide) + 2048;
+    state.counters["rss_bytes_per_layer"] = perLayer;
+    state.counters["goal_bytes"] = goal;
+    state.counters["ratio_to_goal"] = perLayer / goal;
 }
 
 void BM_AddLayers(benchmark::State& state, short depth)
@@ -142,6 +181,10 @@ struct VariableListTimes {
 
 VariableListTimes WriteAndReadVariables(long count)
 {
+    // Reading creates the variables by class name, as the application registers them at start.
+    _TCLForceReferenceCFloatVariable();
+    _TCLForceReferenceCStringVariable();
+    _TCLForceReferenceCVariableList();
     auto list = std::make_unique<CVariableList>();
     for (long n = 0; n < count; ++n)
         list->Add(new CFloatVariable(CBetterString(("v" + std::to_string(n)).c_str()), 0, double(n)));
@@ -183,8 +226,10 @@ void BM_ReadVariableList(benchmark::State& state)
 
 } // namespace
 
+// Runs first, before other benchmarks leave freed memory that new layers would reuse unseen.
+BENCHMARK(BM_DeepGreyLayerMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AddLayers, grey8, short(8))->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AddLayers, deepGrey16, short(16 | kGreyDepthFlag))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddLayers, deepGrey16, kDeepGrey16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkWithGetNextLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerVisible)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUserDataBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/UserPasswords.h"
 #include "foundation/CApplication.h"
+#include "foundation/CStream.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
@@ -496,6 +497,11 @@ SInt16 AddUser(ConstStr255Param name)
             Failure(memFullErr, 0);
     }
     SInt16 count = UserCount(list);
+    // The stored count has 15 bits: one more user would make the list unreadable, and every user lost.
+    if (count == 0x7FFF) {
+        DisposeHandle(list);
+        CStream::FailStream(kStreamCountTooLarge);
+    }
     SetHandleSize(list, kEntriesOffset + (count + 1) * kEntrySize);
     if (MemError() != noErr) {
         DisposeHandle(list);

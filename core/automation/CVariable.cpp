@@ -54,6 +54,8 @@ void CVariable::GetAsStr255(Str255 text) const
 void CVariable::SetName(const CBetterString& name)
 {
     itsName = name;
+    if (itsList)
+        itsList->VariableRenamed(this);
     BroadcastChange(kVariableRenamed, this);
 }
 

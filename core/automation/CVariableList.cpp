@@ -2,6 +2,7 @@
 
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
+#include "foundation/CCollaboratorList.h"
 #include "foundation/CStream.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
@@ -18,6 +19,8 @@ const unsigned char kVariableListVersion = 1;
 // Minimal forms of documents from this format version on carry each variable's attribute.
 const long kFirstFormatWithAttributes = 1024;
 enum { kClassNameLimit = 255 };
+// Lists up to this length are scanned for a name: an index would cost more than it saves.
+const long kLongestScanned = 16;
 
 // The name with its ASCII letters in capitals: the key of the list's order.
 std::string OrderKey(const CBetterString& name)
@@ -99,6 +102,27 @@ CVariableList::~CVariableList()
 
 CVariable* CVariableList::FindByName(const CBetterString& name, Boolean loose) const
 {
+    if (GetNumItems() <= kLongestScanned)
+        return ScanForName(name, loose);
+    CVariable* found = nullptr;
+    switch (Names().Find(name, loose, found)) {
+    case CVariableNameIndex::kNobody:
+        return nullptr;
+    case CVariableNameIndex::kOne:
+        if (found->GetName() == name
+            || (loose && CVariableNameIndex::BareName(found->GetName()) == CVariableNameIndex::BareName(name)))
+            return found;
+        // Renamed without the list hearing of it.
+        itsNames.Clear();
+        break;
+    case CVariableNameIndex::kSeveral:
+        break;
+    }
+    return ScanForName(name, loose);
+}
+
+CVariable* CVariableList::ScanForName(const CBetterString& name, Boolean loose) const
+{
     CBetterString bare(name);
     if (loose)
         bare.RemoveWhiteSpace(false);
@@ -117,6 +141,18 @@ CVariable* CVariableList::FindByName(const CBetterString& name, Boolean loose) c
         }
     }
     return nullptr;
+}
+
+const CVariableNameIndex& CVariableList::Names() const
+{
+    const long count = GetNumItems();
+    if (!itsNames.Holds(count)) {
+        itsNames.Clear();
+        for (long index = 1; index <= count; ++index)
+            itsNames.Insert(NthItem(index));
+        itsNames.MarkBuilt();
+    }
+    return itsNames;
 }
 
 CVariable* CVariableList::GlobalFindByName(const CBetterString& name, Boolean loose) const
@@ -149,19 +185,93 @@ void CVariableList::AppendVarList(CVariableList* list)
 void CVariableList::Add(CVariable* variable)
 {
     FailIfNull(variable);
-    const std::string key = OrderKey(variable->GetName());
-    const long count = GetNumItems();
-    long index = count + 1;
-    for (long at = 1; at <= count; ++at) {
-        CVariable* item = NthItem(at);
-        if (item && CompareKeys(OrderKey(item->GetName()), key) > 0) {
-            index = at;
-            break;
-        }
-    }
-    InsertAtIndex(variable, index);
+    if (GetNumItems() <= 1)
+        inNameOrder = true;
+    InsertAtIndex(variable, InsertionIndex(OrderKey(variable->GetName())));
     variable->SetList(this);
     DependUpon(variable);
+}
+
+long CVariableList::InsertionIndex(const std::string& key) const
+{
+    const long count = GetNumItems();
+    if (!inNameOrder) {
+        for (long at = 1; at <= count; ++at) {
+            CVariable* item = NthItem(at);
+            if (item && CompareKeys(OrderKey(item->GetName()), key) > 0)
+                return at;
+        }
+        return count + 1;
+    }
+    long low = 1;
+    long high = count + 1;
+    while (low < high) {
+        const long middle = low + (high - low) / 2;
+        if (CompareKeys(OrderKey(NthItem(middle)->GetName()), key) > 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+bool CVariableList::InOrderAt(long index) const
+{
+    const CVariable* item = NthItem(index);
+    if (!item)
+        return false;
+    const std::string key = OrderKey(item->GetName());
+    if (index > 1) {
+        const CVariable* before = NthItem(index - 1);
+        if (!before || CompareKeys(OrderKey(before->GetName()), key) > 0)
+            return false;
+    }
+    if (index < GetNumItems()) {
+        const CVariable* after = NthItem(index + 1);
+        if (!after || CompareKeys(key, OrderKey(after->GetName())) > 0)
+            return false;
+    }
+    return true;
+}
+
+void CVariableList::Store(void* item, long index)
+{
+    const bool joining = IsOpenedSlot(index);
+    if (itsNames.IsBuilt() && !joining)
+        itsNames.Erase(NthItem(index));
+    CPtrArray<CVariable>::Store(item, index);
+    if (itsNames.IsBuilt())
+        itsNames.Insert(static_cast<CVariable*>(item));
+    inNameOrder = inNameOrder && InOrderAt(index);
+}
+
+void CVariableList::DeleteItem(long index)
+{
+    if (itsNames.IsBuilt() && !GetLockChanges() && index >= 1 && index <= GetNumItems())
+        itsNames.Erase(NthItem(index));
+    CPtrArray<CVariable>::DeleteItem(index);
+}
+
+void CVariableList::MoveItemToIndex(long fromIndex, long toIndex)
+{
+    if (fromIndex != toIndex)
+        inNameOrder = false;
+    CPtrArray<CVariable>::MoveItemToIndex(fromIndex, toIndex);
+}
+
+void CVariableList::Swap(long index1, long index2)
+{
+    if (index1 != index2)
+        inNameOrder = false;
+    CPtrArray<CVariable>::Swap(index1, index2);
+}
+
+void CVariableList::VariableRenamed(CVariable* variable)
+{
+    itsNames.Clear();
+    const long offset = Offset(variable);
+    if (offset >= 0)
+        inNameOrder = inNameOrder && InOrderAt(offset + 1);
 }
 
 void CVariableList::AddOrReplace(CVariable* variable)
@@ -319,8 +429,19 @@ void CVariableList::AppendOperatorsToList(CStringTable* names, CStringTable* ins
 
 void CVariableList::DisposeItemsSafely()
 {
+    CancelVariableDependencies();
     for (long index = GetNumItems(); index >= 1; --index)
         DeleteVariableAt(index);
+}
+
+void CVariableList::CancelVariableDependencies()
+{
+    // From the end of the providers, so that each one leaves the end of a long array.
+    for (long n = itsProviders ? itsProviders->GetNumItems() : 0; n >= 1 && itsProviders; --n) {
+        auto* variable = dynamic_cast<CVariable*>(itsProviders->NthItem(n));
+        if (variable && Includes(variable))
+            CancelDependency(variable);
+    }
 }
 
 void CVariableList::DeleteVariableAt(long index)
@@ -334,6 +455,10 @@ void CVariableList::DeleteVariableAt(long index)
 
 void CVariableList::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
+    // A variable of this list tells it of a new name itself; one that names another list only through this.
+    if (auto* variable = dynamic_cast<CVariable*>(provider); reason == kVariableRenamed && variable
+        && variable->GetList() != this)
+        VariableRenamed(variable);
     if (reason == kVariableChanged)
         BroadcastChange(reason, info);
     else

@@ -6,6 +6,7 @@
 // names, names and attributes.
 
 #include "automation/CVariable.h"
+#include "automation/CVariableNameIndex.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/TCL_CClassInfo.h"
 
@@ -63,6 +64,12 @@ public:
 
     // Every way into the array goes through Add (CVariable*).
     void Add(void* item) override { Add(static_cast<CVariable*>(item)); }
+    void Store(void* item, long index) override;
+    void DeleteItem(long index) override;
+    void MoveItemToIndex(long fromIndex, long toIndex) override;
+    void Swap(long index1, long index2) override;
+    // Called by a variable of this list whose name has changed.
+    void VariableRenamed(CVariable* variable);
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void PutTo(CStream& stream) override;
     void GetFrom(CStream& stream) override;
@@ -74,7 +81,21 @@ public:
 private:
     // Takes variable out of the array and deletes it, without the search its destructor would make.
     void DeleteVariableAt(long index);
+    // The list stops depending on its variables, as their destructors would make it one at a time, in an order
+    // that keeps that cheap in a long list.
+    void CancelVariableDependencies();
+    CVariable* ScanForName(const CBetterString& name, Boolean loose) const;
+    const CVariableNameIndex& Names() const;
+    // Where Add puts a variable whose order key is key: before the first variable whose key compares greater.
+    long InsertionIndex(const std::string& key) const;
+    // The variable at index keeps the name order with its neighbours.
+    bool InOrderAt(long index) const;
+
     CVariableList* itsNextList;
+    // Built by the first look-up in a long list and kept up to date as variables join and leave.
+    mutable CVariableNameIndex itsNames;
+    // The variables are known to be in name order, so that Add can find its place by halving.
+    bool inNameOrder = true;
 };
 
 TCL_DECLARE_CLASS_INFO(CVariableList)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
 using namespace toolbox;
 
@@ -137,10 +138,10 @@ void LiffLayerCodec::WriteImageBlock(CDataFile& file, CLayer& layer, const LiffL
     QX_ASSERT(colours);
     std::vector<UInt8> table = LiffColourTable::Encode(colours);
     auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
-    Handle lut = deep ? deep->GetDeepLUT() : nullptr;
+    std::span<const UInt8> lut = deep ? deep->GetDeepLUT() : std::span<const UInt8>();
     if (deep)
-        QX_ASSERT(lut && *lut);
-    size_t lutSize = deep ? size_t(GetHandleSize(lut)) : 0;
+        QX_ASSERT(!lut.empty());
+    size_t lutSize = lut.size();
 
     LargeBuffer packed = NewBuffer(MLZOCompressor::WorstCaseSize(raw.size));
     MLZOCompressor compressor;
@@ -173,9 +174,7 @@ void LiffLayerCodec::WriteImageBlock(CDataFile& file, CLayer& layer, const LiffL
     Write(file, table.data(), table.size());
     if (deep) {
         WriteSize(file, UInt32(lutSize));
-        HLock(lut);
-        Write(file, *lut, lutSize);
-        HUnlock(lut);
+        Write(file, lut.data(), lutSize);
     }
 }
 

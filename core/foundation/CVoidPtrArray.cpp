@@ -22,6 +22,7 @@ CCollaborator* CVoidPtrArray::Copy() const
 
 void CVoidPtrArray::Store(void* item, long index)
 {
+    ForgetRecent();
     bool opened = index == openedIndex;
     openedIndex = 0;
     if (places) {
@@ -40,6 +41,7 @@ void CVoidPtrArray::Store(void* item, long index)
 
 void CVoidPtrArray::InsertItem(long& index)
 {
+    ForgetRecent();
     long before = GetNumItems();
     CArray::InsertItem(index);
     if (GetNumItems() == before)
@@ -55,6 +57,7 @@ void CVoidPtrArray::InsertItem(long& index)
 
 void CVoidPtrArray::DeleteItem(long index)
 {
+    ForgetRecent();
     long count = GetNumItems();
     if (places && !GetLockChanges() && index >= 1 && index <= count) {
         Forget(NthItem(index), index);
@@ -68,6 +71,7 @@ void CVoidPtrArray::DeleteItem(long index)
 
 void CVoidPtrArray::MoveItemToIndex(long fromIndex, long toIndex)
 {
+    ForgetRecent();
     if (fromIndex != toIndex)
         DropPlaces();
     CArray::MoveItemToIndex(fromIndex, toIndex);
@@ -75,6 +79,7 @@ void CVoidPtrArray::MoveItemToIndex(long fromIndex, long toIndex)
 
 void CVoidPtrArray::Swap(long index1, long index2)
 {
+    ForgetRecent();
     DropPlaces();
     CArray::Swap(index1, index2);
 }
@@ -93,11 +98,14 @@ void CVoidPtrArray::GetFrom(CStream& stream)
 
 void CVoidPtrArray::DropPlaces() const
 {
+    ForgetRecent();
     places.reset();
 }
 
 // Short arrays are scanned: a table would cost more than it saves.
 constexpr long kLongestScanned = 16;
+constexpr long kMostNegativePlace = -0x7FFFFFFFL;
+constexpr long kLargestPlace = 0x7FFFFFFFL;
 
 long CVoidPtrArray::ScanOffset(const void* p) const
 {
@@ -114,8 +122,7 @@ long CVoidPtrArray::ScanOffset(const void* p) const
 void CVoidPtrArray::BuildPlaces() const
 {
     long count = GetNumItems();
-    places = std::make_unique<std::unordered_map<const void*, Place>>();
-    places->reserve(size_t(count));
+    places = std::make_unique<toolbox::FlatPointerMap<Place>>(size_t(count));
     placesBase = 0;
     placedCount = 0;
     // From the back, so that the first position of an item held twice is the one kept.
@@ -128,24 +135,33 @@ void CVoidPtrArray::BuildPlaces() const
 
 void CVoidPtrArray::Remember(const void* p, long index) const
 {
-    auto [place, added] = places->try_emplace(p, Place { Virtual(index), 1 });
+    const long position = Virtual(index);
+    // Positions drift with every change at the front; one that no longer fits starts the table afresh.
+    if (position < kMostNegativePlace || position > kLargestPlace) {
+        DropPlaces();
+        return;
+    }
+    bool added = false;
+    Place& place = places->Emplace(p, Place { SInt32(position), 1 }, added);
     if (!added) {
-        place->second.first = std::min(place->second.first, Virtual(index));
-        ++place->second.count;
+        place.first = SInt32(std::min(long(place.first), position));
+        ++place.count;
     }
     ++placedCount;
 }
 
 void CVoidPtrArray::Forget(const void* p, long index) const
 {
-    auto place = places->find(p);
+    Place* place = places->Find(p);
     // Not placed, or its first place goes while another copy stays: only a scan knows the rest.
-    if (place == places->end() || (place->second.count > 1 && place->second.first == Virtual(index))) {
+    if (!place || (place->count > 1 && place->first == Virtual(index))) {
         DropPlaces();
         return;
     }
-    if (--place->second.count == 0)
-        places->erase(place);
+    if (place->count == 1)
+        places->Erase(p);
+    else
+        --place->count;
     --placedCount;
 }
 
@@ -167,18 +183,23 @@ long CVoidPtrArray::Offset(const void* p) const
     long count = GetNumItems();
     if (!places && count <= kLongestScanned)
         return ScanOffset(p);
+    if (recentOffset >= 0 && recentItem == p && recentOffset < count)
+        return recentOffset;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!places || placedCount != count)
             BuildPlaces();
-        auto place = places->find(p);
-        if (place == places->end())
+        const Place* place = places->Find(p);
+        if (!place)
             return -1;
-        long offset = place->second.first - placesBase;
+        long offset = place->first - placesBase;
         void* item = nullptr;
         if (offset >= 0 && offset < count)
             std::memcpy(&item, ItemAddress(offset + 1), sizeof(void*));
-        if (item == p)
+        if (item == p) {
+            recentItem = p;
+            recentOffset = offset;
             return offset;
+        }
         // Changed past the table: built again once.
         DropPlaces();
     }

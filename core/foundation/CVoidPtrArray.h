@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/CArray.h"
+#include "toolbox/base/FlatPointerMap.h"
 
 #include <memory>
-#include <unordered_map>
 
 // An array of pointers. Add, SetArrayItem, Store and Retrieve take and give the pointer values themselves;
 // every search compares pointer values. A copy is shallow: it holds the same pointers and owns nothing.
@@ -55,6 +55,10 @@ public:
 protected:
     // Forgets the positions after a change made to the items directly.
     void DropPlaces() const;
+    // Forgets the last item found, after any change.
+    void ForgetRecent() const { recentOffset = -1; }
+    // The slot InsertItem has just opened, which the next Store fills (rather than replacing an item).
+    bool IsOpenedSlot(long index) const { return index == openedIndex; }
 
     // Calls visit (index) for each index in order (backwards when reverse) until it answers true, with
     // changes locked; answers the index that stopped the walk, or 0.
@@ -97,15 +101,19 @@ private:
     // An item's first position and how many times the array holds it. A position is virtual, the 0-based
     // index plus placesBase, so that an item joining or leaving at the front moves no other entry.
     struct Place {
-        long first;
-        long count;
+        SInt32 first;
+        SInt32 count;
     };
     // Built by the first look-up in a long array, kept through changes at either end and replacements, and
     // dropped by every other change (the next look-up builds it again).
-    mutable std::unique_ptr<std::unordered_map<const void*, Place>> places;
+    mutable std::unique_ptr<toolbox::FlatPointerMap<Place>> places;
     mutable long placesBase = 0;
     // The items the table accounts for: a count that differs shows a change made past it.
     mutable long placedCount = 0;
+    // The last item found in a long array and its offset, until the next change: the callers that ask for one
+    // item's position several times in a row (a layer and the top layer) pay for one look-up.
+    mutable const void* recentItem = nullptr;
+    mutable long recentOffset = -1;
     // The index InsertItem opened, which the next Store fills.
     long openedIndex = 0;
 };

@@ -37,20 +37,36 @@ constexpr Fixed kPictureResolution = 72 << 16;
 constexpr SInt16 kExtendedVersion2 = -2;
 
 // One standard LUT per bits depth, made on first use and kept for the run (index bits - 1).
-Handle sStandardLUTs[kMaxBitsDepth];
+CDeepLUT::Ref sStandardLUTs[kMaxBitsDepth];
 
 bool IsValidBitsDepth(long bits)
 {
     return bits == 0 || (bits >= 9 && bits <= 14) || bits == 16;
 }
 
-Handle StandardLUT(short bits)
+// The window [lo, hi] over entries: below lo 255, above hi 0, a linear ramp from 255 down to 0 between.
+void FillLinearLUT(UInt8* bytes, long entries, long lo, long hi)
 {
-    Handle& lut = sStandardLUTs[bits - 1];
+    for (long v = 0; v < entries; ++v) {
+        if (v < lo)
+            bytes[v] = 255;
+        else if (v > hi)
+            bytes[v] = 0;
+        else if (lo == hi)
+            bytes[v] = 255;
+        else
+            bytes[v] = UInt8(255 - (255LL * (v - lo)) / (long long)(hi - lo));
+    }
+}
+
+const CDeepLUT::Ref& StandardLUT(short bits)
+{
+    CDeepLUT::Ref& lut = sStandardLUTs[bits - 1];
     if (!lut) {
-        lut = NewHandle(1L << bits);
-        FailIfNull(lut);
-        CDeepGrayGWorld::MakeLinearLUT(lut, 0, (1L << bits) - 1);
+        const long entries = 1L << bits;
+        std::vector<UInt8> window(static_cast<size_t>(entries));
+        FillLinearLUT(window.data(), entries, 0, entries - 1);
+        lut = CDeepLUT::Share(window.data(), entries);
     }
     return lut;
 }
@@ -267,7 +283,7 @@ CGWorld* CDeepGrayGWorld::Clone(const Rect* area) const
 void CDeepGrayGWorld::FreeDeepData()
 {
     DisposeAndClear(deepBuffer);
-    DisposeAndClear(fDeepLUT);
+    fDeepLUT.reset();
 }
 
 void CDeepGrayGWorld::MakeMacGWorld(const Rect* bounds, short bits, CTabHandle colours, unsigned char flag)
@@ -316,7 +332,7 @@ void CDeepGrayGWorld::ShowBlankValues()
     CGWLocker locker(this, false);
     CRect bounds;
     GetSize(&bounds);
-    const UInt8 shown = reinterpret_cast<const UInt8*>(*fDeepLUT)[0];
+    const UInt8 shown = fDeepLUT->Entries()[0];
     auto* row = reinterpret_cast<UInt8*>(GetBaseAddress());
     for (long y = bounds.top; y < bounds.bottom; ++y, row += GetRowBytes())
         std::memset(row, shown, size_t(bounds.right - bounds.left));
@@ -498,29 +514,29 @@ void CDeepGrayGWorld::SetBitsRange(short n)
 void CDeepGrayGWorld::AllocDeepLUT()
 {
     fLUTSize = SInt32(1L << fBitsDepth);
-    if (fDeepLUT && *fDeepLUT && GetHandleSize(fDeepLUT) == fLUTSize)
+    if (fDeepLUT && fDeepLUT->Count() == fLUTSize)
         return;
-    DisposeAndClear(fDeepLUT);
-    fDeepLUT = NewHandle(fLUTSize);
-    FailIfNull(fDeepLUT);
+    // Whatever a new LUT holds until it is filled, the standard one of the depth costs no memory of its own.
+    fDeepLUT.reset();
+    UseStandardLUT();
+}
+
+void CDeepGrayGWorld::UseStandardLUT()
+{
+    if (fBitsDepth == 0) {
+        // No depth, no standard: a one-entry table, as the window rule fills it.
+        const UInt8 shown = 255;
+        fDeepLUT = CDeepLUT::Share(&shown, 1);
+        return;
+    }
+    fDeepLUT = StandardLUT(fBitsDepth);
 }
 
 void CDeepGrayGWorld::MakeLinearLUT(Handle lut, long lo, long hi)
 {
     if (!lut || !*lut)
         return;
-    long entries = GetHandleSize(lut);
-    auto bytes = reinterpret_cast<UInt8*>(*lut);
-    for (long v = 0; v < entries; ++v) {
-        if (v < lo)
-            bytes[v] = 255;
-        else if (v > hi)
-            bytes[v] = 0;
-        else if (lo == hi)
-            bytes[v] = 255;
-        else
-            bytes[v] = UInt8(255 - (255LL * (v - lo)) / (long long)(hi - lo));
-    }
+    FillLinearLUT(reinterpret_cast<UInt8*>(*lut), GetHandleSize(lut), lo, hi);
 }
 
 void CDeepGrayGWorld::SetLinearLUT(long lo, long hi)
@@ -529,14 +545,13 @@ void CDeepGrayGWorld::SetLinearLUT(long lo, long hi)
         lo = 0;
     if (hi == -1)
         hi = fLUTSize - 1;
-    if (fDeepLUT && *fDeepLUT && GetHandleSize(fDeepLUT) == fLUTSize) {
+    if (fDeepLUT && fDeepLUT->Count() == fLUTSize) {
         if (lo == 0 && hi == fLUTSize - 1 && fBitsDepth != 0) {
-            Handle standard = StandardLUT(fBitsDepth);
-            CHandleLocker lockStandard(standard);
-            CHandleLocker lockOwn(fDeepLUT);
-            std::memcpy(*fDeepLUT, *standard, size_t(fLUTSize));
+            UseStandardLUT();
         } else {
-            MakeLinearLUT(fDeepLUT, lo, hi);
+            std::vector<UInt8> window(static_cast<size_t>(fLUTSize));
+            FillLinearLUT(window.data(), fLUTSize, lo, hi);
+            fDeepLUT = CDeepLUT::Share(window.data(), fLUTSize);
         }
     }
     DeepBufferToGWorld();
@@ -547,49 +562,48 @@ void CDeepGrayGWorld::SetDeepLUT(Handle lut)
     FailIfNull(lut);
     if (GetHandleSize(lut) != fLUTSize || !*lut)
         Failure(paramErr, 0);
-    if (lut == fDeepLUT)
-        return;
-    if (!fDeepLUT || !*fDeepLUT || GetHandleSize(fDeepLUT) != fLUTSize) {
-        Handle fresh = NewHandle(fLUTSize);
-        FailIfNull(fresh);
-        DisposeAndClear(fDeepLUT);
-        fDeepLUT = fresh;
-    }
-    std::memcpy(*fDeepLUT, *lut, size_t(fLUTSize));
+    CHandleLocker locked(lut);
+    fDeepLUT = CDeepLUT::Share(reinterpret_cast<const UInt8*>(*lut), fLUTSize);
 }
 
 void CDeepGrayGWorld::CopyDeepLUT(const CDeepGrayGWorld* source)
 {
     FailIfNull(source);
-    if (!source->fDeepLUT || !*source->fDeepLUT)
+    if (!source->fDeepLUT)
         Failure(memFullErr, 0);
-    if (source->fLUTSize != fLUTSize)
+    if (source->fLUTSize != fLUTSize || source->fDeepLUT->Count() != fLUTSize)
         Failure(paramErr, 0);
-    SetDeepLUT(source->fDeepLUT);
+    fDeepLUT = source->fDeepLUT;
+}
+
+const UInt8* CDeepGrayGWorld::LUTEntries() const
+{
+    if (!fDeepLUT || fLUTSize < 1 || fDeepLUT->Count() < fLUTSize)
+        Failure(memFullErr, 0);
+    return fDeepLUT->Entries().data();
 }
 
 unsigned char CDeepGrayGWorld::GetDeepLUTValue(long index) const
 {
-    if (!fDeepLUT || !*fDeepLUT || fLUTSize < 1)
-        Failure(memFullErr, 0);
+    const UInt8* entries = LUTEntries();
     auto last = static_cast<unsigned long>(fLUTSize - 1);
-    return reinterpret_cast<const UInt8*>(*fDeepLUT)[std::min(static_cast<unsigned long>(index), last)];
+    return entries[std::min(static_cast<unsigned long>(index), last)];
 }
 
 void CDeepGrayGWorld::SetDeepLUTValue(long index, long value)
 {
-    if (!fDeepLUT || !*fDeepLUT || fLUTSize < 1)
-        Failure(memFullErr, 0);
-    auto last = static_cast<unsigned long>(fLUTSize - 1);
-    reinterpret_cast<UInt8*>(*fDeepLUT)[std::min(static_cast<unsigned long>(index), last)] = UInt8(value);
+    const UInt8* entries = LUTEntries();
+    auto entry = std::min(static_cast<unsigned long>(index), static_cast<unsigned long>(fLUTSize - 1));
+    if (entries[entry] != UInt8(value))
+        CDeepLUT::MakeWritable(fDeepLUT)[entry] = UInt8(value);
 }
 
 // ---- Refreshing between the deep values and the display ---------------------------------------------------
 
 bool CDeepGrayGWorld::CanRefresh() const
 {
-    return fBuildDepth == 0 && deepBuffer && *deepBuffer && fDeepLUT && *fDeepLUT
-        && GetHandleSize(fDeepLUT) > long(fMaxValue) && GetHandleSize(deepBuffer) >= fDeepBufSize;
+    return fBuildDepth == 0 && deepBuffer && *deepBuffer && fDeepLUT && fDeepLUT->Count() > long(fMaxValue)
+        && GetHandleSize(deepBuffer) >= fDeepBufSize;
 }
 
 void CDeepGrayGWorld::DeepBufferToGWorld()
@@ -606,7 +620,7 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
     CGWLocker locker(this, false);
     CRect bounds;
     GetSize(&bounds);
-    const UInt8* lut = reinterpret_cast<const UInt8*>(*fDeepLUT);
+    const UInt8* lut = fDeepLUT->Entries().data();
     auto display = reinterpret_cast<UInt8*>(GetBaseAddress());
     long rowBytes = GetRowBytes();
     long left = area.left - bounds.left;
@@ -643,7 +657,7 @@ void CDeepGrayGWorld::GWorldToDeepBuffer()
 {
     if (!CanRefresh())
         return;
-    const UInt8* lut = reinterpret_cast<const UInt8*>(*fDeepLUT);
+    const UInt8* lut = fDeepLUT->Entries().data();
     // For each display index, the largest deep value shown as it (or as the next index that has one).
     long largest[256];
     std::fill(std::begin(largest), std::end(largest), -1L);
@@ -720,9 +734,7 @@ void CDeepGrayGWorld::SetIntensityValueOfPixel(unsigned long x, unsigned long y,
 
 RGBColor CDeepGrayGWorld::DisplayColourOf(unsigned short value) const
 {
-    if (!fDeepLUT || !*fDeepLUT || fLUTSize < 1)
-        Failure(memFullErr, 0);
-    UInt8 index = reinterpret_cast<const UInt8*>(*fDeepLUT)[std::min(long(value), long(fLUTSize - 1))];
+    UInt8 index = LUTEntries()[std::min(long(value), long(fLUTSize - 1))];
     CTabHandle table = GetColours();
     FailIfNull(table);
     long last = std::max<long>((**table).ctSize, 0);
@@ -1029,7 +1041,7 @@ void CDeepGrayGWorld::Rotate90(short anticlockwise)
         Transform16BitPixels(reinterpret_cast<char*>(DeepValues()), reinterpret_cast<char*>(turned->DeepValues()),
             &area, anticlockwise ? 1 : 0, fDeepRowBytes, turned->fDeepRowBytes);
     }
-    if (fDeepLUT && *fDeepLUT)
+    if (fDeepLUT)
         turned->CopyDeepLUT(this);
     turned->DeepBufferToGWorld();
     SwapDeepWith(*turned);
@@ -1055,7 +1067,7 @@ void CDeepGrayGWorld::SetSize(const Rect* bounds, unsigned char scale)
         to.Sect(CRect(bounds));
         resized->CopyIn(this, &from, &to, srcCopy, nullptr);
     }
-    if (fDeepLUT && *fDeepLUT)
+    if (fDeepLUT)
         resized->CopyDeepLUT(this);
     resized->DeepBufferToGWorld();
     SwapDeepWith(*resized);
@@ -1084,7 +1096,7 @@ void CDeepGrayGWorld::SetColours(CTabHandle colours, unsigned char remap)
 
 CTabHandle CDeepGrayGWorld::GetRemappedColoursCopy() const
 {
-    if (!fDeepLUT || !*fDeepLUT)
+    if (!fDeepLUT)
         Failure(memFullErr, 0);
     constexpr long kEntries = 256;
     auto table = reinterpret_cast<CTabHandle>(NewHandle(8 + 8 * kEntries));
@@ -1151,10 +1163,8 @@ void CDeepGrayGWorld::WritePicComments() const
     try {
         CHandleLocker bufferLock(buffer);
         WriteDeepSeries(buffer, kDeepTagPixels, *deepBuffer, fDeepBufSize, fBitsDepth, true);
-        if (fDeepLUT && *fDeepLUT) {
-            CHandleLocker lutLock(fDeepLUT);
-            WriteDeepSeries(buffer, kDeepTagLUT, *fDeepLUT, fLUTSize, 0, false);
-        }
+        if (fDeepLUT && fDeepLUT->Count() >= fLUTSize)
+            WriteDeepSeries(buffer, kDeepTagLUT, fDeepLUT->Entries().data(), fLUTSize, 0, false);
         if (CTabHandle colours = GetColours())
             WriteDeepColours(colours);
     } catch (...) {
@@ -1205,7 +1215,7 @@ void CDeepGrayGWorld::RestoreDepthAfterPicture(short bits)
         return;
     fBitsDepth = bits;
     fMaxValue = UInt16((1UL << bits) - 1);
-    if (fLUTSize == (1L << bits) && fDeepLUT && *fDeepLUT)
+    if (fLUTSize == (1L << bits) && fDeepLUT)
         return;
     // The picture brought a LUT of another depth: show this image's depth through its standard LUT.
     AllocDeepLUT();

@@ -6,7 +6,10 @@
 // contrast without touching the data. Drawing into the display reaches the deep values through
 // GWorldToDeepBuffer. Deep images travel inside pictures as picture comments (DeepPictureComments.h).
 
+#include "image/CDeepLUT.h"
 #include "image/CGWorld.h"
+
+#include <span>
 
 enum : OSErr { kErrDeepPictureIncomplete = 366 };
 
@@ -117,7 +120,8 @@ public:
     short GetBitsDepth() const { return fBitsDepth; }
     unsigned short GetMaxValue() const { return fMaxValue; }
     long GetLUTSize() const { return fLUTSize; }
-    Handle GetDeepLUT() const { return fDeepLUT; }
+    // The LUT's entries, for reading only (other images may share them); empty when there is none.
+    std::span<const UInt8> GetDeepLUT() const { return fDeepLUT ? fDeepLUT->Entries() : std::span<const UInt8>(); }
     long GetDeepBufSize() const { return fDeepBufSize; }
     long GetDeepRowBytes() const { return fDeepRowBytes; }
 
@@ -142,6 +146,10 @@ private:
     // Shows the value 0 everywhere, as a new image's values are.
     void ShowBlankValues();
     RGBColor DisplayColourOf(unsigned short value) const;
+    // The LUT entries; -108 when there is no LUT.
+    const UInt8* LUTEntries() const;
+    // Installs the full-window LUT of this depth, shared by every image of the depth.
+    void UseStandardLUT();
     void CopyRowsDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to);
     void CopyScaledDeep(const CDeepGrayGWorld* source, const Rect& from, const Rect& to, short mode, RgnHandle mask);
     CDeepGrayGWorld* MakeSibling(const Rect* bounds, CTabHandle colours) const;
@@ -150,7 +158,8 @@ private:
 
     Handle deepBuffer;
     SInt32 fDeepBufSize;
-    Handle fDeepLUT;
+    // Shared with the images whose LUTs are equal; made this image's own before it is changed.
+    CDeepLUT::Ref fDeepLUT;
     SInt32 fLUTSize;
     SInt32 fDeepRowBytes;
     SInt16 fBitsDepth;

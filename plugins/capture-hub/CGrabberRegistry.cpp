@@ -126,6 +126,9 @@ Handle CGrabberRegistry::SaveGrabberSettings()
     std::unique_ptr<CHandleStream> stream(NewOutputHandleStream(nullptr));
     FailIfNull(stream.get());
     try {
+        // The stored count has 15 bits: more entries would read back as none.
+        if (entries.size() > 0x7FFF)
+            CStream::FailStream(kStreamCountTooLarge);
         *stream << kSettingsVersion << SInt16(entries.size());
         for (const MGrabberStateEntry& entry : entries)
             entry.PutTo(*stream);

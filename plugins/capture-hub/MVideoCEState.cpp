@@ -44,16 +44,16 @@ void MVideoCEState::SaveState(CBenchMainDocument* document)
         return;
     Dispose(table);
     CDeepGrayGWorld* image = DeepImage(layer);
-    if (image && image->GetDeepLUT()) {
-        table = image->GetDeepLUT();
-        FailIfOSErr(HandToHand(&table));
+    if (image && !image->GetDeepLUT().empty()) {
+        std::span<const UInt8> lut = image->GetDeepLUT();
+        FailIfOSErr(PtrToHand(lut.data(), &table, long(lut.size())));
     }
 }
 
 void MVideoCEState::RestoreState(bool, CBenchMainDocument* document)
 {
     CDeepGrayGWorld* image = DeepImage(MVideoLUTState::GetVideoLayer(document));
-    if (!table || !image || !image->GetDeepLUT() || GetHandleSize(image->GetDeepLUT()) != GetHandleSize(table))
+    if (!table || !image || image->GetDeepLUT().empty() || long(image->GetDeepLUT().size()) != GetHandleSize(table))
         return;
     image->SetDeepLUT(table);
     if (CLayerPanorama* panorama = document->GetPanorama())

@@ -8,6 +8,8 @@
 #include "app/UserLogIn.h"
 #include "app/UserPasswords.h"
 #include "foundation/CApplication.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -277,6 +279,32 @@ TEST_F(UserLogInTest, TheUserMenuListsTheNamesLiterallyAndTheGuestAfterASeparato
     BuildUserNameMenu(menu, false);
     EXPECT_EQ(CountMenuItems(menu), 2);
     DisposeMenu(menu);
+}
+
+// The list's count has 15 bits: a list that is full refuses one more user and stays readable, with every user.
+TEST_F(UserLogInTest, AFullUserListRefusesOneMoreAndKeepsItsUsers)
+{
+    constexpr SInt16 kMostUsers = 0x7FFF;
+    constexpr long kEntryBytes = 58;
+    Handle list = NewHandleClear(2 + kMostUsers * kEntryBytes);
+    ASSERT_NE(list, nullptr);
+    *reinterpret_cast<SInt16*>(*list) = kMostUsers;
+    (*list)[2] = 3;
+    std::memcpy(*list + 3, "Ann", 3);
+    ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel), noErr);
+    ASSERT_EQ(CountUsers(), kMostUsers);
+
+    long error = 0;
+    try {
+        Add("Bob");
+    } catch (const CException& failure) {
+        error = failure.error;
+    }
+    EXPECT_EQ(error, kObjectStreamFailure);
+    EXPECT_EQ(CountUsers(), kMostUsers);
+    Str255 name;
+    GetUserName(1, name);
+    EXPECT_EQ(Text(name), "Ann");
 }
 
 TEST(RegistrationData, ItemsAreFoundByWalkingTheLengthsAndGrowOnDemand)

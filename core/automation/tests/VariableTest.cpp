@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -479,6 +481,101 @@ TEST_F(Variables, MinimalListsCarryAttributesFromFormat1024)
     EXPECT_EQ(restored.GetNumItems(), 2);
     restored.DisposeItemsSafely();
     DisposeHandle(old);
+}
+
+// Long lists find names through an index: the answers must stay those of a scan in list order, through every
+// way the list and its variables change.
+TEST_F(Variables, LongListsFindTheFirstVariableOfANameThroughEveryChange)
+{
+    CVariableList list;
+    auto add = [&](const char* name) { return new CFloatVariable(CBetterString(name), &list, kVarOwnedByDocument, 0); };
+    CVariable* filler = nullptr;
+    for (int n = 0; n < 20; ++n) {
+        CVariable* made = add(("f" + std::to_string(100 + n)).c_str());
+        filler = n == 5 ? made : filler;
+    }
+    CVariable* gain = add("gain");
+    CVariable* capital = add("Gain");
+    CVariable* spaced = add("my value");
+    CVariable* joined = add("myvalue");
+    CVariable* firstDup = add("dup");
+    CVariable* secondDup = add("dup");
+    auto find = [&](const char* name, bool loose) { return list.FindByName(CBetterString(name), loose); };
+
+    struct Case {
+        const char* name;
+        bool loose;
+        CVariable* expected;
+    };
+    const Case before[] = { { "gain", false, gain }, { "Gain", false, capital }, { "GAIN", false, nullptr },
+        { "myvalue", false, joined }, { "myvalue", true, spaced }, { "m y v a l u e", true, spaced },
+        { "dup", false, firstDup }, { "f105", false, filler }, { "absent", true, nullptr } };
+    for (const Case& c : before)
+        EXPECT_EQ(find(c.name, c.loose), c.expected) << c.name << (c.loose ? " (loose)" : "");
+
+    delete spaced;
+    EXPECT_EQ(find("myvalue", true), joined);
+    list.DeleteItem(list.Offset(firstDup) + 1);
+    delete firstDup;
+    EXPECT_EQ(find("dup", false), secondDup);
+
+    gain->SetName(CBetterString("zoom"));
+    EXPECT_EQ(find("gain", false), nullptr);
+    EXPECT_EQ(find("zoom", false), gain);
+    joined->SetName(CBetterString("Gain"));
+    EXPECT_EQ(find("Gain", false), list.Offset(joined) < list.Offset(capital) ? joined : capital);
+
+    auto* newer = new CFloatVariable(CBetterString("dup"), kVarOwnedByDocument, 1);
+    list.AddOrReplace(newer);
+    EXPECT_EQ(find("dup", false), newer);
+    auto* outside = new CFloatVariable(CBetterString("outside"), kVarOwnedByDocument, 0);
+    list.SetArrayItem(outside, list.Offset(newer) + 1);
+    delete newer;
+    EXPECT_EQ(find("dup", false), nullptr);
+    EXPECT_EQ(find("outside", false), outside);
+    list.Remove(outside);
+    delete outside;
+    EXPECT_EQ(find("outside", false), nullptr);
+    list.DisposeItemsSafely();
+    EXPECT_EQ(find("Gain", false), nullptr);
+}
+
+// Add keeps name order (capitals and small letters alike, an equal name after those already there) in a long
+// list, and once the list is out of order it puts a variable before the first one whose name sorts after it.
+TEST_F(Variables, AddKeepsNameOrderAndFollowsAListOutOfOrder)
+{
+    CVariableList list;
+    std::vector<std::string> names;
+    for (int n = 0; n < 60; ++n)
+        names.push_back("v" + std::to_string((n * 37) % 60));
+    names.insert(names.begin() + 10, "X");
+    names.insert(names.begin() + 30, "x");
+    names.insert(names.begin() + 50, "X");
+    std::vector<CVariable*> added;
+    for (const std::string& name : names)
+        added.push_back(new CFloatVariable(CBetterString(name.c_str()), &list, kVarOwnedByDocument, 0));
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        auto upper = [](std::string s) {
+            for (char& c : s)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            return s;
+        };
+        return upper(a) < upper(b);
+    });
+    ASSERT_EQ(list.GetNumItems(), long(expected.size()));
+    for (long index = 1; index <= list.GetNumItems(); ++index)
+        EXPECT_EQ(list.NthItem(index)->GetName(), expected[size_t(index - 1)].c_str()) << index;
+    EXPECT_EQ(list.NthItem(list.Offset(added[10]) + 2), added[30]);
+    EXPECT_EQ(list.NthItem(list.Offset(added[30]) + 2), added[50]);
+
+    // "zz" at the front: every later name sorts before it, so a new one goes in front of it.
+    auto* front = new CFloatVariable(CBetterString("zz"), kVarOwnedByDocument, 0);
+    list.InsertAtIndex(front, 1);
+    auto* late = new CFloatVariable(CBetterString("y"), &list, kVarOwnedByDocument, 0);
+    EXPECT_EQ(list.NthItem(1), late);
+    EXPECT_EQ(list.NthItem(2), front);
+    list.DisposeItemsSafely();
 }
 
 TEST_F(Variables, OperatorsOfEachKindAreListedOnceInListOrder)

@@ -41,7 +41,7 @@ void ReadComments(CDeepGrayGWorld& image, const uint8_t* data, size_t size)
 void Check(const CDeepGrayGWorld& image)
 {
     short bits = image.GetBitsDepth();
-    if (bits != 0 && (image.GetLUTSize() != (1L << bits) || GetHandleSize(image.GetDeepLUT()) != image.GetLUTSize()))
+    if (bits != 0 && (image.GetLUTSize() != (1L << bits) || long(image.GetDeepLUT().size()) != image.GetLUTSize()))
         std::abort();
 }
 

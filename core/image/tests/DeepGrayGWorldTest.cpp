@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -65,7 +67,7 @@ TEST(DeepGrayGWorld, BitsDepthsAtCreation)
 
     auto unset = DeepImage(4, 4, 0);
     EXPECT_EQ(unset->GetQuorvexType(), 0);
-    EXPECT_EQ(unset->GetDeepLUT(), nullptr);
+    EXPECT_TRUE(unset->GetDeepLUT().empty());
 
     auto image = DeepImage(100, 10, 12);
     EXPECT_EQ(image->GetQuorvexType(), 12);
@@ -119,6 +121,51 @@ TEST(DeepGrayGWorld, LinearWindows)
     image->SetBitsRange(4);
     EXPECT_EQ(image->GetDeepLUTValue(2048), 128);
     EXPECT_EQ(ErrorOf([&] { image->SetBitsRange(9); }), paramErr);
+}
+
+// Images whose LUTs are equal hold one table between them; changing one image's LUT leaves the others' alone.
+TEST(DeepGrayGWorld, EqualLUTsAreSharedAndCopiedOnChange)
+{
+    auto shown = [](const CDeepGrayGWorld& image) { return image.GetDeepLUT().data(); };
+    auto first = DeepImage(4, 1, 16);
+    auto second = DeepImage(4, 1, 16);
+    EXPECT_EQ(shown(*first), shown(*second));
+    EXPECT_EQ(first->GetDeepLUT().size(), 65536u);
+
+    Fill(*first, { 0, 100, 200, 65535 });
+    first->SetDeepLUTValue(100, 7);
+    EXPECT_NE(shown(*first), shown(*second));
+    EXPECT_EQ(first->GetDeepLUTValue(100), 7);
+    EXPECT_EQ(second->GetDeepLUTValue(100), 255 - 255 * 100 / 65535);
+    EXPECT_EQ(DisplayByte(*first, 1, 0), 255 - 255 * 100 / 65535) << "a LUT change does not refresh the display";
+
+    // Taking another image's LUT, or one equal to it, shares it again; the full window is the standard one.
+    second->CopyDeepLUT(first.get());
+    EXPECT_EQ(shown(*second), shown(*first));
+    second->SetDeepLUTValue(100, 9);
+    EXPECT_EQ(first->GetDeepLUTValue(100), 7);
+    first->SetLinearLUT(1000, 2000);
+    second->SetLinearLUT(1000, 2000);
+    EXPECT_EQ(shown(*first), shown(*second));
+    EXPECT_EQ(first->GetDeepLUTValue(1500), 255 - 127);
+    auto third = DeepImage(2, 2, 16);
+    std::span<const UInt8> window = first->GetDeepLUT();
+    Handle copy = NewHandle(long(window.size()));
+    std::memcpy(*copy, window.data(), window.size());
+    third->SetDeepLUT(copy);
+    EXPECT_EQ(shown(*third), shown(*first));
+    // The handle passed in stays the caller's: changing it later changes no image.
+    (*copy)[0] = 1;
+    EXPECT_EQ(third->GetDeepLUTValue(0), 255);
+    DisposeHandle(copy);
+
+    // A table outlives the image it came from.
+    first.reset();
+    EXPECT_EQ(third->GetDeepLUTValue(1500), 255 - 127);
+    third->SetLinearLUT(-1, -1);
+    second->SetLinearLUT(-1, -1);
+    EXPECT_EQ(shown(*third), shown(*second));
+    EXPECT_EQ(third->GetDeepLUTValue(100), 255 - 255 * 100 / 65535);
 }
 
 TEST(DeepGrayGWorld, ChangingTheBitsDepth)

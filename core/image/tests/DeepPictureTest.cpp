@@ -42,8 +42,8 @@ void FillPattern(CDeepGrayGWorld& image, UInt16 modulus)
 
 std::vector<UInt8> LUTOf(const CDeepGrayGWorld& image)
 {
-    auto bytes = reinterpret_cast<const UInt8*>(*image.GetDeepLUT());
-    return std::vector<UInt8>(bytes, bytes + image.GetLUTSize());
+    std::span<const UInt8> lut = image.GetDeepLUT();
+    return std::vector<UInt8>(lut.begin(), lut.begin() + image.GetLUTSize());
 }
 
 std::vector<UInt8> TableOf(const CGWorld& image)

@@ -1,5 +1,6 @@
 #include "toolbox/storage/MacMemory.h"
 
+#include "toolbox/base/FlatPointerMap.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/LargeBuffer.h"
 
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -34,8 +34,9 @@ struct HandleRecord {
 
 struct MemoryState {
     std::recursive_mutex lock;
-    std::unordered_set<HandleRecord*> handles;
-    std::unordered_set<const void*> pointers;
+    // Flat tables: every handle operation checks its handle here.
+    toolbox::FlatPointerMap<toolbox::NoValue> handles;
+    toolbox::FlatPointerMap<toolbox::NoValue> pointers;
     Size inUse = 0;
     Size budget = 0;
     GrowZoneUPP growZone = nullptr;
@@ -72,7 +73,7 @@ HandleRecord* LiveRecord(Handle h)
     MemoryState& state = State();
     std::lock_guard guard(state.lock);
     HandleRecord* record = RecordOf(h);
-    if (!state.handles.count(record)) {
+    if (!state.handles.Contains(record)) {
         SetError(memWZErr);
         return nullptr;
     }
@@ -129,18 +130,19 @@ Size PurgeHandles(Size wanted)
 {
     MemoryState& state = State();
     Size freed = 0;
-    for (HandleRecord* record : state.handles) {
+    state.handles.ForEach([&](const void* key, toolbox::NoValue) {
+        auto* record = static_cast<HandleRecord*>(const_cast<void*>(key));
         if (freed >= wanted)
-            break;
+            return;
         bool purgeable = (record->state & kHandlePurgeableMask) && !(record->state & kHandleLockedMask);
         if (!purgeable || !record->master || reinterpret_cast<Handle>(record) == state.protectedHandle)
-            continue;
+            return;
         BlockHeader* header = HeaderOf(record->master);
         freed += header->size;
         state.inUse -= header->size;
         FreeMemory(header);
         record->master = nullptr;
-    }
+    });
     return freed;
 }
 
@@ -235,7 +237,7 @@ Handle MakeHandle(Size byteCount, bool clear)
         return nullptr;
     }
     record->size = byteCount;
-    state.handles.insert(record);
+    state.handles.Insert(record);
     return reinterpret_cast<Handle>(record);
 }
 
@@ -245,7 +247,7 @@ Ptr MakePtr(Size byteCount, bool clear)
     std::lock_guard guard(state.lock);
     char* bytes = AllocateBlock(byteCount, nullptr, kPtrBlockMagic, clear);
     if (bytes)
-        state.pointers.insert(bytes);
+        state.pointers.Insert(bytes);
     return bytes;
 }
 
@@ -281,7 +283,7 @@ Handle NewEmptyHandle()
     MemoryState& state = State();
     std::lock_guard guard(state.lock);
     auto* record = new HandleRecord;
-    state.handles.insert(record);
+    state.handles.Insert(record);
     SetError(noErr);
     return reinterpret_cast<Handle>(record);
 }
@@ -306,7 +308,7 @@ void DisposeHandle(Handle h)
     if (!record)
         return;
     FreeBlock(record->master);
-    state.handles.erase(record);
+    state.handles.Erase(record);
     if (state.protectedHandle == h)
         state.protectedHandle = nullptr;
     delete record;
@@ -466,14 +468,16 @@ Handle RecoverHandle(Ptr p)
     }
     MemoryState& state = State();
     std::lock_guard guard(state.lock);
-    for (HandleRecord* record : state.handles) {
-        if (record->master == p) {
-            SetError(noErr);
-            return reinterpret_cast<Handle>(record);
-        }
-    }
-    SetError(memAZErr);
-    return nullptr;
+    Handle found = nullptr;
+    state.handles.ForEach([&](const void* key, toolbox::NoValue) {
+        if (static_cast<const HandleRecord*>(key)->master == p)
+            found = reinterpret_cast<Handle>(const_cast<void*>(key));
+    });
+    if (found)
+        SetError(noErr);
+    else
+        SetError(memAZErr);
+    return found;
 }
 
 OSErr HandToHand(Handle* theHndl)
@@ -605,7 +609,7 @@ bool IsLivePtr(Ptr p)
         SetError(nilHandleErr);
         return false;
     }
-    if (!State().pointers.count(p)) {
+    if (!State().pointers.Contains(p)) {
         SetError(memWZErr);
         return false;
     }
@@ -624,7 +628,7 @@ void DisposePtr(Ptr p)
     std::lock_guard guard(state.lock);
     if (!IsLivePtr(p))
         return;
-    state.pointers.erase(p);
+    state.pointers.Erase(p);
     FreeBlock(p);
     SetError(noErr);
 }
@@ -783,7 +787,7 @@ Size MemoryInUse()
 bool IsValidHandle(Handle h)
 {
     std::lock_guard guard(State().lock);
-    return h && State().handles.count(RecordOf(h));
+    return h && State().handles.Contains(RecordOf(h));
 }
 
 bool IsPurged(Handle h)
