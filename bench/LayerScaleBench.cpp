@@ -2,7 +2,9 @@
 // over every layer of documents of 1,000, 10,000 and 30,000 small (64 by 64) layers, the best of three runs at
 // each size, and reports the seconds at each size and the growth from 1,000 to 10,000 and from 10,000 to 30,000
 // layers. A linear operation grows by 10 and 3 (more where the larger documents no longer fit the caches); the
-// growth from 1,000 to 10,000 should stay under 13, and each operation on 30,000 layers under a second.
+// growth from 1,000 to 10,000 should stay under 13, and each operation on 30,000 layers under a second. Every
+// timed run starts with the processor caches emptied: a small document just made would otherwise be timed from
+// the caches and a large one from memory, a difference of the setup and not of the operation.
 // The memory benchmark reports the resident bytes that each small deep-grey layer adds, against the goal of
 // twice its pixel bytes plus 2 KB.
 
@@ -38,6 +40,17 @@ constexpr int kRuns = 3;
 constexpr short kDeepGrey16 = 16 | kGreyDepthFlag;
 
 using Clock = std::chrono::steady_clock;
+
+// Overwrites a buffer larger than the processor caches and starts the clock.
+Clock::time_point StartCold()
+{
+    static std::vector<char> sweep(size_t(64) << 20);
+    static char pass = 0;
+    std::fill(sweep.begin(), sweep.end(), ++pass);
+    benchmark::DoNotOptimize(sweep.data());
+    benchmark::ClobberMemory();
+    return Clock::now();
+}
 
 double Seconds(Clock::time_point start)
 {
@@ -110,7 +123,7 @@ void BM_AddLayers(benchmark::State& state, short depth)
     Measure(state, [depth](long count) {
         CTimeStamp::InitTimeStamps();
         LayeredDocument document(0, depth);
-        auto start = Clock::now();
+        auto start = StartCold();
         document.AddLayers(count, depth);
         return Seconds(start);
     });
@@ -120,7 +133,7 @@ void BM_AddLayers(benchmark::State& state, short depth)
 double TimedOnDocument(long count, const std::function<void(LayeredDocument&)>& operation)
 {
     LayeredDocument document(count, 8);
-    auto start = Clock::now();
+    auto start = StartCold();
     operation(document);
     return Seconds(start);
 }
@@ -190,7 +203,7 @@ VariableListTimes WriteAndReadVariables(long count)
         list->Add(new CFloatVariable(CBetterString(("v" + std::to_string(n)).c_str()), 0, double(n)));
     VariableListTimes times;
     std::unique_ptr<CHandleStream> output(NewBetterOutputHandleStream(nullptr));
-    auto start = Clock::now();
+    auto start = StartCold();
     PutObject(*output, list.get());
     times.write = Seconds(start);
     long written = output->Position();
@@ -200,7 +213,7 @@ VariableListTimes WriteAndReadVariables(long count)
     std::unique_ptr<CHandleStream> input(NewBetterInputHandleStream(bytes));
     input->SetAllowedClasses(CVariableList::StreamedClasses());
     CVariableList* read = nullptr;
-    start = Clock::now();
+    start = StartCold();
     GetObject(*input, read);
     times.read = Seconds(start);
     input->Close();

@@ -46,8 +46,9 @@ TEST(FlatPointerMap, AgreesWithAStandardMapThroughInsertionsAndErasures)
         long* found = table.Find(key);
         ASSERT_EQ(found != nullptr, expected != reference.end());
         EXPECT_EQ(table.Contains(key), found != nullptr);
-        if (found)
+        if (found) {
             EXPECT_EQ(*found, expected->second);
+        }
     }
     size_t visited = 0;
     table.ForEach([&](const void* key, long value) {
