@@ -24,18 +24,23 @@ Pool& ThePool()
     return *pool;
 }
 
+// One word from every 64 bytes (and the last bytes): cheap for a 64 KB table, and equal tables are compared
+// whole anyway; the tables images use (windows, ramps) differ nearly everywhere, so rarely meet in the hash.
 UInt64 HashOf(const UInt8* entries, long count)
 {
+    constexpr long kStride = 64;
     UInt64 hash = 0x9E3779B97F4A7C15ULL ^ UInt64(count);
-    long n = 0;
-    for (; n + 8 <= count; n += 8) {
-        UInt64 word;
-        std::memcpy(&word, entries + n, sizeof word);
+    auto mix = [&hash](UInt64 word) {
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
         hash ^= hash >> 32;
+    };
+    for (long n = 0; n + 8 <= count; n += kStride) {
+        UInt64 word;
+        std::memcpy(&word, entries + n, sizeof word);
+        mix(word);
     }
-    for (; n < count; ++n)
-        hash = (hash ^ entries[n]) * 0x100000001B3ULL;
+    for (long n = std::max(0L, count - 8); n < count; ++n)
+        mix(entries[n]);
     return hash;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 // How the deep values follow a display row (GWorldToDeepBuffer's rule): a deep value that its display pixel no
 // longer shows becomes the largest value shown as the pixel, or as the next darker display value that has one.
@@ -225,12 +226,12 @@ void CTestFrameGrabberCache::CopyInto(CGWorld& image, const Rect& bounds, UInt16
 bool CTestFrameGrabberCache::PrepareCarry(CDeepGrayGWorld& image, DeepCarry& carry)
 {
     Handle values = image.GetPixels();
-    Handle lutHandle = image.GetDeepLUT();
+    std::span<const UInt8> entries = image.GetDeepLUT();
     const long lutSize = image.GetLUTSize();
-    if (!values || !*values || !lutHandle || !*lutHandle || GetHandleSize(lutHandle) <= long(image.GetMaxValue())
+    if (!values || !*values || long(entries.size()) <= long(image.GetMaxValue())
         || GetHandleSize(values) < image.GetDeepBufSize())
         return false;
-    const auto* lut = reinterpret_cast<const UInt8*>(*lutHandle);
+    const UInt8* lut = entries.data();
     if (long(invertedLUT.size()) != lutSize || std::memcmp(invertedLUT.data(), lut, invertedLUT.size()) != 0) {
         invertedLUT.clear();
         InvertLUT(lut, lutSize, inverse);
