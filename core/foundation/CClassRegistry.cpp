@@ -2,34 +2,33 @@
 
 #include "foundation/CArray.h"
 
-// The framework's dialog item classes. A class whose code is not linked into the framework is known by name
-// but has no factory, so asking for it gives null.
-#define QX_WEAK_FACTORY(Class) void* _TCLNew##Class() __attribute__((weak));
-QX_WEAK_FACTORY(CArrayPane)
-QX_WEAK_FACTORY(CArrowPopupPane)
-QX_WEAK_FACTORY(CButton)
-QX_WEAK_FACTORY(CCheckBox)
-QX_WEAK_FACTORY(CDialog)
-QX_WEAK_FACTORY(CDialogText)
-QX_WEAK_FACTORY(CEditText)
-QX_WEAK_FACTORY(CIconPane)
-QX_WEAK_FACTORY(CIntegerText)
-QX_WEAK_FACTORY(CPane)
-QX_WEAK_FACTORY(CPaneBorder)
-QX_WEAK_FACTORY(CPanorama)
-QX_WEAK_FACTORY(CPicture)
-QX_WEAK_FACTORY(CPopupMenu)
-QX_WEAK_FACTORY(CRadioControl)
-QX_WEAK_FACTORY(CRadioGroupPane)
-QX_WEAK_FACTORY(CRunArray)
-QX_WEAK_FACTORY(CScrollBar)
-QX_WEAK_FACTORY(CScrollPane)
-QX_WEAK_FACTORY(CStaticText)
-QX_WEAK_FACTORY(CStdPopupPane)
-QX_WEAK_FACTORY(CTable)
-QX_WEAK_FACTORY(CWindow)
-QX_WEAK_FACTORY(CIconButton)
-#undef QX_WEAK_FACTORY
+// The framework's dialog item classes, each linked into the framework with its factory.
+#define QX_FACTORY(Class) void* _TCLNew##Class();
+QX_FACTORY(CArrayPane)
+QX_FACTORY(CArrowPopupPane)
+QX_FACTORY(CButton)
+QX_FACTORY(CCheckBox)
+QX_FACTORY(CDialog)
+QX_FACTORY(CDialogText)
+QX_FACTORY(CEditText)
+QX_FACTORY(CIconPane)
+QX_FACTORY(CIntegerText)
+QX_FACTORY(CPane)
+QX_FACTORY(CPaneBorder)
+QX_FACTORY(CPanorama)
+QX_FACTORY(CPicture)
+QX_FACTORY(CPopupMenu)
+QX_FACTORY(CRadioControl)
+QX_FACTORY(CRadioGroupPane)
+QX_FACTORY(CRunArray)
+QX_FACTORY(CScrollBar)
+QX_FACTORY(CScrollPane)
+QX_FACTORY(CStaticText)
+QX_FACTORY(CStdPopupPane)
+QX_FACTORY(CTable)
+QX_FACTORY(CWindow)
+QX_FACTORY(CIconButton)
+#undef QX_FACTORY
 
 namespace {
 

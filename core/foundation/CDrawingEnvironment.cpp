@@ -9,21 +9,36 @@ CDrawingEnvironment::CDrawingEnvironment()
 {
     fClip = NewRgn();
     FailIfNull(fClip);
-    Save();
+    try {
+        Save();
+    } catch (...) {
+        DisposeRgn(fClip);
+        throw;
+    }
 }
 
 CDrawingEnvironment::~CDrawingEnvironment()
 {
-    Restore();
+    try {
+        Restore();
+    } catch (...) {
+        // A destructor must not throw; the port's settings other than the theme state are back already.
+    }
     DisposeRgn(fClip);
+    DisposeThemeState();
+}
+
+void CDrawingEnvironment::DisposeThemeState()
+{
+    if (fThemeState)
+        DisposeThemeDrawingState(fThemeState);
+    fThemeState = nullptr;
 }
 
 void CDrawingEnvironment::Save()
 {
+    DisposeThemeState();
     GetPort(&fPort);
-    GetPenState(&fThemeState.pen);
-    GetForeColor(&fThemeState.foreColour);
-    GetBackColor(&fThemeState.backColour);
     GetClip(fClip);
     fTextFont = GetPortTextFont(fPort);
     fTextSize = GetPortTextSize(fPort);
@@ -33,6 +48,7 @@ void CDrawingEnvironment::Save()
     GetPortBounds(fPort, &bounds);
     fOriginV = bounds.top;
     fOriginH = bounds.left;
+    FailIfOSErr(GetThemeDrawingState(&fThemeState));
 }
 
 void CDrawingEnvironment::Restore()
@@ -44,8 +60,7 @@ void CDrawingEnvironment::Restore()
     TextMode(fTextMode);
     SetClip(fClip);
     SetOrigin(fOriginH, fOriginV);
-    SetPenState(&fThemeState.pen);
-    RGBForeColor(&fThemeState.foreColour);
-    RGBBackColor(&fThemeState.backColour);
     CView::ForceNextPrepare();
+    if (fThemeState)
+        FailIfOSErr(SetThemeDrawingState(fThemeState, false));
 }

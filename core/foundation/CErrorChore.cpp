@@ -1,5 +1,6 @@
 #include "foundation/CErrorChore.h"
 
+#include "app/FailureReporting.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
@@ -23,7 +24,10 @@ void CErrorChore::Perform(SInt32*)
             Str255 number;
             NumToString(error, number);
             Str255 text;
-            GetErrorMsgText(short(error), gLastMessage, text);
+            {
+                PlugInErrorTexts plugIns;
+                GetErrorMsgText(short(error), gLastMessage, text);
+            }
             ParamText(text[0] ? text : fallback, number, nullptr, nullptr);
             StopAlert(kErrorAlertID, nullptr);
         }

@@ -240,3 +240,8 @@ void CRect::SectClip() const
         SetClip(clip.get());
     }
 }
+
+CRect::operator CGRect() const
+{
+    return CGRectMake(CGFloat(left), CGFloat(top), CGFloat(right - left), CGFloat(bottom - top));
+}

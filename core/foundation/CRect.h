@@ -4,6 +4,7 @@
 // is expected. Only the operations that say so normalise; the others take sides as they come.
 
 #include "foundation/CPoint.h"
+#include "toolbox/quickdraw/CoreGraphics.h"
 
 class CRect : public Rect {
 public:
@@ -51,6 +52,8 @@ public:
     void ScaleTo(const Rect& r);
     // Intersects the current port's clip region with the rectangle.
     void SectClip() const;
+    // x and y at the top-left corner, width and height from the sides as they stand.
+    operator CGRect() const;
 
 private:
     void Offset(int dh, int dv);

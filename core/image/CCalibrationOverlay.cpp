@@ -1,5 +1,6 @@
 #include "image/CCalibrationOverlay.h"
 
+#include "app/PreferencePanels.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CArrayIterator.h"
 #include "foundation/CBetterString.h"
@@ -8,6 +9,7 @@
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
@@ -77,7 +79,21 @@ CCalibrationOverlay::CCalibrationOverlay(CLayerPanorama* view, CCalibration* cal
 
 RGBColor CCalibrationOverlay::GetMeasuringColour()
 {
-    return kBlack;
+    enum : long { kMeasuringColourOffset = 12 };
+    RGBColor colour = kBlack;
+    Handle record = nullptr;
+    try {
+        record = GetColourPref(kColourPrefDescriptor);
+    } catch (...) {
+        return colour;
+    }
+    if (record && GetHandleSize(record) >= kMeasuringColourOffset + 6) {
+        const UInt8* at = reinterpret_cast<const UInt8*>(*record) + kMeasuringColourOffset;
+        colour = { toolbox::LoadBE16(at), toolbox::LoadBE16(at + 2), toolbox::LoadBE16(at + 4) };
+    }
+    if (record)
+        DisposeHandle(record);
+    return colour;
 }
 
 void CCalibrationOverlay::SetupColours()

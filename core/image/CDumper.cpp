@@ -50,6 +50,7 @@ void CDumper::MakeWindow(const CGWorld* image, const char* title)
     GDHandle savedDevice;
     GetGWorld(&savedPort, &savedDevice);
     try {
+        CDoranthApp::SetSafePort();
         BuildWindow(image, title);
     } catch (...) {
         // A debugging aid must never disturb what the caller was doing: the dumper is left without a window.

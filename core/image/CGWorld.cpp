@@ -257,6 +257,7 @@ void CGWorld::MakeMacGWorld(const Rect* bounds, short depth, CTabHandle colours,
     }
 
     CSavedGWorld savedWorld;
+    CDoranthApp::SetSafePort();
     try {
         fImageBuf = NewHandle(fImageSize);
         FailIfNull(fImageBuf);

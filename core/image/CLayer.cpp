@@ -1,6 +1,9 @@
 #include "image/CLayer.h"
 
+#include "app/BusyCursors.h"
 #include "app/FailureReporting.h"
+#include "app/PreferencePanels.h"
+#include "app/Preferences.h"
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
 #include "automation/CVariableList.h"
@@ -29,6 +32,20 @@
 #include <cstring>
 
 Handle gNewWinPrefsH = nullptr;
+
+namespace {
+
+// The new-window record is read once; the preferences dialog replaces the handle when the record changes.
+void LoadNewWindowPrefs()
+{
+    static bool loaded = false;
+    if (loaded || gNewWinPrefsH)
+        return;
+    loaded = true;
+    gNewWinPrefsH = GetDescribedPref(kNewWindowPrefDescriptor, kUserPrefLevel);
+}
+
+} // namespace
 
 namespace {
 
@@ -271,6 +288,7 @@ short CLayer::ChooseDefaultDepth() const
         return 8;
     short chosen = 0;
     long table = 0;
+    LoadNewWindowPrefs();
     if (gNewWinPrefsH && GetHandleSize(gNewWinPrefsH) >= 10) {
         chosen = toolbox::LoadSignedBE16(*gNewWinPrefsH + 6);
         table = toolbox::LoadSignedBE16(*gNewWinPrefsH + 8);
@@ -832,6 +850,7 @@ void CLayer::GetDeferredImage()
     auto* file = dynamic_cast<CImageDataFile*>(bench ? bench->GetFile() : nullptr);
     if (!file || itsImage)
         return;
+    SetDisketteCursor();
     CDrawingEnvironment environment;
     if (deferredIndex >= 0) {
         file->ImageDeferredRead(this, deferredParam1, deferredParam2, int(deferredIndex));

@@ -3,6 +3,8 @@
 #include "app/FailureReporting.h"
 #include "automation/CVariable.h"
 #include "automation/CVariableList.h"
+#include "controls/CProgress.h"
+#include "controls/ProgressDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CanFailAllocation.h"
@@ -889,7 +891,32 @@ void CLayerManager::CopyLayerToDocument(CLayerManager* destination, CLayer* laye
     copy.release();
 }
 
-void CLayerManager::MoveSelectedLayersToDocument(CLayerManager* destination, CropParam crop, Boolean, Boolean copy)
+namespace {
+
+enum : short {
+    kTransferStrings = 149, // 1 and 2 the progress titles, 3 and 4 the message before a layer's name (move, copy)
+    kTransferProgressDelay = 120
+};
+
+// Counts one layer of a bulk transfer and names it in the dialog; a stop by the user ends the transfer silently.
+void ReportTransferStep(CProgress& progress, short step, CLayer* layer, bool copy)
+{
+    if (!progress.Update(step))
+        Failure(kSilentFailure, 0);
+    Str255 prefix;
+    GetIndString(prefix, kTransferStrings, short(copy ? 4 : 3));
+    CBetterString message(prefix);
+    CBetterString name;
+    layer->GetLayerName(name);
+    message += name;
+    message += char(0xD3); // the closing quotation mark
+    progress.SetMessage(message);
+}
+
+} // namespace
+
+void CLayerManager::MoveSelectedLayersToDocument(
+    CLayerManager* destination, CropParam crop, Boolean showProgress, Boolean copy)
 {
     static CropParam sRunChoice = kCropScale;
     if (!destination)
@@ -915,11 +942,19 @@ void CLayerManager::MoveSelectedLayersToDocument(CLayerManager* destination, Cro
         if (itsLayers->NthItem(index)->IsSelected())
             selected.push_back(itsLayers->NthItem(index));
     }
+    std::unique_ptr<CProgress> progress;
+    if (showProgress) {
+        progress = std::make_unique<CProgress>(short(CountSelections()), kTransferStrings, short(copy ? 2 : 1),
+            kProgressStopButton, kTransferProgressDelay);
+    }
+    short step = 0;
     try {
         QuietScope quietHere(broadcasting);
         QuietScope quietThere(destination->broadcasting);
         destination->DeferSorting(true);
         for (CLayer* layer : selected) {
+            if (progress)
+                ReportTransferStep(*progress, ++step, layer, copy);
             if (copy)
                 CopyLayerToDocument(destination, layer, fitting);
             else if (!layer->IsLocked())

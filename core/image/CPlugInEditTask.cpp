@@ -1,7 +1,10 @@
 #include "image/CPlugInEditTask.h"
 
+#include "app/BusyCursors.h"
 #include "documents/CLayerPanorama.h"
 #include "image/CLayer.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/PlugInInterface.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -25,9 +28,10 @@ void CPlugInEditTask::Do()
 
 void CPlugInEditTask::Undo()
 {
-    if (plugInData == kCoreUndoesPlugInEdit)
+    if (plugInData == kCoreUndoesPlugInEdit) {
+        SetWatchCursor();
         CImageEditTask::Undo();
-    else if (itsPlugIn)
+    } else if (itsPlugIn)
         SendUndoToPlugIn();
     if (CLayerPanorama* view = itsLayer->GetPanorama())
         view->Refresh();
@@ -35,7 +39,8 @@ void CPlugInEditTask::Undo()
 
 void CPlugInEditTask::SendUndoToPlugIn()
 {
-    // The plug-in host delivers the undo message; without a host there is nobody to tell.
+    // The plug-in undoes its own edit; whether the task counts as undone is its business.
+    itsPlugIn->CallPlugIn(kPlugMsgUndo, this);
 }
 
 CTabHandle CPlugInEditTask::GetCTabCopy()

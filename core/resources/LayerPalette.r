@@ -1285,3 +1285,6 @@ resource 'snd ' (8951, "Thumbnail target", purgeable)
     $"767B 8186 8B8F 9294 9493 918E 8A86 817D 7874 716F 6E6E 6F71 7478 7B7F 8387 8A8C"
     $"8D8E 8D8C 8A88 8582 7E7C 7977 7575 7575 7678 7A7C 7F81 8385 8687 8787 8786 8483"
     $"817F 7E7D 7C7B 7B7B 7B7C 7C7D 7E7F 8080 8181 8181 8181 8080 8080";
+
+// The thumbnail of a video layer: a camera, whatever the layer shows.
+resource 'PICT' (180) png "video-thumbnail.png";

@@ -6,6 +6,7 @@
 
 #include "AppTestResources.h"
 
+#include "image/CCalibrationOverlay.h"
 #include "image/CLayer.h"
 #include "image/CTimeStamp.h"
 #include "plugin-host/PlugInPrefsHandler.h"
@@ -161,6 +162,21 @@ TEST_F(PreferencePanelsTest, TheColourRecordIsCachedAndMadeWhenMissing)
     EXPECT_EQ(GetColourPref(kPalettePrefDescriptor), nullptr);
 }
 
+// The calibration overlay measures in the colour at byte 12 of the colour record.
+TEST_F(PreferencePanelsTest, TheMeasuringColourComesFromTheColourRecord)
+{
+    RGBColor colour = CCalibrationOverlay::GetMeasuringColour();
+    EXPECT_EQ(std::vector<UInt16>({ colour.red, colour.green, colour.blue }), std::vector<UInt16>({ 0, 0, 0 }));
+    std::vector<UInt8> stored = DefaultOf(ColourPrefsHandler);
+    const UInt8 orange[] = { 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x01 };
+    std::memcpy(stored.data() + 12, orange, sizeof orange);
+    ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, HandleOf(stored), kUserPrefLevel), 0);
+    ForgetColourPref();
+    colour = CCalibrationOverlay::GetMeasuringColour();
+    EXPECT_EQ(std::vector<UInt16>({ colour.red, colour.green, colour.blue }),
+        std::vector<UInt16>({ 0xFFFF, 0x8000, 0x0001 }));
+}
+
 TEST_F(PreferencePanelsTest, ThePaletteBackgroundIsTheListEntryOfTheStoredIndex)
 {
     EXPECT_EQ(GetPaletteBackPatID(), 0) << "no record";
@@ -169,8 +185,8 @@ TEST_F(PreferencePanelsTest, ThePaletteBackgroundIsTheListEntryOfTheStoredIndex)
         SInt16 pattern;
     } cases[] = { { 2, 0x81 }, { 3, 0x82 }, { 0, 0 }, { 4, 0 } };
     for (const auto& c : cases) {
-        ASSERT_EQ(UpdateOrAddPrefResource('PAL*', 128, HandleOf(Words({ 2, 32, 129, c.index }, 16)), kUserPrefLevel),
-            0);
+        ASSERT_EQ(
+            UpdateOrAddPrefResource('PAL*', 128, HandleOf(Words({ 2, 32, 129, c.index }, 16)), kUserPrefLevel), 0);
         EXPECT_EQ(PalettePrefsHandler(nullptr, 0, kPrefActionUpdated, nullptr, nullptr), 0);
         EXPECT_EQ(GetPaletteBackPatID(), c.pattern) << c.index;
     }
@@ -180,8 +196,8 @@ TEST_F(PreferencePanelsTest, ASavedNewWindowRecordBecomesTheLayersDefault)
 {
     Handle saved = gNewWinPrefsH;
     gNewWinPrefsH = nullptr;
-    ASSERT_EQ(UpdateOrAddPrefResource('nWin', 128, HandleOf(Words({ 0x0101, 640, 480, 8, 40 }, 26)), kUserPrefLevel),
-        0);
+    ASSERT_EQ(
+        UpdateOrAddPrefResource('nWin', 128, HandleOf(Words({ 0x0101, 640, 480, 8, 40 }, 26)), kUserPrefLevel), 0);
     EXPECT_EQ(WindowPrefsHandler(nullptr, 0, kPrefActionUpdated, nullptr, nullptr), 0);
     ASSERT_NE(gNewWinPrefsH, nullptr);
     EXPECT_EQ(BytesOf(gNewWinPrefsH), Words({ 0x0101, 640, 480, 8, 40 }, 26));

@@ -47,6 +47,7 @@ struct DrawingState {
     RGBColor fore, back;
     Rect bounds;
     RgnHandle clip;
+    Pattern backPattern;
 
     DrawingState()
         : clip(NewRgn())
@@ -61,6 +62,7 @@ struct DrawingState {
         GetBackColor(&back);
         GetPortBounds(port, &bounds);
         GetClip(clip);
+        backPattern = port->bkPat;
     }
     ~DrawingState() { DisposeRgn(clip); }
 
@@ -81,6 +83,7 @@ struct DrawingState {
         EXPECT_EQ(bounds.left, other.bounds.left);
         EXPECT_EQ(bounds.top, other.bounds.top);
         EXPECT_TRUE(EqualRgn(clip, other.clip));
+        EXPECT_EQ(std::memcmp(&backPattern, &other.backPattern, sizeof(Pattern)), 0);
     }
 };
 
@@ -97,6 +100,8 @@ void ChangeEverything(GrafPtr other)
     RGBColor red { 65535, 0, 0 }, blue { 0, 0, 65535 };
     RGBForeColor(&red);
     RGBBackColor(&blue);
+    Pattern grey;
+    BackPat(GetQDGlobalsGray(&grey));
     Rect small { 5, 5, 20, 20 };
     ClipRect(&small);
     SetOrigin(-10, 20);

@@ -78,6 +78,10 @@ TEST(CRectTest, Algebra)
     placed.Place(short(100), short(200));
     EXPECT_EQ(Sides(placed), (std::vector<int> { 200, 100, 202, 105 }));
 
+    CGRect cg = CRect(short(-3), short(4), short(7), short(2));
+    EXPECT_EQ(std::vector<double>({ cg.origin.x, cg.origin.y, cg.size.width, cg.size.height }),
+        std::vector<double>({ -3, 4, 10, -2 }));
+
     CRect wraps(short(0), short(0), short(32767), short(1));
     wraps.Delta(0, 0, 1, 0);
     EXPECT_EQ(wraps.right, -32768);

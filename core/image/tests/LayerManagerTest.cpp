@@ -4,6 +4,7 @@
 
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
+#include "controls/ProgressDialog.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "image/CVideoLayer.h"
@@ -612,7 +613,7 @@ TEST(LayerManagerTransfer, AMovedLayerIsTheSameObjectFittedToItsNewDocument)
 class LayerFittingDialog : public overlay_test::PostedDialogFixture {
 protected:
     LayerFittingDialog()
-        : PostedDialogFixture("LayerManager", { "LayerManager.r" })
+        : PostedDialogFixture("LayerManager", { "LayerManager.r", "Progress.r" })
     {
     }
 
@@ -749,6 +750,30 @@ TEST(LayerManagerTransfer, MovingTheSelectionSkipsLockedLayersAndSortsTheDestina
     here.Manager()->MoveSelectedLayersToDocument(there.Manager(), kCropDontFit, false, true);
     EXPECT_EQ(there.Manager()->CountLayers(), 4);
     EXPECT_EQ(here.Manager()->CountLayers(), 2);
+}
+
+// The progress dialog of a bulk move counts each layer before it goes; a stop there ends the move silently, with
+// the layers already moved staying where they went, and the dialog goes whatever way the move ends.
+TEST_F(LayerFittingDialog, ABulkTransferCountsEachLayerAndAStopEndsItSilently)
+{
+    for (bool stop : { false, true }) {
+        Document here(nullptr, 2, 2);
+        Document there(nullptr, 2, 2);
+        for (const char* name : { "a", "b" })
+            NamedLayer(here, name)->Select();
+        toolbox::ResetEvents();
+        if (stop)
+            toolbox::PostKey(kVKEscape);
+        long error = ErrorOf(
+            [&] { here.Manager()->MoveSelectedLayersToDocument(there.Manager(), kCropDontFit, true, false); });
+        EXPECT_FALSE(gProgressUp);
+        EXPECT_EQ(GetWindowList(), nullptr);
+        EXPECT_TRUE(here.Manager()->IsBroadcasting());
+        EXPECT_FALSE(there.Manager()->IsSortingDeferred());
+        EXPECT_EQ(error, stop ? 1 : 0);
+        EXPECT_EQ(there.Manager()->CountLayers(), stop ? 0 : 2);
+        EXPECT_EQ(here.Manager()->CountLayers(), stop ? 2 : 0);
+    }
 }
 
 TEST(LayerManagerTransfer, SizesCompareByTheirFrames)

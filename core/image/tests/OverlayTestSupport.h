@@ -25,7 +25,7 @@ inline ResFileRefNum OpenFrameworkResources(const std::string& name, const std::
     }
     static int count = 0;
     std::string folder = quorvex_test::TestHome().MakeFolder(name + "-" + std::to_string(++count));
-    return OpenCompiledResources(folder, name, source);
+    return OpenCompiledResources(folder, name, source, quorvex_test::TestDataPath("../../resources/pictures"));
 }
 
 class ChangeSpy : public CBureaucrat {

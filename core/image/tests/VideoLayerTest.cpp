@@ -1,10 +1,13 @@
 #include "LayerTestSupport.h"
+#include "OverlayTestSupport.h"
 
 #include "image/CLayerLocker.h"
 #include "image/COverlay.h"
 #include "image/CVideoLayer.h"
 #include "image/SeparationProcs.h"
+#include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,28 @@ TEST(VideoLayer, ThumbnailIsAFixedSymbolAndPicturesCopyIt)
     EXPECT_NE(picture, thumbnail);
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(picture)), GetHandleSize(reinterpret_cast<Handle>(thumbnail)));
     KillPicture(picture);
+}
+
+TEST(VideoLayer, ThumbnailIsTheFrameworksVideoPicture)
+{
+    ResFileRefNum resources = overlay_test::OpenFrameworkResources("VideoLayer", { "LayerPalette.r" });
+    ASSERT_NE(resources, kResFileNotOpened);
+    PicHandle stored = GetPicture(kVideoSymbolPicture);
+    ASSERT_NE(stored, nullptr);
+    Rect frame;
+    QDGetPictureBounds(stored, &frame);
+    EXPECT_EQ(frame.right - frame.left, 32);
+    EXPECT_EQ(frame.bottom - frame.top, 32);
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(stored));
+    ReleaseResource(reinterpret_cast<Handle>(stored));
+    {
+        Document doc;
+        CVideoLayer* video = doc.Add(new CVideoLayer(doc.Manager()));
+        PicHandle thumbnail = video->GetThumbnail();
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(thumbnail)), size);
+    }
+    CloseResFile(resources);
 }
 
 class TestOverlay : public COverlay {

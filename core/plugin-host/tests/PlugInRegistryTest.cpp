@@ -3,7 +3,12 @@
 #include "app/CTimeStampMsg.h"
 #include "app/MBuildDateTime.h"
 #include "automation/AutomationRunner.h"
+#include "documents/CBenchMainDocument.h"
 #include "foundation/Failure.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CPlugInEditTask.h"
+#include "image/CTimeStamp.h"
 #include "plugin-host/CModule.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -209,7 +214,9 @@ TEST_F(PlugInRegistryTest, TheGateDeliversEachMessageOnlyWithItsCapability)
             long data = -1;
             const short answer = PlugIn(signature)->CallPlugIn(test.message, &data);
             EXPECT_EQ(answer, delivered ? 0 : 556) << Code(signature) << " message " << test.message;
-            const long written = delivered && test.message != kPlugMsgIdle ? test.message : -1;
+            // The probe keeps the task of an undo message instead of writing into it.
+            const long written
+                = delivered && test.message != kPlugMsgIdle && test.message != kPlugMsgUndo ? test.message : -1;
             EXPECT_EQ(data, written) << Code(signature) << " message " << test.message;
         }
     }
@@ -260,6 +267,23 @@ TEST_F(PlugInRegistryTest, AFailureOutOfAPlugInIsLoggedUnlessItIsSilentOrCancell
     EXPECT_EQ(FailureOf([&] { alpha->CallPlugIn(kProbeThrow, &error); }), -4321) << "no alert before the loop runs";
     ASSERT_EQ(LogLines(256).size(), logged + 1);
     EXPECT_EQ(LogLines(256).back().rfind("The plug-in Alpha reported a failure: ", 0), 0u) << LogLines(256).back();
+}
+
+TEST_F(PlugInRegistryTest, UndoingAPlugInsOwnEditSendsItTheTask)
+{
+    Scan();
+    CPlugIn* alpha = PlugIn('Alph');
+    CTimeStamp::InitTimeStamps();
+    CBenchMainDocument document(nullptr, 8, 6, nullptr);
+    auto* layer = new CLayer(document.GetLayerManager(), kImageLayer, 8);
+    document.GetLayerManager()->AddLayer(layer);
+    const unsigned char name[] = "\x06Filter";
+    CPlugInEditTask task(name, layer, alpha, 5);
+    task.Undo();
+    void* undone = nullptr;
+    ASSERT_EQ(alpha->CallPlugIn(kProbeLastUndo, &undone), 0);
+    EXPECT_EQ(undone, &task);
+    EXPECT_FALSE(task.IsUndone()) << "the plug-in keeps its own undo state";
 }
 
 TEST_F(PlugInRegistryTest, ABundleWithoutResourcesFailsToLoadWithAnErrorNotAStaleSuccess)

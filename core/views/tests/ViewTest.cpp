@@ -1,13 +1,17 @@
 #include "foundation/CDirector.h"
 #include "foundation/CException.h"
 #include "foundation/CSwitchboard.h"
+#include "foundation/LongQuickDraw.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CPane.h"
 #include "views/CViewEnvironment.h"
 #include "views/CWindow.h"
+#include "views/RedrawPane.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +252,67 @@ TEST_F(ViewTest, DeletingAWindowLeavesNoGlobalOnItsPanes)
     EXPECT_EQ(gLastViewHit, nullptr);
     EXPECT_EQ(CView::cPreparedView, nullptr);
     EXPECT_EQ(RecordingPane::deleted, 1);
+}
+
+TEST_F(ViewTest, RedrawPaneDrawsAVisiblePaneAtOnceAndLeavesAHiddenOneAlone)
+{
+    auto* pane = new BlackPane(window.get(), window.get(), 20, 20, 10, 10);
+    RedrawPane(pane);
+    EXPECT_EQ(pane->drawnInto, nullptr);
+
+    window->Show();
+    window->Update();
+    pane->drawnInto = nullptr;
+    RedrawPane(pane);
+    EXPECT_EQ(pane->drawnInto, GetWindowPort(window->GetMacWindow()));
+    Rect content;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    EXPECT_EQ(toolbox::ScreenPixel(short(content.left + 15), short(content.top + 15)), 0u);
+    RedrawPane(nullptr);
+}
+
+TEST_F(ViewTest, LongDrawingCallsConvertThroughThePreparedView)
+{
+    auto* pane = new RecordingPane(window.get(), 50, 50, 10, 10);
+    pane->UseLongCoordinates(true);
+    window->Show();
+    window->Update();
+    pane->Prepare(true);
+    LongRect inside;
+    pane->GetFrame(&inside);
+    LongRect frame { inside.top + 1, inside.left + 2, inside.top + 7, inside.left + 9 };
+    Rect expected;
+    pane->FrameToQDR(&frame, &expected);
+    toolbox::OwnedRegion rgn;
+    LRectRgn(rgn.get(), &frame);
+    Rect bounds;
+    GetRegionBounds(rgn.get(), &bounds);
+    EXPECT_TRUE(EqualRect(&bounds, &expected));
+
+    LMoveTo(inside.left + 3, inside.top + 4);
+    Point pen;
+    GetPen(&pen);
+    LongPt corner { inside.top + 4, inside.left + 3 };
+    Point qdCorner;
+    pane->FrameToQD(&corner, &qdCorner);
+    EXPECT_EQ(pen.h, qdCorner.h);
+    EXPECT_EQ(pen.v, qdCorner.v);
+
+    ForeColor(blackColor);
+    LongRect square { inside.top, inside.left, inside.top + 5, inside.right };
+    LPaintRect(&square);
+    QDFlushPortBuffer(GetWindowPort(window->GetMacWindow()), nullptr);
+    Rect content;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    EXPECT_EQ(toolbox::ScreenPixel(short(content.left + 12), short(content.top + 12)), 0u);
+    EXPECT_EQ(toolbox::ScreenPixel(short(content.left + 12), short(content.top + 17)), 0xFFFFFFu);
+
+    // A window's frame is its port: coordinates are only clamped.
+    window->Prepare(true);
+    LMoveTo(70000, -70000);
+    GetPen(&pen);
+    EXPECT_EQ(pen.h, 32767);
+    EXPECT_EQ(pen.v, -32768);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,65 @@ OSStatus NormalizeThemeDrawingState()
     RGBForeColor(&kBlack);
     RGBBackColor(&kWhite);
     TextMode(srcOr);
+    return noErr;
+}
+
+struct OpaqueThemeDrawingState {
+    PenState pen;
+    PixPatHandle penPixPat;
+    RGBColor foreColour;
+    RGBColor backColour;
+    Pattern backPattern;
+    PixPatHandle backPixPat;
+    SInt16 textMode;
+};
+
+OSStatus GetThemeDrawingState(ThemeDrawingState* outState)
+{
+    if (!outState)
+        return paramErr;
+    *outState = nullptr;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port)
+        return paramErr;
+    auto* state = new (std::nothrow) OpaqueThemeDrawingState;
+    if (!state)
+        return memFullErr;
+    GetPenState(&state->pen);
+    state->penPixPat = port->pnPixPat;
+    GetForeColor(&state->foreColour);
+    GetBackColor(&state->backColour);
+    state->backPattern = port->bkPat;
+    state->backPixPat = port->bkPixPat;
+    state->textMode = port->txMode;
+    *outState = state;
+    return noErr;
+}
+
+OSStatus SetThemeDrawingState(ThemeDrawingState inState, Boolean inDisposeNow)
+{
+    if (!inState)
+        return paramErr;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port)
+        return paramErr;
+    SetPenState(&inState->pen);
+    port->pnPixPat = inState->penPixPat;
+    RGBForeColor(&inState->foreColour);
+    RGBBackColor(&inState->backColour);
+    port->bkPat = inState->backPattern;
+    port->bkPixPat = inState->backPixPat;
+    TextMode(inState->textMode);
+    if (inDisposeNow)
+        DisposeThemeDrawingState(inState);
+    return noErr;
+}
+
+OSStatus DisposeThemeDrawingState(ThemeDrawingState inState)
+{
+    delete inState;
     return noErr;
 }
 

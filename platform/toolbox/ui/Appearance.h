@@ -192,6 +192,13 @@ OSStatus SetThemeTextColor(ThemeTextColor inColor, SInt16 inDepth, Boolean inIsC
 OSStatus SetThemeWindowBackground(WindowRef inWindow, ThemeBrush inBrush, Boolean inUpdate);
 // Pen normal, black text colour on the window background, plain text mode: the theme's neutral drawing state.
 OSStatus NormalizeThemeDrawingState();
+// The current port's drawing state as the theme sees it: pen (place, size, mode and patterns), foreground and
+// background colours, background pattern and text mode. Getting it fails with paramErr without a current port and
+// memFullErr without memory; setting applies it to the current port (and disposes of it when disposeNow).
+typedef struct OpaqueThemeDrawingState* ThemeDrawingState;
+OSStatus GetThemeDrawingState(ThemeDrawingState* outState);
+OSStatus SetThemeDrawingState(ThemeDrawingState inState, Boolean inDisposeNow);
+OSStatus DisposeThemeDrawingState(ThemeDrawingState inState);
 enum : UInt32 { kThemeBackgroundTabPane = 1, kThemeBackgroundPlacard = 2, kThemeBackgroundWindowHeader = 3 };
 OSStatus ApplyThemeBackground(
     UInt32 inKind, const Rect* bounds, ThemeDrawState inState, SInt16 inDepth, Boolean inColorDev);

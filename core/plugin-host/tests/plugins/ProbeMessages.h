@@ -6,7 +6,8 @@ enum : short {
     kProbeCurrentResFile = 701, // and -701, data: a long set to the current resource file
     kProbeCallCount = 702, // data: a long set to the number of calls so far, this one included
     kProbeCallback = 703, // data: {selector, count, result address, parameter slots...}, passed to the host's callback
-    kProbePrefCalls = 704 // data: a ProbePrefCalls set to the preference calls the module got
+    kProbePrefCalls = 704, // data: a ProbePrefCalls set to the preference calls the module got
+    kProbeLastUndo = 705 // data: a pointer set to the task of the last undo message (null before any)
 };
 
 // The preference calls of a module: the message each stands for, its item base and its handle or item.

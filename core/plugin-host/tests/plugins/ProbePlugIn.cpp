@@ -14,6 +14,7 @@
 namespace {
 
 long sCalls = 0;
+void* sLastUndo = nullptr;
 
 // The application's messages at start-up and exit, appended to the file QUORVEX_PROBE_TRACE names as lines of the
 // plug-in's file name and the message, so that a test of the whole program sees them.
@@ -57,6 +58,12 @@ extern "C" __attribute__((visibility("default"))) short PluginEntryPoint(
     case kProbeCurrentResFile:
     case -kProbeCurrentResFile:
         *slot = CurResFile();
+        return noErr;
+    case kPlugMsgUndo:
+        sLastUndo = data;
+        return noErr;
+    case kProbeLastUndo:
+        *static_cast<void**>(data) = sLastUndo;
         return noErr;
     case kProbeCallCount:
         *slot = sCalls;
