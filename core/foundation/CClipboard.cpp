@@ -280,7 +280,7 @@ Boolean CClipboard::Close(Boolean)
 {
     if (shown && itsWindow) {
         if (gInBackground)
-            itsWindow->ShowResume();
+            itsWindow->Show();
         CloseWind(itsWindow);
     }
     return true;
@@ -304,7 +304,8 @@ void CClipboard::Suspend()
     }
     if (!shown || !itsWindow)
         return;
-    itsWindow->HideSuspend();
+    // The window's own suspension hides only floating windows; the clipboard is out of sight whatever its kind.
+    itsWindow->Hide();
     if (active) {
         itsWindow->Deactivate();
         active = true;
@@ -321,7 +322,7 @@ void CClipboard::Resume()
         ScrapConverted();
         UpdateDisplay();
     }
-    itsWindow->ShowResume();
+    itsWindow->Show();
     if (active) {
         itsWindow->Activate();
         BecomeGopher(true);

@@ -14,6 +14,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Scrap.h"
 #include "toolbox/ui/Windows.h"
@@ -420,6 +421,27 @@ TEST_F(ClipboardTest, AfterASuspensionTheWindowShowsWhatOthersPutMeanwhile)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(BytesOf(text->GetTextHandle()), "meanwhile");
     EXPECT_EQ(gGopher, clipboard);
+}
+
+// The clip view reaches the screen in the window's update, and the window is out of sight while the application
+// is in the background.
+TEST_F(ClipboardTest, TheClipViewIsDrawnAndTheWindowHidesInTheBackground)
+{
+    CClipboard* clipboard = MakeClipboard();
+    OtherProgramPuts(kPicture, BlackPicture(30, 20));
+    clipboard->Toggle();
+    CWindow* window = clipboard->GetWindow();
+    window->Update();
+    Rect content;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    EXPECT_EQ(toolbox::ScreenPixel(short(content.left + 10), short(content.top + 10)), 0u) << "the picture";
+    EXPECT_EQ(toolbox::ScreenPixel(short(content.left + 200), short(content.top + 100)), 0xFFFFFFu);
+
+    application->Suspend();
+    EXPECT_FALSE(IsWindowVisible(window->GetMacWindow()));
+    EXPECT_TRUE(clipboard->IsShown());
+    application->Resume();
+    EXPECT_TRUE(IsWindowVisible(window->GetMacWindow()));
 }
 
 TEST_F(ClipboardTest, ClipInfoGivesThePicturesSize)

@@ -266,7 +266,7 @@ bool X11Display::CreateWindow()
     // What stays in the window when it changes size stays where it was, as it does on the screen.
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-        | KeyPressMask | KeyReleaseMask;
+        | KeyPressMask | KeyReleaseMask | FocusChangeMask;
     mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, mScreen), 0, 0, unsigned(mWidth), unsigned(mHeight), 0, 24,
         InputOutput, visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
     mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
@@ -443,9 +443,25 @@ void X11Display::Handle(const XEvent& event)
     case ClientMessage:
         HandleClientMessage(event);
         break;
+    case FocusIn:
+    case FocusOut:
+        HandleFocus(event, event.type == FocusIn);
+        break;
     default:
         break;
     }
+}
+
+void X11Display::HandleFocus(const XEvent& event, bool in)
+{
+    const XFocusChangeEvent& focus = event.xfocus;
+    // Grabs and focus that only follows the pointer move no keyboard focus between programs.
+    if (focus.mode != NotifyNormal || focus.detail == NotifyPointer || focus.detail == NotifyInferior)
+        return;
+    if (in != mInBackground)
+        return;
+    mInBackground = !in;
+    toolbox::PostSuspendResume(in);
 }
 
 void X11Display::HandleButton(const XEvent& event, bool press)

@@ -57,6 +57,9 @@ private:
     void HandleButton(const _XEvent& event, bool press);
     void HandleKey(const _XEvent& event, bool press);
     void HandleClientMessage(const _XEvent& event);
+    // The window losing the keyboard focus to another one sends the program to the background (a suspend
+    // event); getting it back brings it forward again (a resume event).
+    void HandleFocus(const _XEvent& event, bool in);
     // Gives the screen the window's size when the window changed size.
     void FollowWindowSize();
     // Gives the image the screen's size; false when it could not be made.
@@ -84,6 +87,7 @@ private:
     // What the window shows, in the visual's layout.
     std::vector<UInt32> mPixels;
     bool mButtonDown = false;
+    bool mInBackground = false;
     std::vector<bool> mKeysDown;
 };
 
