@@ -3,34 +3,34 @@
 // The scale bar's options: its corner, its colour and whether its length is written. OK writes them into the
 // overlay's settings and marks the document changed.
 
-#include "views/CToolboxDialogDirector.h"
+#include "views/CQuorvexDLOGDirector.h"
 
+class CColourPickerPane;
 class CScaleBarDrawTool;
 
 enum : short { kScaleBarOptionsDialogID = 553 };
-enum : short { kScaleBarCornerItem = 3, kScaleBarShowLengthItem = 5, kScaleBarColourItem = 6 };
+enum : short { kScaleBarCornerItem = 3, kScaleBarShowLengthItem = 5 };
+// The colour picker's place in the dialog's window.
+enum : short {
+    kScaleBarPickerLeft = 134,
+    kScaleBarPickerTop = 55,
+    kScaleBarPickerWidth = 48,
+    kScaleBarPickerHeight = 22
+};
 
-class CScaleBarOptionsDialog : public CToolboxDialogDirector {
+class CScaleBarOptionsDialog : public CQuorvexDLOGDirector {
 public:
     // document may be null (nothing is marked changed then).
     CScaleBarOptionsDialog(CBureaucrat* document, CScaleBarDrawTool& tool);
-    ~CScaleBarOptionsDialog() override;
 
     virtual void SetupDialog();
     void DoCommand(long command) override;
 
-    const RGBColor& GetPickedColour() const { return pickedColour; }
-
-protected:
-    // A click in the colour swatch asks the colour picker for a new colour.
-    void DoItemHit(short item) override;
+    CColourPickerPane* GetColourPicker() const { return colourPicker; }
 
 private:
-    static void DrawColourSwatch(DialogRef dialog, DialogItemIndex item);
-
     CBureaucrat* itsDocument;
     CScaleBarDrawTool& itsTool;
-    RGBColor pickedColour;
-    // The options dialog being shown, whose swatch the draw procedure paints.
-    static CScaleBarOptionsDialog* cShown;
+    // A pane of the dialog's window, which deletes it.
+    CColourPickerPane* colourPicker;
 };

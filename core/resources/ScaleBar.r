@@ -6,12 +6,12 @@ resource 'DLOG' (553, "Scale bar options") {
 
 resource 'DITL' (553) {
     {
-        {115, 210, 135, 280}, button { enabled, "OK" };
-        {115, 130, 135, 200}, button { enabled, "Cancel" };
+        {115, 210, 135, 280}, button { enabled, "OK#100" };
+        {115, 130, 135, 200}, button { enabled, "Cancel#101" };
         {20, 134, 40, 280}, control { enabled, 553 };
         {22, 20, 38, 128}, staticText { disabled, "Corner:" };
         {88, 20, 106, 280}, checkBox { enabled, "Show scale length" };
-        {55, 134, 77, 182}, userItem { enabled };
+        // The colour picker stands beside this, 48 by 22 at (134, 55).
         {58, 20, 74, 128}, staticText { disabled, "Colour:" };
     }
 };

@@ -1,6 +1,7 @@
 #include "ImageTestSupport.h"
 #include "OverlayTestSupport.h"
 #include "app/Preferences.h"
+#include "controls/CColourPickerPane.h"
 #include "documents/CLayerPanorama.h"
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
@@ -360,43 +361,39 @@ TEST_F(ScaleBarTest, OverlayReportsHandledClicksAndCursorsToThePanorama)
     EXPECT_TRUE(view.GetOverlayHandledEvent());
 }
 
-TEST_F(ScaleBarTest, OptionsDialogSetsCornerLengthTextAndMarksTheDocument)
+TEST_F(ScaleBarTest, OptionsDialogSetsCornerColourLengthTextAndMarksTheDocument)
 {
     CScaleBarDrawTool tool(&calibration, 30, 30, 100, 8);
-    struct Run {
-        bool accept;
-        SInt16 corner;
-        Boolean showLength;
-        int changes;
-    };
-    for (const Run& run : { Run { false, kScaleBarBottomLeft, true, 0 }, Run { true, kScaleBarTopRight, false, 1 } }) {
+    const RGBColor red { 0xFFFF, 0, 0 };
+    for (bool accept : { false, true }) {
         tool.corner = kScaleBarBottomLeft;
         tool.showScaleLength = true;
+        tool.colour = RGBColor { 0, 0, 0 };
         document.changes = 0;
         CScaleBarOptionsDialog dialog(&document, tool);
         EXPECT_EQ(dialog.GetControlValue(kScaleBarCornerItem), kScaleBarBottomLeft);
         EXPECT_EQ(dialog.GetControlValue(kScaleBarShowLengthItem), 1);
-        DialogRef d = dialog.GetDialog();
-        // Well below the menu bar, so that the pop-up menu opens where the button is.
-        MoveWindow(GetDialogWindow(d), 100, 120, false);
-        Rect content;
-        GetWindowBounds(GetDialogWindow(d), kWindowContentRgn, &content);
-        auto global = [&](short item, int dh, int dv) {
-            Rect box;
-            GetDialogItem(d, item, nullptr, nullptr, &box);
-            return At(content.left + box.left + dh, content.top + box.top + dv);
-        };
-        // The pop-up opens with its chosen item (2) over the button: item 3 is the next row of 18 pixels.
-        Point button = global(kScaleBarCornerItem, 20, 10);
-        Point thirdItem = global(kScaleBarCornerItem, 20, 1 + 18 + 9);
-        toolbox::PostClick(global(kScaleBarShowLengthItem, 5, 5));
-        toolbox::PostDrag({ button, thirdItem });
-        toolbox::PostKey(run.accept ? kVKReturn : kVKEscape);
-        long ended = dialog.DoModalDialog(kOKCommand);
-        EXPECT_EQ(ended, run.accept ? kOKCommand : kCancelCommand);
-        EXPECT_EQ(tool.corner, run.corner);
-        EXPECT_EQ(tool.showScaleLength, run.showLength);
-        EXPECT_EQ(document.changes, run.changes);
+        CColourPickerPane* picker = dialog.GetColourPicker();
+        ASSERT_NE(picker, nullptr);
+        LongRect frame;
+        Rect inWindow;
+        picker->GetFrame(&frame);
+        picker->FrameToWindR(&frame, &inWindow);
+        EXPECT_EQ(std::vector<int>({ inWindow.left, inWindow.top, inWindow.right, inWindow.bottom }),
+            std::vector<int>({ 134, 55, 182, 77 }));
+        RGBColor shown;
+        picker->GetColour(&shown);
+        EXPECT_EQ(std::vector<int>({ shown.red, shown.green, shown.blue }), std::vector<int>({ 0, 0, 0 }));
+
+        dialog.SetControlValue(kScaleBarCornerItem, kScaleBarTopRight);
+        picker->SetColour(&red);
+        dialog.SetControlValue(kScaleBarShowLengthItem, 0);
+        toolbox::PostKey(accept ? kVKReturn : kVKEscape);
+        EXPECT_EQ(dialog.DoModalDialog(kOKCommand), accept ? kOKCommand : kCancelCommand);
+        EXPECT_EQ(tool.corner, accept ? kScaleBarTopRight : kScaleBarBottomLeft);
+        EXPECT_EQ(tool.showScaleLength, !accept);
+        EXPECT_EQ(tool.colour.red, accept ? 0xFFFF : 0);
+        EXPECT_EQ(document.changes, accept ? 1 : 0);
     }
 }
 
