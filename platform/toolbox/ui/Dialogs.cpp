@@ -325,6 +325,9 @@ void DrawItem(DialogRef dialog, DialogItemIndex itemNo)
     if (item.edit) {
         Rect frame = Outset(item.spec.bounds, 3);
         FrameRect(&frame);
+        // The field may hold a selection inverted before the dialog first showed: start from a clean box,
+        // or drawing the text over that band and inverting it again would leave the box blank.
+        EraseRect(&item.spec.bounds);
         TEUpdate(&item.spec.bounds, item.edit);
     } else if (item.text) {
         std::string text = HandleText(item.text);

@@ -545,3 +545,47 @@ TEST_F(DialogsTest, TemplatesPlaceTheirWindowsByTheirPositionWord)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the dark and the light pixels of a dialog item on the screen, once the dialog has been drawn.
+int gDarkPixels = 0;
+int gLightPixels = 0;
+
+Boolean SampleFirstField(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit)
+{
+    if (event->what != nullEvent)
+        return false;
+    Rect box {};
+    GetDialogItem(dialog, 2, nullptr, nullptr, &box);
+    Rect content {};
+    GetWindowBounds(GetDialogWindow(dialog), kWindowContentRgn, &content);
+    gDarkPixels = gLightPixels = 0;
+    for (short v = box.top; v < box.bottom; ++v)
+        for (short h = box.left; h < box.left + 30; ++h) {
+            UInt32 pixel = toolbox::ScreenPixel(SInt16(content.left + h), SInt16(content.top + v));
+            (((pixel >> 8) & 0xFF) < 0x80 ? gDarkPixels : gLightPixels) += 1;
+        }
+    *itemHit = ok;
+    return true;
+}
+
+} // namespace
+
+TEST_F(DialogsTest, AFieldWhoseTextIsSetBeforeTheDialogShowsDrawsItsText)
+{
+    // As the program's dialogs do: the text is set and selected while the dialog is still hidden.
+    DialogRef dialog = GetNewDialog(202, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    Handle field = nullptr;
+    GetDialogItem(dialog, 2, nullptr, &field, nullptr);
+    SetDialogItemText(field, reinterpret_cast<ConstStr255Param>("\x03" "512"));
+    SelectDialogItemText(dialog, 2, 0, 32767);
+    ShowWindow(GetDialogWindow(dialog));
+    DialogItemIndex hit = 0;
+    ModalDialog(SampleFirstField, &hit);
+    // The selected text shows as light characters on a dark band: both are there.
+    EXPECT_GT(gDarkPixels, 20);
+    EXPECT_GT(gLightPixels, 5);
+    DisposeDialog(dialog);
+}
