@@ -39,7 +39,7 @@ resource 'DITL' (10920) {
     {
         {185, 310, 205, 380}, button { enabled, "Start" };
         {185, 230, 205, 300}, button { enabled, "Close" };
-        {188, 20, 204, 220}, staticText { disabled, "" };
+        {172, 20, 204, 220}, staticText { disabled, "" };
         {20, 20, 38, 180}, radioButton { enabled, "Number of slices:" };
         {46, 20, 64, 180}, radioButton { enabled, "Distance (µm):" };
         {20, 190, 36, 260}, editText { enabled, "" };
@@ -62,7 +62,7 @@ resource 'DITL' (10903) {
         {22, 20, 38, 110}, staticText { disabled, "Capture for:" };
         {20, 120, 36, 190}, editText { enabled, "1" };
         {50, 120, 66, 190}, editText { enabled, "1" };
-        {168, 20, 184, 220}, staticText { disabled, "" };
+        {150, 20, 184, 220}, staticText { disabled, "" };
         {52, 20, 68, 110}, staticText { disabled, "Every:" };
         {80, 120, 96, 380}, editText { enabled, "" };
         {82, 20, 98, 110}, staticText { disabled, "Layer names:" };
@@ -107,7 +107,7 @@ resource 'DITL' (10921) {
     {
         {295, 380, 315, 450}, button { enabled, "Start" };
         {295, 300, 315, 370}, button { enabled, "Close" };
-        {298, 20, 314, 290}, staticText { disabled, "" };
+        {286, 20, 318, 290}, staticText { disabled, "" };
         {16, 20, 34, 160}, radioButton { enabled, "Filter wheel:" };
         {42, 20, 60, 160}, radioButton { enabled, "Saved states" };
         {15, 170, 35, 450}, control { enabled, 10933 };
@@ -146,7 +146,7 @@ resource 'DITL' (10922) {
     {
         {255, 380, 275, 450}, button { enabled, "Start" };
         {255, 300, 275, 370}, button { enabled, "Close" };
-        {258, 20, 274, 290}, staticText { disabled, "" };
+        {242, 20, 276, 290}, staticText { disabled, "" };
         {16, 20, 34, 160}, radioButton { enabled, "Filter wheel:" };
         {42, 20, 60, 160}, radioButton { enabled, "Saved states" };
         {15, 170, 35, 450}, control { enabled, 10933 };
