@@ -203,8 +203,7 @@ Boolean CParamList::IsEmptyQuotes(const CBetterString& text)
     return text.View() == "\"\"" || text.View() == "''";
 }
 
-Boolean CParamList::ReadParamMarker(
-    const CBetterString& text, short item, CBetterString& defaultText, Boolean* existed)
+Boolean CParamList::ReadParamMarker(const CBetterString& text, short item, CBetterString& defaultText, Boolean* existed)
 {
     if (!text.StartsWith(CBetterString("$Auto")))
         return false;
@@ -313,7 +312,8 @@ void CParamList::AddInputPopup(DialogRef dialog, CParameter& parameter, const CB
     parameter.popupID = popup;
     const Rect popupBox = DialogItemBox(dialog, popup);
     const short popupWidth = short(popupBox.right - popupBox.left);
-    SizeDialogItem(dialog, field, short(box.right - box.left - popupWidth - kInputPopupGap), short(box.bottom - box.top));
+    SizeDialogItem(
+        dialog, field, short(box.right - box.left - popupWidth - kInputPopupGap), short(box.bottom - box.top));
     MoveDialogItem(dialog, popup, short(box.right - popupWidth + 2), short(box.top - 3));
     if (!IsItemOf(dialog, field))
         return;

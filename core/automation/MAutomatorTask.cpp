@@ -310,14 +310,13 @@ void MAutomatorTask::ChangeSetupDialogTitle(MAutomatorTaskSetupDialog* dialog)
     dialog->GetWindow()->SetTitle(text);
 }
 
-void MAutomatorTask::AddParameterDescriptionToDialog(
-    const CBetterString& text, CView* enclosure, MAutomatorTaskSetupDialog* dialog, short width, short lines,
-    short layoutKind)
+void MAutomatorTask::AddParameterDescriptionToDialog(const CBetterString& text, CView* enclosure,
+    MAutomatorTaskSetupDialog* dialog, short width, short lines, short layoutKind)
 {
     if (text.length() == 0)
         return;
-    auto* description = new CStaticText(enclosure, dialog->GetWindow(), width, short(lines * kLineHeight), layout.h, layout.v,
-        sizFIXEDLEFT, sizFIXEDTOP, kWrapAtFrame);
+    auto* description = new CStaticText(enclosure, dialog->GetWindow(), width, short(lines * kLineHeight), layout.h,
+        layout.v, sizFIXEDLEFT, sizFIXEDTOP, kWrapAtFrame);
     description->SetFontNumber(systemFont);
     description->SetFontSize(0);
     const std::string_view characters = text.View();
@@ -342,21 +341,20 @@ void MAutomatorTask::AddInputParameterToDialog(short paramID, const CBetterStrin
     const bool oneLine = fieldLines <= 1;
     const short textLeft = short(layout.h + 1);
     const short textWidth = short(fieldWidth - 28);
-    auto* field = new CDialogText(enclosure, dialog->GetWindow(), textWidth, oneLine ? kOneLineFieldHeight : height, textLeft,
-        layout.v, oneLine ? sizFIXEDLEFT : sizFIXEDSTICKY, oneLine ? sizFIXEDTOP : sizFIXEDSTICKY,
+    auto* field = new CDialogText(enclosure, dialog->GetWindow(), textWidth, oneLine ? kOneLineFieldHeight : height,
+        textLeft, layout.v, oneLine ? sizFIXEDLEFT : sizFIXEDSTICKY, oneLine ? sizFIXEDTOP : sizFIXEDSTICKY,
         oneLine ? kNoWrapping : kWrapAtFrame, false, false, CDialogText::kUnlimitedLength, false);
     field->SetFontNumber(systemFont);
     field->SetFontSize(0);
     field->SetID(GetSetupDialogItemIDBase() + paramID);
-    auto* popup = new MParameterPopupPane(0, enclosure, dialog->GetWindow(), kInputPopupWidth,
-        kPopupHeight, short(textLeft + textWidth + 8), short(layout.v - 1), false);
+    auto* popup = new MParameterPopupPane(0, enclosure, dialog->GetWindow(), kInputPopupWidth, kPopupHeight,
+        short(textLeft + textWidth + 8), short(layout.v - 1), false);
     popup->SetID(GetParameterPopupIDBase() + paramID);
     popup->SetClickCmd(GetClickCmdForParameter(paramID));
     layout.v = short(layout.v + height + kRowGap);
     if (beside)
         layout.h = short(layout.h - descriptionWidth - 8);
-    CParameter* parameter
-        = CreateParameterItem(paramID, kParamInput, kind, defaultText, data->params, popup, dialog);
+    CParameter* parameter = CreateParameterItem(paramID, kParamInput, kind, defaultText, data->params, popup, dialog);
     if (parameter)
         MAutomatorTaskSetupDialog::SetViewState(field, parameter->enabled != 0);
 }
@@ -368,8 +366,8 @@ void MAutomatorTask::AddOutputParameterToDialog(short paramID, const CBetterStri
     if (layoutKind == kLayoutAbove)
         AddParameterDescriptionToDialog(
             description, enclosure, dialog, descriptionWidth, descriptionLines, kLayoutAbove);
-    auto* popup = new MParameterPopupPane(
-        0, enclosure, dialog->GetWindow(), menuWidth, kPopupHeight, layout.h, layout.v, true);
+    auto* popup
+        = new MParameterPopupPane(0, enclosure, dialog->GetWindow(), menuWidth, kPopupHeight, layout.h, layout.v, true);
     if (layoutKind == kLayoutBeside) {
         Str255 title;
         description.GetPStr(title);
@@ -429,16 +427,16 @@ void MAutomatorTask::AddPopupControlToDialog(short paramID, short menuID, short 
 }
 
 void MAutomatorTask::AddPopupControlToDialog(short paramID, MenuRef menu, const CBetterString& title,
-    short defaultValue, CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data,
-    short titleWidth, short width, short titleAlignment)
+    short defaultValue, CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short titleWidth,
+    short width, short titleAlignment)
 {
     ScopeGuard disposeMenu([&] {
         if (menu)
             DisposeMenu(menu);
     });
     FailIfNull(menu);
-    auto* popup = new MParameterPopupPane(
-        0, enclosure, dialog->GetWindow(), width, kPopupHeight, layout.h, layout.v, true);
+    auto* popup
+        = new MParameterPopupPane(0, enclosure, dialog->GetWindow(), width, kPopupHeight, layout.h, layout.v, true);
     Str255 text;
     title.GetPStr(text);
     SetMenuTitle(menu, text);
@@ -598,8 +596,7 @@ void MAutomatorTask::UpdateInputParameterPopup(CBetterPopupPane* popup, CParamet
     MAutomatorTaskSetupDialog::SetViewState(popup, MParameterMenus::HasVariables(globals) && parameter.enabled != 0);
 }
 
-void MAutomatorTask::UpdateOutputParameterPopup(
-    CBetterPopupPane* popup, CParameter& parameter, CVariableList& globals)
+void MAutomatorTask::UpdateOutputParameterPopup(CBetterPopupPane* popup, CParameter& parameter, CVariableList& globals)
 {
     const CBetterString current = MParameterMenus::CurrentOutputName(parameter, popup->GetValue());
     const short value = MParameterMenus::BuildOutputMenu(popup->GetMacMenu(), parameter, globals, current);

@@ -67,8 +67,8 @@ public:
     // parameters' pop-up menus; true when handled.
     virtual Boolean DoSetupDialogCommand(long command, MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog);
     // A broadcast of an item of the set-up dialog; true when handled (the base handles none).
-    virtual Boolean DoSetupDialogProviderChanged(CCollaborator* provider, long code, void* info,
-        MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog);
+    virtual Boolean DoSetupDialogProviderChanged(
+        CCollaborator* provider, long code, void* info, MAutomatorTaskData* data, MAutomatorTaskSetupDialog* dialog);
     virtual void PutTo(CStream& stream);
     // A record of a newer version fails 134 and leaves the task as it was.
     virtual void GetFrom(CStream& stream);
@@ -99,9 +99,8 @@ public:
     virtual void AddParameterDescriptionToDialog(const CBetterString& text, CView* enclosure,
         MAutomatorTaskSetupDialog* dialog, short width, short lines, short layoutKind);
     virtual void AddInputParameterToDialog(short paramID, const CBetterString& description, short kind,
-        const CBetterString& defaultText, CView* enclosure, MAutomatorTaskSetupDialog* dialog,
-        MAutomatorTaskData* data, short descriptionWidth, short fieldWidth, short descriptionLines, short fieldLines,
-        short layoutKind);
+        const CBetterString& defaultText, CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data,
+        short descriptionWidth, short fieldWidth, short descriptionLines, short fieldLines, short layoutKind);
     virtual void AddOutputParameterToDialog(short paramID, const CBetterString& description, short kind,
         CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short descriptionWidth,
         short menuWidth, short descriptionLines, short layoutKind);
@@ -109,8 +108,8 @@ public:
         CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short width, short height);
     // buttonValue names the radio group: turning a button on turns off the others of the same value.
     virtual void AddRadioButtonControlToDialog(short paramID, short buttonValue, const CBetterString& title,
-        short defaultValue, CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data,
-        short width, short height);
+        short defaultValue, CView* enclosure, MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short width,
+        short height);
     // A pop-up of the 'MENU' menuID; a missing menu fails with the Resource Manager's error.
     virtual void AddPopupControlToDialog(short paramID, short menuID, short defaultValue, CView* enclosure,
         MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short width, short titleAlignment);
@@ -125,8 +124,7 @@ public:
     // The parameter of a field or output menu, found or appended; it shows its stored text (a new one the
     // default) and its menu is built.
     virtual CParameter* CreateParameterItem(short paramID, short direction, short kind,
-        const CBetterString& defaultText, CParamList& list, CBetterPopupPane* popup,
-        MAutomatorTaskSetupDialog* dialog);
+        const CBetterString& defaultText, CParamList& list, CBetterPopupPane* popup, MAutomatorTaskSetupDialog* dialog);
     // What the dialog shows goes into the parameters: fields' texts, controls' values, outputs' variable names.
     virtual void SaveParameterItems(MAutomatorTaskSetupDialog* dialog, CParamList& list);
     // A choice from an input's menu inserts a variable's name or an operator into its field.

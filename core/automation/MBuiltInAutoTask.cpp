@@ -86,8 +86,7 @@ CBetterString MBuiltInAutoTask::MenuItemText(short menuID, short item)
     return text;
 }
 
-void MBuiltInAutoTask::AddMenuChoiceToDialog(
-    MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short menuID)
+void MBuiltInAutoTask::AddMenuChoiceToDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data, short menuID)
 {
     AddPopupControlToDialog(1, menuID, 1, dialog->GetEnclosure(), dialog, data, kStandardRowWidth, 0);
 }

@@ -38,6 +38,6 @@ public:
     // Empties menu and fills it with the output items; the listed variables become the parameter's new choice
     // list. Answers the item to select: 1 ("None") when there is no variable of the type or no current name, the
     // variable named current, or else the last item, which then reads "Custom (<custom name>)...".
-    static short BuildOutputMenu(MenuRef menu, CParameter& parameter, const CVariableList& globals,
-        const CBetterString& current);
+    static short BuildOutputMenu(
+        MenuRef menu, CParameter& parameter, const CVariableList& globals, const CBetterString& current);
 };

@@ -9,8 +9,8 @@
 class MParameterPopupPane : public CBetterPopupPane {
 public:
     // menuID below 128: an empty menu. fixedWidth: the control keeps the pane's width (else it fits its menu).
-    MParameterPopupPane(short menuID, CView* enclosure, CBureaucrat* supervisor, short width, short height,
-        short hEncl, short vEncl, Boolean fixedWidth);
+    MParameterPopupPane(short menuID, CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl,
+        short vEncl, Boolean fixedWidth);
     // The pane owns menu from now on and disposes of its old one; the selection is kept where the new menu has
     // the item, and the maximum becomes its item count. A null menu fails -108.
     void TakeMenu(MenuRef menu);

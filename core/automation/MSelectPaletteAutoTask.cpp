@@ -63,7 +63,9 @@ void MSelectPaletteAutoTask::BuildPaletteMenu(MenuRef menu)
         return;
     if (short count = short(CountMenuItems(menu)); count > 0)
         DeleteMenuItems(menu, 1, UInt32(count));
-    BetterAppendMenu(menu, reinterpret_cast<ConstStr255Param>("\x0F" "Unknown Palette"));
+    BetterAppendMenu(menu,
+        reinterpret_cast<ConstStr255Param>("\x0F"
+                                           "Unknown Palette"));
     DisableMenuItem(menu, kUnknownItem);
     BetterAppendMenu(menu, reinterpret_cast<ConstStr255Param>("\x01-"));
     const CPtrArray<CKVPalette>* palettes = PaletteList();
@@ -106,7 +108,8 @@ void MSelectPaletteAutoTask::AddItemsToSetupDialog(MAutomatorTaskSetupDialog* di
     ScopeGuard dispose([&] { DisposeMenu(menu); });
     BuildPaletteMenu(menu);
     dispose.Dismiss();
-    AddPopupControlToDialog(kPaletteChoice, menu, CBetterString(), kUnknownItem, enclosure, dialog, data, 0, kStandardRowWidth, 0);
+    AddPopupControlToDialog(
+        kPaletteChoice, menu, CBetterString(), kUnknownItem, enclosure, dialog, data, 0, kStandardRowWidth, 0);
 }
 
 void MSelectPaletteAutoTask::SaveSetupDialogSettings(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)

@@ -70,17 +70,18 @@ MSpatialCalibrationAutoTask::MSpatialCalibrationAutoTask()
 {
 }
 
-void MSpatialCalibrationAutoTask::AddItemsToSetupDialog(
-    MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
+void MSpatialCalibrationAutoTask::AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data)
 {
     CView* enclosure = dialog->GetEnclosure();
-    AddParameterDescriptionToDialog(CBetterString(kDescriptionList, 1), enclosure, dialog, kStandardRowWidth, 2, kLayoutAbove);
+    AddParameterDescriptionToDialog(
+        CBetterString(kDescriptionList, 1), enclosure, dialog, kStandardRowWidth, 2, kLayoutAbove);
     MenuRef menu = NewMenu(CBetterPopupPane::kNoResourceMenuID, reinterpret_cast<ConstStr255Param>("\0"));
     FailIfNull(menu);
     ScopeGuard dispose([&] { DisposeMenu(menu); });
     CSettingSaver(kSavedCalibrations).FillMenuWithDirectory(menu);
     dispose.Dismiss();
-    AddPopupControlToDialog(kCalibrationChoice, menu, CBetterString(), 1, enclosure, dialog, data, 0, kStandardRowWidth, 0);
+    AddPopupControlToDialog(
+        kCalibrationChoice, menu, CBetterString(), 1, enclosure, dialog, data, 0, kStandardRowWidth, 0);
 }
 
 CBetterString MSpatialCalibrationAutoTask::GetTaskDescription(MAutomatorTaskData* data)

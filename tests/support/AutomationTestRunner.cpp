@@ -132,8 +132,7 @@ void AutomationTestRunner::RunTask(Step& step)
         step.task->DoTask(step.data.get());
         return;
     }
-    taskExecuteRec record { Callback, Reference(), step.taskNumber, step.settings, &step.data->params,
-        step.counter };
+    taskExecuteRec record { Callback, Reference(), step.taskNumber, step.settings, &step.data->params, step.counter };
     ScopeGuard keep([&] {
         step.settings = record.settings;
         step.counter = record.counter;

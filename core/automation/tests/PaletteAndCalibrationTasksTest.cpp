@@ -227,10 +227,11 @@ TEST_F(BuiltInSetupTasks, ASavedCalibrationIsAppliedWithItsUnitAndOptions)
     std::string furlongs = CalibrationRecord(0.25, 0.75, kOtherUnit, "furlongs");
     if (quorvex_test::HaveTool("python3")) {
         // The record as the documented layout gives it, written by Python's struct module.
-        std::string hex = quorvex_test::CommandOutput("python3 -c 'import struct\n"
-                                                      "n=b\"furlongs\"\n"
-                                                      "print(struct.pack(\">ddHBBB%ds8I\"%len(n),0.25,0.75,15,0,1,len(n),n,"
-                                                      "*[0]*8).hex())'");
+        std::string hex
+            = quorvex_test::CommandOutput("python3 -c 'import struct\n"
+                                          "n=b\"furlongs\"\n"
+                                          "print(struct.pack(\">ddHBBB%ds8I\"%len(n),0.25,0.75,15,0,1,len(n),n,"
+                                          "*[0]*8).hex())'");
         std::string bytes;
         for (size_t n = 0; n + 1 < hex.size(); n += 2)
             bytes += char(std::stoi(hex.substr(n, 2), nullptr, 16));

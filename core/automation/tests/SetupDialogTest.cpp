@@ -3,9 +3,9 @@
 
 #include "automation/CFloatVariable.h"
 #include "automation/MAutomatorTask.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MGetTargetImageDocNameTask.h"
 #include "automation/MInvertSelectedLayersAutoTask.h"
-#include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MParameterPopupPane.h"
 
 #include "LayerDocumentFixture.h"
@@ -160,8 +160,12 @@ TEST_F(SetupDialogTest, TitlesNameTheTaskCutToThirtyTwoCharacters)
         const char* title;
     } cases[] = {
         { "Invert", "Setup task \xD2Invert\xD3" },
-        { "A name of exactly thirty-two ch.", "Setup task \xD2" "A name of exactly thirty-two ch.\xD3" },
-        { "A name that is longer than thirty-two characters", "Setup task \xD2" "A name that is longer than thirt...\xD3" },
+        { "A name of exactly thirty-two ch.",
+            "Setup task \xD2"
+            "A name of exactly thirty-two ch.\xD3" },
+        { "A name that is longer than thirty-two characters",
+            "Setup task \xD2"
+            "A name that is longer than thirt...\xD3" },
     };
     for (const Case& c : cases) {
         RowsTask task([](RowsTask&, MAutomatorTaskSetupDialog*, MAutomatorTaskData*) {}, c.name);
@@ -232,7 +236,8 @@ TEST_F(SetupDialogTest, OutputMenusFollowTheVariablesOfTheirType)
     runner.newVariableName = "Area";
     dialog.DoCommand(kAutoCmdNewVariable);
     EXPECT_EQ(runner.trace.back(), "new variable: Area");
-    EXPECT_EQ(MenuItemTexts(popup->GetMacMenu()), (std::vector<std::string> { "None", "-", "Area (number)", "-", "Custom..." }));
+    EXPECT_EQ(MenuItemTexts(popup->GetMacMenu()),
+        (std::vector<std::string> { "None", "-", "Area (number)", "-", "Custom..." }));
     EXPECT_EQ(popup->GetValue(), 3);
     EXPECT_TRUE(popup->IsViewEnabled());
 
