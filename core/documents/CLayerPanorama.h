@@ -68,7 +68,9 @@ public:
         kMinZoomTextIndex = 9,
         kZoomLimitAlertID = 259,
         kNoLayersAlertID = 281,
-        kEmptyImagePatternID = 128 // 'ppat'
+        kEmptyImagePatternID = 128, // 'ppat'
+        kOtherZoomDialogID = 523,
+        kWandToleranceDialogID = 524
     };
     enum : short { kSmallestZoom = 1, kSmallImageMaxZoom = 6400 };
     // The longest side the zoomed image may have, in view pixels.
@@ -157,6 +159,10 @@ public:
     static short FitZoom(short imageWidth, short imageHeight, short areaWidth, short areaHeight);
     // The zoom at which the whole image fits the view's frame (not above 100 % is not implied).
     short FrameFitZoom() const;
+    // Dialog 523: a zoom in per cent, or -1 when cancelled.
+    virtual short GetOtherZoomSize();
+    // Dialog 524 with the selection's tolerance (0-255): the new tolerance, or -1 when cancelled.
+    virtual short GetWandTolerance();
     // Scrolls so that the image point is at the view's centre where the image allows; an axis along which the
     // image is smaller than the view keeps its position.
     virtual void SetScrollToPoint(Point imagePoint);

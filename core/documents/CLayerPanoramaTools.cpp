@@ -7,6 +7,7 @@
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "documents/NumberDialog.h"
 #include "foundation/AlertFunctions.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
@@ -395,10 +396,28 @@ void CLayerPanorama::HandleZoomMenu(short item)
     case 11:
         percent = 800;
         break;
+    case 13:
+        percent = GetOtherZoomSize();
+        if (percent <= 0)
+            return;
+        break;
     default:
         return;
     }
     SetZoomToCentre(percent, true);
+}
+
+short CLayerPanorama::GetOtherZoomSize()
+{
+    enum : short { kZoomField = 3, kZoomDecorator = 7 };
+    return AskNumberInDialog(kOtherZoomDialogID, kZoomField, kZoomDecorator, -1);
+}
+
+short CLayerPanorama::GetWandTolerance()
+{
+    enum : short { kToleranceField = 5, kToleranceDecorator = 8 };
+    return AskNumberInDialog(
+        kWandToleranceDialogID, kToleranceField, kToleranceDecorator, itsSelection->GetWandTolerance() & 0xFF);
 }
 
 void CLayerPanorama::HandleToolBarWord(unsigned long word)
@@ -406,6 +425,14 @@ void CLayerPanorama::HandleToolBarWord(unsigned long word)
     short button = short(word & 0xFFFF);
     bool doubleClick = gClicks == 2;
     switch (button) {
+    case kSecondSelectionTool:
+    case kMagicWandTool:
+        if (doubleClick) {
+            short tolerance = GetWandTolerance();
+            if (tolerance >= 1 && tolerance <= 255)
+                itsSelection->SetWandTolerance(tolerance);
+        }
+        break;
     case kRectangleTool:
     case kThirdSelectionTool:
     case kFourthSelectionTool:

@@ -5,7 +5,8 @@ resource 'WIND' (134, "Image", purgeable) {
     {60, 40, 600, 740}, zoomDocProc, invisible, goAway, 0, "", noAutoCenter
 };
 
-// The zoom tool's menu: its item numbers are the zooms the view knows (6 and 12 are separators).
+// The zoom tool's menu: its item numbers are the zooms the view knows (6 and 12 are separators); item 13 asks
+// for another size.
 resource 'MENU' (136, "Zoom") {
     136, textMenuProc, allEnabled, enabled, "Zoom",
     {
@@ -20,6 +21,8 @@ resource 'MENU' (136, "Zoom") {
         "200%", noIcon, "", noMark, plain;
         "400%", noIcon, "", noMark, plain;
         "800%", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Other…", noIcon, "", noMark, plain;
     }
 };
 
@@ -102,3 +105,12 @@ resource 'CURS' (10257, "Point counter", purgeable) {
     {7, 7}
 };
 
+
+// The colour forms of the hand and zoom cursors; the 'CURS' above stand in where colour cursors are missing.
+resource 'crsr' (10250, "Hand", purgeable) { png "cursor-hand.png", {8, 8} };
+resource 'crsr' (131, "Closed hand", purgeable) { png "cursor-closed-hand.png", {8, 8} };
+resource 'crsr' (10251, "Zoom in", purgeable) { png "cursor-zoom-in.png", {6, 5} };
+resource 'crsr' (14347, "Zoom out", purgeable) { png "cursor-zoom-out.png", {6, 5} };
+
+// What an image without layers shows: a light checkerboard.
+resource 'ppat' (128, "Empty image", purgeable) png "empty-image.png";

@@ -11,6 +11,13 @@ namespace rezc {
 
 namespace {
 
+// A pixel map as resources store it: its base address, then the record.
+constexpr long kStoredPixMapBytes = 50;
+constexpr long kCursorRecordBytes = 96;
+constexpr long kPixPatRecordBytes = 28;
+constexpr long kColorCursorType = 0x8001;
+constexpr long kFullPixPatType = 1;
+
 long BitMapRowBytes(int width, int depth)
 {
     return (long(width) * depth + 15) / 16 * 2;
@@ -34,16 +41,86 @@ void WriteBits(ByteWriter* out, const Image& image, long rowBytes, const std::fu
     }
 }
 
+IndexedImage Indexed(const Image& image, const std::string& what)
+{
+    IndexedImage indexed;
+    if (!indexed.Build(image, 256))
+        throw std::runtime_error(what + " may have at most 256 colours");
+    return indexed;
+}
+
+// The pixel map record, the pixels and the colour table, from the writer's present end on. The pixels come right
+// after the record; the table's offset is written into it.
+void WriteIndexedPixMap(ByteWriter* out, const Image& image, const IndexedImage& indexed)
+{
+    int depth = indexed.Depth();
+    PixMapRecord pixMap;
+    pixMap.rowBytes = BitMapRowBytes(image.width, depth);
+    pixMap.bounds = Rect { 0, 0, SInt16(image.height), SInt16(image.width) };
+    pixMap.pixelSize = short(depth);
+    pixMap.cmpSize = short(depth);
+    pixMap.tableOffset = long(out->Size()) + kStoredPixMapBytes + pixMap.rowBytes * image.height;
+    out->Long(0); // baseAddr
+    pixMap.Write(out);
+    for (int y = 0; y < image.height; ++y)
+        out->Bytes(indexed.PackedRow(y, depth, pixMap.rowBytes));
+    indexed.WriteColorTable(out);
+}
+
 } // namespace
+
+std::string IconEncoder::ColorCursor(const Image& image, Point hotSpot)
+{
+    if (image.width != kCursorSize || image.height != kCursorSize)
+        throw std::runtime_error("a colour cursor must be 16 by 16 pixels, not " + std::to_string(image.width) + " by "
+            + std::to_string(image.height));
+    if (hotSpot.h < 0 || hotSpot.v < 0 || hotSpot.h >= kCursorSize || hotSpot.v >= kCursorSize)
+        throw std::runtime_error("a cursor's hot spot lies inside its 16 by 16 pixels");
+    IndexedImage indexed = Indexed(image, "a colour cursor");
+    ByteWriter out;
+    out.Word(kColorCursorType);
+    out.Long(kCursorRecordBytes); // crsrMap
+    out.Long(kCursorRecordBytes + kStoredPixMapBytes); // crsrData
+    out.Zeros(10); // crsrXData, crsrXValid, crsrXHandle
+    WriteBits(&out, image, 2, [&](int x, int y) { return image.Opaque(x, y) && image.Dark(x, y); });
+    WriteBits(&out, image, 2, [&](int x, int y) { return image.Opaque(x, y); });
+    out.Point(hotSpot);
+    out.Long(0); // crsrXTable
+    out.Long(0); // crsrID
+    WriteIndexedPixMap(&out, image, indexed);
+    return out.Take();
+}
+
+std::string IconEncoder::PixelPattern(const Image& image)
+{
+    if (image.width > kMaxPatternSize || image.height > kMaxPatternSize)
+        throw std::runtime_error(
+            "a pixel pattern may be at most " + std::to_string(kMaxPatternSize) + " pixels square");
+    IndexedImage indexed = Indexed(image, "a pixel pattern");
+    ByteWriter out;
+    out.Word(kFullPixPatType);
+    out.Long(kPixPatRecordBytes); // patMap
+    out.Long(kPixPatRecordBytes + kStoredPixMapBytes); // patData
+    out.Long(0); // patXData
+    out.Word(-1); // patXValid: not expanded yet
+    out.Long(0); // patXMap
+    for (int y = 0; y < 8; ++y) {
+        UInt8 row = 0;
+        for (int x = 0; x < 8; ++x)
+            if (image.Dark(x % image.width, y % image.height))
+                row |= UInt8(0x80 >> x);
+        out.Byte(row);
+    }
+    WriteIndexedPixMap(&out, image, indexed);
+    return out.Take();
+}
 
 std::string IconEncoder::ColorIcon(const Image& image)
 {
     if (image.width > kMaxColorIconSize || image.height > kMaxColorIconSize)
         throw std::runtime_error(
             "a colour icon may be at most " + std::to_string(kMaxColorIconSize) + " pixels square");
-    IndexedImage indexed;
-    if (!indexed.Build(image, 256))
-        throw std::runtime_error("a colour icon may have at most 256 colours");
+    IndexedImage indexed = Indexed(image, "a colour icon");
     Rect bounds = { 0, 0, SInt16(image.height), SInt16(image.width) };
     int depth = indexed.Depth();
     long bitRowBytes = BitMapRowBytes(image.width, 1);

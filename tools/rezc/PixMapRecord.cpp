@@ -16,7 +16,7 @@ void PixMapRecord::Write(ByteWriter* out) const
     out->Word(cmpCount);
     out->Word(cmpSize);
     out->Long(0); // planeBytes
-    out->Long(0); // pmTable
+    out->Long(tableOffset); // pmTable
     out->Long(0); // pmReserved
 }
 

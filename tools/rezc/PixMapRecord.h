@@ -16,9 +16,11 @@ struct PixMapRecord {
     short pixelSize = 8;
     short cmpCount = 1;
     short cmpSize = 8;
+    // Where the colour table lies, from the resource's start (cursors and pixel patterns); 0 for none.
+    long tableOffset = 0;
 
     // 46 bytes: rowBytes (with the pixel-map flag), bounds, version, packing, resolution, pixel format,
-    // plane bytes and the colour table and reserved fields, zero here.
+    // plane bytes, the colour table's offset and the reserved field.
     void Write(ByteWriter* out) const;
 };
 

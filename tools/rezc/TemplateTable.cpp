@@ -301,7 +301,6 @@ Image LoadPng(TemplateInput& t)
         t.in.Fail(source, "write the picture as png \"file.png\"");
     std::vector<Value> payload = { source.Payload() };
     std::string name = toolbox::MacRomanToUtf8(t.in.Row(payload).String("PNG file name"));
-    t.in.Finish();
     try {
         return t.images.Load(name, t.in.Where().file);
     } catch (const std::runtime_error& error) {
@@ -312,8 +311,21 @@ Image LoadPng(TemplateInput& t)
 template <std::string (*Encode)(const Image&)> void ImageTemplate(TemplateInput& t)
 {
     Image image = LoadPng(t);
+    t.in.Finish();
     try {
         t.out.Bytes(Encode(image));
+    } catch (const std::runtime_error& error) {
+        t.in.Fail(error.what());
+    }
+}
+
+void ColorCursorTemplate(TemplateInput& t)
+{
+    Image image = LoadPng(t);
+    ::Point hotSpot = t.in.Point("hot spot");
+    t.in.Finish();
+    try {
+        t.out.Bytes(IconEncoder::ColorCursor(image, hotSpot));
     } catch (const std::runtime_error& error) {
         t.in.Fail(error.what());
     }
@@ -342,6 +354,8 @@ constexpr Template kTemplates[] = {
     { 'PICT', ImageTemplate<PictEncoder::Encode> },
     { 'cicn', ImageTemplate<IconEncoder::ColorIcon> },
     { 'ICON', ImageTemplate<IconEncoder::BlackAndWhiteIcon> },
+    { 'crsr', ColorCursorTemplate },
+    { 'ppat', ImageTemplate<IconEncoder::PixelPattern> },
 };
 
 const Template* FindTemplate(ResType type)

@@ -32,7 +32,8 @@ inline ResFileRefNum OpenAppTestResources(const std::string& name, const std::st
              "Files.r", "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "ScaleBar.r", "SessionLog.r", "Shell.r",
              "Version.r", "Windows.r" })
         source += FrameworkResourceSource(file);
-    return OpenCompiledResources(quorvex_test::TestHome().MakeFolder(name), name, source);
+    return OpenCompiledResources(quorvex_test::TestHome().MakeFolder(name), name, source,
+        quorvex_test::TestDataPath("../../resources/pictures"));
 }
 
 // A test suite whose tests run on those resources: SetUpTestSuite calls OpenResources, SetUp makes them current.

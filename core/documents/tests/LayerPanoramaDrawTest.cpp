@@ -3,10 +3,13 @@
 
 #include "PanoramaFixture.h"
 
+#include "app/BusyCursors.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "image/CScaleBarOverlay.h"
+#include "support/CoreResources.h"
 #include "support/ScreenPictures.h"
+#include "toolbox/events/ColorCursors.h"
 #include "toolbox/ui/Controls.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +118,39 @@ TEST_F(LayerPanoramaDrawTest, AnImageWithoutLayersIsNotComposited)
     CLayerPanorama::ClearDrawCount();
     Shown();
     EXPECT_EQ(CLayerPanorama::DrawCount(), 0);
+}
+
+// The image window's own resources: the empty image's checkerboard and the colour cursors of the hand and zoom.
+TEST_F(LayerPanoramaDrawTest, AnImageWithoutLayersShowsTheCheckerboardAndTheToolsTheirColourCursors)
+{
+    CoreResources imageWindow("ImageWindow");
+    ASSERT_TRUE(imageWindow.IsOpen());
+    while (CLayer* layer = panorama->GetLayerManager()->GetTopLayer())
+        panorama->GetLayerManager()->DeleteLayer(layer);
+    Picture shown = Shown();
+    auto grey = [&](int x, int y) { return shown.rgb.at(size_t(y * shown.width + x) * 3); };
+    EXPECT_EQ(grey(0, 0), 0xEE);
+    EXPECT_EQ(grey(4, 0), 0xD8);
+    EXPECT_EQ(grey(4, 4), 0xEE);
+    EXPECT_EQ(grey(9, 2), 0xD8) << "the pattern repeats every 8 pixels";
+
+    LoadColourCursors();
+    const Point inside { 100, 100 };
+    panorama->SetCursTool(CLayerPanorama::kHandTool);
+    panorama->AdjustCursor(inside, nullptr);
+    CCrsrHandle hand = toolbox::CurrentColorCursor();
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ((**hand).crsrHotSpot.h, 8);
+    panorama->SetCursTool(CLayerPanorama::kZoomTool);
+    panorama->AdjustCursor(inside, nullptr);
+    CCrsrHandle zoom = toolbox::CurrentColorCursor();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_NE(zoom, hand);
+    EXPECT_EQ((**zoom).crsrHotSpot.h, 5);
+    for (CCrsrHandle& cursor : gColourCursors) {
+        DisposeCCursor(cursor);
+        cursor = nullptr;
+    }
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 
 #include "PanoramaFixture.h"
 
+#include "documents/NumberDialog.h"
+#include "foundation/CException.h"
 #include "image/CImageSelection.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "views/CView.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +236,70 @@ TEST_F(LayerPanoramaZoomTest, AChangedImageFrameCarriesTheSelectionAlong)
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.top, 0);
     EXPECT_EQ(box.right, 80);
+}
+
+TEST_F(LayerPanoramaZoomTest, TheZoomMenusOtherSizeAsksForTheZoomInItsDialog)
+{
+    Make(512, 384, 317, 317);
+    const struct {
+        const char* typed;
+        UInt16 key;
+        short zoom;
+    } steps[] = {
+        { "300", 0x24, 300 },
+        { "150", 0x35, 300 }, // cancelled
+        { "0", 0x24, 300 }, // no zoom at all is not taken
+        // Too many digits for 16 bits stop at the largest number, which the zoom limit then holds.
+        { "99999999", 0x24, 5800 },
+    };
+    for (const auto& step : steps) {
+        toolbox::PostText(step.typed);
+        toolbox::PostKey(step.key);
+        ZoomMenu(13);
+        EXPECT_EQ(panorama->GetZoom(), step.zoom) << step.typed;
+        EXPECT_EQ(application->CountDialogsUp(), 0);
+    }
+}
+
+TEST_F(LayerPanoramaZoomTest, DoubleClickingTheWandButtonAsksForTheTolerance)
+{
+    Make(64, 64);
+    CImageSelection* selection = panorama->GetSelection();
+    const unsigned long word
+        = CLayerPanorama::kButtonHit | CLayerPanorama::kStickyButton | (unsigned short)CLayerPanorama::kMagicWandTool;
+    gClicks = 2;
+    toolbox::PostText("40");
+    toolbox::PostKey(0x24);
+    panorama->ProviderChanged(nullptr, CLayerPanorama::kToolChosen, reinterpret_cast<void*>(word));
+    EXPECT_EQ(selection->GetWandTolerance() & 0xFF, 40);
+    EXPECT_EQ(panorama->GetCursorTool(), CLayerPanorama::kMagicWandTool);
+
+    // The dialog opens on the present tolerance: OK alone keeps it; Cancel changes nothing.
+    toolbox::PostKey(0x24);
+    panorama->ProviderChanged(nullptr, CLayerPanorama::kToolChosen, reinterpret_cast<void*>(word));
+    EXPECT_EQ(selection->GetWandTolerance() & 0xFF, 40);
+    toolbox::PostText("7");
+    toolbox::PostKey(0x35);
+    panorama->ProviderChanged(nullptr, CLayerPanorama::kToolChosen, reinterpret_cast<void*>(word));
+    EXPECT_EQ(selection->GetWandTolerance() & 0xFF, 40);
+
+    // A single click only chooses the tool.
+    gClicks = 1;
+    panorama->ProviderChanged(nullptr, CLayerPanorama::kToolChosen, reinterpret_cast<void*>(word));
+    gClicks = 0;
+    EXPECT_EQ(application->CountDialogsUp(), 0);
+}
+
+TEST_F(LayerPanoramaZoomTest, AMissingNumberDialogFailsWithTheResourceError)
+{
+    Make(64, 64);
+    try {
+        AskNumberInDialog(999, 3, 7, -1);
+        FAIL() << "no dialog 999";
+    } catch (const CException& e) {
+        EXPECT_EQ(e.error, resNotFound);
+    }
+    EXPECT_EQ(application->CountDialogsUp(), 0);
 }
 
 } // namespace

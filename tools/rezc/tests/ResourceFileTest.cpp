@@ -5,6 +5,8 @@
 
 #include "support/TemporaryHome.h"
 
+#include "toolbox/events/ColorCursors.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -124,6 +126,76 @@ TEST_F(ResourceFile, TheProgramReadsTheFields)
                   reinterpret_cast<ConstStr255Param>("\x0D"
                                                      "Sample module")),
         Get1Resource('MDIR', 128));
+}
+
+// Colour cursors and pixel patterns as the program's QuickDraw reads and draws them.
+TEST_F(ResourceFile, ColourCursorsAndPixelPatternsReadBackThroughQuickDraw)
+{
+    std::vector<std::string> cursorArt(16, "................");
+    cursorArt[0] = "rr##............";
+    cursorArt[15] = "...............b";
+    rezc_test::WriteAsciiPng(mFolder + "/cursor.png", cursorArt);
+    const std::vector<std::string> patternArt = { "rg#w", "bywr" };
+    rezc_test::WriteAsciiPng(mFolder + "/pattern.png", patternArt);
+    rezc::ResourceCompiler compiler(mFolder);
+    compiler.CompileText("resource 'crsr' (200) { png \"cursor.png\", {3, 2} };\n"
+                         "resource 'ppat' (200) png \"pattern.png\";\n",
+        "colour.r");
+    std::string path = mFolder + "/Colour.rsrc";
+    rezc::ResourceFileWriter::Write(path, compiler.Resources());
+    ResFileRefNum refNum = Open(path);
+    ASSERT_GT(refNum, 0);
+
+    CCrsrHandle cursor = GetCCursor(200);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ((**cursor).crsrHotSpot.v, 3);
+    EXPECT_EQ((**cursor).crsrHotSpot.h, 2);
+    EXPECT_EQ((**cursor).crsrMask[0], 0xF000) << "the opaque pixels";
+    EXPECT_EQ((**cursor).crsr1Data[0], 0xF000) << "the dark opaque pixels: red and black";
+    EXPECT_EQ((**cursor).crsrMask[15], 0x0001);
+    const PixMap& map = **(**cursor).crsrMap;
+    EXPECT_EQ(map.bounds.right, 16);
+    EXPECT_EQ(map.bounds.bottom, 16);
+    ASSERT_NE(map.pmTable, nullptr);
+    auto index = [&](int x, int y) {
+        const auto* row = reinterpret_cast<const UInt8*>(*(**cursor).crsrData) + y * (map.rowBytes & 0x3FFF);
+        int perByte = 8 / map.pixelSize;
+        return (row[x / perByte] >> ((perByte - 1 - x % perByte) * map.pixelSize)) & ((1 << map.pixelSize) - 1);
+    };
+    const RGBColor red = (**map.pmTable).ctTable[index(0, 0)].rgb;
+    const RGBColor blue = (**map.pmTable).ctTable[index(15, 15)].rgb;
+    EXPECT_EQ(red.red, 0xFFFF);
+    EXPECT_EQ(red.blue, 0);
+    EXPECT_EQ(blue.blue, 0xFFFF);
+    EXPECT_EQ(blue.red, 0);
+    DisposeCCursor(cursor);
+
+    PixPatHandle pattern = GetPixPat(200);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ((**pattern).pat1Data.pat[0], 0xAA) << "the dark pixels: red and black";
+    EXPECT_EQ((**pattern).pat1Data.pat[1], 0x99) << "blue and red";
+    GWorldPtr world = nullptr;
+    const Rect area { 0, 0, 4, 8 };
+    ASSERT_EQ(NewGWorld(&world, 32, &area, nullptr, nullptr, 0), noErr);
+    CGrafPtr savedPort;
+    GDHandle savedDevice;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(world, nullptr);
+    FillCRect(&area, pattern);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            RGBColor shown;
+            GetCPixel(short(x), short(y), &shown);
+            std::vector<unsigned char> expected = rezc_test::AsciiColor(patternArt[y % 2][x % 4]);
+            EXPECT_EQ(shown.red >> 8, expected[0]) << x << "," << y;
+            EXPECT_EQ(shown.green >> 8, expected[1]) << x << "," << y;
+            EXPECT_EQ(shown.blue >> 8, expected[2]) << x << "," << y;
+        }
+    }
+    SetGWorld(savedPort, savedDevice);
+    DisposeGWorld(world);
+    DisposePixPat(pattern);
+    CloseResFile(refNum);
 }
 
 // The command: a fault names file and line, and leaves the earlier output as it was; no temporary file stays.
