@@ -313,4 +313,38 @@ TEST_F(ImageWindowTest, TheWindowShowsTheImageInItsFrame)
     }
 }
 
+// A selection dragged out at 100 % marches: each idle step after two ticks moves its outline's pattern and draws
+// the outline again, leaving the pixels inside alone.
+TEST_F(ImageWindowTest, ASelectionDraggedOutAtFullSizeMarches)
+{
+    CBenchMainDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    CLayerPanorama* panorama = document->GetPanorama();
+    ASSERT_EQ(panorama->GetZoom(), 100);
+    panorama->SetCursTool(CLayerPanorama::kRectangleTool);
+    LongRect dragged { 30, 40, 150, 200 };
+    Rect inWindow;
+    panorama->FrameToWindR(&dragged, &inWindow);
+    Rect content = Content(document->GetWindow());
+    OffsetRect(&inWindow, content.left, content.top);
+    toolbox::PostDrag(
+        { Point { inWindow.top, inWindow.left }, Point { 90, 120 }, Point { inWindow.bottom, inWindow.right } });
+    Settle();
+    ASSERT_TRUE(panorama->GetSelection()->SelectionNotEmpty());
+
+    Rect around = inWindow;
+    InsetRect(&around, -2, -2);
+    EventRecord idle {};
+    app->Idle(&idle);
+    const quorvex_test::Picture before = quorvex_test::ScreenPicture(around);
+    toolbox::AdvanceClock(3 * 1000000 / 60);
+    app->Idle(&idle);
+    const quorvex_test::Picture after = quorvex_test::ScreenPicture(around);
+    ASSERT_EQ(before.rgb.size(), after.rgb.size());
+    EXPECT_NE(before.rgb, after.rgb) << "the ants moved";
+    // The middle of the selection is not the outline.
+    const size_t middle = (size_t(before.height / 2) * before.width + before.width / 2) * 3;
+    EXPECT_EQ(before.rgb.at(middle), after.rgb.at(middle));
+}
+
 } // namespace
