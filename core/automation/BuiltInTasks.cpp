@@ -9,6 +9,7 @@
 #include "automation/MMoveSelectedLayersAutoTask.h"
 #include "automation/MSelectPaletteAutoTask.h"
 #include "automation/MSetSelectedLayersInfoAutoTask.h"
+#include "automation/MSideBySideImagesAutoTask.h"
 #include "automation/MSetSelectedLayersUserDataAutoTask.h"
 #include "automation/MSpatialCalibrationAutoTask.h"
 #include "automation/MSplitRGBSelectedLayersAutoTask.h"
@@ -78,6 +79,7 @@ void RegisterBuiltInAutomationTasks()
     Register([] { return new (std::nothrow) MSetSelectedLayersUserDataAutoTask; });
     Register([] { return new (std::nothrow) MGetTargetImageDocNameTask; });
     Register([] { return new (std::nothrow) MSetSelectedLayersInfoAutoTask; });
+    Register([] { return new (std::nothrow) MSideBySideImagesAutoTask; });
     Register([] { return new (std::nothrow) MMoveSelectedLayersAutoTask; });
     Register([] { return new (std::nothrow) MCopySelectedLayersAutoTask; });
     RegisterCommands(

@@ -8,6 +8,12 @@ resource 'STR#' (176, "Side by side", purgeable) {
     "Grid"; // 6
 };
 
+// The side-by-side automation task's set-up rows.
+resource 'STR#' (179, "Side by side task", purgeable) {
+    "Layers in each new layer:"; // 1 the number's description
+    "Arrange them:"; // 2 above the arrangement buttons
+};
+
 // How many layers go into one new layer, and in which arrangement (the radio buttons, items 6-8, are made by
 // the dialog itself).
 resource 'DLOG' (560, "Side by side") {

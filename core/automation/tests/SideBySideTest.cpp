@@ -1,13 +1,18 @@
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MSideBySideImageTool.h"
+#include "automation/MSideBySideImagesAutoTask.h"
 #include "automation/MSideBySideImagesDialog.h"
 
+#include "DialogItemPlace.h"
 #include "LayerDocumentFixture.h"
 #include "image/CCalibration.h"
+#include "support/AutomationTestRunner.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 using layer_test::PixelOf;
 using layer_test::RGB8;
@@ -33,6 +38,13 @@ protected:
     {
         CBenchMainDocument* last = app->GetLastDocAdded();
         return last == source ? nullptr : last;
+    }
+
+    static std::pair<short, short> SizeOf(CBenchMainDocument* document)
+    {
+        short width = 0, height = 0;
+        document->GetSize(&width, &height);
+        return { width, height };
     }
 
     CBenchMainDocument* source = nullptr;
@@ -70,10 +82,7 @@ TEST_F(SideBySideTest, FillsCellsOfNewLayersInTheChosenArrangement)
         tool.CreateSideBySideImages();
         CBenchMainDocument* made = Made();
         ASSERT_NE(made, nullptr);
-        short width = 0, height = 0;
-        made->GetSize(&width, &height);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(SizeOf(made), std::make_pair(c.width, c.height));
         CLayerManager* layers = made->GetLayerManager();
         ASSERT_EQ(layers->CountLayers(), c.cells.back().layer);
         for (long n = 1; n <= layers->CountLayers(); ++n) {
@@ -182,4 +191,67 @@ TEST_F(SideBySideTest, TheDialogKeepsItsSettingsAndRunsTheTool)
     EXPECT_EQ(text, "3");
     again.SetTextItemText(kSideBySideNumberItem, CBetterString("many"));
     EXPECT_EQ(FailureOf([&] { again.DialogToTool(); }), -50);
+}
+
+TEST_F(SideBySideTest, TheTaskStitchesTheTargetsLayersAsItsParametersSay)
+{
+    struct Case {
+        std::vector<std::pair<short, const char*>> parameters;
+        short width, height;
+        long layers;
+        const char* description;
+    } cases[] = {
+        { {}, 200, 80, 3, "Stitch the layers together in groups of <2> using a row arrangement" },
+        { { { 1, "3" }, { 2, "0" }, { 3, "1" } }, 100, 240, 2,
+            "Stitch the layers together in groups of <3> using a column arrangement" },
+        { { { 1, "4" }, { 2, "0" }, { 3, "0" }, { 4, "1" } }, 200, 160, 2,
+            "Stitch the layers together in groups of <4> using a grid arrangement" },
+        // The first arrangement that is on wins.
+        { { { 1, "2" }, { 3, "1" }, { 4, "1" } }, 200, 80, 3,
+            "Stitch the layers together in groups of <2> using a row arrangement" },
+    };
+    MSideBySideImagesAutoTask task;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        quorvex_test::AutomationTestRunner runner;
+        runner.SetTarget(source);
+        MAutomatorTaskData& step = runner.AddStep(&task);
+        for (const auto& [id, value] : c.parameters)
+            quorvex_test::AutomationTestRunner::AddParameter(step, id, kParamInput, value);
+        EXPECT_EQ(task.GetTaskDescription(&step), CBetterString(c.description));
+        EXPECT_EQ(runner.Run(), 0);
+        CBenchMainDocument* made = Made();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(SizeOf(made), std::make_pair(c.width, c.height));
+        EXPECT_EQ(made->GetLayerManager()->CountLayers(), c.layers);
+        delete made;
+    }
+
+    // An empty number is described as unknown; without a target nothing is made.
+    MAutomatorTaskData data;
+    quorvex_test::AutomationTestRunner::AddParameter(data, 1, kParamInput, "");
+    EXPECT_EQ(task.GetTaskDescription(&data),
+        CBetterString("Stitch the layers together in groups of <unknown> using a row arrangement"));
+    quorvex_test::AutomationTestRunner runner;
+    runner.AddStep(&task);
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Made(), nullptr);
+}
+
+TEST_F(SideBySideTest, TheTasksSetUpRowsEndWithThreeArrangementButtonsRowFirst)
+{
+    MSideBySideImagesAutoTask task;
+    quorvex_test::AutomationTestRunner runner;
+    MAutomatorTaskData& data = runner.AddStep(&task);
+    MAutomatorTaskSetupDialog dialog(&task, &data);
+    task.BuildStandardSetupDialog(&dialog, &data);
+    // Items 6-8, one below the other at the pen's steps of 26 and 36; the row is on at first.
+    const long top = DialogItemPlace(dialog, 4 + 2).second;
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 3).second, top + 26);
+    EXPECT_EQ(DialogItemPlace(dialog, 4 + 4).second, top + 26 + 36);
+    EXPECT_EQ(dialog.GetControlValue(4 + 2), 1);
+    EXPECT_EQ(dialog.GetControlValue(4 + 3), 0);
+    EXPECT_EQ(dialog.GetControlValue(4 + 4), 0);
+    for (short id : { 2, 3, 4 })
+        EXPECT_NE(data.params.FindByParamID(id), nullptr) << id;
 }
