@@ -13,6 +13,10 @@ enum : SInt16 {
     kPalettePrefDescriptor = 131,
     kTimePrefDescriptor = 138
 };
+// Whether the New command asks for the size of a new image; the new-window panel sets it as it is clicked.
+extern Boolean gAskNewEnabled;
+// The palettes' background pattern index chosen in the palette panel while it is shown.
+extern SInt16 gCurBkPatIndex;
 // The sizes of the records each handler makes.
 enum : Size { kNewWindowPrefSize = 26, kColourPrefSize = 36, kPalettePrefSize = 16, kTimePrefSize = 36 };
 

@@ -2,6 +2,7 @@
 
 #include "app/CDoranthApp.h"
 #include "app/PreferencePanels.h"
+#include "app/UserLogIn.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
@@ -97,7 +98,8 @@ Handle PanelItemList(const PrefPanelRecord& record)
 
 void AddPanels(ListHandle list)
 {
-    for (PrefHandlerProc handler : { WindowPrefsHandler, ColourPrefsHandler, PalettePrefsHandler, TimePrefsHandler })
+    for (PrefHandlerProc handler : { WindowPrefsHandler, ColourPrefsHandler, PalettePrefsHandler, TimePrefsHandler,
+             RegiPrefsHandler, UserLogInPrefsHandler })
         AddPrefHandler(list, handler, 0);
     auto* application = dynamic_cast<CDoranthApp*>(gApplication);
     CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr;

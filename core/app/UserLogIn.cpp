@@ -1,5 +1,6 @@
 #include "app/UserLogIn.h"
 
+#include "app/PasswordFields.h"
 #include "app/Preferences.h"
 #include "app/UserPasswords.h"
 #include "foundation/CApplication.h"
@@ -29,6 +30,7 @@ constexpr const char* kDefaultOwnerText = "Quorvex User";
 enum : long { kEntriesOffset = 2, kEntrySize = 58, kNameSize = 32, kOldPasswordOffset = 32, kOldPasswordSize = 16 };
 enum : long { kOldPasswordCountOffset = 48, kPasswordKeyOffset = 50 };
 enum : short { kLongestUserName = 31 };
+enum : SInt16 { kMostUsers = 0x7FFF };
 enum : SInt16 { kLargestPasswordKey = 32767 };
 constexpr ScriptCode kCurrentScript = -1;
 // The last log-in record.
@@ -36,7 +38,6 @@ enum : long { kLastLogInSize = 44 };
 
 // The log-in dialog.
 enum : DialogItemIndex { kOKItem = 1, kCancelItem = 2, kFrameItem = 4, kPasswordItem = 5, kUserMenuItem = 6 };
-constexpr char kBackspace = 8;
 
 struct OwnedHandle {
     Handle h = nullptr;
@@ -156,15 +157,20 @@ std::string StoredHash(UInt32 key)
     return std::string(text, strnlen(text, size_t(GetHandleSize(record.h))));
 }
 
-// A key no user of the list uses yet.
-UInt32 FreePasswordKey(Handle list)
+bool KeyUsed(Handle list, UInt32 key)
 {
-    SInt16 count = UserCount(list);
+    for (SInt16 user = 1; list && user <= UserCount(list); ++user) {
+        if (PasswordKey(list, user) == key)
+            return true;
+    }
+    return false;
+}
+
+// A key no user of either list uses yet.
+UInt32 FreePasswordKey(Handle list, Handle other)
+{
     for (UInt32 key = 1; key <= kLargestPasswordKey; ++key) {
-        bool used = false;
-        for (SInt16 user = 1; user <= count && !used; ++user)
-            used = PasswordKey(list, user) == key;
-        if (!used)
+        if (!KeyUsed(list, key) && !KeyUsed(other, key))
             return key;
     }
     return 0;
@@ -206,67 +212,6 @@ OSErr CopyPrefFiles(const FSSpec& from, const FSSpec& to)
 }
 
 // ---- The log-in dialog --------------------------------------------------------------------------------------
-
-// The password field shows bullets; its text stays what was typed.
-void BulletsDrawHook(unsigned short, unsigned short drawLen, const void*, TEPtr, TEHandle)
-{
-    std::string bullets(drawLen, char(0xA5));
-    DrawText(bullets.data(), 0, short(bullets.size()));
-}
-
-unsigned short BulletsWidthHook(unsigned short textLen, unsigned short, const void*, TEPtr, TEHandle)
-{
-    const char bullet = char(0xA5);
-    return UInt16(TextWidth(&bullet, 0, 1) * textLen);
-}
-
-Handle DialogItemHandle(DialogRef dialog, DialogItemIndex item)
-{
-    DialogItemType type = 0;
-    Handle handle = nullptr;
-    Rect box;
-    GetDialogItem(dialog, item, &type, &handle, &box);
-    return handle;
-}
-
-void MaskPasswordField(DialogRef dialog)
-{
-    auto field = reinterpret_cast<TEHandle>(DialogItemHandle(dialog, kPasswordItem));
-    if (!field)
-        return;
-    auto hook = reinterpret_cast<UniversalProcPtr>(NewTEDrawHookUPP(BulletsDrawHook));
-    TECustomHook(intDrawHook, &hook, field);
-    hook = reinterpret_cast<UniversalProcPtr>(NewTEWidthHookUPP(BulletsWidthHook));
-    TECustomHook(intWidthHook, &hook, field);
-    TECalText(field);
-}
-
-std::string TypedPassword(DialogRef dialog)
-{
-    Handle field = DialogItemHandle(dialog, kPasswordItem);
-    if (!field)
-        return {};
-    Str255 text;
-    GetDialogItemText(field, text);
-    return TextOf(text);
-}
-
-void ClearPassword(DialogRef dialog)
-{
-    if (Handle field = DialogItemHandle(dialog, kPasswordItem))
-        SetDialogItemText(field, PText(""));
-}
-
-// Backspace takes the whole password away, so that no one learns its length by deleting.
-Boolean LogInModalDialogFilter(DialogRef dialog, EventRecord* event, DialogItemIndex* item)
-{
-    if ((event->what == keyDown || event->what == autoKey) && char(event->message & charCodeMask) == kBackspace) {
-        ClearPassword(dialog);
-        *item = 0;
-        return true;
-    }
-    return StdFilterProc(dialog, event, item);
-}
 
 UInt32 RememberedItem()
 {
@@ -465,11 +410,7 @@ SInt16 CountUsers()
 void GetUserName(SInt16 user, Str255 name)
 {
     OwnedHandle list { ReadUserList() };
-    if (user < 1 || user > UserCount(list.h))
-        return;
-    const UInt8* stored = reinterpret_cast<const UInt8*>(Entry(list.h, user));
-    name[0] = std::min<UInt8>(stored[0], kLongestUserName);
-    std::memcpy(name + 1, stored + 1, name[0]);
+    GetListUserName(list.h, user, name);
 }
 
 void GetUserFolderName(SInt16 user, Str255 name)
@@ -488,6 +429,96 @@ void GetUserFolderName(SInt16 user, Str255 name)
     SetPString(name, folder);
 }
 
+// ---- A user list in memory ------------------------------------------------------------------------------------
+
+SInt16 CountListUsers(Handle list)
+{
+    return UserCount(list);
+}
+
+void GetListUserName(Handle list, SInt16 user, Str255 name)
+{
+    if (!list || user < 1 || user > UserCount(list))
+        return;
+    const UInt8* stored = reinterpret_cast<const UInt8*>(Entry(list, user));
+    name[0] = std::min<UInt8>(stored[0], kLongestUserName);
+    std::memcpy(name + 1, stored + 1, name[0]);
+}
+
+void SetListUserName(Handle list, SInt16 user, ConstStr255Param name)
+{
+    if (!list || user < 1 || user > UserCount(list))
+        return;
+    Ptr entry = Entry(list, user);
+    std::memset(entry, 0, kNameSize);
+    entry[0] = char(std::min<UInt8>(name[0], kLongestUserName));
+    std::memcpy(entry + 1, name + 1, UInt8(entry[0]));
+}
+
+Boolean AddListUser(Handle list, ConstStr255Param name)
+{
+    SInt16 count = UserCount(list);
+    if (count == kMostUsers)
+        return false;
+    SetHandleSize(list, kEntriesOffset + (count + 1) * kEntrySize);
+    if (MemError() != noErr)
+        return false;
+    *reinterpret_cast<SInt16*>(*list) = SInt16(count + 1);
+    std::memset(Entry(list, SInt16(count + 1)), 0, kEntrySize);
+    SetListUserName(list, SInt16(count + 1), name);
+    return true;
+}
+
+void DeleteListUser(Handle list, SInt16 user)
+{
+    SInt16 count = UserCount(list);
+    if (user < 1 || user > count)
+        return;
+    std::memmove(Entry(list, user), Entry(list, SInt16(user + 1)), size_t(count - user) * kEntrySize);
+    *reinterpret_cast<SInt16*>(*list) = SInt16(count - 1);
+    SetHandleSize(list, kEntriesOffset + (count - 1) * kEntrySize);
+}
+
+Boolean CheckListPassword(Handle list, SInt16 user, const std::string& typed)
+{
+    if (!list || user < 1 || user > UserCount(list))
+        return false;
+    std::string hash = StoredHash(PasswordKey(list, user));
+    if (!hash.empty())
+        return VerifyHashedPassword(hash, typed);
+    if (OldPasswordCount(list, user) <= 0)
+        return true;
+    return MatchesOldPassword(list, user, typed);
+}
+
+Boolean SetListPassword(Handle list, SInt16 user, const std::string& password)
+{
+    if (!list || user < 1 || user > UserCount(list))
+        return false;
+    UInt32 key = 0;
+    if (!password.empty()) {
+        // A key that neither this list nor the stored one uses, so that the stored password stays until the list
+        // itself is written.
+        OwnedHandle stored { ReadUserList() };
+        key = FreePasswordKey(list, stored.h);
+        std::string hash = HashPassword(password);
+        OwnedHandle record { NewHandleClear(Size(kPasswordHashSize)) };
+        if (hash.empty() || key == 0 || !record.h)
+            return false;
+        std::memcpy(*record.h, hash.data(), hash.size());
+        if (UpdateOrAddPrefResource(kUserPasswordType, SInt16(key), record.h, kMachinePrefLevel) != noErr)
+            return false;
+        record.h = nullptr;
+    }
+    PasswordKey(list, user) = key;
+    // The older scrambled form goes with the new password.
+    std::memset(Entry(list, user) + kOldPasswordOffset, 0, kOldPasswordSize);
+    OldPasswordCount(list, user) = 0;
+    return true;
+}
+
+// ---- The stored user list -------------------------------------------------------------------------------------
+
 SInt16 AddUser(ConstStr255Param name)
 {
     Handle list = ReadUserList();
@@ -496,27 +527,21 @@ SInt16 AddUser(ConstStr255Param name)
         if (!list)
             Failure(memFullErr, 0);
     }
-    SInt16 count = UserCount(list);
     // The stored count has 15 bits: one more user would make the list unreadable, and every user lost.
-    if (count == 0x7FFF) {
+    if (UserCount(list) == kMostUsers) {
         DisposeHandle(list);
         CStream::FailStream(kStreamCountTooLarge);
     }
-    SetHandleSize(list, kEntriesOffset + (count + 1) * kEntrySize);
-    if (MemError() != noErr) {
+    if (!AddListUser(list, name)) {
         DisposeHandle(list);
         Failure(memFullErr, 0);
     }
-    *reinterpret_cast<SInt16*>(*list) = SInt16(count + 1);
-    Ptr entry = Entry(list, SInt16(count + 1));
-    std::memset(entry, 0, kEntrySize);
-    entry[0] = char(std::min<UInt8>(name[0], kLongestUserName));
-    std::memcpy(entry + 1, name + 1, UInt8(entry[0]));
+    SInt16 count = UserCount(list);
     if (!WriteUserList(list)) {
         DisposeHandle(list);
         return 0;
     }
-    return SInt16(count + 1);
+    return count;
 }
 
 Boolean UserHasPassword(SInt16 user)
@@ -530,50 +555,18 @@ Boolean UserHasPassword(SInt16 user)
 Boolean CheckUserPassword(SInt16 user, const std::string& typed)
 {
     OwnedHandle list { ReadUserList() };
-    if (user < 1 || user > UserCount(list.h))
+    if (!CheckListPassword(list.h, user, typed))
         return false;
-    std::string hash = StoredHash(PasswordKey(list.h, user));
-    if (!hash.empty())
-        return VerifyHashedPassword(hash, typed);
-    if (OldPasswordCount(list.h, user) <= 0)
-        return true;
-    if (!MatchesOldPassword(list.h, user, typed))
-        return false;
-    SetUserPassword(user, typed);
+    // An older scrambled password that matched is replaced by its hash.
+    if (OldPasswordCount(list.h, user) > 0 && StoredHash(PasswordKey(list.h, user)).empty())
+        SetUserPassword(user, typed);
     return true;
 }
 
 Boolean SetUserPassword(SInt16 user, const std::string& password)
 {
     Handle list = ReadUserList();
-    if (!list || user < 1 || user > UserCount(list)) {
-        DisposeHandle(list);
-        return false;
-    }
-    UInt32& key = PasswordKey(list, user);
-    if (!password.empty()) {
-        std::string hash = HashPassword(password);
-        if (key == 0)
-            key = FreePasswordKey(list);
-        Handle record = NewHandleClear(Size(kPasswordHashSize));
-        if (hash.empty() || key == 0 || !record) {
-            DisposeHandle(record);
-            DisposeHandle(list);
-            return false;
-        }
-        std::memcpy(*record, hash.data(), hash.size());
-        if (UpdateOrAddPrefResource(kUserPasswordType, SInt16(key), record, kMachinePrefLevel) != noErr) {
-            DisposeHandle(record);
-            DisposeHandle(list);
-            return false;
-        }
-    } else {
-        key = 0;
-    }
-    // The older scrambled form goes once the hash is in place.
-    std::memset(Entry(list, user) + kOldPasswordOffset, 0, kOldPasswordSize);
-    OldPasswordCount(list, user) = 0;
-    if (!WriteUserList(list)) {
+    if (!SetListPassword(list, user, password) || !WriteUserList(list)) {
         DisposeHandle(list);
         return false;
     }
@@ -649,11 +642,11 @@ SInt16 UserLogInDialog(short dialogID, short logInType)
     SetControlValue(userMenu, remembered >= 1 && remembered <= UInt32(items) ? short(remembered) : 0);
     if (items <= 1)
         HiliteControl(userMenu, kControlInactivePart);
-    MaskPasswordField(dialog);
+    MaskPasswordField(dialog, kPasswordItem);
     SetDialogDefaultItem(dialog, kOKItem);
     SetDialogCancelItem(dialog, kCancelItem);
     ShowWindow(GetDialogWindow(dialog));
-    ModalFilterUPP filter = NewModalFilterUPP(LogInModalDialogFilter);
+    ModalFilterUPP filter = NewModalFilterUPP(PasswordDialogFilter);
     for (;;) {
         DialogItemIndex hit = 0;
         ModalDialog(filter, &hit);
@@ -662,13 +655,13 @@ SInt16 UserLogInDialog(short dialogID, short logInType)
         if (hit != kOKItem)
             continue;
         short chosen = GetControlValue(userMenu);
-        SInt16 user = chosen >= 1 ? Accepted(chosen, TypedPassword(dialog)) : 0;
+        SInt16 user = chosen >= 1 ? Accepted(chosen, TypedPassword(dialog, kPasswordItem)) : 0;
         if (user != 0) {
             RememberItem(UInt32(chosen));
             return user;
         }
         SysBeep(0);
-        ClearPassword(dialog);
+        ClearPassword(dialog, kPasswordItem);
     }
 }
 

@@ -14,6 +14,7 @@
 // older scrambled password, s16 at 48 its byte count (0: none), u32 at 50 the key of the user's password hash
 // record ('ULPH' key, machine file; 0: none), u32 at 54 zero.
 
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 
 #include <string>
@@ -61,10 +62,34 @@ Boolean UserHasPassword(SInt16 user);
 Boolean CheckUserPassword(SInt16 user, const std::string& typed);
 // Hashes and stores the password (an empty one removes it); false when it could not be written.
 Boolean SetUserPassword(SInt16 user, const std::string& password);
+// ---- A user list in memory (a copy of 'ULOG' 128 in native order) ------------------------------------------------
+SInt16 CountListUsers(Handle list);
+// Leaves name unchanged outside the list.
+void GetListUserName(Handle list, SInt16 user, Str255 name);
+// At most 31 characters are kept.
+void SetListUserName(Handle list, SInt16 user, ConstStr255Param name);
+// A user without a password at the end; false when memory is short or the list is full.
+Boolean AddListUser(Handle list, ConstStr255Param name);
+// Later users move up.
+void DeleteListUser(Handle list, SInt16 user);
+// Whether the typed password is user's; a user without a password takes any text.
+Boolean CheckListPassword(Handle list, SInt16 user, const std::string& typed);
+// Stores the password's hash under a key of its own, which the entry takes (an empty password: none); the user's
+// former hash stays stored until the list is written. False when the hash could not be stored.
+Boolean SetListPassword(Handle list, SInt16 user, const std::string& password);
+
 // Empties the menu, then the user names, and with the guest a separator (when there are users) and "Guest".
 void BuildUserNameMenu(MenuRef menu, Boolean withGuest);
 
 // ---- The user information record ----------------------------------------------------------------------------
+// The owner panel and the users panel of the preferences dialog.
+short RegiPrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data);
+short UserLogInPrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data);
+// Enables the owner panel's items for the lock state.
+void SetPanelLock(DialogRef dialog, short itemBase, Boolean locked);
+// While locked, grey frames around the name and organisation.
+void RegPUserItem(DialogRef dialog, DialogItemIndex item);
+
 // A new record: guests may log in, the default owner text as name and organisation, no passwords.
 Handle NewUserInfoRecord();
 // -1 / 0 when there is no such item.

@@ -1,4 +1,5 @@
 #include "app/CDoranthApp.h"
+#include "app/CSettingSaverUI.h"
 #include "AppTestResources.h"
 #include "controls/CStringListBox.h"
 #include "controls/CTickTable.h"
@@ -62,8 +63,8 @@ TEST_F(CDoranthAppTest, IsMadeWithTheSystemsMemoryReserveAndSignature)
     EXPECT_EQ(gSignature, OSType('KDVA'));
 }
 
-// Dialog items that name the list classes get them from the application's registry.
-TEST_F(CDoranthAppTest, StringListBoxesAndTickTablesAreMadeByName)
+// Dialog items and view resources that name these classes get them from the application's registry.
+TEST_F(CDoranthAppTest, ListsTickTablesAndSettingsSetPanesAreMadeByName)
 {
     ASSERT_NE(gAppClassRegistry, nullptr);
     std::unique_ptr<CStringListBox> box(static_cast<CStringListBox*>(gAppClassRegistry->NewByName("CStringListBox")));
@@ -72,6 +73,10 @@ TEST_F(CDoranthAppTest, StringListBoxesAndTickTablesAreMadeByName)
     std::unique_ptr<CTickTable> ticks(static_cast<CTickTable*>(gAppClassRegistry->NewByName("CTickTable")));
     ASSERT_NE(ticks, nullptr);
     EXPECT_TRUE(typeid(*ticks) == typeid(CTickTable));
+    std::unique_ptr<CSettingSaverUI> sets(
+        static_cast<CSettingSaverUI*>(gAppClassRegistry->NewByName("CSettingSaverUI")));
+    ASSERT_NE(sets, nullptr);
+    EXPECT_TRUE(typeid(*sets) == typeid(CSettingSaverUI));
 }
 
 // A task deleted by someone else (with the layer it acts on, say) is forgotten, never undone or deleted again.

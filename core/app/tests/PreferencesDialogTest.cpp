@@ -27,7 +27,7 @@ Point TimeRadio(short option)
 {
     return Point { SInt16(kTop + 12 + 10 + 22 * (option - 1) + 9), SInt16(kLeft + 130 + 10 + 20) };
 }
-enum : short { kTimePanelRow = 4 };
+enum : short { kTimePanelRow = 4, kUsersPanelRow = 6 };
 
 class PreferencesDialogTest : public CleanPrefsTest {
 protected:
@@ -119,16 +119,16 @@ TEST_F(PreferencesDialogTest, CancelWritesNothingAndKeepsTheStoredTimeOption)
 
 TEST_F(PreferencesDialogTest, TheDialogOpensOnThePanelShownLastOrTheLastThereIs)
 {
-    for (SInt16 previous : { SInt16(4), SInt16(9) }) {
-        SCOPED_TRACE(previous);
-        gPrevPanel = previous;
-        toolbox::PostClick(TimeRadio(4)); // the time display panel is up without choosing it
-        toolbox::PostClick(kOKButton);
-        EXPECT_TRUE(RunDialog());
-        EXPECT_EQ(StoredTimeOption(), 4);
-        EXPECT_EQ(gPrevPanel, kTimePanelRow);
-        ClearPreferences();
-    }
+    gPrevPanel = kTimePanelRow;
+    toolbox::PostClick(TimeRadio(4)); // the time display panel is up without choosing it
+    toolbox::PostClick(kOKButton);
+    EXPECT_TRUE(RunDialog());
+    EXPECT_EQ(StoredTimeOption(), 4);
+    EXPECT_EQ(gPrevPanel, kTimePanelRow);
+
+    gPrevPanel = 9;
+    EXPECT_FALSE(RunDialog());
+    EXPECT_EQ(gPrevPanel, kUsersPanelRow) << "the last panel there is";
 }
 
 } // namespace
