@@ -31,7 +31,7 @@ enum : short { kOutlineWidth = 3 };
 Handle gColourPrefs = nullptr;
 // The record of the shown panel and where its items start, for the user items' drawing.
 Handle sShownRecord = nullptr;
-void* sShownPanel = nullptr;
+PrefPanelRecord sShownPanel {};
 
 RGBColor ColourAt(Handle record, size_t offset)
 {
@@ -56,7 +56,7 @@ void ColourBoxUserItem(DialogRef dialog, DialogItemIndex item)
 {
     if (!sShownRecord)
         return;
-    size_t offset = item == PanelItem(sShownPanel, kForegroundBox) ? kForeground : kBackground;
+    size_t offset = item == PanelItem(&sShownPanel, kForegroundBox) ? kForeground : kBackground;
     RGBColor colour = ColourAt(sShownRecord, offset);
     Rect box = DialogItemBox(dialog, item);
     DrawStandardColourSelector(&box, &colour, false, Active(dialog));
@@ -104,13 +104,14 @@ void ExampleUserItem(DialogRef dialog, DialogItemIndex item)
 
 void Redraw(DialogRef dialog, short item)
 {
-    UpdateDialogItem(dialog, PanelItem(sShownPanel, item));
+    UpdateDialogItem(dialog, PanelItem(&sShownPanel, item));
 }
 
 void Enter(DialogRef dialog, void* panel, Handle record)
 {
     sShownRecord = record;
-    sShownPanel = panel;
+    // A copy: the caller's panel record does not outlive this message.
+    sShownPanel = *static_cast<PrefPanelRecord*>(panel);
     SetUniversalUserItem(dialog, PanelItem(panel, kFrameItem), FrameGrayRectUserItem);
     SetUniversalUserItem(dialog, PanelItem(panel, kForegroundBox), ColourBoxUserItem);
     SetUniversalUserItem(dialog, PanelItem(panel, kBackgroundBox), ColourBoxUserItem);
@@ -125,7 +126,7 @@ void Leave(DialogRef dialog, void* panel, Handle)
             DisposeUserItem(dialog, index);
     }
     sShownRecord = nullptr;
-    sShownPanel = nullptr;
+    sShownPanel = {};
 }
 
 short ChooseColour(DialogRef dialog, void* panel, Handle record, short item)

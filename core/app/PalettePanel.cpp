@@ -29,7 +29,7 @@ enum : size_t { kArrangement = 0, kDepth = 2, kPatternIndex = 6 };
 const SInt16 kDepths[] = { 4, 8, 16, 32 };
 
 SInt16 gPaletteBackPatID = -1;
-void* sShownPanel = nullptr;
+PrefPanelRecord sShownPanel {};
 
 short ItemOfDepth(SInt16 depth)
 {
@@ -48,7 +48,7 @@ SInt16 DepthOfPopUpItem(short item)
 // The pattern box, dimmed while no background pattern is chosen.
 void PatternBoxUserItem(DialogRef dialog, DialogItemIndex item)
 {
-    bool on = PanelValue(dialog, sShownPanel, kPatternCheckBox) != 0;
+    bool on = PanelValue(dialog, &sShownPanel, kPatternCheckBox) != 0;
     Rect box = DialogItemBox(dialog, item);
     DrawPatternPopUpBox(&box, kPalettePatternList, gCurBkPatIndex, false,
         on && IsWindowHilited(GetDialogWindow(dialog)));
@@ -72,7 +72,8 @@ void ShowArrangement(DialogRef dialog, void* panel, SInt16 arrangement)
 
 void Enter(DialogRef dialog, void* panel, Handle record)
 {
-    sShownPanel = panel;
+    // A copy: the caller's panel record does not outlive this message.
+    sShownPanel = *static_cast<PrefPanelRecord*>(panel);
     ShowArrangement(dialog, panel, RecordField(record, kArrangement));
     SetPanelValue(dialog, panel, kDepthPopUp, ItemOfDepth(RecordField(record, kDepth)));
     gCurBkPatIndex = RecordField(record, kPatternIndex);
@@ -123,7 +124,7 @@ void Leave(DialogRef dialog, void* panel, Handle record)
     SetRecordField(record, kPatternIndex, PanelValue(dialog, panel, kPatternCheckBox) ? gCurBkPatIndex : 0);
     for (short item : { short(kFirstFrame), short(kSecondFrame), short(kPatternBox) })
         DisposeUserItem(dialog, PanelItem(panel, item));
-    sShownPanel = nullptr;
+    sShownPanel = {};
 }
 
 // The palettes follow a saved record at once.

@@ -30,7 +30,8 @@ enum : SInt16 { kUserInfoDescriptor = 133 };
 enum : long { kOptionsOffset = 8 };
 enum : short { kLockFrameOutset = 3 };
 
-void* sShownPanel = nullptr;
+PrefPanelRecord sShownPanel {};
+bool sShown = false;
 
 UInt8 Options(Handle record)
 {
@@ -39,7 +40,7 @@ UInt8 Options(Handle record)
 
 void LockLookUserItem(DialogRef dialog, DialogItemIndex)
 {
-    if (!gRegistrationPanelLocked || !sShownPanel)
+    if (!gRegistrationPanelLocked || !sShown)
         return;
     PenState pen;
     GetPenState(&pen);
@@ -47,7 +48,7 @@ void LockLookUserItem(DialogRef dialog, DialogItemIndex)
     GetQDGlobalsGray(&grey);
     PenPat(&grey);
     for (short item : { kNameText, kOrganisationText }) {
-        Rect box = DialogItemBox(dialog, PanelItem(sShownPanel, item));
+        Rect box = DialogItemBox(dialog, PanelItem(&sShownPanel, item));
         InsetRect(&box, -kLockFrameOutset, -kLockFrameOutset);
         FrameRect(&box);
     }
@@ -73,7 +74,9 @@ void StoreText(DialogRef dialog, void* panel, Handle record, short item, short d
 
 void Enter(DialogRef dialog, void* panel, Handle record)
 {
-    sShownPanel = panel;
+    // A copy: the caller's panel record does not outlive this message.
+    sShownPanel = *static_cast<PrefPanelRecord*>(panel);
+    sShown = true;
     SetUniversalUserItem(dialog, PanelItem(panel, kFirstFrame), FrameGrayRectUserItem);
     SetUniversalUserItem(dialog, PanelItem(panel, kSecondFrame), FrameGrayRectUserItem);
     SetUniversalUserItem(dialog, PanelItem(panel, kLockLook), LockLookUserItem);
@@ -107,7 +110,7 @@ void Leave(DialogRef dialog, void* panel, Handle record)
     MSoftwareUpdateChecker::SetShouldCheck(PanelValue(dialog, panel, kUpdateBox) != 0);
     for (short item : { kFirstFrame, kSecondFrame, kLockLook })
         DisposeUserItem(dialog, PanelItem(panel, item));
-    sShownPanel = nullptr;
+    sShown = false;
 }
 
 short Unlock(DialogRef dialog, void* panel, Handle record)

@@ -23,7 +23,6 @@ enum : short { kScrollBarWidth = 15, kLongestName = 31, kTextInset = 4 };
 constexpr const char* kNewUserName = "New User";
 
 ListHandle sUserList = nullptr;
-void* sShownPanel = nullptr;
 
 void DrawNameCell(SInt16 message, Boolean selected, Rect* cellRect, Cell theCell, SInt16, SInt16, ListHandle list)
 {
@@ -82,7 +81,6 @@ void ListUserItem(DialogRef dialog, DialogItemIndex item)
 
 void Enter(DialogRef dialog, void* panel, Handle list)
 {
-    sShownPanel = panel;
     Rect view = DialogItemBox(dialog, PanelItem(panel, kListItem));
     view.right = SInt16(view.right - kScrollBarWidth);
     ListBounds rows { 0, 0, 0, 1 };
@@ -113,7 +111,6 @@ void Leave(DialogRef dialog, void* panel, Handle)
     if (sUserList)
         LDispose(sUserList);
     sUserList = nullptr;
-    sShownPanel = nullptr;
 }
 
 short AddUser(DialogRef dialog, void* panel, Handle list)
