@@ -55,6 +55,7 @@ public:
         kFreeMeasureTool = 10256,
         kPointCounterTool = 10257,
         kClutTool = 10270,
+        kLayersMenuButton = 10271,
         kLayerAboveButton = 20481,
         kLayerBelowButton = 20482,
         kZoomOutCursor = 14347,
@@ -227,6 +228,9 @@ private:
     void SetZoomBounds(long percent);
     void ZoomLimitAlert(short textIndex);
     void HandleZoomMenu(short item);
+    // The tool bar numbers the menus of its buttons itself: a menu of its zoom, colour-table or layers button is
+    // known here by its resource number.
+    static short MenuResourceID(CCollaborator* provider, short menuID);
     void HandleToolBarWord(unsigned long word);
     void UpdateScrollPane();
     void DragZoomRectangle(Point start, short modifiers);

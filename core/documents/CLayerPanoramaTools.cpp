@@ -4,6 +4,7 @@
 #include "app/BusyCursors.h"
 #include "app/FailureReporting.h"
 #include "app/SystemChecks.h"
+#include "controls/CToolBarPane.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
@@ -19,6 +20,7 @@
 #include "views/CView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -328,7 +330,7 @@ void CLayerPanorama::ProviderChanged(CCollaborator* provider, long reason, void*
     case kToolMenuChoice:
     case kToolBarMenuChoice: {
         long choice = long(reinterpret_cast<intptr_t>(info));
-        short menu = short(choice >> 16);
+        short menu = MenuResourceID(provider, short(choice >> 16));
         short item = short(choice & 0xFFFF);
         if (menu == kLayersMenuID) {
             itsLayerManager->SelectLayerFromMenu(item);
@@ -350,7 +352,7 @@ void CLayerPanorama::ProviderChanged(CCollaborator* provider, long reason, void*
             quorvex_assertion_failed("menuInfo->menuRef", __FILE__, __LINE__);
         if (!query->menuID)
             quorvex_assertion_failed("menuInfo->menuID", __FILE__, __LINE__);
-        if (query->menuID == kLayersMenuID) {
+        if (MenuResourceID(provider, query->menuID) == kLayersMenuID) {
             SetWatchCursor();
             itsLayerManager->BuildLayersMenu(query->menu, true);
         }
@@ -360,6 +362,21 @@ void CLayerPanorama::ProviderChanged(CCollaborator* provider, long reason, void*
         HandleToolBarWord((unsigned long)reinterpret_cast<uintptr_t>(info));
         break;
     }
+}
+
+short CLayerPanorama::MenuResourceID(CCollaborator* provider, short menuID)
+{
+    auto* toolBar = dynamic_cast<CToolBarPane*>(provider);
+    if (!toolBar)
+        return menuID;
+    const std::pair<short, short> menuButtons[] = {
+        { kZoomTool, kZoomMenuID }, { kClutTool, kClutMenuID }, { kLayersMenuButton, kLayersMenuID } };
+    for (const auto& [tool, resourceID] : menuButtons) {
+        MenuRef menu = toolBar->GetButtonMenu(tool);
+        if (menu && GetMenuID(menu) == menuID)
+            return resourceID;
+    }
+    return menuID;
 }
 
 void CLayerPanorama::HandleZoomMenu(short item)

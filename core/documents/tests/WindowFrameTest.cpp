@@ -79,7 +79,8 @@ protected:
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
         resources = overlay_test::OpenFrameworkResources(
-            "ImageWindowFrame", { "ImageWindowFrame.r", "Application.r", "Calibration.r", "Files.r", "Panorama.r" });
+            "ImageWindowFrame", { "ImageWindowFrame.r", "ImageWindow.r", "Application.r", "Calibration.r", "Files.r",
+                                    "Panorama.r" });
         CTimeStamp::InitTimeStamps();
         application = std::make_unique<CApplication>(0, 1000, 500, 200);
         gDesktop = new CDesktop(application.get());
@@ -485,3 +486,26 @@ TEST_F(WindowFrameTest, DataBarDescribesTheDocument)
 }
 
 } // namespace
+
+TEST_F(WindowFrameTest, ChoicesInTheToolBarsButtonMenusReachThePanorama)
+{
+    ShowImage(100, 80);
+    CToolBarPane* toolBar = frame->GetToolBar();
+    // The tool bar gives its buttons' menus numbers of its own; the choice still reaches the right handler.
+    auto choose = [&](short tool, short item) {
+        MenuRef menu = toolBar->GetButtonMenu(tool);
+        ASSERT_NE(menu, nullptr);
+        const long choice = (long(GetMenuID(menu)) << 16) | item;
+        toolBar->BroadcastChange(kToolMenuChange, reinterpret_cast<void*>(intptr_t(choice)));
+    };
+    EXPECT_NE(GetMenuID(toolBar->GetButtonMenu(CLayerPanorama::kZoomTool)), CLayerPanorama::kZoomMenuID);
+    choose(CLayerPanorama::kZoomTool, 9); // 200 %
+    EXPECT_EQ(panorama->GetZoom(), 200);
+
+    CLayer* layer
+        = panorama->GetLayerManager()->AddNewLayer(1, 8, reinterpret_cast<ConstStr255Param>("\x07Colours"), true);
+    ASSERT_NE(layer, nullptr);
+    choose(kClutTool, 1); // the grey ramp
+    EXPECT_EQ(layer->GetColourInfo(), 40);
+    gApplication->NotifyClean(nullptr);
+}
