@@ -91,10 +91,16 @@ void MBuiltInAutoTask::AddMenuChoiceToDialog(MAutomatorTaskSetupDialog* dialog, 
     AddPopupControlToDialog(1, menuID, 1, dialog->GetEnclosure(), dialog, data, kStandardRowWidth, 0);
 }
 
+CBetterString MBuiltInAutoTask::ParameterText(
+    const MAutomatorTaskData* data, short id, const CBetterString& fallback)
+{
+    const CParameter* parameter = data->params.FindByParamID(id);
+    return parameter ? parameter->valueText : fallback;
+}
+
 CBetterString MBuiltInAutoTask::DescribeMenuChoice(MAutomatorTaskData* data, const char* text, short menuID)
 {
-    CParameter* choice = data->params.FindByParamID(1);
-    const short item = choice ? short(choice->valueText) : 1;
+    const short item = short(ParameterText(data, 1, CBetterString("1")));
     itsDescription = text;
     itsDescription.Replace(CBetterString("%1"), MenuItemText(menuID, item));
     return itsDescription;

@@ -31,6 +31,8 @@ public:
     static CBetterString ModuleName();
     // The lower-cased text of item of menu, for descriptions; empty when the menu is missing.
     static CBetterString MenuItemText(short menuID, short item);
+    // The text parameter id holds as the set-up left it, or fallback when the task has no such parameter.
+    static CBetterString ParameterText(const MAutomatorTaskData* data, short id, const CBetterString& fallback);
 
 protected:
     // The description text with "%1" replaced by the lower-cased item of menu that parameter 1 chose (item 1 when

@@ -49,8 +49,7 @@ bool IsOn(const MAutomatorTaskData* data, short id, bool byDefault)
 // The same as the description sees it: on when its text is "1".
 bool IsOnInText(const MAutomatorTaskData* data, short id, bool byDefault)
 {
-    const CParameter* parameter = data->params.FindByParamID(id);
-    return parameter ? parameter->valueText == "1" : byDefault;
+    return MBuiltInAutoTask::ParameterText(data, id, CBetterString(byDefault ? "1" : "0")) == "1";
 }
 
 CBetterString LowerText(short index)

@@ -33,8 +33,7 @@ const short kTypeOfItem[] = { 1, 2, 16, 17, 14, 1, 4, 5, 6, 7, 8, 9, 10, 11 }; /
 
 short ChosenItem(const MAutomatorTaskData* data, short id)
 {
-    const CParameter* parameter = data->params.FindByParamID(id);
-    return parameter ? short(parameter->valueText) : 1;
+    return short(MBuiltInAutoTask::ParameterText(data, id, CBetterString("1")));
 }
 
 void RedrawPanorama(CLayerManager& layers)

@@ -52,8 +52,7 @@ void MSetSelectedLayersUserDataAutoTask::DoTask(MAutomatorTaskData* data)
 CBetterString MSetSelectedLayersUserDataAutoTask::GetTaskDescription(MAutomatorTaskData* data)
 {
     auto text = [&](short id) {
-        const CParameter* parameter = data->params.FindByParamID(id);
-        CBetterString result = parameter ? parameter->valueText : itsDefaultText;
+        CBetterString result = ParameterText(data, id, itsDefaultText);
         if (result.length() > 0)
             result.Strip(3, '"');
         return result;

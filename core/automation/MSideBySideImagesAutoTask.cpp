@@ -50,13 +50,6 @@ void MSideBySideImagesAutoTask::DoTask(MAutomatorTaskData* data)
     MSideBySideImageTool(number, arrangement, *document).CreateSideBySideImages();
 }
 
-// The text a parameter holds, or fallback when the task has no such parameter.
-CBetterString MSideBySideImagesAutoTask::ParameterText(MAutomatorTaskData* data, short id, const CBetterString& fallback)
-{
-    CParameter* parameter = data->params.FindByParamID(id);
-    return parameter ? CBetterString(parameter->valueText) : fallback;
-}
-
 CBetterString MSideBySideImagesAutoTask::GetTaskDescription(MAutomatorTaskData* data)
 {
     CBetterString number = ParameterText(data, 1, itsDefaultNumberText);

@@ -15,7 +15,6 @@ private:
     void AddArrangementButtons(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data);
     // The parameter's value of arrangement n (1-3) is on; a missing parameter takes its default state.
     bool ArrangementChosen(MAutomatorTaskData* data, short arrangement) const;
-    static CBetterString ParameterText(MAutomatorTaskData* data, short id, const CBetterString& fallback);
 
     CBetterString itsDefaultNumberText;
     UInt8 itsArrangementDefaults[3];
