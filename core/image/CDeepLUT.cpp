@@ -44,6 +44,18 @@ UInt64 HashOf(const UInt8* entries, long count)
     return hash;
 }
 
+// Takes table out of the pool; the caller holds the pool's lock.
+void ErasePooled(Pool& pool, UInt64 hash, const CDeepLUT* table)
+{
+    auto [first, last] = pool.tables.equal_range(hash);
+    for (auto place = first; place != last; ++place) {
+        if (place->second == table) {
+            pool.tables.erase(place);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 CDeepLUT::CDeepLUT(long entries)
@@ -96,9 +108,17 @@ CDeepLUT::Ref CDeepLUT::Share(const UInt8* entries, long count)
 UInt8* CDeepLUT::MakeWritable(Ref& table)
 {
     FailIfNull(table.get());
-    if (table.use_count() == 1) {
-        table->LeavePool();
-        return table->bytes.get();
+    {
+        // Checked under the pool's lock, so that no other holder can take the table from the pool between the
+        // check and its leaving.
+        Pool& pool = ThePool();
+        std::lock_guard guard(pool.lock);
+        if (table.use_count() == 1) {
+            if (table->pooled)
+                ErasePooled(pool, table->hash, table.get());
+            table->pooled = false;
+            return table->bytes.get();
+        }
     }
     Ref own = New(table->count);
     std::memcpy(own->bytes.get(), table->bytes.get(), size_t(table->count));
@@ -112,12 +132,6 @@ void CDeepLUT::LeavePool()
         return;
     Pool& pool = ThePool();
     std::lock_guard guard(pool.lock);
-    auto [first, last] = pool.tables.equal_range(hash);
-    for (auto place = first; place != last; ++place) {
-        if (place->second == this) {
-            pool.tables.erase(place);
-            break;
-        }
-    }
+    ErasePooled(pool, hash, this);
     pooled = false;
 }

@@ -30,7 +30,7 @@ public:
 private:
     explicit CDeepLUT(long count);
     static Ref New(long count);
-    // Takes the table out of the pool of shared tables, so that its holder may change it.
+    // Takes the table out of the pool of shared tables as it goes.
     void LeavePool();
 
     std::unique_ptr<UInt8[]> bytes;
