@@ -4,28 +4,17 @@
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CException.h"
-#include "foundation/CHandleStream.h"
+#include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
-#include "foundation/StreamMakers.h"
 #include "image/CCalibration.h"
+#include "image/CalibrationSettings.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
 enum : short { kCalibrationChoice = 1, kDescriptionList = 170 };
-const long kNoSuchCalibration = 1038;
-const int kReservedWords = 8;
-
-struct SavedCalibration {
-    double x = 0, y = 0;
-    UInt16 unit = 0;
-    UInt8 squarePixels = 0, yAxisUp = 0;
-    Str255 unitName = {};
-};
 
 // A scale the calibration could not work with: the record is damaged.
 bool IsUsableScale(double scale)
@@ -33,33 +22,17 @@ bool IsUsableScale(double scale)
     return std::isfinite(scale) && scale > 0;
 }
 
-// The record of set position; every way of not having a usable one fails kNoSuchCalibration.
-SavedCalibration ReadSavedCalibration(long position)
+// The record of set position; every way of not having a usable one fails kErrNoSuchCalibration.
+CalibrationSettings ReadSavedCalibration(long position)
 {
     Handle record = nullptr;
     CSettingSaver saver(MSpatialCalibrationAutoTask::kSavedCalibrations);
     if (!saver.ReadData(position, &record) || !record)
-        Failure(kNoSuchCalibration, 0);
+        Failure(kErrNoSuchCalibration, 0);
     ScopeGuard dispose([&] { DisposeHandle(record); });
-    if (GetHandleSize(record) == 0)
-        Failure(kNoSuchCalibration, 0);
-    SavedCalibration saved;
-    try {
-        std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(record));
-        ScopeGuard close([&] { stream->Close(); });
-        saved.x = stream->GetDouble();
-        saved.y = stream->GetDouble();
-        saved.unit = UInt16(stream->GetShort());
-        saved.squarePixels = UInt8(stream->GetChar());
-        saved.yAxisUp = UInt8(stream->GetChar());
-        stream->GetStr255(saved.unitName);
-        for (int word = 0; word < kReservedWords; ++word)
-            stream->GetLong();
-    } catch (const CException&) {
-        Failure(kNoSuchCalibration, 0);
-    }
-    if (!IsUsableScale(saved.x) || !IsUsableScale(saved.y))
-        Failure(kNoSuchCalibration, 0);
+    CalibrationSettings saved = ReadCalibrationSettings(record);
+    if (!IsUsableScale(saved.unitsPerPixelX) || !IsUsableScale(saved.unitsPerPixelY))
+        Failure(kErrNoSuchCalibration, 0);
     return saved;
 }
 
@@ -114,14 +87,14 @@ void MSpatialCalibrationAutoTask::DoTask(MAutomatorTaskData* data)
     CCalibration* calibration = document->GetCalibration();
     const UInt32 value = WholeNumber(data->params.GetParamFloat(kCalibrationChoice, 1.0f));
     if (value == 0)
-        Failure(kNoSuchCalibration, 0);
-    const SavedCalibration saved = ReadSavedCalibration(long(value) - 1);
+        Failure(kErrNoSuchCalibration, 0);
+    const CalibrationSettings saved = ReadSavedCalibration(long(value) - 1);
     if (!calibration)
         return;
-    calibration->SetSquarePixels(saved.squarePixels != 0);
-    calibration->SetYAxisUp(saved.yAxisUp != 0);
+    calibration->SetSquarePixels(saved.squarePixels);
+    calibration->SetYAxisUp(saved.yAxisUp);
     calibration->SetUnits(short(saved.unit));
     if (saved.unit == kOtherUnit)
         calibration->SetOtherUnitName(saved.unitName);
-    calibration->SetCalibration(saved.x, saved.y);
+    calibration->SetCalibration(saved.unitsPerPixelX, saved.unitsPerPixelY);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/MBuiltInAutoTask.h"
+#include "image/CCalibrationDialog.h"
 
 // Applies one of the spatial calibrations saved from the calibration dialog (the settings sets of signature
 // 'Scal') to the target document: its scale, its unit and its two options.
@@ -12,5 +13,5 @@ public:
     CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
     void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
 
-    enum : OSType { kSavedCalibrations = 'Scal' };
+    enum : OSType { kSavedCalibrations = kCalibrationSettingsSignature };
 };

@@ -226,11 +226,15 @@ void CControl::DoClick(Point hitPt, short modifiers, long)
     sTrackingControl = this;
     if (part <= 0)
         return;
+    const short before = GetControlValue(macControl);
     ControlPartCode released = HandleControlClick(
         macControl, inWindow, EventModifiers(modifiers), actionProc ? actionProc : kControlsOwnAction);
     ForceNextPrepare();
     if (released != kControlNoPart) {
         sTrackingControl = nullptr;
+        // A pop-up button's menu sets the value inside the Control Manager, which tells no one.
+        if (part == kControlMenuPart && GetControlValue(macControl) != before)
+            BroadcastValueMessage();
         DoGoodClick(part);
     }
 }

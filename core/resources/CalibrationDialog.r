@@ -1,28 +1,30 @@
 // The calibration dialog, the dialog that names a unit of the user's own, and the point counter's settings.
 
 resource 'DLOG' (526, "Calibration") {
-    {0, 0, 230, 420}, movableDBoxProc, invisible, noGoAway, 0, 526, "Spatial Calibration", alertPositionParentWindow
+    {0, 0, 240, 620}, movableDBoxProc, invisible, noGoAway, 0, 526, "Spatial Calibration", alertPositionParentWindow
 };
 
+// The four distance fields take numbers only; the settings sets pane fills item 17.
 resource 'DITL' (526) {
     {
-        {195, 330, 215, 400}, button { enabled, "OK" };
-        {195, 250, 215, 320}, button { enabled, "Cancel" };
-        {20, 20, 36, 140}, staticText { disabled, "Distance along x:" };
-        {20, 150, 36, 220}, editText { enabled, "" };
-        {20, 228, 36, 250}, staticText { disabled, "px =" };
-        {20, 260, 36, 330}, editText { enabled, "" };
-        {20, 336, 36, 410}, staticText { disabled, "" };
-        {50, 20, 66, 140}, staticText { disabled, "Distance along y:" };
-        {50, 150, 66, 220}, editText { enabled, "" };
-        {50, 228, 66, 250}, staticText { disabled, "px =" };
-        {50, 260, 66, 330}, editText { enabled, "" };
-        {50, 336, 66, 410}, staticText { disabled, "" };
-        {110, 20, 128, 200}, checkBox { enabled, "Square pixels" };
-        {80, 150, 100, 330}, control { enabled, 526 };
-        {82, 20, 98, 140}, staticText { disabled, "Unit:" };
-        {135, 20, 153, 200}, checkBox { enabled, "Y axis points up" };
-        {110, 220, 180, 410}, userItem { disabled };
+        {205, 330, 225, 400}, button { enabled, "OK#100" }; // 1
+        {205, 250, 225, 320}, button { enabled, "Cancel#101" }; // 2
+        {20, 20, 36, 140}, staticText { disabled, "Distance along x:" }; // 3
+        {20, 150, 36, 220}, editText { enabled, "" }; // 4
+        {20, 228, 36, 250}, staticText { disabled, "px =" }; // 5
+        {20, 260, 36, 330}, editText { enabled, "" }; // 6
+        {20, 336, 36, 410}, staticText { disabled, "" }; // 7
+        {50, 20, 66, 140}, staticText { disabled, "Distance along y:" }; // 8
+        {50, 150, 66, 220}, editText { enabled, "" }; // 9
+        {50, 228, 66, 250}, staticText { disabled, "px =" }; // 10
+        {50, 260, 66, 330}, editText { enabled, "" }; // 11
+        {50, 336, 66, 410}, staticText { disabled, "" }; // 12
+        {110, 20, 128, 200}, checkBox { enabled, "Square pixels" }; // 13
+        {80, 150, 100, 330}, control { enabled, 526 }; // 14
+        {82, 20, 98, 140}, staticText { disabled, "Unit:" }; // 15
+        {135, 20, 153, 200}, checkBox { enabled, "Y axis points up" }; // 16
+        {40, 430, 225, 600}, userItem { enabled }; // 17: the saved calibrations
+        {20, 430, 36, 600}, staticText { disabled, "Saved calibrations:" }; // 18
     }
 };
 
@@ -55,12 +57,14 @@ resource 'DLOG' (535, "Other unit") {
 
 resource 'DITL' (535) {
     {
-        {75, 210, 95, 280}, button { enabled, "OK" };
-        {75, 130, 95, 200}, button { enabled, "Cancel" };
+        {75, 210, 95, 280}, button { enabled, "OK#100" };
+        {75, 130, 95, 200}, button { enabled, "Cancel#101" };
         {20, 120, 36, 280}, editText { enabled, "" };
         {20, 20, 36, 110}, staticText { disabled, "Unit name:" };
     }
 };
+
+resource 'Estr' (1038, purgeable) { pstring "The saved calibration is missing or damaged." };
 
 resource 'DLOG' (550, "Point counter") {
     {0, 0, 120, 260}, movableDBoxProc, invisible, noGoAway, 0, 550, "Point Counter", alertPositionParentWindow

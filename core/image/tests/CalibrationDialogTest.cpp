@@ -1,9 +1,18 @@
 #include "ImageTestSupport.h"
 #include "OverlayTestSupport.h"
+#include "app/CSettingSaver.h"
+#include "app/CSettingSaverUI.h"
+#include "controls/CButton.h"
+#include "controls/CMyStringListBox.h"
+#include "app/Preferences.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CApplication.h"
+#include "foundation/CDesktop.h"
 #include "documents/CLayerPanorama.h"
 #include "image/CCalibration.h"
 #include "image/CCalibrationDialog.h"
+#include "image/CalibrationSettings.h"
+#include "views/CWindow.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -39,8 +48,14 @@ protected:
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
         resources
-            = overlay_test::OpenFrameworkResources("CalibrationDialog", { "Calibration.r", "CalibrationDialog.r" });
+            = overlay_test::OpenFrameworkResources("CalibrationDialog", { "Alerts.r", "Calibration.r", "SettingSaver.r", "CalibrationDialog.r" });
         ASSERT_NE(resources, kResFileNotOpened);
+        // The saved calibrations live in preferences of the tests' own, empty at first.
+        savedSignature = gSignature;
+        gSignature = 'KDVC';
+        ClearPreferences();
+        // Clicks reach the dialog's panes through the desktop.
+        gDesktop = new CDesktop();
         document.GetPanorama()->SetCalibration(&calibration);
         calibration.SetCalibration(0.5, 2.0);
         calibration.SetUnits(4); // mm
@@ -49,6 +64,12 @@ protected:
     }
     void TearDown() override
     {
+        ClearPreferences();
+        gSignature = savedSignature;
+        delete gDesktop;
+        gDesktop = nullptr;
+        gGopher = nullptr;
+        gLastViewHit = nullptr;
         if (resources != kResFileNotOpened)
             CloseResFile(resources);
         toolbox::DisposeAllWindows();
@@ -60,17 +81,40 @@ protected:
     {
         auto dialog = std::make_unique<CCalibrationDialog>(&document, pixelsX, pixelsY);
         // Near the top of the screen, so that the unit menu opens in full over its button.
-        MoveWindow(GetDialogWindow(dialog->GetDialog()), 100, 60, false);
+        dialog->GetWindow()->Move(100, 60);
         return dialog;
     }
 
-    // The global point dh, dv inside an item of the dialog.
+    // The global point dh, dv inside a pane of the dialog.
+    static Point PanePoint(CCalibrationDialog& dialog, CPane* pane, int dh, int dv)
+    {
+        if (!pane)
+            return At(-1, -1);
+        LongRect frame;
+        Rect box, content;
+        pane->GetFrame(&frame);
+        pane->FrameToWindR(&frame, &box);
+        GetWindowBounds(dialog.GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
+        return At(content.left + box.left + dh, content.top + box.top + dv);
+    }
     static Point ItemPoint(CCalibrationDialog& dialog, short item, int dh, int dv)
     {
-        Rect box, content;
-        GetDialogItem(dialog.GetDialog(), item, nullptr, nullptr, &box);
-        GetWindowBounds(GetDialogWindow(dialog.GetDialog()), kWindowContentRgn, &content);
-        return At(content.left + box.left + dh, content.top + box.top + dv);
+        return PanePoint(dialog, dynamic_cast<CPane*>(dialog.FindViewByID(item)), dh, dv);
+    }
+    // The middle of a row of the saved calibrations.
+    static Point SetRow(CCalibrationDialog& dialog, short row)
+    {
+        CMyStringListBox* list = dialog.GetSettingsPane()->GetList();
+        LongRect cell;
+        Rect r, content;
+        list->GetCellRect(Point { row, 0 }, &cell);
+        list->FrameToWindR(&cell, &r);
+        GetWindowBounds(dialog.GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
+        return At(content.left + (r.left + r.right) / 2, content.top + (r.top + r.bottom) / 2);
+    }
+    static Point NewButton(CCalibrationDialog& dialog)
+    {
+        return PanePoint(dialog, dialog.GetSettingsPane()->GetNewButton(), 10, 10);
     }
 
     // Tabs from the first field (which takes typing when the dialog opens) to the given one, which selects its
@@ -102,10 +146,13 @@ protected:
 
     static std::string Field(CCalibrationDialog& dialog, short item)
     {
-        return std::string(dialog.GetTextItemText(item));
+        CBetterString text;
+        dialog.GetTextItemText(item, text);
+        return std::string(text);
     }
 
     ResFileRefNum resources = kResFileNotOpened;
+    OSType savedSignature = 0;
     CBenchMainDocument document { nullptr, 64, 48, nullptr };
     CCalibration calibration { document.GetPanorama() };
 };
@@ -125,6 +172,18 @@ TEST_F(CalibrationDialogTest, OpensWithTheStoredCalibrationEvenWhenNotInForce)
     EXPECT_EQ(dialog->GetControlValue(kCalYAxisUpItem), 1);
     EXPECT_EQ(dialog->GetUnitsPerPixelX(), 0.5);
     EXPECT_EQ(dialog->GetUnitsPerPixelY(), 2.0);
+    // The number fields stand where the item list puts them.
+    const std::vector<std::vector<int>> places = { { 150, 20 }, { 260, 20 }, { 150, 50 }, { 260, 50 } };
+    const short items[] = { kCalPixelsXItem, kCalUnitsXItem, kCalPixelsYItem, kCalUnitsYItem };
+    for (size_t n = 0; n < places.size(); ++n) {
+        auto* field = dynamic_cast<CPane*>(dialog->FindViewByID(items[n]));
+        ASSERT_NE(field, nullptr);
+        LongRect frame;
+        Rect inWindow;
+        field->GetFrame(&frame);
+        field->FrameToWindR(&frame, &inWindow);
+        EXPECT_EQ(std::vector<int>({ inWindow.left, inWindow.top }), places[n]) << items[n];
+    }
 }
 
 TEST_F(CalibrationDialogTest, TypedDistancesGiveScalesOnlyWhenTheyAreNormalNumbers)
@@ -232,7 +291,7 @@ TEST_F(CalibrationDialogTest, SettingsRecordRoundTripsAndABadRecordChangesNothin
     SetHandleSize(h, Size(other.size()));
     std::memcpy(*h, other.data(), other.size());
     auto loaded = MakeDialog(8, 16);
-    dialog->ProviderChanged(nullptr, kSettingsLoad, h);
+    dialog->ProviderChanged(dialog->GetSettingsPane(), CSettingSaverUI::kSetLoaded, h);
     EXPECT_EQ(dialog->GetUnitsPerPixelX(), 0.25);
     EXPECT_EQ(dialog->GetUnitsPerPixelY(), 0.125);
     EXPECT_EQ(dialog->GetControlValue(kCalUnitPopupItem), kOtherUnit);
@@ -318,6 +377,86 @@ TEST_F(CalibrationDialogTest, PointCounterDialogTakesStartAndStepOnlyOnOK)
         EXPECT_EQ(calibration.GetCounterStart(), c.start) << c.what;
         EXPECT_EQ(calibration.GetCounterStep(), c.step) << c.what;
         EXPECT_EQ(GetWindowList(), nullptr) << c.what;
+    }
+}
+
+// The saved calibrations as a user works them: New keeps the dialog's values as a set, and choosing a set in the
+// list brings its values back, whatever was changed since.
+TEST_F(CalibrationDialogTest, SavedCalibrationsComeBackWhenChosen)
+{
+    auto dialog = MakeDialog(30, 40);
+    ASSERT_NE(dialog->GetSettingsPane(), nullptr);
+    EXPECT_EQ(dialog->GetSettingsPane()->GetSaver()->GetSignature(), kCalibrationSettingsSignature);
+    toolbox::PostClick(NewButton(*dialog)); // "untitled 1": 0.5 × 2 mm, y up
+    toolbox::PostClick(ItemPoint(*dialog, kCalYAxisUpItem, 5, 5));
+    ChooseUnit(*dialog, 6); // m
+    // From the set's name field, which New gave the keys, on to the x distance in units.
+    toolbox::PostKey(kVKTab);
+    toolbox::PostKey(kVKTab);
+    toolbox::PostText("45");
+    toolbox::PostClick(NewButton(*dialog)); // "untitled 2": 1.5 × 2 m, y down
+    toolbox::PostClick(SetRow(*dialog, 0));
+    toolbox::PostKey(kVKEscape);
+    EXPECT_EQ(dialog->DoModalDialog(kOKCommand), kCancelCommand);
+    CSettingSaver saved(kCalibrationSettingsSignature);
+    ASSERT_EQ(saved.CountEntries(), 2);
+    EXPECT_EQ(dialog->GetUnitsPerPixelX(), 0.5);
+    EXPECT_EQ(dialog->GetUnitsPerPixelY(), 2.0);
+    EXPECT_EQ(dialog->GetControlValue(kCalUnitPopupItem), 4);
+    EXPECT_EQ(Field(*dialog, kCalUnitNameXItem), "mm");
+    EXPECT_EQ(dialog->GetControlValue(kCalYAxisUpItem), 1);
+    EXPECT_EQ(Field(*dialog, kCalUnitsXItem), "15");
+
+    // The second set, typed distance included, in a dialog of its own.
+    dialog.reset();
+    auto again = MakeDialog(30, 40);
+    toolbox::PostClick(SetRow(*again, 1));
+    toolbox::PostKey(kVKReturn);
+    EXPECT_EQ(again->DoModalDialog(kOKCommand), kOKCommand);
+    double x, y;
+    calibration.GetCalibration(&x, &y);
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(y, 2.0);
+    EXPECT_EQ(calibration.GetUnits(), 6);
+    EXPECT_FALSE(calibration.GetYAxisUp());
+}
+
+// A stored set that cannot be read is reported, and the dialog keeps what it shows.
+TEST_F(CalibrationDialogTest, ADamagedSavedCalibrationIsReportedAndChangesNothing)
+{
+    {
+        CSettingSaver saver(kCalibrationSettingsSignature);
+        for (const char* name : { "\7damaged", "\7badunit" })
+            saver.AddNameOfPos(reinterpret_cast<ConstStr255Param>(name));
+        saver.CommitDir();
+        Handle cut = NewHandle(12);
+        std::memset(*cut, 0x3F, 12);
+        saver.WriteData(0, cut);
+        // Whole, but unit 99 is no unit.
+        Handle unit = NewHandle(0);
+        CalibrationSettings settings;
+        settings.unitsPerPixelX = settings.unitsPerPixelY = 4;
+        settings.unit = 99;
+        WriteCalibrationSettings(settings, unit);
+        saver.WriteData(1, unit);
+    }
+    for (short row : { 0, 1 }) {
+        auto dialog = MakeDialog(30, 40);
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        toolbox::PostClick(SetRow(*dialog, row));
+        toolbox::PostKey(kVKEscape);
+        EXPECT_EQ(dialog->DoModalDialog(kOKCommand), kCancelCommand) << row;
+        const toolbox::ShownAlert& alert = toolbox::LastAlert();
+        EXPECT_NE(alert.alertID, 0) << row;
+        bool named = false;
+        for (const std::string& text : alert.itemTexts)
+            named = named || text.find("The saved calibration is missing or damaged") != std::string::npos;
+        EXPECT_TRUE(named) << row;
+        EXPECT_EQ(dialog->GetUnitsPerPixelX(), 0.5) << row;
+        EXPECT_EQ(dialog->GetUnitsPerPixelY(), 2.0) << row;
+        EXPECT_EQ(dialog->GetControlValue(kCalUnitPopupItem), 4) << row;
+        EXPECT_EQ(Field(*dialog, kCalUnitsXItem), "15") << row;
     }
 }
 
