@@ -3,6 +3,8 @@
 
 #include "AppTestResources.h"
 #include "app/CDoranthApp.h"
+#include "app/FailureReporting.h"
+#include "foundation/CErrorChore.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -13,10 +15,12 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -50,12 +54,18 @@ public:
         return openAnswer;
     }
     CPlugIn* GetPlugInID(short id) const override { return id == recordID ? record : nullptr; }
+    void LoadPluginAtEndOfChain() override
+    {
+        if (lastPlugInResources != kResFileNotOpened)
+            UseResFile(lastPlugInResources);
+    }
 
     std::vector<std::string> calls;
     SInt32 idleSleep = 5;
     short openAnswer = noErr;
     short recordID = 0;
     CPlugIn* record = nullptr;
+    ResFileRefNum lastPlugInResources = kResFileNotOpened;
 };
 
 class PlugInHooksTest : public AppResourcesTest {
@@ -180,6 +190,40 @@ TEST_F(PlugInHooksTest, PreferencePanelsReachTheirPlugInOrAnswerParamErr)
     EXPECT_TRUE(plugIn.messages.empty());
     EXPECT_TRUE(plain.messages.empty());
     app->manager->record = nullptr;
+}
+
+// The failure alerts, at once and deferred, find the error texts of the plug-ins too: the last plug-in's resources
+// are current while the text is looked up, and the file that was current comes back afterwards.
+TEST_F(PlugInHooksTest, FailureAlertsFindThePlugInsErrorTexts)
+{
+    ResFileRefNum texts = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("plug-in-texts"), "plug-in-texts",
+        "resource 'Estr' (-4321) { pstring \"The plug-in's own words for it\" };");
+    ASSERT_NE(texts, kResFileNotOpened);
+    UseResFile(resources);
+    app->manager->lastPlugInResources = texts;
+    auto shown = [] {
+        const std::vector<std::string>& items = toolbox::LastAlert().itemTexts;
+        return std::any_of(items.begin(), items.end(),
+            [](const std::string& text) { return text.find("The plug-in's own words for it") != std::string::npos; });
+    };
+
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    try {
+        Failure(-4321, 0);
+    } catch (const CException&) {
+    }
+    ReportFailure(-1, nullptr);
+    EXPECT_TRUE(shown()) << "reported at once";
+    EXPECT_EQ(CurResFile(), resources);
+
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    SInt32 sleep = 0;
+    (new CErrorChore(-4321))->Perform(&sleep);
+    EXPECT_TRUE(shown()) << "deferred";
+    EXPECT_EQ(CurResFile(), resources);
+    CloseResFile(texts);
 }
 
 } // namespace

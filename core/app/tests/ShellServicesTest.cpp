@@ -15,6 +15,7 @@
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
 
@@ -176,6 +177,31 @@ TEST_F(ShellServicesTest, BusyCursorsStepThroughTheirFramesWhereTheSystemHasNone
     for (short frame = 0; frame < 2; ++frame)
         DisposeHandle(cursor->frames[frame]);
     DisposeHandle(spinner);
+}
+
+// The application keeps a port of its own that code which must draw nowhere can make current; it lives as long as
+// the application does.
+TEST_F(ShellServicesTest, TheSafePortIsTheApplicationsOwn)
+{
+    CGrafPtr port;
+    GDHandle device;
+    {
+        CDoranthApp application;
+        ASSERT_NE(gSafePort, nullptr);
+        CGrafPtr elsewhere = CreateNewPort();
+        SetGWorld(elsewhere, nullptr);
+        CDoranthApp::SetSafePort();
+        GetGWorld(&port, &device);
+        EXPECT_EQ(port, gSafePort);
+        EXPECT_EQ(device, GetMainDevice());
+        DisposePort(elsewhere);
+    }
+    EXPECT_EQ(gSafePort, nullptr);
+    CGrafPtr before;
+    GetGWorld(&before, &device);
+    CDoranthApp::SetSafePort(); // without one, nothing happens
+    GetGWorld(&port, &device);
+    EXPECT_EQ(port, before);
 }
 
 // Build dates in the compiler's form count days from 1 January 1904.

@@ -1,9 +1,16 @@
 #include "LayerTestSupport.h"
 
+#include "app/BusyCursors.h"
+#include "app/SystemChecks.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace layer_test;
 
@@ -36,6 +43,34 @@ TEST(DeferredLayer, LoadsOnceThroughTheDocumentsImageFile)
     EXPECT_EQ(layer->GetImage()->GetIndexValueOfPixel(0, 0), 7);
     EXPECT_EQ(layer->GetImage()->GetIndexValueOfPixel(3, 2), (3 + 20 + 7));
     EXPECT_EQ(doc.itsFile->reads, 1);
+}
+
+// The diskette cursor steps on while a deferred image is read, and not when the image is already there.
+TEST(DeferredLayer, IsReadUnderTheDisketteCursor)
+{
+    Handle spinner = NewHandleClear(Size(sizeof(Acur) + sizeof(Handle)));
+    auto* cursor = reinterpret_cast<Acur*>(*spinner);
+    cursor->frameCount = 2;
+    for (Handle& frame : { std::ref(cursor->frames[0]), std::ref(cursor->frames[1]) })
+        frame = NewHandleClear(Size(sizeof(Cursor)));
+    Handle kept = std::exchange(gDiskSpinner, spinner);
+    const dllFlags flags = gImportFlags;
+    gImportFlags.onMacOSX = 0;
+    ScopeGuard restore([&] {
+        StopCursorAnimation();
+        gImportFlags = flags;
+        gDiskSpinner = kept;
+        DisposeHandle(cursor->frames[0]);
+        DisposeHandle(cursor->frames[1]);
+        DisposeHandle(spinner);
+    });
+    Document doc(new StandInImageFile(8));
+    CLayer* layer = AddDeferred(doc, 3);
+    EXPECT_EQ(layer->GetLayerDepth(), 8);
+    EXPECT_EQ(cursor->currentFrame, 1);
+    EXPECT_TRUE(CursorAnimating());
+    layer->GetDeferredImage();
+    EXPECT_EQ(cursor->currentFrame, 1) << "nothing more to read";
 }
 
 TEST(DeferredLayer, DeepGreyImagesAreRefreshedForDisplay)
