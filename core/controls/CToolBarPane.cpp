@@ -78,7 +78,7 @@ void CToolBarPane::IToolBarPane(CView* enclosure, CBureaucrat* supervisor, short
         if (GetHandleSize(prefs) >= kToolBarColourOffset + 6) {
             const UInt8* colour = reinterpret_cast<const UInt8*>(*prefs) + kToolBarColourOffset;
             (**itsToolSet).secondColour
-                = RGBColor { toolbox::LoadHost16(colour), toolbox::LoadHost16(colour + 2), toolbox::LoadHost16(colour + 4) };
+                = RGBColor { toolbox::LoadBE16(colour), toolbox::LoadBE16(colour + 2), toolbox::LoadBE16(colour + 4) };
         }
         DisposeHandle(prefs);
     }

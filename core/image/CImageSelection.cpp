@@ -87,10 +87,10 @@ void FailOnRegionError()
         Failure(error, 0);
 }
 
-// The general record comes from the preferences in the processor's order (its flipper turned it).
+// The general record holds its values big-endian, as the colour panel writes them.
 RGBColor ReadColour(const UInt8* bytes)
 {
-    return { toolbox::LoadHost16(bytes), toolbox::LoadHost16(bytes + 2), toolbox::LoadHost16(bytes + 4) };
+    return { toolbox::LoadBE16(bytes), toolbox::LoadBE16(bytes + 2), toolbox::LoadBE16(bytes + 4) };
 }
 
 Boolean OptionHeld()
@@ -834,7 +834,7 @@ void CImageSelection::ReadAntsPrefs()
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
         antsForeground = ReadColour(bytes + kAntsForegroundOffset);
         antsBackground = ReadColour(bytes + kAntsBackgroundOffset);
-        SetPatternID(SInt16(toolbox::LoadHost16(bytes + kAntsPatternOffset)));
+        SetPatternID(toolbox::LoadSignedBE16(bytes + kAntsPatternOffset));
     }
     DisposeHandle(record);
 }

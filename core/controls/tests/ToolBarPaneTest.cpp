@@ -3,6 +3,9 @@
 // floating tool bar under the menu bar.
 
 #include "ToolBarFixture.h"
+#include "app/PreferencePanelItems.h"
+#include "app/PreferencePanels.h"
+#include "plugin-host/PlugInPrefsHandler.h"
 #include "controls/CToolBarPane.h"
 #include "controls/CToolbar.h"
 #include "foundation/CException.h"
@@ -241,16 +244,27 @@ TEST_F(ToolBarPaneTest, AControlClickDragsTheButtonOutInsteadOfSendingItsCommand
     EXPECT_EQ(director->commands, (std::vector<long> { 12 }));
 }
 
-TEST_F(ToolBarPaneTest, TheToolBarColourComesFromTheGeneralPreferences)
+// The colour panel makes and writes the general record big-endian; the tool bar reads its colour from it.
+TEST_F(ToolBarPaneTest, TheToolBarColourComesFromTheRecordTheColourPanelWrites)
 {
-    // The general record as the program holds it (in the processor's order); it belongs to the preferences then.
-    Handle prefs = NewHandleClear(36);
-    toolbox::StoreHost16(*prefs + 6, 0x1234);
-    toolbox::StoreHost16(*prefs + 8, 0x5678);
-    toolbox::StoreHost16(*prefs + 10, 0x9ABC);
-    UpdateOrAddPrefResource('KVPP', 128, prefs, 0);
-    auto* coloured = new CToolBarPane(window, director, kTools);
-    EXPECT_EQ((**coloured->GetToolSet()).secondColour.blue, 0x9ABC);
+    // The panel's default, then a colour whose bytes differ in either order.
+    for (bool own : { false, true }) {
+        Handle prefs = nullptr;
+        ASSERT_EQ(ColourPrefsHandler(nullptr, 0, kPrefActionInit, nullptr, &prefs), 0);
+        RGBColor expected { 0x6666, 0xFFFF, 0xCCCC };
+        if (own) {
+            expected = { 0x1234, 0x5678, 0x9ABC };
+            SetRecordField(prefs, 6, SInt16(expected.red));
+            SetRecordField(prefs, 8, SInt16(expected.green));
+            SetRecordField(prefs, 10, SInt16(expected.blue));
+        }
+        ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, prefs, 0), 0); // the record belongs to the preferences
+        auto* coloured = new CToolBarPane(window, director, kTools);
+        const RGBColor& read = (**coloured->GetToolSet()).secondColour;
+        EXPECT_EQ(read.red, expected.red) << own;
+        EXPECT_EQ(read.green, expected.green) << own;
+        EXPECT_EQ(read.blue, expected.blue) << own;
+    }
 
     try {
         new CToolBarPane(window, director, 999);

@@ -247,9 +247,9 @@ TEST_F(SelectionTest, AntsPreferencesGiveColoursAndPattern)
 {
     Handle record = NewHandleClear(36);
     UInt8* bytes = reinterpret_cast<UInt8*>(*record);
-    // The record as the program holds it: in the processor's order.
-    toolbox::StoreHost16(bytes + 12, 0xFFFF); // red foreground
-    toolbox::StoreHost16(bytes + 34, 0x7F00); // a pattern that does not exist: the pattern stays
+    // The record big-endian, as the colour panel writes it.
+    toolbox::StoreBE16(bytes + 12, 0xFFFF); // red foreground
+    toolbox::StoreBE16(bytes + 34, 0x7F00); // a pattern that does not exist: the pattern stays
     ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, record, 0), noErr);
     CImageSelection another(View());
     EXPECT_EQ(another.GetAntsForeground().red, 0xFFFF);
