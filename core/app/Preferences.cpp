@@ -373,6 +373,38 @@ SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel)
     return noErr;
 }
 
+SInt32 RemovePrefResources(ResType type, const std::function<bool(SInt16 id)>& remove, PrefLevel)
+{
+    ResFileRefNum previous = CurResFile();
+    ScopeGuard restore([previous] { UseResFile(previous); });
+    OpenedPrefFile file(IsMachineRecord(type));
+    if (!file.IsOpen())
+        return kPrefFileUnavailable;
+    std::vector<SInt16> doomed;
+    {
+        SetResLoad(false);
+        ScopeGuard load([] { SetResLoad(true); });
+        for (ResourceIndex index = Count1Resources(type); index >= 1; --index) {
+            ResID id = 0;
+            ResType found = 0;
+            Str255 name;
+            if (Handle record = Get1IndResource(type, index)) {
+                GetResInfo(record, &id, &found, name);
+                if (remove(id))
+                    doomed.push_back(id);
+            }
+        }
+    }
+    for (SInt16 id : doomed) {
+        if (Handle record = Get1Resource(type, id)) {
+            RemoveResource(record);
+            FailIfOSErr(ResError());
+            DisposeHandle(record);
+        }
+    }
+    return noErr;
+}
+
 SInt16 UpdateOrAddPrefResMakingFile(ResType type, SInt16 id, Handle data, PrefLevel level)
 {
     return SInt16(UpdateOrAddPrefResource(type, id, data, level));

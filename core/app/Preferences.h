@@ -45,6 +45,9 @@ Handle GetPrefResource(ResType type, SInt16 id, PrefLevel level);
 // preference manager. 0 on success and for a null handle (nothing written); kPrefFileUnavailable when the file
 // cannot be opened, the caller keeping its handle. A resource error while writing raises it as a failure.
 SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level);
+// Removes from the type's file every record of the type whose id remove answers true for; 0, or
+// kPrefFileUnavailable when the file cannot be opened. A resource error raises it as a failure.
+SInt32 RemovePrefResources(ResType type, const std::function<bool(SInt16 id)>& remove, PrefLevel level);
 SInt16 UpdateOrAddPrefResMakingFile(ResType type, SInt16 id, Handle data, PrefLevel level);
 // Writes the record into the named preference file of the current preferences folder, creating the file, and
 // removes it from the user file (an empty name is UpdateOrAddPrefResource).

@@ -218,5 +218,9 @@ short UserLogInPrefsHandler(DialogRef dialog, short item, short message, Handle 
     short answer = noErr;
     if (RunPanelStep(steps, dialog, item, message, record, data, &answer))
         return answer;
+    if (message == kPrefActionUpdated) {
+        ForgetUnusedPasswords();
+        return noErr;
+    }
     return CommonPanelMessage(kUserListDescriptor, message, data, DefaultRecord);
 }

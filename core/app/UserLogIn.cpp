@@ -570,7 +570,18 @@ Boolean SetUserPassword(SInt16 user, const std::string& password)
         DisposeHandle(list);
         return false;
     }
+    ForgetUnusedPasswords();
     return true;
+}
+
+void ForgetUnusedPasswords()
+{
+    // Without a readable list no hash can be told unused: every one is kept.
+    OwnedHandle list { ReadUserList() };
+    if (!list.h)
+        return;
+    RemovePrefResources(
+        kUserPasswordType, [&](SInt16 id) { return id <= 0 || !KeyUsed(list.h, UInt32(id)); }, kMachinePrefLevel);
 }
 
 void BuildUserNameMenu(MenuRef menu, Boolean withGuest)

@@ -62,6 +62,9 @@ Boolean UserHasPassword(SInt16 user);
 Boolean CheckUserPassword(SInt16 user, const std::string& typed);
 // Hashes and stores the password (an empty one removes it); false when it could not be written.
 Boolean SetUserPassword(SInt16 user, const std::string& password);
+// Removes the stored password hashes that no user of the stored list has any more (users deleted, passwords
+// changed or cleared, or set in a dialog that was cancelled).
+void ForgetUnusedPasswords();
 // ---- A user list in memory (a copy of 'ULOG' 128 in native order) ------------------------------------------------
 SInt16 CountListUsers(Handle list);
 // Leaves name unchanged outside the list.
@@ -75,7 +78,8 @@ void DeleteListUser(Handle list, SInt16 user);
 // Whether the typed password is user's; a user without a password takes any text.
 Boolean CheckListPassword(Handle list, SInt16 user, const std::string& typed);
 // Stores the password's hash under a key of its own, which the entry takes (an empty password: none); the user's
-// former hash stays stored until the list is written. False when the hash could not be stored.
+// former hash stays stored until ForgetUnusedPasswords after the list is written. False when the hash could not be
+// stored.
 Boolean SetListPassword(Handle list, SInt16 user, const std::string& password);
 
 // Empties the menu, then the user names, and with the guest a separator (when there are users) and "Guest".

@@ -7,6 +7,7 @@
 #include "ShownPanel.h"
 
 #include "app/MUserLoginPrefsFlipper.h"
+#include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/CoreEndian.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -144,6 +145,42 @@ TEST_F(UserPanelsTest, TheUsersPanelAddsRenamesDeletesAndSetsPasswordsOnlyWhenUn
     EXPECT_EQ(CountListUsers(list), 0);
     EXPECT_EQ(panel.Text(4), "");
     ASSERT_EQ(panel.Send(kPrefActionExit), 0);
+}
+
+// A user's password hash goes with the user, and a replaced hash with its password, once the list is saved.
+TEST_F(UserPanelsTest, HashesNoUserHasAreRemovedWhenTheListIsSaved)
+{
+    for (const char* name : { "Ann", "Bob" }) {
+        Str255 pname;
+        CopyCStringToPascal(name, pname);
+        ASSERT_NE(AddUser(pname), 0);
+    }
+    ASSERT_TRUE(SetUserPassword(1, "ann's"));
+    ASSERT_TRUE(SetUserPassword(2, "bob's"));
+    ASSERT_TRUE(SetUserPassword(2, "bob's new"));
+    auto stored = [](SInt16 key) {
+        Handle hash = GetPrefResource(kUserPasswordType, key, kMachinePrefLevel);
+        DisposeHandle(hash);
+        return hash != nullptr;
+    };
+    EXPECT_TRUE(stored(1));
+    EXPECT_FALSE(stored(2)) << "replaced";
+    EXPECT_TRUE(stored(3));
+
+    gRegistrationPanelLocked = false;
+    ShownPanel panel(UserLogInPrefsHandler, GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel));
+    ASSERT_EQ(panel.Send(kPrefActionEnter), 0);
+    EXPECT_EQ(panel.Send(kPrefActionClick, 2), 0) << "Ann, selected first, deleted";
+    ASSERT_EQ(panel.Send(kPrefActionExit), 0);
+    EXPECT_TRUE(stored(1)) << "kept until the list is saved";
+    Handle saved = panel.record.prefs;
+    ASSERT_EQ(HandToHand(&saved), noErr);
+    ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, saved, kMachinePrefLevel), 0);
+    EXPECT_EQ(panel.Send(kPrefActionUpdated), 0);
+    EXPECT_FALSE(stored(1));
+    EXPECT_TRUE(stored(3));
+    EXPECT_TRUE(CheckUserPassword(1, "bob's new"));
+    EXPECT_FALSE(CheckUserPassword(1, "ann's"));
 }
 
 } // namespace
