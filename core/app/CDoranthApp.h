@@ -232,7 +232,7 @@ private:
 
 // Whether a new document asks for its size first: the general preference that descriptor 130 names says so.
 extern Boolean gRequestSizeOnNew;
-// Re-reads gRequestSizeOnNew; false when the preference does not exist (the value is then left alone).
+// Re-reads gRequestSizeOnNew; false when the preference does not exist (the value then follows gAskNewEnabled).
 Boolean ReadRequestSizeOnNew();
 
 // The application's creator code.

@@ -5,6 +5,7 @@
 #include "app/CDoranthApp.h"
 #include "app/CDoranthClipboard.h"
 #include "app/CSessionLog.h"
+#include "app/PreferencePanels.h"
 #include "app/Preferences.h"
 #include "app/PreferencesDialog.h"
 #include "controls/ProgressDialog.h"
@@ -49,8 +50,11 @@ Str255& IndString(Str255& text, short list, short index)
 Boolean ReadRequestSizeOnNew()
 {
     Handle record = GetDescribedPref(kGeneralPrefDescriptor, kMachinePrefLevel);
-    if (!record)
+    if (!record) {
+        // Never stored: the choice made in the new-window panel, which takes it at once.
+        gRequestSizeOnNew = gAskNewEnabled;
         return false;
+    }
     if (GetHandleSize(record) >= kRequestSizeOffset + 2)
         gRequestSizeOnNew
             = (toolbox::LoadBE16(reinterpret_cast<const UInt8*>(*record) + kRequestSizeOffset) & 0xFF) != 0;

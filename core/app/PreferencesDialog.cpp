@@ -148,8 +148,10 @@ public:
                 QXModalDialog(gDialogFilter, &hit);
             if (hit == kCancelItem) {
                 Leave();
-                // Nothing the panels showed is kept: the time display goes back to its stored option.
+                // Nothing the panels showed is kept: the time display goes back to its stored option, the
+                // ask-for-the-size choice to what it was.
                 ReadTimePrefs();
+                gAskNewEnabled = askNewEnabled;
                 return false;
             }
             if (hit == kOKItem) {
@@ -224,6 +226,7 @@ private:
     DialogRef dialog;
     ListHandle list;
     short current = 0;
+    Boolean askNewEnabled = gAskNewEnabled;
 };
 
 ListHandle MakePanelList(DialogRef dialog)

@@ -5,6 +5,7 @@
 
 #include "AppTestResources.h"
 
+#include "app/CDoranthApp.h"
 #include "app/PreferencePanels.h"
 #include "image/CTimeStamp.h"
 #include "toolbox/base/BigEndian.h"
@@ -27,6 +28,8 @@ Point TimeRadio(short option)
 {
     return Point { SInt16(kTop + 12 + 10 + 22 * (option - 1) + 9), SInt16(kLeft + 130 + 10 + 20) };
 }
+// The new-window panel's ask-for-the-size radio.
+const Point kAskRadio { SInt16(kTop + 12 + 39), SInt16(kLeft + 130 + 200) };
 enum : short { kTimePanelRow = 4, kUsersPanelRow = 6 };
 
 class PreferencesDialogTest : public CleanPrefsTest {
@@ -47,6 +50,8 @@ protected:
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
         gPrevPanel = savedPanel;
+        gAskNewEnabled = false;
+        gRequestSizeOnNew = false;
         CTimeStamp::standardAbsFormat = savedAbsolute;
         CTimeStamp::standardRelFormat = savedRelative;
         CleanPrefsTest::TearDown();
@@ -129,6 +134,31 @@ TEST_F(PreferencesDialogTest, TheDialogOpensOnThePanelShownLastOrTheLastThereIs)
     gPrevPanel = 9;
     EXPECT_FALSE(RunDialog());
     EXPECT_EQ(gPrevPanel, kUsersPanelRow) << "the last panel there is";
+}
+
+// The New command asks for the size as the new-window panel chose, from the stored record once there is one; a
+// cancelled choice is taken back.
+TEST_F(PreferencesDialogTest, TheNewCommandAsksForTheSizeAsTheNewWindowPanelChose)
+{
+    toolbox::PostClick(kAskRadio);
+    EXPECT_FALSE(RunDialog());
+    EXPECT_FALSE(gAskNewEnabled) << "cancelled";
+    EXPECT_FALSE(ReadRequestSizeOnNew()) << "nothing stored";
+    EXPECT_FALSE(gRequestSizeOnNew);
+
+    gAskNewEnabled = true; // chosen in a panel whose record was not stored
+    EXPECT_FALSE(ReadRequestSizeOnNew());
+    EXPECT_TRUE(gRequestSizeOnNew);
+    gAskNewEnabled = false;
+
+    toolbox::PostClick(kAskRadio);
+    toolbox::PostClick(kOKButton);
+    EXPECT_TRUE(RunDialog());
+    EXPECT_TRUE(gAskNewEnabled);
+    gAskNewEnabled = false;
+    gRequestSizeOnNew = false;
+    EXPECT_TRUE(ReadRequestSizeOnNew());
+    EXPECT_TRUE(gRequestSizeOnNew) << "the stored record holds";
 }
 
 } // namespace
