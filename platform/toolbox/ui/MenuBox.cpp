@@ -23,12 +23,15 @@ MenuFont FontOf(const OpaqueMenuRef& menu, Style face = 0)
     return MenuFont { menu.fontID, SInt16(menu.fontSize > 0 ? menu.fontSize : 12), face };
 }
 
-// Sends a message to a custom menu's definition.
+// Sends a message to a custom menu's definition. It draws, as every menu does, on the whole screen in global
+// coordinates, whichever port was current: a dialog's port would shift its drawing and clip it to the dialog.
 void Send(MenuRef menu, short message, Rect* box, Point hitPt, short* whichItem)
 {
     Rect unused {};
     short none = 0;
+    GrafPtr saved = MenuPainter::UseScreenPort();
     menu->definition(message, menu, box ? box : &unused, hitPt, whichItem ? whichItem : &none);
+    SetPort(saved);
 }
 
 Rect Sized(MenuRef menu, short top, short left)

@@ -86,6 +86,22 @@ void MenuPainter::Check(short h, const Rect& clip, UInt32 ink)
     }
 }
 
+GrafPtr MenuPainter::UseScreenPort()
+{
+    GrafPtr saved;
+    GetPort(&saved);
+    GrafPtr port = Port();
+    if (!port)
+        return saved;
+    SetPort(port);
+    SetOrigin(0, 0);
+    OwnedRegion whole;
+    RectRgn(whole.get(), &port->portRect);
+    SetPortVisibleRegion(port, whole.get());
+    ClipRect(&port->portRect);
+    return saved;
+}
+
 GrafPtr MenuPainter::Port()
 {
     static GrafPtr screenPort = CreateNewPort();

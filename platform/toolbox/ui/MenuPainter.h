@@ -31,6 +31,9 @@ public:
     // A check mark in the ink with its left at h, vertically centred in clip.
     static void Check(short h, const Rect& clip, UInt32 ink);
     static short Width(const std::string& text, const MenuFont& font);
+    // Makes the menus' port current, open on the whole screen in global coordinates, for a custom definition to
+    // draw in; answers the port that was current, to be made current again afterwards.
+    static GrafPtr UseScreenPort();
 
 private:
     static GrafPtr Port();

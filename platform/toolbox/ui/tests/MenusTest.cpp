@@ -88,6 +88,19 @@ protected:
         return menu;
     }
 
+    // A custom menu with that definition, sized; null when it cannot be made.
+    MenuRef KeepCustom(MenuDefProcPtr definition, MenuID id)
+    {
+        MenuDefSpec spec {};
+        spec.defType = kMenuDefProcPtr;
+        spec.u.defProc = NewMenuDefUPP(definition);
+        MenuRef custom = nullptr;
+        if (CreateCustomMenu(&spec, id, 0, &custom) != noErr)
+            return nullptr;
+        CalcMenuSize(Keep(custom));
+        return custom;
+    }
+
     // File | Edit, Edit holding a submenu 130.
     void MakeBar()
     {
@@ -642,13 +655,8 @@ TEST_F(MenusTest, PopUpMenus)
     // Item 1 lies at the given top: item 3 two rows lower.
     EXPECT_EQ(PopUpMenuSelect(menu, 300, 300, 1), (200 << 16) | 3);
 
-    MenuDefSpec spec {};
-    spec.defType = kMenuDefProcPtr;
-    spec.u.defProc = NewMenuDefUPP(GridDefinition);
-    MenuRef custom = nullptr;
-    ASSERT_EQ(CreateCustomMenu(&spec, 300, 0, &custom), noErr);
-    Keep(custom);
-    CalcMenuSize(custom);
+    MenuRef custom = KeepCustom(GridDefinition, 300);
+    ASSERT_NE(custom, nullptr);
     EXPECT_EQ(GetMenuWidth(custom), 40);
     EXPECT_EQ(GetMenuHeight(custom), 60);
     toolbox::PostDrag({ At(105, 205), At(110, 245) });
@@ -656,9 +664,50 @@ TEST_F(MenusTest, PopUpMenus)
     EXPECT_EQ(PopUpMenuSelect(custom, 200, 100, 1), (300 << 16) | 3);
     EXPECT_NE(toolbox::ScreenPixel(110, 245), 0x00FF00u) << "what the box covered is back";
 
-    spec.u.defProc = nullptr;
+    MenuDefSpec spec {};
+    spec.defType = kMenuDefProcPtr;
     EXPECT_EQ(CreateCustomMenu(&spec, 301, 0, &custom), paramErr);
     EXPECT_EQ(PopUpMenuSelect(nullptr, 0, 0, 1), 0);
+}
+
+// What a definition that draws with QuickDraw saw of its box on the screen.
+UInt32 sPaintedPixel = 0;
+
+void QuickDrawGridDefinition(short message, MenuRef menu, Rect* menuRect, Point hitPt, short* whichItem)
+{
+    if (message != kMenuDrawMsg) {
+        GridDefinition(message, menu, menuRect, hitPt, whichItem);
+        return;
+    }
+    const RGBColor green { 0, 0xFFFF, 0 };
+    RGBForeColor(&green);
+    PaintRect(menuRect);
+    sPaintedPixel = toolbox::ScreenPixel(SInt16(menuRect->left + 20), SInt16(menuRect->top + 30));
+}
+
+// A custom menu draws in global coordinates on the whole screen, whatever port is current (a dialog's, moved and
+// clipped), and that port is current again afterwards.
+TEST_F(MenusTest, CustomMenusDrawOnTheScreenWhateverPortIsCurrent)
+{
+    CGrafPtr dialogLike = CreateNewPort();
+    ASSERT_NE(dialogLike, nullptr);
+    SetPort(dialogLike);
+    SetOrigin(-60, -60);
+    Rect small { 0, 0, 10, 10 };
+    ClipRect(&small);
+    MenuRef custom = KeepCustom(QuickDrawGridDefinition, 302);
+    ASSERT_NE(custom, nullptr);
+    sPaintedPixel = 0;
+    toolbox::PostDrag({ At(105, 205), At(110, 245) });
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+    EXPECT_EQ(PopUpMenuSelect(custom, 200, 100, 1), (302 << 16) | 3);
+    EXPECT_EQ(sPaintedPixel & 0x00FFFFFF, 0x00FF00u);
+    GrafPtr current = nullptr;
+    GetPort(&current);
+    EXPECT_EQ(current, dialogLike);
+    SetPort(nullptr);
+    DisposePort(dialogLike);
 }
 
 // A resource file compiled by the resource compiler, open while the test runs.
