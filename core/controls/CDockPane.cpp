@@ -1,5 +1,6 @@
 #include "controls/CDockPane.h"
 
+#include "app/PreferencePanels.h"
 #include "controls/CButton.h"
 #include "controls/CDockWindow.h"
 #include "controls/CDocker.h"
@@ -36,10 +37,11 @@ CKVPalette* AsPalette(CView* view)
     return view && view->GetID() == CKVPalette::kPaletteViewID ? static_cast<CKVPalette*>(view) : nullptr;
 }
 
-// The palette background pattern, or none. The preference that chooses it is not kept here.
+// The palette background pattern chosen in the preferences, or none.
 PixPatHandle GetBackgroundPattern()
 {
-    return nullptr;
+    SInt16 id = GetPaletteBackPatID();
+    return id != 0 ? GetPixPat(id) : nullptr;
 }
 
 // Plots the icon centred in r, selected or not.

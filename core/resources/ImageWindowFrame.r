@@ -295,3 +295,15 @@ resource 'ICN#' (208, "Live video", purgeable) {
     hex $"0007E000 003FFC00 00000000 00000000 00000000 00000000 00000000 00000000"
 };
 
+
+// What an image window shows around its image: the colour preferences choose an entry of this list (the first by
+// default). 'ppat' 131, the first entry, is also what the frame falls back on when the list or the entry is missing.
+resource 'ppat' (131, "Grey weave", purgeable) png "window-grey-weave.png";
+resource 'ppat' (1281, "Dark grey", purgeable) png "window-dark-grey.png";
+resource 'ppat' (1282, "Light grey", purgeable) png "window-light-grey.png";
+resource 'ppat' (1283, "Slate", purgeable) png "window-slate.png";
+resource 'ppat' (1284, "Black", purgeable) png "window-black.png";
+resource 'ppat' (1285, "Graph paper", purgeable) png "window-graph-paper.png";
+resource 'PPT#' (128, "Window backgrounds", purgeable) {
+    word 6, word 131, word 1281, word 1282, word 1283, word 1284, word 1285
+};

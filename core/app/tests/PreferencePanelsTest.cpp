@@ -10,8 +10,11 @@
 #include "image/CLayer.h"
 #include "image/CTimeStamp.h"
 #include "plugin-host/PlugInPrefsHandler.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/PatternMenus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,13 +48,56 @@ std::vector<UInt8> Words(std::initializer_list<UInt16> words, size_t size)
     return bytes;
 }
 
+// The colours of the pixels of area, row by row, after filling it in a world of that depth with the pattern, or
+// painting it in the colour without one.
+std::vector<RGBColor> FilledColours(short depth, PixPatHandle pattern, const Rect& area, const RGBColor& paint = {})
+{
+    std::vector<RGBColor> colours;
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, depth, &area, nullptr, nullptr, 0) != noErr) {
+        ADD_FAILURE() << "no world of depth " << depth;
+        return colours;
+    }
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    SetGWorld(world, nullptr);
+    LockPixels(GetGWorldPixMap(world));
+    if (pattern) {
+        FillCRect(&area, pattern);
+    } else {
+        RGBForeColor(&paint);
+        PaintRect(&area);
+    }
+    for (short v = area.top; v < area.bottom; ++v) {
+        for (short h = area.left; h < area.right; ++h) {
+            RGBColor colour;
+            GetCPixel(h, v, &colour);
+            colours.push_back(colour);
+        }
+    }
+    SetGWorld(port, device);
+    DisposeGWorld(world);
+    return colours;
+}
+
+// What painting the colour gives in a world of that depth.
+RGBColor PaintedColour(short depth, const RGBColor& colour)
+{
+    return FilledColours(depth, nullptr, Rect { 0, 0, 1, 1 }, colour).at(0);
+}
+
+bool operator==(const RGBColor& a, const RGBColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
 class PreferencePanelsTest : public CleanPrefsTest {
 protected:
     static void SetUpTestSuite()
     {
         OpenResources("pref-panels",
-            FrameworkResourceSource("PreferencePanels.r") + FrameworkResourceSource("Preferences.r")
-                + "resource 'PPT#' (129) $\"0003 0080 0081 0082\";\n");
+            FrameworkResourceSource("PreferencePanels.r") + FrameworkResourceSource("Preferences.r"));
     }
     void SetUp() override
     {
@@ -183,7 +229,7 @@ TEST_F(PreferencePanelsTest, ThePaletteBackgroundIsTheListEntryOfTheStoredIndex)
     const struct {
         UInt16 index;
         SInt16 pattern;
-    } cases[] = { { 2, 0x81 }, { 3, 0x82 }, { 0, 0 }, { 4, 0 } };
+    } cases[] = { { 2, 1292 }, { 6, 1296 }, { 0, 0 }, { 7, 0 } };
     for (const auto& c : cases) {
         ASSERT_EQ(
             UpdateOrAddPrefResource('PAL*', 128, HandleOf(Words({ 2, 32, 129, c.index }, 16)), kUserPrefLevel), 0);
@@ -205,6 +251,44 @@ TEST_F(PreferencePanelsTest, ASavedNewWindowRecordBecomesTheLayersDefault)
     SInt16 width = 1, height = 1;
     EXPECT_FALSE(GetCurrentVideoDimensions(&width, &height)) << "no acquisition manager";
     EXPECT_EQ(width, 0);
+}
+
+// Every background of the image windows' and the palettes' lists loads and tiles at every depth a port may have:
+// each pixel is what painting the pattern's own colour there gives.
+TEST_F(PreferencePanelsTest, EveryBackgroundPatternDrawsAtEveryDepth)
+{
+    const Rect area { 0, 0, 12, 12 };
+    for (short list : { 128, 129 }) {
+        short count = 0;
+        while (PixPatHandle pattern = GetIndCPattern(list, short(count + 1))) {
+            ++count;
+            std::vector<RGBColor> own = FilledColours(32, pattern, area);
+            ASSERT_EQ(own.size(), 144u);
+            for (size_t v = 0; v < 4; ++v) {
+                for (size_t h = 0; h < 4; ++h) {
+                    const RGBColor& c = own[v * 12 + h];
+                    EXPECT_TRUE(c == own[v * 12 + h + 8] && c == own[(v + 8) * 12 + h])
+                        << list << "/" << count << ": tiles every 8 pixels";
+                }
+            }
+            for (short depth : { 1, 2, 4, 8, 16 }) {
+                std::vector<RGBColor> filled = FilledColours(depth, pattern, area);
+                ASSERT_EQ(filled.size(), own.size());
+                for (size_t i = 0; i < own.size(); ++i) {
+                    ASSERT_TRUE(filled[i] == PaintedColour(depth, own[i]))
+                        << list << "/" << count << " at depth " << depth << ", pixel " << i;
+                }
+            }
+            DisposePixPat(pattern);
+        }
+        EXPECT_EQ(count, 6) << list;
+    }
+    // The image windows' default background is a pattern, not a plain colour.
+    PixPatHandle first = GetIndCPattern(128, 1);
+    ASSERT_NE(first, nullptr);
+    std::vector<RGBColor> colours = FilledColours(32, first, area);
+    DisposePixPat(first);
+    EXPECT_FALSE(std::all_of(colours.begin(), colours.end(), [&](const RGBColor& c) { return c == colours[0]; }));
 }
 
 } // namespace
