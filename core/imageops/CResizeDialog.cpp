@@ -3,6 +3,7 @@
 #include "app/PreferencePanels.h"
 #include "foundation/CApplication.h"
 #include "image/CGWorld.h"
+#include "toolbox/ui/Controls.h"
 #include "views/DialogUtils.h"
 
 #include <algorithm>
@@ -94,6 +95,36 @@ void CResizeDialog::SetUp(const ResizeInfo& info)
     if (MenuRef sizes = GetDialogPopUpMenu(dialog, kSizePopupItem))
         DisableMenuItem(sizes, kDividerEntry);
     SetUpVideoEntry();
+    ShowStartingEntry();
+}
+
+short CResizeDialog::EntryOfStartingSize() const
+{
+    const short width = Width(startSize), height = Height(startSize);
+    if (width <= 0 || height <= 0)
+        return 0;
+    for (short entry = 1; entry <= kLastStandardEntry; ++entry) {
+        short w = 0, h = 0;
+        GetIndVSize(kStandardSizes, entry, &w, &h);
+        if (w == width && h == height)
+            return entry;
+    }
+    if (Width(videoFrame) == width && Height(videoFrame) == height)
+        return kVideoEntry;
+    return 0;
+}
+
+// Until something is chosen the pop-up names the starting size when it has an entry, and shows no size otherwise.
+// Nothing counts as chosen yet, so choosing the entry shown still fills in its size.
+void CResizeDialog::ShowStartingEntry()
+{
+    ControlRef popup = nullptr;
+    if (GetDialogItemAsControl(dialog, kSizePopupItem, &popup) != noErr || !popup)
+        return;
+    const short entry = EntryOfStartingSize();
+    if (entry == 0)
+        SetControlMinimum(popup, 0);
+    SetControlValue(popup, entry);
 }
 
 void CResizeDialog::SetUpVideoEntry()

@@ -51,6 +51,9 @@ public:
 private:
     void SetUp(const ResizeInfo& info);
     void SetUpVideoEntry();
+    // The pop-up entry whose size is the starting size, 0 for none.
+    short EntryOfStartingSize() const;
+    void ShowStartingEntry();
     void ChoosePixels(bool pixels);
     void ShowPercentage();
     void SizeFromPercentage();

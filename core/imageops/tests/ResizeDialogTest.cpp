@@ -137,6 +137,31 @@ TEST_F(ResizeDialogTest, ThePopupGivesStandardVideoAndClipboardSizes)
     EXPECT_FALSE(d.ItemHit(CResizeDialog::kOKItem));
 }
 
+// The pop-up names the starting size when one of its entries has it, and no size otherwise; the entry shown counts
+// as not chosen yet, so choosing it fills in its size.
+TEST_F(ResizeDialogTest, ThePopupFirstShowsTheStartingSize)
+{
+    struct Case {
+        short width, height;
+        long entry;
+    };
+    const Case cases[] = { { 512, 384, 0 }, { 640, 480, 3 }, { 160, 120, 1 }, { 1280, 1024, 7 }, { 120, 160, 0 } };
+    for (const Case& c : cases) {
+        Open(c.width, c.height);
+        EXPECT_EQ(Value(CResizeDialog::kSizePopupItem), c.entry) << c.width << " x " << c.height;
+    }
+
+    Open(640, 480);
+    Enter(CResizeDialog::kWidthItem, 100);
+    Enter(CResizeDialog::kSizePopupItem, 3);
+    EXPECT_EQ(Value(CResizeDialog::kWidthItem), 640);
+
+    Open(512, 384, true);
+    Enter(CResizeDialog::kSizePopupItem, 1);
+    EXPECT_EQ(Value(CResizeDialog::kWidthItem), 160);
+    EXPECT_EQ(Value(CResizeDialog::kHeightItem), 120);
+}
+
 TEST_F(ResizeDialogTest, EntriesPastAShorterTableGiveNoSize)
 {
     std::string folder = quorvex_test::TestHome().MakeFolder("ShortSizes");
