@@ -44,6 +44,8 @@ public:
 
     short GetColourMode() const { return colourMode; }
     short GetDirection() const { return direction; }
+    // The pane's own copy; null when it has none.
+    CTabHandle GetColourTable() const { return colourTable; }
     void GetRange(long* minimum, long* maximum) const;
 
     void Draw(const Rect* area) override;

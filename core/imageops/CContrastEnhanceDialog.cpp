@@ -1,9 +1,12 @@
 #include "imageops/CContrastEnhanceDialog.h"
 
 #include "app/CSettingSaverUI.h"
+#include "controls/CColourScalePane.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
 #include "documents/CGWorldPreviewViewSwitcher.h"
+#include "documents/CImageHistogramSample.h"
+#include "documents/CImageSampleGraphPane.h"
 #include "documents/CLUTAdjusterPane.h"
 #include "foundation/CApplication.h"
 #include "foundation/CHandleStream.h"
@@ -18,6 +21,7 @@
 #include "imageops/ContrastTable.h"
 #include "imageops/MContrastEnhancementStatsHelper.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CPaneBorder.h"
 #include "views/CWindow.h"
 
 #include <vector>
@@ -32,6 +36,8 @@ constexpr unsigned long kGreyType = 5;
 constexpr unsigned long kIndexedColourType = 6;
 constexpr unsigned long kFirstDeepType = 9;
 constexpr int kSpareWords = 8;
+// The upright scale of a deep image stands this far left of the curve's item.
+constexpr short kScaleGap = 4;
 
 // 8-bit grey and 8-bit indexed colour take the same tables.
 unsigned long TableKind(unsigned long type)
@@ -44,6 +50,30 @@ LongRect FrameOf(CView* view)
     LongRect frame {};
     view->GetFrame(&frame);
     return frame;
+}
+
+Rect WindowFrameOf(CPane* pane)
+{
+    const LongRect frame = FrameOf(pane);
+    Rect r {};
+    pane->FrameToWindR(&frame, &r);
+    return r;
+}
+
+short WidthOf(const LongRect& r)
+{
+    return short(r.right - r.left);
+}
+
+short HeightOf(const LongRect& r)
+{
+    return short(r.bottom - r.top);
+}
+
+// Drawn one pixel inside its item, which the frame then outlines.
+void FrameInsideItem(CPane* pane)
+{
+    pane->SetBorder(new CPaneBorder(CPaneBorder::kFramed));
 }
 
 } // namespace
@@ -102,8 +132,69 @@ void CContrastEnhanceDialog::MakePanes()
     adjuster = new CLUTAdjusterPane(adjusterFrame, itsWindow, short(a.right - a.left - 2), short(a.bottom - a.top - 2),
         1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
     DependUpon(adjuster);
+    MakeColourScale();
+    MakeHistogram();
     settingsPane = MakeSettingsSetsPane(
         ItemView(kContrastSettingsItem, paramErr), itsWindow, kContrastSettingsSignature);
+}
+
+void CContrastEnhanceDialog::MakeColourScale()
+{
+    CView* frame = ItemView(kContrastColourScaleItem, paramErr);
+    if (deep)
+        PlaceScaleBesideCurve(frame);
+    const LongRect s = FrameOf(frame);
+    colourScale = new CColourScalePane(frame, itsWindow, CColourScalePane::kTableMode,
+        deep ? CColourScalePane::kTopToBottom : CColourScalePane::kLeftToRight, short(WidthOf(s) - 2),
+        short(HeightOf(s) - 2), 1, 1, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    FrameInsideItem(colourScale);
+    ShowColourTable();
+}
+
+void CContrastEnhanceDialog::PlaceScaleBesideCurve(CView* scaleFrame)
+{
+    auto* item = dynamic_cast<CPane*>(scaleFrame);
+    auto* curve = dynamic_cast<CPane*>(ItemView(kContrastAdjusterItem, paramErr));
+    if (!item || !curve)
+        return;
+    const Rect a = WindowFrameOf(curve), s = WindowFrameOf(item);
+    // The curve's rows run from the adjuster's inset below its top to its inset above its bottom; the strip
+    // keeps its thickness.
+    const short inset = short(adjuster->GetInset());
+    const short right = short(a.left - kScaleGap);
+    const Rect upright { short(a.top + inset), short(right - (s.bottom - s.top)), short(a.bottom - inset), right };
+    const Rect delta { short(upright.top - s.top), short(upright.left - s.left), short(upright.bottom - s.bottom),
+        short(upright.right - s.right) };
+    item->ChangeSize(&delta, false);
+}
+
+void CContrastEnhanceDialog::MakeHistogram()
+{
+    CView* frame = ItemView(kContrastHistogramItem, paramErr);
+    const LongRect h = FrameOf(frame);
+    histogram = new CImageSampleGraphPane(frame, itsWindow, short(WidthOf(h) - 2), short(HeightOf(h) - 2), 1, 1,
+        sizFIXEDSTICKY, sizFIXEDSTICKY);
+    histogram->SetWantsClicks(false);
+    histogram->SetLineMode(CImageSampleGraphPane::kSolidBars);
+    FrameInsideItem(histogram);
+    ShowHistogram();
+}
+
+void CContrastEnhanceDialog::ShowHistogram()
+{
+    if (!histogram)
+        return;
+    Rect bounds;
+    workCopy->GetSize(&bounds);
+    CImageHistogramSample sampler(bounds);
+    histogram->UseThisList(sampler.Sample(workCopy.get()));
+    histogram->Refresh();
+}
+
+void CContrastEnhanceDialog::ShowColourTable()
+{
+    if (colourScale && workCopy->GetColours())
+        colourScale->SetColourTable(workCopy.get());
 }
 
 void CContrastEnhanceDialog::SettingsChanged()
@@ -186,6 +277,8 @@ void CContrastEnhanceDialog::BestGuess()
         adjuster->SetLinearMap(0, -1);
 }
 
+// The colours come back first, whichever way the table goes now: a table laid on the pixels before must not be
+// laid on the colours too, and pixels copied between differing colour tables would be mapped to other indices.
 void CContrastEnhanceDialog::RestoreWorkCopy()
 {
     CLayer* top = CurrentLayerOf(itsDocument);
@@ -193,17 +286,27 @@ void CContrastEnhanceDialog::RestoreWorkCopy()
     CGWorld* image = top->GetImage();
     if (!image)
         Failure(memFullErr, 0);
-    if (GetControlValue(kContrastPixelsItem))
-        workCopy->Copy(image, srcCopy);
-    else if (image->GetColours())
+    if (image->GetColours())
         workCopy->SetColours(image->GetColours(), false);
+    if (workPixelsChanged) {
+        workCopy->Copy(image, srcCopy);
+        workPixelsChanged = false;
+    }
 }
 
 void CContrastEnhanceDialog::UpdatePreview()
 {
-    if (!deep)
+    if (!deep) {
+        const bool pixelsBefore = workPixelsChanged;
         RestoreWorkCopy();
-    ApplyTable(*workCopy);
+        ApplyTable(*workCopy);
+        workPixelsChanged = GetControlValue(kContrastPixelsItem) != 0;
+        if (pixelsBefore || workPixelsChanged)
+            ShowHistogram();
+        ShowColourTable();
+    } else {
+        ApplyTable(*workCopy);
+    }
     if (preview)
         preview->Refresh();
 }

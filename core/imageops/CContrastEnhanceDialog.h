@@ -3,16 +3,19 @@
 // The modal dialog that shapes a contrast table with a curve editor while a preview shows it on a copy of the
 // current layer, then applies it to the current layer (undoably) or to every selected layer. An 8-bit image
 // takes the table in its colour table or in its pixels; a deep grey image takes it as its display table, so
-// that its values never change.
+// that its values never change. Under the curve a histogram and a colour scale follow the copy: the scale runs
+// along the inputs for 8-bit images and, for deep images, up the outputs beside the curve.
 
 #include "views/CQuorvexDLOGDirector.h"
 
 #include <memory>
 
 class CBenchMainDocument;
+class CColourScalePane;
 class CGWorld;
 class CGWorldPreviewPane;
 class CGWorldPreviewViewSwitcher;
+class CImageSampleGraphPane;
 class CLayer;
 class CLayerManager;
 class CLUTAdjusterPane;
@@ -28,7 +31,9 @@ enum : short {
     kContrastAdjusterItem = 9,
     kContrastPixelsItem = 10,
     kContrastEightBitNoteItem = 11,
+    kContrastColourScaleItem = 12,
     kContrastRangeItem = 13,
+    kContrastHistogramItem = 14,
     kContrastSettingsItem = 17
 };
 
@@ -69,11 +74,20 @@ public:
 
     CLUTAdjusterPane* GetAdjuster() const { return adjuster; }
     CSettingSaverUI* GetSettingsPane() const { return settingsPane; }
+    CColourScalePane* GetColourScale() const { return colourScale; }
+    CImageSampleGraphPane* GetHistogram() const { return histogram; }
     CGWorld* GetWorkCopy() const { return workCopy.get(); }
     bool IsDeep() const { return deep; }
 
 private:
     void MakePanes();
+    void MakeColourScale();
+    void MakeHistogram();
+    // Deep images show their outputs: the scale's item moves beside the curve, level for level with its rows.
+    void PlaceScaleBesideCurve(CView* scaleFrame);
+    // The histogram and the colour scale follow the work copy's pixels and colour table.
+    void ShowHistogram();
+    void ShowColourTable();
     void RestoreWorkCopy();
     // The settings changed: the settings pane may store them.
     void SettingsChanged();
@@ -85,6 +99,10 @@ private:
     CGWorldPreviewPane* preview = nullptr;
     CGWorldPreviewViewSwitcher* switcher = nullptr;
     CSettingSaverUI* settingsPane = nullptr;
+    CColourScalePane* colourScale = nullptr;
+    CImageSampleGraphPane* histogram = nullptr;
     bool deep = false;
+    // The work copy's pixels carry the table and must come back from the layer before the next preview.
+    bool workPixelsChanged = false;
     unsigned long workType = 0;
 };

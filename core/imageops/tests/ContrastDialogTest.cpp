@@ -1,6 +1,10 @@
 #include "ImageDialogFixture.h"
 #include "app/CSettingSaverUI.h"
 #include "controls/CButton.h"
+#include "controls/CColourScalePane.h"
+#include "documents/CImageSampleGraphPane.h"
+#include "documents/CImageSampleLinear.h"
+#include "documents/CImageSampleList.h"
 #include "documents/CLUTAdjusterPane.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CImageEditTask.h"
@@ -9,6 +13,7 @@
 #include "support/FailureOf.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -33,6 +38,20 @@ protected:
         dialog = std::make_unique<CContrastEnhanceDialog>(document.get(), kContrastDialogID);
         return *dialog;
     }
+    // A 12-bit layer on top whose first pixels hold kDeepValues, the rest white.
+    CLayer* AddDeepLayer()
+    {
+        CLayer* deep = AddLayer(12);
+        auto* image = dynamic_cast<CDeepGrayGWorld*>(deep->GetImage());
+        EXPECT_NE(image, nullptr);
+        if (image) {
+            CGWLocker locker(image, false);
+            std::copy(kDeepValues.begin(), kDeepValues.end(), imageops::DeepRowOf(*image, 0));
+        }
+        return deep;
+    }
+    static constexpr std::array<UInt16, 4> kDeepValues { 0, 100, 2000, 4095 };
+
     // The first pixels of the 8-bit layer take the values, the rest 0.
     void PaintRow(const std::vector<UInt8>& values)
     {
@@ -48,21 +67,38 @@ protected:
         dialog->UpdatePreview();
     }
     static RGBColor Entry(CGWorld* image, int index) { return (**image->GetColours()).ctTable[index].rgb; }
+    static RGBColor Entry(CTabHandle table, int index) { return (**table).ctTable[index].rgb; }
+    // How many pixels of the work copy the histogram counts at value v.
+    int Count(int v) const
+    {
+        CImageSampleList* list = dialog->GetHistogram()->List();
+        auto* sample = list ? dynamic_cast<CImageSampleLinear*>(list->FirstItem()) : nullptr;
+        return sample ? sample->GetValue(v) : -1;
+    }
+    // The shown colour of input v on the scale, as a grey level of the red channel.
+    UInt16 ScaleRed(int v) const
+    {
+        CTabHandle table = dialog->GetColourScale()->GetColourTable();
+        return table ? Entry(table, v).red : UInt16(0);
+    }
+    static Rect WindowFrame(CPane* pane)
+    {
+        LongRect frame {};
+        pane->GetFrame(&frame);
+        Rect r {};
+        pane->FrameToWindR(&frame, &r);
+        return r;
+    }
 
     std::unique_ptr<CContrastEnhanceDialog> dialog;
 };
 
 TEST_F(ContrastDialogTest, DeepImagesGetABestGuessDisplayTableAndKeepTheirValues)
 {
-    CLayer* deep = AddLayer(12);
+    CLayer* deep = AddDeepLayer();
     deep->Deselect();
     auto* image = dynamic_cast<CDeepGrayGWorld*>(deep->GetImage());
     ASSERT_NE(image, nullptr);
-    const UInt16 values[] = { 0, 100, 2000, 4095 };
-    {
-        CGWLocker locker(image, false);
-        std::copy(std::begin(values), std::end(values), imageops::DeepRowOf(*image, 0));
-    }
     Open();
     EXPECT_TRUE(dialog->IsDeep());
     EXPECT_EQ(dialog->GetAdjuster()->GetXSize(), 4096);
@@ -84,7 +120,7 @@ TEST_F(ContrastDialogTest, DeepImagesGetABestGuessDisplayTableAndKeepTheirValues
     EXPECT_EQ(image->GetDeepLUTValue(100), 255) << "the table holds intensities: 0 is black";
     EXPECT_EQ(image->GetDeepLUTValue(2000), 0);
     CGWLocker locker(image, false);
-    EXPECT_TRUE(std::equal(std::begin(values), std::end(values), imageops::DeepRowOf(*image, 0)));
+    EXPECT_TRUE(std::equal(kDeepValues.begin(), kDeepValues.end(), imageops::DeepRowOf(*image, 0)));
     EXPECT_EQ(director.tasks.size(), 1u);
 }
 
@@ -109,6 +145,82 @@ TEST_F(ContrastDialogTest, EightBitImagesChangeTheirColourTableOrTheirPixels)
     dialog->DoCommand(kOKCommand);
     EXPECT_EQ(Pixel(0, 0), 245);
     EXPECT_EQ(Pixel(1, 0), 55);
+}
+
+// Under the curve: the histogram counts the work copy's pixels and the scale shows its colour table, so the
+// table shows in the scale while it goes into the colours, and in the histogram while it goes into the pixels.
+TEST_F(ContrastDialogTest, TheHistogramAndTheColourScaleFollowAnEightBitCopy)
+{
+    PaintRow({ 10, 200 });
+    Open();
+    CColourScalePane* scale = dialog->GetColourScale();
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(dialog->GetHistogram(), nullptr);
+    EXPECT_EQ(scale->GetColourMode(), CColourScalePane::kTableMode);
+    EXPECT_EQ(scale->GetDirection(), CColourScalePane::kLeftToRight);
+    const Rect a = WindowFrame(dialog->GetAdjuster());
+    for (CPane* underCurve : { static_cast<CPane*>(scale), static_cast<CPane*>(dialog->GetHistogram()) }) {
+        const Rect r = WindowFrame(underCurve);
+        EXPECT_GT(r.top, a.bottom);
+        EXPECT_EQ(r.left, a.left + dialog->GetAdjuster()->ValueToPaneX(0)) << "input 0 lines up";
+        EXPECT_EQ(r.right - 1, a.left + dialog->GetAdjuster()->ValueToPaneX(255)) << "input 255 lines up";
+    }
+    EXPECT_FALSE(dialog->GetHistogram()->GetWantsClicks());
+    EXPECT_NE(dialog->GetHistogram()->GetBorder(), nullptr);
+    EXPECT_EQ(Count(0), 40 * 30 - 2);
+    EXPECT_EQ(Count(10), 1);
+    EXPECT_EQ(Count(200), 1);
+    const UInt16 red10 = Entry(layer->GetImage(), 10).red, red245 = Entry(layer->GetImage(), 245).red;
+    ASSERT_NE(red10, red245);
+    EXPECT_EQ(ScaleRed(10), red10);
+
+    Invert();
+    EXPECT_EQ(ScaleRed(10), red245) << "the scale shows the new colour table";
+    EXPECT_EQ(Count(10), 1) << "the pixels stay";
+
+    dialog->SetControlValue(kContrastPixelsItem, 1);
+    dialog->DoCommand(kCmdContrastPreview);
+    EXPECT_EQ(Count(10), 0);
+    EXPECT_EQ(Count(245), 1);
+    EXPECT_EQ(Count(55), 1);
+    EXPECT_EQ(Count(255), 40 * 30 - 2);
+    EXPECT_EQ(ScaleRed(10), red10) << "the colour table is the layer's again";
+    EXPECT_EQ(dialog->GetWorkCopy()->GetIndexValueOfPixel(0, 0), 245) << "the pixels are mapped once";
+    EXPECT_EQ(Entry(dialog->GetWorkCopy(), 245).red, red245);
+
+    dialog->SetControlValue(kContrastPixelsItem, 0);
+    dialog->DoCommand(kCmdContrastPreview);
+    EXPECT_EQ(dialog->GetWorkCopy()->GetIndexValueOfPixel(0, 0), 10) << "the pixels are the layer's again";
+    EXPECT_EQ(Entry(dialog->GetWorkCopy(), 10).red, red245);
+    EXPECT_EQ(Count(10), 1);
+    EXPECT_EQ(ScaleRed(10), red245);
+}
+
+// A deep image's histogram counts its stored values; its scale shows the display's colours upright beside the
+// curve, white at the top where the outputs are brightest.
+TEST_F(ContrastDialogTest, ADeepImagesScaleStandsBesideTheCurve)
+{
+    AddDeepLayer();
+    Open();
+    CColourScalePane* scale = dialog->GetColourScale();
+    EXPECT_EQ(scale->GetDirection(), CColourScalePane::kTopToBottom);
+    EXPECT_EQ(Count(100), 1);
+    EXPECT_EQ(Count(2000), 1);
+    EXPECT_EQ(Count(0), 1);
+    EXPECT_EQ(Count(4095), 40 * 30 - 3) << "cleared pixels are white";
+    EXPECT_EQ(ScaleRed(0), 0xFFFF);
+    EXPECT_EQ(ScaleRed(255), 0);
+
+    const Rect s = WindowFrame(scale), a = WindowFrame(dialog->GetAdjuster());
+    EXPECT_GT(s.bottom - s.top, s.right - s.left) << "upright";
+    EXPECT_LT(s.right, a.left);
+    const long inset = dialog->GetAdjuster()->GetInset();
+    EXPECT_EQ(s.top, a.top + inset) << "level with the brightest output";
+    EXPECT_EQ(s.bottom - 1, a.top + dialog->GetAdjuster()->ValueToPaneY(0)) << "level with the darkest";
+
+    dialog->DoCommand(kCmdContrastBestGuess);
+    EXPECT_EQ(Count(2000), 1) << "the values never change";
+    EXPECT_EQ(ScaleRed(0), 0xFFFF);
 }
 
 TEST_F(ContrastDialogTest, ABestGuessWithoutInnerValuesKeepsTheIdentityRamp)
