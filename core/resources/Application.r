@@ -39,7 +39,8 @@ resource 'STR#' (130, "Tasks", purgeable) {
 };
 
 // The application's list of texts shared by many parts: new documents' name (1), the image view's default layer
-// name (5) and zoom limits (8, 9), the image document's (6, 7, 43, 47, 51-53), region-of-interest files (18, 32,
+// name (5) and zoom limits (8, 9), the selection's Undo/Redo, Copy and Paste menu texts (10, 11, 19-22), the session
+// log's save title (35), the image document's (6, 7, 43, 47, 51-53), region-of-interest files (18, 32,
 // 33), colour-table dialogs (34, 36-38, 48), the deep-picture message (42), new layer names (49) and the
 // application's name as a scripting element (50).
 resource 'STR#' (136, "Application texts", purgeable) {
@@ -52,8 +53,8 @@ resource 'STR#' (136, "Application texts", purgeable) {
     "Hide Rulers"; // 7
     "The image is already at its largest zoom."; // 8
     "The image is already at its smallest zoom."; // 9
-    ""; // 10
-    ""; // 11
+    "Undo Selection"; // 10
+    "Redo Selection"; // 11
     ""; // 12
     ""; // 13
     ""; // 14
@@ -61,10 +62,10 @@ resource 'STR#' (136, "Application texts", purgeable) {
     ""; // 16
     ""; // 17
     "Untitled ROI"; // 18
-    ""; // 19
-    ""; // 20
-    ""; // 21
-    ""; // 22
+    "Copy Shape"; // 19
+    "Copy"; // 20
+    "Paste Shape"; // 21
+    "Paste"; // 22
     ""; // 23
     ""; // 24
     ""; // 25
@@ -77,7 +78,7 @@ resource 'STR#' (136, "Application texts", purgeable) {
     "Open a Region of Interest"; // 32
     "Save the Region of Interest"; // 33
     "Open a Colour Table"; // 34
-    ""; // 35
+    "Save the Session Log"; // 35
     "Save the colour table as:"; // 36
     "Untitled Colour Table"; // 37
     "Save Colour Table"; // 38

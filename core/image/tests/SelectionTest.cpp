@@ -1,4 +1,5 @@
 #include "SelectionTestSupport.h"
+#include "support/CoreResources.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CApplication.h"
@@ -307,6 +308,23 @@ TEST_F(SelectionTest, UndoMenuTextAlternates)
     gBartender = saved;
     EXPECT_EQ(first, std::string(reinterpret_cast<const char*>(undoText + 1), undoText[0]));
     EXPECT_EQ(second, std::string(reinterpret_cast<const char*>(redoText + 1), redoText[0]));
+}
+
+// The edit menu's items take their names from the selection: none may be left without a title.
+TEST_F(SelectionTest, EditMenuTextsAreNamed)
+{
+    CoreResources resources("Application");
+    ASSERT_TRUE(resources.IsOpen());
+    Select(1, 1, 5, 5);
+    SpyBartender bartender;
+    CBartender* saved = gBartender;
+    gBartender = &bartender;
+    selection->UpdateMenus();
+    gBartender = saved;
+    for (long command : { long(cmdUndoSelection), 19L, 20L })
+        EXPECT_FALSE(bartender.texts[command].empty()) << command;
+    EXPECT_EQ(bartender.texts[19], "Copy");
+    EXPECT_EQ(bartender.texts[20], "Paste");
 }
 
 TEST_F(SelectionTest, KeysWithoutSelectionClimbTheChain)
