@@ -2,11 +2,13 @@
 
 #include "toolbox/base/FlatPointerMap.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/HandleRecordPool.h"
 #include "toolbox/storage/LargeBuffer.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <vector>
 
@@ -16,7 +18,7 @@ constexpr UInt64 kHandleBlockMagic = 0x48616E646C654D4DULL; // "HandleMM"
 constexpr UInt64 kPtrBlockMagic = 0x506F696E7465724DULL;    // "PointerM"
 constexpr int kMaxGrowZoneCalls = 64;
 
-struct HandleRecord;
+using toolbox::HandleRecord;
 
 // Every block's bytes follow this header, so that a pointer can be traced back to its owner.
 struct alignas(16) BlockHeader {
@@ -25,17 +27,21 @@ struct alignas(16) BlockHeader {
     UInt64 magic;
 };
 
-// The master pointer comes first: a Handle is the address of this record.
-struct HandleRecord {
-    Ptr master = nullptr;
-    Size size = 0;
-    UInt8 state = 0;
-};
-
 struct MemoryState {
+    MemoryState()
+    {
+#ifdef M_MXFAST
+        // Small blocks are merged with their free neighbours as they are freed. Held back in the allocator's
+        // fast lists instead, the tens of thousands that closing a large document frees would all be merged
+        // at once by the next large free, each one fetched again from memory long after it left the caches.
+        // Blocks freed and soon made again keep their fast path in the per-thread cache.
+        mallopt(M_MXFAST, 0);
+#endif
+    }
+
     std::recursive_mutex lock;
-    // Flat tables: every handle operation checks its handle here.
-    toolbox::FlatPointerMap<toolbox::NoValue> handles;
+    // Every handle operation checks its handle here.
+    toolbox::HandleRecordPool handles;
     toolbox::FlatPointerMap<toolbox::NoValue> pointers;
     Size inUse = 0;
     Size budget = 0;
@@ -130,8 +136,8 @@ Size PurgeHandles(Size wanted)
 {
     MemoryState& state = State();
     Size freed = 0;
-    state.handles.ForEach([&](const void* key, toolbox::NoValue) {
-        auto* record = static_cast<HandleRecord*>(const_cast<void*>(key));
+    state.handles.ForEach([&](HandleRecord& entry) {
+        HandleRecord* record = &entry;
         if (freed >= wanted)
             return;
         bool purgeable = (record->state & kHandlePurgeableMask) && !(record->state & kHandleLockedMask);
@@ -230,14 +236,17 @@ Handle MakeHandle(Size byteCount, bool clear)
 {
     MemoryState& state = State();
     std::lock_guard guard(state.lock);
-    auto* record = new HandleRecord;
+    HandleRecord* record = state.handles.Allocate();
+    if (!record) {
+        SetError(memFullErr);
+        return nullptr;
+    }
     record->master = AllocateBlock(byteCount, record, kHandleBlockMagic, clear);
     if (!record->master) {
-        delete record;
+        state.handles.Release(record);
         return nullptr;
     }
     record->size = byteCount;
-    state.handles.Insert(record);
     return reinterpret_cast<Handle>(record);
 }
 
@@ -282,9 +291,8 @@ Handle NewEmptyHandle()
 {
     MemoryState& state = State();
     std::lock_guard guard(state.lock);
-    auto* record = new HandleRecord;
-    state.handles.Insert(record);
-    SetError(noErr);
+    HandleRecord* record = state.handles.Allocate();
+    SetError(record ? OSErr(noErr) : OSErr(memFullErr));
     return reinterpret_cast<Handle>(record);
 }
 
@@ -308,10 +316,9 @@ void DisposeHandle(Handle h)
     if (!record)
         return;
     FreeBlock(record->master);
-    state.handles.Erase(record);
+    state.handles.Release(record);
     if (state.protectedHandle == h)
         state.protectedHandle = nullptr;
-    delete record;
     SetError(noErr);
 }
 
@@ -469,9 +476,9 @@ Handle RecoverHandle(Ptr p)
     MemoryState& state = State();
     std::lock_guard guard(state.lock);
     Handle found = nullptr;
-    state.handles.ForEach([&](const void* key, toolbox::NoValue) {
-        if (static_cast<const HandleRecord*>(key)->master == p)
-            found = reinterpret_cast<Handle>(const_cast<void*>(key));
+    state.handles.ForEach([&](HandleRecord& record) {
+        if (record.master == p)
+            found = reinterpret_cast<Handle>(&record);
     });
     if (found)
         SetError(noErr);

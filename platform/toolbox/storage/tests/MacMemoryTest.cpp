@@ -91,6 +91,27 @@ TEST_F(MemoryTest, BadHandlesAreRefusedNotTouched)
     EXPECT_EQ(MemError(), memSCErr);
 }
 
+TEST_F(MemoryTest, DisposedHandlesAndPointersIntoHandlesAreRefused)
+{
+    Handle h = NewHandle(8);
+    Handle other = NewHandle(8);
+    ASSERT_TRUE(h && other);
+    Handle inside = reinterpret_cast<Handle>(reinterpret_cast<char*>(h) + 1);
+    EXPECT_EQ(GetHandleSize(inside), 0);
+    EXPECT_EQ(MemError(), memWZErr);
+    EXPECT_EQ(RecoverHandle(*other), other);
+
+    DisposeHandle(h);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_FALSE(toolbox::IsValidHandle(h));
+    EXPECT_EQ(GetHandleSize(h), 0);
+    EXPECT_EQ(MemError(), memWZErr);
+    DisposeHandle(h);
+    EXPECT_EQ(MemError(), memWZErr);
+    EXPECT_EQ(GetHandleSize(other), 8);
+    DisposeHandle(other);
+}
+
 TEST_F(MemoryTest, PurgeAndReallocate)
 {
     Handle h = NewHandle(64);
