@@ -3,6 +3,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/BevelButtons.h"
 #include "toolbox/ui/ControlDefinition.h"
 #include "toolbox/ui/ControlRecord.h"
@@ -121,11 +122,28 @@ bool Active(ControlRef control)
     return true;
 }
 
+// A control that cannot be used (deactivated, or in a deactivated embedder, or hilited inactive or disabled).
+bool Dimmed(ControlRef control)
+{
+    return !Active(control) || control->hilite >= kControlDisabledPart;
+}
+
+// A dimmed control draws its frame, title and marks in the inactive text colour.
+void DrawOne(ControlRef control)
+{
+    RGBColor saved;
+    GetForeColor(&saved);
+    if (Dimmed(control))
+        SetThemeTextColor(kThemeTextColorDialogInactive, 32, true);
+    control->definition->Draw(control);
+    RGBForeColor(&saved);
+}
+
 void DrawTree(ControlRef control)
 {
     if (!control->visible)
         return;
-    control->definition->Draw(control);
+    DrawOne(control);
     for (ControlRef child : control->children)
         DrawTree(child);
 }

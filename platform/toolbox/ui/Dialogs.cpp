@@ -6,6 +6,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/DialogItemList.h"
 #include "toolbox/ui/DialogItemStyles.h"
 #include "toolbox/ui/WindowPositions.h"
@@ -323,6 +324,10 @@ void DrawItem(DialogRef dialog, DialogItemIndex itemNo)
     if (item.hidden)
         return;
     if (item.edit) {
+        // A disabled field draws its frame and text dimmed.
+        SavedTextState saved;
+        if (!Enabled(item))
+            SetThemeTextColor(kThemeTextColorDialogInactive, 32, true);
         Rect frame = Outset(item.spec.bounds, 3);
         FrameRect(&frame);
         // The field may hold a selection inverted before the dialog first showed: start from a clean box,
@@ -413,7 +418,13 @@ void DrawAlertIcon(SInt16 icon)
     RGBForeColor(&saved);
 }
 
-// The next (or, backwards, previous) visible edit text item after the focus, wrapping around.
+// An edit field that can take the keyboard focus: shown and enabled.
+bool Editable(const DialogItem& item)
+{
+    return item.edit && !item.hidden && Enabled(item);
+}
+
+// The next (or, backwards, previous) editable text item after the focus, wrapping around.
 DialogItemIndex NextEditItem(DialogRef dialog, bool backwards)
 {
     DialogItemIndex count = DialogItemIndex(dialog->items.size());
@@ -422,7 +433,7 @@ DialogItemIndex NextEditItem(DialogRef dialog, bool backwards)
         DialogItemIndex offset = backwards ? DialogItemIndex(count - step) : step;
         DialogItemIndex candidate = DialogItemIndex((start - 1 + offset) % count + 1);
         const DialogItem* item = ItemAt(dialog, candidate);
-        if (item->edit && !item->hidden)
+        if (Editable(*item))
             return candidate;
     }
     return -1;
@@ -441,12 +452,13 @@ bool KeyInDialog(DialogRef dialog, const EventRecord& event, DialogItemIndex* it
         }
         return false;
     }
+    // A disabled field takes no typing, even when it was given the focus.
     DialogItem* focus = ItemAt(dialog, dialog->focus);
-    if (!focus)
+    if (!focus || !Editable(*focus))
         return false;
     TEKey(CharParameter(ch), focus->edit);
     *itemHit = dialog->focus;
-    return Enabled(*focus);
+    return true;
 }
 
 bool ClickInDialog(DialogRef dialog, const EventRecord& event, DialogItemIndex* itemHit)
@@ -456,9 +468,9 @@ bool ClickInDialog(DialogRef dialog, const EventRecord& event, DialogItemIndex* 
     GlobalToLocal(&local);
     for (DialogItemIndex i = 1; size_t(i) <= dialog->items.size(); ++i) {
         DialogItem& item = *ItemAt(dialog, i);
-        // A disabled item with nothing to track (a frame drawn by a user item, a label) lets the click through to
-        // the items laid over it.
-        if (item.hidden || !Contains(item.spec.bounds, local) || (!Enabled(item) && !item.control && !item.edit))
+        // A disabled item with nothing to track (a frame drawn by a user item, a label, a disabled field) lets the
+        // click through to the items laid over it.
+        if (item.hidden || !Contains(item.spec.bounds, local) || (!Enabled(item) && !item.control))
             continue;
         if (item.control) {
             if (!TrackControl(item.control, local, nullptr))
@@ -696,7 +708,14 @@ void SetDialogItem(DialogRef theDialog, DialogItemIndex itemNo, DialogItemType i
     // user item's draw procedure change.
     if (Kind(*found) == userItem)
         found->draw = reinterpret_cast<UserItemUPP>(item);
+    bool wasEnabled = Enabled(*found);
     found->spec.type = UInt8(Kind(*found) | (itemType & itemDisable));
+    if (!found->edit || wasEnabled == Enabled(*found))
+        return;
+    // A field that is disabled gives up the keyboard focus; either way it is redrawn in its new look.
+    if (!Enabled(*found) && theDialog->focus == itemNo)
+        SetFocus(theDialog, NextEditItem(theDialog, false));
+    InvalidateItem(theDialog, *found);
 }
 
 void GetDialogItemText(Handle item, Str255 text)

@@ -460,6 +460,45 @@ Handle ControlTemplate(const Rect& bounds, int value, bool visible, int maximum,
     return handle;
 }
 
+TEST_F(ControlsTest, InactiveAndDeactivatedControlsAreDrawnDimmed)
+{
+    constexpr UInt32 kBlackPixel = 0x000000;
+    constexpr UInt32 kDimmedPixel = 0x888888;
+    MenuRef menu = NewMenu(201, PString(""));
+    AppendMenu(menu, PString("Red;Green"));
+    InsertMenu(menu, hierMenu);
+    struct Case {
+        const char* what;
+        SInt16 procID;
+        short maximum;
+        Point framePixel; // local: a pixel of the control's frame
+    };
+    const Case cases[] = {
+        { "push button", pushButProc, 1, At(60, 10) },
+        { "check box", checkBoxProc, 1, At(10, 14) },
+        { "pop-up button", kControlPopupButtonProc, 0, At(60, 10) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SInt16 minimum = c.procID == kControlPopupButtonProc ? 201 : 0;
+        ControlRef control = Make(Box(10, 10, 150, 30), c.procID, 0, minimum, c.maximum, "Keep");
+        ASSERT_NE(control, nullptr);
+        auto pixel = [&] { return toolbox::ScreenPixel(SInt16(kOrigin + c.framePixel.h), SInt16(kOrigin + c.framePixel.v)); };
+        EXPECT_EQ(pixel(), kBlackPixel);
+        HiliteControl(control, kControlInactivePart);
+        EXPECT_EQ(pixel(), kDimmedPixel) << "hilited inactive";
+        HiliteControl(control, kControlNoPart);
+        EXPECT_EQ(pixel(), kBlackPixel);
+        DeactivateControl(control);
+        EXPECT_EQ(pixel(), kDimmedPixel) << "deactivated";
+        ActivateControl(control);
+        EXPECT_EQ(pixel(), kBlackPixel);
+        DisposeControl(control);
+    }
+    DeleteMenu(201);
+    DisposeMenu(menu);
+}
+
 TEST_F(ControlsTest, GetNewControlReadsItsTemplate)
 {
     std::string folder = quorvex_test::TestHome().MakeFolder("cntl");

@@ -185,6 +185,53 @@ TEST_F(DialogsTest, DialogFromResourcesAnsweredByPostedEvents)
     EXPECT_EQ(GetDialogFromWindow(FrontWindow()), nullptr);
 }
 
+void SetItemEnabled(DialogRef dialog, DialogItemIndex itemNo, bool enabled)
+{
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    Rect box {};
+    GetDialogItem(dialog, itemNo, &type, &handle, &box);
+    SetDialogItem(dialog, itemNo, DialogItemType(enabled ? type & ~itemDisable : type | itemDisable), handle, &box);
+}
+
+TEST_F(DialogsTest, DisabledFieldIsDimmedAndTakesNoFocusNorTyping)
+{
+    DialogRef dialog = GetNewDialog(200, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    SetDialogCancelItem(dialog, cancel);
+    // The frame of field 3 ({20, 100, 36, 200}) runs 3 pixels outside it; the content is at global (100, 100).
+    auto framePixel = [] { return toolbox::ScreenPixel(100 + 150, 100 + 17); };
+    DrawDialog(dialog);
+    EXPECT_EQ(framePixel(), 0x000000u);
+    ASSERT_EQ(GetDialogKeyboardFocusItem(dialog), 3);
+
+    SetItemEnabled(dialog, 3, false);
+    EXPECT_EQ(GetDialogKeyboardFocusItem(dialog), 4) << "the disabled field gives up the focus";
+    DrawDialog(dialog);
+    EXPECT_EQ(framePixel(), 0x888888u);
+
+    // Tab does not land on it, a click on it gives it no focus: the typing goes to field 4.
+    toolbox::PostKey(kTabKey);
+    toolbox::PostClick(ItemCentre(dialog, 3));
+    ASSERT_TRUE(toolbox::PostText("7"));
+    toolbox::PostKey(kEscapeKey);
+    EXPECT_EQ(Answer(), (std::vector<DialogItemIndex> { 4, cancel }));
+    EXPECT_EQ(ItemText(dialog, 3), "1");
+    EXPECT_EQ(ItemText(dialog, 4), "7");
+
+    // Even given the focus by the program, it takes no typing.
+    SelectDialogItemText(dialog, 3, 0, 32767);
+    ASSERT_TRUE(toolbox::PostText("9"));
+    toolbox::PostKey(kEscapeKey);
+    EXPECT_EQ(Answer(), std::vector<DialogItemIndex> { cancel });
+    EXPECT_EQ(ItemText(dialog, 3), "1");
+
+    SetItemEnabled(dialog, 3, true);
+    DrawDialog(dialog);
+    EXPECT_EQ(framePixel(), 0x000000u);
+    DisposeDialog(dialog);
+}
+
 TEST_F(DialogsTest, AlertStagesWithParamText)
 {
     ParamText(reinterpret_cast<ConstStr255Param>("\x08scan.tif"),
