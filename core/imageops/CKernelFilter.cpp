@@ -24,7 +24,7 @@ struct Window {
     bool Empty() const { return left >= right || top >= bottom; }
 };
 
-// Which pixels of the window a region lets through (all without a region).
+// Which pixels of the window a region lets through (all without a region), as rows of mask bytes.
 class PixelMask {
 public:
     PixelMask(const CRegion* region, const Rect& imageBounds)
@@ -33,7 +33,6 @@ public:
         if (region)
             tester = std::make_unique<CRegionTester>(*region);
     }
-    bool Contains(long x, long y) const { return !tester || tester->Contains(origin.h + x, origin.v + y); }
     // The window limited to the region's bounds.
     Window Limit(Window window) const
     {
@@ -46,43 +45,142 @@ public:
         window.bottom = std::min(window.bottom, long(r.bottom) - origin.v);
         return window;
     }
+    // The mask bytes of image row y, indexed by image column (not 0: inside), for columns within Limit's
+    // window; null when every pixel of the window is inside.
+    const UInt8* Row(long y) const
+    {
+        if (!tester || !tester->HasMask())
+            return nullptr;
+        const Rect& r = tester->GetBounds();
+        return tester->GetBaseAddress() + (origin.v + y - r.top) * tester->GetRowBytes() + (origin.h - r.left);
+    }
 
 private:
     Point origin;
     std::unique_ptr<CRegionTester> tester;
 };
 
-// The weighted sums of one plane: load(y, row) gives source row y as doubles, store(x, y, value) takes the
-// bias plus the sum. Source rows are converted once each and kept in a ring of kernel-height rows; each kernel
-// element is added over a whole output row at a time, in the kernel's row order for every pixel.
+// Outputs summed side by side in registers.
+constexpr long kSumBlock = 16;
+
+// sums[i] = the sum over the kernel's elements e, in order, of kernel[e] x taps[e][i] (taps[e]: the source row
+// of element e, from the column element e reads for output 0), added one at a time from 0 and each rounded as
+// a double, so that every output is bit for bit the sum of a pixel-by-pixel loop. Blocks of outputs share
+// each weight; a row pointer per element keeps the loads of a block whole.
+QX_VECTOR_CLONES void WeightedSums(const double* const* taps, const std::vector<double>& kernel, long count, double* sums)
+{
+    const long elements = long(kernel.size());
+    long i = 0;
+    for (; i + kSumBlock <= count; i += kSumBlock) {
+        double block[kSumBlock] = {};
+        for (long e = 0; e < elements; ++e) {
+            double weight = kernel[size_t(e)];
+            const double* source = taps[e] + i;
+#pragma GCC unroll 16
+            for (long n = 0; n < kSumBlock; ++n)
+                block[n] += weight * source[n];
+        }
+        std::copy_n(block, kSumBlock, sums + i);
+    }
+    for (; i < count; ++i) {
+        double sum = 0;
+        for (long e = 0; e < elements; ++e)
+            sum += kernel[size_t(e)] * taps[e][i];
+        sums[i] = sum;
+    }
+}
+
+// The weighted sums of one plane. load(y, first, count, row) gives count source values of row y from column
+// first as doubles; store(y, left, count, sums, mask) takes the sums of the window's row y from column left
+// (mask: Row(y) of the pixel mask). Source rows are converted once each and kept in a ring of kernel-height
+// rows holding only the columns the window reads.
 template <typename Load, typename Store>
-void CorrelatePlane(const std::vector<double>& kernel, long kernelWidth, long kernelHeight, double bias,
-    long imageWidth, const Window& window, const PixelMask& mask, Load load, Store store)
+void CorrelatePlane(const std::vector<double>& kernel, long kernelWidth, long kernelHeight, const Window& window,
+    const PixelMask& mask, Load load, Store store)
 {
     long hw = (kernelWidth - 1) / 2, hh = (kernelHeight - 1) / 2;
-    std::vector<std::vector<double>> ring(
-        static_cast<size_t>(kernelHeight), std::vector<double>(static_cast<size_t>(imageWidth)));
-    std::vector<double> sums(size_t(window.right - window.left));
-    for (long y = window.top - hh; y < window.top + hh; ++y)
-        load(y, ring[size_t(y % kernelHeight)].data());
+    long count = window.right - window.left;
+    long first = window.left - hw, span = count + kernelWidth - 1;
+    std::vector<double> ring(static_cast<size_t>(kernelHeight * span));
+    std::vector<double> sums(static_cast<size_t>(count));
+    std::vector<const double*> taps(kernel.size());
+    auto slot = [&](long y) { return ring.data() + (y % kernelHeight) * span; };
+    for (long y = window.top - hh; y < window.top - hh + kernelHeight - 1; ++y)
+        load(y, first, span, slot(y));
     for (long y = window.top; y < window.bottom; ++y) {
-        load(y + hh, ring[size_t((y + hh) % kernelHeight)].data());
-        std::fill(sums.begin(), sums.end(), 0.0);
-        double* sum = sums.data();
-        long count = long(sums.size());
-        for (long r = 0; r < kernelHeight; ++r) {
-            const double* row = ring[size_t((y - hh + r) % kernelHeight)].data() + window.left - hw;
-            for (long c = 0; c < kernelWidth; ++c) {
-                double weight = kernel[size_t(r * kernelWidth + c)];
-                const double* source = row + c;
-                for (long i = 0; i < count; ++i)
-                    sum[i] += weight * source[i];
-            }
-        }
-        for (long i = 0; i < count; ++i)
-            if (mask.Contains(window.left + i, y))
-                store(window.left + i, y, sums[size_t(i)] + bias);
+        long last = y - hh + kernelHeight - 1;
+        load(last, first, span, slot(last));
+        for (long r = 0; r < kernelHeight; ++r)
+            for (long c = 0; c < kernelWidth; ++c)
+                taps[size_t(r * kernelWidth + c)] = slot(y - hh + r) + c;
+        WeightedSums(taps.data(), kernel, count, sums.data());
+        store(y, window.left, count, sums.data(), mask.Row(y));
     }
+}
+
+// Sets out[i] = value(i) for i < count where the mask (indexed from the same column as out) lets it, and
+// leaves the other pixels.
+template <typename Pixel, typename Value>
+void StoreMasked(Pixel* out, const UInt8* mask, long count, Value value)
+{
+    if (!mask) {
+        SetPixels(out, count, value);
+        return;
+    }
+    for (long i = 0; i < count; ++i)
+        if (mask[i])
+            out[i] = value(i);
+}
+
+// Whether bias plus any weighted sum of values up to maximum stays well inside 32-bit integers, so that the
+// clamping of a result can follow its conversion to an integer; not so for huge or non-finite weights or bias.
+bool SumsFitIntegers(const std::vector<double>& kernel, double bias, double maximum)
+{
+    double bound = std::fabs(bias);
+    for (double weight : kernel)
+        bound += std::fabs(weight) * maximum;
+    return bound < 1e9;
+}
+
+// The stored 8-bit index of v: 255 - v truncated, 0 above 255 (and for no number), 255 below 0.
+UInt8 IndexOf(double v)
+{
+    return !(v <= 255) ? UInt8(0) : v < 0 ? UInt8(255) : UInt8(255.0 - v);
+}
+
+// The stored deep value of v: v truncated and clamped to 0..65535 (0 for no number).
+UInt16 DeepValueOf(double v)
+{
+    return !(v > 0) ? UInt16(0) : v >= 65535 ? UInt16(65535) : UInt16(v);
+}
+
+// The stored colour channel of v: v truncated and clamped to 0..255 (0 for no number).
+UInt32 ChannelOf(double v)
+{
+    v = std::min(v, 255.0);
+    return v > 0 ? UInt32(v) : 0;
+}
+
+// The row loops of the three kinds. Results that SumsFitIntegers bounds are clamped after their conversion to
+// integers, which gives IndexOf's and DeepValueOf's results in vector steps.
+QX_VECTOR_CLONES void IntensitiesOf(const UInt8* pixels, long count, double* row)
+{
+    SetPixels(row, count, [&](long x) { return 255.0 - pixels[x]; });
+}
+
+QX_VECTOR_CLONES void StoreIndices(const double* sums, double bias, long count, UInt8* out)
+{
+    SetPixels(out, count, [&](long i) { return UInt8(std::clamp(SInt32(255.0 - (sums[i] + bias)), 0, 255)); });
+}
+
+QX_VECTOR_CLONES void DeepValuesOf(const UInt16* values, long count, double* row)
+{
+    SetPixels(row, count, [&](long x) { return double(values[x]); });
+}
+
+QX_VECTOR_CLONES void StoreDeepValues(const double* sums, double bias, long count, UInt16* out)
+{
+    SetPixels(out, count, [&](long i) { return UInt16(std::clamp(SInt32(sums[i] + bias), 0, 65535)); });
 }
 
 Window FullWindow(long imageWidth, long imageHeight, long kernelWidth, long kernelHeight)
@@ -215,9 +313,13 @@ void CKernelFilter::ApplyFilter(CFPImage* source, CFPImage* destination, CRegion
         float* out = destination->GetBaseAddress();
         PixelMask everything(nullptr, bounds);
         CorrelatePlane(
-            kernel, width, height, bias, imageWidth, FullWindow(imageWidth, imageHeight, width, height), everything,
-            [&](long y, double* row) { std::copy_n(in + y * imageWidth, imageWidth, row); },
-            [&](long x, long y, double v) { out[y * imageWidth + x] = float(v); });
+            kernel, width, height, FullWindow(imageWidth, imageHeight, width, height), everything,
+            [&](long y, long first, long count, double* row) {
+                std::copy_n(in + y * imageWidth + first, count, row);
+            },
+            [&](long y, long left, long count, const double* sums, const UInt8*) {
+                SetPixels(out + y * imageWidth + left, count, [&](long i) { return float(sums[i] + bias); });
+            });
     }
     if (result)
         source->Copy(result.get());
@@ -260,16 +362,20 @@ void CKernelFilter::ApplyFilter(CGWorld* source, CGWorld* destination, CRegion* 
 void CKernelFilter::ApplyAnyFilter8(CGWorld* source, CGWorld* destination, CRegion* region)
 {
     RequireKernel();
-    RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long w) {
+    bool fits = SumsFitIntegers(kernel, bias, 255);
+    RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
         CorrelatePlane(
-            kernel, width, height, bias, w, window, mask,
-            [&](long y, double* row) {
-                const UInt8* pixels = RowOf<UInt8>(*source, y);
-                for (long x = 0; x < w; ++x)
-                    row[x] = 255.0 - pixels[x];
+            kernel, width, height, window, mask,
+            [&](long y, long first, long count, double* row) {
+                IntensitiesOf(RowOf<UInt8>(*source, y) + first, count, row);
             },
-            [&](long x, long y, double v) {
-                RowOf<UInt8>(*destination, y)[x] = v > 255 ? 0 : v < 0 ? 255 : UInt8(255.0 - v);
+            [&](long y, long left, long count, const double* sums, const UInt8* inside) {
+                UInt8* out = RowOf<UInt8>(*destination, y) + left;
+                if (fits && !inside)
+                    StoreIndices(sums, bias, count, out);
+                else
+                    StoreMasked(out, inside ? inside + left : nullptr, count,
+                        [&](long i) { return IndexOf(sums[i] + bias); });
             });
     });
 }
@@ -277,20 +383,19 @@ void CKernelFilter::ApplyAnyFilter8(CGWorld* source, CGWorld* destination, CRegi
 void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CRegion* region)
 {
     RequireKernel();
-    RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long w) {
+    RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
         for (int shift : { 16, 8, 0 }) {
             CorrelatePlane(
-                kernel, width, height, bias, w, window, mask,
-                [&](long y, double* row) {
-                    const UInt32* pixels = RowOf<UInt32>(*source, y);
-                    for (long x = 0; x < w; ++x)
-                        row[x] = double((pixels[x] >> shift) & 0xFF);
+                kernel, width, height, window, mask,
+                [&](long y, long first, long count, double* row) {
+                    const UInt32* pixels = RowOf<UInt32>(*source, y) + first;
+                    SetPixels(row, count, [&](long x) { return double((pixels[x] >> shift) & 0xFF); });
                 },
-                [&](long x, long y, double v) {
-                    v = std::min(v, 255.0);
-                    UInt32 stored = v > 0 ? UInt32(v) : 0;
-                    UInt32& pixel = RowOf<UInt32>(*destination, y)[x];
-                    pixel = (pixel & ~(UInt32(0xFF) << shift)) | (stored << shift);
+                [&](long y, long left, long count, const double* sums, const UInt8* inside) {
+                    UInt32* out = RowOf<UInt32>(*destination, y) + left;
+                    UInt32 keep = ~(UInt32(0xFF) << shift);
+                    StoreMasked(out, inside ? inside + left : nullptr, count,
+                        [&](long i) { return (out[i] & keep) | (ChannelOf(sums[i] + bias) << shift); });
                 });
         }
     });
@@ -299,14 +404,22 @@ void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CReg
 void CKernelFilter::ApplyAnyFilterDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* destination, CRegion* region)
 {
     RequireKernel();
+    bool fits = SumsFitIntegers(kernel, bias, 65535);
     bool ran
         = RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long w) {
-              const UInt16* in = DeepValuesOf(*source);
-              UInt16* out = DeepValuesOf(*destination);
+              const UInt16* in = imageops::DeepValuesOf(*source);
+              UInt16* values = imageops::DeepValuesOf(*destination);
               CorrelatePlane(
-                  kernel, width, height, bias, w, window, mask,
-                  [&](long y, double* row) { std::copy_n(in + y * w, w, row); },
-                  [&](long x, long y, double v) { out[y * w + x] = UInt16(std::clamp(v, 0.0, 65535.0)); });
+                  kernel, width, height, window, mask,
+                  [&](long y, long first, long count, double* row) { DeepValuesOf(in + y * w + first, count, row); },
+                  [&](long y, long left, long count, const double* sums, const UInt8* inside) {
+                      UInt16* out = values + y * w + left;
+                      if (fits && !inside)
+                          StoreDeepValues(sums, bias, count, out);
+                      else
+                          StoreMasked(out, inside ? inside + left : nullptr, count,
+                              [&](long i) { return DeepValueOf(sums[i] + bias); });
+                  });
           });
     if (ran)
         destination->DeepBufferToGWorld();

@@ -7,6 +7,8 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 
+#include <cstring>
+
 namespace imageops {
 
 struct ImageSize {
@@ -42,6 +44,35 @@ inline UInt16* DeepValuesOf(const CDeepGrayGWorld& image)
 inline UInt16* DeepRowOf(const CDeepGrayGWorld& image, long row)
 {
     return DeepValuesOf(image) + row * SizeOf(image).width;
+}
+
+// Marks a function over rows of pixels to be compiled twice, for the baseline processor and for one with AVX2,
+// the better chosen when the program loads. AVX2 alone brings no fused multiply-add, so sums of doubles round
+// exactly as on the baseline.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QX_VECTOR_CLONES
+#endif
+
+// Pixels handled side by side: the compiler turns a loop over a constant number of pixels into vector steps,
+// where it leaves a loop of variable length one pixel at a time.
+constexpr long kPixelBlock = 16;
+
+// Sets out[i] = value(i) for i < count, a block at a time through a local block, so that the compiler need
+// not prove that out overlaps nothing value reads (value may read out[i] itself).
+// Always inlined, so that it is compiled for the processor of its caller.
+template <typename Pixel, typename Value> [[gnu::always_inline]] inline void SetPixels(Pixel* out, long count, Value value)
+{
+    long i = 0;
+    for (; i + kPixelBlock <= count; i += kPixelBlock) {
+        Pixel block[kPixelBlock];
+        for (long n = 0; n < kPixelBlock; ++n)
+            block[n] = value(i + n);
+        std::memcpy(out + i, block, sizeof block);
+    }
+    for (; i < count; ++i)
+        out[i] = value(i);
 }
 
 } // namespace imageops

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 using namespace imageops_test;
@@ -58,6 +61,157 @@ void ExpectFilterLikeScipy(
     EXPECT_EQ(ValuesOf<Value>(image),
         (Reference<Value, Value>("correlate", { values }, dtype, kWidth, kHeight, ArgumentsOf(k, kind))))
         << k.width << "x" << k.height << " " << kind;
+}
+
+// The filter written out pixel by pixel: each output the bias plus the products added from 0 in the kernel's
+// row order, as doubles, then stored by kind. The filter must give these results bit for bit for any kernel,
+// also where the weights are not exact binary fractions and the order of the additions shows.
+struct PixelByPixel {
+    long width, height;
+    std::vector<double> kernel;
+    double bias;
+
+    // Reads values; out starts as base, and store(v, pixel) gives a written pixel.
+    template <typename Value, typename Read, typename Store>
+    std::vector<Value> Filter(const std::vector<Value>& values, const std::vector<Value>& base, long w, long h,
+        const std::vector<bool>& inside, Read read, Store store) const
+    {
+        std::vector<Value> out = base;
+        long hw = (width - 1) / 2, hh = (height - 1) / 2;
+        for (long y = hh; y < h - hh; ++y)
+            for (long x = hw; x < w - hw; ++x) {
+                if (!inside.empty() && !inside[size_t(y * w + x)])
+                    continue;
+                double sum = 0;
+                for (long r = 0; r < height; ++r)
+                    for (long c = 0; c < width; ++c)
+                        sum += kernel[size_t(r * width + c)] * read(values[size_t((y - hh + r) * w + x - hw + c)]);
+                out[size_t(y * w + x)] = store(sum + bias, out[size_t(y * w + x)]);
+            }
+        return out;
+    }
+    std::vector<UInt8> Grey(const std::vector<UInt8>& values, long w, long h, const std::vector<bool>& inside) const
+    {
+        return Filter(
+            values, values, w, h, inside, [](UInt8 p) { return 255.0 - p; },
+            [](double v, UInt8) { return !(v <= 255) ? UInt8(0) : v < 0 ? UInt8(255) : UInt8(255.0 - v); });
+    }
+    std::vector<UInt16> Deep(const std::vector<UInt16>& values, long w, long h, const std::vector<bool>& inside) const
+    {
+        return Filter(values, values, w, h, inside, [](UInt16 p) { return double(p); },
+            [](double v, UInt16) { return !(v > 0) ? UInt16(0) : v >= 65535 ? UInt16(65535) : UInt16(v); });
+    }
+    std::vector<UInt32> Direct(const std::vector<UInt32>& values, long w, long h, const std::vector<bool>& inside) const
+    {
+        std::vector<UInt32> out = values;
+        for (int shift : { 16, 8, 0 })
+            out = Filter(
+                values, out, w, h, inside, [shift](UInt32 p) { return double((p >> shift) & 0xFF); },
+                [shift](double v, UInt32 pixel) {
+                    v = std::min(v, 255.0);
+                    return (pixel & ~(UInt32(0xFF) << shift)) | ((v > 0 ? UInt32(v) : 0) << shift);
+                });
+        return out;
+    }
+};
+
+std::vector<double> Box(long side)
+{
+    return std::vector<double>(size_t(side * side), 1.0 / double(side * side));
+}
+
+std::vector<double> Weights(size_t count, unsigned seed, double scale)
+{
+    std::vector<double> weights;
+    UInt32 state = seed;
+    for (size_t i = 0; i < count; ++i) {
+        state = state * 1103515245 + 12345;
+        weights.push_back((double(state >> 8) / double(1 << 24) - 0.4) * scale);
+    }
+    return weights;
+}
+
+const double kHuge = 1e300, kInfinity = std::numeric_limits<double>::infinity();
+
+// Sizes around the blocks the filter works in, images narrower or lower than the kernel, weights that are no
+// binary fractions, biases that saturate every output, and weights so large that the sums overflow.
+const PixelByPixel kExactCases[] = {
+    { 3, 3, Box(3), 0 },
+    { 7, 7, Box(7), 0.5 },
+    { 5, 3, Weights(15, 3, 1.3), 7.25 },
+    { 1, 5, Weights(5, 4, 0.7), -3 },
+    { 3, 3, Box(3), 400 },
+    { 3, 3, Box(3), -400 },
+    { 3, 3, Weights(9, 5, 3000), 0 },
+    { 3, 3, { 0, 0, 0, 0, kHuge, 0, 0, 0, 0 }, -1 },
+    { 3, 1, { kHuge, 0, -kHuge }, 0 },
+    { 3, 1, { kInfinity, 1, -kInfinity }, 0 },
+    { 1, 1, { 1 }, kInfinity },
+};
+
+struct ImageShape {
+    short width, height;
+};
+
+const ImageShape kShapes[] = { { 37, 6 }, { 53, 9 }, { 16, 16 }, { 1, 9 }, { 40, 1 }, { 7, 7 } };
+
+// A region with a hole, so that the pixel mask decides pixel by pixel.
+std::vector<bool> Ring(CRegion& region, short width, short height)
+{
+    Rect outer { 1, 2, short(height - 1), short(width - 2) }, inner { 2, 5, short(height - 2), short(width - 6) };
+    region = CRegion(outer);
+    region.DiffWith(CRegion(inner));
+    auto within = [](const Rect& r, short x, short y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    std::vector<bool> inside(size_t(width) * height);
+    for (short y = 0; y < height; ++y)
+        for (short x = 0; x < width; ++x)
+            inside[size_t(y * width + x)] = within(outer, x, y) && !within(inner, x, y);
+    return inside;
+}
+
+TEST(KernelFilter, EveryKindMatchesTheSumsOfAPixelByPixelLoopBitForBit)
+{
+    for (const PixelByPixel& k : kExactCases)
+        for (ImageShape shape : kShapes)
+            for (bool withRegion : { false, true }) {
+                Rect bounds = Bounds(shape.width, shape.height);
+                size_t count = size_t(shape.width) * shape.height;
+                CKernelFilter filter;
+                filter.SetKernel(const_cast<double*>(k.kernel.data()), k.width, k.height);
+                filter.SetBias(k.bias);
+                CRegion region;
+                std::vector<bool> inside;
+                if (withRegion && shape.width > 8 && shape.height > 4)
+                    inside = Ring(region, shape.width, shape.height);
+                CRegion* limit = inside.empty() ? nullptr : &region;
+                std::string label = std::to_string(k.width) + "x" + std::to_string(k.height) + " bias "
+                    + std::to_string(k.bias) + " on " + std::to_string(shape.width) + "x"
+                    + std::to_string(shape.height) + (limit ? " in a region" : "");
+
+                CGWorld grey(&bounds, 8 | 0x80, nullptr, 0), greyOut(&bounds, 8 | 0x80, nullptr, 0);
+                auto greyValues = Noise<UInt8>(count, 5, 0xFF);
+                SetValues(grey, greyValues);
+                SetValues(greyOut, greyValues);
+                filter.ApplyFilter(&grey, &greyOut, limit);
+                EXPECT_EQ(ValuesOf<UInt8>(greyOut), k.Grey(greyValues, shape.width, shape.height, inside))
+                    << "grey " << label;
+
+                CDeepGrayGWorld deep(&bounds, 16, nullptr, 0);
+                auto deepValues = Noise<UInt16>(count, 6, 0xFFFF);
+                SetValues(deep, deepValues);
+                filter.ApplyFilter(&deep, nullptr, limit);
+                EXPECT_EQ(ValuesOf<UInt16>(deep), k.Deep(deepValues, shape.width, shape.height, inside))
+                    << "deep " << label;
+
+                CGWorld direct(&bounds, 32, nullptr, 0);
+                auto directValues = Noise<UInt32>(count, 7, 0x00FFFFFF);
+                SetValues(direct, directValues);
+                filter.ApplyFilter(&direct, &direct, limit);
+                EXPECT_EQ(ValuesOf<UInt32>(direct), k.Direct(directValues, shape.width, shape.height, inside))
+                    << "direct " << label;
+            }
 }
 
 TEST(KernelFilter, InPlaceFilteringMatchesScipyCorrelationAndLeavesTheEdgeBand)
