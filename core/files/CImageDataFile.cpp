@@ -660,6 +660,11 @@ void CImageDataFile::WriteIconSuite(CLayerManager* manager, CLayer* layer)
     ScratchWorld scratch(world);
     if (!scratch.Locked())
         return;
+    // The icons read a few pixels of the image: only those are drawn (without the clip, all of them are).
+    if (RgnHandle picked = IconSourcePixels(source)) {
+        SetClip(picked);
+        DisposeRgn(picked);
+    }
     EraseRect(&source);
     DrawLayers(&source, &source, layer, manager);
     const bool wasOpen = ResourcesAreOpen();

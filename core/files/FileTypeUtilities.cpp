@@ -234,6 +234,59 @@ Handle CreateIconFromImage(CGrafPtr image, short kind)
     return data;
 }
 
+namespace {
+
+// Adds a one-pixel strip of the bounds at each source column (or row) that shrinking square to size picks, as
+// the copy picks them: the first pixel of each run of length / size. False when memory is short.
+bool AddPickedStrips(RgnHandle strips, const Rect& bounds, const Rect& square, short size, bool columns)
+{
+    RgnHandle strip = NewRgn();
+    if (!strip)
+        return false;
+    ScopeGuard dispose([&] { DisposeRgn(strip); });
+    const long first = columns ? square.left : square.top;
+    const long length = columns ? square.right - square.left : square.bottom - square.top;
+    for (long i = 0; i < size; ++i) {
+        auto at = short(first + i * length / size);
+        if (columns)
+            SetRectRgn(strip, at, bounds.top, short(at + 1), bounds.bottom);
+        else
+            SetRectRgn(strip, bounds.left, at, bounds.right, short(at + 1));
+        UnionRgn(strips, strip, strips);
+        if (QDError() != noErr)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RgnHandle IconSourcePixels(const Rect& imageBounds)
+{
+    const Rect square = CentredSquare(imageBounds);
+    RgnHandle columns = NewRgn();
+    RgnHandle rows = NewRgn();
+    ScopeGuard dispose([&] {
+        if (columns)
+            DisposeRgn(columns);
+        if (rows)
+            DisposeRgn(rows);
+    });
+    if (!columns || !rows)
+        return nullptr;
+    for (const IconKind& kind : kIconKinds) {
+        if (!AddPickedStrips(columns, imageBounds, square, kind.size, true)
+            || !AddPickedStrips(rows, imageBounds, square, kind.size, false))
+            return nullptr;
+    }
+    SectRgn(columns, rows, columns);
+    if (QDError() != noErr)
+        return nullptr;
+    RgnHandle picked = columns;
+    columns = nullptr;
+    return picked;
+}
+
 OSErr CreateFileIconSuite(const MFileSpec& file, CGrafPtr image)
 {
     if (!image)

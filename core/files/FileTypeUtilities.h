@@ -27,6 +27,9 @@ void DisposeOffscreenPort(CGrafPtr port);
 // the image's largest centred square, with a folded corner; the 1-bit kinds have their mask after the icon.
 // Null for a null image or when memory is short.
 Handle CreateIconFromImage(CGrafPtr image, short kind);
+// The pixels of an image of those bounds that CreateIconFromImage reads (it shrinks by picking pixels), or null
+// when memory is short. An image drawn only there, as through this clip, gives the same icons as one drawn whole.
+RgnHandle IconSourcePixels(const Rect& imageBounds);
 // Stores the six icons of the image in the file's resource fork as its custom icon family and sets the file's
 // custom-icon flag. Answers 666 for a null image, fnfErr when the fork cannot be opened, else the error of the
 // Resource Manager or of setting the Finder flags.

@@ -3,12 +3,15 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
+#include "files/CLiffImageDataFile.h"
 #include "files/FileTypeUtilities.h"
 #include "files/SaveFilterRegistry.h"
 #include "foundation/CException.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
+#include "image/OffscreenAllocation.h"
+#include "documents/CLayerPanorama.h"
 #include "image/CTimeStamp.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
@@ -322,6 +325,74 @@ TEST_F(ImageDataFileTest, WritingStoresTheImagesAPreviewAndACustomIconFamily)
     FSSpec spec = Spec("framed.qxti").GetResolvedFSSpec(true);
     ASSERT_EQ(FSpGetFInfo(&spec, &finder), noErr);
     EXPECT_TRUE(finder.fdFlags & kHasCustomIcon);
+}
+
+// Layers of every kind of drawing, blended, over an image wider than high: every pixel differs from its
+// neighbours, so an icon made of the wrong pixels shows.
+std::unique_ptr<CBenchMainDocument> BlendedDocument(short width, short height)
+{
+    auto document = std::make_unique<CBenchMainDocument>(nullptr, width, height, nullptr);
+    CLayerManager* manager = document->GetLayerManager();
+    struct Kind {
+        short depth;
+        short opacity;
+        short mode;
+    };
+    for (Kind kind : { Kind { 8, 100, srcCopy }, Kind { 32, 60, srcCopy }, Kind { 16 | 0x80, 40, srcCopy },
+             Kind { 8, 100, transparent } }) {
+        auto* layer = new CLayer(manager, 1, kind.depth);
+        manager->AddLayer(layer);
+        CLayerLocker lock(layer, true);
+        layer->SetLayerOpacity(kind.opacity);
+        layer->SetTransferMode(kind.mode);
+        CGWorld* image = layer->GetImage();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                UInt32 value = UInt32(x * 7 + y * 13 + kind.depth * x * y);
+                if (kind.depth == 32)
+                    image->SetColourValueOfPixel(x, y, RGBColor { UInt16(value * 97), UInt16(value * 31), UInt16(value) });
+                else
+                    image->SetIndexValueOfPixel(x, y, UInt16(kind.depth == 8 ? value % 251 : value * 211));
+            }
+    }
+    return document;
+}
+
+TEST_F(ImageDataFileTest, TheIconsOfASaveAreThoseOfTheWholeDrawnImage)
+{
+    auto document = BlendedDocument(301, 177);
+    CLayerManager* manager = document->GetLayerManager();
+    CLiffImageDataFile writer;
+    writer.OpenDataSave(Spec("blended.liff"), kLiffFileType);
+    writer.WriteDocument(manager);
+    writer.Close();
+
+    // The image drawn whole, as the icons are made from it.
+    Rect source;
+    manager->GetPanorama()->GetImageSrcFrame(&source);
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(MakeSafeGWorld(&world, &source, 8, nullptr, true), noErr);
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(world, nullptr);
+    LockPixels(GetGWorldPixMap(world));
+    EraseRect(&source);
+    manager->RenderToCurrentPort(&source, &source);
+    SetGWorld(savedPort, savedDevice);
+    const ResType types[] = { 'ICN#', 'icl8', 'icl4', 'ics#', 'ics8', 'ics4' };
+    for (short kind = 0; kind < 6; ++kind) {
+        Handle expected = CreateIconFromImage(world, kind);
+        Handle saved = Resource(folder + "/blended.liff", types[kind], kCustomIconID);
+        ASSERT_NE(expected, nullptr);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(std::string(*saved, size_t(GetHandleSize(saved))),
+            std::string(*expected, size_t(GetHandleSize(expected))))
+            << kind;
+        DisposeHandle(expected);
+        DisposeHandle(saved);
+    }
+    DisposeGWorld(world);
 }
 
 TEST_F(ImageDataFileTest, ThePreviewPictureIsReadableByImageMagick)
