@@ -59,7 +59,7 @@ void ErasePooled(Pool& pool, UInt64 hash, const CDeepLUT* table)
 } // namespace
 
 CDeepLUT::CDeepLUT(long entries)
-    : bytes(new (std::nothrow) UInt8[size_t(std::max(entries, 1L))])
+    : bytes(new (std::nothrow) UInt8[size_t(std::max(entries, 1L) + kSpareBytes)]())
     , count(entries)
 {
 }

@@ -13,6 +13,9 @@
 class CDeepLUT : public std::enable_shared_from_this<CDeepLUT> {
 public:
     typedef std::shared_ptr<CDeepLUT> Ref;
+    // Zero bytes after the last entry, so that reading a 32-bit word at any entry (a vector gather) stays in the
+    // table's memory.
+    static constexpr long kSpareBytes = 3;
 
     // A table of count entries equal to entries: one already in use with the same entries, or a new one that
     // later equal tables will share. No memory: failure -108.

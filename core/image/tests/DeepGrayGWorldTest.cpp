@@ -103,6 +103,35 @@ TEST(DeepGrayGWorld, StandardTwelveBitLUT)
     EXPECT_EQ(image->GetRedValueOfPixel(2, 0), 127 * 257);
 }
 
+// The display of every pixel, in rows of every width (whole vector steps and the pixels after them), whatever
+// values the buffer holds: each shown through its own LUT entry, values beyond the bits depth cut to it first.
+TEST(DeepGrayGWorld, TheDisplayShowsEachValueThroughTheLUT)
+{
+    for (short bits : { 12, 16 }) {
+        for (short width : { 1, 15, 16, 17, 47, 100 }) {
+            auto image = DeepImage(width, 3, bits);
+            const long entries = image->GetLUTSize();
+            Handle lut = NewHandle(entries);
+            ASSERT_NE(lut, nullptr);
+            for (long v = 0; v < entries; ++v)
+                (*lut)[v] = char((v * 37 + v / 256) & 0xFF);
+            image->SetDeepLUT(lut);
+            DisposeHandle(lut);
+            std::vector<UInt16> values;
+            for (long i = 0; i < 3L * width; ++i)
+                values.push_back(UInt16(i % 5 == 4 ? 0xFFFF - i : i * 4099));
+            Fill(*image, values);
+            const UInt16 mask = image->GetMaxValue();
+            for (long i = 0; i < 3L * width; ++i) {
+                const UInt16 kept = values[size_t(i)] & mask;
+                SCOPED_TRACE(testing::Message() << bits << " bits, width " << width << ", pixel " << i);
+                EXPECT_EQ(image->GetIndexValueOfPixel(i % width, i / width), kept);
+                EXPECT_EQ(DisplayByte(*image, i % width, i / width), UInt8((kept * 37 + kept / 256) & 0xFF));
+            }
+        }
+    }
+}
+
 TEST(DeepGrayGWorld, LinearWindows)
 {
     auto image = DeepImage(4, 1, 12);
