@@ -142,7 +142,7 @@ void MSideBySideImageTool::StitchInto(CBenchMainDocument& destination)
     long selected = 0;
     for (long i = 1; i <= from.CountLayers(); ++i)
         selected += from.GetNthLayer(i)->IsSelected() ? 1 : 0;
-    CProgress progress(short(std::min(selected, 32767L)), kSideBySideTexts, 1, 1, 180);
+    CProgress progress(selected, kSideBySideTexts, 1, 1, 180);
     progress.SetIndMessage(kSideBySideTexts, 2);
     long drawn = 0;
     for (long i = 1; i <= from.CountLayers(); ++i) {
@@ -174,7 +174,7 @@ void MSideBySideImageTool::StitchInto(CBenchMainDocument& destination)
         default:
             break;
         }
-        if (!progress.Update(short(std::min(++drawn, 32767L))))
+        if (!progress.Update(++drawn))
             Failure(kSilentFailure, 0);
     }
 }

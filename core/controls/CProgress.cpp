@@ -8,19 +8,19 @@
 
 #include <cstring>
 
-CProgress::CProgress(short maximum, ConstStr255Param title, short flags, short delay)
+CProgress::CProgress(long maximum, ConstStr255Param title, short flags, short delay)
 {
     Open(maximum, title, flags, delay);
 }
 
-CProgress::CProgress(short maximum, const CBetterString& title, short flags, short delay)
+CProgress::CProgress(long maximum, const CBetterString& title, short flags, short delay)
 {
     Str255 pascal;
     title.GetPStr(pascal);
     Open(maximum, pascal, flags, delay);
 }
 
-CProgress::CProgress(short maximum, short titleList, short titleIndex, short flags, short delay)
+CProgress::CProgress(long maximum, short titleList, short titleIndex, short flags, short delay)
 {
     Str255 title;
     GetIndString(title, titleList, titleIndex);
@@ -33,7 +33,7 @@ CProgress::~CProgress()
         TakeDownProgressDialog(reference);
 }
 
-void CProgress::Open(short maximum, ConstStr255Param title, short flags, short delay)
+void CProgress::Open(long maximum, ConstStr255Param title, short flags, short delay)
 {
     this->maximum = maximum;
     PutUpProgressDialog(&reference, maximum, title, flags);
@@ -41,7 +41,7 @@ void CProgress::Open(short maximum, ConstStr255Param title, short flags, short d
         SetProgressDelay(reference, delay);
 }
 
-Boolean CProgress::Update(short value)
+Boolean CProgress::Update(long value)
 {
     lastValue = value;
     if (!reference) {
@@ -119,7 +119,7 @@ void CProgress::ProviderChanged(CCollaborator* provider, long reason, void* info
     if (stagedProcess->GetProgressString(&text))
         SetMessage(text);
     SInt32 total = *static_cast<SInt32*>(info);
-    short value = short(SInt32(maximum) * total / 100);
+    long value = long(SInt64(maximum) * total / 100);
     if (!Update(value))
         Failure(userCanceledErr, 0);
 }

@@ -5,7 +5,8 @@
 // process instead, so that code deep inside a reader advances the dialog without knowing of it; the user's
 // stop then comes back out of the process's broadcast as failure -128. Without a dialog (another one is up,
 // the events mutex is busy, the resource is missing) it still works: Update yields to the other threads and
-// answers true.
+// answers true. Maximum and values are long, so that an operation over more items than a short holds (the
+// layers of a long time-lapse run) shows its true progress.
 
 #include "foundation/CBetterString.h"
 #include "foundation/CCollaborator.h"
@@ -14,17 +15,17 @@ class CStagedProcess;
 
 class CProgress : public CCollaborator {
 public:
-    CProgress(short maximum, ConstStr255Param title, short flags, short delay);
-    CProgress(short maximum, const CBetterString& title, short flags, short delay);
+    CProgress(long maximum, ConstStr255Param title, short flags, short delay);
+    CProgress(long maximum, const CBetterString& title, short flags, short delay);
     // The title is string titleIndex of 'STR#' titleList.
-    CProgress(short maximum, short titleList, short titleIndex, short flags, short delay);
+    CProgress(long maximum, short titleList, short titleIndex, short flags, short delay);
     // Takes the dialog down.
     ~CProgress() override;
     CProgress(const CProgress&) = delete;
     CProgress& operator=(const CProgress&) = delete;
 
     // True to go on, false when the user asked to stop.
-    virtual Boolean Update(short value);
+    virtual Boolean Update(long value);
     virtual void Complete();
     // Shows text unless it is what the dialog already shows.
     virtual void SetMessage(const CBetterString& text);
@@ -43,10 +44,10 @@ public:
     long GetLastValue() const { return lastValue; }
 
 private:
-    void Open(short maximum, ConstStr255Param title, short flags, short delay);
+    void Open(long maximum, ConstStr255Param title, short flags, short delay);
 
     long reference = 0;
-    short maximum = 0;
+    long maximum = 0;
     CStagedProcess* stagedProcess = nullptr;
     CBetterString message;
     long lastValue = 0;

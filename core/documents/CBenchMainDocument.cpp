@@ -223,13 +223,13 @@ void CBenchMainDocument::CropToRect(Rect* area)
         selection->KillFloat();
     CLayerManager* manager = GetLayerManager();
     {
-        CProgress progress(short(manager->CountLayers()), CBetterString(), kProgressWithoutStop, 0);
+        CProgress progress(manager->CountLayers(), CBetterString(), kProgressWithoutStop, 0);
         progress.SetMessage(ListText(kDocumentStrings, kCroppingMessage));
         itsPanorama->Hide();
         ScopeGuard show([this] { itsPanorama->Show(); });
         for (long n = 1; n <= manager->CountLayers(); ++n) {
             manager->GetNthLayer(n)->CropToRect(&crop);
-            progress.Update(short(n));
+            progress.Update(n);
         }
         const Point origin = { crop.top, crop.left };
         OffsetRect(&crop, short(-crop.left), short(-crop.top));
@@ -271,14 +271,14 @@ void CBenchMainDocument::SetSize(short width, short height, short mode)
     const long count = manager->CountLayers();
     if (count > 0) {
         SetBeachBallCursor();
-        CProgress progress(short(count), CBetterString(), kProgressWithoutStop, kResizeProgressDelay);
+        CProgress progress(count, CBetterString(), kProgressWithoutStop, kResizeProgressDelay);
         progress.SetMessage(ListText(kDocumentStrings, kResizingMessage));
         const Boolean broadcasting = manager->IsBroadcasting();
         manager->SetBroadcasting(false);
         ScopeGuard resume([manager, broadcasting] { manager->SetBroadcasting(broadcasting); });
         for (long n = 1; n <= count; ++n) {
             manager->GetNthLayer(n)->SetImageSize(width, height, mode);
-            progress.Update(short(n));
+            progress.Update(n);
         }
     }
     const Rect frame = { 0, 0, height, width };
@@ -315,10 +315,10 @@ void CBenchMainDocument::DoInvert(Boolean colourTable, Boolean allSelected)
         current->DoInvert(colourTable);
         return;
     }
-    CProgress progress(short(manager->CountLayers(kCritSelectedButVideo)), ListText(kInvertLayersStrings, kInvertTitle),
+    CProgress progress(manager->CountLayers(kCritSelectedButVideo), ListText(kInvertLayersStrings, kInvertTitle),
         kProgressWithStop, kInvertProgressDelay);
     Boolean anyFailed = false;
-    short done = 0;
+    long done = 0;
     CLayer* layer = manager->GetFirstLayer();
     if (layer && !manager->LayerMatches(layer, kCritSelectedButVideo))
         layer = manager->GetLayerBelow(layer, kCritSelectedButVideo);

@@ -288,9 +288,9 @@ void CLayerManagerDirector::DeleteSelectedLayers()
     {
         Detached detached(this, manager, true);
         FlagScope movingScope(moving);
-        CProgress progress(short(doomed.size()), kProgressStrings, kDeleteTitle, kProgressStopButton, kLongDelay);
+        CProgress progress(long(doomed.size()), kProgressStrings, kDeleteTitle, kProgressStopButton, kLongDelay);
         progress.SetIndMessage(kProgressStrings, kDeleteMessage);
-        short deleted = 0;
+        long deleted = 0;
         for (CLayer* layer : doomed) {
             if (layer->IsLocked())
                 continue;
@@ -461,10 +461,10 @@ void CLayerManagerDirector::ChangeEachSelectedLayer(short messageIndex, const st
 {
     CLayerManager* manager = RequireLayerManager();
     std::vector<CLayer*> layers = SelectedLayers();
-    CProgress progress(short(layers.size()), kProgressStrings, kChangeTitle, kProgressStopButton, kLongDelay);
+    CProgress progress(long(layers.size()), kProgressStrings, kChangeTitle, kProgressStopButton, kLongDelay);
     progress.SetIndMessage(kProgressStrings, messageIndex);
     SetWatchCursor();
-    short done = 0;
+    long done = 0;
     for (CLayer* layer : layers) {
         try {
             change(layer);

@@ -899,7 +899,7 @@ enum : short {
 };
 
 // Counts one layer of a bulk transfer and names it in the dialog; a stop by the user ends the transfer silently.
-void ReportTransferStep(CProgress& progress, short step, CLayer* layer, bool copy)
+void ReportTransferStep(CProgress& progress, long step, CLayer* layer, bool copy)
 {
     if (!progress.Update(step))
         Failure(kSilentFailure, 0);
@@ -944,10 +944,10 @@ void CLayerManager::MoveSelectedLayersToDocument(
     }
     std::unique_ptr<CProgress> progress;
     if (showProgress) {
-        progress = std::make_unique<CProgress>(short(CountSelections()), kTransferStrings, short(copy ? 2 : 1),
+        progress = std::make_unique<CProgress>(CountSelections(), kTransferStrings, short(copy ? 2 : 1),
             kProgressStopButton, kTransferProgressDelay);
     }
-    short step = 0;
+    long step = 0;
     try {
         QuietScope quietHere(broadcasting);
         QuietScope quietThere(destination->broadcasting);

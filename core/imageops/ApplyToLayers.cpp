@@ -74,11 +74,11 @@ void ApplyToSelectedLayers(
         Failure(kSilentFailure, 0);
     CLayerManager& manager = ManagerOf(document);
     const long count = manager.CountLayers(criteria);
-    CProgress progress(short(std::min(count, 32767L)), progressList, 1, kProgressFlags, kProgressDelay);
+    CProgress progress(count, progressList, 1, kProgressFlags, kProgressDelay);
     CLayer* layer = manager.GetFirstLayer();
     if (layer && !manager.LayerMatches(layer, criteria))
         layer = manager.GetLayerBelow(layer, criteria);
-    short done = 0;
+    long done = 0;
     try {
         for (; layer; layer = manager.GetLayerBelow(layer, criteria)) {
             progress.SetMessage(LayerMessage(progressList, layer));

@@ -67,13 +67,13 @@ bool MStateSaver::HasState(const CBetterString& stateName) const
 void MStateSaver::RestoreStates(bool restoreFlag, CBenchMainDocument* document)
 {
     FailIfInvalid();
-    CProgress progress(short(states.size()), CBetterString(""), kProgressStopButton, 0);
+    CProgress progress(long(states.size()), CBetterString(""), kProgressStopButton, 0);
     try {
         progress.SetIndMessage(kStateSavingStrings, kRestoringMessage);
     } catch (const CException&) {
         // A missing text does not stop the restore.
     }
-    short done = 0;
+    long done = 0;
     for (const std::unique_ptr<MState>& state : states) {
         state->RestoreState(restoreFlag, document);
         if (!progress.Update(++done))

@@ -11,11 +11,11 @@ using namespace progress_test;
 TEST_F(ProgressTest, CProgressMapsTheStagedTotalOntoItsMaximum)
 {
     struct Case {
-        short maximum;
+        long maximum;
         long percent;
         long value;
     };
-    const Case cases[] = { { 100, 50, 50 }, { 10, 33, 3 }, { 100, 100, 100 } };
+    const Case cases[] = { { 100, 50, 50 }, { 10, 33, 3 }, { 100, 100, 100 }, { 40000, 50, 20000 } };
     for (const Case& c : cases) {
         CStagedProcess process;
         process.AddStages(1);
@@ -23,6 +23,30 @@ TEST_F(ProgressTest, CProgressMapsTheStagedTotalOntoItsMaximum)
         progress.SetStageProcess(&process);
         process.SetStageProgress(1, c.percent, false);
         EXPECT_EQ(progress.GetLastValue(), c.value) << c.maximum << " " << c.percent;
+    }
+}
+
+// A count above what a short holds (the layers of a long time-lapse run) moves the bar in proportion.
+TEST_F(ProgressTest, CProgressCarriesCountsAboveAShort)
+{
+    const long layers = 40000;
+    CProgress progress(layers, CBetterString("Deleting"), kProgressStopButton, 0);
+    progress.Show();
+    ControlRef bar = BarControl(progress.GetReference());
+    ASSERT_NE(bar, nullptr);
+    Rect box {};
+    GetDialogItem(DialogOf(progress.GetReference()), kProgressBarItem, nullptr, nullptr, &box);
+    const long width = box.right - box.left - 2;
+    struct Step {
+        long done;
+        long filled;
+    };
+    const Step steps[] = { { 1, 0 }, { 10000, width / 4 }, { 32768, width * 32768 / layers },
+        { 35000, width * 35000 / layers }, { layers, width } };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(progress.Update(step.done));
+        EXPECT_EQ(progress.GetLastValue(), step.done);
+        EXPECT_NEAR(GetControlValue(bar), step.filled, 1) << step.done;
     }
 }
 
