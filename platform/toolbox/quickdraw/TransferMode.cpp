@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace toolbox {
 
 namespace {
@@ -61,10 +65,54 @@ template <int Bits>
     }
 }
 
-// The layers of an image view are blended 32-bit pixels: where the processor has wider vectors they are used.
-__attribute__((target_clones("avx2", "default"))) void Blend32(
-    const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+#if defined(__x86_64__)
+
+// Sixteen components (bytes widened to 16 bits) of s and d blended by the weights w and wc = 65535 - w as
+// MixComponent blends them, in 16-bit lanes: N = s * w + d * wc is taken in 16-bit halves hi and lo, and as
+// N = hi * 65535 + hi + lo with hi below 255, N / 65535 is hi, plus one when hi + lo reaches 65535.
+__attribute__((target("avx2"))) inline __m256i MixLanes(__m256i s, __m256i d, __m256i w, __m256i wc)
 {
+    const __m256i sLow = _mm256_mullo_epi16(s, w);
+    const __m256i dLow = _mm256_mullo_epi16(d, wc);
+    const __m256i low = _mm256_add_epi16(sLow, dLow);
+    // The low halves carried exactly when their saturated sum differs from the wrapped one: noCarry is -1.
+    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_adds_epu16(sLow, dLow), low);
+    const __m256i high = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(s, w), _mm256_mulhi_epu16(d, wc)),
+        _mm256_add_epi16(noCarry, _mm256_set1_epi16(1)));
+    const __m256i reaches = _mm256_cmpeq_epi16(_mm256_adds_epu16(high, low), _mm256_set1_epi16(-1));
+    return _mm256_sub_epi16(high, reaches);
+}
+
+// BlendDirect<8> in 16-bit lanes, eight pixels at a time (the pixels' bytes: blue, green, red, unused).
+__attribute__((target("avx2"))) void Blend32Lanes(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+{
+    const short b = short(op.blue), g = short(op.green), r = short(op.red);
+    const __m256i w = _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
+    const __m256i wc = _mm256_sub_epi16(_mm256_set1_epi16(-1), w);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i low = MixLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), w, wc);
+        const __m256i high = MixLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), w, wc);
+        const __m256i out = _mm256_and_si256(_mm256_packus_epi16(low, high), colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    BlendDirect<8>(src + i, dst + i, count - i, op);
+}
+
+#endif
+
+// The layers of an image view are blended 32-bit pixels: where the processor has wider vectors they are used.
+void Blend32(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+{
+#if defined(__x86_64__)
+    static const bool lanes = __builtin_cpu_supports("avx2");
+    if (lanes)
+        return Blend32Lanes(src, dst, count, op);
+#endif
     BlendDirect<8>(src, dst, count, op);
 }
 

@@ -92,6 +92,43 @@ TEST(TransferMode, ArithmeticOnDirectMapsGivesWhatEachPixelGives)
     }
 }
 
+// The 32-bit blend against the formula for every pair of components, at the weights of every opacity in per
+// cent, at the ends of the range and at weights of their own for each component; the unused byte comes out 0.
+TEST(TransferMode, TheBlendOf32BitPixelsIsExactForEveryPairOfComponents)
+{
+    std::vector<UInt16> weights = { 1, 2, 255, 256, 257, 32767, 32768, 65279, 65534, 65535 };
+    for (long percent = 0; percent <= 100; ++percent)
+        weights.push_back(UInt16(percent * 65535 / 100));
+    World world(32, MakeRect(0, 0, 4, 1));
+    toolbox::PixelAccess access(world.Bits());
+    std::vector<UInt32> src, dst;
+    for (UInt32 s = 0; s < 256; ++s) {
+        for (UInt32 d = 0; d < 256; ++d) {
+            // Each component of its own pair; the unused byte set, which the blend ignores.
+            src.push_back(0xA5000000 | s << 16 | (255 - s) << 8 | (s ^ 0x5A));
+            dst.push_back(0x3C000000 | d << 16 | (d ^ 0xC3) << 8 | (255 - d));
+        }
+    }
+    auto blended = [](UInt32 s, UInt32 d, UInt32 w) { return (s * w + d * (65535 - w)) / 65535; };
+    auto expect = [&](const RGBColor& op) {
+        toolbox::TransferMode transfer(blend, access, 0, 0, op);
+        std::vector<UInt32> out = dst;
+        transfer.Apply(src.data(), out.data(), int(out.size()));
+        for (size_t i = 0; i < out.size(); ++i) {
+            UInt32 s = src[i], d = dst[i];
+            UInt32 want = blended(s >> 16 & 0xFF, d >> 16 & 0xFF, op.red) << 16
+                | blended(s >> 8 & 0xFF, d >> 8 & 0xFF, op.green) << 8 | blended(s & 0xFF, d & 0xFF, op.blue);
+            ASSERT_EQ(out[i], want) << std::hex << s << " onto " << d << " by " << op.red << "/" << op.green << "/"
+                                    << op.blue;
+        }
+    };
+    for (UInt16 w : weights)
+        expect({ w, w, w });
+    std::mt19937 random(9);
+    for (int n = 0; n < 20; ++n)
+        expect({ UInt16(random()), UInt16(random()), UInt16(random()) });
+}
+
 // Solid erases at every depth: each pixel of the region takes the back colour's value, with the spans starting
 // and ending inside bytes for the small depths; nothing outside changes.
 TEST(TransferMode, SolidErasesSetTheRegionAndNothingElse)
