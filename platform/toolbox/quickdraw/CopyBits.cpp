@@ -5,6 +5,10 @@
 #include "toolbox/quickdraw/PictureRecording.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/PixelCopier.h"
+#include "toolbox/quickdraw/StackedCopy.h"
+
+#include <algorithm>
+#include <vector>
 
 // CopyBits and its relatives: the current port's bits bottleneck, masks, scrolling.
 
@@ -75,6 +79,35 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
         return;
     }
     Report(toolbox::PixelCopier::Copy(Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn)));
+}
+
+bool toolbox::PortTakesStackedCopies()
+{
+    GrafPtr port = CurrentPort();
+    bool ownBits = port->grafProcs && port->grafProcs->bitsProc && port->grafProcs->bitsProc != StdBits;
+    return !ownBits && !RecordingPicture(port);
+}
+
+bool toolbox::CopyStackToPort(const StackedBits* sources, int count, const Rect& srcRect, const Rect& dstRect)
+{
+    if (!PortTakesStackedCopies())
+        return false;
+    GrafPtr port = CurrentPort();
+    const BitMap* dstBits = GetPortBitMapForCopyBits(port);
+    std::vector<CopyRequest> requests;
+    std::vector<CopyColors> colors(size_t(std::max(count, 0)));
+    for (int n = 0; n < count; ++n) {
+        const StackedBits& source = sources[n];
+        colors[size_t(n)] = { source.fore, source.back, source.op, port->rgbHiliteColor };
+        if (!source.bits) {
+            Report(paramErr);
+            return true;
+        }
+        requests.push_back(Request(source.bits, dstBits, &srcRect, &dstRect, source.mode, nullptr));
+        requests.back().colors = &colors[size_t(n)];
+    }
+    Report(PixelCopier::CopyStack(requests));
+    return true;
 }
 
 void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,

@@ -160,6 +160,14 @@ template <typename Pixel> void MaskAndFlip(const UInt8* from, int count, UInt32 
         out[i] = Pixel((in[i] & m) ^ f);
 }
 
+CopyColors ColorsOf(const CopyRequest& request)
+{
+    if (request.colors)
+        return *request.colors;
+    const GrafPtr port = request.colorPort;
+    return { port->rgbFgColor, port->rgbBkColor, port->rgbOpColor, port->rgbHiliteColor };
+}
+
 class CopyJob {
 public:
     CopyJob(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
@@ -171,9 +179,9 @@ public:
         , mV(Vertical(request.dstRect, request.srcRect))
         , mMaskH(Horizontal(request.dstRect, request.maskRect))
         , mMaskV(Vertical(request.dstRect, request.maskRect))
-        , mConverter(src, dst, Coloring(request), GetGDevice())
-        , mMode(request.mode & ~ditherCopy, dst, PixelValueOf(dst, request.colorPort->rgbBkColor),
-              PixelValueOf(dst, request.colorPort->rgbHiliteColor), request.colorPort->rgbOpColor)
+        , mConverter(src, dst, Coloring(request.mode, ColorsOf(request)), GetGDevice())
+        , mMode(request.mode & ~ditherCopy, dst, PixelValueOf(dst, ColorsOf(request).back),
+              PixelValueOf(dst, ColorsOf(request).hilite), ColorsOf(request).op)
         , mLeft(area.left)
     {
         size_t width = size_t(std::max(0, area.right - area.left));
@@ -190,19 +198,51 @@ public:
     // row above repeats what the fast paths wrote there.
     void Band(int top, int bottom, const std::vector<SInt16>& row)
     {
-        long previousSy = 0;
         for (int y = top; y < bottom; ++y) {
-            long sy = mV.Map(y);
-            bool repeat = y > top && sy == previousSy && mFast != Fast::None && mFast != Fast::Blend32;
-            for (size_t i = 0; i + 1 < row.size(); i += 2) {
-                if (repeat)
-                    RepeatSpan(y, row[i], row[i + 1]);
-                else
-                    Span(y, int(sy), row[i], row[i + 1]);
-            }
-            previousSy = sy;
+            bool repeat = y > top && SameSourceRow(y) && mFast != Fast::None && mFast != Fast::Blend32;
+            if (repeat)
+                RepeatRow(y, row);
+            else
+                Row(y, row);
         }
     }
+
+    // Row y of the destination, over the spans of row.
+    void Row(int y, const std::vector<SInt16>& row)
+    {
+        int sy = int(mV.Map(y));
+        for (size_t i = 0; i + 1 < row.size(); i += 2)
+            Span(y, sy, row[i], row[i + 1]);
+    }
+
+    // Row y as the destination's row above it, over the spans of row.
+    void RepeatRow(int y, const std::vector<SInt16>& row)
+    {
+        for (size_t i = 0; i + 1 < row.size(); i += 2)
+            RepeatSpan(y, row[i], row[i + 1]);
+    }
+
+    // Asks the processor to start fetching the source pixels that row y reads, so that a row laid on the
+    // destination need not wait for them line by line.
+    void PrefetchRow(int y) const
+    {
+        constexpr long kLine = 64;
+        const UInt8* in = mSrc.RowAddress(int(mV.Map(y)));
+        const UInt8* fetched = nullptr;
+        for (int column : mColumns) {
+            const UInt8* at = in + long(column) * mSrc.Depth() / 8;
+            if (fetched && at >= fetched && at < fetched + kLine)
+                continue;
+            __builtin_prefetch(at);
+            fetched = at;
+        }
+    }
+
+    // Whether row y reads the source row that row y - 1 read.
+    bool SameSourceRow(int y) const { return mV.Map(y) == mV.Map(y - 1); }
+
+    // Whether what the copy leaves does not depend on what the destination held.
+    bool Covers() const { return mMode.IsCopy() && !mMask; }
 
 private:
     // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
@@ -211,14 +251,14 @@ private:
     // 32-bit destination rows (blend reads only the colour components, so the source needs no conversion).
     enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip, Blend32 };
 
-    static SourceColoring Coloring(const CopyRequest& request)
+    static SourceColoring Coloring(short requestMode, const CopyColors& colors)
     {
         SourceColoring coloring;
-        const RGBColor& fore = request.colorPort->rgbFgColor;
-        const RGBColor& back = request.colorPort->rgbBkColor;
+        const RGBColor& fore = colors.fore;
+        const RGBColor& back = colors.back;
         bool blackOnWhite = fore.red == 0 && fore.green == 0 && fore.blue == 0 && back.red == 0xFFFF
             && back.green == 0xFFFF && back.blue == 0xFFFF;
-        int mode = request.mode & ~ditherCopy;
+        int mode = requestMode & ~ditherCopy;
         coloring.invert = TransferMode::InvertsSource(mode);
         coloring.colorize = TransferMode::IsBoolean(mode) && !blackOnWhite;
         coloring.fore = fore;
@@ -373,26 +413,64 @@ private:
 
 } // namespace
 
-OSErr PixelCopier::Copy(const CopyRequest& request)
+namespace {
+
+// The destination pixels a copy may change (empty when none), or paramErr for missing or malformed maps.
+OSErr CopyBounds(const CopyRequest& request, const PixelAccess& dst, const PixelAccess& src, const PixelAccess& mask,
+    Rect& area)
 {
-    if (!request.src || !request.dst || !request.colorPort)
+    area = { 0, 0, 0, 0 };
+    if (!request.src || !request.dst || (!request.colorPort && !request.colors))
         return paramErr;
-    PixelAccess dst(request.dst);
-    PixelAccess src(request.src);
-    PixelAccess mask(request.mask);
     if (!dst.IsValid() || !src.IsValid() || (request.mask && !mask.IsValid()))
         return paramErr;
     if (EmptyRect(&request.srcRect) || EmptyRect(&request.dstRect) || (request.mask && EmptyRect(&request.maskRect)))
         return noErr;
-
-    Rect area = Intersection(request.dstRect, dst.Bounds());
+    area = Intersection(request.dstRect, dst.Bounds());
     LimitToSource(
         area, Horizontal(request.dstRect, request.srcRect), Vertical(request.dstRect, request.srcRect), src.Bounds());
     if (request.mask)
         LimitToSource(area, Horizontal(request.dstRect, request.maskRect), Vertical(request.dstRect, request.maskRect),
             mask.Bounds());
     if (EmptyRect(&area))
-        return noErr;
+        area = { 0, 0, 0, 0 };
+    return noErr;
+}
+
+// Whether every copy of a stack can be laid on each destination row in turn: the same destination pixels
+// reached the same way, no masks, and no source that a copy below could change.
+bool SharesRows(const std::vector<CopyRequest>& requests, Rect& area)
+{
+    const CopyRequest& first = requests.front();
+    PixelAccess dst(first.dst);
+    for (const CopyRequest& request : requests) {
+        if (request.dst != first.dst || !SameRect(request.dstRect, first.dstRect) || request.maskRgn != first.maskRgn
+            || request.clipPort != first.clipPort || request.mask)
+            return false;
+        PixelAccess src(request.src);
+        Rect reach;
+        if (CopyBounds(request, dst, src, PixelAccess(nullptr), reach) != noErr || EmptyRect(&reach)
+            || SameMemory(request.src, request.dst))
+            return false;
+        if (&request == &first)
+            area = reach;
+        else if (!SameRect(reach, area))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OSErr PixelCopier::Copy(const CopyRequest& request)
+{
+    PixelAccess dst(request.dst);
+    PixelAccess src(request.src);
+    PixelAccess mask(request.mask);
+    Rect area;
+    OSErr err = CopyBounds(request, dst, src, mask, area);
+    if (err != noErr || EmptyRect(&area))
+        return err;
     RgnHandle rgn = CopyArea(area, request.maskRgn, request.clipPort);
     if (!rgn)
         return memFullErr;
@@ -412,6 +490,55 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     CopyJob job(actual, source, dst, request.mask ? &mask : nullptr, area);
     ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { job.Band(top, bottom, row); });
     NoteDrawn(request.dst, (**rgn).rgnBBox);
+    DisposeRgn(rgn);
+    return noErr;
+}
+
+OSErr PixelCopier::CopyStack(const std::vector<CopyRequest>& requests)
+{
+    Rect area;
+    if (requests.empty())
+        return noErr;
+    if (!SharesRows(requests, area)) {
+        OSErr result = noErr;
+        for (const CopyRequest& request : requests) {
+            OSErr err = Copy(request);
+            if (result == noErr)
+                result = err;
+        }
+        return result;
+    }
+    const CopyRequest& first = requests.front();
+    RgnHandle rgn = CopyArea(area, first.maskRgn, first.clipPort);
+    if (!rgn)
+        return memFullErr;
+    PixelAccess dst(first.dst);
+    std::vector<std::unique_ptr<PixelAccess>> sources;
+    std::vector<std::unique_ptr<CopyJob>> jobs;
+    for (const CopyRequest& request : requests) {
+        sources.push_back(std::make_unique<PixelAccess>(request.src));
+        jobs.push_back(std::make_unique<CopyJob>(request, *sources.back(), dst, nullptr, area));
+    }
+    // When the bottom copy covers what was there, a row that reads the same source rows as the row above
+    // comes out as that row.
+    const bool mayRepeat = dst.Depth() >= 8 && jobs.front()->Covers();
+    ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) {
+        for (int y = top; y < bottom; ++y) {
+            bool repeat = mayRepeat && y > top
+                && std::all_of(jobs.begin(), jobs.end(), [y](const auto& job) { return job->SameSourceRow(y); });
+            if (repeat) {
+                jobs.front()->RepeatRow(y, row);
+                continue;
+            }
+            if (y + 1 < bottom) {
+                for (const auto& job : jobs)
+                    job->PrefetchRow(y + 1);
+            }
+            for (const auto& job : jobs)
+                job->Row(y, row);
+        }
+    });
+    NoteDrawn(first.dst, (**rgn).rgnBBox);
     DisposeRgn(rgn);
     return noErr;
 }

@@ -11,7 +11,18 @@
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
+#include <vector>
+
 namespace toolbox {
+
+// The port colours a copy takes: fore and back colour a boolean mode's source, back, hilite and op colour
+// the modes that use them.
+struct CopyColors {
+    RGBColor fore {};
+    RGBColor back {};
+    RGBColor op {};
+    RGBColor hilite {};
+};
 
 struct CopyRequest {
     const BitMap* src = nullptr;
@@ -24,12 +35,19 @@ struct CopyRequest {
     RgnHandle maskRgn = nullptr;
     GrafPtr colorPort = nullptr; // fore, back, op and hilite colours
     GrafPtr clipPort = nullptr; // null: no port clipping
+    const CopyColors* colors = nullptr; // null: colorPort's
 };
 
 class PixelCopier {
 public:
     // noErr; paramErr for missing or malformed maps or rectangles; memFullErr.
     static OSErr Copy(const CopyRequest& request);
+    // Copies of several sources onto one destination, bottom first: the pixels come out as the copies made
+    // one after the other leave them, but each destination row is finished by all of them before the next
+    // is begun, so that a row stays in the cache while the sources are laid on it. Copies that cannot
+    // share rows (different destinations, rectangles, clipping or reach of the sources, masks, a source in
+    // the destination's memory) are simply made one after the other.
+    static OSErr CopyStack(const std::vector<CopyRequest>& requests);
     // Sets every pixel of rgn inside the map (and the port's clip and visible regions) to value.
     static OSErr Fill(const BitMap* dst, RgnHandle rgn, UInt32 value, GrafPtr clipPort);
     // Lays color over the pixels of dstRect in a 16- or 32-bit map (and the port's clip and visible

@@ -1,3 +1,4 @@
+#include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "support/QuickDrawTestSupport.h"
@@ -644,3 +645,75 @@ TEST(CopyBits, RefusesMalformedMapsWithoutTouchingPixels)
 }
 
 } // namespace
+
+namespace {
+
+// Random 32-bit pixels over a whole world.
+void Scramble(const World& world, std::mt19937& random)
+{
+    const Rect b = world.Bounds();
+    auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(world.Map()));
+    for (int v = 0; v < b.bottom - b.top; ++v) {
+        auto* row = reinterpret_cast<UInt32*>(base + long(v) * GetPixRowBytes(world.Map()));
+        for (int h = 0; h < b.right - b.left; ++h)
+            row[h] = UInt32(random());
+    }
+}
+
+std::vector<UInt32> PixelsOf(const World& world)
+{
+    std::vector<UInt32> pixels;
+    const Rect b = world.Bounds();
+    for (int v = b.top; v < b.bottom; ++v) {
+        for (int h = b.left; h < b.right; ++h)
+            pixels.push_back(world.Pixel(h, v));
+    }
+    return pixels;
+}
+
+} // namespace
+
+// A stack of copies leaves what the copies made one after the other leave: over a destination of noise (which a
+// blend at the bottom keeps showing through, row by row even where the rows repeat), stretched and shrunk,
+// and when the copies cannot share rows because one reaches elsewhere.
+TEST(CopyStack, LeavesWhatTheCopiesOneAfterTheOtherLeave)
+{
+    struct Case {
+        const char* name;
+        Rect srcRect, dstRect, otherDstRect;
+        short bottomMode;
+    };
+    const Case cases[] = {
+        { "stretched over a blended bottom", MakeRect(0, 0, 9, 7), MakeRect(-3, 2, 37, 30), MakeRect(-3, 2, 37, 30),
+            blend },
+        { "stretched over a copied bottom", MakeRect(1, 1, 9, 7), MakeRect(0, 0, 33, 25), MakeRect(0, 0, 33, 25),
+            srcCopy },
+        { "shrunk", MakeRect(0, 0, 13, 11), MakeRect(2, 3, 7, 9), MakeRect(2, 3, 7, 9), transparent },
+        { "copies that reach elsewhere", MakeRect(0, 0, 13, 11), MakeRect(0, 0, 26, 22), MakeRect(4, 4, 20, 20),
+            blend },
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(21);
+        World bottom(32, MakeRect(0, 0, 13, 11)), top(32, MakeRect(0, 0, 13, 11));
+        World stacked(32, MakeRect(-4, -2, 40, 36)), oneByOne(32, MakeRect(-4, -2, 40, 36));
+        for (const World* world : { &bottom, &top, &stacked })
+            Scramble(*world, random);
+        std::mt19937 again(21);
+        for (const World* world : { &bottom, &top, &oneByOne })
+            Scramble(*world, again);
+        const toolbox::CopyColors colors = { { 0, 0, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF }, { 0x4000, 0x9000, 0xC000 },
+            { 0, 0, 0 } };
+        auto requests = [&](const World& dst) {
+            std::vector<toolbox::CopyRequest> list(2);
+            list[0] = { .src = bottom.Bits(), .dst = dst.Bits(), .srcRect = c.srcRect, .dstRect = c.dstRect,
+                .mode = c.bottomMode, .colors = &colors };
+            list[1] = { .src = top.Bits(), .dst = dst.Bits(), .srcRect = c.srcRect, .dstRect = c.otherDstRect,
+                .mode = blend, .colors = &colors };
+            return list;
+        };
+        ASSERT_EQ(toolbox::PixelCopier::CopyStack(requests(stacked)), noErr) << c.name;
+        for (const toolbox::CopyRequest& request : requests(oneByOne))
+            ASSERT_EQ(toolbox::PixelCopier::Copy(request), noErr) << c.name;
+        EXPECT_EQ(PixelsOf(stacked), PixelsOf(oneByOne)) << c.name;
+    }
+}
