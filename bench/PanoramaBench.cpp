@@ -53,6 +53,8 @@ struct ViewedDocument {
         document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
         Rect content { 40, 8, short(40 + kViewHeight + kBars), short(8 + kViewWidth + kBars) };
         window = std::make_unique<CWindow>(kDocumentWindowClass, content, nullptr, nullptr);
+        // As an image window: the view covers its area, so an update does not erase it first.
+        window->eraseOnUpdate = false;
         auto* scrollPane = new CScrollPane(window.get(), window.get(), short(kViewWidth + kBars),
             short(kViewHeight + kBars), 0, 0, sizELASTIC, sizELASTIC, true, true, true);
         panorama = new CLayerPanorama(scrollPane, document.get(), kSide, kSide);

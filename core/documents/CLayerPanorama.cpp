@@ -466,7 +466,9 @@ void CLayerPanorama::Draw(const Rect* area)
         return;
     }
     std::optional<CPaneBuffer> buffer;
-    if (doubleBufferCount > 0 || itsLayerManager->CountLayersToDraw() >= 2)
+    // Layers composited in one pass reach the window finished, row by row: only layers drawn one after the
+    // other, or overlays drawing over them, need the buffer to keep the partial picture off the screen.
+    if (doubleBufferCount > 0 || (itsLayerManager->CountLayersToDraw() >= 2 && !itsLayerManager->CanCompositeLayers()))
         buffer.emplace(this, &update);
     CRegion clip;
     GetClip(clip);

@@ -149,6 +149,12 @@ public:
     void RecalImageType();
     // Sets the port's colours to GetCopyBitsColours' pair.
     void SetCopyBitsColoursToPort() const;
+    // Whether Render is a plain copy of the image into the port in the layer's transfer mode (not a colour
+    // channel drawn through a table of its own, nor a layer without pixels of its own), so that several such
+    // layers can be laid on the port together.
+    Boolean RendersAsCopy() const;
+    // The op colour Render blends with, for a layer drawn at part opacity; false when it keeps the port's.
+    Boolean GetOpacityWeight(RGBColor* weight) const;
 
     // What the manager, the file readers and writers and the drawing code read and set directly.
     CLayerManager* GetManager() const;

@@ -31,6 +31,11 @@ const short kSeparationTableBase = 196;
 const short kLumaTable = 40;
 const short kInvertNamesList = 150;
 
+bool IsSeparationType(short type)
+{
+    return type >= kFirstSeparationLayer && type <= kLastSeparationLayer;
+}
+
 short Width(const Rect& r)
 {
     return short(r.right - r.left);
@@ -397,15 +402,13 @@ void CLayer::Render(Rect* source, Rect* destination)
         QX_ASSERT(pp);
         dither = layerType != kMarkerLayer && (shrunk || (**pp).pixelSize < depth);
     }
-    if (layerType != kMarkerLayer && opacity <= 99) {
-        UInt16 weight = UInt16(long(opacity) * 65535 / 100);
-        RGBColor blendWeight = { weight, weight, weight };
+    RGBColor blendWeight;
+    if (GetOpacityWeight(&blendWeight))
         OpColor(&blendWeight);
-    }
     short mode = transferMode;
     Rect target = *destination;
     std::unique_ptr<SeparationTarget> separation;
-    if (layerType >= kFirstSeparationLayer && layerType <= kLastSeparationLayer) {
+    if (IsSeparationType(layerType)) {
         separation = std::make_unique<SeparationTarget>(layerType, source);
         mode = kModeCopy;
         target = *source;
@@ -417,6 +420,20 @@ void CLayer::Render(Rect* source, Rect* destination)
     }
     if (separation)
         separation->CopyOut(source, destination, transferMode);
+}
+
+Boolean CLayer::RendersAsCopy() const
+{
+    return !IsSeparationType(layerType) && layerType != kVideoLayer;
+}
+
+Boolean CLayer::GetOpacityWeight(RGBColor* weight) const
+{
+    if (layerType == kMarkerLayer || opacity > 99)
+        return false;
+    UInt16 component = UInt16(long(opacity) * 65535 / 100);
+    *weight = { component, component, component };
+    return true;
 }
 
 void CLayer::RenderFrom(const CLayer* source)

@@ -11,6 +11,7 @@
 #include "foundation/Failure.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
+#include "image/CLayerCompositor.h"
 #include "image/CTimeStamp.h"
 #include "image/CVideoLayer.h"
 #include "image/CropParameters.h"
@@ -655,19 +656,34 @@ long CLayerManager::CountLayersToDraw()
     return GetLayerPosition(FindFirstOpaqueLayer()) - top + 1;
 }
 
+std::vector<CLayer*> CLayerManager::LayersToDraw()
+{
+    std::vector<CLayer*> layers;
+    long count = CountLayersToDraw();
+    long top = GetLayerPosition(currentLayer);
+    for (long index = top + count - 1; count > 0 && index >= top; --index)
+        layers.push_back(GetNthLayer(index));
+    return layers;
+}
+
+Boolean CLayerManager::CanCompositeLayers()
+{
+    return CLayerCompositor::CanComposite(LayersToDraw());
+}
+
 void CLayerManager::RenderToCurrentPort(Rect* source, Rect* destination)
 {
-    long count = CountLayersToDraw();
-    if (count == 0)
+    std::vector<CLayer*> layers = LayersToDraw();
+    if (layers.empty())
         return;
-    long top = GetLayerPosition(currentLayer);
-    long lowest = top + count - 1;
-    if (!GetNthLayer(lowest)->IsOpaque())
+    if (!layers.front()->IsOpaque())
         EraseRect(destination);
     CriticalScope critical;
-    for (long index = lowest; index >= top; --index) {
+    if (CLayerCompositor::Composite(layers, *source, *destination))
+        return;
+    for (CLayer* layer : layers) {
         Rect from = *source, to = *destination;
-        GetNthLayer(index)->Render(&from, &to);
+        layer->Render(&from, &to);
     }
 }
 

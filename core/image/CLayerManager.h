@@ -13,6 +13,8 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Menus.h"
 
+#include <vector>
+
 class CBenchMainDocument;
 class CLayer;
 class CLayerPanorama;
@@ -169,6 +171,12 @@ public:
 
     void BroadcastChange(long reason, void* info) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+
+    // The layers a composite draws, from the lowest to the current one.
+    std::vector<CLayer*> LayersToDraw();
+    // Whether those layers are laid on the current port in one pass, each row finished at once, so that
+    // drawing them straight to a window shows no layer before the ones above it.
+    Boolean CanCompositeLayers();
 
 protected:
     // Checks shared by a move and a copy: a destination other than this manager, and a layer of this list.
