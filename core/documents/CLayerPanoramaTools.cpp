@@ -427,7 +427,7 @@ void CLayerPanorama::HandleZoomMenu(short item)
 short CLayerPanorama::GetOtherZoomSize()
 {
     enum : short { kZoomField = 3, kZoomDecorator = 7 };
-    return AskNumberInDialog(kOtherZoomDialogID, kZoomField, kZoomDecorator, -1);
+    return AskNumberInDialog(kOtherZoomDialogID, kZoomField, kZoomDecorator, zoom);
 }
 
 short CLayerPanorama::GetWandTolerance()

@@ -45,7 +45,7 @@ resource 'DITL' (523, purgeable) {
     }
 };
 
-// The magic wand's tolerance, 0 to 255 (item 5); item 8 frames the field.
+// The magic wand's tolerance, 0 to 127 as the selection keeps it (item 5); item 8 frames the field.
 resource 'DLOG' (524, "Wand tolerance", purgeable) {
     {0, 0, 130, 300}, movableDBoxProc, invisible, noGoAway, 0, 524, "Magic Wand", alertPositionMainScreen
 };
@@ -58,7 +58,7 @@ resource 'DITL' (524, purgeable) {
         {30, 20, 46, 288}, staticText { disabled, "clicked pixel's and still be selected." };
         {60, 136, 76, 196}, editText { enabled, "" };
         {60, 20, 76, 130}, staticText { disabled, "Tolerance:" };
-        {60, 202, 76, 288}, staticText { disabled, "(0 to 255)" };
+        {60, 202, 76, 288}, staticText { disabled, "(0 to 127)" };
         {57, 133, 79, 199}, userItem { disabled };
     }
 };

@@ -9,8 +9,11 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/CView.h"
+#include "views/DialogUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -249,6 +252,7 @@ TEST_F(LayerPanoramaZoomTest, TheZoomMenusOtherSizeAsksForTheZoomInItsDialog)
         { "300", 0x24, 300 },
         { "150", 0x35, 300 }, // cancelled
         { "0", 0x24, 300 }, // no zoom at all is not taken
+        { "", 0x24, 300 }, // the dialog opens on the present zoom, which OK alone keeps
         // Too many digits for 16 bits stop at the largest number, which the zoom limit then holds.
         { "99999999", 0x24, 5800 },
     };
@@ -288,6 +292,28 @@ TEST_F(LayerPanoramaZoomTest, DoubleClickingTheWandButtonAsksForTheTolerance)
     panorama->ProviderChanged(nullptr, CLayerPanorama::kToolChosen, reinterpret_cast<void*>(word));
     gClicks = 0;
     EXPECT_EQ(application->CountDialogsUp(), 0);
+}
+
+TEST_F(LayerPanoramaZoomTest, TheWandDialogOffersTheTolerancesTheSelectionKeeps)
+{
+    Make(64, 64);
+    DialogRef dialog = GetNewDialog(CLayerPanorama::kWandToleranceDialogID, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    Str255 range;
+    BetterGetIText(dialog, 7, range);
+    DisposeDialog(dialog);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(range + 1), range[0]), "(0 to 127)");
+
+    // A larger number still reaches the selection, which keeps the largest it can.
+    CImageSelection* selection = panorama->GetSelection();
+    gClicks = 2;
+    toolbox::PostText("200");
+    toolbox::PostKey(0x24);
+    panorama->ProviderChanged(nullptr, CLayerPanorama::kToolChosen,
+        reinterpret_cast<void*>(CLayerPanorama::kButtonHit | CLayerPanorama::kStickyButton
+            | (unsigned short)CLayerPanorama::kMagicWandTool));
+    gClicks = 0;
+    EXPECT_EQ(selection->GetWandTolerance(), 0x7F7F);
 }
 
 TEST_F(LayerPanoramaZoomTest, AMissingNumberDialogFailsWithTheResourceError)
