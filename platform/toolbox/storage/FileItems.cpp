@@ -103,26 +103,46 @@ bool Exists(const std::string& path)
 
 bool gAtomicExchange = true;
 
-// Where the file system cannot exchange atomically: the first's data is kept under a second name (a hard link
-// named as the safe replacements' temporaries, so that one an interruption leaves behind is cleared by the next
-// replacement in the folder), the second is renamed over the first, and the kept data takes the second's name.
-// The first's name names a whole file, old or new, at every moment. Without hard links: three renames.
-OSErr ExchangeByRenames(const std::string& first, const std::string& second)
+// A second name for the file at path, in its folder, named as the safe replacements name their temporaries (so
+// that one an interruption leaves behind is cleared by the next replacement there); empty when no hard link can be
+// made.
+std::string LinkUnderTemporaryName(const std::string& path)
 {
-    const std::string folder = FileNodeTable::ParentOf(first);
+    const std::string folder = FileNodeTable::ParentOf(path);
     for (int tries = 0; tries < 100; ++tries) {
-        std::string kept = folder + "/" + FileReplacement::TemporaryName(FileNodeTable::NameOf(first));
-        if (link(first.c_str(), kept.c_str()) == 0) {
-            if (rename(second.c_str(), first.c_str()) != 0) {
-                int error = errno;
-                unlink(kept.c_str());
-                return OSErrFromErrno(error);
-            }
-            return rename(kept.c_str(), second.c_str()) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
-        }
+        std::string kept = folder + "/" + FileReplacement::TemporaryName(FileNodeTable::NameOf(path));
+        if (link(path.c_str(), kept.c_str()) == 0)
+            return kept;
         if (errno != EEXIST)
             break;
     }
+    return {};
+}
+
+// Where the file system cannot exchange atomically: each file's data is kept under a second name (a hard link),
+// then each second name is renamed over the other file's name. Both names name a whole file, old or new, at every
+// moment, so a save interrupted halfway leaves its file old or new, never missing. Without hard links: three
+// renames.
+OSErr ExchangeByRenames(const std::string& first, const std::string& second)
+{
+    const std::string keptFirst = LinkUnderTemporaryName(first);
+    const std::string keptSecond = keptFirst.empty() ? std::string() : LinkUnderTemporaryName(second);
+    if (!keptSecond.empty()) {
+        if (rename(keptSecond.c_str(), first.c_str()) != 0) {
+            int error = errno;
+            unlink(keptSecond.c_str());
+            unlink(keptFirst.c_str());
+            return OSErrFromErrno(error);
+        }
+        if (rename(keptFirst.c_str(), second.c_str()) != 0) {
+            int error = errno;
+            rename(keptFirst.c_str(), first.c_str()); // the first's data back under its own name
+            return OSErrFromErrno(error);
+        }
+        return noErr;
+    }
+    if (!keptFirst.empty())
+        unlink(keptFirst.c_str());
     std::string temporary = first + ".exchange";
     for (int i = 0; Exists(temporary); ++i)
         temporary = first + ".exchange" + std::to_string(i);

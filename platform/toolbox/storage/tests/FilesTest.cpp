@@ -1,6 +1,7 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Aliases.h"
 #include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/FileItems.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Folders.h"
 #include "toolbox/storage/MacMemory.h"
@@ -8,12 +9,15 @@
 
 #include "support/TemporaryHome.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -594,6 +598,55 @@ TEST(Files, ExchangeSwapsContentsAndCompanions)
 
     FSRef folderRef = RefOf(folder);
     EXPECT_EQ(FSExchangeObjects(&first, &folderRef), notAFileErr);
+}
+
+// Where the file system cannot exchange two files in one step, an exchange is made of links and renames; a
+// program that reads either name while it runs (or that finds the folder after a save was killed halfway)
+// must find a whole file there, old or new, at every moment.
+TEST(Files, WithoutAnAtomicExchangeBothNamesHoldAWholeFileThroughout)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("exchange-by-renames");
+    const std::string first = folder + "/first";
+    const std::string second = folder + "/second";
+    const std::string one(4000, '1');
+    const std::string two(6000, '2');
+    WriteText(first, one);
+    WriteText(second, two);
+    constexpr int kExchanges = 3000;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        toolbox::FileItems::SetAtomicExchange(false);
+        for (int n = 0; n < kExchanges; ++n) {
+            if (toolbox::FileItems::Exchange(first, second) != noErr)
+                _exit(1);
+        }
+        _exit(0);
+    }
+    int missing = 0;
+    int cut = 0;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        for (const std::string& name : { first, second }) {
+            std::ifstream in(name, std::ios::binary);
+            if (!in) {
+                ++missing;
+                continue;
+            }
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text != one && text != two)
+                ++cut;
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(cut, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, std::vector<std::string>({ "first", "second" }));
 }
 
 TEST(Files, FindFolderFollowsXdg)
