@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -79,29 +80,37 @@ void TransformPixels(int depth, const char* source, char* destination, const Rec
     }
 }
 
-// Whole-word pixels, turned in square tiles so that both the rows read and the rows written stay in the cache.
+// Whole-word pixels, turned a band of source rows at a time: a band is as many rows as fill one cache line of
+// a destination row, so that each destination line is written whole, once. A piece of the band is gathered
+// first into a tile, already turned, which stays in the cache whatever the images' row strides.
 template <typename Pixel>
 void TransformWholePixels(const char* source, char* destination, const Rect* bounds, bool anticlockwise,
     long sourceRowBytes, long destinationRowBytes)
 {
-    constexpr long kTile = 64;
+    constexpr long kBandRows = 64 / long(sizeof(Pixel));
+    constexpr long kTileColumns = 256;
+    constexpr long kPixelBytes = long(sizeof(Pixel));
     long width = long(bounds->right) - bounds->left;
     long height = long(bounds->bottom) - bounds->top;
-    for (long r0 = 0; r0 < height; r0 += kTile) {
-        long r1 = std::min(height, r0 + kTile);
-        for (long c0 = 0; c0 < width; c0 += kTile) {
-            long c1 = std::min(width, c0 + kTile);
-            for (long c = c0; c < c1; c++) {
-                Pixel* out
-                    = reinterpret_cast<Pixel*>(destination + (anticlockwise ? width - 1 - c : c) * destinationRowBytes);
-                const char* in = source + c * long(sizeof(Pixel));
-                if (anticlockwise) {
-                    for (long r = r0; r < r1; r++)
-                        std::memcpy(out + r, in + r * sourceRowBytes, sizeof(Pixel));
-                } else {
-                    for (long r = r0; r < r1; r++)
-                        std::memcpy(out + (height - 1 - r), in + r * sourceRowBytes, sizeof(Pixel));
-                }
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<Pixel> tile(size_t(kTileColumns * kBandRows));
+    for (long r0 = 0; r0 < height; r0 += kBandRows) {
+        long rows = std::min(kBandRows, height - r0);
+        // Clockwise, source row r lands at destination column height - 1 - r: the band's rows run backwards.
+        long firstColumn = anticlockwise ? r0 : height - r0 - rows;
+        for (long c0 = 0; c0 < width; c0 += kTileColumns) {
+            long columns = std::min(kTileColumns, width - c0);
+            for (long r = 0; r < rows; r++) {
+                const char* in = source + (r0 + r) * sourceRowBytes + c0 * kPixelBytes;
+                Pixel* slot = tile.data() + (anticlockwise ? r : rows - 1 - r);
+                for (long c = 0; c < columns; c++)
+                    std::memcpy(slot + c * kBandRows, in + c * kPixelBytes, sizeof(Pixel));
+            }
+            for (long c = 0; c < columns; c++) {
+                long row = anticlockwise ? width - 1 - (c0 + c) : c0 + c;
+                std::memcpy(destination + row * destinationRowBytes + firstColumn * kPixelBytes,
+                    tile.data() + c * kBandRows, size_t(rows) * sizeof(Pixel));
             }
         }
     }

@@ -116,8 +116,9 @@ void CImageArithmetic::SubtractGrayImages(CGWorld* image, CGWorld* background)
         UInt8* out = RowOf<UInt8>(*image, row);
         const UInt8* back = RowOf<UInt8>(*background, row);
         // Indices run from white (0) to black (255): the intensity difference is the index difference reversed.
-        for (long column = 0; column < size.width; ++column)
-            out[column] = UInt8(255 - std::max(0, int(back[column]) - int(out[column])));
+        SetPixels(out, size.width, [&](long column) {
+            return UInt8(255 - std::max(0, int(back[column]) - int(out[column])));
+        });
     }
 }
 
@@ -148,8 +149,7 @@ void CImageArithmetic::SubtractDeepImages(CDeepGrayGWorld* image, CDeepGrayGWorl
         ImageSize size = SizeOf(*image);
         UInt16* out = DeepValuesOf(*image);
         const UInt16* back = DeepValuesOf(*background);
-        for (long i = 0; i < size.width * size.height; ++i)
-            out[i] = UInt16(out[i] > back[i] ? out[i] - back[i] : 0);
+        SetPixels(out, size.width * size.height, [&](long i) { return UInt16(out[i] > back[i] ? out[i] - back[i] : 0); });
     }
     image->DeepBufferToGWorld();
 }

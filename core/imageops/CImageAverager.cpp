@@ -45,6 +45,20 @@ void RequireOneBounds(const std::vector<CGWorld*>& images)
     }
 }
 
+// Divides count sums, none above n x largest, by n with truncation. While the sums stay below 2^24 a float
+// division gives the same: the quotient is then at least 1/n from the next integer and its rounding error
+// smaller, so the truncation cannot cross it; and it goes in vector steps where an integer division does not.
+void DivideSums(UInt32* sums, long count, UInt32 n, UInt32 largest)
+{
+    if (UInt64(n) * largest >= (UInt64(1) << 24)) {
+        for (long i = 0; i < count; ++i)
+            sums[i] /= n;
+        return;
+    }
+    float divisor = float(n);
+    SetPixels(sums, count, [&](long i) { return UInt32(SInt32(float(SInt32(sums[i])) / divisor)); });
+}
+
 // Sums the pixels of every image through read (image, row) -> row pointer, splitting each pixel into channels
 // of width bits at shifts, and writes sum / n per channel into result through the same layout.
 template <typename Pixel, typename RowFn>
@@ -53,24 +67,30 @@ void AverageChannels(const std::vector<CGWorld*>& images, CGWorld& result, RowFn
 {
     ImageSize size = SizeOf(*images.front());
     UInt32 n = UInt32(images.size());
-    std::vector<UInt32> sums(size_t(size.width) * shifts.size());
+    long width = size.width;
+    // One row of sums per channel.
+    std::vector<UInt32> sums(size_t(width) * shifts.size());
     for (long row = 0; row < size.height; ++row) {
         std::fill(sums.begin(), sums.end(), 0);
         for (CGWorld* image : images) {
             const Pixel* pixels = rowOf(*image, row);
             UInt32* sum = sums.data();
-            for (long column = 0; column < size.width; ++column)
-                for (int shift : shifts)
-                    *sum++ += (UInt32(pixels[column]) >> shift) & channelMask;
+            for (int shift : shifts) {
+                SetPixels(sum, width, [&](long x) { return sum[x] + ((UInt32(pixels[x]) >> shift) & channelMask); });
+                sum += width;
+            }
         }
+        DivideSums(sums.data(), long(sums.size()), n, channelMask);
         Pixel* out = rowOf(result, row);
-        const UInt32* sum = sums.data();
-        for (long column = 0; column < size.width; ++column) {
+        SetPixels(out, width, [&](long x) {
             UInt32 pixel = 0;
-            for (int shift : shifts)
-                pixel |= (*sum++ / n) << shift;
-            out[column] = Pixel(pixel);
-        }
+            const UInt32* quotient = sums.data() + x;
+            for (int shift : shifts) {
+                pixel |= *quotient << shift;
+                quotient += width;
+            }
+            return Pixel(pixel);
+        });
     }
 }
 

@@ -53,6 +53,35 @@ TEST(ImageAverager, ThreeImagesOfEachKindAverageLikeNumpyWithoutWrapping)
         [&] { return new CDeepGrayGWorld(&bounds, 16, nullptr, 0); }, 0xFFFF, "uint16", "plain");
 }
 
+// Quotients just below the next integer, for counts of images on both sides of the largest count (256) whose
+// deep sums the averager divides in floating point, and for a few smaller ones.
+TEST(ImageAverager, DeepSumsNearTheirLimitDivideWithTruncation)
+{
+    constexpr short width = 19;
+    Rect bounds = Bounds(width, 1);
+    for (size_t count : { size_t(2), size_t(7), size_t(255), size_t(256), size_t(257) }) {
+        Images<UInt16> images;
+        for (size_t i = 0; i < count; ++i) {
+            auto values = Noise<UInt16>(width, unsigned(i + 1), 0xFFFF);
+            // Sums of n x 65535 less 0, 1 or 2, and of small remainders.
+            for (size_t x = 0; x < 3; ++x)
+                values[x] = UInt16(i < x ? 65534 : 65535);
+            values[3] = UInt16(i == 0 ? count - 1 : 0);
+            images.Add(new CDeepGrayGWorld(&bounds, 16, nullptr, 0), values);
+        }
+        std::vector<UInt16> expected(width);
+        for (size_t x = 0; x < width; ++x) {
+            UInt64 sum = 0;
+            for (const auto& values : images.values)
+                sum += values[x];
+            expected[x] = UInt16(sum / count);
+        }
+        std::unique_ptr<CGWorld> average(CImageAverager().AverageGWorlds(images.list));
+        ASSERT_NE(average, nullptr);
+        EXPECT_EQ(ValuesOf<UInt16>(*average), expected) << count << " images";
+    }
+}
+
 TEST(ImageAverager, KindsThatDifferMeetInACommonKind)
 {
     Rect bounds = Bounds(2, 1);

@@ -68,6 +68,42 @@ TEST(PixelBlocks, QuarterTurnsOfEveryDepthMatchNumpy)
     }
 }
 
+// Whole-word pixels turn in bands of rows and tiles of columns: blocks around those sizes, with row strides
+// that leave gaps, land every pixel where the turn puts it and write nothing outside the block.
+template <typename Pixel>
+void ExpectWholePixelTurns(void (*transform)(char*, char*, Rect*, unsigned char, long, long))
+{
+    struct Size {
+        short width, height;
+    };
+    const Size sizes[] = { { 1, 1 }, { 1, 70 }, { 300, 1 }, { 255, 17 }, { 257, 33 }, { 64, 64 }, { 19, 65 } };
+    for (auto [width, height] : sizes)
+        for (bool anticlockwise : { false, true }) {
+            long sourceRowBytes = width * long(sizeof(Pixel)) + 6, destinationRowBytes = height * long(sizeof(Pixel)) + 10;
+            auto source = Noise<UInt8>(size_t(sourceRowBytes) * height, UInt32(width + height), 0xFF);
+            std::vector<UInt8> turned(size_t(destinationRowBytes) * width, 0xA5);
+            std::vector<UInt8> expected = turned;
+            for (long r = 0; r < height; ++r)
+                for (long c = 0; c < width; ++c) {
+                    long row = anticlockwise ? width - 1 - c : c, column = anticlockwise ? r : height - 1 - r;
+                    std::memcpy(&expected[size_t(row * destinationRowBytes) + size_t(column) * sizeof(Pixel)],
+                        &source[size_t(r * sourceRowBytes) + size_t(c) * sizeof(Pixel)], sizeof(Pixel));
+                }
+            Rect bounds { 0, 0, height, width };
+            transform(reinterpret_cast<char*>(source.data()), reinterpret_cast<char*>(turned.data()), &bounds,
+                anticlockwise, sourceRowBytes, destinationRowBytes);
+            EXPECT_EQ(turned, expected) << sizeof(Pixel) * 8 << " bits " << width << "x" << height
+                                        << (anticlockwise ? " anticlockwise" : " clockwise");
+        }
+}
+
+TEST(PixelBlocks, WholePixelBlocksOfAnySizeTurnPixelForPixel)
+{
+    ExpectWholePixelTurns<UInt8>(Transform8BitPixels);
+    ExpectWholePixelTurns<UInt16>(Transform16BitPixels);
+    ExpectWholePixelTurns<UInt32>(Transform32BitPixels);
+}
+
 TEST(PixelBlocks, ASmallBlockTurnsBothWays)
 {
     char source[] = { 1, 2, 3, 4, 5, 6 };
