@@ -8,6 +8,7 @@
 #include "app/PreferencePanels.h"
 #include "app/Preferences.h"
 #include "app/PreferencesDialog.h"
+#include "controls/CDocker.h"
 #include "controls/ProgressDialog.h"
 #include "documents/CLayerManagerDirector.h"
 #include "files/CFileFilterManager.h"
@@ -282,15 +283,22 @@ void CDoranthApp::InformPalettesOfChanges(CDocument* document, long code, void* 
     BroadcastChange(code, &change);
 }
 
+// The docker is one of the application's directors without being a director itself, so it is suspended and
+// resumed here, with the others: its docks, the floating palettes, hide while the application is in the background.
 void CDoranthApp::Suspend()
 {
     BroadcastChange(kSuspending, nullptr);
+    if (itsDocker && !gInBackground)
+        itsDocker->Suspend();
     CApplication::Suspend();
 }
 
 void CDoranthApp::Resume()
 {
+    const bool wasInBackground = gInBackground;
     CApplication::Resume();
+    if (itsDocker && wasInBackground)
+        itsDocker->Resume();
     BroadcastChange(kResuming, nullptr);
 }
 

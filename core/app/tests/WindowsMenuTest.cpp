@@ -47,6 +47,16 @@ public:
     }
 };
 
+// The application with the docker that start-up gives it (and its exit deletes).
+class DockingApp : public CDoranthApp {
+public:
+    CDocker* MakeDocker(short count)
+    {
+        itsDocker = new CDocker(this, count, 130);
+        return itsDocker;
+    }
+};
+
 class WindowsMenuTest : public AppResourcesTest {
 protected:
     static void SetUpTestSuite() { OpenResources("windows-menu", kTestResources); }
@@ -58,7 +68,7 @@ protected:
         toolbox::ResetEvents();
         toolbox::ResetMenus();
         ClearPreferences();
-        app = std::make_unique<CDoranthApp>();
+        app = std::make_unique<DockingApp>();
         gDesktop = new CDesktop(app.get());
         gBartender = new CBartender(1);
         menu = std::make_unique<CWindowsMenu>(app.get());
@@ -96,7 +106,7 @@ protected:
         return (new WindowOwner(app.get()))->Make(title, content, kind);
     }
 
-    std::unique_ptr<CDoranthApp> app;
+    std::unique_ptr<DockingApp> app;
     std::unique_ptr<CWindowsMenu> menu;
 };
 
@@ -182,6 +192,31 @@ TEST_F(WindowsMenuTest, PaletteEntriesFollowTheirTitles)
     menu->UnregisterPalette(palette);
     EXPECT_EQ(Items(menu->GetPaletteMenu()).size(), 3u);
     delete docker;
+}
+
+TEST_F(WindowsMenuTest, ShownDocksHideWhileTheApplicationIsInTheBackground)
+{
+    CDocker* docker = app->MakeDocker(3);
+    CPaletteDock* shown = docker->GetDockFromPool();
+    CPaletteDock* hidden = docker->GetDockFromPool();
+    ASSERT_NE(hidden, nullptr);
+    for (CPaletteDock* dock : { shown, hidden })
+        dock->AddPalette(new CKVPalette(dock));
+    docker->MakeDockVisible(shown);
+    WindowRef shownWindow = shown->GetWindow()->GetMacWindow();
+    WindowRef hiddenWindow = hidden->GetWindow()->GetMacWindow();
+    ASSERT_TRUE(IsWindowVisible(shownWindow));
+    ASSERT_FALSE(IsWindowVisible(hiddenWindow));
+
+    app->Suspend();
+    EXPECT_TRUE(gInBackground);
+    EXPECT_FALSE(IsWindowVisible(shownWindow)) << "hidden while in the background";
+    app->Suspend();
+    app->Resume();
+    EXPECT_FALSE(gInBackground);
+    EXPECT_TRUE(IsWindowVisible(shownWindow)) << "back on resume";
+    EXPECT_FALSE(IsWindowVisible(hiddenWindow)) << "a dock the user hid stays hidden";
+    EXPECT_FALSE(docker->AllAreVisible());
 }
 
 class WindowStackerTest : public WindowsMenuTest {
