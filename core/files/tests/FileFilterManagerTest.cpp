@@ -47,7 +47,7 @@ const Point kAskEachRadio = SizeDialogItem(126, 30);
 const Point kScaleCheckBox = SizeDialogItem(152, 30);
 
 // A file chooser's Options button: the custom area starts under the list, at the chooser's fixed place.
-const Point kOptionsButton = { SInt16(60 + 264 + 20), SInt16(80 + 12 + 50) };
+const Point kOptionsButton = { SInt16(60 + 290 + 20), SInt16(80 + 12 + 50) };
 
 TestImage Flat(int width, int height, UInt8 value, const std::string& name = "")
 {

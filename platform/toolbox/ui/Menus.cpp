@@ -570,11 +570,7 @@ SInt32 MenuSelect(Point startPt)
 
 SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem)
 {
-    if (!menu)
-        return 0;
-    toolbox::MenuBox::CalcSize(menu);
-    toolbox::MenuTracker tracker;
-    return tracker.TrackPopUp(menu, toolbox::MenuBox::PopUp(menu, top, left, popUpItem));
+    return toolbox::PopUpMenuSelectAtLeast(menu, top, left, popUpItem, 0);
 }
 
 SInt32 MenuKey(CharParameter ch)
@@ -626,6 +622,16 @@ namespace toolbox {
 UInt32 MenuBarDrawCount()
 {
     return gMenuBarDraws;
+}
+
+SInt32 PopUpMenuSelectAtLeast(MenuRef menu, short top, short left, short popUpItem, short minWidth)
+{
+    if (!menu)
+        return 0;
+    MenuBox::CalcSize(menu);
+    menu->width = std::max(menu->width, minWidth);
+    MenuTracker tracker;
+    return tracker.TrackPopUp(menu, MenuBox::PopUp(menu, top, left, popUpItem));
 }
 
 void ResetMenus()

@@ -183,5 +183,7 @@ namespace toolbox {
 void ResetMenus();
 // How many times DrawMenuBar has run (tests).
 UInt32 MenuBarDrawCount();
+// PopUpMenuSelect with the menu at least minWidth wide: a pop-up button's menu is never narrower than the button.
+SInt32 PopUpMenuSelectAtLeast(MenuRef menu, short top, short left, short popUpItem, short minWidth);
 
 } // namespace toolbox

@@ -36,12 +36,15 @@ constexpr int kMaxNegotiations = 8;
 
 constexpr Rect kMessageBox = { 10, kMargin, 26, kWidth - kMargin };
 constexpr Rect kFieldBox = { 36, kMargin + 3, 52, kWidth - kMargin - 3 };
-constexpr Rect kListBox = { 62, kMargin, 62 + kRows* kRowHeight, kWidth - kMargin };
+// The folder pop-up names the folder the list shows and offers the folders that hold it.
+constexpr Rect kLocationBox = { 60, kMargin, 80, kWidth - kMargin };
+constexpr Rect kListBox = { 88, kMargin, 88 + kRows* kRowHeight, kWidth - kMargin };
 constexpr SInt16 kCustomTop = kListBox.bottom + 10;
 // With a pop-up extension the message shares its line with the pop-up menu.
 constexpr Rect kShortMessageBox = { 10, kMargin, 26, 232 };
 constexpr Rect kPopupBox = { 8, 240, 28, kWidth - kMargin };
 constexpr MenuID kPopupMenuID = 0x7F00;
+constexpr MenuID kLocationMenuID = 0x7F01;
 
 // Items of a chooser, and of the save-changes question.
 enum : DialogItemIndex { kAcceptItem = 1, kCancelItem = 2, kMessageItem = 3, kFieldItem = 4, kListItem = 5 };
@@ -236,6 +239,7 @@ OSStatus NavChooser::Run()
     DisposeDialog(mDialog);
     mDialog = nullptr;
     mPopup = nullptr;
+    mLocation = nullptr;
     sCurrent = outer;
     return noErr;
 }
@@ -307,6 +311,7 @@ bool NavChooser::Open()
             SetFieldText(mSetup.saveFileName);
         if (HasPopup())
             MakePopup();
+        MakeLocationPopup();
     }
     return true;
 }
@@ -316,28 +321,70 @@ bool NavChooser::HasPopup() const
     return !mSetup.popupEntries.empty() && mSetup.kind != NavChooserKind::AskSaveChanges;
 }
 
-// The pop-up menu of the pop-up extension's entries, owned by its control.
-void NavChooser::MakePopup()
+// A pop-up button in the dialog's window over a menu of the entries (Mac Roman) that it owns; null when either
+// cannot be made.
+ControlRef NavChooser::NewPopupButton(const Rect& box, MenuID id, const std::vector<std::string>& entries, size_t chosen)
 {
     const Str255 noTitle = { 0 };
-    MenuRef menu = NewMenu(kPopupMenuID, noTitle);
+    MenuRef menu = NewMenu(id, noTitle);
     if (!menu)
-        return;
-    for (const std::string& entry : mSetup.popupEntries) {
+        return nullptr;
+    for (const std::string& entry : entries) {
         Str255 text;
         text[0] = UInt8(std::min<size_t>(entry.size(), 255));
         std::memcpy(text + 1, entry.data(), text[0]);
         AppendMenuItemText(menu, text);
     }
     SetPortWindowPort(Window());
-    mPopup = NewControl(Window(), &kPopupBox, noTitle, true, 0, 0, 0, kControlPopupButtonProc, 0);
-    if (!mPopup) {
+    ControlRef control = NewControl(Window(), &box, noTitle, true, 0, 0, 0, kControlPopupButtonProc, 0);
+    if (!control) {
         DisposeMenu(menu);
-        return;
+        return nullptr;
     }
-    SetControlData(mPopup, 0, kControlPopupButtonOwnedMenuRefTag, sizeof menu, &menu);
-    SetControlMaximum(mPopup, SInt16(mSetup.popupEntries.size()));
-    SetControlValue(mPopup, SInt16(mChosenPopup + 1));
+    SetControlData(control, 0, kControlPopupButtonOwnedMenuRefTag, sizeof menu, &menu);
+    SetControlMaximum(control, SInt16(std::min<size_t>(entries.size(), 0x7FFF)));
+    SetControlValue(control, SInt16(chosen + 1));
+    return control;
+}
+
+// The pop-up menu of the pop-up extension's entries.
+void NavChooser::MakePopup()
+{
+    mPopup = NewPopupButton(kPopupBox, kPopupMenuID, mSetup.popupEntries, mChosenPopup);
+}
+
+// The folder shown first, then each folder that holds it, up to the root.
+std::vector<std::string> NavChooser::LocationFolders() const
+{
+    std::vector<std::string> folders;
+    for (fs::path folder(mFolder);; folder = folder.parent_path()) {
+        folders.push_back(folder.string());
+        if (folder == folder.parent_path() || !folder.has_relative_path())
+            break;
+    }
+    return folders;
+}
+
+void NavChooser::MakeLocationPopup()
+{
+    if (mLocation) {
+        DisposeControl(mLocation);
+        mLocation = nullptr;
+    }
+    std::vector<std::string> names;
+    for (const std::string& folder : LocationFolders()) {
+        std::string name = fs::path(folder).filename().string();
+        names.push_back(ToMacRoman(name.empty() ? folder : name));
+    }
+    mLocation = NewPopupButton(kLocationBox, kLocationMenuID, names, 0);
+}
+
+void NavChooser::ChooseLocation(size_t index)
+{
+    std::vector<std::string> folders = LocationFolders();
+    if (index == 0 || index >= folders.size())
+        return;
+    GoTo(folders[index]);
 }
 
 void NavChooser::ChoosePopupEntry(size_t index)
@@ -391,6 +438,11 @@ Boolean NavChooser::Filter(DialogRef dialog, EventRecord* event, DialogItemIndex
             SetPortWindowPort(self->Window());
             if (TrackControl(self->mPopup, local, nullptr))
                 self->ChoosePopupEntry(size_t(GetControlValue(self->mPopup) - 1));
+        }
+        if (self->mLocation && Contains(kLocationBox, local)) {
+            SetPortWindowPort(self->Window());
+            if (TrackControl(self->mLocation, local, nullptr))
+                self->ChooseLocation(size_t(GetControlValue(self->mLocation) - 1));
         }
     } else {
         self->Notify(kNavCBEvent, event);
@@ -638,6 +690,7 @@ void NavChooser::GoTo(const std::string& folder)
     if (!mDialog)
         return;
     InvalWindowRect(Window(), &kListBox);
+    MakeLocationPopup();
     AEDesc location {};
     if (MakeRefDesc(mFolder, &location) == noErr)
         Notify(kNavCBNewLocation, &location);

@@ -64,8 +64,12 @@ private:
 
     void Negotiate();
     bool HasPopup() const;
+    ControlRef NewPopupButton(const Rect& box, MenuID id, const std::vector<std::string>& entries, size_t chosen);
     void MakePopup();
     void ChoosePopupEntry(size_t index);
+    std::vector<std::string> LocationFolders() const;
+    void MakeLocationPopup();
+    void ChooseLocation(size_t index);
     bool Open();
     void Notify(NavEventCallbackMessage message, void* param = nullptr, SInt16 itemHit = -1);
     void HandleHit(DialogItemIndex hit);
@@ -90,6 +94,7 @@ private:
     NavChooserSetup mSetup;
     DialogRef mDialog = nullptr;
     ControlRef mPopup = nullptr; // of the pop-up extension, in the dialog's window
+    ControlRef mLocation = nullptr; // the folder pop-up, in the dialog's window
     std::string mFolder; // UTF-8, the folder the list shows
     std::vector<Entry> mEntries;
     std::vector<size_t> mSelected;

@@ -60,7 +60,8 @@ bool PopupButtonDefinition::Track(ControlRef control, Point, ControlPartCode* pa
         return true;
     Point topLeft { control->bounds.top, control->bounds.left };
     LocalToGlobal(&topLeft);
-    SInt32 choice = PopUpMenuSelect(control->menu, topLeft.v, topLeft.h, short(std::max<SInt32>(control->value, 1)));
+    SInt32 choice = toolbox::PopUpMenuSelectAtLeast(control->menu, topLeft.v, topLeft.h,
+        short(std::max<SInt32>(control->value, 1)), short(control->bounds.right - control->bounds.left));
     short item = short(choice & 0xFFFF);
     if (choice == 0 || item <= 0)
         return true;

@@ -509,7 +509,7 @@ TEST_F(NavigationTest, CustomAreaItemsReportTheirHits)
     NavDialogRef dialog = nullptr;
     ASSERT_EQ(NavCreatePutFileDialog(&options, 'TEXT', 'QVX!', RecordEvent, &seen, &dialog), noErr);
     // The custom area starts under the list, 12 from the left; the content at (80, 60).
-    toolbox::PostClick(Point { SInt16(60 + 264 + 20), SInt16(80 + 12 + 50) });
+    toolbox::PostClick(Point { SInt16(60 + 290 + 20), SInt16(80 + 12 + 50) });
     toolbox::PostKey(kVKEscape);
     NavReplyRecord reply {};
     Run(dialog, reply);
@@ -519,6 +519,28 @@ TEST_F(NavigationTest, CustomAreaItemsReportTheirHits)
     NavDisposeReply(&reply);
     NavDialogDispose(dialog);
     DisposeHandle(seen.customItems);
+}
+
+
+TEST_F(NavigationTest, FolderPopUpGoesUpToAFolderThatHoldsTheList)
+{
+    std::string inner = folder + "/sub/deeper";
+    std::filesystem::create_directories(inner);
+    MakeFile(folder + "/sub", "c.pict", 'PICT');
+    toolbox::SetNavDefaultLocation(inner);
+    NavDialogRef dialog = nullptr;
+    ASSERT_EQ(NavCreateGetFileDialog(&options, nullptr, nullptr, nullptr, nullptr, nullptr, &dialog), noErr);
+    // The folder pop-up lies at (12, 60) in the content at (80, 60); entry 1 (the folder shown) pops up over it,
+    // entry 2 (the folder that holds it) one row lower.
+    constexpr short kItemHeight = 18;
+    toolbox::PostDrag(
+        { Point { 60 + 70, 80 + 100 }, Point { SInt16(60 + 60 + 1 + kItemHeight + kItemHeight / 2), 80 + 100 } });
+    toolbox::PostKey(kVKEscape);
+    NavReplyRecord reply {};
+    Run(dialog, reply);
+    EXPECT_EQ(toolbox::NavDialogListedNames(dialog), (std::vector<std::string> { "c.pict", "deeper" }));
+    NavDisposeReply(&reply);
+    NavDialogDispose(dialog);
 }
 
 } // namespace
