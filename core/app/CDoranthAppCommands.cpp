@@ -57,8 +57,7 @@ Boolean ReadRequestSizeOnNew()
         return false;
     }
     if (GetHandleSize(record) >= kRequestSizeOffset + 2)
-        gRequestSizeOnNew
-            = (toolbox::LoadBE16(reinterpret_cast<const UInt8*>(*record) + kRequestSizeOffset) & 0xFF) != 0;
+        gRequestSizeOnNew = (toolbox::LoadHost16(*record + kRequestSizeOffset) & 0xFF) != 0;
     DisposeHandle(record);
     return true;
 }

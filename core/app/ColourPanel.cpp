@@ -7,12 +7,13 @@
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/PlugInPrefsHandler.h"
-#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Windows.h"
 #include "views/ColourPopUp.h"
 #include "views/DialogUtils.h"
 #include "views/PatternMenus.h"
+
+#include <cstring>
 
 namespace {
 
@@ -33,18 +34,17 @@ Handle gColourPrefs = nullptr;
 Handle sShownRecord = nullptr;
 PrefPanelRecord sShownPanel {};
 
+// The record's colours are three 16-bit values in the processor's order, as an RGBColor is.
 RGBColor ColourAt(Handle record, size_t offset)
 {
-    const auto* bytes = reinterpret_cast<const UInt8*>(*record) + offset;
-    return { toolbox::LoadBE16(bytes), toolbox::LoadBE16(bytes + 2), toolbox::LoadBE16(bytes + 4) };
+    RGBColor colour;
+    std::memcpy(&colour, *record + offset, sizeof colour);
+    return colour;
 }
 
 void StoreColour(Handle record, size_t offset, const RGBColor& colour)
 {
-    auto* bytes = reinterpret_cast<UInt8*>(*record) + offset;
-    toolbox::StoreBE16(bytes, colour.red);
-    toolbox::StoreBE16(bytes + 2, colour.green);
-    toolbox::StoreBE16(bytes + 4, colour.blue);
+    std::memcpy(*record + offset, &colour, sizeof colour);
 }
 
 bool Active(DialogRef dialog)

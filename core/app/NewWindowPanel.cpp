@@ -5,7 +5,6 @@
 #include "app/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/PlugInPrefsHandler.h"
-#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "views/DialogUtils.h"
 

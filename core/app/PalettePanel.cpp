@@ -7,7 +7,6 @@
 #include "app/Preferences.h"
 #include "controls/CDocker.h"
 #include "plugin-host/PlugInPrefsHandler.h"
-#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Windows.h"

@@ -100,12 +100,12 @@ Point PanelPopUpPoint(DialogRef dialog, void* panel, short item)
 
 SInt16 RecordField(Handle record, size_t offset)
 {
-    return toolbox::LoadSignedBE16(*record + offset);
+    return toolbox::LoadSignedHost16(*record + offset);
 }
 
 void SetRecordField(Handle record, size_t offset, SInt16 value)
 {
-    toolbox::StoreBE16(*record + offset, UInt16(value));
+    toolbox::StoreHost16(*record + offset, UInt16(value));
 }
 
 bool RunPanelStep(const PanelSteps& steps, DialogRef dialog, short item, short message, Handle record, void* data,
@@ -133,7 +133,7 @@ Handle MakePanelRecord(Size size, std::initializer_list<UInt16> fields)
         return nullptr;
     size_t offset = 0;
     for (UInt16 field : fields) {
-        toolbox::StoreBE16(*record + offset, field);
+        toolbox::StoreHost16(*record + offset, field);
         offset += 2;
     }
     return record;

@@ -24,7 +24,8 @@ bool TogglePanelCheckBox(DialogRef dialog, void* panel, short item);
 // Where a pop-up of a box opens: 6 pixels in from its left edge and 5 above its bottom, in global coordinates.
 Point PanelPopUpPoint(DialogRef dialog, void* panel, short item);
 
-// A big-endian 16-bit field of a panel's record.
+// A 16-bit field of a panel's record, in the processor's order: the flipper of the record's type turns the stored
+// big-endian record around as the preferences read and write it.
 SInt16 RecordField(Handle record, size_t offset);
 void SetRecordField(Handle record, size_t offset, SInt16 value);
 
@@ -40,7 +41,7 @@ struct PanelSteps {
 bool RunPanelStep(const PanelSteps& steps, DialogRef dialog, short item, short message, Handle record, void* data,
     short* answer);
 
-// A new record of big-endian 16-bit fields from offset 0, the rest zero; null when memory is short.
+// A new record of 16-bit fields in the processor's order from offset 0, the rest zero; null when memory is short.
 Handle MakePanelRecord(Size size, std::initializer_list<UInt16> fields);
 // Describing (message 0), making the default record (4) and the saved notice (5); -50 for the other messages.
 short CommonPanelMessage(SInt16 descriptorID, short message, void* data, Handle (*makeDefault)());

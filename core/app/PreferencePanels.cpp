@@ -46,9 +46,13 @@ SInt32 ShownTimeOption(DialogRef dialog, void* data, SInt32 otherwise)
     return otherwise;
 }
 
+// The time record has no flipper: its option stays big-endian in memory too.
 Handle DefaultTimeRecord()
 {
-    return MakePanelRecord(kTimePrefSize, { 0, UInt16(kDefaultTimeOption) });
+    Handle record = NewHandleClear(kTimePrefSize);
+    if (record)
+        toolbox::StoreBE32(*record, UInt32(kDefaultTimeOption));
+    return record;
 }
 
 } // namespace

@@ -46,8 +46,8 @@ Boolean ReadPalettePrefs(short* arrangement, short* dockCount)
         return false;
     if (GetHandleSize(record) >= 4) {
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
-        *arrangement = toolbox::LoadSignedBE16(bytes);
-        *dockCount = toolbox::LoadSignedBE16(bytes + 2);
+        *arrangement = toolbox::LoadSignedHost16(bytes);
+        *dockCount = toolbox::LoadSignedHost16(bytes + 2);
     }
     DisposeHandle(record);
     return true;

@@ -53,25 +53,25 @@ struct DockRecord {
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
         if (size < CPaletteWindowSaver::kRecordSignatures)
             return false;
-        short count = toolbox::LoadSignedBE16(bytes + CPaletteWindowSaver::kRecordCount);
+        short count = toolbox::LoadSignedHost16(bytes + CPaletteWindowSaver::kRecordCount);
         if (count < 0 || size < CPaletteWindowSaver::kRecordSignatures + 4L * count)
             return false;
-        dockID = toolbox::LoadSignedBE16(bytes + CPaletteWindowSaver::kRecordDockID);
+        dockID = toolbox::LoadSignedHost16(bytes + CPaletteWindowSaver::kRecordDockID);
         normalLocation = LoadPoint(bytes + CPaletteWindowSaver::kRecordNormalLocation);
         iconLocation = LoadPoint(bytes + CPaletteWindowSaver::kRecordIconLocation);
         iconised = bytes[CPaletteWindowSaver::kRecordIconised] != 0;
         visible = bytes[CPaletteWindowSaver::kRecordVisible] != 0;
-        frontTab = toolbox::LoadSignedBE16(bytes + CPaletteWindowSaver::kRecordFrontTab);
-        height = toolbox::LoadSignedBE16(bytes + CPaletteWindowSaver::kRecordHeight);
+        frontTab = toolbox::LoadSignedHost16(bytes + CPaletteWindowSaver::kRecordFrontTab);
+        height = toolbox::LoadSignedHost16(bytes + CPaletteWindowSaver::kRecordHeight);
         signatures.clear();
         for (short n = 0; n < count; ++n)
-            signatures.push_back(toolbox::LoadBE32(bytes + CPaletteWindowSaver::kRecordSignatures + 4 * n));
+            signatures.push_back(toolbox::LoadHost32(bytes + CPaletteWindowSaver::kRecordSignatures + 4 * n));
         return true;
     }
 
     static Point LoadPoint(const UInt8* bytes)
     {
-        return Point { toolbox::LoadSignedBE16(bytes), toolbox::LoadSignedBE16(bytes + 2) };
+        return Point { toolbox::LoadSignedHost16(bytes), toolbox::LoadSignedHost16(bytes + 2) };
     }
 };
 
@@ -101,8 +101,8 @@ private:
 
 void StorePoint(UInt8* bytes, Point point)
 {
-    toolbox::StoreBE16(bytes, UInt16(point.v));
-    toolbox::StoreBE16(bytes + 2, UInt16(point.h));
+    toolbox::StoreHost16(bytes, UInt16(point.v));
+    toolbox::StoreHost16(bytes + 2, UInt16(point.h));
 }
 
 } // namespace
@@ -133,14 +133,14 @@ void CPaletteWindowSaver::SaveDockWindow(CPaletteDock* dock)
     LongRect aperture;
     dock->GetWindow()->GetAperture(&aperture);
     UInt8* bytes = reinterpret_cast<UInt8*>(*record);
-    toolbox::StoreBE16(bytes + kRecordDockID, UInt16(dock->dockID));
+    toolbox::StoreHost16(bytes + kRecordDockID, UInt16(dock->dockID));
     StorePoint(bytes + kRecordNormalLocation, normal);
     StorePoint(bytes + kRecordIconLocation, icon);
     bytes[kRecordIconised] = dock->iconised ? 1 : 0;
     bytes[kRecordVisible] = dock->hidden ? 0 : 1;
-    toolbox::StoreBE16(bytes + kRecordFrontTab, front->tabIndex);
-    toolbox::StoreBE16(bytes + kRecordHeight, UInt16(aperture.bottom - aperture.top));
-    toolbox::StoreBE16(bytes + kRecordCount, UInt16(count));
+    toolbox::StoreHost16(bytes + kRecordFrontTab, front->tabIndex);
+    toolbox::StoreHost16(bytes + kRecordHeight, UInt16(aperture.bottom - aperture.top));
+    toolbox::StoreHost16(bytes + kRecordCount, UInt16(count));
     std::map<short, OSType> palPositionMap;
     for (short n = 1; n <= count; ++n) {
         CKVPalette* aP = dock->GetNthPalette(n);
@@ -152,7 +152,7 @@ void CPaletteWindowSaver::SaveDockWindow(CPaletteDock* dock)
         quorvex_assertion_failed("palPositionMap.size() == numPalettes", kSourceName, __LINE__);
     long offset = kRecordSignatures;
     for (const auto& [tab, signature] : palPositionMap) {
-        toolbox::StoreBE32(bytes + offset, signature);
+        toolbox::StoreHost32(bytes + offset, signature);
         offset += 4;
     }
     // Written, the record belongs to the preferences.

@@ -21,8 +21,9 @@ public:
     // The ID of the dock whose record holds the signature; -1 when none does.
     virtual short FindDockIDContainingSig(long signature);
 
-    // The record (big-endian): dock ID, normal and icon locations (v, h), iconised, visible, the front palette's
-    // tab index, the window's height, 32 zero bytes, the number of palettes and their signatures.
+    // The record, stored big-endian and in the processor's order in memory (its flipper turns it): dock ID, normal
+    // and icon locations (v, h), iconised, visible, the front palette's tab index, the window's height, 32 zero
+    // bytes, the number of palettes and their signatures.
     enum : OSType { kDockRecordType = 'plwn' };
     enum : long {
         kRecordDockID = 0,

@@ -13,6 +13,7 @@
 #include "views/CView.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -76,9 +77,8 @@ void CToolBarPane::IToolBarPane(CView* enclosure, CBureaucrat* supervisor, short
     (**itsToolSet).port = GetMacPort();
     if (Handle prefs = GetPrefResource('KVPP', 128, 0)) {
         if (GetHandleSize(prefs) >= kToolBarColourOffset + 6) {
-            const UInt8* colour = reinterpret_cast<const UInt8*>(*prefs) + kToolBarColourOffset;
-            (**itsToolSet).secondColour
-                = RGBColor { toolbox::LoadBE16(colour), toolbox::LoadBE16(colour + 2), toolbox::LoadBE16(colour + 4) };
+            // Three 16-bit values in the processor's order, as an RGBColor is.
+            std::memcpy(&(**itsToolSet).secondColour, *prefs + kToolBarColourOffset, sizeof(RGBColor));
         }
         DisposeHandle(prefs);
     }

@@ -160,7 +160,7 @@ void C3DWindowFrame::ReadWindowPrefs(Boolean* infobar, Boolean* toolbar)
     Size size = GetHandleSize(prefs);
     const auto* bytes = reinterpret_cast<const UInt8*>(*prefs);
     if (size >= 12)
-        rulersShown = toolbox::LoadSignedBE16(bytes + 10) != 0;
+        rulersShown = toolbox::LoadHost16(bytes + 10) != 0;
     if (size >= 1)
         *infobar = bytes[0] != 0;
     if (size >= 2)
@@ -829,7 +829,7 @@ void C3DWindowFrame::FillDeadArea()
     PixPatHandle pattern = nullptr;
     if (Handle prefs = GetPrefResource('KVPP', kGeneralPrefsID, kUserPrefLevel)) {
         if (GetHandleSize(prefs) >= kDeadPatternOffset + 2) {
-            short index = toolbox::LoadSignedBE16(reinterpret_cast<const UInt8*>(*prefs) + kDeadPatternOffset);
+            short index = toolbox::LoadSignedHost16(*prefs + kDeadPatternOffset);
             pattern = GetIndCPattern(kPatternListID, index);
         }
         DisposeHandle(prefs);

@@ -60,8 +60,8 @@ Rect CBenchMainDocument::NewImageFrame()
     if (GetHandleSize(prefs) < kNewImageHeightOffset + 2)
         return frame;
     const auto* bytes = reinterpret_cast<const UInt8*>(*prefs);
-    const short width = toolbox::LoadSignedBE16(bytes + kNewImageWidthOffset);
-    const short height = toolbox::LoadSignedBE16(bytes + kNewImageHeightOffset);
+    const short width = toolbox::LoadSignedHost16(bytes + kNewImageWidthOffset);
+    const short height = toolbox::LoadSignedHost16(bytes + kNewImageHeightOffset);
     if (width > 0 && height > 0)
         frame = Rect { 0, 0, height, width };
     return frame;

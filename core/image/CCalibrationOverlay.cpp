@@ -9,7 +9,6 @@
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
-#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
@@ -87,10 +86,9 @@ RGBColor CCalibrationOverlay::GetMeasuringColour()
     } catch (...) {
         return colour;
     }
-    if (record && GetHandleSize(record) >= kMeasuringColourOffset + 6) {
-        const UInt8* at = reinterpret_cast<const UInt8*>(*record) + kMeasuringColourOffset;
-        colour = { toolbox::LoadBE16(at), toolbox::LoadBE16(at + 2), toolbox::LoadBE16(at + 4) };
-    }
+    // The record's colours are in the processor's order, as an RGBColor is.
+    if (record && GetHandleSize(record) >= kMeasuringColourOffset + Size(sizeof colour))
+        std::memcpy(&colour, *record + kMeasuringColourOffset, sizeof colour);
     if (record)
         DisposeHandle(record);
     return colour;

@@ -87,10 +87,12 @@ void FailOnRegionError()
         Failure(error, 0);
 }
 
-// The general record holds its values big-endian, as the colour panel writes them.
+// The general record's colours are in the processor's order once its flipper has read it, as an RGBColor is.
 RGBColor ReadColour(const UInt8* bytes)
 {
-    return { toolbox::LoadBE16(bytes), toolbox::LoadBE16(bytes + 2), toolbox::LoadBE16(bytes + 4) };
+    RGBColor colour;
+    std::memcpy(&colour, bytes, sizeof colour);
+    return colour;
 }
 
 Boolean OptionHeld()
@@ -834,7 +836,7 @@ void CImageSelection::ReadAntsPrefs()
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
         antsForeground = ReadColour(bytes + kAntsForegroundOffset);
         antsBackground = ReadColour(bytes + kAntsBackgroundOffset);
-        SetPatternID(toolbox::LoadSignedBE16(bytes + kAntsPatternOffset));
+        SetPatternID(toolbox::LoadSignedHost16(bytes + kAntsPatternOffset));
     }
     DisposeHandle(record);
 }

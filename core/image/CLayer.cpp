@@ -290,8 +290,8 @@ short CLayer::ChooseDefaultDepth() const
     long table = 0;
     LoadNewWindowPrefs();
     if (gNewWinPrefsH && GetHandleSize(gNewWinPrefsH) >= 10) {
-        chosen = toolbox::LoadSignedBE16(*gNewWinPrefsH + 6);
-        table = toolbox::LoadSignedBE16(*gNewWinPrefsH + 8);
+        chosen = toolbox::LoadSignedHost16(*gNewWinPrefsH + 6);
+        table = toolbox::LoadSignedHost16(*gNewWinPrefsH + 8);
     }
     if (chosen == 0) {
         chosen = GetScreenDepth();

@@ -10,6 +10,7 @@
 #include "image/CLayer.h"
 #include "image/CTimeStamp.h"
 #include "plugin-host/PlugInPrefsHandler.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/PatternMenus.h"
@@ -36,15 +37,24 @@ Handle HandleOf(const std::vector<UInt8>& bytes)
     return h;
 }
 
-// Big-endian 16-bit words, then zero bytes up to size.
+// 16-bit words in the processor's order, as the flippers hand the panels' records over, then zero bytes up to
+// size.
 std::vector<UInt8> Words(std::initializer_list<UInt16> words, size_t size)
 {
     std::vector<UInt8> bytes(size, 0);
     size_t at = 0;
     for (UInt16 w : words) {
-        bytes[at++] = UInt8(w >> 8);
-        bytes[at++] = UInt8(w);
+        toolbox::StoreHost16(&bytes[at], w);
+        at += 2;
     }
+    return bytes;
+}
+
+// The time record, which has no flipper: its big-endian option, then zero bytes.
+std::vector<UInt8> TimeRecord(UInt32 option)
+{
+    std::vector<UInt8> bytes(36, 0);
+    toolbox::StoreBE32(bytes.data(), option);
     return bytes;
 }
 
@@ -133,7 +143,7 @@ TEST_F(PreferencePanelsTest, EachPanelMakesItsDefaultRecordAndDescribesItself)
         Words({ 0xBBBB, 0xBBBB, 0xBBBB, 0x6666, 0xFFFF, 0xCCCC, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 1, 0, 0, 0, 128 },
             36));
     EXPECT_EQ(DefaultOf(PalettePrefsHandler), Words({ 2, 32, 129, 2 }, 16));
-    EXPECT_EQ(DefaultOf(TimePrefsHandler), Words({ 0, 2 }, 36));
+    EXPECT_EQ(DefaultOf(TimePrefsHandler), TimeRecord(2));
 
     const struct {
         PrefHandlerProc handler;
@@ -180,12 +190,12 @@ TEST_F(PreferencePanelsTest, TheTimeOptionComesFromItsRecordOrIsTwo)
     CTimeStamp::standardAbsFormat = CTimeStamp::standardRelFormat = 0;
     ReadTimePrefs();
     EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x2E0u) << "no record: option 2";
-    ASSERT_EQ(UpdateOrAddPrefResource('TIMp', 128, HandleOf(Words({ 0, 4 }, 36)), kUserPrefLevel), 0);
+    ASSERT_EQ(UpdateOrAddPrefResource('TIMp', 128, HandleOf(TimeRecord(4)), kUserPrefLevel), 0);
     ReadTimePrefs();
     EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x06Cu);
     EXPECT_EQ(CTimeStamp::standardRelFormat, 0x0F0u);
     // Leaving the panel applies the record's option at once, whatever the dialog's end.
-    Handle record = HandleOf(Words({ 0, 3 }, 36));
+    Handle record = HandleOf(TimeRecord(3));
     EXPECT_EQ(TimePrefsHandler(nullptr, 0, kPrefActionExit, record, nullptr), 0);
     EXPECT_EQ(CTimeStamp::standardAbsFormat, 0x0E0u);
     DisposeHandle(record);
@@ -214,8 +224,8 @@ TEST_F(PreferencePanelsTest, TheMeasuringColourComesFromTheColourRecord)
     RGBColor colour = CCalibrationOverlay::GetMeasuringColour();
     EXPECT_EQ(std::vector<UInt16>({ colour.red, colour.green, colour.blue }), std::vector<UInt16>({ 0, 0, 0 }));
     std::vector<UInt8> stored = DefaultOf(ColourPrefsHandler);
-    const UInt8 orange[] = { 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x01 };
-    std::memcpy(stored.data() + 12, orange, sizeof orange);
+    const RGBColor orange { 0xFFFF, 0x8000, 0x0001 };
+    std::memcpy(stored.data() + 12, &orange, sizeof orange);
     ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, HandleOf(stored), kUserPrefLevel), 0);
     ForgetColourPref();
     colour = CCalibrationOverlay::GetMeasuringColour();

@@ -7,7 +7,9 @@
 
 #include "app/CDoranthApp.h"
 #include "app/PreferencePanels.h"
+#include "controls/CDocker.h"
 #include "image/CTimeStamp.h"
+#include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -30,7 +32,10 @@ Point TimeRadio(short option)
 }
 // The new-window panel's ask-for-the-size radio.
 const Point kAskRadio { SInt16(kTop + 12 + 39), SInt16(kLeft + 130 + 200) };
-enum : short { kTimePanelRow = 4, kUsersPanelRow = 6 };
+// The colour panel's outline example and the palette panel's "Icons in a square" radio.
+const Point kOutlineExample { SInt16(kTop + 12 + 70), SInt16(kLeft + 130 + 250) };
+const Point kSquareRadio { SInt16(kTop + 12 + 83), SInt16(kLeft + 130 + 30) };
+enum : short { kColourPanelRow = 2, kPalettePanelRow = 3, kTimePanelRow = 4, kUsersPanelRow = 6 };
 
 class PreferencesDialogTest : public CleanPrefsTest {
 protected:
@@ -159,6 +164,43 @@ TEST_F(PreferencesDialogTest, TheNewCommandAsksForTheSizeAsTheNewWindowPanelChos
     gRequestSizeOnNew = false;
     EXPECT_TRUE(ReadRequestSizeOnNew());
     EXPECT_TRUE(gRequestSizeOnNew) << "the stored record holds";
+}
+
+// The records the dialog writes lie big-endian in the preference file, turned by their flippers, and the rest of
+// the program reads back what was chosen.
+TEST_F(PreferencesDialogTest, WrittenRecordsLieBigEndianInTheFileAndReadBackAsChosen)
+{
+    if (!quorvex_test::HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    quorvex_test::InstalledPrefRecordFlippers flippers;
+    toolbox::PostClick(kAskRadio);
+    toolbox::PostClick(PanelRow(kColourPanelRow));
+    toolbox::PostClick(kOutlineExample); // the outline's pattern 128 becomes 129
+    toolbox::PostClick(PanelRow(kPalettePanelRow));
+    toolbox::PostClick(kSquareRadio);
+    toolbox::PostClick(kOKButton);
+    ASSERT_TRUE(RunDialog());
+
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(
+                  quorvex_test::PrefFilePath(false), "nWin 128 BB8h8x KVPP 128 18H PAL* 128 4h8x"),
+        "1 1 512 384 0 0 0 1 1 4\n"
+        "48059 48059 48059 26214 65535 52428 0 0 0 65535 65535 65535 0 1 0 0 0 129\n"
+        "3 32 129 2\n");
+
+    gAskNewEnabled = false;
+    EXPECT_TRUE(ReadRequestSizeOnNew());
+    EXPECT_TRUE(gRequestSizeOnNew);
+    short arrangement = 0, docks = 0;
+    ASSERT_TRUE(ReadPalettePrefs(&arrangement, &docks));
+    EXPECT_EQ(arrangement, 3);
+    EXPECT_EQ(docks, 32);
+    ForgetColourPref();
+    Handle colours = GetColourPref(kColourPrefDescriptor);
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(toolbox::LoadSignedHost16(*colours + 26), 1) << "the windows' background";
+    EXPECT_EQ(toolbox::LoadSignedHost16(*colours + 34), 129) << "the outline's pattern";
+    DisposeHandle(colours);
+    ForgetColourPref();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/Failure.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
+#include "support/PrefFileRecords.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/MacMemory.h"
@@ -99,14 +100,6 @@ protected:
         return folder + "/Quorvex Preferences";
     }
 
-    // The records' fields as Python's struct module unpacks them from the file: one line per record, given as
-    // "type id layout" words.
-    static std::string Unpacked(const std::string& file, const std::string& records)
-    {
-        return quorvex_test::CommandOutput(
-            "python3 '" + quorvex_test::TestDataPath("pref_record.py") + "' '" + file + "' " + records);
-    }
-
     static ResFileRefNum resources;
     OSType savedSignature = 0;
 };
@@ -146,8 +139,8 @@ TEST_F(PreferencesTest, RecordsRoundTripBigEndianOnDisk)
 
     if (!quorvex_test::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(
-        Unpacked(MachineFile(), "TEST 300 hHI2s Dbug 128 i Chek 128 i"), "4660 65534 3735928559 b'ab'\n-2\n16909060\n");
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(MachineFile(), "TEST 300 hHI2s Dbug 128 i Chek 128 i"),
+        "4660 65534 3735928559 b'ab'\n-2\n16909060\n");
 }
 
 TEST_F(PreferencesTest, ShortRecordsGiveTheDefault)
@@ -171,8 +164,8 @@ TEST_F(PreferencesTest, MachineRecordsGoToTheMachineFileWhateverTheUser)
 
     if (!quorvex_test::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(Unpacked(MachineFile(), "serl 1 i GENP 1 i"), "99\nmissing\n");
-    EXPECT_EQ(Unpacked(annFile, "serl 1 i GENP 1 i"), "missing\n11\n");
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(MachineFile(), "serl 1 i GENP 1 i"), "99\nmissing\n");
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(annFile, "serl 1 i GENP 1 i"), "missing\n11\n");
 }
 
 TEST_F(PreferencesTest, AFileOfAnOlderNameIsCopiedToTheCurrentName)
@@ -280,8 +273,8 @@ TEST_F(PreferencesTest, ARecordWrittenToItsOwnFileIsFoundByTheFolderSearch)
     DisposeHandle(unwritten);
     if (!quorvex_test::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(Unpacked(PrefsFolder() + "/Ann/Quorvex Preferences", "PLUG 128 i"), "missing\n");
-    EXPECT_EQ(Unpacked(PrefsFolder() + "/Ann/Camera Settings", "PLUG 128 i"), "2\n");
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(PrefsFolder() + "/Ann/Quorvex Preferences", "PLUG 128 i"), "missing\n");
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(PrefsFolder() + "/Ann/Camera Settings", "PLUG 128 i"), "2\n");
 }
 
 TEST_F(PreferencesTest, DescriptorsNameARecordAndAreReadWithinTheirSize)

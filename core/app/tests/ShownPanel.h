@@ -56,8 +56,9 @@ public:
         std::memcpy(pascal + 1, text, pascal[0]);
         BetterSetIText(dialog, PanelItem(&record, item), pascal);
     }
-    SInt16 Field(size_t offset) const { return toolbox::LoadSignedBE16(*record.prefs + offset); }
-    void SetField(size_t offset, SInt16 value) { toolbox::StoreBE16(*record.prefs + offset, UInt16(value)); }
+    // A 16-bit field of a flipped record, in the processor's order.
+    SInt16 Field(size_t offset) const { return toolbox::LoadSignedHost16(*record.prefs + offset); }
+    void SetField(size_t offset, SInt16 value) { toolbox::StoreHost16(*record.prefs + offset, UInt16(value)); }
 
     DialogRef dialog = nullptr;
     PrefPanelRecord record {};

@@ -10,6 +10,7 @@
 #include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -282,6 +283,24 @@ TEST_F(UserLogInTest, TheUserMenuListsTheNamesLiterallyAndTheGuestAfterASeparato
 }
 
 // The list's count has 15 bits: a list that is full refuses one more user and stays readable, with every user.
+// The user list lies big-endian in the machine file, turned by its flipper, and comes back as it was written.
+TEST_F(UserLogInTest, TheUserListLiesBigEndianInTheFile)
+{
+    if (!quorvex_test::HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    Add("Ann");
+    Add("Bob", "secret");
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(true), "ULOG 128 h32p16xhII32p16xhII"),
+        "2 b'Ann' 0 0 0 b'Bob' 0 1 0\n");
+    EXPECT_EQ(CountUsers(), 2);
+    Str255 name {};
+    GetUserName(2, name);
+    EXPECT_EQ(Text(name), "Bob");
+    EXPECT_FALSE(UserHasPassword(1));
+    EXPECT_TRUE(CheckUserPassword(2, "secret"));
+    EXPECT_FALSE(CheckUserPassword(2, "Secret"));
+}
+
 TEST_F(UserLogInTest, AFullUserListRefusesOneMoreAndKeepsItsUsers)
 {
     constexpr SInt16 kMostUsers = 0x7FFF;

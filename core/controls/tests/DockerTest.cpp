@@ -14,7 +14,7 @@
 #include "foundation/Failure.h"
 #include "image/tests/OverlayTestSupport.h"
 #include "support/ExternalTools.h"
-#include "support/TemporaryHome.h"
+#include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +41,9 @@ void WritePalettePrefs(short arrangement, short count)
 {
     Handle record = NewHandleClear(16);
     UInt8* bytes = reinterpret_cast<UInt8*>(*record);
-    toolbox::StoreBE16(bytes, UInt16(arrangement));
-    toolbox::StoreBE16(bytes + 2, UInt16(count));
-    toolbox::StoreBE16(bytes + 4, 129);
+    toolbox::StoreHost16(bytes, UInt16(arrangement));
+    toolbox::StoreHost16(bytes + 2, UInt16(count));
+    toolbox::StoreHost16(bytes + 4, 129);
     // Written, the record belongs to the preferences.
     if (UpdateOrAddPrefResource('PAL*', 128, record, 0) != 0)
         DisposeHandle(record);
@@ -89,6 +88,9 @@ protected:
         toolbox::DisposeAllWindows();
         toolbox::ResetEvents();
     }
+
+    // The records in memory in the processor's order and big-endian in the file, as in the application.
+    quorvex_test::InstalledPrefRecordFlippers flippers;
 
     void MakeDocker(short count = 6) { docker = new CDocker(application.get(), count, kDockWindow); }
 
@@ -530,26 +532,15 @@ TEST_F(DockerTest, DocksAreSavedAndRestoredFromTheirRecords)
     dock->iconLocation = At(10, 800);
     docker->SaveDockLocations();
 
-    Handle record = GetPrefResource('plwn', dock->dockID, 0);
-    ASSERT_NE(record, nullptr);
-    std::string folder = quorvex_test::TestHome().MakeFolder("plwn");
-    std::ofstream(folder + "/plwn.bin", std::ios::binary).write(*record, GetHandleSize(record));
-    DisposeHandle(record);
+    // The record as the preference file holds it: big-endian, whatever the processor's order.
     if (!quorvex_test::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not available";
-    std::string script = "import struct,sys\n"
-                         "d=open(sys.argv[1],'rb').read()\n"
-                         "f=struct.unpack('>hhhhhBBhh32sh',d[:50])\n"
-                         "n=f[10]\n"
-                         "assert len(d)==50+4*n and f[9]==bytes(32)\n"
-                         "s=[x.decode() for x in struct.unpack('>'+'4s'*n,d[50:])]\n"
-                         "print(f[0],f[1],f[2],f[3],f[4],f[5],f[6],f[7],f[8],n,' '.join(s))\n";
-    std::ofstream(folder + "/check.py") << script;
-    std::string fields = quorvex_test::CommandOutput("python3 '" + folder + "/check.py' '" + folder + "/plwn.bin'");
+    std::string fields = quorvex_test::UnpackedPrefRecords(
+        quorvex_test::PrefFilePath(false), "plwn " + std::to_string(dock->dockID) + " hhhhhBBhh32xh4s4s4s");
     LongRect aperture;
     dock->GetWindow()->GetAperture(&aperture);
     std::string expected = std::to_string(dock->dockID) + " 200 300 800 10 0 1 1 "
-        + std::to_string(aperture.bottom - aperture.top) + " 3 AAAA BBBB CCCC\n";
+        + std::to_string(aperture.bottom - aperture.top) + " 3 b'AAAA' b'BBBB' b'CCCC'\n";
     EXPECT_EQ(fields, expected);
 
     // A new session: the palettes come up in docks of their own and go back into the saved dock.
@@ -603,8 +594,8 @@ TEST_F(DockerTest, SavedLocationsOffTheScreensAreNotUsed)
     dock->iconLocation = At(-500, -500);
     docker->SaveDockLocations();
     Handle record = GetPrefResource('plwn', dock->dockID, 0);
-    toolbox::StoreBE16(*record + 2, UInt16(-900));
-    toolbox::StoreBE16(*record + 4, UInt16(5000));
+    toolbox::StoreHost16(*record + 2, UInt16(-900));
+    toolbox::StoreHost16(*record + 4, UInt16(5000));
     ASSERT_EQ(UpdateOrAddPrefResource('plwn', dock->dockID, record, 0), 0);
     delete docker;
     docker = nullptr;

@@ -244,7 +244,7 @@ TEST_F(ToolBarPaneTest, AControlClickDragsTheButtonOutInsteadOfSendingItsCommand
     EXPECT_EQ(director->commands, (std::vector<long> { 12 }));
 }
 
-// The colour panel makes and writes the general record big-endian; the tool bar reads its colour from it.
+// The colour panel makes and writes the general record; the tool bar reads its colour from it.
 TEST_F(ToolBarPaneTest, TheToolBarColourComesFromTheRecordTheColourPanelWrites)
 {
     // The panel's default, then a colour whose bytes differ in either order.

@@ -3,6 +3,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "imageops/CDensityCalibration.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -430,11 +431,10 @@ TEST(LayerConstruction, UnspecifiedDepthComesFromTheNewWindowPreference)
     } cases[] = { { 4, 36, 4, 3 }, { 8, 40, 8, 5 }, { 8, 8, 8, 6 }, { 32, 40, 32, 8 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
+        // The record as its flipper hands it over: in the processor's order.
         Handle prefs = NewHandleClear(12);
-        (*prefs)[6] = char(c.depth >> 8);
-        (*prefs)[7] = char(c.depth);
-        (*prefs)[8] = char(c.table >> 8);
-        (*prefs)[9] = char(c.table);
+        toolbox::StoreHost16(*prefs + 6, UInt16(c.depth));
+        toolbox::StoreHost16(*prefs + 8, UInt16(c.table));
         gNewWinPrefsH = prefs;
         Document doc;
         CLayer* layer = doc.Add(new CLayer(doc.Manager(), kImageLayer, short(0)));

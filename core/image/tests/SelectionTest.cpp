@@ -248,12 +248,12 @@ TEST_F(SelectionTest, AntsPreferencesGiveColoursAndPattern)
 {
     Handle record = NewHandleClear(36);
     UInt8* bytes = reinterpret_cast<UInt8*>(*record);
-    // The record big-endian, as the colour panel writes it.
-    toolbox::StoreBE16(bytes + 12, 0xFFFF); // red foreground
-    toolbox::StoreBE16(bytes + 34, 0x7F00); // a pattern that does not exist: the pattern stays
+    // The record in the processor's order, as its flipper hands it over.
+    toolbox::StoreHost16(bytes + 12, 0x1234); // red foreground
+    toolbox::StoreHost16(bytes + 34, 0x7F00); // a pattern that does not exist: the pattern stays
     ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, record, 0), noErr);
     CImageSelection another(View());
-    EXPECT_EQ(another.GetAntsForeground().red, 0xFFFF);
+    EXPECT_EQ(another.GetAntsForeground().red, 0x1234);
     EXPECT_EQ(another.GetAntsForeground().green, 0);
     EXPECT_EQ(another.GetAntsBackground().blue, 0);
     EXPECT_EQ(std::memcmp(&another.GetAntsPattern(), &selection->GetAntsPattern(), sizeof(Pattern)), 0);

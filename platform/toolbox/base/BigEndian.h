@@ -68,7 +68,24 @@ inline UInt16 LoadHost16(const void* at)
     return value;
 }
 
+inline SInt16 LoadSignedHost16(const void* at)
+{
+    return SInt16(LoadHost16(at));
+}
+
 inline void StoreHost16(void* at, UInt16 value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+inline UInt32 LoadHost32(const void* at)
+{
+    UInt32 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+inline void StoreHost32(void* at, UInt32 value)
 {
     std::memcpy(at, &value, sizeof value);
 }
