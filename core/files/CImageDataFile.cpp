@@ -663,6 +663,8 @@ void CImageDataFile::WriteIconSuite(CLayerManager* manager, CLayer* layer)
     // The icons read a few pixels of the image: only those are drawn (without the clip, all of them are).
     if (RgnHandle picked = IconSourcePixels(source)) {
         SetClip(picked);
+        if (QDError() != noErr)
+            ClipRect(&source);
         DisposeRgn(picked);
     }
     EraseRect(&source);
