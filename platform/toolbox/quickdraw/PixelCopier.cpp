@@ -5,6 +5,7 @@
 #include "toolbox/quickdraw/PixelConverter.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionScanner.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/quickdraw/TransferMode.h"
 
@@ -238,6 +239,17 @@ public:
         }
     }
 
+    // Whether every row is moved whole, unscaled and unconverted (a copy within one map may then go without
+    // a snapshot of its source, taking the rows in the order that reads each before it is overwritten).
+    bool MovesRows() const { return mFast == Fast::Bytes && mV.Unscaled(); }
+
+    // Row y .. top, bottom up.
+    void BandUpwards(int top, int bottom, const std::vector<SInt16>& row)
+    {
+        for (int y = bottom - 1; y >= top; --y)
+            Row(y, row);
+    }
+
     // Whether row y reads the source row that row y - 1 read.
     bool SameSourceRow(int y) const { return mV.Map(y) == mV.Map(y - 1); }
 
@@ -437,6 +449,31 @@ OSErr CopyBounds(const CopyRequest& request, const PixelAccess& dst, const Pixel
     return noErr;
 }
 
+// A copy within one map that moves whole rows, made in place: rows moving down are taken from the bottom up,
+// so that no row is overwritten before it is read. Rows that stay where they are must be one span each: a
+// span moved along its row could overwrite what the next span reads. False, with nothing done, for any other
+// copy.
+bool MoveRows(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const Rect& area,
+    RgnHandle rgn)
+{
+    if (request.mask || (request.srcRect.top == request.dstRect.top && !IsRegionRectangular(rgn)))
+        return false;
+    CopyJob job(request, src, dst, nullptr, area);
+    if (!job.MovesRows())
+        return false;
+    if (request.srcRect.top >= request.dstRect.top) {
+        ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { job.Band(top, bottom, row); });
+        return true;
+    }
+    std::vector<std::pair<std::pair<int, int>, std::vector<SInt16>>> bands;
+    ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) {
+        bands.push_back({ { top, bottom }, row });
+    });
+    for (auto band = bands.rbegin(); band != bands.rend(); ++band)
+        job.BandUpwards(band->first.first, band->first.second, band->second);
+    return true;
+}
+
 // Whether every copy of a stack can be laid on each destination row in turn: the same destination pixels
 // reached the same way, no masks, and no source that a copy below could change.
 bool SharesRows(const std::vector<CopyRequest>& requests, Rect& area)
@@ -481,6 +518,11 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
 
     CopyRequest actual = request;
     std::unique_ptr<SourceSnapshot> snapshot;
+    if (NeedsSnapshot(request) && MoveRows(request, src, dst, area, rgn)) {
+        NoteDrawn(request.dst, (**rgn).rgnBBox);
+        DisposeRgn(rgn);
+        return noErr;
+    }
     if (NeedsSnapshot(request)) {
         Axis v = Vertical(request.dstRect, request.srcRect);
         snapshot = std::make_unique<SourceSnapshot>(request.src, int(v.Map(area.top)), int(v.Map(area.bottom - 1)) + 1);

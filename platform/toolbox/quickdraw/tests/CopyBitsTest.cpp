@@ -717,3 +717,51 @@ TEST(CopyStack, LeavesWhatTheCopiesOneAfterTheOtherLeave)
         EXPECT_EQ(PixelsOf(stacked), PixelsOf(oneByOne)) << c.name;
     }
 }
+
+// Copies of a map onto itself, moved up, down, sideways and both, through a region of several spans a row and a
+// rectangle, at the depths whose rows move whole and one whose rows do not: what a copy from a copy of the map
+// leaves.
+TEST(CopyBits, MovesWithinOneMapLeaveWhatACopyFromACopyLeaves)
+{
+    const struct {
+        int dh, dv;
+    } moves[] = { { 0, 3 }, { 0, -3 }, { 5, 0 }, { -5, 0 }, { 4, 2 }, { -2, -7 }, { 0, 1 } };
+    for (int depth : { 8, 16, 32, 4 }) {
+        for (const auto& move : moves) {
+            for (bool spans : { false, true }) {
+                std::mt19937 random(17);
+                World world(depth, MakeRect(0, 0, 30, 40)), copy(depth, MakeRect(0, 0, 30, 40));
+                for (int v = 0; v < 40; ++v) {
+                    for (int h = 0; h < 30; ++h) {
+                        UInt32 value = UInt32(random());
+                        world.SetPixel(h, v, value);
+                        copy.SetPixel(h, v, value);
+                    }
+                }
+                World expected(depth, MakeRect(0, 0, 30, 40));
+                const Rect all = world.Bounds();
+                CopyBits(world.Bits(), expected.Bits(), &all, &all, srcCopy, nullptr);
+                RgnHandle area = NewRgn();
+                RgnHandle piece = NewRgn();
+                SetRectRgn(area, 2, 2, 26, 36);
+                if (spans) {
+                    SetRectRgn(piece, 16, 0, 19, 40);
+                    DiffRgn(area, piece, area);
+                }
+                Rect from = MakeRect(3, 8, 25, 32);
+                Rect to = from;
+                OffsetRect(&to, short(move.dh), short(move.dv));
+                CopyBits(copy.Bits(), expected.Bits(), &from, &to, srcCopy, area);
+                CopyBits(world.Bits(), world.Bits(), &from, &to, srcCopy, area);
+                for (int v = 0; v < 40; ++v) {
+                    for (int h = 0; h < 30; ++h)
+                        ASSERT_EQ(world.Pixel(h, v), expected.Pixel(h, v))
+                            << depth << "-bit, moved " << move.dh << "," << move.dv << (spans ? " in spans" : "")
+                            << " at " << h << "," << v;
+                }
+                DisposeRgn(piece);
+                DisposeRgn(area);
+            }
+        }
+    }
+}
