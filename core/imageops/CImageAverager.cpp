@@ -72,11 +72,17 @@ void AverageChannels(const std::vector<CGWorld*>& images, CGWorld& result, RowFn
     std::vector<UInt32> sums(size_t(width) * shifts.size());
     for (long row = 0; row < size.height; ++row) {
         std::fill(sums.begin(), sums.end(), 0);
-        for (CGWorld* image : images) {
-            const Pixel* pixels = rowOf(*image, row);
+        // Two images at a time, so that the sums are read and written half as often.
+        for (size_t i = 0; i < images.size(); i += 2) {
+            const Pixel* first = rowOf(*images[i], row);
+            const Pixel* second = i + 1 < images.size() ? rowOf(*images[i + 1], row) : nullptr;
             UInt32* sum = sums.data();
             for (int shift : shifts) {
-                SetPixels(sum, width, [&](long x) { return sum[x] + ((UInt32(pixels[x]) >> shift) & channelMask); });
+                auto channel = [&](const Pixel* pixels, long x) { return (UInt32(pixels[x]) >> shift) & channelMask; };
+                if (second)
+                    SetPixels(sum, width, [&](long x) { return sum[x] + channel(first, x) + channel(second, x); });
+                else
+                    SetPixels(sum, width, [&](long x) { return sum[x] + channel(first, x); });
                 sum += width;
             }
         }
