@@ -225,6 +225,17 @@ short CPlugIn::CallPlugIn(short message, void* data)
     Failure(kSilentFailure, 0);
 }
 
+void CPlugIn::ReportFailedAnswer(short answer)
+{
+    // Refused, after quitting, or the code not loaded: the module was not called.
+    if (answer == noErr || answer == kErrMessageRefused || answer == kErrPlugInQuit || !IsCodeLoaded())
+        return;
+    gLastError = answer;
+    if (answer != kSilentFailure && answer != kUserCancelled && ReportFailure())
+        Failure(kSilentFailure, 0);
+    Failure(answer, 0);
+}
+
 bool CPlugIn::ReportFailure()
 {
     const SInt32 error = gLastError;
@@ -467,13 +478,16 @@ void CPlugIn::DoUnhandledCommand(long command)
     if (fCommandSeen)
         return;
     if (command >= 0) {
-        CallPlugIn(kPlugMsgDoCommand, reinterpret_cast<void*>(command));
+        ReportFailedAnswer(CallPlugIn(kPlugMsgDoCommand, reinterpret_cast<void*>(command)));
         return;
     }
     const long choice = -command;
     const short menu = HierMenuTable::PlugInMenuID(short(choice >> 16));
     const long mapped = (long(menu) << 16) + (choice & 0xFFFF);
-    CallPlugIn(kPlugMsgDoMenuCommand, reinterpret_cast<void*>(mapped));
+    const short answer = CallPlugIn(kPlugMsgDoMenuCommand, reinterpret_cast<void*>(mapped));
+    // -50 answers a menu choice that is not the module's.
+    if (answer != paramErr)
+        ReportFailedAnswer(answer);
 }
 
 void CPlugIn::UpdateMenus()

@@ -45,6 +45,11 @@ public:
     virtual short CallPlugInQuietly(short message, void* data);
     // Days since 1 January 1904; 0 when the module reports none.
     virtual long GetBuildDate();
+    // A module's entry answers a failure inside the module with its code instead of letting it out. For a call
+    // whose answer is only success or failure (a command, an undo), a failure code is reported as a failure out of
+    // the module would be (logged, alert 262 while the loop runs, then the silent failure 1); without that report,
+    // and for codes 1 and -128, the failure goes on to the caller.
+    void ReportFailedAnswer(short answer);
 
     void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
     void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;

@@ -4,6 +4,7 @@
 #include "app/MBuildDateTime.h"
 #include "automation/AutomationRunner.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
@@ -19,6 +20,7 @@
 #include "support/FailureOf.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +377,50 @@ TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherTurnsMessagesIntoModuleCalls)
     EXPECT_EQ(rect.right, 20000);
     EXPECT_EQ(delta->CallPlugIn(kPlugMsgQuit, nullptr), 0);
     EXPECT_EQ(delta->CallPlugIn(kAutoMsgDoFunction, nullptr), 555);
+}
+
+// An application whose event loop counts as running, for the alerts the host shows only then.
+class RunningApplication : public CApplication {
+public:
+    RunningApplication()
+        : CApplication(0, 0, 0, 0)
+    {
+        phase = kPhaseRunning;
+    }
+};
+
+long MenuChoice(short menu, short item)
+{
+    return -((long(menu) << 16) + item);
+}
+
+TEST_F(PlugInRegistryTest, ACommandThatFailsInsideASharedEntryPlugInIsReportedNotLost)
+{
+    CPlugIn* delta = LoadDelta(manager);
+    ASSERT_NE(delta, nullptr);
+    const size_t logged = LogLines(256).size();
+    delta->DoUnhandledCommand(4000);
+    delta->DoUnhandledCommand(MenuChoice(300, 2));
+    EXPECT_EQ(LogLines(256).size(), logged) << "a command it does not fail, a menu that is not its own";
+    EXPECT_EQ(FailureOf([&] { delta->DoUnhandledCommand(kProbeCancelledCommand); }), -128);
+    EXPECT_EQ(LogLines(256).size(), logged) << "cancelled: silent";
+
+    // Before the loop runs the failure goes on to the caller, logged.
+    EXPECT_EQ(FailureOf([&] { delta->DoUnhandledCommand(kProbeFailingCommand); }), kProbeCommandError);
+    ASSERT_EQ(LogLines(256).size(), logged + 1);
+    EXPECT_EQ(LogLines(256).back().rfind("The plug-in Delta reported a failure: ", 0), 0u) << LogLines(256).back();
+
+    // While it runs, alert 262 names the plug-in and the error, and the failure goes on silently.
+    RunningApplication running;
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    EXPECT_EQ(FailureOf([&] { delta->DoUnhandledCommand(MenuChoice(kProbeFailingMenu, 1)); }), 1);
+    EXPECT_EQ(toolbox::LastAlert().alertID, 262);
+    EXPECT_EQ(LogLines(256).size(), logged + 2);
+    bool named = false;
+    for (const std::string& text : toolbox::LastAlert().itemTexts)
+        named = named || (text.find("Delta") != std::string::npos && text.find("-4243") != std::string::npos);
+    EXPECT_TRUE(named);
 }
 
 TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherServesPreferencePanelsAndTellsItsModuleAndBuildDate)

@@ -4,6 +4,8 @@
 #include "PlugInEntry.h"
 #include "ProbeMessages.h"
 
+#include "foundation/Failure.h"
+
 namespace {
 
 class DeltaModule : public CAutoModule {
@@ -11,6 +13,20 @@ public:
     using CAutoModule::CAutoModule;
 
     void AutoDoFunction(taskExecuteRec*) override { ++doCalls; }
+    void DoCommand(long command) override
+    {
+        if (command == kProbeFailingCommand)
+            Failure(kProbeCommandError, 0);
+        if (command == kProbeCancelledCommand)
+            Failure(-128, 0);
+        CAutoModule::DoCommand(command);
+    }
+    Boolean DoMenuCommand(short menu, short item) override
+    {
+        if (menu == kProbeFailingMenu)
+            Failure(kProbeCommandError - item, 0);
+        return CAutoModule::DoMenuCommand(menu, item);
+    }
     void EnterPrefs(DialogRef, short itemBase, Handle prefs) override
     {
         Note(kPlugMsgEnterPrefs, itemBase, reinterpret_cast<long>(prefs));
