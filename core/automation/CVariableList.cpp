@@ -203,8 +203,11 @@ long CVariableList::InsertionIndex(const std::string& key) const
         }
         return count + 1;
     }
+    // Variables read from a stream or made in a loop mostly come in name order: they go after the last.
+    if (count == 0 || CompareKeys(OrderKey(NthItem(count)->GetName()), key) <= 0)
+        return count + 1;
     long low = 1;
-    long high = count + 1;
+    long high = count;
     while (low < high) {
         const long middle = low + (high - low) / 2;
         if (CompareKeys(OrderKey(NthItem(middle)->GetName()), key) > 0)

@@ -114,6 +114,21 @@ void FreeMemory(BlockHeader* header)
         std::free(header);
 }
 
+// A block grown a little at a time (an array gaining a slot or a few) would be copied by most of its growths
+// once other blocks lie behind it, which makes growing it quadratic: a growing block takes half as much again
+// as it needs, and the growths that fit that room leave it where it is.
+void* ResizeHeapMemory(BlockHeader* header, size_t oldTotal, size_t newTotal)
+{
+    if (newTotal <= oldTotal)
+        return std::realloc(header, newTotal);
+    if (newTotal <= malloc_usable_size(header))
+        return header;
+    size_t room = std::min(std::max(newTotal, oldTotal + oldTotal / 2), toolbox::kLargeBlockSize - 1);
+    if (void* grown = std::realloc(header, room))
+        return grown;
+    return std::realloc(header, newTotal);
+}
+
 void* ResizeMemory(BlockHeader* header, Size newSize)
 {
     size_t oldTotal = TotalOf(header->size);
@@ -123,7 +138,7 @@ void* ResizeMemory(BlockHeader* header, Size newSize)
     if (wasLarge && isLarge)
         return toolbox::ResizeLargeBlock(header, oldTotal, newTotal);
     if (!wasLarge && !isLarge)
-        return std::realloc(header, newTotal);
+        return ResizeHeapMemory(header, oldTotal, newTotal);
     void* moved = AllocateMemory(newSize, false);
     if (!moved)
         return nullptr;

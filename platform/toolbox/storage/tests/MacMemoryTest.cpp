@@ -220,6 +220,41 @@ TEST_F(MemoryTest, HandlesKeepTheirBytesAcrossTheLargeBlockSize)
     DisposePtr(p);
 }
 
+// A handle grown a few bytes at a time, with other blocks made behind it each time, moves only now and then: the
+// bytes copied by its moves stay a small multiple of its final size, not quadratic in it.
+TEST_F(MemoryTest, HandlesGrownInSmallStepsSeldomMove)
+{
+    const Size step = 4;
+    const Size last = 200000;
+    Handle h = NewHandle(0);
+    ASSERT_NE(h, nullptr);
+    std::vector<Ptr> behind;
+    Size moved = 0;
+    for (Size size = step; size <= last; size += step) {
+        Ptr before = *h;
+        SetHandleSize(h, size);
+        ASSERT_EQ(MemError(), noErr);
+        ASSERT_EQ(GetHandleSize(h), size);
+        if (*h != before)
+            moved += size - step;
+        SInt32 mark = SInt32(size);
+        std::memcpy(*h + size - step, &mark, sizeof mark);
+        behind.push_back(NewPtr(24));
+    }
+    EXPECT_LT(moved, 4 * last);
+    for (Size size = step; size <= last; size += step) {
+        SInt32 stored = 0;
+        std::memcpy(&stored, *h + size - step, sizeof stored);
+        ASSERT_EQ(stored, SInt32(size));
+    }
+    SetHandleSize(h, 10);
+    EXPECT_EQ(GetHandleSize(h), 10);
+    for (Ptr p : behind)
+        DisposePtr(p);
+    DisposeHandle(h);
+    EXPECT_EQ(MemError(), noErr);
+}
+
 TEST_F(MemoryTest, MungerSearchesReplacesAndInserts)
 {
     Handle h = nullptr;
