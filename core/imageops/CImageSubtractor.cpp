@@ -96,9 +96,9 @@ void CImageSubtractor::SetBackgroundLayer(CLayer* layer)
     background = layer;
 }
 
-short CImageSubtractor::GetNumDestLayers() const
+long CImageSubtractor::GetNumDestLayers() const
 {
-    return destinations ? short(destinations->GetNumItems()) : 0;
+    return destinations ? destinations->GetNumItems() : 0;
 }
 
 void CImageSubtractor::SetNameStub(const CBetterString& stub)
@@ -114,12 +114,12 @@ short CImageSubtractor::Subtract(unsigned char inPlaceFlag, unsigned char noConf
     if (inPlace && !noConfirm && CautionAlert(kConfirmInPlaceAlert, nullptr) == 2)
         return userCanceledErr;
     FailIfNull(background);
-    short count = GetNumDestLayers();
+    const long count = GetNumDestLayers();
     const Str255 noTitle = { 0 };
     CProgress progress(count, noTitle, 1, 180);
     progress.SetMessage(IndText(kSubtractStrings, kProgressMessageIndex));
     bool mismatch = false;
-    for (short i = 1; i <= count; ++i) {
+    for (long i = 1; i <= count; ++i) {
         CLayer* layer = destinations->NthItem(i);
         if (layer->GetImageTypeCode() != background->GetImageTypeCode()) {
             LogMismatch(layer);

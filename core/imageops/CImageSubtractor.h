@@ -27,7 +27,7 @@ public:
     // Processes every destination layer of the background's image type; 0, or -128 when the user declines the
     // in-place confirmation (asked unless noConfirm).
     virtual short Subtract(unsigned char inPlace, unsigned char noConfirm);
-    virtual short GetNumDestLayers() const;
+    virtual long GetNumDestLayers() const;
     // The text (its first 255 characters) appended to the names of new layers.
     virtual void SetNameStub(const CBetterString& stub);
     // source with background into destination (which may be source); -50 for a background of another type.

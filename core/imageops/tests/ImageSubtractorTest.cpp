@@ -85,6 +85,22 @@ TEST_F(ImageSubtractorTest, InPlaceWithoutConfirmationChangesTheLayersThemselves
     EXPECT_EQ(ValuesOf<UInt8>(*layer->GetImage()), (std::vector<UInt8> { 255 - 70, 255 }));
 }
 
+// More destinations than a short counts: every one is processed, none is skipped by a count that wrapped.
+TEST_F(ImageSubtractorTest, ProcessesListsLongerThanAShortCounts)
+{
+    CLayer* background = GreyLayer("Background", { 254, 254 }, kSubtractBackgroundLayer);
+    CLayer* layer = GreyLayer("Cells", { 155, 205 });
+    CImageSubtractor subtractor(document.Manager());
+    const long passes = 65600;
+    for (long n = 0; n < passes; ++n)
+        subtractor.AddDestLayer(layer);
+    subtractor.SetBackgroundLayer(background);
+    EXPECT_EQ(subtractor.GetNumDestLayers(), passes);
+    EXPECT_EQ(subtractor.Subtract(true, true), noErr);
+    // Intensities 100 and 50 less 1 at each pass reach 0.
+    EXPECT_EQ(ValuesOf<UInt8>(*layer->GetImage()), (std::vector<UInt8> { 255, 255 }));
+}
+
 TEST_F(ImageSubtractorTest, NewLayersAreNamedAfterTheProcessedOnesAndTheirTime)
 {
     CLayer* background = GreyLayer("Background", { 155, 155 }, kDivideBackgroundLayer);
