@@ -37,6 +37,8 @@ void EventQueue::Post(const EventRecord& record)
             mRecords.pop_front();
         mRecords.push_back(record);
         ++mPostCount;
+        if (record.what == mouseDown || record.what == mouseUp)
+            mHandDown = record.what == mouseDown;
     }
     WakeFromSignal();
 }
@@ -91,6 +93,39 @@ void EventQueue::PopFront()
         mRecords.pop_front();
 }
 
+namespace {
+
+bool IsHandRecord(const EventRecord& record)
+{
+    return record.what == kMouseMoveRecord || record.what == mouseDown || record.what == mouseUp;
+}
+
+} // namespace
+
+bool EventQueue::NextOfHand(EventRecord* record)
+{
+    std::lock_guard lock(mMutex);
+    auto next = std::find_if(mRecords.begin(), mRecords.end(), IsHandRecord);
+    if (next == mRecords.end())
+        return false;
+    *record = *next;
+    return true;
+}
+
+void EventQueue::TakeNextOfHand()
+{
+    std::lock_guard lock(mMutex);
+    auto next = std::find_if(mRecords.begin(), mRecords.end(), IsHandRecord);
+    if (next != mRecords.end())
+        mRecords.erase(next);
+}
+
+bool EventQueue::HandDown()
+{
+    std::lock_guard lock(mMutex);
+    return mHandDown;
+}
+
 void EventQueue::Flush(EventMask whichMask, EventMask stopMask)
 {
     std::lock_guard lock(mMutex);
@@ -108,6 +143,7 @@ void EventQueue::Clear()
 {
     std::lock_guard lock(mMutex);
     mRecords.clear();
+    mHandDown = false;
 }
 
 void EventQueue::WaitForPost(UInt64 untilMicroseconds, UInt64 postCount, int descriptor)

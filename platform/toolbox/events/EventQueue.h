@@ -29,8 +29,18 @@ public:
     // The record at the front, movements included.
     bool Front(EventRecord* record);
     void PopFront();
+    // The hand's next action on the mouse: the first movement, press or release, whatever other events lie
+    // before it (a key pressed during a drag does not hold the mouse up). Take removes it.
+    bool NextOfHand(EventRecord* record);
+    void TakeNextOfHand();
+    // The button as the last press or release posted left it, even when that record has left the queue
+    // unseen (flushed, or pushed out of a full queue).
+    bool HandDown();
     // Removes the first event (not a movement) for which matches is true.
     template <typename Predicate> bool RemoveFirst(Predicate matches, EventRecord* removed);
+    // The same, looking no further than the first event for which stop is true.
+    template <typename Predicate, typename Stop>
+    bool RemoveFirstBefore(Predicate matches, Stop stop, EventRecord* removed);
     void Flush(EventMask whichMask, EventMask stopMask);
     void Clear();
     // How many records were ever posted: a waiter takes it before it looks at the queue, so that a post that
@@ -48,15 +58,26 @@ private:
     std::mutex mMutex;
     std::deque<EventRecord> mRecords;
     UInt64 mPostCount = 0;
+    bool mHandDown = false;
     // Written by every post and by signal handlers: a wait polls it with the input descriptor.
     int mWakeDescriptor = -1;
 };
 
 template <typename Predicate> bool EventQueue::RemoveFirst(Predicate matches, EventRecord* removed)
 {
+    return RemoveFirstBefore(matches, [](const EventRecord&) { return false; }, removed);
+}
+
+template <typename Predicate, typename Stop>
+bool EventQueue::RemoveFirstBefore(Predicate matches, Stop stop, EventRecord* removed)
+{
     std::lock_guard lock(mMutex);
     for (auto it = mRecords.begin(); it != mRecords.end(); ++it) {
-        if (it->what != kMouseMoveRecord && matches(*it)) {
+        if (it->what == kMouseMoveRecord)
+            continue;
+        if (stop(*it))
+            return false;
+        if (matches(*it)) {
             *removed = *it;
             mRecords.erase(it);
             return true;

@@ -14,6 +14,7 @@
 #include <bitset>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 // The Event Manager over the one queue: taking events in the Mac's order, the mouse and the keyboard
@@ -29,7 +30,7 @@ toolbox::WindowEventSource& WindowEvents()
 
 constexpr UInt16 kKeyModifierMask = cmdKey | shiftKey | alphaLock | optionKey | controlKey;
 constexpr UInt64 kMicrosecondsPerTick = 1000000 / 60;
-constexpr UInt32 kMaxIdleTrackingTicks = 60 * 60;
+constexpr UInt64 kMaxTrackingSilence = 60 * 1000000;
 
 struct InputState {
     Point mouse { 100, 100 };
@@ -38,7 +39,8 @@ struct InputState {
     std::bitset<128> keys;
     UInt32 beeps = 0;
     toolbox::CursorState cursor;
-    UInt32 idleTrackingTicks = 0;
+    // When a tracking loop began to wait with nothing of the hand queued (none: it is not waiting).
+    std::optional<UInt64> silentSince;
 };
 
 toolbox::EventSourcePump gEventSourcePump = nullptr;
@@ -95,15 +97,14 @@ void ApplyMoves(const std::deque<Point>& moves)
         Input().mouse = where;
 }
 
-// Takes one movement from the front of the queue, so that every reading of the mouse sees the next
-// step of a posted drag.
+// Takes the hand's next movement, so that every reading of the mouse sees the next step of a posted drag.
 bool StepMouse()
 {
-    EventRecord front;
-    if (!Queue().Front(&front) || front.what != toolbox::kMouseMoveRecord)
+    EventRecord next;
+    if (!Queue().NextOfHand(&next) || next.what != toolbox::kMouseMoveRecord)
         return false;
-    Queue().PopFront();
-    Apply(front);
+    Queue().TakeNextOfHand();
+    Apply(next);
     return true;
 }
 
@@ -117,10 +118,12 @@ void CatchUpMouse()
     }
 }
 
-bool ReleaseQueued()
+// The hand's next action is a press or a release: either way the press being followed has ended (a new press
+// means its release was lost on the way).
+bool PressEnded()
 {
-    EventRecord front;
-    return Queue().Front(&front) && front.what == mouseUp;
+    EventRecord next;
+    return Queue().NextOfHand(&next) && next.what != toolbox::kMouseMoveRecord;
 }
 
 void MakeEvent(EventRecord* event, EventKind what, unsigned long message)
@@ -170,18 +173,29 @@ void WaitUntil(UInt64 deadline, UInt64 postCount, int sourceDescriptor)
         Queue().WaitForPost(until, postCount, sourceDescriptor);
 }
 
-// Waits a tick for the hand to act while a tracking loop has nothing queued. Under the virtual clock nobody can
-// post while the program waits, so a long silence answers false: the hand has gone.
+void HandActed()
+{
+    Input().silentSince.reset();
+}
+
+// Waits a tick for the hand to act while a tracking loop has nothing of it queued. A live source (the X11 window)
+// reports every release, even one it lost on the way, so the wait lasts as long as the hand holds the button.
+// Without one, a minute of silence answers false: the hand has gone, and the loop ends instead of hanging. Under the
+// virtual clock nobody can post while the program waits, so that minute passes on the virtual clock.
 bool WaitForHand(int sourceDescriptor)
 {
-    if (!toolbox::UsingVirtualClock()) {
-        Queue().WaitForPost(toolbox::UpTimeMicroseconds() + kMicrosecondsPerTick, Queue().PostCount(), sourceDescriptor);
+    UInt64 now = toolbox::UpTimeMicroseconds();
+    if (!Input().silentSince)
+        Input().silentSince = now;
+    bool virtualClock = toolbox::UsingVirtualClock();
+    if (virtualClock)
+        toolbox::AdvanceClock(kMicrosecondsPerTick);
+    else
+        Queue().WaitForPost(now + kMicrosecondsPerTick, Queue().PostCount(), sourceDescriptor);
+    if ((sourceDescriptor >= 0 && !virtualClock)
+        || toolbox::UpTimeMicroseconds() - *Input().silentSince < kMaxTrackingSilence)
         return true;
-    }
-    toolbox::AdvanceClock(kMicrosecondsPerTick);
-    if (++Input().idleTrackingTicks < kMaxIdleTrackingTicks)
-        return true;
-    Input().idleTrackingTicks = 0;
+    HandActed();
     return false;
 }
 
@@ -236,9 +250,9 @@ void GetGlobalMouse(Point* globalMouse)
     if (!globalMouse)
         return;
     // A queued press or release has already happened to the hand on the mouse.
-    EventRecord front;
-    bool pending = Queue().Front(&front) && (front.what == mouseUp || front.what == mouseDown);
-    *globalMouse = pending ? front.where : Input().mouse;
+    EventRecord next;
+    bool pending = Queue().NextOfHand(&next) && next.what != toolbox::kMouseMoveRecord;
+    *globalMouse = pending ? next.where : Input().mouse;
 }
 
 void GetMouse(Point* mouseLoc)
@@ -253,7 +267,16 @@ Boolean Button()
 {
     // A movement taken now happened before any release queued behind it.
     bool moved = StepMouse();
-    return Input().button && (moved || !ReleaseQueued());
+    if (!Input().button)
+        return false;
+    if (moved)
+        return true;
+    if (PressEnded())
+        return false;
+    // Nothing of the hand queued: a release that left the queue unseen (flushed by another loop) still let go.
+    if (!Queue().HandDown())
+        Input().button = false;
+    return Input().button;
 }
 
 Boolean StillDown()
@@ -262,12 +285,12 @@ Boolean StillDown()
     int sourceDescriptor = PumpEventSource();
     if (!Button())
         return false;
-    EventRecord front;
-    if (Queue().Front(&front)) {
-        Input().idleTrackingTicks = 0;
+    EventRecord next;
+    if (Queue().NextOfHand(&next)) {
+        HandActed();
         return true;
     }
-    // Nothing queued while the button is held: a long silence counts as the button let go.
+    // Nothing of the hand queued while the button is held (keys wait for whoever reads them).
     if (WaitForHand(sourceDescriptor))
         return true;
     Input().button = false;
@@ -279,8 +302,8 @@ Boolean WaitMouseUp()
     if (StillDown())
         return true;
     EventRecord release;
-    if (Queue().Front(&release) && release.what == mouseUp) {
-        Queue().PopFront();
+    if (Queue().NextOfHand(&release) && release.what == mouseUp) {
+        Queue().TakeNextOfHand();
         Apply(release);
     }
     return false;
@@ -430,11 +453,11 @@ HandAction AwaitHand(EventMask mask, EventRecord* event)
     toolbox::RunDueTimers();
     int sourceDescriptor = PumpEventSource();
     if (StepMouse()) {
-        Input().idleTrackingTicks = 0;
+        HandActed();
         return HandAction::moved;
     }
     if (NextEvent(mask & ~(activMask | updateMask), event, true, nullptr)) {
-        Input().idleTrackingTicks = 0;
+        HandActed();
         return HandAction::event;
     }
     return WaitForHand(sourceDescriptor) ? HandAction::none : HandAction::gone;

@@ -10,9 +10,11 @@
 // osEvt mouse-moved event when the mouse lies outside the caller's mouse region, else a null event.
 // Mouse and keyboard state (GetMouse, Button, GetKeys, modifiers) change only as posted events are
 // taken, so a tracking loop sees a posted drag unfold one step at a time: each look at the button
-// (Button, StillDown, WaitMouseUp) takes the next mouse movement from the front of the queue, and
-// GetMouse reports where that left the mouse. A mouse-up at the front of the queue counts as the
-// button released but stays queued until WaitMouseUp or an event call takes it.
+// (Button, StillDown, WaitMouseUp) takes the hand's next mouse movement from the queue, and GetMouse
+// reports where that left the mouse. Other events (keys pressed during the drag) stay queued for whoever
+// reads them and never hold the mouse up. A mouse-up next in the hand's order counts as the button
+// released but stays queued until WaitMouseUp or an event call takes it; so does a queued press (the
+// release before it was lost), and a release that left the queue unseen (flushed).
 
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -111,7 +113,8 @@ void FlushEvents(EventMask whichMask, EventMask stopMask);
 void GetMouse(Point* mouseLoc);
 void GetGlobalMouse(Point* globalMouse);
 Boolean Button();
-// True while the button stays down from the press being handled.
+// True while the button stays down from the press being handled. With nothing of the hand queued it waits a
+// tick; without a live event source, a minute of such silence counts as the button let go.
 Boolean StillDown();
 // As StillDown; when the button was released, also removes the mouse-up from the queue.
 Boolean WaitMouseUp();
@@ -209,10 +212,10 @@ const CursorState& CurrentCursor();
 
 // What a tracking loop with the button up (a menu left open by a click) saw of the hand.
 enum class HandAction { moved, event, none, gone };
-// Takes the next mouse movement at the front of the queue (moved: the mouse is where it led), else the first
-// event of mask (event: removed into *event), else waits up to a tick for a post with due timers running
-// (none). Under the virtual clock nobody can post while the program waits, so a minute of such silence
-// answers gone: the loop ends instead of hanging.
+// Takes the hand's next mouse movement (moved: the mouse is where it led), else the first event of mask
+// (event: removed into *event), else waits up to a tick for a post with due timers running (none). Without a
+// live event source (and always under the virtual clock, where nobody can post while the program waits) a
+// minute of such silence answers gone: the loop ends instead of hanging.
 HandAction AwaitHand(EventMask mask, EventRecord* event);
 // Escape, or command-period.
 bool IsUserCancel(const EventRecord& event);

@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int kKeyCodeCount = 256;
+// How long the server stays quiet with the button held before we ask it whether the button still is.
+constexpr UInt64 kHeldButtonCheckMicroseconds = 1000000;
 
 std::unique_ptr<toolbox::X11Display>& OpenDisplay()
 {
@@ -102,6 +104,11 @@ UInt16 ModifiersOfState(unsigned int state)
     if (state & Mod4Mask)
         modifiers |= controlKey;
     return modifiers;
+}
+
+unsigned int ButtonStateMask(unsigned int button)
+{
+    return button == Button3 ? Button3Mask : Button1Mask;
 }
 
 Point GlobalPoint(int x, int y)
@@ -350,8 +357,10 @@ int X11Display::Pump()
         while (XPending(mDisplay)) {
             XEvent event;
             XNextEvent(mDisplay, &event);
+            mLastEventTime = UpTimeMicroseconds();
             Handle(event);
         }
+        CheckHeldButton();
         FollowWindowSize();
         ShowChanges();
         XFlush(mDisplay);
@@ -434,7 +443,7 @@ void X11Display::Handle(const XEvent& event)
         HandleButton(event, event.type == ButtonPress);
         break;
     case MotionNotify:
-        toolbox::PostMouseMove(GlobalPoint(event.xmotion.x, event.xmotion.y));
+        HandleMotion(event);
         break;
     case KeyPress:
     case KeyRelease:
@@ -469,17 +478,59 @@ void X11Display::HandleButton(const XEvent& event, bool press)
     const XButtonEvent& button = event.xbutton;
     if (button.button != Button1 && button.button != Button3)
         return;
-    if (press == mButtonDown)
+    if (!press) {
+        if (button.button == mButtonHeld)
+            PostRelease(button.x, button.y, button.state);
+        return;
+    }
+    // A second press of the held button means its release was lost on the way: the hand let go before it.
+    if (mButtonHeld == button.button)
+        PostRelease(button.x, button.y, button.state);
+    else if (mButtonHeld)
         return; // one button at a time, as on a one-button mouse
-    mButtonDown = press;
+    mButtonHeld = button.button;
     UInt16 modifiers = ModifiersOfState(button.state);
     if (button.button == Button3)
         modifiers |= controlKey;
-    Point where = GlobalPoint(button.x, button.y);
-    if (press)
-        toolbox::PostMouseDown(where, modifiers);
-    else
-        toolbox::PostMouseUp(where, modifiers);
+    toolbox::PostMouseDown(GlobalPoint(button.x, button.y), modifiers);
+}
+
+void X11Display::HandleMotion(const XEvent& event)
+{
+    const XMotionEvent& motion = event.xmotion;
+    if (mButtonHeld && !(motion.state & ButtonStateMask(mButtonHeld)))
+        PostRelease(motion.x, motion.y, motion.state);
+    toolbox::PostMouseMove(GlobalPoint(motion.x, motion.y));
+}
+
+void X11Display::CheckHeldButton()
+{
+    UInt64 now = UpTimeMicroseconds();
+    if (!mButtonHeld || now - mLastEventTime < kHeldButtonCheckMicroseconds)
+        return;
+    mLastEventTime = now;
+    Window root;
+    Window child;
+    int rootX;
+    int rootY;
+    int x;
+    int y;
+    unsigned int state;
+    if (!XQueryPointer(mDisplay, mWindow, &root, &child, &rootX, &rootY, &x, &y, &state))
+        return;
+    // Events that came before the answer (the release itself, perhaps) are read first.
+    if (XQLength(mDisplay) > 0 || (state & ButtonStateMask(mButtonHeld)))
+        return;
+    PostRelease(x, y, state);
+}
+
+void X11Display::PostRelease(int x, int y, unsigned int state)
+{
+    UInt16 modifiers = ModifiersOfState(state);
+    if (mButtonHeld == Button3)
+        modifiers |= controlKey;
+    mButtonHeld = 0;
+    toolbox::PostMouseUp(GlobalPoint(x, y), modifiers);
 }
 
 void X11Display::HandleKey(const XEvent& event, bool press)
@@ -499,7 +550,7 @@ void X11Display::HandleKey(const XEvent& event, bool press)
     record.message = (UInt32(keyCode) << 8) | toolbox::USKeyboardLayout::Character(keyCode, modifiers);
     record.when = TickCount();
     record.where = GlobalPoint(key.x, key.y);
-    record.modifiers = UInt16(modifiers | (mButtonDown ? 0 : btnState));
+    record.modifiers = UInt16(modifiers | (mButtonHeld ? 0 : btnState));
     toolbox::EventQueue::Shared().Post(record);
 }
 

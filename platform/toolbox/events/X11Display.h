@@ -55,6 +55,14 @@ private:
     void DestroyImage();
     void Handle(const _XEvent& event);
     void HandleButton(const _XEvent& event, bool press);
+    // The pointer moved with the held button up: its release never reached the window.
+    void HandleMotion(const _XEvent& event);
+    // While the button is held and the server has been quiet for a while, asks it whether the button still is:
+    // a release can fail to reach the window (the window unmapped or its grab broken mid-press, a press sent
+    // without the button). The program then sees the release it missed instead of waiting for it forever.
+    void CheckHeldButton();
+    // Posts the release of the held button at (x, y) in the window.
+    void PostRelease(int x, int y, unsigned int state);
     void HandleKey(const _XEvent& event, bool press);
     void HandleClientMessage(const _XEvent& event);
     // The window losing the keyboard focus to another one sends the program to the background (a suspend
@@ -86,7 +94,9 @@ private:
     int mBlueShift = 0;
     // What the window shows, in the visual's layout.
     std::vector<UInt32> mPixels;
-    bool mButtonDown = false;
+    // The X button held (Button1 or Button3), 0 for none; when the server last sent us an event.
+    unsigned int mButtonHeld = 0;
+    UInt64 mLastEventTime = 0;
     bool mInBackground = false;
     std::vector<bool> mKeysDown;
 };

@@ -1,5 +1,6 @@
 #include "toolbox/ui/MenuTracker.h"
 
+#include "toolbox/events/EventQueue.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/MenuBar.h"
@@ -7,6 +8,20 @@
 #include "toolbox/ui/WindowGeometry.h"
 
 namespace toolbox {
+
+namespace {
+
+// Escape or command-period pressed while the button is held; one pressed after the release is for whoever reads the
+// events next.
+bool CancelledWhileHeld()
+{
+    EventRecord cancel;
+    return EventQueue::Shared().RemoveFirstBefore(
+        IsUserCancel, [](const EventRecord& event) { return event.what == mouseUp || event.what == mouseDown; },
+        &cancel);
+}
+
+} // namespace
 
 MenuTracker::~MenuTracker()
 {
@@ -17,7 +32,8 @@ SInt32 MenuTracker::TrackBar(Point start)
 {
     mInBar = true;
     Follow(start);
-    std::optional<SInt32> choice = Release(FollowPress(), false);
+    std::optional<Point> released = FollowPress();
+    std::optional<SInt32> choice = released ? Release(*released, false) : 0;
     if (!choice)
         choice = TrackOpen();
     CloseFrom(0);
@@ -29,15 +45,19 @@ SInt32 MenuTracker::TrackBar(Point start)
 SInt32 MenuTracker::TrackPopUp(MenuRef menu, const Rect& box)
 {
     Open(menu, box);
-    SInt32 choice = Choice(FollowPress());
+    std::optional<Point> released = FollowPress();
+    SInt32 choice = released ? Choice(*released) : 0;
     CloseFrom(0);
     return choice;
 }
 
-Point MenuTracker::FollowPress()
+std::optional<Point> MenuTracker::FollowPress()
 {
     Point pt;
     while (StillDown()) {
+        // The release that follows comes to the event loop, which has no use for it.
+        if (CancelledWhileHeld())
+            return std::nullopt;
         GetGlobalMouse(&pt);
         Follow(pt);
     }
@@ -85,7 +105,10 @@ std::optional<SInt32> MenuTracker::Click(Point pt)
         while (WaitMouseUp()) { }
         return 0;
     }
-    return Release(FollowPress(), true);
+    std::optional<Point> released = FollowPress();
+    if (!released)
+        return 0;
+    return Release(*released, true);
 }
 
 std::optional<SInt32> MenuTracker::Release(Point pt, bool open)

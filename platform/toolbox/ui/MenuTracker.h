@@ -4,7 +4,8 @@
 // for it, and answers the choice made. A press held over a title opens its menu until the release, which
 // chooses the item under it. A release on a title leaves the menu open: the mouse then moves with the
 // button up, highlighting items and opening the menu of any title it passes over, until a click on an
-// item chooses it, or a click elsewhere, escape or command-period closes the menus with no choice.
+// item chooses it, or a click elsewhere closes the menus with no choice. Escape or command-period closes
+// them with no choice at any time, the button held or not.
 
 #include "toolbox/quickdraw/ScreenSnapshot.h"
 #include "toolbox/ui/MenuRecord.h"
@@ -35,8 +36,8 @@ private:
         Rect hilitedRect {};
     };
 
-    // Follows a held button; answers where it was released.
-    Point FollowPress();
+    // Follows a held button; answers where it was released, none when escape or command-period came first.
+    std::optional<Point> FollowPress();
     // The menus stay open with the button up, until a choice (answered) or a dismissal (0).
     SInt32 TrackOpen();
     // A press while the menus are open: the choice it made (0 when it dismissed the menus), none when

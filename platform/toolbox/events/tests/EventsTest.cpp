@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -138,6 +139,65 @@ TEST_F(EventsTest, TrackingEndsWhenNothingMoreIsPostedUnderTheVirtualClock)
         ++rounds;
     EXPECT_GT(rounds, 0);
     EXPECT_FALSE(Button());
+}
+
+// A tracking loop sees the press end as soon as the hand let go, whatever else is queued: keys pressed during
+// the drag stay for whoever reads them, a release flushed by another loop still counts, and so does a new press
+// (the release before it was lost). None of them waits for the long silence.
+TEST_F(EventsTest, APressEndsWithTheHandsReleaseWhateverElseIsQueued)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+        std::vector<SInt16> seen;
+        EventKind left; // the first event left queued after WaitMouseUp (nullEvent: none)
+    };
+    const Case cases[] = {
+        { "a key before the movements and the release",
+            [] {
+                toolbox::PostKey(kVKEscape);
+                toolbox::PostMouseMove(At(20, 40));
+                toolbox::PostKey(0);
+                toolbox::PostMouseMove(At(30, 40));
+                toolbox::PostMouseUp(At(30, 40));
+            },
+            { 20, 30 }, keyDown },
+        { "a release already queued behind a key",
+            [] {
+                toolbox::PostKey(0);
+                toolbox::PostMouseUp(At(10, 40));
+            },
+            {}, keyDown },
+        { "a release flushed by another loop",
+            [] {
+                toolbox::PostMouseUp(At(10, 40));
+                FlushEvents(mUpMask, 0);
+            },
+            {}, nullEvent },
+        { "a new press after a lost release",
+            [] { toolbox::PostMouseDown(At(50, 60)); },
+            {}, mouseDown },
+    };
+    for (const Case& c : cases) {
+        toolbox::ResetEvents();
+        toolbox::PostMouseDown(At(10, 40));
+        EventRecord event;
+        ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+        c.post();
+        UInt32 start = TickCount();
+        std::vector<SInt16> seen;
+        while (StillDown()) {
+            Point mouse;
+            GetGlobalMouse(&mouse);
+            seen.push_back(mouse.h);
+        }
+        EXPECT_EQ(seen, c.seen) << c.what;
+        EXPECT_LT(TickCount() - start, 10u) << c.what << ": no wait for the silence";
+        EXPECT_FALSE(WaitMouseUp()) << c.what;
+        EXPECT_FALSE(Button()) << c.what;
+        bool left = GetNextEvent(everyEvent & ~keyUpMask, &event);
+        EXPECT_EQ(left ? event.what : EventKind(nullEvent), c.left) << c.what;
+    }
 }
 
 TEST_F(EventsTest, KeysAndModifiersFollowTheTakenEvents)

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -288,6 +289,49 @@ TEST_F(X11DisplayTest, MouseAndKeysArriveAsEvents)
             EXPECT_EQ(event->where.v, 300);
         }
     }
+}
+
+// A release that never reaches the window (here: presses sent without the button held) still reaches the program,
+// so that no tracking loop waits for it forever: from a quiet server asked about the button, from a movement made
+// with the button up, or from a second press of the same button.
+TEST_F(X11DisplayTest, ALostReleaseStillReachesTheProgram)
+{
+    Send(ButtonPress, Button1, 0, 100, 200);
+    std::optional<EventRecord> press = NextEvent(mDownMask);
+    ASSERT_TRUE(press);
+    auto giveUp = std::chrono::steady_clock::now() + 10s;
+    bool held = true;
+    while ((held = StillDown()) && std::chrono::steady_clock::now() < giveUp) { }
+    EXPECT_FALSE(held) << "the tracking loop still waits for the release";
+    EXPECT_FALSE(WaitMouseUp());
+
+    XEvent motion {};
+    motion.xmotion = XMotionEvent { MotionNotify, 0, True, mClient, mWindow, DefaultRootWindow(mClient), 0,
+        CurrentTime, 150, 250, 150, 250, 0, NotifyNormal, True };
+    struct Case {
+        const char* what;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        { "a movement with the button up",
+            [&] {
+                XSendEvent(mClient, mWindow, False, 0, &motion);
+                XFlush(mClient);
+            } },
+        { "a second press", [&] { Send(ButtonPress, Button1, 0, 160, 260); } },
+    };
+    for (const Case& c : cases) {
+        toolbox::ResetEvents();
+        Send(ButtonPress, Button1, 0, 100, 200);
+        ASSERT_TRUE(NextEvent(mDownMask)) << c.what;
+        c.after();
+        std::optional<EventRecord> next = NextEvent(mDownMask | mUpMask);
+        ASSERT_TRUE(next) << c.what;
+        EXPECT_EQ(next->what, mouseUp) << c.what;
+    }
+    std::optional<EventRecord> again = NextEvent(mDownMask);
+    ASSERT_TRUE(again) << "the second press follows its lost release";
+    EXPECT_EQ(again->where.h, 160);
 }
 
 TEST_F(X11DisplayTest, ClosingTheWindowAsksToQuit)

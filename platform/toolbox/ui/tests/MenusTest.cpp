@@ -670,6 +670,60 @@ TEST_F(MenusTest, PopUpMenus)
     EXPECT_EQ(PopUpMenuSelect(nullptr, 0, 0, 1), 0);
 }
 
+// Escape or command-period while the button holds a menu open closes it with no choice, even when the release
+// then falls on an item; the release stays for the event loop. A release queued before the tracking began (behind
+// a key) ends it at once, with the choice under it.
+TEST_F(MenusTest, EscapeOrAnEarlyReleaseEndsAHeldMenu)
+{
+    MakeBar();
+    MenuRef popUp = Keep(MakeMenu(200, "", "Red;Green;Blue"));
+    Point green = At(310, 300 + kItemHeight + 5);
+    Point fileItem = ItemCentre(10, 22, 2);
+    // The press moves onto the second item and a key comes; with a release, it falls on that item.
+    struct Case {
+        const char* what;
+        bool bar;
+        UInt16 key;
+        UInt16 modifiers;
+        bool release;
+        SInt32 choice;
+    };
+    const Case cases[] = {
+        { "escape in a pop-up", false, kVKEscape, 0, true, 0 },
+        { "command-period in a pop-up, the button still held", false, kVKPeriod, cmdKey, false, 0 },
+        { "escape in the bar's menu", true, kVKEscape, 0, true, 0 },
+        { "a pop-up's release behind a key", false, 0, 0, true, (200 << 16) | 2 },
+        { "the bar's release behind a key", true, 0, 0, true, (128 << 16) | 2 },
+    };
+    for (const Case& c : cases) {
+        toolbox::ResetEvents();
+        toolbox::PostMouseDown(c.bar ? At(20, 10) : At(305, 305));
+        Point item = c.bar ? fileItem : green;
+        toolbox::PostMouseMove(item);
+        toolbox::PostKey(c.key, c.modifiers);
+        if (c.release)
+            toolbox::PostMouseUp(item);
+        EventRecord event;
+        ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr));
+        UInt32 under = toolbox::ScreenPixel(item.h, item.v);
+        UInt32 start = TickCount();
+        SInt32 choice = c.bar ? MenuSelect(event.where) : PopUpMenuSelect(popUp, 300, 300, 1);
+        EXPECT_EQ(choice, c.choice) << c.what;
+        EXPECT_LT(TickCount() - start, 10u) << c.what << ": no wait for the silence";
+        EXPECT_EQ(toolbox::ScreenPixel(item.h, item.v), under) << c.what << ": the menu closed";
+        HiliteMenu(0);
+    }
+
+    // An escape after the release is no part of the tracking: it stays for whoever reads the events next.
+    toolbox::ResetEvents();
+    toolbox::PostDrag({ At(305, 305), green });
+    toolbox::PostKey(kVKEscape);
+    EventRecord event;
+    ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr));
+    EXPECT_EQ(PopUpMenuSelect(popUp, 300, 300, 1), (200 << 16) | 2);
+    EXPECT_TRUE(CheckEventQueueForUserCancel());
+}
+
 // What a definition that draws with QuickDraw saw of its box on the screen.
 UInt32 sPaintedPixel = 0;
 
