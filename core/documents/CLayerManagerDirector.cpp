@@ -280,7 +280,9 @@ void CLayerManagerDirector::SetUpDependency(CBenchMainDocument* document)
 
 void CLayerManagerDirector::TearDownDependency(CBenchMainDocument* document)
 {
-    if (busy)
+    // A modal dialog in front deactivates the document's window, but the document stays the one being worked on:
+    // the palette goes on showing its layers, as it does while the palette's own dialogs are up.
+    if (busy || (gApplication && gApplication->CountDialogsUp() > 0))
         return;
     itsPane->SetArray(nullptr, nullptr);
     if (document)

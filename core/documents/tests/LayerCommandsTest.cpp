@@ -79,6 +79,19 @@ TEST_F(LayerCommandsTest, ThePaletteFollowsTheCurrentDocument)
     EXPECT_EQ(Pane()->GetRowCount(), 0);
     EXPECT_EQ(PaletteTitle(director->GetPalette()), "Layers");
 
+    // A modal dialog in front of the document leaves the palette showing its layers and their count.
+    Activate(first);
+    application->DialogUp();
+    CDoranthApp::DocumentChange firstChange { first, nullptr };
+    application->BroadcastChange(CLayerManagerDirector::kDocumentDeactivated, &firstChange);
+    EXPECT_EQ(Manager(), first->GetLayerManager());
+    EXPECT_EQ(director->GetDataPane()->GetText(), CBetterString("Selected: 2   Layers: 3"));
+    EXPECT_EQ(PaletteTitle(director->GetPalette()), "First Layers");
+    application->DialogDown();
+    application->BroadcastChange(CLayerManagerDirector::kDocumentDeactivated, &firstChange);
+    EXPECT_EQ(Manager(), nullptr);
+    EXPECT_EQ(director->GetDataPane()->GetText(), CBetterString("Selected: 0   Layers: 0"));
+
     // While a dialog of the palette is up the palette keeps what it shows.
     director->SetBusy(true);
     Activate(first);
