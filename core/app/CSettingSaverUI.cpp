@@ -175,7 +175,13 @@ void CSettingSaverUI::Load(long position)
     Handle data = nullptr;
     if (saver->ReadData(position, &data) && data) {
         ScopeGuard dispose([data] { DisposeHandle(data); });
-        BroadcastChange(kSetLoaded, data);
+        try {
+            BroadcastChange(kSetLoaded, data);
+        } catch (...) {
+            // The owner may have taken part of the set: what it holds now is not what a save would have stored.
+            AfterChoice();
+            throw;
+        }
     }
     AfterChoice();
 }
@@ -184,9 +190,10 @@ void CSettingSaverUI::Save(long position)
 {
     Handle data = NewHandle(0);
     if (data) {
+        ScopeGuard dispose([data] { DisposeHandle(data); });
         BroadcastChange(kSetSaving, data);
-        if (!saver->WriteData(position, data))
-            DisposeHandle(data);
+        if (saver->WriteData(position, data))
+            dispose.Dismiss();
     }
     AfterChoice();
 }

@@ -11,7 +11,10 @@
 #include "controls/CValidatedText.h"
 #include "controls/tests/TableFixture.h"
 #include "foundation/CBartender.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
 
@@ -43,6 +46,11 @@ public:
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override
     {
         auto data = static_cast<Handle>(info);
+        if (reason == CSettingSaverUI::kSetSaving || reason == CSettingSaverUI::kSetLoaded) {
+            handed = data;
+            if (failing)
+                Failure(paramErr, 0);
+        }
         if (reason == CSettingSaverUI::kSetSaving) {
             SetHandleSize(data, Size(settings.size()));
             std::memcpy(*data, settings.data(), settings.size());
@@ -56,6 +64,9 @@ public:
     std::string settings = "first";
     std::vector<std::string> loaded;
     int saves = 0;
+    // Fails to give or take a set, after it was handed the set's handle.
+    bool failing = false;
+    Handle handed = nullptr;
 };
 
 class SettingSaverUITest : public tabletest::TableFixture {
@@ -213,6 +224,28 @@ TEST_F(SettingSaverUITest, ChoosingARowLoadsItsSetAndSaveFollowsTheOwnersChanges
     ClickRow(0);
     EXPECT_EQ(owner->loaded.back(), "one");
     EXPECT_TRUE(pane->GetSaveButton()->IsViewEnabled());
+}
+
+// An owner that fails to fill or to apply a set: the failure reaches the caller, the set's handle is disposed of, a
+// failed save keeps the stored set and Save enabled, and a failed load leaves Save as any load does.
+TEST_F(SettingSaverUITest, AnOwnerThatFailsLeavesNoHandleAndTheControlsInStep)
+{
+    MakePane();
+    MakeThreeSets();
+    ClickRow(1);
+    pane->SavePossibleNotify();
+    owner->failing = true;
+
+    owner->settings = "two, changed";
+    EXPECT_THROW(pane->DoCommand(CSettingSaverUI::kSaveCommand), CException);
+    EXPECT_FALSE(toolbox::IsValidHandle(owner->handed)) << "the handle given to fill";
+    EXPECT_EQ(StoredSet(130), "two");
+    EXPECT_TRUE(pane->GetSaveButton()->IsViewEnabled()) << "the changes are still unsaved";
+
+    EXPECT_THROW(pane->Load(1), CException);
+    EXPECT_FALSE(toolbox::IsValidHandle(owner->handed)) << "the set's record";
+    EXPECT_FALSE(pane->GetSaveButton()->IsViewEnabled());
+    EXPECT_TRUE(pane->GetNameField()->IsViewEnabled());
 }
 
 TEST_F(SettingSaverUITest, TypingRenamesTheChosenSetAtOnceAndClearDeletesIt)
