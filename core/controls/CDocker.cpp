@@ -48,6 +48,10 @@ Boolean ReadPalettePrefs(short* arrangement, short* dockCount)
         const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
         *arrangement = toolbox::LoadSignedHost16(bytes);
         *dockCount = toolbox::LoadSignedHost16(bytes + 2);
+        // Each dock is a window: a count above the palette panel's largest choice comes from a damaged record,
+        // and is taken as no count rather than as thousands of windows to make at start-up.
+        if (*dockCount > CDocker::kMaxDockCount)
+            *dockCount = 0;
     }
     DisposeHandle(record);
     return true;

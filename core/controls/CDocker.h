@@ -54,7 +54,7 @@ public:
 
     // 'PAL*' 128: the arrangement of iconised docks and the number of docks.
     enum : OSType { kPalettePrefsType = 'PAL*' };
-    enum : short { kPalettePrefsID = 128, kDefaultArrangement = 2, kDefaultDockCount = 32 };
+    enum : short { kPalettePrefsID = 128, kDefaultArrangement = 2, kDefaultDockCount = 32, kMaxDockCount = 32 };
 
 protected:
     short nextDockID;

@@ -192,6 +192,9 @@ TEST_F(DockerTest, ThePoolFollowsThePalettePreferences)
         { "no record: the count asked", false, 0, 6 },
         { "the record's count", true, 3, 3 },
         { "a record without a count", true, 0, 6 },
+        { "the largest count the palette panel offers", true, 32, 32 },
+        { "a damaged count above it: the count asked", true, 8192, 6 },
+        { "a negative count: the count asked", true, -5, 6 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
