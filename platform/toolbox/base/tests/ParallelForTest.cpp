@@ -1,0 +1,92 @@
+#include "toolbox/base/ParallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ParallelForTest, EveryItemIsVisitedOnceWithPiecesOfAtLeastTheGrain)
+{
+    struct Case {
+        long count;
+        long grain;
+    };
+    for (Case c : { Case { 0, 1 }, Case { 1, 1 }, Case { 7, 3 }, Case { 1000, 1 }, Case { 1000, 64 }, Case { 5, 0 } }) {
+        std::vector<std::atomic<int>> visits(size_t(c.count));
+        std::atomic<long> shortPieces { 0 };
+        toolbox::ParallelFor(c.count, c.grain, [&](long begin, long end) {
+            if (end - begin < c.grain && end != c.count)
+                ++shortPieces;
+            for (long n = begin; n < end; ++n)
+                ++visits[size_t(n)];
+        });
+        for (long n = 0; n < c.count; ++n)
+            EXPECT_EQ(visits[size_t(n)], 1) << "count " << c.count << " item " << n;
+        EXPECT_EQ(shortPieces, 0) << "count " << c.count;
+    }
+}
+
+TEST(ParallelForTest, AFailingPieceIsThrownToTheCallerAndThePoolGoesOn)
+{
+    EXPECT_THROW(toolbox::ParallelFor(10000, 1,
+                     [](long begin, long end) {
+                         if (begin <= 5000 && 5000 < end)
+                             throw std::runtime_error("piece failed");
+                     }),
+        std::runtime_error);
+    std::atomic<long> sum { 0 };
+    toolbox::ParallelFor(100, 1, [&](long begin, long end) {
+        for (long n = begin; n < end; ++n)
+            sum += n;
+    });
+    EXPECT_EQ(sum, 4950);
+}
+
+TEST(ParallelForTest, NestedLoopsAndOneWorkerRunOnTheCallingThread)
+{
+    std::atomic<long> inner { 0 };
+    std::atomic<bool> innerLeftItsThread { false };
+    toolbox::ParallelFor(8, 1, [&](long, long) {
+        auto outerThread = std::this_thread::get_id();
+        toolbox::ParallelFor(100, 1, [&](long begin, long end) {
+            if (std::this_thread::get_id() != outerThread)
+                innerLeftItsThread = true;
+            inner += end - begin;
+        });
+    });
+    EXPECT_EQ(inner, 800);
+    EXPECT_FALSE(innerLeftItsThread);
+
+    toolbox::SetParallelWorkers(1);
+    std::set<std::thread::id> threads;
+    std::mutex lock;
+    toolbox::ParallelFor(1000, 1, [&](long, long) {
+        std::lock_guard<std::mutex> guard(lock);
+        threads.insert(std::this_thread::get_id());
+    });
+    toolbox::SetParallelWorkers(0);
+    EXPECT_EQ(threads, std::set<std::thread::id> { std::this_thread::get_id() });
+    EXPECT_GE(toolbox::ParallelWorkers(), 1);
+}
+
+TEST(ParallelForTest, LoopsFromSeveralThreadsAtOnceAllFinish)
+{
+    std::atomic<long> total { 0 };
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round)
+                toolbox::ParallelFor(64, 1, [&](long begin, long end) { total += end - begin; });
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(total, 4L * 200 * 64);
+}
+
+} // namespace
