@@ -20,13 +20,27 @@ constexpr short kDragInset = 4;
 constexpr int kClickDistance = 4;
 constexpr short kBeepDuration = 3;
 
-// The layers from which the top window is taken: documents, and the modal windows above them.
-bool IsTopWindowClass(WindowRef window)
+WindowClass ClassOf(WindowRef window)
 {
     WindowClass windowClass = 0;
     GetWindowClass(window, &windowClass);
+    return windowClass;
+}
+
+// The layers from which the top window is taken: documents, and the modal windows above them.
+bool IsTopWindowClass(WindowRef window)
+{
+    const WindowClass windowClass = ClassOf(window);
     return windowClass == kDocumentWindowClass || windowClass == kModalWindowClass
         || windowClass == kMovableModalWindowClass;
+}
+
+// A window of those layers that is not modal: a framework window that is no modal dialog, or a document window.
+bool IsWorkWindow(WindowRef window)
+{
+    if (CWindow* object = GetTCLWindowFromMacWindow(window))
+        return !object->IsModal();
+    return ClassOf(window) == kDocumentWindowClass;
 }
 
 void ShowWindowObject(CWindow* window)
@@ -117,6 +131,15 @@ CWindow* CDesktop::GetTopWindow()
 {
     for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
         if (IsWindowVisible(window) && IsTopWindowClass(window))
+            return GetTCLWindowFromMacWindow(window);
+    }
+    return nullptr;
+}
+
+CWindow* CDesktop::GetTopDocumentWindow()
+{
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        if (IsWindowVisible(window) && IsTopWindowClass(window) && IsWorkWindow(window))
             return GetTCLWindowFromMacWindow(window);
     }
     return nullptr;

@@ -30,6 +30,9 @@ public:
     // The frontmost visible framework window of the document or modal layers; null when there is none or
     // when the frontmost such window is not a framework window.
     virtual CWindow* GetTopWindow();
+    // The same, passing over the modal windows in front: the window being worked on while dialogs and alerts
+    // are up before it.
+    CWindow* GetTopDocumentWindow();
     virtual Boolean GetTopWindowIsModal();
     virtual void GetBounds(Rect* bounds);
     // Walking the list from the start: the last modal window before the first one that is not modal;

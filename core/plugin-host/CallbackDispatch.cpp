@@ -167,9 +167,10 @@ short GetGlobalObjects(long* result)
     return noErr;
 }
 
+// A modal dialog or alert in front is no document: the image document behind it is still the one worked on.
 short GetCurImageDocObjects(long* result)
 {
-    CWindow* window = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    CWindow* window = gDesktop ? gDesktop->GetTopDocumentWindow() : nullptr;
     auto* document = window ? dynamic_cast<CBenchMainDocument*>(window->GetSupervisor()) : nullptr;
     if (!document || !result)
         return paramErr;

@@ -1,21 +1,25 @@
 // The application's everyday work: opening files, letting events through, reporting failures, modal-dialog
-// nesting and its folders.
+// nesting, the front document behind modal dialogs, and its folders.
 
 #include "AppTestResources.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CLayerManagerDirector.h"
 #include "files/CBetterDataFile.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CBartender.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
+#include "plugin-host/CallbackDispatch.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
+#include "toolbox/ui/Windows.h"
+#include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,42 @@ resource 'MENU' (2) { 2, textMenuProc, allEnabled, enabled, "File", {
 resource 'STR#' (150) { ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; ""; "";
     "Turn Debug Mode On"; "Turn Debug Mode Off"; };
 )";
+
+// A modal window as the dialogs put theirs up: the application told first, then the window in front. A framework
+// dialog's window, or one of the Dialog Manager's, which has no window object.
+class ModalWindow {
+public:
+    ModalWindow(CDoranthApp* application, bool framework)
+        : application(application)
+    {
+        application->DialogUp();
+        Rect bounds { 200, 200, 300, 400 };
+        if (framework) {
+            static const unsigned char title[] = { 6, 'D', 'i', 'a', 'l', 'o', 'g' };
+            window = std::make_unique<CWindow>(kMovableModalWindowClass, bounds, title, nullptr);
+            window->SetModal(true);
+            window->Select();
+        } else {
+            EXPECT_EQ(CreateNewWindow(kModalWindowClass, 0, &bounds, &toolboxWindow), noErr);
+            ShowWindow(toolboxWindow);
+            SelectWindow(toolboxWindow);
+        }
+    }
+    ~ModalWindow()
+    {
+        if (window)
+            window->Hide();
+        window.reset();
+        if (toolboxWindow)
+            DisposeWindow(toolboxWindow);
+        application->DialogDown();
+    }
+
+private:
+    CDoranthApp* application;
+    std::unique_ptr<CWindow> window;
+    WindowRef toolboxWindow = nullptr;
+};
 
 class ApplicationCommandsTest : public AppResourcesTest {
 protected:
@@ -90,6 +130,26 @@ protected:
         short item = 0;
         gBartender->FindMenuItem(command, &menuID, &menu, &item);
         return menu && IsMenuItemEnabled(menu, 0) && IsMenuItemEnabled(menu, item);
+    }
+
+    CBenchMainDocument* NewDocument()
+    {
+        app->CreateDocumentHidden(false);
+        app->GetLastDocAdded()->GetWindow()->Select();
+        Settle();
+        return app->GetLastDocAdded();
+    }
+
+    // The activate and deactivate events the window changes left waiting.
+    void Settle() { app->ProcessPendingEvents(everyEvent, 20); }
+
+    // The front image document the host hands the plug-ins (callback 18), or null.
+    static CBenchMainDocument* FrontDocumentForPlugIns()
+    {
+        long words[8] = {};
+        if (CallbackDispatch(18, 0, nullptr, words) != noErr)
+            return nullptr;
+        return reinterpret_cast<CBenchMainDocument*>(words[0]);
     }
 
     std::unique_ptr<CDoranthApp> app;
@@ -256,6 +316,45 @@ TEST_F(ApplicationCommandsTest, SubFoldersAreFoundInTheApplicationFolder)
     ASSERT_TRUE(app->GetSubFolder(CBetterString("Palettes"), &found));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(found.name + 1), found.name[0]), "Palettes");
     std::filesystem::remove_all(folder + "/Palettes");
+}
+
+// Plug-ins asking for the front image document while a dialog, and an alert over it, are up in front of its window
+// get that document, as the layer palette goes on showing it; once they are gone both follow the front document.
+TEST_F(ApplicationCommandsTest, ModalDialogsInFrontLeaveTheDocumentTheOneWorkedOn)
+{
+    app->StartUpAction(0);
+    CBenchMainDocument* first = NewDocument();
+    CBenchMainDocument* second = NewDocument();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(gLayerManagerInterface, nullptr);
+    ASSERT_EQ(FrontDocumentForPlugIns(), second);
+    {
+        ModalWindow dialog(app.get(), true);
+        Settle();
+        ASSERT_FALSE(second->GetWindow()->IsActive());
+        EXPECT_EQ(FrontDocumentForPlugIns(), second);
+        EXPECT_EQ(gLayerManagerInterface->GetLayerManager(), second->GetLayerManager());
+        {
+            ModalWindow alert(app.get(), false);
+            Settle();
+            EXPECT_EQ(FrontDocumentForPlugIns(), second);
+            EXPECT_EQ(gLayerManagerInterface->GetLayerManager(), second->GetLayerManager());
+        }
+        Settle();
+        EXPECT_EQ(FrontDocumentForPlugIns(), second);
+    }
+    Settle();
+    EXPECT_TRUE(second->GetWindow()->IsActive());
+    EXPECT_EQ(FrontDocumentForPlugIns(), second);
+    EXPECT_EQ(gLayerManagerInterface->GetLayerManager(), second->GetLayerManager());
+
+    first->GetWindow()->Select();
+    Settle();
+    EXPECT_EQ(FrontDocumentForPlugIns(), first);
+    EXPECT_EQ(gLayerManagerInterface->GetLayerManager(), first->GetLayerManager());
+    delete second;
+    delete first;
 }
 
 } // namespace
