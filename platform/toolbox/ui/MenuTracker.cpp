@@ -2,10 +2,12 @@
 
 #include "toolbox/events/EventQueue.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/MenuBar.h"
 #include "toolbox/ui/MenuBox.h"
 #include "toolbox/ui/WindowGeometry.h"
+#include "toolbox/ui/WindowStack.h"
 
 namespace toolbox {
 
@@ -176,15 +178,31 @@ int MenuTracker::LevelAt(Point pt, MenuItemIndex* item, Rect* itemRect) const
 void MenuTracker::Open(MenuRef menu, const Rect& box)
 {
     mOpen.push_back(OpenMenu { menu, box, ScreenSnapshot(box) });
+    CoverWindows();
     MenuBox::Draw(menu, box);
 }
 
 void MenuTracker::CloseFrom(size_t level)
 {
+    if (mOpen.size() <= level)
+        return;
     while (mOpen.size() > level) {
         mOpen.back().under.Restore();
         mOpen.pop_back();
     }
+    CoverWindows();
+}
+
+// Threads and timers keep drawing into windows while the menus are tracked: the open menus stay above it.
+void MenuTracker::CoverWindows() const
+{
+    OwnedRegion cover;
+    OwnedRegion box;
+    for (const OpenMenu& open : mOpen) {
+        RectRgn(box.get(), &open.box);
+        UnionRgn(cover.get(), box.get(), cover.get());
+    }
+    WindowStack::Shared().SetCover(cover.get());
 }
 
 void MenuTracker::SetHilite(size_t level, MenuItemIndex item, const Rect& itemRect)

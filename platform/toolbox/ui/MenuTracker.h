@@ -52,6 +52,8 @@ private:
     int LevelAt(Point pt, MenuItemIndex* item, Rect* itemRect) const;
     void Open(MenuRef menu, const Rect& box);
     void CloseFrom(size_t level);
+    // The open menus' boxes become what covers the windows.
+    void CoverWindows() const;
     void SetHilite(size_t level, MenuItemIndex item, const Rect& itemRect);
     void OpenSubmenu(size_t level);
     SInt32 Choice(Point pt) const;

@@ -4,6 +4,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/WindowGeometry.h"
+#include "toolbox/ui/WindowStack.h"
 
 #include <cstring>
 
@@ -183,6 +184,7 @@ void WindowFrame::Draw(const OpaqueWindowPtr& window, RgnHandle clip)
         DiffRgn(frame.get(), content.get(), frame.get());
     }
     SectRgn(frame.get(), clip, frame.get());
+    WindowStack::Shared().Shield(frame.get());
     toolbox::FillScreen(frame.get(), kBlack);
     Rect bar = TitleBar(window);
     if (bar.bottom > bar.top) {
@@ -208,11 +210,14 @@ void WindowFrame::DrawGrowBox(const OpaqueWindowPtr& window, RgnHandle clip)
     Rect box = Box(window, inGrow);
     if (box.right <= box.left)
         return;
-    DrawBox(box, clip);
+    toolbox::OwnedRegion shown;
+    CopyRgn(clip, shown.get());
+    WindowStack::Shared().Shield(shown.get());
+    DrawBox(box, shown.get());
     if (window.hilited) {
         Rect mark = { SInt16(box.top + 4), SInt16(box.left + 4), SInt16(box.bottom - 3), SInt16(box.right - 3) };
-        Fill(mark, clip, kBlack);
-        Fill(Outset(mark, -1), clip, kWhite);
+        Fill(mark, shown.get(), kBlack);
+        Fill(Outset(mark, -1), shown.get(), kWhite);
     }
 }
 

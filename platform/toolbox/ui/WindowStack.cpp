@@ -1,6 +1,7 @@
 #include "toolbox/ui/WindowStack.h"
 
 #include "toolbox/base/Clock.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/WindowFrame.h"
 #include "toolbox/ui/WindowGeometry.h"
@@ -120,7 +121,10 @@ void WindowStack::ShowNewlyExposed(OpaqueWindowPtr& window, RgnHandle nowShown, 
         ScopedRgn content;
         RectRgn(content, &window.content);
         SectRgn(exposed, content, exposed);
-        FillScreen(exposed, UInt32(window.port->bkColor));
+        ScopedRgn erased;
+        CopyRgn(exposed, erased);
+        Shield(erased);
+        FillScreen(erased, UInt32(window.port->bkColor));
         if (invalidate)
             UnionRgn(window.updateRgn, exposed, window.updateRgn);
     }
@@ -154,8 +158,65 @@ void WindowStack::Refresh(bool invalidate)
     DiffRgn(GetGrayRgn(), covered, desk);
     ScopedRgn uncovered;
     DiffRgn(desk, mDeskShown, uncovered);
+    Shield(uncovered);
     PaintDesktop(uncovered);
     CopyRgn(desk, mDeskShown);
+}
+
+void WindowStack::Uncover(RgnHandle rgn) const
+{
+    if (mCover)
+        DiffRgn(rgn, mCover, rgn);
+}
+
+void WindowStack::Shield(RgnHandle rgn)
+{
+    if (!mCover || !mShielded || EmptyRgn(mCover))
+        return;
+    OwnedRegion kept;
+    SectRgn(rgn, mCover, kept.get());
+    UnionRgn(mShielded, kept.get(), mShielded);
+    DiffRgn(rgn, mCover, rgn);
+}
+
+void WindowStack::SetCover(RgnHandle cover)
+{
+    if (!mCover)
+        mCover = NewRgn();
+    if (!mShielded)
+        mShielded = NewRgn();
+    if (!mCover || !mShielded)
+        return;
+    OwnedRegion uncovered;
+    DiffRgn(mCover, cover ? cover : uncovered.get(), uncovered.get());
+    if (cover)
+        CopyRgn(cover, mCover);
+    else
+        SetEmptyRgn(mCover);
+    // What the cover kept frames and desktop from drawing is drawn now that it shows.
+    OwnedRegion missed;
+    SectRgn(uncovered.get(), mShielded, missed.get());
+    DiffRgn(mShielded, uncovered.get(), mShielded);
+    for (WindowRef window : mWindows) {
+        SetPortRegions(*window);
+        if (EmptyRgn(uncovered.get()) || !window->visible)
+            continue;
+        OwnedRegion redrawn;
+        SectRgn(window->shown, missed.get(), redrawn.get());
+        if (!EmptyRgn(redrawn.get()))
+            WindowFrame::Draw(*window, redrawn.get());
+        if (window->collapsed)
+            continue;
+        OwnedRegion content;
+        RectRgn(content.get(), &window->content);
+        SectRgn(content.get(), window->shown, content.get());
+        SectRgn(content.get(), uncovered.get(), content.get());
+        UnionRgn(window->updateRgn, content.get(), window->updateRgn);
+    }
+    if (mDeskShown && !EmptyRgn(missed.get())) {
+        SectRgn(missed.get(), mDeskShown, missed.get());
+        PaintDesktop(missed.get());
+    }
 }
 
 void WindowStack::SetPortRegions(OpaqueWindowPtr& window)
@@ -175,6 +236,7 @@ void WindowStack::SetPortRegions(OpaqueWindowPtr& window)
     SectRgn(vis, window.shown, vis);
     if (window.updating)
         SectRgn(vis, window.updating, vis);
+    Shared().Uncover(vis);
     OffsetRgn(vis, SInt16(dh), SInt16(dv));
 }
 

@@ -31,6 +31,14 @@ public:
     void Refresh(bool invalidate = true);
     // The port's bounds and visible region from the window's place and what it shows.
     static void SetPortRegions(OpaqueWindowPtr& window);
+    // What lies above every window on the screen (open menus, global): nothing a window draws reaches it, frames
+    // and desktop included. Where it goes away, the frames and desktop it kept from being drawn are drawn, and the
+    // content goes into the update regions: the windows may have drawn there while covered. Null: nothing covers.
+    void SetCover(RgnHandle cover);
+    // Takes the cover out of rgn (global), the visible region of a port.
+    void Uncover(RgnHandle rgn) const;
+    // The same for frames and desktop about to be drawn in rgn, noting what the cover kept from them.
+    void Shield(RgnHandle rgn);
     // The frontmost visible window outside the floating layer becomes the active one.
     void ReconcileActivation();
     bool NextActivation(EventRecord* event, bool remove);
@@ -45,6 +53,8 @@ private:
 
     std::vector<WindowRef> mWindows;
     RgnHandle mDeskShown = nullptr;
+    RgnHandle mCover = nullptr;
+    RgnHandle mShielded = nullptr;
     std::deque<std::pair<WindowRef, bool>> mActivations;
 };
 

@@ -9,6 +9,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/MenuBox.h"
 #include "toolbox/ui/MenuPainter.h"
+#include "toolbox/ui/Windows.h"
 
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
@@ -413,6 +414,84 @@ TEST_F(MenusTest, TimersFireWhileAMenuIsHeldOpen)
     EXPECT_EQ(MenuSelect(event.where), (128 << 16) | 2);
     EXPECT_GT(fired, 0);
     RemoveEventLoopTimer(timer);
+}
+
+// A window under the menus that a timer paints while they are open, as a live picture does: the open menu stays on
+// top of it, and once the menu closes the window draws where it was again (its update) and paints there from then on.
+TEST_F(MenusTest, WindowDrawingWhileAMenuIsOpenStaysBehindIt)
+{
+    MakeBar();
+    MenuRef popUp = Keep(MakeMenu(200, "Pop", "Red;Green;Blue"));
+    InsertMenu(popUp, hierMenu);
+    constexpr UInt32 kRed = 0xFF0000;
+    struct Painter {
+        WindowRef window = nullptr;
+        Point inMenu {};
+        Point outside {};
+        int frames = 0;
+        UInt32 seenInMenu = 0;
+        UInt32 seenOutside = 0;
+    } painter;
+    const Rect content = { 40, 0, 400, 500 };
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &painter.window), noErr);
+    ShowWindow(painter.window);
+    EventLoopTimerRef timer = nullptr;
+    auto paint = [](EventLoopTimerRef, void* data) {
+        auto* p = static_cast<Painter*>(data);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPortWindowPort(p->window);
+        const RGBColor red { 0xFFFF, 0, 0 };
+        RGBForeColor(&red);
+        Rect all;
+        GetPortBounds(GetWindowPort(p->window), &all);
+        PaintRect(&all);
+        SetPort(saved);
+        ++p->frames;
+        p->seenInMenu = toolbox::ScreenPixel(p->inMenu.h, p->inMenu.v);
+        p->seenOutside = toolbox::ScreenPixel(p->outside.h, p->outside.v);
+    };
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0.05, paint, &painter, &timer), noErr);
+
+    struct Case {
+        const char* what;
+        bool bar;
+        Point press;
+        Point item;
+        SInt32 choice;
+    };
+    const Case cases[] = {
+        { "the bar's menu", true, At(20, 10), ItemCentre(10, 22, 2), (128 << 16) | 2 },
+        { "a pop-up", false, At(305, 305), At(310, 300 + kItemHeight + 5), (200 << 16) | 2 },
+    };
+    for (const Case& c : cases) {
+        toolbox::ResetEvents();
+        painter.frames = 0;
+        // Beside the item chosen, inside the box, and well away from the box.
+        painter.inMenu = At(c.item.h + 5, c.item.v + kItemHeight);
+        painter.outside = At(480, 380);
+        toolbox::PostMouseDown(c.press);
+        toolbox::PostMouseMove(c.item);
+        EventRecord event;
+        ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr)) << c.what;
+        SInt32 choice = c.bar ? MenuSelect(event.where) : PopUpMenuSelect(popUp, 300, 300, 1);
+        EXPECT_EQ(choice, c.choice) << c.what;
+        HiliteMenu(0);
+        ASSERT_GT(painter.frames, 0) << c.what;
+        EXPECT_EQ(painter.seenOutside, kRed) << c.what;
+        EXPECT_NE(painter.seenInMenu, kRed) << c.what << ": the window painted over the open menu";
+
+        RgnHandle update = NewRgn();
+        GetWindowRegion(painter.window, kWindowUpdateRgn, update);
+        EXPECT_TRUE(PtInRgn(painter.inMenu, update)) << c.what << ": what the menu covered is drawn again";
+        DisposeRgn(update);
+        paint(timer, &painter);
+        EXPECT_EQ(painter.seenInMenu, kRed) << c.what << ": the window draws there again once the menu is gone";
+        BeginUpdate(painter.window);
+        EndUpdate(painter.window);
+    }
+    RemoveEventLoopTimer(timer);
+    DisposeWindow(painter.window);
 }
 
 // A click on a title leaves its menu open: the mouse then moves with the button up, and the next click
