@@ -113,7 +113,7 @@ Handle ReadUserList()
     if (!list)
         return nullptr;
     Size size = GetHandleSize(list);
-    SInt16 count = size >= kEntriesOffset ? *reinterpret_cast<SInt16*>(*list) : -1;
+    SInt16 count = size >= kEntriesOffset ? toolbox::LoadSignedHost16(*list) : -1;
     if (count < 0 || kEntriesOffset + count * kEntrySize > size) {
         DisposeHandle(list);
         return nullptr;
@@ -123,7 +123,7 @@ Handle ReadUserList()
 
 SInt16 UserCount(Handle list)
 {
-    return list ? *reinterpret_cast<SInt16*>(*list) : 0;
+    return list ? toolbox::LoadSignedHost16(*list) : 0;
 }
 
 Ptr Entry(Handle list, SInt16 user)
@@ -131,14 +131,25 @@ Ptr Entry(Handle list, SInt16 user)
     return *list + kEntriesOffset + (user - 1) * kEntrySize;
 }
 
-UInt32& PasswordKey(Handle list, SInt16 user)
+// The entries' fields sit at any alignment: 58-byte entries after a 2-byte count.
+UInt32 PasswordKey(Handle list, SInt16 user)
 {
-    return *reinterpret_cast<UInt32*>(Entry(list, user) + kPasswordKeyOffset);
+    return toolbox::LoadHost32(Entry(list, user) + kPasswordKeyOffset);
 }
 
-SInt16& OldPasswordCount(Handle list, SInt16 user)
+void SetPasswordKey(Handle list, SInt16 user, UInt32 key)
 {
-    return *reinterpret_cast<SInt16*>(Entry(list, user) + kOldPasswordCountOffset);
+    toolbox::StoreHost32(Entry(list, user) + kPasswordKeyOffset, key);
+}
+
+SInt16 OldPasswordCount(Handle list, SInt16 user)
+{
+    return toolbox::LoadSignedHost16(Entry(list, user) + kOldPasswordCountOffset);
+}
+
+void SetOldPasswordCount(Handle list, SInt16 user, SInt16 count)
+{
+    toolbox::StoreHost16(Entry(list, user) + kOldPasswordCountOffset, UInt16(count));
 }
 
 Boolean WriteUserList(Handle list)
@@ -463,7 +474,7 @@ Boolean AddListUser(Handle list, ConstStr255Param name)
     SetHandleSize(list, kEntriesOffset + (count + 1) * kEntrySize);
     if (MemError() != noErr)
         return false;
-    *reinterpret_cast<SInt16*>(*list) = SInt16(count + 1);
+    toolbox::StoreHost16(*list, UInt16(count + 1));
     std::memset(Entry(list, SInt16(count + 1)), 0, kEntrySize);
     SetListUserName(list, SInt16(count + 1), name);
     return true;
@@ -475,7 +486,7 @@ void DeleteListUser(Handle list, SInt16 user)
     if (user < 1 || user > count)
         return;
     std::memmove(Entry(list, user), Entry(list, SInt16(user + 1)), size_t(count - user) * kEntrySize);
-    *reinterpret_cast<SInt16*>(*list) = SInt16(count - 1);
+    toolbox::StoreHost16(*list, UInt16(count - 1));
     SetHandleSize(list, kEntriesOffset + (count - 1) * kEntrySize);
 }
 
@@ -510,10 +521,10 @@ Boolean SetListPassword(Handle list, SInt16 user, const std::string& password)
             return false;
         record.h = nullptr;
     }
-    PasswordKey(list, user) = key;
+    SetPasswordKey(list, user, key);
     // The older scrambled form goes with the new password.
     std::memset(Entry(list, user) + kOldPasswordOffset, 0, kOldPasswordSize);
-    OldPasswordCount(list, user) = 0;
+    SetOldPasswordCount(list, user, 0);
     return true;
 }
 
