@@ -7,6 +7,7 @@
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/FileNodeTable.h"
 #include "toolbox/storage/FileReplacement.h"
+#include "toolbox/storage/FolderLock.h"
 #include "toolbox/storage/ForkTable.h"
 
 #include <algorithm>
@@ -122,9 +123,11 @@ std::string LinkUnderTemporaryName(const std::string& path)
 // Where the file system cannot exchange atomically: each file's data is kept under a second name (a hard link),
 // then each second name is renamed over the other file's name. Both names name a whole file, old or new, at every
 // moment, so a save interrupted halfway leaves its file old or new, never missing. Without hard links: three
-// renames.
+// renames. The second names look like leftovers of safe replacements, so the folders stay locked against their
+// clean-up until they are gone.
 OSErr ExchangeByRenames(const std::string& first, const std::string& second)
 {
+    FolderLock lock({ FileNodeTable::ParentOf(first), FileNodeTable::ParentOf(second) });
     const std::string keptFirst = LinkUnderTemporaryName(first);
     const std::string keptSecond = keptFirst.empty() ? std::string() : LinkUnderTemporaryName(second);
     if (!keptSecond.empty()) {

@@ -4,6 +4,7 @@
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/FileNodeTable.h"
+#include "toolbox/storage/FolderLock.h"
 
 #include <cerrno>
 #include <climits>
@@ -49,22 +50,6 @@ OSErr Flush(int fd)
 {
     return fsync(fd) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
 }
-
-// Holds the folder's lock while temporaries are made or cleared, so that no save takes another's for a leftover.
-class FolderLock {
-public:
-    explicit FolderLock(int folderFd)
-        : mFd(folderFd)
-    {
-        while (flock(mFd, LOCK_EX) != 0 && errno == EINTR) { }
-    }
-    ~FolderLock() { flock(mFd, LOCK_UN); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int mFd;
-};
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "FolderNames.h"
 #include "SmallVolume.h"
 
 #include "support/KillWhileSaving.h"
@@ -59,15 +60,7 @@ protected:
         return reinterpret_cast<const FileInfo*>(info.finderInfo)->fileType;
     }
 
-    // Every name in the folder, companions and temporaries included.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return FolderNames(folder); }
 
     std::string folder;
 };

@@ -1,7 +1,9 @@
+#include "FolderNames.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Aliases.h"
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/FileItems.h"
+#include "toolbox/storage/FileReplacement.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Folders.h"
 #include "toolbox/storage/MacMemory.h"
@@ -600,41 +602,56 @@ TEST(Files, ExchangeSwapsContentsAndCompanions)
     EXPECT_EQ(FSExchangeObjects(&first, &folderRef), notAFileErr);
 }
 
-// Where the file system cannot exchange two files in one step, an exchange is made of links and renames; a
-// program that reads either name while it runs (or that finds the folder after a save was killed halfway)
-// must find a whole file there, old or new, at every moment.
-TEST(Files, WithoutAnAtomicExchangeBothNamesHoldAWholeFileThroughout)
-{
-    std::string folder = quorvex_test::TestHome().MakeFolder("exchange-by-renames");
-    const std::string first = folder + "/first";
-    const std::string second = folder + "/second";
-    const std::string one(4000, '1');
-    const std::string two(6000, '2');
-    WriteText(first, one);
-    WriteText(second, two);
-    constexpr int kExchanges = 3000;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+// Two files of different contents in a folder of their own, and a child process that exchanges them a number of
+// times as where the file system has no atomic exchange, exiting with 1 at the first exchange that fails.
+struct ExchangingPair {
+    explicit ExchangingPair(const std::string& name)
+        : folder(quorvex_test::TestHome().MakeFolder(name))
+    {
+        WriteText(first, one);
+        WriteText(second, two);
+    }
+
+    pid_t StartExchanges(int count) const
+    {
+        pid_t child = fork();
+        if (child != 0)
+            return child;
         toolbox::FileItems::SetAtomicExchange(false);
-        for (int n = 0; n < kExchanges; ++n) {
+        for (int n = 0; n < count; ++n) {
             if (toolbox::FileItems::Exchange(first, second) != noErr)
                 _exit(1);
         }
         _exit(0);
     }
+
+    const std::string folder;
+    const std::string first = folder + "/first";
+    const std::string second = folder + "/second";
+    const std::string one = std::string(4000, '1');
+    const std::string two = std::string(6000, '2');
+};
+
+// Where the file system cannot exchange two files in one step, an exchange is made of links and renames; a
+// program that reads either name while it runs (or that finds the folder after a save was killed halfway)
+// must find a whole file there, old or new, at every moment.
+TEST(Files, WithoutAnAtomicExchangeBothNamesHoldAWholeFileThroughout)
+{
+    ExchangingPair pair("exchange-by-renames");
+    pid_t child = pair.StartExchanges(3000);
+    ASSERT_GE(child, 0);
     int missing = 0;
     int cut = 0;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        for (const std::string& name : { first, second }) {
+        for (const std::string& name : { pair.first, pair.second }) {
             std::ifstream in(name, std::ios::binary);
             if (!in) {
                 ++missing;
                 continue;
             }
             std::string text((std::istreambuf_iterator<char>(in)), {});
-            if (text != one && text != two)
+            if (text != pair.one && text != pair.two)
                 ++cut;
         }
     }
@@ -642,11 +659,28 @@ TEST(Files, WithoutAnAtomicExchangeBothNamesHoldAWholeFileThroughout)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(cut, 0);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, std::vector<std::string>({ "first", "second" }));
+    EXPECT_EQ(FolderNames(pair.folder), std::vector<std::string>({ "first", "second" }));
+}
+
+// Its second names are named as the safe replacements name their temporaries, and every replacement clears the
+// leftovers of its folder first: a replacement running beside an exchange must wait for it rather than delete a
+// second name halfway through (the only name of one file's data at that moment).
+TEST(Files, WithoutAnAtomicExchangeReplacementsBesideItLeaveItsFilesAlone)
+{
+    ExchangingPair pair("exchange-beside-replacements");
+    pid_t child = pair.StartExchanges(2000);
+    ASSERT_GE(child, 0);
+    int failedReplacements = 0;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0)
+        failedReplacements += toolbox::FileReplacement::Replace(pair.folder + "/other", "other", 5) != noErr;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an exchange failed";
+    EXPECT_EQ(failedReplacements, 0);
+    // An even number of exchanges leaves each file's data under its own name.
+    EXPECT_TRUE(ReadText(pair.first) == pair.one) << "the first file's data is not where the exchanges leave it";
+    EXPECT_TRUE(ReadText(pair.second) == pair.two) << "the second file's data is not where the exchanges leave it";
+    EXPECT_EQ(FolderNames(pair.folder), std::vector<std::string>({ "first", "other", "second" }));
 }
 
 TEST(Files, FindFolderFollowsXdg)
