@@ -1,7 +1,8 @@
 // Drawing the image view of a 3-layer 4080 by 4080 document (the largest image the image model makes; 32-bit
 // layers, the top one at 50 % and the middle one at 30 % over an opaque bottom one) into a 1280 by 854 view at
 // 100 %, 25 % and 400 %, against a plain memcpy of the same number of screen pixels in the same run. The "ratio"
-// counter is our time over memcpy's; the goal is within 4 at 100 %. The scroll benchmark moves the view down one
+// counter is our time over memcpy's; the goal is within 4 at 100 %. The layers are laid by "threads" threads;
+// "serial_ratio" is the same draw on the calling thread alone. The scroll benchmark moves the view down one
 // line (one arrow step) and counts the view pixels redrawn ("drawn_pixels"): only the exposed strip, with the
 // image pixels it cuts, not the view.
 
@@ -12,6 +13,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Controls.h"
 #include "views/CScrollPane.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -96,6 +99,19 @@ double MemcpySeconds(long pixels)
     return best;
 }
 
+// The mean time of one draw with every loop kept on the calling thread.
+double SerialDrawSeconds(ViewedDocument& viewed, long draws)
+{
+    toolbox::SetParallelWorkers(1);
+    viewed.panorama->RedrawVisiblePortion();
+    auto start = Clock::now();
+    for (long n = 0; n < draws; ++n)
+        viewed.panorama->RedrawVisiblePortion();
+    const double seconds = Seconds(Clock::now() - start) / double(draws);
+    toolbox::SetParallelWorkers(0);
+    return seconds;
+}
+
 void BM_DrawView(benchmark::State& state)
 {
     ViewedDocument viewed;
@@ -112,8 +128,11 @@ void BM_DrawView(benchmark::State& state)
         viewed.panorama->RedrawVisiblePortion();
         ours += Seconds(Clock::now() - start);
     }
+    const double serial = SerialDrawSeconds(viewed, std::min<long>(state.iterations(), 100));
     double reference = MemcpySeconds(long(kViewWidth) * kViewHeight);
     state.counters["ratio"] = ours / double(state.iterations()) / reference;
+    state.counters["serial_ratio"] = serial / reference;
+    state.counters["threads"] = toolbox::ParallelWorkers();
     state.counters["memcpy_ms"] = reference * 1000;
 }
 BENCHMARK(BM_DrawView)->Arg(100)->Arg(25)->Arg(400)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,313 @@
+#include "toolbox/quickdraw/CopyJob.h"
+
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace toolbox {
+
+namespace {
+
+long FloorDiv(long long a, long long b)
+{
+    long long q = a / b;
+    return long((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
+}
+
+long CeilDiv(long long a, long long b)
+{
+    return -FloorDiv(-a, b);
+}
+
+// Copies the pixels at the given offsets of a source row into a destination row.
+template <typename Pixel> void Gather(const UInt8* from, const int* offsets, int count, UInt8* to)
+{
+    auto in = reinterpret_cast<const Pixel*>(from);
+    auto out = reinterpret_cast<Pixel*>(to);
+    for (int i = 0; i < count; ++i)
+        out[i] = in[offsets[i]];
+}
+
+// to = (from & mask) ^ flip for count pixels, taken eight at a time so that they go through vector registers.
+template <typename Pixel> void MaskAndFlip(const UInt8* from, int count, UInt32 mask, UInt32 flip, UInt8* to)
+{
+    auto in = reinterpret_cast<const Pixel*>(from);
+    auto out = reinterpret_cast<Pixel*>(to);
+    const Pixel m = Pixel(mask);
+    const Pixel f = Pixel(flip);
+    constexpr int kLanes = 8;
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        Pixel block[kLanes]; // read before written: from and to may be the same pixels
+        for (int k = 0; k < kLanes; ++k)
+            block[k] = in[i + k];
+        for (int k = 0; k < kLanes; ++k)
+            out[i + k] = Pixel((block[k] & m) ^ f);
+    }
+    for (; i < count; ++i)
+        out[i] = Pixel((in[i] & m) ^ f);
+}
+
+std::shared_ptr<const std::vector<int>> SourceColumns(const CopyAxis& h, const PixelAccess& src, const Rect& area)
+{
+    auto columns = std::make_shared<std::vector<int>>(size_t(std::max(0, area.right - area.left)));
+    for (size_t i = 0; i < columns->size(); ++i)
+        (*columns)[i] = int(h.Map(long(area.left + long(i))) - src.Bounds().left);
+    return columns;
+}
+
+} // namespace
+
+CopyAxis CopyAxis::Horizontal(const Rect& dst, const Rect& src)
+{
+    return { dst.left, dst.right - dst.left, src.left, src.right - src.left };
+}
+
+CopyAxis CopyAxis::Vertical(const Rect& dst, const Rect& src)
+{
+    return { dst.top, dst.bottom - dst.top, src.top, src.bottom - src.top };
+}
+
+long CopyAxis::Map(long x) const
+{
+    return src0 + FloorDiv((long long)(x - dst0) * srcLength, dstLength);
+}
+
+long CopyAxis::First(long lo) const
+{
+    return dst0 + CeilDiv((long long)(lo - src0) * dstLength, srcLength);
+}
+
+CopyColors ColorsOf(const CopyRequest& request)
+{
+    if (request.colors)
+        return *request.colors;
+    const GrafPtr port = request.colorPort;
+    return { port->rgbFgColor, port->rgbBkColor, port->rgbOpColor, port->rgbHiliteColor };
+}
+
+CopyJob::CopyJob(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
+    const Rect& area)
+    : mSrc(src)
+    , mDst(dst)
+    , mMask(mask)
+    , mH(CopyAxis::Horizontal(request.dstRect, request.srcRect))
+    , mV(CopyAxis::Vertical(request.dstRect, request.srcRect))
+    , mMaskH(CopyAxis::Horizontal(request.dstRect, request.maskRect))
+    , mMaskV(CopyAxis::Vertical(request.dstRect, request.maskRect))
+    , mConverter(src, dst, Coloring(request.mode, ColorsOf(request)), GetGDevice())
+    , mMode(request.mode & ~ditherCopy, dst, PixelValueOf(dst, ColorsOf(request).back),
+          PixelValueOf(dst, ColorsOf(request).hilite), ColorsOf(request).op)
+    , mLeft(area.left)
+    , mColumns(SourceColumns(mH, src, area))
+{
+    ChooseFastPath();
+}
+
+void CopyJob::Band(int top, int bottom, const std::vector<SInt16>& row)
+{
+    for (int y = top; y < bottom; ++y) {
+        if (y > top && RepeatsRows() && SameSourceRow(y))
+            RepeatRow(y, row);
+        else
+            Row(y, row);
+    }
+}
+
+void CopyJob::Row(int y, const std::vector<SInt16>& row)
+{
+    int sy = int(mV.Map(y));
+    for (size_t i = 0; i + 1 < row.size(); i += 2)
+        Span(y, sy, row[i], row[i + 1]);
+}
+
+void CopyJob::RepeatRow(int y, const std::vector<SInt16>& row)
+{
+    for (size_t i = 0; i + 1 < row.size(); i += 2)
+        RepeatSpan(y, row[i], row[i + 1]);
+}
+
+void CopyJob::BandUpwards(int top, int bottom, const std::vector<SInt16>& row)
+{
+    for (int y = bottom - 1; y >= top; --y)
+        Row(y, row);
+}
+
+void CopyJob::PrefetchRow(int y) const
+{
+    constexpr long kLine = 64;
+    const UInt8* in = mSrc.RowAddress(int(mV.Map(y)));
+    const UInt8* fetched = nullptr;
+    for (int column : *mColumns) {
+        const UInt8* at = in + long(column) * mSrc.Depth() / 8;
+        if (fetched && at >= fetched && at < fetched + kLine)
+            continue;
+        __builtin_prefetch(at);
+        fetched = at;
+    }
+}
+
+SourceColoring CopyJob::Coloring(short requestMode, const CopyColors& colors)
+{
+    SourceColoring coloring;
+    const RGBColor& fore = colors.fore;
+    const RGBColor& back = colors.back;
+    bool blackOnWhite = fore.red == 0 && fore.green == 0 && fore.blue == 0 && back.red == 0xFFFF
+        && back.green == 0xFFFF && back.blue == 0xFFFF;
+    int mode = requestMode & ~ditherCopy;
+    coloring.invert = TransferMode::InvertsSource(mode);
+    coloring.colorize = TransferMode::IsBoolean(mode) && !blackOnWhite;
+    coloring.fore = fore;
+    coloring.back = back;
+    return coloring;
+}
+
+UInt32 CopyJob::PixelValueOf(const PixelAccess& dst, const RGBColor& color)
+{
+    if (dst.IsDirect())
+        return dst.DirectValueOf(color);
+    auto matcher = ColorMatcher::ForTable(dst.Table());
+    return matcher ? matcher->IndexOf(color) : 0;
+}
+
+void CopyJob::ChooseFastPath()
+{
+    if (mMask)
+        return;
+    if (mMode.IsBlend() && mSrc.Depth() == 32 && mDst.Depth() == 32 && mConverter.MasksAndFlips(mComponents, mFlip)
+        && mFlip == 0) {
+        mFast = Fast::Blend32;
+        return;
+    }
+    if (!mMode.IsCopy())
+        return;
+    if (mConverter.IsIdentity() && mSrc.Depth() == mDst.Depth() && mSrc.Depth() >= 8)
+        mFast = mH.Unscaled() ? Fast::Bytes : Fast::Gather;
+    else if (mSrc.Depth() == 8 && mDst.Depth() == 32 && mConverter.Lookup())
+        mFast = Fast::IndexedTo32;
+    else if (mH.Unscaled() && mConverter.MasksAndFlips(mComponents, mFlip))
+        mFast = Fast::MaskAndFlip;
+}
+
+UInt8* CopyJob::DstAddress(int y, int left) const
+{
+    return mDst.RowAddress(y) + long(left - mDst.Bounds().left) * (mDst.Depth() / 8);
+}
+
+UInt32* CopyJob::Scratch(std::vector<UInt32>& scratch, int count)
+{
+    if (scratch.size() < size_t(count))
+        scratch.resize(size_t(count));
+    return scratch.data();
+}
+
+void CopyJob::RepeatSpan(int y, int left, int right)
+{
+    std::memcpy(DstAddress(y, left), DstAddress(y - 1, left), size_t(right - left) * (mDst.Depth() / 8));
+}
+
+void CopyJob::Span(int y, int sy, int left, int right)
+{
+    int count = right - left;
+    const int* columns = mColumns->data() + (left - mLeft);
+    const UInt8* in = mSrc.RowAddress(sy);
+    switch (mFast) {
+    case Fast::Bytes: // may be a copy of pixels onto themselves
+        std::memmove(
+            DstAddress(y, left), in + long(columns[0]) * (mSrc.Depth() / 8), size_t(count) * (mSrc.Depth() / 8));
+        return;
+    case Fast::Gather:
+        GatherSpan(in, columns, count, DstAddress(y, left));
+        return;
+    case Fast::IndexedTo32: {
+        auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
+        const UInt32* lookup = mConverter.Lookup();
+        if (mH.Unscaled()) {
+            in += columns[0];
+            for (int i = 0; i < count; ++i)
+                out[i] = lookup[in[i]];
+        } else {
+            for (int i = 0; i < count; ++i)
+                out[i] = lookup[in[columns[i]]];
+        }
+        return;
+    }
+    case Fast::MaskAndFlip:
+        if (mDst.Depth() == 32)
+            MaskAndFlip<UInt32>(in + long(columns[0]) * 4, count, mComponents, mFlip, DstAddress(y, left));
+        else
+            MaskAndFlip<UInt16>(in + long(columns[0]) * 2, count, mComponents, mFlip, DstAddress(y, left));
+        return;
+    case Fast::Blend32: {
+        auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
+        if (mH.Unscaled()) {
+            mMode.Apply(reinterpret_cast<const UInt32*>(in) + columns[0], out, count);
+        } else {
+            UInt32* source = Scratch(mSource, count);
+            Gather<UInt32>(in, columns, count, reinterpret_cast<UInt8*>(source));
+            mMode.Apply(source, out, count);
+        }
+        return;
+    }
+    case Fast::None:
+        break;
+    }
+    SpanByPixel(y, sy, left, count, columns);
+}
+
+// Any other copy: the source read and converted, then laid on the destination by the transfer mode.
+void CopyJob::SpanByPixel(int y, int sy, int left, int count, const int* columns)
+{
+    UInt32* source = Scratch(mSource, count);
+    ReadSource(sy, columns, count, source);
+    mConverter.Convert(source, count, source);
+    if (mMode.IsCopy() && !mMask) {
+        mDst.WriteSpan(left, y, count, source);
+        return;
+    }
+    if (mDst.Depth() == 32 && !mMask) { // the row's pixels are the values Apply takes
+        mMode.Apply(source, reinterpret_cast<UInt32*>(DstAddress(y, left)), count);
+        return;
+    }
+    UInt32* original = Scratch(mOriginal, count);
+    UInt32* result = Scratch(mResult, count);
+    mDst.ReadSpan(left, y, count, original);
+    std::copy_n(original, count, result);
+    mMode.Apply(source, result, count);
+    if (mMask)
+        WeighByMask(y, left, count);
+    mDst.WriteSpan(left, y, count, result);
+}
+
+void CopyJob::GatherSpan(const UInt8* in, const int* columns, int count, UInt8* out) const
+{
+    if (mSrc.Depth() == 32)
+        Gather<UInt32>(in, columns, count, out);
+    else if (mSrc.Depth() == 16)
+        Gather<UInt16>(in, columns, count, out);
+    else
+        Gather<UInt8>(in, columns, count, out);
+}
+
+void CopyJob::ReadSource(int sy, const int* columns, int count, UInt32* out) const
+{
+    int srcLeft = mSrc.Bounds().left;
+    if (mH.Unscaled()) {
+        mSrc.ReadSpan(srcLeft + columns[0], sy, count, out);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = mSrc.Get(srcLeft + columns[i], sy);
+}
+
+void CopyJob::WeighByMask(int y, int left, int count)
+{
+    int my = int(mMaskV.Map(y));
+    for (int i = 0; i < count; ++i) {
+        RGBColor weight = mMask->ColorOf(mMask->Get(int(mMaskH.Map(left + i)), my));
+        mResult[size_t(i)] = mMode.Weigh(mResult[size_t(i)], mOriginal[size_t(i)], weight);
+    }
+}
+
+} // namespace toolbox
