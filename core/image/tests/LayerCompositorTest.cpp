@@ -6,6 +6,8 @@
 
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerCompositor.h"
+#include "toolbox/base/ParallelFor.h"
+#include "toolbox/quickdraw/BandedRows.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/StackedCopy.h"
 
@@ -53,6 +55,7 @@ struct Case {
     Rect port;
     short portDepth;
     std::vector<Rect> clip; // empty: wide open
+    std::vector<Rect> holes; // taken out of the clip
 };
 
 const LayerSpec kOpaque {};
@@ -93,18 +96,20 @@ void Fill(CLayer* layer, std::mt19937& random)
 {
     CGWorld* image = layer->GetImage();
     CGWLocker locker(image, false);
+    toolbox::PixelAccess pixels(image->GetPortBits());
+    const int width = pixels.Bounds().right - pixels.Bounds().left;
+    const int height = pixels.Bounds().bottom - pixels.Bounds().top;
     if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
-        for (short y = 0; y < kHeight; ++y) {
-            for (short x = 0; x < kWidth; ++x)
+        for (short y = 0; y < height; ++y) {
+            for (short x = 0; x < width; ++x)
                 deep->SetIndexValueOfPixel(
                     (unsigned long)x, (unsigned long)y, (unsigned short)RandomValue(random, deep->GetBitsDepth()));
         }
         deep->DeepBufferToGWorld();
         return;
     }
-    toolbox::PixelAccess pixels(image->GetPortBits());
-    for (short y = 0; y < kHeight; ++y) {
-        for (short x = 0; x < kWidth; ++x)
+    for (short y = 0; y < height; ++y) {
+        for (short x = 0; x < width; ++x)
             pixels.Set(pixels.Bounds().left + x, pixels.Bounds().top + y, RandomValue(random, pixels.Depth()));
     }
 }
@@ -152,6 +157,12 @@ std::vector<UInt8> Draw(const Case& c, Document& doc, bool layerByLayer)
         RectRgn(piece, &r);
         UnionRgn(clip, piece, clip);
         DisposeRgn(piece);
+    }
+    for (const Rect& r : c.holes) {
+        RgnHandle hole = NewRgn();
+        RectRgn(hole, &r);
+        DiffRgn(clip, hole, clip);
+        DisposeRgn(hole);
     }
     if (!c.clip.empty())
         SetClip(clip);
@@ -217,6 +228,50 @@ TEST(LayerCompositor, LaysTheLayersAsTheyWouldDrawThemselves)
         while (first < stacked.size() && stacked[first] == oneByOne[first])
             ++first;
         EXPECT_EQ(first, stacked.size()) << c.name << ": the first byte that differs";
+    }
+}
+
+// Large stacks are laid by several threads in pieces of rows; each piece starts without repeating the row above,
+// which another piece lays. What they leave is what one thread leaves, byte for byte: at zooms that repeat and
+// skip rows, through a clip with holes, and with a bottom layer that takes another shortcut.
+TEST(LayerCompositor, ThreadsLayWhatOneThreadLays)
+{
+    struct Big {
+        short width, height;
+        Case c;
+    };
+    Big cases[] = {
+        { 1200, 900, { "a third", { kHalf, kThird, kOpaque }, 1, { 0, 0, 900, 1200 }, { 0, 0, 300, 400 },
+                         { 0, 0, 300, 400 } } },
+        { 120, 90, { "three and a half times", { kHalf, kThird, kOpaque }, 1, { 0, 0, 90, 120 }, { 0, 0, 315, 420 },
+                       { 0, 0, 315, 420 } } },
+        { 150, 110, { "clipped with holes", { kHalf, kThird, kOpaque }, 1, { 7, 9, 107, 139 }, { -5, -3, 285, 373 },
+                        { 0, 0, 280, 370 }, 32, { { 0, 0, 280, 370 } } } },
+        { 130, 100, { "an 8-bit grey bottom layer", { kHalf, kGrey8 }, 1, { 0, 0, 100, 130 }, { 0, 0, 330, 420 },
+                        { 0, 0, 330, 420 } } },
+    };
+    cases[2].c.holes = { { 40, 50, 90, 120 }, { 150, 20, 151, 300 }, { 100, 200, 240, 230 } };
+    for (Big& big : cases) {
+        const Case& c = big.c;
+        Rect laid;
+        SectRect(&c.destination, &c.port, &laid);
+        ASSERT_GE(long(laid.bottom - laid.top) * (laid.right - laid.left) * long(c.layers.size()),
+            4 * toolbox::BandedRows::kPieceWork)
+            << c.name << ": too small to be shared out";
+        Document doc(nullptr, big.width, big.height);
+        std::mt19937 random(5);
+        for (const LayerSpec& spec : c.layers)
+            AddLayer(doc, spec, random);
+        toolbox::SetParallelWorkers(1);
+        std::vector<UInt8> serial = Draw(c, doc, false);
+        toolbox::SetParallelWorkers(4);
+        std::vector<UInt8> threaded = Draw(c, doc, false);
+        toolbox::SetParallelWorkers(0);
+        ASSERT_EQ(serial.size(), threaded.size()) << c.name;
+        size_t first = 0;
+        while (first < serial.size() && serial[first] == threaded[first])
+            ++first;
+        EXPECT_EQ(first, serial.size()) << c.name << ": the first byte that differs";
     }
 }
 
