@@ -74,6 +74,12 @@ const CDeepLUT::Ref& StandardLUT(short bits)
     return lut;
 }
 
+// Whether lut is the standard LUT of bits (never changed in place: sStandardLUTs holds it too).
+bool IsStandardLUT(const CDeepLUT::Ref& lut, short bits)
+{
+    return bits >= 1 && bits <= kMaxBitsDepth && lut && lut == sStandardLUTs[bits - 1];
+}
+
 // Shifts a value left (positive shift) or right and keeps the bits of mask.
 UInt16 Rescaled(UInt32 value, long shift, UInt32 mask)
 {
@@ -674,16 +680,60 @@ __attribute__((target("avx2"))) void ShowValuesGathered(
     ShowValues(values + column, shown + column, count - column, lut, mask);
 }
 
-void ShowRow(UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask)
+// ShowValues for the standard LUT of bits 9 to 16, whose entry for v is 255 - 255 v / (2^bits - 1) truncated:
+// that equals 255 - ((v x (65280 + 2^(16 - bits))) >> (bits + 8)) for every v the bits allow, so the entries
+// are computed, thirty-two a step, instead of gathered from the table.
+struct StandardEntryMaker {
+    __m256i masks, factor, white;
+    __m128i shift;
+
+    __attribute__((target("avx2"))) StandardEntryMaker(UInt16 mask, short bits)
+        : masks(_mm256_set1_epi16(short(mask)))
+        , factor(_mm256_set1_epi16(short(65280 + (1 << (16 - bits)))))
+        , white(_mm256_set1_epi16(255))
+        , shift(_mm_cvtsi32_si128(bits - 8))
+    {
+    }
+    // The entries of the sixteen values at at, as 16-bit words; values beyond the mask are cut there first.
+    __attribute__((target("avx2"), always_inline)) __m256i operator()(UInt16* at) const
+    {
+        const __m256i read = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i cut = _mm256_and_si256(read, masks);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(read, cut)) != -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), cut);
+        return _mm256_sub_epi16(white, _mm256_srl_epi16(_mm256_mulhi_epu16(cut, factor), shift));
+    }
+};
+
+__attribute__((target("avx2"))) void ShowStandardValues(
+    UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask, short bits)
 {
-    static const bool gathers = __builtin_cpu_supports("avx2");
-    if (gathers)
+    constexpr long kStep = 32;
+    const StandardEntryMaker entries(mask, bits);
+    long column = 0;
+    for (; column + kStep <= count; column += kStep) {
+        const __m256i first = entries(values + column);
+        const __m256i second = entries(values + column + kStep / 2);
+        // Packing works within 128-bit halves: the permutation puts the thirty-two bytes back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(shown + column), bytes);
+    }
+    ShowValues(values + column, shown + column, count - column, lut, mask);
+}
+
+// bits: those of a standard LUT (0 for any other).
+void ShowRow(UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask, short bits)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && bits >= 9)
+        ShowStandardValues(values, shown, count, lut, mask, bits);
+    else if (avx2)
         ShowValuesGathered(values, shown, count, lut, mask);
     else
         ShowValues(values, shown, count, lut, mask);
 }
 #else
-void ShowRow(UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask)
+void ShowRow(UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask, short)
 {
     ShowValues(values, shown, count, lut, mask);
 }
@@ -700,6 +750,7 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
     GetSize(&bounds);
     // The LUT's spare bytes after its entries let ShowRow read whole words at any entry.
     const UInt8* lut = fDeepLUT->Entries().data();
+    const short standardBits = IsStandardLUT(fDeepLUT, fBitsDepth) ? fBitsDepth : 0;
     auto display = reinterpret_cast<UInt8*>(GetBaseAddress());
     long rowBytes = GetRowBytes();
     long left = area.left - bounds.left;
@@ -707,7 +758,7 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
     for (long row = area.top - bounds.top; row < area.bottom - bounds.top; ++row) {
         UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
         UInt8* shown = display + row * rowBytes;
-        ShowRow(values + left, shown + left, right - left, lut, UInt16(fMaxValue));
+        ShowRow(values + left, shown + left, right - left, lut, UInt16(fMaxValue), standardBits);
     }
 }
 

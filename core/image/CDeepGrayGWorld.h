@@ -92,6 +92,9 @@ public:
     // The raw value at that column and row of the deep values; the caller keeps within the image.
     virtual unsigned short GetXYPix(unsigned short column, unsigned short row) const;
     virtual void DeepBufferToGWorld();
+    // DeepBufferToGWorld for area only (within the bounds): a whole-image operation can show each band of rows
+    // as it finishes it, while the band's values are still in the processor's cache.
+    void RefreshDisplay(const Rect& area);
     virtual void GWorldToDeepBuffer();
     virtual void MakeTestRamp();
     // lo -1 means 0, hi -1 the last LUT entry; the full window installs the standard LUT.
@@ -141,8 +144,6 @@ private:
     void CheckPixel(unsigned long x, unsigned long y) const;
     // The deep values and a LUT that covers every value the bits depth allows, outside MakeMacGWorld.
     bool CanRefresh() const;
-    // Shows the deep values of area (within the bounds) in the display.
-    void RefreshDisplay(const Rect& area);
     // Shows the value 0 everywhere, as a new image's values are.
     void ShowBlankValues();
     RGBColor DisplayColourOf(unsigned short value) const;

@@ -1,5 +1,6 @@
 #include "imageops/CImageArithmetic.h"
 
+#include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/ImageKinds.h"
@@ -13,6 +14,10 @@
 using namespace imageops;
 
 namespace {
+
+// The values a band of rows holds, at most (one row when rows are longer): bands made and then shown while
+// they stay in the processor's cache.
+constexpr long kBandBytes = 64 * 1024;
 
 // The bit depth an image counts with when the common kind is deep grey.
 short DeepBitsOf(const CGWorld* image)
@@ -143,15 +148,21 @@ void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
 
 void CImageArithmetic::SubtractDeepImages(CDeepGrayGWorld* image, CDeepGrayGWorld* background)
 {
-    {
-        CGWLocker imageLock(image, false);
-        CGWLocker backgroundLock(background, false);
-        ImageSize size = SizeOf(*image);
-        UInt16* out = DeepValuesOf(*image);
-        const UInt16* back = DeepValuesOf(*background);
-        SetPixels(out, size.width * size.height, [&](long i) { return UInt16(out[i] > back[i] ? out[i] - back[i] : 0); });
+    CGWLocker imageLock(image, false);
+    CGWLocker backgroundLock(background, false);
+    Rect bounds;
+    image->GetSize(&bounds);
+    ImageSize size = SizeOf(*image);
+    // The display is refreshed a band of rows at a time, right after the band's values are made.
+    const long bandRows = std::max(1L, kBandBytes / std::max(1L, size.width * 2));
+    for (long top = 0; top < size.height; top += bandRows) {
+        const long rows = std::min(bandRows, size.height - top);
+        UInt16* out = DeepRowOf(*image, top);
+        const UInt16* back = DeepRowOf(*background, top);
+        SetPixels(out, size.width * rows, [&](long i) { return UInt16(out[i] > back[i] ? out[i] - back[i] : 0); });
+        CRect band(bounds.left, short(bounds.top + top), bounds.right, short(bounds.top + top + rows));
+        image->RefreshDisplay(band);
     }
-    image->DeepBufferToGWorld();
 }
 
 void CImageArithmetic::BackgroundCorrectGray(CGWorld* image, CGWorld* background)

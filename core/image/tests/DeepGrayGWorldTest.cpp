@@ -132,6 +132,37 @@ TEST(DeepGrayGWorld, TheDisplayShowsEachValueThroughTheLUT)
     }
 }
 
+// Every 16-bit value in an image of each bits depth, under the standard LUT (the full window) and under
+// narrower windows: each pixel shows the window rule's entry for its value cut to the bits depth. Rows of 257
+// pixels leave a few after the last whole vector step.
+TEST(DeepGrayGWorld, EveryValueShowsItsWindowEntry)
+{
+    constexpr short kWidth = 257, kHeight = 256;
+    std::vector<UInt16> values;
+    for (long i = 0; i < long(kWidth) * kHeight; ++i)
+        values.push_back(UInt16(i));
+    auto windowEntry = [](long v, long lo, long hi) {
+        return v < lo ? 255 : v > hi ? 0 : lo == hi ? 255 : int(255 - 255 * (v - lo) / (hi - lo));
+    };
+    struct Window {
+        long lo, hi;
+    };
+    for (short bits : { 9, 10, 11, 12, 13, 14, 16 }) {
+        auto image = DeepImage(kWidth, kHeight, bits);
+        const long top = image->GetMaxValue();
+        for (Window window : { Window { 0, top }, Window { 0, top / 2 }, Window { top / 7, top - 3 } }) {
+            image->SetLinearLUT(window.lo, window.hi);
+            Fill(*image, values);
+            for (long i = 0; i < long(values.size()); ++i) {
+                const long kept = values[size_t(i)] & top;
+                ASSERT_EQ(DisplayByte(*image, i % kWidth, i / kWidth), windowEntry(kept, window.lo, window.hi))
+                    << bits << " bits, window " << window.lo << "-" << window.hi << ", value " << values[size_t(i)];
+            }
+            EXPECT_EQ(image->GetIndexValueOfPixel(kWidth - 1, kHeight - 1), values.back() & top);
+        }
+    }
+}
+
 TEST(DeepGrayGWorld, LinearWindows)
 {
     auto image = DeepImage(4, 1, 12);

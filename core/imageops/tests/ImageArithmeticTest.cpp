@@ -38,6 +38,43 @@ TEST(ImageArithmetic, SubtractionMatchesNumpyForEachKind)
         CDeepGrayGWorld(&bounds, 12, nullptr, 0), 0xFFF, "subtract_deep", "uint16");
 }
 
+// Rows long enough that the image is made and shown in several bands, the last one short: every pixel's
+// display shows its new value through the LUT, the standard one or a narrower window, and values beyond the
+// bits depth are cut to it.
+TEST(ImageArithmetic, DeepSubtractionShowsEveryRow)
+{
+    constexpr short kLongRow = 1000, kRows = 70;
+    Rect bounds = Bounds(kLongRow, kRows);
+    const size_t count = size_t(kLongRow) * kRows;
+    struct Case {
+        short bits;
+        long lo, hi;
+        UInt32 noise;
+    } cases[] = { { 16, -1, -1, 0xFFFF }, { 16, 1000, 30000, 0xFFFF }, { 12, -1, -1, 0x1FFF } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, window " << c.lo << "-" << c.hi);
+        CDeepGrayGWorld image(&bounds, c.bits, nullptr, 0), background(&bounds, c.bits, nullptr, 0);
+        image.SetLinearLUT(c.lo, c.hi);
+        auto a = Noise<UInt16>(count, 3, c.noise), b = Noise<UInt16>(count, 4, c.noise);
+        {
+            // Raw values, as a digitizer may leave them: the subtraction sees them before any refresh.
+            CGWLocker lock(image, false);
+            std::copy(a.begin(), a.end(), imageops::DeepValuesOf(image));
+        }
+        SetValues(background, b);
+        const UInt16 top = image.GetMaxValue();
+        b = ValuesOf<UInt16>(background);
+        CImageArithmetic().Subtract(&image, &background);
+        auto values = ValuesOf<UInt16>(image);
+        CGWLocker lock(image, false);
+        for (size_t i = 0; i < count; ++i) {
+            const long x = long(i) % kLongRow, y = long(i) / kLongRow;
+            ASSERT_EQ(values[i], UInt16((a[i] > b[i] ? a[i] - b[i] : 0) & top)) << x << ", " << y;
+            ASSERT_EQ(imageops::RowOf<UInt8>(image, y)[x], image.GetDeepLUTValue(values[i])) << x << ", " << y;
+        }
+    }
+}
+
 TEST(ImageArithmetic, GreySubtractionWorksInIntensities)
 {
     Rect bounds = Bounds(2, 1);
