@@ -2,6 +2,7 @@
 
 #include "app/BusyCursors.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/PlugInInterface.h"
@@ -28,19 +29,23 @@ void CPlugInEditTask::Do()
 
 void CPlugInEditTask::Undo()
 {
+    // Also after a failed undo: the plug-in may have changed part of the layer.
+    ScopeGuard refresh([this] {
+        if (CLayerPanorama* view = itsLayer->GetPanorama())
+            view->Refresh();
+    });
     if (plugInData == kCoreUndoesPlugInEdit) {
         SetWatchCursor();
         CImageEditTask::Undo();
     } else if (itsPlugIn)
         SendUndoToPlugIn();
-    if (CLayerPanorama* view = itsLayer->GetPanorama())
-        view->Refresh();
 }
 
 void CPlugInEditTask::SendUndoToPlugIn()
 {
-    // The plug-in undoes its own edit; whether the task counts as undone is its business.
-    itsPlugIn->CallPlugIn(kPlugMsgUndo, this);
+    // The plug-in undoes its own edit; whether the task counts as undone is its business. An undo it answers with a
+    // failure is reported and its failure goes on, so that the application does not count it as done.
+    itsPlugIn->ReportFailedAnswer(itsPlugIn->CallPlugIn(kPlugMsgUndo, this));
 }
 
 CTabHandle CPlugInEditTask::GetCTabCopy()

@@ -27,7 +27,7 @@ public:
     long GetPlugInData() const { return plugInData; }
 
 protected:
-    // Sends the plug-in its undo message with this task.
+    // Sends the plug-in its undo message with this task; a failure it answers is reported and raised.
     virtual void SendUndoToPlugIn();
 
 private:

@@ -447,7 +447,7 @@ void CPlugIn::SendKeyRecord(char theChar, EventRecord* event)
         return;
     PlugInKeyRecord record
         = { long(UInt8(theChar)), window, window->GetMacPort(), short(event ? event->modifiers : 0) };
-    CallPlugIn(kPlugMsgKeyEvent, &record);
+    ReportFailedAnswer(CallPlugIn(kPlugMsgKeyEvent, &record));
 }
 
 void CPlugIn::DoKeyDown(char theChar, UInt8, EventRecord* event)

@@ -46,9 +46,9 @@ public:
     // Days since 1 January 1904; 0 when the module reports none.
     virtual long GetBuildDate();
     // A module's entry answers a failure inside the module with its code instead of letting it out. For a call
-    // whose answer is only success or failure (a command, an undo), a failure code is reported as a failure out of
-    // the module would be (logged, alert 262 while the loop runs, then the silent failure 1); without that report,
-    // and for codes 1 and -128, the failure goes on to the caller.
+    // whose answer is only success or failure (a command, an undo, a key, a click), a failure code is reported as
+    // a failure out of the module would be (logged, alert 262 while the loop runs, then the silent failure 1);
+    // without that report, and for codes 1 and -128, the failure goes on to the caller.
     void ReportFailedAnswer(short answer);
 
     void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;

@@ -47,10 +47,10 @@ void CPlugInWindow::Update()
     }
 }
 
-void CPlugInWindow::SendClickRecord(short message, Point where, short modifiers, long when)
+short CPlugInWindow::SendClickRecord(short message, Point where, short modifiers, long when)
 {
     PlugInClickRecord click = { where, this, GetMacPort(), modifiers, 0, when };
-    itsOwner->CallPlugIn(message, &click);
+    return itsOwner->CallPlugIn(message, &click);
 }
 
 void CPlugInWindow::DispatchClick(EventRecord* event)
@@ -60,7 +60,8 @@ void CPlugInWindow::DispatchClick(EventRecord* event)
         return;
     }
     Prepare(true);
-    SendClickRecord(kPlugMsgClickInWindow, GlobalToWindow(event->where), short(event->modifiers), long(event->when));
+    itsOwner->ReportFailedAnswer(SendClickRecord(
+        kPlugMsgClickInWindow, GlobalToWindow(event->where), short(event->modifiers), long(event->when)));
 }
 
 void CPlugInWindow::AdjustCursor(Point where, RgnHandle mouseRgn)

@@ -29,7 +29,8 @@ public:
     CPlugIn* GetOwner() const { return itsOwner; }
 
 private:
-    void SendClickRecord(short message, Point where, short modifiers, long when);
+    // The module's answer.
+    short SendClickRecord(short message, Point where, short modifiers, long when);
 
     CPlugIn* itsOwner;
 };

@@ -5,7 +5,9 @@
 #include "automation/AutomationRunner.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CApplication.h"
+#include "foundation/CDesktop.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CPlugInEditTask.h"
@@ -13,6 +15,8 @@
 #include "plugin-host/CModule.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugInWindow.h"
+#include "plugin-host/CPlugLoader.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "plugins/ProbeMessages.h"
@@ -271,16 +275,25 @@ TEST_F(PlugInRegistryTest, AFailureOutOfAPlugInIsLoggedUnlessItIsSilentOrCancell
     EXPECT_EQ(LogLines(256).back().rfind("The plug-in Alpha reported a failure: ", 0), 0u) << LogLines(256).back();
 }
 
+// A document with one image layer, which a plug-in's edit task acts on.
+struct EditedDocument {
+    static inline const unsigned char kTaskName[] = "\x06Filter";
+    EditedDocument()
+        : document((CTimeStamp::InitTimeStamps(), nullptr), 8, 6, nullptr)
+        , layer(new CLayer(document.GetLayerManager(), kImageLayer, 8))
+    {
+        document.GetLayerManager()->AddLayer(layer);
+    }
+    CBenchMainDocument document;
+    CLayer* layer;
+};
+
 TEST_F(PlugInRegistryTest, UndoingAPlugInsOwnEditSendsItTheTask)
 {
     Scan();
     CPlugIn* alpha = PlugIn('Alph');
-    CTimeStamp::InitTimeStamps();
-    CBenchMainDocument document(nullptr, 8, 6, nullptr);
-    auto* layer = new CLayer(document.GetLayerManager(), kImageLayer, 8);
-    document.GetLayerManager()->AddLayer(layer);
-    const unsigned char name[] = "\x06Filter";
-    CPlugInEditTask task(name, layer, alpha, 5);
+    EditedDocument edited;
+    CPlugInEditTask task(EditedDocument::kTaskName, edited.layer, alpha, 5);
     task.Undo();
     void* undone = nullptr;
     ASSERT_EQ(alpha->CallPlugIn(kProbeLastUndo, &undone), 0);
@@ -421,6 +434,76 @@ TEST_F(PlugInRegistryTest, ACommandThatFailsInsideASharedEntryPlugInIsReportedNo
     for (const std::string& text : toolbox::LastAlert().itemTexts)
         named = named || (text.find("Delta") != std::string::npos && text.find("-4243") != std::string::npos);
     EXPECT_TRUE(named);
+}
+
+// An undo the module answers with a failure is reported as a failed command is, and the application's undo state
+// stays: nothing was undone.
+TEST_F(PlugInRegistryTest, AnUndoThatFailsInsideAPlugInIsReportedAndUndoesNothing)
+{
+    CPlugIn* delta = LoadDelta(manager);
+    ASSERT_NE(delta, nullptr);
+    EditedDocument edited;
+    {
+        CPlugInEditTask task(EditedDocument::kTaskName, edited.layer, delta, 5);
+        EXPECT_EQ(FailureOf([&] { task.Undo(); }), kProbeCommandError) << "before the loop runs it goes on";
+    }
+    RunningApplication running;
+    running.Notify(new CPlugInEditTask(EditedDocument::kTaskName, edited.layer, delta, 5));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        EXPECT_EQ(FailureOf([&] { running.DoCommand(CApplication::kUndoCommand); }), 1);
+        EXPECT_EQ(toolbox::LastAlert().alertID, 262);
+        EXPECT_FALSE(running.IsLastTaskUndone()) << "attempt " << attempt << ": still to be undone, not redone";
+    }
+}
+
+// A click in a plug-in's window or a key for it that the module fails is reported; a key it takes is not.
+TEST_F(PlugInRegistryTest, AClickOrKeyThatFailsInsideAPlugInIsReported)
+{
+    CPlugIn* delta = LoadDelta(manager);
+    ASSERT_NE(delta, nullptr);
+    RunningApplication running;
+    gDesktop = new CDesktop(&running);
+    ScopeGuard noDesktop([] {
+        delete gDesktop;
+        gDesktop = nullptr;
+    });
+    CPlugInWindow* window = nullptr;
+    {
+        CPlugLoader own(delta);
+        window = new CPlugInWindow(kProbeWindowID, true, delta);
+    }
+    ScopeGuard noWindow([&] { delete window; });
+    delta->AddWindow(window);
+    ASSERT_EQ(gDesktop->GetTopWindow(), window);
+    Rect content;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    EventRecord click = {};
+    click.what = mouseDown;
+    click.where = { short(content.top + 30), short(content.left + 20) };
+    EventRecord key = {};
+    key.what = keyDown;
+    const size_t logged = LogLines(256).size();
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        long failure;
+    };
+    const Case cases[] = {
+        { "a click", [&] { window->DispatchClick(&click); }, 1 },
+        { "the failing key", [&] { delta->DoKeyDown(kProbeFailingKey, 0, &key); }, 1 },
+        { "another key", [&] { delta->DoKeyDown('y', 0, &key); }, 0 },
+    };
+    size_t failures = 0;
+    for (const Case& c : cases) {
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        EXPECT_EQ(FailureOf(c.send), c.failure) << c.what;
+        EXPECT_EQ(toolbox::LastAlert().alertID, c.failure ? 262 : 0) << c.what;
+        failures += c.failure ? 1 : 0;
+        EXPECT_EQ(LogLines(256).size(), logged + failures) << c.what;
+    }
 }
 
 TEST_F(PlugInRegistryTest, TheSharedEntryDispatcherServesPreferencePanelsAndTellsItsModuleAndBuildDate)

@@ -1,5 +1,5 @@
 // A plug-in for the host's tests built on the shared entry dispatcher: its module keeps every default and counts
-// the automation calls and notes the preference calls it gets.
+// the automation calls and notes the preference calls it gets, and fails what ProbeMessages.h lists.
 
 #include "PlugInEntry.h"
 #include "ProbeMessages.h"
@@ -20,6 +20,13 @@ public:
         if (command == kProbeCancelledCommand)
             Failure(-128, 0);
         CAutoModule::DoCommand(command);
+    }
+    void Undo(CTask*) override { Failure(kProbeCommandError, 0); }
+    void DispatchClick(CWindow*, Point, short, long) override { Failure(kProbeCommandError, 0); }
+    void HandleKeyEvent(CWindow*, char key, short) override
+    {
+        if (key == kProbeFailingKey)
+            Failure(kProbeCommandError, 0);
     }
     Boolean DoMenuCommand(short menu, short item) override
     {

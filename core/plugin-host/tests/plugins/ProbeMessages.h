@@ -21,9 +21,12 @@ struct ProbePrefCalls {
 // Every other message with data sets a long there to the message number.
 
 // What the module built on the shared entry fails: command kProbeFailingCommand with kProbeCommandError,
-// kProbeCancelledCommand with -128, and any item of menu kProbeFailingMenu with kProbeCommandError - item.
+// kProbeCancelledCommand with -128, and any item of menu kProbeFailingMenu with kProbeCommandError - item; every
+// undo, every click in its windows and the key kProbeFailingKey with kProbeCommandError. Its window is
+// kProbeWindowID.
 enum : long { kProbeFailingCommand = 4242, kProbeCancelledCommand = 4243 };
-enum : short { kProbeFailingMenu = 310, kProbeCommandError = -4242 };
+enum : short { kProbeFailingMenu = 310, kProbeCommandError = -4242, kProbeWindowID = 4010 };
+enum : char { kProbeFailingKey = 'x' };
 
 // 16 December 2026, in days since 1 January 1904.
 enum : long { kProbeBuildDate = 44910 };

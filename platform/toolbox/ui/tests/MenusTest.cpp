@@ -433,7 +433,8 @@ TEST_F(MenusTest, WindowDrawingWhileAMenuIsOpenStaysBehindIt)
         UInt32 seenOutside = 0;
     } painter;
     const Rect content = { 40, 0, 400, 500 };
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &painter.window), noErr);
+    ASSERT_EQ(
+        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &painter.window), noErr);
     ShowWindow(painter.window);
     EventLoopTimerRef timer = nullptr;
     auto paint = [](EventLoopTimerRef, void* data) {
