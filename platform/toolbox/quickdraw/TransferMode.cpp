@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -67,53 +68,130 @@ template <int Bits>
 
 #if defined(__x86_64__)
 
-// Sixteen components (bytes widened to 16 bits) of s and d blended by the weights w and wc = 65535 - w as
-// MixComponent blends them, in 16-bit lanes: N = s * w + d * wc is taken in 16-bit halves hi and lo, and as
-// N = hi * 65535 + hi + lo with hi below 255, N / 65535 is hi, plus one when hi + lo reaches 65535.
-__attribute__((target("avx2"))) inline __m256i MixLanes(__m256i s, __m256i d, __m256i w, __m256i wc)
+// floor(a * w / 65535) for sixteen 16-bit lanes a below 256, each with its weight w: the product taken in 16-bit
+// halves hi and lo, and as a * w = hi * 65535 + hi + lo with hi below 255, the quotient is hi, plus one when
+// hi + lo reaches 65535.
+__attribute__((target("avx2"))) inline __m256i ScaleExactly(__m256i a, __m256i w)
 {
-    const __m256i sLow = _mm256_mullo_epi16(s, w);
-    const __m256i dLow = _mm256_mullo_epi16(d, wc);
-    const __m256i low = _mm256_add_epi16(sLow, dLow);
-    // The low halves carried exactly when their saturated sum differs from the wrapped one: noCarry is -1.
-    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_adds_epu16(sLow, dLow), low);
-    const __m256i high = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(s, w), _mm256_mulhi_epu16(d, wc)),
-        _mm256_add_epi16(noCarry, _mm256_set1_epi16(1)));
-    const __m256i reaches = _mm256_cmpeq_epi16(_mm256_adds_epu16(high, low), _mm256_set1_epi16(-1));
-    return _mm256_sub_epi16(high, reaches);
+    const __m256i hi = _mm256_mulhi_epu16(a, w);
+    const __m256i lo = _mm256_mullo_epi16(a, w);
+    const __m256i reaches = _mm256_cmpeq_epi16(_mm256_adds_epu16(hi, lo), _mm256_set1_epi16(-1));
+    return _mm256_sub_epi16(hi, reaches);
 }
 
-// BlendDirect<8> in 16-bit lanes, eight pixels at a time (the pixels' bytes: blue, green, red, unused).
-__attribute__((target("avx2"))) void Blend32Lanes(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+// BlendDirect<8> eight pixels at a time (the pixels' bytes: blue, green, red, unused). With n = min(s, d) and
+// a = |s - d|, the blend (s * w + d * (65535 - w)) / 65535 is n + floor(a * w / 65535) when s is the larger
+// and n + floor(a * (65535 - w) / 65535) when d is: the weight of the larger. Lanes take up (s larger or equal)
+// or down; with kScaled they are multipliers m for which floor(a * m / 65536) is that quotient for every a below
+// 256, otherwise the weights themselves.
+// The three components' values in the 16-bit lanes of four pixels' bytes.
+__attribute__((target("avx2"))) inline __m256i ComponentLanes(const UInt16 (&c)[3])
 {
-    const short b = short(op.blue), g = short(op.green), r = short(op.red);
-    const __m256i w = _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
-    const __m256i wc = _mm256_sub_epi16(_mm256_set1_epi16(-1), w);
+    const short b = short(c[2]), g = short(c[1]), r = short(c[0]);
+    return _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
+}
+
+template <bool kScaled>
+__attribute__((target("avx2"))) inline __m256i ScaleLanes(__m256i a, __m256i sLarger, __m256i down, __m256i flip)
+{
+    const __m256i w = _mm256_xor_si256(down, _mm256_and_si256(sLarger, flip));
+    return kScaled ? _mm256_mulhi_epu16(a, w) : ScaleExactly(a, w);
+}
+
+// BlendDirect<8> eight pixels at a time (the pixels' bytes: blue, green, red, unused). With n = min(s, d) and
+// a = |s - d|, the blend (s * w + d * (65535 - w)) / 65535 is n + floor(a * w / 65535) when s is the larger
+// and n + floor(a * (65535 - w) / 65535) when d is: the weight of the larger. Lanes take up (s larger or equal)
+// or down; with kScaled they are multipliers m for which floor(a * m / 65536) is that quotient for every a below
+// 256, otherwise the weights themselves.
+template <bool kScaled>
+__attribute__((target("avx2"))) void BlendByteLanes(
+    const UInt32* src, UInt32* dst, int count, const UInt16 (&up)[3], const UInt16 (&down)[3])
+{
+    const __m256i downLanes = ComponentLanes(down);
+    const __m256i flip = _mm256_xor_si256(ComponentLanes(up), downLanes);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
+    for (int i = 0; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i low = MixLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), w, wc);
-        const __m256i high = MixLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), w, wc);
-        const __m256i out = _mm256_and_si256(_mm256_packus_epi16(low, high), colour);
+        const __m256i larger = _mm256_max_epu8(s, d);
+        const __m256i smaller = _mm256_min_epu8(s, d);
+        const __m256i a = _mm256_sub_epi8(larger, smaller);
+        const __m256i sLarger = _mm256_cmpeq_epi8(larger, s);
+        const __m256i low = ScaleLanes<kScaled>(
+            _mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(sLarger, sLarger), downLanes, flip);
+        const __m256i high = ScaleLanes<kScaled>(
+            _mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(sLarger, sLarger), downLanes, flip);
+        const __m256i out = _mm256_and_si256(_mm256_add_epi8(smaller, _mm256_packus_epi16(low, high)), colour);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
     }
-    BlendDirect<8>(src + i, dst + i, count - i, op);
+}
+
+// Blends 32-bit pixels through the vector lanes where the processor has them; true when it did.
+bool Blend32Lanes(const UInt32* src, UInt32* dst, int count, const ByteBlendWeights& weights)
+{
+    static const bool lanes = __builtin_cpu_supports("avx2");
+    if (!lanes)
+        return false;
+    const int whole = count & ~7;
+    if (weights.scaled)
+        BlendByteLanes<true>(src, dst, whole, weights.up, weights.down);
+    else
+        BlendByteLanes<false>(src, dst, whole, weights.up, weights.down);
+    BlendDirect<8>(src + whole, dst + whole, count - whole, weights.op);
+    return true;
 }
 
 #endif
 
 // The layers of an image view are blended 32-bit pixels: where the processor has wider vectors they are used.
-void Blend32(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
+void Blend32(const UInt32* src, UInt32* dst, int count, const ByteBlendWeights& weights)
 {
 #if defined(__x86_64__)
-    static const bool lanes = __builtin_cpu_supports("avx2");
-    if (lanes)
-        return Blend32Lanes(src, dst, count, op);
+    if (Blend32Lanes(src, dst, count, weights))
+        return;
 #endif
-    BlendDirect<8>(src, dst, count, op);
+    BlendDirect<8>(src, dst, count, weights.op);
+}
+
+// A multiplier m with floor(a * m / 65536) = floor(a * w / 65535) for every a from 0 to 255, when there is one
+// below 65536. For each a the multipliers that give the quotient q make the range ceil(q * 65536 / a) ..
+// ceil((q + 1) * 65536 / a) - 1; m is the smallest in all of them.
+std::optional<UInt16> ByteScale(UInt32 w)
+{
+    UInt32 lowest = 0, highest = 0xFFFF;
+    for (UInt32 a = 1; a < 256; ++a) {
+        const UInt32 q = a * w / 65535;
+        lowest = std::max(lowest, (q * 65536 + a - 1) / a);
+        highest = std::min(highest, ((q + 1) * 65536 + a - 1) / a - 1);
+    }
+    if (lowest > highest)
+        return std::nullopt;
+    return UInt16(lowest);
+}
+
+ByteBlendWeights WeightsOf(const RGBColor& op)
+{
+    ByteBlendWeights weights;
+    weights.op = op;
+    const UInt16 w[3] = { op.red, op.green, op.blue };
+    for (int i = 0; i < 3; ++i) {
+        weights.up[i] = w[i];
+        weights.down[i] = UInt16(65535 - w[i]);
+    }
+    std::optional<UInt16> up[3], down[3];
+    for (int i = 0; i < 3; ++i) {
+        up[i] = ByteScale(w[i]);
+        down[i] = ByteScale(65535u - w[i]);
+        if (!up[i] || !down[i])
+            return weights;
+    }
+    for (int i = 0; i < 3; ++i) {
+        weights.up[i] = *up[i];
+        weights.down[i] = *down[i];
+    }
+    weights.scaled = true;
+    return weights;
 }
 
 } // namespace
@@ -126,6 +204,8 @@ TransferMode::TransferMode(
     , mHilite(hiliteValue)
     , mOp(opColor)
 {
+    if (mMode == blend && dst.Depth() == 32)
+        mByteWeights = WeightsOf(opColor);
     if (!dst.IsDirect())
         mMatcher = ColorMatcher::ForTable(dst.Table());
 }
@@ -216,7 +296,7 @@ bool TransferMode::IsArithmetic() const
 void TransferMode::Apply(const UInt32* src, UInt32* dst, int count) const
 {
     if (mMode == blend && mDst.Depth() == 32)
-        return Blend32(src, dst, count, mOp);
+        return Blend32(src, dst, count, mByteWeights);
     if (mMode == blend && mDst.Depth() == 16)
         return BlendDirect<5>(src, dst, count, mOp);
     if (IsArithmetic() && !mDst.IsDirect())

@@ -23,6 +23,16 @@
 
 namespace toolbox {
 
+// The weights of blend on 8-bit components as the vector blend takes them: per component (red, green, blue) those
+// of the source when it is the larger (up) and when the destination is (down); scaled, multipliers that give
+// the exact quotients in one multiplication, worked out once for all the pixels.
+struct ByteBlendWeights {
+    RGBColor op {};
+    UInt16 up[3] {};
+    UInt16 down[3] {};
+    bool scaled = false;
+};
+
 class TransferMode {
 public:
     // mode is a transfer mode without the ditherCopy flag; backValue and hiliteValue are the
@@ -61,6 +71,7 @@ private:
     UInt32 mBack;
     UInt32 mHilite;
     RGBColor mOp;
+    ByteBlendWeights mByteWeights;
     std::shared_ptr<const ColorMatcher> mMatcher;
     // For an arithmetic mode on an indexed map: the result of every pair of indices (source index high), each
     // worked out when first met, as an image of a few colours meets few pairs many times over.

@@ -124,8 +124,12 @@ TEST(TransferMode, TheBlendOf32BitPixelsIsExactForEveryPairOfComponents)
     };
     for (UInt16 w : weights)
         expect({ w, w, w });
+    // Components whose weights take the vector blend's two ways: ends of the range beside weights inside it.
+    for (const RGBColor& op : { RGBColor { 0, 32767, 65535 }, RGBColor { 65535, 1, 40000 }, RGBColor { 30000, 0, 12345 },
+             RGBColor { 65534, 1, 49151 } })
+        expect(op);
     std::mt19937 random(9);
-    for (int n = 0; n < 20; ++n)
+    for (int n = 0; n < 100; ++n)
         expect({ UInt16(random()), UInt16(random()), UInt16(random()) });
 }
 
