@@ -49,6 +49,20 @@ template <typename Pixel> void MaskAndFlip(const UInt8* from, int count, UInt32 
         out[i] = Pixel((in[i] & m) ^ f);
 }
 
+// The byte offsets in a source row to fetch ahead for the columns: one for every cache line they start in,
+// the first column of each.
+std::shared_ptr<const std::vector<long>> Fetches(const std::vector<int>& columns, const PixelAccess& src)
+{
+    constexpr long kLine = 64;
+    auto fetches = std::make_shared<std::vector<long>>();
+    for (int column : columns) {
+        const long at = long(column) * src.Depth() / 8;
+        if (fetches->empty() || at < fetches->back() || at >= fetches->back() + kLine)
+            fetches->push_back(at);
+    }
+    return fetches;
+}
+
 std::shared_ptr<const std::vector<int>> SourceColumns(const CopyAxis& h, const PixelAccess& src, const Rect& area)
 {
     auto columns = std::make_shared<std::vector<int>>(size_t(std::max(0, area.right - area.left)));
@@ -101,6 +115,7 @@ CopyJob::CopyJob(const CopyRequest& request, const PixelAccess& src, const Pixel
           PixelValueOf(dst, ColorsOf(request).hilite), ColorsOf(request).op)
     , mLeft(area.left)
     , mColumns(SourceColumns(mH, src, area))
+    , mFetches(Fetches(*mColumns, src))
 {
     ChooseFastPath();
 }
@@ -136,16 +151,9 @@ void CopyJob::BandUpwards(int top, int bottom, const std::vector<SInt16>& row)
 
 void CopyJob::PrefetchRow(int y) const
 {
-    constexpr long kLine = 64;
     const UInt8* in = mSrc.RowAddress(int(mV.Map(y)));
-    const UInt8* fetched = nullptr;
-    for (int column : *mColumns) {
-        const UInt8* at = in + long(column) * mSrc.Depth() / 8;
-        if (fetched && at >= fetched && at < fetched + kLine)
-            continue;
-        __builtin_prefetch(at);
-        fetched = at;
-    }
+    for (long offset : *mFetches)
+        __builtin_prefetch(in + offset);
 }
 
 SourceColoring CopyJob::Coloring(short requestMode, const CopyColors& colors)

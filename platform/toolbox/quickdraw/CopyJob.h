@@ -98,6 +98,8 @@ private:
     std::vector<UInt32> mSource, mOriginal, mResult; // scratch, sized when first needed
     // For each destination column from mLeft on, its source column in the row.
     std::shared_ptr<const std::vector<int>> mColumns;
+    // The byte offsets in a source row that PrefetchRow asks for.
+    std::shared_ptr<const std::vector<long>> mFetches;
 };
 
 } // namespace toolbox
