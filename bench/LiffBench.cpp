@@ -4,6 +4,8 @@
 // whole save adds the resource fork's preview and icons, and the whole open the layers' display refresh. The
 // "packed" counter is LZO's output over its input: near 1, LZO stores the bytes as they are and its time is little
 // more than a copy's, which every other pass over the pixels (the file's own copy, the byte swap) then rivals.
+// The layers are compressed and decompressed on every processor (the "threads" counter); the second argument 1
+// runs the same on one thread, for comparison.
 
 #include "Alternating.h"
 
@@ -19,6 +21,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 
 #include <benchmark/benchmark.h>
@@ -114,10 +117,10 @@ struct BenchDocument {
         file.OpenDataSave(spec, kLiffFileType);
         file.SetLength(kLiffFirstBlock);
         file.SetMark(kLiffFirstBlock, fsFromStart);
-        for (long n = 1; n <= Manager()->CountLayers(); ++n) {
-            CLayer* layer = Manager()->GetNthLayer(n);
-            LiffLayerCodec::WriteImageBlock(file, *layer, LiffLayerHeader::Of(*layer, false));
-        }
+        CPtrArray<CLayer> layers;
+        for (long n = 1; n <= Manager()->CountLayers(); ++n)
+            layers.Add(Manager()->GetNthLayer(n));
+        file.ImagesWrite(&layers);
         file.SetLength(file.GetMark());
         file.Close();
     }
@@ -142,6 +145,21 @@ struct BenchDocument {
         }
         return raw;
     }
+};
+
+// Sets the threads a benchmark's loops may use (its second argument; 0 is one per processor) for its length.
+struct Threads {
+    explicit Threads(benchmark::State& state)
+        : fState(state)
+    {
+        toolbox::SetParallelWorkers(int(state.range(1)));
+    }
+    ~Threads()
+    {
+        fState.counters["threads"] = toolbox::ParallelWorkers();
+        toolbox::SetParallelWorkers(0);
+    }
+    benchmark::State& fState;
 };
 
 struct PlainLZO {
@@ -189,16 +207,18 @@ struct PlainLZO {
 
 void BM_SaveLiff(benchmark::State& state)
 {
+    Threads threads(state);
     BenchDocument document(short(state.range(0)));
     PlainLZO lzo(document.Raw());
     TimeAgainst(
         state, [&] { document.Save(); }, [&] { lzo.Compress(); });
     state.counters["packed"] = lzo.PackedFraction();
 }
-BENCHMARK(BM_SaveLiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveLiff)->ArgsProduct({ { 16 | 0x80, 32 }, { 0, 1 } })->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenLiff(benchmark::State& state)
 {
+    Threads threads(state);
     BenchDocument document(short(state.range(0)));
     document.Save();
     PlainLZO lzo(document.Raw());
@@ -206,20 +226,22 @@ void BM_OpenLiff(benchmark::State& state)
         state, [&] { document.OpenAndReadEveryLayer(); }, [&] { lzo.Decompress(); });
     state.counters["packed"] = lzo.PackedFraction();
 }
-BENCHMARK(BM_OpenLiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenLiff)->ArgsProduct({ { 16 | 0x80, 32 }, { 0, 1 } })->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WriteImageBlocks(benchmark::State& state)
 {
+    Threads threads(state);
     BenchDocument document(short(state.range(0)));
     PlainLZO lzo(document.Raw());
     TimeAgainst(
         state, [&] { document.WriteLayers(); }, [&] { lzo.Compress(); });
     state.counters["packed"] = lzo.PackedFraction();
 }
-BENCHMARK(BM_WriteImageBlocks)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteImageBlocks)->ArgsProduct({ { 16 | 0x80, 32 }, { 0, 1 } })->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReadImageBlocks(benchmark::State& state)
 {
+    Threads threads(state);
     BenchDocument document(short(state.range(0)));
     document.Save();
     PlainLZO lzo(document.Raw());
@@ -231,6 +253,6 @@ void BM_ReadImageBlocks(benchmark::State& state)
     state.counters["packed"] = lzo.PackedFraction();
     file.Close();
 }
-BENCHMARK(BM_ReadImageBlocks)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadImageBlocks)->ArgsProduct({ { 16 | 0x80, 32 }, { 0, 1 } })->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "files/LiffBlockChain.h"
 #include "files/LiffLayerCodec.h"
 #include "files/LiffLayerHeader.h"
+#include "files/LiffPackedImage.h"
 #include "files/OwnedHandle.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -19,6 +21,7 @@
 #include "image/PicParams.h"
 #include "imageops/CDensityCalibration.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/storage/Files.h"
 #include "views/QXModalDialog.h"
 
@@ -32,6 +35,16 @@ constexpr short kTransparentBlendMode = 36;
 constexpr short kIgnoredModeBit = 0x40;
 constexpr UInt64 kLeastPicture = 11;
 constexpr CSFSizeOption kCentreSizeOption = 3;
+// The most pixel bytes compressed ahead of writing at once (each layer counted at 4 bytes a pixel): enough for
+// every processor to take a layer of a large document, without doubling the memory of a huge one.
+constexpr double kMostBytesPacked = 1024.0 * 1024 * 1024;
+
+double PixelBytesOf(CLayer* layer)
+{
+    Rect bounds;
+    layer->GetLayerBounds(&bounds);
+    return double(bounds.right - bounds.left) * double(bounds.bottom - bounds.top) * 4;
+}
 
 CCalibration* CalibrationOf(CLayerManager* manager)
 {
@@ -438,10 +451,54 @@ void CLiffImageDataFile::ImageWrite(CLayer* layer, int)
     WriteLayerBlocks(layer);
 }
 
+void CLiffImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)
+{
+    layersToWrite = layers;
+    ScopeGuard forget([&] {
+        layersToWrite = nullptr;
+        packedLayers.clear();
+    });
+    CImageDataFile::ImagesWrite(layers);
+}
+
+void CLiffImageDataFile::PackLayersFrom(CLayer* first)
+{
+    packedLayers.clear();
+    std::vector<CLayer*> batch { first };
+    double bytes = PixelBytesOf(first);
+    const long count = layersToWrite ? layersToWrite->GetNumItems() : 0;
+    long n = 1;
+    while (n <= count && layersToWrite->NthItem(n) != first)
+        ++n;
+    for (++n; n <= count && long(batch.size()) < toolbox::ParallelWorkers(); ++n) {
+        CLayer* layer = layersToWrite->NthItem(n);
+        if (!layer || layer->GetLayerType() == kVideoLayer)
+            continue;
+        bytes += PixelBytesOf(layer);
+        if (bytes > kMostBytesPacked)
+            break;
+        batch.push_back(layer);
+    }
+    std::vector<std::unique_ptr<LiffPackedImage>> images;
+    for (CLayer* layer : batch) {
+        PackedLayer& packed = packedLayers.emplace_back();
+        packed.layer = layer;
+        packed.pass = std::make_unique<CLayerLocker>(layer, false);
+        FailIfNull(layer->GetImage());
+        images.push_back(std::make_unique<LiffPackedImage>(layer->GetImage()));
+    }
+    LiffPackedImage::CompressAll(images);
+    for (size_t i = 0; i < images.size(); ++i)
+        packedLayers[i].packed = std::move(images[i]);
+}
+
 void CLiffImageDataFile::ImageWriteVersion5(CLayer* layer)
 {
     QX_ASSERT(header.version == kCurrentLiffVersion);
-    LiffLayerCodec::WriteImageBlock(*this, *layer, LiffLayerHeader::Of(*layer, layer == topLayer));
+    if (packedLayers.empty() || packedLayers.front().layer != layer)
+        PackLayersFrom(layer);
+    packedLayers.front().packed->WriteBlock(*this, LiffLayerHeader::Of(*layer, layer == topLayer));
+    packedLayers.erase(packedLayers.begin());
 }
 
 void CLiffImageDataFile::ImageWriteVersion2(CLayer* layer)

@@ -11,7 +11,12 @@
 #include "files/LiffLayerHeader.h"
 #include "toolbox/quickdraw/Pictures.h"
 
+#include <memory>
+#include <vector>
+
+class CLayerLocker;
 class CLayerManager;
+class LiffPackedImage;
 class CScaleBarOverlay;
 
 class CLiffImageDataFile : public CImageDataFile {
@@ -50,6 +55,9 @@ public:
     void ImageWrite(CLayer* layer, int index) override;
     void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
     bool EndWrite(CLayerManager* manager) override;
+    // Every layer in list order; in version 5 the layers' pixels are compressed ahead of writing, a batch of
+    // layers at a time on every processor, and written in order as each layer's turn comes.
+    void ImagesWrite(CPtrArray<CLayer>* layers) override;
     // StartWrite, every layer in the manager's order, EndWrite.
     void WriteDocument(CLayerManager* manager);
     // A block of the file's version at the mark; nothing for a null handle.
@@ -85,6 +93,8 @@ protected:
     void ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader);
     // Checks that a document can be written as a LIFF file; answers the number of images it will hold.
     long CountImagesToWrite(CLayerManager* manager);
+    // Locks and compresses the layer and those that follow it in the list being written, as many as run at once.
+    void PackLayersFrom(CLayer* first);
     void TidyUp();
 
     LiffFileHeader header;
@@ -94,6 +104,14 @@ protected:
     // The image blocks written since StartWrite: the count the header finally holds, so that a file written
     // with some of a document's layers (one per file when saving several files) says how many it holds.
     SInt16 imagesWritten = 0;
+    // While ImagesWrite runs: its list, and the layers compressed ahead of their turn, locked until written.
+    struct PackedLayer {
+        CLayer* layer = nullptr;
+        std::unique_ptr<CLayerLocker> pass;
+        std::unique_ptr<LiffPackedImage> packed;
+    };
+    CPtrArray<CLayer>* layersToWrite = nullptr;
+    std::vector<PackedLayer> packedLayers;
     CScaleBarOverlay* scaleBar = nullptr;
     bool indexOK = false;
     bool blockNotTaken = false;

@@ -3,6 +3,7 @@
 #include "app/FailureReporting.h"
 #include "files/LiffBlockHeader.h"
 #include "files/LiffColourTable.h"
+#include "files/LiffPackedImage.h"
 #include "files/MLZOCompressor.h"
 #include "files/MLZODecompressor.h"
 #include "files/OwnedHandle.h"
@@ -28,35 +29,7 @@ namespace {
 
 constexpr size_t kSizeField = 4;
 
-// Where an image's raw bytes are in memory, how many, and how wide the words that are stored big-endian.
-struct RawImage {
-    UInt8* data;
-    size_t size;
-    int wordSize;
-};
-
-RawImage RawOf(CGWorld* image)
-{
-    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
-        Handle samples = deep->GetPixels();
-        QX_ASSERT(samples && *samples);
-        return { reinterpret_cast<UInt8*>(*samples), size_t(deep->GetDeepBufSize()), 2 };
-    }
-    Rect bounds;
-    image->GetSize(&bounds);
-    short depth = image->GetDepth();
-    return { reinterpret_cast<UInt8*>(image->GetBaseAddress()),
-        size_t(image->GetRowBytes()) * size_t(bounds.bottom - bounds.top), depth == 16 ? 2 : (depth == 32 ? 4 : 1) };
-}
-
-// The table a stored image carries: its own, or for direct pixels the pixel map's.
-CTabHandle ColoursOf(CGWorld* image)
-{
-    if (CTabHandle colours = image->GetColours())
-        return colours;
-    PixMapHandle map = image->GetPixMap(false);
-    return map ? (**map).pmTable : nullptr;
-}
+using RawImage = LiffLayerCodec::RawImage;
 
 LargeBuffer NewBuffer(size_t size)
 {
@@ -81,20 +54,29 @@ UInt32 ReadSizeAt(CDataFile& file, UInt64 position)
     return LoadBE32(bytes);
 }
 
-void Write(CDataFile& file, const void* bytes, size_t count)
-{
-    if (count)
-        file.WriteSome(static_cast<char*>(const_cast<void*>(bytes)), (long long)count);
-}
-
-void WriteSize(CDataFile& file, UInt32 size)
-{
-    UInt8 bytes[kSizeField];
-    StoreBE32(bytes, size);
-    Write(file, bytes, sizeof bytes);
-}
-
 } // namespace
+
+LiffLayerCodec::RawImage LiffLayerCodec::RawOf(CGWorld* image)
+{
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
+        Handle samples = deep->GetPixels();
+        QX_ASSERT(samples && *samples);
+        return { reinterpret_cast<UInt8*>(*samples), size_t(deep->GetDeepBufSize()), 2 };
+    }
+    Rect bounds;
+    image->GetSize(&bounds);
+    short depth = image->GetDepth();
+    return { reinterpret_cast<UInt8*>(image->GetBaseAddress()),
+        size_t(image->GetRowBytes()) * size_t(bounds.bottom - bounds.top), depth == 16 ? 2 : (depth == 32 ? 4 : 1) };
+}
+
+CTabHandle LiffLayerCodec::ColoursOf(CGWorld* image)
+{
+    if (CTabHandle colours = image->GetColours())
+        return colours;
+    PixMapHandle map = image->GetPixMap(false);
+    return map ? (**map).pmTable : nullptr;
+}
 
 void LiffLayerCodec::SwapRawInPlace(CGWorld* image, UInt8* data, size_t count)
 {
@@ -117,65 +99,9 @@ void LiffLayerCodec::WriteImageBlock(CDataFile& file, CLayer& layer, const LiffL
 {
     CGWorld* image = layer.GetImage();
     QX_ASSERT(image);
-    CGWLocker locker(image, false);
-    RawImage raw = RawOf(image);
-    if (raw.size > 0xFFFFFFFFUL)
-        FailLiff(kErrLiffNothingToSave, "an image is too large for a raw size of 32 bits");
-    // Words go out big-endian: copied and swapped in one pass; other pixels are compressed where they lie.
-    const UInt8* source = raw.data;
-    LargeBuffer stored;
-    if (raw.wordSize > 1 && !kHostIsBigEndian) {
-        stored = NewBuffer(raw.size);
-        if (raw.wordSize == 2)
-            CopyBigEndian16(
-                reinterpret_cast<const UInt16*>(raw.data), reinterpret_cast<UInt16*>(stored.get()), raw.size / 2);
-        else
-            CopyBigEndian32(
-                reinterpret_cast<const UInt32*>(raw.data), reinterpret_cast<UInt32*>(stored.get()), raw.size / 4);
-        source = stored.get();
-    }
-    CTabHandle colours = ColoursOf(image);
-    QX_ASSERT(colours);
-    std::vector<UInt8> table = LiffColourTable::Encode(colours);
-    auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
-    std::span<const UInt8> lut = deep ? deep->GetDeepLUT() : std::span<const UInt8>();
-    if (deep)
-        QX_ASSERT(!lut.empty());
-    size_t lutSize = lut.size();
-
-    LargeBuffer packed = NewBuffer(MLZOCompressor::WorstCaseSize(raw.size));
-    MLZOCompressor compressor;
-    size_t compressed = compressor.CompressInto(source, raw.size, packed.get());
-    stored.reset();
-
-    UInt64 length = kLiffPixelPrefixSize + compressed + kSizeField + table.size();
-    if (deep)
-        length += kSizeField + lutSize;
-    LiffBlockHeader block;
-    block.tag = kLiffImageTag;
-    block.subID = 0;
-    block.owner = kLiffRawOwner;
-    block.length = length;
-    block.next = UInt64(file.GetMark()) + LiffBlockHeader::kLargeSize + LiffLayerHeader::kSize + length;
-    UInt8 record[LiffBlockHeader::kLargeSize + LiffLayerHeader::kSize + kLiffPixelPrefixSize];
-    block.Encode(record, kCurrentLiffVersion);
-    header.Encode(record + LiffBlockHeader::kLargeSize);
-    UInt8* prefix = record + LiffBlockHeader::kLargeSize + LiffLayerHeader::kSize;
-    Rect bounds;
-    image->GetSize(&bounds);
-    StoreBE32(prefix, UInt32(bounds.right - bounds.left));
-    StoreBE32(prefix + 4, UInt32(bounds.bottom - bounds.top));
-    StoreBE32(prefix + 8, UInt32(raw.size));
-    StoreBE32(prefix + 12, UInt32(compressed));
-
-    Write(file, record, sizeof record);
-    Write(file, packed.get(), compressed);
-    WriteSize(file, UInt32(table.size()));
-    Write(file, table.data(), table.size());
-    if (deep) {
-        WriteSize(file, UInt32(lutSize));
-        Write(file, lut.data(), lutSize);
-    }
+    LiffPackedImage packed(image);
+    packed.Compress();
+    packed.WriteBlock(file, header);
 }
 
 void LiffLayerCodec::ReadPixels(CDataFile& file, const LiffIndexEntry& entry, CGWorld* image)

@@ -8,6 +8,8 @@
 #include "files/LiffIndex.h"
 #include "files/LiffLayerHeader.h"
 
+#include "toolbox/quickdraw/QuickDrawTypes.h"
+
 #include <vector>
 
 class CDataFile;
@@ -16,6 +18,16 @@ class CLayer;
 
 class LiffLayerCodec {
 public:
+    // Where an image's raw bytes are in memory, how many, and how wide the words that are stored big-endian.
+    struct RawImage {
+        UInt8* data;
+        size_t size;
+        int wordSize;
+    };
+    static RawImage RawOf(CGWorld* image);
+    // The table a stored image carries: its own, or for direct pixels the pixel map's.
+    static CTabHandle ColoursOf(CGWorld* image);
+
     // Writes the layer's image block (block header, layer header, pixel data) at the file's mark; the layer's
     // image must be loaded.
     static void WriteImageBlock(CDataFile& file, CLayer& layer, const LiffLayerHeader& header);

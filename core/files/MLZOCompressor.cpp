@@ -19,16 +19,24 @@ unsigned long MLZOCompressor::WorstCaseSize(unsigned long size)
     return size + size / 16 + 64 + 3;
 }
 
+unsigned long MLZOCompressor::WorkSize()
+{
+    return LZO1X_1_MEM_COMPRESS;
+}
+
+unsigned long MLZOCompressor::Compress(const void* data, unsigned long size, void* out, void* work) noexcept
+{
+    // LZO1X-1 has no failure of its own: its output fits the worst case whatever the input.
+    lzo_uint written = 0;
+    lzo1x_1_compress(static_cast<const unsigned char*>(data), size, static_cast<unsigned char*>(out), &written, work);
+    return written;
+}
+
 unsigned long MLZOCompressor::CompressInto(const void* data, unsigned long size, void* out)
 {
-    std::unique_ptr<unsigned char[]> work(new (std::nothrow) unsigned char[LZO1X_1_MEM_COMPRESS]);
+    std::unique_ptr<unsigned char[]> work(new (std::nothrow) unsigned char[WorkSize()]);
     FailIfNull(work.get());
-    lzo_uint written = 0;
-    int result = lzo1x_1_compress(
-        static_cast<const unsigned char*>(data), size, static_cast<unsigned char*>(out), &written, work.get());
-    if (result != LZO_E_OK)
-        Failure(kAssertionFailure, 0);
-    return written;
+    return Compress(data, size, out, work.get());
 }
 
 Handle MLZOCompressor::CompressToMemory(const void* data, unsigned long size)

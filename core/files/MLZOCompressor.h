@@ -17,6 +17,11 @@ public:
     // The bytes compressed into a new handle of exactly the compressed length, which the caller owns. No
     // memory: failure -108.
     Handle CompressToMemory(const void* data, unsigned long size);
+    // The work memory Compress needs.
+    static unsigned long WorkSize();
+    // Compresses into out (capacity at least WorstCaseSize(size)) with the given work memory; answers the
+    // compressed length. Touches nothing else, so any thread may call it once the library is initialised.
+    static unsigned long Compress(const void* data, unsigned long size, void* out, void* work) noexcept;
     // Compresses into out, whose capacity must be at least WorstCaseSize(size); answers the compressed length.
     unsigned long CompressInto(const void* data, unsigned long size, void* out);
     // CompressToMemory, then the compressed bytes written at the file's mark; answers their length.

@@ -13,13 +13,21 @@ MLZODecompressor::MLZODecompressor()
     InitLZOLibrary();
 }
 
+bool MLZODecompressor::Decompress(const void* compressed, unsigned long compressedSize, void* output,
+    unsigned long outputSize, unsigned long& produced) noexcept
+{
+    lzo_uint length = outputSize;
+    int result = lzo1x_decompress_safe(static_cast<const unsigned char*>(compressed), compressedSize,
+        static_cast<unsigned char*>(output), &length, nullptr);
+    produced = length;
+    return result == LZO_E_OK;
+}
+
 unsigned long MLZODecompressor::DecompressFromMemory(
     const void* compressed, unsigned long compressedSize, void* output, unsigned long outputSize)
 {
-    lzo_uint produced = outputSize;
-    int result = lzo1x_decompress_safe(static_cast<const unsigned char*>(compressed), compressedSize,
-        static_cast<unsigned char*>(output), &produced, nullptr);
-    if (result != LZO_E_OK)
+    unsigned long produced = 0;
+    if (!Decompress(compressed, compressedSize, output, outputSize, produced))
         Failure(kErrBadCompressedData, 0);
     return produced;
 }

@@ -13,6 +13,11 @@ class MLZODecompressor {
 public:
     MLZODecompressor();
 
+    // Decompresses into the output, whose capacity is outputSize, setting produced to the decompressed length;
+    // false for damaged input or output that would not fit. Touches nothing else, so any thread may call it once
+    // the library is initialised.
+    static bool Decompress(const void* compressed, unsigned long compressedSize, void* output,
+        unsigned long outputSize, unsigned long& produced) noexcept;
     // Decompresses into the output, whose capacity is outputSize; answers the decompressed length. Damaged
     // input or output that would not fit fails kErrBadCompressedData.
     unsigned long DecompressFromMemory(
