@@ -97,16 +97,16 @@ struct BenchDocument {
         file.Close();
     }
 
+    // Opens the file with every layer read now (a document opened as it is drawn reads them one at a time).
     void OpenAndReadEveryLayer() const
     {
         CLiffImageDataFile file;
         file.OpenDataLoad(spec);
         file.ReadFileHeader();
         CBenchMainDocument read(nullptr, kSide, kSide, &file);
-        file.ReadDocument(read.GetLayerManager());
-        for (long n = 1; n <= read.GetLayerManager()->CountLayers(); ++n) {
-            CLayerLocker pass(read.GetLayerManager()->GetNthLayer(n), false);
-        }
+        file.StartRead(read.GetLayerManager());
+        file.ImagesRead(read.GetLayerManager(), true);
+        file.EndRead(read.GetLayerManager());
         file.Close();
     }
 
@@ -127,11 +127,15 @@ struct BenchDocument {
 
     void ReadLayers(CLiffImageDataFile& file) const
     {
+        std::vector<const LiffIndexEntry*> entries;
+        std::vector<CGWorld*> images;
+        std::vector<std::unique_ptr<CGWLocker>> locks;
         for (long n = 1; n <= Manager()->CountLayers(); ++n) {
-            CGWorld* image = Manager()->GetNthLayer(n)->GetImage();
-            CGWLocker locker(image, false);
-            LiffLayerCodec::ReadPixels(file, file.GetIndex().Entries()[size_t(n - 1)], image);
+            images.push_back(Manager()->GetNthLayer(n)->GetImage());
+            locks.push_back(std::make_unique<CGWLocker>(images.back(), false));
+            entries.push_back(&file.GetIndex().Entries()[size_t(n - 1)]);
         }
+        LiffLayerCodec::ReadPixels(file, entries, images);
     }
 
     // The layers' raw bytes as a file stores them, and LZO1X-1 of them.

@@ -379,11 +379,8 @@ void CImageDataFile::ImagesRead(CLayerManager* manager, unsigned char loadNow)
             CFileImageInfo info;
             GetImageInfo(&info, i);
             added->SetLayerID(info.layerNumber);
-            if (loadNow) {
-                if (!added->PrepareToDrawToImage())
-                    Failure(memFullErr, 0);
-                added->FinishDrawing();
-            }
+            if (loadNow)
+                PassOverLoadedLayer(added);
             mProgress.SetStageProgress(1, long(i) * 100 / count, false);
         }
     } catch (const CException& e) {
@@ -427,18 +424,23 @@ void CImageDataFile::ImageReadImmediate(CGWorld* target, int index, CFileImageIn
     RefreshDeepImage(target);
 }
 
-void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index)
+void CImageDataFile::PassOverLoadedLayer(CLayer* layer)
 {
-    FailIfNull(layer);
-    // Pixels not yet loaded stay in the real file, also while a safe save writes the temporary one.
+    if (!layer->PrepareToDrawToImage())
+        Failure(memFullErr, 0);
+    layer->FinishDrawing();
+}
+
+void CImageDataFile::ReadFromTrueFile(const std::function<void()>& read)
+{
     const FSIORefNum current = mForkRef;
     mForkRef = GetTrueFileRef();
     ScopeGuard restore([&] { mForkRef = current; });
-    CFileImageInfo info;
-    info.position1 = position1;
-    info.position2 = position2;
-    GetImageInfo(&info, index);
-    CDrawingEnvironment environment;
+    read();
+}
+
+CGWorld* CImageDataFile::GiveLayerImage(CLayer* layer, const CFileImageInfo& info)
+{
     CGWorld* image = layer->GetImage();
     if (image) {
         image->ReallocPixMap();
@@ -448,7 +450,22 @@ void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, u
         image = layer->GetImage();
     }
     FailIfNull(image);
-    ImageDeferredRead(image, position1, position2, index);
+    return image;
+}
+
+void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index)
+{
+    FailIfNull(layer);
+    // Pixels not yet loaded stay in the real file, also while a safe save writes the temporary one.
+    ReadFromTrueFile([&] {
+        CFileImageInfo info;
+        info.position1 = position1;
+        info.position2 = position2;
+        GetImageInfo(&info, index);
+        CDrawingEnvironment environment;
+        CGWorld* image = GiveLayerImage(layer, info);
+        ImageDeferredRead(image, position1, position2, index);
+    });
 }
 
 void CImageDataFile::ImageDeferredRead(CGWorld* image, unsigned long position1, unsigned long position2, int index)

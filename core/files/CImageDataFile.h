@@ -17,6 +17,8 @@
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
+#include <functional>
+
 class CFileFilter;
 class CGWorld;
 class CLayer;
@@ -101,6 +103,13 @@ public:
 protected:
     // The number a new layer may take after reading: at least wanted, and above every number the read layers carry.
     static long NextFreeLayerNumber(CLayerManager* manager, long wanted);
+    // Runs read with the real file's fork current, so that reading works during a safe save; the current fork
+    // comes back afterwards, also on failure.
+    void ReadFromTrueFile(const std::function<void()>& read);
+    // Gives a layer an image for the file's image that info describes: its own reallocated, or a new one.
+    static CGWorld* GiveLayerImage(CLayer* layer, const CFileImageInfo& info);
+    // The drawing pass that ImagesRead opens and closes on a layer read now (which loads a deferred image).
+    static void PassOverLoadedLayer(CLayer* layer);
 
     CFileFilter* mFilter;
     OSType mFileType;

@@ -8,6 +8,7 @@
 #include "files/LiffLayerHeader.h"
 #include "files/LiffPackedImage.h"
 #include "files/OwnedHandle.h"
+#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
@@ -216,6 +217,8 @@ CLayer* CLiffImageDataFile::NewDeferredLayer(CFileImageInfo& info, CLayerManager
     AddRatioCalibration(layer, entry.typeCode);
     if (layerHeader.locked)
         layer->Lock();
+    if (layersMade)
+        layersMade->push_back(layer);
     return owner.release();
 }
 
@@ -330,6 +333,53 @@ void CLiffImageDataFile::ReadDocument(CLayerManager* manager)
     StartRead(manager);
     ImagesRead(manager, false);
     EndRead(manager);
+}
+
+void CLiffImageDataFile::ImagesRead(CLayerManager* manager, unsigned char loadNow)
+{
+    if (!loadNow || header.version <= kLiffPictureVersion) {
+        CImageDataFile::ImagesRead(manager, loadNow);
+        return;
+    }
+    std::vector<CLayer*> made;
+    layersMade = &made;
+    {
+        ScopeGuard stop([&] { layersMade = nullptr; });
+        CImageDataFile::ImagesRead(manager, false);
+    }
+    LoadLayers(made);
+    for (CLayer* layer : made)
+        PassOverLoadedLayer(layer);
+}
+
+void CLiffImageDataFile::LoadLayers(const std::vector<CLayer*>& layers)
+{
+    ReadFromTrueFile([&] {
+        CDrawingEnvironment environment;
+        std::vector<const LiffIndexEntry*> entries;
+        std::vector<CGWorld*> images;
+        for (CLayer* layer : layers) {
+            const int i = int(layer->GetDeferredIndex());
+            QX_ASSERT(i >= 0 && i < index.Count());
+            CFileImageInfo info;
+            GetImageInfo(&info, i);
+            CGWorld* image = GiveLayerImage(layer, info);
+            Rect bounds;
+            image->GetSize(&bounds);
+            if (bounds.right - bounds.left != info.width || bounds.bottom - bounds.top != info.height) {
+                ImageReadImmediate(image, i, info);
+                continue;
+            }
+            entries.push_back(&index.Entries()[size_t(i)]);
+            images.push_back(image);
+        }
+        try {
+            LiffLayerCodec::ReadPixels(*this, entries, images);
+        } catch (...) {
+            ReportError(kFileErrBadImage);
+            throw;
+        }
+    });
 }
 
 void CLiffImageDataFile::ImageRead(CGWorld* image, int i, CFileImageInfo&)

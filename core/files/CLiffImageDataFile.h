@@ -47,6 +47,9 @@ public:
     void Attached() override;
     // StartRead, a deferred layer per image, EndRead.
     void ReadDocument(CLayerManager* manager);
+    // A layer per image; loading now, in version 5 every layer is made deferred first and then their pixels are
+    // read together, decoded on every processor.
+    void ImagesRead(CLayerManager* manager, unsigned char loadNow) override;
 
     // Writing. StartWrite fails before writing anything when the document has no image to write (no layer, or
     // only layers of type 15) or more images or layer numbers than a file can number (32767).
@@ -91,6 +94,8 @@ protected:
     // no step gets a linear one from those values.
     void AddRatioCalibration(CLayer* layer, UInt32 typeCode);
     void ReadLayerAttributes(CLayer* layer, const LiffLayerHeader& layerHeader);
+    // Gives deferred layers of this file their images and reads their pixels together.
+    void LoadLayers(const std::vector<CLayer*>& layers);
     // Checks that a document can be written as a LIFF file; answers the number of images it will hold.
     long CountImagesToWrite(CLayerManager* manager);
     // Locks and compresses the layer and those that follow it in the list being written, as many as run at once.
@@ -111,6 +116,8 @@ protected:
         std::unique_ptr<LiffPackedImage> packed;
     };
     CPtrArray<CLayer>* layersToWrite = nullptr;
+    // While ImagesRead loads a version-5 file now: the deferred layers made so far.
+    std::vector<CLayer*>* layersMade = nullptr;
     std::vector<PackedLayer> packedLayers;
     CScaleBarOverlay* scaleBar = nullptr;
     bool indexOK = false;

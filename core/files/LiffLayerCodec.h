@@ -34,10 +34,16 @@ public:
     // Reads the pixels of the indexed image into an image of its size and kind. Sizes that do not agree with the
     // block or with the image fail 1014 before anything is allocated or written.
     static void ReadPixels(CDataFile& file, const LiffIndexEntry& entry, CGWorld* image);
+    // Reads the pixels of several indexed images (entries[i] into images[i]) as ReadPixels does, decoding them
+    // a batch of images at a time on every processor, and shows deep images' values in their displays.
+    static void ReadPixels(
+        CDataFile& file, const std::vector<const LiffIndexEntry*>& entries, const std::vector<CGWorld*>& images);
 
     // The raw bytes of an image as they are stored (rows or deep samples, big-endian).
     static void GetRawBytes(CGWorld* image, std::vector<UInt8>& raw);
     // The raw bytes of an image as stored, the same in both directions: big-endian rows or samples of
     // count bytes at data become the image's own order in place (and back).
     static void SwapRawInPlace(CGWorld* image, UInt8* data, size_t count);
+    // The same for raw bytes whose words (1: none) are of the given size; touches nothing but the bytes.
+    static void SwapWordsInPlace(UInt8* data, size_t count, int wordSize);
 };
