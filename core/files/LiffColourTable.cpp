@@ -5,6 +5,8 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <cstddef>
+
 using namespace toolbox;
 
 namespace {
@@ -35,12 +37,18 @@ std::vector<UInt8> LiffColourTable::Encode(CTabHandle table)
         return {};
     const ColorTable& source = **table;
     long count = long(source.ctSize) + 1;
+    // A direct pixel map's table is a header alone whose last index is 0: the entries the handle does not hold
+    // are stored as zeros rather than read from beyond it.
+    const long held = long((GetHandleSize(reinterpret_cast<Handle>(table)) - Size(offsetof(ColorTable, ctTable)))
+        / Size(sizeof(ColorSpec)));
     std::vector<UInt8> bytes(StoredSize(count > 0 ? count : 0));
     StoreBE32(bytes.data(), UInt32(source.ctSeed));
     StoreBE16(bytes.data() + 4, UInt16(source.ctFlags));
     StoreBE16(bytes.data() + 6, UInt16(source.ctSize));
+    const ColorSpec none = { 0, { 0, 0, 0 } };
     for (long i = 0; i < count; ++i)
-        StoreEntry(bytes.data() + kHeaderSize + size_t(i) * kEntrySize, source.ctTable[i], i == count - 1);
+        StoreEntry(bytes.data() + kHeaderSize + size_t(i) * kEntrySize, i < held ? source.ctTable[i] : none,
+            i == count - 1);
     return bytes;
 }
 

@@ -1,7 +1,9 @@
-// Saving and loading a document's layers on several threads gives the same file and the same pixels as on one.
+// Saving and loading a document's layers on several threads gives the same file and the same pixels as on one, and
+// every save of a document is the same bytes.
 
 #include "LiffDocumentTestSupport.h"
 #include "files/LiffBlockHeader.h"
+#include "files/LiffColourTable.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/ParallelFor.h"
 
@@ -133,6 +135,24 @@ TEST_F(LiffParallelTest, ADamagedLayerInTheMiddleFailsTheLoadWith1014)
         SCOPED_TRACE(workers);
         EXPECT_EQ(LoadNowWith(workers, "damaged.liff", nullptr), kErrLiffBadImageData);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A direct pixel map's colour table is a header alone that still names index 0 as its last: the entry the file
+// stores for it is zeros, the same on every save, never bytes from beyond the handle.
+TEST(LiffColourTableTest, AHeaderOnlyTableStoresAZeroEntry)
+{
+    auto table = reinterpret_cast<CTabHandle>(NewHandleClear(offsetof(ColorTable, ctTable)));
+    ASSERT_TRUE(table);
+    (**table).ctSeed = 15;
+    std::vector<UInt8> bytes = LiffColourTable::Encode(table);
+    DisposeHandle(reinterpret_cast<Handle>(table));
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(toolbox::LoadBE32(bytes.data()), 15u);
+    EXPECT_EQ(std::vector<UInt8>(bytes.begin() + 8, bytes.end()), std::vector<UInt8>(8, 0));
 }
 
 } // namespace
