@@ -53,6 +53,23 @@ void ReadLayers(CLiffImageDataFile& file)
     }
 }
 
+// The same file loaded with every layer read now: the layers' pixels decoded together, on several threads.
+void ReadLayersNow(CLiffImageDataFile& file)
+{
+    int width = 0, height = 0;
+    file.GetSizes(&width, &height);
+    if (long(width) * height > kMostPixels)
+        return;
+    CBenchMainDocument document(nullptr, short(width), short(height), &file);
+    CLayerManager* manager = document.GetLayerManager();
+    try {
+        file.StartRead(manager);
+        file.ImagesRead(manager, true);
+        file.EndRead(manager);
+    } catch (const CException&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -70,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         file.OpenDataLoad(MFileSpec(MFileSpec(folder), CBetterString("input.liff")));
         file.ReadFileHeader();
-        if (file.ValidFile())
+        if (file.ValidFile()) {
             ReadLayers(file);
+            ReadLayersNow(file);
+        }
     } catch (const CException&) {
     } catch (const LException&) {
     }
