@@ -1,3 +1,4 @@
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -716,6 +718,63 @@ TEST(CopyStack, LeavesWhatTheCopiesOneAfterTheOtherLeave)
             ASSERT_EQ(toolbox::PixelCopier::Copy(request), noErr) << c.name;
         EXPECT_EQ(PixelsOf(stacked), PixelsOf(oneByOne)) << c.name;
     }
+}
+
+// Large copies are laid by several threads in pieces of rows. Through a mask region with holes, for each way a
+// row can be laid (moved, gathered, looked up, inverted, blended, through the converter) and for a stretch within
+// one map, what they leave is what one thread leaves.
+TEST(CopyBits, ThreadsLeaveWhatOneThreadLeaves)
+{
+    struct Case {
+        const char* name;
+        int srcDepth;
+        short mode;
+        Rect srcRect, dstRect;
+        bool withinOneMap = false;
+    };
+    const Rect whole = MakeRect(0, 0, 600, 500);
+    const Case cases[] = {
+        { "moved", 32, srcCopy, whole, whole },
+        { "stretched, rows repeated", 32, srcCopy, MakeRect(10, 20, 370, 310), MakeRect(-5, -7, 610, 505) },
+        { "8-bit looked up", 8, srcCopy, MakeRect(0, 0, 250, 230), whole },
+        { "inverted", 32, notSrcCopy, whole, whole },
+        { "blended, shrunk", 32, blend, MakeRect(0, 0, 600, 500), MakeRect(30, 40, 590, 470) },
+        { "16-bit converted", 16, srcCopy, whole, whole },
+        { "stretched within one map", 32, srcCopy, MakeRect(100, 50, 400, 300), whole, true },
+    };
+    RgnHandle mask = NewRgn();
+    RgnHandle hole = NewRgn();
+    SetRectRgn(mask, 0, 0, 600, 500);
+    for (const Rect& r : { MakeRect(50, 60, 200, 100), MakeRect(0, 250, 600, 251), MakeRect(300, 10, 320, 480) }) {
+        RectRgn(hole, &r);
+        DiffRgn(mask, hole, mask);
+    }
+    const toolbox::CopyColors colors = { { 0, 0, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF }, { 0x3000, 0x8000, 0xD000 },
+        { 0, 0, 0 } };
+    for (const Case& c : cases) {
+        auto draw = [&](int workers) {
+            std::mt19937 random(31);
+            World src(c.srcDepth, whole), dst(32, whole);
+            for (int v = 0; v < 500; ++v) {
+                for (int h = 0; h < 600; ++h) {
+                    src.SetPixel(h, v, UInt32(random()));
+                    dst.SetPixel(h, v, UInt32(random()));
+                }
+            }
+            const World& from = c.withinOneMap ? dst : src;
+            toolbox::CopyRequest request { .src = from.Bits(), .dst = dst.Bits(), .srcRect = c.srcRect,
+                .dstRect = c.dstRect, .mode = c.mode, .maskRgn = mask, .colors = &colors };
+            toolbox::SetParallelWorkers(workers);
+            EXPECT_EQ(toolbox::PixelCopier::Copy(request), noErr) << c.name;
+            toolbox::SetParallelWorkers(0);
+            return PixelsOf(dst);
+        };
+        const std::vector<UInt32> serial = draw(1), threaded = draw(4);
+        const auto differs = std::mismatch(serial.begin(), serial.end(), threaded.begin());
+        EXPECT_EQ(differs.first - serial.begin(), long(serial.size())) << c.name << ": the first pixel that differs";
+    }
+    DisposeRgn(hole);
+    DisposeRgn(mask);
 }
 
 // Copies of a map onto itself, moved up, down, sideways and both, through a region of several spans a row and a
