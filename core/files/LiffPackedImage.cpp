@@ -35,19 +35,6 @@ void WriteSize(CDataFile& file, UInt32 size)
     Write(file, bytes, sizeof bytes);
 }
 
-// The raw bytes as stored: words copied big-endian in one pass on a little-endian processor, else the image's own.
-const UInt8* StoredBytes(const LiffLayerCodec::RawImage& raw, LargeBuffer& copy)
-{
-    if (raw.wordSize == 1 || kHostIsBigEndian)
-        return raw.data;
-    copy = LargeBuffer(raw.size);
-    if (raw.wordSize == 2)
-        CopyBigEndian16(reinterpret_cast<const UInt16*>(raw.data), reinterpret_cast<UInt16*>(copy.get()), raw.size / 2);
-    else
-        CopyBigEndian32(reinterpret_cast<const UInt32*>(raw.data), reinterpret_cast<UInt32*>(copy.get()), raw.size / 4);
-    return copy.get();
-}
-
 } // namespace
 
 LiffPackedImage::LiffPackedImage(CGWorld* image)
@@ -71,11 +58,14 @@ LiffPackedImage::LiffPackedImage(CGWorld* image)
 void LiffPackedImage::Compress() noexcept
 {
     try {
-        LargeBuffer copy;
-        const UInt8* stored = StoredBytes(fRaw, copy);
         LargeBuffer work(MLZOCompressor::WorkSize());
         fPacked = LargeBuffer(MLZOCompressor::WorstCaseSize(fRaw.size));
-        fCompressed = MLZOCompressor::Compress(stored, fRaw.size, fPacked.get(), work.get());
+        // Words go out big-endian: swapped where they lie for the compression and back afterwards, which
+        // costs less than a copy in fresh memory. The image is locked, and nothing else reads it meanwhile.
+        const int swapped = kHostIsBigEndian ? 1 : fRaw.wordSize;
+        LiffLayerCodec::SwapWordsInPlace(fRaw.data, fRaw.size, swapped);
+        fCompressed = MLZOCompressor::Compress(fRaw.data, fRaw.size, fPacked.get(), work.get());
+        LiffLayerCodec::SwapWordsInPlace(fRaw.data, fRaw.size, swapped);
         fDone = true;
     } catch (const std::bad_alloc&) {
         fPacked.reset();
