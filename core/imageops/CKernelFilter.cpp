@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <memory>
 
 using namespace imageops;
@@ -63,6 +66,113 @@ private:
 // Outputs summed side by side in registers.
 constexpr long kSumBlock = 16;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The whole steps of thirty-two outputs of WeightedSums, in eight registers of four: each output's additions
+// must follow one another, and eight of them under way at once keep the adder busy while each waits for the
+// last. Multiplications and additions are separate instructions (no fused multiply-add), rounded as the
+// portable loop's. Answers the outputs done.
+__attribute__((target("avx2"))) long WeightedSumSteps(
+    const double* const* taps, const double* weights, long elements, long count, double* sums)
+{
+    constexpr long kRegisters = 8, kLanes = 4, kStep = kRegisters * kLanes;
+    long i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        __m256d block[kRegisters];
+#pragma GCC unroll 8
+        for (long n = 0; n < kRegisters; ++n)
+            block[n] = _mm256_setzero_pd();
+        for (long e = 0; e < elements; ++e) {
+            const __m256d weight = _mm256_broadcast_sd(weights + e);
+            const double* source = taps[e] + i;
+#pragma GCC unroll 8
+            for (long n = 0; n < kRegisters; ++n)
+                block[n] = _mm256_add_pd(block[n], _mm256_mul_pd(weight, _mm256_loadu_pd(source + n * kLanes)));
+        }
+#pragma GCC unroll 8
+        for (long n = 0; n < kRegisters; ++n)
+            _mm256_storeu_pd(sums + i + n * kLanes, block[n]);
+    }
+    return i;
+}
+
+// The whole steps of sixteen pixels of IntensitiesOf; answers the pixels done. 255 - p is p with its bits
+// flipped.
+__attribute__((target("avx2"))) long IntensitySteps(const UInt8* pixels, long count, double* row)
+{
+    constexpr long kStep = 16;
+    const __m128i flip = _mm_set1_epi8(char(0xFF));
+    long x = 0;
+    for (; x + kStep <= count; x += kStep) {
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x)), flip);
+        _mm256_storeu_pd(row + x, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bytes)));
+        _mm256_storeu_pd(row + x + 4, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 4))));
+        _mm256_storeu_pd(row + x + 8, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+        _mm256_storeu_pd(row + x + 12, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 12))));
+    }
+    return x;
+}
+
+// The integer parts of 255 - (sum + bias) of four sums, each rounding as StoreIndices' own.
+__attribute__((target("avx2"), always_inline)) inline __m128i IndexParts(
+    const double* sums, __m256d biases, __m256d white)
+{
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(white, _mm256_add_pd(_mm256_loadu_pd(sums), biases)));
+}
+
+// The whole steps of sixteen outputs of StoreIndices; answers the outputs done. The two saturating packs
+// clamp to 0..255.
+__attribute__((target("avx2"))) long IndexSteps(const double* sums, double bias, long count, UInt8* out)
+{
+    constexpr long kStep = 16;
+    const __m256d biases = _mm256_set1_pd(bias), white = _mm256_set1_pd(255.0);
+    long i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        const __m128i low = _mm_packs_epi32(
+            IndexParts(sums + i, biases, white), IndexParts(sums + i + 4, biases, white));
+        const __m128i high = _mm_packs_epi32(
+            IndexParts(sums + i + 8, biases, white), IndexParts(sums + i + 12, biases, white));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+long WeightedSumsInSteps(const double* const* taps, const std::vector<double>& kernel, long count, double* sums)
+{
+    return HasAvx2() ? WeightedSumSteps(taps, kernel.data(), long(kernel.size()), count, sums) : 0;
+}
+
+long IntensitiesInSteps(const UInt8* pixels, long count, double* row)
+{
+    return HasAvx2() ? IntensitySteps(pixels, count, row) : 0;
+}
+
+long IndicesInSteps(const double* sums, double bias, long count, UInt8* out)
+{
+    return HasAvx2() ? IndexSteps(sums, bias, count, out) : 0;
+}
+#else
+long WeightedSumsInSteps(const double* const*, const std::vector<double>&, long, double*)
+{
+    return 0;
+}
+
+long IntensitiesInSteps(const UInt8*, long, double*)
+{
+    return 0;
+}
+
+long IndicesInSteps(const double*, double, long, UInt8*)
+{
+    return 0;
+}
+#endif
+
 // sums[i] = the sum over the kernel's elements e, in order, of kernel[e] x taps[e][i] (taps[e]: the source row
 // of element e, from the column element e reads for output 0), added one at a time from 0 and each rounded as
 // a double, so that every output is bit for bit the sum of a pixel-by-pixel loop. Blocks of outputs share
@@ -70,7 +180,7 @@ constexpr long kSumBlock = 16;
 QX_VECTOR_CLONES void WeightedSums(const double* const* taps, const std::vector<double>& kernel, long count, double* sums)
 {
     const long elements = long(kernel.size());
-    long i = 0;
+    long i = WeightedSumsInSteps(taps, kernel, count, sums);
     for (; i + kSumBlock <= count; i += kSumBlock) {
         double block[kSumBlock] = {};
         for (long e = 0; e < elements; ++e) {
@@ -165,12 +275,15 @@ UInt32 ChannelOf(double v)
 // integers, which gives IndexOf's and DeepValueOf's results in vector steps.
 QX_VECTOR_CLONES void IntensitiesOf(const UInt8* pixels, long count, double* row)
 {
-    SetPixels(row, count, [&](long x) { return 255.0 - pixels[x]; });
+    const long done = IntensitiesInSteps(pixels, count, row);
+    SetPixels(row + done, count - done, [&](long x) { return 255.0 - pixels[done + x]; });
 }
 
 QX_VECTOR_CLONES void StoreIndices(const double* sums, double bias, long count, UInt8* out)
 {
-    SetPixels(out, count, [&](long i) { return UInt8(std::clamp(SInt32(255.0 - (sums[i] + bias)), 0, 255)); });
+    const long done = IndicesInSteps(sums, bias, count, out);
+    SetPixels(out + done, count - done,
+        [&](long i) { return UInt8(std::clamp(SInt32(255.0 - (sums[done + i] + bias)), 0, 255)); });
 }
 
 QX_VECTOR_CLONES void DeepValuesOf(const UInt16* values, long count, double* row)

@@ -153,7 +153,7 @@ struct ImageShape {
     short width, height;
 };
 
-const ImageShape kShapes[] = { { 37, 6 }, { 53, 9 }, { 16, 16 }, { 1, 9 }, { 40, 1 }, { 7, 7 } };
+const ImageShape kShapes[] = { { 37, 6 }, { 53, 9 }, { 16, 16 }, { 1, 9 }, { 40, 1 }, { 7, 7 }, { 109, 4 } };
 
 // A region with a hole, so that the pixel mask decides pixel by pixel.
 std::vector<bool> Ring(CRegion& region, short width, short height)
