@@ -4,7 +4,31 @@
 #include "image/CGWLocker.h"
 #include "imageops/ImagePixels.h"
 
+#include <cstring>
+
 using namespace imageops;
+
+namespace {
+
+// pixels[x] = map[pixels[x]], eight pixels a step read and written as one word: the look-ups then cost the
+// processor fewer loads and stores than byte by byte. Each byte goes back where it came from, whatever the
+// byte order.
+void MapBytes(UInt8* pixels, long count, const UInt8* map)
+{
+    long x = 0;
+    for (; x + 8 <= count; x += 8) {
+        UInt64 word, mapped = 0;
+        std::memcpy(&word, pixels + x, sizeof word);
+#pragma GCC unroll 8
+        for (int shift = 0; shift < 64; shift += 8)
+            mapped |= UInt64(map[(word >> shift) & 0xFF]) << shift;
+        std::memcpy(pixels + x, &mapped, sizeof mapped);
+    }
+    for (; x < count; ++x)
+        pixels[x] = map[pixels[x]];
+}
+
+} // namespace
 
 namespace contrast_table {
 
@@ -38,11 +62,8 @@ void ApplyToPixels(CGWorld& image, const UInt8* map)
 {
     CGWLocker lock(image, false);
     ImageSize size = SizeOf(image);
-    for (long y = 0; y < size.height; ++y) {
-        UInt8* pixels = RowOf<UInt8>(image, y);
-        for (long x = 0; x < size.width; ++x)
-            pixels[x] = map[pixels[x]];
-    }
+    for (long y = 0; y < size.height; ++y)
+        MapBytes(RowOf<UInt8>(image, y), size.width, map);
 }
 
 } // namespace contrast_table

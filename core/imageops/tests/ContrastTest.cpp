@@ -69,6 +69,20 @@ TEST(ContrastTable, TablesChangeTheDisplayOrThePixels)
         EXPECT_EQ(ValuesOf<UInt8>(grey), (std::vector<UInt8> { 255, 245, 0 }));
     }
     {
+        // Rows of whole words of pixels and some after them: every pixel through its own entry, in place.
+        Rect wide = Bounds(21, 3);
+        CGWorld grey(&wide, 8 | 0x80, nullptr, 0);
+        auto values = Noise<UInt8>(21 * 3, 9, 0xFF);
+        SetValues(grey, values);
+        std::vector<UInt8> scrambled(256);
+        for (int i = 0; i < 256; ++i)
+            scrambled[size_t(i)] = UInt8(i * 37 + 11);
+        contrast_table::ApplyToPixels(grey, scrambled.data());
+        for (UInt8& v : values)
+            v = scrambled[v];
+        EXPECT_EQ(ValuesOf<UInt8>(grey), values);
+    }
+    {
         CDeepGrayGWorld deep(&bounds, 12, nullptr, 0);
         SetValues<UInt16>(deep, { 0, 100, 4095 });
         std::vector<UInt8> ramp(4096, 0);
