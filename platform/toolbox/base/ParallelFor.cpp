@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,8 +62,13 @@ public:
     void Run(Loop& loop, int helpers)
     {
         std::unique_lock<std::mutex> guard(mLock);
-        while (int(mThreads.size()) < helpers)
-            mThreads.emplace_back([this] { Serve(); });
+        // Where the system gives no more threads, the loop runs on those there are (at worst the caller alone).
+        try {
+            while (int(mThreads.size()) < helpers)
+                mThreads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+            helpers = int(mThreads.size());
+        }
         mLoop = &loop;
         mWanted = helpers;
         mBusy = 0;
