@@ -115,6 +115,7 @@ CBenchMainDocument::CBenchMainDocument(CDirectorOwner* owner, short width, short
     itsFile = file;
     itsPanorama = new CLayerPanorama(nullptr, this, width, height);
     ownsPanorama = true;
+    itsMainPane = itsPanorama;
 }
 
 CBenchMainDocument::~CBenchMainDocument()
@@ -136,6 +137,7 @@ CBenchMainDocument::~CBenchMainDocument()
     if (itsPanorama)
         itsPanorama->SetCalibration(nullptr);
     itsCalibration.reset();
+    itsMainPane = nullptr;
     if (ownsPanorama)
         delete itsPanorama;
     itsPanorama = nullptr;

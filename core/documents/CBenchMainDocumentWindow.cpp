@@ -82,12 +82,15 @@ void CBenchMainDocument::MakeWindow(ConstStr255Param name)
         window->SetTitle(name);
     // A document without a window had a panorama of its own, which the window's now replaces.
     if (ownsPanorama) {
+        itsMainPane = nullptr;
         delete itsPanorama;
         itsPanorama = nullptr;
         ownsPanorama = false;
     }
     itsFrame = new C3DWindowFrame(window, this);
     itsPanorama = itsFrame->GetLayerPanorama();
+    // The image is what the document prints.
+    itsMainPane = itsPanorama;
     itsPanorama->SetImageSrcFrame(&image);
     itsCalibration = std::make_unique<CCalibration>(itsPanorama);
     itsPanorama->SetCalibration(itsCalibration.get());

@@ -3,9 +3,11 @@
 #include "documents/C3DWindowFrame.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CDrawingEnvironment.h"
+#include "foundation/CPrinter.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CImageSelection.h"
 #include "image/CLayerManager.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -19,6 +21,7 @@
 #include <optional>
 #include <set>
 
+WindowRef gDummyWindow = nullptr;
 Point CLayerPanorama::sOldMaus = { -1, -1 };
 long CLayerPanorama::sDrawCount = 0;
 long CLayerPanorama::sDrawnPixels = 0;
@@ -428,18 +431,94 @@ void CLayerPanorama::MapRectFromImage(Rect* r) const
     *r = ToRect(mapped);
 }
 
+// Through the bounding box, so that a region inside one image pixel at a zoom above 100 % still maps to that pixel.
 void CLayerPanorama::MapRgnToImage(RgnHandle rgn) const
 {
-    Rect dest;
-    GetImageDestFrame(&dest);
-    MapRgn(rgn, &dest, &imageFrame);
+    Rect box;
+    GetRegionBounds(rgn, &box);
+    if (EmptyRect(&box))
+        return;
+    Rect mapped = box;
+    MapRectToImage(&mapped);
+    MapRgn(rgn, &box, &mapped);
 }
 
 void CLayerPanorama::MapRgnFromImage(RgnHandle rgn) const
 {
-    Rect dest;
-    GetImageDestFrame(&dest);
-    MapRgn(rgn, &imageFrame, &dest);
+    Rect box;
+    GetRegionBounds(rgn, &box);
+    if (EmptyRect(&box))
+        return;
+    Rect mapped = box;
+    MapRectFromImage(&mapped);
+    if (EmptyRect(&mapped))
+        return;
+    MapRgn(rgn, &box, &mapped);
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------------
+
+void CLayerPanorama::Paginate(CPrinter* printer, short, short)
+{
+    // The whole image always prints on one page.
+    printer->ResetPagination();
+    printer->SetStrips(1, 1);
+}
+
+void CLayerPanorama::AboutToPrint(short* first, short* last)
+{
+    CPanorama::AboutToPrint(first, last);
+    Str255 title = { 0 };
+    if (CWindow* window = GetWindow())
+        window->GetTitle(title);
+    const Rect dot { 0, 0, 1, 1 };
+    gDummyWindow = NewWindow(nullptr, &dot, title, true, kDummyWindowProc, reinterpret_cast<WindowRef>(-1), false, 0);
+}
+
+void CLayerPanorama::PrintPage(short, short pageWidth, short pageHeight, CPrinter*)
+{
+    if (imageFrame.right <= 0 || imageFrame.bottom <= 0 || pageWidth <= 0 || pageHeight <= 0)
+        return;
+    // Scaled down to fit the page, never enlarged beyond one printed point per image pixel.
+    const double factor
+        = std::min({ double(pageWidth) / imageFrame.right, double(pageHeight) / imageFrame.bottom, 1.0 });
+    const LongRect savedBounds = bounds;
+    ScopeGuard restore([&] {
+        bounds = savedBounds;
+        cPageArea = Rect { 0, 0, 0, 0 };
+        ForceNextPrepare();
+    });
+    bounds.bottom = bounds.top + long(imageFrame.bottom * factor);
+    bounds.right = bounds.left + long(imageFrame.right * factor);
+    GrafPtr port;
+    GetPort(&port);
+    LongPt origin { 0, 0 };
+    ScrollTo(&origin, false);
+    SetPort(port);
+    // The image's top-left at the page's: frame coordinates are the printing port's.
+    Rect page { 0, 0, pageHeight, pageWidth };
+    const LongRect pageArea { 0, 0, pageHeight, pageWidth };
+    FrameToWindR(&pageArea, &cPageArea);
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    ScopeGuard clip([&] {
+        SetOrigin(0, 0);
+        SetClip(savedClip);
+        DisposeRgn(savedClip);
+    });
+    SetOrigin(0, 0);
+    ClipRect(&page);
+    cPreparedView = this;
+    Draw(&page);
+}
+
+void CLayerPanorama::DonePrinting()
+{
+    if (gDummyWindow) {
+        DisposeWindow(gDummyWindow);
+        gDummyWindow = nullptr;
+    }
+    CPanorama::DonePrinting();
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // View coordinates are the panorama's frame coordinates: the displayed image occupies {0, 0, extent}.
 
 #include "toolbox/ui/Menus.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CPanorama.h"
 
 class C3DWindowFrame;
@@ -15,9 +16,13 @@ class CImageSelection;
 class CLayer;
 class CLayerManager;
 class CLMDragReceiver;
+class CPrinter;
 struct LongPt;
 
 enum : long { kPanoramaDrewLayers = 'tUDT', kPanoramaAnimate = 'tANM' };
+
+// The window that exists while an image panorama prints.
+extern WindowRef gDummyWindow;
 
 class CLayerPanorama : public CPanorama {
 public:
@@ -73,7 +78,7 @@ public:
         kOtherZoomDialogID = 523,
         kWandToleranceDialogID = 524
     };
-    enum : short { kSmallestZoom = 1, kSmallImageMaxZoom = 6400 };
+    enum : short { kSmallestZoom = 1, kSmallImageMaxZoom = 6400, kDummyWindowProc = 2 };
     // The longest side the zoomed image may have, in view pixels.
     enum : long { kLongestZoomedSide = 30000 };
 
@@ -178,6 +183,13 @@ public:
     void MapRectFromImage(Rect* r) const;
     void MapRgnToImage(RgnHandle rgn) const;
     void MapRgnFromImage(RgnHandle rgn) const;
+
+    // ---- Printing: the whole image on one page, scaled down to fit it ----
+    void Paginate(CPrinter* printer, short pageWidth, short pageHeight) override;
+    // Also puts up a 1 by 1 window titled as the document's while printing (gDummyWindow).
+    void AboutToPrint(short* first, short* last) override;
+    void PrintPage(short page, short pageWidth, short pageHeight, CPrinter* printer) override;
+    void DonePrinting() override;
 
     // ---- Drawing ----
     void Draw(const Rect* area) override;

@@ -7,6 +7,7 @@
 #include "files/LiffLayerCodec.h"
 #include "files/LiffLayerHeader.h"
 #include "files/LiffPackedImage.h"
+#include "files/LiffPlugInMessages.h"
 #include "files/OwnedHandle.h"
 #include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
@@ -14,6 +15,7 @@
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "image/CKeptFileBlocks.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
@@ -21,6 +23,9 @@
 #include "image/CTimeStamp.h"
 #include "image/PicParams.h"
 #include "imageops/CDensityCalibration.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/ParallelFor.h"
 #include "toolbox/storage/Files.h"
@@ -47,10 +52,39 @@ double PixelBytesOf(CLayer* layer)
     return double(bounds.right - bounds.left) * double(bounds.bottom - bounds.top) * 4;
 }
 
+CBenchMainDocument* DocumentOf(CLayerManager* manager)
+{
+    return manager ? manager->GetDocument() : nullptr;
+}
+
 CCalibration* CalibrationOf(CLayerManager* manager)
 {
-    CBenchMainDocument* document = manager ? manager->GetDocument() : nullptr;
+    CBenchMainDocument* document = DocumentOf(manager);
     return document ? document->GetCalibration() : nullptr;
+}
+
+// The tags the core reads as its own: a plug-in's block of one of them would be misread as a layer or as the
+// layer's or document's own data.
+bool IsCoreTag(UInt16 tag)
+{
+    switch (tag) {
+    case kLiffOldImageTag:
+    case kLiffImageTag:
+    case kLiffCalibrationTag:
+    case kLiffUserDataTag:
+    case kLiffDensityTag:
+    case kLiffScaleBarTag:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The messages whose data goes to every plug-in as it is.
+bool PassesDataUnchanged(short message)
+{
+    return message == kLiffMsgReserved || message == kLiffMsgStartRead || message == kLiffMsgWriteResources
+        || message == kLiffMsgReadResources;
 }
 
 } // namespace
@@ -168,6 +202,8 @@ bool CLiffImageDataFile::StartRead(CLayerManager* manager)
     topLayer = nullptr;
     blockNotTaken = false;
     SetMark(kLiffFirstBlock, fsFromStart);
+    SendLXMessageToPlugIn(kLiffMsgStartRead, &header);
+    SetMark(kLiffFirstBlock, fsFromStart);
     HandleOtherBlocks(manager, nullptr);
     return true;
 }
@@ -251,6 +287,12 @@ void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer
     LiffBlockChain chain(*this, header.version);
     UInt64 position = UInt64(GetMark());
     LiffBlockHeader block;
+    blockManager = manager;
+    blockLayer = layer;
+    ScopeGuard forget([this] {
+        blockManager = nullptr;
+        blockLayer = nullptr;
+    });
     for (;;) {
         // A damaged chain ends the walk: the blocks before the damage stay read.
         try {
@@ -261,10 +303,75 @@ void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer
         }
         if (block.tag == kLiffImageTag || block.tag == kLiffOldImageTag)
             return;
-        if (!HandleOtherBlock(manager, layer, position, block))
-            blockNotTaken = true;
+        if (!HandleOtherBlock(manager, layer, position, block)) {
+            SetMark((long long)chain.DataOffset(position, block), fsFromStart);
+            ReadLXBlockToPlugIn(kLiffMsgReadBlock, &block);
+        } else if (block.tag == kLiffCalibrationTag || block.tag == kLiffScaleBarTag) {
+            // The document's own blocks end the last layer's: what follows them is the document's.
+            blockLayer = nullptr;
+        }
         position = block.next;
     }
+}
+
+short CLiffImageDataFile::ReadLXBlockToPlugIn(short message, const LiffBlockHeader* block)
+{
+    QX_ASSERT(block);
+    offeredOwner = block->owner;
+    return ReadLXBlockToPlugIn(message, SInt16(block->tag), SInt16(block->subID), (long long)block->length);
+}
+
+short CLiffImageDataFile::ReadLXBlockToPlugIn(short message, short tag, short subID, long long length)
+{
+    if (length < 0 || length > GetLength() - GetMark()) {
+        blockNotTaken = true;
+        return kErrLiffBadImageData;
+    }
+    OwnedHandle data(NewHandle(Size(length)));
+    if (!data.get()) {
+        blockNotTaken = true;
+        return kErrLiffBadImageData;
+    }
+    HLock(data.get());
+    ReadSome(*data.get(), length);
+    HUnlock(data.get());
+    CPlugInManager* plugIns = ApplicationPlugInManager();
+    bool taken = false;
+    if (plugIns) {
+        LiffBlockRecord record { { tag, subID, data.get() }, DocumentOf(blockManager), this };
+        taken = plugIns->SendToEachModule(message, &record) > 0;
+    }
+    if (!taken) {
+        blockNotTaken = true;
+        CKeptFileBlocks* kept
+            = blockLayer ? &blockLayer->KeptFileBlocks() : (blockManager ? &blockManager->KeptFileBlocks() : nullptr);
+        if (kept)
+            kept->Keep(UInt16(tag), UInt16(subID), offeredOwner, *data.get(), size_t(length));
+    }
+    return plugIns ? short(noErr) : short(kErrLiffBadImageData);
+}
+
+bool CLiffImageDataFile::FindSize()
+{
+    try {
+        LiffBlockChain chain(*this, header.version);
+        UInt64 position = kLiffFirstBlock;
+        LiffBlockHeader block;
+        while (chain.ReadAt(position, block)) {
+            if (block.IsImageBlock(header.version)) {
+                LiffIndexEntry entry = LiffIndex::ReadImage(
+                    *this, header.version, position, chain.DataOffset(position, block), block.length);
+                imageRect = { 0, 0, entry.height, entry.width };
+                return true;
+            }
+            position = block.next;
+        }
+    } catch (const CException&) {
+        if (gLastError == kAssertionFailure)
+            throw;
+        ReportError(kFileErrBadHeader);
+    }
+    return false;
 }
 
 bool CLiffImageDataFile::HandleOtherBlock(
@@ -319,6 +426,13 @@ bool CLiffImageDataFile::EndRead(CLayerManager* manager)
 {
     CImageDataFile::EndRead(manager);
     manager->SetNextLayerID(NextFreeLayerNumber(manager, header.nextLayerNumber));
+    // Reading leaves the file as it was: the plug-ins read resources only when the file has a resource fork.
+    OpenResources(false);
+    if (ResourcesAreOpen()) {
+        ScopeGuard close([this] { CloseResources(); });
+        LiffResourceRecord record { SInt16(mResFile), DocumentOf(manager), this };
+        SendLXMessageToPlugIn(kLiffMsgReadResources, &record);
+    }
     if (topLayer)
         manager->SelectLayer(topLayer);
     if (blockNotTaken) {
@@ -480,6 +594,8 @@ bool CLiffImageDataFile::StartWrite(CLayerManager* manager)
     header.firstBlock = kLiffFirstBlock;
     header.Write(*this);
     imagesWritten = 0;
+    // Before the first image, where a reader finds the document's own blocks.
+    WriteKeptBlocks(manager->KeptFileBlocks());
     return true;
 }
 
@@ -580,6 +696,56 @@ void CLiffImageDataFile::WriteLayerBlocks(CLayer* layer)
     QX_ASSERT(layer->GetDensityCalibration());
     OwnedHandle density(layer->GetDensityCalibration()->GetFullHandle());
     WriteLiffBlock(kLiffDensityTag, 0, kLiffDensityOwner, density.get());
+    WritePlugInBlocks(layer->GetManager(), layer);
+}
+
+void CLiffImageDataFile::WritePlugInBlocks(CLayerManager* manager, CLayer* layer)
+{
+    blockLayer = layer;
+    ScopeGuard forget([this] { blockLayer = nullptr; });
+    LiffBlockRecord record { { 0, 0, nullptr }, DocumentOf(manager), this };
+    SendLXMessageToPlugIn(layer ? kLiffMsgLayerBlock : kLiffMsgDocumentBlock, &record);
+    if (layer)
+        WriteKeptBlocks(layer->KeptFileBlocks());
+}
+
+void CLiffImageDataFile::WriteKeptBlocks(const CKeptFileBlocks& blocks)
+{
+    for (const KeptFileBlock& block : blocks.Blocks()) {
+        OwnedHandle data(NewHandle(Size(block.data.size())));
+        FailIfNull(data.get());
+        if (!block.data.empty())
+            std::memcpy(*data.get(), block.data.data(), block.data.size());
+        WriteLiffBlock(SInt16(block.tag), SInt16(block.subID), block.owner, data.get());
+    }
+}
+
+void CLiffImageDataFile::SendLXMessageToPlugIn(short message, void* data)
+{
+    CPlugInManager* manager = ApplicationPlugInManager();
+    if (!manager)
+        return;
+    // A plug-in may release another (or itself) while it is called: only those still registered are called.
+    for (CPlugIn* plugIn : manager->PlugIns()) {
+        if (!manager->GetDirectors() || !manager->GetDirectors()->Includes(plugIn))
+            continue;
+        if (PassesDataUnchanged(message)) {
+            plugIn->CallPlugIn(message, data);
+            continue;
+        }
+        auto* record = static_cast<LiffBlockRecord*>(data);
+        record->block = { 0, 0, nullptr };
+        short answer = plugIn->CallPlugIn(message, record);
+        OwnedHandle block(record->block.data);
+        record->block.data = nullptr;
+        if (answer != noErr || record->block.tag == 0 || !block.get())
+            continue;
+        if (IsCoreTag(UInt16(record->block.tag))) {
+            LogLiff("a plug-in's block with a tag of the document's own was not written");
+            continue;
+        }
+        WriteLiffBlock(record->block.tag, record->block.subID, plugIn->GetSignature(), block.get());
+    }
 }
 
 void CLiffImageDataFile::WriteLiffBlock(short tag, short subID, OSType owner, Handle data)
@@ -613,9 +779,16 @@ bool CLiffImageDataFile::EndWrite(CLayerManager* manager)
         if (record.tag != 0)
             WriteLiffBlock(record.tag, record.subID, kLiffCreator, data.get());
     }
+    WritePlugInBlocks(manager, nullptr);
     SetLength(GetMark());
     header.imageCount = imagesWritten;
     header.Write(*this);
+    if (manager && ApplicationPlugInManager()) {
+        OpenResources(true);
+        ScopeGuard close([this] { CloseResources(); });
+        LiffResourceRecord record { SInt16(mResFile), DocumentOf(manager), this };
+        SendLXMessageToPlugIn(kLiffMsgWriteResources, &record);
+    }
     return CImageDataFile::EndWrite(manager);
 }
 

@@ -3,6 +3,10 @@
 // One LIFF file (the system's own layered document format): writes a document's layers with their user data,
 // density calibration, the spatial calibration and scale-bar settings, and reads them back. Opening builds an
 // index of the image blocks; every layer is made deferred and its pixels are read when first needed.
+//
+// Plug-ins take part through the messages of LiffPlugInMessages.h: they add blocks after each layer and at the
+// end, are offered every block the core does not read, and reach the resource fork at the end. A block that no
+// plug-in takes stays with its layer (or the document) and is written back unchanged by the next save.
 
 #include "files/CImageDataFile.h"
 #include "files/LiffBlockHeader.h"
@@ -14,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class CBenchMainDocument;
+class CKeptFileBlocks;
 class CLayerLocker;
 class CLayerManager;
 class LiffPackedImage;
@@ -70,6 +76,11 @@ public:
     void SetScaleBarOverlay(CScaleBarOverlay* overlay) { scaleBar = overlay; }
     // Whether a block was found that nothing took.
     bool BlockNotTaken() const { return blockNotTaken; }
+    // While a block is written for plug-ins or offered to them: the layer it goes with, null for the document's.
+    CLayer* GetBlockLayer() const { return blockLayer; }
+    // The size of the file's images from the first image block alone, without indexing the file: false at the
+    // end of the file, and when the block cannot be read (error 7 logged).
+    virtual bool FindSize();
     const LiffFileHeader& GetHeader() const { return header; }
     const LiffIndex& GetIndex() const { return index; }
     CLayer* GetTopLayer() const { return topLayer; }
@@ -88,6 +99,19 @@ protected:
     virtual void HandleOtherBlocks(CLayerManager* manager, CLayer* layer);
     // Takes a block that is not an image block; false when nothing here takes it.
     virtual bool HandleOtherBlock(CLayerManager* manager, CLayer* layer, UInt64 position, const LiffBlockHeader& block);
+    // Sends a LIFF message to every plug-in in list order. 500, 503, 506 and 507 pass the data as it is and
+    // ignore the answers; the others pass the block record cleared and write the block a plug-in answers with.
+    // A failure out of a plug-in passes on.
+    virtual void SendLXMessageToPlugIn(short message, void* data);
+    // Offers the block whose data lies at the mark to the plug-ins; one that none takes is kept with the layer
+    // (or the document) the blocks being read go with. Answers 1014 without a plug-in manager or without memory
+    // for the data, else 0.
+    virtual short ReadLXBlockToPlugIn(short message, const LiffBlockHeader* block);
+    virtual short ReadLXBlockToPlugIn(short message, short tag, short subID, long long length);
+    // After a layer's own blocks (layer given) or the document's: the plug-ins' blocks, then those kept from
+    // the file the layer was read from. The document's kept blocks go before the first image.
+    void WritePlugInBlocks(CLayerManager* manager, CLayer* layer);
+    void WriteKeptBlocks(const CKeptFileBlocks& blocks);
     // Version 2: the type codes that layer headers did not give, from the pictures.
     void FindPictureTypeCodes();
     // A ratio layer (8-bit or deep grey) whose user data holds "Rmin" and "Rmax" and whose density calibration has
@@ -120,6 +144,10 @@ protected:
     std::vector<CLayer*>* layersMade = nullptr;
     std::vector<PackedLayer> packedLayers;
     CScaleBarOverlay* scaleBar = nullptr;
+    // While blocks are read or written: where they go, and the owner of the block being offered.
+    CLayerManager* blockManager = nullptr;
+    CLayer* blockLayer = nullptr;
+    OSType offeredOwner = 0;
     bool indexOK = false;
     bool blockNotTaken = false;
 };

@@ -1,10 +1,10 @@
 #include "files/CSFSaveAsMultipleFileNames.h"
 
+#include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
 #include "views/CDialog.h"
-#include "views/CDialogItem.h"
 #include "views/CView.h"
 
 #include <algorithm>
@@ -147,6 +147,12 @@ void CSFSaveAsMultipleFileNames::UpdateDialog()
         SetControlState(kOKItem, true);
 }
 
+void CSFSaveAsMultipleFileNames::SetTextAllowed(short item, short allowed)
+{
+    if (auto* field = dynamic_cast<CValidatedText*>(ItemView(item, paramErr)))
+        field->SetFieldType(allowed);
+}
+
 void CSFSaveAsMultipleFileNames::IsEnabledBy(short item, short control)
 {
     SetControlState(item, GetControlValue(control) != 0);
@@ -199,7 +205,7 @@ void CSFSaveAsMultipleFileNames::DoCommand(long command)
 
 void CSFSaveAsMultipleFileNames::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
-    if (reason == kResignedGopher || reason == kTextChanged) {
+    if (reason == kResignedGopher || reason == kValidatedTextChanged) {
         DialogToStructure();
         UpdateDialog();
         return;

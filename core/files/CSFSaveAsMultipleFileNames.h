@@ -38,6 +38,8 @@ public:
     CSFSaveAsMultipleFileNames(CDirectorOwner* owner, short dialogID);
 
     virtual void UpdateDialog();
+    // Gives a typed text item the characters it lets in (its field type); other items have no such setting.
+    virtual void SetTextAllowed(short item, short allowed);
     // Enables or disables a text item; a field that loses its state with the keyboard focus passes the focus on.
     virtual void SetTextItemState(short item, unsigned char enabled);
     // The item's state follows the control's value.

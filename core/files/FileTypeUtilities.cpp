@@ -2,10 +2,12 @@
 
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
+#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/DesktopManager.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-enum : short { kTypeDescriptions = 135 };
+enum : short { kTypeDescriptions = 135, kApplicationNameID = 132 };
 constexpr short kNoImageError = 666;
 const unsigned char kNoName[1] = { 0 };
 
@@ -126,6 +128,19 @@ void MakeOSTypeString(unsigned long type, unsigned char* text)
     text[0] = 4;
     for (int i = 0; i < 4; ++i)
         text[1 + i] = static_cast<unsigned char>(type >> (24 - 8 * i));
+}
+
+OSErr GetAppNameFor(unsigned long creator, unsigned char* name)
+{
+    // No volume here keeps a desktop database: the one application known by its creator is the running one,
+    // named by its resources.
+    if (OSType(creator) != gSignature)
+        return afpItemNotFound;
+    StringHandle text = GetString(kApplicationNameID);
+    if (!text)
+        return ResError() != noErr ? ResError() : OSErr(resNotFound);
+    std::memcpy(name, *text, size_t((*text)[0]) + 1);
+    return noErr;
 }
 
 void DrawOSTypeString(unsigned long type)

@@ -17,6 +17,9 @@ void FileTypeDescription(unsigned long type, unsigned char* description, unsigne
 void MakeOSTypeString(unsigned long type, unsigned char* text);
 // Draws those four characters at the pen position.
 void DrawOSTypeString(unsigned long type);
+// The name of the application with the creator code, left in name; afpItemNotFound (name unchanged) when none
+// is known.
+OSErr GetAppNameFor(unsigned long creator, unsigned char* name);
 
 // A colour port whose pixel map covers the rectangle at the depth, pixels cleared, made the current port;
 // indexed depths take a copy of the table (none: the system table of the depth). Null when memory is short.

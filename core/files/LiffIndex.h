@@ -34,10 +34,11 @@ public:
     const std::vector<LiffIndexEntry>& Entries() const { return entries; }
     long Count() const { return long(entries.size()); }
 
-private:
     // The entry of the image block at position, from its layer header and the start of its pixel data.
-    LiffIndexEntry ReadImage(CDataFile& file, SInt32 version, UInt64 position, UInt64 pixelOffset, UInt64 length);
+    static LiffIndexEntry ReadImage(
+        CDataFile& file, SInt32 version, UInt64 position, UInt64 pixelOffset, UInt64 length);
 
+private:
     std::vector<LiffIndexEntry> entries;
 };
 

@@ -1,6 +1,12 @@
 #include "files/SaveFilterRegistry.h"
 
+#include "app/BusyCursors.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 Handle gFSFilterList = nullptr;
@@ -16,6 +22,12 @@ short Count()
     return count;
 }
 
+// Where record n (from 1) starts.
+Ptr RecordBytes(short n)
+{
+    return *gFSFilterList + kCountSize + Size(n - 1) * Size(sizeof(FSFilterRecord));
+}
+
 } // namespace
 
 // The records follow the count without alignment: each is copied out.
@@ -23,8 +35,7 @@ bool GetFSFilterRecord(short n, FSFilterRecord* record)
 {
     if (!gFSFilterList || n < 1 || n > Count())
         return false;
-    std::memcpy(
-        record, *gFSFilterList + kCountSize + Size(n - 1) * Size(sizeof(FSFilterRecord)), sizeof(FSFilterRecord));
+    std::memcpy(record, RecordBytes(n), sizeof(FSFilterRecord));
     return true;
 }
 
@@ -33,7 +44,12 @@ OSErr GatherFilterInfo()
     if (gFSFilterList)
         DisposeHandle(gFSFilterList);
     gFSFilterList = NewHandleClear(kCountSize + Size(sizeof(FSFilterRecord)));
-    return gFSFilterList ? OSErr(noErr) : OSErr(kErrNoSaveFilterRegistry);
+    if (!gFSFilterList)
+        return kErrNoSaveFilterRegistry;
+    // Plug-ins that offer save filters register them now, through the host's callback.
+    if (CPlugInManager* manager = ApplicationPlugInManager())
+        manager->SendToEachModule(kPlugMsgGatherSaveFilters, nullptr);
+    return noErr;
 }
 
 OSErr RegisterFilter(unsigned long type, CPlugIn* plugIn, unsigned char* name, long flags)
@@ -55,7 +71,7 @@ OSErr RegisterFilter(unsigned long type, CPlugIn* plugIn, unsigned char* name, l
     record.name[0] = length;
     if (length)
         std::memcpy(record.name + 1, name + 1, length);
-    std::memcpy(*gFSFilterList + kCountSize + Size(count) * Size(sizeof record), &record, sizeof record);
+    std::memcpy(RecordBytes(short(count + 1)), &record, sizeof record);
     const SInt16 newCount = SInt16(count + 1);
     std::memcpy(*gFSFilterList, &newCount, sizeof newCount);
     return noErr;
@@ -102,6 +118,49 @@ OSErr MakeFilterMenu(MenuRef menu)
     for (short n = 1; GetFSFilterRecord(n, &record); ++n) {
         AppendMenu(menu, kPlaceholder);
         SetMenuItemText(menu, short(CountMenuItems(menu)), record.name);
+    }
+    return noErr;
+}
+
+OSErr SendFSaveRequest(short n, FSSpec* spec, SaveFileExtraInfo* extra)
+{
+    if (!gFSFilterList)
+        return kErrNoSaveFilterRegistry;
+    FSFilterRecord record;
+    if (!GetFSFilterRecord(n, &record))
+        return kErrSaveFilterOutOfRange;
+    if (!record.plugIn)
+        return kErrSaveFilterWithoutPlugIn;
+    FSSaveRequest request = {};
+    request.spec = *spec;
+    std::memcpy(request.extra, extra->words, sizeof request.extra);
+    request.extra[2] = record.type;
+    request.option = record.option;
+    SetWatchCursor();
+    OSErr answer = OSErr(record.plugIn->CallPlugIn(kPlugMsgFSSaveRequest, &request));
+    if (answer != noErr)
+        return answer;
+    *spec = request.spec;
+    std::memcpy(extra->words, request.extra, sizeof request.extra);
+    return noErr;
+}
+
+OSErr DoFSSaveOptions(short n, unsigned char* name)
+{
+    FSFilterRecord record;
+    if (!GetFSFilterRecord(n, &record) || !record.plugIn)
+        return noErr;
+    FSSaveOptionsRequest request = {};
+    request.option = record.option;
+    request.type = record.type;
+    if (name)
+        std::memcpy(request.name, name, size_t(name[0]) + 1);
+    OSErr answer = OSErr(record.plugIn->CallPlugIn(kPlugMsgFSSaveOptions, &request));
+    if (answer != noErr)
+        return answer;
+    // The plug-in may have registered more filters meanwhile: the record is found again.
+    if (gFSFilterList && n <= Count()) {
+        std::memcpy(RecordBytes(n) + offsetof(FSFilterRecord, option), &request.option, sizeof request.option);
     }
     return noErr;
 }

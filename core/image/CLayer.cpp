@@ -18,6 +18,7 @@
 #include "foundation/StreamMakers.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
+#include "image/CKeptFileBlocks.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
@@ -225,6 +226,13 @@ CLayer::CLayer(CLayerManager* manager, const CLayer* copyLayer, CropParam crop)
         DisposeOwned();
         throw;
     }
+}
+
+CKeptFileBlocks& CLayer::KeptFileBlocks()
+{
+    if (!keptBlocks)
+        keptBlocks = std::make_unique<CKeptFileBlocks>();
+    return *keptBlocks;
 }
 
 CLayer::~CLayer()

@@ -11,8 +11,11 @@
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include <memory>
+
 class CDensityCalibration;
 class CGWorld;
+class CKeptFileBlocks;
 class CLayerManager;
 class CLayerPanorama;
 class CTimeStamp;
@@ -134,6 +137,8 @@ public:
     virtual CVariable* GetUserDataByName(const CBetterString& name) const;
     virtual Handle GetUserDataTagBlockHandle() const;
     virtual void SetUserDataTagBlockHandle(Handle block);
+    // The blocks of the file the layer was read from that nothing installed reads: written back with the layer.
+    CKeptFileBlocks& KeptFileBlocks();
     virtual void MakeGWorld(Boolean grey);
     virtual void MakeGWorld(PicHandle picture);
     virtual void MakeGWorld(BitMap* source);
@@ -227,6 +232,7 @@ protected:
     Str255 layerName = { 0 };
     UInt32 imageTypeCode = 0;
     CDensityCalibration* itsDensityCalibration = nullptr;
+    std::unique_ptr<CKeptFileBlocks> keptBlocks;
 };
 
 // The new-window preference record (depth at byte 6, colour-table id at byte 8), read once by the layer code

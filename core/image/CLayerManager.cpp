@@ -10,6 +10,7 @@
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "image/CGWorld.h"
+#include "image/CKeptFileBlocks.h"
 #include "image/CLayer.h"
 #include "image/CLayerCompositor.h"
 #include "image/CTimeStamp.h"
@@ -960,8 +961,8 @@ void CLayerManager::MoveSelectedLayersToDocument(
     }
     std::unique_ptr<CProgress> progress;
     if (showProgress) {
-        progress = std::make_unique<CProgress>(CountSelections(), kTransferStrings, short(copy ? 2 : 1),
-            kProgressStopButton, kTransferProgressDelay);
+        progress = std::make_unique<CProgress>(
+            CountSelections(), kTransferStrings, short(copy ? 2 : 1), kProgressStopButton, kTransferProgressDelay);
     }
     long step = 0;
     try {
@@ -1031,4 +1032,11 @@ void CLayerManager::LoadAllToBackingStore()
 CBenchMainDocument* CLayerManager::GetDocument() const
 {
     return itsPanorama ? dynamic_cast<CBenchMainDocument*>(itsPanorama->GetSupervisor()) : nullptr;
+}
+
+CKeptFileBlocks& CLayerManager::KeptFileBlocks()
+{
+    if (!keptBlocks)
+        keptBlocks = std::make_unique<CKeptFileBlocks>();
+    return *keptBlocks;
 }

@@ -13,9 +13,11 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Menus.h"
 
+#include <memory>
 #include <vector>
 
 class CBenchMainDocument;
+class CKeptFileBlocks;
 class CLayer;
 class CLayerPanorama;
 
@@ -165,6 +167,8 @@ public:
     virtual CompSize CompareLayerSize(CLayer* layer, const CLayerManager* destination) const;
     virtual void LoadAllToBackingStore();
     virtual CBenchMainDocument* GetDocument() const;
+    // The blocks of the document's file that nothing installed reads: written back with the document.
+    CKeptFileBlocks& KeptFileBlocks();
     virtual short FindLeastCommonDepth(unsigned long criteria);
     virtual void InsertIntoSortedList(CLayer* layer);
     virtual void BroadcastHiliteChange();
@@ -201,4 +205,5 @@ protected:
     bool reverseSort;
     bool sortingDeferred;
     bool layersMenuStale;
+    std::unique_ptr<CKeptFileBlocks> keptBlocks;
 };

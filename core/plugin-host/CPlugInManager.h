@@ -5,6 +5,8 @@
 #include "plugin-host/PlugInInterface.h"
 #include "toolbox/ui/Menus.h"
 
+#include <vector>
+
 class CPlugIn;
 struct ListRec;
 
@@ -52,6 +54,8 @@ public:
     void RemoveDirector(CDirector* director) override;
 
     short GetNextPlugInID() const { return fNextID; }
+    // The plug-in list, in list order.
+    std::vector<CPlugIn*> PlugIns() const;
     // The user's plug-in folder: under the user's data folder, named after the logged-in user.
     static MFileSpec UserPlugInFolder(const CBetterString& userName);
 
@@ -66,7 +70,6 @@ private:
     short StartPlugIn(CPlugIn* plugIn);
     void LogStarted(CPlugIn* plugIn);
     void LogNotStarted(CPlugIn* plugIn, short error);
-    std::vector<CPlugIn*> PlugIns() const;
 
     short fNextID;
     CPlugIn* fChainEnd;

@@ -98,3 +98,6 @@ resource 'STR#' (136, "Application texts", purgeable) {
     "Hide Scale Bar"; // 52
     "Scale Bar Options…"; // 53
 };
+
+// The application's name: copied into the files it saves and found by its creator code.
+resource 'STR ' (132, "Application name", purgeable) { "Quorvex" };

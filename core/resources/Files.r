@@ -108,7 +108,7 @@ resource 'Estr' (1007, purgeable) { pstring "The file could not be opened for re
 resource 'Estr' (1008, purgeable) { pstring "No file format known to this program opens the file." };
 resource 'Estr' (1009, purgeable) { pstring "The document could not be saved: there is no file format to write or nothing to save." };
 
-// After reading a LIFF document: parts of the file that no installed plug-in reads were skipped.
+// After reading a LIFF document: parts of the file that no installed plug-in reads are kept as they are.
 resource 'ALRT' (8202, purgeable) {
     {0, 0, 110, 380}, 8202,
     { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
@@ -119,6 +119,6 @@ resource 'DITL' (8202, purgeable) {
     {
         {78, 298, 98, 368}, button { enabled, "OK" };
         {12, 20, 70, 368}, staticText { disabled, "Some parts of this document belong to plug-ins that are not "
-            "installed. They were skipped and will not be saved with the document." };
+            "installed. They are kept unchanged and saved with the document." };
     }
 };

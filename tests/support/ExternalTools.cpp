@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace quorvex_test {
 
@@ -20,6 +21,27 @@ std::string CommandOutput(const std::string& command)
         pclose(pipe);
     }
     return output;
+}
+
+std::array<int, 3> PdfPagePixel(const std::string& pdf, int page, int x, int y)
+{
+    std::string prefix = pdf + ".page" + std::to_string(page);
+    std::string number = std::to_string(page);
+    std::string command
+        = "pdftoppm -r 72 -singlefile -f " + number + " -l " + number + " '" + pdf + "' '" + prefix + "'";
+    if (std::system(command.c_str()) != 0)
+        return { -1, -1, -1 };
+    std::ifstream in(prefix + ".ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || x < 0 || y < 0 || x >= width || y >= height)
+        return { -1, -1, -1 };
+    in.seekg(std::streamoff((size_t(y) * size_t(width) + size_t(x)) * 3), std::ios::cur);
+    unsigned char rgb[3] = {};
+    in.read(reinterpret_cast<char*>(rgb), 3);
+    return { rgb[0], rgb[1], rgb[2] };
 }
 
 } // namespace quorvex_test

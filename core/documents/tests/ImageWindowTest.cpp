@@ -1,5 +1,5 @@
 // The image document's window on the headless desktop: new documents in framed windows, fitting the window to the
-// image, the zoom and page keys, the current document as windows come to the front, and closing.
+// image, the zoom and page keys, the current document as windows come to the front, closing and printing.
 
 #include "app/CDoranthApp.h"
 #include "documents/C3DWindowFrame.h"
@@ -8,15 +8,18 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/CDesktop.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CScaleBarOverlay.h"
+#include "support/ExternalTools.h"
 #include "support/ScreenPictures.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Printing.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CWindow.h"
 
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -345,6 +349,61 @@ TEST_F(ImageWindowTest, ASelectionDraggedOutAtFullSizeMarches)
     // The middle of the selection is not the outline.
     const size_t middle = (size_t(before.height / 2) * before.width + before.width / 2) * 3;
     EXPECT_EQ(before.rgb.at(middle), after.rgb.at(middle));
+}
+
+} // namespace
+
+namespace {
+
+// Print puts the whole image on one page whatever the zoom: one printed point per image pixel, or scaled down
+// to fit the page. Poppler reads the page, and its pixels are the image's.
+TEST_F(ImageWindowTest, PrintPutsTheWholeImageOnOnePage)
+{
+    if (!quorvex_test::HaveTool("pdfinfo") || !quorvex_test::HaveTool("pdftoppm"))
+        GTEST_SKIP() << "pdfinfo and pdftoppm (Debian package poppler-utils) are not installed";
+    constexpr UInt32 kRed = 0x00FF0000, kGreen = 0x0000FF00, kBlue = 0x000000FF;
+    // The default paper's printable area starts 18 points in and is 576 points wide.
+    constexpr int kMargin = 18;
+    struct Case {
+        const char* what;
+        short width, height, zoom;
+        int scale; // printed points per image pixel, times 4
+    } cases[] = {
+        { "small, zoomed in", 60, 40, 400, 4 },
+        { "twice as wide as the page, zoomed out", 1152, 120, 50, 2 },
+    };
+    const std::string folder = quorvex_test::TestHome().MakeFolder("printed-images");
+    ScopeGuard forget([] { toolbox::SetPrintDestinationPath(""); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBenchMainDocument* document = NewDocument();
+        CLayerPanorama* panorama = document->GetPanorama();
+        document->GetLayerManager()->RemoveAll();
+        const Rect frame { 0, 0, c.height, c.width };
+        panorama->SetImageSrcFrame(&frame);
+        // Green top-left quarter, red below it, blue right half.
+        const long width = c.width, height = c.height;
+        panorama_test::AddFilledLayer(document->GetLayerManager(),
+            [&](long x, long y) { return x >= width / 2 ? kBlue : (y < height / 2 ? kGreen : kRed); });
+        panorama->SetZoom(c.zoom);
+        const std::string pdf = folder + "/" + c.what + ".pdf";
+        toolbox::SetPrintDestinationPath(pdf);
+
+        document->DoCommand(CDocument::kPrintCommand);
+        std::string info = quorvex_test::CommandOutput("pdfinfo '" + pdf + "' 2>&1");
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        auto printed = [&](long x, long y) {
+            return quorvex_test::PdfPagePixel(pdf, 1, int(kMargin + x * c.scale / 4), int(kMargin + y * c.scale / 4));
+        };
+        const std::array<int, 3> red { 255, 0, 0 }, green { 0, 255, 0 }, blue { 0, 0, 255 }, white { 255, 255, 255 };
+        EXPECT_EQ(printed(width / 4, height / 4), green);
+        EXPECT_EQ(printed(width / 4, height * 3 / 4), red);
+        EXPECT_EQ(printed(width * 3 / 4, height / 2), blue);
+        EXPECT_EQ(printed(width - 1, height - 1), blue);
+        EXPECT_EQ(printed(width / 4, height + 8), white) << "nothing below the image";
+        EXPECT_EQ(panorama->GetZoom(), c.zoom) << "printing leaves the view as it was";
+        EXPECT_EQ(gDummyWindow, nullptr);
+    }
 }
 
 } // namespace

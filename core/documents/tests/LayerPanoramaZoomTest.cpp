@@ -220,6 +220,42 @@ TEST_F(LayerPanoramaZoomTest, MappingBetweenViewAndImage)
     EXPECT_EQ(back.right, 2);
 }
 
+// Regions map through their bounding boxes: one drawn inside a single image pixel at 400 % is that pixel, and
+// one image pixel comes back as the view pixels that show it.
+TEST_F(LayerPanoramaZoomTest, RegionsMapThroughTheirBoundingBoxes)
+{
+    Make(100, 80);
+    panorama->SetZoom(400);
+    struct Case {
+        const char* what;
+        Rect region;
+        bool toImage;
+        Rect expected;
+    } cases[] = {
+        { "inside one image pixel", { 5, 5, 7, 7 }, true, { 1, 1, 2, 2 } },
+        { "one view pixel", { 9, 13, 10, 14 }, true, { 2, 3, 3, 4 } },
+        { "across pixels", { 2, 2, 14, 10 }, true, { 0, 0, 3, 2 } },
+        { "one image pixel back", { 1, 1, 2, 2 }, false, { 4, 4, 8, 8 } },
+        { "empty", { 0, 0, 0, 0 }, true, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RgnHandle rgn = NewRgn();
+        RectRgn(rgn, &c.region);
+        if (c.toImage)
+            panorama->MapRgnToImage(rgn);
+        else
+            panorama->MapRgnFromImage(rgn);
+        Rect bounds;
+        GetRegionBounds(rgn, &bounds);
+        EXPECT_EQ(bounds.top, c.expected.top);
+        EXPECT_EQ(bounds.left, c.expected.left);
+        EXPECT_EQ(bounds.bottom, c.expected.bottom);
+        EXPECT_EQ(bounds.right, c.expected.right);
+        DisposeRgn(rgn);
+    }
+}
+
 TEST_F(LayerPanoramaZoomTest, AChangedImageFrameCarriesTheSelectionAlong)
 {
     Make(200, 100);

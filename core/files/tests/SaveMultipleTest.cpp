@@ -6,6 +6,7 @@
 #include "LiffDocumentTestSupport.h"
 #include "TestImageFormat.h"
 #include "app/Preferences.h"
+#include "controls/CValidatedText.h"
 #include "files/CFileFilterManager.h"
 #include "files/CSFSaveAsMultipleFileNames.h"
 #include "files/CSFSaveMultipleFileInfo.h"
@@ -15,7 +16,6 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Navigation.h"
-#include "views/CDialogItem.h"
 
 #include <filesystem>
 #include <functional>
@@ -550,7 +550,7 @@ TEST_F(SaveMultipleTest, TheNamingDialogShowsAnExampleAndGreysWhatIsOff)
     dialog.SetTextItemText(D::kStartItem, CBetterString("10"));
     dialog.SetTextItemText(D::kStepItem, CBetterString("5.9 apples"));
     dialog.SetTextItemText(D::kDigitsItem, CBetterString("none"));
-    dialog.ProviderChanged(nullptr, kTextChanged, nullptr);
+    dialog.ProviderChanged(nullptr, kValidatedTextChanged, nullptr);
     EXPECT_EQ(ItemText(dialog, D::kExampleItem), "cells.15"); // 10 + 5, no number of digits
     dialog.SetControlValue(D::kUseNumberItem, 0);
     dialog.DoCommand(D::kFirstSwitchCommand + 2);
@@ -573,6 +573,26 @@ TEST_F(SaveMultipleTest, TheNamingDialogShowsAnExampleAndGreysWhatIsOff)
     EXPECT_EQ(out.step, 5);
     EXPECT_EQ(out.digits, 0);
     EXPECT_EQ(out.spec, settings.spec); // the file information travels with the rules
+}
+
+// SetTextAllowed gives a typed field of the dialog the characters typing lets in; a plain field has no such
+// setting, and an item the dialog lacks is an error.
+TEST_F(SaveMultipleTest, SetTextAllowedGivesATypedFieldTheCharactersItTakes)
+{
+    using D = CSFSaveAsMultipleFileNames;
+    D dialog(app.get(), D::kNamingDialogID);
+    constexpr short kTypedItem = 30;
+    auto* field = new CValidatedText(dialog.GetWindow(), &dialog, 60, 16, 300, 10, sizFIXEDLEFT, sizFIXEDTOP, -1, false,
+        false, 255, 0, 0, 0, false, CValidatedText::kGeneralForm, CValidatedText::kAnyText);
+    field->SetID(kTypedItem);
+    dialog.SetTextAllowed(kTypedItem, 1);
+    EXPECT_TRUE(field->IsAllowed('7'));
+    EXPECT_FALSE(field->IsAllowed('a'));
+    dialog.SetTextAllowed(kTypedItem, 3);
+    EXPECT_TRUE(field->IsAllowed('a'));
+    EXPECT_FALSE(field->IsAllowed('7'));
+    EXPECT_EQ(ErrorOf([&] { dialog.SetTextAllowed(D::kSuffixItem, 1); }), 0);
+    EXPECT_EQ(ErrorOf([&] { dialog.SetTextAllowed(99, 1); }), paramErr);
 }
 
 } // namespace

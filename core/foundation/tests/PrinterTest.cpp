@@ -27,26 +27,9 @@ std::string Output(const std::string& command)
     return quorvex_test::CommandOutput(command);
 }
 
-// The colour of one pixel of a page rendered at 72 dots per inch (a point is a pixel) by poppler.
 std::array<int, 3> PixelOfPage(const std::string& pdf, int page, int x, int y)
 {
-    std::string prefix = pdf + ".page" + std::to_string(page);
-    std::string number = std::to_string(page);
-    std::string command
-        = "pdftoppm -r 72 -singlefile -f " + number + " -l " + number + " '" + pdf + "' '" + prefix + "'";
-    if (std::system(command.c_str()) != 0)
-        return { -1, -1, -1 };
-    std::ifstream in(prefix + ".ppm", std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();
-    if (magic != "P6" || x >= width || y >= height)
-        return { -1, -1, -1 };
-    in.seekg(std::streamoff((size_t(y) * size_t(width) + size_t(x)) * 3), std::ios::cur);
-    unsigned char rgb[3] = {};
-    in.read(reinterpret_cast<char*>(rgb), 3);
-    return { rgb[0], rgb[1], rgb[2] };
+    return quorvex_test::PdfPagePixel(pdf, page, x, y);
 }
 
 // A printer whose page rectangle has been read: the default paper, 612 by 792 points.

@@ -8,6 +8,7 @@
 #include "foundation/CBartender.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Scrap.h"
+#include "views/CZoomChore.h"
 #include "views/DialogUtils.h"
 #include "views/QXModalDialog.h"
 
@@ -247,6 +248,23 @@ TEST_F(ModalDialogTest, TypedFieldsTakeOnlyTheirCharactersAndCommandVPastes)
     EXPECT_EQ(toolbox::BeepCount() - before, 3u);
     DisposeFieldInfo();
     DisposeDialog(dialog);
+}
+
+// A zoom chore animates on the first idle pass after it is assigned and is then gone: off the idle chores and
+// deleted, so that the next pass neither runs nor touches it.
+TEST_F(ModalDialogTest, AZoomChoreRunsOnceAndRemovesItself)
+{
+    static int deleted = 0;
+    struct CountedZoom : CZoomChore {
+        using CZoomChore::CZoomChore;
+        ~CountedZoom() override { ++deleted; }
+    };
+    const Rect from { 10, 10, 20, 20 }, to { 100, 100, 300, 400 };
+    app->AssignIdleChore(new CountedZoom(&from, &to, 16, 0));
+    app->Idle(nullptr);
+    EXPECT_EQ(deleted, 1);
+    app->Idle(nullptr);
+    EXPECT_EQ(deleted, 1);
 }
 
 } // namespace
