@@ -495,18 +495,16 @@ void CLayerPanorama::PrintPage(short, short pageWidth, short pageHeight, CPrinte
     LongPt origin { 0, 0 };
     ScrollTo(&origin, false);
     SetPort(port);
-    // The image's top-left at the page's: frame coordinates are the printing port's.
+    // The image's top-left at the page's: the printing port's coordinates, as the page begins, are the frame's.
     Rect page { 0, 0, pageHeight, pageWidth };
     const LongRect pageArea { 0, 0, pageHeight, pageWidth };
     FrameToWindR(&pageArea, &cPageArea);
     RgnHandle savedClip = NewRgn();
     GetClip(savedClip);
     ScopeGuard clip([&] {
-        SetOrigin(0, 0);
         SetClip(savedClip);
         DisposeRgn(savedClip);
     });
-    SetOrigin(0, 0);
     ClipRect(&page);
     cPreparedView = this;
     Draw(&page);

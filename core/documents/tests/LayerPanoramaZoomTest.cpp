@@ -234,7 +234,7 @@ TEST_F(LayerPanoramaZoomTest, RegionsMapThroughTheirBoundingBoxes)
     } cases[] = {
         { "inside one image pixel", { 5, 5, 7, 7 }, true, { 1, 1, 2, 2 } },
         { "one view pixel", { 9, 13, 10, 14 }, true, { 2, 3, 3, 4 } },
-        { "across pixels", { 2, 2, 14, 10 }, true, { 0, 0, 3, 2 } },
+        { "across pixels, partly covered ones whole", { 2, 2, 14, 10 }, true, { 0, 0, 4, 3 } },
         { "one image pixel back", { 1, 1, 2, 2 }, false, { 4, 4, 8, 8 } },
         { "empty", { 0, 0, 0, 0 }, true, { 0, 0, 0, 0 } },
     };
