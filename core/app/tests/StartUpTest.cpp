@@ -193,7 +193,7 @@ TEST_F(StartUpTest, StartsInOrderAnswersEarlyAppleEventsAfterTheTimerAndEndsWith
     EXPECT_EQ(gSessionLog, nullptr);
     const Trace expected = { "constructed, classes registered", "switchboard", "splash",
         "plug-ins, menu bar made, session log made", "message 5", "start-up action", "message 20", "message 19",
-        "event one  after the timer", "event two  after the timer", "message 45", "message 2" };
+        "message 21", "event one  after the timer", "event two  after the timer", "message 45", "message 2" };
     EXPECT_EQ(ScriptedApp::trace, expected);
     EXPECT_EQ(app->GetPlugInManager(), nullptr);
 }
