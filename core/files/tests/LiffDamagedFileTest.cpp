@@ -107,6 +107,32 @@ TEST_F(LiffDamagedFileTest, TheGoodFileReadsWhole)
     EXPECT_EQ(ReadAll(*file), 0);
 }
 
+// FindSize walks to the first image block alone; at the end of the file, or in a block it cannot read, it finds
+// none.
+TEST_F(LiffDamagedFileTest, FindSizeTakesTheFirstImageBlocksSize)
+{
+    struct Case {
+        const char* what;
+        size_t length;
+        bool found;
+    } cases[] = {
+        { "the whole file", good.size(), true },
+        { "the header only", 20, false },
+        { "cut inside the first block header", 30, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = Open(Bytes(good.begin(), good.begin() + long(c.length)));
+        EXPECT_EQ(file->FindSize(), c.found);
+        int width = 0, height = 0;
+        file->GetSizes(&width, &height);
+        if (c.found) {
+            EXPECT_EQ(width, kWidth);
+            EXPECT_EQ(height, kHeight);
+        }
+    }
+}
+
 TEST_F(LiffDamagedFileTest, DamagedChainsAndBlockHeadersEndTheIndex)
 {
     auto images = Images();
