@@ -40,8 +40,6 @@ namespace {
 
 enum : short { kFailureStrings = 153, kFailurePrefix = 1, kFailureFallback = 2 };
 constexpr short kMillisecondUnits = 1;
-constexpr OSType kLogFileType = 'TEXT';
-constexpr OSType kLogFileCreator = 'ttxt';
 enum : short { kApplicationTexts = 136, kSaveLogTitleItem = 35 };
 enum : short { kLogTexts = 139, kStartedItem = 1, kVersionItem = 2, kAfterVersionItem = 3 };
 enum : short { kDragMissingItem = 12, kDrawingMissingItem = 9, kImagingMissingItem = 11 };
@@ -337,9 +335,12 @@ Boolean CSessionLog::DoSave()
         MFileSpec spec;
         return PickFileName(spec) && DoSaveAs(spec);
     }
-    logFile->Open(fsRdWrPerm);
-    {
+    // A new file is made whole by the write; an existing one is replaced whole.
+    if (logFile->ExistsOnDisk()) {
+        logFile->Open(fsRdWrPerm);
         ScopeGuard close([logFile] { logFile->Close(); });
+        logFile->WriteLog();
+    } else {
         logFile->WriteLog();
     }
     if (itsWindow) {
@@ -358,8 +359,6 @@ Boolean CSessionLog::DoSaveAs(const MFileSpec& spec)
         itsFile = new CSessionLogFile(this);
     itsFile->Close();
     itsFile->SpecifySpec(spec);
-    if (!itsFile->ExistsOnDisk())
-        itsFile->CreateNew(kLogFileCreator, kLogFileType);
     return DoSave();
 }
 
@@ -377,7 +376,7 @@ Boolean CSessionLog::PickFileName(MFileSpec& spec)
     GetIndString(options.windowTitle, kApplicationTexts, kSaveLogTitleItem);
     options.dialogOptionFlags |= kNavDontConfirmReplacement;
     NavReplyRecord reply {};
-    OSErr err = NavPutFile(nullptr, &reply, &options, nullptr, kLogFileType, gSignature, this);
+    OSErr err = NavPutFile(nullptr, &reply, &options, nullptr, CSessionLogFile::kLogFileType, gSignature, this);
     ScopeGuard dispose([&reply] { NavDisposeReply(&reply); });
     if (err != noErr || !reply.validRecord || !reply.saveFileName)
         return false;

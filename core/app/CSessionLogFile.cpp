@@ -5,6 +5,7 @@
 #include "foundation/CClipboard.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void CSessionLogFile::WriteSome(char* buffer, long long count)
     std::replace(text.begin(), text.end(), kLeftDoubleQuote, '"');
     std::replace(text.begin(), text.end(), kRightDoubleQuote, '"');
     if (!toClipboard) {
-        CDataFile::WriteSome(text.data(), (long long)text.size());
+        fileText += text;
         return;
     }
     FailIfOSErr(PtrAndHand(text.data(), clipHandle, long(text.size())));
@@ -71,6 +72,7 @@ void CSessionLogFile::WriteLog()
         Failure(memFullErr, 0);
     if (gWatchCursor)
         SetCursor(*gWatchCursor);
+    fileText.clear();
     if (toClipboard) {
         if (gClipboard)
             gClipboard->EmptyScrap();
@@ -101,6 +103,16 @@ void CSessionLogFile::WriteLog()
         if (gClipboard)
             gClipboard->PutData(kTextFlavor, clipHandle);
     } else {
-        SetLength(GetMark());
+        WriteGatheredText();
     }
+}
+
+void CSessionLogFile::WriteGatheredText()
+{
+    ScopeGuard release([this] { std::string().swap(fileText); });
+    if (!IsOpen()) {
+        mSpec.ReplaceFile(fileText.data(), fileText.size(), kLogFileCreator, kLogFileType);
+        return;
+    }
+    FailIfOSErr(toolbox::ReplaceForkContents(mForkRef, fileText.data(), ByteCount(fileText.size())));
 }

@@ -87,7 +87,7 @@ void CSettingSaver::CommitDir()
         std::memcpy(at, directory[i].name, size_t(directory[i].name[0]) + 1);
         toolbox::StoreBE16(at + kNameBytes, UInt16(directory[i].id));
     }
-    if (UpdateOrAddPrefResource(signature, kDirectoryID, record, kUserPrefLevel) != noErr) {
+    if (TryUpdateOrAddPrefResource(signature, kDirectoryID, record, kUserPrefLevel) != noErr) {
         DisposeHandle(record);
         return;
     }
@@ -177,7 +177,7 @@ Boolean CSettingSaver::WriteData(long position, Handle data)
     Entry* entry = AddressOfPos(position);
     if (!entry)
         return false;
-    return UpdateOrAddPrefResource(signature, entry->id, data, kUserPrefLevel) == noErr;
+    return TryUpdateOrAddPrefResource(signature, entry->id, data, kUserPrefLevel) == noErr;
 }
 
 Boolean CSettingSaver::ReadData(long position, Handle* data)

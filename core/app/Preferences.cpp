@@ -149,15 +149,23 @@ Handle SearchPrefsFolder(ResType type, SInt16 id)
     return found;
 }
 
-void ReportUnsavedRecord(ResType type, SInt16 id)
+void ReportUnsavedRecord(ResType type, SInt16 id, OSErr err)
 {
     if (!gSessionLog)
         return;
     char typeText[5] = { char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0 };
     std::string text = std::string("The preference record '") + typeText + "' " + std::to_string(id)
-        + " could not be saved: the preference file cannot be opened (error " + std::to_string(kPrefFileUnavailable)
-        + ").";
+        + " could not be saved: the preference file cannot be "
+        + (err == kPrefFileUnavailable ? "opened" : "written") + " (error " + std::to_string(err) + ").";
     gSessionLog->AddMessage(text.data(), long(text.size()), kPrefLogLevel);
+}
+
+// A handle the preference manager took and could not write: a plain handle is disposed of, a resource of another
+// file is not ours to dispose of.
+void DisposeUnwritten(Handle data)
+{
+    if (toolbox::IsValidHandle(data) && HomeResFile(data) == kResFileNotOpened)
+        DisposeHandle(data);
 }
 
 // The folder the preference file lives in, created when missing; false when it cannot be had.
@@ -182,13 +190,35 @@ bool ReadyPrefsFolder(FSSpec* folder, SInt32* folderID, Boolean machine)
     return true;
 }
 
+// A new preference file is the user's alone, as the password hashes that the machine file keeps need: the file is
+// made private before its companion (type and resources) is, which takes its permissions.
+void CreatePrivatePrefFile(const FSSpec& file)
+{
+    const bool made = FSpCreate(&file, 0, 0, kRomanScript) == noErr;
+    if (made) {
+        FSRef ref;
+        std::string path;
+        std::error_code ignored;
+        if (FSpMakeFSRef(&file, &ref) == noErr && toolbox::PathOfFSRef(&ref, &path))
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::replace, ignored);
+    }
+    FSpCreateResFile(&file, gSignature, kPrefFileType, kRomanScript);
+    FInfo info {};
+    if (made && ResError() == noErr && FSpGetFInfo(&file, &info) == noErr) {
+        info.fdType = kPrefFileType;
+        info.fdCreator = gSignature;
+        FSpSetFInfo(&file, &info);
+    }
+}
+
 SInt16 OpenOrCreatePrefFile(const FSSpec& folder, SInt32 folderID, FSSpec* file)
 {
     SInt16 refNum = kResFileNotOpened;
     if (GetLatestPrefFile(file, &folder, folderID))
         refNum = FSpOpenResFile(file, fsRdWrPerm);
     if (refNum == kResFileNotOpened) {
-        FSpCreateResFile(file, gSignature, kPrefFileType, kRomanScript);
+        CreatePrivatePrefFile(*file);
         refNum = FSpOpenResFile(file, fsRdWrPerm);
     }
     return refNum;
@@ -319,28 +349,74 @@ void ClosePrefsFile(SInt16 refNum)
     CloseResFile(refNum);
 }
 
-void ReplaceResource(ResType type, SInt16 id, Handle data)
+namespace {
+
+// ReplaceResource, answering an error instead of raising it; the handle then stays the caller's.
+OSErr ReplaceRecord(ResType type, SInt16 id, Handle data)
 {
-    if (Handle old = Get1Resource(type, id)) {
+    // The old record stays in the file's map until the new one is on disk: a write that fails puts it back, so
+    // that closing the file never writes it without either.
+    Handle old = Get1Resource(type, id);
+    Str255 oldName = { 0 };
+    ResAttributes oldAttributes = 0;
+    if (old) {
+        ResID oldID = 0;
+        ResType oldType = 0;
+        GetResInfo(old, &oldID, &oldType, oldName);
+        oldAttributes = GetResAttrs(old);
         RemoveResource(old);
-        FailIfOSErr(ResError());
-        DisposeHandle(old);
+        if (OSErr err = ResError(); err != noErr)
+            return err;
     }
+    auto restoreOld = [&] {
+        if (!old)
+            return;
+        AddResource(old, type, id, oldName);
+        SetResAttrs(old, ResAttributes(oldAttributes | resChanged));
+    };
     const Str255 noName = { 0 };
     AddResource(data, type, id, noName);
     if (OSErr err = ResError(); err != noErr) {
-        // A plain handle is ours now; a resource of another file is not ours to dispose of.
-        if (toolbox::IsValidHandle(data) && HomeResFile(data) == kResFileNotOpened)
-            DisposeHandle(data);
-        Failure(err, 0);
+        restoreOld();
+        return err;
     }
     WriteResource(data);
     if (OSErr err = ResError(); err != noErr) {
         RemoveResource(data);
-        DisposeHandle(data);
+        restoreOld();
+        return err;
+    }
+    if (old)
+        DisposeHandle(old);
+    ReleaseResource(data);
+    return noErr;
+}
+
+} // namespace
+
+void ReplaceResource(ResType type, SInt16 id, Handle data)
+{
+    if (OSErr err = ReplaceRecord(type, id, data); err != noErr) {
+        DisposeUnwritten(data);
         Failure(err, 0);
     }
-    ReleaseResource(data);
+}
+
+SInt32 TryUpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel)
+{
+    if (!data)
+        return noErr;
+    ResFileRefNum previous = CurResFile();
+    ScopeGuard restore([previous] { UseResFile(previous); });
+    OpenedPrefFile file(IsMachineRecord(type));
+    if (!file.IsOpen()) {
+        ReportUnsavedRecord(type, id, kPrefFileUnavailable);
+        return kPrefFileUnavailable;
+    }
+    OSErr err = ReplaceRecord(type, id, data);
+    if (err != noErr)
+        ReportUnsavedRecord(type, id, err);
+    return err;
 }
 
 Handle GetPrefResource(ResType type, SInt16 id, PrefLevel)
@@ -358,19 +434,13 @@ Handle GetPrefResource(ResType type, SInt16 id, PrefLevel)
     return found;
 }
 
-SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel)
+SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level)
 {
-    if (!data)
-        return noErr;
-    ResFileRefNum previous = CurResFile();
-    ScopeGuard restore([previous] { UseResFile(previous); });
-    OpenedPrefFile file(IsMachineRecord(type));
-    if (!file.IsOpen()) {
-        ReportUnsavedRecord(type, id);
-        return kPrefFileUnavailable;
-    }
-    ReplaceResource(type, id, data);
-    return noErr;
+    SInt32 result = TryUpdateOrAddPrefResource(type, id, data, level);
+    if (result == noErr || result == kPrefFileUnavailable)
+        return result;
+    DisposeUnwritten(data);
+    Failure(result, 0);
 }
 
 SInt32 RemovePrefResources(ResType type, const std::function<bool(SInt16 id)>& remove, PrefLevel)

@@ -43,8 +43,12 @@ extern SInt16 gPrefFileStatus;
 Handle GetPrefResource(ResType type, SInt16 id, PrefLevel level);
 // Writes the handle as the record, replacing one of the same type and id; the handle then belongs to the
 // preference manager. 0 on success and for a null handle (nothing written); kPrefFileUnavailable when the file
-// cannot be opened, the caller keeping its handle. A resource error while writing raises it as a failure.
+// cannot be opened, the caller keeping its handle. A resource error while writing (a full disk) raises it as a
+// failure, the handle disposed of. A record that cannot be written leaves the one stored before it, and says so
+// in the session log.
 SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level);
+// The same, answering a resource error instead of raising it; on any error the caller keeps its handle.
+SInt32 TryUpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level);
 // Removes from the type's file every record of the type whose id remove answers true for; 0, or
 // kPrefFileUnavailable when the file cannot be opened. A resource error raises it as a failure.
 SInt32 RemovePrefResources(ResType type, const std::function<bool(SInt16 id)>& remove, PrefLevel level);
@@ -65,6 +69,7 @@ SInt32 WriteSInt32Pref(ResType type, SInt16 id, SInt32 value, PrefLevel level);
 SInt16 OpenPrefResourceFile(FSSpec* fileSpec, Boolean machine);
 void ClosePrefsFile(SInt16 refNum);
 // In the current resource file: the handle replaces any resource of that type and id, is written and released.
+// When it cannot be written the file keeps the resource it had, and the error is raised as a failure.
 void ReplaceResource(ResType type, SInt16 id, Handle data);
 
 OSErr GetPrefsFolderSpec(FSSpec* folder);

@@ -154,7 +154,7 @@ void SetOldPasswordCount(Handle list, SInt16 user, SInt16 count)
 
 Boolean WriteUserList(Handle list)
 {
-    return UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel) == noErr;
+    return TryUpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel) == noErr;
 }
 
 std::string StoredHash(UInt32 key)
@@ -236,7 +236,7 @@ void RememberItem(UInt32 item)
     if (!record)
         Failure(memFullErr, 0);
     toolbox::StoreBE32(*record, item);
-    if (UpdateOrAddPrefResource(kUserListType, kLastLogInID, record, kMachinePrefLevel) != noErr)
+    if (TryUpdateOrAddPrefResource(kUserListType, kLastLogInID, record, kMachinePrefLevel) != noErr)
         DisposeHandle(record);
 }
 
@@ -517,7 +517,7 @@ Boolean SetListPassword(Handle list, SInt16 user, const std::string& password)
         if (hash.empty() || key == 0 || !record.h)
             return false;
         std::memcpy(*record.h, hash.data(), hash.size());
-        if (UpdateOrAddPrefResource(kUserPasswordType, SInt16(key), record.h, kMachinePrefLevel) != noErr)
+        if (TryUpdateOrAddPrefResource(kUserPasswordType, SInt16(key), record.h, kMachinePrefLevel) != noErr)
             return false;
         record.h = nullptr;
     }

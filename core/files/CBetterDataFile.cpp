@@ -3,16 +3,15 @@
 #include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
-#include "toolbox/base/RandomNumbers.h"
+#include "toolbox/base/MacRoman.h"
+#include "toolbox/storage/Files.h"
 #include "toolbox/storage/MoreFilesExtras.h"
-
-#include <cstdlib>
-#include <string>
 
 namespace {
 
 constexpr OSType kTempFileType = 'temp';
-constexpr int kTempNameTries = 100;
+// Enough of the file's name to tell whose temporary a file is.
+constexpr long kTempNameChars = 60;
 
 enum : SInt8 { kReadPermission = 1, kReadWritePermission = 3 };
 
@@ -29,8 +28,6 @@ void DeleteQuietly(MFileSpec& spec)
 CBetterDataFile::CBetterDataFile()
     : mSafe(false)
     , mTrueForkRef(-1)
-    , mMadeTemp(false)
-    , mMadeRealFile(false)
     , mPendingType(0)
 {
 }
@@ -44,7 +41,6 @@ void CBetterDataFile::Close()
 {
     CloseSafe();
     CFile::Close();
-    mMadeRealFile = false;
 }
 
 const MFileSpec& CBetterDataFile::GetTempFileSpec()
@@ -76,51 +72,37 @@ void CBetterDataFile::SetFileTypeOnDisk(unsigned long type)
     mSpec.ChangeCreatorType(creator, type);
 }
 
-void CBetterDataFile::ChooseTempSpec()
-{
-    CBetterString name = mSpec.GetFileNameNoExt();
-    if (name.length() > 10)
-        name.Trunc(10, 0);
-    long number = (long(Random()) << 16) + long(Random());
-    std::string digits = std::to_string(std::labs(number)).substr(0, 20);
-    name += digits.c_str();
-    mTempSpec = MFileSpec(mSpec.GetParent(), name);
-}
-
 void CBetterDataFile::CreateTempFile()
 {
-    // Another item may hold the name drawn: it is left alone and another name drawn.
-    for (int tries = 1;; ++tries) {
-        try {
-            mTempSpec.CreateNewFile();
-            break;
-        } catch (const CException& e) {
-            if (e.error != dupFNErr || tries == kTempNameTries)
-                throw;
-        }
-        ChooseTempSpec();
-    }
-    mMadeTemp = true;
+    CBetterString name = mSpec.GetFileName();
+    if (name.length() > kTempNameChars)
+        name.Trunc(kTempNameChars, 0);
+    FailIfOSErr(mTemporary.Create(mSpec.GetParent().GetPathName(), toolbox::MacRomanToUtf8(name.View()),
+        toolbox::LockedTemporary::Kind::File));
+    // The new file is as private as the old one.
+    if (mTrueForkRef > 0)
+        FailIfOSErr(mTemporary.TakeAccessOf(mSpec.GetPathName()));
+    FSRef ref;
+    toolbox::FSRefOfPath(mTemporary.Path(), &ref);
+    mTempSpec = MFileSpec(ref);
     mTempSpec.ChangeCreatorType(gSignature, kTempFileType);
 }
 
 void CBetterDataFile::OpenSafe()
 {
-    // A second start keeps the temporary file that is open: a new name would part it from its file.
+    // A second start keeps the temporary file that is open: a new one would part it from its file.
     if (mSafe)
         return;
-    ChooseTempSpec();
     if (IsOpen())
         DoClose(true);
     ScopeGuard undo([this] {
         mSafe = true; // everything begun so far is undone as for a failed save
         CleanUpSafeSaveOnException();
     });
-    mTrueForkRef = OpenDataFork(mSpec, kReadWritePermission);
+    if (mSpec.DoesExist(true))
+        mTrueForkRef = OpenDataFork(mSpec, kReadWritePermission);
     CreateTempFile();
     mForkRef = OpenDataFork(mTempSpec, kReadWritePermission);
-    SetLength(0);
-    SetMark(0, fsFromStart);
     mSafe = true;
     undo.Dismiss();
 }
@@ -134,16 +116,21 @@ void CBetterDataFile::CloseTrueFork()
 
 void CBetterDataFile::ExchangeWithTemp()
 {
-    if (!mSpec.DoesExist(true)) {
-        mSpec = MFileSpec(mTempSpec.GetParent(), mSpec.GetFileName());
-        mSpec.CreateNewFile();
-        mMadeRealFile = true;
-    }
-    // The exchange takes the forks' whole companions along: the temporary file wears the real one's type first.
-    unsigned long creator = 0;
+    unsigned long creator = gSignature;
     unsigned long type = 0;
-    mSpec.GetCreatorType(creator, type);
+    const bool exists = mSpec.DoesExist(true);
+    if (exists)
+        mSpec.GetCreatorType(creator, type);
+    // The exchange takes the forks' whole companions along: the temporary file wears the real one's type first.
     mTempSpec.ChangeCreatorType(creator, mPendingType ? mPendingType : type);
+    if (!exists) {
+        // A first save, or a file deleted by someone else meanwhile: the new file takes the name, never replacing
+        // a file that appeared there in the meantime.
+        mTempSpec.Rename(mSpec.GetFileName());
+        mTemporary.Renamed();
+        mSpec = mTempSpec;
+        return;
+    }
     FSRef temp = mTempSpec.GetResolvedFSRef(true);
     FSRef real = mSpec.GetResolvedFSRef(true);
     FSRef newTemp;
@@ -151,6 +138,13 @@ void CBetterDataFile::ExchangeWithTemp()
     FailIfOSErr(FSExchangeObjectsCompat(&temp, &real, &newTemp, &newReal));
     mTempSpec = MFileSpec(newTemp);
     mSpec = MFileSpec(newReal);
+}
+
+void CBetterDataFile::DeleteTemp()
+{
+    if (!mTemporary.Name().empty())
+        DeleteQuietly(mTempSpec);
+    mTemporary.Release();
 }
 
 void CBetterDataFile::CloseSafe()
@@ -161,6 +155,9 @@ void CBetterDataFile::CloseSafe()
     {
         // Until the exchange has happened, a failure abandons the save.
         ScopeGuard abandon([this] { CleanUpSafeSaveOnException(); });
+        // The new contents are on the disk before they take the file's name, so that a power cut leaves the old
+        // file or the new one.
+        Flush();
         FSIORefNum tempFork = mForkRef;
         mForkRef = 0;
         FailIfOSErr(FSCloseFork(tempFork));
@@ -169,28 +166,21 @@ void CBetterDataFile::CloseSafe()
         abandon.Dismiss();
     }
     mSafe = false;
-    mMadeRealFile = false;
-    mMadeTemp = false;
     mPendingType = 0;
-    DeleteQuietly(mTempSpec); // it holds the former contents now
+    DeleteTemp(); // it holds the former contents now
     if (trueForkWasOpen)
         Open(kReadPermission);
 }
 
 void CBetterDataFile::CleanUpSafeSaveOnException()
 {
-    if (!mSafe && !mMadeRealFile)
+    if (!mSafe)
         return;
     mSafe = false;
     if (mForkRef > 0)
         FSCloseFork(mForkRef);
     mForkRef = 0;
     CloseTrueFork();
-    if (mMadeTemp)
-        DeleteQuietly(mTempSpec);
-    mMadeTemp = false;
-    if (mMadeRealFile)
-        DeleteQuietly(mSpec);
-    mMadeRealFile = false;
+    DeleteTemp();
     mPendingType = 0;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
-// A data-fork file with a safe save: when an existing file is written again, the new contents go into a
-// temporary file beside it while the real file stays open (image data not yet loaded is still read from it);
-// only when writing has finished are the two files' contents exchanged, so the real file keeps its identity and
-// never holds half-written data. A save that fails throws away what it made and leaves the real file as it was.
+// A data-fork file with a safe save: the new contents go into a temporary file beside the real one while the real
+// file stays open (image data not yet loaded is still read from it); only when writing has finished are the two
+// files' contents exchanged, so the real file keeps its identity and never holds half-written data. A file saved
+// for the first time is written the same way and its temporary renamed into place. A save that fails throws away
+// what it made and leaves the real file as it was.
+//
+// The temporary (".name.~saving~XXXXXX", see LockedTemporary) takes the real file's permissions, owner and group,
+// and is locked while its save runs: the next save into the folder removes one that an interrupted save left.
 
 #include "foundation/CDataFile.h"
+#include "toolbox/storage/LockedTemporary.h"
 
 class CBetterDataFile : public CDataFile {
 public:
@@ -16,10 +21,10 @@ public:
     // Finishes a safe save, then closes the data fork, reporting errors.
     void Close() override;
 
-    // Starts a safe save of the existing file: the fork reference becomes the temporary file's, emptied.
+    // Starts a safe save of the file, which need not exist yet: the fork reference becomes the temporary file's.
     virtual void OpenSafe();
-    // Exchanges the temporary file's contents with the real file's and deletes the temporary file. A failure
-    // abandons the safe save before it passes on.
+    // Exchanges the temporary file's contents with the real file's and deletes the temporary file; without a real
+    // file, the temporary is renamed into place. A failure abandons the safe save before it passes on.
     virtual void CloseSafe();
     virtual const MFileSpec& GetTempFileSpec();
     virtual bool IsSafe();
@@ -30,24 +35,19 @@ public:
     virtual void SetFileTypeOnDisk(unsigned long type);
 
     // Abandons a safe save after a failure: deletes what this save created and leaves the real file as it was.
-    // A file that a save into a new file created is deleted as well.
     void CleanUpSafeSaveOnException();
 
 protected:
-    // The file was created for the save that is writing it: a failure removes it, a close keeps it.
-    void MadeForSave() { mMadeRealFile = true; }
-
     MFileSpec mTempSpec;
     bool mSafe;
     FSIORefNum mTrueForkRef;
 
 private:
-    void ChooseTempSpec();
     void CreateTempFile();
     void CloseTrueFork();
     void ExchangeWithTemp();
+    void DeleteTemp();
 
-    bool mMadeTemp; // the temporary file is this save's own
-    bool mMadeRealFile; // the real file is this save's own: new, or gone and made again
+    toolbox::LockedTemporary mTemporary; // holds the temporary file's lock while the save runs
     OSType mPendingType; // the type the saved file takes (0: the one it has)
 };

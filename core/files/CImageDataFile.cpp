@@ -132,14 +132,9 @@ void CImageDataFile::OpenDataSave(const MFileSpec& spec, unsigned long type)
 {
     Close();
     SpecifySpec(spec);
-    if (ExistsOnDisk()) {
-        OpenSafe();
-        SetFileTypeOnDisk(type);
-    } else {
-        CreateNew(gSignature, type);
-        MadeForSave();
-        Open(fsRdWrPerm);
-    }
+    // A new file too is written beside its name and renamed into place when whole.
+    OpenSafe();
+    SetFileTypeOnDisk(type);
 }
 
 void CImageDataFile::OpenDataLoad(const MFileSpec& spec)

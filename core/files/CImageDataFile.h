@@ -60,7 +60,7 @@ public:
     virtual void ImageReadImmediate(CGWorld* target, int index, CFileImageInfo& info);
     virtual CFileFilter* GetFilter();
     virtual CStagedProcess* GetProgress();
-    // Starts writing the file: a safe save of an existing file, else a new file of the type.
+    // Starts writing the file of the type by a safe save, whether it exists or not.
     virtual void OpenDataSave(const MFileSpec& spec, unsigned long type);
     virtual void OpenDataLoad(const MFileSpec& spec);
     virtual void SetSizeOption(CSFSizeOption option);

@@ -92,6 +92,7 @@ resource 'Estr' (-50, purgeable) { pstring "A value was out of range or the data
 resource 'Estr' (-54, purgeable) { pstring "You do not have permission to change the file." };
 resource 'Estr' (-108, purgeable) { pstring "There is not enough memory." };
 resource 'Estr' (-192, purgeable) { pstring "A resource could not be found." };
+resource 'Estr' (-5000, purgeable) { pstring "You do not have permission to make or change files there." };
 resource 'Estr' (1037, purgeable) { pstring "An internal check failed." };
 
 // A question with buttons its caller titles: the message, OK, Cancel and a separator line. The message item

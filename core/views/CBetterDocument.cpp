@@ -131,22 +131,11 @@ void CBetterDocument::WriteSafely()
     CBetterDataFile* file = GetDataFile();
     if (!file)
         Failure(kAssertionFailure, 0);
-    bool made = false;
-    if (!file->ExistsOnDisk()) {
-        file->CreateNew(gSignature, NewFileType());
-        made = true;
-    }
-    ScopeGuard abandon([file, made] {
-        file->CleanUpSafeSaveOnException();
-        if (made) {
-            try {
-                file->ThrowOut();
-            } catch (const CException&) {
-                // Nothing of the old document was there: an empty file left behind is all that remains.
-            }
-        }
-    });
+    const bool made = !file->ExistsOnDisk();
+    ScopeGuard abandon([file] { file->CleanUpSafeSaveOnException(); });
     file->OpenSafe();
+    if (made)
+        file->SetFileTypeOnDisk(NewFileType());
     WriteDocument();
     file->CloseSafe();
     if (file->IsOpen())

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <grp.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,6 +53,49 @@ void KillWhileSaving(int kills, const std::function<void(unsigned)>& save, const
         if (testing::Test::HasFatalFailure() || testing::Test::HasNonfatalFailure())
             return;
     }
+}
+
+void CheckAndClearNewFiles(
+    const std::string& folder, const std::string& prefix, const std::function<void(const std::string& path)>& check)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+            check(entry.path().string());
+        // A companion of a file not yet renamed after it is cleared too.
+        if (name.rfind(prefix, 0) == 0 || name.rfind("._" + prefix, 0) == 0)
+            std::filesystem::remove(entry.path());
+    }
+}
+
+int InChild(const std::function<int()>& body)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        int answer = 255;
+        try {
+            answer = body();
+        } catch (...) {
+        }
+        _exit(answer);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+void LimitFileSize(size_t bytes)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit { rlim_t(bytes), rlim_t(bytes) };
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+bool BecomeNobody()
+{
+    constexpr gid_t kNobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
 } // namespace quorvex_test

@@ -1,11 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string>
 
 namespace quorvex_test {
 
 // Forks a child that saves in a loop (save(0), save(1), ...) and kills it (SIGKILL) at a random moment, kills
 // times over; after each kill, check looks at what the child left. A child that stops by itself fails the test.
 void KillWhileSaving(int kills, const std::function<void(unsigned)>& save, const std::function<void()>& check);
+
+// After kills during saves under new names (name0, name1, ... of one prefix): checks each such file the kills left
+// (whole or absent is what a save may leave), then removes it, and the companions of such names, for the next round.
+void CheckAndClearNewFiles(
+    const std::string& folder, const std::string& prefix, const std::function<void(const std::string& path)>& check);
+
+// Runs body in a forked child and answers its answer (0 to 255), or -1 when the child did not end by itself.
+int InChild(const std::function<int()>& body);
+// In a child: no file written from now on grows past bytes, as on a full disk (a write past the limit fails with
+// EFBIG instead of stopping the process).
+void LimitFileSize(size_t bytes);
+// In a child: the process becomes the unprivileged user nobody; false when it cannot.
+bool BecomeNobody();
 
 } // namespace quorvex_test

@@ -5,6 +5,7 @@
 #include "foundation/Failure.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
+#include "support/KillWhileSaving.h"
 #include "support/PrefFileRecords.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/TextUtils.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -118,6 +120,11 @@ TEST_F(PreferencesTest, AFreshSystemGetsTheFolderAndAnEmptyFileOfTheCurrentName)
     EXPECT_EQ(finder.fdCreator, OSType('KDVA'));
     EXPECT_EQ(gPrefFileStatus, 0);
     EXPECT_EQ(CurResFile(), resources) << "the current resource file is put back";
+    // It holds password hashes: only its user may read it, companion included.
+    ASSERT_EQ(WriteSInt32Pref('GENP', 128, 1, kUserPrefLevel), noErr);
+    for (const std::string& path : { MachineFile(), PrefsFolder() + "/._Quorvex Preferences" })
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << path;
 }
 
 TEST_F(PreferencesTest, RecordsRoundTripBigEndianOnDisk)
@@ -244,6 +251,60 @@ TEST_F(PreferencesTest, AFailureWhileWritingClosesTheFileForTheCallsAfter)
     EXPECT_NE(GetResource('STR#', kPrefNamesStringList), nullptr) << "the foreign resource is left alone";
     EXPECT_EQ(WriteSInt32Pref('GENP', 1, 3, kUserPrefLevel), noErr);
     EXPECT_EQ(ReadSInt32Pref('GENP', 1, 0, kUserPrefLevel), 3);
+}
+
+// A record that cannot be written, as on a full disk, leaves the one stored before it (the file, rewritten when it
+// is closed, keeps it); the failure reaches the caller.
+TEST_F(PreferencesTest, ARecordThatCannotBeWrittenLeavesTheOneStoredBefore)
+{
+    const std::vector<UInt8> old(400000, 7);
+    ASSERT_EQ(UpdateOrAddPrefResource('GENP', 128, HandleOf(old), kUserPrefLevel), noErr);
+    ASSERT_EQ(WriteSInt32Pref('GENP', 129, 5, kUserPrefLevel), noErr);
+    int answer = quorvex_test::InChild([] {
+        // Room for the file as it is, none for it with the new record.
+        quorvex_test::LimitFileSize(600000);
+        CSessionLog log;
+        gSessionLog = &log;
+        Handle kept = HandleOf(std::vector<UInt8>(800000, 9));
+        if (TryUpdateOrAddPrefResource('GENP', 128, kept, kUserPrefLevel) != dskFulErr || GetHandleSize(kept) != 800000)
+            return 1;
+        if (log.CountMessages() != 1
+            || log.GetMessage(1)->GetText()
+                != "The preference record 'GENP' 128 could not be saved: the preference file cannot be written (error "
+                   "-34).")
+            return 2;
+        try {
+            UpdateOrAddPrefResource('GENP', 128, kept, kUserPrefLevel);
+        } catch (const CException& failure) {
+            return failure.error == dskFulErr ? 0 : 3;
+        }
+        return 4;
+    });
+    EXPECT_EQ(answer, 0);
+    Handle back = GetPrefResource('GENP', 128, kUserPrefLevel);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(BytesOf(back), old);
+    DisposeHandle(back);
+    EXPECT_EQ(ReadSInt32Pref('GENP', 129, 0, kUserPrefLevel), 5);
+}
+
+TEST_F(PreferencesTest, AKillWhileARecordIsWrittenLeavesTheOldRecordOrTheNew)
+{
+    ASSERT_EQ(UpdateOrAddPrefResource('GENP', 128, HandleOf(std::vector<UInt8>(70000, 0)), kUserPrefLevel), noErr);
+    quorvex_test::KillWhileSaving(
+        100,
+        [](unsigned i) {
+            UpdateOrAddPrefResource(
+                'GENP', 128, HandleOf(std::vector<UInt8>(70000 + (i % 5) * 1000, UInt8(i))), kUserPrefLevel);
+        },
+        [] {
+            Handle record = GetPrefResource('GENP', 128, kUserPrefLevel);
+            ASSERT_NE(record, nullptr);
+            std::vector<UInt8> bytes = BytesOf(record);
+            DisposeHandle(record);
+            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [&](UInt8 b) { return b == bytes[0]; }));
+            EXPECT_EQ(bytes.size(), 70000u + (bytes[0] % 5) * 1000);
+        });
 }
 
 TEST_F(PreferencesTest, OnlyOnePreferenceFileOpensAtATime)

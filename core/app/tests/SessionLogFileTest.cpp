@@ -4,7 +4,9 @@
 #include "app/Preferences.h"
 #include "app/tests/AppTestResources.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/CException.h"
 #include "support/ExternalTools.h"
+#include "support/KillWhileSaving.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/DateTimeUtils.h"
 #include "toolbox/events/EventDriver.h"
@@ -152,6 +154,76 @@ TEST_F(SessionLogFileTest, AnEmptyLogIsThreeLinesAndASecondSaveCutsTheLongerFirs
     EXPECT_EQ(std::count(shorter.begin(), shorter.end(), '\r'), 3);
     EXPECT_EQ(shorter.find('\n'), std::string::npos);
     EXPECT_EQ(shorter.substr(shorter.size() - 62), std::string(61, '-') + "\r");
+}
+
+// Two logs of different lengths, saved over each other: an interrupted save or a full disk leaves the old log or
+// the new one, never a mix; a log saved under a new name is there whole or not at all.
+class SessionLogSafetyTest : public SessionLogFileTest {
+protected:
+    void SetUp() override
+    {
+        SessionLogFileTest::SetUp();
+        shorter = std::make_unique<FixedStartLog>();
+        for (int i = 0; i < 300; ++i) {
+            std::string line = "Device " + std::to_string(i) + " registered on port " + std::to_string(i * 7);
+            log->AddMessage(line.c_str(), 1024);
+            if (i % 3 == 0)
+                shorter->AddMessage(("Shorter " + line).c_str(), 1024);
+        }
+        shorterBytes = FileBytes(SaveWith(*shorter, "shorter.txt"));
+        longerBytes = FileBytes(SaveWith(*log, "longer.txt"));
+        ASSERT_LT(shorterBytes.size(), longerBytes.size());
+    }
+
+    void TearDown() override
+    {
+        shorter.reset();
+        SessionLogFileTest::TearDown();
+    }
+
+    std::string SaveWith(CSessionLog& which, const std::string& name)
+    {
+        MFileSpec spec(SpecOf(folder), CBetterString(name.c_str()));
+        EXPECT_TRUE(which.DoSaveAs(spec));
+        return folder + "/" + name;
+    }
+
+    std::unique_ptr<FixedStartLog> shorter;
+    std::string shorterBytes;
+    std::string longerBytes;
+};
+
+TEST_F(SessionLogSafetyTest, AKillDuringASaveLeavesTheOldLogOrTheNewWhole)
+{
+    const std::string path = SaveWith(*shorter, "log.txt");
+    quorvex_test::KillWhileSaving(
+        100, [&](unsigned i) { SaveWith(i % 2 ? *shorter : *log, "log.txt"); },
+        [&] {
+            std::string bytes = FileBytes(path);
+            EXPECT_TRUE(bytes == shorterBytes || bytes == longerBytes) << bytes.size() << " bytes";
+        });
+    quorvex_test::KillWhileSaving(
+        100, [&](unsigned i) { SaveWith(*log, "new-" + std::to_string(i) + ".txt"); },
+        [&] {
+            quorvex_test::CheckAndClearNewFiles(
+                folder, "new-", [&](const std::string& path) { EXPECT_EQ(FileBytes(path), longerBytes) << path; });
+        });
+}
+
+TEST_F(SessionLogSafetyTest, AFullDiskFailsTheSaveAndLeavesTheOldLog)
+{
+    const std::string path = SaveWith(*shorter, "log.txt");
+    int answer = quorvex_test::InChild([&] {
+        quorvex_test::LimitFileSize(shorterBytes.size() + 100);
+        try {
+            SaveWith(*log, "log.txt");
+        } catch (const CException& failure) {
+            return failure.error == dskFulErr ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(FileBytes(path), shorterBytes);
 }
 
 TEST_F(SessionLogFileTest, ErrorsMarkTheLogForOpeningFromIdleTime)

@@ -6,6 +6,7 @@
 #include "AppTestResources.h"
 
 #include "foundation/CStringTable.h"
+#include "support/KillWhileSaving.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <cstring>
@@ -155,6 +156,25 @@ TEST_F(SettingSaverTest, DataIsReadCopiedAndRefusedForBadPositions)
     ASSERT_TRUE(saver.SetNameOfPos(b, PName("Renamed and far longer than thirty-one characters"), true));
     EXPECT_EQ(Stored(), Directory({ { "A", 129 }, { "Renamed and far longer than thi", 130 } }))
         << "renaming with commit writes at once, the name cut to 31 characters";
+}
+
+// A set that cannot be written, as on a full disk, answers false, stays the caller's and leaves the set stored
+// before it.
+TEST_F(SettingSaverTest, ASetThatCannotBeWrittenAnswersFalseAndKeepsTheOldSet)
+{
+    CSettingSaver saver(kModule);
+    long set = saver.AddNameOfPos(PName("Big"));
+    saver.CommitDir();
+    const std::vector<UInt8> old(400000, 3);
+    ASSERT_TRUE(saver.WriteData(set, HandleOf(old)));
+    int answer = quorvex_test::InChild([&] {
+        quorvex_test::LimitFileSize(600000);
+        Handle bigger = HandleOf(std::vector<UInt8>(800000, 4));
+        bool written = saver.WriteData(set, bigger);
+        return !written && GetHandleSize(bigger) == 800000 ? 0 : 1;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Stored(saver[set].id), old);
 }
 
 TEST_F(SettingSaverTest, ADamagedDirectoryIsLoadedAsFarAsItGoesAndMarkedInvalid)

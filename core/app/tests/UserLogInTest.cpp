@@ -10,6 +10,7 @@
 #include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "support/KillWhileSaving.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"
@@ -80,6 +81,18 @@ protected:
         SetRegPassword(record, guestPassword, kGuestPasswordItem);
         ASSERT_EQ(UpdateOrAddPrefResource(kUserInfoType, kUserInfoID, record, kMachinePrefLevel), noErr);
     }
+    // A stored list of that many users, the first named Ann, the others without names.
+    static void StoreUsers(SInt16 count)
+    {
+        constexpr long kEntryBytes = 58;
+        Handle list = NewHandleClear(2 + count * kEntryBytes);
+        ASSERT_NE(list, nullptr);
+        *reinterpret_cast<SInt16*>(*list) = count;
+        (*list)[2] = 3;
+        std::memcpy(*list + 3, "Ann", 3);
+        ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel), noErr);
+    }
+
     static SInt16 Add(const char* name, const std::string& password = "")
     {
         Str255 pname;
@@ -304,13 +317,7 @@ TEST_F(UserLogInTest, TheUserListLiesBigEndianInTheFile)
 TEST_F(UserLogInTest, AFullUserListRefusesOneMoreAndKeepsItsUsers)
 {
     constexpr SInt16 kMostUsers = 0x7FFF;
-    constexpr long kEntryBytes = 58;
-    Handle list = NewHandleClear(2 + kMostUsers * kEntryBytes);
-    ASSERT_NE(list, nullptr);
-    *reinterpret_cast<SInt16*>(*list) = kMostUsers;
-    (*list)[2] = 3;
-    std::memcpy(*list + 3, "Ann", 3);
-    ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel), noErr);
+    StoreUsers(kMostUsers);
     ASSERT_EQ(CountUsers(), kMostUsers);
 
     long error = 0;
@@ -324,6 +331,30 @@ TEST_F(UserLogInTest, AFullUserListRefusesOneMoreAndKeepsItsUsers)
     Str255 name;
     GetUserName(1, name);
     EXPECT_EQ(Text(name), "Ann");
+}
+
+// On a full disk, adding a user or setting a password answers failure; the stored users stay, all 400 of them.
+TEST_F(UserLogInTest, AListThatCannotBeWrittenAnswersFailureAndKeepsItsUsers)
+{
+    constexpr SInt16 kUsers = 400;
+    StoreUsers(kUsers);
+    const std::string file = quorvex_test::PrefFilePath(true);
+    const std::string companion = fs::path(file).parent_path() / ("._" + fs::path(file).filename().string());
+    const size_t size = fs::file_size(companion);
+    int answer = quorvex_test::InChild([&] {
+        // Room for the file as it is, none for one more user or a password.
+        quorvex_test::LimitFileSize(size + 16);
+        Str255 name = { 3, 'Z', 'e', 'd' };
+        if (AddUser(name) != 0)
+            return 1;
+        return SetUserPassword(1, "secret") ? 2 : 0;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(CountUsers(), kUsers);
+    Str255 name {};
+    GetUserName(1, name);
+    EXPECT_EQ(Text(name), "Ann");
+    EXPECT_FALSE(UserHasPassword(1));
 }
 
 TEST(RegistrationData, ItemsAreFoundByWalkingTheLengthsAndGrowOnDemand)

@@ -11,6 +11,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
+#include "support/KillWhileSaving.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
@@ -21,6 +22,7 @@
 #include "toolbox/ui/Windows.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -594,6 +596,31 @@ TEST_F(FileFilterManagerTest, AFailedSaveIsReportedKeepsTheOldFileAndLeavesTheDo
     EXPECT_EQ(doc->GetFile(), attached);
     EXPECT_FALSE(doc->GetChanged());
     EXPECT_NE(ReadBytes(folder + "/cells.qxti"), before); // the layers' names are written now
+}
+
+// Save As to a new name (and a first save, which takes the same way): whenever it is interrupted, the name holds
+// the whole document or nothing, and the next save into the folder clears what the interrupted ones left.
+TEST_F(FileFilterManagerTest, AKillDuringSaveAsToANewNameLeavesNoFileOrTheWholeOne)
+{
+    liff_test::Document document;
+    for (int i = 0; i < 12; ++i)
+        document.AddLayer(i % 2 ? 16 : 32, ("layer " + std::to_string(i)).c_str(), i + 1);
+    CBenchMainDocument* doc = document.document.get();
+    ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "reference.liff")));
+    const auto reference = ReadBytes(folder + "/reference.liff");
+    quorvex_test::KillWhileSaving(
+        100, [&](unsigned i) { manager->DoSaveAs(doc, SpecOf(folder, "new-" + std::to_string(i) + ".liff")); },
+        [&] {
+            quorvex_test::CheckAndClearNewFiles(
+                folder, "new-", [&](const std::string& path) { EXPECT_EQ(ReadBytes(path), reference) << path; });
+        });
+    ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "last.liff")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "._last.liff", "._reference.liff", "last.liff", "reference.liff" }));
+    manager->DetachFile(doc);
 }
 
 TEST_F(FileFilterManagerTest, AnImageDocumentSavesByDefaultInItsFilesTypeWhenAFilterWritesIt)

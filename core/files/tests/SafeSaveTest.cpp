@@ -1,19 +1,20 @@
 #include "FileFilterTestSupport.h"
 
 #include "files/CBetterDataFile.h"
+#include "foundation/CApplication.h"
 #include "foundation/CException.h"
+#include "foundation/ScopeGuard.h"
 #include "support/KillWhileSaving.h"
-#include "toolbox/base/RandomNumbers.h"
 #include "toolbox/storage/FileItems.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -72,10 +73,10 @@ TEST_F(SafeSaveTest, SavingTwiceReplacesTheContentsThroughATemporaryFileBesideIt
     for (std::string text : { "first save", "second, longer save" }) {
         file.OpenSafe();
         ASSERT_TRUE(file.IsSafe());
+        // Named as the program's own, so that one an interrupted save leaves can be told from a user's file.
         std::string temp = TempName(file);
-        EXPECT_EQ(temp.substr(0, 10), "Acquisitio");
-        EXPECT_GT(temp.size(), 10u);
-        EXPECT_EQ(temp.find_first_not_of("0123456789", 10), std::string::npos) << temp;
+        EXPECT_EQ(temp.rfind(".Acquisition-0412.liff.~saving~", 0), 0u) << temp;
+        EXPECT_EQ(temp.size(), 37u) << temp;
         EXPECT_TRUE(fs::exists(folder + "/" + temp));
         EXPECT_NE(file.GetTrueFileRef(), 0);
         file.SetFileTypeOnDisk('QXti');
@@ -114,39 +115,61 @@ TEST_F(SafeSaveTest, AFailedExchangeAbandonsTheSaveAndLeavesTheOldFile)
     Open(file, "cells.liff");
     file.OpenSafe();
     WriteText(file, "new contents");
-    fs::remove(folder + "/" + TempName(file)); // the exchange will fail
-    fs::remove(folder + "/._" + TempName(file));
+    const std::string temp = TempName(file);
+    fs::remove(folder + "/" + temp); // the exchange will fail
+    fs::remove(folder + "/._" + temp);
     EXPECT_ANY_THROW(file.Close());
     EXPECT_FALSE(file.IsSafe());
     EXPECT_EQ(Read("cells.liff"), "old contents");
     EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
 }
 
-TEST_F(SafeSaveTest, ATemporaryNameThatIsTakenIsLeftAloneAndAnotherDrawn)
+TEST_F(SafeSaveTest, AFirstSaveWritesBesideTheNameAndRenamesTheFileIntoPlaceWhole)
 {
-    Write("cells.liff", "old contents");
-    // The names the next draws give are all taken, up to the one that is free.
-    SInt32 seed = GetQDGlobalsRandomSeed();
-    std::set<std::string> taken;
-    for (int i = 0; i < 3; ++i) {
-        CBetterDataFile probe;
-        Open(probe, "cells.liff");
-        probe.OpenSafe();
-        taken.insert(TempName(probe));
-        probe.CleanUpSafeSaveOnException();
-    }
-    SetQDGlobalsRandomSeed(seed);
-    for (const std::string& name : taken)
-        Write(name, "someone else's");
     CBetterDataFile file;
-    Open(file, "cells.liff");
-    SetQDGlobalsRandomSeed(seed);
+    file.SpecifySpec(files_test::SpecOf(folder, "new.liff"));
     file.OpenSafe();
-    EXPECT_EQ(taken.count(TempName(file)), 0u);
-    file.CleanUpSafeSaveOnException();
-    for (const std::string& name : taken)
-        EXPECT_EQ(Read(name), "someone else's");
-    EXPECT_EQ(Read("cells.liff"), "old contents");
+    file.SetFileTypeOnDisk('QXti');
+    WriteText(file, "first contents");
+    EXPECT_FALSE(fs::exists(folder + "/new.liff")) << "nothing shows under the name until the file is whole";
+    file.Close();
+    EXPECT_EQ(Read("new.liff"), "first contents");
+    MFileSpec saved = files_test::SpecOf(folder, "new.liff");
+    EXPECT_EQ(saved.GetType(), 'QXti');
+    EXPECT_EQ(saved.GetCreator(), gSignature);
+    EXPECT_EQ(Names("new.liff"), std::set<std::string>({ "new.liff" }));
+
+    // A failed first save leaves nothing behind.
+    CBetterDataFile failed;
+    failed.SpecifySpec(files_test::SpecOf(folder, "other.liff"));
+    failed.OpenSafe();
+    WriteText(failed, "half");
+    failed.CleanUpSafeSaveOnException();
+    EXPECT_EQ(Names("new.liff"), std::set<std::string>({ "new.liff" }));
+}
+
+TEST_F(SafeSaveTest, APrivateFileStaysPrivateAndKeepsItsOwner)
+{
+    Write("private.liff", "old contents");
+    const std::string path = folder + "/private.liff";
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    CBetterDataFile file;
+    Open(file, "private.liff");
+    file.OpenSafe();
+    WriteText(file, "new contents");
+    file.Close();
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(Read("private.liff"), "new contents");
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
 
 TEST_F(SafeSaveTest, ARealFileDeletedDuringTheSaveIsMadeAgainWithTheNewContents)
@@ -165,35 +188,76 @@ TEST_F(SafeSaveTest, ARealFileDeletedDuringTheSaveIsMadeAgainWithTheNewContents)
     }
 }
 
-TEST_F(SafeSaveTest, AFullDiskLeavesTheOldFileWhole)
+// A save in a child process: 0 when it succeeded, else its error's number (negated, as an exit status).
+int SaveInChild(const std::function<void()>& prepare, const std::function<void()>& save)
+{
+    return quorvex_test::InChild([&] {
+        prepare();
+        try {
+            save();
+        } catch (const CException& e) {
+            return int(-e.error) & 0xFF;
+        }
+        return 0;
+    });
+}
+
+TEST_F(SafeSaveTest, AFullDiskLeavesTheOldFileWholeAndNoNewOne)
 {
     std::string old(3000, 'o');
     Write("cells.liff", old);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit { 8192, 8192 };
-        setrlimit(RLIMIT_FSIZE, &limit);
-        CBetterDataFile file;
-        Open(file, "cells.liff");
-        int outcome = 0;
-        try {
-            file.OpenSafe();
-            WriteText(file, std::string(65536, 'n'));
-            file.Close();
-        } catch (const CException&) {
-            file.CleanUpSafeSaveOnException();
-            outcome = 3;
-        }
-        _exit(outcome);
+    for (const char* name : { "cells.liff", "new.liff" }) {
+        int outcome = SaveInChild([] { quorvex_test::LimitFileSize(8192); }, [&] {
+            CBetterDataFile file;
+            file.SpecifySpec(files_test::SpecOf(folder, name));
+            try {
+                file.OpenSafe();
+                WriteText(file, std::string(65536, 'n'));
+                file.Close();
+            } catch (const CException&) {
+                file.CleanUpSafeSaveOnException();
+                throw;
+            }
+        });
+        EXPECT_EQ(outcome, -dskFulErr & 0xFF) << name;
+        EXPECT_EQ(Read("cells.liff"), old);
+        EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "the write past the limit must fail";
-    EXPECT_EQ(Read("cells.liff"), old);
-    EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
+}
+
+// A folder the user may not write into: the save fails with a permission error, whether it replaces a file there
+// or makes a new one, and the old file stays. The superuser may write anywhere: the child saves as nobody.
+TEST_F(SafeSaveTest, AFolderTheUserCannotWriteRefusesTheSaveWithAPermissionError)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to save as another user";
+    char pattern[] = "/tmp/quorvex-locked-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string locked = pattern;
+    ScopeGuard remove([&] { fs::remove_all(locked); });
+    std::ofstream(locked + "/cells.liff") << "old contents";
+    ASSERT_EQ(chmod((locked + "/cells.liff").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    for (const char* name : { "cells.liff", "new.liff" }) {
+        int outcome = SaveInChild(
+            [] {
+                if (!quorvex_test::BecomeNobody())
+                    _exit(99);
+            },
+            [&] {
+                CBetterDataFile file;
+                file.SpecifySpec(files_test::SpecOf(locked, name));
+                file.OpenSafe();
+                WriteText(file, "new contents");
+                file.Close();
+            });
+        ASSERT_NE(outcome, 99) << "cannot become nobody";
+        EXPECT_EQ(outcome, -afpAccessDenied & 0xFF) << name;
+    }
+    std::ifstream in(locked + "/cells.liff");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+    EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "cells.liff");
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 
 // Each version is its number repeated to a length of its own, so a file of mixed or cut contents shows.
@@ -220,7 +284,7 @@ TEST_F(SafeSaveTest, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewFileWhole)
         toolbox::FileItems::SetAtomicExchange(atomic);
         Write("cells.liff", Version(1000));
         quorvex_test::KillWhileSaving(
-            25,
+            100,
             [&](unsigned i) {
                 CBetterDataFile file;
                 Open(file, "cells.liff");
@@ -233,6 +297,34 @@ TEST_F(SafeSaveTest, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewFileWhole)
                 EXPECT_TRUE(IsWholeVersion(text)) << text.substr(0, 40) << " (" << text.size() << " bytes)";
             });
     }
+}
+
+// Saving under new names (a first save, Save As): a name either does not exist or holds its whole file; the next
+// save removes what the killed ones left beside them.
+TEST_F(SafeSaveTest, AKillDuringAFirstSaveLeavesNoFileOrTheWholeOne)
+{
+    quorvex_test::KillWhileSaving(
+        100,
+        [&](unsigned i) {
+            CBetterDataFile file;
+            file.SpecifySpec(files_test::SpecOf(folder, "fresh-" + std::to_string(i) + ".liff"));
+            file.OpenSafe();
+            WriteText(file, Version(i));
+            file.Close();
+        },
+        [&] {
+            quorvex_test::CheckAndClearNewFiles(folder, "fresh-", [](const std::string& path) {
+                std::ifstream in(path, std::ios::binary);
+                std::string text(std::istreambuf_iterator<char>(in), {});
+                EXPECT_TRUE(IsWholeVersion(text)) << path << ": " << text.size() << " bytes";
+            });
+        });
+    CBetterDataFile file;
+    file.SpecifySpec(files_test::SpecOf(folder, "cells.liff"));
+    file.OpenSafe();
+    WriteText(file, Version(1));
+    file.Close();
+    EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
 }
 
 } // namespace

@@ -159,10 +159,22 @@ OSErr ExchangeByRenames(const std::string& first, const std::string& second)
     return rename(temporary.c_str(), second.c_str()) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
 }
 
+// Writes a folder's entries through to the disk; a folder that cannot be opened has nothing to write.
+void FlushFolderOf(const std::string& path)
+{
+    int fd = open(FileNodeTable::ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
 OSErr ExchangePaths(const std::string& first, const std::string& second)
 {
-    if (gAtomicExchange && renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
+    if (gAtomicExchange && renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) {
+        FlushFolderOf(first);
         return noErr;
+    }
     if (gAtomicExchange && errno != EINVAL && errno != ENOSYS)
         return OSErrFromErrno(errno);
     return ExchangeByRenames(first, second);
@@ -522,17 +534,24 @@ OSErr FileItems::Move(const std::string& from, const std::string& to)
         return dupFNErr;
     if (to.size() > from.size() && to.compare(0, from.size(), from) == 0 && to[from.size()] == '/')
         return badMovErr;
+    // The companion goes first, so that the item never shows under its new name without its type and resources
+    // (a save renames its new file into place this way).
+    const std::string companion = AppleDouble::CompanionPath(from);
+    const std::string movedCompanion = AppleDouble::CompanionPath(to);
+    const bool hasCompanion = Exists(companion);
+    if (hasCompanion && rename(companion.c_str(), movedCompanion.c_str()) != 0)
+        return OSErrFromErrno(errno);
     OSErr err = RenameNoReplace(from, to);
-    if (err != noErr)
+    if (err != noErr) {
+        if (hasCompanion)
+            rename(movedCompanion.c_str(), companion.c_str());
         return err;
-    ForkTable::Shared().Moved(from, to);
-    std::string companion = AppleDouble::CompanionPath(from);
-    if (!Exists(companion)) {
-        RemoveCompanion(to);
-        return noErr;
     }
-    return rename(companion.c_str(), AppleDouble::CompanionPath(to).c_str()) == 0 ? OSErr(noErr)
-                                                                                  : OSErrFromErrno(errno);
+    ForkTable::Shared().Moved(from, to);
+    if (!hasCompanion)
+        RemoveCompanion(to);
+    FlushFolderOf(to);
+    return noErr;
 }
 
 void FileItems::SetAtomicExchange(bool available)

@@ -4,32 +4,17 @@
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/FileNodeTable.h"
-#include "toolbox/storage/FolderLock.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace toolbox {
 
 namespace {
-
-constexpr char kMarker[] = ".~saving.";
-constexpr size_t kMarkerSize = sizeof kMarker - 1;
-constexpr size_t kSuffixSize = 6;
-constexpr size_t kMaxBaseSize = 200; // leaves room for the rest within the 255 bytes of a name
-
-bool IsTemporaryName(const std::string& name)
-{
-    return AppleDouble::IsCompanionName(name) && name.size() >= 2 + kMarkerSize + kSuffixSize
-        && name.compare(name.size() - kSuffixSize - kMarkerSize, kMarkerSize, kMarker) == 0;
-}
 
 OSErr WriteAll(int fd, const void* bytes, size_t count)
 {
@@ -55,13 +40,7 @@ OSErr Flush(int fd)
 
 std::string FileReplacement::TemporaryName(const std::string& name)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random { std::random_device {}() };
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string result = "._" + name.substr(0, kMaxBaseSize) + kMarker;
-    for (size_t i = 0; i < kSuffixSize; ++i)
-        result += kLetters[pick(random)];
-    return result;
+    return LockedTemporary::NameFor(name, LockedTemporary::Kind::Companion);
 }
 
 FileReplacement::FileReplacement(const std::string& path)
@@ -77,58 +56,19 @@ FileReplacement::FileReplacement(const std::string& path)
 
 FileReplacement::~FileReplacement()
 {
-    Discard(&mData);
+    mData.Remove(); // nothing once committed: the file has its own name then
     if (mFolderFd >= 0)
         close(mFolderFd);
 }
 
-void FileReplacement::Discard(Temporary* temporary)
+// The permissions a new file of that name takes: the old file's; a companion made for the first time takes its
+// file's, so that a private document keeps a private companion.
+bool FileReplacement::AccessModel(struct stat* model) const
 {
-    if (temporary->fd < 0)
-        return;
-    if (!temporary->name.empty())
-        unlinkat(mFolderFd, temporary->name.c_str(), 0);
-    close(temporary->fd);
-    temporary->fd = -1;
-}
-
-void FileReplacement::RemoveLeftovers()
-{
-    int fd = openat(mFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            close(fd);
-        return;
-    }
-    while (struct dirent* entry = readdir(dir)) {
-        if (!IsTemporaryName(entry->d_name))
-            continue;
-        // A save still running holds its temporary's lock.
-        int leftover = openat(mFolderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (leftover < 0)
-            continue;
-        if (flock(leftover, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(mFolderFd, entry->d_name, 0);
-        close(leftover);
-    }
-    closedir(dir);
-}
-
-OSErr FileReplacement::CreateTemporary(Temporary* temporary)
-{
-    FolderLock lock(mFolderFd);
-    if (mData.fd < 0)
-        RemoveLeftovers();
-    for (int tries = 0; tries < 100; ++tries) {
-        temporary->name = TemporaryName(mName);
-        temporary->fd = openat(mFolderFd, temporary->name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (temporary->fd >= 0)
-            return flock(temporary->fd, LOCK_EX) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
-        if (errno != EEXIST)
-            return OSErrFromErrno(errno);
-    }
-    return dupFNErr;
+    if (fstatat(mFolderFd, mName.c_str(), model, 0) == 0)
+        return S_ISREG(model->st_mode);
+    return AppleDouble::IsCompanionName(mName) && fstatat(mFolderFd, mName.c_str() + 2, model, 0) == 0
+        && S_ISREG(model->st_mode);
 }
 
 OSErr FileReplacement::Begin()
@@ -139,44 +79,46 @@ OSErr FileReplacement::Begin()
     if (mFolderFd < 0)
         return OSErrFromErrno(errno);
     struct stat old;
-    bool exists = fstatat(mFolderFd, mName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(old.st_mode))
+    if (fstatat(mFolderFd, mName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(old.st_mode))
         return notAFileErr;
-    OSErr err = CreateTemporary(&mData);
-    // The new file keeps the old one's permissions.
-    if (err == noErr && exists && S_ISREG(old.st_mode) && fchmod(mData.fd, old.st_mode & 07777) != 0)
-        err = OSErrFromErrno(errno);
+    OSErr err = mData.Create(mFolderFd, mName, LockedTemporary::Kind::Companion);
+    struct stat model;
+    if (err == noErr && AccessModel(&model))
+        err = mData.TakeAccessOf(model);
     return err;
 }
 
 OSErr FileReplacement::Write(const void* bytes, size_t count)
 {
-    return mData.fd < 0 ? OSErr(paramErr) : WriteAll(mData.fd, bytes, count);
+    return mData.Descriptor() < 0 ? OSErr(paramErr) : WriteAll(mData.Descriptor(), bytes, count);
 }
 
-OSErr FileReplacement::RenameIntoPlace(Temporary* temporary, const std::string& name)
+OSErr FileReplacement::RenameIntoPlace(LockedTemporary* temporary, const std::string& name)
 {
-    if (renameat(mFolderFd, temporary->name.c_str(), mFolderFd, name.c_str()) != 0)
+    if (renameat(mFolderFd, temporary->Name().c_str(), mFolderFd, name.c_str()) != 0)
         return OSErrFromErrno(errno);
-    temporary->name.clear(); // no temporary any more: nothing to discard
+    temporary->Renamed(); // no temporary any more: nothing to discard
     return Flush(mFolderFd);
 }
 
 OSErr FileReplacement::Commit()
 {
-    if (mData.fd < 0 || mCommitted)
+    if (mData.Descriptor() < 0 || mCommitted)
         return paramErr;
-    OSErr err = Flush(mData.fd);
+    OSErr err = Flush(mData.Descriptor());
     if (err == noErr && mCompanion) {
-        Temporary companion;
-        err = CreateTemporary(&companion);
+        LockedTemporary companion;
+        struct stat model;
+        err = companion.Create(mFolderFd, mName, LockedTemporary::Kind::Companion, false);
+        if (err == noErr && fstat(mData.Descriptor(), &model) == 0)
+            err = companion.TakeAccessOf(model);
         if (err == noErr)
-            err = WriteAll(companion.fd, mCompanion->data(), mCompanion->size());
+            err = WriteAll(companion.Descriptor(), mCompanion->data(), mCompanion->size());
         if (err == noErr)
-            err = Flush(companion.fd);
+            err = Flush(companion.Descriptor());
         if (err == noErr)
             err = RenameIntoPlace(&companion, "._" + mName);
-        Discard(&companion);
+        companion.Remove();
     }
     if (err == noErr)
         err = RenameIntoPlace(&mData, mName);

@@ -6,10 +6,12 @@
 // one, whole and typed (between the two renames: the old data with the new companion's type). A file reached
 // through a symbolic link is replaced where the link leads.
 //
-// Temporaries are named as companions ("._name.~saving.XXXXXX"), so listings never show them, and each is locked
-// while its save runs: the next save into the folder removes those that an interrupted save left behind.
+// Temporaries are named as companions ("._name.~saving.XXXXXX", see LockedTemporary), so listings never show them,
+// and each is locked while its save runs: the next save into the folder removes those that an interrupted save
+// left behind. The new file keeps the old one's permissions, owner and group (as far as this user may).
 
 #include "toolbox/base/MacTypes.h"
+#include "toolbox/storage/LockedTemporary.h"
 
 #include <optional>
 #include <string>
@@ -35,7 +37,7 @@ public:
     // Begin, Write and Commit in one.
     OSErr WriteWhole(const void* bytes, size_t count);
     // The new data's open descriptor (read and write), which stays this object's: from Begin until destruction.
-    int Descriptor() const { return mData.fd; }
+    int Descriptor() const { return mData.Descriptor(); }
 
     // A new temporary name for a replacement of the named file: one that an interrupted save leaves behind is
     // removed by the next replacement in the folder.
@@ -45,20 +47,13 @@ public:
         std::optional<std::vector<UInt8>> companion = std::nullopt);
 
 private:
-    struct Temporary {
-        int fd = -1;
-        std::string name; // in the folder; empty once renamed into place
-    };
-
-    OSErr CreateTemporary(Temporary* temporary);
-    OSErr RenameIntoPlace(Temporary* temporary, const std::string& name);
-    void RemoveLeftovers();
-    void Discard(Temporary* temporary);
+    bool AccessModel(struct stat* model) const;
+    OSErr RenameIntoPlace(LockedTemporary* temporary, const std::string& name);
 
     std::string mFolder;
     std::string mName;
     int mFolderFd = -1;
-    Temporary mData;
+    LockedTemporary mData;
     std::optional<std::vector<UInt8>> mCompanion;
     bool mCommitted = false;
 };

@@ -5,6 +5,7 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Files.h"
+#include "toolbox/storage/LockedTemporary.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -72,6 +75,13 @@ TEST_F(FileReplacementTest, ReplacesTheWholeFileWithItsTypeAndPermissions)
     toolbox::FSRefOfPath(PathOf("doc"), &old);
     ASSERT_EQ(FSChangeCreatorType(&old, 'Olds', 'OLDT'), noErr);
     ASSERT_EQ(chmod(PathOf("doc").c_str(), 0640), 0);
+    // Someone else's file, which only the superuser may keep theirs.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(PathOf("doc").c_str(), 65534, 65534), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(PathOf("doc").c_str(), &before), 0);
 
     ASSERT_EQ(Replace("doc", "new"), noErr);
     EXPECT_EQ(Read("doc"), "new");
@@ -79,7 +89,18 @@ TEST_F(FileReplacementTest, ReplacesTheWholeFileWithItsTypeAndPermissions)
     struct stat info;
     ASSERT_EQ(stat(PathOf("doc").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_uid, before.st_uid);
+    EXPECT_EQ(info.st_gid, before.st_gid);
     EXPECT_EQ(Names(), (std::vector<std::string> { "._doc", "doc" }));
+
+    // A private file's first companion is as private as the file.
+    Write("private", "secret");
+    ASSERT_EQ(chmod(PathOf("private").c_str(), 0600), 0);
+    FSRef privateFile;
+    toolbox::FSRefOfPath(PathOf("private"), &privateFile);
+    ASSERT_EQ(FSChangeCreatorType(&privateFile, 'Olds', 'OLDT'), noErr);
+    ASSERT_EQ(stat(PathOf("._private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 
     ASSERT_EQ(Replace("fresh", ""), noErr);
     EXPECT_EQ(Read("fresh"), "");
@@ -117,6 +138,45 @@ TEST_F(FileReplacementTest, AKilledSaveLeavesTheOldFileOrTheNewWholeAndTyped)
         });
     ASSERT_EQ(Replace("saved", contents[0], 'RGN '), noErr);
     EXPECT_EQ(Names(), (std::vector<std::string> { "._saved", "saved" }));
+}
+
+// Only the program's own temporaries that no running save holds are removed, with their companions; a file that
+// merely looks like one stays.
+TEST_F(FileReplacementTest, TheNextSaveRemovesLeftoversOfInterruptedSavesAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "._doc.~saving.Ab12Cd", true }, // a whole-file replacement's
+        { ".cells.liff.~saving~Xy98Zw", true }, // a document's safe save's
+        { "._.cells.liff.~saving~Xy98Zw", true }, // its companion
+        { "cells.liff.~saving~Xy98Zw", false }, // no leading dot
+        { ".cells.liff.~saving~Xy98", false }, // too short a suffix
+        { ".cells.liff.~saving~Xy9-Zw", false }, // not letters and digits
+        { "doc.~saving.Ab12Cd", false }, // no companion's name
+        { "._.cells.liff.~saving~Qq11Rr", false }, // a companion whose file is not there
+        { "._doc.~saving.", false },
+        { "notes.txt", false },
+    };
+    for (const Case& c : cases)
+        Write(c.name, "someone's bytes");
+    // A save still running holds its temporary.
+    toolbox::LockedTemporary running;
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folderFd, 0);
+    ASSERT_EQ(running.Create(folderFd, "other.liff", toolbox::LockedTemporary::Kind::File), noErr);
+    const std::string runningName = running.Name();
+
+    ASSERT_EQ(Replace("saved", "new"), noErr);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(PathOf(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(PathOf(runningName)));
+    running.Release();
+    close(folderFd);
+    ASSERT_EQ(Replace("saved", "newer"), noErr);
+    EXPECT_FALSE(fs::exists(PathOf(runningName))) << "no save holds it any more";
 }
 
 TEST_F(FileReplacementTest, AFullDiskLeavesTheOldFile)
