@@ -4,6 +4,7 @@
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/MacRoman.h"
+#include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 
@@ -77,15 +78,36 @@ void CBetterDataFile::CreateTempFile()
     CBetterString name = mSpec.GetFileName();
     if (name.length() > kTempNameChars)
         name.Trunc(kTempNameChars, 0);
-    FailIfOSErr(mTemporary.Create(mSpec.GetParent().GetPathName(), toolbox::MacRomanToUtf8(name.View()),
-        toolbox::LockedTemporary::Kind::File));
+    MFileSpec folder = mSpec.GetParent();
+    if (!folder.DoesExist())
+        Failure(dirNFErr, 0);
+    FailIfOSErr(mTemporary.Create(
+        folder.GetPathName(), toolbox::MacRomanToUtf8(name.View()), toolbox::LockedTemporary::Kind::File));
     // The new file is as private as the old one.
     if (mTrueForkRef > 0)
         FailIfOSErr(mTemporary.TakeAccessOf(mSpec.GetPathName()));
     FSRef ref;
     toolbox::FSRefOfPath(mTemporary.Path(), &ref);
     mTempSpec = MFileSpec(ref);
+    // Its type and resources change many times while the save runs: its companion is written once, at the end.
+    mHeldCompanion = mTempSpec.GetPathName();
+    toolbox::AppleDouble::Hold(mHeldCompanion);
     mTempSpec.ChangeCreatorType(gSignature, kTempFileType);
+}
+
+void CBetterDataFile::WriteHeldCompanion()
+{
+    std::string path;
+    path.swap(mHeldCompanion);
+    if (!path.empty())
+        FailIfOSErr(toolbox::AppleDouble::Release(path));
+}
+
+void CBetterDataFile::DiscardHeldCompanion()
+{
+    if (!mHeldCompanion.empty())
+        toolbox::AppleDouble::Discard(mHeldCompanion);
+    mHeldCompanion.clear();
 }
 
 void CBetterDataFile::OpenSafe()
@@ -123,6 +145,7 @@ void CBetterDataFile::ExchangeWithTemp()
         mSpec.GetCreatorType(creator, type);
     // The exchange takes the forks' whole companions along: the temporary file wears the real one's type first.
     mTempSpec.ChangeCreatorType(creator, mPendingType ? mPendingType : type);
+    WriteHeldCompanion();
     if (!exists) {
         // A first save, or a file deleted by someone else meanwhile: the new file takes the name, never replacing
         // a file that appeared there in the meantime.
@@ -142,6 +165,7 @@ void CBetterDataFile::ExchangeWithTemp()
 
 void CBetterDataFile::DeleteTemp()
 {
+    DiscardHeldCompanion();
     if (!mTemporary.Name().empty())
         DeleteQuietly(mTempSpec);
     mTemporary.Release();

@@ -12,6 +12,8 @@
 #include "foundation/CDataFile.h"
 #include "toolbox/storage/LockedTemporary.h"
 
+#include <string>
+
 class CBetterDataFile : public CDataFile {
 public:
     CBetterDataFile();
@@ -47,7 +49,10 @@ private:
     void CloseTrueFork();
     void ExchangeWithTemp();
     void DeleteTemp();
+    void WriteHeldCompanion();
+    void DiscardHeldCompanion();
 
     toolbox::LockedTemporary mTemporary; // holds the temporary file's lock while the save runs
+    std::string mHeldCompanion; // the temporary file's path while its companion is held in memory
     OSType mPendingType; // the type the saved file takes (0: the one it has)
 };

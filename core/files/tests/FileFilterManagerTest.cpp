@@ -12,6 +12,7 @@
 #include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
 #include "support/KillWhileSaving.h"
+#include "toolbox/storage/LockedTemporary.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
@@ -24,6 +25,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <map>
 #include <memory>
 
@@ -620,6 +624,45 @@ TEST_F(FileFilterManagerTest, AKillDuringSaveAsToANewNameLeavesNoFileOrTheWholeO
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string> { "._last.liff", "._reference.liff", "last.liff", "reference.liff" }));
+    manager->DetachFile(doc);
+}
+
+// How many companions were replaced in the folder while work ran: each replacement renames a temporary away.
+int CompanionReplacements(const std::string& folder, const std::function<void()>& work)
+{
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_MOVED_FROM) < 0)
+        return -1;
+    work();
+    int count = 0;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            if (name.rfind("._", 0) == 0 && toolbox::LockedTemporary::IsTemporaryName(name))
+                ++count;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return count;
+}
+
+// However many resources a save puts into the file, its companion is written once.
+TEST_F(FileFilterManagerTest, ASaveWritesTheFilesCompanionOnce)
+{
+    liff_test::Document document;
+    document.AddLayer(8, "one", 1);
+    document.AddLayer(16, "two", 2);
+    CBenchMainDocument* doc = document.document.get();
+    EXPECT_EQ(CompanionReplacements(folder, [&] { ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "cells.liff"))); }),
+        1);
+    doc->SetChanged(true);
+    EXPECT_EQ(CompanionReplacements(folder, [&] { ASSERT_TRUE(manager->DoSave(doc, MFileSpec())); }), 1);
+    auto read = PythonReads("cells.liff");
+    EXPECT_EQ(read["header"], "version=5 images=2 next=3") << read["output"];
+    EXPECT_EQ(SpecOf(folder, "cells.liff").GetType(), 'Liff');
     manager->DetachFile(doc);
 }
 

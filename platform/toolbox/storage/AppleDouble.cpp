@@ -11,12 +11,35 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace toolbox {
 
 namespace {
+
+// The companions held in memory, by path; an entry without bytes has had nothing saved since its hold began.
+struct HeldCompanions {
+    std::mutex lock;
+    std::map<std::string, std::optional<std::vector<UInt8>>> byPath;
+};
+
+HeldCompanions& Held()
+{
+    static HeldCompanions* held = new HeldCompanions; // never destroyed: saves may run during exit
+    return *held;
+}
+
+// The bytes held for the path: nothing when it is not held or nothing was saved since.
+std::optional<std::vector<UInt8>> HeldBytes(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(Held().lock);
+    auto found = Held().byPath.find(path);
+    return found == Held().byPath.end() ? std::nullopt : found->second;
+}
 
 constexpr size_t kHeaderSize = 26;
 constexpr size_t kEntrySize = 12;
@@ -156,6 +179,8 @@ std::vector<UInt8> AppleDouble::Serialize() const
 AppleDouble::State AppleDouble::Load(const std::string& path, AppleDouble* record)
 {
     *record = AppleDouble();
+    if (std::optional<std::vector<UInt8>> held = HeldBytes(path))
+        return record->Parse(*held) ? State::Valid : State::Corrupt;
     std::string companion = CompanionPath(path);
     std::vector<UInt8> bytes;
     bool tooLarge = false;
@@ -174,7 +199,34 @@ OSErr AppleDouble::Save(const std::string& path) const
     if (mResourceFork.size() > kMaxResourceForkSize)
         return dskFulErr;
     std::vector<UInt8> bytes = Serialize();
+    {
+        std::lock_guard<std::mutex> guard(Held().lock);
+        auto held = Held().byPath.find(path);
+        if (held != Held().byPath.end()) {
+            held->second = std::move(bytes);
+            return noErr;
+        }
+    }
     return FileReplacement::Replace(CompanionPath(path), bytes.data(), bytes.size());
+}
+
+void AppleDouble::Hold(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(Held().lock);
+    Held().byPath.try_emplace(path);
+}
+
+OSErr AppleDouble::Release(const std::string& path)
+{
+    std::optional<std::vector<UInt8>> bytes = HeldBytes(path);
+    Discard(path);
+    return bytes ? FileReplacement::Replace(CompanionPath(path), bytes->data(), bytes->size()) : OSErr(noErr);
+}
+
+void AppleDouble::Discard(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(Held().lock);
+    Held().byPath.erase(path);
 }
 
 } // namespace toolbox

@@ -29,6 +29,13 @@ public:
     // Replaces the companion of a file as a whole (a new file renamed over the old one).
     OSErr Save(const std::string& path) const;
 
+    // A save that changes a new file's companion many times (its type, each resource it adds) holds it in memory:
+    // from Hold on, Save keeps the companion of that path and Load reads it there; Release writes it once and
+    // ends the hold, Discard ends it without writing (the file is going). Paths as the File Manager spells them.
+    static void Hold(const std::string& path);
+    static OSErr Release(const std::string& path);
+    static void Discard(const std::string& path);
+
     bool Parse(const std::vector<UInt8>& bytes);
     std::vector<UInt8> Serialize() const;
 
