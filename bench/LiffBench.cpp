@@ -6,6 +6,10 @@
 // more than a copy's, which every other pass over the pixels (the file's own copy, the byte swap) then rivals.
 // The layers are compressed and decompressed on every processor (the "threads" counter); the second argument 1
 // runs the same on one thread, for comparison.
+//
+// BM_SaveLiffOnDisk saves a camera's stack (100 planes of 1392 by 1040, 16-bit) into a folder under the build
+// tree, on the disk itself, against write() and fsync() of the same file's bytes there: the ratio should stay
+// within 1.3.
 
 #include "Alternating.h"
 
@@ -28,10 +32,14 @@
 #include <lzo/lzo1x.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,24 +53,29 @@ UInt32 Sample(int x, int y, std::mt19937& random, UInt32 mask)
     return UInt32((x * 3 + y * 5) / 4 + (random() & 0x3F)) & mask;
 }
 
+// In memory where the machine has it: the disk's own speed is not what most rows measure.
+std::string MemoryFolder()
+{
+    return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+}
+
 struct BenchDocument {
     std::unique_ptr<CBenchMainDocument> document;
     std::string folder;
     MFileSpec spec;
 
-    explicit BenchDocument(short depth)
+    explicit BenchDocument(short depth, short width = kSide, short height = kSide, int layers = kLayers,
+        const std::string& root = MemoryFolder())
     {
         CTimeStamp::InitTimeStamps();
-        // In memory where the machine has it: the disk's own speed is not what this measures.
-        std::string pattern
-            = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/liffbench-XXXXXX" : "/tmp/liffbench-XXXXXX";
+        std::string pattern = root + "/liffbench-XXXXXX";
         folder = mkdtemp(pattern.data());
         FSRef ref;
         toolbox::FSRefOfPath(folder, &ref);
         spec = MFileSpec(MFileSpec(ref), CBetterString("bench.liff"));
-        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
+        document = std::make_unique<CBenchMainDocument>(nullptr, width, height, nullptr);
         std::mt19937 random(3);
-        for (int n = 0; n < kLayers; ++n) {
+        for (int n = 0; n < layers; ++n) {
             auto* layer = new CLayer(Manager(), kImageLayer, depth);
             Manager()->AddLayer(layer);
             CLayerLocker pass(layer, true);
@@ -70,14 +83,14 @@ struct BenchDocument {
             CGWLocker locker(image, false);
             if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
                 auto* row = reinterpret_cast<UInt8*>(*deep->GetPixels());
-                for (int y = 0; y < kSide; ++y, row += deep->GetDeepRowBytes())
-                    for (int x = 0; x < kSide; ++x)
+                for (int y = 0; y < height; ++y, row += deep->GetDeepRowBytes())
+                    for (int x = 0; x < width; ++x)
                         reinterpret_cast<UInt16*>(row)[x] = UInt16(Sample(x, y, random, 0xFFFF));
                 deep->DeepBufferToGWorld();
             } else {
                 auto* row = reinterpret_cast<UInt8*>(image->GetBaseAddress());
-                for (int y = 0; y < kSide; ++y, row += image->GetRowBytes())
-                    for (int x = 0; x < kSide; ++x)
+                for (int y = 0; y < height; ++y, row += image->GetRowBytes())
+                    for (int x = 0; x < width; ++x)
                         reinterpret_cast<UInt32*>(row)[x] = Sample(x, y, random, 0xFF) * 0x010101;
             }
         }
@@ -258,5 +271,46 @@ void BM_ReadImageBlocks(benchmark::State& state)
     file.Close();
 }
 BENCHMARK(BM_ReadImageBlocks)->ArgsProduct({ { 16 | 0x80, 32 }, { 0, 1 } })->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// write() and fsync() of a file's bytes into a new file of the same folder: what the disk itself costs.
+struct PlainWrite {
+    std::string path;
+    std::vector<char> bytes;
+
+    explicit PlainWrite(const std::string& saved)
+        : path(saved + ".plain")
+    {
+        std::ifstream in(saved, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ~PlainWrite() { unlink(path.c_str()); }
+    void operator()() const
+    {
+        unlink(path.c_str());
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+};
+
+void BM_SaveLiffOnDisk(benchmark::State& state)
+{
+    Threads threads(state);
+    BenchDocument document(short(state.range(0)), 1392, 1040, 100, QUORVEX_BENCH_BUILD_DIR);
+    document.Save();
+    PlainWrite plain(document.folder + "/bench.liff");
+    TimeAgainst(
+        state, [&] { document.Save(); }, [&] { plain(); });
+    state.counters["MB"] = double(plain.bytes.size()) / 1e6;
+}
+BENCHMARK(BM_SaveLiffOnDisk)->Args({ 16 | 0x80, 0 })->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
