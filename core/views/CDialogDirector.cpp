@@ -10,6 +10,7 @@
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CDialog.h"
+#include "views/CWindow.h"
 
 #include <memory>
 
@@ -273,6 +274,15 @@ Boolean CDialogDirector::ModalFilter(DialogRef dialog, EventRecord* event, Dialo
     CDialogDirector* director = cModalDirector;
     if (!director || director->itsDialog != dialog)
         return false;
+    // The other windows are drawn while the dialog is up, so that what a choice in it changes shows at once.
+    if (event->what == updateEvt) {
+        auto window = reinterpret_cast<WindowRef>(event->message);
+        if (window != GetDialogWindow(dialog)) {
+            if (CWindow* other = GetTCLWindowFromMacWindow(window))
+                other->Update();
+        }
+        return false;
+    }
     bool leavesField = event->what == mouseDown
         || ((event->what == keyDown || event->what == autoKey) && (event->message & charCodeMask) == kTabCharacter);
     if (leavesField)

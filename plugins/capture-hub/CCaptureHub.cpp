@@ -815,8 +815,9 @@ void CCaptureHub::EnableGrabButtons(bool enable)
 {
     if (disabled || !gDesktop)
         return;
-    for (long n = 1; n <= gDesktop->CountSubviews(); ++n) {
-        auto* window = dynamic_cast<CWindow*>(gDesktop->GetNthSubview(n));
+    // The desktop keeps its windows in its window list, not among its subviews.
+    for (long n = 1; n <= gDesktop->GetNumWindows(); ++n) {
+        CWindow* window = gDesktop->NthWindow(n);
         auto* document = window ? dynamic_cast<CBenchMainDocument*>(window->GetSupervisor()) : nullptr;
         if (CToolBarPane* toolBar = ToolBarOf(document))
             toolBar->EnableToolCmd(kCmdCaptureOne, enable);

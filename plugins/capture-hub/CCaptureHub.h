@@ -18,6 +18,7 @@ class CPaletteDock;
 class CProgress;
 class CPreviewBroadcaster;
 class CVideoSliderPalette;
+class CVideoControlPane;
 class CLayer;
 class CLayerManager;
 class CRect;
@@ -184,7 +185,12 @@ private:
     void RegisterVideoStates();
     CFrameGrabber* GrabberByMessage();
     void DoCaptureLayer(taskExecuteRec* task);
-    void DoControlTask(taskExecuteRec* task);
+    // Tasks 2 and 5: set a camera control named by parameter 1 to parameter 2, or read it into parameter 2.
+    void DoMoveSlider(taskExecuteRec* task);
+    void DoGetControl(taskExecuteRec* task);
+    // The palette's pane that parameter 1 names, when the grabber, both parameters and the pane's consent are
+    // there; missingSecond is the failure for a missing parameter 2.
+    CVideoControlPane* ControlPaneForTask(taskExecuteRec* task, short missingSecond);
     void DoSyncCamera(taskExecuteRec* task);
     void DoCaptureMultiple(taskExecuteRec* task);
     void DoSwitchToPreviewTask(taskExecuteRec* task);

@@ -2,6 +2,7 @@
 // the task number; each task keeps its settings in a small handle of its own format.
 
 #include "CCaptureHub.h"
+#include "CVideoSliderPalette.h"
 
 #include "automation/CParamList.h"
 #include "automation/CVariable.h"
@@ -15,6 +16,7 @@
 #include "image/CLayerManager.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugLoader.h"
+#include "plugin-host/CVideoControlPane.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
@@ -67,6 +69,10 @@ short ErrBadValue()
 short ErrNoGrabber()
 {
     return short(gRB + 13);
+}
+short ErrControlRefused()
+{
+    return short(gRB + 14);
 }
 short ErrNoVariable()
 {
@@ -230,8 +236,10 @@ void CCaptureHub::AutoDoFunction(taskExecuteRec* task)
         DoCaptureLayer(task);
         break;
     case kTaskSetControl:
+        DoMoveSlider(task);
+        break;
     case kTaskReadControl:
-        DoControlTask(task);
+        DoGetControl(task);
         break;
     case kTaskWaitOnCamera:
         DoSyncCamera(task);
@@ -286,19 +294,39 @@ void CCaptureHub::DoCaptureLayer(taskExecuteRec* task)
     }
 }
 
-void CCaptureHub::DoControlTask(taskExecuteRec* task)
+CVideoControlPane* CCaptureHub::ControlPaneForTask(taskExecuteRec* task, short missingSecond)
 {
     if (!currentGrabber)
         Failure(ErrNoGrabber(), 0);
-    if (!ParamVariable(task->params, 1))
+    CVariable* name = ParamVariable(task->params, 1);
+    if (!name)
         Failure(ErrNoControlName(), 0);
-    if (task->taskNumber == kTaskSetControl && !ParamVariable(task->params, 2))
+    if (!ParamVariable(task->params, 2))
+        Failure(missingSecond, 0);
+    CVideoControlPane* pane
+        = controlPalette ? controlPalette->GetControlPaneByName(CBetterString(name->GetAsCString())) : nullptr;
+    if (!pane)
+        Failure(ErrNoControlName(), 0);
+    if (!pane->AllowExternalControl())
+        Failure(ErrControlRefused(), 0);
+    return pane;
+}
+
+void CCaptureHub::DoMoveSlider(taskExecuteRec* task)
+{
+    CVideoControlPane* pane = ControlPaneForTask(task, ErrBadValue());
+    const double value = ParamVariable(task->params, 2)->GetAsFloat();
+    if (std::isnan(value) || value < pane->GetMin() || value > pane->GetMax())
         Failure(ErrBadValue(), 0);
-    if (task->taskNumber == kTaskReadControl && !ParamVariable(task->params, 2))
-        Failure(ErrNoVariable(), 0);
-    // The camera control palette, which names the control panes, is not part of this module yet: no pane has the
-    // name.
-    Failure(ErrNoControlName(), 0);
+    currentGrabber->SetControlValue(pane->GetControlType(), value);
+    // The panes show the new value at once.
+    controlPalette->Idle();
+}
+
+void CCaptureHub::DoGetControl(taskExecuteRec* task)
+{
+    CVideoControlPane* pane = ControlPaneForTask(task, ErrNoVariable());
+    *ParamVariable(task->params, 2) = currentGrabber->GetControlValue(pane->GetControlType());
 }
 
 void CCaptureHub::DoSyncCamera(taskExecuteRec* task)

@@ -9,7 +9,7 @@ resource 'MDIR' (10900) {
 resource 'STR ' (10900) { "Capture Hub" };
 
 // One grabber: number 0, named by 'STR ' 10901, no flags, maker 'QXTG', card 0.
-resource 'FGRB' (10900) $"0000 0000 0000 0000 0001 0000 2A95 0000 0000 0000 5158 5447 0000 0000";
+resource 'FGRB' (10900) $"0000 0000 0000 0000 0001 0000 2A95 0000 0000 0003 5158 5447 0000 0000";
 resource 'STR ' (10901) { "Test Grabber" };
 
 // Live video: the test card shown while no frame comes, with its signal icon on and off.
@@ -42,6 +42,12 @@ resource 'STR#' (10901, "Capture texts", purgeable) {
     "Finding the exposure…";
 };
 
+// The camera-control tasks' failures.
+resource 'Estr' (10910, purgeable) { pstring "The camera has no control of that name." };
+resource 'Estr' (10912, purgeable) { pstring "No value is given, or the value lies outside the control's range." };
+resource 'Estr' (10913, purgeable) { pstring "No frame grabber is chosen for the camera-control task." };
+resource 'Estr' (10914, purgeable) { pstring "That camera control cannot be set from outside." };
+resource 'Estr' (10915, purgeable) { pstring "No variable is given to receive the control's value." };
 resource 'Estr' (10916, purgeable) { pstring "No frame grabber is chosen." };
 resource 'Estr' (10917, purgeable) { pstring "The camera has no exposure control." };
 resource 'Estr' (10918, purgeable) { pstring "The picture is too bright even at the shortest exposure." };
@@ -105,41 +111,64 @@ resource 'STR#' (10906, "Video states", purgeable) {
     "White level";
 };
 
-// The video set-up dialog: the grabber (the registry's grabbers are added after the separator), its frame size and
-// the depth of new layers.
+// The video set-up dialog: the grabber (the registry's grabbers are added after a separator), its input, input
+// standard and sub-sampling, its own set-up panel (item 10, inside the frame of item 5, which grows with it; the
+// items on the right move with its width, those below with its height), one of its camera controls at a time and
+// the depth of new layers. The pop-ups and the control pane are made in the places of their user items; the
+// pop-ups' menus have no titles: the texts beside them name them.
 resource 'DLOG' (10900, "Video set-up") {
-    {0, 0, 150, 360}, movableDBoxProc, invisible, noGoAway, 0, 10900, "Video Set-up", alertPositionParentWindow
+    {0, 0, 356, 460}, movableDBoxProc, invisible, noGoAway, 0, 10900, "Video Set-up", alertPositionParentWindow
 };
 
 resource 'DITL' (10900) {
     {
-        {115, 270, 135, 340}, button { enabled, "OK" };
-        {115, 190, 135, 260}, button { enabled, "Cancel" };
-        {20, 120, 40, 340}, control { enabled, 10900 };
-        {22, 20, 38, 115}, staticText { disabled, "Frame grabber:" };
-        {52, 20, 68, 115}, staticText { disabled, "Frame size:" };
-        {0, 0, 0, 0}, staticText { disabled, "" };
-        {0, 0, 0, 0}, staticText { disabled, "" };
-        {0, 0, 0, 0}, staticText { disabled, "" };
-        {52, 120, 68, 340}, staticText { disabled, "" };
-        {82, 20, 98, 115}, staticText { disabled, "New layers:" };
-        {80, 120, 100, 340}, control { enabled, 10901 };
+        {322, 374, 342, 444}, button { enabled, "OK#100" }; // 1
+        {322, 294, 342, 364}, button { enabled, "Cancel#101" }; // 2
+        {14, 116, 34, 320}, userItem { enabled }; // 3: grabber pop-up
+        {16, 336, 32, 444}, staticText { disabled, "Frame size:" }; // 4
+        {242, 16, 280, 320}, userItem { disabled }; // 5: frame of the grabber's panel
+        {44, 116, 64, 320}, userItem { enabled }; // 6: input pop-up
+        {70, 116, 90, 320}, userItem { enabled }; // 7: input standard pop-up
+        {96, 116, 116, 320}, userItem { enabled }; // 8: sub-sample pop-up
+        {34, 336, 50, 444}, staticText { disabled, "" }; // 9: frame size
+        {246, 20, 276, 316}, userItem { disabled }; // 10: the grabber's panel
+        {290, 116, 310, 320}, userItem { enabled }; // 11: depth pop-up
+        {60, 336, 124, 444}, staticText { disabled, "Every choice takes effect at once." }; // 12
+        {126, 116, 146, 320}, userItem { enabled }; // 13: control pop-up
+        {152, 16, 218, 320}, userItem { enabled }; // 14: the control's pane
+        {16, 16, 32, 112}, staticText { disabled, "Frame grabber:" }; // 15
+        {46, 16, 62, 112}, staticText { disabled, "Input:" }; // 16
+        {72, 16, 88, 112}, staticText { disabled, "Standard:" }; // 17
+        {98, 16, 114, 112}, staticText { disabled, "Sub-sampling:" }; // 18
+        {128, 16, 144, 112}, staticText { disabled, "Camera control:" }; // 19
+        {292, 16, 308, 112}, staticText { disabled, "New layers:" }; // 20: moves with item 11
+        {224, 16, 240, 320}, staticText { disabled, "The grabber's own settings:" }; // 21
     }
 };
-
-resource 'CNTL' (10900, "Grabber") { {20, 120, 40, 340}, 0, visible, 0, 10900, popupMenuProc, 0, "" };
-resource 'CNTL' (10901, "Depth") { {80, 120, 100, 340}, 0, visible, 0, 10901, popupMenuProc, 0, "" };
 
 resource 'MENU' (10900, "Grabbers") {
-    10900, textMenuProc, allEnabled, enabled, "Grabbers",
+    10900, textMenuProc, allEnabled, enabled, "",
     {
         "None", noIcon, noKey, noMark, plain;
-        "-", noIcon, noKey, noMark, plain;
     }
 };
 
+resource 'MENU' (10902, "Inputs") { 10902, textMenuProc, allEnabled, enabled, "", {} };
+resource 'MENU' (10903, "Input standards") { 10903, textMenuProc, allEnabled, enabled, "", {} };
+
+resource 'MENU' (10904, "Sub-sampling") {
+    10904, textMenuProc, allEnabled, enabled, "",
+    {
+        "Full size", noIcon, noKey, noMark, plain;
+        "Half size (1 in 2)", noIcon, noKey, noMark, plain;
+        "Quarter size (1 in 4)", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (10905, "Camera controls") { 10905, textMenuProc, allEnabled, enabled, "", {} };
+
 resource 'MENU' (10901, "Depths") {
-    10901, textMenuProc, allEnabled, enabled, "Depths",
+    10901, textMenuProc, allEnabled, enabled, "",
     {
         "The image's own", noIcon, noKey, noMark, plain;
         "-", noIcon, noKey, noMark, plain;

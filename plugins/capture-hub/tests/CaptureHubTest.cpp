@@ -1,8 +1,12 @@
 #include "CVideoPanPane.h"
-#include "CVideoSetupDlg.h"
 #include "HubFixture.h"
+#include "controls/CToolBarPane.h"
+#include "controls/ToolSets.h"
+#include "documents/C3DWindowFrame.h"
 #include "documents/CLayerPanorama.h"
-#include "views/CDialogItem.h"
+#include "foundation/CDesktop.h"
+#include "foundation/CException.h"
+#include "foundation/ScopeGuard.h"
 
 namespace {
 
@@ -202,26 +206,34 @@ TEST_F(CaptureHubTest, TheAcquisitionCommandsGoAtTheEndOfTheHostsMenu)
     gCaptureHub = hub;
 }
 
-TEST_F(CaptureHubTest, TheSetUpDialogChoosesTheGrabberAtOnceAndCancelBringsTheOldOneBack)
+TEST_F(CaptureHubTest, ChoosingAGrabberEnablesTheCaptureButtonOfAnOpenImageWindowAtOnce)
 {
-    UseResFile(hubResources);
-    CVideoSetupDlg dialog(gRB, app.get(), hub->GetRegistry());
-    EXPECT_EQ(dialog.GetControlValue(CVideoSetupDlg::kGrabberItem), CVideoSetupDlg::kNoGrabberItem);
-    EXPECT_EQ(dialog.GetTextItemText(CVideoSetupDlg::kFrameSizeItem), "No frame grabber");
-    auto choose = [&](short item, short value) {
-        dialog.SetControlValue(item, value);
-        dialog.GetItem(item)->BroadcastChange(kPopupChanged, nullptr);
+    // The screen the windows are on, as the running application has it.
+    ASSERT_EQ(gDesktop, nullptr);
+    gDesktop = new CDesktop(app.get());
+    ScopeGuard noDesktop([&] {
+        document.reset();
+        delete gDesktop;
+        gDesktop = nullptr;
+    });
+    try {
+        document->MakeWindow(reinterpret_cast<ConstStr255Param>("\5probe"));
+    } catch (const CException& e) {
+        FAIL() << e.error;
+    }
+    hub->SetupImageDoc(document.get());
+    ASSERT_NE(document->GetWindowFrame(), nullptr);
+    CToolBarPane* toolBar = document->GetWindowFrame()->GetToolBar();
+    auto enabled = [&] {
+        button** capture = toolBar->GetCmdButton(kCmdCaptureOne);
+        return capture && ((**capture).flags & kButtonEnabled) != 0;
     };
-    choose(CVideoSetupDlg::kGrabberItem, CVideoSetupDlg::kFirstGrabberItem);
-    EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(1));
-    EXPECT_EQ(dialog.GetTextItemText(CVideoSetupDlg::kFrameSizeItem), "768 x 512");
-    choose(CVideoSetupDlg::kGrabberItem, CVideoSetupDlg::kFirstGrabberItem + 2);
-    EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(3));
-    choose(CVideoSetupDlg::kDepthItem, 12);
-    EXPECT_EQ(hub->GetNewLayerDepth(), 15);
-    dialog.DoCommand(kCancelCommand);
-    EXPECT_EQ(hub->GetCurrentGrabber(), nullptr) << "the grabber of the opening comes back";
-    hub->SetNewLayerDepthChoice(4);
+    ASSERT_NE(toolBar->GetCmdButton(kCmdCaptureOne), nullptr);
+    EXPECT_FALSE(enabled()) << "no grabber yet";
+    hub->SetCurrentGrabber(Grabber(1));
+    EXPECT_TRUE(enabled());
+    hub->SetCurrentGrabber(nullptr);
+    EXPECT_FALSE(enabled());
 }
 
 TEST_F(CaptureHubTest, TheGrabberConfigurationIsLoggedAtStartAndOnRequest)

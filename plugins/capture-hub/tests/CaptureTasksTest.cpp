@@ -3,6 +3,7 @@
 #include "HubFixture.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
+#include "automation/CFloatVariable.h"
 #include "automation/MFlipSelLayersAutoTask.h"
 #include "documents/CBenchMainDocument.h"
 #include "image/CGWorld.h"
@@ -12,6 +13,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/ModuleDescriptor.h"
+#include "plugin-host/CVideoControlPane.h"
 #include "support/AutomationTestRunner.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/MacMemory.h"
@@ -143,6 +145,77 @@ TEST_F(CaptureTasks, SettingsOfOlderTasksAreBroughtUpToDate)
     EXPECT_EQ(hub->TargetDepthToBitDepth(14), 0x90);
     EXPECT_EQ(hub->TargetDepthToBitDepth(13), 0);
     EXPECT_EQ(hub->TargetDepthToBitDepth(3), 32);
+}
+
+} // namespace
+
+namespace {
+
+// Tasks 2 and 5 find the control by the start of its name in the camera palette, as the user reads it there.
+TEST_F(CaptureTasks, ControlTasksSetAndReadTheNamedControlWithinItsRange)
+{
+    auto* read = new CFloatVariable(CBetterString("read"), &runner.Globals(), kVarOwnedByDocument, -1);
+    MAutomatorTaskData& set = runner.AddModuleStep(Module(), 2);
+    AutomationTestRunner::AddParameter(set, 1, kParamInput, "\"EXPO\"");
+    AutomationTestRunner::AddParameter(set, 2, kParamInput, "250");
+    MAutomatorTaskData& gain = runner.AddModuleStep(Module(), 2);
+    AutomationTestRunner::AddParameter(gain, 1, kParamInput, "\"gain\"");
+    AutomationTestRunner::AddParameter(gain, 2, kParamInput, "100"); // its maximum
+    MAutomatorTaskData& get = runner.AddModuleStep(Module(), 5);
+    AutomationTestRunner::AddParameter(get, 1, kParamInput, "\"Exposure\"");
+    AutomationTestRunner::AddParameter(get, 2, kParamOutput, "read");
+    ASSERT_EQ(runner.Run(), 0) << (runner.trace.empty() ? "" : runner.trace.back());
+
+    CFrameGrabber* grabber = hub->GetCurrentGrabber();
+    EXPECT_EQ(grabber->GetControlValue(6), 250);
+    EXPECT_EQ(grabber->GetControlValue(7), 100);
+    EXPECT_EQ(read->GetAsDouble(), 250);
+    CVideoControlPane* pane = hub->GetControlPalette()->GetControlPaneByID(6);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetValue(), 250) << "the palette shows the value the task set";
+    EXPECT_EQ(runner.Describe(0), "Set the video control called \"\"EXPO\"\" to the value 250");
+    EXPECT_EQ(runner.Describe(2), "Get the value of the video control called \"\"Exposure\"\" and put it into the "
+                                  "variable \"read\"");
+}
+
+struct ControlTaskCase {
+    long task;
+    const char* name; // null: no parameter 1
+    const char* value; // null: no parameter 2
+    short error; // from the resource base
+};
+
+TEST_F(CaptureTasks, ControlTasksFailWithTheReasonAndLeaveTheControlAlone)
+{
+    const ControlTaskCase cases[] = {
+        { 2, "\"Gain\"", "100.5", 12 }, // just above the maximum
+        { 2, "\"Gain\"", "-101", 12 },
+        { 2, "\"Gain\"", nullptr, 12 },
+        { 2, nullptr, "1", 10 },
+        { 2, "\"Focus\"", "1", 10 }, // no such control
+        { 5, "\"Focus\"", "out", 10 },
+        { 5, "\"Gain\"", nullptr, 15 },
+        { 5, nullptr, "out", 10 },
+    };
+    for (const ControlTaskCase& c : cases) {
+        AutomationTestRunner one;
+        one.SetTarget(document.get());
+        new CFloatVariable(CBetterString("out"), &one.Globals(), kVarOwnedByDocument, 0);
+        MAutomatorTaskData& step = one.AddModuleStep(Module(), c.task);
+        if (c.name)
+            AutomationTestRunner::AddParameter(step, 1, kParamInput, c.name);
+        if (c.value)
+            AutomationTestRunner::AddParameter(step, 2, c.task == 2 ? kParamInput : kParamOutput, c.value);
+        EXPECT_EQ(one.Run(), gRB + c.error) << c.task << " " << (c.name ? c.name : "-") << " "
+                                            << (c.value ? c.value : "-");
+        EXPECT_EQ(hub->GetCurrentGrabber()->GetControlValue(7), 0);
+    }
+
+    hub->SetCurrentGrabber(nullptr);
+    MAutomatorTaskData& step = runner.AddModuleStep(Module(), 2);
+    AutomationTestRunner::AddParameter(step, 1, kParamInput, "\"Gain\"");
+    AutomationTestRunner::AddParameter(step, 2, kParamInput, "1");
+    EXPECT_EQ(runner.Run(), gRB + 13);
 }
 
 } // namespace

@@ -54,7 +54,8 @@ std::string FrameworkResources()
     std::string source;
     for (const char* file :
         { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r", "Shell.r", "Version.r",
-            "Windows.r", "Preferences.r", "StateSaving.r", "VideoControls.r", "Automation.r" }) {
+            "Windows.r", "Preferences.r", "StateSaving.r", "VideoControls.r", "Automation.r", "ImageWindowFrame.r",
+            "ImageWindow.r", "Calibration.r", "Panorama.r" }) {
         std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
         std::stringstream text;
         text << in.rdbuf();
