@@ -93,6 +93,7 @@ CVideoSetupDlg::CVideoSetupDlg(short dialogID, CDirectorOwner* owner, CGrabberRe
     controlHolder = new CViewSwitcherPane(holderEnclosure, itsWindow, holderWidth, holderHeight, 0, 0,
         SizingOption(holderPlace.left), SizingOption(holderPlace.top));
     controlHolder->SetID(kControlPaneItem);
+    controlHolder->SetWantsClicks(true);
 
     depthPopup->SetValue(short(std::clamp<long>(gCaptureHub->GetNewLayerDepthChoice(), 1, depthPopup->GetItemCount())));
     MakeSliderPane();

@@ -135,7 +135,7 @@ resource 'DITL' (10900) {
         {290, 116, 310, 320}, userItem { enabled }; // 11: depth pop-up
         {60, 336, 124, 444}, staticText { disabled, "Every choice takes effect at once." }; // 12
         {126, 116, 146, 320}, userItem { enabled }; // 13: control pop-up
-        {152, 16, 218, 320}, userItem { enabled }; // 14: the control's pane
+        {152, 108, 218, 320}, userItem { enabled }; // 14: the control's pane (no wider than its panes' faces)
         {16, 16, 32, 112}, staticText { disabled, "Frame grabber:" }; // 15
         {46, 16, 62, 112}, staticText { disabled, "Input:" }; // 16
         {72, 16, 88, 112}, staticText { disabled, "Standard:" }; // 17
