@@ -4,11 +4,14 @@
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
 #include "views/CPanorama.h"
 #include "views/CScrollBar.h"
 #include "views/CSizeBox.h"
+#include "views/CWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 TCL_DEFINE_CLASS_INFO(CScrollPane)
 
@@ -36,6 +39,58 @@ short BarValue(long units, short unit)
 {
     return short(std::clamp(units / unit, 0L, kLargestBarValue));
 }
+
+// Arrow steps scrolled by one notch of the mouse wheel.
+constexpr int kWheelStepsPerNotch = 3;
+
+bool IsModalClass(WindowClass kind)
+{
+    return kind == kAlertWindowClass || kind == kMovableAlertWindowClass || kind == kModalWindowClass
+        || kind == kMovableModalWindowClass;
+}
+
+// The innermost visible scroll pane holding the point (window coordinates) among the view and its subviews.
+CScrollPane* ScrollPaneAt(CView* view, Point where)
+{
+    CScrollPane* found = nullptr;
+    while (view) {
+        if (auto* pane = dynamic_cast<CScrollPane*>(view))
+            found = pane;
+        CView* inner = nullptr;
+        for (long n = view->CountSubviews(); n >= 1 && !inner; --n) {
+            CView* subview = view->GetNthSubview(n);
+            if (subview && subview->IsVisible() && subview->Contains(where))
+                inner = subview;
+        }
+        view = inner;
+    }
+    return found;
+}
+
+// The wheel scrolls the pane under the pointer as its arrows do, unless a modal window in front takes the mouse.
+void ScrollWithWheel(Point where, SInt16 notches, bool sideways, UInt16)
+{
+    WindowRef hit = nullptr;
+    if (FindWindow(where, &hit) != inContent || !hit)
+        return;
+    WindowClass frontClass = 0;
+    WindowRef front = FrontNonFloatingWindow();
+    if (front && front != hit && GetWindowClass(front, &frontClass) == noErr && IsModalClass(frontClass))
+        return;
+    CWindow* window = GetTCLWindowFromMacWindow(hit);
+    CScrollPane* pane = window ? ScrollPaneAt(window, window->GlobalToWindow(where)) : nullptr;
+    if (!pane)
+        return;
+    const short part = notches < 0 ? kControlUpButtonPart : kControlDownButtonPart;
+    for (int step = 0; step < std::abs(int(notches)) * kWheelStepsPerNotch; ++step) {
+        if (sideways)
+            pane->DoHorizScroll(part);
+        else
+            pane->DoVertScroll(part);
+    }
+}
+
+const bool kWheelHandlerInstalled = (toolbox::SetMouseWheelHandler(ScrollWithWheel), true);
 
 } // namespace
 

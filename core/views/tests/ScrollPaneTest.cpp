@@ -795,3 +795,39 @@ TEST_F(ScrollPaneTest, APictureFromAResourceIsWrittenAsItsIdAndReadFromTheResour
 }
 
 } // namespace
+
+namespace {
+
+// ---- The mouse wheel -------------------------------------------------------------------------------------------
+
+// The wheel scrolls the pane under the pointer by three arrow steps a notch, sideways with Shift (the X window sends
+// Shift-turns as sideways turns), never past the ends; outside every scroll pane it does nothing.
+TEST_F(ScrollPaneTest, TheWheelScrollsThePaneUnderThePointerByArrowSteps)
+{
+    CPanorama* panorama = MakeScrolled();
+    scrollPane->SetSteps(4, 5);
+    SetBounds(panorama, 0, 0, 1000, 1000);
+    struct Case {
+        const char* what;
+        Point at; // window coordinates
+        SInt16 notches;
+        bool sideways;
+        SInt32 h, v; // the position after
+    } const cases[] = {
+        { "down", { 50, 50 }, 1, false, 0, 15 },
+        { "down two", { 50, 50 }, 2, false, 0, 45 },
+        { "right", { 50, 50 }, 1, true, 12, 45 },
+        { "up past home", { 50, 50 }, -9, false, 12, 0 },
+        { "over the scroll bar", { 60, 192 }, 1, false, 12, 15 },
+        { "outside the pane", { 200, 250 }, 3, false, 12, 15 },
+    };
+    for (const Case& c : cases) {
+        toolbox::PostMouseWheel(Global(c.at.h, c.at.v), c.notches, c.sideways);
+        EventRecord event;
+        WaitNextEvent(everyEvent, &event, 0, nullptr);
+        EXPECT_EQ(PositionOf(panorama).h, c.h) << c.what;
+        EXPECT_EQ(PositionOf(panorama).v, c.v) << c.what;
+    }
+}
+
+} // namespace

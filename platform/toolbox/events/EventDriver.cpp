@@ -5,6 +5,9 @@
 #include "toolbox/events/EventQueue.h"
 #include "toolbox/events/USKeyboardLayout.h"
 
+#include <mutex>
+#include <vector>
+
 namespace {
 
 void Post(EventKind what, unsigned long message, Point where, UInt16 modifiers)
@@ -113,6 +116,62 @@ void ConnectAppleEvents()
 void PostSuspendResume(bool resume)
 {
     Post(osEvt, (suspendResumeMessage << 24) | (resume ? UInt32(resumeFlag) : 0u), MouseLocation(), 0);
+}
+
+namespace {
+
+struct WheelTurn {
+    Point where;
+    SInt16 notches;
+    bool sideways;
+    UInt16 modifiers;
+};
+
+struct Wheel {
+    std::mutex mutex;
+    std::vector<WheelTurn> turns;
+    MouseWheelHandler handler = nullptr;
+};
+
+Wheel& TheWheel()
+{
+    static Wheel wheel;
+    return wheel;
+}
+
+} // namespace
+
+void PostMouseWheel(Point where, SInt16 notches, bool sideways, UInt16 modifiers)
+{
+    Wheel& wheel = TheWheel();
+    {
+        std::lock_guard lock(wheel.mutex);
+        wheel.turns.push_back({ where, notches, sideways, modifiers });
+    }
+    // Wakes a program waiting for events.
+    Post(kMouseMoveRecord, 0, where, 0);
+}
+
+void SetMouseWheelHandler(MouseWheelHandler handler)
+{
+    std::lock_guard lock(TheWheel().mutex);
+    TheWheel().handler = handler;
+}
+
+void DispatchMouseWheel()
+{
+    Wheel& wheel = TheWheel();
+    std::vector<WheelTurn> turns;
+    MouseWheelHandler handler;
+    {
+        std::lock_guard lock(wheel.mutex);
+        turns.swap(wheel.turns);
+        handler = wheel.handler;
+    }
+    for (const WheelTurn& turn : turns) {
+        if (handler)
+            handler(turn.where, turn.notches, turn.sideways, turn.modifiers);
+    }
 }
 
 } // namespace toolbox

@@ -35,4 +35,13 @@ void ConnectAppleEvents();
 // An OS event: the application goes to the background (suspend) or comes back (resume).
 void PostSuspendResume(bool resume);
 
+// The mouse wheel turned by notches at where (negative: up, or left when sideways). The turns wait until the
+// program next asks for events that clicks may answer (WaitNextEvent), and are then handed to the wheel handler, as
+// the system hands them to an application's handler; without a handler they are dropped.
+void PostMouseWheel(Point where, SInt16 notches, bool sideways, UInt16 modifiers = 0);
+typedef void (*MouseWheelHandler)(Point where, SInt16 notches, bool sideways, UInt16 modifiers);
+void SetMouseWheelHandler(MouseWheelHandler handler);
+// Hands the waiting turns to the handler, in order.
+void DispatchMouseWheel();
+
 } // namespace toolbox

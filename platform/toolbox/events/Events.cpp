@@ -211,6 +211,8 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         toolbox::DispatchCaughtSignals();
         toolbox::RunDueTimers();
         int sourceDescriptor = PumpEventSource();
+        if (eventMask & mDownMask)
+            toolbox::DispatchMouseWheel();
         UInt64 postCount = Queue().PostCount();
         if (NextEvent(eventMask, theEvent, true, mouseRgn))
             return theEvent->what != nullEvent;

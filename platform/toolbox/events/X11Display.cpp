@@ -1,7 +1,10 @@
 #include "toolbox/events/X11Display.h"
 
 #include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/appleevents/OpenDocumentsEvent.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/base/MacRoman.h"
+#include "toolbox/base/UriList.h"
 #include "toolbox/events/ApplicationIcon.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventQueue.h"
@@ -30,6 +33,36 @@ namespace {
 constexpr int kKeyCodeCount = 256;
 // How long the server stays quiet with the button held before we ask it whether the button still is.
 constexpr UInt64 kHeldButtonCheckMicroseconds = 1000000;
+// The wheel's buttons: up, down, left, right.
+constexpr unsigned int kWheelUp = 4, kWheelDown = 5, kWheelLeft = 6, kWheelRight = 7;
+// The drag-and-drop protocol version we speak, and the property the dropped list is fetched into.
+constexpr long kDragVersion = 5;
+constexpr const char* kDropProperty = "QUORVEX_DROP";
+constexpr const char* kProgramName = "Quorvex";
+
+toolbox::X11Display::FrontTitleSource gFrontTitleSource = nullptr;
+
+Atom AtomNamed(Display* display, const char* name)
+{
+    return XInternAtom(display, name, False);
+}
+
+// The window's title: the front document's name before the program's.
+std::string WindowTitle()
+{
+    Str255 title {};
+    if (gFrontTitleSource)
+        gFrontTitleSource(title);
+    std::string name = toolbox::MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(title + 1), title[0]));
+    return name.empty() ? kProgramName : name + " - " + kProgramName;
+}
+
+// The host name, as file URIs from this machine may name it.
+std::string HostName()
+{
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "";
+}
 
 std::unique_ptr<toolbox::X11Display>& OpenDisplay()
 {
@@ -281,6 +314,10 @@ bool X11Display::CreateWindow()
     Atom deleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(mDisplay, mWindow, &deleteWindow, 1);
     mDeleteWindowAtom = deleteWindow;
+    // Files can be dropped on the window.
+    long dragVersion = kDragVersion;
+    XChangeProperty(mDisplay, mWindow, AtomNamed(mDisplay, "XdndAware"), XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&dragVersion), 1);
     // Held keys repeat as presses only, so a repeat can be told from a new stroke.
     XkbSetDetectableAutoRepeat(mDisplay, True, nullptr);
     if (!CreateImage())
@@ -301,6 +338,7 @@ void X11Display::NameWindow()
     XTextProperty name {};
     char* names[] = { title };
     XStringListToTextProperty(names, 1, &name);
+    mTitle = title;
     XSizeHints size {};
     size.flags = PMinSize;
     size.min_width = size.min_height = kMinScreenSide;
@@ -313,9 +351,7 @@ void X11Display::NameWindow()
     XSetWMProperties(mDisplay, mWindow, &name, &name, nullptr, 0, &size, &hints, &classHint);
     XFree(name.value);
 
-    Atom utf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
-    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(title), int(std::strlen(title)));
+    SetTitle(title);
     long pid = long(getpid());
     XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -362,6 +398,7 @@ int X11Display::Pump()
         }
         CheckHeldButton();
         FollowWindowSize();
+        FollowTitle();
         ShowChanges();
         XFlush(mDisplay);
     } while (XQLength(mDisplay) > 0);
@@ -452,6 +489,9 @@ void X11Display::Handle(const XEvent& event)
     case ClientMessage:
         HandleClientMessage(event);
         break;
+    case SelectionNotify:
+        HandleDroppedData(event);
+        break;
     case FocusIn:
     case FocusOut:
         HandleFocus(event, event.type == FocusIn);
@@ -476,6 +516,16 @@ void X11Display::HandleFocus(const XEvent& event, bool in)
 void X11Display::HandleButton(const XEvent& event, bool press)
 {
     const XButtonEvent& button = event.xbutton;
+    if (button.button >= kWheelUp && button.button <= kWheelRight) {
+        // A turn is a press; its release says nothing more.
+        if (press) {
+            bool sideways = button.button >= kWheelLeft || (button.state & ShiftMask);
+            bool back = button.button == kWheelUp || button.button == kWheelLeft;
+            toolbox::PostMouseWheel(
+                GlobalPoint(button.x, button.y), SInt16(back ? -1 : 1), sideways, ModifiersOfState(button.state));
+        }
+        return;
+    }
     if (button.button != Button1 && button.button != Button3)
         return;
     if (!press) {
@@ -556,8 +606,158 @@ void X11Display::HandleKey(const XEvent& event, bool press)
 
 void X11Display::HandleClientMessage(const XEvent& event)
 {
-    if (event.xclient.format == 32 && (unsigned long)event.xclient.data.l[0] == mDeleteWindowAtom)
+    const XClientMessageEvent& message = event.xclient;
+    if (message.format != 32)
+        return;
+    if (message.message_type == AtomNamed(mDisplay, "WM_PROTOCOLS")
+        && (unsigned long)message.data.l[0] == mDeleteWindowAtom)
         toolbox::PostQuitAppleEventToSelf();
+    else if (message.message_type == AtomNamed(mDisplay, "XdndEnter"))
+        HandleDragEnter(event);
+    else if (message.message_type == AtomNamed(mDisplay, "XdndPosition"))
+        HandleDragPosition(event);
+    else if (message.message_type == AtomNamed(mDisplay, "XdndDrop"))
+        HandleDrop(event);
+    else if (message.message_type == AtomNamed(mDisplay, "XdndLeave"))
+        ForgetDrag();
+}
+
+void X11Display::HandleDragEnter(const XEvent& event)
+{
+    const XClientMessageEvent& message = event.xclient;
+    ForgetDrag();
+    mDragSource = (unsigned long)message.data.l[0];
+    mDragVersion = int((unsigned long)message.data.l[1] >> 24);
+    const Atom files = AtomNamed(mDisplay, "text/uri-list");
+    std::vector<long> types;
+    if (message.data.l[1] & 1) {
+        // More than three types: the source lists them in a property of its window.
+        Atom actualType;
+        int format;
+        unsigned long count;
+        unsigned long after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mDisplay, mDragSource, AtomNamed(mDisplay, "XdndTypeList"), 0, 256, False, XA_ATOM,
+                &actualType, &format, &count, &after, &data)
+                == Success
+            && data && format == 32)
+            types.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+        if (data)
+            XFree(data);
+    } else {
+        types.assign(message.data.l + 2, message.data.l + 5);
+    }
+    mDragHasFiles = std::find(types.begin(), types.end(), long(files)) != types.end();
+}
+
+void X11Display::HandleDragPosition(const XEvent& event)
+{
+    const XClientMessageEvent& message = event.xclient;
+    unsigned long source = (unsigned long)message.data.l[0];
+    if (source != mDragSource)
+        return;
+    // Accepted anywhere on the window (an empty rectangle: ask again at every move), as a copy.
+    SendDragAnswer(source, "XdndStatus", mDragHasFiles ? 1 : 0, 0,
+        mDragHasFiles ? long(AtomNamed(mDisplay, "XdndActionCopy")) : long(None));
+}
+
+void X11Display::HandleDrop(const XEvent& event)
+{
+    const XClientMessageEvent& message = event.xclient;
+    if ((unsigned long)message.data.l[0] != mDragSource)
+        return;
+    if (!mDragHasFiles) {
+        FinishDrop(false);
+        return;
+    }
+    Time when = mDragVersion >= 1 ? Time(message.data.l[2]) : CurrentTime;
+    XConvertSelection(mDisplay, AtomNamed(mDisplay, "XdndSelection"), AtomNamed(mDisplay, "text/uri-list"),
+        AtomNamed(mDisplay, kDropProperty), mWindow, when);
+}
+
+void X11Display::HandleDroppedData(const XEvent& event)
+{
+    const XSelectionEvent& selection = event.xselection;
+    if (!mDragSource || selection.selection != AtomNamed(mDisplay, "XdndSelection"))
+        return;
+    std::string list;
+    if (selection.property != None) {
+        Atom actualType;
+        int format;
+        unsigned long count;
+        unsigned long after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mDisplay, mWindow, selection.property, 0, 1 << 20, True, AnyPropertyType, &actualType,
+                &format, &count, &after, &data)
+                == Success
+            && data && format == 8)
+            list.assign(reinterpret_cast<const char*>(data), count);
+        if (data)
+            XFree(data);
+    }
+    std::vector<std::string> paths = FilePathsOfUriList(list, HostName());
+    std::vector<std::string> leftOut;
+    bool opened = !paths.empty() && PostOpenDocumentsToSelf(paths, &leftOut) == noErr && leftOut.size() < paths.size();
+    for (const std::string& path : leftOut)
+        std::fprintf(stderr, "Quorvex: \"%s\" is not a file that can be opened\n", path.c_str());
+    FinishDrop(opened);
+}
+
+void X11Display::FinishDrop(bool accepted)
+{
+    if (mDragVersion >= 2) {
+        SendDragAnswer(mDragSource, "XdndFinished", accepted ? 1 : 0,
+            accepted ? long(AtomNamed(mDisplay, "XdndActionCopy")) : long(None), 0);
+    }
+    ForgetDrag();
+}
+
+void X11Display::SendDragAnswer(unsigned long source, const char* type, long l1, long l2, long l4)
+{
+    XEvent reply {};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.display = mDisplay;
+    reply.xclient.window = source;
+    reply.xclient.message_type = AtomNamed(mDisplay, type);
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = long(mWindow);
+    reply.xclient.data.l[1] = l1;
+    reply.xclient.data.l[2] = l2;
+    reply.xclient.data.l[4] = l4;
+    XSendEvent(mDisplay, source, False, NoEventMask, &reply);
+}
+
+void X11Display::ForgetDrag()
+{
+    mDragSource = 0;
+    mDragVersion = 0;
+    mDragHasFiles = false;
+}
+
+void X11Display::SetFrontTitleSource(FrontTitleSource source)
+{
+    gFrontTitleSource = source;
+}
+
+void X11Display::FollowTitle()
+{
+    std::string title = WindowTitle();
+    if (title != mTitle)
+        SetTitle(title);
+}
+
+void X11Display::SetTitle(const std::string& utf8)
+{
+    mTitle = utf8;
+    // The old property in Latin-1 as far as it goes; the desktop's in UTF-8.
+    std::string latin1;
+    for (char c : utf8)
+        latin1 += (c & 0x80) ? '?' : c;
+    XStoreName(mDisplay, mWindow, latin1.c_str());
+    Atom utf8Type = AtomNamed(mDisplay, "UTF8_STRING");
+    for (const char* property : { "_NET_WM_NAME", "_NET_WM_ICON_NAME" })
+        XChangeProperty(mDisplay, mWindow, AtomNamed(mDisplay, property), utf8Type, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
 }
 
 } // namespace toolbox

@@ -6,8 +6,11 @@
 // mouse and keys are posted as events (EventDriver.h) at the matching global points. Modifier keys: Shift is shift,
 // Caps Lock is caps lock, Control is command (so Control-Q quits and Control-C copies, as Linux users expect), Alt
 // (Mod1) is option and Super (Mod4) is control. The right mouse button is a control-click (a contextual-menu click);
-// the wheel is ignored. Closing the window asks the program to quit with a 'quit' Apple event. The window names its
-// program to the desktop (class "quorvex" / "Quorvex", process id, host, title and icon).
+// the wheel turns are posted as wheel turns (EventDriver.h; with Shift, or the sideways buttons, horizontal).
+// Closing the window asks the program to quit with a 'quit' Apple event. The window names its program to the
+// desktop (class "quorvex" / "Quorvex", process id, host and icon) and its title names the front document
+// ("probe - Quorvex"). Files dropped on the window from a file manager (the XDND protocol, version 5, as
+// "text/uri-list") reach the program as an open-documents Apple event, as files named on the command line do.
 //
 // The event loop opens the window by itself on its first pass when DISPLAY names an X server; without
 // DISPLAY, or when the server cannot be reached (logged once), the program runs headless. Everything
@@ -16,6 +19,7 @@
 #include "toolbox/base/MacTypes.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct _XDisplay;
@@ -46,6 +50,11 @@ public:
     // The X window's id (for tools that capture it).
     unsigned long WindowID() const { return mWindow; }
 
+    // Where the window's title finds the name of the front document (Mac Roman; empty: none). The window
+    // manager installs it.
+    typedef void (*FrontTitleSource)(Str255 title);
+    static void SetFrontTitleSource(FrontTitleSource source);
+
 private:
     X11Display(_XDisplay* display, int screen);
 
@@ -65,6 +74,19 @@ private:
     void PostRelease(int x, int y, unsigned int state);
     void HandleKey(const _XEvent& event, bool press);
     void HandleClientMessage(const _XEvent& event);
+    // A drag from another program: entering, moving over, leaving and dropping on the window.
+    void HandleDragEnter(const _XEvent& event);
+    void HandleDragPosition(const _XEvent& event);
+    void HandleDrop(const _XEvent& event);
+    // The dropped list arrived (or could not be had): its files are opened, and the source is told.
+    void HandleDroppedData(const _XEvent& event);
+    void FinishDrop(bool accepted);
+    // A client message to the drag's source: our window, then the message's items 1, 2 and 4.
+    void SendDragAnswer(unsigned long source, const char* type, long l1, long l2, long l4);
+    void ForgetDrag();
+    // Names the front document in the window's title when it changed.
+    void FollowTitle();
+    void SetTitle(const std::string& utf8);
     // The window losing the keyboard focus to another one sends the program to the background (a suspend
     // event); getting it back brings it forward again (a resume event).
     void HandleFocus(const _XEvent& event, bool in);
@@ -99,6 +121,11 @@ private:
     UInt64 mLastEventTime = 0;
     bool mInBackground = false;
     std::vector<bool> mKeysDown;
+    std::string mTitle;
+    // The drag under way: its source window (0: none), the protocol version it speaks, whether it offers files.
+    unsigned long mDragSource = 0;
+    int mDragVersion = 0;
+    bool mDragHasFiles = false;
 };
 
 } // namespace toolbox

@@ -4,6 +4,7 @@
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/WindowEventSource.h"
+#include "toolbox/events/X11Display.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -1054,36 +1055,49 @@ int ShiftInside(int low, int high, int deskLow, int deskHigh)
     return low + shift < deskLow ? deskLow - low : shift;
 }
 
-// A window whose title bar (or, without one, its frame) is no longer all on the desktop moves by the least
-// that puts the whole window there, its top-left corner first when it is larger than the desktop.
+// A window that is no longer all on the desktop moves by the least that puts the whole window there, its top-left
+// corner first when it is larger than the desktop.
 void BringOntoDesk(WindowRef window, const Rect& desk)
 {
     Rect structure = WindowFrame::Structure(*window);
-    Rect handle = WindowFrame::TitleBar(*window);
-    if (toolbox::RectIsEmpty(handle))
-        handle = structure;
-    if (handle.left >= desk.left && handle.right <= desk.right && handle.top >= desk.top
-        && handle.bottom <= desk.bottom)
-        return;
     int dh = ShiftInside(structure.left, structure.right, desk.left, desk.right);
     int dv = ShiftInside(structure.top, structure.bottom, desk.top, desk.bottom);
-    MoveWindow(window, SInt16(window->content.left + dh), SInt16(window->content.top + dv), false);
+    if (dh || dv)
+        MoveWindow(window, SInt16(window->content.left + dh), SInt16(window->content.top + dv), false);
 }
 
-// After the screen changed size: windows that fell off it come back, what it gained is drawn, and the menu
-// bar spans its new width.
+// After the screen changed size: what each window shows follows the new desktop first (pixels off a smaller
+// screen are gone), windows that do not lie wholly on it come back, every window is drawn afresh, and the menu bar
+// spans the new width.
 void FollowScreenResize(const Rect&)
 {
+    Stack().Refresh();
     Rect desk = DeskBounds();
     std::vector<WindowRef> windows = Stack().Windows();
     for (WindowRef window : windows)
         BringOntoDesk(window, desk);
+    toolbox::OwnedRegion content;
+    for (WindowRef window : windows) {
+        if (!window->visible)
+            continue;
+        RectRgn(content.get(), &window->content);
+        UnionRgn(window->updateRgn, content.get(), window->updateRgn);
+    }
     Stack().Refresh();
     DrawMenuBar();
 }
 
+// The front document window's title, for the title of the X window that shows the screen.
+void FrontDocumentTitle(Str255 title)
+{
+    title[0] = 0;
+    if (WindowRef front = GetFrontWindowOfClass(kDocumentWindowClass, true))
+        GetWTitle(front, title);
+}
+
 const bool kWindowEventsRegistered
     = (toolbox::SetWindowEventSource({ toolbox::NextActivateEvent, toolbox::NextUpdateEvent }),
-        toolbox::SetScreenResizeFollower(FollowScreenResize), true);
+        toolbox::SetScreenResizeFollower(FollowScreenResize),
+        toolbox::X11Display::SetFrontTitleSource(FrontDocumentTitle), true);
 
 } // namespace

@@ -10,6 +10,11 @@
 
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
+#include "support/XdndSource.h"
+#include "toolbox/appleevents/AEDataModel.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/storage/Aliases.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -387,6 +393,24 @@ TEST_F(X11DisplayTest, ScreenFollowsTheWindowSize)
     ASSERT_EQ(GetWindowBounds(window, kWindowContentRgn, &content), noErr);
     EXPECT_EQ(content.right - content.left, 250);
     EXPECT_EQ(content.top, 300);
+    // Its pixels lay partly off the smaller screen: all of its content is to be drawn again.
+    RgnHandle update = NewRgn();
+    ASSERT_EQ(GetWindowRegion(window, kWindowUpdateRgn, update), noErr);
+    RgnHandle whole = NewRgn();
+    RectRgn(whole, &content);
+    EXPECT_TRUE(EqualRgn(update, whole));
+    DisposeRgn(whole);
+    DisposeRgn(update);
+    // A window whose title bar stayed on the screen but whose bottom did not comes back whole too.
+    Rect tallBounds = { 400, 100, 700, 300 };
+    WindowRef tall = NewCWindow(nullptr, &tallBounds, title, true, documentProc, WindowRef(-1), false, 0);
+    XResizeWindow(mClient, mWindow, 900, 600);
+    XFlush(mClient);
+    PumpUntilScreen(900, 600);
+    Rect tallStructure;
+    ASSERT_EQ(GetWindowBounds(tall, kWindowStructureRgn, &tallStructure), noErr);
+    EXPECT_LE(tallStructure.bottom, 600);
+    DisposeWindow(tall);
     // And the window shows the screen as it now is.
     EXPECT_EQ(CapturedDifference(folder), "0");
 
@@ -409,6 +433,134 @@ TEST_F(X11DisplayTest, WindowNamesItsProgramToTheDesktop)
     EXPECT_NE(properties.find("WM_CLIENT_MACHINE(STRING) = \""), std::string::npos) << properties;
     EXPECT_NE(properties.find("WM_NAME(STRING) = \"Quorvex\""), std::string::npos) << properties;
     EXPECT_NE(properties.find("Icon (32 x 32)"), std::string::npos) << properties;
+}
+
+// The window's title names the front document, and only the program once no document is open.
+TEST_F(X11DisplayTest, TitleNamesTheFrontDocument)
+{
+    auto title = [this] {
+        toolbox::X11Display::Current()->Pump();
+        XSync(mClient, False);
+        char* name = nullptr;
+        std::string text;
+        if (XFetchName(mClient, mWindow, &name) && name)
+            text = name;
+        if (name)
+            XFree(name);
+        return text;
+    };
+    EXPECT_EQ(title(), "Quorvex");
+    Rect bounds = { 100, 100, 300, 400 };
+    const unsigned char probe[] = { 5, 'p', 'r', 'o', 'b', 'e' };
+    WindowRef document = NewCWindow(nullptr, &bounds, probe, true, documentProc, WindowRef(-1), true, 0);
+    EXPECT_EQ(title(), "probe - Quorvex");
+    const unsigned char renamed[] = { 5, 'c', 'e', 'l', 'l', 's' };
+    SetWTitle(document, renamed);
+    EXPECT_EQ(title(), "cells - Quorvex");
+    DisposeWindow(document);
+    EXPECT_EQ(title(), "Quorvex");
+}
+
+// Files dragged from a file manager arrive as one open-documents Apple event listing them, as files named on the
+// command line do; a drag that offers no files is refused, and a list without a file that exists opens nothing.
+TEST_F(X11DisplayTest, FilesDroppedOnTheWindowArriveAsOpenDocuments)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("x11-drop");
+    const std::string probe = folder + "/probe one.liff";
+    std::ofstream(probe) << "image";
+    struct Case {
+        const char* what;
+        std::vector<std::string> uris;
+        bool offerFiles;
+        bool taken;
+    } const cases[] = {
+        { "a file", { "file://" + folder + "/probe%20one.liff", "http://example.org/x" }, true, true },
+        { "no file offered", { "file://" + probe }, false, false },
+        { "only a missing file", { "file://" + folder + "/missing.liff" }, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toolbox::ResetAppleEventManager();
+        quorvex_test::XdndSource source(mClient, c.uris, c.offerFiles);
+        source.Enter(mWindow);
+        source.Position(mWindow, 200, 200);
+        auto pumpUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 500 && !done(); ++i) {
+                toolbox::X11Display::Current()->Pump();
+                source.Serve();
+                std::this_thread::sleep_for(5ms);
+            }
+        };
+        pumpUntil([&] { return source.statusCount > 0; });
+        ASSERT_GT(source.statusCount, 0) << "the window answers where the drag is";
+        EXPECT_EQ(source.statusAccepted, c.offerFiles);
+        source.Drop(mWindow);
+        pumpUntil([&] { return source.finished; });
+        ASSERT_TRUE(source.finished) << "the window tells the source it is done";
+        EXPECT_EQ(source.finishedAccepted, c.taken);
+        EXPECT_EQ(toolbox::PendingAppleEventCount(), c.taken ? 1u : 0u);
+        if (!c.taken)
+            continue;
+        std::optional<EventRecord> arrived = NextEvent(highLevelEventMask);
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(UInt32(UInt16(arrived->where.v)) << 16 | UInt16(arrived->where.h), UInt32(kAEOpenDocuments));
+        static std::vector<std::string> opened;
+        opened.clear();
+        auto handler = [](const AppleEvent* event, AppleEvent*, long) -> OSErr {
+            AEDescList files = { typeNull, nullptr };
+            OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &files);
+            long count = 0;
+            AECountItems(&files, &count);
+            for (long n = 1; err == noErr && n <= count; ++n) {
+                FSRef ref;
+                AEKeyword keyword;
+                DescType type;
+                Size size;
+                UInt8 path[1024];
+                if (AEGetNthPtr(&files, n, typeFSRef, &keyword, &type, &ref, sizeof ref, &size) == noErr
+                    && FSRefMakePath(&ref, path, sizeof path) == noErr)
+                    opened.emplace_back(reinterpret_cast<const char*>(path));
+            }
+            AEDisposeDesc(&files);
+            return err;
+        };
+        ASSERT_EQ(AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, handler, 0, false), noErr);
+        EXPECT_EQ(AEProcessAppleEvent(&*arrived), noErr);
+        EXPECT_EQ(opened, std::vector<std::string> { probe });
+    }
+}
+
+// A wheel turn is a press of buttons 4 to 7 (up, down, left, right); Shift turns the vertical wheel sideways.
+TEST_F(X11DisplayTest, WheelTurnsArriveAsWheelTurns)
+{
+    struct Turn {
+        Point where;
+        SInt16 notches;
+        bool sideways;
+    };
+    static std::vector<Turn> turns;
+    turns.clear();
+    toolbox::SetMouseWheelHandler(
+        [](Point where, SInt16 notches, bool sideways, UInt16) { turns.push_back({ where, notches, sideways }); });
+    Send(ButtonPress, 5, 0, 120, 300);
+    Send(ButtonRelease, 5, 0, 120, 300);
+    Send(ButtonPress, 4, ShiftMask, 121, 300);
+    Send(ButtonPress, 7, 0, 122, 300);
+    Send(ButtonPress, 6, 0, 123, 300);
+    for (int i = 0; i < 500 && turns.size() < 4; ++i) {
+        EventRecord event;
+        WaitNextEvent(everyEvent, &event, 1, nullptr);
+    }
+    toolbox::SetMouseWheelHandler(nullptr);
+    ASSERT_EQ(turns.size(), 4u);
+    const Turn expected[] = { { { 300, 120 }, 1, false }, { { 300, 121 }, -1, true }, { { 300, 122 }, 1, true },
+        { { 300, 123 }, -1, true } };
+    for (size_t n = 0; n < 4; ++n) {
+        EXPECT_EQ(turns[n].where.h, expected[n].where.h) << n;
+        EXPECT_EQ(turns[n].where.v, expected[n].where.v) << n;
+        EXPECT_EQ(turns[n].notches, expected[n].notches) << n;
+        EXPECT_EQ(turns[n].sideways, expected[n].sideways) << n;
+    }
 }
 
 } // namespace
