@@ -2,12 +2,16 @@
 
 #include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
+#include "app/PreferencePanels.h"
+#include "app/Preferences.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteDock.h"
 #include "foundation/CApplication.h"
 #include "foundation/CDesktop.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CLayer.h"
+#include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
@@ -24,6 +28,10 @@ enum : short { kStaggerMargin = 2, kColumnGap = 12, kStaggerStepRight = 8, kStag
 enum : short { kStackStepRight = 18, kStackStepDown = 16, kStackedPerRound = 8, kStackMargin = 9 };
 enum : short { kTileGap = 3, kTileTop = 23, kTileTitleRoom = 20, kTiledColumnWidth = 303 };
 enum : short { kFloaterInset = 4, kFloaterTop = 20, kFloaterRoom = 223 };
+// Beside the palettes: the gap kept from them, and the least room that is worth keeping clear.
+enum : short { kPaletteGap = 6, kLeastRoomWidth = 240 };
+// The byte of the new-window record that asks to centre new windows.
+enum : size_t { kCentreFlagOffset = 1 };
 enum : short { kOKItem = 1, kCancelItem = 2, kFirstModeItem = 3, kLastModeItem = 6, kFloatersItem = 9 };
 enum : short { kCheckBoxItemKind = ctrlItem + chkCtrl, kModeFrameOutset = 3, kModeFrameWidth = 3 };
 
@@ -131,6 +139,74 @@ void CWindowStacker::StaggerWindow(CWindow* window)
         staggerLeft = short(staggerLeft + borders.left + kStaggerStepRight);
         staggerTop = short(staggerTop + kStaggerStepDown);
     }
+}
+
+Rect CWindowStacker::RoomBesidePalettes()
+{
+    Rect room = AvailableArea();
+    InsetRect(&room, kFloaterInset, kFloaterInset);
+    const short middle = short((room.left + room.right) / 2);
+    short left = room.left;
+    short right = room.right;
+    for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
+        CWindow* window = gDesktop->NthWindow(n);
+        if (!window || !window->IsVisible() || !window->IsFloating())
+            continue;
+        Rect palette;
+        GetWindowStructBoundsRect(window, &palette);
+        // Palettes in the left half push the room's left side, those in the right half its right side.
+        if ((palette.left + palette.right) / 2 < middle)
+            left = std::max(left, short(palette.right + kPaletteGap));
+        else
+            right = std::min(right, short(palette.left - kPaletteGap));
+    }
+    if (right - left >= kLeastRoomWidth) {
+        room.left = left;
+        room.right = right;
+    }
+    return room;
+}
+
+bool CWindowStacker::CentreNewWindows()
+{
+    if (!gNewWinPrefsH)
+        gNewWinPrefsH = GetDescribedPref(kNewWindowPrefDescriptor, kUserPrefLevel);
+    Handle record = gNewWinPrefsH;
+    // Before the preferences are first saved, the panel's own default record says what to do.
+    Handle defaults = nullptr;
+    if (!record && WindowPrefsHandler(nullptr, 0, kPrefActionInit, nullptr, &defaults) == noErr)
+        record = defaults;
+    ScopeGuard release([&defaults] {
+        if (defaults)
+            DisposeHandle(defaults);
+    });
+    return record && size_t(GetHandleSize(record)) > kCentreFlagOffset && (*record)[kCentreFlagOffset] != 0;
+}
+
+void CWindowStacker::PlaceDocumentWindow(CWindow* window)
+{
+    const Rect room = RoomBesidePalettes();
+    Rect structure, borders;
+    GetWindowStructBoundsRect(window, &structure);
+    GetWindowFrameSizes(window, &borders);
+    if (Width(structure) > Width(room) || Height(structure) > Height(room)) {
+        const short frameWidth = short(borders.left + borders.right);
+        const short frameHeight = short(borders.top + borders.bottom);
+        window->ChangeSize(std::min<short>(short(Width(structure) - frameWidth), short(Width(room) - frameWidth)),
+            std::min<short>(short(Height(structure) - frameHeight), short(Height(room) - frameHeight)));
+        GetWindowStructBoundsRect(window, &structure);
+    }
+    int left = structure.left;
+    int top = structure.top;
+    if (CentreNewWindows()) {
+        // Further windows step down and right from the middle, as staggered ones do from the corner.
+        const int step = (CountVisibleWindows() - (window->IsVisible() ? 1 : 0)) % kStepsPerColumn;
+        left = room.left + (Width(room) - Width(structure)) / 2 + step * kStaggerStepRight;
+        top = room.top + (Height(room) - Height(structure)) / 2 + step * kStaggerStepDown;
+    }
+    left = std::clamp(left, int(room.left), std::max(int(room.left), room.right - Width(structure)));
+    top = std::clamp(top, int(room.top), std::max(int(room.top), room.bottom - Height(structure)));
+    window->Move(short(left + borders.left), short(top + borders.top));
 }
 
 short CWindowStacker::CountVisibleWindows()

@@ -47,6 +47,15 @@ public:
     // Only staggers: the window keeps its size.
     void PlaceNewWindow(CWindow* window) override;
     void StaggerWindow(CWindow* window) override;
+    // Keeps the window clear of the shown palettes, shrinking it when it does not fit beside them; with the
+    // new-window preference to centre new windows, it is centred in the room the palettes leave.
+    void PlaceDocumentWindow(CWindow* window) override;
+
+    // The part of the screen where windows may stand that the shown palettes leave free (the whole of it when they
+    // leave too little).
+    static Rect RoomBesidePalettes();
+    // Whether the new-window preferences ask to centre new windows.
+    static bool CentreNewWindows();
 
     // The grid and window size of a tiling of count windows over area; at least one column and one row.
     static void PlanTiling(StackingInfo* info, short count, const Rect& area);

@@ -205,6 +205,9 @@ void CWindowsMenu::UpdateMenus()
 {
     if (gBartender)
         gBartender->EnableCmd(kWindowsMenuCommand);
+    // Titles change in many places (a save under a new name, a rename): the menu shows them as they now are.
+    for (long n = 1; n <= itsWindows.GetNumItems(); ++n)
+        UpdateWindowEntry(itsWindows.NthItem(n));
     SetWindowCheckedItem(gDesktop ? gDesktop->GetTopWindow() : nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "image/CLayer.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/ui/Controls.h"
 #include "views/DialogUtils.h"
 
 #include <algorithm>
@@ -78,6 +79,27 @@ void ShowSize(DialogRef dialog, void* panel, SInt16 width, SInt16 height)
     ShowNumber(dialog, panel, kHeightText, height);
 }
 
+// The standard size of a width and height (1-7), 0 when it is none of them.
+short StandardSizeOf(SInt16 width, SInt16 height)
+{
+    for (short size = 1; size < kVideoSize; ++size) {
+        SInt16 standardWidth = 0, standardHeight = 0;
+        GetIndVSize(kStandardSizes, size, &standardWidth, &standardHeight);
+        if (standardWidth == width && standardHeight == height)
+            return size;
+    }
+    return 0;
+}
+
+// The pop-up names the standard size the texts hold, or none: it never shows a size the new image will not have.
+void ShowStandardSizeOfTexts(DialogRef dialog, void* panel)
+{
+    if (PanelValue(dialog, panel, kSizePopUp) == kVideoSize)
+        return;
+    sShownSize = StandardSizeOf(ShownSize(dialog, panel, kWidthText), ShownSize(dialog, panel, kHeightText));
+    SetPanelValue(dialog, panel, kSizePopUp, sShownSize);
+}
+
 void Enter(DialogRef dialog, void* panel, Handle record)
 {
     SetPanelValue(dialog, panel, kFirstFlagBox, (*record)[kFirstFlag] ? 1 : 0);
@@ -96,8 +118,11 @@ void Enter(DialogRef dialog, void* panel, Handle record)
         if (size == kVideoSize)
             size = 1;
     }
-    if (size < 1 || size > kVideoSize)
-        size = 1;
+    if (size != kVideoSize)
+        size = StandardSizeOf(RecordField(record, kWidth), RecordField(record, kHeight));
+    // The pop-up may name no size at all, when the texts hold none of the standard ones.
+    if (ControlRef sizes = PanelControl(dialog, panel, kSizePopUp))
+        SetControlMinimum(sizes, 0);
     sShownSize = size;
     SetPanelValue(dialog, panel, kSizePopUp, size);
     bool videoSized = video && size == kVideoSize;
@@ -177,6 +202,7 @@ short Hit(DialogRef dialog, void* panel, Handle, short item)
         return noErr;
     case kWidthText:
     case kHeightText:
+        ShowStandardSizeOfTexts(dialog, panel);
         return noErr;
     case kScreenDepthRadio:
     case kChosenDepthRadio:
@@ -195,7 +221,9 @@ void Leave(DialogRef dialog, void* panel, Handle record)
     (*record)[kSecondFlag] = PanelValue(dialog, panel, kSecondFlagBox) ? 1 : 0;
     SetRecordField(record, kRulers, PanelValue(dialog, panel, kRulersBox) ? 1 : 0);
     SetRecordField(record, kAskForSize, PanelValue(dialog, panel, kAskRadio) ? 1 : 0);
-    SetRecordField(record, kStandardSize, PanelValue(dialog, panel, kSizePopUp));
+    // A size that is none of the standard ones leaves the standard size the record held.
+    if (short size = PanelValue(dialog, panel, kSizePopUp); size > 0)
+        SetRecordField(record, kStandardSize, size);
     SetRecordField(record, kWidth, ShownSize(dialog, panel, kWidthText));
     SetRecordField(record, kHeight, ShownSize(dialog, panel, kHeightText));
     NewImageDepth depth { 0, 0 };

@@ -13,10 +13,15 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 enum : short { kIconBoundsInset = 10, kRowStep = 52, kColumnStep = 55, kStaggerStep = 20 };
 enum : short { kRightColumnInset = 50, kBottomRowInset = 34 };
+// The room between docks that first show beside or below each other.
+enum : short { kApartGap = 4 };
 
 // Where the first icon of an arrangement stands.
 Point ArrangementStart(short arrangement, const Rect& bounds)
@@ -358,10 +363,51 @@ void CDocker::CollapseToSingleDock(CPaletteDock* target)
         target->GetWindow()->Update();
 }
 
+void CDocker::PlaceApart(CPaletteDock* dock)
+{
+    CWindow* window = dock ? dock->GetWindow() : nullptr;
+    if (!window || dock->shownOnce || dock->iconised)
+        return;
+    Rect screen;
+    if (GetAvailableWindowPositioningBounds(GetMainDevice(), &screen) != noErr)
+        return;
+    Rect frame;
+    GetWindowBounds(window->GetMacWindow(), kWindowStructureRgn, &frame);
+    Rect content;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    // The structure at the normal location.
+    OffsetRect(&frame, short(dock->normalLocation.h - content.left), short(dock->normalLocation.v - content.top));
+    const Point start { frame.top, frame.left };
+    std::vector<Rect> shown;
+    for (long n = 1; itsDirectors && n <= itsDirectors->GetNumItems(); ++n) {
+        auto* other = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
+        if (other && other != dock && !other->inPool && !other->hidden && other->GetWindow()) {
+            Rect bounds;
+            GetWindowBounds(other->GetWindow()->GetMacWindow(), kWindowStructureRgn, &bounds);
+            shown.push_back(bounds);
+        }
+    }
+    for (size_t tries = 0; tries <= shown.size(); ++tries) {
+        Rect common;
+        auto covered = std::find_if(
+            shown.begin(), shown.end(), [&](const Rect& other) { return SectRect(&frame, &other, &common); });
+        if (covered == shown.end())
+            break;
+        short height = short(frame.bottom - frame.top);
+        if (covered->bottom + kApartGap + height <= screen.bottom)
+            OffsetRect(&frame, 0, short(covered->bottom + kApartGap - frame.top));
+        else
+            OffsetRect(&frame, short(covered->right + kApartGap - frame.left), short(start.v - frame.top));
+    }
+    dock->normalLocation.h = short(dock->normalLocation.h + frame.left - start.h);
+    dock->normalLocation.v = short(dock->normalLocation.v + frame.top - start.v);
+}
+
 void CDocker::MakeDockVisible(CPaletteDock* dock)
 {
     if (!dock || !dock->GetWindow())
         return;
+    PlaceApart(dock);
     dock->hidden = false;
     dock->shownOnce = true;
     dock->GetWindow()->Move(dock->normalLocation.h, dock->normalLocation.v);

@@ -349,6 +349,7 @@ void CKVPalette::MakeAvailableToUser(unsigned char restore)
         return;
     }
     if (dock->hidden) {
+        dock->GetDocker()->PlaceApart(dock);
         Point place = dock->iconised ? dock->iconLocation : dock->normalLocation;
         dock->GetWindow()->Move(place.h, place.v);
         dock->GetWindow()->ShowFloat();

@@ -38,6 +38,8 @@ void CBenchMainDocument::NewFile(unsigned char quiet)
     if (gDecorator)
         gDecorator->StaggerWindow(itsWindow);
     AutoFitToWindow();
+    if (gDecorator)
+        gDecorator->PlaceDocumentWindow(itsWindow);
 }
 
 Boolean CBenchMainDocument::TryWindowName(ConstStr255Param name)

@@ -538,10 +538,15 @@ void CFileFilterManager::NewDocCreated(CBenchMainDocument* document, CImageDataF
     if (gDecorator)
         gDecorator->StaggerWindow(window);
     document->AutoFitToWindow();
+    if (gDecorator)
+        gDecorator->PlaceDocumentWindow(window);
+    // Only read: a file without resources of its own gets none written beside it for being opened.
     if (file) {
-        file->OpenResources(true);
-        CGenericWindowSaver saver;
-        saver.RestoreWindow(window, kWindowPositionID);
+        file->OpenResources(false);
+        if (file->ResourcesAreOpen()) {
+            CGenericWindowSaver saver;
+            saver.RestoreWindow(window, kWindowPositionID);
+        }
         file->CloseResources();
     }
     window->Show();

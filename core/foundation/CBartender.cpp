@@ -520,18 +520,33 @@ MenuHandle CBartender::MenuOfCommand(long command, short* item)
     return menu;
 }
 
-void CBartender::EnableCmd(long command)
+// A command that two menus carry (the session log is both in the application's menu and in the Windows menu) is
+// enabled or disabled in both, so that neither stays grey while the other works.
+void CBartender::ForEachItemOfCommand(long command, void (*apply)(MenuHandle, MenuItemIndex))
 {
     short item = 0;
-    if (MenuHandle menu = MenuOfCommand(command, &item))
-        EnableMenuItem(menu, MenuItemIndex(item));
+    if (command < 0) {
+        if (MenuHandle menu = MenuOfCommand(command, &item))
+            apply(menu, MenuItemIndex(item));
+        return;
+    }
+    for (short index = 0; index < numMenus; ++index) {
+        const MenuEntry& row = *Row(index);
+        for (short i = 1; i <= row.numCmds; ++i) {
+            if (CommandAt(row, i) == command && row.macMenu)
+                apply(row.macMenu, MenuItemIndex(i));
+        }
+    }
+}
+
+void CBartender::EnableCmd(long command)
+{
+    ForEachItemOfCommand(command, [](MenuHandle menu, MenuItemIndex item) { EnableMenuItem(menu, item); });
 }
 
 void CBartender::DisableCmd(long command)
 {
-    short item = 0;
-    if (MenuHandle menu = MenuOfCommand(command, &item))
-        DisableMenuItem(menu, MenuItemIndex(item));
+    ForEachItemOfCommand(command, [](MenuHandle menu, MenuItemIndex item) { DisableMenuItem(menu, item); });
 }
 
 void CBartender::SetCmdText(long command, ConstStr255Param text)

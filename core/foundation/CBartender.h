@@ -106,6 +106,8 @@ protected:
 private:
     // The menu holding command (null when none) and, through item, its item.
     MenuHandle MenuOfCommand(long command, short* item);
+    // Every item of the menus that carries the command (a negative command: its own item).
+    void ForEachItemOfCommand(long command, void (*apply)(MenuHandle, MenuItemIndex));
     void FreeTable();
     // Takes the table's menus out of the bar and disposes of them.
     void DisposeMenus();

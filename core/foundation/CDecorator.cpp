@@ -95,6 +95,10 @@ void CDecorator::CenterWindow(CWindow* window)
     CView::ForceNextPrepare();
 }
 
+void CDecorator::PlaceDocumentWindow(CWindow*)
+{
+}
+
 short CDecorator::GetWCount()
 {
     return wCount;

@@ -21,6 +21,9 @@ public:
     // Centred across the main screen; a modal window a third of the way down.
     virtual void CenterWindow(CWindow* window);
     virtual short GetWCount();
+    // A new document window that was staggered and has taken its size: the application's decorator moves it where
+    // the user sees it best; here it stays where it was staggered.
+    virtual void PlaceDocumentWindow(CWindow* window);
 
     static void GetMainScreenBoundsRect(Rect* bounds);
     // The whole window with its frame, global; fails with -108 when no region can be made.

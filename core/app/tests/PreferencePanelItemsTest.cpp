@@ -62,8 +62,16 @@ TEST_F(PreferencePanelItemsTest, TheNewWindowPanelShowsItsRecordAndStoresWhatWas
     EXPECT_EQ(panel.Text(kHeight), "384");
     EXPECT_EQ(panel.Value(kScreenDepth), 1);
     EXPECT_FALSE(panel.Enabled(kDepths)) << "the screen's depth";
-    EXPECT_EQ(panel.Value(kSizes), 4);
+    EXPECT_EQ(panel.Value(kSizes), 0) << "512 x 384 is none of the standard sizes: the pop-up names none";
     EXPECT_TRUE(panel.Enabled(kWidth));
+    // Typed sizes show the standard size they are, or none.
+    panel.SetText(kWidth, "640");
+    panel.SetText(kHeight, "480");
+    EXPECT_EQ(panel.Send(kPrefActionClick, kHeight), 0);
+    EXPECT_EQ(panel.Value(kSizes), 3);
+    panel.SetText(kWidth, "641");
+    EXPECT_EQ(panel.Send(kPrefActionClick, kWidth), 0);
+    EXPECT_EQ(panel.Value(kSizes), 0);
     EXPECT_FALSE(IsMenuItemEnabled(GetDialogPopUpMenu(panel.dialog, PanelItem(&panel.record, kSizes)), 8))
         << "no video source";
 
@@ -96,10 +104,12 @@ TEST_F(PreferencePanelItemsTest, TheNewWindowPanelShowsItsRecordAndStoresWhatWas
     EXPECT_EQ(panel.Field(16), 2);
 }
 
-TEST_F(PreferencePanelItemsTest, TheNewWindowPanelWithoutVideoShowsAStoredVideoSizeAsTheFirst)
+TEST_F(PreferencePanelItemsTest, TheNewWindowPanelWithoutVideoShowsAStoredVideoSizeAsTheSizeOfItsTexts)
 {
     ShownPanel panel(WindowPrefsHandler, DefaultRecord(WindowPrefsHandler));
     panel.SetField(16, 8);
+    panel.SetField(2, 160);
+    panel.SetField(4, 120);
     panel.SetField(6, 16);
     panel.SetField(8, 16);
     ASSERT_EQ(panel.Send(kPrefActionEnter), 0);

@@ -12,6 +12,7 @@
 #include "foundation/CBartender.h"
 #include "foundation/CDesktop.h"
 #include "foundation/CDirector.h"
+#include "image/CLayer.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +136,11 @@ TEST_F(WindowsMenuTest, EntriesFollowRegistrationWithTheSeparatorOnlyWhileThereA
     CopyCStringToPascal("Nuclei 2", title);
     second->SetTitle(title);
     menu->UpdateWindowEntry(second);
+    // A title changed without a word to the menu (a save under another name) shows at the next menu update.
+    CopyCStringToPascal("Cells saved", title);
+    first->SetTitle(title);
+    menu->UpdateMenus();
+    EXPECT_EQ(WindowItems(), (std::vector<std::string> { fixed[0], fixed[1], "-", "Cells saved", "Nuclei 2" }));
     menu->UnregisterWindow(first);
     EXPECT_EQ(WindowItems(), (std::vector<std::string> { fixed[0], fixed[1], "-", "Nuclei 2" }));
     menu->UnregisterWindow(second);
@@ -217,6 +225,34 @@ TEST_F(WindowsMenuTest, ShownDocksHideWhileTheApplicationIsInTheBackground)
     EXPECT_TRUE(IsWindowVisible(shownWindow)) << "back on resume";
     EXPECT_FALSE(IsWindowVisible(hiddenWindow)) << "a dock the user hid stays hidden";
     EXPECT_FALSE(docker->AllAreVisible());
+}
+
+// Every dock starts at the same place: shown for the first time, they stand below one another instead of on top.
+TEST_F(WindowsMenuTest, DocksShownForTheFirstTimeStandApart)
+{
+    CDocker* docker = app->MakeDocker(3);
+    std::vector<Rect> frames;
+    for (int n = 0; n < 3; ++n) {
+        CPaletteDock* dock = docker->GetDockFromPool();
+        ASSERT_NE(dock, nullptr);
+        auto* palette = new CKVPalette(dock);
+        dock->AddPalette(palette);
+        if (n == 2)
+            palette->MakeAvailableToUser(false);
+        else
+            docker->MakeDockVisible(dock);
+        Rect frame;
+        CDecorator::GetWindowStructBoundsRect(dock->GetWindow(), &frame);
+        frames.push_back(frame);
+    }
+    for (size_t a = 0; a < frames.size(); ++a) {
+        for (size_t b = a + 1; b < frames.size(); ++b) {
+            Rect common;
+            EXPECT_FALSE(SectRect(&frames[a], &frames[b], &common)) << a << " and " << b;
+        }
+    }
+    EXPECT_EQ(frames[1].left, frames[0].left) << "the second below the first";
+    EXPECT_GT(frames[1].top, frames[0].bottom);
 }
 
 class WindowStackerTest : public WindowsMenuTest {
@@ -332,6 +368,69 @@ TEST_F(WindowStackerTest, NewWindowsAreStaggeredInColumnsOfFive)
     EXPECT_EQ(places[6].h, 13 + 9);
     EXPECT_EQ(places[0].width, 300) << "the window keeps its size";
     EXPECT_EQ(stacker.GetWCount(), 7);
+}
+
+// A new document window stands beside the shown palettes, never under them: centred in the room they leave when the
+// new-window preferences ask for it, else where it was staggered as far as that is clear, and smaller when it
+// does not fit.
+TEST_F(WindowStackerTest, NewDocumentWindowsKeepClearOfShownPalettes)
+{
+    Handle saved = std::exchange(gNewWinPrefsH, NewHandleClear(26));
+    CWindow* left = MakeWindow("Layers", { 100, 10, 500, 210 }, kFloatingWindowClass);
+    CWindow* right = MakeWindow("Camera", { 100, 1100, 300, 1270 }, kFloatingWindowClass);
+    CWindow* hidden = MakeWindow("Hidden", { 100, 300, 300, 900 }, kFloatingWindowClass);
+    hidden->Hide();
+    Rect leftFrame, rightFrame;
+    CDecorator::GetWindowStructBoundsRect(left, &leftFrame);
+    CDecorator::GetWindowStructBoundsRect(right, &rightFrame);
+    const Rect room = CWindowStacker::RoomBesidePalettes();
+    EXPECT_EQ(room.left, leftFrame.right + 6);
+    EXPECT_EQ(room.right, rightFrame.left - 6);
+    EXPECT_EQ(room.top, 22 + 4);
+
+    struct Case {
+        const char* what;
+        bool centre;
+        Rect content;
+        short width, height; // the content size after
+    } const cases[] = {
+        { "centred", true, { 46, 3, 446, 503 }, 500, 400 },
+        { "staggered under a palette", false, { 46, 3, 446, 503 }, 500, 400 },
+        { "larger than the room", true, { 46, 3, 1000, 1200 }, short(room.right - room.left - 2),
+            short(room.bottom - room.top - 23) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (*gNewWinPrefsH)[1] = c.centre ? 1 : 0;
+        CWindow* window = MakeWindow("Image", c.content);
+        stacker.PlaceDocumentWindow(window);
+        Rect frame;
+        CDecorator::GetWindowStructBoundsRect(window, &frame);
+        Rect common;
+        EXPECT_FALSE(SectRect(&frame, &leftFrame, &common));
+        EXPECT_FALSE(SectRect(&frame, &rightFrame, &common));
+        EXPECT_GE(frame.top, room.top);
+        EXPECT_LE(frame.bottom, room.bottom);
+        EXPECT_EQ(PlaceOf(window).width, c.width);
+        EXPECT_EQ(PlaceOf(window).height, c.height);
+        if (c.centre) {
+            EXPECT_LE(std::abs((frame.left - room.left) - (room.right - frame.right)), 1);
+            EXPECT_LE(std::abs((frame.top - room.top) - (room.bottom - frame.bottom)), 1);
+        } else {
+            EXPECT_EQ(frame.left, room.left) << "moved just clear of the palette";
+            EXPECT_EQ(frame.top, room.top) << "and no further";
+        }
+        window->Hide();
+    }
+    // Before any preferences were saved, the new-window panel's default (centre new windows) holds.
+    DisposeHandle(gNewWinPrefsH);
+    gNewWinPrefsH = nullptr;
+    CWindow* first = MakeWindow("First", { 46, 3, 446, 503 });
+    stacker.PlaceDocumentWindow(first);
+    Rect frame;
+    CDecorator::GetWindowStructBoundsRect(first, &frame);
+    EXPECT_LE(std::abs((frame.left - room.left) - (room.right - frame.right)), 1);
+    gNewWinPrefsH = saved;
 }
 
 TEST_F(WindowStackerTest, DialogKeepsTheModeOnOKAndChangesNothingOnCancel)

@@ -174,6 +174,8 @@ TEST_F(FileFilterManagerTest, OpenUsesTheFirstFilterThatAcceptsTheFile)
     EXPECT_EQ(document->GetLayerManager()->CountLayers(), 1);
     EXPECT_FALSE(document->GetChanged());
     EXPECT_EQ(manager->GetOpenSizeOption(), 3); // one size: no question
+    // Opening only reads: nothing is written beside the file.
+    EXPECT_FALSE(Exists("._cells.qxti"));
 
     // A LIFF file opens through the LIFF filter, never through the older-version writers.
     liff_test::Document saved;

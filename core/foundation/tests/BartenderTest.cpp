@@ -189,6 +189,7 @@ TEST_F(Bartender, UpdateDimsEverythingThenTheChainEnablesAndChecks)
         gBartender->EnableCmd(-(200 * 65536 + 2));
         gBartender->CheckMarkCmd(18, true);
         gBartender->EnableCmd(999); // in no menu: nothing
+        gBartender->EnableCmd(19); // in two menus: both
     };
 
     bartender->UpdateAllMenus();
@@ -197,16 +198,17 @@ TEST_F(Bartender, UpdateDimsEverythingThenTheChainEnablesAndChecks)
     EXPECT_FALSE(IsMenuCommandEnabled(nullptr, kHICommandPreferences));
     EXPECT_FALSE(IsMenuItemEnabled(Menu(1), 1)) << "dim option 0 leaves items as they were";
     EXPECT_TRUE(IsMenuItemEnabled(Menu(2), 1));
-    for (short item : { 2, 3, 4, 5 })
+    for (short item : { 2, 3, 4 })
         EXPECT_FALSE(IsMenuItemEnabled(Menu(2), item)) << item;
+    EXPECT_TRUE(IsMenuItemEnabled(Menu(2), 5)) << "a command two menus carry is enabled in both";
+    EXPECT_TRUE(IsMenuItemEnabled(Menu(3), 3));
     EXPECT_FALSE(IsMenuItemEnabled(Menu(200), 1));
     EXPECT_TRUE(IsMenuItemEnabled(Menu(200), 2));
     EXPECT_FALSE(Checked(Menu(2), 2)) << "unchecked at the update";
     MenuID submenu = 0;
     GetMenuItemHierarchicalID(Menu(2), 4, &submenu);
     EXPECT_EQ(submenu, 200) << "unchecking keeps the submenu item's mark";
-    for (short item : { 1, 3 })
-        EXPECT_FALSE(IsMenuItemEnabled(Menu(3), item)) << item;
+    EXPECT_FALSE(IsMenuItemEnabled(Menu(3), 1));
     EXPECT_TRUE(Checked(Menu(3), 2));
     EXPECT_TRUE(IsMenuItemEnabled(Menu(3), 4)) << "dim option 1 spares items without a command";
     for (short id : { 1, 2, 3 })
