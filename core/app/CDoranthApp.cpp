@@ -47,7 +47,7 @@
 #include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
-#include "toolbox/base/Gestalt.h"
+#include "toolbox/base/HostSystem.h"
 #include "toolbox/events/Processes.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/quickdraw/Fonts.h"
@@ -125,9 +125,9 @@ enum : int { kDebugKey = 2 };
 enum : long { kHierMenuTableSize = 256 };
 
 // Texts of start-up: the splash messages, the session-log lines, the names of the built-in save formats.
-enum : short { kSplashStrings = 144, kLogStrings = 139, kSaveTypeNames = 142, kMachineNames = -16395 };
+enum : short { kSplashStrings = 144, kLogStrings = 139, kSaveTypeNames = 142 };
 enum : short { kSplashStarting = 1, kSplashMenusReady = 4, kSplashOpeningDocks = 5 };
-enum : short { kNoPlugInsLine = 6, kSystemLine = 27, kMachineLine = 28, kMachineNumberLine = 29 };
+enum : short { kNoPlugInsLine = 6, kSystemLine = 27, kMachineLine = 28 };
 enum : short { kPictName = 1, kLiffName = 2 };
 enum : short { kSplashDialog = 528 };
 enum : short { kNoPlugInsLevel = 1024, kSystemFactsLevel = 8192 };
@@ -401,17 +401,10 @@ void CDoranthApp::UpdateSplash()
 
 void CDoranthApp::LogSystemFacts()
 {
-    SInt32 machine = 0;
-    Gestalt(gestaltMachineType, &machine);
-    Str255 version;
-    VersionToString(short(gSystem.systemVersion), version);
     CBetterString line = LogString(kSystemLine);
-    line += version;
+    line += toolbox::HostSystemName().c_str();
     line += LogString(kMachineLine);
-    line += CBetterString(kMachineNames, short(machine));
-    line += LogString(kMachineNumberLine);
-    line += long(machine);
-    line += ")";
+    line += toolbox::HostMachineName().c_str();
     gSessionLog->AddMessage(line, kSystemFactsLevel);
 }
 

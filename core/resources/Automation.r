@@ -2,15 +2,15 @@
 // and menus. (The split task shares the layer palette's channel names and colour ramps.)
 
 resource 'ALRT' (9519, purgeable) {
-    {0, 0, 110, 380}, 9519,
+    {0, 0, 110, 428}, 9519,
     { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
     alertPositionMainScreen
 };
 
 resource 'DITL' (9519, purgeable) {
     {
-        {78, 298, 98, 368}, button { enabled, "OK" };
-        {12, 20, 64, 368}, staticText { disabled, "This task has no settings to set up." };
+        {78, 346, 98, 416}, button { enabled, "OK" };
+        {12, 68, 64, 416}, staticText { disabled, "This task has no settings to set up." };
     }
 };
 

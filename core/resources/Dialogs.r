@@ -2,29 +2,29 @@
 
 // A plain message shown by StdAlert: ^0.
 resource 'ALRT' (132, purgeable) {
-    {0, 0, 110, 380}, 132,
+    {0, 0, 110, 428}, 132,
     { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
     alertPositionMainScreen
 };
 
 resource 'DITL' (132, purgeable) {
     {
-        {78, 298, 98, 368}, button { enabled, "OK" };
-        {12, 20, 70, 368}, staticText { disabled, "^0" };
+        {78, 346, 98, 416}, button { enabled, "OK" };
+        {12, 68, 70, 416}, staticText { disabled, "^0" };
     }
 };
 
 // A dialog field holds what it may not: ^0 says what is wrong.
 resource 'ALRT' (129, purgeable) {
-    {0, 0, 110, 380}, 129,
+    {0, 0, 110, 428}, 129,
     { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
     alertPositionMainScreen
 };
 
 resource 'DITL' (129, purgeable) {
     {
-        {78, 298, 98, 368}, button { enabled, "OK" };
-        {12, 20, 70, 368}, staticText { disabled, "^0" };
+        {78, 346, 98, 416}, button { enabled, "OK" };
+        {12, 68, 70, 416}, staticText { disabled, "^0" };
     }
 };
 

@@ -110,15 +110,15 @@ resource 'Estr' (1009, purgeable) { pstring "The document could not be saved: th
 
 // After reading a LIFF document: parts of the file that no installed plug-in reads are kept as they are.
 resource 'ALRT' (8202, purgeable) {
-    {0, 0, 110, 380}, 8202,
+    {0, 0, 110, 428}, 8202,
     { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
     alertPositionMainScreen
 };
 
 resource 'DITL' (8202, purgeable) {
     {
-        {78, 298, 98, 368}, button { enabled, "OK" };
-        {12, 20, 70, 368}, staticText { disabled, "Some parts of this document belong to plug-ins that are not "
+        {78, 346, 98, 416}, button { enabled, "OK" };
+        {12, 68, 70, 416}, staticText { disabled, "Some parts of this document belong to plug-ins that are not "
             "installed. They are kept unchanged and saved with the document." };
     }
 };

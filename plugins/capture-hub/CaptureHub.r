@@ -203,28 +203,28 @@ resource 'snd ' (10900, "Capture", purgeable)
 
 // A failure told by the module: with its text (^0) and number (^1), or with its number only.
 resource 'ALRT' (10901, purgeable) {
-    {0, 0, 140, 380}, 10901,
+    {0, 0, 140, 428}, 10901,
     { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
     alertPositionMainScreen
 };
 
 resource 'DITL' (10901, purgeable) {
     {
-        {108, 298, 128, 368}, button { enabled, "OK" };
-        {12, 20, 80, 368}, staticText { disabled, "^0" };
-        {84, 20, 100, 368}, staticText { disabled, "Error number ^1." };
+        {108, 346, 128, 416}, button { enabled, "OK" };
+        {12, 68, 80, 416}, staticText { disabled, "^0" };
+        {84, 68, 100, 416}, staticText { disabled, "Error number ^1." };
     }
 };
 
 resource 'ALRT' (10902, purgeable) {
-    {0, 0, 120, 380}, 10902,
+    {0, 0, 120, 428}, 10902,
     { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
     alertPositionMainScreen
 };
 
 resource 'DITL' (10902, purgeable) {
     {
-        {88, 298, 108, 368}, button { enabled, "OK" };
-        {12, 20, 76, 368}, staticText { disabled, "The camera or the acquisition met an error that has no explanation (error ^0)." };
+        {88, 346, 108, 416}, button { enabled, "OK" };
+        {12, 68, 76, 416}, staticText { disabled, "The camera or the acquisition met an error that has no explanation (error ^0)." };
     }
 };

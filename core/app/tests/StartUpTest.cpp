@@ -11,6 +11,7 @@
 #include "plugin-host/CPlugInManager.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/base/HostSystem.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
@@ -186,7 +187,7 @@ TEST_F(StartUpTest, StartsInOrderAnswersEarlyAppleEventsAfterTheTimerAndEndsWith
     ASSERT_NE(gSessionLog->GetWindow(), nullptr);
     EXPECT_FALSE(gSessionLog->GetWindow()->IsVisible());
     ASSERT_EQ(LogLines(8192).size(), 1u);
-    EXPECT_EQ(LogLines(8192)[0], "System 10.4.9 on PC (machine 406)");
+    EXPECT_EQ(LogLines(8192)[0], "System " + toolbox::HostSystemName() + " on " + toolbox::HostMachineName());
     EXPECT_EQ(gSignature, OSType('KDVA'));
     EXPECT_EQ(app->GetPhase(), CApplication::kPhaseEnded);
     app->Exit();
