@@ -92,23 +92,27 @@ int main(int argc, char** argv)
     XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
         &x, &y, &child);
 
-    quorvex_test::XdndSource source(display, uris);
-    source.Enter(target);
-    source.Position(target, x, y);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool dropped = false;
-    while (!source.finished && std::chrono::steady_clock::now() < giveUp) {
-        source.Serve();
-        if (!dropped && source.statusCount > 0) {
-            if (!source.statusAccepted)
-                break;
-            source.Drop(target);
-            dropped = true;
+    bool taken = false;
+    {
+        quorvex_test::XdndSource source(display, uris);
+        source.Enter(target);
+        source.Position(target, x, y);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool dropped = false;
+        while (!source.finished && std::chrono::steady_clock::now() < giveUp) {
+            source.Serve();
+            if (!dropped && source.statusCount > 0) {
+                if (!source.statusAccepted)
+                    break;
+                source.Drop(target);
+                dropped = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::printf("status %s, drop %s\n", source.statusAccepted ? "accepted" : "refused",
+            source.finished ? (source.finishedAccepted ? "taken" : "refused") : "unanswered");
+        taken = source.finished && source.finishedAccepted;
     }
-    std::printf("status %s, drop %s\n", source.statusAccepted ? "accepted" : "refused",
-        source.finished ? (source.finishedAccepted ? "taken" : "refused") : "unanswered");
     XCloseDisplay(display);
-    return source.finished && source.finishedAccepted ? 0 : 1;
+    return taken ? 0 : 1;
 }
