@@ -2,10 +2,10 @@
 
 #include "app/ApplicationVersion.h"
 #include "app/UCredits.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 #include "views/QXModalDialog.h"
 
 #include <cstring>

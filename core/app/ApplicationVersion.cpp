@@ -1,9 +1,9 @@
 #include "app/ApplicationVersion.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 
 #include <algorithm>
 

@@ -11,13 +11,11 @@
 #include "app/CStartUpDocuments.h"
 #include "app/CWindowStacker.h"
 #include "app/CWindowsMenu.h"
-#include "app/FailureReporting.h"
 #include "app/MBuildDateTime.h"
 #include "app/MEndianFlipper.h"
-#include "app/PreferencePanels.h"
-#include "app/Preferences.h"
-#include "app/SystemChecks.h"
 #include "app/MSoftwareUpdateChecker.h"
+#include "app/PreferencePanels.h"
+#include "app/SystemChecks.h"
 #include "app/UserLogIn.h"
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
@@ -30,15 +28,15 @@
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CAppleEvent.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CTask.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/MCallUniversalProc.h"
 #include "foundation/PascalStrings.h"
+#include "foundation/Preferences.h"
 #include "foundation/QXSound.h"
 #include "image/CTimeStamp.h"
 #include "plugin-host/CPlugInManager.h"
@@ -56,6 +54,8 @@
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 #include "views/CAbstractText.h"
+#include "views/CAppleEvent.h"
+#include "views/CDesktop.h"
 #include "views/CWatchDesc.h"
 
 #include <algorithm>
@@ -198,6 +198,16 @@ CBetterString LogString(short index)
 {
     return CBetterString(kLogStrings, index);
 }
+
+// Failures of plug-ins are told in the plug-ins' own words: their resource files join the chain while told.
+[[maybe_unused]] const bool kPlugInErrorTextsFound = [] {
+    InstallPlugInErrorTextsLoader([] {
+        auto* application = dynamic_cast<CDoranthApp*>(gApplication);
+        if (CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr)
+            manager->LoadPluginAtEndOfChain();
+    });
+    return true;
+}();
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/CApplication.h"
 #include "toolbox/events/EventLoopTimers.h"
+#include "views/CApplication.h"
 
 #include <deque>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CClipboard.h"
+#include "views/CClipboard.h"
 
 // The application's clipboard: its window follows changes that other programs make to the scrap while the
 // program idles, shows text in the program's own font, and tells the size of a picture on the scrap.

@@ -1,12 +1,12 @@
 #include "app/CDoranthSwitchboard.h"
 
-#include "app/FailureReporting.h"
 #include "controls/ProgressDialog.h"
-#include "foundation/CApplication.h"
 #include "foundation/CArrayIterator.h"
-#include "foundation/MEventHook.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/MProcessEventsMutexLock.h"
 #include "foundation/QXSound.h"
+#include "views/CApplication.h"
+#include "views/MEventHook.h"
 
 namespace {
 

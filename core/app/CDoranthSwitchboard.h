@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/CPtrArray.h"
-#include "foundation/CSwitchboard.h"
+#include "views/CSwitchboard.h"
 
 class MEventHook;
 

@@ -1,8 +1,8 @@
 #include "app/COpenSessionChore.h"
 
 #include "app/CSessionLog.h"
-#include "foundation/CApplication.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 #include "views/CWindow.h"
 
 namespace {

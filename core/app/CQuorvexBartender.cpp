@@ -1,7 +1,7 @@
 #include "app/CQuorvexBartender.h"
 
-#include "foundation/CApplication.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CApplication.h"
 
 CQuorvexBartender::CQuorvexBartender(short menuBarID)
     : CBartender(menuBarID)

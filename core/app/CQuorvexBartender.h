@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CBartender.h"
+#include "views/CBartender.h"
 
 // The application's menu bar manager. Every menu item issues a command: the number after '#' in its text, or, for
 // an item without one, -(menu id × 65536 + item).

@@ -5,7 +5,6 @@
 #include "app/COpenSessionChore.h"
 #include "app/CSessionLogFile.h"
 #include "app/CSessionLogPanorama.h"
-#include "app/FailureReporting.h"
 #include "app/SystemChecks.h"
 #include "controls/CBetterCheckBox.h"
 #include "controls/CColourPane.h"
@@ -13,10 +12,9 @@
 #include "documents/CBetterWindow.h"
 #include "files/CFileFilterManager.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
 #include "foundation/CSimpleTimer.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LCFString.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
@@ -24,6 +22,8 @@
 #include "toolbox/base/DateTimeUtils.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Navigation.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
 #include "views/CWindow.h"
 
 #include <algorithm>
@@ -71,6 +71,20 @@ CDoranthApp* Application()
 {
     return dynamic_cast<CDoranthApp*>(gApplication);
 }
+
+// Failures raised anywhere below the application reach the log through these.
+[[maybe_unused]] const bool kFailuresLogged = [] {
+    InstallSessionLogWriters(
+        [](const char* text, long length, short level) {
+            if (gSessionLog)
+                gSessionLog->AddMessage(text, length, level);
+        },
+        [](short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix) {
+            if (gSessionLog)
+                gSessionLog->LogFailure(level, prefix, fallback, suffix);
+        });
+    return true;
+}();
 
 } // namespace
 

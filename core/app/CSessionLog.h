@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/CTimeStampMsg.h"
-#include "foundation/CDocument.h"
 #include "foundation/CPtrArray.h"
+#include "views/CDocument.h"
 
 #include <memory>
 

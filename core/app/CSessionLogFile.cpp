@@ -1,12 +1,12 @@
 #include "app/CSessionLogFile.h"
 
 #include "app/CSessionLog.h"
-#include "foundation/CApplication.h"
-#include "foundation/CClipboard.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
 
 #include <algorithm>
 #include <string>

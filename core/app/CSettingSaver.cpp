@@ -1,8 +1,8 @@
 #include "app/CSettingSaver.h"
 
-#include "app/Preferences.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/CDecorator.h"
 #include "toolbox/base/MacTypes.h"
+#include "views/CDecorator.h"
 
 class CDocker;
 class CWindow;

@@ -1,8 +1,8 @@
 #include "app/CWindowsMenu.h"
 
 #include "controls/CKVPalette.h"
-#include "foundation/CBartender.h"
-#include "foundation/CDesktop.h"
+#include "views/CBartender.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 namespace {

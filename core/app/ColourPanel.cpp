@@ -3,8 +3,8 @@
 
 #include "app/PreferencePanelItems.h"
 #include "app/PreferencePanels.h"
-#include "app/Preferences.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/quickdraw/QuickDraw.h"

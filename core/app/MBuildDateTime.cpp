@@ -1,6 +1,6 @@
 #include "app/MBuildDateTime.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/DateTimeUtils.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "app/MEndianFlipper.h"
 
-#include "app/FailureReporting.h"
 #include "app/MDockWInfoFlipper.h"
 #include "app/MFixedRecordFlipper.h"
 #include "app/MUserLoginPrefsFlipper.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 

@@ -1,6 +1,6 @@
 #include "app/MFixedRecordFlipper.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 
 MFixedRecordFlipper::MFixedRecordFlipper(ByteCount recordSize, ByteCount firstValue, ByteCount valueCount)
     : recordSize(recordSize)

@@ -2,10 +2,10 @@
 
 #include "app/CSessionLog.h"
 #include "app/MVersionLineReader.h"
-#include "app/Preferences.h"
 #include "controls/MAlert.h"
 #include "foundation/CThread.h"
 #include "foundation/MProcessEventsMutexLock.h"
+#include "foundation/Preferences.h"
 
 #include <curl/curl.h>
 #include <ifaddrs.h>

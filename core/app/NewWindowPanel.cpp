@@ -2,7 +2,7 @@
 
 #include "app/PreferencePanelItems.h"
 #include "app/PreferencePanels.h"
-#include "app/Preferences.h"
+#include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/TextUtils.h"

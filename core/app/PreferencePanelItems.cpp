@@ -1,6 +1,6 @@
 #include "app/PreferencePanelItems.h"
 
-#include "app/Preferences.h"
+#include "foundation/Preferences.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"

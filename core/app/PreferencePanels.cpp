@@ -3,9 +3,9 @@
 #include "app/PreferencePanelItems.h"
 
 #include "app/CDoranthApp.h"
-#include "app/Preferences.h"
 #include "app/TimePreferences.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"

@@ -1,7 +1,6 @@
 #include "app/UCredits.h"
 
 #include "app/ApplicationVersion.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
@@ -9,6 +8,7 @@
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/NeoTextBox.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 
 #include "app/PasswordFields.h"
 #include "app/PreferencePanelItems.h"
-#include "app/Preferences.h"
 #include "app/UserLogIn.h"
+#include "foundation/Preferences.h"
 #include "plugin-host/PlugInPrefsHandler.h"
-#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/Lists.h"
 #include "views/DialogUtils.h"

@@ -1,10 +1,9 @@
 #include "app/UserLogIn.h"
 
 #include "app/PasswordFields.h"
-#include "app/Preferences.h"
 #include "app/UserPasswords.h"
-#include "foundation/CApplication.h"
 #include "foundation/CStream.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
@@ -12,6 +11,7 @@
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CApplication.h"
 
 #include <algorithm>
 #include <cstring>

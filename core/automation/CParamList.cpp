@@ -7,8 +7,8 @@
 #include "automation/MTraceView.h"
 #include "foundation/Failure.h"
 
-#include "app/FailureReporting.h"
 #include "automation/MParameterMenus.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/storage/Resources.h"
 #include "views/DialogUtils.h"
 

@@ -1,10 +1,10 @@
 #include "automation/CVariable.h"
 
-#include "app/FailureReporting.h"
 #include "automation/CVariableList.h"
 #include "foundation/CStream.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <string>
 

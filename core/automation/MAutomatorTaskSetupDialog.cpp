@@ -5,7 +5,7 @@
 #include "automation/MAutomatorTask.h"
 #include "automation/MParameterMenus.h"
 #include "automation/MParameterPopupPane.h"
-#include "foundation/CApplication.h"
+#include "views/CApplication.h"
 #include "views/CDialogText.h"
 #include "views/CWindow.h"
 

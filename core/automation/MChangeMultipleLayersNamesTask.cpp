@@ -1,6 +1,6 @@
 #include "automation/MChangeMultipleLayersNamesTask.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/CDoranthApp.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CBartender.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/Failure.h"
 #include "foundation/MProcessEventsMutexLock.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CBartender.h"
 #include "views/CWindow.h"
 
 namespace {

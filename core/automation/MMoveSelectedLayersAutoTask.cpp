@@ -1,17 +1,17 @@
 #include "automation/MMoveSelectedLayersAutoTask.h"
 
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CControl.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageWindow.h"
-#include "foundation/CDesktop.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDesktop.h"
 
 #include <cmath>
 #include <cstring>

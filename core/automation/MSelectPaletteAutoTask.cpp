@@ -2,14 +2,14 @@
 
 #include "app/CDoranthApp.h"
 #include "app/CWindowsMenu.h"
-#include "app/FailureReporting.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CKVPalette.h"
-#include "foundation/CApplication.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
 #include "views/DialogUtils.h"
 
 #include <cstring>

@@ -1,15 +1,15 @@
 #include "automation/MSetLayerNameDialog.h"
 
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
 #include "automation/MChangeMultipleLayersNamesTask.h"
 #include "controls/CButton.h"
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "views/CAbstractText.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "automation/MSetSelectedLayersInfoAutoTask.h"
 
-#include "app/FailureReporting.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"

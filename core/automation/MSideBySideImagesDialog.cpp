@@ -2,10 +2,10 @@
 
 #include "app/CDoranthApp.h"
 #include "controls/MPictureRadioButton.h"
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 #include "views/CAbstractText.h"
+#include "views/CApplication.h"
 #include "views/CWindow.h"
 
 

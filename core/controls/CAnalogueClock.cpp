@@ -1,6 +1,5 @@
 #include "controls/CAnalogueClock.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/DateTimeUtils.h"
 #include "toolbox/events/Events.h"
@@ -8,6 +7,7 @@
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CPaneBorder.h"
 #include "views/CPaneBuffer.h"
 

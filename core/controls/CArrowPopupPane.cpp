@@ -1,8 +1,8 @@
 #include "controls/CArrowPopupPane.h"
 
 #include "controls/PopupArrow.h"
-#include "foundation/ToolboxUtilities.h"
 #include "views/CPaneBorder.h"
+#include "views/ToolboxUtilities.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 
 #include "controls/CDragColumnTask.h"
 #include "controls/CTableBorder.h"
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/ScopeGuard.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CRunArray.h"
 #include "views/CScrollPane.h"
+#include "views/ToolboxUtilities.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "controls/CButton.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"

@@ -1,11 +1,11 @@
 #include "controls/CClickIconPane.h"
 
-#include "foundation/CApplication.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/events/Events.h"
+#include "views/CApplication.h"
+#include "views/CDrawingEnvironment.h"
 
 namespace {
 

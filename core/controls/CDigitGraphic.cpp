@@ -1,10 +1,10 @@
 #include "controls/CDigitGraphic.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDrawingEnvironment.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "controls/CDigitalClock.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/QXSound.h"
 #include "image/CTimeStamp.h"
 #include "toolbox/base/Clock.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"
 
 namespace {

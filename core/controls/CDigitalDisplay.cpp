@@ -1,7 +1,7 @@
 #include "controls/CDigitalDisplay.h"
 
 #include "controls/CDigitGraphic.h"
-#include "foundation/CDrawingEnvironment.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"
 
 #include <algorithm>

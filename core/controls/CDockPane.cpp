@@ -6,20 +6,20 @@
 #include "controls/CDocker.h"
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
 #include "foundation/QXSound.h"
 #include "foundation/ScopeGuard.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/Controls.h"
+#include "views/CApplication.h"
 #include "views/CDragMgrReceiver.h"
 #include "views/CViewEnvironment.h"
+#include "views/ToolboxUtilities.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "controls/CDocker.h"
 
-#include "app/Preferences.h"
 #include "controls/CDockPane.h"
 #include "controls/CDockWindow.h"
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
 #include "controls/CPaletteWindowSaver.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CDirectorOwner.h"
+#include "views/CDirectorOwner.h"
 
 class CKVPalette;
 class CPaletteDock;

@@ -1,8 +1,8 @@
 #include "controls/CGroupButton.h"
 
-#include "app/FailureReporting.h"
 #include "controls/CGroupButtonEnclosure.h"
 #include "foundation/CStream.h"
+#include "foundation/FailureReporting.h"
 #include "views/CView.h"
 
 CGroupButton::CGroupButton(short aStation)

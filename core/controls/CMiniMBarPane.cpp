@@ -1,14 +1,14 @@
 #include "controls/CMiniMBarPane.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CBureaucrat.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CWindow.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 // enabled and marked through the pane's supervisor and send their commands to it. Submenus get menu IDs of
 // their own, 150 + k for the k-th entry of a table shared by every mini menu bar (64 entries).
 
-#include "foundation/CBartender.h"
 #include "toolbox/events/EventLoopTimers.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CBartender.h"
 #include "views/CPane.h"
 
 #include <vector>

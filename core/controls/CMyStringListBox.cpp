@@ -1,6 +1,6 @@
 #include "controls/CMyStringListBox.h"
 
-#include "foundation/CBartender.h"
+#include "views/CBartender.h"
 
 TCL_DEFINE_CLASS_INFO(CMyStringListBox)
 

@@ -2,12 +2,12 @@
 
 #include "controls/MUtils.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRect.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 
 TCL_DEFINE_CLASS_INFO(CNumberScalePane)
 

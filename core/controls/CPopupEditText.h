@@ -2,7 +2,7 @@
 
 #include "controls/CValidatedText.h"
 #include "foundation/CBetterString.h"
-#include "foundation/MEventHook.h"
+#include "views/MEventHook.h"
 
 // An edit field that an owner places over one of its items to edit the item's text in place. Hidden until
 // needed; shown with a 3-D border while it is the gopher; Return, Enter, a click outside it or Escape (which puts

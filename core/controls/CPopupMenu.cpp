@@ -1,10 +1,10 @@
 #include "controls/CPopupMenu.h"
 
-#include "foundation/CBartender.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/Events.h"
+#include "views/CBartender.h"
 
 #include <cctype>
 #include <utility>

@@ -2,10 +2,10 @@
 
 #include "controls/CPopupMenu.h"
 #include "foundation/CStream.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Windows.h"
+#include "views/ToolboxUtilities.h"
 
 namespace {
 

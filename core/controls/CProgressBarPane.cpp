@@ -1,12 +1,12 @@
 #include "controls/CProgressBarPane.h"
 
 #include "controls/CStagedProcess.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "foundation/GraphicsUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/ui/Controls.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CWindow.h"
 #include "views/RedrawPane.h"
 

@@ -1,6 +1,6 @@
 #include "controls/CSlider.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LongCoordinates.h"
 
 namespace {

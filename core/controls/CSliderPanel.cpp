@@ -2,9 +2,9 @@
 
 #include "controls/CSlider.h"
 #include "controls/WidgetText.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <cmath>
 #include <cstdio>

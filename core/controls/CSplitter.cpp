@@ -1,10 +1,10 @@
 #include "controls/CSplitter.h"
 
-#include "app/FailureReporting.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/CThread.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/events/Events.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CScrollBar.h"
 #include "views/CScrollPane.h"
 #include "views/CSizeBox.h"

@@ -2,17 +2,17 @@
 
 #include "controls/CPopupMenu.h"
 #include "controls/PopupArrow.h"
-#include "foundation/CBartender.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Fonts.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CBartender.h"
 #include "views/CPaneBorder.h"
+#include "views/ToolboxUtilities.h"
 
 namespace {
 

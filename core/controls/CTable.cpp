@@ -2,20 +2,20 @@
 
 #include "controls/CTableBorder.h"
 #include "controls/CTableDragger.h"
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
-#include "foundation/CPrinter.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CPrinter.h"
 #include "views/CRunArray.h"
 #include "views/CScrollPane.h"
 #include "views/CWindow.h"
+#include "views/ToolboxUtilities.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "controls/CTableBorder.h"
 
-#include "foundation/CDrawingEnvironment.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/DrawingUtilities.h"
 
 TCL_DEFINE_CLASS_INFO(CTableBorder)

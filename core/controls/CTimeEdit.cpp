@@ -1,16 +1,16 @@
 #include "controls/CTimeEdit.h"
 
 #include "controls/WidgetText.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CStream.h"
 #include "foundation/ScopeGuard.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CApplication.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CPaneBuffer.h"
 #include "views/CWindow.h"
 #include "views/RedrawPane.h"
+#include "views/ToolboxUtilities.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,15 +1,15 @@
 #include "controls/CToolBarPane.h"
 
-#include "app/FailureReporting.h"
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/Preferences.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Drag.h"
+#include "views/CApplication.h"
+#include "views/CSwitchboard.h"
 #include "views/CView.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CDirector.h"
+#include "views/CDirector.h"
 
 class CToolBarPane;
 

@@ -1,11 +1,11 @@
 #include "controls/MAlert.h"
 
-#include "app/FailureReporting.h"
 #include "controls/CButton.h"
 #include "controls/CStaticText.h"
 #include "controls/MUtils.h"
-#include "foundation/CApplication.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/ui/Controls.h"
+#include "views/CApplication.h"
 #include "views/CEmbossedLine.h"
 #include "views/CQuorvexDLOGDirector.h"
 #include "views/CWindow.h"

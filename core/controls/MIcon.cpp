@@ -1,7 +1,7 @@
 #include "controls/MIcon.h"
 
-#include "app/FailureReporting.h"
 #include "controls/MOffscreenCGImage.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LException.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"

@@ -1,8 +1,8 @@
 #include "controls/MIconPane.h"
 
-#include "app/FailureReporting.h"
-#include "foundation/CDrawingEnvironment.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "views/CDrawingEnvironment.h"
 
 MIconPane::MIconPane(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl, short vEncl,
     SizingOption hSizing, SizingOption vSizing, short iconID, MIcon::MIconType type)

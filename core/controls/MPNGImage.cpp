@@ -1,7 +1,7 @@
 #include "controls/MPNGImage.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 

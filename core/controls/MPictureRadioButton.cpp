@@ -1,7 +1,7 @@
 #include "controls/MPictureRadioButton.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "toolbox/quickdraw/Pictures.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"
 
 MPictureRadioButton::MPictureRadioButton(CView* enclosure, CBureaucrat* supervisor, short aWidth, short aHeight,

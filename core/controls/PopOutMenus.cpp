@@ -1,6 +1,5 @@
 #include "controls/PopOutMenus.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
@@ -8,6 +7,7 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 #include "views/DrawingUtilities.h"
 
 #include <map>

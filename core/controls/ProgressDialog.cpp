@@ -1,17 +1,17 @@
 #include "controls/ProgressDialog.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/CThread.h"
 #include "foundation/GraphicsUtilities.h"
 #include "foundation/MProcessEventsMutexLock.h"
 #include "foundation/ScopeGuard.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "views/CApplication.h"
+#include "views/CSwitchboard.h"
 #include "views/DialogUtils.h"
 #include "views/DrawingUtilities.h"
+#include "views/ToolboxUtilities.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,12 +2,12 @@
 
 #include "controls/WidgetText.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <cstring>

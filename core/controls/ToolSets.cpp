@@ -2,7 +2,6 @@
 
 #include "controls/ColourShades.h"
 #include "controls/PopOutMenus.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/GraphicsUtilities.h"
 #include "plugin-host/CPlugLoader.h"
@@ -14,6 +13,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CApplication.h"
 #include "views/DrawingUtilities.h"
 
 #include <cstring>

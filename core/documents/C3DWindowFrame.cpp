@@ -1,6 +1,5 @@
 #include "documents/C3DWindowFrame.h"
 
-#include "app/Preferences.h"
 #include "controls/CToolBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CDataBarPane.h"
@@ -9,8 +8,8 @@
 #include "documents/CRulerPane.h"
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
-#include "foundation/ToolboxUtilities.h"
 #include "image/CImageEditTask.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
@@ -23,6 +22,7 @@
 #include "views/CWindow.h"
 #include "views/DrawingUtilities.h"
 #include "views/PatternMenus.h"
+#include "views/ToolboxUtilities.h"
 
 #include <algorithm>
 

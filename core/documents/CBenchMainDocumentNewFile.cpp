@@ -3,11 +3,11 @@
 #include "app/BusyCursors.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDecorator.h"
-#include "foundation/CDesktop.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
+#include "views/CApplication.h"
+#include "views/CDecorator.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 namespace {

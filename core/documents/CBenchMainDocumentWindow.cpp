@@ -3,16 +3,15 @@
 
 #include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
-#include "app/Preferences.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageWindow.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDecorator.h"
 #include "foundation/CException.h"
 #include "foundation/CFile.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
@@ -20,6 +19,7 @@
 #include "image/CScaleBarOverlay.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDecorator.h"
 
 #include <algorithm>
 

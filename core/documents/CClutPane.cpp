@@ -1,11 +1,11 @@
 #include "documents/CClutPane.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,6 @@
 #include "documents/CGWorldPreviewPane.h"
 
 #include "app/BusyCursors.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "toolbox/base/BigEndian.h"
@@ -9,6 +8,7 @@
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/C3DPaneBorder.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"
 #include "views/Scale2Rects.h"
 

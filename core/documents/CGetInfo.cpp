@@ -3,9 +3,9 @@
 #include "app/CDoranthApp.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGetInfoPane.h"
-#include "foundation/CDecorator.h"
 #include "foundation/MFileSpec.h"
 #include "image/CLayerManager.h"
+#include "views/CDecorator.h"
 #include "views/CEditText.h"
 #include "views/CWindow.h"
 

@@ -5,7 +5,7 @@
 // document changed). The document opens it and remembers it, so that a second Get Info shows the same window.
 
 #include "foundation/CBetterString.h"
-#include "foundation/CDirector.h"
+#include "views/CDirector.h"
 
 class CBenchMainDocument;
 class CGetInfoPane;

@@ -3,13 +3,13 @@
 #include "controls/MUtils.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/ToolboxUtilities.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "toolbox/base/DecimalConversion.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/ui/Appearance.h"
 #include "views/DrawingUtilities.h"
+#include "views/ToolboxUtilities.h"
 
 #include <cmath>
 

@@ -1,7 +1,5 @@
 #include "documents/CLUTAdjusterPane.h"
 
-#include "foundation/CApplication.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CStream.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
@@ -9,6 +7,8 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "views/CApplication.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CPaneBuffer.h"
 
 #include <algorithm>

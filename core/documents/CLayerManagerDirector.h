@@ -7,8 +7,8 @@
 // transparent background, lock, background subtraction, side-by-side images, moving or copying layers to a new
 // or another document, and the selection commands.
 
-#include "foundation/CDirector.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "views/CDirector.h"
 
 #include <functional>
 #include <memory>

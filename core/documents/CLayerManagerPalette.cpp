@@ -2,8 +2,8 @@
 
 #include "controls/CPaletteDock.h"
 #include "documents/CLayerManagerDirector.h"
-#include "foundation/CApplication.h"
 #include "toolbox/events/Events.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "documents/CLayerManagerPane.h"
 
-#include "app/FailureReporting.h"
 #include "controls/SliderMenu.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerManagerDirector.h"
@@ -13,16 +12,17 @@
 #include "documents/CThumbUpdateThread.h"
 #include "documents/FlagScope.h"
 #include "documents/MLayerOperations.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CException.h"
 #include "foundation/CPtrArray.h"
+#include "foundation/FailureReporting.h"
 #include "image/CChangeLayerTask.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CWindow.h"
 #include "views/ColourPopUp.h"
 

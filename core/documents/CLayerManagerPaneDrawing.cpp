@@ -3,9 +3,8 @@
 
 #include "documents/CLayerManagerPane.h"
 
-#include "app/FailureReporting.h"
 #include "controls/MUtils.h"
-#include "foundation/CDrawingEnvironment.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
@@ -13,6 +12,7 @@
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CPaneBuffer.h"
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include "documents/C3DWindowFrame.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CDrawingEnvironment.h"
-#include "foundation/CPrinter.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
@@ -12,7 +10,9 @@
 #include "image/CLayerManager.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/CPaneBuffer.h"
+#include "views/CPrinter.h"
 #include "views/CScrollPane.h"
 #include "views/CWindow.h"
 

@@ -8,7 +8,6 @@
 #include "documents/CLayerPanorama.h"
 #include "documents/LayerDragRecords.h"
 #include "files/CFileFilterManager.h"
-#include "foundation/CApplication.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -21,6 +20,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/ui/Drag.h"
+#include "views/CApplication.h"
 #include "views/CDragMgrSender.h"
 
 #include <cstring>

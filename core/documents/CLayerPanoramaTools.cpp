@@ -2,7 +2,6 @@
 // window's menus.
 
 #include "app/BusyCursors.h"
-#include "app/FailureReporting.h"
 #include "app/SystemChecks.h"
 #include "controls/CToolBarPane.h"
 #include "documents/C3DWindowFrame.h"
@@ -10,6 +9,7 @@
 #include "documents/CLayerPanorama.h"
 #include "documents/NumberDialog.h"
 #include "foundation/AlertFunctions.h"
+#include "foundation/FailureReporting.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"

@@ -1,9 +1,9 @@
 #include "documents/NumberDialog.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 #include "views/DialogUtils.h"
 #include "views/QXModalDialog.h"
 

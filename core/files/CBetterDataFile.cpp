@@ -1,12 +1,12 @@
 #include "files/CBetterDataFile.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/MacRoman.h"
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MoreFilesExtras.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "files/CFFManagerNavigation.h"
 
-#include "app/FailureReporting.h"
 #include "files/CFileFilter.h"
 #include "files/CFileFilterManager.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "files/CFileType.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/storage/FileTypeMapping.h"
 
 #include <cstring>

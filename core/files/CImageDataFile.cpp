@@ -5,8 +5,6 @@
 #include "files/CFileFilter.h"
 #include "files/CFileFilterManager.h"
 #include "files/FileTypeUtilities.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
@@ -20,6 +18,8 @@
 #include "image/OffscreenAllocation.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/Scale2Rects.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "files/CLiffImageDataFile.h"
 
-#include "app/FailureReporting.h"
 #include "automation/CVariableList.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/LiffBlockChain.h"
@@ -9,8 +8,8 @@
 #include "files/LiffPackedImage.h"
 #include "files/LiffPlugInMessages.h"
 #include "files/OwnedHandle.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
@@ -29,6 +28,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/ParallelFor.h"
 #include "toolbox/storage/Files.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/QXModalDialog.h"
 
 #include <cstring>

@@ -1,9 +1,7 @@
 #include "files/CNavigation.h"
 
-#include "app/FailureReporting.h"
-#include "foundation/CApplication.h"
-#include "foundation/CNavSession.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
@@ -13,6 +11,8 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CNavSession.h"
 #include "views/DrawingUtilities.h"
 
 #include <climits>

@@ -1,9 +1,9 @@
 #include "files/CQuorvexNavigation.h"
 
-#include "app/FailureReporting.h"
 #include "files/CFileFilter.h"
 #include "files/CFileFilterManager.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/GraphicsUtilities.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"

@@ -1,10 +1,10 @@
 #include "files/CSFSaveMultipleFileInfo.h"
 
-#include "app/Preferences.h"
 #include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/StreamMakers.h"
 #include "image/CLayer.h"

@@ -1,7 +1,7 @@
 #include "files/CSFSizeDialog.h"
 
-#include "foundation/CApplication.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 
 namespace {
 constexpr short kRadioItems[] = { kSizeCentreItem, kSizeStretchItem, kSizeAskEachItem };

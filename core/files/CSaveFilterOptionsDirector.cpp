@@ -1,13 +1,13 @@
 #include "files/CSaveFilterOptionsDirector.h"
 
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
 #include "views/CDialog.h"
 #include "views/QXModalDialog.h"
 

@@ -2,7 +2,6 @@
 
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
@@ -10,6 +9,7 @@
 #include "toolbox/storage/DesktopManager.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "files/LZOLibrary.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 
 #include <lzo/lzo1x.h>
 

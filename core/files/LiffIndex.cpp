@@ -1,9 +1,9 @@
 #include "files/LiffIndex.h"
 
-#include "app/FailureReporting.h"
 #include "files/LiffBlockChain.h"
 #include "files/LiffLayerHeader.h"
 #include "foundation/CDataFile.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/Files.h"
 

@@ -1,6 +1,5 @@
 #include "files/LiffLayerCodec.h"
 
-#include "app/FailureReporting.h"
 #include "files/LiffBlockHeader.h"
 #include "files/LiffColourTable.h"
 #include "files/LiffPackedImage.h"
@@ -11,6 +10,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/CDataFile.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"

@@ -1,12 +1,12 @@
 #include "files/LiffUnpackedImage.h"
 
-#include "app/FailureReporting.h"
 #include "files/LZOLibrary.h"
 #include "files/LiffColourTable.h"
 #include "files/LiffLayerCodec.h"
 #include "files/MLZODecompressor.h"
 #include "foundation/CDataFile.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 #include "toolbox/base/BigEndian.h"

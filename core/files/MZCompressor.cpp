@@ -1,10 +1,10 @@
 #include "files/MZCompressor.h"
 
-#include "app/FailureReporting.h"
 #include "files/OwnedHandle.h"
 #include "files/ZlibStream.h"
 #include "foundation/CDataFile.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <algorithm>
 #include <climits>

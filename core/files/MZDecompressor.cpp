@@ -1,9 +1,9 @@
 #include "files/MZDecompressor.h"
 
-#include "app/FailureReporting.h"
 #include "files/ZlibStream.h"
 #include "foundation/CDataFile.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "foundation/AlertFunctions.h"
 
-#include "foundation/CApplication.h"
+#include "foundation/ApplicationServices.h"
 #include "foundation/CError.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
@@ -80,7 +80,7 @@ short ErrorAlert(short err, long msgRef)
     Str255 number;
     NumToString(err, number);
     ParamText(text, number, nullptr, nullptr);
-    short alertID = gApplication && gApplication->GetPhase() == kEventLoopPhase ? kErrorAlertID : kStartupErrorAlertID;
+    short alertID = gApplicationServices && gApplicationServices->GetPhase() == kEventLoopPhase ? kErrorAlertID : kStartupErrorAlertID;
     if (!GetResource('ALRT', alertID) || !GetResource('DITL', alertID)) {
         if (gError)
             CError::MissingResources();

@@ -1,6 +1,6 @@
 #include "foundation/CArrayIterator.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 
 CArrayIterator::CArrayIterator(CArray* array, long start)
     : itsArray(array)

@@ -1,8 +1,8 @@
 #include "foundation/CBetterString.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LCFString.h"
 #include "foundation/TextArray.h"
 #include "toolbox/base/DecimalConversion.h"

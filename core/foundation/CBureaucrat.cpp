@@ -1,11 +1,11 @@
 #include "foundation/CBureaucrat.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CStream.h"
 
 TCL_DEFINE_CLASS_INFO(CBureaucrat)
 
 CBureaucrat* gGopher = nullptr;
+SInt32 gSleepTime = 0;
 
 CBureaucrat::CBureaucrat(CBureaucrat* supervisor)
     : itsSupervisor(supervisor)

@@ -57,3 +57,5 @@ private:
 TCL_DECLARE_CLASS_INFO(CBureaucrat)
 
 extern CBureaucrat* gGopher;
+// The longest the next event fetch may sleep, in ticks.
+extern SInt32 gSleepTime;

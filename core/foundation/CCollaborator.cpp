@@ -1,8 +1,8 @@
 #include "foundation/CCollaborator.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CArrayIterator.h"
 #include "foundation/CCollaboratorList.h"
+#include "foundation/FailureReporting.h"
 
 namespace {
 

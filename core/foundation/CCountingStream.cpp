@@ -1,6 +1,6 @@
 #include "foundation/CCountingStream.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "foundation/CDataFile.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 

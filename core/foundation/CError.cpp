@@ -1,7 +1,7 @@
 #include "foundation/CError.h"
 
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
+#include "foundation/ApplicationServices.h"
 #include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Processes.h"
@@ -66,8 +66,8 @@ void WaitForMouseOrKey()
 
 [[noreturn]] void ExitApplication()
 {
-    if (gApplication)
-        gApplication->Exit();
+    if (gApplicationServices)
+        gApplicationServices->Exit();
     ExitToShell();
 }
 

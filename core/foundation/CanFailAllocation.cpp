@@ -1,6 +1,6 @@
 #include "foundation/CanFailAllocation.h"
 
-#include "foundation/CApplication.h"
+#include "foundation/ApplicationServices.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -48,15 +48,15 @@ private:
 
 Boolean SetAllocation(Boolean canFail)
 {
-    if (!gApplication)
+    if (!gApplicationServices)
         return true;
-    return gApplication->RequestMemory(canFail);
+    return gApplicationServices->RequestMemory(canFail);
 }
 
 void SetCriticalOperation(Boolean critical)
 {
-    if (gApplication)
-        gApplication->SetCriticalOperation(critical);
+    if (gApplicationServices)
+        gApplicationServices->SetCriticalOperation(critical);
 }
 
 Handle NewHandleCanFail(Size size)
@@ -85,8 +85,8 @@ Handle GetNamedResourceCanFail(ResType type, ConstStr255Param name)
 
 long GrowZoneFunc(Size bytesNeeded)
 {
-    if (!gApplication)
+    if (!gApplicationServices)
         return 0;
     HandleStateScope protect(GZSaveHnd());
-    return gApplication->GrowMemory(bytesNeeded) ? 1 : 0;
+    return gApplicationServices->GrowMemory(bytesNeeded) ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 #include "foundation/MFileSpec.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/UDebugging.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/MacRoman.h"

@@ -1,8 +1,8 @@
 #include "foundation/MMutex.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <algorithm>
 

@@ -1,11 +1,10 @@
 #include "image/CCalibration.h"
 
-#include "app/FailureReporting.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CApplication.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CCalibrationDialog.h"
 #include "image/CCalibrationOverlay.h"
 #include "image/CGWLocker.h"
@@ -21,6 +20,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 #include "views/CToolboxDialogDirector.h"
 #include "views/CWindow.h"
 

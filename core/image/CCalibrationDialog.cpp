@@ -5,7 +5,6 @@
 #include "controls/CControl.h"
 #include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
@@ -13,6 +12,7 @@
 #include "imageops/DialogSettingsSets.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 #include "views/CQuorvexDLOGDialog.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/CArrayIterator.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRegion.h"
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
@@ -12,6 +11,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <cmath>
 #include <cstdio>

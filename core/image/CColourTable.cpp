@@ -1,8 +1,6 @@
 #include "image/CColourTable.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CNavSession.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "image/ColourTableFiles.h"
@@ -11,6 +9,8 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/ColorPicker.h"
 #include "toolbox/ui/Navigation.h"
+#include "views/CApplication.h"
+#include "views/CNavSession.h"
 
 #include <algorithm>
 #include <cmath>

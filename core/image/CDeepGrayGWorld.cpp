@@ -1,9 +1,9 @@
 #include "image/CDeepGrayGWorld.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CColourTable.h"
 #include "image/CGWLocker.h"
 #include "image/CHandleLocker.h"

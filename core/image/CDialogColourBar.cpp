@@ -1,7 +1,7 @@
 #include "image/CDialogColourBar.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "image/CColourTable.h"
+#include "views/CDrawingEnvironment.h"
 
 namespace {
 

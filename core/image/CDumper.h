@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CDocument.h"
+#include "views/CDocument.h"
 
 class CGWorld;
 class CLayer;

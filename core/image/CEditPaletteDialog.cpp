@@ -3,7 +3,6 @@
 #include "app/CSessionLog.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "image/CColourTable.h"
 #include "image/CDialogColourBar.h"
@@ -17,6 +16,7 @@
 #include "image/CWavelengthDialog.h"
 #include "image/ColourConversions.h"
 #include "toolbox/events/Events.h"
+#include "views/CApplication.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "image/CFPImage.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"

@@ -1,10 +1,9 @@
 #include "image/CGWorld.h"
 
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/GraphicsUtilities.h"
 #include "image/CColourTable.h"
 #include "image/CDeepGrayGWorld.h"
@@ -20,6 +19,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <cstring>
 #include <map>

@@ -1,14 +1,12 @@
 #include "image/CImageSelection.h"
 
-#include "app/FailureReporting.h"
-#include "app/Preferences.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CBartender.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/Preferences.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -28,6 +26,8 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CBartender.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,13 +1,11 @@
 // The selection's clipboard operations: the selected pixels as a picture ('PICT'), its shape as a flattened
 // region ('CRGN').
 
-#include "app/FailureReporting.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CApplication.h"
-#include "foundation/CClipboard.h"
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LongCoordinates.h"
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
@@ -16,6 +14,8 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
 #include "views/CView.h"
 
 #include <memory>

@@ -1,11 +1,9 @@
 // The selection's region operations, magic wand and region-of-interest files.
 
-#include "app/FailureReporting.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CApplication.h"
-#include "foundation/CNavSession.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/MFileSpec.h"
 #include "image/CImageSelection.h"
 #include "image/MagicWand.h"
@@ -18,6 +16,8 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Navigation.h"
+#include "views/CApplication.h"
+#include "views/CNavSession.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "image/CLayerCompositor.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "toolbox/quickdraw/StackedCopy.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 

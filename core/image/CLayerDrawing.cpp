@@ -1,8 +1,8 @@
 // The layer operations that move pixels between layers, ports and frames.
 
-#include "app/FailureReporting.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/GraphicsUtilities.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"

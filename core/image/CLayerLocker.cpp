@@ -1,7 +1,7 @@
 #include "image/CLayerLocker.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 
 CLayerLocker::CLayerLocker(const CLayer* ncLayer, bool forWriting)

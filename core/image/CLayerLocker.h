@@ -4,7 +4,7 @@
 // the drawing state (and, for a writing pass, the current device) comes back as it was. A pass that cannot
 // open fails with 343.
 
-#include "foundation/CDrawingEnvironment.h"
+#include "views/CDrawingEnvironment.h"
 
 class CLayer;
 

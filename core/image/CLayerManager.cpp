@@ -1,6 +1,5 @@
 #include "image/CLayerManager.h"
 
-#include "app/FailureReporting.h"
 #include "automation/CVariable.h"
 #include "automation/CVariableList.h"
 #include "controls/CProgress.h"
@@ -9,6 +8,7 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CGWorld.h"
 #include "image/CKeptFileBlocks.h"
 #include "image/CLayer.h"

@@ -1,8 +1,8 @@
 #include "image/COverlay.h"
 
-#include "app/FailureReporting.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDrawingEnvironment.h"
+#include "foundation/FailureReporting.h"
+#include "views/CDrawingEnvironment.h"
 
 COverlay::COverlay(CLayerPanorama* owner)
     : itsOwner(owner)

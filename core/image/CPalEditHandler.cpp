@@ -1,6 +1,5 @@
 #include "image/CPalEditHandler.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CArray.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CPtrArray.h"
@@ -13,6 +12,7 @@
 #include "toolbox/storage/Folders.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "image/CPalEditPane.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "image/CColourTable.h"
 #include "image/CPalEditTableDragger.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <cmath>

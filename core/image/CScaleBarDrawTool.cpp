@@ -1,10 +1,10 @@
 #include "image/CScaleBarDrawTool.h"
 
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "image/CCalibration.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "image/CScaleBarOptionsDialog.h"
 
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
 #include "controls/CCheckBox.h"
 #include "controls/CColourPickerPane.h"
-#include "foundation/CApplication.h"
+#include "foundation/FailureReporting.h"
 #include "image/CScaleBarDrawTool.h"
+#include "views/CApplication.h"
 #include "views/CWindow.h"
 
 CScaleBarOptionsDialog::CScaleBarOptionsDialog(CBureaucrat* document, CScaleBarDrawTool& tool)

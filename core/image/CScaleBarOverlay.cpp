@@ -1,10 +1,10 @@
 #include "image/CScaleBarOverlay.h"
 
-#include "app/Preferences.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
+#include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"
 #include "image/CScaleBarOptionsDialog.h"
 #include "toolbox/base/BigEndian.h"

@@ -1,7 +1,6 @@
 #include "image/CSelectionTask.h"
 
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "image/CImageSelection.h"
@@ -9,6 +8,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "views/CDrawingEnvironment.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "image/MagicWand.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"

@@ -1,7 +1,6 @@
 #include "image/RoiFiles.h"
 
 #include "documents/CLayerPanorama.h"
-#include "foundation/CApplication.h"
 #include "foundation/CDataFile.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
@@ -15,6 +14,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
 
 #include <vector>
 

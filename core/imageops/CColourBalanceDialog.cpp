@@ -5,7 +5,6 @@
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
 #include "documents/CGWorldPreviewViewSwitcher.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -19,6 +18,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
 #include "views/CWindow.h"
 
 #include <algorithm>

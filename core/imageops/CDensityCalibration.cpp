@@ -1,8 +1,8 @@
 #include "imageops/CDensityCalibration.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/StreamMakers.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"

@@ -1,6 +1,6 @@
 #include "imageops/CDensityCalibrationEditTask.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 
 CDensityCalibrationEditTask::CDensityCalibrationEditTask(ConstStr255Param name, CLayer* aLayer)

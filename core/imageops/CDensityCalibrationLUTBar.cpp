@@ -3,7 +3,6 @@
 
 #include "imageops/CDensityCalibration.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -12,6 +11,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/NeoTextBox.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "imageops/CDensityCalibrationStep.h"
 
-#include "app/FailureReporting.h"
 #include "automation/CEvaluator.h"
 #include "automation/CFloatVariable.h"
 #include "automation/CVariableList.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/StreamMakers.h"
 #include "imageops/CPolynomialCurveFitter.h"
 

@@ -1,7 +1,7 @@
 #include "imageops/CImageAverager.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"

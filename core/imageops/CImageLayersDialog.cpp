@@ -1,9 +1,9 @@
 #include "imageops/CImageLayersDialog.h"
 
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "image/CLayerManager.h"
+#include "views/CApplication.h"
 
 CImageLayersDialog::CImageLayersDialog(CBenchMainDocument* document, short dialogID, short topItem, short selectedItem)
     : CToolboxDialogDirector(dialogID, gApplication, nullptr, nullptr)

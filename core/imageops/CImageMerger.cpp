@@ -1,13 +1,13 @@
 #include "imageops/CImageMerger.h"
 
-#include "app/FailureReporting.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CTimeStamp.h"
 #include "imageops/ImagePixels.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "imageops/CPolynomialCurveFitter.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 
 #include <cmath>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "imageops/CResizeDialog.h"
 
 #include "app/PreferencePanels.h"
-#include "foundation/CApplication.h"
 #include "image/CGWorld.h"
 #include "toolbox/ui/Controls.h"
+#include "views/CApplication.h"
 #include "views/DialogUtils.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "imageops/CropParametersDialog.h"
 
 #include "app/BusyCursors.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 #include "views/DialogUtils.h"
 #include "views/QXModalDialog.h"
 

@@ -1,7 +1,7 @@
 #include "imageops/ObjectScan.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "imageops/ImagePixels.h"

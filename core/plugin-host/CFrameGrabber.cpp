@@ -1,9 +1,9 @@
 #include "plugin-host/CFrameGrabber.h"
 
 #include "app/BusyCursors.h"
-#include "app/FailureReporting.h"
 #include "automation/CFloatVariable.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"

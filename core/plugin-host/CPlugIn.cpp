@@ -3,11 +3,9 @@
 #include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
-#include "app/FailureReporting.h"
 #include "app/SystemChecks.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LCFBundle.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
@@ -19,6 +17,8 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <cstring>

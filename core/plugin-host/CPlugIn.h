@@ -1,11 +1,11 @@
 #pragma once
 
-#include "foundation/CDirector.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/MFileSpec.h"
 #include "plugin-host/PlugInInterface.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDirector.h"
 
 struct ModuleDescriptor;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/CDirector.h"
 #include "foundation/MFileSpec.h"
 #include "plugin-host/PlugInInterface.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CDirector.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "plugin-host/CPlugInWindow.h"
 
 #include "app/SystemChecks.h"
-#include "foundation/CApplication.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugLoader.h"
+#include "views/CApplication.h"
 
 CPlugInWindow::CPlugInWindow(short resID, Boolean visible, CDirector* owner)
     : CBetterWindow(resID, false, owner)

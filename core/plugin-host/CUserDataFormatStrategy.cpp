@@ -1,7 +1,7 @@
 #include "plugin-host/CUserDataFormatStrategy.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 CUserDataFormatStrategy::CUserDataFormatStrategy(
     const CBetterString& name, const CBetterString& prefix, const CBetterString& suffix, short iconID)

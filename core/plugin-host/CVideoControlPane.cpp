@@ -1,7 +1,6 @@
 #include "plugin-host/CVideoControlPane.h"
 
 #include "controls/MUtils.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CFrameGrabber.h"
@@ -9,6 +8,7 @@
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <algorithm>
 #include <cmath>

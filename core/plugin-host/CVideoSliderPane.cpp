@@ -2,10 +2,10 @@
 
 #include "controls/CSlider.h"
 #include "controls/MUtils.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"
 
 #include <algorithm>

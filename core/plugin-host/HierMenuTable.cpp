@@ -1,9 +1,9 @@
 #include "plugin-host/HierMenuTable.h"
 
 #include "app/CDoranthApp.h"
-#include "foundation/CBartender.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CBartender.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "plugin-host/MStateSaver.h"
 
-#include "app/FailureReporting.h"
 #include "controls/CProgress.h"
 #include "controls/ProgressDialog.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/StreamMakers.h"
 #include "plugin-host/MState.h"
 #include "plugin-host/MStateStrategy.h"

@@ -3,7 +3,7 @@
 // The one preferences-panel handler of all plug-ins: it forwards the preferences dialog's panel events to the
 // plug-in whose ID the panel holds.
 
-#include "app/Preferences.h"
+#include "foundation/Preferences.h"
 #include "toolbox/ui/Dialogs.h"
 
 struct ListRec;

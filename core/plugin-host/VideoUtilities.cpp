@@ -1,8 +1,8 @@
 #include "plugin-host/VideoUtilities.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CThread.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/LongCoordinates.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"

@@ -1,15 +1,15 @@
 #include "views/CAppleEventObject.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CAppleEvent.h"
-#include "foundation/CApplication.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/RandomNumbers.h"
 #include "toolbox/base/TextUtils.h"
+#include "views/CAppleEvent.h"
+#include "views/CApplication.h"
 #include "views/CProperty.h"
 #include "views/CWatchDesc.h"
 

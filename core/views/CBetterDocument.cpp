@@ -2,15 +2,15 @@
 
 #include "files/CBetterDataFile.h"
 #include "files/CFileFilterManager.h"
-#include "foundation/CApplication.h"
-#include "foundation/CPrinter.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 #include "views/CGenericWindowSaver.h"
+#include "views/CPrinter.h"
 #include "views/CWindow.h"
 
 namespace {

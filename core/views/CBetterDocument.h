@@ -10,7 +10,7 @@
 // once it is complete, so a failing write leaves the old file as it was, is passed on as a failure and leaves
 // the document changed.
 
-#include "foundation/CDocument.h"
+#include "views/CDocument.h"
 
 #include <functional>
 

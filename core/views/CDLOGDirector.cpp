@@ -1,7 +1,7 @@
 #include "views/CDLOGDirector.h"
 
-#include "foundation/CDecorator.h"
 #include "views/CDLOGDialog.h"
+#include "views/CDecorator.h"
 
 CDLOGDirector::CDLOGDirector()
     : CDialogDirector(nullptr)

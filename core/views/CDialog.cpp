@@ -1,17 +1,17 @@
 #include "views/CDialog.h"
 
 #include "controls/CButton.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Appearance.h"
 #include "views/CAbstractText.h"
+#include "views/CDesktop.h"
 #include "views/CPaneBorder.h"
 #include "views/CPanorama.h"
 #include "views/CScrollPane.h"
+#include "views/ToolboxUtilities.h"
 
 #include <cstdint>
 

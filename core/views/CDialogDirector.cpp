@@ -1,15 +1,15 @@
 #include "views/CDialogDirector.h"
 
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
 #include "foundation/CException.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
 #include "views/CDialog.h"
+#include "views/CSwitchboard.h"
 #include "views/CWindow.h"
 
 #include <memory>

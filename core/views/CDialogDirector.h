@@ -8,8 +8,8 @@
 // command, item 2 Cancel, other enabled items reach DoItemHit, and edit fields are committed (their change told)
 // when the user leaves them: Tab, a click anywhere, or OK.
 
-#include "foundation/CDirector.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CDirector.h"
 
 class CDialog;
 

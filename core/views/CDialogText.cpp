@@ -1,13 +1,13 @@
 #include "views/CDialogText.h"
 
 #include "foundation/AlertFunctions.h"
-#include "foundation/CBartender.h"
 #include "foundation/CStream.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/C3DPaneBorder.h"
+#include "views/CBartender.h"
 #include "views/CDialog.h"
 #include "views/CTextEditTask.h"
 

@@ -1,8 +1,8 @@
 #include "views/CDragMgrReceiver.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/CArray.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"

@@ -1,9 +1,9 @@
 #include "views/CFileElement.h"
 
-#include "foundation/CDocument.h"
 #include "foundation/CFile.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/MacErrors.h"
+#include "views/CDocument.h"
 #include "views/CProperty.h"
 
 namespace {

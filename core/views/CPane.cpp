@@ -1,20 +1,20 @@
 #include "views/CPane.h"
 
-#include "foundation/CDesktop.h"
 #include "foundation/CEnvirons.h"
 #include "foundation/CMouseTask.h"
-#include "foundation/CPrinter.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "foundation/GraphicsUtilities.h"
-#include "foundation/ToolboxUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CDesktop.h"
 #include "views/CPaneBorder.h"
+#include "views/CPrinter.h"
 #include "views/CWindow.h"
+#include "views/ToolboxUtilities.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // port the system already buffers, no memory) the pane draws straight to its port and only the drawing state is
 // saved and restored.
 
-#include "foundation/CDrawingEnvironment.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/DrawingUtilities.h"
 
 class CGWorld;

@@ -2,11 +2,11 @@
 
 #include "foundation/CRegion.h"
 
-#include "foundation/CApplication.h"
-#include "foundation/CPrinter.h"
 #include "foundation/CStream.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Controls.h"
+#include "views/CApplication.h"
+#include "views/CPrinter.h"
 #include "views/CScrollPane.h"
 #include "views/CWindow.h"
 

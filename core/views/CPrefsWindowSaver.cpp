@@ -1,6 +1,6 @@
 #include "views/CPrefsWindowSaver.h"
 
-#include "app/Preferences.h"
+#include "foundation/Preferences.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CWindow.h"
 

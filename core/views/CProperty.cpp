@@ -1,8 +1,8 @@
 #include "views/CProperty.h"
 
-#include "foundation/CAppleEvent.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/MacErrors.h"
+#include "views/CAppleEvent.h"
 #include "views/CWatchDesc.h"
 
 CProperty::CProperty(CAppleEventObject* container, DescType propertyID, DescType propertyType)

@@ -1,9 +1,7 @@
 #include "views/CQuorvexDLOGDirector.h"
 
 #include "controls/CControl.h"
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CException.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
@@ -12,6 +10,8 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CAbstractText.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/CQuorvexDLOGDialog.h"
 #include "views/QXModalDialog.h"

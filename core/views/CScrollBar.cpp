@@ -1,7 +1,7 @@
 #include "views/CScrollBar.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CStream.h"
+#include "views/CApplication.h"
 #include "views/CScrollPane.h"
 
 TCL_DEFINE_CLASS_INFO(CScrollBar)

@@ -1,7 +1,7 @@
 #include "views/CSizeBox.h"
 
 #include "foundation/CStream.h"
-#include "foundation/ToolboxUtilities.h"
+#include "views/ToolboxUtilities.h"
 
 TCL_DEFINE_CLASS_INFO(CSizeBox)
 

@@ -1,11 +1,11 @@
 #include "views/CTextEditTask.h"
 
-#include "foundation/CApplication.h"
-#include "foundation/CClipboard.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CAbstractText.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "views/CTextStyleTask.h"
 
-#include "foundation/CBartender.h"
 #include "toolbox/base/TextUtils.h"
 #include "views/CAbstractText.h"
+#include "views/CBartender.h"
 
 namespace {
 

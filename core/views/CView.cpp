@@ -1,9 +1,7 @@
 #include "views/CView.h"
 
-#include "foundation/CDesktop.h"
 #include "foundation/CList.h"
 #include "foundation/CStream.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/BigEndian.h"
@@ -13,6 +11,8 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CDesktop.h"
+#include "views/CSwitchboard.h"
 #include "views/CViewEnvironment.h"
 
 TCL_DEFINE_CLASS_INFO(CView)

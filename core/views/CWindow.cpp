@@ -1,9 +1,5 @@
 #include "views/CWindow.h"
 
-#include "foundation/CAppleEvent.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CList.h"
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
@@ -15,6 +11,10 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CAppleEvent.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CPane.h"
 #include "views/CProperty.h"
 

@@ -1,8 +1,8 @@
 #include "views/CZoomChore.h"
 
-#include "foundation/CApplication.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/ui/Drag.h"
+#include "views/CApplication.h"
 
 CZoomChore::CZoomChore(const Rect* from, const Rect* to, short steps, short acceleration)
     : fromRect(*from)

@@ -1,7 +1,7 @@
 #include "views/ColourPopUp.h"
 
-#include "app/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Appearance.h"

@@ -2,7 +2,6 @@
 
 #include "app/CDoranthApp.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CClipboard.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/TextUtils.h"
@@ -14,6 +13,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CClipboard.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/DrawingUtilities.h"
 

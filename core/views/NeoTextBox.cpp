@@ -1,6 +1,5 @@
 #include "views/NeoTextBox.h"
 
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -9,6 +8,7 @@
 #include "toolbox/quickdraw/ScriptText.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/DrawingUtilities.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "views/NiftyCopy.h"
 
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/quickdraw/Regions.h"
 

@@ -1,9 +1,6 @@
 #include "views/QXModalDialog.h"
 
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/MProcessEventsMutexLock.h"
@@ -16,6 +13,9 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Scrap.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CSwitchboard.h"
 #include "views/DialogUtils.h"
 #include "views/DrawingUtilities.h"
 

@@ -1,12 +1,12 @@
 #include "AcquisitionCapture.h"
 
 #include "CCaptureHub.h"
-#include "app/FailureReporting.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CDesktop.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/QXSound.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugLoader.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 namespace {

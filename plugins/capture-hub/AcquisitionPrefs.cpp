@@ -1,9 +1,9 @@
 #include "AcquisitionPrefs.h"
 
-#include "app/Preferences.h"
 #include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"
 #include "toolbox/storage/MacMemory.h"
 

@@ -1,7 +1,7 @@
 #include "AcquisitionStatus.h"
 
 #include "CCaptureHub.h"
-#include "app/FailureReporting.h"
+#include "foundation/FailureReporting.h"
 
 #include <cmath>
 

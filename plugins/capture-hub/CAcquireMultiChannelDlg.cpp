@@ -8,10 +8,10 @@
 #include "MAcquisitionChannel.h"
 #include "MAcquisitionTool.h"
 #include "MGenericFilterwheel.h"
-#include "app/FailureReporting.h"
 #include "foundation/CArray.h"
 #include "foundation/CStream.h"
 #include "foundation/CVoidPtrArray.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/ui/TextEdit.h"
 
 #include <algorithm>

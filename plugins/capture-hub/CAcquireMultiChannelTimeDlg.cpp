@@ -3,9 +3,9 @@
 #include "AcquisitionPrefs.h"
 #include "CCaptureHub.h"
 #include "MAcquisitionTool.h"
-#include "app/FailureReporting.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "CCaptureHub.h"
 #include "MAcquisitionTool.h"
 #include "ZStackSettings.h"
-#include "app/FailureReporting.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <bit>
 

@@ -7,9 +7,9 @@
 #include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
 #include "ZStackSettings.h"
-#include "app/FailureReporting.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <bit>
 

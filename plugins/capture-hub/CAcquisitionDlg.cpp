@@ -2,8 +2,8 @@
 
 #include "CCaptureHub.h"
 #include "MAcquisitionTool.h"
-#include "app/FailureReporting.h"
 #include "foundation/CException.h"
+#include "foundation/FailureReporting.h"
 
 CAcquisitionDlg::CAcquisitionDlg(short dialogID, CDirectorOwner* owner)
     : CToolboxDialogDirector(dialogID, owner, gCaptureHub->GetPlugIn(), nullptr)

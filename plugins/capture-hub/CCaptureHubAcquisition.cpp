@@ -6,9 +6,9 @@
 #include "CAcquireZStackDlg.h"
 #include "CCaptureHub.h"
 #include "CTimelapseDlg.h"
-#include "foundation/CApplication.h"
 #include "foundation/CVoidPtrArray.h"
 #include "plugin-host/CPlugLoader.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -4,12 +4,11 @@
 #include "CPreviewBroadcaster.h"
 #include "CTestCard.h"
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CApplication.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
@@ -19,6 +18,7 @@
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "CCaptureHub.h"
 #include "CPreviewBroadcaster.h"
 #include "CTestCard.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CRegion.h"
 #include "foundation/CThread.h"
 #include "foundation/GraphicsUtilities.h"
@@ -13,6 +12,7 @@
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugIn.h"
 #include "toolbox/events/Events.h"
+#include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "CCaptureHub.h"
 #include "CVideoSliderPalette.h"
-#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
+#include "views/CApplication.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "CTestCard.h"
 
 #include "CCaptureHub.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -10,6 +9,7 @@
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDrawingEnvironment.h"
 
 CTestCard::CTestCard()
 {

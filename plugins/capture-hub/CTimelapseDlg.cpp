@@ -4,14 +4,14 @@
 #include "AcquisitionPrefs.h"
 #include "AcquisitionStatus.h"
 #include "CCaptureHub.h"
-#include "app/FailureReporting.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "foundation/CException.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayerManager.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CDrawingEnvironment.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "CCaptureHub.h"
 #include "app/SystemChecks.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/events/Events.h"
+#include "views/CDrawingEnvironment.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "CCaptureHub.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDrawingEnvironment.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDrawingEnvironment.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "PlugInEntry.h"
 
 #include "app/MBuildDateTime.h"
-#include "app/Preferences.h"
 #include "foundation/CException.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/Preferences.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "views/CWindow.h"
 

@@ -3,10 +3,10 @@
 // What the scripting tests build Apple events from, as a script editor would: descriptors that dispose of
 // themselves, object specifiers, and events sent to this process with the answer that came back.
 
-#include "foundation/CApplication.h"
 #include "toolbox/appleevents/AEObjects.h"
 #include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/appleevents/AppleEvents.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

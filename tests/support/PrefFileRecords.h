@@ -4,7 +4,7 @@
 // reader of the resource file layout: what the file holds, whatever the program does to the bytes in memory.
 
 #include "app/MEndianFlipper.h"
-#include "app/Preferences.h"
+#include "foundation/Preferences.h"
 #include "support/ExternalTools.h"
 #include "toolbox/storage/Files.h"
 

@@ -5,10 +5,10 @@
 // menu) and to make image windows, with a test's own resources on top, compiled into one resource file that is opened
 // as the current one.
 
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
+#include "foundation/Preferences.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

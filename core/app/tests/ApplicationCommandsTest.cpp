@@ -8,7 +8,6 @@
 #include "documents/CLayerManagerDirector.h"
 #include "files/CBetterDataFile.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CBartender.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -19,6 +18,7 @@
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CBartender.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

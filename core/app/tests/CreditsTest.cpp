@@ -4,7 +4,6 @@
 #include "AppTestResources.h"
 #include "app/AboutBox.h"
 #include "app/UCredits.h"
-#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "support/CoreResources.h"
 #include "toolbox/base/Clock.h"
@@ -14,6 +13,7 @@
 #include "toolbox/events/Timer.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

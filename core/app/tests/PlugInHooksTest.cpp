@@ -3,10 +3,9 @@
 
 #include "AppTestResources.h"
 #include "app/CDoranthApp.h"
-#include "app/FailureReporting.h"
-#include "foundation/CErrorChore.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/MFileSpec.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -17,6 +16,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CErrorChore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "app/CSessionLogPanorama.h"
-#include "app/Preferences.h"
 #include "app/SystemChecks.h"
 #include "app/tests/AppTestResources.h"
 #include "controls/CCheckBox.h"
 #include "documents/CBetterScrollPane.h"
 #include "documents/CBetterWindow.h"
-#include "foundation/CDesktop.h"
+#include "foundation/Preferences.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CDesktop.h"
 
 #include <gtest/gtest.h>
 

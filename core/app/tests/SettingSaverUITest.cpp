@@ -10,13 +10,13 @@
 #include "controls/CMyStringListBox.h"
 #include "controls/CValidatedText.h"
 #include "controls/tests/TableFixture.h"
-#include "foundation/CBartender.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CBartender.h"
 
 #include <cstring>
 #include <string>

@@ -4,10 +4,8 @@
 #include "AppTestResources.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
-#include "app/Preferences.h"
-#include "foundation/CAppleEvent.h"
-#include "foundation/CBartender.h"
 #include "foundation/CClassRegistry.h"
+#include "foundation/Preferences.h"
 #include "plugin-host/CPlugInManager.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/Clock.h"
@@ -15,6 +13,8 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CAppleEvent.h"
+#include "views/CBartender.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "app/CDoranthApp.h"
 #include "app/CDoranthSwitchboard.h"
 #include "controls/ProgressDialog.h"
-#include "foundation/MEventHook.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
+#include "views/MEventHook.h"
 
 #include <memory>
 #include <string>

@@ -4,10 +4,10 @@
 
 #include "app/MFileVersion.h"
 #include "app/MSoftwareUpdateChecker.h"
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
+#include "foundation/Preferences.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,11 @@
 #include "AppTestResources.h"
 
 #include "app/MUserLoginPrefsFlipper.h"
-#include "app/Preferences.h"
 #include "app/UserLogIn.h"
 #include "app/UserPasswords.h"
-#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "support/KillWhileSaving.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
@@ -17,6 +16,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/CoreEndian.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "automation/MCopySelectedLayersAutoTask.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
+#include "automation/MCopySelectedLayersAutoTask.h"
 #include "automation/MMoveSelectedLayersAutoTask.h"
 
 #include "DialogItemPlace.h"
 #include "LayerDocumentFixture.h"
-#include "foundation/CDesktop.h"
 #include "support/AutomationTestRunner.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "controls/CProgressBarPane.h"
 #include "controls/CStagedProcess.h"
 #include "foundation/TCL_CClassInfo.h"
-#include "foundation/tests/WindowWorld.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
@@ -9,6 +8,7 @@
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Controls.h"
+#include "views/tests/WindowWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,14 @@
 // The docker, its docks and their palettes on the headless desktop: the pool, icon arrangements, palettes
 // dragged between docks with posted drags, iconising, and the 'plwn' records that bring the docks back.
 
-#include "app/Preferences.h"
 #include "controls/CDockPane.h"
 #include "controls/CDockWindow.h"
 #include "controls/CDocker.h"
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
 #include "controls/CPaletteWindowSaver.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
+#include "foundation/Preferences.h"
 #include "image/tests/OverlayTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/PrefFileRecords.h"
@@ -21,6 +18,9 @@
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CSwitchboard.h"
 
 #include <gtest/gtest.h>
 

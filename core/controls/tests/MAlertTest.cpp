@@ -1,7 +1,7 @@
 // The message-sized question: its answers, its button titles, and the dialog growing for a long message.
 
-#include "../../foundation/tests/EventLoopFixture.h"
 #include "../../views/tests/DialogItemTestSupport.h"
+#include "../../views/tests/EventLoopFixture.h"
 
 #include "controls/CButton.h"
 #include "controls/MAlert.h"

@@ -6,8 +6,8 @@
 #include "controls/CArrowPopupPane.h"
 #include "controls/CPopupMenu.h"
 #include "controls/CStdPopupPane.h"
-#include "foundation/CBartender.h"
 #include "foundation/TCL_CClassInfo.h"
+#include "views/CBartender.h"
 #include "views/CPaneBorder.h"
 
 #include <optional>

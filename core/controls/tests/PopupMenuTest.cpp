@@ -5,7 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "controls/CPopupMenu.h"
-#include "foundation/CBartender.h"
+#include "views/CBartender.h"
 
 #include <optional>
 

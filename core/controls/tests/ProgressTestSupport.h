@@ -4,7 +4,6 @@
 // clock, and ways to read the dialog and drive it with posted keys and clicks.
 
 #include "controls/ProgressDialog.h"
-#include "foundation/CApplication.h"
 #include "foundation/MProcessEventsMutexLock.h"
 #include "image/tests/OverlayTestSupport.h"
 #include "toolbox/base/Clock.h"
@@ -13,6 +12,7 @@
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 // runs posted events as the event loop does, and helpers for points and screen pixels.
 
 #include "controls/CTable.h"
-#include "foundation/CApplication.h"
 #include "foundation/CCollaborator.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CHandleStream.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/StreamMakers.h"
 #include "support/StreamedBytes.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
+#include "views/CSwitchboard.h"
 #include "views/CView.h"
 #include "views/CWindow.h"
 

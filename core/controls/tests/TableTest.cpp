@@ -6,10 +6,10 @@
 #include "controls/CTable.h"
 #include "controls/CTableBorder.h"
 #include "foundation/CException.h"
-#include "foundation/CPrinter.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "views/CPrinter.h"
 #include "views/CRunArray.h"
 #include "views/CScrollPane.h"
 

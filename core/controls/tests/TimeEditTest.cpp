@@ -1,6 +1,6 @@
 #include "TableFixture.h"
 #include "controls/CTimeEdit.h"
-#include "foundation/CApplication.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

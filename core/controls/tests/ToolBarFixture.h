@@ -3,18 +3,18 @@
 // The tool bar resources of ToolBars.r opened once per suite, a window on the headless desktop whose port the
 // tool sets draw in, and helpers to post clicks at a window's local points.
 
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
-#include "foundation/CSwitchboard.h"
+#include "foundation/Preferences.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
+#include "views/CSwitchboard.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 
 #include "TableFixture.h"
 
-#include "foundation/CBartender.h"
 #include "foundation/CCollaborator.h"
 #include "foundation/Failure.h"
 #include "support/CompiledResources.h"
@@ -13,6 +12,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventLoopTimers.h"
+#include "views/CBartender.h"
 
 #include <cstring>
 #include <functional>

@@ -7,7 +7,6 @@
 #include "documents/CImageWindow.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CCollaborator.h"
-#include "foundation/CDesktop.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
@@ -21,6 +20,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Printing.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include "../../app/tests/AppTestResources.h"

@@ -10,7 +10,6 @@
 #include "documents/CLayerManagerPalette.h"
 #include "documents/CThumbUpdateThread.h"
 #include "foundation/CRegion.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/QXSound.h"
 #include "foundation/ScopeGuard.h"
 #include "support/ExternalTools.h"
@@ -20,6 +19,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/events/Sound.h"
 #include "views/CDragMgrSender.h"
+#include "views/CSwitchboard.h"
 
 #include <sstream>
 

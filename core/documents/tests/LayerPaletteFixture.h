@@ -4,17 +4,14 @@
 // each, made current as the application would ('Doc+'), and the framework's resources the palette uses.
 
 #include "app/CDoranthApp.h"
-#include "app/Preferences.h"
 #include "controls/CDocker.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerManagerDirector.h"
 #include "documents/CLayerManagerPane.h"
 #include "documents/CLayerPanorama.h"
 #include "documents/MLayerOperations.h"
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CThread.h"
+#include "foundation/Preferences.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
@@ -26,6 +23,9 @@
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

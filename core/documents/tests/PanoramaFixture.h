@@ -5,9 +5,6 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
@@ -18,6 +15,9 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CScrollPane.h"
 #include "views/CWindow.h"
 

@@ -4,12 +4,12 @@
 #include "documents/CBetterScrollPane.h"
 #include "documents/CBetterWindow.h"
 #include "documents/CImageWindow.h"
-#include "foundation/tests/WindowWorld.h"
 #include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "views/CPanorama.h"
+#include "views/tests/WindowWorld.h"
 
 #include <gtest/gtest.h>
 

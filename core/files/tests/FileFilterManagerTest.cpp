@@ -6,8 +6,6 @@
 #include "files/CQuorvexNavigation.h"
 #include "files/CSFSizeDialog.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
@@ -21,6 +19,8 @@
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Navigation.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "FileFilterTestSupport.h"
 
 #include "files/CBetterDataFile.h"
-#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
 #include "support/KillWhileSaving.h"
 #include "toolbox/storage/FileItems.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

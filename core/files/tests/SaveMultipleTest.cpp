@@ -1,16 +1,16 @@
 // Saving a document's layers as several files: the names the rules make, the stored rules, the questions asked
 // before writing, the files written (LIFF ones read back by the independent Python reader) and a failure halfway.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "../../views/tests/EventLoopFixture.h"
 #include "FileFilterTestSupport.h"
 #include "LiffDocumentTestSupport.h"
 #include "TestImageFormat.h"
-#include "app/Preferences.h"
 #include "controls/CValidatedText.h"
 #include "files/CFileFilterManager.h"
 #include "files/CSFSaveAsMultipleFileNames.h"
 #include "files/CSFSaveMultipleFileInfo.h"
 #include "foundation/CStringTable.h"
+#include "foundation/Preferences.h"
 #include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
 #include "toolbox/storage/MacMemory.h"

@@ -1,16 +1,16 @@
-#include "app/FailureReporting.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CError.h"
-#include "foundation/CErrorChore.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CErrorChore.h"
 
 #include <gtest/gtest.h>
 

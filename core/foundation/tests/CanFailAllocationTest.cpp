@@ -1,8 +1,8 @@
-#include "foundation/CApplication.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "foundation/CApplication.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/ForgetFunctions.h"
@@ -6,6 +5,7 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "ImageTestSupport.h"
-#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -14,6 +13,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Navigation.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 

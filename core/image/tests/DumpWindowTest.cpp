@@ -1,7 +1,6 @@
 #include "ImageTestSupport.h"
 #include "LayerTestSupport.h"
 #include "app/CDoranthApp.h"
-#include "foundation/CDesktop.h"
 #include "image/CDumper.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
@@ -12,6 +11,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "LayerTestSupport.h"
 
-#include "foundation/CDirectorOwner.h"
 #include "foundation/CTask.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDirectorOwner.h"
 
 #include <gtest/gtest.h>
 

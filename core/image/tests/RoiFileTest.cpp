@@ -2,7 +2,6 @@
 #include "RegionTestSupport.h"
 #include "SelectionTestSupport.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/MFileSpec.h"
 #include "image/RoiFiles.h"
 #include "support/KillWhileSaving.h"
@@ -14,6 +13,7 @@
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Navigation.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,15 +2,15 @@
 #include "support/CoreResources.h"
 
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CApplication.h"
-#include "foundation/CClipboard.h"
-#include "foundation/CDocument.h"
 #include "image/CCalibration.h"
 #include "image/CImageEditTask.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
+#include "views/CDocument.h"
 
 #include <cstring>
 #include <initializer_list>

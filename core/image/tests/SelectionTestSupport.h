@@ -4,11 +4,9 @@
 // under a director that keeps the tasks it is notified of and the keys that climb to it.
 
 #include "LayerTestSupport.h"
-#include "app/Preferences.h"
-#include "foundation/CBartender.h"
-#include "foundation/CDirectorOwner.h"
 #include "foundation/CRegion.h"
 #include "foundation/CTask.h"
+#include "foundation/Preferences.h"
 #include "image/CImageSelection.h"
 #include "image/CSelectionTask.h"
 #include "image/MeasureRecords.h"
@@ -18,6 +16,8 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CBartender.h"
+#include "views/CDirectorOwner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // A document under the image dialogs' tests: the selection fixture's document with the dialog's resources open,
 // and layers added on top of it as the current layer.
 
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
+#include "foundation/Preferences.h"
 #include "image/tests/OverlayTestSupport.h"
 #include "image/tests/SelectionTestSupport.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,6 @@
 #include "app/MBuildDateTime.h"
 #include "automation/AutomationRunner.h"
 #include "documents/CBenchMainDocument.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
@@ -25,6 +23,8 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
 
 #include <gtest/gtest.h>
 

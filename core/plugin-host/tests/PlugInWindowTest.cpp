@@ -1,11 +1,11 @@
 // A plug-in's window on the headless desktop: what it asks of its module and when.
 
 #include "foundation/Failure.h"
-#include "foundation/tests/WindowWorld.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInWindow.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
+#include "views/tests/WindowWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,6 @@
 // resolved to tokens of live objects and answered by them. The objects are slides of the application with a
 // name and a bounds rectangle that scripts read and set.
 
-#include "foundation/CAppleEvent.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDocument.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "support/AppleEventScripts.h"
@@ -15,8 +12,11 @@
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Processes.h"
+#include "views/CAppleEvent.h"
 #include "views/CAppleEventObject.h"
 #include "views/CAppleEventSender.h"
+#include "views/CApplication.h"
+#include "views/CDocument.h"
 #include "views/CFileElement.h"
 #include "views/CProperty.h"
 

@@ -1,5 +1,4 @@
 #include "files/CBetterDataFile.h"
-#include "foundation/CApplication.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "support/TemporaryHome.h"
@@ -7,6 +6,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
 #include "views/CBetterDocument.h"
 #include "views/CWindow.h"
 

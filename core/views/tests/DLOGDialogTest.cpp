@@ -2,7 +2,7 @@
 // item's number as its view id, items made by class name from pane templates, and item lists that are empty,
 // padded, appended or damaged.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "../../views/tests/EventLoopFixture.h"
 #include "DialogItemTestSupport.h"
 
 #include "controls/CButton.h"

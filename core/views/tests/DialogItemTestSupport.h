@@ -2,7 +2,7 @@
 
 // What the tests of resource-built dialogs read of the panes made for items.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "../../views/tests/EventLoopFixture.h"
 
 #include "controls/CControl.h"
 #include "foundation/CException.h"

@@ -6,7 +6,7 @@
 
 #include "controls/CButton.h"
 #include "foundation/AlertFunctions.h"
-#include "foundation/CBartender.h"
+#include "views/CBartender.h"
 #include "views/CDialog.h"
 #include "views/CDialogDirector.h"
 #include "views/CPane.h"

@@ -3,7 +3,7 @@
 // What the dialog tests share: the event-loop application, whose modal loops fail a test that forgets to end them
 // instead of hanging.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "../../views/tests/EventLoopFixture.h"
 
 #include <stdexcept>
 

@@ -5,9 +5,9 @@
 #include "DialogTestSupport.h"
 
 #include "controls/CButton.h"
-#include "foundation/CBartender.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/StreamMakers.h"
+#include "views/CBartender.h"
 #include "views/CDialog.h"
 #include "views/CDialogDirector.h"
 #include "views/CDialogText.h"

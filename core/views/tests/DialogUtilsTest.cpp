@@ -5,9 +5,7 @@
 #include "views/DialogUtils.h"
 
 #include "MemoryWindowSaver.h"
-#include "foundation/CApplication.h"
 #include "foundation/CBetterString.h"
-#include "foundation/CClipboard.h"
 #include "support/CompiledResources.h"
 #include "support/QuickDrawTestSupport.h"
 #include "support/TemporaryHome.h"
@@ -17,6 +15,8 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,5 @@
 // Panes as drop targets and drags started by the framework, on the headless desktop with posted drags.
 
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/events/EventDriver.h"
@@ -10,6 +7,9 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CDragMgrReceiver.h"
 #include "views/CDragMgrSender.h"
 #include "views/CPane.h"

@@ -3,11 +3,11 @@
 // Edit keys, clicks outside the dialog, and the menus, the dialog count and the dialog itself given back however an
 // alert ends.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "../../views/tests/EventLoopFixture.h"
 
-#include "foundation/CBartender.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Scrap.h"
+#include "views/CBartender.h"
 #include "views/CZoomChore.h"
 #include "views/DialogUtils.h"
 #include "views/QXModalDialog.h"

@@ -2,16 +2,16 @@
 // frames and engraved lines, 'ictb' text styles, items reached by number, the window placed and remembered, a
 // plug-in's resources current while building, and a class registry asked first.
 
-#include "../../foundation/tests/EventLoopFixture.h"
+#include "../../views/tests/EventLoopFixture.h"
 #include "DialogItemTestSupport.h"
 
-#include "app/Preferences.h"
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"
 #include "controls/CRadioControl.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
 #include "foundation/CException.h"
+#include "foundation/Preferences.h"
 #include "plugin-host/CPlugIn.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/QuickDraw.h"

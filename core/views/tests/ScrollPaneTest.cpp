@@ -1,12 +1,8 @@
 // Panoramas in scroll panes on the headless desktop: the scroll arithmetic of units, steps and overlaps, clicks and
 // keys posted to the event queue, what a scroll moves and what it redraws, and the classes' stream records.
 
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/Failure.h"
 #include "foundation/StreamMakers.h"
 #include "support/CompiledResources.h"
@@ -16,11 +12,15 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/Pictures.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CPanorama.h"
 #include "views/CPicture.h"
 #include "views/CScrollBar.h"
 #include "views/CScrollPane.h"
 #include "views/CSizeBox.h"
+#include "views/CSwitchboard.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

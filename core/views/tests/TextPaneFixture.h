@@ -4,11 +4,6 @@
 // a document window whose scroll pane holds an edit text that is the gopher. Keys and clicks are posted to the
 // event queue and run through the application's own event handling.
 
-#include "foundation/CApplication.h"
-#include "foundation/CBartender.h"
-#include "foundation/CClipboard.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "support/CompiledResources.h"
@@ -19,6 +14,11 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CClipboard.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CEditText.h"
 #include "views/CScrollPane.h"
 #include "views/CWindow.h"

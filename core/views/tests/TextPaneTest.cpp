@@ -4,11 +4,11 @@
 #include "TextPaneFixture.h"
 
 #include "foundation/CHandleStream.h"
-#include "foundation/CPrinter.h"
-#include "foundation/CSwitchboard.h"
 #include "foundation/StreamMakers.h"
 #include "support/StreamedBytes.h"
 #include "toolbox/quickdraw/Fonts.h"
+#include "views/CPrinter.h"
+#include "views/CSwitchboard.h"
 #include "views/CTextEnvirons.h"
 
 #include <cstring>

@@ -1,13 +1,13 @@
 #include "views/CBetterTask.h"
 #include "views/CListEditTask.h"
 
-#include "foundation/CApplication.h"
 #include "foundation/CException.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/Failure.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"

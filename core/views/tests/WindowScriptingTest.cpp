@@ -1,12 +1,12 @@
 // What a window answers to scripts: its properties read and set directly, as the object model hands them on.
 
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CException.h"
 #include "support/AppleEventScripts.h"
 #include "toolbox/appleevents/AEObjects.h"
 #include "toolbox/ui/Windows.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

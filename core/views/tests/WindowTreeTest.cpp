@@ -1,12 +1,8 @@
 // A window made from a 'WIND' template with a tree of panes, driven on the headless desktop: clicks and the
 // cursor going down the tree, long coordinates, growing and zooming, streams and window position records.
 
-#include "app/Preferences.h"
-#include "foundation/CApplication.h"
-#include "foundation/CDesktop.h"
-#include "foundation/CDirector.h"
 #include "foundation/CHandleStream.h"
-#include "foundation/CSwitchboard.h"
+#include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"
 #include "support/CompiledResources.h"
 #include "support/StreamedBytes.h"
@@ -17,10 +13,14 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "views/C3DPaneBorder.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CDirector.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/CPane.h"
 #include "views/CPaneBorder.h"
 #include "views/CPrefsWindowSaver.h"
+#include "views/CSwitchboard.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "AcquisitionFakes.h"
 #include "HubFixture.h"
 #include "foundation/CArray.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CVoidPtrArray.h"
 #include "plugin-host/MStateSaver.h"
 #include "support/ExternalTools.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <algorithm>

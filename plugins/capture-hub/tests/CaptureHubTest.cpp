@@ -4,9 +4,9 @@
 #include "controls/ToolSets.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CLayerPanorama.h"
-#include "foundation/CDesktop.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
+#include "views/CDesktop.h"
 
 namespace {
 
