@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 // The window shown while the application starts: the application's version and a message that says what start-up
 // is doing. Items: 2 the version text, 3 the message.

@@ -9,6 +9,7 @@
 #include "automation/MTraceView.h"
 #include "controls/CBetterCheckBox.h"
 #include "controls/CButton.h"
+#include "controls/CDialogText.h"
 #include "controls/CRadioControl.h"
 #include "controls/CStaticText.h"
 #include "documents/CBenchMainDocument.h"
@@ -22,7 +23,6 @@
 #include "plugin-host/CPlugIn.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/CApplication.h"
-#include "views/CDialogText.h"
 #include "views/CEmbossedLine.h"
 #include "views/CWindow.h"
 

@@ -5,8 +5,8 @@
 #include "automation/MAutomatorTask.h"
 #include "automation/MParameterMenus.h"
 #include "automation/MParameterPopupPane.h"
+#include "controls/CDialogText.h"
 #include "views/CApplication.h"
-#include "views/CDialogText.h"
 #include "views/CWindow.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // The director of a task's set-up dialog, built from the task's dialog resource: its commands and the
 // broadcasts of its items go to the task first, and it enables and disables the parameters' rows.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 class CDialogText;
 class CParameter;

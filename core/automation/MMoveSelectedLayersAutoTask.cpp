@@ -3,7 +3,6 @@
 #include "app/CDoranthApp.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
-#include "controls/CControl.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageWindow.h"
 #include "foundation/FailureReporting.h"
@@ -11,6 +10,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CControl.h"
 #include "views/CDesktop.h"
 
 #include <cmath>

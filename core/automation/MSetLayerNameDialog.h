@@ -4,7 +4,7 @@
 // the unlocked layer above or below, so that several layers get new names in one visit. Every stored name goes
 // into one rename task, which the dialog hands to the document when it goes, whichever button closed it.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 class CButton;
 class CLayer;

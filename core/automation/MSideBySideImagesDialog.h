@@ -4,7 +4,7 @@
 // which arrangement. Its settings are kept in the preferences ('dlog' 560) whichever button closes it.
 
 #include "automation/MSideBySideImageTool.h"
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 class CBenchMainDocument;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CControl.h"
+#include "views/CControl.h"
 
 // A pop-up menu control: a pane that owns a menu and a pop-up button control showing the selected item (the
 // control's 1-based value). A new selection, by the user or by code, is broadcast as 'POP0' with a pointer to the

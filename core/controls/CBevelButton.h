@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/CControl.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "toolbox/ui/BevelButtons.h"
+#include "views/CControl.h"
 
 // An Appearance bevel button: text, a colour icon or a picture, with alignments, offsets and an optional pop-up
 // menu, all kept by the Control Manager as data tags of the button part. The behaviour-and-content word is handed

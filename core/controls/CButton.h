@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CControl.h"
+#include "views/CControl.h"
 
 // A push button: a click that ends on it sends its click command to the supervisor. The dialog's default button
 // draws a ring around itself; Return and Enter press it (see CDialog).

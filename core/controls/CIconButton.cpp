@@ -1,7 +1,7 @@
 #include "controls/CIconButton.h"
 
-#include "controls/CControl.h"
 #include "foundation/CStream.h"
+#include "views/CControl.h"
 #include "views/CPaneBorder.h"
 
 #include <algorithm>

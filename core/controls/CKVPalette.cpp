@@ -1,6 +1,5 @@
 #include "controls/CKVPalette.h"
 
-#include "controls/CControl.h"
 #include "controls/CDockPane.h"
 #include "controls/CDockWindow.h"
 #include "controls/CDocker.h"
@@ -20,6 +19,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/Controls.h"
+#include "views/CControl.h"
 #include "views/CDragMgrSender.h"
 
 #include <algorithm>

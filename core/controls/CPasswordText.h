@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CDialogText.h"
+#include "controls/CDialogText.h"
 
 // A dialog field that shows one bullet for each character it holds, while its text stays the real characters.
 // Caret, selection and clicks fall on the bullets.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CControl.h"
+#include "views/CControl.h"
 
 // A horizontal Control Manager slider whose control lies 2 pixels in from the pane's left and right edges; its
 // range is 0 to the width of that interior at creation. Its value message is 'SLni': a move of the thumb is

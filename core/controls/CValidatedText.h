@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/CIntegerText.h"
 #include "foundation/CBetterString.h"
-#include "views/CIntegerText.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 #include "controls/MAlert.h"
 
 #include "controls/CButton.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CStaticText.h"
 #include "controls/MUtils.h"
 #include "foundation/FailureReporting.h"
 #include "toolbox/ui/Controls.h"
 #include "views/CApplication.h"
 #include "views/CEmbossedLine.h"
-#include "views/CQuorvexDLOGDirector.h"
 #include "views/CWindow.h"
 
 #include <memory>

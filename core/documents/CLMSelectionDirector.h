@@ -4,7 +4,7 @@
 // property, and the And/Or that joins each row to the next. The dialog grows and shrinks by a row as stages are
 // added and removed; its result is a tSelectInfo handle that the caller owns.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 struct tSelectInfo;
 class CLSStagePane;

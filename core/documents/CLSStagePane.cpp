@@ -1,12 +1,12 @@
 #include "documents/CLSStagePane.h"
 
+#include "controls/CDialogText.h"
 #include "controls/CFixedWidthPopupPane.h"
+#include "controls/CIntegerText.h"
 #include "controls/CMicroPopupPane.h"
 #include "controls/CNeoArrowButton.h"
 #include "controls/CTimeEdit.h"
 #include "documents/LayerSelectInfo.h"
-#include "views/CDialogText.h"
-#include "views/CIntegerText.h"
 #include "views/CWindow.h"
 
 #include <cstdint>

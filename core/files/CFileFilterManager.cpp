@@ -3,6 +3,7 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "controls/CProgress.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CStagedProcess.h"
 #include "controls/MAlert.h"
 #include "documents/CBenchMainDocument.h"
@@ -31,7 +32,6 @@
 #include "views/CDesktop.h"
 #include "views/CErrorChore.h"
 #include "views/CGenericWindowSaver.h"
-#include "views/CQuorvexDLOGDirector.h"
 #include "views/CWindow.h"
 #include "views/QXModalDialog.h"
 

@@ -1,10 +1,10 @@
 #include "files/CSFSaveAsMultipleFileNames.h"
 
+#include "controls/CDialog.h"
 #include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
-#include "views/CDialog.h"
 #include "views/CView.h"
 
 #include <algorithm>

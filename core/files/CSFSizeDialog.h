@@ -4,8 +4,8 @@
 // centre it (item 5), stretch it (6), ask for each file of a group (7, shown only when several files are opened),
 // and scale it to fit keeping its proportions (check box 10, which wins over the radio buttons).
 
+#include "controls/CToolboxDialogDirector.h"
 #include "files/CSFFileInfo.h"
-#include "views/CToolboxDialogDirector.h"
 
 enum : short { kSizeDialogID = 405 };
 enum : short {

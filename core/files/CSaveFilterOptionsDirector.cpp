@@ -1,5 +1,6 @@
 #include "files/CSaveFilterOptionsDirector.h"
 
+#include "controls/CDialog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
@@ -8,7 +9,6 @@
 #include "toolbox/ui/Menus.h"
 #include "views/CApplication.h"
 #include "views/CDesktop.h"
-#include "views/CDialog.h"
 #include "views/QXModalDialog.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 // The base of the save-options dialogs of file filters, which open from the Save dialog while its own modal loop
 // runs. Its modal run keeps the desktop active, hands waiting update events to the Dialog Manager's loop (so the

@@ -1,5 +1,6 @@
 #include "image/CCalibration.h"
 
+#include "controls/CToolboxDialogDirector.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CRect.h"
@@ -21,7 +22,6 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
-#include "views/CToolboxDialogDirector.h"
 #include "views/CWindow.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "app/CDoranthApp.h"
 #include "app/CSettingSaverUI.h"
-#include "controls/CControl.h"
+#include "controls/CQuorvexDLOGDialog.h"
 #include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Failure.h"
@@ -13,7 +13,7 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
-#include "views/CQuorvexDLOGDialog.h"
+#include "views/CControl.h"
 
 #include <algorithm>
 #include <cmath>

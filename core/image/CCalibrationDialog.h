@@ -5,7 +5,7 @@
 // are square and whether y grows upwards. OK hands the units per pixel to the document's calibration. The
 // calibrations the user keeps by name are the settings sets of the dialog's settings-sets pane.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 // of the top layer recoloured and a colour bar. OK gives the edited table to the top layer (undoably) or to
 // every selected layer of the document.
 
-#include "views/CToolboxDialogDirector.h"
+#include "controls/CToolboxDialogDirector.h"
 
 class CBenchMainDocument;
 class CDialogColourBar;

@@ -3,7 +3,7 @@
 // The scale bar's options: its corner, its colour and whether its length is written. OK writes them into the
 // overlay's settings and marks the document changed.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 class CColourPickerPane;
 class CScaleBarDrawTool;

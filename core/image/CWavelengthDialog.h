@@ -3,7 +3,7 @@
 // The small dialog that picks an emission wavelength (380 to 780 nm) for a spectral ramp, typed or chosen from
 // a pop-up of common dyes, with a colour bar showing the ramp from that colour to black.
 
-#include "views/CToolboxDialogDirector.h"
+#include "controls/CToolboxDialogDirector.h"
 
 class CDialogColourBar;
 

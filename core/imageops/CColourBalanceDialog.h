@@ -5,9 +5,9 @@
 // histograms of the preview, a reset and an automatic white balance. OK changes the current layer (undoably) or
 // every selected layer; nothing in the document changes before. The settings can be kept in saved settings sets.
 
+#include "controls/CQuorvexDLOGDirector.h"
 #include "imageops/CChannelHistogramPane.h"
 #include "imageops/CColourBalancer.h"
-#include "views/CQuorvexDLOGDirector.h"
 
 #include <array>
 #include <memory>

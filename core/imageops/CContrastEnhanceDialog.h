@@ -6,7 +6,7 @@
 // that its values never change. Under the curve a histogram and a colour scale follow the copy: the scale runs
 // along the inputs for 8-bit images and, for deep images, up the outputs beside the curve.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // The base of the image dialogs that change the current layer or every selected layer (depth, colour balance):
 // the document and its layer manager, the pair of scope radio buttons, and the change carried out on OK.
 
+#include "controls/CToolboxDialogDirector.h"
 #include "imageops/ApplyToLayers.h"
-#include "views/CToolboxDialogDirector.h"
 
 class CBenchMainDocument;
 class CLayer;

@@ -4,6 +4,7 @@
 #include "controls/CClickIconPane.h"
 #include "controls/CMicroPopupPane.h"
 #include "controls/CNeoArrowButton.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CSlider.h"
 #include "controls/CStaticText.h"
 #include "controls/CTimeEdit.h"
@@ -16,7 +17,6 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "views/CAbstractText.h"
 #include "views/CApplication.h"
-#include "views/CQuorvexDLOGDirector.h"
 
 #include <algorithm>
 #include <cmath>

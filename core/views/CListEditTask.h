@@ -5,7 +5,7 @@
 // of the list the task holds them, and frees them if it goes away then; items are blocks made with new, released
 // without running a destructor.
 
-#include "image/CPlugInTask.h"
+#include "foundation/CPlugInTask.h"
 
 class CVoidPtrArray;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CControl.h"
+#include "views/CControl.h"
 
 enum Orientation : SInt32 { HORIZONTAL = 0, VERTICAL = 1 };
 

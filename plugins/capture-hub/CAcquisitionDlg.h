@@ -3,7 +3,7 @@
 // The base of the dialogs that drive the acquisition engine: it owns the engine, which captures into the image
 // document that was in front when the dialog opened, and shows the engine's status line in item 3.
 
-#include "views/CToolboxDialogDirector.h"
+#include "controls/CToolboxDialogDirector.h"
 
 #include <functional>
 

@@ -18,6 +18,7 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "app/SystemChecks.h"
+#include "controls/CDialogDirector.h"
 #include "controls/CPaletteDock.h"
 #include "controls/CToolBarPane.h"
 #include "documents/CBenchMainDocument.h"
@@ -45,7 +46,6 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "views/CDesktop.h"
-#include "views/CDialogDirector.h"
 #include "views/CWindow.h"
 
 #include <memory>

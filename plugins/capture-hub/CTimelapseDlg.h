@@ -4,10 +4,10 @@
 // fixed interval, for a number of frames or for a duration. An event-loop timer drives the series, so the dialog
 // stays live between captures. Its settings are kept in the user's preferences.
 
+#include "controls/CToolboxDialogDirector.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CTimer.h"
 #include "toolbox/events/EventLoopTimers.h"
-#include "views/CToolboxDialogDirector.h"
 
 class CBenchMainDocument;
 class CLayerManager;

@@ -5,7 +5,7 @@
 // of its camera controls at a time. Every choice takes effect at once; Cancel brings back the grabber that was
 // current when the dialog opened.
 
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
 class CBetterPopupPane;
 class CFrameGrabber;

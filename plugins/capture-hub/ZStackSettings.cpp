@@ -4,7 +4,7 @@
 #include "CCaptureHub.h"
 #include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
-#include "views/CToolboxDialogDirector.h"
+#include "controls/CToolboxDialogDirector.h"
 
 #include <algorithm>
 #include <cmath>

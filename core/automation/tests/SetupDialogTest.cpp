@@ -11,9 +11,9 @@
 #include "LayerDocumentFixture.h"
 #include "MenuItems.h"
 #include "controls/CButton.h"
+#include "controls/CDialogText.h"
 #include "support/AutomationTestRunner.h"
 #include "toolbox/events/EventDriver.h"
-#include "views/CDialogText.h"
 #include "views/CEmbossedLine.h"
 #include "views/CWindow.h"
 

@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 
+#include "controls/CDialogText.h"
 #include "controls/CExpansion.h"
 #include "controls/CStaticText.h"
 #include "controls/CTurnDownButton.h"
@@ -7,7 +8,6 @@
 #include "controls/CTurnDownPanorama.h"
 #include "foundation/CBureaucrat.h"
 #include "support/CoreResources.h"
-#include "views/CDialogText.h"
 
 namespace {
 

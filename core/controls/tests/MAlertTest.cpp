@@ -4,11 +4,11 @@
 #include "../../views/tests/EventLoopFixture.h"
 
 #include "controls/CButton.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "controls/MAlert.h"
 #include "controls/MUtils.h"
 #include "views/CEmbossedLine.h"
 #include "views/CPrefsWindowSaver.h"
-#include "views/CQuorvexDLOGDirector.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 #include "LayerPaletteFixture.h"
 
 #include "controls/CBetterPopupPane.h"
+#include "controls/CDialogText.h"
+#include "controls/CIntegerText.h"
 #include "controls/CNeoArrowButton.h"
 #include "documents/CLMSelectionDirector.h"
 #include "documents/CLSStagePane.h"
 #include "documents/LayerSelectInfo.h"
 #include "toolbox/storage/MacMemory.h"
-#include "views/CDialogText.h"
-#include "views/CIntegerText.h"
 
 #include <cstring>
 

@@ -6,11 +6,11 @@
 #include "../../views/tests/DialogItemTestSupport.h"
 
 #include "controls/CCheckBox.h"
+#include "controls/CDialog.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "files/CSaveFilterOptionsDirector.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CException.h"
-#include "views/CDialog.h"
-#include "views/CQuorvexDLOGDirector.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "SelectionTestSupport.h"
 
+#include "foundation/CPlugInTask.h"
 #include "image/CChangeLayerTask.h"
 #include "image/CCreateLayerTask.h"
 #include "image/CImageEditTask.h"
 #include "image/CImageSizeTask.h"
 #include "image/CPlugInEditTask.h"
-#include "image/CPlugInTask.h"
 
 #include <cstring>
 

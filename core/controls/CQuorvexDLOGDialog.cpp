@@ -1,4 +1,4 @@
-#include "views/CQuorvexDLOGDialog.h"
+#include "controls/CQuorvexDLOGDialog.h"
 
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"

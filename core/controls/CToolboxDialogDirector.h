@@ -6,8 +6,8 @@
 // boxes and pop-ups reach the director's ProviderChanged with the item as provider (CDialogItem). Check boxes
 // toggle when clicked.
 
+#include "controls/CDialogDirector.h"
 #include "foundation/CBetterString.h"
-#include "views/CDialogDirector.h"
 #include "views/CDialogItem.h"
 
 #include <memory>

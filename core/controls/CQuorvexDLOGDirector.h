@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CDLOGDirector.h"
+#include "controls/CDLOGDirector.h"
 
 class CBetterString;
 class CClassRegistry;

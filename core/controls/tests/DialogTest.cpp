@@ -5,10 +5,10 @@
 #include "DialogTestSupport.h"
 
 #include "controls/CButton.h"
+#include "controls/CDialog.h"
+#include "controls/CDialogDirector.h"
 #include "foundation/AlertFunctions.h"
 #include "views/CBartender.h"
-#include "views/CDialog.h"
-#include "views/CDialogDirector.h"
 #include "views/CPane.h"
 #include "views/CPanorama.h"
 

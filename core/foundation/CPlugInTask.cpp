@@ -1,4 +1,4 @@
-#include "image/CPlugInTask.h"
+#include "foundation/CPlugInTask.h"
 
 #include "foundation/PascalStrings.h"
 

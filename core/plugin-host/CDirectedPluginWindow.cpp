@@ -1,4 +1,4 @@
-#include "views/CDirectedPluginWindow.h"
+#include "plugin-host/CDirectedPluginWindow.h"
 
 #include "app/CDoranthApp.h"
 

@@ -1,4 +1,4 @@
-#include "views/CBetterDocument.h"
+#include "files/CBetterDocument.h"
 
 #include "files/CBetterDataFile.h"
 #include "files/CFileFilterManager.h"

@@ -7,6 +7,8 @@
 
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"
+#include "controls/CQuorvexDLOGDialog.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CRadioControl.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
@@ -19,8 +21,6 @@
 #include "views/CEditText.h"
 #include "views/CEmbossedLine.h"
 #include "views/CPrefsWindowSaver.h"
-#include "views/CQuorvexDLOGDialog.h"
-#include "views/CQuorvexDLOGDirector.h"
 #include "views/CViewEnvironment.h"
 #include "views/QXModalDialog.h"
 

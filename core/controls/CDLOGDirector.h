@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CDialogDirector.h"
+#include "controls/CDialogDirector.h"
 
 // The director of a dialog built from 'DLOG' and 'DITL' resources (CDLOGDialog), its window centred by the
 // decorator.

@@ -1,4 +1,4 @@
-#include "views/CDialog.h"
+#include "controls/CDialog.h"
 
 #include "controls/CButton.h"
 #include "foundation/CStream.h"

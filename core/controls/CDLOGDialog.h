@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/CDialog.h"
 #include "toolbox/ui/DialogItemList.h"
-#include "views/CDialog.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "views/CIntegerText.h"
+#include "controls/CIntegerText.h"
 
 #include "foundation/CStream.h"
 #include "toolbox/base/BigEndian.h"

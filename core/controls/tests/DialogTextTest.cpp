@@ -5,13 +5,13 @@
 #include "DialogTestSupport.h"
 
 #include "controls/CButton.h"
+#include "controls/CDialog.h"
+#include "controls/CDialogDirector.h"
+#include "controls/CDialogText.h"
+#include "controls/CIntegerText.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/StreamMakers.h"
 #include "views/CBartender.h"
-#include "views/CDialog.h"
-#include "views/CDialogDirector.h"
-#include "views/CDialogText.h"
-#include "views/CIntegerText.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CDialogText.h"
+#include "controls/CDialogText.h"
 
 // A dialog field that holds a 32-bit integer within a minimum and a maximum; an empty field that is not required
 // stands for its default value.

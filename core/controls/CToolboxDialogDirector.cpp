@@ -1,4 +1,4 @@
-#include "views/CToolboxDialogDirector.h"
+#include "controls/CToolboxDialogDirector.h"
 
 #include "foundation/Failure.h"
 

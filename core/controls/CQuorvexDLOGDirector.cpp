@@ -1,6 +1,6 @@
-#include "views/CQuorvexDLOGDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 
-#include "controls/CControl.h"
+#include "controls/CQuorvexDLOGDialog.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CException.h"
 #include "foundation/CRect.h"
@@ -11,9 +11,9 @@
 #include "toolbox/storage/MacMemory.h"
 #include "views/CAbstractText.h"
 #include "views/CApplication.h"
+#include "views/CControl.h"
 #include "views/CDesktop.h"
 #include "views/CGenericWindowSaver.h"
-#include "views/CQuorvexDLOGDialog.h"
 #include "views/QXModalDialog.h"
 
 #include <cstring>

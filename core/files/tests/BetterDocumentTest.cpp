@@ -1,4 +1,5 @@
 #include "files/CBetterDataFile.h"
+#include "files/CBetterDocument.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "support/TemporaryHome.h"
@@ -7,7 +8,6 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
-#include "views/CBetterDocument.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // and the gopher handed to the application when it goes.
 
 #include "app/CDoranthApp.h"
+#include "plugin-host/CDirectedPluginWindow.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CDesktop.h"
-#include "views/CDirectedPluginWindow.h"
 #include "views/CDirector.h"
 
 #include <gtest/gtest.h>

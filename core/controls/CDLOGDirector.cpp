@@ -1,6 +1,6 @@
-#include "views/CDLOGDirector.h"
+#include "controls/CDLOGDirector.h"
 
-#include "views/CDLOGDialog.h"
+#include "controls/CDLOGDialog.h"
 #include "views/CDecorator.h"
 
 CDLOGDirector::CDLOGDirector()

@@ -4,9 +4,9 @@
 
 #include "../../views/tests/EventLoopFixture.h"
 
-#include "controls/CControl.h"
 #include "foundation/CException.h"
 #include "support/FailureOf.h"
+#include "views/CControl.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,6 @@
-#include "views/CDialogDirector.h"
+#include "controls/CDialogDirector.h"
 
+#include "controls/CDialog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
@@ -8,7 +9,6 @@
 #include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
-#include "views/CDialog.h"
 #include "views/CSwitchboard.h"
 #include "views/CWindow.h"
 

@@ -1,5 +1,6 @@
-#include "views/CDialogText.h"
+#include "controls/CDialogText.h"
 
+#include "controls/CDialog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CStream.h"
 #include "toolbox/base/BigEndian.h"
@@ -8,7 +9,6 @@
 #include "toolbox/ui/Dialogs.h"
 #include "views/C3DPaneBorder.h"
 #include "views/CBartender.h"
-#include "views/CDialog.h"
 #include "views/CTextEditTask.h"
 
 TCL_DEFINE_CLASS_INFO(CDialogText)

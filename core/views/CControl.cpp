@@ -1,4 +1,4 @@
-#include "controls/CControl.h"
+#include "views/CControl.h"
 
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"

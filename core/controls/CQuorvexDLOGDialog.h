@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CDLOGDialog.h"
+#include "controls/CDLOGDialog.h"
 
 class CClassRegistry;
 class CPlugIn;
