@@ -57,6 +57,7 @@
 #include "views/CAppleEvent.h"
 #include "views/CDesktop.h"
 #include "views/CWatchDesc.h"
+#include "views/PortClosing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,6 +199,12 @@ CBetterString LogString(short index)
 {
     return CBetterString(kLogStrings, index);
 }
+
+// Dialogs and offscreen worlds closing tell the yield, which must not make their port current again.
+[[maybe_unused]] const bool kClosingPortsWatched = [] {
+    InstallPortClosingWatcher(CDoranthApp::PortClosed);
+    return true;
+}();
 
 // Failures of plug-ins are told in the plug-ins' own words: their resource files join the chain while told.
 [[maybe_unused]] const bool kPlugInErrorTextsFound = [] {

@@ -20,6 +20,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CDrawingEnvironment.h"
+#include "views/PortClosing.h"
 
 #include <cstring>
 #include <map>
@@ -293,7 +294,7 @@ void CGWorld::DisposeMacGWorld()
         DisposeHandle(fImageBuf);
     if (fGWorld) {
         // The event-loop yield must not make the port current again once it is gone.
-        CDoranthApp::PortClosed(fGWorld);
+        TellPortClosing(fGWorld);
         DeviceImages().erase(GetGWorldDevice(fGWorld));
         DisposeGWorld(fGWorld);
     }

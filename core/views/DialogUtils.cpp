@@ -1,6 +1,5 @@
 #include "views/DialogUtils.h"
 
-#include "app/CDoranthApp.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/BigEndianReader.h"
@@ -13,9 +12,11 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/CApplication.h"
 #include "views/CClipboard.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/DrawingUtilities.h"
+#include "views/PortClosing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -555,7 +556,7 @@ void DisposeFunkyDialog(DialogRef dialog)
             gExtraDialogInfo = nullptr;
         }
     }
-    CDoranthApp::PortClosed(reinterpret_cast<GrafPtr>(GetDialogPort(dialog)));
+    TellPortClosing(reinterpret_cast<GrafPtr>(GetDialogPort(dialog)));
 }
 
 // ---- User items and drawing ----------------------------------------------------------------------------------

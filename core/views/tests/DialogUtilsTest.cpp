@@ -17,11 +17,13 @@
 #include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 #include "views/CClipboard.h"
+#include "views/PortClosing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +195,18 @@ TEST_F(DialogUtilsTest, ItemValuesOfControlsTextsAndOtherItems)
     EXPECT_EQ(GetItemValue(dialog, kCheck), 0);
     EXPECT_EQ(DisableDialogControl(dialog, kCheck), noErr);
     EXPECT_NE(DisableDialogControl(dialog, kField), noErr);
+}
+
+// The application, which keeps the port the event loop's yield interrupted, hears of a dialog's port going.
+TEST_F(DialogUtilsTest, DisposingADialogTellsThePortWatcherOfItsPort)
+{
+    static std::vector<GrafPtr> told;
+    told.clear();
+    PortClosingWatcher application = InstallPortClosingWatcher([](GrafPtr port) { told.push_back(port); });
+    EXPECT_NE(application, nullptr);
+    DisposeFunkyDialog(dialog);
+    InstallPortClosingWatcher(application);
+    EXPECT_EQ(told, std::vector<GrafPtr> { reinterpret_cast<GrafPtr>(GetDialogPort(dialog)) });
 }
 
 TEST_F(DialogUtilsTest, VSizeEntriesCountFromOne)
