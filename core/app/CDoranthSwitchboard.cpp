@@ -13,6 +13,30 @@ namespace {
 // The shortest sleep between two fetches, in ticks, so that other processes get the processor.
 enum : SInt32 { kLeastSleep = 6 };
 
+CDoranthSwitchboard* ApplicationSwitchboard()
+{
+    return gApplication ? dynamic_cast<CDoranthSwitchboard*>(gApplication->GetSwitchboard()) : nullptr;
+}
+
+// Event hooks join and leave the switchboard of the living application.
+[[maybe_unused]] const bool kHooksRegistered = [] {
+    MEventHook::InstallRegistry({
+        [](MEventHook* hook) {
+            CDoranthSwitchboard* switchboard = ApplicationSwitchboard();
+            if (switchboard)
+                switchboard->AddEventHook(hook);
+            return switchboard != nullptr;
+        },
+        [](MEventHook* hook) {
+            CDoranthSwitchboard* switchboard = ApplicationSwitchboard();
+            if (switchboard)
+                switchboard->RemoveEventHook(hook);
+            return switchboard != nullptr;
+        },
+    });
+    return true;
+}();
+
 } // namespace
 
 CDoranthSwitchboard::CDoranthSwitchboard()

@@ -1,28 +1,23 @@
 #include "views/MEventHook.h"
 
-#include "app/CDoranthSwitchboard.h"
 #include "foundation/FailureReporting.h"
-#include "views/CApplication.h"
 
-namespace {
+constinit MEventHook::Registry MEventHook::sRegistry {};
 
-CDoranthSwitchboard* FindSwitchboard()
+void MEventHook::InstallRegistry(Registry registry)
 {
-    return gApplication ? dynamic_cast<CDoranthSwitchboard*>(gApplication->GetSwitchboard()) : nullptr;
+    sRegistry = registry;
 }
-
-} // namespace
 
 MEventHook::MEventHook()
 {
-    CDoranthSwitchboard* switchBoard = FindSwitchboard();
-    QX_ASSERT(switchBoard);
-    switchBoard->AddEventHook(this);
+    bool joined = sRegistry.add && sRegistry.add(this);
+    QX_ASSERT(joined);
 }
 
 MEventHook::~MEventHook()
 {
     // A destructor cannot raise: without the switchboard there is simply nothing to leave.
-    if (CDoranthSwitchboard* switchBoard = FindSwitchboard())
-        switchBoard->RemoveEventHook(this);
+    if (sRegistry.remove)
+        sRegistry.remove(this);
 }

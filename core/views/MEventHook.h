@@ -14,4 +14,15 @@ public:
 
     // True lets the event go on to dispatch; false swallows it.
     virtual bool HandleEvent(EventRecord* event) = 0;
+
+    // The hooks' registry is the application's switchboard, which lies above: it installs how hooks join and
+    // leave it. Each answers false when the application has no such switchboard.
+    struct Registry {
+        bool (*add)(MEventHook* hook) = nullptr;
+        bool (*remove)(MEventHook* hook) = nullptr;
+    };
+    static void InstallRegistry(Registry registry);
+
+private:
+    static Registry sRegistry;
 };
