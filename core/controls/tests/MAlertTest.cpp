@@ -1,6 +1,6 @@
 // The message-sized question: its answers, its button titles, and the dialog growing for a long message.
 
-#include "../../views/tests/DialogItemTestSupport.h"
+#include "../../controls/tests/DialogItemTestSupport.h"
 #include "../../views/tests/EventLoopFixture.h"
 
 #include "controls/CButton.h"

@@ -3,7 +3,7 @@
 // changed mark comes back after Cancel or an unchangeable run, and failures of single events are reported (or
 // not, for code 1) while the dialog stays up.
 
-#include "../../views/tests/DialogItemTestSupport.h"
+#include "../../controls/tests/DialogItemTestSupport.h"
 
 #include "controls/CCheckBox.h"
 #include "controls/CDialog.h"
