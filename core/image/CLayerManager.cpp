@@ -242,7 +242,7 @@ CLayer* CLayerManager::FindLayerByName(ConstStr255Param name) const
     if (CLayer* layer = found->second) {
         Str255 layerName;
         layer->GetLayerName(layerName);
-        if (EqualString(name, layerName, false, true) && GetLayerPosition(layer) > 0)
+        if (EqualString(name, layerName, false, true))
             return layer;
         // Changed behind the index's back: made again when next asked for.
         layersNamed = -1;
@@ -253,6 +253,7 @@ CLayer* CLayerManager::FindLayerByName(ConstStr255Param name) const
 void CLayerManager::IndexLayerNames() const
 {
     layersByName.clear();
+    layersByName.reserve(size_t(CountLayers()));
     for (long index = 1; index <= CountLayers(); ++index) {
         CLayer* layer = itsLayers->NthItem(index);
         Str255 layerName;
