@@ -2,14 +2,20 @@
 // bytes (32 -> 32 srcCopy should stay under 2); stretched copies, as the layer panorama draws every zoom
 // but 100 %, against pixman's nearest-neighbour scaled SRC composite of the same rectangles (32 -> 32
 // should stay within 1.5, 8 -> 32 under 1). The "ratio" counter is our time over the reference's.
+// Plain 32 -> 32 copies of squares from 64 to 2048 pixels a side are measured against pixman's SRC composite
+// (within 1.5) and against our own copy on one thread ("ratio_one_thread": a copy shared among threads should
+// never take longer than on the caller's alone).
 
 #include "Alternating.h"
 
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -144,8 +150,43 @@ void BM_CopyBitsStretch8To32ZoomOut(benchmark::State& state)
     RunStretch(state, 8, kSide, 1365);
 }
 
+// Copies the top-left square of state.range(0) pixels a side, 32 -> 32, timed in turn on every thread, on
+// the caller's alone and by pixman.
+void BM_CopyBitsSquare(benchmark::State& state)
+{
+    Worlds worlds(32, 32);
+    if (!worlds.IsValid()) {
+        state.SkipWithError("no worlds");
+        return;
+    }
+    PixmanImage src(worlds.src);
+    PixmanImage dst(worlds.dst);
+    const int side = int(state.range(0));
+    Rect r = { 0, 0, SInt16(side), SInt16(side) };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration threaded {}, single {}, pixman {};
+    auto timed = [](Clock::duration& total, auto&& operation) {
+        auto start = Clock::now();
+        operation();
+        benchmark::ClobberMemory();
+        total += Clock::now() - start;
+    };
+    for (auto _ : state) {
+        timed(threaded, [&] { worlds.Copy(r, r); });
+        toolbox::SetParallelWorkers(1);
+        timed(single, [&] { worlds.Copy(r, r); });
+        toolbox::SetParallelWorkers(0);
+        timed(pixman, [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, src.Get(), nullptr, dst.Get(), 0, 0, 0, 0, 0, 0, side, side);
+        });
+    }
+    state.counters["ratio"] = double(threaded.count()) / double(std::max<Clock::rep>(1, pixman.count()));
+    state.counters["ratio_one_thread"] = double(threaded.count()) / double(std::max<Clock::rep>(1, single.count()));
+}
+
 } // namespace
 
+BENCHMARK(BM_CopyBitsSquare)->Arg(64)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyBits32To32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBits8To32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBitsStretch32To32ZoomIn)->Unit(benchmark::kMillisecond);

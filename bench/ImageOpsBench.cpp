@@ -1,8 +1,10 @@
 // Speed of whole-image operations against numpy, scipy and OpenCV doing the same to the same pixels.
 // Inverting a 2048 by 2048 32-bit image should stay within 2 of numpy (the "ratio" counter: our time over
-// numpy's). The processing operations run on 4096 by 4096 8-bit grey and 16-bit deep grey images and count
-// "ratio_opencv" and "ratio_scipy" (scipy, or numpy where scipy has no such operation; OpenCV on one
-// thread): the goal is no worse than 1.5 against OpenCV and below 1 against scipy.
+// numpy's). The processing operations run on 8-bit grey and 16-bit deep grey images of a camera's 1392 by 1040
+// pixels and of 4096 by 4096, and count "ratio_opencv" and "ratio_scipy" (scipy, or numpy where scipy has no
+// such operation; OpenCV on one thread): the goal is no worse than 1.5 against OpenCV, quarter turns no worse
+// than 1, and below 1 against scipy. Kernels from 3 by 3 to 21 by 21 are boxes, against cv::blur, and
+// tents (separable), against filter2D.
 
 #include "NumpyReference.h"
 
@@ -67,21 +69,27 @@ void BM_Invert32(benchmark::State& state)
 }
 BENCHMARK(BM_Invert32)->Unit(benchmark::kMillisecond);
 
-constexpr short kLargeSide = 4096;
+// The image sizes of the processing operations: a camera's frame and a large image.
+struct ImageShape {
+    short width, height;
+};
+constexpr ImageShape kShapes[] = { { 1392, 1040 }, { 4096, 4096 } };
 
-// A 4096 by 4096 image of noise: 8-bit grey (range 0) or 16-bit deep grey (range 1), with its values.
+// An image of noise: 8-bit grey or 16-bit deep grey, with its values.
 struct NoiseImage {
     std::unique_ptr<CGWorld> image;
     std::vector<UInt8> bytes;
     std::vector<UInt16> words;
     bool deep;
+    ImageShape shape;
 
-    NoiseImage(bool deepGrey, unsigned seed)
+    NoiseImage(bool deepGrey, unsigned seed, ImageShape size)
         : deep(deepGrey)
+        , shape(size)
     {
-        CRect bounds(short(0), short(0), kLargeSide, kLargeSide);
+        CRect bounds(short(0), short(0), shape.width, shape.height);
         std::mt19937 random(seed);
-        size_t count = size_t(kLargeSide) * kLargeSide;
+        size_t count = size_t(shape.width) * shape.height;
         if (deep) {
             auto deepImage = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
             words.resize(count);
@@ -99,9 +107,14 @@ struct NoiseImage {
             for (UInt8& b : bytes)
                 b = UInt8(random());
             CGWLocker locker(*image, false);
-            for (long row = 0; row < kLargeSide; ++row)
-                std::copy_n(bytes.data() + row * kLargeSide, kLargeSide, imageops::RowOf<UInt8>(*image, row));
+            for (long row = 0; row < shape.height; ++row)
+                std::copy_n(bytes.data() + row * shape.width, shape.width, imageops::RowOf<UInt8>(*image, row));
         }
+    }
+    // The image of the benchmark's arguments: 8-bit or deep (range 0), camera or large size (range 1).
+    NoiseImage(const benchmark::State& state, unsigned seed)
+        : NoiseImage(state.range(0) != 0, seed, kShapes[state.range(1)])
+    {
     }
     PixelPlane Plane() const
     {
@@ -127,8 +140,9 @@ void RunAgainstReferences(
         planes.push_back(image->Plane());
     double perIteration = ours / double(state.iterations());
     std::string name(reference);
-    double opencv = ReferenceSeconds(name + "_cv", planes, images[0]->DType(), kLargeSide, kLargeSide);
-    double scipy = ReferenceSeconds(name + "_sp", planes, images[0]->DType(), kLargeSide, kLargeSide);
+    const ImageShape shape = images[0]->shape;
+    double opencv = ReferenceSeconds(name + "_cv", planes, images[0]->DType(), shape.height, shape.width);
+    double scipy = ReferenceSeconds(name + "_sp", planes, images[0]->DType(), shape.height, shape.width);
     if (opencv > 0) {
         state.counters["ratio_opencv"] = perIteration / opencv;
         state.counters["opencv_ms"] = opencv * 1000;
@@ -139,19 +153,38 @@ void RunAgainstReferences(
     }
 }
 
+// The weights of a tent, 1, 2, .. (size + 1) / 2 .. 2, 1.
+std::vector<double> TentRow(long size)
+{
+    std::vector<double> row;
+    for (long i = 0; i < size; ++i)
+        row.push_back(double(std::min(i, size - 1 - i) + 1));
+    return row;
+}
+
 void BM_KernelFilter(benchmark::State& state)
 {
-    NoiseImage noise(state.range(0) != 0, 21);
-    long size = state.range(1);
-    std::vector<double> kernel(size_t(size * size), 1.0 / double(size * size));
+    NoiseImage noise(state, 21);
+    const long size = state.range(3);
+    const bool box = state.range(2) == 0;
+    std::vector<double> kernel(size_t(size * size), 1.0);
+    if (!box) {
+        const std::vector<double> row = TentRow(size);
+        for (long r = 0; r < size; ++r)
+            for (long c = 0; c < size; ++c)
+                kernel[size_t(r * size + c)] = row[size_t(r)] * row[size_t(c)];
+    }
     CKernelFilter filter;
     filter.SetKernel(kernel.data(), size, size);
-    CRect bounds(short(0), short(0), kLargeSide, kLargeSide);
+    filter.Normalise();
     std::unique_ptr<CGWorld> destination(noise.image->Clone(nullptr));
-    RunAgainstReferences(state, size == 3 ? "correlate3" : "correlate7", { &noise },
+    RunAgainstReferences(state, ((box ? "box" : "tent") + std::to_string(size)).c_str(), { &noise },
         [&] { filter.ApplyFilter(noise.image.get(), destination.get(), nullptr); });
 }
-BENCHMARK(BM_KernelFilter)->ArgsProduct({ { 0, 1 }, { 3, 7 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelFilter)
+    ->ArgNames({ "deep", "large", "tent", "size" })
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 }, { 3, 7, 11, 21 } })
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Average8(benchmark::State& state)
 {
@@ -159,35 +192,35 @@ void BM_Average8(benchmark::State& state)
     std::vector<const NoiseImage*> planes;
     std::vector<CGWorld*> images;
     for (unsigned i = 0; i < 8; ++i) {
-        frames.push_back(std::make_unique<NoiseImage>(state.range(0) != 0, 30 + i));
+        frames.push_back(std::make_unique<NoiseImage>(state, 30 + i));
         planes.push_back(frames.back().get());
         images.push_back(frames.back()->image.get());
     }
     CImageAverager averager;
     RunAgainstReferences(state, "average", planes, [&] { delete averager.AverageGWorlds(images); });
 }
-BENCHMARK(BM_Average8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Average8)->ArgNames({ "deep", "large" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 void BM_BackgroundSubtraction(benchmark::State& state)
 {
-    NoiseImage image(state.range(0) != 0, 41), background(state.range(0) != 0, 42);
+    NoiseImage image(state, 41), background(state, 42);
     std::unique_ptr<CGWorld> work(image.image->Clone(nullptr));
     CImageArithmetic arithmetic;
     RunAgainstReferences(
         state, "subtract", { &image, &background }, [&] { arithmetic.Subtract(work.get(), background.image.get()); });
 }
-BENCHMARK(BM_BackgroundSubtraction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundSubtraction)->ArgNames({ "deep", "large" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 void BM_Rotate90(benchmark::State& state)
 {
-    NoiseImage noise(state.range(0) != 0, 51);
+    NoiseImage noise(state, 51);
     RunAgainstReferences(state, "rot90", { &noise }, [&] { noise.image->Rotate90(0); });
 }
-BENCHMARK(BM_Rotate90)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90)->ArgNames({ "deep", "large" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 void BM_ContrastTable(benchmark::State& state)
 {
-    NoiseImage noise(state.range(0) != 0, 61);
+    NoiseImage noise(state, 61);
     std::vector<UInt8> table(noise.deep ? 65536 : 256);
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = UInt8(i * 7 / 8 % 256);
@@ -198,6 +231,6 @@ void BM_ContrastTable(benchmark::State& state)
             contrast_table::ApplyToPixels(*noise.image, table.data());
     });
 }
-BENCHMARK(BM_ContrastTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContrastTable)->ArgNames({ "deep", "large" })->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,8 @@
 // over every layer of documents of 1,000, 10,000 and 30,000 small (64 by 64) layers, the best of three runs at
 // each size, and reports the seconds at each size and the growth from 1,000 to 10,000 and from 10,000 to 30,000
 // layers. A linear operation grows by 10 and 3 (more where the larger documents no longer fit the caches); the
-// growth from 1,000 to 10,000 should stay under 13, and each operation on 30,000 layers under a second. Every
+// growth from 1,000 to 10,000 should stay under 13 (under 12 for deleting layers out of the stack and finding
+// layers by name), and each operation on 30,000 layers under a second. Every
 // timed run starts with the processor caches emptied: a small document just made would otherwise be timed from
 // the caches and a large one from memory, a difference of the setup and not of the operation.
 // The memory benchmark reports the resident bytes that each small deep-grey layer adds, against the goal of
@@ -180,6 +181,56 @@ void BM_ReadUserDataBlocks(benchmark::State& state)
     DisposeHandle(block);
 }
 
+// Layers whose user data came from a file are taken out of the stack, as a deletion that can be undone keeps
+// them, and then deleted.
+void BM_DeleteLayersOutOfTheStack(benchmark::State& state)
+{
+    LayeredDocument source(1, 8);
+    CLayer* first = source.Manager()->GetNthLayer(1);
+    first->AttachUserData(new CFloatVariable(CBetterString("exposure"), 0, 0.25));
+    Handle block = first->GetUserDataTagBlockHandle();
+    Measure(state, [block](long count) {
+        LayeredDocument document(count, 8);
+        CLayerManager* manager = document.Manager();
+        std::vector<CLayer*> removed;
+        for (long n = 1; n <= count; ++n)
+            manager->GetNthLayer(n)->SetUserDataTagBlockHandle(block);
+        while (CLayer* layer = manager->GetNthLayer(1)) {
+            manager->RemoveLayer(layer, false);
+            removed.push_back(layer);
+        }
+        auto start = StartCold();
+        for (CLayer* layer : removed)
+            delete layer;
+        return Seconds(start);
+    });
+    DisposeHandle(block);
+}
+
+// Every layer looked for by its name.
+void BM_FindLayerByName(benchmark::State& state)
+{
+    Measure(state, [](long count) {
+        LayeredDocument document(count, 8);
+        CLayerManager* manager = document.Manager();
+        std::vector<CBetterString> names;
+        for (long n = 1; n <= count; ++n) {
+            CBetterString name(("layer " + std::to_string(n)).c_str());
+            manager->GetNthLayer(n)->SetLayerName(name);
+            names.push_back(name);
+        }
+        auto start = StartCold();
+        long found = 0;
+        for (const CBetterString& name : names) {
+            Str255 text;
+            name.GetPStr(text);
+            found += manager->FindLayerByName(text) != nullptr;
+        }
+        benchmark::DoNotOptimize(found);
+        return Seconds(start);
+    });
+}
+
 void BM_DisposeDocument(benchmark::State& state)
 {
     Measure(state, [](long count) {
@@ -246,6 +297,8 @@ BENCHMARK_CAPTURE(BM_AddLayers, deepGrey16, kDeepGrey16)->Iterations(1)->Unit(be
 BENCHMARK(BM_WalkWithGetNextLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerVisible)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUserDataBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteLayersOutOfTheStack)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLayerByName)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisposeDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteVariableList)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadVariableList)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@ FILE holds LAYERS (default 1) images of HEIGHT by WIDTH pixels of DTYPE (uint8, 
 row, in the processor's byte order. Prints the median seconds of one operation.
 """
 
+import re
 import statistics
 import sys
 import time
@@ -121,6 +122,41 @@ def correlate7_sp(images):
     return lambda: scipy.ndimage.correlate(image, kernel, mode="constant")
 
 
+def _tent(size):
+    row = np.array([min(k, size - 1 - k) + 1 for k in range(size)], dtype=np.float64)
+    return row / row.sum()
+
+
+# "box<size>" and "tent<size>": a box through cv2.blur and scipy's uniform filter, the product of two
+# normalised tent rows through filter2D and scipy's correlate1d along both axes.
+def _sized(name):
+    match = re.fullmatch(r"(box|tent)(\d+)_(cv|sp)", name)
+    if not match:
+        return None
+    shape, size, library = match.group(1), int(match.group(2)), match.group(3)
+
+    def make(images):
+        image = images[0]
+        if library == "cv":
+            cv2 = _cv()
+            if shape == "box":
+                return lambda: cv2.blur(image, (size, size), borderType=cv2.BORDER_CONSTANT)
+            row = _tent(size)
+            kernel = np.outer(row, row).astype(np.float32)
+            return lambda: cv2.filter2D(image, -1, kernel, borderType=cv2.BORDER_CONSTANT)
+        if shape == "box":
+            return lambda: scipy.ndimage.uniform_filter(image, size, mode="constant")
+        row = _tent(size)
+
+        def run():
+            rows = scipy.ndimage.correlate1d(image, row, axis=1, mode="constant")
+            return scipy.ndimage.correlate1d(rows, row, axis=0, mode="constant")
+
+        return run
+
+    return make
+
+
 def average_cv(images):
     cv2 = _cv()
 
@@ -207,7 +243,10 @@ def main():
     shape = (int(height), int(width))
     data = np.fromfile(path, dtype=np.dtype(dtype))
     images = [data[i * shape[0] * shape[1] : (i + 1) * shape[0] * shape[1]].reshape(shape) for i in range(layers)]
-    run = OPERATIONS[operation](images)
+    make = OPERATIONS.get(operation) or _sized(operation)
+    if make is None:
+        raise SystemExit("no such operation: " + operation)
+    run = make(images)
     run()
     times = []
     deadline = time.perf_counter() + 1.0

@@ -8,6 +8,15 @@ namespace {
 
 constexpr long kNoLinks = 0;
 
+void DropIfEmpty(CCollaboratorList*& list)
+{
+    if (list->IsEmpty()) {
+        CCollaboratorList* empty = list;
+        list = nullptr;
+        delete empty;
+    }
+}
+
 } // namespace
 
 CCollaborator::CCollaborator()
@@ -105,9 +114,20 @@ void CCollaborator::AddProvider(CCollaborator* aProvider)
     AddTo(itsProviders, aProvider);
 }
 
+// Providers are kept in no particular order: the last one takes the place of one that leaves, so that an
+// object with many providers (a layer manager with the user data of every layer) loses each in a step.
 void CCollaborator::RemoveProvider(CCollaborator* aProvider)
 {
-    RemoveFrom(itsProviders, aProvider);
+    if (!itsProviders)
+        return;
+    const long offset = itsProviders->Offset(aProvider);
+    if (offset < 0)
+        return;
+    const long last = itsProviders->GetNumItems();
+    if (offset + 1 != last)
+        itsProviders->SetArrayItem(itsProviders->NthItem(last), offset + 1);
+    itsProviders->DeleteItem(last);
+    DropIfEmpty(itsProviders);
 }
 
 long CCollaborator::CountDependents() const
@@ -132,9 +152,7 @@ void CCollaborator::RemoveFrom(CCollaboratorList*& list, CCollaborator* item)
     if (!list)
         return;
     list->Remove(item);
-    if (list->IsEmpty()) {
-        CCollaboratorList* empty = list;
-        list = nullptr;
-        delete empty;
-    }
+    DropIfEmpty(list);
 }
+
+

@@ -1149,10 +1149,14 @@ void CDeepGrayGWorld::Rotate90(short anticlockwise)
         Rect area = { 0, 0, bounds.Height(), bounds.Width() };
         Transform16BitPixels(reinterpret_cast<char*>(DeepValues()), reinterpret_cast<char*>(turned->DeepValues()),
             &area, anticlockwise ? 1 : 0, fDeepRowBytes, turned->fDeepRowBytes);
+        // The display shows the values through the same table: turned with them, it need not be made again.
+        if (fDeepLUT)
+            TurnPixelsInto(*turned, area, anticlockwise);
     }
     if (fDeepLUT)
         turned->CopyDeepLUT(this);
-    turned->DeepBufferToGWorld();
+    else
+        turned->DeepBufferToGWorld();
     SwapDeepWith(*turned);
 }
 

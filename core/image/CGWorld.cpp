@@ -1262,24 +1262,37 @@ PicHandle CGWorld::MakePicture(const Rect* fit) const
 
 // ---- Rotation and flipping --------------------------------------------------------------------------------
 
+// The pixels are turned straight into a new image of the turned size, which then takes this one's place.
 void CGWorld::Rotate90(short anticlockwise)
 {
     CRect b;
     GetSize(&b);
-    CRect turned(0, 0, b.Height(), b.Width());
-    CGWorld copy(this);
-    SetSize(&turned, false);
-    CGWLocker copyLock(copy, false);
-    CGWLocker locker(this, false);
-    PixMapHandle sourceMap = copy.GetPixMap(false);
-    FailIfNull(sourceMap);
-    char* source = copy.GetBaseAddress();
-    char* destination = GetBaseAddress();
-    long sourceRowBytes = copy.GetRowBytes();
-    long destinationRowBytes = GetRowBytes();
+    CRect turnedBounds(0, 0, b.Height(), b.Width());
+    QX_ASSERT(!IsLocked());
+    CTableOwner colours(DuplicateTable(GetColours()));
+    CGWorld turned(&turnedBounds, GetDepth(), colours.Get(), 0);
+    {
+        CGWLocker sourceLock(this, false);
+        CGWLocker turnedLock(turned, false);
+        TurnPixelsInto(turned, b, anticlockwise);
+    }
+    SwapWorldWith(turned);
+    status = cleanNotCached;
+    InitCacheGWCommon();
+    SetStatus(dirtyNotCached);
+}
+
+void CGWorld::TurnPixelsInto(CGWorld& turned, Rect b, short anticlockwise) const
+{
+    FailIfNull(GetPixMap(false));
+    char* source = GetBaseAddress();
+    char* destination = turned.GetBaseAddress();
+    long sourceRowBytes = GetRowBytes();
+    long destinationRowBytes = turned.GetRowBytes();
+    CRect turnedBounds(0, 0, short(b.bottom - b.top), short(b.right - b.left));
     switch (GetDepth()) {
     case 1:
-        std::memset(destination, 0, size_t(destinationRowBytes * turned.Height()));
+        std::memset(destination, 0, size_t(destinationRowBytes * turnedBounds.Height()));
         Transform1BitPixels(source, destination, &b, anticlockwise != 0, sourceRowBytes, destinationRowBytes);
         break;
     case 2:

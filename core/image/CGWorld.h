@@ -159,6 +159,9 @@ protected:
     // Takes over the other image's graphics world and pixels, giving it this one's; used to replace the
     // image only once its new form has been built.
     void SwapWorldWith(CGWorld& other);
+    // Writes this image's pixels (of bounds b), turned a quarter, into turned, of the same depth and the turned
+    // size; both locked.
+    void TurnPixelsInto(CGWorld& turned, Rect b, short anticlockwise) const;
 
     GWorldPtr fGWorld;
     UInt32 fPixelsState;

@@ -19,6 +19,7 @@
 #include "toolbox/base/TextUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -216,10 +217,56 @@ CLayer* CLayerManager::FindLayer(long id) const
     return nullptr;
 }
 
+namespace {
+
+// A name as FindLayerByName compares names: case folded, accents kept.
+std::string FoldedName(ConstStr255Param name)
+{
+    Str255 folded;
+    std::memcpy(folded, name, size_t(name[0]) + 1);
+    UpperString(folded, true);
+    return std::string(reinterpret_cast<const char*>(folded + 1), folded[0]);
+}
+
+} // namespace
+
 CLayer* CLayerManager::FindLayerByName(ConstStr255Param name) const
 {
     if (!name)
         return nullptr;
+    if (layersNamed != CountLayers())
+        IndexLayerNames();
+    auto found = layersByName.find(FoldedName(name));
+    if (found == layersByName.end())
+        return nullptr;
+    if (CLayer* layer = found->second) {
+        Str255 layerName;
+        layer->GetLayerName(layerName);
+        if (EqualString(name, layerName, false, true))
+            return layer;
+        // Changed behind the index's back: made again when next asked for.
+        layersNamed = -1;
+    }
+    return WalkToLayerNamed(name);
+}
+
+void CLayerManager::IndexLayerNames() const
+{
+    layersByName.clear();
+    layersByName.reserve(size_t(CountLayers()));
+    for (long index = 1; index <= CountLayers(); ++index) {
+        CLayer* layer = itsLayers->NthItem(index);
+        Str255 layerName;
+        layer->GetLayerName(layerName);
+        auto [entry, added] = layersByName.emplace(FoldedName(layerName), layer);
+        if (!added)
+            entry->second = nullptr;
+    }
+    layersNamed = CountLayers();
+}
+
+CLayer* CLayerManager::WalkToLayerNamed(ConstStr255Param name) const
+{
     for (long index = 1; index <= CountLayers(); ++index) {
         Str255 layerName;
         itsLayers->NthItem(index)->GetLayerName(layerName);
@@ -767,6 +814,8 @@ void CLayerManager::BroadcastChange(long reason, void* info)
 
 void CLayerManager::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
+    if (provider == itsLayers || reason == kLayerNameChanged)
+        layersNamed = -1;
     BroadcastChange(reason, info);
     if (provider == itsLayers) {
         if (reason == kArrayItemDeleted && currentLayer && GetLayerPosition(currentLayer) == 0) {

@@ -14,6 +14,8 @@
 #include "toolbox/ui/Menus.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CBenchMainDocument;
@@ -192,6 +194,9 @@ protected:
     void RedrawVisiblePortion();
     // The frame of the document's image, moved to the origin.
     void GetOriginFrame(Rect* frame) const;
+    // The first layer of the list with the name, walking the list.
+    CLayer* WalkToLayerNamed(ConstStr255Param name) const;
+    void IndexLayerNames() const;
 
     CPtrArray<CLayer>* itsLayers;
     CLayerPanorama* itsPanorama;
@@ -206,4 +211,8 @@ protected:
     bool sortingDeferred;
     bool layersMenuStale;
     std::unique_ptr<CKeptFileBlocks> keptBlocks;
+    // The layers of the list by their names as FindLayerByName compares them (a name that several layers share
+    // maps to none), made when first asked for and dropped with every change to the list or to a name.
+    mutable std::unordered_map<std::string, CLayer*> layersByName;
+    mutable long layersNamed = -1; // the number of layers when the index was made; -1: no index
 };

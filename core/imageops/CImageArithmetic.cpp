@@ -120,9 +120,11 @@ void CImageArithmetic::SubtractGrayImages(CGWorld* image, CGWorld* background)
     for (long row = 0; row < size.height; ++row) {
         UInt8* out = RowOf<UInt8>(*image, row);
         const UInt8* back = RowOf<UInt8>(*background, row);
-        // Indices run from white (0) to black (255): the intensity difference is the index difference reversed.
+        // Indices run from white (0) to black (255): the intensity difference is the index difference reversed,
+        // 255 - max(0, back - out), which is out + (255 - back) held at 255.
         SetPixels(out, size.width, [&](long column) {
-            return UInt8(255 - std::max(0, int(back[column]) - int(out[column])));
+            const UInt8 sum = UInt8(out[column] + UInt8(~back[column]));
+            return sum < out[column] ? UInt8(255) : sum;
         });
     }
 }

@@ -48,15 +48,20 @@ void RequireOneBounds(const std::vector<CGWorld*>& images)
 // Divides count sums, none above n x largest, by n with truncation. While the sums stay below 2^24 a float
 // division gives the same: the quotient is then at least 1/n from the next integer and its rounding error
 // smaller, so the truncation cannot cross it; and it goes in vector steps where an integer division does not.
-void DivideSums(UInt32* sums, long count, UInt32 n, UInt32 largest)
+// Below 2^31 a double division does likewise.
+QX_VECTOR_CLONES void DivideSums(UInt32* sums, long count, UInt32 n, UInt32 largest)
 {
-    if (UInt64(n) * largest >= (UInt64(1) << 24)) {
+    const UInt64 bound = UInt64(n) * largest;
+    if (bound < (UInt64(1) << 24)) {
+        float divisor = float(n);
+        SetPixels(sums, count, [&](long i) { return UInt32(SInt32(float(SInt32(sums[i])) / divisor)); });
+    } else if (bound < (UInt64(1) << 31)) {
+        double divisor = double(n);
+        SetPixels(sums, count, [&](long i) { return UInt32(SInt32(double(SInt32(sums[i])) / divisor)); });
+    } else {
         for (long i = 0; i < count; ++i)
             sums[i] /= n;
-        return;
     }
-    float divisor = float(n);
-    SetPixels(sums, count, [&](long i) { return UInt32(SInt32(float(SInt32(sums[i])) / divisor)); });
 }
 
 // Sums the pixels of every image through read (image, row) -> row pointer, splitting each pixel into channels

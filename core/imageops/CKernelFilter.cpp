@@ -9,6 +9,7 @@
 #include "image/CRegionTester.h"
 #include "image/ImageKinds.h"
 #include "imageops/ImagePixels.h"
+#include "imageops/IntegerKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,6 +297,22 @@ QX_VECTOR_CLONES void StoreDeepValues(const double* sums, double bias, long coun
     SetPixels(out, count, [&](long i) { return UInt16(std::clamp(SInt32(sums[i] + bias), 0, 65535)); });
 }
 
+QX_VECTOR_CLONES void IntegerIntensitiesOf(const UInt8* pixels, long count, SInt32* row)
+{
+    SetPixels(row, count, [&](long x) { return SInt32(255 - pixels[x]); });
+}
+
+QX_VECTOR_CLONES void IntegerDeepValuesOf(const UInt16* values, long count, SInt32* row)
+{
+    SetPixels(row, count, [&](long x) { return SInt32(values[x]); });
+}
+
+void CorrelateExactly(const IntegerKernel& exact, const Window& window, const IntegerKernel::Load& load,
+    const IntegerKernel::Store& store)
+{
+    exact.Correlate(window.left, window.top, window.right, window.bottom, load, store);
+}
+
 Window FullWindow(long imageWidth, long imageHeight, long kernelWidth, long kernelHeight)
 {
     long hw = (kernelWidth - 1) / 2, hh = (kernelHeight - 1) / 2;
@@ -475,6 +492,23 @@ void CKernelFilter::ApplyFilter(CGWorld* source, CGWorld* destination, CRegion* 
 void CKernelFilter::ApplyAnyFilter8(CGWorld* source, CGWorld* destination, CRegion* region)
 {
     RequireKernel();
+    if (auto exact = IntegerKernel::Of(kernel, width, height, bias, 255)) {
+        RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
+            CorrelateExactly(
+                *exact, window,
+                [&](long y, long first, long count, SInt32* row) {
+                    IntegerIntensitiesOf(RowOf<UInt8>(*source, y) + first, count, row);
+                },
+                [&](long y, long left, long count, const SInt32* totals) {
+                    UInt8* out = RowOf<UInt8>(*destination, y) + left;
+                    if (const UInt8* inside = mask.Row(y))
+                        StoreMasked(out, inside + left, count, [&](long i) { return UInt8(exact->Index(totals[i])); });
+                    else
+                        exact->Indices(totals, count, out);
+                });
+        });
+        return;
+    }
     bool fits = SumsFitIntegers(kernel, bias, 255);
     RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
         CorrelatePlane(
@@ -496,8 +530,26 @@ void CKernelFilter::ApplyAnyFilter8(CGWorld* source, CGWorld* destination, CRegi
 void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CRegion* region)
 {
     RequireKernel();
+    const auto exact = IntegerKernel::Of(kernel, width, height, bias, 255);
     RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
         for (int shift : { 16, 8, 0 }) {
+            const UInt32 keep = ~(UInt32(0xFF) << shift);
+            if (exact) {
+                CorrelateExactly(
+                    *exact, window,
+                    [&](long y, long first, long count, SInt32* row) {
+                        const UInt32* pixels = RowOf<UInt32>(*source, y) + first;
+                        SetPixels(row, count, [&](long x) { return SInt32((pixels[x] >> shift) & 0xFF); });
+                    },
+                    [&](long y, long left, long count, const SInt32* totals) {
+                        UInt32* out = RowOf<UInt32>(*destination, y) + left;
+                        const UInt8* inside = mask.Row(y);
+                        StoreMasked(out, inside ? inside + left : nullptr, count, [&](long i) {
+                            return (out[i] & keep) | (UInt32(exact->Level(totals[i], 255)) << shift);
+                        });
+                    });
+                continue;
+            }
             CorrelatePlane(
                 kernel, width, height, window, mask,
                 [&](long y, long first, long count, double* row) {
@@ -506,7 +558,6 @@ void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CReg
                 },
                 [&](long y, long left, long count, const double* sums, const UInt8* inside) {
                     UInt32* out = RowOf<UInt32>(*destination, y) + left;
-                    UInt32 keep = ~(UInt32(0xFF) << shift);
                     StoreMasked(out, inside ? inside + left : nullptr, count,
                         [&](long i) { return (out[i] & keep) | (ChannelOf(sums[i] + bias) << shift); });
                 });
@@ -518,10 +569,27 @@ void CKernelFilter::ApplyAnyFilterDeep(CDeepGrayGWorld* source, CDeepGrayGWorld*
 {
     RequireKernel();
     bool fits = SumsFitIntegers(kernel, bias, 65535);
+    const auto exact = IntegerKernel::Of(kernel, width, height, bias, 65535);
     bool ran
         = RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long w) {
               const UInt16* in = imageops::DeepValuesOf(*source);
               UInt16* values = imageops::DeepValuesOf(*destination);
+              if (exact) {
+                  CorrelateExactly(
+                      *exact, window,
+                      [&](long y, long first, long count, SInt32* row) {
+                          IntegerDeepValuesOf(in + y * w + first, count, row);
+                      },
+                      [&](long y, long left, long count, const SInt32* totals) {
+                          UInt16* out = values + y * w + left;
+                          if (const UInt8* inside = mask.Row(y))
+                              StoreMasked(out, inside + left, count,
+                                  [&](long i) { return UInt16(exact->Level(totals[i], 65535)); });
+                          else
+                              exact->Levels(totals, count, out);
+                      });
+                  return;
+              }
               CorrelatePlane(
                   kernel, width, height, window, mask,
                   [&](long y, long first, long count, double* row) { DeepValuesOf(in + y * w + first, count, row); },

@@ -122,6 +122,33 @@ TEST_F(CollaboratorTest, TheLastDependentLeavingDuringABroadcastEndsIt)
     EXPECT_FALSE(a.HasProviders());
 }
 
+// Providers leaving from anywhere in a long list leave the others linked both ways.
+TEST_F(CollaboratorTest, ManyProvidersLeaveInAnyOrder)
+{
+    Listener dependent(1);
+    std::vector<std::unique_ptr<CCollaborator>> providers;
+    for (int n = 0; n < 40; ++n) {
+        providers.push_back(std::make_unique<CCollaborator>());
+        dependent.DependUpon(providers.back().get());
+    }
+    for (int n : { 5, 39, 0, 17, 18, 30, 1 })
+        providers[size_t(n)].reset();
+    EXPECT_EQ(dependent.CountProviders(), 33);
+    for (auto& provider : providers)
+        if (provider)
+            provider->BroadcastChange('abcd', nullptr);
+    EXPECT_EQ(gHeard.size(), 33u);
+    // Linked once each: a second DependUpon adds nothing, and cancelling unlinks.
+    dependent.DependUpon(providers[2].get());
+    EXPECT_EQ(dependent.CountProviders(), 33);
+    dependent.CancelDependency(providers[2].get());
+    EXPECT_EQ(dependent.CountProviders(), 32);
+    EXPECT_FALSE(providers[2]->HasDependents());
+    for (auto& provider : providers)
+        provider.reset();
+    EXPECT_FALSE(dependent.HasProviders());
+}
+
 TEST_F(CollaboratorTest, EmptyListsAreFreedAndRemade)
 {
     CCollaborator provider;

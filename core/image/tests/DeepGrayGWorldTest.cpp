@@ -369,9 +369,13 @@ TEST(DeepGrayGWorld, FlipInvertRotate)
     EXPECT_EQ(bounds.bottom, 3);
     EXPECT_EQ(ValuesOf(*turned), (std::vector<UInt16> { 4, 1, 5, 2, 6, 3 }));
     EXPECT_EQ(turned->GetDeepLUTValue(200), 0);
-    EXPECT_EQ(DisplayByte(*turned, 1, 0), turned->GetDeepLUTValue(1));
+    // The display turns with the values.
+    for (short y = 0; y < 3; ++y)
+        for (short x = 0; x < 2; ++x)
+            EXPECT_EQ(DisplayByte(*turned, x, y), turned->GetDeepLUTValue(ValuesOf(*turned)[size_t(y * 2 + x)]));
     turned->Rotate90(1);
     EXPECT_EQ(ValuesOf(*turned), (std::vector<UInt16> { 1, 2, 3, 4, 5, 6 }));
+    EXPECT_EQ(DisplayByte(*turned, 2, 1), turned->GetDeepLUTValue(6));
 }
 
 TEST(DeepGrayGWorld, ResizingKeepsValuesAndWindow)

@@ -143,6 +143,40 @@ TEST(LayerManagerMembership, AddNewLayerIsQuietUntilAddedAndNamesUnnamedLayersBy
     EXPECT_EQ(manager->FindLayerByName(reinterpret_cast<ConstStr255Param>("\x05NAMED")), video);
 }
 
+// Finding by name answers the first layer of the list with the name, in any case, as the names are now.
+TEST(LayerManagerMembership, FindingByNameFollowsRenamesRemovalsAndSharedNames)
+{
+    Document doc;
+    CLayerManager* manager = doc.Manager();
+    auto find = [&](const char* name) {
+        Str255 text;
+        CBetterString(name).GetPStr(text);
+        return manager->FindLayerByName(text);
+    };
+    CLayer* red = NamedLayer(doc, "Red");
+    CLayer* green = NamedLayer(doc, "green");
+    EXPECT_EQ(find("RED"), red);
+    EXPECT_EQ(find("green"), green);
+    EXPECT_EQ(find("blue"), nullptr);
+
+    green->SetLayerName(CBetterString("blue"));
+    EXPECT_EQ(find("green"), nullptr);
+    EXPECT_EQ(find("Blue"), green);
+
+    // Two layers of one name: the first in the list, and the other once the first is gone.
+    red->SetLayerName(CBetterString("BLUE"));
+    CLayer* first = manager->GetNthLayer(1);
+    CLayer* second = first == red ? green : red;
+    EXPECT_EQ(find("blue"), first);
+    manager->RemoveLayer(first, false);
+    EXPECT_EQ(find("blue"), second);
+    delete first;
+
+    CLayer* added = NamedLayer(doc, "r\x8E" "d");
+    EXPECT_EQ(find("R\x8E" "d"), added);
+    EXPECT_EQ(find("red"), nullptr) << "accents count";
+}
+
 TEST(LayerManagerForwarding, LayerCodesReachTheDocumentsListenersUnlessBroadcastingIsOff)
 {
     Document doc;

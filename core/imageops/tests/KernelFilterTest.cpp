@@ -65,11 +65,32 @@ void ExpectFilterLikeScipy(
 
 // The filter written out pixel by pixel: each output the bias plus the products added from 0 in the kernel's
 // row order, as doubles, then stored by kind. The filter must give these results bit for bit for any kernel,
-// also where the weights are not exact binary fractions and the order of the additions shows.
+// also where the weights are not exact binary fractions and the order of the additions shows. Kernels whose
+// weights and bias are fractions of one divisor are summed exactly: their whole sums lose no level.
 struct PixelByPixel {
     long width, height;
     std::vector<double> kernel;
     double bias;
+    long divisor = 0; // the common divisor of the weights and the bias; 0: none
+
+    // The bias plus the weighted sum of the window whose top-left value is at window (rows w values apart).
+    template <typename Value, typename Read> double Sum(const Value* window, long w, Read read) const
+    {
+        if (divisor) {
+            long long total = std::llround(bias * double(divisor));
+            for (long r = 0; r < height; ++r)
+                for (long c = 0; c < width; ++c)
+                    total += std::llround(kernel[size_t(r * width + c)] * double(divisor))
+                        * std::llround(read(window[r * w + c]));
+            long long whole = total >= 0 ? total / divisor : -((-total + divisor - 1) / divisor);
+            return double(whole) + double(total - whole * divisor) / double(divisor);
+        }
+        double sum = 0;
+        for (long r = 0; r < height; ++r)
+            for (long c = 0; c < width; ++c)
+                sum += kernel[size_t(r * width + c)] * read(window[r * w + c]);
+        return sum + bias;
+    }
 
     // Reads values; out starts as base, and store(v, pixel) gives a written pixel.
     template <typename Value, typename Read, typename Store>
@@ -82,11 +103,8 @@ struct PixelByPixel {
             for (long x = hw; x < w - hw; ++x) {
                 if (!inside.empty() && !inside[size_t(y * w + x)])
                     continue;
-                double sum = 0;
-                for (long r = 0; r < height; ++r)
-                    for (long c = 0; c < width; ++c)
-                        sum += kernel[size_t(r * width + c)] * read(values[size_t((y - hh + r) * w + x - hw + c)]);
-                out[size_t(y * w + x)] = store(sum + bias, out[size_t(y * w + x)]);
+                double v = Sum(values.data() + (y - hh) * w + x - hw, w, read);
+                out[size_t(y * w + x)] = store(v, out[size_t(y * w + x)]);
             }
         return out;
     }
@@ -131,17 +149,28 @@ std::vector<double> Weights(size_t count, unsigned seed, double scale)
     return weights;
 }
 
+// Whole numbers divided by divisor, as normalising a kernel of them gives.
+std::vector<double> Scaled(std::vector<double> values, double divisor)
+{
+    for (double& v : values)
+        v /= divisor;
+    return values;
+}
+
 const double kHuge = 1e300, kInfinity = std::numeric_limits<double>::infinity();
 
 // Sizes around the blocks the filter works in, images narrower or lower than the kernel, weights that are no
 // binary fractions, biases that saturate every output, and weights so large that the sums overflow.
 const PixelByPixel kExactCases[] = {
-    { 3, 3, Box(3), 0 },
-    { 7, 7, Box(7), 0.5 },
+    { 3, 3, Box(3), 0, 9 },
+    { 7, 7, Box(7), 0.5, 98 },
     { 5, 3, Weights(15, 3, 1.3), 7.25 },
     { 1, 5, Weights(5, 4, 0.7), -3 },
-    { 3, 3, Box(3), 400 },
-    { 3, 3, Box(3), -400 },
+    { 3, 3, Box(3), 400, 9 },
+    { 3, 3, Box(3), -400, 9 },
+    { 3, 3, Scaled({ 1, 2, 1, 2, 4, 2, 1, 2, 1 }, 16), 0, 16 },
+    { 5, 3, Scaled({ 0, 1, 0, 1, 0, 1, 2, -3, 2, 1, 0, 1, 0, 1, 0 }, 7), 2, 7 },
+    { 3, 1, { 0.1, 0.3, 0.6 }, 0, 10 },
     { 3, 3, Weights(9, 5, 3000), 0 },
     { 3, 3, { 0, 0, 0, 0, kHuge, 0, 0, 0, 0 }, -1 },
     { 3, 1, { kHuge, 0, -kHuge }, 0 },
@@ -212,6 +241,44 @@ TEST(KernelFilter, EveryKindMatchesTheSumsOfAPixelByPixelLoopBitForBit)
                 EXPECT_EQ(ValuesOf<UInt32>(direct), k.Direct(directValues, shape.width, shape.height, inside))
                     << "direct " << label;
             }
+}
+
+// The weights of these kernels add up to 1, but their sums as doubles fall just short of a flat image's level
+// for some levels; the exact sum keeps every level.
+TEST(KernelFilter, AFlatImageThroughAKernelAddingUpToOneKeepsItsLevel)
+{
+    const PixelByPixel kernels[] = {
+        { 3, 3, Box(3), 0 },
+        { 5, 5, Box(5), 0 },
+        { 21, 21, Box(21), 0 },
+        { 3, 3, Scaled({ 1, 2, 1, 2, 4, 2, 1, 2, 1 }, 16), 0 },
+        { 3, 3, Scaled({ 1, 1, 1, 1, 3, 1, 1, 1, 1 }, 11), 0 },
+    };
+    for (const PixelByPixel& k : kernels) {
+        CKernelFilter filter;
+        filter.SetKernel(const_cast<double*>(k.kernel.data()), k.width, k.height);
+        const short side = short(k.width + 4);
+        const Rect bounds = Bounds(side, side);
+        const size_t count = size_t(side) * side;
+        for (UInt16 level : { 65535, 65533, 40000, 1 }) {
+            CDeepGrayGWorld deep(&bounds, 16, nullptr, 0);
+            SetValues(deep, std::vector<UInt16>(count, level));
+            filter.ApplyFilter(&deep, nullptr, nullptr);
+            EXPECT_EQ(ValuesOf<UInt16>(deep)[count / 2], level) << k.width << " deep " << level;
+        }
+        for (UInt8 index : { 0, 1, 128, 254 }) {
+            CGWorld grey(&bounds, 8 | 0x80, nullptr, 0);
+            SetValues(grey, std::vector<UInt8>(count, index));
+            filter.ApplyFilter(&grey, nullptr, nullptr);
+            EXPECT_EQ(ValuesOf<UInt8>(grey)[count / 2], index) << k.width << " grey " << int(index);
+        }
+        for (UInt32 pixel : { 0x00FFFFFFU, 0x00FEFDFCU, 0x00010203U }) {
+            CGWorld direct(&bounds, 32, nullptr, 0);
+            SetValues(direct, std::vector<UInt32>(count, pixel));
+            filter.ApplyFilter(&direct, nullptr, nullptr);
+            EXPECT_EQ(ValuesOf<UInt32>(direct)[count / 2] & 0x00FFFFFF, pixel) << k.width << " direct " << pixel;
+        }
+    }
 }
 
 TEST(KernelFilter, InPlaceFilteringMatchesScipyCorrelationAndLeavesTheEdgeBand)

@@ -139,7 +139,9 @@ int ParallelWorkers()
     int set = gWorkers;
     if (set > 0)
         return set;
-    return int(std::max(1U, std::thread::hardware_concurrency()));
+    // The system is asked once: the answer does not change while we run, and asking costs a system call.
+    static const int processors = int(std::max(1U, std::thread::hardware_concurrency()));
+    return processors;
 }
 
 void SetParallelWorkers(int count)

@@ -23,7 +23,7 @@ void BandedRows::Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const
 {
     if (jobs.empty() || mRows == 0)
         return;
-    const long grain = Grain(jobs.size());
+    const long grain = Grain(jobs);
     const bool pixelsOnly = std::all_of(jobs.begin(), jobs.end(), [](const CopyJob& job) { return job.WorksOnPixelsOnly(); });
     if (!pixelsOnly || grain >= mRows || ParallelWorkers() <= 1) {
         LayPiece(jobs, mayRepeat, 0, mRows);
@@ -35,10 +35,12 @@ void BandedRows::Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const
     });
 }
 
-long BandedRows::Grain(size_t jobs) const
+long BandedRows::Grain(const std::vector<CopyJob>& jobs) const
 {
-    const long rowWork = std::max(1L, mPixels / mRows * long(jobs));
-    return std::max(1L, (kPieceWork + rowWork - 1) / rowWork);
+    const bool moved = std::all_of(jobs.begin(), jobs.end(), [](const CopyJob& job) { return job.MovesRows(); });
+    const long pieceWork = moved ? kMovedPieceWork : kPieceWork;
+    const long rowWork = std::max(1L, mPixels / mRows * long(jobs.size()));
+    return std::max(1L, (pieceWork + rowWork - 1) / rowWork);
 }
 
 void BandedRows::LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin, long end) const

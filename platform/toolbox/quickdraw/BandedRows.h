@@ -19,8 +19,12 @@ public:
     // the row above (the bottom job must cover what the destination held).
     void Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const;
 
-    // The area below which a piece is not worth a thread of its own, in destination pixels times jobs.
+    // The area below which a piece is not worth a thread of its own, in destination pixels times jobs. Rows
+    // moved whole cost so little a pixel, and are so bound by the memory's speed, that more threads paid on no
+    // size measured: a copy of 512 by 512 32-bit pixels took 2.9 times as long on 8 threads as on one, 1024 by
+    // 1024 2.2 times, 2048 by 2048 1.2 to 1.3 times.
     static constexpr long kPieceWork = 1L << 16;
+    static constexpr long kMovedPieceWork = 1L << 22;
 
 private:
     struct Band {
@@ -34,7 +38,7 @@ private:
     void LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin, long end) const;
     void LayRow(std::vector<CopyJob>& jobs, const Band& band, int y, bool repeat) const;
     // The rows a piece takes at least, for jobs on rows of the region's average width.
-    long Grain(size_t jobs) const;
+    long Grain(const std::vector<CopyJob>& jobs) const;
 
     std::vector<Band> mBands;
     long mRows = 0;

@@ -85,6 +85,9 @@ CopyAxis CopyAxis::Vertical(const Rect& dst, const Rect& src)
 
 long CopyAxis::Map(long x) const
 {
+    // Most copies are unscaled: no division for every row and column.
+    if (srcLength == dstLength)
+        return src0 + (x - dst0);
     return src0 + FloorDiv((long long)(x - dst0) * srcLength, dstLength);
 }
 
