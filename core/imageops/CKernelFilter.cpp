@@ -9,6 +9,7 @@
 #include "image/CRegionTester.h"
 #include "image/ImageKinds.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -497,18 +498,17 @@ void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CReg
 {
     RequireKernel();
     RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
-        for (int shift : { 16, 8, 0 }) {
+        for (int c = 0; c < toolbox::kPixelComponents; ++c) {
             CorrelatePlane(
                 kernel, width, height, window, mask,
                 [&](long y, long first, long count, double* row) {
                     const UInt32* pixels = RowOf<UInt32>(*source, y) + first;
-                    SetPixels(row, count, [&](long x) { return double((pixels[x] >> shift) & 0xFF); });
+                    SetPixels(row, count, [&](long x) { return double(toolbox::ComponentOf(32, pixels[x], c)); });
                 },
                 [&](long y, long left, long count, const double* sums, const UInt8* inside) {
                     UInt32* out = RowOf<UInt32>(*destination, y) + left;
-                    UInt32 keep = ~(UInt32(0xFF) << shift);
                     StoreMasked(out, inside ? inside + left : nullptr, count,
-                        [&](long i) { return (out[i] & keep) | (ChannelOf(sums[i] + bias) << shift); });
+                        [&](long i) { return toolbox::WithComponent(32, out[i], c, ChannelOf(sums[i] + bias)); });
                 });
         }
     });
