@@ -137,14 +137,13 @@ void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
         UInt32* out = RowOf<UInt32>(*image, row);
         const UInt32* back = RowOf<UInt32>(*background, row);
         for (long column = 0; column < size.width; ++column) {
-            UInt32 difference[toolbox::kPixelComponents];
+            UInt32 pixel = out[column] & ~toolbox::ComponentsMask(32);
             for (int c = 0; c < toolbox::kPixelComponents; ++c) {
                 const UInt32 a = toolbox::ComponentOf(32, out[column], c);
                 const UInt32 b = toolbox::ComponentOf(32, back[column], c);
-                difference[c] = a > b ? a - b : 0;
+                pixel |= (a > b ? a - b : 0) << toolbox::ComponentShift(32, c);
             }
-            out[column] = (out[column] & ~toolbox::ComponentsMask(32))
-                | toolbox::Pixel32(difference[0], difference[1], difference[2]);
+            out[column] = pixel;
         }
     }
 }

@@ -88,11 +88,10 @@ __attribute__((target("avx2"))) inline __m256i ScaleExactly(__m256i a, __m256i w
 // The three components' values in the 16-bit lanes of four pixels' bytes, each at the byte of its component.
 __attribute__((target("avx2"))) inline __m256i ComponentLanes(const UInt16 (&c)[3])
 {
-    alignas(32) short lanes[16] = {};
-    for (int pixel = 0; pixel < 4; ++pixel)
-        for (int component = 0; component < kPixelComponents; ++component)
-            lanes[4 * pixel + ComponentByte32(component)] = short(c[component]);
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    short l[4] = {};
+    for (int component = 0; component < kPixelComponents; ++component)
+        l[ComponentByte32(component)] = short(c[component]);
+    return _mm256_setr_epi16(l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3]);
 }
 
 template <bool kScaled>
@@ -275,7 +274,7 @@ UInt32 TransferMode::CombineComponents(UInt32 s, UInt32 d, int depth) const
     const UInt32 max = ComponentMax(depth);
     UInt32 result = 0;
     for (int c = 0; c < kPixelComponents; ++c)
-        result = WithComponent(depth, result, c, Component(ComponentOf(depth, s, c), ComponentOf(depth, d, c), c, max));
+        result |= Component(ComponentOf(depth, s, c), ComponentOf(depth, d, c), c, max) << ComponentShift(depth, c);
     return result;
 }
 
