@@ -159,8 +159,8 @@ TEST_F(LayerTasks, SplitMakesThreeChannelLayersPerSourceAndKeepsTheSourceType)
     EXPECT_NEAR(level("first Green"), 128, 1);
 }
 
-// Pure red, green and blue pixels at every level: each channel layer shows exactly its component of the source,
-// as numpy takes the source's words apart.
+// Pure red, green and blue pixels at every level: each channel layer's intensities are exactly its component of
+// the source, as numpy takes the source's words apart.
 TEST_F(LayerTasks, SplitChannelsHoldTheComponentsOfPureColoursLikeNumpy)
 {
     if (!quorvex_test::HaveNumpy())
@@ -189,11 +189,9 @@ TEST_F(LayerTasks, SplitChannelsHoldTheComponentsOfPureColoursLikeNumpy)
                 channel = Layers()->GetNthLayer(n);
         ASSERT_NE(channel, nullptr) << suffixes[c];
         for (long y = 0; y < height; ++y)
-            for (long x = 0; x < width; ++x) {
-                const RGBColor colour = channel->GetImage()->GetColourValueOfPixel(x, y);
-                const UInt16 components[] = { colour.red, colour.green, colour.blue };
-                shown += std::to_string(components[c] >> 8) + (x + 1 < width ? " " : "\n");
-            }
+            for (long x = 0; x < width; ++x)
+                shown += std::to_string(channel->GetImage()->GetIntensityValueOfPixel(x, y))
+                    + (x + 1 < width ? " " : "\n");
     }
     EXPECT_EQ(shown,
         quorvex_test::NumpyOutput("w = words.reshape(" + std::to_string(height) + ", " + std::to_string(width)

@@ -549,6 +549,8 @@ TEST_F(SelectionClipboardTest, PureColoursGoOutAndComeBackWholeThroughTheClipboa
     if (!quorvex_test::HaveNumpy() || !quorvex_test::HaveTool("convert"))
         GTEST_SKIP() << "numpy or ImageMagick's convert is not installed";
     constexpr long kWidth = 40, kHeight = 30;
+    // The selection works on the top layer: the colour layer alone.
+    Manager()->DeleteLayer(layer);
     CLayer* colour = new CLayer(Manager(), kImageLayer, 32);
     Manager()->AddLayer(colour);
     layer = colour;
