@@ -7,6 +7,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/RegionSpans.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ void Count555(const UInt8* row, long first, long end, Bins* bins)
 {
     const auto* pixels = reinterpret_cast<const UInt16*>(row);
     for (long c = first; c < end; ++c) {
-        unsigned r = (pixels[c] >> 10) & 0x1F, g = (pixels[c] >> 5) & 0x1F, b = pixels[c] & 0x1F;
+        const unsigned r = toolbox::Red16(pixels[c]), g = toolbox::Green16(pixels[c]), b = toolbox::Blue16(pixels[c]);
         ++bins[0][(r + g + b) / 3];
         ++bins[1][r];
         ++bins[2][g];
@@ -80,7 +81,7 @@ void Count888(const UInt8* row, long first, long end, Bins* bins)
     const auto* pixels = reinterpret_cast<const UInt32*>(row);
     UInt32 *luminance = bins[0].data(), *red = bins[1].data(), *green = bins[2].data(), *blue = bins[3].data();
     for (long c = first; c < end; ++c) {
-        unsigned r = (pixels[c] >> 16) & 0xFF, g = (pixels[c] >> 8) & 0xFF, b = pixels[c] & 0xFF;
+        const unsigned r = toolbox::Red32(pixels[c]), g = toolbox::Green32(pixels[c]), b = toolbox::Blue32(pixels[c]);
         ++luminance[(r + g + b) / 3];
         ++red[r];
         ++green[g];

@@ -8,6 +8,7 @@
 #include "image/CGWorld.h"
 #include "image/ImageKinds.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
@@ -53,12 +54,12 @@ long HeightOf(const Rect& r)
     return long(r.bottom) - r.top;
 }
 
-// The bit position of a channel's byte in a 32-bit pixel word (alpha, red, green, blue from the top).
-int ShiftOfChannel(long channel)
+// The component of a 32-bit pixel that a channel names: alpha, red, green, blue.
+int ComponentOfChannel(long channel)
 {
     if (channel < 0 || channel > kLastChannel)
         Failure(paramErr, 0);
-    return int(kLastChannel - channel) * 8;
+    return int(channel) - 1;
 }
 
 // Clamps to lo..hi and truncates toward zero; NaN counts as 0.
@@ -78,18 +79,6 @@ UInt8 GreyByteOf(float value)
     if (value > 255.0f)
         return 0;
     return UInt8(255.0f - value);
-}
-
-UInt32 ReadPixelWord(const UInt8* address)
-{
-    UInt32 word;
-    std::memcpy(&word, address, sizeof word);
-    return word;
-}
-
-void WritePixelWord(UInt8* address, UInt32 word)
-{
-    std::memcpy(address, &word, sizeof word);
 }
 
 } // namespace
@@ -211,7 +200,7 @@ void CFPImage::CopyFromGWorld(CGWorld* image, long channel)
     if (!image)
         Failure(paramErr, 0);
     if (IsColourGW(image))
-        ShiftOfChannel(channel);
+        ComponentOfChannel(channel);
     DisposeData();
     Rect bounds;
     image->GetSize(&bounds);
@@ -268,7 +257,7 @@ void CFPImage::CopyFromDeep(CDeepGrayGWorld* image)
 void CFPImage::CopyFromColour(CGWorld* image, long channel)
 {
     RequireSizeOf(image);
-    int shift = ShiftOfChannel(channel);
+    const int component = ComponentOfChannel(channel);
     float* values = GetBaseAddress();
     CGWLocker locker(image, false);
     const UInt8* base = reinterpret_cast<const UInt8*>(image->GetBaseAddress());
@@ -276,7 +265,7 @@ void CFPImage::CopyFromColour(CGWorld* image, long channel)
     for (long y = 0; y < Height(); ++y) {
         const UInt8* row = base + y * rowBytes;
         for (long x = 0; x < Width(); ++x)
-            *values++ = float((ReadPixelWord(row + x * 4) >> shift) & 0xFF);
+            *values++ = float(toolbox::ComponentOf(32, toolbox::LoadPixel32(row + x * 4), component));
     }
 }
 
@@ -286,7 +275,7 @@ void CFPImage::CopyToGWorld(CGWorld* image, long channel)
 {
     RequireSizeOf(image);
     if (IsColourGW(image))
-        ShiftOfChannel(channel);
+        ComponentOfChannel(channel);
     CFPLock lock(*this);
     if (IsDeepGrayGW(image)) {
         CopyToDeep(static_cast<CDeepGrayGWorld*>(image));
@@ -339,17 +328,17 @@ void CFPImage::CopyToDeep(CDeepGrayGWorld* image)
 void CFPImage::CopyToColour(CGWorld* image, long channel)
 {
     RequireSizeOf(image);
-    int shift = ShiftOfChannel(channel);
+    const int component = ComponentOfChannel(channel);
     const float* values = GetBaseAddress();
     CGWLocker locker(image, false);
     UInt8* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
     long rowBytes = image->GetRowBytes();
-    UInt32 mask = ~(UInt32(0xFF) << shift);
     for (long y = 0; y < Height(); ++y) {
         UInt8* row = base + y * rowBytes;
         for (long x = 0; x < Width(); ++x) {
-            UInt32 byte = UInt32(ClampAndTruncate(*values++, 0.0f, 255.0f));
-            WritePixelWord(row + x * 4, (ReadPixelWord(row + x * 4) & mask) | (byte << shift));
+            const UInt32 value = UInt32(ClampAndTruncate(*values++, 0.0f, 255.0f));
+            UInt8* pixel = row + x * 4;
+            toolbox::StorePixel32(pixel, toolbox::WithComponent(32, toolbox::LoadPixel32(pixel), component, value));
         }
     }
 }

@@ -15,7 +15,9 @@
 #include "image/RegionSpans.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/FixMath.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -103,18 +105,6 @@ bool InsideBounds(const Rect& bounds, unsigned long x, unsigned long y)
     long h = long(x);
     long v = long(y);
     return h >= bounds.left && h < bounds.right && v >= bounds.top && v < bounds.bottom;
-}
-
-UInt32 ReadWord(const UInt8* address)
-{
-    UInt32 word;
-    std::memcpy(&word, address, 4);
-    return word;
-}
-
-void WriteWord(UInt8* address, UInt32 word)
-{
-    std::memcpy(address, &word, 4);
 }
 
 } // namespace
@@ -839,8 +829,8 @@ RGBColor CGWorld::GetColourValueOfPixel(unsigned long x, unsigned long y) const
         Failure(kErrPixelOutOfBounds, 0);
     CGWLocker locker(this, false);
     const UInt8* row = reinterpret_cast<const UInt8*>(GetBaseAddress()) + (long(y) - bounds.top) * GetRowBytes();
-    UInt32 word = ReadWord(row + (long(x) - bounds.left) * 4);
-    return RGBColor { UInt16((word >> 16) & 0xFF), UInt16((word >> 8) & 0xFF), UInt16(word & 0xFF) };
+    UInt32 word = toolbox::LoadPixel32(row + (long(x) - bounds.left) * 4);
+    return RGBColor { UInt16(toolbox::Red32(word)), UInt16(toolbox::Green32(word)), UInt16(toolbox::Blue32(word)) };
 }
 
 unsigned short CGWorld::GetRedValueOfPixel(unsigned long x, unsigned long y) const
@@ -912,14 +902,13 @@ void CGWorld::SetColourValueOfPixel(unsigned long x, unsigned long y, const RGBC
         Failure(kErrPixelOutOfBounds, 0);
     CGWLocker locker(this, true);
     UInt8* row = reinterpret_cast<UInt8*>(GetBaseAddress()) + (long(y) - bounds.top) * GetRowBytes();
-    UInt32 word = (UInt32(colour.red >> 8) << 16) | (UInt32(colour.green >> 8) << 8) | UInt32(colour.blue >> 8);
-    WriteWord(row + (long(x) - bounds.left) * 4, word);
+    toolbox::StorePixel32(row + (long(x) - bounds.left) * 4, toolbox::DirectPixelOf(32, colour));
 }
 
 namespace {
 
-// Replaces one byte of a 32-bit pixel word, the byte that shift names.
-void SetComponentOfPixel(CGWorld& image, unsigned long x, unsigned long y, int shift, unsigned char value)
+// Replaces one component of a 32-bit pixel.
+void SetComponentOfPixel(CGWorld& image, unsigned long x, unsigned long y, int component, unsigned char value)
 {
     if (image.GetDepth() != 32)
         Failure(kErrPixelTypeUnsupported, 0);
@@ -930,26 +919,24 @@ void SetComponentOfPixel(CGWorld& image, unsigned long x, unsigned long y, int s
     CGWLocker locker(image, true);
     UInt8* row = reinterpret_cast<UInt8*>(image.GetBaseAddress()) + (long(y) - bounds.top) * image.GetRowBytes();
     UInt8* address = row + (long(x) - bounds.left) * 4;
-    UInt32 word = ReadWord(address);
-    word = (word & ~(UInt32(0xFF) << shift)) | (UInt32(value) << shift);
-    WriteWord(address, word);
+    toolbox::StorePixel32(address, toolbox::WithComponent(32, toolbox::LoadPixel32(address), component, value));
 }
 
 } // namespace
 
 void CGWorld::SetRedValueOfPixel(unsigned long x, unsigned long y, unsigned char value)
 {
-    SetComponentOfPixel(*this, x, y, 16, value);
+    SetComponentOfPixel(*this, x, y, toolbox::kRedComponent, value);
 }
 
 void CGWorld::SetGreenValueOfPixel(unsigned long x, unsigned long y, unsigned char value)
 {
-    SetComponentOfPixel(*this, x, y, 8, value);
+    SetComponentOfPixel(*this, x, y, toolbox::kGreenComponent, value);
 }
 
 void CGWorld::SetBlueValueOfPixel(unsigned long x, unsigned long y, unsigned char value)
 {
-    SetComponentOfPixel(*this, x, y, 0, value);
+    SetComponentOfPixel(*this, x, y, toolbox::kBlueComponent, value);
 }
 
 // ---- Scanning ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "image/PicParams.h"
 #include "image/SeparationProcs.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -155,21 +156,21 @@ private:
 // A 15-bit colour bucket: five bits of each component.
 UInt16 BucketOf(const RGBColor& c)
 {
-    return UInt16(((c.red >> 11) << 10) | ((c.green >> 11) << 5) | (c.blue >> 11));
+    return UInt16(toolbox::DirectPixelOf(16, c));
 }
 
 RGBColor ColourOfBucket(UInt16 bucket)
 {
-    auto expand = [](unsigned five) { return UInt16((five << 11) | (five << 6) | (five << 1) | (five >> 4)); };
-    return { expand((bucket >> 10) & 31), expand((bucket >> 5) & 31), expand(bucket & 31) };
+    return { toolbox::Expand5(toolbox::Red16(bucket)), toolbox::Expand5(toolbox::Green16(bucket)),
+        toolbox::Expand5(toolbox::Blue16(bucket)) };
 }
 
 // The bucket of a direct pixel: the top five bits of each component.
 UInt16 BucketOfDirect(int depth, UInt32 pixel)
 {
     if (depth == 16)
-        return UInt16(pixel & 0x7FFF);
-    return UInt16(((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x03E0) | ((pixel >> 3) & 0x001F));
+        return UInt16(pixel & toolbox::ComponentsMask(16));
+    return toolbox::Pixel32To16(pixel);
 }
 
 // How many pixels of the map fall in each 15-bit colour bucket, rows read as they lie in memory.

@@ -16,6 +16,7 @@
 #include "imageops/ImagePixels.h"
 #include "imageops/MWhiteBalanceTool.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
@@ -271,9 +272,9 @@ void CColourBalanceDialog::CountHistograms()
     for (long y = 0; y < size.height; ++y) {
         const UInt32* pixels = RowOf<UInt32>(*processed, y);
         for (long x = 0; x < size.width; ++x) {
-            ++histograms[0][(pixels[x] >> 16) & 0xFF];
-            ++histograms[1][(pixels[x] >> 8) & 0xFF];
-            ++histograms[2][pixels[x] & 0xFF];
+            ++histograms[0][toolbox::Red32(pixels[x])];
+            ++histograms[1][toolbox::Green32(pixels[x])];
+            ++histograms[2][toolbox::Blue32(pixels[x])];
         }
     }
 }

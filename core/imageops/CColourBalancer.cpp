@@ -4,6 +4,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 
 #include <algorithm>
@@ -16,27 +17,27 @@ const CColourBalancer* CColourBalancer::sCurrent = nullptr;
 
 namespace {
 
-// Channel tables of one image kind: for each channel, the stored field value for each stored field value.
-template <typename Pixel, int Bits> void AdjustDirect(const CColourBalancer& balancer, CGWorld& image)
+// Channel tables of one image kind: for each channel, the stored component for each stored component.
+template <typename Pixel, int Depth> void AdjustDirect(const CColourBalancer& balancer, CGWorld& image)
 {
-    constexpr int kShifts[3] = { 2 * Bits, Bits, 0 };
-    constexpr UInt32 kMask = (1u << Bits) - 1;
-    std::array<std::array<UInt32, 256>, 3> tables {};
-    for (int channel = 0; channel < 3; ++channel)
-        for (UInt32 field = 0; field <= kMask; ++field) {
-            int value = Bits == 8 ? int(field) : int(toolbox::Expand5(field) >> 8);
+    constexpr bool kEightBits = toolbox::ComponentBits(Depth) == 8;
+    std::array<std::array<UInt32, 256>, toolbox::kPixelComponents> tables {};
+    for (int channel = 0; channel < toolbox::kPixelComponents; ++channel)
+        for (UInt32 field = 0; field <= toolbox::ComponentMax(Depth); ++field) {
+            int value = kEightBits ? int(field) : int(toolbox::Expand5(field) >> 8);
             UInt32 out = balancer.AdjustValue(channel, value);
-            tables[size_t(channel)][field] = (Bits == 8 ? out : (toolbox::Expand8(out) >> 11)) << kShifts[channel];
+            tables[size_t(channel)][field] = kEightBits ? out : (toolbox::Expand8(out) >> 11);
         }
     CGWLocker lock(image, false);
     ImageSize size = SizeOf(image);
     for (long y = 0; y < size.height; ++y) {
         Pixel* pixels = RowOf<Pixel>(image, y);
         for (long x = 0; x < size.width; ++x) {
-            UInt32 p = pixels[x];
-            UInt32 top = p & ~((1u << (3 * Bits)) - 1);
-            pixels[x] = Pixel(top | tables[0][(p >> kShifts[0]) & kMask] | tables[1][(p >> kShifts[1]) & kMask]
-                | tables[2][p & kMask]);
+            const UInt32 p = pixels[x];
+            pixels[x] = Pixel((p & ~toolbox::ComponentsMask(Depth))
+                | toolbox::PixelOf(Depth, tables[0][toolbox::ComponentOf(Depth, p, toolbox::kRedComponent)],
+                    tables[1][toolbox::ComponentOf(Depth, p, toolbox::kGreenComponent)],
+                    tables[2][toolbox::ComponentOf(Depth, p, toolbox::kBlueComponent)]));
         }
     }
 }
@@ -72,15 +73,15 @@ void CColourBalancer::Adjust(CGWorld* image, RgnHandle)
         ~Restore() { CColourBalancer::sCurrent = saved; }
     } restore { saved };
     if (image->GetDepth() == 32) {
-        AdjustDirect<UInt32, 8>(*this, *image);
+        AdjustDirect<UInt32, 32>(*this, *image);
     } else if (image->GetDepth() == 16) {
-        AdjustDirect<UInt16, 5>(*this, *image);
+        AdjustDirect<UInt16, 16>(*this, *image);
     } else {
         Rect bounds;
         image->GetSize(&bounds);
         CGWorld working(&bounds, 32, nullptr, 0);
         working.Copy(image, srcCopy);
-        AdjustDirect<UInt32, 8>(*this, working);
+        AdjustDirect<UInt32, 32>(*this, working);
         image->CopyIn(&working, &bounds, &bounds, srcCopy, nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
+#include "toolbox/base/PixelComponents.h"
 #include "views/CRunArray.h"
 
 #include <cmath>
@@ -25,11 +26,11 @@ UInt16 Deep(void* pixel)
     return *static_cast<UInt16*>(pixel);
 }
 
-// The mean of the three colour bytes that follow the pixel's first byte.
+// The mean of the red, green and blue components.
 long Intensity(void* pixel)
 {
-    const auto* bytes = static_cast<const UInt8*>(pixel);
-    return (long(bytes[1]) + bytes[2] + bytes[3]) / 3;
+    const UInt32 word = toolbox::LoadPixel32(pixel);
+    return long(toolbox::Red32(word) + toolbox::Green32(word) + toolbox::Blue32(word)) / 3;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "image/CGWLocker.h"
 #include "image/ImageKinds.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,10 +139,11 @@ void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
         UInt32* out = RowOf<UInt32>(*image, row);
         const UInt32* back = RowOf<UInt32>(*background, row);
         for (long column = 0; column < size.width; ++column) {
-            UInt32 pixel = out[column] & 0xFF000000;
-            for (int shift = 0; shift < 24; shift += 8) {
-                UInt32 a = (out[column] >> shift) & 0xFF, b = (back[column] >> shift) & 0xFF;
-                pixel |= (a > b ? a - b : 0) << shift;
+            UInt32 pixel = out[column] & ~toolbox::ComponentsMask(32);
+            for (int c = 0; c < toolbox::kPixelComponents; ++c) {
+                const UInt32 a = toolbox::ComponentOf(32, out[column], c);
+                const UInt32 b = toolbox::ComponentOf(32, back[column], c);
+                pixel |= (a > b ? a - b : 0) << toolbox::ComponentShift(32, c);
             }
             out[column] = pixel;
         }

@@ -6,6 +6,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <memory>
 
@@ -220,12 +221,18 @@ CGWorld* CImageAverager::Average8Bit(std::vector<CGWorld*>& images)
 
 CGWorld* CImageAverager::Average16Bit(std::vector<CGWorld*>& images)
 {
-    return AveragePlain<UInt16>(images, 16, nullptr, { 10, 5, 0 }, 0x1F);
+    return AveragePlain<UInt16>(images, 16, nullptr,
+        { toolbox::ComponentShift(16, toolbox::kRedComponent), toolbox::ComponentShift(16, toolbox::kGreenComponent),
+            toolbox::ComponentShift(16, toolbox::kBlueComponent) },
+        toolbox::ComponentMax(16));
 }
 
 CGWorld* CImageAverager::Average32Bit(std::vector<CGWorld*>& images)
 {
-    return AveragePlain<UInt32>(images, 32, nullptr, { 16, 8, 0 }, 0xFF);
+    return AveragePlain<UInt32>(images, 32, nullptr,
+        { toolbox::ComponentShift(32, toolbox::kRedComponent), toolbox::ComponentShift(32, toolbox::kGreenComponent),
+            toolbox::ComponentShift(32, toolbox::kBlueComponent) },
+        toolbox::ComponentMax(32));
 }
 
 CGWorld* CImageAverager::AverageDeepGrey(std::vector<CGWorld*>& images)

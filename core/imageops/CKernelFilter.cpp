@@ -10,6 +10,7 @@
 #include "image/ImageKinds.h"
 #include "imageops/ImagePixels.h"
 #include "imageops/IntegerKernel.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -532,20 +533,19 @@ void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CReg
     RequireKernel();
     const auto exact = IntegerKernel::Of(kernel, width, height, bias, 255);
     RunPass(source, destination, region, width, height, [&](const PixelMask& mask, const Window& window, long) {
-        for (int shift : { 16, 8, 0 }) {
-            const UInt32 keep = ~(UInt32(0xFF) << shift);
+        for (int c = 0; c < toolbox::kPixelComponents; ++c) {
             if (exact) {
                 CorrelateExactly(
                     *exact, window,
                     [&](long y, long first, long count, SInt32* row) {
                         const UInt32* pixels = RowOf<UInt32>(*source, y) + first;
-                        SetPixels(row, count, [&](long x) { return SInt32((pixels[x] >> shift) & 0xFF); });
+                        SetPixels(row, count, [&](long x) { return SInt32(toolbox::ComponentOf(32, pixels[x], c)); });
                     },
                     [&](long y, long left, long count, const SInt32* totals) {
                         UInt32* out = RowOf<UInt32>(*destination, y) + left;
                         const UInt8* inside = mask.Row(y);
                         StoreMasked(out, inside ? inside + left : nullptr, count, [&](long i) {
-                            return (out[i] & keep) | (UInt32(exact->Level(totals[i], 255)) << shift);
+                            return toolbox::WithComponent(32, out[i], c, UInt32(exact->Level(totals[i], 255)));
                         });
                     });
                 continue;
@@ -554,12 +554,12 @@ void CKernelFilter::ApplyAnyFilter32(CGWorld* source, CGWorld* destination, CReg
                 kernel, width, height, window, mask,
                 [&](long y, long first, long count, double* row) {
                     const UInt32* pixels = RowOf<UInt32>(*source, y) + first;
-                    SetPixels(row, count, [&](long x) { return double((pixels[x] >> shift) & 0xFF); });
+                    SetPixels(row, count, [&](long x) { return double(toolbox::ComponentOf(32, pixels[x], c)); });
                 },
                 [&](long y, long left, long count, const double* sums, const UInt8* inside) {
                     UInt32* out = RowOf<UInt32>(*destination, y) + left;
                     StoreMasked(out, inside ? inside + left : nullptr, count,
-                        [&](long i) { return (out[i] & keep) | (ChannelOf(sums[i] + bias) << shift); });
+                        [&](long i) { return toolbox::WithComponent(32, out[i], c, ChannelOf(sums[i] + bias)); });
                 });
         }
     });

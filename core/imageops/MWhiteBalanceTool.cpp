@@ -3,6 +3,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,11 +12,10 @@ using namespace imageops;
 
 void MWhiteBalanceTool::ColourBalanceProc(unsigned char* pixel, RGBColor* maxima)
 {
-    UInt32 word;
-    std::memcpy(&word, pixel, 4);
-    maxima->red = std::max<UInt16>(maxima->red, UInt16((word >> 16) & 0xFF));
-    maxima->green = std::max<UInt16>(maxima->green, UInt16((word >> 8) & 0xFF));
-    maxima->blue = std::max<UInt16>(maxima->blue, UInt16(word & 0xFF));
+    const UInt32 word = toolbox::LoadPixel32(pixel);
+    maxima->red = std::max<UInt16>(maxima->red, UInt16(toolbox::Red32(word)));
+    maxima->green = std::max<UInt16>(maxima->green, UInt16(toolbox::Green32(word)));
+    maxima->blue = std::max<UInt16>(maxima->blue, UInt16(toolbox::Blue32(word)));
 }
 
 void MWhiteBalanceTool::CalculateBalance(CGWorld& image)

@@ -6,6 +6,7 @@
 #include "foundation/LongCoordinates.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CPane.h"
 
@@ -122,9 +123,8 @@ void CopyRawBits48(unsigned short* buffer, const CRect& bounds, const CRect& sou
         const unsigned short* in = buffer + ((from.top + row) * bufferWidth + from.left) * 3;
         auto* out = reinterpret_cast<uint32_t*>(pixels + (to.top + row) * rowBytes) + to.left;
         for (long column = 0; column < columns; ++column, in += 3) {
-            const uint32_t word = (uint32_t(red[in[order.red]]) << 16) | (uint32_t(green[in[order.green]]) << 8)
-                | uint32_t(blue[in[order.blue]]);
-            std::memcpy(out + column, &word, 4);
+            toolbox::StorePixel32(
+                out + column, toolbox::Pixel32(red[in[order.red]], green[in[order.green]], blue[in[order.blue]]));
         }
     }
 }

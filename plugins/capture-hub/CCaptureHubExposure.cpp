@@ -15,7 +15,7 @@
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoControlPane.h"
-#include "toolbox/base/BigEndian.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,11 +55,9 @@ short Progress(long brightest, long target)
 
 short CCaptureHub::ConvertRGBToRGBMaxProc(void* pixel, long)
 {
-    auto* bytes = static_cast<UInt8*>(pixel);
-    const UInt32 value = toolbox::LoadBE32(bytes);
-    const UInt32 red = (value >> 16) & 0xFF, green = (value >> 8) & 0xFF, blue = value & 0xFF;
-    const UInt32 most = std::max({ red, green, blue });
-    toolbox::StoreBE32(bytes, (most << 16) | (most << 8) | most);
+    const UInt32 value = toolbox::LoadPixel32(pixel);
+    toolbox::StorePixel32(pixel,
+        toolbox::GreyPixel32(std::max({ toolbox::Red32(value), toolbox::Green32(value), toolbox::Blue32(value) })));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "IndexedImage.h"
 
+#include "toolbox/base/PixelComponents.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -53,8 +55,8 @@ void IndexedImage::WriteColorTable(ByteWriter* out) const
     out->Word(long(mColors.size()) - 1);
     for (size_t i = 0; i < mColors.size(); ++i) {
         out->Word(long(i));
-        for (int shift : { 16, 8, 0 })
-            out->Word(long((mColors[i] >> shift) & 0xFF) * 0x101);
+        for (int c = 0; c < toolbox::kPixelComponents; ++c)
+            out->Word(long(toolbox::Expand8(toolbox::ComponentOf(32, mColors[i], c))));
     }
 }
 

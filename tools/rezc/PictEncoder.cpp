@@ -5,6 +5,7 @@
 #include "PixMapRecord.h"
 
 #include "toolbox/base/PackBits.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <stdexcept>
 
@@ -98,14 +99,14 @@ std::string DirectRow(const Image& image, int y, bool byComponent)
 {
     std::string row;
     if (byComponent) {
-        for (int shift : { 16, 8, 0 })
+        for (int c = 0; c < toolbox::kPixelComponents; ++c)
             for (int x = 0; x < image.width; ++x)
-                row.push_back(char(UInt8(image.OverWhite(x, y) >> shift)));
+                row.push_back(char(toolbox::ComponentOf(32, image.OverWhite(x, y), c)));
         return row;
     }
     for (int x = 0; x < image.width; ++x) {
         UInt32 color = image.OverWhite(x, y);
-        row += { '\0', char(UInt8(color >> 16)), char(UInt8(color >> 8)), char(UInt8(color)) };
+        row += { '\0', char(toolbox::Red32(color)), char(toolbox::Green32(color)), char(toolbox::Blue32(color)) };
     }
     return row;
 }

@@ -5,12 +5,15 @@
 #include "automation/MInvertSelectedLayersAutoTask.h"
 #include "automation/MSplitRGBSelectedLayersAutoTask.h"
 #include "documents/CBenchMainDocument.h"
+#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CTimeStamp.h"
 #include "support/AutomationTestRunner.h"
 #include "support/CoreResources.h"
+#include "support/NumpyScript.h"
+#include "support/PureColours.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,47 @@ TEST_F(LayerTasks, SplitMakesThreeChannelLayersPerSourceAndKeepsTheSourceType)
     };
     EXPECT_EQ(std::abs(level("first Red") - level("first Blue")), 255);
     EXPECT_NEAR(level("first Green"), 128, 1);
+}
+
+// Pure red, green and blue pixels at every level: each channel layer's intensities are exactly its component of
+// the source, as numpy takes the source's words apart.
+TEST_F(LayerTasks, SplitChannelsHoldTheComponentsOfPureColoursLikeNumpy)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    CLayer* source = AddLayer("pure", 32, true);
+    CGWorld* image = source->GetImage();
+    Rect bounds;
+    image->GetSize(&bounds);
+    const long width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    std::vector<UInt32> words;
+    {
+        CGWLocker lock(image, true);
+        quorvex_test::LayPureColours(image->GetBaseAddress(), image->GetRowBytes(), 32, width, 0, height, 5);
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x)
+                words.push_back(toolbox::LoadPixel32(image->GetBaseAddress() + y * image->GetRowBytes() + 4 * x));
+    }
+    MSplitRGBSelectedLayersAutoTask split;
+    ASSERT_EQ(Run(split), 0);
+    std::string shown;
+    const char* suffixes[] = { " Red", " Green", " Blue" };
+    for (int c = 0; c < toolbox::kPixelComponents; ++c) {
+        CLayer* channel = nullptr;
+        for (long n = 1; n <= Layers()->CountLayers(); ++n)
+            if (NameOf(Layers()->GetNthLayer(n)) == std::string("pure") + suffixes[c])
+                channel = Layers()->GetNthLayer(n);
+        ASSERT_NE(channel, nullptr) << suffixes[c];
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x)
+                shown += std::to_string(channel->GetImage()->GetIntensityValueOfPixel(x, y))
+                    + (x + 1 < width ? " " : "\n");
+    }
+    EXPECT_EQ(shown,
+        quorvex_test::NumpyOutput("w = words.reshape(" + std::to_string(height) + ", " + std::to_string(width)
+                + ")\nfor plane in (red(w), green(w), blue(w)):\n"
+                  "    for row in plane:\n        print(' '.join(map(str, row)))\n",
+            { quorvex_test::ArrayOf("words", "uint32", words) }));
 }
 
 TEST_F(LayerTasks, WithoutATargetNothingIsDoneAndNoOutputIsWritten)

@@ -6,6 +6,7 @@
 #include "image/CGWLocker.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "support/PureColours.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 
@@ -157,6 +158,12 @@ TEST_P(HistogramAgainstNumpy, EveryHistogramMatchesBincount)
     } else {
         image = std::make_unique<CGWorld>(&bounds, kind.depth, nullptr, 0);
         FillRandomly(*image, 11);
+        if (kind.depth >= 16) {
+            // The rows the region crosses: pure red, green and blue.
+            CGWLocker locker(*image, false);
+            quorvex_test::LayPureColours(
+                image->GetBaseAddress(), image->GetRowBytes(), kind.depth, bounds.right - bounds.left, 3, 6);
+        }
     }
     toolbox::OwnedRegion region = CrossRegion(bounds);
     CImageHistogramSample sampler(region.get());

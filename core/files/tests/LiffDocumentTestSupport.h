@@ -20,6 +20,7 @@
 #include "image/CScaleBarOverlay.h"
 #include "image/CTimeStamp.h"
 #include "imageops/CDensityCalibration.h"
+#include "support/PureColours.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ constexpr short kHeight = 23;
 // The value a test pattern gives pixel (x, y) of a layer, within mask.
 inline UInt32 Pattern(int x, int y, int seed, UInt32 mask)
 {
+    // Colour pixels: every other row pure red, green and blue.
+    if ((mask == toolbox::ComponentsMask(16) || mask == toolbox::ComponentsMask(32)) && y % 2 == 1)
+        return quorvex_test::PureColourPixel(
+            mask == toolbox::ComponentsMask(16) ? 16 : 32, size_t(x + y), unsigned(seed));
     return UInt32((x * 7 + y * 131 + seed * 1009) ^ (x * y)) & mask;
 }
 

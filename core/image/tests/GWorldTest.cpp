@@ -5,6 +5,8 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CHandleLocker.h"
+#include "support/NumpyScript.h"
+#include "support/PureColours.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -12,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -355,6 +358,50 @@ TEST(GWorldDepth, ChangingDepthConvertsThePixels)
     EXPECT_EQ(image.GetIntensityValueOfPixel(1, 1), 0);
     image.SetDepth(4 | 0x80, nullptr, false);
     EXPECT_EQ(image.GetQuorvexType(), 3);
+}
+
+// Pure red, green and blue pixels at every level through 32 -> 16 -> 32 bits: each component is cut to its top
+// five bits and widened back by repeating them, in its own place, as numpy does it.
+TEST(GWorldDepth, ColourDepthsKeepEachComponentInItsPlaceLikeNumpy)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    constexpr short kWidth = 16, kHeight = 3;
+    Rect bounds = MakeRect(0, 0, kWidth, kHeight);
+    CGWorld image(&bounds, 32, nullptr, 0);
+    auto raw = [&](int depth) {
+        CGWLocker lock(image, false);
+        std::string values;
+        for (long y = 0; y < kHeight; ++y)
+            for (long x = 0; x < kWidth; ++x) {
+                const UInt8* at = reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + y * image.GetRowBytes();
+                values
+                    += std::to_string(depth == 16 ? toolbox::LoadPixel16(at + 2 * x) : toolbox::LoadPixel32(at + 4 * x))
+                    + (x + 1 < kWidth ? " " : "\n");
+            }
+        return values;
+    };
+    std::vector<UInt32> words;
+    {
+        CGWLocker lock(image, false);
+        quorvex_test::LayPureColours(image.GetBaseAddress(), image.GetRowBytes(), 32, kWidth, 0, kHeight, 2);
+    }
+    std::istringstream before(raw(32));
+    for (UInt32 word; before >> word;)
+        words.push_back(word);
+    image.SetDepth(16, nullptr, false);
+    const std::string sixteen = raw(16);
+    image.SetDepth(32, nullptr, false);
+    const std::string back = raw(32);
+    EXPECT_EQ(sixteen + back,
+        quorvex_test::NumpyOutput("w = words.reshape(" + std::to_string(kHeight) + ", " + std::to_string(kWidth)
+                + ")\n"
+                  R"(r, g, b = red(w) >> 3, green(w) >> 3, blue(w) >> 3
+for plane in ((r << 10) | (g << 5) | b, (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2))):
+    for row in plane:
+        print(' '.join(map(str, row)))
+)",
+            { quorvex_test::ArrayOf("words", "uint32", words) }));
 }
 
 TEST(GWorldColours, ReplacingOrRemappingTheTable)

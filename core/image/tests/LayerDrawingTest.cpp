@@ -3,6 +3,8 @@
 #include "foundation/CTask.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
+#include "support/NumpyScript.h"
+#include "support/PureColours.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/storage/MacMemory.h"
@@ -76,6 +78,73 @@ TEST(LayerRender, AnOpaqueLayerCopiesAndLeavesTheBlendWeightAlone)
     }
     EXPECT_EQ(after.red, 26214);
     EXPECT_EQ(after.green, 26214);
+}
+
+// Pure red, green and blue layers drawn over pure pixels of other components, opaque and blended, 32- and 16-bit:
+// each component mixes with its own, as numpy mixes them.
+TEST(LayerRender, PureColoursBlendComponentByComponentLikeNumpy)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    constexpr short kWidth = 8, kHeight = 6;
+    for (short depth : { 32, 16 }) {
+        for (short opacity : { 100, 40, 75 }) {
+            Document doc;
+            CLayer* layer = doc.Add(new CLayer(doc.Manager(), kImageLayer, depth));
+            const Rect frame = { 0, 0, kHeight, kWidth };
+            CGWorld window(&frame, depth, nullptr, 0);
+            std::vector<UInt32> source, under;
+            auto lay = [&](CGWorld& image, std::vector<UInt32>& values, size_t offset, unsigned seed) {
+                CGWLocker locker(&image, false);
+                for (long y = 0; y < kHeight; ++y)
+                    for (long x = 0; x < kWidth; ++x) {
+                        const UInt32 pixel
+                            = quorvex_test::PureColourPixel(depth, size_t(y * kWidth + x) + offset, seed);
+                        auto* at = reinterpret_cast<UInt8*>(image.GetBaseAddress()) + y * image.GetRowBytes()
+                            + x * (depth / 8);
+                        if (depth == 16)
+                            toolbox::StorePixel16(at, UInt16(pixel));
+                        else
+                            toolbox::StorePixel32(at, pixel);
+                        values.push_back(pixel);
+                    }
+            };
+            lay(*layer->GetImage(), source, 0, 3);
+            lay(window, under, 1, 8);
+            layer->SetLayerOpacity(opacity);
+            RGBColor weight;
+            std::vector<UInt32> drawn;
+            {
+                CGWLocker locker(&window, true);
+                Rect from = { 0, 0, kHeight, kWidth }, to = from;
+                layer->Render(&from, &to);
+                GetPortOpColor(window.GetGWorldPort(), &weight);
+                for (long y = 0; y < kHeight; ++y)
+                    for (long x = 0; x < kWidth; ++x) {
+                        const auto* at = reinterpret_cast<const UInt8*>(window.GetBaseAddress())
+                            + y * window.GetRowBytes() + x * (depth / 8);
+                        drawn.push_back(depth == 16 ? toolbox::LoadPixel16(at) : toolbox::LoadPixel32(at));
+                    }
+            }
+            const std::string what = std::to_string(depth) + "-bit at " + std::to_string(opacity) + "%";
+            ASSERT_TRUE(weight.red == weight.green && weight.green == weight.blue) << what;
+            const std::string script = "bits, w, blend = " + std::string(depth == 16 ? "5" : "8") + ", "
+                + std::to_string(weight.red) + ", " + (opacity < 100 ? "True" : "False") + R"(
+out = np.zeros_like(s)
+for shift in (2 * bits, bits, 0):
+    a, b = (s.astype(np.int64) >> shift) & ((1 << bits) - 1), (d.astype(np.int64) >> shift) & ((1 << bits) - 1)
+    out |= (((a * w + b * (65535 - w)) // 65535) if blend else a).astype(np.uint32) << shift
+print(' '.join(map(str, out)))
+)";
+            std::string ours;
+            for (UInt32 pixel : drawn)
+                ours += (ours.empty() ? "" : " ") + std::to_string(pixel);
+            EXPECT_EQ(ours + "\n",
+                quorvex_test::NumpyOutput(script,
+                    { quorvex_test::ArrayOf("s", "uint32", source), quorvex_test::ArrayOf("d", "uint32", under) }))
+                << what;
+        }
+    }
 }
 
 TEST(LayerRender, ShrinkingAndScalingDrawTheWholeSourceIntoTheDestination)

@@ -1,5 +1,9 @@
 #include "SelectionTestSupport.h"
 #include "support/CoreResources.h"
+#include "support/ExternalTools.h"
+#include "support/NumpyScript.h"
+#include "support/PureColours.h"
+#include "support/TemporaryHome.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "image/CCalibration.h"
@@ -13,6 +17,7 @@
 #include "views/CDocument.h"
 
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 
 using namespace selection_test;
@@ -535,6 +540,62 @@ TEST_F(SelectionClipboardTest, CopyPutsPictureAndShapeAndPasteBringsThemBack)
     selection->DoKeyDown(0, 0x7C, &event);
     selection->DeselectAll();
     EXPECT_EQ(Pixel(4, 3), 60);
+}
+
+// A colour layer of pure red, green and blue pixels: the clipboard's picture shows ImageMagick the components
+// numpy finds in the layer's words, and pasting it back into the cleared layer restores every word.
+TEST_F(SelectionClipboardTest, PureColoursGoOutAndComeBackWholeThroughTheClipboard)
+{
+    if (!quorvex_test::HaveNumpy() || !quorvex_test::HaveTool("convert"))
+        GTEST_SKIP() << "numpy or ImageMagick's convert is not installed";
+    constexpr long kWidth = 40, kHeight = 30;
+    // The selection works on the top layer: the colour layer alone.
+    Manager()->DeleteLayer(layer);
+    CLayer* colour = new CLayer(Manager(), kImageLayer, 32);
+    Manager()->AddLayer(colour);
+    layer = colour;
+    CGWorld* image = colour->GetImage();
+    auto words = [&] {
+        CGWLocker locker(image, false);
+        std::vector<UInt32> all;
+        for (long y = 0; y < kHeight; ++y)
+            for (long x = 0; x < kWidth; ++x)
+                all.push_back(toolbox::LoadPixel32(image->GetBaseAddress() + y * image->GetRowBytes() + 4 * x));
+        return all;
+    };
+    {
+        CGWLocker locker(image, false);
+        quorvex_test::LayPureColours(image->GetBaseAddress(), image->GetRowBytes(), 32, kWidth, 0, kHeight, 9);
+    }
+    const std::vector<UInt32> original = words();
+    Select(0, 0, short(kWidth), short(kHeight));
+    selection->DoCommand(19);
+    Handle picture = NewHandle(0);
+    ASSERT_TRUE(clipboard->GetGlobalScrap('PICT', picture));
+    const std::string folder = quorvex_test::TestHome().MakeFolder("clipboard-pict");
+    {
+        std::ofstream file(folder + "/copy.pict", std::ios::binary);
+        file << std::string(512, '\0');
+        file.write(*picture, GetHandleSize(picture));
+    }
+    DisposeHandle(picture);
+    ASSERT_EQ(std::system(("convert '" + folder + "/copy.pict' -depth 8 'ppm:" + folder + "/copy.ppm'").c_str()), 0);
+    EXPECT_EQ(quorvex_test::NumpyOutput("shown = np.fromfile('" + folder + "/copy.ppm', dtype=np.uint8)[-"
+                      + std::to_string(kWidth * kHeight * 3)
+                      + ":].reshape(-1, 3)\n"
+                        "print(int((shown[:, 0] == red(words)).sum()), int((shown[:, 1] == green(words)).sum()), "
+                        "int((shown[:, 2] == blue(words)).sum()))\n",
+                  { quorvex_test::ArrayOf("words", "uint32", original) }),
+        "1200 1200 1200\n");
+
+    {
+        CGWLocker locker(image, false);
+        image->Clear();
+    }
+    selection->DeselectAll();
+    selection->DoCommand(20);
+    selection->DeselectAll();
+    EXPECT_EQ(words(), original);
 }
 
 TEST_F(SelectionClipboardTest, ShapeOnlyCopyAndAForeignRegionCentred)

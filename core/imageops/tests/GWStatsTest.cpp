@@ -5,6 +5,7 @@
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/PixelComponents.h"
 #include "views/CRunArray.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,10 @@ CRegion MeasuredRegion()
 // Writes the measured values of every pixel of the image, row by row, as the raw samples numpy reads.
 struct Picture {
     std::unique_ptr<CGWorld> image;
-    std::vector<long> samples; // one value per pixel as the statistics should see it
+    std::vector<long> samples; // one value per pixel as the statistics should see it, or its colour word
     std::string kind;
     long bins;
+    bool colourWords = false;
 };
 
 Picture EightBit(std::mt19937& random)
@@ -56,17 +58,19 @@ Picture EightBit(std::mt19937& random)
     return p;
 }
 
+// Random words, the top byte included (it is no component), with rows of pure red, pure green and pure blue
+// across the measured area. numpy takes the words apart itself.
 Picture Colour(std::mt19937& random)
 {
-    Picture p { std::make_unique<CGWorld>(&kBounds, 32, nullptr, 0), {}, "32-bit", 256 };
+    Picture p { std::make_unique<CGWorld>(&kBounds, 32, nullptr, 0), {}, "32-bit", 256, true };
     CGWLocker lock(p.image.get(), true);
-    auto* base = reinterpret_cast<UInt8*>(p.image->GetBaseAddress());
     for (short y = 0; y < kHeight; ++y)
         for (short x = 0; x < kWidth; ++x) {
-            UInt8* pixel = base + y * p.image->GetRowBytes() + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                pixel[c] = UInt8(random());
-            p.samples.push_back((long(pixel[1]) + pixel[2] + pixel[3]) / 3);
+            UInt32 word = UInt32(random());
+            if (const int pure = y - 10; pure >= 0 && pure < toolbox::kPixelComponents)
+                word = toolbox::WithComponent(32, 0, pure, UInt32(x * 7 % 256));
+            toolbox::StorePixel32(p.image->GetBaseAddress() + y * p.image->GetRowBytes() + 4 * x, word);
+            p.samples.push_back(long(word));
         }
     return p;
 }
@@ -103,8 +107,10 @@ std::string NumpyStats(const Picture& p)
     script << "import numpy as np\nd = '" << dir << "'\nbins = " << p.bins << "\nshape = (" << kHeight << ", " << kWidth
            << ")\narea = (" << kArea.top << ", " << kArea.left << ", " << kArea.bottom << ", " << kArea.right
            << ")\ncorner = (" << kCorner.top << ", " << kCorner.left << ", " << kCorner.bottom << ", " << kCorner.right
-           << ")\n"
+           << ")\ncolour = " << (p.colourWords ? "True" : "False") << "\n"
            << R"(a = np.loadtxt(d + '/samples.txt', dtype=np.int64).reshape(shape)
+if colour:
+    a = (((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF)) // 3
 mask = np.zeros(shape, dtype=bool)
 mask[area[0]:area[2], area[1]:area[3]] = True
 mask[corner[0]:corner[2], corner[1]:corner[3]] = False

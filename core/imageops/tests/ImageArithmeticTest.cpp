@@ -17,7 +17,7 @@ void ExpectSubtractionLikeNumpy(
     CGWorld&& image, CGWorld&& background, UInt32 mask, const char* operation, const char* dtype)
 {
     size_t count = size_t(kWidth) * kHeight;
-    auto a = Noise<Value>(count, 1, mask), b = Noise<Value>(count, 2, mask);
+    auto a = NoiseWithPureColours<Value>(count, 1, mask), b = NoiseWithPureColours<Value>(count, 2, mask);
     SetValues(image, a);
     SetValues(background, b);
     CImageArithmetic().Subtract(&image, &background);

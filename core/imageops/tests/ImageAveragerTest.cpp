@@ -33,7 +33,7 @@ void ExpectAverageLikeNumpy(std::function<CGWorld*()> make, UInt32 mask, const c
 {
     Images<Value> images;
     for (unsigned seed = 1; seed <= 3; ++seed)
-        images.Add(make(), Noise<Value>(size_t(kWidth) * kHeight, seed, mask));
+        images.Add(make(), NoiseWithPureColours<Value>(size_t(kWidth) * kHeight, seed, mask));
     std::unique_ptr<CGWorld> average(CImageAverager().AverageGWorlds(images.list));
     ASSERT_NE(average, nullptr);
     EXPECT_EQ(

@@ -69,7 +69,7 @@ TEST(ImageMerger, MergesLikeNumpyWithTheSourcesMeanTime)
                 values.push_back(Noise<UInt16>(count, seed, 0xFFFF));
                 sources.Add<UInt16>(kDeepGrey, values.back(), SInt64(seed) * 1000000);
             } else {
-                words.push_back(Noise<UInt32>(count, seed, 0x00FFFFFF));
+                words.push_back(NoiseWithPureColours<UInt32>(count, seed, 0x00FFFFFF));
                 sources.Add<UInt32>(32, words.back(), SInt64(seed) * 1000000);
             }
         }
@@ -95,7 +95,7 @@ TEST(ImageMerger, OneSourceAverageIsTheSourceInAnyDestinationDepth)
 {
     Sources sources;
     const size_t count = size_t(kWidth) * kHeight;
-    std::vector<UInt32> words = Noise<UInt32>(count, 7, 0x00FFFFFF);
+    std::vector<UInt32> words = NoiseWithPureColours<UInt32>(count, 7, 0x00FFFFFF);
     sources.Add<UInt32>(32, words, 5);
     CLayer* destination = sources.Destination(32);
     ASSERT_EQ(sources.merger.Merge(0), noErr);

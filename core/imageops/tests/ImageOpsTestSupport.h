@@ -8,6 +8,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "imageops/ImagePixels.h"
+#include "support/PureColours.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,19 @@ template <typename Value> std::vector<Value> Noise(size_t count, unsigned seed, 
     std::vector<Value> values(count);
     for (Value& v : values)
         v = Value(random() & mask);
+    return values;
+}
+
+// Noise for pixels of that mask; for colour pixels (masks 0x7FFF and 0x00FFFFFF) its middle third is pure red,
+// pure green and pure blue pixels in turn.
+template <typename Value> std::vector<Value> NoiseWithPureColours(size_t count, unsigned seed, UInt32 mask)
+{
+    std::vector<Value> values = Noise<Value>(count, seed, mask);
+    if (mask != toolbox::ComponentsMask(16) && mask != toolbox::ComponentsMask(32))
+        return values;
+    const int depth = mask == toolbox::ComponentsMask(16) ? 16 : 32;
+    for (size_t i = count / 3; i < 2 * count / 3; ++i)
+        values[i] = Value(quorvex_test::PureColourPixel(depth, i, seed));
     return values;
 }
 

@@ -55,7 +55,7 @@ template <typename Value>
 void ExpectFilterLikeScipy(
     const KernelCase& k, CGWorld&& image, UInt32 mask, const char* dtype, const char* kind, bool destinationIsSource)
 {
-    auto values = Noise<Value>(size_t(kWidth) * kHeight, 11, mask);
+    auto values = NoiseWithPureColours<Value>(size_t(kWidth) * kHeight, 11, mask);
     SetValues(image, values);
     FilterOf(k).ApplyFilter(&image, destinationIsSource ? &image : nullptr, nullptr);
     EXPECT_EQ(ValuesOf<Value>(image),
@@ -235,7 +235,7 @@ TEST(KernelFilter, EveryKindMatchesTheSumsOfAPixelByPixelLoopBitForBit)
                     << "deep " << label;
 
                 CGWorld direct(&bounds, 32, nullptr, 0);
-                auto directValues = Noise<UInt32>(count, 7, 0x00FFFFFF);
+                auto directValues = NoiseWithPureColours<UInt32>(count, 7, 0x00FFFFFF);
                 SetValues(direct, directValues);
                 filter.ApplyFilter(&direct, &direct, limit);
                 EXPECT_EQ(ValuesOf<UInt32>(direct), k.Direct(directValues, shape.width, shape.height, inside))

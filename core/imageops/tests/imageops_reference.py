@@ -109,6 +109,32 @@ def merge(images, arguments):
     return np.maximum.reduce(images)
 
 
+def balance(images, arguments):
+    # Each 8-bit channel (16-bit fields widened to 8 bits and back) moved by its offset and the brightness,
+    # stretched about the pivot by the contrast (truncated toward zero) and clamped; the unused bits kept.
+    offsets = [int(a) for a in arguments[0:3]]
+    brightness, pivot, contrast = int(arguments[3]), int(arguments[4]), float(arguments[5])
+    image = images[0].astype(np.int64)
+    bits = 5 if images[0].dtype == np.uint16 else 8
+    out = image & ~((1 << (3 * bits)) - 1)
+    for offset, shift in zip(offsets, (2 * bits, bits, 0)):
+        field = (image >> shift) & ((1 << bits) - 1)
+        v = field if bits == 8 else ((field << 11) | (field << 6) | (field << 1) | (field >> 4)) >> 8
+        v = v + offset + brightness
+        if contrast != 1.0:
+            v = pivot + np.trunc((v - pivot) * contrast).astype(np.int64)
+        v = np.clip(v, 0, 255)
+        out |= (v if bits == 8 else (v * 257) >> 11) << shift
+    return out.astype(images[0].dtype)
+
+
+def white_balance(images, _):
+    # The factors that scale each channel's maximum to the reference channel's: the strictly largest, else blue.
+    r, g, b = (float(c.max()) for c in channels(images[0]))
+    reference = r if r > g and r > b else g if g > r and g > b else b
+    return np.array([reference / m if m > 0 else 1.0 for m in (r, g, b)])
+
+
 OPERATIONS = {
     "subtract_grey": subtract_grey,
     "subtract_direct": subtract_direct,
@@ -118,6 +144,8 @@ OPERATIONS = {
     "correlate": correlate,
     "label4": label4,
     "merge": merge,
+    "balance": balance,
+    "white_balance": white_balance,
 }
 
 

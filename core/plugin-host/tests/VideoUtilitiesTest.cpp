@@ -194,13 +194,18 @@ TEST(VideoUtilitiesTest, TheThreeTablesAreKeptWhileTheSettingsStay)
     GetLUTs(0, 0, 0, 0, 0, 0, 0, red, green, blue);
 }
 
-// A 48-bit buffer of random samples.
+// A 48-bit buffer of random samples; in its middle third of rows each pixel has one sample alone, the first,
+// second and third in turn (pure red, green or blue whichever order the samples are read in).
 std::vector<unsigned short> RandomBuffer(long width, long height)
 {
     std::mt19937 random(31);
     std::vector<unsigned short> buffer(size_t(width * height * 3));
     for (unsigned short& sample : buffer)
         sample = (unsigned short)(random() & 0xFFFF);
+    for (long pixel = height / 3 * width; pixel < 2 * height / 3 * width; ++pixel)
+        for (long sample = 0; sample < 3; ++sample)
+            if (sample != pixel % 3)
+                buffer[size_t(3 * pixel + sample)] = 0;
     return buffer;
 }
 

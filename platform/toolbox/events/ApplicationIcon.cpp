@@ -1,5 +1,6 @@
 #include "toolbox/events/ApplicationIcon.h"
 
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/Resources.h"
@@ -67,13 +68,14 @@ std::vector<UInt32> DrawnOver(const RGBColor& background)
 // The pixel with its coverage, from its look over white and over black.
 UInt32 WithAlpha(UInt32 overWhite, UInt32 overBlack)
 {
-    int shown = int((overWhite >> 8) & 0xFF) - int((overBlack >> 8) & 0xFF);
+    int shown = int(Green32(overWhite)) - int(Green32(overBlack));
     UInt32 alpha = UInt32(255 - std::clamp(shown, 0, 255));
     if (alpha == 0)
         return 0;
-    auto channel
-        = [&](int shift) { return std::min<UInt32>(255, ((overBlack >> shift) & 0xFF) * 255 / alpha) << shift; };
-    return (alpha << 24) | channel(16) | channel(8) | channel(0);
+    UInt32 pixel = WithComponent(32, 0, kAlphaComponent, alpha);
+    for (int c = 0; c < kPixelComponents; ++c)
+        pixel = WithComponent(32, pixel, c, std::min<UInt32>(255, ComponentOf(32, overBlack, c) * 255 / alpha));
+    return pixel;
 }
 
 } // namespace
@@ -86,7 +88,7 @@ std::vector<UInt32> ApplicationIcon::Pixels()
         return {};
     std::vector<UInt32> pixels(overWhite.size());
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = WithAlpha(overWhite[i] & 0x00FFFFFF, overBlack[i] & 0x00FFFFFF);
+        pixels[i] = WithAlpha(overWhite[i] & ComponentsMask(32), overBlack[i] & ComponentsMask(32));
     return pixels;
 }
 

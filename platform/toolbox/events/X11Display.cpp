@@ -4,6 +4,7 @@
 #include "toolbox/appleevents/OpenDocumentsEvent.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/MacRoman.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/base/UriList.h"
 #include "toolbox/events/ApplicationIcon.h"
 #include "toolbox/events/EventDriver.h"
@@ -442,8 +443,7 @@ void X11Display::ShowChanges()
             UInt32* pixels = &mPixels[size_t(v) * size_t(mWidth)];
             for (short h = area.left; h < area.right; ++h) {
                 UInt32 word = screen[h];
-                pixels[h] = ((word >> 16 & 0xFF) << mRedShift) | ((word >> 8 & 0xFF) << mGreenShift)
-                    | ((word & 0xFF) << mBlueShift);
+                pixels[h] = (Red32(word) << mRedShift) | (Green32(word) << mGreenShift) | (Blue32(word) << mBlueShift);
             }
         }
         PutArea(area);

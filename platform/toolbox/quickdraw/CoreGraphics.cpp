@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/CoreGraphics.h"
 
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/PngDecoder.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -186,9 +187,8 @@ template <class PaintAt> void Composite(CGContext& context, const Span& span, Pa
         for (int x = span.x0; x < span.x1; ++x) {
             UInt8 argb[4];
             WriteARGB(argb, paintAt(x, y), kCGImageAlphaFirst);
-            c[x - span.x0] = (UInt32(argb[1]) << 16) | (UInt32(argb[2]) << 8) | argb[3];
-            UInt32 clear = 255 - argb[0];
-            m[x - span.x0] = (clear << 16) | (clear << 8) | clear;
+            c[x - span.x0] = toolbox::Pixel32(argb[1], argb[2], argb[3]);
+            m[x - span.x0] = toolbox::GreyPixel32(255 - argb[0]);
         }
     }
     CGrafPtr savedPort = nullptr;

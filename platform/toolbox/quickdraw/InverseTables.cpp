@@ -56,10 +56,7 @@ void Index2Color(long index, RGBColor* aColor)
         return;
     const PixMap& map = DevicePixMap();
     if (map.pixelSize > 8) {
-        *aColor = map.pixelSize == 16 ? RGBColor { toolbox::Expand5((index >> 10) & 0x1F),
-            toolbox::Expand5((index >> 5) & 0x1F), toolbox::Expand5(index & 0x1F) }
-                                      : RGBColor { toolbox::Expand8((index >> 16) & 0xFF),
-                                            toolbox::Expand8((index >> 8) & 0xFF), toolbox::Expand8(index & 0xFF) };
+        *aColor = toolbox::DirectColorOf(map.pixelSize, UInt32(index));
         return;
     }
     if (!toolbox::IsValidColorTable(map.pmTable) || index < 0 || index > (**map.pmTable).ctSize) {

@@ -2,6 +2,7 @@
 
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/PackBits.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/base/WordPackBits.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictOpcodes.h"
@@ -659,7 +660,7 @@ bool PicturePlayer::ReadRow(const BitsHeader& h, std::vector<UInt8>& row, UInt8*
                 g = row[at + 1];
                 b = row[at + 2];
             }
-            reinterpret_cast<UInt32*>(out)[x] = (r << 16) | (g << 8) | b;
+            reinterpret_cast<UInt32*>(out)[x] = Pixel32(r, g, b);
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/PictureRecorder.h"
 
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianWriter.h"
 #include "toolbox/base/PackBits.h"
 #include "toolbox/base/WordPackBits.h"
@@ -52,17 +53,11 @@ long PictRowBytes(int width, int depth)
 void EncodeRow(const UInt32* values, int width, int depth, UInt8* out)
 {
     if (depth == 32) {
-        for (int x = 0; x < width; ++x) {
-            out[4 * x] = 0;
-            out[4 * x + 1] = UInt8(values[x] >> 16);
-            out[4 * x + 2] = UInt8(values[x] >> 8);
-            out[4 * x + 3] = UInt8(values[x]);
-        }
+        for (int x = 0; x < width; ++x)
+            StoreBE32(out + 4 * x, values[x] & ComponentsMask(32));
     } else if (depth == 16) {
-        for (int x = 0; x < width; ++x) {
-            out[2 * x] = UInt8(values[x] >> 8);
-            out[2 * x + 1] = UInt8(values[x]);
-        }
+        for (int x = 0; x < width; ++x)
+            StoreBE16(out + 2 * x, UInt16(values[x]));
     } else {
         for (int x = 0; x < width; ++x) {
             int bit = x * depth;

@@ -136,10 +136,8 @@ void PixelAccess::FillSpan(int h, int v, int count, UInt32 value) const
 
 RGBColor PixelAccess::ColorOf(UInt32 value) const
 {
-    if (mDepth == 32)
-        return { Expand8((value >> 16) & 0xFF), Expand8((value >> 8) & 0xFF), Expand8(value & 0xFF) };
-    if (mDepth == 16)
-        return { Expand5((value >> 10) & 0x1F), Expand5((value >> 5) & 0x1F), Expand5(value & 0x1F) };
+    if (IsDirect())
+        return DirectColorOf(mDepth, value);
     if (long(value) > (**mTable).ctSize)
         return { 0, 0, 0 };
     return (**mTable).ctTable[value].rgb;

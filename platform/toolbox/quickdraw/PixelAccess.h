@@ -4,27 +4,24 @@
 // colours and direct colours into pixel values. Coordinates are those of the map's bounds; callers keep
 // them inside the bounds.
 
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
 namespace toolbox {
 
-// Component conversions between 16 bits and the 5 or 8 bits of direct pixels.
-inline UInt16 Expand5(UInt32 c)
-{
-    return UInt16((c << 11) | (c << 6) | (c << 1) | (c >> 4));
-}
-
-inline UInt16 Expand8(UInt32 c)
-{
-    return UInt16(c * 257);
-}
-
 // The pixel of a direct colour in a 16- or 32-bit map.
 inline UInt32 DirectPixelOf(int depth, const RGBColor& color)
 {
-    if (depth == 16)
-        return (UInt32(color.red >> 11) << 10) | (UInt32(color.green >> 11) << 5) | UInt32(color.blue >> 11);
-    return (UInt32(color.red >> 8) << 16) | (UInt32(color.green >> 8) << 8) | UInt32(color.blue >> 8);
+    return PixelOf(depth, ComponentFrom16(depth, color.red), ComponentFrom16(depth, color.green),
+        ComponentFrom16(depth, color.blue));
+}
+
+// The colour of a pixel of a 16- or 32-bit map.
+inline RGBColor DirectColorOf(int depth, UInt32 pixel)
+{
+    return { ComponentTo16(depth, ComponentOf(depth, pixel, kRedComponent)),
+        ComponentTo16(depth, ComponentOf(depth, pixel, kGreenComponent)),
+        ComponentTo16(depth, ComponentOf(depth, pixel, kBlueComponent)) };
 }
 
 class PixelAccess {

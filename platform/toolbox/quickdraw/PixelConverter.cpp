@@ -11,20 +11,6 @@ UInt16 Mix(UInt32 c, UInt32 fore, UInt32 back)
     return UInt16((c * back + (65535 - c) * fore) / 65535);
 }
 
-UInt32 Widen5To8(UInt32 v)
-{
-    UInt32 r = (v >> 10) & 0x1F;
-    UInt32 g = (v >> 5) & 0x1F;
-    UInt32 b = v & 0x1F;
-    auto widen = [](UInt32 c) { return (c << 3) | (c >> 2); };
-    return (widen(r) << 16) | (widen(g) << 8) | widen(b);
-}
-
-UInt32 Cut8To5(UInt32 v)
-{
-    return (((v >> 19) & 0x1F) << 10) | (((v >> 11) & 0x1F) << 5) | ((v >> 3) & 0x1F);
-}
-
 } // namespace
 
 RGBColor Colorize(const RGBColor& color, const RGBColor& fore, const RGBColor& back)
@@ -64,7 +50,7 @@ bool PixelConverter::MasksAndFlips(UInt32& mask, UInt32& flip) const
 {
     if (mKind != Kind::Direct || mSrc.Depth() != mDst.Depth())
         return false;
-    mask = mSrc.Depth() == 16 ? 0x7FFF : 0x00FFFFFF;
+    mask = ComponentsMask(mSrc.Depth());
     flip = mColoring.invert ? mask : 0;
     return true;
 }
@@ -91,15 +77,13 @@ UInt32 PixelConverter::ConvertOne(UInt32 value) const
 
 UInt32 PixelConverter::DirectToDirect(UInt32 value) const
 {
-    if (mSrc.Depth() == 16)
-        value &= 0x7FFF;
-    else
-        value &= 0x00FFFFFF;
+    const UInt32 mask = ComponentsMask(mSrc.Depth());
+    value &= mask;
     if (mColoring.invert)
-        value ^= mSrc.Depth() == 16 ? 0x7FFF : 0x00FFFFFF;
+        value ^= mask;
     if (mSrc.Depth() == mDst.Depth())
         return value;
-    return mSrc.Depth() == 16 ? Widen5To8(value) : Cut8To5(value);
+    return mSrc.Depth() == 16 ? Pixel16To32(value) : Pixel32To16(value);
 }
 
 void PixelConverter::Convert(const UInt32* in, int count, UInt32* out) const

@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/PixelCopier.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/BandedRows.h"
 #include "toolbox/quickdraw/CopyJob.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -267,18 +268,15 @@ OSErr PixelCopier::Blend(
     RgnHandle rgn = CopyArea(area, nullptr, clipPort);
     if (!rgn)
         return memFullErr;
-    int bits = dst.ComponentBits();
-    UInt32 max = (1u << bits) - 1;
-    const UInt32 ink[3]
-        = { UInt32(color.red >> (16 - bits)), UInt32(color.green >> (16 - bits)), UInt32(color.blue >> (16 - bits)) };
+    const int depth = dst.Depth();
+    const UInt32 ink = dst.DirectValueOf(color);
     auto mix = [&](UInt32 pixel, UInt32 weight) {
-        UInt32 out = pixel & ~((1u << (3 * bits)) - 1);
-        for (int i = 0; i < 3; ++i) {
-            int shift = (2 - i) * bits;
-            int d = int((pixel >> shift) & max);
-            out |= UInt32(d + (int(ink[i]) - d) * int(weight) / 255) << shift;
+        for (int c = 0; c < kPixelComponents; ++c) {
+            const int d = int(ComponentOf(depth, pixel, c));
+            const int toward = int(ComponentOf(depth, ink, c));
+            pixel = WithComponent(depth, pixel, c, UInt32(d + (toward - d) * int(weight) / 255));
         }
-        return out;
+        return pixel;
     };
     size_t width = size_t(dstRect.right - dstRect.left);
     std::vector<UInt32> pixels;

@@ -2,6 +2,7 @@
 
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/BigEndianWriter.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/PdfWriter.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -198,9 +199,9 @@ std::vector<UInt8> PageImage(GWorldPtr page, int width, int height)
     for (int v = bounds.top; v < bounds.bottom; ++v) {
         pixels.ReadSpan(bounds.left, v, width, row.data());
         for (UInt32 pixel : row) {
-            rgb.push_back(UInt8(pixel >> 16));
-            rgb.push_back(UInt8(pixel >> 8));
-            rgb.push_back(UInt8(pixel));
+            rgb.push_back(UInt8(toolbox::Red32(pixel)));
+            rgb.push_back(UInt8(toolbox::Green32(pixel)));
+            rgb.push_back(UInt8(toolbox::Blue32(pixel)));
         }
     }
     return rgb;

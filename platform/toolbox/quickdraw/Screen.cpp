@@ -1,6 +1,8 @@
 #include "toolbox/quickdraw/Screen.h"
 
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/ScreenChanges.h"
 #include "toolbox/storage/FileReplacement.h"
@@ -43,13 +45,8 @@ Rect DeskRect()
     return desk;
 }
 
-constexpr UInt32 kWhitePixel = 0x00FFFFFF;
+constexpr UInt32 kWhitePixel = toolbox::GreyPixel32(255);
 constexpr UInt32 kBlackPixel = 0x00000000;
-
-UInt32 PixelOf(const RGBColor& color)
-{
-    return (UInt32(color.red >> 8) << 16) | (UInt32(color.green >> 8) << 8) | UInt32(color.blue >> 8);
-}
 
 const UInt32* ScreenRow(short v)
 {
@@ -107,9 +104,9 @@ public:
         for (short v = 0; v < size.v; ++v) {
             const UInt32* pixels = ScreenRow(v);
             for (short h = 0; h < size.h; ++h) {
-                row[size_t(h) * 3] = png_byte(pixels[h] >> 16);
-                row[size_t(h) * 3 + 1] = png_byte(pixels[h] >> 8);
-                row[size_t(h) * 3 + 2] = png_byte(pixels[h]);
+                row[size_t(h) * 3] = png_byte(toolbox::Red32(pixels[h]));
+                row[size_t(h) * 3 + 1] = png_byte(toolbox::Green32(pixels[h]));
+                row[size_t(h) * 3 + 2] = png_byte(toolbox::Blue32(pixels[h]));
             }
             png_write_row(mPng, row.data());
         }
@@ -264,7 +261,7 @@ void FillScreenRect(const Rect& r, UInt32 value)
 
 void SetDesktopColor(const RGBColor& color)
 {
-    gDesktopPixel = PixelOf(color);
+    gDesktopPixel = toolbox::DirectPixelOf(32, color);
 }
 
 UInt32 DesktopPixel()

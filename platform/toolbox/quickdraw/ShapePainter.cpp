@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/ShapePainter.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -116,7 +117,7 @@ public:
         , mTransfer(mArithmetic ? mChoice.mode : (mBooleanMode), dst, mInk.Back(),
               PixelValueOfColor(**port->portPixMap, port->rgbHiliteColor), port->rgbOpColor)
     {
-        mAllBits = dst.IsDirect() ? (dst.Depth() == 16 ? 0x7FFFu : 0x00FFFFFFu) : dst.PixelMask();
+        mAllBits = dst.IsDirect() ? ComponentsMask(dst.Depth()) : dst.PixelMask();
     }
 
     void Span(int y, int left, int right)

@@ -28,22 +28,23 @@ int NormalisedMode(int mode)
     return srcCopy;
 }
 
-// One blended component (Bits wide) of s and d, at its place: (s * w + d * (65535 - w)) / 65535, worked out
+// Component c blended of s and d, pixels of Depth, at its place: (s * w + d * (65535 - w)) / 65535, worked out
 // as d * 65535 + (s - d) * w in modulo arithmetic (the sum stays below 2^24, where (n + (n >> 16) + 1) >> 16
 // is n / 65535). Value is one pixel or a vector of them.
-template <int Bits, typename Value>
-inline void MixComponent(const Value& s, const Value& d, UInt32 w, int shift, Value& out)
+template <int Depth, typename Value>
+inline void MixComponent(const Value& s, const Value& d, UInt32 w, int c, Value& out)
 {
-    constexpr UInt32 kMax = (1u << Bits) - 1;
+    constexpr UInt32 kMax = ComponentMax(Depth);
+    const int shift = ComponentShift(Depth, c);
     const Value sc = (s >> shift) & kMax;
     const Value dc = (d >> shift) & kMax;
     const Value n = (dc << 16) - dc + (sc - dc) * w;
     out |= ((n + (n >> 16) + 1) >> 16) << shift;
 }
 
-// blend over a span of direct pixels with Bits bits per component, each weighed by its op colour component;
-// dst may be the destination row itself. Eight pixels at a time go through vector registers.
-template <int Bits>
+// blend over a span of direct pixels of Depth, each component weighed by its op colour component; dst may be
+// the destination row itself. Eight pixels at a time go through vector registers.
+template <int Depth>
 [[gnu::always_inline]] inline void BlendDirect(const UInt32* src, UInt32* dst, int count, const RGBColor& op)
 {
     typedef UInt32 Lanes __attribute__((vector_size(32)));
@@ -54,14 +55,14 @@ template <int Bits>
         Lanes s, d, out = {};
         std::memcpy(&s, src + i, sizeof s);
         std::memcpy(&d, dst + i, sizeof d);
-        for (int index = 0; index < 3; ++index)
-            MixComponent<Bits>(s, d, weights[index], (2 - index) * Bits, out);
+        for (int c = 0; c < kPixelComponents; ++c)
+            MixComponent<Depth>(s, d, weights[c], c, out);
         std::memcpy(dst + i, &out, sizeof out);
     }
     for (; i < count; ++i) {
         UInt32 out = 0;
-        for (int index = 0; index < 3; ++index)
-            MixComponent<Bits>(src[i], dst[i], weights[index], (2 - index) * Bits, out);
+        for (int c = 0; c < kPixelComponents; ++c)
+            MixComponent<Depth>(src[i], dst[i], weights[c], c, out);
         dst[i] = out;
     }
 }
@@ -84,11 +85,13 @@ __attribute__((target("avx2"))) inline __m256i ScaleExactly(__m256i a, __m256i w
 // and n + floor(a * (65535 - w) / 65535) when d is: the weight of the larger. Lanes take up (s larger or equal)
 // or down; with kScaled they are multipliers m for which floor(a * m / 65536) is that quotient for every a below
 // 256, otherwise the weights themselves.
-// The three components' values in the 16-bit lanes of four pixels' bytes.
+// The three components' values in the 16-bit lanes of four pixels' bytes, each at the byte of its component.
 __attribute__((target("avx2"))) inline __m256i ComponentLanes(const UInt16 (&c)[3])
 {
-    const short b = short(c[2]), g = short(c[1]), r = short(c[0]);
-    return _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
+    short l[4] = {};
+    for (int component = 0; component < kPixelComponents; ++component)
+        l[ComponentByte32(component)] = short(c[component]);
+    return _mm256_setr_epi16(l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3]);
 }
 
 template <bool kScaled>
@@ -110,7 +113,7 @@ __attribute__((target("avx2"))) void BlendByteLanes(
     const __m256i downLanes = ComponentLanes(down);
     const __m256i flip = _mm256_xor_si256(ComponentLanes(up), downLanes);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i colour = _mm256_set1_epi32(int(ComponentsMask(32)));
     for (int i = 0; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
@@ -138,7 +141,7 @@ bool Blend32Lanes(const UInt32* src, UInt32* dst, int count, const ByteBlendWeig
         BlendByteLanes<true>(src, dst, whole, weights.up, weights.down);
     else
         BlendByteLanes<false>(src, dst, whole, weights.up, weights.down);
-    BlendDirect<8>(src + whole, dst + whole, count - whole, weights.op);
+    BlendDirect<32>(src + whole, dst + whole, count - whole, weights.op);
     return true;
 }
 
@@ -151,7 +154,7 @@ void Blend32(const UInt32* src, UInt32* dst, int count, const ByteBlendWeights& 
     if (Blend32Lanes(src, dst, count, weights))
         return;
 #endif
-    BlendDirect<8>(src, dst, count, weights.op);
+    BlendDirect<32>(src, dst, count, weights.op);
 }
 
 // A multiplier m with floor(a * m / 65536) = floor(a * w / 65535) for every a from 0 to 255, when there is one
@@ -266,21 +269,19 @@ UInt32 TransferMode::Component(UInt32 s, UInt32 d, int index, UInt32 max) const
     }
 }
 
-UInt32 TransferMode::CombineComponents(UInt32 s, UInt32 d, int bits) const
+UInt32 TransferMode::CombineComponents(UInt32 s, UInt32 d, int depth) const
 {
-    UInt32 max = (1u << bits) - 1;
+    const UInt32 max = ComponentMax(depth);
     UInt32 result = 0;
-    for (int index = 0; index < 3; ++index) {
-        int shift = (2 - index) * bits;
-        result |= Component((s >> shift) & max, (d >> shift) & max, index, max) << shift;
-    }
+    for (int c = 0; c < kPixelComponents; ++c)
+        result |= Component(ComponentOf(depth, s, c), ComponentOf(depth, d, c), c, max) << ComponentShift(depth, c);
     return result;
 }
 
 UInt32 TransferMode::Arithmetic(UInt32 s, UInt32 d) const
 {
     if (mDst.IsDirect())
-        return CombineComponents(s, d, mDst.ComponentBits());
+        return CombineComponents(s, d, mDst.Depth());
     RGBColor a = ColorOf(s);
     RGBColor b = ColorOf(d);
     RGBColor out = { UInt16(Component(a.red, b.red, 0, 0xFFFF)), UInt16(Component(a.green, b.green, 1, 0xFFFF)),
@@ -298,7 +299,7 @@ void TransferMode::Apply(const UInt32* src, UInt32* dst, int count) const
     if (mMode == blend && mDst.Depth() == 32)
         return Blend32(src, dst, count, mByteWeights);
     if (mMode == blend && mDst.Depth() == 16)
-        return BlendDirect<5>(src, dst, count, mOp);
+        return BlendDirect<16>(src, dst, count, mOp);
     if (IsArithmetic() && !mDst.IsDirect())
         return ApplyIndexedArithmetic(src, dst, count);
     ApplyEach(src, dst, count);
@@ -328,7 +329,7 @@ void TransferMode::ApplyIndexedArithmetic(const UInt32* src, UInt32* dst, int co
 void TransferMode::ApplyEach(const UInt32* src, UInt32* dst, int count) const
 {
     UInt32 mask = mDst.PixelMask();
-    UInt32 directBits = mDst.Depth() == 16 ? 0x7FFF : 0x00FFFFFF;
+    UInt32 directBits = ComponentsMask(mDst.Depth());
     for (int i = 0; i < count; ++i) {
         UInt32 s = src[i];
         UInt32& d = dst[i];

@@ -61,7 +61,7 @@ private:
     UInt32 Arithmetic(UInt32 s, UInt32 d) const;
     // Arithmetic on an indexed map through the answers already worked out for each pair of indices.
     void ApplyIndexedArithmetic(const UInt32* src, UInt32* dst, int count) const;
-    UInt32 CombineComponents(UInt32 s, UInt32 d, int bits) const;
+    UInt32 CombineComponents(UInt32 s, UInt32 d, int depth) const;
     UInt32 Component(UInt32 s, UInt32 d, int index, UInt32 max) const;
     RGBColor ColorOf(UInt32 value) const;
     UInt32 FromColor(const RGBColor& color) const;

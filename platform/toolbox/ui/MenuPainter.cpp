@@ -2,6 +2,7 @@
 
 #include "toolbox/quickdraw/Fonts.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Screen.h"
 
@@ -117,8 +118,7 @@ void MenuPainter::UseFont(const MenuFont& font)
 
 RGBColor MenuPainter::ColorOf(UInt32 pixel)
 {
-    return RGBColor { UInt16(((pixel >> 16) & 0xFF) * 0x101), UInt16(((pixel >> 8) & 0xFF) * 0x101),
-        UInt16((pixel & 0xFF) * 0x101) };
+    return DirectColorOf(32, pixel);
 }
 
 } // namespace toolbox

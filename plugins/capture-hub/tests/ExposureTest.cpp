@@ -2,7 +2,7 @@
 #include "imageops/ImagePixels.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "support/AutomationTestRunner.h"
-#include "toolbox/base/BigEndian.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <cmath>
 #include <functional>
@@ -41,8 +41,8 @@ public:
             deep->DeepBufferToGWorld();
         } else if (image->GetDepth() == 32) {
             std::memset(image->GetBaseAddress(), 0, size_t(image->GetRowBytes() * 16));
-            // Blue only: 0x000000bb.
-            toolbox::StoreBE32(image->GetBaseAddress() + 5 * image->GetRowBytes() + 5 * 4, UInt32(bright));
+            // The response is the whole pixel word.
+            toolbox::StorePixel32(image->GetBaseAddress() + 5 * image->GetRowBytes() + 5 * 4, UInt32(bright));
         } else {
             // Grey from white 0 to black 255.
             std::memset(image->GetBaseAddress(), 255, size_t(image->GetRowBytes() * 16));
@@ -93,6 +93,19 @@ TEST_F(ExposureTest, ALinearCameraEndsBetweenTheTargetAndSaturation)
         EXPECT_GE(reached, 0.8 * saturation) << slope;
         EXPECT_LE(reached, saturation) << slope;
         EXPECT_EQ(camera.exposure, std::floor(camera.exposure)) << "whole milliseconds";
+    }
+}
+
+TEST_F(ExposureTest, AColourCameraIsExposedByItsBrightestComponentWhicheverItIs)
+{
+    for (int component : { toolbox::kRedComponent, toolbox::kGreenComponent, toolbox::kBlueComponent }) {
+        SimulatedCamera camera(32, [=](double e, int) {
+            return long(toolbox::WithComponent(32, 0, component, UInt32(std::min(0.5 * e, 255.0))));
+        });
+        EXPECT_EQ(Run(camera), noErr) << component;
+        const double reached = std::min(0.5 * camera.exposure, 255.0);
+        EXPECT_GE(reached, 203) << component;
+        EXPECT_LE(reached, 254) << component;
     }
 }
 
@@ -148,8 +161,13 @@ TEST_F(ExposureTest, TheBrightestValueDependsOnTheCamerasDepth)
         long brightest, target, saturation;
     } cases[] = {
         { 8, 255, 255, 203, 254 }, // white (index 0) counts as saturated
-        { 8, 100, 100, 203, 254 }, { 32, 0xC8, 200, 203, 254 }, // a blue pixel: its blue byte decides
-        { 0x8C, 4000, 4000, 3275, 4094 }, // 12-bit deep grey
+        { 8, 100, 100, 203, 254 },
+        // Colour: the largest component decides, whichever it is.
+        { 32, long(toolbox::Pixel32(200, 0, 0)), 200, 203, 254 },
+        { 32, long(toolbox::Pixel32(0, 200, 0)), 200, 203, 254 },
+        { 32, long(toolbox::Pixel32(0, 0, 200)), 200, 203, 254 },
+        { 32, long(toolbox::Pixel32(30, 60, 90)), 90, 203, 254 },
+        { 32, long(toolbox::Pixel32(90, 60, 30)), 90, 203, 254 }, { 0x8C, 4000, 4000, 3275, 4094 }, // 12-bit deep grey
     };
     for (const auto& c : cases) {
         SimulatedCamera camera(c.depth, [&](double, int) { return c.pixel; });

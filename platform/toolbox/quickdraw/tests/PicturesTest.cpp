@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/Pictures.h"
 
 #include "support/ExternalTools.h"
+#include "support/PureColours.h"
 #include "support/QuickDrawTestSupport.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/quickdraw/PictureUtilities.h"
@@ -23,9 +24,11 @@ using qdtest::World;
 
 namespace {
 
-// A recognisable pixel value for (h, v) at each depth.
+// A recognisable pixel value for (h, v) at each depth; every third row of colour pixels pure red, green and blue.
 UInt32 PatternPixel(int depth, int h, int v)
 {
+    if (depth >= 16 && v % 3 == 1)
+        return quorvex_test::PureColourPixel(depth, size_t(h + v));
     if (depth == 32)
         return (UInt32(h * 37 + v * 11) & 0xFF) << 16 | (UInt32(h * 5 + v * 53) & 0xFF) << 8 | UInt32(h * v * 7 & 0xFF);
     if (depth == 16)
