@@ -21,8 +21,10 @@
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <vector>
 
 short gCfrgErr = 0;
 PlugInCallbackProc gCallbackProc = nullptr;
@@ -43,6 +45,14 @@ CFBundleRef BundleAt(const std::string& path)
     CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
     return bundle;
+}
+
+// The plug-ins whose idle message is being delivered, innermost last.
+std::vector<const CPlugIn*> gIdlingPlugIns;
+
+bool IsIdling(const CPlugIn* plugIn)
+{
+    return std::find(gIdlingPlugIns.begin(), gIdlingPlugIns.end(), plugIn) != gIdlingPlugIns.end();
 }
 
 CBetterString WithName(short index, const CBetterString& name)
@@ -363,11 +373,17 @@ void CPlugIn::LoadCodeOrFail()
     const std::string path = BundlePath();
     std::string name = path.substr(path.rfind('/') + 1);
     const std::string executable = path + "/Contents/MacOS/" + name.substr(0, name.rfind('.'));
-    if (!dlopen(executable.c_str(), RTLD_LAZY | RTLD_GLOBAL) && gSessionLog) {
-        CBetterString line = WithName(kLogCodeNotLoaded, GetName());
+    // Every function the code calls is looked up now: a plug-in that needs one the program lacks is refused here
+    // rather than ending the program at its first call.
+    if (!dlopen(executable.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
         const char* reason = dlerror();
-        line.Replace("%2", CBetterString(reason ? reason : ""));
-        gSessionLog->AddMessage(line, kLogFailureLevel);
+        if (gSessionLog) {
+            CBetterString line = WithName(kLogCodeNotLoaded, GetName());
+            line.Replace("%2", CBetterString(reason ? reason : ""));
+            gSessionLog->AddMessage(line, kLogFailureLevel);
+        }
+        gCfrgErr = kErrNoEntryPoint;
+        return;
     }
     CFBundleRef bundle = BundleAt(path);
     void* entry = nullptr;
@@ -432,8 +448,12 @@ void CPlugIn::Dawdle(SInt32* maxSleep)
     if (!(fCapabilities & kPlugCapIdle))
         return;
     const SInt32 now = SInt32(TickCount());
-    if (now >= fLastIdle + fIdleInterval) {
+    if (now >= fLastIdle + fIdleInterval && !IsIdling(this)) {
         fLastIdle = now;
+        // An alert shown during the idle message (the plug-in's own, or the report of its failure) runs idle
+        // time: the plug-in gets no second idle message inside the first.
+        gIdlingPlugIns.push_back(this);
+        ScopeGuard done([] { gIdlingPlugIns.pop_back(); });
         CallPlugIn(kPlugMsgIdle, maxSleep);
     }
     if (maxSleep)

@@ -170,6 +170,7 @@ void CPlugInManager::RegisterPlugInFile(const MFileSpec& bundle)
     CFBundleRef bundleRef = BundleAt(bundle);
     if (!bundleRef)
         return;
+    LogInfoProblem(bundleRef, bundle);
     const ResFileRefNum saved = CurResFile();
     const ResFileRefNum map = CFBundleOpenBundleResourceMap(bundleRef);
     if (map == kResFileNotOpened)
@@ -194,6 +195,17 @@ void CPlugInManager::RegisterPlugInFile(const MFileSpec& bundle)
         ScopeGuard dispose([&] { DisposeHandle(descriptor); });
         RegisterPlugInResource(descriptor, bundle, id);
     }
+}
+
+void CPlugInManager::LogInfoProblem(CFBundleRef bundleRef, MFileSpec bundle)
+{
+    const std::string problem = toolbox::CFBundleGetInfoProblem(bundleRef);
+    if (problem.empty() || !gSessionLog)
+        return;
+    CBetterString line(kHostLogStrings, kLogBadInfoPlist);
+    line.Replace("%1", bundle.GetFileName());
+    line.Replace("%2", CBetterString(problem.c_str()));
+    gSessionLog->AddMessage(line, kLogWarningLevel);
 }
 
 void CPlugInManager::RegisterPlugInResource(Handle descriptorHandle, const MFileSpec& bundle, short resourceID)

@@ -9,6 +9,7 @@
 
 class CPlugIn;
 struct ListRec;
+typedef struct __CFBundle* CFBundleRef;
 
 // The host's registry of plug-ins. It finds the bundles in the application's "Plugins" folder (or in the
 // logged-in user's plug-in folder), makes one CPlugIn record per module descriptor, starts each module, and then
@@ -67,6 +68,9 @@ protected:
 
 private:
     void LogRefusal(CPlugIn* plugIn, short reason, short level);
+    // A bundle whose Info.plist could not be used still registers (its executable is then named after its
+    // folder); the user learns why from the log.
+    void LogInfoProblem(CFBundleRef bundleRef, MFileSpec bundle);
     short StartPlugIn(CPlugIn* plugIn);
     void LogStarted(CPlugIn* plugIn);
     void LogNotStarted(CPlugIn* plugIn, short error);

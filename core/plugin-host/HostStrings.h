@@ -11,8 +11,9 @@ enum : short {
     kLogObsolete = 34,
     kLogSkippedWithShift = 35,
     kLogCodeNotLoaded = 38,
+    kLogBadInfoPlist = 39,
     kHostSplashStrings = 144,
     kSplashLoadingPlugIn = 2
 };
 
-enum : short { kLogStartedLevel = 0, kLogFailureLevel = 256, kLogSkippedLevel = 512 };
+enum : short { kLogStartedLevel = 0, kLogFailureLevel = 256, kLogSkippedLevel = 512, kLogWarningLevel = 512 };

@@ -42,6 +42,7 @@ resource 'STR#' (139, "Start-up log", purgeable) {
     "Framework built on %1."; // 36
     ""; // 37
     "The code of the plug-in %1 could not be loaded: %2"; // 38
+    "The Info.plist of the plug-in bundle %1 could not be used: %2"; // 39
 };
 
 // The names of the built-in save formats.

@@ -11,6 +11,7 @@
 #include "foundation/FailureReporting.h"
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/appleevents/AERegistry.h"
@@ -36,6 +37,7 @@
 #include "views/CWatchDesc.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <memory>
 
 CApplication* gApplication = nullptr;
@@ -529,21 +531,41 @@ void CApplication::DoChores(CPtrArray<CChore>* list, SInt32* maxSleep)
     CPtrArrayIterator<CChore> iterator(list, 0);
     CChore* chore;
     while (iterator.Next(chore)) {
+        if (IsPerforming(chore))
+            continue;
         SInt32 sleep = kLongestCount;
-        chore->Perform(&sleep);
+        PerformChore(chore, &sleep);
         if (sleep < *maxSleep)
             *maxSleep = sleep;
     }
 }
 
+Boolean CApplication::IsPerforming(CChore* chore) const
+{
+    return std::find(choresPerforming.begin(), choresPerforming.end(), chore) != choresPerforming.end();
+}
+
+// A chore that shows an alert or a dialog runs the modal loop, whose idle passes must not perform it again: it
+// is marked as being performed until its Perform returns (by which time it may have deleted itself).
+void CApplication::PerformChore(CChore* chore, SInt32* sleep)
+{
+    choresPerforming.push_back(chore);
+    ScopeGuard done([this] { choresPerforming.pop_back(); });
+    chore->Perform(sleep);
+}
+
 void CApplication::DoUrgentChores()
 {
-    if (!urgentsToDo)
-        return;
     SInt32 ignored = cMaxSleepTime;
-    DoChores(itsUrgentChores, &ignored);
-    itsUrgentChores->DisposeItems();
-    urgentsToDo = false;
+    // The chores due are taken off the list before they run: an event handled inside one of them (a modal loop)
+    // finds only the chores assigned since, and cannot perform or delete these a second time.
+    while (urgentsToDo) {
+        urgentsToDo = false;
+        std::unique_ptr<CPtrArray<CChore>> due(itsUrgentChores);
+        itsUrgentChores = new CPtrArray<CChore>;
+        ScopeGuard dispose([&due] { due->DisposeItems(); });
+        DoChores(due.get(), &ignored);
+    }
 }
 
 // ---- Memory ------------------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "views/CAppleEventObject.h"
 #include "views/CDirectorOwner.h"
 
+#include <vector>
+
 class CAppleEvent;
 class CChore;
 class CClipboard;
@@ -161,6 +163,8 @@ public:
     virtual void DoChores(CPtrArray<CChore>* list, SInt32* maxSleep);
     // The urgent chores of the event just handled: performed, then deleted.
     void DoUrgentChores();
+    // True while the chore's Perform runs: a pass nested inside it (a modal loop's idle time) leaves it out.
+    Boolean IsPerforming(CChore* chore) const;
 
     // The end of the chain: keys and commands that nobody took stop here.
     void DoCommand(long command) override;
@@ -197,10 +201,12 @@ protected:
     void FinishEvent();
     // Shows a caught failure unless its code is silent in the current phase.
     void ReportCaught(Boolean atStartUp);
+    void PerformChore(CChore* chore, SInt32* sleep);
 
     CSwitchboard* itsSwitchboard = nullptr;
     CPtrArray<CChore>* itsIdleChores = nullptr;
     CPtrArray<CChore>* itsUrgentChores = nullptr;
+    std::vector<CChore*> choresPerforming;
     Boolean urgentsToDo = false;
     Boolean running = false;
     SInt16 phase = kPhaseStarting;

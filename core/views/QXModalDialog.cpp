@@ -6,6 +6,7 @@
 #include "foundation/MProcessEventsMutexLock.h"
 #include "foundation/QXSound.h"
 #include "foundation/ScopeGuard.h"
+#include "toolbox/appleevents/AERegistry.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/events/Sound.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -24,7 +25,16 @@
 namespace {
 
 enum : short { kEditMenuID = 3, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6 };
-enum : UInt8 { kBackspace = 8, kTab = 9, kFirstArrow = 28, kLastArrow = 31, kSpace = 32, kDelete = 127 };
+enum : UInt8 {
+    kBackspace = 8,
+    kTab = 9,
+    kReturn = 13,
+    kEscape = 27,
+    kFirstArrow = 28,
+    kLastArrow = 31,
+    kSpace = 32,
+    kDelete = 127
+};
 constexpr short kDragMargin = 4;
 constexpr short kBeepTicks = 1;
 // QXAlert draws thin user items as separators only with more free memory than this.
@@ -53,6 +63,29 @@ void DispatchToApplication(EventRecord* event)
 {
     if (gApplication && gApplication->GetSwitchboard())
         gApplication->GetSwitchboard()->DispatchEvent(event);
+}
+
+bool IsQuitEvent(const EventRecord& event)
+{
+    const UInt32 id = (UInt32(UInt16(event.where.v)) << 16) | UInt16(event.where.h);
+    return event.what == kHighLevelEvent && AEEventClass(event.message) == kCoreEventClass
+        && id == kAEQuitApplication;
+}
+
+// A request to quit that was taken (or, during start-up, kept for when the application runs) ends the dialog in
+// front as its cancel button would, or its default one when it has none, so that the quit can go on; one that a
+// document refused leaves it up.
+void EndForQuit(DialogRef dialog, DialogItemIndex* itemHit)
+{
+    if (!dialog || (gApplication && gApplication->IsRunning()))
+        return;
+    for (UInt8 key : { kEscape, kReturn }) {
+        EventRecord press {};
+        press.what = keyDown;
+        press.message = key;
+        if (StdFilterProc(dialog, &press, itemHit))
+            return;
+    }
 }
 
 Rect DragBounds()
@@ -344,6 +377,8 @@ void QXModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit)
     }
     if (event.what == kHighLevelEvent) {
         DispatchToApplication(&event);
+        if (IsQuitEvent(event))
+            EndForQuit(front, itemHit);
         return;
     }
     bool dialogEvent = IsDialogEvent(&event);

@@ -77,10 +77,10 @@ TEST(LauncherTest, FilesThatCannotBeOpenedAreReportedAndTheProgramRunsOn)
         std::ifstream in(errors);
         report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // The present file holds no image: the program tells so in its error alert, which nobody answers here, so it
-    // is stopped rather than asked to quit.
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    WaitForExit(pid, 20);
+    // The present file holds no image: the program tells so in its error alert, which nobody answers here; asked
+    // to quit, it ends the alert and quits.
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid, 20), 0);
     EXPECT_NE(report.find(missing), std::string::npos) << report;
     EXPECT_NE(report.find("\"" + folder + "\""), std::string::npos) << "a folder is no document: " << report;
     EXPECT_EQ(report.find(present), std::string::npos) << report;
@@ -116,15 +116,22 @@ std::vector<std::string> Lines(const std::string& path)
     return lines;
 }
 
-// The plug-ins write the messages of start-up and exit to a trace file.
-TEST(LauncherTest, StartsItsPlugInsAndTellsThemToQuitOnSigterm)
+// The program of the application made, its probe plug-ins writing the messages of start-up and exit to a new
+// trace file.
+pid_t StartTraced(const std::string& program, const std::string& trace)
 {
-    const std::string program = MakeApplication("with-plugins", { "Alpha", "Beta" });
-    const std::string trace = quorvex_test::TestHome().Path() + "/plugin-trace.txt";
     std::filesystem::remove(trace);
     setenv("QUORVEX_PROBE_TRACE", trace.c_str(), 1);
     pid_t pid = StartProgram({}, {}, program);
     unsetenv("QUORVEX_PROBE_TRACE");
+    return pid;
+}
+
+TEST(LauncherTest, StartsItsPlugInsAndTellsThemToQuitOnSigterm)
+{
+    const std::string program = MakeApplication("with-plugins", { "Alpha", "Beta" });
+    const std::string trace = quorvex_test::TestHome().Path() + "/plugin-trace.txt";
+    pid_t pid = StartTraced(program, trace);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(pid, 30), 0);
@@ -134,6 +141,27 @@ TEST(LauncherTest, StartsItsPlugInsAndTellsThemToQuitOnSigterm)
         = { "Alpha 1", "Alpha 1", "Beta 1", "Beta 1", "Beta 1", "Alpha 5", "Beta 20", "Alpha 19", "Beta 19", "Alpha 45",
               "Alpha 45", "Beta 45", "Beta 45", "Beta 45", "Alpha 2", "Alpha 2", "Beta 2", "Beta 2", "Beta 2" };
     EXPECT_EQ(Lines(trace), expected);
+}
+
+// A plug-in whose code calls a function nothing provides is refused at start-up, the others start, and the
+// session log opens with its alert; asked to quit then, the program ends the alert and quits.
+TEST(LauncherTest, APlugInThatCannotBeBoundIsRefusedAndTheProgramQuitsFromItsAlert)
+{
+    const std::string program = MakeApplication("unbound", { "Unbound", "Alpha" });
+    const std::string trace = quorvex_test::TestHome().Path() + "/unbound-trace.txt";
+    pid_t pid = StartTraced(program, trace);
+    ASSERT_GT(pid, 0);
+    const timespec pause = { 0, 20'000'000 };
+    for (int waited = 0; waited < 1000 && Lines(trace).size() < 4; ++waited)
+        nanosleep(&pause, nullptr);
+    ASSERT_EQ(Lines(trace), (std::vector<std::string> { "Alpha 1", "Alpha 1", "Alpha 5", "Alpha 19" }));
+    // The log's alert comes on the third idle pass: long before this.
+    const timespec settle = { 1, 0 };
+    nanosleep(&settle, nullptr);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid, 30), 0);
 }
 
 TEST(LauncherTest, WithoutTheFrameworkItSaysSoAndEnds)

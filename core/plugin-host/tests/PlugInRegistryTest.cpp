@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -318,6 +319,63 @@ TEST_F(PlugInRegistryTest, ABundleWithoutResourcesFailsToLoadWithAnErrorNotAStal
     EXPECT_EQ(answer, gCfrgErr);
     EXPECT_FALSE(plugIn.IsCodeLoaded());
     plugIn.MarkQuitSent();
+}
+
+TEST_F(PlugInRegistryTest, CodeThatCallsAMissingFunctionIsRefusedAtLoadingAndABadInfoPlistIsLogged)
+{
+    const std::string own = quorvex_test::TestHome().MakeFolder("Unbound plug-ins");
+    CopyBundle("Unbound", own);
+    CopyBundle("Alpha", own);
+    std::ofstream(own + "/Alpha.plugin/Contents/Info.plist") << "<plist><dict><key>CFBundleName";
+    manager = std::make_unique<CPlugInManager>(nullptr);
+    manager->ScanPlugInFolder(SpecOf(own));
+
+    EXPECT_EQ(PlugIn('Unbd'), nullptr) << "refused, and the program still runs";
+    EXPECT_NE(PlugIn('Alph'), nullptr) << "the bundle's executable is still found by its folder's name";
+    const std::vector<std::string> errors = LogLines(256);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("The code of the plug-in Unbound could not be loaded: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("QuorvexTestFunctionNobodyProvides"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1].rfind("The plug-in Unbound could not be started: ", 0), 0u) << errors[1];
+    EXPECT_NE(errors[1].find("(-2807)"), std::string::npos) << errors[1];
+    EXPECT_TRUE(log->IsAutoOpenPending()) << "the log opens with its alert once the program runs";
+    const std::vector<std::string> warnings = LogLines(512);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("The Info.plist of the plug-in bundle Alpha.plugin could not be used: ", 0), 0u)
+        << warnings[0];
+}
+
+TEST_F(PlugInRegistryTest, AnAlertDuringAPlugInsIdleMessageGivesItNoSecondOne)
+{
+    Scan();
+    CPlugIn* alpha = PlugIn('Alph');
+    long before = 0;
+    ASSERT_EQ(alpha->CallPlugIn(kProbeCallCount, &before), 0);
+    // What an alert's loop does while the idle message runs: spend idle time, which reaches the plug-in again.
+    void* code = dlopen((folder + "/Alpha.plugin/Contents/MacOS/Alpha").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(code, nullptr);
+    auto setHook = reinterpret_cast<void (*)(void (*)(void*), void*)>(dlsym(code, "ProbeSetIdleHook"));
+    ASSERT_NE(setHook, nullptr);
+    struct Nested {
+        CPlugIn* plugIn;
+        SInt32 sleep;
+        int passes;
+    } nested { alpha, 60, 0 };
+    setHook(
+        [](void* context) {
+            auto* inner = static_cast<Nested*>(context);
+            if (inner->passes++ == 0)
+                inner->plugIn->Dawdle(&inner->sleep);
+        },
+        &nested);
+    SInt32 sleep = 60;
+    alpha->Dawdle(&sleep);
+    setHook(nullptr, nullptr);
+    dlclose(code);
+    long after = 0;
+    alpha->CallPlugIn(kProbeCallCount, &after);
+    EXPECT_EQ(after, before + 2) << "one idle message and the count";
+    EXPECT_EQ(nested.sleep, 0) << "the nested pass still lowers the sleep";
 }
 
 TEST_F(PlugInRegistryTest, IdleTimeGoesOnlyToPlugInsThatAskForItAndLowersTheSleep)

@@ -92,6 +92,56 @@ TEST_F(EventLoopTest, IdleChoresRepeatAndUrgentChoresRunOnce)
     EXPECT_EQ(app->passes, 3);
 }
 
+TEST_F(EventLoopTest, AChoreIsNeverPerformedAgainByALoopNestedInsideIt)
+{
+    // A chore that shows an alert runs the alert's loop, which spends idle time and finishes events of its own.
+    StartUp();
+    EventRecord null {};
+    int idleEntries = 0;
+    FunctionChore idle([] {});
+    FunctionChore other([&] { log.push_back("other idle " + std::to_string(idleEntries)); });
+    idle.action = [&] {
+        if (++idleEntries > 1)
+            return;
+        app->AssignIdleChore(&other);
+        app->Idle();
+        app->ProcessExternEvent(&null);
+        app->CancelIdleChore(&idle);
+        app->CancelIdleChore(&other);
+    };
+    app->AssignIdleChore(&idle);
+    app->Idle();
+    app->Idle();
+    EXPECT_EQ(idleEntries, 1);
+    EXPECT_EQ(log, (Log { "other idle 1" })) << "the other chores go on meanwhile";
+
+    int urgentEntries = 0;
+    int deleted = 0;
+    struct Counted : FunctionChore {
+        Counted(std::function<void()> action, int* deleted)
+            : FunctionChore(std::move(action))
+            , deleted(deleted)
+        {
+        }
+        ~Counted() override { ++*deleted; }
+        int* deleted;
+    };
+    log.clear();
+    app->AssignUrgentChore(new Counted(
+        [&] {
+            if (++urgentEntries > 1)
+                return;
+            app->AssignUrgentChore(new Counted([&] { log.push_back("assigned meanwhile"); }, &deleted));
+            app->ProcessExternEvent(&null);
+            EXPECT_EQ(deleted, 1) << "the chore assigned meanwhile ran in the nested pass and went";
+        },
+        &deleted));
+    app->ProcessExternEvent(&null);
+    EXPECT_EQ(urgentEntries, 1);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(log, (Log { "assigned meanwhile" }));
+}
+
 TEST_F(EventLoopTest, FailuresOneAndCancelStaySilentOthersShowTheErrorAlert)
 {
     StartUp();

@@ -39,6 +39,7 @@ struct __CFBundle : toolbox::CFRuntimeObject {
     std::string executablePath;
     std::string resourceFilePath;
     CFDictionaryRef info = nullptr;
+    std::string infoProblem;
     bool isMain = false;
     std::mutex lock;
     void* handle = nullptr;
@@ -73,7 +74,15 @@ CFDictionaryRef EmptyDictionary()
         kCFAllocatorDefault, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
-CFDictionaryRef ReadInfoDictionary(const __CFBundle* bundle, const fs::path& file)
+// The Info.plist could not be used: the problem is reported and kept for the program to tell its user.
+CFDictionaryRef RefuseInfo(__CFBundle* bundle, const std::string& problem)
+{
+    Report(bundle, problem);
+    bundle->infoProblem = problem;
+    return EmptyDictionary();
+}
+
+CFDictionaryRef ReadInfoDictionary(__CFBundle* bundle, const fs::path& file)
 {
     std::error_code error;
     std::uintmax_t size = fs::file_size(file, error);
@@ -81,10 +90,8 @@ CFDictionaryRef ReadInfoDictionary(const __CFBundle* bundle, const fs::path& fil
         return EmptyDictionary();
     std::ifstream stream(file, std::ios::binary);
     std::ostringstream contents;
-    if (size > kMaxInfoSize || !(contents << stream.rdbuf())) {
-        Report(bundle, "cannot read " + file.string());
-        return EmptyDictionary();
-    }
+    if (size > kMaxInfoSize || !(contents << stream.rdbuf()))
+        return RefuseInfo(bundle, "cannot read " + file.string());
     std::string text = contents.str();
     CFDataRef data
         = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()));
@@ -94,10 +101,10 @@ CFDictionaryRef ReadInfoDictionary(const __CFBundle* bundle, const fs::path& fil
     CFRelease(data);
     if (CFGetTypeID(info) == CFDictionaryGetTypeID())
         return static_cast<CFDictionaryRef>(info);
-    Report(bundle, file.string() + ": " + (problem ? toolbox::CFStringGetUtf8(problem) : "not a dictionary"));
+    std::string reason = file.string() + ": " + (problem ? toolbox::CFStringGetUtf8(problem) : "not a dictionary");
     CFRelease(problem);
     CFRelease(info);
-    return EmptyDictionary();
+    return RefuseInfo(bundle, reason);
 }
 
 std::string InfoString(const __CFBundle* bundle, CFStringRef key)
@@ -244,7 +251,8 @@ bool LoadLocked(__CFBundle* bundle)
         Report(bundle, "no executable " + bundle->executablePath);
         return false;
     }
-    bundle->handle = dlopen(bundle->executablePath.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    // Bound now: code that calls a function nobody provides is refused here, not at its first call.
+    bundle->handle = dlopen(bundle->executablePath.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!bundle->handle) {
         const char* reason = dlerror();
         Report(bundle, reason ? reason : "cannot load the executable");
@@ -309,6 +317,12 @@ CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle)
 {
     __CFBundle* b = AsBundle(bundle);
     return b ? b->info : nullptr;
+}
+
+std::string toolbox::CFBundleGetInfoProblem(CFBundleRef bundle)
+{
+    __CFBundle* b = AsBundle(bundle);
+    return b ? b->infoProblem : std::string();
 }
 
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key)

@@ -11,6 +11,8 @@
 #include "toolbox/CoreFoundation/CFDictionary.h"
 #include "toolbox/CoreFoundation/CFURL.h"
 
+#include <string>
+
 typedef struct __CFBundle* CFBundleRef;
 typedef SInt16 CFBundleRefNum;
 
@@ -34,6 +36,11 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 // Never null for a bundle: a bundle without a readable Info.plist has an empty dictionary.
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
+namespace toolbox {
+// Why the bundle's Info.plist was not used (it could not be read, or is no dictionary); empty when it was read
+// or there is none.
+std::string CFBundleGetInfoProblem(CFBundleRef bundle);
+} // namespace toolbox
 // CFBundleVersion in the classic packed form ("2.1.3b4" gives 0x02136004); 0 when it has not that form.
 UInt32 CFBundleGetVersionNumber(CFBundleRef bundle);
 

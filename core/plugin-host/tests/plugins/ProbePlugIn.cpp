@@ -15,6 +15,8 @@ namespace {
 
 long sCalls = 0;
 void* sLastUndo = nullptr;
+void (*sIdleHook)(void*) = nullptr;
+void* sIdleContext = nullptr;
 
 // The application's messages at start-up and exit, appended to the file QUORVEX_PROBE_TRACE names as lines of the
 // plug-in's file name and the message, so that a test of the whole program sees them.
@@ -33,6 +35,13 @@ void Trace(short message)
 
 } // namespace
 
+// What the idle message runs besides (a test's stand-in for an alert shown meanwhile); null: nothing.
+extern "C" __attribute__((visibility("default"))) void ProbeSetIdleHook(void (*hook)(void*), void* context)
+{
+    sIdleHook = hook;
+    sIdleContext = context;
+}
+
 extern "C" __attribute__((visibility("default"))) short PluginEntryPoint(
     short message, CPlugIn*, CModule*, PlugInCallbackProc callback, void* data)
 {
@@ -49,6 +58,8 @@ extern "C" __attribute__((visibility("default"))) short PluginEntryPoint(
         return noErr;
     case kPlugMsgIdle:
         // The data is the host's sleep time, a 32-bit number.
+        if (sIdleHook)
+            sIdleHook(sIdleContext);
         return noErr;
     case kPlugMsgGetBuildDate:
         *slot = kProbeBuildDate;
