@@ -7,6 +7,7 @@
 #include "controls/CProgress.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CGetInfo.h"
+#include "documents/CGetInfoPane.h"
 #include "documents/CLayerPanorama.h"
 #include "files/CFileFilterManager.h"
 #include "files/CImageDataFile.h"
@@ -173,6 +174,18 @@ void CBenchMainDocument::OpenGetInfoWindow()
         itsGetInfo = new CGetInfo(this);
     if (CWindow* window = itsGetInfo->GetWindow())
         window->Select();
+}
+
+Boolean CBenchMainDocument::GetChanged()
+{
+    return itsChanged || (itsGetInfo && itsGetInfo->GetPane() && itsGetInfo->GetPane()->DescriptionEdited());
+}
+
+// A save takes the description as the open Get Info window shows it.
+void CBenchMainDocument::TakeEditedDescription()
+{
+    if (itsGetInfo && itsGetInfo->GetPane())
+        itsGetInfo->GetPane()->UpdateDescription();
 }
 
 void CBenchMainDocument::ForgetGetInfo(CGetInfo* info)
@@ -387,6 +400,7 @@ void CBenchMainDocument::ChangeName(ConstStr255Param name)
 
 Boolean CBenchMainDocument::DoSave()
 {
+    TakeEditedDescription();
     MFileSpec spec;
     GetMacFile(spec);
     if (!itsFile && !PickFileName(spec, nullptr))
@@ -396,6 +410,7 @@ Boolean CBenchMainDocument::DoSave()
 
 Boolean CBenchMainDocument::DoSaveAs(const MFileSpec& spec, unsigned long)
 {
+    TakeEditedDescription();
     return gFileFilterManager->DoSaveAs(this, spec);
 }
 
@@ -610,7 +625,9 @@ void CBenchMainDocument::DoReSize(const ResizeInfo& size)
     if (CautionAlert(kResizeAlertID, nullptr) != 1)
         return;
     SetSize(size.width, size.height, size.option);
+    // Not undoable, but a change to save all the same.
     Notify(nullptr);
+    SetChanged(true);
 }
 
 void CBenchMainDocument::DoChangeDepth()

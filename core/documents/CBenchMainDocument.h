@@ -136,9 +136,9 @@ public:
     // is no image file).
     virtual void SetDefaultFileType();
     unsigned long GetDefaultFileType() const { return itsDefaultFileType; }
-    // Whether the document holds changes not yet saved.
+    // Whether the document holds changes not yet saved: its own, or a description edited in its Get Info window.
     void SetChanged(Boolean changed) override { itsChanged = changed; }
-    Boolean GetChanged() override { return itsChanged; }
+    Boolean GetChanged() override;
     // Names the document only: its file keeps its name.
     void ChangeName(ConstStr255Param name) override;
     const CBetterString& GetName() const { return itsName; }
@@ -188,6 +188,7 @@ public:
     virtual void DoReSize(const ResizeInfo& size);
 
 private:
+    void TakeEditedDescription();
     // Takes every layer out of the document for a revert and puts them back, with the ids, current layer,
     // image frame and changed state of before, unless dropped once the file was read.
     class SetAside {

@@ -100,8 +100,11 @@ void CGetInfo::GetDescription(char* buffer, long* length)
 
 void CGetInfo::SetDescription(char* text, long length)
 {
-    if (itsDocument)
-        itsDocument->SetDescription(text, length);
+    if (!itsDocument || !itsPane->DescriptionEdited())
+        return;
+    // The description is saved with the document's file: an edited one is a change to save.
+    itsDocument->SetDescription(text, length);
+    itsDocument->SetChanged(true);
 }
 
 void CGetInfo::CloseWind(CWindow* window)

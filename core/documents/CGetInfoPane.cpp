@@ -120,6 +120,19 @@ void CGetInfoPane::UpdateDescription()
     itsInfo->SetDescription(size > 0 ? *text : nullptr, size);
 }
 
+Boolean CGetInfoPane::DescriptionEdited() const
+{
+    Handle text = itsDescription->GetTextHandle();
+    const long size = text ? GetHandleSize(text) : 0;
+    long length = 0;
+    itsInfo->GetDescription(nullptr, &length);
+    if (length != size)
+        return true;
+    std::vector<char> stored(static_cast<size_t>(length));
+    itsInfo->GetDescription(stored.data(), &length);
+    return length > 0 && std::memcmp(stored.data(), *text, size_t(length)) != 0;
+}
+
 void CGetInfoPane::UpdateDescText()
 {
     long length = 0;

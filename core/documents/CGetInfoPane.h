@@ -17,6 +17,8 @@ public:
 
     // The field's whole text becomes the document's description.
     virtual void UpdateDescription();
+    // The field holds another text than the document's description.
+    Boolean DescriptionEdited() const;
     // The document's description, when it has one, is put into the field.
     void UpdateDescText();
 

@@ -2,6 +2,7 @@
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGetInfo.h"
 #include "documents/CGetInfoPane.h"
+#include "imageops/ResizeDialog.h"
 #include "documents/CLayerPanorama.h"
 #include "files/CFileFilterManager.h"
 #include "files/tests/FileFilterTestSupport.h"
@@ -232,6 +233,22 @@ TEST_F(ImageDocumentTest, ResizingGivesEveryLayerAndTheFrameTheNewSize)
     EXPECT_TRUE(document.Manager()->IsBroadcasting());
 }
 
+TEST_F(ImageDocumentTest, AResizeTheUserConfirmsIsAChangeToSave)
+{
+    liff_test::Document document;
+    document.AddLayer(8, "one", 1);
+    document.document->SetChanged(false);
+    toolbox::AnswerNextAlert(2);
+    document.document->DoReSize(ResizeInfo { 20, 10, 0 });
+    EXPECT_FALSE(document.document->GetChanged()) << "refused: nothing changed";
+    toolbox::AnswerNextAlert(1);
+    document.document->DoReSize(ResizeInfo { 20, 10, 0 });
+    short width = 0, height = 0;
+    document.document->GetSize(&width, &height);
+    EXPECT_EQ(width, 20);
+    EXPECT_TRUE(document.document->GetChanged()) << "closing must ask before throwing the resize away";
+}
+
 TEST_F(ImageDocumentTest, InvertingEverySelectedLayerLogsEachFailureAndShowsOneAlert)
 {
     liff_test::Document document;
@@ -429,8 +446,11 @@ TEST_F(ImageDocumentTest, GetInfoShowsOneWindowAndHandsTheDescriptionBackOnClose
     info->GetWindow()->Show();
     info->GetWindow()->Update();
 
+    EXPECT_FALSE(document.document->GetChanged()) << "shown, not edited";
     const char typed[] = "new words";
     field->SetTextPtr(typed, long(sizeof typed - 1));
+    // Closing the document now asks: the edit is a change to save even while the window is open.
+    EXPECT_TRUE(document.document->GetChanged());
     info->CloseWind(info->GetWindow());
     EXPECT_EQ(document.document->GetGetInfo(), nullptr);
     long length = 0;
@@ -438,7 +458,7 @@ TEST_F(ImageDocumentTest, GetInfoShowsOneWindowAndHandsTheDescriptionBackOnClose
     std::string description(size_t(length), '\0');
     document.document->GetDescription(description.data(), &length);
     EXPECT_EQ(description, "new words");
-    EXPECT_FALSE(document.document->GetChanged());
+    EXPECT_TRUE(document.document->GetChanged());
 
     // A document that goes with its Get Info window open takes the window with it.
     document.document->OpenGetInfoWindow();
