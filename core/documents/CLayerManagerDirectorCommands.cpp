@@ -444,13 +444,14 @@ void CLayerManagerDirector::CompositeSelectedLayers()
         }
     }
     if (!sources.empty()) {
-        SInt64 sum = 0;
+        // Thousands of stamps of a long series overflow a 64-bit sum.
+        __int128 sum = 0;
         for (CLayer* source : sources) {
             SInt64 stamp = 0;
             source->GetTimeStamp()->GetMicroseconds(&stamp);
             sum += stamp;
         }
-        composite->GetTimeStamp()->SetMicroseconds(sum / SInt64(sources.size()));
+        composite->GetTimeStamp()->SetMicroseconds(SInt64(sum / __int128(sources.size())));
     }
     manager->SelectLayerAndRefresh(composite);
 }

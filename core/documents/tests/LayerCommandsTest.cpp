@@ -307,6 +307,19 @@ TEST_F(LayerCommandsTest, AverageAndCompositeMakeUndoableLayers)
     EXPECT_EQ(composite->GetLayerDepth(), 32);
 }
 
+TEST_F(LayerCommandsTest, CompositeAveragesStampsWhoseSumOverflowsSixtyFourBits)
+{
+    // Thousands of layers of a long series sum past 2^63 as three such stamps do.
+    constexpr SInt64 kLate = 4'000'000'000'000'000'000;
+    CBenchMainDocument* document = MakeDocument(3);
+    Activate(document);
+    for (long n = 1; n <= 3; ++n)
+        Stamp(Nth(n), kLate + 2 * (n - 1));
+    Select({ 1, 2, 3 });
+    director->DoCommand(CLayerManagerDirector::kCompositeLayers);
+    EXPECT_EQ(StampOf(Manager()->GetTopLayer()), kLate + 2);
+}
+
 TEST_F(LayerCommandsTest, TypeTransparencyAndLockChangeEverySelectedLayerThatAllows)
 {
     CBenchMainDocument* document = MakeDocument(3);
