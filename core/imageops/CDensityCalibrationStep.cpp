@@ -20,8 +20,9 @@ constexpr char kStepMagic[4] = { 'D', 'C', 'S', 't' };
 // Degree, offset, formula flag, five range doubles, ratio flag, point count.
 constexpr long kFixedFieldsSize = 4 + 8 + 1 + 5 * 8 + 1 + 4;
 constexpr long kPointSize = 16;
-// Range scans stop after this many values, so that a tiny interval over a wide range cannot stall the program.
-constexpr long kMostScanValues = 1L << 20;
+// No layer holds more distinct pixel values than this (16 bits), so no step of its calibration sees more inputs:
+// a range scan looks at no more values than that, spread over the whole range, whatever interval is stored.
+constexpr long kMostScanValues = 1L << 16;
 
 [[noreturn]] void FailStepLoad()
 {
@@ -58,19 +59,25 @@ bool IsFinite(double value)
     return std::isfinite(value);
 }
 
-// Visits minX, minX + interval, ... up to maxX while visit answers true.
+// Visits minX, minX + interval, ... up to maxX while visit answers true. An interval too small for the range is
+// widened to spread kMostScanValues values from minX to maxX, both ends included.
 template <class Visit> void ScanInputRange(double minX, double maxX, double interval, Visit visit)
 {
-    if (!(interval > 0) || !IsFinite(interval)) {
+    if (!(interval > 0) || !IsFinite(interval) || !IsFinite(maxX - minX)) {
         // Without a usable interval only the two ends are looked at.
         if (minX <= maxX && visit(minX) && maxX != minX)
             visit(maxX);
         return;
     }
-    long count = 0;
-    for (double x = minX; x <= maxX && count < kMostScanValues; x += interval, ++count)
+    const bool widened = (maxX - minX) / interval >= double(kMostScanValues - 1);
+    if (widened)
+        interval = (maxX - minX) / double(kMostScanValues - 1);
+    double x = minX;
+    for (long count = 0; x <= maxX && count < kMostScanValues; x += interval, ++count)
         if (!visit(x))
             return;
+    if (widened && x - interval < maxX)
+        visit(maxX);
 }
 
 } // namespace
@@ -116,6 +123,7 @@ CDensityCalibrationStep& CDensityCalibrationStep::operator=(const CDensityCalibr
     maxX = other.maxX;
     minY = other.minY;
     maxY = other.maxY;
+    yRangeCurrent = other.yRangeCurrent;
     xInterval = other.xInterval;
     samples = other.samples;
     ratioCalibration = other.ratioCalibration;
@@ -247,12 +255,26 @@ void CDensityCalibrationStep::SetXRange(double low, double high, double interval
 void CDensityCalibrationStep::SetXRangeFromYRange(const CDensityCalibrationStep* aStep)
 {
     QX_ASSERT(aStep != NULL);
+    aStep->EnsureYRange();
     double interval = aStep->xInterval * (aStep->maxY - aStep->minY) / (aStep->maxX - aStep->minX);
     SetXRange(aStep->minY, aStep->maxY, interval);
 }
 
+double CDensityCalibrationStep::GetMinY() const
+{
+    EnsureYRange();
+    return minY;
+}
+
+double CDensityCalibrationStep::GetMaxY() const
+{
+    EnsureYRange();
+    return maxY;
+}
+
 Boolean CDensityCalibrationStep::RangeIsOK() const
 {
+    EnsureYRange();
     return maxX > minX && maxY > minY && xInterval > 0;
 }
 
@@ -290,6 +312,19 @@ bool CDensityCalibrationStep::CanMap() const
     return formulaOn ? bool(formulaValid) : !samples.empty();
 }
 void CDensityCalibrationStep::CalculateYRange()
+{
+    yRangeCurrent = false;
+}
+
+void CDensityCalibrationStep::EnsureYRange() const
+{
+    if (yRangeCurrent)
+        return;
+    ComputeYRange();
+    yRangeCurrent = true;
+}
+
+void CDensityCalibrationStep::ComputeYRange() const
 {
     if (!CanMap()) {
         minY = minX;
@@ -376,6 +411,7 @@ Boolean CDensityCalibrationStep::YValuesAreTheSame(const CDoublePointList& point
 
 void CDensityCalibrationStep::SaveTo(CStream& stream) const
 {
+    EnsureYRange();
     stream.PutRaw(kStepMagic, sizeof kStepMagic);
     stream.PutLong(degree);
     stream.PutDouble(offset);

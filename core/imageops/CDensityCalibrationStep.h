@@ -3,7 +3,9 @@
 // One step of a density calibration: maps an input value through sample points (piecewise-linear
 // interpolation, or a least-squares polynomial of a chosen degree) or through a formula over the variable "x".
 // A value type: vectors copy and destroy steps. The derived state (coefficients, output range, whether the
-// formula is usable) is recomputed by the setters, so readers always see it current.
+// formula is usable) follows the setters, so readers always see it current; the output range, which takes a
+// scan of the input range, is worked out when it is first asked for, so that reading a stored calibration (every
+// time a document opens) costs no scan.
 //
 // Stream record, big-endian: "DCSt", degree (int32), offset (double), formula flag (byte), minX, maxX, minY, maxY,
 // xInterval (doubles), ratio flag (byte), point count n (int32), n points (x, y doubles), then notes, output
@@ -70,8 +72,8 @@ public:
 
     double GetMinX() const { return minX; }
     double GetMaxX() const { return maxX; }
-    double GetMinY() const { return minY; }
-    double GetMaxY() const { return maxY; }
+    double GetMinY() const;
+    double GetMaxY() const;
     double GetXInterval() const { return xInterval; }
     void SetXRange(double low, double high, double interval);
     // The input range of this step becomes the output range of previous, with as many intervals.
@@ -81,6 +83,7 @@ public:
     const double* GetCoefficients() const { return coefficients.empty() ? nullptr : coefficients.data(); }
 
     Boolean IsValid() const;
+    // The output range is out of date: it is worked out again when next asked for.
     void CalculateYRange();
     void UpdateCoefficients();
     void MakeListValid();
@@ -103,6 +106,8 @@ private:
     double MapSamples(double x) const;
     double MapFormula(double x) const;
     bool CanMap() const;
+    void EnsureYRange() const;
+    void ComputeYRange() const;
 
     int degree = -1;
     Boolean formulaOn = false;
@@ -118,8 +123,9 @@ private:
     Boolean formulaValid = false;
     double minX = 0;
     double maxX = 0;
-    double minY = 0;
-    double maxY = 0;
+    mutable double minY = 0;
+    mutable double maxY = 0;
+    mutable bool yRangeCurrent = true;
     double xInterval = 0;
     Boolean ratioCalibration = false;
 };

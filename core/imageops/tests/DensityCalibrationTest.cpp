@@ -223,6 +223,21 @@ TEST(DensityCalibrationStep, RangeScansEndEvenWithoutAUsableInterval)
     EXPECT_FALSE(CDensityCalibrationStep().RangeIsOK());
 }
 
+TEST(DensityCalibrationStep, AStoredRangeOfAnySpanIsScannedWholeInABoundedNumberOfValues)
+{
+    // A damaged or hostile record: a range of 2^30 by a millionth. Reading it scans nothing; the range asked for
+    // afterwards covers the whole span, to its end.
+    CDensityCalibrationStep wide = FormulaStep("x*2");
+    wide.SetXRange(0, 1 << 30, 1e-6);
+    OwnedHandle record(NewHandle(0));
+    wide.SaveTo(record.get());
+    CDensityCalibrationStep read;
+    read.LoadFrom(record.get());
+    EXPECT_EQ(read.GetMinY(), 0);
+    EXPECT_EQ(read.GetMaxY(), 2.0 * (1 << 30));
+    EXPECT_EQ(read.GetXInterval(), 1e-6) << "the stored interval stays as it was";
+}
+
 TEST(DensityCalibration, ChainsItsStepsAndWithoutStepsMapsNothing)
 {
     CDensityCalibration none;
