@@ -172,7 +172,11 @@ void CEvaluator::Clear()
 
 short CEvaluator::GetOperator(const CBetterString& string, long position, CBetterString& op)
 {
-    const std::string_view text = string.View();
+    return GetOperator(string.View(), position, op);
+}
+
+short CEvaluator::GetOperator(std::string_view text, long position, CBetterString& op)
+{
     const char c = At(text, position);
     if (NameRunBefore(text, position, '(') || NameRunBefore(text, position, '[')) {
         const long length = VariableNameRun(text, position);
@@ -210,14 +214,14 @@ short CEvaluator::Tokenise(const CBetterString& expression)
     while (status == 0 && size_t(position) < text.size()) {
         const char c = text[size_t(position)];
         if (StartsNumber(text, position))
-            status = ReadNumber(copy, position);
+            status = ReadNumber(text, position);
         else if (c == '"' || UInt8(c) == kOpeningCurlyQuote)
-            status = ReadText(copy, position);
+            status = ReadText(text, position);
         else if (StartsOperator(text, position) || NameRunBefore(text, position, '(')
             || NameRunBefore(text, position, '['))
-            status = ReadOperator(copy, position);
+            status = ReadOperator(text, position);
         else
-            status = ReadVariable(copy, position, expression);
+            status = ReadVariable(text, position, expression);
     }
     if (status == 0)
         status = FlushOperators();
@@ -228,9 +232,8 @@ short CEvaluator::Tokenise(const CBetterString& expression)
     return status;
 }
 
-short CEvaluator::ReadNumber(const CBetterString& string, long& position)
+short CEvaluator::ReadNumber(std::string_view text, long& position)
 {
-    const std::string_view text = string.View();
     const long start = position;
     if (IsSign(At(text, position)))
         ++position;
@@ -252,9 +255,8 @@ short CEvaluator::ReadNumber(const CBetterString& string, long& position)
     return 0;
 }
 
-short CEvaluator::ReadText(const CBetterString& string, long& position)
+short CEvaluator::ReadText(std::string_view text, long& position)
 {
-    const std::string_view text = string.View();
     const long start = ++position;
     while (size_t(position) < text.size() && text[size_t(position)] != '"'
         && UInt8(text[size_t(position)]) != kClosingCurlyQuote)
@@ -270,13 +272,13 @@ short CEvaluator::ReadText(const CBetterString& string, long& position)
     return 0;
 }
 
-short CEvaluator::ReadOperator(const CBetterString& string, long& position)
+short CEvaluator::ReadOperator(std::string_view text, long& position)
 {
     CBetterString op;
-    const short length = GetOperator(string, position, op);
+    const short length = GetOperator(text, position, op);
     if (length == 0)
         return kEvalBadToken;
-    const bool element = NameRunBefore(string.View(), position, '[') != 0;
+    const bool element = NameRunBefore(text, position, '[') != 0;
     position += length;
     if (element)
         op += "[]";
@@ -286,9 +288,8 @@ short CEvaluator::ReadOperator(const CBetterString& string, long& position)
     return ProcessOperator(token);
 }
 
-short CEvaluator::ReadVariable(const CBetterString& string, long& position, const CBetterString& expression)
+short CEvaluator::ReadVariable(std::string_view text, long& position, const CBetterString& expression)
 {
-    const std::string_view text = string.View();
     const long length = VariableNameRun(text, position);
     if (length == 0)
         return kEvalBadToken;

@@ -9,6 +9,8 @@
 #include "automation/CTokenList.h"
 #include "foundation/CBetterString.h"
 
+#include <string_view>
+
 class CVariable;
 class CVariableList;
 
@@ -47,10 +49,12 @@ public:
     const CTokenList& GetPostfix() const { return itsPostfix; }
 
 private:
-    short ReadNumber(const CBetterString& text, long& position);
-    short ReadText(const CBetterString& text, long& position);
-    short ReadOperator(const CBetterString& text, long& position);
-    short ReadVariable(const CBetterString& text, long& position, const CBetterString& expression);
+    // The readers take the expression as a view made once: its length is not counted again for every token.
+    static short GetOperator(std::string_view text, long position, CBetterString& op);
+    short ReadNumber(std::string_view text, long& position);
+    short ReadText(std::string_view text, long& position);
+    short ReadOperator(std::string_view text, long& position);
+    short ReadVariable(std::string_view text, long& position, const CBetterString& expression);
     short FlushOperators();
     short ApplyBinary(const CToken& op);
     short ApplyUnary(const CToken& op);

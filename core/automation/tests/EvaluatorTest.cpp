@@ -238,13 +238,22 @@ TEST_F(Evaluator, HostileExpressionsEndInAStatus)
             sum += "+1";
         return sum;
     }();
-    Outcome nested, negated, summed;
+    // 200 KB of names, numbers and operators, as a generated task parameter may hold.
+    const std::string mixed = [] {
+        std::string terms = "0";
+        while (terms.size() < 200000)
+            terms += " + (a*2 - b) / 7 - 1e0";
+        return terms;
+    }();
+    Outcome nested, negated, summed, generated;
     Run(deep.c_str(), nested);
     Run(unary.c_str(), negated);
     Run(longSum.c_str(), summed);
+    Run(mixed.c_str(), generated);
     EXPECT_EQ(nested.Number(), 1);
     EXPECT_EQ(negated.evaluated, kEvalMalformed);
     EXPECT_EQ(summed.Number(), 20001);
+    EXPECT_EQ(generated.Number(), 0) << "each term is (5*2 - 3) / 7 - 1 = 0";
     for (const char* junk : { "", "\"", "((((", "]]]", "^^^", "[[[]", "xor", "\xA3\xCA\x01", "e+e", "...." }) {
         Outcome out;
         Run(junk, out);
