@@ -14,8 +14,9 @@ long gIdlePasses = 0;
 
 } // namespace
 
-COpenSessionChore::COpenSessionChore(CSessionLog* log)
+COpenSessionChore::COpenSessionChore(CSessionLog* log, Boolean tell)
     : itsLog(log)
+    , itsTell(tell)
 {
 }
 
@@ -30,11 +31,13 @@ void COpenSessionChore::Perform(SInt32*)
     if (++gIdlePasses <= kQuietPasses)
         return;
     CSessionLog* log = itsLog;
+    const Boolean tell = itsTell;
     log->OpenChoreEnded(this);
     delete this;
     if (!log->GetWindow())
         return;
     log->Show();
     log->GetWindow()->Update();
-    Alert(kLogOpenedAlertID, nullptr);
+    if (tell)
+        Alert(kLogOpenedAlertID, nullptr);
 }

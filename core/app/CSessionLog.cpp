@@ -185,7 +185,7 @@ void CSessionLog::DoAutoOpen()
 {
     if (!autoOpenPending || itsOpenChore || !gApplication)
         return;
-    itsOpenChore = new COpenSessionChore(this);
+    itsOpenChore = new COpenSessionChore(this, !gApplication->IsRunning());
     gApplication->AssignIdleChore(itsOpenChore);
 }
 

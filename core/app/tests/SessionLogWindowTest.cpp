@@ -24,6 +24,12 @@
 
 namespace {
 
+// An application whose event loop the test says runs.
+class RunningApp : public CDoranthApp {
+public:
+    void SetRunning(bool on) { running = on; }
+};
+
 class SessionLogWindowTest : public AppResourcesTest {
 protected:
     static void SetUpTestSuite() { OpenResources("session-log-window"); }
@@ -34,7 +40,7 @@ protected:
         toolbox::ResetEvents();
         toolbox::DisposeAllWindows();
         ClearPreferences();
-        app = std::make_unique<CDoranthApp>();
+        app = std::make_unique<RunningApp>();
         gDesktop = new CDesktop(app.get());
         log = new CSessionLog;
         gSessionLog = log;
@@ -78,7 +84,7 @@ protected:
         return count;
     }
 
-    std::unique_ptr<CDoranthApp> app;
+    std::unique_ptr<RunningApp> app;
     CSessionLog* log = nullptr;
 };
 
@@ -231,6 +237,20 @@ TEST_F(SessionLogWindowTest, AnErrorOpensTheWindowFromIdleTimeAndClosingOnlyHide
     EXPECT_EQ(app->CountRegisteredWindows(), 0);
     log->Show();
     EXPECT_TRUE(log->GetWindow()->IsVisible());
+}
+
+TEST_F(SessionLogWindowTest, AnErrorWhileTheProgramRunsOpensTheWindowWithoutASecondAlert)
+{
+    // The failure that logged the error shows its own alert; the log's alert on top would only repeat it.
+    app->SetRunning(true);
+    toolbox::ForgetLastAlert();
+    log->AddMessage("The file could not be opened", 256);
+    for (int pass = 0; pass < 3 && !log->GetWindow()->IsVisible(); ++pass)
+        app->Idle();
+    EXPECT_TRUE(log->GetWindow()->IsVisible());
+    EXPECT_EQ(toolbox::LastAlert().alertID, 0);
+    EXPECT_FALSE(log->IsAutoOpenPending());
+    app->SetRunning(false);
 }
 
 } // namespace
