@@ -561,8 +561,9 @@ void CApplication::DoUrgentChores()
     // finds only the chores assigned since, and cannot perform or delete these a second time.
     while (urgentsToDo) {
         urgentsToDo = false;
+        auto* fresh = new CPtrArray<CChore>;
         std::unique_ptr<CPtrArray<CChore>> due(itsUrgentChores);
-        itsUrgentChores = new CPtrArray<CChore>;
+        itsUrgentChores = fresh;
         ScopeGuard dispose([&due] { due->DisposeItems(); });
         DoChores(due.get(), &ignored);
     }
