@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/CButton.h"
-#include "controls/CGroupButton.h"
+#include "views/CGroupButton.h"
 
 // A check box: a click turns it over and then sends its click command, whichever way it went. It keeps station 0
 // (in no group) unless given one; in a station it and a radio button of that station exclude each other.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/CGroupButton.h"
 #include "controls/CIconPane.h"
+#include "views/CGroupButton.h"
 
 // An icon pane that acts as a plain (no value), toggle or radio button, with four pictures: off, off pressed, on
 // and on pressed. Pressed, it either hilites its current picture or shows the pressed one; on, it either shows a

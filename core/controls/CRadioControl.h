@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/CButton.h"
-#include "controls/CGroupButton.h"
+#include "views/CGroupButton.h"
 
 // Broadcast by a radio control as it is destroyed, so that a radio group pane forgets it; no data.
 enum : long { kRadioControlGone = 'RAD0' };

@@ -16,12 +16,13 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/FixMath.h"
 #include "toolbox/base/PixelComponents.h"
-#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CDrawingEnvironment.h"
+#include "views/COffscreenBuffer.h"
+#include "views/CSavedGWorld.h"
 #include "views/PortClosing.h"
 
 #include <cstring>
@@ -44,19 +45,6 @@ std::map<GDHandle, const CGWorld*>& DeviceImages()
     static auto* images = new std::map<GDHandle, const CGWorld*>;
     return *images;
 }
-
-// Saves the current graphics world and device and puts them back when it goes.
-class CSavedGWorld {
-public:
-    CSavedGWorld() { GetGWorld(&fPort, &fDevice); }
-    ~CSavedGWorld() { SetGWorld(fPort, fDevice); }
-    CSavedGWorld(const CSavedGWorld&) = delete;
-    CSavedGWorld& operator=(const CSavedGWorld&) = delete;
-
-private:
-    CGrafPtr fPort;
-    GDHandle fDevice;
-};
 
 // Owns a colour table for the length of a block.
 class CTableOwner {
@@ -654,18 +642,7 @@ void CGWorld::Clear()
 
 void CGWorld::SetBoundsOrigin(short h, short v)
 {
-    CRect bounds;
-    GetSize(&bounds);
-    bounds.Place(h, v);
-    (**GetPortPixMap(fGWorld)).bounds = bounds;
-    SetPortBounds(fGWorld, &bounds);
-    CSavedGWorld saved;
-    SetGWorld(fGWorld, nullptr);
-    ClipRect(&bounds);
-    toolbox::OwnedRegion visible;
-    FailIfNull(visible.get());
-    RectRgn(visible.get(), &bounds);
-    SetPortVisibleRegion(fGWorld, visible.get());
+    PlaceWorldBounds(fGWorld, h, v);
 }
 
 void CGWorld::InstallGrafProcs(CQDProcs* procs) const

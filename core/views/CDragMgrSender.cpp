@@ -1,12 +1,12 @@
 #include "views/CDragMgrSender.h"
 
 #include "foundation/Failure.h"
-#include "image/CGWorld.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/COffscreenBuffer.h"
 
 namespace {
 
@@ -117,12 +117,12 @@ void CDragMgrSender::SetDragImagePicture(PicHandle picture, Point offset)
     OffsetRect(&bounds, -bounds.left, -bounds.top);
     delete itsImage;
     itsImage = nullptr;
-    itsImage = new (std::nothrow) CGWorld(&bounds, 8, nullptr, 0);
-    if (!itsImage)
-        Failure(memFullErr, 0);
-    itsImage->CopyPicture(picture, &bounds);
+    itsImage = new COffscreenBuffer(bounds, 8);
+    itsImage->DrawPicture(picture, bounds);
     imageOffset = offset;
-    OSErr error = SetDragImage(itsDrag, itsImage->GetPixMap(true), nullptr, offset, kDragImageFlags);
+    // The drag shows the pixels until it goes: they stay locked as long as the image lives.
+    itsImage->Lock();
+    OSErr error = SetDragImage(itsDrag, itsImage->GetPixMap(), nullptr, offset, kDragImageFlags);
     if (error) {
         delete itsImage;
         itsImage = nullptr;

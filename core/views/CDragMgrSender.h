@@ -4,7 +4,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Drag.h"
 
-class CGWorld;
+class COffscreenBuffer;
 
 // Starts one drag: made, given its flavours, item bounds, outline and picture, started once from its hit
 // point, then deleted. Points and regions are given in the current port's local coordinates and kept global.
@@ -40,5 +40,5 @@ protected:
     Boolean hasDragManager;
     Boolean hasImageSupport;
     Point imageOffset;
-    CGWorld* itsImage;
+    COffscreenBuffer* itsImage;
 };

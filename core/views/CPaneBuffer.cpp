@@ -1,8 +1,8 @@
 #include "views/CPaneBuffer.h"
 
 #include "foundation/Failure.h"
-#include "image/CGWorld.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "views/COffscreenBuffer.h"
 #include "views/CPane.h"
 #include "views/CWindow.h"
 
@@ -47,10 +47,10 @@ void CPaneBuffer::StartCapture()
     SavePortState(&portState);
     textMode = GetPortTextMode(portState.port);
     image->Lock();
-    image->SetPortToGW(&savedPort, &savedDevice);
+    image->MakeCurrent(&savedPort, &savedDevice);
     // The off-screen port starts with the window port's drawing state; RestorePortState makes its saved port
     // current, so the image's port is made current again after it.
-    GrafPtr offscreen = image->GetGWorldPort();
+    GrafPtr offscreen = image->GetPort();
     portState.port = offscreen;
     RestorePortState(&portState);
     TextMode(textMode);
@@ -71,7 +71,7 @@ void CPaneBuffer::EndCapture()
         pane->Prepare(true);
         ForeColor(blackColor);
         BackColor(whiteColor);
-        image->CopyOut(GetPortBitMapForCopyBits(savedWindowPort), &area, &area, srcCopy, nullptr);
+        image->CopyOut(GetPortBitMapForCopyBits(savedWindowPort), area, area, srcCopy);
         CView::ForceNextPrepare();
     }
     environment.Restore();

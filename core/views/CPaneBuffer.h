@@ -10,7 +10,7 @@
 #include "views/CDrawingEnvironment.h"
 #include "views/DrawingUtilities.h"
 
-class CGWorld;
+class COffscreenBuffer;
 class CPane;
 
 class CPaneBuffer {
@@ -31,7 +31,7 @@ public:
 private:
     CPane* pane;
     // Lent by the window, which keeps it.
-    CGWorld* image;
+    COffscreenBuffer* image;
     Rect area;
     Rect portBounds;
     GWorldPtr savedPort;

@@ -4,7 +4,6 @@
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
-#include "image/CGWorld.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -15,6 +14,7 @@
 #include "views/CApplication.h"
 #include "views/CDesktop.h"
 #include "views/CDirector.h"
+#include "views/COffscreenBuffer.h"
 #include "views/CPane.h"
 #include "views/CProperty.h"
 
@@ -912,13 +912,10 @@ GWorldPtr CWindow::UpdateBufferFor(const Rect& bounds)
     return updateBuffer;
 }
 
-CGWorld* CWindow::GetPaneBufferImage(const Rect& bounds)
+COffscreenBuffer* CWindow::GetPaneBufferImage(const Rect& bounds)
 {
     if (paneBufferImage) {
-        Rect kept;
-        paneBufferImage->GetSize(&kept);
-        if (kept.right - kept.left == bounds.right - bounds.left
-            && kept.bottom - kept.top == bounds.bottom - bounds.top) {
+        if (paneBufferImage->HasSizeOf(bounds)) {
             paneBufferImage->SetBoundsOrigin(bounds.left, bounds.top);
             return paneBufferImage;
         }
@@ -926,7 +923,7 @@ CGWorld* CWindow::GetPaneBufferImage(const Rect& bounds)
         paneBufferImage = nullptr;
     }
     try {
-        paneBufferImage = new CGWorld(&bounds, 32, nullptr, 0);
+        paneBufferImage = new COffscreenBuffer(bounds, 32);
     } catch (const CException&) {
         paneBufferImage = nullptr;
     } catch (const std::bad_alloc&) {

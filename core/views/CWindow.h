@@ -1,13 +1,13 @@
 #pragma once
 
-#include "controls/CGroupButtonEnclosure.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CAppleEventObject.h"
+#include "views/CGroupButtonEnclosure.h"
 #include "views/CView.h"
 
 class CDesktop;
 class CDirector;
-class CGWorld;
+class COffscreenBuffer;
 
 // The toolbox window kind of the framework's windows; their reference constant holds the key through which
 // GetTCLWindowFromMacWindow finds the window object (a pointer does not fit the 32-bit constant).
@@ -141,7 +141,7 @@ public:
 
     // The 32-bit image the window's pane buffers draw into, kept while the port's size holds and placed at
     // bounds' top-left; null when none can be made.
-    CGWorld* GetPaneBufferImage(const Rect& bounds);
+    COffscreenBuffer* GetPaneBufferImage(const Rect& bounds);
     // Puts port in the place of the window's port, so that every view of the window draws there; answers the
     // port it replaced.
     CGrafPtr ExchangeMacPort(CGrafPtr port);
@@ -172,7 +172,7 @@ protected:
     SInt32 windowKey;
     // The off-screen image of buffered updates, reused while the port's size holds.
     GWorldPtr updateBuffer;
-    CGWorld* paneBufferImage;
+    COffscreenBuffer* paneBufferImage;
 
 private:
     void Register();

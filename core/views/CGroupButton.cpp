@@ -1,8 +1,8 @@
-#include "controls/CGroupButton.h"
+#include "views/CGroupButton.h"
 
-#include "controls/CGroupButtonEnclosure.h"
 #include "foundation/CStream.h"
 #include "foundation/FailureReporting.h"
+#include "views/CGroupButtonEnclosure.h"
 #include "views/CView.h"
 
 CGroupButton::CGroupButton(short aStation)

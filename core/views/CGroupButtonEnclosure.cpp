@@ -1,6 +1,6 @@
-#include "controls/CGroupButtonEnclosure.h"
+#include "views/CGroupButtonEnclosure.h"
 
-#include "controls/CGroupButton.h"
+#include "views/CGroupButton.h"
 
 #include <vector>
 
