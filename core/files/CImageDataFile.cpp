@@ -441,11 +441,18 @@ CGWorld* CImageDataFile::GiveLayerImage(CLayer* layer, const CFileImageInfo& inf
         image->ReallocPixMap();
     } else {
         layer->SetStoredDepth(short(info.depth));
-        layer->MakeGWorld(info.grey);
+        Rect bounds;
+        ImageBoundsFor(layer, info, &bounds);
+        layer->MakeGWorld(info.grey, bounds);
         image = layer->GetImage();
     }
     FailIfNull(image);
     return image;
+}
+
+void CImageDataFile::ImageBoundsFor(CLayer* layer, const CFileImageInfo&, Rect* bounds)
+{
+    layer->GetLayerBounds(bounds);
 }
 
 void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index)

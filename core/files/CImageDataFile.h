@@ -106,8 +106,12 @@ protected:
     // Runs read with the real file's fork current, so that reading works during a safe save; the current fork
     // comes back afterwards, also on failure.
     void ReadFromTrueFile(const std::function<void()>& read);
-    // Gives a layer an image for the file's image that info describes: its own reallocated, or a new one.
-    static CGWorld* GiveLayerImage(CLayer* layer, const CFileImageInfo& info);
+    // Gives a layer an image for the file's image that info describes: its own reallocated, or a new one of the
+    // size ImageBoundsFor gives.
+    CGWorld* GiveLayerImage(CLayer* layer, const CFileImageInfo& info);
+    // The bounds of a new image for a layer read from the file: the layer's own (the document's); the file's image
+    // is fitted into them by the size option.
+    virtual void ImageBoundsFor(CLayer* layer, const CFileImageInfo& info, Rect* bounds);
     // The drawing pass that ImagesRead opens and closes on a layer read now (which loads a deferred image).
     static void PassOverLoadedLayer(CLayer* layer);
 

@@ -144,8 +144,9 @@ void CLiffImageDataFile::IndexFile()
     }
     if (header.UsesPictures())
         FindPictureTypeCodes();
-    const LiffIndexEntry& last = index.Entries().back();
-    imageRect = { 0, 0, last.height, last.width };
+    // The document takes the size of the bottom layer; a layer of another size keeps its own (ImageBoundsFor).
+    const LiffIndexEntry& first = index.Entries().front();
+    imageRect = { 0, 0, first.height, first.width };
 }
 
 void CLiffImageDataFile::FindPictureTypeCodes()
@@ -179,8 +180,8 @@ void CLiffImageDataFile::GetImageInfo(CFileImageInfo* info, int i)
 {
     QX_ASSERT(i >= 0 && i < index.Count());
     const LiffIndexEntry& entry = index.Entries()[size_t(i)];
-    info->width = imageRect.right - imageRect.left;
-    info->height = imageRect.bottom - imageRect.top;
+    info->width = entry.width;
+    info->height = entry.height;
     SetImageDepthInfo(info, entry.typeCode);
     info->position1 = (unsigned long)i;
     info->position2 = 0;
@@ -190,6 +191,15 @@ void CLiffImageDataFile::GetImageInfo(CFileImageInfo* info, int i)
 
 void CLiffImageDataFile::SetImageInfo(CFileImageInfo*, int)
 {
+}
+
+void CLiffImageDataFile::ImageBoundsFor(CLayer* layer, const CFileImageInfo& info, Rect* bounds)
+{
+    // Read as a document of its own, each image keeps the size it was saved at; read into a document of another
+    // size (a drop), every image is fitted to that document.
+    layer->GetLayerBounds(bounds);
+    if (EqualRect(bounds, &imageRect))
+        *bounds = { 0, 0, short(info.height), short(info.width) };
 }
 
 void CLiffImageDataFile::Attached()

@@ -47,6 +47,7 @@ public:
     CLayer* NewDeferredLayer(CFileImageInfo& info, CLayerManager* manager, int index) override;
     bool EndRead(CLayerManager* manager) override;
     void GetImageInfo(CFileImageInfo* info, int index) override;
+    void ImageBoundsFor(CLayer* layer, const CFileImageInfo& info, Rect* bounds) override;
     void SetImageInfo(CFileImageInfo* info, int index) override;
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
     using CImageDataFile::ImageRead;

@@ -67,8 +67,12 @@ LiffUnpackedImage::LiffUnpackedImage(CDataFile& file, const LiffIndexEntry& entr
     if (width != UInt32(bounds.right - bounds.left) || height != UInt32(bounds.bottom - bounds.top))
         FailLiff(kErrLiffBadImageData, "an image block's size differs from its image's");
     LiffLayerCodec::RawImage target = LiffLayerCodec::RawOf(image);
+    // The pixels are decompressed straight into the image: rows of another length than its own would come out
+    // sheared, and a block of another size is a damaged one.
     if (rawSize > target.size)
         FailLiff(kErrLiffBadImageData, "an image block's raw size is larger than its image");
+    if (rawSize != target.size)
+        FailLiff(kErrLiffBadImageData, "an image block's raw size is not that of its image's rows");
 
     // Every size is checked against the block before anything is read into memory.
     UInt64 used = kLiffPixelPrefixSize;

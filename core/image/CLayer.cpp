@@ -711,6 +711,11 @@ void CLayer::MakeGWorld(Boolean grey)
 {
     Rect bounds;
     GetLayerBounds(&bounds);
+    MakeGWorld(grey, bounds);
+}
+
+void CLayer::MakeGWorld(Boolean grey, Rect bounds)
+{
     if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
         Failure(kErrImageBoundsEmpty, 0);
     short limit = CGWorld::GetMaximumImageDimension();

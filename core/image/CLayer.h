@@ -140,6 +140,8 @@ public:
     // The blocks of the file the layer was read from that nothing installed reads: written back with the layer.
     CKeptFileBlocks& KeptFileBlocks();
     virtual void MakeGWorld(Boolean grey);
+    // An image of its own size (a layer read from a file that holds it at that size).
+    void MakeGWorld(Boolean grey, Rect bounds);
     virtual void MakeGWorld(PicHandle picture);
     virtual void MakeGWorld(BitMap* source);
     virtual Boolean IsDeepGreyscaleLayer();

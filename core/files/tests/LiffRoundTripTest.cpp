@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 using namespace files_test;
 using namespace liff_test;
@@ -170,6 +171,45 @@ TEST_F(LiffRoundTripTest, EveryKindOfLayerComesBackWithItsPixelsAndAttributes)
     DisposeHandle(b);
     EXPECT_EQ(ScaleBarBlock(*read.scaleBar), ScaleBarBlock(*original.scaleBar));
     EXPECT_FALSE(file.BlockNotTaken());
+    file.Close();
+}
+
+TEST_F(LiffRoundTripTest, LayersOfAnotherSizeThanTheDocumentComeBackAtTheirOwnSize)
+{
+    // Layers moved in from larger documents without fitting keep their sizes; the last of them used to give every
+    // image its size, and the file then failed to open (1014).
+    Document original;
+    layers.push_back(original.AddLayer(8, "bottom", 1));
+    for (const auto& [width, height, depth] : { std::tuple { 57, 32, 32 }, std::tuple { 40, 30, 12 } }) {
+        Document larger(nullptr, short(width), short(height));
+        CLayer* layer = larger.AddLayer(short(depth), "moved in", width);
+        larger.Manager()->MoveLayerToDocument(original.Manager(), layer, kCropDontFit);
+        layers.push_back(layer);
+    }
+    MFileSpec spec = SpecOf(folder, "sizes.liff");
+    Save(original, spec);
+
+    CLiffImageDataFile file;
+    file.OpenDataLoad(spec);
+    file.ReadFileHeader();
+    ASSERT_TRUE(file.ValidFile());
+    int width = 0, height = 0;
+    file.GetSizes(&width, &height);
+    EXPECT_EQ(width, kWidth) << "the document takes the bottom layer's size";
+    EXPECT_EQ(height, kHeight);
+    Document read(&file, short(width), short(height));
+    file.ReadDocument(read.Manager());
+    ASSERT_EQ(read.Manager()->CountLayers(), 3);
+    for (long n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        CLayer* back = read.Manager()->GetNthLayer(n);
+        CLayer* before = layers[size_t(n - 1)];
+        EXPECT_EQ(StoredPixels(back), StoredPixels(before));
+        Rect a, b;
+        back->GetImage()->GetSize(&a);
+        before->GetImage()->GetSize(&b);
+        EXPECT_TRUE(EqualRect(&a, &b));
+    }
     file.Close();
 }
 
