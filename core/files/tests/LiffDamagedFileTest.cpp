@@ -228,7 +228,7 @@ TEST_F(LiffDamagedFileTest, DamagedPixelDataFailsTheLayersReadWith1014)
         { "raw size larger than the image", [&](Bytes& b) { StoreBE32(&b[first + 8], 0x7FFFFFFF); } },
         { "raw size smaller than the data", [&](Bytes& b) { StoreBE32(&b[first + 8], 10); } },
         { "compressed bytes damaged", [&](Bytes& b) { b[first + 16 + 3] ^= 0xFF, b[first + 16 + 4] ^= 0x55; } },
-        { "a width other than the document's", [&](Bytes& b) { StoreBE32(&b[first], kWidth - 1); } },
+        { "a width its pixel data has not", [&](Bytes& b) { StoreBE32(&b[first], kWidth * 2); } },
         { "deep LUT size other than 2^bits", [&](Bytes& b) { StoreBE32(&b[deepLUT], 256); } },
         { "deep LUT size past the block", [&](Bytes& b) { StoreBE32(&b[deepLUT], 0xFFFFFFFF); } },
     };
