@@ -67,11 +67,13 @@ LiffUnpackedImage::LiffUnpackedImage(CDataFile& file, const LiffIndexEntry& entr
     if (width != UInt32(bounds.right - bounds.left) || height != UInt32(bounds.bottom - bounds.top))
         FailLiff(kErrLiffBadImageData, "an image block's size differs from its image's");
     LiffLayerCodec::RawImage target = LiffLayerCodec::RawOf(image);
-    // The pixels are decompressed straight into the image: rows of another length than its own would come out
-    // sheared, and a block of another size is a damaged one.
     if (rawSize > target.size)
         FailLiff(kErrLiffBadImageData, "an image block's raw size is larger than its image");
-    if (rawSize != target.size)
+    // Rows as this program stores them, or rows without padding as other writers may: any other size belongs to
+    // another width than the block says.
+    const UInt64 bits = fDeep ? 16 : UInt64(image->GetDepth());
+    const UInt64 unpadded = (UInt64(width) * bits + 7) / 8 * height;
+    if (rawSize != target.size && rawSize != unpadded)
         FailLiff(kErrLiffBadImageData, "an image block's raw size is not that of its image's rows");
 
     // Every size is checked against the block before anything is read into memory.
