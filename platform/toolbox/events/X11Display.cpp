@@ -42,6 +42,7 @@ constexpr const char* kDropProperty = "QUORVEX_DROP";
 constexpr const char* kProgramName = "Quorvex";
 
 toolbox::X11Display::FrontTitleSource gFrontTitleSource = nullptr;
+toolbox::X11Display::FileDropReceiver gFileDropReceiver = nullptr;
 
 Atom AtomNamed(Display* display, const char* name)
 {
@@ -656,6 +657,14 @@ void X11Display::HandleDragPosition(const XEvent& event)
     unsigned long source = (unsigned long)message.data.l[0];
     if (source != mDragSource)
         return;
+    // The pointer in the root window's coordinates, packed as x << 16 | y.
+    const unsigned long packed = (unsigned long)message.data.l[2];
+    int x = 0;
+    int y = 0;
+    Window child;
+    if (XTranslateCoordinates(mDisplay, RootWindow(mDisplay, mScreen), mWindow, int((packed >> 16) & 0xFFFF),
+            int(packed & 0xFFFF), &x, &y, &child))
+        mDragPoint = GlobalPoint(x, y);
     // Accepted anywhere on the window (an empty rectangle: ask again at every move), as a copy.
     SendDragAnswer(source, "XdndStatus", mDragHasFiles ? 1 : 0, 0,
         mDragHasFiles ? long(AtomNamed(mDisplay, "XdndActionCopy")) : long(None));
@@ -696,11 +705,28 @@ void X11Display::HandleDroppedData(const XEvent& event)
             XFree(data);
     }
     std::vector<std::string> paths = FilePathsOfUriList(list, HostName());
+    // The drag is over for the source before the files are handed on: taking them may run the event loop.
+    const unsigned long source = mDragSource;
+    const int version = mDragVersion;
+    ForgetDrag();
+    bool opened = !paths.empty() && (TakeDroppedFiles(paths, mDragPoint) || OpenDroppedFiles(paths));
+    mDragSource = source;
+    mDragVersion = version;
+    FinishDrop(opened);
+}
+
+bool X11Display::TakeDroppedFiles(const std::vector<std::string>& paths, Point where)
+{
+    return gFileDropReceiver && gFileDropReceiver(paths, where);
+}
+
+bool X11Display::OpenDroppedFiles(const std::vector<std::string>& paths)
+{
     std::vector<std::string> leftOut;
-    bool opened = !paths.empty() && PostOpenDocumentsToSelf(paths, &leftOut) == noErr && leftOut.size() < paths.size();
+    bool opened = PostOpenDocumentsToSelf(paths, &leftOut) == noErr && leftOut.size() < paths.size();
     for (const std::string& path : leftOut)
         std::fprintf(stderr, "Quorvex: \"%s\" is not a file that can be opened\n", path.c_str());
-    FinishDrop(opened);
+    return opened;
 }
 
 void X11Display::FinishDrop(bool accepted)
@@ -737,6 +763,11 @@ void X11Display::ForgetDrag()
 void X11Display::SetFrontTitleSource(FrontTitleSource source)
 {
     gFrontTitleSource = source;
+}
+
+void X11Display::SetFileDropReceiver(FileDropReceiver receiver)
+{
+    gFileDropReceiver = receiver;
 }
 
 void X11Display::FollowTitle()

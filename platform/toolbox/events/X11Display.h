@@ -55,6 +55,11 @@ public:
     typedef void (*FrontTitleSource)(Str255 title);
     static void SetFrontTitleSource(FrontTitleSource source);
 
+    // Who is offered files another program drops on the window, with where they were dropped (global): true when
+    // it took them. The drag layer installs it; files nobody takes open as documents.
+    typedef bool (*FileDropReceiver)(const std::vector<std::string>& paths, Point where);
+    static void SetFileDropReceiver(FileDropReceiver receiver);
+
 private:
     X11Display(_XDisplay* display, int screen);
 
@@ -80,6 +85,9 @@ private:
     void HandleDrop(const _XEvent& event);
     // The dropped list arrived (or could not be had): its files are opened, and the source is told.
     void HandleDroppedData(const _XEvent& event);
+    // Offers dropped files to the windows under the point, then opens what none took as documents.
+    static bool TakeDroppedFiles(const std::vector<std::string>& paths, Point where);
+    static bool OpenDroppedFiles(const std::vector<std::string>& paths);
     void FinishDrop(bool accepted);
     // A client message to the drag's source: our window, then the message's items 1, 2 and 4.
     void SendDragAnswer(unsigned long source, const char* type, long l1, long l2, long l4);
@@ -126,6 +134,8 @@ private:
     unsigned long mDragSource = 0;
     int mDragVersion = 0;
     bool mDragHasFiles = false;
+    // Where the drag's pointer last was on the window (global).
+    Point mDragPoint {};
 };
 
 } // namespace toolbox

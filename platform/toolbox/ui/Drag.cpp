@@ -49,6 +49,7 @@ struct OpaqueDragRef {
     DragBehaviors behaviors = kDragBehaviorZoomBackAnimation;
     bool tracking = false;
     bool fromThisProgram = true;
+    bool dataRead = false; // a handler has read flavour data since the drop began
     WindowRef senderWindow = nullptr;
     bool leftSenderWindow = false;
     RgnHandle hilite = nullptr; // the band drawn by ShowDragHilite, in hilitePort's coordinates
@@ -304,6 +305,26 @@ OSErr NewDragFromOtherProgram(DragRef* theDrag)
     return error;
 }
 
+OSErr DropFromOtherProgram(DragRef theDrag, Point where)
+{
+    if (!Known(theDrag))
+        return badDragRefErr;
+    if (theDrag->fromThisProgram || gTrackedDrag)
+        return paramErr;
+    gTrackedDrag = theDrag;
+    theDrag->tracking = true;
+    theDrag->origin = where;
+    theDrag->dataRead = false;
+    DragTracker tracker(theDrag);
+    tracker.MoveTo(where);
+    theDrag->upModifiers = SInt16(GetCurrentKeyModifiers());
+    bool taken = Drop(theDrag, tracker.Window()) && theDrag->dataRead;
+    tracker.LeaveAll();
+    theDrag->tracking = false;
+    gTrackedDrag = nullptr;
+    return taken ? OSErr(noErr) : OSErr(dragNotAcceptedErr);
+}
+
 } // namespace toolbox
 
 // ---- Making a drag -----------------------------------------------------------------------------------
@@ -533,6 +554,7 @@ OSErr GetFlavorData(
     if (count)
         std::memcpy(dataPtr, flavor->data.data() + dataOffset, count);
     *dataSize = Size(count);
+    theDrag->dataRead = true;
     return noErr;
 }
 

@@ -174,4 +174,9 @@ void ForgetDragHandlersOf(WindowRef window);
 // A drag as it arrives from another program: made and tracked as any other, but not from this one.
 OSErr NewDragFromOtherProgram(DragRef* theDrag);
 
+// Gives a drag from another program, released at where (global), to the window there as TrackDrag does: the
+// window's tracking handlers see it enter, its receive handlers get the drop, then it leaves. noErr when a receive
+// handler took the drop and read its data; dragNotAcceptedErr when none did.
+OSErr DropFromOtherProgram(DragRef theDrag, Point where);
+
 } // namespace toolbox

@@ -5,6 +5,8 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Drag.h"
+#include "toolbox/ui/FileDrops.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -221,6 +224,25 @@ protected:
     }
 
     unsigned int KeyCode(KeySym sym) { return XKeysymToKeycode(mClient, sym); }
+
+    // Drags the source's offer onto the window to (x, y) on the root window and drops it there, serving both sides
+    // until the source hears that the window is done with it.
+    void DragAndDrop(quorvex_test::XdndSource& source, int x, int y)
+    {
+        auto pumpUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 500 && !done(); ++i) {
+                toolbox::X11Display::Current()->Pump();
+                source.Serve();
+                std::this_thread::sleep_for(5ms);
+            }
+        };
+        source.Enter(mWindow);
+        source.Position(mWindow, x, y);
+        pumpUntil([&] { return source.statusCount > 0; });
+        ASSERT_GT(source.statusCount, 0) << "the window answers where the drag is";
+        source.Drop(mWindow);
+        pumpUntil([&] { return source.finished; });
+    }
 
     // The next event of the kinds the window posts, taken by the program's own loop.
     static std::optional<EventRecord> NextEvent(EventMask mask)
@@ -482,20 +504,8 @@ TEST_F(X11DisplayTest, FilesDroppedOnTheWindowArriveAsOpenDocuments)
         SCOPED_TRACE(c.what);
         toolbox::ResetAppleEventManager();
         quorvex_test::XdndSource source(mClient, c.uris, c.offerFiles);
-        source.Enter(mWindow);
-        source.Position(mWindow, 200, 200);
-        auto pumpUntil = [&](const std::function<bool()>& done) {
-            for (int i = 0; i < 500 && !done(); ++i) {
-                toolbox::X11Display::Current()->Pump();
-                source.Serve();
-                std::this_thread::sleep_for(5ms);
-            }
-        };
-        pumpUntil([&] { return source.statusCount > 0; });
-        ASSERT_GT(source.statusCount, 0) << "the window answers where the drag is";
+        DragAndDrop(source, 200, 200);
         EXPECT_EQ(source.statusAccepted, c.offerFiles);
-        source.Drop(mWindow);
-        pumpUntil([&] { return source.finished; });
         ASSERT_TRUE(source.finished) << "the window tells the source it is done";
         EXPECT_EQ(source.finishedAccepted, c.taken);
         EXPECT_EQ(toolbox::PendingAppleEventCount(), c.taken ? 1u : 0u);
@@ -528,6 +538,54 @@ TEST_F(X11DisplayTest, FilesDroppedOnTheWindowArriveAsOpenDocuments)
         EXPECT_EQ(AEProcessAppleEvent(&*arrived), noErr);
         EXPECT_EQ(opened, std::vector<std::string> { probe });
     }
+}
+
+// Files dropped on one of the program's windows go to that window's drag receivers, as the Drag Manager's file
+// items; only files no window takes open as documents.
+TEST_F(X11DisplayTest, FilesDroppedOnAWindowGoToItsReceivers)
+{
+    std::string folder = quorvex_test::TestHome().MakeFolder("x11-window-drop");
+    const std::string probe = folder + "/cells.liff";
+    std::ofstream(probe) << "image";
+    Rect content = { 150, 150, 250, 350 };
+    WindowRef window = nullptr;
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &window), noErr);
+    ShowWindow(window);
+    static std::vector<std::string> received;
+    received.clear();
+    auto receive = [](WindowRef, void*, DragRef drag) -> OSErr {
+        DragItemRef item = 0;
+        UInt8 flavor[10 + sizeof(FSSpec)];
+        Size size = sizeof flavor;
+        FSSpec spec;
+        FSRef ref;
+        UInt8 path[1024];
+        if (GetDragItemReferenceNumber(drag, 1, &item) != noErr
+            || GetFlavorData(drag, item, toolbox::kFileSystemFlavor, flavor, &size, 0) != noErr)
+            return cantGetFlavorErr;
+        std::memcpy(&spec, flavor + 10, sizeof spec);
+        if (FSpMakeFSRef(&spec, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr)
+            received.emplace_back(reinterpret_cast<const char*>(path));
+        return noErr;
+    };
+    ASSERT_EQ(InstallReceiveHandler(receive, window, nullptr), noErr);
+    {
+        quorvex_test::XdndSource source(mClient, { "file://" + probe });
+        DragAndDrop(source, 200, 200);
+        ASSERT_TRUE(source.finished);
+        EXPECT_TRUE(source.finishedAccepted);
+        EXPECT_EQ(received, std::vector<std::string> { probe });
+        EXPECT_EQ(toolbox::PendingAppleEventCount(), 0u) << "the window took the file: it does not open as well";
+    }
+    {
+        quorvex_test::XdndSource source(mClient, { "file://" + probe });
+        DragAndDrop(source, 600, 500);
+        ASSERT_TRUE(source.finished);
+        EXPECT_TRUE(source.finishedAccepted);
+        EXPECT_EQ(received.size(), 1u) << "dropped beside the window";
+        EXPECT_EQ(toolbox::PendingAppleEventCount(), 1u);
+    }
+    DisposeWindow(window);
 }
 
 // A wheel turn is a press of buttons 4 to 7 (up, down, left, right); Shift turns the vertical wheel sideways.

@@ -3,12 +3,18 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/storage/Files.h"
 #include "toolbox/ui/Drag.h"
+#include "toolbox/ui/FileDrops.h"
 #include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -272,6 +278,76 @@ TEST_F(DragTest, AttributesTellWhetherTheDragComesFromThisProgram)
     EXPECT_EQ(Drag({ At(450, 200), At(150, 150) }), noErr);
     EXPECT_EQ(seen, 0u);
     EXPECT_EQ(RemoveReceiveHandler(attributes, gWindowA), noErr);
+}
+
+// Reads every item's file flavour back to the file's path, as an image window does with a drop of files.
+std::vector<std::string> gDroppedPaths;
+DragAttributes gDroppedAttributes = 0xFFFF;
+
+OSErr ReceiveFiles(WindowRef window, void*, DragRef drag)
+{
+    gLog.push_back("files " + Name(window));
+    GetDragAttributes(drag, &gDroppedAttributes);
+    UInt16 items = 0;
+    CountDragItems(drag, &items);
+    for (UInt16 n = 1; n <= items; ++n) {
+        DragItemRef item = 0;
+        UInt8 flavor[10 + sizeof(FSSpec)];
+        Size size = sizeof flavor;
+        if (GetDragItemReferenceNumber(drag, n, &item) != noErr
+            || GetFlavorData(drag, item, toolbox::kFileSystemFlavor, flavor, &size, 0) != noErr
+            || size != Size(sizeof flavor))
+            return cantGetFlavorErr;
+        FSSpec spec;
+        std::memcpy(&spec, flavor + 10, sizeof spec);
+        FSRef ref;
+        UInt8 path[1024];
+        if (FSpMakeFSRef(&spec, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr)
+            gDroppedPaths.emplace_back(reinterpret_cast<const char*>(path));
+    }
+    return noErr;
+}
+
+// Files dropped by another program go to the receive handlers of the window under the drop, one item a file; the
+// drop counts as taken only when a handler read them, so that files no window wants can open as documents.
+TEST_F(DragTest, FilesFromAnotherProgramGoToTheWindowUnderTheDrop)
+{
+    char pattern[] = "/tmp/quorvex-drag-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string shortName = folder + "/cells.liff";
+    const std::string longName = folder + "/a file name far longer than thirty-one characters.liff";
+    std::ofstream(shortName) << "x";
+    std::ofstream(longName) << "y";
+    const std::string missing = folder + "/missing.liff";
+    ASSERT_EQ(InstallReceiveHandler(ReceiveFiles, gWindowA, nullptr), noErr);
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        Point where;
+        bool taken;
+        std::vector<std::string> log;
+    } const cases[] = {
+        { "on a window whose handler reads them", { shortName, missing, longName }, At(150, 150), true,
+            { "A1", "A2", "A3", "files A", "A4", "A5" } },
+        { "on a window whose handler reads something else", { shortName }, At(450, 200), false,
+            { "B1", "B2", "B3", "drop B", "B4", "B5" } },
+        { "on the desktop", { shortName }, At(700, 400), false, {} },
+        { "no file that exists", { missing, folder }, At(150, 150), false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLog.clear();
+        gDroppedPaths.clear();
+        EXPECT_EQ(toolbox::DropFilesFromOtherProgram(c.paths, c.where), c.taken);
+        EXPECT_EQ(gLog, c.log);
+    }
+    EXPECT_EQ(gDroppedAttributes, 0u) << "a drop from another program is never inside this one";
+    gLog.clear();
+    EXPECT_TRUE(toolbox::DropFilesFromOtherProgram({ shortName, longName }, At(150, 150)));
+    EXPECT_EQ(gDroppedPaths, (std::vector<std::string> { shortName, longName }));
+    EXPECT_EQ(RemoveReceiveHandler(ReceiveFiles, gWindowA), noErr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DragTest, ZoomRectsChecksItsArguments)
