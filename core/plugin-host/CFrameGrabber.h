@@ -71,6 +71,23 @@ enum : short { kControlNameStrings = 10920, kExtraControlNameStrings = 10921 };
 // CaptureMultipleFrames (data: the layer).
 enum : short { kCaptureMsgRebroadcastFrame = 10927 };
 enum : OSType { kCaptureHubSignature = 'VMGR' };
+// The messages between the acquisition manager and the camera plug-ins: the manager asks a plug-in for each
+// grabber of its 'FGRB' list (the plug-in makes it, the manager owns it from then on); plug-ins ask the manager
+// ('VMGR') for its current grabber and for the selection of the capture in frame coordinates.
+enum : short {
+    kCaptureMsgGetGrabber = 10900, // TGetGrabberInfo*
+    kCaptureMsgGetCurrentGrabber = 10910, // CFrameGrabber**
+    kCaptureMsgGetSelectionArea = 10923 // RgnHandle
+};
+
+class CFrameGrabber;
+
+// The record of message 10900: which grabber of the plug-in's list (from 1), and the grabber it made (null on
+// entry; left null for a number the plug-in does not know).
+struct TGetGrabberInfo {
+    SInt16 grabberNumber;
+    CFrameGrabber* grabber;
+};
 
 class CFrameGrabber : public CCollaborator {
 public:

@@ -7,6 +7,7 @@
 
 #include "foundation/CBetterString.h"
 #include "plugin-host/CAutoModule.h"
+#include "plugin-host/CFrameGrabber.h"
 
 #include <memory>
 
@@ -23,10 +24,8 @@ class CLayer;
 class CLayerManager;
 class CRect;
 
-// Messages of the acquisition manager (data in the comments).
+// Messages of the acquisition manager (data in the comments); those camera plug-ins use are beside CFrameGrabber.
 enum : short {
-    kCaptureMsgGetGrabber = 10900, // TGetGrabberInfo*
-    kCaptureMsgGetCurrentGrabber = 10910, // CFrameGrabber**
     kCaptureMsgSetCurrentGrabber = 10911, // CFrameGrabber*
     kCaptureMsgGetPreviewBroadcaster = 10912, // CPreviewBroadcaster**
     kCaptureMsgSubscribePreview = 10913, // CCollaborator*
@@ -38,7 +37,6 @@ enum : short {
     kCaptureMsgResetRequestedRect = 10920, // none
     kCaptureMsgAutoExposure = 10921, // none
     kCaptureMsgCaptureFrame = 10922, // CGWorld*
-    kCaptureMsgGetSelectionArea = 10923, // RgnHandle
     kCaptureMsgControlExists = 10926, // TControlExists*
     kCaptureMsgCaptureStarting = 10924, // broadcast
     kCaptureMsgCaptureFinished = 10925 // broadcast
@@ -62,12 +60,6 @@ enum : long { kCmdSwitchToPreview = 10252, kCmdCaptureOne = 10253, kCmdCaptureBu
 
 // The change code the module broadcasts when no grabber is current any more.
 enum : long { kNoGrabber = 'nGRB' };
-
-// The record of message 10900: which grabber of the plug-in's list, and the grabber it made (null on entry).
-struct TGetGrabberInfo {
-    SInt16 grabberNumber;
-    CFrameGrabber* grabber;
-};
 
 // The record of message 10926: whether the control palette shows a pane for the control.
 struct TControlExists {

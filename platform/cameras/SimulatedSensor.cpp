@@ -1,0 +1,157 @@
+#include "SimulatedSensor.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace simcamera {
+
+namespace {
+
+struct EntryScript {
+    long status = 0;
+    int times = 0;
+    long calls = 0;
+    bool hang = false;
+};
+
+struct Script {
+    std::map<std::string, EntryScript> entries;
+    bool overrun = false;
+    bool oversized = false;
+    bool noise = true;
+    int kind = 1;
+    unsigned long frame = 0;
+};
+
+std::mutex gLock;
+
+Script& TheScript()
+{
+    static Script script;
+    return script;
+}
+
+} // namespace
+
+void Reset()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript() = Script();
+}
+
+void FailNext(const char* entry, long status, int times)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    EntryScript& script = TheScript().entries[entry];
+    script.status = status;
+    script.times = times;
+}
+
+long TakeCall(const char* entry)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    EntryScript& script = TheScript().entries[entry];
+    ++script.calls;
+    if (script.times <= 0)
+        return 0;
+    --script.times;
+    return script.status;
+}
+
+long CallCount(const char* entry)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    auto found = TheScript().entries.find(entry);
+    return found == TheScript().entries.end() ? 0 : found->second.calls;
+}
+
+void SetHang(const char* entry, bool hang)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().entries[entry].hang = hang;
+}
+
+bool Hangs(const char* entry)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    auto found = TheScript().entries.find(entry);
+    return found != TheScript().entries.end() && found->second.hang;
+}
+
+void SetOverrun(bool on)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().overrun = on;
+}
+
+bool Overrun()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().overrun;
+}
+
+void SetOversizedFrame(bool on)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().oversized = on;
+}
+
+bool OversizedFrame()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().oversized;
+}
+
+void SetNoise(bool on)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().noise = on;
+}
+
+bool NoiseOn()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().noise;
+}
+
+void SetCameraKind(int kind)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().kind = kind;
+}
+
+int CameraKind()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().kind;
+}
+
+unsigned long NextFrame()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return ++TheScript().frame;
+}
+
+unsigned long LastFrame()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().frame;
+}
+
+std::uint16_t Sample(long u, long v, int channel, unsigned long frame, std::uint64_t exposureMicroseconds, bool noise)
+{
+    static const std::uint64_t kWeights[] = { 10, 8, 6 };
+    const std::uint64_t pattern = std::uint64_t(((u * (3 + channel) + v * (5 + 2 * channel)) & 255) * 32 + 1024);
+    std::uint64_t jitter = 0;
+    if (noise) {
+        const std::uint32_t hash = (std::uint32_t(u) * 73856093u) ^ (std::uint32_t(v) * 19349663u)
+            ^ (std::uint32_t(frame) * 83492791u);
+        jitter = (hash >> 7) & 63;
+    }
+    const std::uint64_t value = (pattern + jitter) * kWeights[channel] * exposureMicroseconds / 1000000;
+    return std::uint16_t(std::min<std::uint64_t>(value, kLargestSample));
+}
+
+} // namespace simcamera

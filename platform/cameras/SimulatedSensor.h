@@ -1,0 +1,55 @@
+#pragma once
+
+// The sensor behind the simulated camera libraries, and the script that tests give them. Each simulated library
+// answers its entries from here: the frames it delivers, the statuses and hangs a test asks for, the count of
+// its calls. Tests and the libraries share one copy, because both reach it through this one shared library.
+//
+// A frame is a test pattern in the coordinates of the frame the scan mode delivers (column u, row v), with
+// noise that changes from frame to frame, brightness in proportion to the exposure:
+//   pattern(u, v, c) = ((u * (3 + c) + v * (5 + 2c)) & 255) * 32 + 1024            c: 0 grey or red, 1 green, 2 blue
+//   noise(u, v, n)   = (((u * 73856093) ^ (v * 19349663) ^ (n * 83492791)) mod 2^32 >> 7) & 63, 0 without noise
+//   sample           = min(16383, (pattern + noise) * weight(c) * exposure in µs / 1000000)
+// with the weights 10 (grey and red), 8 (green) and 6 (blue): 14 significant bits.
+
+#include <cstdint>
+
+namespace simcamera {
+
+enum : int { kGrey = 0, kRed = 0, kGreen = 1, kBlue = 2 };
+enum : std::uint16_t { kLargestSample = 16383 };
+
+// Every entry succeeds, nothing hangs, no fault, noise on, a colour camera, frame numbers from 1.
+void Reset();
+
+// The next `times` calls of the entry answer status instead of doing their work.
+void FailNext(const char* entry, long status, int times = 1);
+// The scripted status for this call of the entry, 0 when none is left; counts the call.
+long TakeCall(const char* entry);
+long CallCount(const char* entry);
+
+// A hanging entry never finishes its frame: blocking entries keep reporting no progress until told to stop,
+// polling entries keep answering "not yet".
+void SetHang(const char* entry, bool hang);
+bool Hangs(const char* entry);
+
+// Faults of the delivered frame: one sample written past its end; a frame larger than the buffer the record
+// describes.
+void SetOverrun(bool on);
+bool Overrun();
+void SetOversizedFrame(bool on);
+bool OversizedFrame();
+
+void SetNoise(bool on);
+bool NoiseOn();
+// The camera's kind as the C14 library reports it: 0 monochrome, 1 colour.
+void SetCameraKind(int kind);
+int CameraKind();
+
+// Numbers the next frame; the last one delivered.
+unsigned long NextFrame();
+unsigned long LastFrame();
+
+// One sample of frame n (noise: whether frames carry noise, read once per frame from NoiseOn).
+std::uint16_t Sample(long u, long v, int channel, unsigned long frame, std::uint64_t exposureMicroseconds, bool noise);
+
+} // namespace simcamera

@@ -1,0 +1,111 @@
+#include "cameras/C14Camera.h"
+#include "cameras/SimulatedSensor.h"
+#include "support/ExternalTools.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::set<std::string> kC14Entries = { "meAcquisition", "meIsFastAcquisitionReady", "meInit", "meClose",
+    "meGetInfo", "meGetBlackRef", "meStartFastAcquisition", "meAbortAcquisition", "meEnableEqualizer" };
+
+// The names nm lists as defined in the library's dynamic symbol table.
+std::set<std::string> DefinedNames(const std::string& library)
+{
+    std::istringstream lines(quorvex_test::CommandOutput("nm -D --defined-only '" + library + "'"));
+    std::set<std::string> names;
+    std::string address, type, name;
+    while (lines >> address >> type >> name)
+        names.insert(name);
+    return names;
+}
+
+TEST(SimulatedCameraLibrariesTest, ExportExactlyTheVendorEntries)
+{
+    EXPECT_EQ(DefinedNames(QUORVEX_C14_LIBRARY), kC14Entries);
+    EXPECT_EQ(DefinedNames(QUORVEX_DC500_LIBRARY), kC14Entries);
+}
+
+class SimulatedC14Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        simcamera::Reset();
+        library = dlopen(QUORVEX_C14_LIBRARY, RTLD_NOW);
+        ASSERT_NE(library, nullptr) << dlerror();
+        init = reinterpret_cast<meInitProc>(dlsym(library, "meInit"));
+        acquire = reinterpret_cast<meAcquisitionProc>(dlsym(library, "meAcquisition"));
+        close = reinterpret_cast<meCloseProc>(dlsym(library, "meClose"));
+        ASSERT_EQ(init(), 0);
+    }
+    void TearDown() override
+    {
+        close();
+        dlclose(library);
+        simcamera::Reset();
+    }
+
+    // One frame of the mode and scan area at that exposure, with the sample after it.
+    std::vector<std::uint16_t> Acquire(meScanMode mode, meRect sar, std::uint32_t exposure, std::size_t samples)
+    {
+        std::vector<std::uint16_t> buffer(samples + 1, 0xDEAD);
+        meImageParams params = {};
+        params.scanMode = mode;
+        params.SAR = sar;
+        params.exposure = exposure;
+        params.image = buffer.data();
+        EXPECT_EQ(acquire(&params), 0);
+        return buffer;
+    }
+
+    void* library = nullptr;
+    meInitProc init = nullptr;
+    meAcquisitionProc acquire = nullptr;
+    meCloseProc close = nullptr;
+};
+
+TEST_F(SimulatedC14Test, FramesFollowModeAreaAndExposure)
+{
+    simcamera::SetNoise(false);
+    // Mode 9: 260 x 206 colour; the sensor area {100, 200, 300, 500} is {20, 40, 60, 100} of the frame.
+    const meRect area = C14FrameArea({ 100, 200, 300, 500 }, 9);
+    EXPECT_EQ(area.top, 20);
+    EXPECT_EQ(area.left, 40);
+    EXPECT_EQ(area.bottom, 60);
+    EXPECT_EQ(area.right, 100);
+    const std::size_t samples = 60 * 40 * 3;
+    std::vector<std::uint16_t> frame = Acquire(9, { 100, 200, 300, 500 }, 649, samples);
+    EXPECT_EQ(frame[samples], 0xDEAD);
+    const std::uint64_t microseconds = 649 * 154;
+    // Blue, green, red of the first pixel and of the last.
+    EXPECT_EQ(frame[0], simcamera::Sample(40, 20, simcamera::kBlue, 1, microseconds, false));
+    EXPECT_EQ(frame[2], simcamera::Sample(40, 20, simcamera::kRed, 1, microseconds, false));
+    EXPECT_EQ(frame[samples - 2], simcamera::Sample(99, 59, simcamera::kGreen, 1, microseconds, false));
+    // Twice the exposure, twice the signal (up to the truncation of each).
+    std::vector<std::uint16_t> longer = Acquire(9, { 100, 200, 300, 500 }, 2 * 649, samples);
+    EXPECT_NEAR(longer[0], 2 * frame[0], 1);
+    // A grey mode delivers one sample per pixel.
+    std::vector<std::uint16_t> grey = Acquire(10, { 0, 0, 1030, 1300 }, 649, 260 * 206);
+    EXPECT_EQ(grey[0], simcamera::Sample(0, 0, simcamera::kGrey, 3, microseconds, false));
+    EXPECT_EQ(grey[260 * 206], 0xDEAD);
+}
+
+TEST_F(SimulatedC14Test, ScriptedFaults)
+{
+    simcamera::FailNext("meAcquisition", 12);
+    meImageParams params = {};
+    EXPECT_EQ(acquire(&params), 12);
+    EXPECT_EQ(simcamera::CallCount("meAcquisition"), 1);
+    simcamera::SetOverrun(true);
+    std::vector<std::uint16_t> frame = Acquire(10, { 0, 0, 1030, 1300 }, 649, 260 * 206);
+    EXPECT_NE(frame[260 * 206], 0xDEAD);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// The Jenoptik C14's scan mode as a saved state.
+
+#include "MC14ResState.h"
+#include "foundation/TCL_CClassInfo.h"
+
+class MJenoptikC14ResState : public MC14ResState {
+public:
+    using MC14ResState::MC14ResState;
+
+protected:
+    CC14BaseFrameGrabber* OwnGrabber(CFrameGrabber* grabber) const override;
+    CModule* Module() const override;
+    short DescriptionList() const override;
+};
+
+TCL_DECLARE_CLASS_INFO(MJenoptikC14ResState)

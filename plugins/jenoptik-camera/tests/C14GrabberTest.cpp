@@ -1,0 +1,349 @@
+#include "CJenoptikC14FrameGrabber.h"
+#include "cameras/SimulatedSensor.h"
+#include "foundation/CRect.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "support/FailureOf.h"
+#include "support/NumpyScript.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvex_test::ArrayOf;
+using quorvex_test::FailureOf;
+using quorvex_test::HaveNumpy;
+using quorvex_test::NumpyOutput;
+
+enum : long { kExposure = 6, kGain = 9 };
+enum : long { kAssertionFailure = 1037 };
+
+// The grabber with its inner state in view and a short frame time-out.
+class TestGrabber : public CJenoptikC14FrameGrabber {
+public:
+    TestGrabber() { timeOutMargin = std::chrono::milliseconds(100); }
+    using CC14BaseFrameGrabber::Callback;
+    const meImageParams& Params() const { return imageParams; }
+    long Status() const { return status; }
+    long Progress() const { return progress; }
+    double Factor(int channel) const { return channel == 0 ? redFactor : channel == 1 ? greenFactor : blueFactor; }
+};
+
+// The sensor's frame as numpy computes it from the pattern's rule: rows v0.., columns u0.., channel c, frame n.
+const char* const kSensorRule = R"(
+def sample(u0, v0, w, h, c, n, us, noise=True):
+    u = (np.arange(w) + u0)[None, :].astype(np.int64)
+    v = (np.arange(h) + v0)[:, None].astype(np.int64)
+    pattern = ((u * (3 + c) + v * (5 + 2 * c)) & 255) * 32 + 1024
+    hsh = ((u * 73856093) ^ (v * 19349663) ^ ((n * 83492791) & 0xFFFFFFFF)) & 0xFFFFFFFF
+    jitter = ((hsh >> 7) & 63) if noise else 0
+    return np.minimum(16383, (pattern + jitter) * [10, 8, 6][c] * us // 1000000)
+def lut(s):
+    return np.clip((s * 65535 // 16383) >> 8, 0, 255)
+)";
+
+std::vector<UInt16> DeepValues(CDeepGrayGWorld& image)
+{
+    CGWLocker lock(image, false);
+    Rect bounds;
+    image.GetSize(&bounds);
+    const auto* values = reinterpret_cast<const UInt16*>(*image.GetPixels());
+    return std::vector<UInt16>(values, values + long(bounds.right - bounds.left) * (bounds.bottom - bounds.top));
+}
+
+std::vector<UInt32> Words(CGWorld& image)
+{
+    CGWLocker lock(image, false);
+    Rect bounds;
+    image.GetSize(&bounds);
+    std::vector<UInt32> words;
+    const auto* base = reinterpret_cast<const UInt8*>(image.GetBaseAddress());
+    for (long row = 0; row < bounds.bottom - bounds.top; ++row) {
+        const auto* start = reinterpret_cast<const UInt32*>(base + row * image.GetRowBytes());
+        words.insert(words.end(), start, start + (bounds.right - bounds.left));
+    }
+    return words;
+}
+
+class C14GrabberTest : public ::testing::Test {
+protected:
+    void SetUp() override { simcamera::Reset(); }
+    void TearDown() override { simcamera::Reset(); }
+};
+
+TEST_F(C14GrabberTest, OpensTheCameraInOrderAndStartsInTheKindsDefaultMode)
+{
+    {
+        TestGrabber colour;
+        EXPECT_EQ(colour.GetScanMode(), 2);
+        EXPECT_TRUE(colour.IsColor());
+        EXPECT_EQ(colour.GetBestDepth(), 32);
+        // 100 ms is 649 units of 154 µs and reads back as 100.
+        EXPECT_EQ(colour.Params().exposure, 649u);
+        EXPECT_EQ(colour.GetControlValue(kExposure), 100);
+        Rect frame;
+        colour.GetFrameRect(&frame);
+        EXPECT_EQ(frame.right, 1300);
+        EXPECT_EQ(frame.bottom, 1030);
+        EXPECT_EQ(simcamera::CallCount("meEnableEqualizer"), 1);
+    }
+    EXPECT_EQ(simcamera::CallCount("meClose"), 1);
+    simcamera::SetCameraKind(0);
+    TestGrabber grey;
+    EXPECT_EQ(grey.GetScanMode(), 4);
+    EXPECT_EQ(grey.GetBestDepth(), 142);
+    // A camera that answers its first call with an error makes no grabber.
+    simcamera::FailNext("meInit", 9);
+    EXPECT_EQ(FailureOf([] { TestGrabber refused; }), 17309);
+}
+
+TEST_F(C14GrabberTest, ScanModesTheCameraRefuses)
+{
+    TestGrabber grabber;
+    long broadcasts = 0;
+    struct Listener : CCollaborator {
+        long* count;
+        explicit Listener(long* c) : count(c) { }
+        void ProviderChanged(CCollaborator*, long, void*) override { ++*count; }
+    } listener(&broadcasts);
+    listener.DependUpon(&grabber);
+    grabber.SetScanMode(2);
+    EXPECT_EQ(broadcasts, 0);
+    EXPECT_EQ(FailureOf([&] { grabber.SetScanMode(0); }), kC14ModeNotAllowed);
+    EXPECT_EQ(grabber.GetScanMode(), 2);
+    // Menu item 5 is a separator: it stands for no mode.
+    EXPECT_EQ(FailureOf([&] { grabber.SetControlValue(kC14ScanModeControl, 5); }), kC14ModeNotAllowed);
+    EXPECT_EQ(FailureOf([&] { grabber.SetScanMode(18); }), kC14ModeNotAllowed);
+    grabber.SetControlValue(kC14ScanModeControl, 12);
+    EXPECT_EQ(grabber.GetScanMode(), 9);
+    EXPECT_EQ(grabber.GetControlValue(kC14ScanModeControl), 12);
+    EXPECT_EQ(grabber.GetListOfControls(false), (std::set<long> { 6, 9, 11, 12, 0x10001, 'JC14', 'JC15' }));
+    EXPECT_EQ(grabber.GetListOfControls(true), (std::set<long> { 6, 9, 11, 12, 0x10001, 'JC14' }));
+}
+
+TEST_F(C14GrabberTest, ScanAreaRoundsToEvenSensorPixels)
+{
+    TestGrabber grabber;
+    grabber.SetScanMode(3); // 650 x 514: two sensor pixels a frame pixel
+    grabber.SetSAR(CRect(5, 3, 101, 51)); // left, top, right, bottom
+    const meRect sar = grabber.Params().SAR;
+    EXPECT_EQ(sar.left, 8);
+    EXPECT_EQ(sar.top, 4);
+    EXPECT_EQ(sar.right, 204);
+    EXPECT_EQ(sar.bottom, 104);
+    // Outside the sensor is cut off.
+    grabber.SetSAR(CRect(-10, -10, 700, 600));
+    EXPECT_EQ(grabber.Params().SAR.right, 1300);
+    EXPECT_EQ(grabber.Params().SAR.bottom, 1030);
+    EXPECT_EQ(grabber.Params().SAR.left, 0);
+}
+
+TEST_F(C14GrabberTest, CapturesEqualTheSensorsFrame)
+{
+    if (!HaveNumpy())
+        GTEST_SKIP() << "python3-numpy is not installed";
+    simcamera::SetCameraKind(0);
+    TestGrabber grey;
+    grey.SetScanMode(10); // 260 x 206 grey
+    CRect whole(260, 206);
+    CDeepGrayGWorld deep(&whole, 14, nullptr, 0);
+    grey.CaptureFrame(&deep, nullptr, nullptr);
+    const unsigned long greyFrame = simcamera::LastFrame();
+    // A part of the frame into a part of an image: the rest of the image stays as it was.
+    CRect part(10, 20, 110, 70);
+    CRect at(0, 0, 100, 50);
+    CDeepGrayGWorld small(&at, 14, nullptr, 0);
+    grey.CaptureFrame(&small, &part, &at);
+    const unsigned long partFrame = simcamera::LastFrame();
+    EXPECT_EQ(grey.Status(), 1);
+    EXPECT_EQ(grey.Params().image, nullptr);
+
+    simcamera::SetCameraKind(1);
+    TestGrabber colour;
+    colour.SetScanMode(9); // 260 x 206 colour
+    CGWorld rgb(&whole, 32, nullptr, 0);
+    colour.CaptureFrame(&rgb, nullptr, nullptr);
+    const unsigned long colourFrame = simcamera::LastFrame();
+
+    std::string script = kSensorRule;
+    script += "us = 649 * 154\n"
+              "print((grey == sample(0, 0, 260, 206, 0, "
+        + std::to_string(greyFrame) + ", us).ravel()).all())\n"
+                                      "print((part == sample(10, 20, 100, 50, 0, "
+        + std::to_string(partFrame) + ", us).ravel()).all())\n"
+                                      "ok = True\n"
+                                      "for c, f in ((0, red), (1, green), (2, blue)):\n"
+                                      "    ok &= (f(rgb) == lut(sample(0, 0, 260, 206, c, "
+        + std::to_string(colourFrame) + ", us)).ravel()).all()\n"
+                                        "print(ok)\n";
+    EXPECT_EQ(NumpyOutput(script,
+                  { ArrayOf("grey", "uint16", DeepValues(deep)), ArrayOf("part", "uint16", DeepValues(small)),
+                      ArrayOf("rgb", "uint32", Words(rgb)) }),
+        "True\nTrue\nTrue\n");
+}
+
+TEST_F(C14GrabberTest, LibraryFaultsFailTheCaptureAndLeaveTheGrabberIdle)
+{
+    TestGrabber grabber;
+    grabber.SetScanMode(9);
+    CRect whole(260, 206);
+    CGWorld image(&whole, 32, nullptr, 0);
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        long error;
+    } cases[] = {
+        { "status", [] { simcamera::FailNext("meAcquisition", 12); }, 17312 },
+        { "large status", [] { simcamera::FailNext("meAcquisition", 4000); }, kC14StatusTooLarge },
+        { "negative status", [] { simcamera::FailNext("meAcquisition", -3); }, 17297 },
+        { "overrun", [] { simcamera::SetOverrun(true); }, kAssertionFailure },
+        { "hang", [] { simcamera::SetHang("meAcquisition", true); }, kC14TimedOut },
+    };
+    for (const auto& c : cases) {
+        simcamera::Reset();
+        c.fault();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FailureOf([&] { grabber.CaptureFrame(&image, nullptr, nullptr); }), c.error) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
+        EXPECT_EQ(grabber.Status(), 1) << c.what;
+        EXPECT_EQ(grabber.Params().image, nullptr) << c.what;
+    }
+    simcamera::Reset();
+    EXPECT_EQ(FailureOf([&] { grabber.CaptureFrame(&image, nullptr, nullptr); }), 0);
+}
+
+TEST_F(C14GrabberTest, FastPreviewKeepsItsBufferUntilTheAreaOrASettingChanges)
+{
+    TestGrabber grabber;
+    grabber.SetScanMode(9);
+    grabber.SetupPreview();
+    Rect requested = { 0, 0, 206, 260 };
+    CGWorld* preview = grabber.CapturePreview(&requested);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetDepth(), 32);
+    EXPECT_TRUE(grabber.IsFastRunning());
+    EXPECT_EQ(simcamera::CallCount("meStartFastAcquisition"), 1);
+    // The same area again: the acquisition goes on.
+    grabber.CapturePreview(&requested);
+    grabber.SetSAR(grabber.GetSAR());
+    EXPECT_TRUE(grabber.IsFastRunning());
+    EXPECT_EQ(simcamera::CallCount("meStartFastAcquisition"), 1);
+    // A request outside the frame gives the whole frame.
+    Rect outside = { -5, -5, 100, 100 };
+    preview = grabber.CapturePreview(&outside);
+    Rect bounds;
+    preview->GetSize(&bounds);
+    EXPECT_EQ(bounds.right, 260);
+    EXPECT_EQ(simcamera::CallCount("meStartFastAcquisition"), 1);
+    // Another area stops it; the next frame starts it again.
+    Rect smaller = { 0, 0, 100, 100 };
+    grabber.CapturePreview(&smaller);
+    EXPECT_EQ(simcamera::CallCount("meStartFastAcquisition"), 2);
+    // A setting changed stops the preview for the change and brings it back; the acquisition stays stopped.
+    grabber.SetExposure(200);
+    EXPECT_FALSE(grabber.IsFastRunning());
+    EXPECT_TRUE(grabber.IsPreviewRunning());
+    // A single acquisition stops a running fast one first.
+    grabber.CapturePreview(&smaller);
+    EXPECT_TRUE(grabber.IsFastRunning());
+    CRect whole(260, 206);
+    CGWorld image(&whole, 32, nullptr, 0);
+    grabber.CaptureFrame(&image, nullptr, nullptr);
+    EXPECT_FALSE(grabber.IsFastRunning());
+    grabber.TearDownPreview();
+}
+
+TEST_F(C14GrabberTest, AFastFrameThatNeverComesIsGivenUp)
+{
+    TestGrabber grabber;
+    grabber.SetScanMode(9);
+    grabber.SetupPreview();
+    Rect requested = { 0, 0, 206, 260 };
+    simcamera::SetHang("meIsFastAcquisitionReady", true);
+    EXPECT_EQ(FailureOf([&] { grabber.CapturePreview(&requested); }), kC14TimedOut);
+    EXPECT_FALSE(grabber.IsFastRunning());
+    simcamera::SetHang("meIsFastAcquisitionReady", false);
+    simcamera::FailNext("meIsFastAcquisitionReady", 4);
+    EXPECT_EQ(FailureOf([&] { grabber.CapturePreview(&requested); }), 17304);
+    EXPECT_FALSE(grabber.IsFastRunning());
+    EXPECT_NE(grabber.CapturePreview(&requested), nullptr);
+    grabber.TearDownPreview();
+}
+
+TEST_F(C14GrabberTest, ProgressOfAnEmptyTotalIsZero)
+{
+    TestGrabber grabber;
+    grabber.Callback(5, 10, 0);
+    EXPECT_EQ(grabber.Progress(), 50);
+    grabber.Callback(5, 0, 0);
+    EXPECT_EQ(grabber.Progress(), 0);
+    grabber.Callback(5, -2, 0);
+    EXPECT_EQ(grabber.Progress(), 0);
+}
+
+TEST_F(C14GrabberTest, WhiteBalanceWithoutLightKeepsTheFactors)
+{
+    TestGrabber grabber;
+    grabber.SetScanMode(9);
+    grabber.SetExposure(0);
+    EXPECT_EQ(FailureOf([&] { grabber.DoWhiteBalance(); }), kC14NoLight);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(grabber.Factor(c), 1.0);
+    // With light the weaker channels are raised to the strongest (red: weights 10, 8, 6).
+    grabber.SetExposure(5);
+    grabber.DoWhiteBalance();
+    EXPECT_EQ(grabber.Factor(0), 1.0);
+    EXPECT_GT(grabber.Factor(1), 1.1);
+    EXPECT_GT(grabber.Factor(2), grabber.Factor(1));
+    simcamera::SetCameraKind(0);
+    TestGrabber grey;
+    EXPECT_EQ(FailureOf([&] { grey.DoWhiteBalance(); }), kAssertionFailure);
+}
+
+TEST_F(C14GrabberTest, SettingsTravelInTheMachinesOrder)
+{
+    TestGrabber grabber;
+    grabber.SetScanMode(9);
+    grabber.SetExposure(250);
+    grabber.SetGain(2);
+    grabber.SetGamma(0.5);
+    grabber.SetBlackLevel(100);
+    grabber.SetWhiteLevel(9000);
+    Handle settings = grabber.SaveSettingsToHandle();
+    ASSERT_EQ(GetHandleSize(settings), 140);
+    if (HaveNumpy()) {
+        std::vector<UInt8> bytes(*settings, *settings + 140);
+        EXPECT_EQ(NumpyOutput("import struct\n"
+                              "f = struct.unpack('=5i3d2id80x', bytes(h))\n"
+                              "print(f[0] == int.from_bytes(b'JC14', 'big'), f[1:5], f[5:8], f[8:11])\n",
+                      { ArrayOf("h", "uint8", bytes) }),
+            "True (9, 250, 0, 2) (1.0, 1.0, 1.0) (9000, 100, 0.5)\n");
+    }
+    TestGrabber other;
+    other.RestoreSettingsFromHandle(settings);
+    EXPECT_EQ(other.GetScanMode(), 9);
+    EXPECT_EQ(other.GetControlValue(kExposure), 250);
+    EXPECT_EQ(other.GetControlValue(kGain), 2);
+    EXPECT_EQ(other.GetControlValue(0x10001), 0.5);
+    // Another magic, or a short handle, changes nothing.
+    TestGrabber untouched;
+    SInt32 magic = 'L500';
+    std::memcpy(*settings, &magic, 4);
+    untouched.RestoreSettingsFromHandle(settings);
+    EXPECT_EQ(untouched.GetScanMode(), 2);
+    SetHandleSize(settings, 100);
+    magic = 'JC14';
+    std::memcpy(*settings, &magic, 4);
+    untouched.RestoreSettingsFromHandle(settings);
+    EXPECT_EQ(untouched.GetScanMode(), 2);
+    DisposeHandle(settings);
+    EXPECT_EQ(FailureOf([&] { untouched.RestoreSettingsFromHandle(nullptr); }), -108);
+}
+
+} // namespace
