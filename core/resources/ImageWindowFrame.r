@@ -68,12 +68,13 @@ resource 'STR#' (145, "Layer types", purgeable) {
     "14-bit grey";             // 15
     "16-bit grey";             // 16
 };
-// The size box's grip (1), the pop-up panes' down-arrow (2) and the glyphs of the info bar's read-outs: x, y,
-// width, height, angle and area (5-10).
+// The size box's grip (1), the pop-up panes' down-arrow (2), the palette dock's menu (3, drawn on the white spot
+// of its header, 13 x 10 pixels) and the glyphs of the info bar's read-outs: x, y, width, height, angle and area
+// (5-10).
 resource 'SICN' (200, "Small glyphs", purgeable) {
     hex $"0000 0000 0000 0000 0010 0030 0050 0090 0110 0210 0410 0810 1FF0 0000 0000 0000",
     hex $"0000 0000 0000 0000 0000 0000 0FE0 07C0 0380 0100 0000 0000 0000 0000 0000 0000",
-    hex $"0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000",
+    hex $"0000 0000 3FE0 0000 0000 3FE0 0000 0000 3FE0 0000 0000 0000 0000 0000 0000 0000",
     hex $"0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000",
     hex $"0000 0000 2080 1100 0A00 0400 0A00 1100 2080 0000 0000 0000 0000 0000 0000 0000",
     hex $"0000 0000 2080 1100 0A00 0400 0400 0400 0400 0000 0000 0000 0000 0000 0000 0000",

@@ -17,6 +17,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
 #include "views/CDesktop.h"
@@ -53,7 +54,7 @@ class DockerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        resources = overlay_test::OpenFrameworkResources("Docks", { "Docks.r", "Preferences.r" });
+        resources = overlay_test::OpenFrameworkResources("Docks", { "Docks.r", "Preferences.r", "ImageWindowFrame.r" });
     }
     static void TearDownTestSuite()
     {
@@ -425,6 +426,32 @@ TEST_F(DockerTest, TheHeaderBarAndTheTabStripReshapeTheDock)
     dock->GetWindow()->GetBounds(&after);
     EXPECT_EQ(after.right - after.left, before.right - before.left - 22);
     EXPECT_TRUE(pane->GetMenuHotSpot().left == 5 && pane->GetMenuHotSpot().top == 5);
+}
+
+// The header's menu hot spot is a white spot with the palette menu's glyph on it, never a blank patch.
+TEST_F(DockerTest, TheMenuHotSpotShowsItsGlyph)
+{
+    MakeDocker();
+    CPaletteDock* dock = docker->GetContainerDock(MakePalette(nullptr, 'AAAA'));
+    Show(dock, 100, 100);
+    dock->GetWindow()->Update();
+    CDockPane* pane = dock->GetDockPane();
+    LongRect frame;
+    pane->GetFrame(&frame);
+    Rect global;
+    pane->FrameToGlobalR(&frame, &global);
+    const Rect spot = pane->GetMenuHotSpot();
+    int black = 0;
+    int white = 0;
+    for (short v = spot.top; v < spot.bottom - 6; ++v) {
+        for (short h = short(spot.left + 1); h < spot.right - 2; ++h) {
+            UInt32 pixel = toolbox::ScreenPixel(short(global.left + h), short(global.top + v));
+            black += pixel == 0;
+            white += pixel == 0xFFFFFF;
+        }
+    }
+    EXPECT_GT(black, 12) << "the glyph";
+    EXPECT_GT(white, 40) << "the spot";
 }
 
 TEST_F(DockerTest, AResizablePaletteLetsItsDockGrowDownwards)
