@@ -54,4 +54,5 @@ def main():
             print(" ".join(str(field) for field in struct.unpack(">" + layout, record)))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,10 @@
+#include "CDummySerialPortManager.h"
+
+void CDummySerialPortManager::FindPorts()
+{
+}
+
+bool CDummySerialPortManager::IsAvailable()
+{
+    return true;
+}

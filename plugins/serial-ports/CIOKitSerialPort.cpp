@@ -1,0 +1,278 @@
+#include "CIOKitSerialPort.h"
+
+#include "SerialErrors.h"
+#include "foundation/CThread.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "toolbox/base/Clock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a wait answers at once to every chance of running, before it sleeps from tick to tick.
+constexpr UInt64 kEagerWaitMicroseconds = 2000;
+constexpr UInt64 kMicrosecondsPerTick = 1000000 / 60;
+
+struct BaudRate {
+    SInt32 rate;
+    speed_t speed;
+};
+
+constexpr BaudRate kBaudRates[] = { { 50, B50 }, { 75, B75 }, { 110, B110 }, { 134, B134 }, { 150, B150 },
+    { 200, B200 }, { 300, B300 }, { 600, B600 }, { 1200, B1200 }, { 1800, B1800 }, { 2400, B2400 }, { 4800, B4800 },
+    { 9600, B9600 }, { 19200, B19200 }, { 38400, B38400 }, { 57600, B57600 }, { 115200, B115200 }, { 230400, B230400 },
+    { 460800, B460800 }, { 500000, B500000 }, { 576000, B576000 }, { 921600, B921600 }, { 1000000, B1000000 },
+    { 1152000, B1152000 }, { 1500000, B1500000 }, { 2000000, B2000000 } };
+
+// The terminal's speed value of a rate; a rate it does not know fails as the system would (EINVAL).
+speed_t SpeedOf(SInt32 rate)
+{
+    for (const BaudRate& entry : kBaudRates) {
+        if (entry.rate == rate)
+            return entry.speed;
+    }
+    Failure(EINVAL, 0);
+}
+
+[[noreturn]] void SystemFailure()
+{
+    Failure(errno, 0);
+}
+
+bool TicksPassed(UInt32 deadline)
+{
+    return SInt32(TickCount() - deadline) > 0;
+}
+
+void AddFraming(termios& settings, const CSerialPortConfig& config)
+{
+    switch (config.GetParity()) {
+    case CSerialPortConfig::kOddParity:
+        settings.c_cflag |= PARENB | PARODD;
+        break;
+    case CSerialPortConfig::kEvenParity:
+        settings.c_cflag |= PARENB;
+        break;
+    default:
+        break;
+    }
+    // The size field is replaced, not added to: raw mode leaves CS8 in it.
+    static constexpr tcflag_t kSizes[] = { CS5, CS6, CS7, CS8 };
+    SInt32 dataBits = config.GetDataBits();
+    if (dataBits >= 0 && dataBits <= 3) {
+        settings.c_cflag &= ~tcflag_t(CSIZE);
+        settings.c_cflag |= kSizes[dataBits];
+    }
+    if (config.GetStopBits() == CSerialPortConfig::kTwoStopBits)
+        settings.c_cflag |= CSTOPB;
+}
+
+void AddHandshake(termios& settings, const CSerialPortConfig& config)
+{
+    switch (config.GetHandshake()) {
+    case CSerialPortConfig::kSoftwareHandshake:
+        settings.c_iflag |= IXON | IXOFF;
+        settings.c_cc[VSTART] = 17;
+        settings.c_cc[VSTOP] = 19;
+        break;
+    case CSerialPortConfig::kHardwareHandshake:
+        settings.c_cflag |= CRTSCTS;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+CIOKitSerialPort::CIOKitSerialPort(const CBetterString& name, const CBetterString& devicePath)
+    : itsDevicePath(devicePath)
+{
+    itsName = name;
+}
+
+CIOKitSerialPort::~CIOKitSerialPort()
+{
+    if (itsDescriptor >= 0)
+        ::close(itsDescriptor);
+    itsDescriptor = -1;
+}
+
+void CIOKitSerialPort::RequireDescriptor() const
+{
+    if (itsDescriptor < 0)
+        Failure(kErrSerialNoPort, 0);
+}
+
+void CIOKitSerialPort::OpenPortSelf()
+{
+    QX_ASSERT(itsDescriptor < 0);
+    int descriptor = ::open(itsDevicePath, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        SystemFailure();
+    if (::ioctl(descriptor, TIOCEXCL) != 0) {
+        int error = errno;
+        ::close(descriptor);
+        Failure(error, 0);
+    }
+    itsDescriptor = descriptor;
+    itsLookAheadPresent = false;
+}
+
+void CIOKitSerialPort::ClosePortSelf()
+{
+    if (itsDescriptor < 0)
+        return;
+    ::ioctl(itsDescriptor, TIOCNXCL);
+    ::close(itsDescriptor);
+    itsDescriptor = -1;
+    itsLookAheadPresent = false;
+}
+
+void CIOKitSerialPort::LineLost(int error)
+{
+    ClosePortSelf();
+    Failure(error, 0);
+}
+
+termios CIOKitSerialPort::TerminalSettings(const CSerialPortConfig& config)
+{
+    termios settings {};
+    ::cfmakeraw(&settings);
+    speed_t speed = SpeedOf(config.GetBaudRate());
+    if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0)
+        SystemFailure();
+    AddFraming(settings, config);
+    AddHandshake(settings, config);
+    settings.c_cflag |= CREAD | CLOCAL;
+    return settings;
+}
+
+void CIOKitSerialPort::ConfigChanged()
+{
+    if (itsDescriptor < 0)
+        return;
+    termios settings = TerminalSettings(itsConfig);
+    if (::tcsetattr(itsDescriptor, TCSAFLUSH, &settings) != 0)
+        SystemFailure();
+}
+
+void CIOKitSerialPort::FlushInputBuffer()
+{
+    if (itsDescriptor < 0)
+        return;
+    itsLookAheadPresent = false;
+    if (::tcflush(itsDescriptor, TCIFLUSH) != 0)
+        LineLost(errno);
+}
+
+void CIOKitSerialPort::Pause(UInt64 waitStart)
+{
+    UInt64 now = toolbox::UpTimeMicroseconds();
+    if (now - waitStart < kEagerWaitMicroseconds || toolbox::AnyThreadReady()) {
+        CThread::Yield(0);
+        return;
+    }
+    UInt64 nextTick = (now / kMicrosecondsPerTick + 1) * kMicrosecondsPerTick;
+    CThread::SleepMS((unsigned long)((nextTick - now + 999) / 1000));
+}
+
+bool CIOKitSerialPort::PeekByte()
+{
+    pollfd line = { itsDescriptor, POLLIN, 0 };
+    int ready = ::poll(&line, 1, 0);
+    if (ready < 0 && errno != EINTR)
+        SystemFailure();
+    if (ready <= 0)
+        return false;
+    if (line.revents & POLLIN) {
+        ssize_t got = ::read(itsDescriptor, &itsLookAheadByte, 1);
+        if (got == 1) {
+            itsLookAheadPresent = true;
+            return true;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return false;
+        if (got < 0)
+            LineLost(errno);
+    }
+    // Readable without bytes, or hung up: the line is gone (an unplugged adapter, a peer that closed).
+    if (line.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN))
+        LineLost(EIO);
+    return false;
+}
+
+void CIOKitSerialPort::WaitForData(UInt32 ticks)
+{
+    RequireDescriptor();
+    UInt32 deadline = TickCount() + ticks;
+    UInt64 waitStart = toolbox::UpTimeMicroseconds();
+    itsLookAheadPresent = false;
+    for (;;) {
+        if (PeekByte())
+            return;
+        if (AbortRequested())
+            Failure(kErrSerialCancelled, 0);
+        if (TicksPassed(deadline))
+            Failure(kErrSerialTimeout, 0);
+        Pause(waitStart);
+    }
+}
+
+void CIOKitSerialPort::WriteData(const void* bytes, UInt32 length)
+{
+    RequireDescriptor();
+    auto* next = static_cast<const UInt8*>(bytes);
+    UInt32 left = length;
+    UInt32 deadline = TickCount() + GetWriteTimeout();
+    UInt64 waitStart = toolbox::UpTimeMicroseconds();
+    while (left > 0) {
+        ssize_t written = ::write(itsDescriptor, next, left);
+        if (written > 0) {
+            next += written;
+            left -= UInt32(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            LineLost(errno);
+        if (AbortRequested())
+            Failure(kErrSerialCancelled, 0);
+        if (TicksPassed(deadline))
+            Failure(kErrSerialTimeout, 0);
+        Pause(waitStart);
+    }
+    while (::tcdrain(itsDescriptor) != 0) {
+        if (errno != EINTR)
+            LineLost(errno);
+    }
+}
+
+void CIOKitSerialPort::ReadData(void* buffer, UInt32 length)
+{
+    RequireDescriptor();
+    if (length == 0)
+        return;
+    auto* out = static_cast<UInt8*>(buffer);
+    if (itsLookAheadPresent) {
+        itsLookAheadPresent = false;
+        *out++ = itsLookAheadByte;
+        if (--length == 0)
+            return;
+    }
+    ssize_t got;
+    do {
+        got = ::read(itsDescriptor, out, length);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        LineLost(errno);
+    if (got < 0 || UInt32(got) < length)
+        Failure(kErrSerialTimeout, 0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// A serial line on a terminal device file, driven through the POSIX terminal interface: opened non-blocking and
+// for exclusive use, run raw at the configured speed and framing. Waiting for data polls the line and lets the
+// other threads run meanwhile; nothing here blocks.
+
+#include "CSerialPort.h"
+
+#include <termios.h>
+
+class CIOKitSerialPort : public CSerialPort {
+public:
+    CIOKitSerialPort(const CBetterString& name, const CBetterString& devicePath);
+    ~CIOKitSerialPort() override;
+
+    void WaitForData(UInt32 ticks) override;
+    void FlushInputBuffer() override;
+    // Writes everything, waiting out a full output buffer until the write deadline, then waits for the bytes to
+    // leave; a line that takes nothing within it fails with 12501.
+    void WriteData(const void* bytes, UInt32 length) override;
+    void ReadData(void* buffer, UInt32 length) override;
+    void OpenPortSelf() override;
+    void ClosePortSelf() override;
+    void ConfigChanged() override;
+
+    // The terminal settings of a configuration: raw, at its speed and framing. A speed the terminal does not know
+    // fails with EINVAL.
+    static termios TerminalSettings(const CSerialPortConfig& config);
+
+    const CBetterString& GetDevicePath() const { return itsDevicePath; }
+    int GetDescriptor() const { return itsDescriptor; }
+
+private:
+    void RequireDescriptor() const;
+    // Takes one byte into the look-ahead if one is there; a hang-up or error of the line fails and closes it.
+    bool PeekByte();
+    [[noreturn]] void LineLost(int error);
+    // Lets the other threads run while the line is quiet: at once during the first moments of a wait, when an
+    // answer is likeliest, later by sleeping to the next tick unless another thread is ready.
+    static void Pause(UInt64 waitStart);
+
+    int itsDescriptor = -1;
+    CBetterString itsDevicePath;
+    Boolean itsLookAheadPresent = false;
+    UInt8 itsLookAheadByte = 0;
+};

@@ -1,0 +1,330 @@
+#include "CSerialCommandQueue.h"
+
+#include "CSerialCommand.h"
+#include "CSerialPort.h"
+#include "SerialErrors.h"
+#include "SerialServerGlobals.h"
+#include "SerialSettingsText.h"
+#include "app/CSessionLog.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/Failure.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Threads.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+enum : short { kStateLevel = 1024, kErrorStateLevel = 256, kCommsLevel = 512 };
+
+// A queued command that the queue deletes itself once it has run: auto-delete and not waited for.
+bool QueueDeletes(const CSerialCommand* command)
+{
+    return command->GetAutoDelete() && command->GetType() == CSerialCommand::kAsynchronous;
+}
+
+// Runs a step of the queue's destruction; its failure is dropped so that the next step still runs.
+template <class Step> void Quietly(Step step)
+{
+    try {
+        step();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+void AddLogLine(const std::string& text, short level)
+{
+    if (gSessionLog)
+        gSessionLog->AddMessage(text.data(), long(text.size()), level);
+}
+
+std::string DebugState(CSerialCommand* command)
+{
+    CBetterString state;
+    command->GetDebugState(state);
+    return std::string(state.View());
+}
+
+} // namespace
+
+CSerialCommandQueue::CSerialCommandQueue(
+    OSType signature, SInt32 index, const CSerialPortConfig& config, const CBetterString& name)
+    : CThread(0, 0)
+    , itsSignature(signature)
+    , itsIndex(index)
+    , itsName(name)
+    , itsDefaultConfig(config)
+    , itsPortConfig(config)
+{
+}
+
+CSerialCommandQueue::~CSerialCommandQueue()
+{
+    Quietly([&] { BroadcastChange(kSerialQueueGoing, nullptr); });
+    Quietly([&] {
+        if (itsCurrent)
+            itsCurrent->Abort();
+    });
+    Quietly([&] { FlushQueue(); });
+    Quietly([&] { EndThread(); });
+    Quietly([&] { LetGoOfPort(); });
+}
+
+void CSerialCommandQueue::LetGoOfPort()
+{
+    if (itsPort && itsHoldsPort) {
+        itsHoldsPort = false;
+        itsPort->ClosePort();
+    }
+}
+
+void CSerialCommandQueue::EndThread()
+{
+    itsPaused = true;
+    if (itsThread == kNoThreadID)
+        return;
+    itsDone = true;
+    Start();
+    while (itsThread != kNoThreadID)
+        CThread::Yield(itsThread);
+}
+
+void CSerialCommandQueue::PauseQueue()
+{
+    itsPaused = true;
+}
+
+void CSerialCommandQueue::RestartQueue()
+{
+    itsPaused = false;
+}
+
+SInt32 CSerialCommandQueue::GetQueueSize()
+{
+    return SInt32(itsCommands.size()) + (itsCurrent ? 1 : 0);
+}
+
+bool CSerialCommandQueue::GetQueueBusy()
+{
+    return itsCurrent != nullptr && itsCurrent->IsExecuting();
+}
+
+SInt32 CSerialCommandQueue::GetQueueSizeByID(SInt32 id)
+{
+    auto same = [id](CSerialCommand* command) { return command->GetID() == id; };
+    return SInt32(std::count_if(itsCommands.begin(), itsCommands.end(), same)) + (itsCurrent && same(itsCurrent));
+}
+
+SInt32 CSerialCommandQueue::GetQueueSizeByPriority(SInt32 priority)
+{
+    auto atLeast = [priority](CSerialCommand* command) { return command->GetPriority() >= priority; };
+    return SInt32(std::count_if(itsCommands.begin(), itsCommands.end(), atLeast)) + (itsCurrent && atLeast(itsCurrent));
+}
+
+void CSerialCommandQueue::Reject(CSerialCommand* command, short error)
+{
+    if (command->GetAutoDelete())
+        delete command;
+    Failure(error, 0);
+}
+
+bool CSerialCommandQueue::OnQueueThread() const
+{
+    return itsThread != kNoThreadID && CThread::GetCurrentThreadID() == itsThread;
+}
+
+void CSerialCommandQueue::Post(CSerialCommand* command)
+{
+    if (!itsPort || !itsPort->IsOpen())
+        Reject(command, kErrSerialNoPort);
+    if (GetQueueSize() >= kMaxQueuedCommands)
+        Reject(command, kErrSerialQueueFull);
+    if (command->GetType() != CSerialCommand::kAsynchronous && OnQueueThread())
+        Reject(command, kErrSerialSyncFromQueueThread);
+    if (command->GetType() == CSerialCommand::kUrgent) {
+        if (itsCurrent)
+            itsCurrent->Abort();
+        itsCommands.insert(itsCommands.begin(), command);
+    } else {
+        InsertByPriority(command);
+    }
+    Start();
+    if (command->GetType() != CSerialCommand::kAsynchronous)
+        WaitUntilExecuted(command);
+}
+
+// After the last command of at least its priority; never before the head of the line (the executing command, or
+// the first waiting one when none executes).
+void CSerialCommandQueue::InsertByPriority(CSerialCommand* command)
+{
+    size_t at = itsCurrent || itsCommands.empty() ? 0 : 1;
+    for (size_t i = itsCommands.size(); i-- > 0;) {
+        if (itsCommands[i]->GetPriority() >= command->GetPriority()) {
+            at = i + 1;
+            break;
+        }
+    }
+    itsCommands.insert(itsCommands.begin() + long(at), command);
+}
+
+void CSerialCommandQueue::WaitUntilExecuted(CSerialCommand* command)
+{
+    UInt64 waitStart = toolbox::UpTimeMicroseconds();
+    while (!command->HasExecuted()) {
+        // While the queue's thread sleeps between looks at a quiet line, the poster sleeps too.
+        if (GetState() == kReadyThreadState || toolbox::UpTimeMicroseconds() - waitStart < 2000)
+            CThread::Yield(0);
+        else
+            CThread::SleepTicks(1);
+    }
+    SInt16 error = command->GetError();
+    if (command->GetAutoDelete())
+        delete command;
+    if (error != 0)
+        Failure(error, 0);
+}
+
+void CSerialCommandQueue::FlushQueue()
+{
+    PauseQueue();
+    if (itsCurrent)
+        itsCurrent->Abort();
+    while (!itsCommands.empty()) {
+        CSerialCommand* command = itsCommands.front();
+        itsCommands.erase(itsCommands.begin());
+        bool deleteIt = QueueDeletes(command);
+        command->Cancel();
+        if (deleteIt)
+            delete command;
+    }
+    RestartQueue();
+}
+
+void CSerialCommandQueue::Do()
+{
+    if (itsPaused || itsCommands.empty() || !itsPort) {
+        Stop();
+        return;
+    }
+    CSerialCommand* command = itsCommands.front();
+    itsCommands.erase(itsCommands.begin());
+    itsCurrent = command;
+    bool deleteIt = QueueDeletes(command);
+    try {
+        command->Execute(*itsPort);
+    } catch (const toolbox::ThreadDisposal&) {
+        itsCurrent = nullptr;
+        throw;
+    } catch (...) {
+        if (command->GetLogErrors())
+            Quietly([&] { LogCommsError(); });
+    }
+    if (SerialCommandLogging())
+        Quietly([&] { LogCommand(command); });
+    itsCurrent = nullptr;
+    if (deleteIt)
+        delete command;
+}
+
+void CSerialCommandQueue::OpenAttachedPort()
+{
+    try {
+        itsPort->OpenPort();
+        itsHoldsPort = true;
+        itsPort->SetConfig(itsPortConfig);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        SInt32 error = gLastError;
+        Quietly([&] { LetGoOfPort(); });
+        Quietly([&] { LogErrorState(); });
+        Failure(error, 0);
+    }
+}
+
+void CSerialCommandQueue::AttachToPort(CSerialPort* port)
+{
+    LetGoOfPort();
+    itsPort = port;
+    itsPortName = port ? port->GetName() : CBetterString();
+    if (port && itsHasClients)
+        OpenAttachedPort();
+    LogState();
+}
+
+void CSerialCommandQueue::SetHasClients()
+{
+    itsHasClients = true;
+    if (itsPort && !itsHoldsPort)
+        OpenAttachedPort();
+}
+
+void CSerialCommandQueue::SetDefaultConfig(const CSerialPortConfig& config)
+{
+    itsDefaultConfig = config;
+}
+
+void CSerialCommandQueue::SetPortConfig(const CSerialPortConfig& config)
+{
+    itsPortConfig = config;
+    if (itsPort)
+        itsPort->SetConfig(config);
+}
+
+void CSerialCommandQueue::LogState()
+{
+    CBetterString text;
+    if (itsPort) {
+        text = SerialServerText(kQueueStateText);
+        text.Replace("^2", itsPortName);
+        text.Replace("^3", SerialSettingsText(itsPortConfig));
+    } else {
+        text = SerialServerText(kQueueWithoutPortText);
+    }
+    text.Replace("^1", itsName);
+    AddLogLine(std::string(text.View()), kStateLevel);
+}
+
+void CSerialCommandQueue::LogErrorState()
+{
+    if (!gSessionLog)
+        return;
+    if (!itsPort) {
+        CBetterString text = SerialServerText(kQueueWithoutPortText);
+        text.Replace("^1", itsName);
+        AddLogLine(std::string(text.View()), kErrorStateLevel);
+        return;
+    }
+    CBetterString text = SerialServerText(kQueueErrorStateText);
+    text.Replace("^1", itsName);
+    text.Replace("^2", itsPortName);
+    gSessionLog->LogEstrError(gLastError, kErrorStateLevel, &text, nullptr, nullptr);
+}
+
+void CSerialCommandQueue::LogCommsError()
+{
+    SInt32 error = itsCurrent && itsCurrent->GetError() ? itsCurrent->GetError() : gLastError;
+    CBetterString prefix = SerialServerText(kCommsErrorText);
+    prefix.Replace("^1", itsName);
+    Str255 message = { 0 };
+    GetErrorMsgText(short(error), gLastMessage, message);
+    std::string text(prefix.View());
+    if (message[0] != 0)
+        text.append(reinterpret_cast<const char*>(message + 1), message[0]);
+    else
+        text += SerialServerText(kUnknownErrorText).View();
+    text += " (" + std::to_string(error) + ")";
+    if (itsCurrent)
+        text += " <" + DebugState(itsCurrent) + ">";
+    AddLogLine(text, kCommsLevel);
+}
+
+void CSerialCommandQueue::LogCommand(CSerialCommand* command)
+{
+    CBetterString prefix = SerialServerText(kCommandLogText);
+    prefix.Replace("^1", itsName);
+    AddLogLine(std::string(prefix.View()) + " <" + DebugState(command) + ">", kCommsLevel);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The serial server's queue for one device identity (signature and index): it keeps the device's pending commands
+// in priority order and executes them one at a time on its own cooperative thread, on the port the user assigned.
+// The thread stops itself when there is nothing to do; the next post starts it again. The port is opened only once
+// a device has registered for the queue in this run.
+
+#include "CSerialPortConfig.h"
+#include "CSerialQueue.h"
+#include "foundation/CBetterString.h"
+#include "foundation/CThread.h"
+
+#include <vector>
+
+class CSerialCommandQueue : public CSerialQueue, public CThread {
+public:
+    enum : SInt32 { kMaxQueuedCommands = 51 };
+
+    CSerialCommandQueue(OSType signature, SInt32 index, const CSerialPortConfig& config, const CBetterString& name);
+    // Tells the devices ('SSqw'), stops and cancels what runs and waits, ends the thread and lets the port go.
+    ~CSerialCommandQueue() override;
+
+    void PauseQueue() override;
+    void RestartQueue() override;
+    SInt32 GetQueueSize() override;
+    bool GetQueueBusy() override;
+    SInt32 GetQueueSizeByID(SInt32 id) override;
+    SInt32 GetQueueSizeByPriority(SInt32 priority) override;
+    void Post(CSerialCommand* command) override;
+    void FlushQueue() override;
+    void AttachToPort(CSerialPort* port) override;
+    void SetDefaultConfig(const CSerialPortConfig& config) override;
+    void SetPortConfig(const CSerialPortConfig& config) override;
+    void Do() override;
+    void LogCommsError() override;
+    void LogCommand(CSerialCommand* command) override;
+
+    // A device registered for this queue: an attached closed port is opened and configured.
+    void SetHasClients();
+
+    OSType GetSignature() const { return itsSignature; }
+    SInt32 GetIndex() const { return itsIndex; }
+    const CBetterString& GetName() const { return itsName; }
+    void SetName(const CBetterString& name) { itsName = name; }
+    CSerialPort* GetPort() const { return itsPort; }
+    const CBetterString& GetPortName() const { return itsPortName; }
+    bool HasClients() const { return itsHasClients; }
+    bool IsPaused() const { return itsPaused; }
+    const CSerialPortConfig& GetDefaultConfig() const { return itsDefaultConfig; }
+    const CSerialPortConfig& GetPortConfig() const { return itsPortConfig; }
+
+private:
+    [[noreturn]] void Reject(CSerialCommand* command, short error);
+    void InsertByPriority(CSerialCommand* command);
+    void WaitUntilExecuted(CSerialCommand* command);
+    bool OnQueueThread() const;
+    void OpenAttachedPort();
+    // Closes the port once if this queue opened it.
+    void LetGoOfPort();
+    void LogState();
+    void LogErrorState();
+    void EndThread();
+
+    // Waiting commands in execution order; the executing one has left the list and is the current command.
+    std::vector<CSerialCommand*> itsCommands;
+    CSerialCommand* itsCurrent = nullptr;
+    CSerialPort* itsPort = nullptr;
+    OSType itsSignature;
+    SInt32 itsIndex;
+    CBetterString itsName;
+    CBetterString itsPortName;
+    Boolean itsPaused = false;
+    Boolean itsHasClients = false;
+    Boolean itsHoldsPort = false;
+    CSerialPortConfig itsDefaultConfig;
+    CSerialPortConfig itsPortConfig;
+};

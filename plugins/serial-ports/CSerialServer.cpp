@@ -1,0 +1,168 @@
+#include "CSerialServer.h"
+
+#include "CDummySerialPortManager.h"
+#include "CIOKitSerialPortManager.h"
+#include "CSerialCommandQueue.h"
+#include "CSerialDevice.h"
+#include "CSerialPortManager.h"
+#include "PlugInEntry.h"
+#include "SerialServerGlobals.h"
+#include "app/CDoranthApp.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugLoader.h"
+#include "toolbox/events/Threads.h"
+
+#include <algorithm>
+#include <optional>
+
+CSerialServer* gSerialServer = nullptr;
+short gRB = 0;
+
+CBetterString SerialServerText(short index)
+{
+    std::optional<CPlugLoader> texts;
+    if (gSerialServer && gSerialServer->GetPlugIn())
+        texts.emplace(gSerialServer->GetPlugIn());
+    return CBetterString(gRB, index);
+}
+
+bool SerialCommandLogging()
+{
+    return gSerialServer && (gSerialServer->GetSwitches() & CSerialServer::kLogCommandsSwitch);
+}
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CSerialServer(plugIn);
+}
+
+CSerialServer::CSerialServer(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+{
+    gSerialServer = this;
+    gRB = GetResBase();
+    if (CIOKitSerialPortManager::IsAvailable())
+        itsManager = new CIOKitSerialPortManager;
+    else
+        itsManager = new CDummySerialPortManager;
+    itsManager->FindPorts();
+    itsManager->RestorePrefs();
+    auto* app = dynamic_cast<CDoranthApp*>(gApplication);
+    if (app && app->GetDebugMode())
+        itsSwitches |= kLogCommandsSwitch;
+}
+
+CSerialServer::~CSerialServer()
+{
+    delete itsManager;
+    itsManager = nullptr;
+    itsRegisteredQueues.clear();
+    if (gSerialServer == this)
+        gSerialServer = nullptr;
+}
+
+CSerialPortManager* CSerialServer::RequiredManager() const
+{
+    QX_ASSERT(itsManager);
+    return itsManager;
+}
+
+void CSerialServer::Broadcast(short message)
+{
+    if (CPlugInManager* manager = ApplicationPlugInManager())
+        manager->SendToEachModule(message, nullptr);
+}
+
+void CSerialServer::AppStartingUp()
+{
+    Broadcast(kSerialMsgServerStarting);
+}
+
+void CSerialServer::RegisterDevice(TSerialServerDeviceInfo& info)
+{
+    info.queue = nullptr;
+    if (!itsManager)
+        return;
+    CSerialCommandQueue* queue = itsManager->CreateQueue(info.signature, info.index, info.config, info.name);
+    if (std::find(itsRegisteredQueues.begin(), itsRegisteredQueues.end(), queue) == itsRegisteredQueues.end())
+        itsRegisteredQueues.push_back(queue);
+    info.queue = queue;
+}
+
+// Each port on its own: one whose line cannot be opened is logged by its queue, and the others still serve.
+void CSerialServer::RegisterTaskPorts()
+{
+    CSerialPortConfig defaults;
+    for (SInt32 n = 1; n <= kTaskPortCount; ++n) {
+        TSerialServerDeviceInfo info
+            = { kTaskPortSignature, n - 1, SerialServerText(kTaskPortNameText), defaults, nullptr };
+        info.name += " ";
+        info.name += long(n);
+        try {
+            RegisterDevice(info);
+        } catch (const toolbox::ThreadDisposal&) {
+            throw;
+        } catch (...) {
+            if (CSerialCommandQueue* queue = itsManager ? itsManager->FindQueue(kTaskPortSignature, n - 1) : nullptr) {
+                if (std::find(itsRegisteredQueues.begin(), itsRegisteredQueues.end(), queue)
+                    == itsRegisteredQueues.end())
+                    itsRegisteredQueues.push_back(queue);
+            }
+        }
+    }
+}
+
+short CSerialServer::DispatchPlugMessage(short message, void* data)
+{
+    switch (message) {
+    case kSerialMsgServerStarting:
+        RegisterTaskPorts();
+        return noErr;
+    case kSerialMsgRegisterDevice:
+        if (!data)
+            return paramErr;
+        RegisterDevice(*static_cast<TSerialServerDeviceInfo*>(data));
+        return noErr;
+    case kPlugMsgAboutToClose:
+        Broadcast(kSerialMsgServerStopping);
+        return noErr;
+    default:
+        return CAutoModule::DispatchPlugMessage(message, data);
+    }
+}
+
+void CSerialServer::DoCommand(long command)
+{
+    if (command == gRB)
+        itsSwitches ^= kLogCommandsSwitch;
+    else if (command != gRB + 1)
+        CModule::DoCommand(command);
+}
+
+Handle CSerialServer::InitPrefs()
+{
+    return RequiredManager()->InitPrefs();
+}
+
+void CSerialServer::EnterPrefs(DialogRef dialog, short firstItem, Handle prefs)
+{
+    RequiredManager()->EnterPrefs(dialog, firstItem, prefs);
+}
+
+void CSerialServer::DoPrefClick(DialogRef dialog, short firstItem, short item)
+{
+    RequiredManager()->DoPrefClick(dialog, firstItem, item);
+}
+
+void CSerialServer::ExitPrefs(DialogRef dialog, short firstItem, Handle prefs)
+{
+    RequiredManager()->ExitPrefs(dialog, firstItem, prefs);
+}
+
+void CSerialServer::PrefsUpdated(Handle prefs)
+{
+    RequiredManager()->PrefsUpdated(prefs);
+}

@@ -1,0 +1,380 @@
+#include "CIOKitSerialPort.h"
+#include "CReceiveOnlySerialCommand.h"
+#include "CSendOnlySerialCommand.h"
+#include "CSerialCommandQueue.h"
+#include "CSerialDevice.h"
+#include "SerialErrors.h"
+#include "SerialFixture.h"
+#include "foundation/Failure.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <thread>
+
+using serial_test::FailureOf;
+using serial_test::PtyPair;
+
+namespace {
+
+// A command that writes its text and reads no reply, and says when it goes.
+class Note : public CSendOnlySerialCommand {
+public:
+    Note(const char* text, SInt32 priority, bool* deleted = nullptr)
+        : deleted(deleted)
+    {
+        SetCommandString(text);
+        SetPriority(priority);
+    }
+    ~Note() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    bool* deleted;
+};
+
+CSerialCommand* Line(const char* text, SInt32 type, SInt32 timeout)
+{
+    auto* command = new CSerialCommand;
+    command->SetCommandString(text);
+    command->SetType(type);
+    command->SetTimeout(timeout);
+    return command;
+}
+
+// Notes the change codes of the commands and queues it depends on.
+class Listener : public CSerialDevice {
+public:
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override
+    {
+        codes.push_back(reason);
+        if (reason == kSerialCommandExecuted && onExecuted)
+            onExecuted();
+        CSerialDevice::ProviderChanged(provider, reason, info);
+    }
+    void UseQueue(CSerialQueue* queue)
+    {
+        itsQueue = queue;
+        DependUpon(queue);
+    }
+    std::vector<long> codes;
+    std::function<void()> onExecuted;
+};
+
+class SerialQueueTest : public serial_test::SerialFixture {
+protected:
+    void SetUp() override
+    {
+        SerialFixture::SetUp();
+        port = std::make_unique<CIOKitSerialPort>("Line A", pty.path.c_str());
+        queue = std::make_unique<CSerialCommandQueue>('test', 0, CSerialPortConfig(), "Stage");
+        queue->AttachToPort(port.get());
+        queue->SetHasClients();
+    }
+    void TearDown() override
+    {
+        queue.reset();
+        while (port->IsOpen())
+            port->ClosePort();
+        SerialFixture::TearDown();
+    }
+    bool Drained()
+    {
+        return RunUntil([&] { return queue->GetQueueSize() == 0; });
+    }
+
+    PtyPair pty;
+    std::unique_ptr<CIOKitSerialPort> port;
+    std::unique_ptr<CSerialCommandQueue> queue;
+};
+
+} // namespace
+
+TEST_F(SerialQueueTest, AttachingLogsTheLineAndItsSettings)
+{
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_TRUE(Logged("Stage uses the serial port Line A (9600,8,N,1,no handshaking)."));
+    CSerialPortConfig config;
+    config.SetBaudRate(19200);
+    config.SetStopBits(CSerialPortConfig::kTwoStopBits);
+    config.SetHandshake(CSerialPortConfig::kHardwareHandshake);
+    queue->SetPortConfig(config);
+    termios settings = pty.Settings();
+    EXPECT_EQ(cfgetospeed(&settings), speed_t(B19200));
+    EXPECT_TRUE(settings.c_cflag & CRTSCTS);
+    queue->AttachToPort(nullptr);
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_TRUE(Logged("Stage has no serial port."));
+    queue->AttachToPort(port.get());
+    EXPECT_TRUE(Logged("Stage uses the serial port Line A (19200,8,N,2,hardware handshaking)."));
+}
+
+TEST_F(SerialQueueTest, PrioritiesOrderAPausedQueueWithoutDisplacingItsHead)
+{
+    queue->PauseQueue();
+    for (auto [text, priority] : { std::pair { "A", 150 }, { "B", 150 }, { "C", 200 }, { "D", 150 }, { "E", 100 } }) {
+        auto* note = new Note(text, priority);
+        note->SetAutoDelete(true);
+        queue->Post(note);
+    }
+    EXPECT_EQ(queue->GetQueueSize(), 5);
+    EXPECT_EQ(queue->GetQueueSizeByPriority(150), 4);
+    RunUntil([] { return false; }, 3);
+    EXPECT_EQ(queue->GetQueueSize(), 5);
+    queue->RestartQueue();
+    // A restart alone does not wake the thread: the next post does.
+    RunUntil([] { return false; }, 3);
+    EXPECT_EQ(queue->GetQueueSize(), 5);
+    auto* last = new Note("F", 50);
+    last->SetAutoDelete(true);
+    queue->Post(last);
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(pty.Receive(6), "ACBDEF");
+}
+
+TEST_F(SerialQueueTest, QueueHoldsFiftyOneCommandsAndRefusesMore)
+{
+    queue->PauseQueue();
+    for (int n = 0; n < 51; ++n) {
+        auto* note = new Note("x", 150);
+        note->SetAutoDelete(true);
+        queue->Post(note);
+    }
+    bool deleted = false;
+    auto* refused = new Note("y", 150, &deleted);
+    refused->SetAutoDelete(true);
+    EXPECT_EQ(FailureOf([&] { queue->Post(refused); }), kErrSerialQueueFull);
+    EXPECT_TRUE(deleted);
+    Note kept("z", 150);
+    EXPECT_EQ(FailureOf([&] { queue->Post(&kept); }), kErrSerialQueueFull);
+    EXPECT_EQ(queue->GetQueueSize(), 51);
+    queue->FlushQueue();
+    EXPECT_EQ(queue->GetQueueSize(), 0);
+}
+
+TEST_F(SerialQueueTest, PostsWithoutAnOpenPortFail)
+{
+    queue->AttachToPort(nullptr);
+    bool deleted = false;
+    auto* note = new Note("x", 150, &deleted);
+    note->SetAutoDelete(true);
+    EXPECT_EQ(FailureOf([&] { queue->Post(note); }), kErrSerialNoPort);
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(SerialQueueTest, WaitingPostRoundTripsAndReturnsTheReplyLine)
+{
+    std::thread peer([&] {
+        if (pty.Receive(5) == "PING\r")
+            pty.Send("PONG\r\n");
+    });
+    CSerialCommand command;
+    command.SetCommandString("PING\r");
+    command.SetType(CSerialCommand::kSynchronous);
+    command.SetID(7);
+    queue->Post(&command);
+    peer.join();
+    EXPECT_TRUE(command.HasExecuted());
+    EXPECT_EQ(command.GetError(), 0);
+    EXPECT_EQ(command.GetReplyString(), "PONG");
+    CBetterString state;
+    command.GetDebugState(state);
+    EXPECT_EQ(state, "s-/7/tx:\"PING\\r\"/rx:\"PONG\"");
+    CSerialCommand fresh;
+    fresh.GetDebugState(state);
+    EXPECT_EQ(state, "a-/0/tx:\"\"/rx:\"\"");
+}
+
+TEST_F(SerialQueueTest, WaitingPostsRaiseTheCommandsError)
+{
+    struct Case {
+        std::string peer;
+        UInt8 lineEnd;
+        long error;
+        std::string reply;
+    };
+    // Nothing; a reply that trickles past the time-out; a NUL line end.
+    const Case cases[] = { { "", 13, kErrSerialTimeout, "" }, { "12", 13, kErrSerialTimeout, "12" },
+        { std::string("ab\0cd", 5), 0, 0, "ab" } };
+    for (const Case& c : cases) {
+        std::thread peer([&] {
+            pty.Receive(2);
+            pty.Send(c.peer);
+        });
+        CSerialCommand command;
+        command.SetCommandString("?\r");
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetTimeout(20);
+        command.SetLineEndChar(c.lineEnd);
+        UInt32 start = TickCount();
+        EXPECT_EQ(FailureOf([&] { queue->Post(&command); }), c.error);
+        EXPECT_LT(TickCount() - start, 60u);
+        peer.join();
+        EXPECT_EQ(command.GetError(), c.error);
+        if (!c.reply.empty()) {
+            EXPECT_EQ(command.GetReplyString(), c.reply.c_str());
+        }
+    }
+    // The late line end of the trickling reply arrives after the time-out: the next command flushes it.
+    EXPECT_TRUE(Logged("Stage: communication failed: "));
+    EXPECT_TRUE(Logged("(12501) <s-/0/tx:\"?\\r\"/rx:\"12\">"));
+}
+
+TEST_F(SerialQueueTest, EndlessReplyStopsAtTheLineBuffer)
+{
+    std::atomic<bool> sent { false };
+    std::thread peer([&] {
+        pty.Receive(2);
+        pty.Send(std::string(CSerialCommand::kMaxReplyLength + 5000, 'g'));
+        sent = true;
+    });
+    CSerialCommand command;
+    command.SetCommandString("?\r");
+    command.SetType(CSerialCommand::kSynchronous);
+    command.SetTimeout(1200);
+    UInt32 start = TickCount();
+    EXPECT_EQ(FailureOf([&] { queue->Post(&command); }), kErrSerialTimeout);
+    EXPECT_LT(TickCount() - start, 600u);
+    while (!sent) {
+        port->FlushInputBuffer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    peer.join();
+}
+
+TEST_F(SerialQueueTest, UrgentPostAbortsARunningReadAndGoesFirst)
+{
+    CSerialCommand* slow = Line("READ\r", CSerialCommand::kAsynchronous, 600);
+    Listener listener;
+    listener.DependUpon(slow);
+    queue->Post(slow);
+    ASSERT_TRUE(RunUntil([&] { return queue->GetQueueBusy(); }));
+    auto* later = new Note("later", 100);
+    later->SetAutoDelete(true);
+    queue->Post(later);
+    CSendOnlySerialCommand urgent;
+    urgent.SetCommandString("STOP\r");
+    urgent.SetType(CSerialCommand::kUrgent);
+    UInt32 start = TickCount();
+    queue->Post(&urgent);
+    EXPECT_LT(TickCount() - start, 60u);
+    EXPECT_EQ(slow->GetError(), kErrSerialCancelled);
+    EXPECT_EQ(urgent.GetError(), 0);
+    EXPECT_EQ(listener.codes, (std::vector<long> { kSerialCommandFailed }));
+    EXPECT_TRUE(Logged("(12502) <a-/0/tx:\"READ\\r\"/rx:\"\">"));
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(pty.Receive(15), "READ\rSTOP\rlater");
+    delete slow;
+}
+
+TEST_F(SerialQueueTest, WaitingPostFromTheQueuesOwnThreadIsRefused)
+{
+    Listener listener;
+    long refused = 0;
+    listener.onExecuted = [&] {
+        auto* follow = new Note("F", 150);
+        follow->SetType(CSerialCommand::kSynchronous);
+        follow->SetAutoDelete(true);
+        refused = FailureOf([&] { queue->Post(follow); });
+        auto* later = new Note("G", 150);
+        later->SetAutoDelete(true);
+        queue->Post(later);
+    };
+    Note first("E", 150);
+    listener.DependUpon(&first);
+    queue->Post(&first);
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(refused, kErrSerialSyncFromQueueThread);
+    EXPECT_EQ(pty.Receive(2), "EG");
+}
+
+TEST_F(SerialQueueTest, FlushCancelsWaitingCommands)
+{
+    queue->PauseQueue();
+    Note kept("K", 150);
+    Listener listener;
+    listener.DependUpon(&kept);
+    queue->Post(&kept);
+    bool deleted = false;
+    auto* dropped = new Note("D", 150, &deleted);
+    dropped->SetAutoDelete(true);
+    queue->Post(dropped);
+    queue->FlushQueue();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(kept.HasExecuted());
+    EXPECT_EQ(kept.GetError(), kErrSerialNotExecuted);
+    EXPECT_EQ(listener.codes, (std::vector<long> { kSerialCommandFailed }));
+    EXPECT_FALSE(queue->IsPaused());
+}
+
+TEST_F(SerialQueueTest, DelayHoldsTheLineAfterTheExchange)
+{
+    Note paced("P", 150);
+    paced.SetType(CSerialCommand::kSynchronous);
+    paced.SetDelay(6);
+    UInt32 start = TickCount();
+    queue->Post(&paced);
+    EXPECT_GE(TickCount() - start, 12u);
+    EXPECT_LT(TickCount() - start, 60u);
+}
+
+TEST_F(SerialQueueTest, HangUpFailsTheCommandWithItsErrnoWithoutWaitingOutTheTimeOut)
+{
+    pty.CloseMaster();
+    CSerialCommand* read = Line("", CSerialCommand::kSynchronous, 600);
+    UInt32 start = TickCount();
+    EXPECT_EQ(FailureOf([&] { queue->Post(read); }), EIO);
+    EXPECT_LT(TickCount() - start, 60u);
+    delete read;
+    CSerialCommand* next = Line("x", CSerialCommand::kSynchronous, 60);
+    EXPECT_EQ(FailureOf([&] { queue->Post(next); }), kErrSerialNoPort);
+    delete next;
+}
+
+TEST_F(SerialQueueTest, DestroyedQueueTellsItsDevicesAndClosesItsPortOnce)
+{
+    port->OpenPort();
+    ASSERT_EQ(port->GetOpenCount(), 2);
+    Listener device;
+    device.UseQueue(queue.get());
+    queue.reset();
+    EXPECT_EQ(port->GetOpenCount(), 1);
+    EXPECT_EQ(device.GetQueue(), nullptr);
+    EXPECT_NE(std::find(device.codes.begin(), device.codes.end(), kSerialQueueGoing), device.codes.end());
+    CSendOnlySerialCommand command;
+    EXPECT_EQ(FailureOf([&] { device.SendCommand(&command); }), kErrNoSerialServer);
+}
+
+TEST_F(SerialQueueTest, QuittingWhileACommandWaitsOnASilentPeerEndsPromptly)
+{
+    CSerialCommand* silent = Line("?\r", CSerialCommand::kAsynchronous, 300);
+    silent->SetAutoDelete(true);
+    queue->Post(silent);
+    ASSERT_TRUE(RunUntil([&] { return queue->GetQueueBusy(); }));
+    UInt32 start = TickCount();
+    queue.reset();
+    EXPECT_LT(TickCount() - start, 60u);
+}
+
+TEST_F(SerialQueueTest, LargeCommandReachesAPeerThatReadsLate)
+{
+    std::string block(64 * 1024, 'q');
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = char('a' + i % 26);
+    std::string received;
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        received = pty.Receive(block.size(), 5000);
+    });
+    CSendOnlySerialCommand command;
+    command.SetCommandString(block.c_str());
+    command.SetType(CSerialCommand::kSynchronous);
+    command.SetTimeout(180);
+    queue->Post(&command);
+    peer.join();
+    EXPECT_EQ(command.GetError(), 0);
+    EXPECT_TRUE(received == block);
+}

@@ -1,0 +1,6 @@
+#include "CFlushSerialCommand.h"
+
+void CFlushSerialCommand::Execute(CSerialPort& port)
+{
+    RunExecution([&] { Flush(port); });
+}

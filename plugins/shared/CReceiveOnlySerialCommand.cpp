@@ -1,0 +1,9 @@
+#include "CReceiveOnlySerialCommand.h"
+
+void CReceiveOnlySerialCommand::Flush(CSerialPort&)
+{
+}
+
+void CReceiveOnlySerialCommand::Send(CSerialPort&, const CBetterString&)
+{
+}

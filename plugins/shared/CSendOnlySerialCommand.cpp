@@ -1,0 +1,5 @@
+#include "CSendOnlySerialCommand.h"
+
+void CSendOnlySerialCommand::Receive(CSerialPort&, CBetterString&)
+{
+}

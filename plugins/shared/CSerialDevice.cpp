@@ -1,0 +1,76 @@
+#include "CSerialDevice.h"
+
+#include "CSerialCommand.h"
+#include "CSerialQueue.h"
+#include "SerialErrors.h"
+#include "foundation/Failure.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+
+CSerialDevice::CSerialDevice() = default;
+
+void CSerialDevice::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (reason == kSerialQueueGoing && provider == itsQueue)
+        itsQueue = nullptr;
+    CCollaborator::ProviderChanged(provider, reason, info);
+}
+
+void CSerialDevice::InitialiseSerialComms()
+{
+}
+
+void CSerialDevice::FinishSerialComms()
+{
+    if (itsQueue)
+        CancelDependency(itsQueue);
+    itsQueue = nullptr;
+}
+
+bool CSerialDevice::SerialQueueBusy()
+{
+    return itsQueue && itsQueue->GetQueueBusy();
+}
+
+CSerialQueue* CSerialDevice::GetQueue()
+{
+    return itsQueue;
+}
+
+bool CSerialDevice::CheckComms()
+{
+    return true;
+}
+
+void CSerialDevice::GetFirmwareVersion(CBetterString& version)
+{
+    version = "n/a";
+}
+
+void CSerialDevice::RegisterWithServer(UInt32 signature, CBetterString name, SInt32 index, CSerialPortConfig config)
+{
+    TSerialServerDeviceInfo info = { signature, index, name, config, nullptr };
+    CPlugInManager* manager = ApplicationPlugInManager();
+    CPlugIn* server = manager ? manager->GetPlugInSignature(kSerialServerSignature) : nullptr;
+    if (!server) {
+        itsQueue = nullptr;
+        Failure(kErrNoSerialServer, 0);
+    }
+    short answer = server->CallPlugIn(kSerialMsgRegisterDevice, &info);
+    if (answer != noErr)
+        server->ReportFailedAnswer(answer);
+    // A server that answers without a queue leaves the device as unregistered as no server at all.
+    itsQueue = info.queue;
+    if (!itsQueue)
+        Failure(kErrNoSerialServer, 0);
+    DependUpon(itsQueue);
+}
+
+void CSerialDevice::SendCommand(CSerialCommand* command)
+{
+    if (!itsQueue)
+        Failure(kErrNoSerialServer, 0);
+    DependUpon(command);
+    itsQueue->Post(command);
+}

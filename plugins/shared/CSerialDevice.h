@@ -1,0 +1,43 @@
+#pragma once
+
+// The base of every device object: the client side of the serial server. A device registers once under its
+// signature, index and name and gets the command queue that owns its line; it then posts commands to it. The
+// server owns the queue; the device forgets it when the server stops or the queue goes ('SSqw'). A device without
+// a serial line never registers: only SendCommand fails then.
+
+#include "CSerialPortConfig.h"
+#include "foundation/CBetterString.h"
+#include "foundation/CCollaborator.h"
+
+class CSerialCommand;
+class CSerialQueue;
+
+// The request of the registration message: in on the sender's stack, the queue out.
+struct TSerialServerDeviceInfo {
+    UInt32 signature;
+    SInt32 index;
+    CBetterString name;
+    CSerialPortConfig config;
+    CSerialQueue* queue;
+};
+
+class CSerialDevice : public CCollaborator {
+public:
+    CSerialDevice();
+
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+
+    // Derived devices send their start-up commands here.
+    virtual void InitialiseSerialComms();
+    virtual void FinishSerialComms();
+    virtual bool SerialQueueBusy();
+    virtual CSerialQueue* GetQueue();
+    virtual bool CheckComms();
+    virtual void GetFirmwareVersion(CBetterString& version);
+    virtual void RegisterWithServer(UInt32 signature, CBetterString name, SInt32 index, CSerialPortConfig config);
+    // Posts the command; waiting types return after it ran and raise its error. 12506 without a queue.
+    virtual void SendCommand(CSerialCommand* command);
+
+protected:
+    CSerialQueue* itsQueue = nullptr;
+};

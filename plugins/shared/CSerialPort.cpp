@@ -1,0 +1,48 @@
+#include "CSerialPort.h"
+
+#include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
+
+CSerialPort::CSerialPort() = default;
+
+CSerialPort::~CSerialPort()
+{
+    // A destructor must not throw: the broken count is logged and the port goes anyway.
+    if (openRefCount != 0) {
+        try {
+            QX_ASSERT(openRefCount == 0);
+        } catch (...) {
+        }
+    }
+}
+
+void CSerialPort::OpenPort()
+{
+    if (openRefCount == 0) {
+        OpenPortSelf();
+        try {
+            ConfigChanged();
+        } catch (...) {
+            ClosePortSelf();
+            throw;
+        }
+    }
+    ++openRefCount;
+}
+
+void CSerialPort::ClosePort()
+{
+    --openRefCount;
+    if (openRefCount < 0) {
+        ScopeGuard balance([this] { openRefCount = 0; });
+        QX_ASSERT(openRefCount >= 0);
+    }
+    if (openRefCount == 0)
+        ClosePortSelf();
+}
+
+void CSerialPort::SetConfig(const CSerialPortConfig& config)
+{
+    itsConfig = config;
+    ConfigChanged();
+}
