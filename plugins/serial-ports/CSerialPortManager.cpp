@@ -2,6 +2,7 @@
 
 #include "CSerialCommandQueue.h"
 #include "CSerialPort.h"
+#include "CSerialPreferencePage.h"
 #include "SerialPrefsRecord.h"
 #include "SerialServerGlobals.h"
 #include "app/CSessionLog.h"
@@ -44,6 +45,8 @@ CSerialPortManager::CSerialPortManager()
 
 CSerialPortManager::~CSerialPortManager()
 {
+    delete itsPage;
+    itsPage = nullptr;
     for (CSerialCommandQueue* queue : itsQueues)
         delete queue;
     itsQueues.clear();
@@ -261,22 +264,39 @@ void CSerialPortManager::ApplyChoices()
     SavePrefs();
 }
 
-void CSerialPortManager::EnterPrefs(DialogRef, short, Handle)
+void CSerialPortManager::EnterPrefs(DialogRef dialog, short itemBase, Handle)
 {
-    BeginChoices();
-    BuildPortsMenu();
+    delete itsPage;
+    itsPage = nullptr;
+    itsPage = new CSerialPreferencePage(*this, dialog, itemBase);
 }
 
-void CSerialPortManager::DoPrefClick(DialogRef, short, short)
+void CSerialPortManager::DoPrefClick(DialogRef dialog, short itemBase, short item)
 {
+    if (item == CSerialPreferencePage::kShowAllItem) {
+        // The page is built again for the other list; choices not yet accepted go.
+        itsShowAll = !itsShowAll;
+        ExitPrefs(dialog, itemBase, nullptr);
+        EndChoices();
+        EnterPrefs(dialog, itemBase, nullptr);
+        return;
+    }
+    if (itsPage)
+        itsPage->Click(item);
 }
 
+// The choices outlive the page: the preferences dialog leaves the page before it tells of the accepted
+// preferences.
 void CSerialPortManager::ExitPrefs(DialogRef, short, Handle)
 {
-    EndChoices();
+    delete itsPage;
+    itsPage = nullptr;
 }
 
 void CSerialPortManager::PrefsUpdated(Handle)
 {
+    if (!HasChoices())
+        return;
+    ScopeGuard forget([this] { EndChoices(); });
     ApplyChoices();
 }

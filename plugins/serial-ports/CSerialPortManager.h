@@ -15,6 +15,7 @@
 
 class CSerialCommandQueue;
 class CSerialPort;
+class CSerialPreferencePage;
 
 class CSerialPortManager {
 public:
@@ -63,6 +64,7 @@ public:
     CSerialPort* ChosenPort(size_t row) const { return itsChosenPorts.at(row); }
     CSerialPortConfig& ChosenConfig(size_t row) { return itsChosenConfigs.at(row); }
     void EndChoices();
+    bool HasChoices() const { return !itsChosenPorts.empty(); }
     // Applies the choices of the page: ports first, then settings; then saves.
     void ApplyChoices();
 
@@ -75,4 +77,5 @@ private:
     MenuRef itsPortsMenu = nullptr;
     std::vector<CSerialPort*> itsChosenPorts;
     std::vector<CSerialPortConfig> itsChosenConfigs;
+    CSerialPreferencePage* itsPage = nullptr;
 };

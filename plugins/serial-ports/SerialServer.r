@@ -1,9 +1,9 @@
-// The serial server: its module descriptor (signature 'ssrv', no menus or windows) and its texts. The module's
+// The serial server: its module descriptor (signature 'ssrv', a preference page, no menus or windows) and its texts. The module's
 // resources are numbered from its resource base, 12500.
 
 resource 'MDIR' (12500) {
     ostype 'PLG+', ostype 'ssrv', word 0, word 0,
-    byte 0, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
+    byte 0, byte 0, byte 0, byte 1, byte 0, byte 0, byte 0, byte 0,
     long 0, long 0, word 0, word 0, word 12500, word 12500
 };
 resource 'STR ' (12500) { "Serial Ports" };
@@ -38,3 +38,19 @@ resource 'Estr' (12505, purgeable) { pstring "The serial command was cancelled b
 resource 'Estr' (12506, purgeable) { pstring "The serial server is not available." };
 resource 'Estr' (12507, purgeable) { pstring "A serial command cannot wait on its own queue." };
 resource 'Estr' (12508, purgeable) { pstring "Too many serial commands are waiting." };
+
+// The serial page of the preferences: its descriptor (icon, page items, record 'serP' 12500) and items, numbered
+// from the page's base item: the show-all check box is item 4, the device list item 7.
+resource 'cicn' (12500) png "pictures/serial-port.png";
+resource 'pDSC' (12500, "Serial Ports") $"30D4 30D4 30D4 0000 0000 7365 7250 0000 0000 0C53 6572 6961 6C20 506F 7274 7300 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
+resource 'DITL' (12500, purgeable) {
+    {
+        {8, 10, 24, 340}, staticText { disabled, "Devices on serial lines and the port of each:" };  // 1
+        {30, 22, 46, 150}, staticText { disabled, "Device" };                                         // 2
+        {30, 160, 46, 330}, staticText { disabled, "Port" };                                          // 3
+        {212, 10, 230, 340}, checkBox { enabled, "Show all devices" };                                // 4
+        {234, 10, 250, 340}, staticText { disabled, "Click a device's port to choose another one." };  // 5
+        {252, 10, 268, 340}, staticText { disabled, "Devices in italics did not start this time." };  // 6
+        {48, 10, 208, 340}, userItem { enabled };                                                     // 7: devices
+    }
+};

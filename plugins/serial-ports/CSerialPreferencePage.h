@@ -1,0 +1,39 @@
+#pragma once
+
+// The serial page of the preferences: one row per listed device, its name (plain when it registered in this run,
+// italic otherwise) and the port chosen for it; a click in the port column pops up the ports, and a choice takes
+// the port from any other row. The show-all check box lists every device or only those registered now.
+
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Lists.h"
+
+class CSerialPortManager;
+
+class CSerialPreferencePage {
+public:
+    enum : short { kShowAllItem = 4, kListItem = 7, kRowHeight = 20 };
+
+    CSerialPreferencePage(CSerialPortManager& manager, DialogRef dialog, short itemBase);
+    ~CSerialPreferencePage();
+    CSerialPreferencePage(const CSerialPreferencePage&) = delete;
+    CSerialPreferencePage& operator=(const CSerialPreferencePage&) = delete;
+
+    // A click on one of the page's items, as an offset from its base item.
+    void Click(short item);
+    void Draw();
+
+    static ListHandle sList;
+
+private:
+    void ClickList();
+    // Pops up the ports under the row and gives it the chosen one.
+    void ChoosePortForRow(short row);
+    static void DrawRow(SInt16 message, Boolean selected, Rect* cellRect, Cell cell, SInt16 dataOffset,
+        SInt16 dataLength, ListHandle list);
+    static void DrawUserItem(DialogRef dialog, DialogItemIndex item);
+
+    CSerialPortManager& itsManager;
+    DialogRef itsDialog;
+    short itsItemBase;
+    Rect itsListBox {};
+};
