@@ -37,6 +37,8 @@ void FastAcquisition(benchmark::State& state, int kind, meScanMode mode, int sam
                                                          : new CGWorld(&whole, 32, nullptr, 0));
     const size_t bytes = size_t(kWidth) * kHeight * 2 * samplesPerPixel;
     std::vector<char> from(bytes, 1), to(bytes);
+    // The first frame starts the acquisition and fills the library's cache.
+    grabber.AcquireOneFast(whole, whole, *image);
     TimeAgainst(
         state, [&] { grabber.AcquireOneFast(whole, whole, *image); },
         [&] { std::memcpy(to.data(), from.data(), bytes); });

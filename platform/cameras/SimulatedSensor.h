@@ -32,8 +32,8 @@ long CallCount(const char* entry);
 void SetHang(const char* entry, bool hang);
 bool Hangs(const char* entry);
 
-// Faults of the delivered frame: one sample written past its end; a frame larger than the buffer the record
-// describes.
+// Faults of the delivered frame: one sample written past its end (C14); a frame claimed larger than the buffer
+// given for it (DFC).
 void SetOverrun(bool on);
 bool Overrun();
 void SetOversizedFrame(bool on);

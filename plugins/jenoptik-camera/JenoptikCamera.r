@@ -9,7 +9,7 @@ resource 'MDIR' (17400) {
 resource 'STR ' (17400) { "Jenoptik Camera" };
 
 // One grabber: number 1, named by 'STR ' 17401, no flags, maker 'JNPK', card 'C14 '.
-resource 'FGRB' (17400) $"0000 0000 0000 0000 0001 0001 43F9 0000 0000 4A4E 504B 4331 3420";
+resource 'FGRB' (17400) $"0000 0000 0000 0000 0001 0001 43F9 0000 0000 0000 4A4E 504B 4331 3420";
 resource 'STR ' (17401) { "Jenoptik C14" };
 
 resource 'STR#' (17450, "Scan-mode state", purgeable) {

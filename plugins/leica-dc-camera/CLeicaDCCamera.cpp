@@ -1,6 +1,8 @@
 #include "CLeicaDCCamera.h"
 
+#include "CLeicaDC300FrameGrabber.h"
 #include "CLeicaDC500FrameGrabber.h"
+#include "MLeicaDC300ScanStateStrategy.h"
 #include "MLeicaDC500ResStateStrategy.h"
 #include "PlugInEntry.h"
 #include "foundation/FailureReporting.h"
@@ -13,7 +15,7 @@ short gRB = 0;
 namespace {
 
 // STR# gRB + 2: the states' description and the strategies' names.
-enum : short { kStateTexts = 2, kDC500StrategyName = 2 };
+enum : short { kStateTexts = 2, kDC500StrategyName = 2, kDC300StrategyName = 3 };
 
 } // namespace
 
@@ -27,14 +29,18 @@ CLeicaDCCamera::CLeicaDCCamera(CPlugIn* plugIn)
 {
     gLeicaDCCamera = this;
     gRB = GetResBase();
-    CBetterString name;
-    {
+    auto name = [this](short item) {
         CPlugLoader own(this);
-        name.LoadIndString(short(gRB + kStateTexts), kDC500StrategyName);
-    }
-    auto* strategy = new MLeicaDC500ResStateStrategy(name);
+        CBetterString text;
+        text.LoadIndString(short(gRB + kStateTexts), item);
+        return text;
+    };
+    auto* resolution = new MLeicaDC500ResStateStrategy(name(kDC500StrategyName));
     QX_ASSERT(MStateSaverManager::sStateSaver);
-    MStateSaverManager::sStateSaver->RegisterStrategy(strategy);
+    MStateSaverManager::sStateSaver->RegisterStrategy(resolution);
+    auto* scan = new MLeicaDC300ScanStateStrategy(name(kDC300StrategyName));
+    QX_ASSERT(MStateSaverManager::sStateSaver);
+    MStateSaverManager::sStateSaver->RegisterStrategy(scan);
 }
 
 short CLeicaDCCamera::DispatchPlugMessage(short message, void* data)
@@ -48,6 +54,10 @@ short CLeicaDCCamera::DispatchPlugMessage(short message, void* data)
 
 void CLeicaDCCamera::RegisterGrabber(TGetGrabberInfo* info)
 {
-    if (info && info->grabberNumber == 1)
+    if (!info)
+        return;
+    if (info->grabberNumber == 1)
         info->grabber = new CLeicaDC500FrameGrabber;
+    else if (info->grabberNumber == 2)
+        info->grabber = new CLeicaDC300FrameGrabber;
 }

@@ -1,24 +1,23 @@
 #include "CC14BaseFrameGrabber.h"
 
+#include "GrabberSupport.h"
+
 #include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CButton.h"
 #include "controls/CProgress.h"
 #include "foundation/CRect.h"
-#include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CGWorld.h"
-#include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoButtonPane.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/CVideoPopupPane.h"
-#include "toolbox/base/PixelComponents.h"
 #include "views/QXModalDialog.h"
 
 #include <cmath>
@@ -58,25 +57,6 @@ UInt32 UnitsOfMilliseconds(long milliseconds)
 long MillisecondsOfUnits(UInt32 units)
 {
     return long(std::lround(double(units) * 154.0 / 1000.0));
-}
-
-// Sums of red, green and blue over the pixels scanned, and their count.
-struct ColourSums {
-    UInt32 red = 0;
-    UInt32 green = 0;
-    UInt32 blue = 0;
-    UInt32 count = 0;
-};
-
-short ColourBalanceProc(void* pixel, long refCon)
-{
-    auto* sums = reinterpret_cast<ColourSums*>(refCon);
-    const UInt32 word = *static_cast<const UInt32*>(pixel);
-    sums->red += toolbox::Red32(word);
-    sums->green += toolbox::Green32(word);
-    sums->blue += toolbox::Blue32(word);
-    ++sums->count;
-    return 0;
 }
 
 } // namespace
@@ -460,43 +440,8 @@ void CC14BaseFrameGrabber::DoWhiteBalance()
     QX_ASSERT(IsColor());
     SetWatchCursor();
     CGrabberStateSaver saver(this);
-    ColourSums sums;
     DoResetWhiteBalance();
-    CRect area;
-    GetFrameRect(&area);
-    RgnHandle region = NewRgn();
-    FailIfNull(region);
-    ScopeGuard disposeRegion([region] { DisposeRgn(region); });
-    RectRgn(region, &area);
-    if (CPlugIn* hub = ApplicationPlugIn(kCaptureHubSignature))
-        hub->CallPlugIn(kCaptureMsgGetSelectionArea, region);
-    GetRegionBounds(region, &area);
-    auto image = std::make_unique<CGWorld>(&area, 32, nullptr, 0);
-    const double savedGamma = gamma;
-    ScopeGuard restoreGamma([&] { gamma = savedGamma; });
-    gamma = 1.0;
-    StartCapture();
-    {
-        ScopeGuard finish([this] { FinishCapture(); });
-        CaptureFrame(image.get(), &area, &area);
-    }
-    image->ScanPixels(&ColourBalanceProc, region, reinterpret_cast<long>(&sums));
-    // An empty region or a channel without light gives no factor: they stay 1.0.
-    if (sums.count == 0)
-        Failure(kC14NoLight, 0);
-    const double r = sums.red / sums.count, g = sums.green / sums.count, b = sums.blue / sums.count;
-    if (r == 0 || g == 0 || b == 0)
-        Failure(kC14NoLight, 0);
-    if (r > g && r > b) {
-        greenFactor *= r / g;
-        blueFactor *= r / b;
-    } else if (g > r && g > b) {
-        redFactor *= g / r;
-        blueFactor *= g / b;
-    } else {
-        redFactor *= b / r;
-        greenFactor *= b / g;
-    }
+    MeasureWhiteBalance(*this, kC14NoLight, gamma, redFactor, greenFactor, blueFactor);
 }
 
 void CC14BaseFrameGrabber::DoBlackRef()
@@ -561,14 +506,5 @@ void CC14BaseFrameGrabber::FailC14Err(long failed) const
 
 void CC14BaseFrameGrabber::Trace(const CBetterString& text) const
 {
-    if (!gSessionLog || !CSessionLog::InDebugMode())
-        return;
-    CBetterString line("C14/DC500: ");
-    line += text;
-    line += " (Thread ID=";
-    line += long(CThread::GetCurrentThreadID());
-    line += ", status=";
-    line += long(status);
-    line += ")";
-    gSessionLog->AddMessage(line, kLogTrace);
+    TraceGrabber("C14/DC500: ", text, status);
 }

@@ -3,6 +3,8 @@
 
 #include "CC14BaseFrameGrabber.h"
 
+#include "GrabberSupport.h"
+
 #include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
 #include "app/SystemChecks.h"
@@ -401,23 +403,11 @@ void CC14BaseFrameGrabber::CaptureFrame(CGWorld* image, Rect* source, Rect* dest
     Trace(CBetterString("Enter capture frame"));
     if (!image)
         return;
-    Rect from, to;
-    if (source && destination) {
-        from = *source;
-        to = *destination;
-    } else {
-        Rect bounds;
-        image->GetSize(&bounds);
-        to = bounds;
-        MakeTargetRects(&bounds, &from, &to);
-    }
-    Rect bounds;
-    image->GetSize(&bounds);
-    if (!RectInRect(&bounds, &to))
-        image->Clear();
+    CRect from, to;
+    CaptureTargets(*this, *image, source, destination, from, to);
     while (status != 1)
         CThread::Yield(0);
-    AcquireOne(CRect(from), CRect(to), *image);
+    AcquireOne(from, to, *image);
     Trace(CBetterString("Exit capture frame"));
 }
 
@@ -427,14 +417,10 @@ CGWorld* CC14BaseFrameGrabber::CapturePreview(Rect* requested)
     CFrameGrabber::CapturePreview(requested);
     while (status != 1)
         CThread::Yield(0);
+    delete previewImage;
+    previewImage = nullptr;
     if (IsPreviewRunning()) {
-        CRect r = requested ? CRect(*requested) : CRect(frameRect);
-        CRect within = r;
-        within.Sect(CRect(frameRect));
-        if (!SameRect(within, r) || r.Width() <= 0 || r.Height() <= 0)
-            r = CRect(frameRect);
-        delete previewImage;
-        previewImage = nullptr;
+        CRect r = PreviewRect(requested, frameRect);
         previewImage = MakePreviewGWorld(&r);
         if (!previewImage)
             Failure(memFullErr, 0);
@@ -444,9 +430,6 @@ CGWorld* CC14BaseFrameGrabber::CapturePreview(Rect* requested)
         AcquireOneFast(r, r, *previewImage);
         if (band)
             SetGraySatBand(previewImage, short(saturationBand));
-    } else {
-        delete previewImage;
-        previewImage = nullptr;
     }
     Trace(CBetterString("Exit capture preview"));
     return previewImage;

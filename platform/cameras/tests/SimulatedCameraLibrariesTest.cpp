@@ -16,6 +16,11 @@ namespace {
 const std::set<std::string> kC14Entries = { "meAcquisition", "meIsFastAcquisitionReady", "meInit", "meClose",
     "meGetInfo", "meGetBlackRef", "meStartFastAcquisition", "meAbortAcquisition", "meEnableEqualizer" };
 
+const std::set<std::string> kDFCEntries = { "DFCGetBounds", "DFCAcquireAsync", "DFCClose", "DFCOpen", "DFCGetInfo",
+    "DFCGetAPIVersion", "DFCValidateROI", "DFCGetFullBounds", "DFCGetScanSize", "DFCGetExposureTimeMilliseconds",
+    "DFCGetExposureTimeValue", "DFCAcquireAbort", "DFCAcquireDone", "DFCGetColorInfo", "DFCIsInList",
+    "DFCGetMaxFromList", "DFCSetWhiteBalance" };
+
 // The names nm lists as defined in the library's dynamic symbol table.
 std::set<std::string> DefinedNames(const std::string& library)
 {
@@ -31,6 +36,8 @@ TEST(SimulatedCameraLibrariesTest, ExportExactlyTheVendorEntries)
 {
     EXPECT_EQ(DefinedNames(QUORVEX_C14_LIBRARY), kC14Entries);
     EXPECT_EQ(DefinedNames(QUORVEX_DC500_LIBRARY), kC14Entries);
+    EXPECT_EQ(DefinedNames(QUORVEX_DFC_LIBRARY), kDFCEntries);
+    EXPECT_EQ(kDFCEntries.size(), 17u);
 }
 
 class SimulatedC14Test : public ::testing::Test {

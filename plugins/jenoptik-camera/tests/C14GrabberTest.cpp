@@ -1,4 +1,5 @@
 #include "CJenoptikC14FrameGrabber.h"
+#include "GrabberImages.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "image/CDeepGrayGWorld.h"
@@ -48,28 +49,8 @@ def lut(s):
     return np.clip((s * 65535 // 16383) >> 8, 0, 255)
 )";
 
-std::vector<UInt16> DeepValues(CDeepGrayGWorld& image)
-{
-    CGWLocker lock(image, false);
-    Rect bounds;
-    image.GetSize(&bounds);
-    const auto* values = reinterpret_cast<const UInt16*>(*image.GetPixels());
-    return std::vector<UInt16>(values, values + long(bounds.right - bounds.left) * (bounds.bottom - bounds.top));
-}
-
-std::vector<UInt32> Words(CGWorld& image)
-{
-    CGWLocker lock(image, false);
-    Rect bounds;
-    image.GetSize(&bounds);
-    std::vector<UInt32> words;
-    const auto* base = reinterpret_cast<const UInt8*>(image.GetBaseAddress());
-    for (long row = 0; row < bounds.bottom - bounds.top; ++row) {
-        const auto* start = reinterpret_cast<const UInt32*>(base + row * image.GetRowBytes());
-        words.insert(words.end(), start, start + (bounds.right - bounds.left));
-    }
-    return words;
-}
+using camera_test::DeepValues;
+using camera_test::Words;
 
 class C14GrabberTest : public ::testing::Test {
 protected:
