@@ -1,0 +1,11 @@
+#pragma once
+
+// A variable list that keeps its variables in the order they were added, so that each keeps its position.
+
+#include "automation/CVariableList.h"
+
+class CUnsortedVariableList : public CVariableList {
+public:
+    using CVariableList::Add;
+    void Add(CVariable* variable) override;
+};

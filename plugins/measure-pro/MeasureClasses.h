@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the measures and the column definition known to the object streams by name, so that stored tables and
+// custom columns can be read back.
+void ForceMeasureReferences();

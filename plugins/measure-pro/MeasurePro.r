@@ -1,0 +1,117 @@
+// The measurement plug-in: its module descriptor (menus, windows, preferences, LIFF blocks), the base variables
+// and built-in columns of its three tables (lines, areas, points) and its texts. The module's resources are
+// numbered from its resource base, 9800.
+
+resource 'MDIR' (9800) {
+    ostype 'PLG+', ostype 'aMSR', word 0x0001, word 0,
+    byte 1, byte 1, byte 0, byte 1, byte 0, byte 0, byte 0, byte 0,
+    long 0, long 0, word 0, word 0, word 9800, word 9800
+};
+resource 'STR ' (9800) { "Measurements" };
+
+// Base variables: a count, then per variable its type (0 number, 1 text) and its name. Each table fills them
+// by position.
+resource 'mVar' (9800) {
+    word 8,
+    word 0, pstring "number", word 1, pstring "name", word 0, pstring "length", word 1, pstring "units",
+    word 1, pstring "layer", word 1, pstring "layerTime", word 0, pstring "angle", word 0, pstring "seconds"
+};
+resource 'mVar' (9801) {
+    word 28,
+    word 0, pstring "number", word 1, pstring "name", word 0, pstring "area", word 0, pstring "perimeter",
+    word 0, pstring "width", word 0, pstring "height",
+    word 0, pstring "rawMax", word 0, pstring "rawMin", word 0, pstring "rawMean", word 0, pstring "rawMode",
+    word 0, pstring "calMax", word 0, pstring "calMin", word 0, pstring "calMean", word 0, pstring "calMode",
+    word 1, pstring "units", word 1, pstring "layer", word 1, pstring "layerTime", word 0, pstring "created",
+    word 0, pstring "cogX", word 0, pstring "cogY", word 0, pstring "depth",
+    word 0, pstring "max", word 0, pstring "min", word 0, pstring "mean", word 0, pstring "mode",
+    word 0, pstring "maxValue", word 0, pstring "seconds", word 0, pstring "sd"
+};
+resource 'mVar' (9802) {
+    word 11,
+    word 0, pstring "number", word 1, pstring "name", word 0, pstring "track", word 0, pstring "x",
+    word 0, pstring "y", word 1, pstring "units", word 1, pstring "layer", word 1, pstring "layerTime",
+    word 0, pstring "speed", word 0, pstring "direction", word 0, pstring "seconds"
+};
+
+// Built-in columns: a count, then per column its name, expression, variable name, type, width, title help,
+// content help and flags (1 colour swatch, 2 whole numbers, 4 hidden).
+resource 'mCol' (9800) {
+    word 7,
+    pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
+    pstring "Name", pstring "name", pstring "", byte 1, byte 90, word 66, word 67, word 0,
+    pstring "Length", pstring "length", pstring "", byte 0, byte 60, word 66, word 67, word 0,
+    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
+    pstring "Angle", pstring "angle", pstring "", byte 0, byte 50, word 66, word 67, word 0,
+    pstring "Layer", pstring "layer", pstring "", byte 1, byte 80, word 66, word 67, word 0,
+    pstring "Time", pstring "layerTime", pstring "", byte 1, byte 70, word 66, word 67, word 0
+};
+resource 'mCol' (9801) {
+    word 16,
+    pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
+    pstring "Name", pstring "name", pstring "", byte 1, byte 90, word 66, word 67, word 0,
+    pstring "Area", pstring "area", pstring "", byte 0, byte 60, word 66, word 67, word 0,
+    pstring "Perimeter", pstring "perimeter", pstring "", byte 0, byte 60, word 66, word 67, word 0,
+    pstring "Width", pstring "width", pstring "", byte 0, byte 50, word 66, word 67, word 4,
+    pstring "Height", pstring "height", pstring "", byte 0, byte 50, word 66, word 67, word 4,
+    pstring "Mean", pstring "mean", pstring "", byte 0, byte 50, word 66, word 67, word 0,
+    pstring "SD", pstring "sd", pstring "", byte 0, byte 45, word 66, word 67, word 2,
+    pstring "Min", pstring "min", pstring "", byte 0, byte 45, word 66, word 67, word 2,
+    pstring "Max", pstring "max", pstring "", byte 0, byte 45, word 66, word 67, word 2,
+    pstring "Mode", pstring "rawMode", pstring "", byte 0, byte 50, word 66, word 67, word 3,
+    pstring "Cal. Mean", pstring "calMean", pstring "", byte 0, byte 60, word 66, word 67, word 4,
+    pstring "Roundness", pstring "4 * pi * area / (perimeter * perimeter)", pstring "", byte 0, byte 60,
+    word 66, word 67, word 0,
+    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
+    pstring "Layer", pstring "layer", pstring "", byte 1, byte 80, word 66, word 67, word 0,
+    pstring "Time", pstring "layerTime", pstring "", byte 1, byte 70, word 66, word 67, word 0
+};
+resource 'mCol' (9802) {
+    word 10,
+    pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
+    pstring "Name", pstring "name", pstring "", byte 1, byte 90, word 66, word 67, word 0,
+    pstring "Track", pstring "track", pstring "", byte 0, byte 40, word 66, word 67, word 2,
+    pstring "X", pstring "x", pstring "", byte 0, byte 50, word 66, word 67, word 0,
+    pstring "Y", pstring "y", pstring "", byte 0, byte 50, word 66, word 67, word 0,
+    pstring "Speed", pstring "speed", pstring "", byte 0, byte 55, word 66, word 67, word 0,
+    pstring "Direction", pstring "direction", pstring "", byte 0, byte 55, word 66, word 67, word 0,
+    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
+    pstring "Layer", pstring "layer", pstring "", byte 1, byte 80, word 66, word 67, word 0,
+    pstring "Time", pstring "layerTime", pstring "", byte 1, byte 70, word 66, word 67, word 0
+};
+
+resource 'STR#' (9800, "Measurement texts", purgeable) {
+    "Lines";
+    "Save Measurements As:";
+    "Areas";
+    "Sorting measurements…";
+    "Measure Annotations";
+    "Points";
+    "Selection ";
+    "";
+    "";
+    "Measurement Columns";
+};
+resource 'STR#' (9804, "Undo names", purgeable) {
+    "Delete Measurements";
+};
+resource 'STR#' (9805, "Menu items", purgeable) {
+    "Show Measurements";
+    "Hide Measurements";
+    "Start Recording";
+    "Stop Recording";
+    "Selection to 1-bit Layer";
+    "Hide Overlays";
+    "Show Overlays";
+    "Hide Lines";
+    "Show Lines";
+    "Hide Areas";
+    "Show Areas";
+    "Hide Points";
+    "Show Points";
+};
+
+resource 'Estr' (9800, purgeable) { pstring "The measurement table has no column of that name." };
+resource 'Estr' (9801, purgeable) { pstring "There is no measurement in that row." };
+resource 'Estr' (9802, purgeable) { pstring "There is no such measurement table." };
+resource 'Estr' (9803, purgeable) { pstring "The measurement table is full: it holds 32000 measures." };

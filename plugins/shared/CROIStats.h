@@ -1,0 +1,83 @@
+#pragma once
+
+// The statistics of one region of interest on one layer: a histogram with one bin per possible value, pixel count
+// and calibrated area, minimum, maximum, truncated mean, lowest mode and standard deviation, the calibrated
+// perimeter of the region's objects and their number, and a depth code that tells how to read the values (the
+// layer's depth, plus 128 for grey levels). 8-bit images are measured by index, 32-bit colour by the integer mean
+// of the three components, deep grey by their values held to the layer's bit depth; other images through a 32-bit
+// copy of the region.
+
+#include "foundation/CRegion.h"
+#include "image/MeasureRecords.h"
+
+#include <vector>
+
+class CCalibration;
+class CGWorld;
+class CLayer;
+
+class CROIStats {
+public:
+    // Copies the region and cuts it to the layer's bounds; nothing is computed yet.
+    CROIStats(RgnHandle region, CLayer* layer, CCalibration* calibration);
+    virtual ~CROIStats();
+    CROIStats(const CROIStats&) = delete;
+    CROIStats& operator=(const CROIStats&) = delete;
+
+    // Histogram, count, minimum, maximum, mean, mode, deviation, area and depth code. Black and white pixels are
+    // skipped on request (in 8-bit images 255 is black and 0 white; elsewhere 0 is black). -108 for a layer
+    // without an image.
+    virtual void CalcStats(unsigned char excludeBlack, unsigned char excludeWhite);
+    // The number of objects and their outer perimeter; with diagonal, each change of direction of the boundary
+    // counts as one diagonal step.
+    virtual void CalcPerimeter(unsigned char diagonal);
+    // Writes the results into the record's statistics part; bounds, shape, size and region stay.
+    virtual void FillAreaRec(AreaMeasureRecord* record);
+
+    // NaN before they are computed.
+    virtual double GetArea() const { return area; }
+    virtual double GetPerimeter() const { return perimeter; }
+    // All ones (-1) before they are computed.
+    virtual UInt32 GetMin() const { return minimum; }
+    virtual UInt32 GetMax() const { return maximum; }
+    virtual UInt32 GetMean() const { return mean; }
+    virtual UInt32 GetMode() const { return mode; }
+    virtual UInt16 GetStandardDeviation() const { return deviation; }
+    virtual SInt32 GetObjectCount() const { return objectCount; }
+    virtual std::vector<UInt32> GetHistogram() const { return histogram; }
+    virtual SInt16 GetDepth() const { return depthCode; }
+    UInt32 GetPixelCount() const { return pixelCount; }
+
+    // A new 32-bit image of the region's bounds holding the layer's pixels inside the region.
+    virtual CGWorld* MakeStatsBuffer(CLayer* layer, RgnHandle region);
+
+    // Walks the outer boundary of one object and adds its unit steps and diagonal turns to the counters.
+    static void CalcPerimeter(RgnHandle region, SInt32& horizontal, SInt32& vertical, SInt32& diagonal);
+
+private:
+    void WorkOutDepth(long& bins);
+    void Scan();
+    void Summarise();
+
+    CRegion region;
+    CLayer* layer;
+    CCalibration* calibration;
+    std::vector<UInt32> histogram;
+    double perimeter;
+    double area;
+    UInt32 minimum = UInt32(-1);
+    UInt32 maximum = UInt32(-1);
+    UInt32 mean = UInt32(-1);
+    UInt32 mode = UInt32(-1);
+    UInt16 deviation = 0;
+    SInt32 objectCount = -1;
+    SInt16 depthCode = -1;
+    UInt64 sum = 0;
+    UInt32 pixelCount = 0;
+    UInt32 maxValue = 0;
+    unsigned char excludeBlack = 0;
+    unsigned char excludeWhite = 0;
+};
+
+// The calibration's pixel size in units, 1 by 1 without a calibration in force.
+void PixelSizeOf(const CCalibration* calibration, double* x, double* y);
