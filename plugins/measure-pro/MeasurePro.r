@@ -115,3 +115,19 @@ resource 'Estr' (9800, purgeable) { pstring "The measurement table has no column
 resource 'Estr' (9801, purgeable) { pstring "There is no measurement in that row." };
 resource 'Estr' (9802, purgeable) { pstring "There is no such measurement table." };
 resource 'Estr' (9803, purgeable) { pstring "The measurement table is full: it holds 32000 measures." };
+resource 'Estr' (9810, purgeable) { pstring "The stored measurements are damaged: those before the damage were read; saving keeps the stored block as it was." };
+
+// The measurement window: tables of lines, areas and points side by side under a tool bar.
+resource 'WIND' (9800, purgeable) { {80, 60, 400, 820}, documentProc, invisible, goAway, 0, "Measurements", noAutoCenter };
+resource 'cicn' (9801) png "pictures/record-off.png";
+resource 'cicn' (9802) png "pictures/record-off-pressed.png";
+resource 'cicn' (9803) png "pictures/record-on.png";
+resource 'cicn' (9804) png "pictures/record-on-pressed.png";
+resource 'cicn' (9807) png "pictures/stop-off.png";
+resource 'cicn' (9808) png "pictures/stop-off-pressed.png";
+resource 'cicn' (9809) png "pictures/stop-on.png";
+resource 'cicn' (9810) png "pictures/stop-on-pressed.png";
+resource 'cicn' (9814) png "pictures/capture-off.png";
+resource 'cicn' (9815) png "pictures/capture-off-pressed.png";
+resource 'cicn' (9816) png "pictures/capture-on.png";
+resource 'cicn' (9817) png "pictures/capture-on-pressed.png";

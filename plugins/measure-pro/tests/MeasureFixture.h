@@ -86,7 +86,9 @@ protected:
     {
         ForceMeasureReferences();
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("measure-resources"),
-            "measure-resources", FileText("../../../core/resources/Calibration.r") + FileText("../MeasurePro.r"));
+            "measure-resources", FileText("../../../core/resources/Calibration.r") + FileText("../../../core/resources/Alerts.r")
+                + FileText("../MeasurePro.r"),
+            quorvex_test::TestDataPath(".."));
     }
     static void TearDownTestSuite() { CloseResFile(resources); }
 

@@ -1,0 +1,757 @@
+#include "CMeasureDirector.h"
+
+#include "CLineMeasure.h"
+#include "CLineMeasureList.h"
+#include "CMeasureTable.h"
+#include "CMeasurements.h"
+#include "CPointMeasure.h"
+#include "CPointMeasureList.h"
+#include "CROIMeasure.h"
+#include "CROIMeasureList.h"
+#include "CROIStats.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "files/LiffPlugInMessages.h"
+#include "foundation/CException.h"
+#include "foundation/CHandleStream.h"
+#include "foundation/Failure.h"
+#include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
+#include "foundation/StreamMakers.h"
+#include "image/CCalibration.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/storage/Resources.h"
+#include "controls/CClickIconPane.h"
+#include "controls/CSplitter.h"
+#include "documents/CBetterScrollPane.h"
+#include "plugin-host/CDirectedPluginWindow.h"
+#include "files/CFileFilterManager.h"
+#include "views/CGenericWindowSaver.h"
+#include "views/CPanorama.h"
+#include "views/CPrefsWindowSaver.h"
+#include "views/CWindow.h"
+
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+constexpr ResType kSplitType = 'MESs';
+constexpr ResType kColumnsType = 'MESc';
+constexpr ResType kOptionsType = 'MESd';
+constexpr long kSplitSize = 12;
+constexpr long kTables = 3;
+constexpr short kToolBarHeight = 30;
+constexpr short kHeadingStripHeight = 18;
+
+Handle HandleOf(const std::vector<UInt8>& bytes)
+{
+    Handle handle = NewHandle(Size(bytes.size()));
+    FailIfNull(handle);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*handle));
+    return handle;
+}
+
+// Replaces the resource of that type and id in the current resource file by the handle, which it then owns.
+void UpdateResource(ResType type, short id, Handle data)
+{
+    if (Handle old = Get1Resource(type, id)) {
+        RemoveResource(old);
+        DisposeHandle(old);
+    }
+    AddResource(data, type, id, reinterpret_cast<ConstStr255Param>("\0"));
+    if (ResError() != noErr) {
+        DisposeHandle(data);
+        return;
+    }
+    WriteResource(data);
+}
+
+} // namespace
+
+CMeasureDirector::CMeasureDirector(CBenchMainDocument* imageDocument)
+    : CDirector(imageDocument)
+    , document(imageDocument)
+{
+    lineList = std::make_unique<CLineMeasureList>(document, gRB, gMeasurements->GetColumns(1));
+    areaList = std::make_unique<CROIMeasureList>(document, short(gRB + 1), gMeasurements->GetColumns(2));
+    pointList = std::make_unique<CPointMeasureList>(document, short(gRB + 2), gMeasurements->GetColumns(3));
+    const TMeasurePrivatePrefs& prefs = gMeasurements->GetPrivatePrefs();
+    docOptions.overlayFlags = prefs.overlayFlags;
+    docOptions.areaTagPosition = prefs.areaTagPosition;
+    docOptions.areaStyle = prefs.areaStyle;
+    docOptions.overlayColour = prefs.overlayColour;
+}
+
+CMeasureDirector::~CMeasureDirector()
+{
+    // The tables are views of the window: they go first, while the lists they show are still there.
+    if (itsWindow) {
+        CWindow* window = itsWindow;
+        ForgetWindow(window);
+        delete window;
+    }
+    for (CMeasureTable*& table : tables)
+        table = nullptr;
+    splitter = nullptr;
+    ClearAllMeasures();
+    if (keptBlock)
+        DisposeHandle(keptBlock);
+}
+
+void CMeasureDirector::SetupDirector()
+{
+    calibration = document->GetCalibration();
+    if (calibration)
+        DependUpon(calibration);
+    DependUpon(document);
+    MakeWindow();
+    RestoreDefaultWindowState();
+}
+
+void CMeasureDirector::MakeWindow()
+{
+    auto* window = new CDirectedPluginWindow(gRB, false, this);
+    itsWindow = window;
+    if (gMeasurements->GetPlugIn())
+        window->SetPlugIn(gMeasurements->GetPlugIn());
+    SetupWinTitle();
+    LongRect interior;
+    window->GetInterior(&interior);
+    const short width = short(interior.right - interior.left);
+    const short height = short(interior.bottom - interior.top);
+    recordButton = new CClickIconPane(window, this, 8, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 1), 0);
+    stopButton = new CClickIconPane(window, this, 32, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 7), 0);
+    captureButton = new CClickIconPane(window, this, 64, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 14), 0);
+    stopButton->SetValue(true, false);
+    splitter = new CSplitter(
+        window, this, width, short(height - kToolBarHeight), 0, kToolBarHeight, sizELASTIC, sizELASTIC, false, 0, 3);
+    CMeasureList* lists[] = { lineList.get(), areaList.get(), pointList.get() };
+    const short paneWidth = short(width / 3);
+    for (short n = 1; n <= kTables; ++n) {
+        CPane* pane = splitter->GetNthPane(n);
+        splitter->SetSplitPosition(short(paneWidth * (n - 1)), false, n);
+        auto* headingStrip = new CPanorama(pane, this, paneWidth, kHeadingStripHeight, 0, 0, sizELASTIC, sizFIXEDTOP);
+        auto* scroller = new CBetterScrollPane(pane, this, paneWidth, short(height - kToolBarHeight - kHeadingStripHeight),
+            0, kHeadingStripHeight, sizELASTIC, sizELASTIC, true, true, false);
+        tables[n - 1] = new CMeasureTable(scroller, this, document, headingStrip, lists[n - 1], gMeasurements->GetColumns(n));
+        scroller->InstallPanorama(tables[n - 1]);
+        const Pattern grid = { { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 } };
+        tables[n - 1]->SetRowBorders(1, patCopy, &grid);
+        tables[n - 1]->SetColBorders(1, patCopy, &grid);
+    }
+    splitter->SizeSplitPanes(false);
+}
+
+void CMeasureDirector::SetupWinTitle()
+{
+    if (!itsWindow)
+        return;
+    CBetterString title(document->GetName());
+    title += " ";
+    title += gMeasurements->WindowTitle();
+    Str255 text;
+    title.GetPStr(text);
+    itsWindow->SetTitle(text);
+}
+
+void CMeasureDirector::StartRecording()
+{
+    recording = true;
+    if (recordButton)
+        recordButton->SetValue(true, false);
+    if (stopButton)
+        stopButton->SetValue(false, false);
+    if (!registered && itsWindow)
+        itsWindow->Select();
+    RegisterWindow();
+}
+
+void CMeasureDirector::StopRecording()
+{
+    recording = false;
+    if (recordButton)
+        recordButton->SetValue(false, false);
+    if (stopButton)
+        stopButton->SetValue(true, false);
+}
+
+void CMeasureDirector::RegisterWindow()
+{
+    if (registered || !itsWindow)
+        return;
+    gMeasurements->RegisterWindow(itsWindow);
+    registered = true;
+}
+
+short CMeasureDirector::CurrentLayerID() const
+{
+    CLayer* layer = document->GetLayerManager() ? document->GetLayerManager()->GetTopLayer() : nullptr;
+    return layer ? short(layer->GetLayerID()) : -1;
+}
+
+SInt16 CMeasureDirector::UnitCode() const
+{
+    return calibration ? calibration->GetUnits() : 1;
+}
+
+template <class Measure, class Record> Measure* CMeasureDirector::Append(CMeasureList* list, Measure* measure)
+{
+    std::unique_ptr<Measure> owned(measure);
+    list->Add(owned.get());
+    return owned.release();
+}
+
+CLineMeasure* CMeasureDirector::AddLineMeasure(const LineMeasureRecord* record)
+{
+    if (record->length == 0)
+        return nullptr;
+    auto* line = new CLineMeasure(lineList->GetNextMeasure(), CurrentLayerID(), UnitCode(), record);
+    return Append<CLineMeasure, LineMeasureRecord>(lineList.get(), line);
+}
+
+CPointMeasure* CMeasureDirector::AddPointMeasure(const PointMeasureRecord* record)
+{
+    auto* point = new CPointMeasure(pointList->GetNextMeasure(), CurrentLayerID(), UnitCode(), record, calibration);
+    return Append<CPointMeasure, PointMeasureRecord>(pointList.get(), point);
+}
+
+CROIMeasure* CMeasureDirector::AddROIMeasure(const AreaMeasureRecord* record)
+{
+    if (record->area == 0)
+        return nullptr;
+    double sx, sy;
+    PixelSizeOf(calibration, &sx, &sy);
+    auto roi = std::make_unique<CROIMeasure>(areaList->GetNextMeasure(), CurrentLayerID(), UnitCode(), record, sx, sy);
+    CLayer* layer = document->GetLayerManager() ? document->GetLayerManager()->GetTopLayer() : nullptr;
+    if (layer && record->region) {
+        CROIStats stats(record->region, layer, calibration);
+        stats.CalcStats(false, false);
+        stats.CalcPerimeter(gMeasurements->GetPanelPrefs().diagonalPerimeter);
+        stats.FillAreaRec(&roi->GetAreaRec());
+        roi->CalcCOG();
+    }
+    return Append<CROIMeasure, AreaMeasureRecord>(areaList.get(), roi.release());
+}
+
+void CMeasureDirector::EmptyCaptureBuffer()
+{
+    captureBuffer.reset();
+    captureKind = 0;
+}
+
+void CMeasureDirector::StoreLineMeasure(const LineMeasureRecord* record)
+{
+    EmptyCaptureBuffer();
+    captureBuffer = std::make_unique<CLineMeasure>(kNoMeasureNumber, -1, -1, record);
+    captureKind = kLineMeasured;
+}
+
+void CMeasureDirector::StoreROIMeasure(const AreaMeasureRecord* record)
+{
+    EmptyCaptureBuffer();
+    captureBuffer = std::make_unique<CROIMeasure>(kNoMeasureNumber, -1, -1, record, 1.0, 1.0);
+    captureKind = kAreaMeasured;
+}
+
+void CMeasureDirector::StorePointMeasure(const PointMeasureRecord* record)
+{
+    EmptyCaptureBuffer();
+    captureBuffer = std::make_unique<CPointMeasure>(kNoMeasureNumber, -1, -1, record, nullptr);
+    captureKind = kPointMeasured;
+}
+
+void CMeasureDirector::Capture1Measure()
+{
+    switch (captureKind) {
+    case kLineMeasured:
+        AddLineMeasure(&static_cast<CLineMeasure*>(captureBuffer.get())->GetLineRec());
+        break;
+    case kAreaMeasured:
+        AddROIMeasure(&static_cast<CROIMeasure*>(captureBuffer.get())->GetAreaRec());
+        break;
+    case kPointMeasured:
+        AddPointMeasure(&static_cast<CPointMeasure*>(captureBuffer.get())->GetPointRec());
+        break;
+    default:
+        break;
+    }
+}
+
+CMeasureList* CMeasureDirector::GetListByTable(short table) const
+{
+    CMeasureList* lists[] = { lineList.get(), areaList.get(), pointList.get() };
+    if (table < 1 || table > kTables || !lists[table - 1])
+        Failure(kErrMeasureTable, 0);
+    return lists[table - 1];
+}
+
+CMeasureTable* CMeasureDirector::GetTable(short table) const
+{
+    return table >= 1 && table <= kTables ? tables[table - 1] : nullptr;
+}
+
+long CMeasureDirector::CountMeasures(short table) const
+{
+    return GetListByTable(table)->GetNumItems();
+}
+
+void CMeasureDirector::ExtractMeasure(short table, const CBetterString& name, long row, CVariable* result)
+{
+    CMeasureList* list = GetListByTable(table);
+    if (row < 1 || row > list->GetNumItems())
+        Failure(kErrMeasureRow, 0);
+    list->CalculateRow(row - 1);
+    list->GetColVarByName(name, result);
+}
+
+long CMeasureDirector::FindMeasure(short table, const CBetterString& name, CVariable* value, long start)
+{
+    const long row = GetListByTable(table)->FindMeasure(name, value, start - 1);
+    return row < 0 ? -1 : row + 1;
+}
+
+void CMeasureDirector::ExtractColumnNames(short table, CStringTable* names)
+{
+    GetListByTable(table)->GetColNames(names);
+}
+
+void CMeasureDirector::ClearMeasures(short table)
+{
+    CMeasureList* list = GetListByTable(table);
+    if (itsWindow && !tables[table - 1])
+        Failure(kErrMeasureTable, 0);
+    if (tables[table - 1])
+        tables[table - 1]->DetachList();
+    list->DisposeItems();
+    list->SetNextMeasure(1);
+    if (tables[table - 1])
+        tables[table - 1]->AttachList();
+}
+
+void CMeasureDirector::ClearAllMeasures()
+{
+    for (short table = 1; table <= kTables; ++table) {
+        CMeasureList* list = GetListByTable(table);
+        if (tables[table - 1])
+            tables[table - 1]->DetachList();
+        list->DisposeItems();
+        list->SetNextMeasure(1);
+        if (tables[table - 1])
+            tables[table - 1]->AttachList();
+    }
+}
+
+// ---- Persistence ----------------------------------------------------------------------------------------
+
+void CMeasureDirector::WriteMeasuresToLiff(LiffBlockRecord* record)
+{
+    Handle data;
+    if (keptBlock) {
+        // The block read with damage is written back as it was, so that nothing it held is lost.
+        data = NewHandle(GetHandleSize(keptBlock));
+        FailIfNull(data);
+        BlockMoveData(*keptBlock, *data, GetHandleSize(keptBlock));
+    } else {
+        data = NewHandle(0);
+        FailIfNull(data);
+        std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
+        if (!stream) {
+            DisposeHandle(data);
+            Failure(memFullErr, 0);
+        }
+        try {
+            for (CMeasureList* list : { static_cast<CMeasureList*>(lineList.get()),
+                     static_cast<CMeasureList*>(areaList.get()), static_cast<CMeasureList*>(pointList.get()) }) {
+                stream->PutLong(SInt32(list->GetNumItems()));
+                for (long n = 1; n <= list->GetNumItems(); ++n)
+                    PutObject(*stream, list->NthItem(n));
+            }
+            stream->Close();
+        } catch (...) {
+            stream.reset();
+            DisposeHandle(data);
+            throw;
+        }
+    }
+    record->block.tag = kMeasureBlockTag;
+    record->block.subID = 0;
+    record->block.data = data;
+}
+
+void CMeasureDirector::ReadSection(CStream& stream, CMeasureList* list, const std::type_info& kind)
+{
+    const UInt32 count = UInt32(stream.GetLong());
+    UInt32 largest = 0;
+    for (UInt32 n = 0; n < count; ++n) {
+        CMeasure* measure = nullptr;
+        GetObject(stream, measure);
+        if (!measure || typeid(*measure) != kind) {
+            delete measure;
+            Failure(memFullErr, 0);
+        }
+        std::unique_ptr<CMeasure> owned(measure);
+        list->Add(measure);
+        owned.release();
+        if (measure->GetNumber() != kNoMeasureNumber)
+            largest = std::max(largest, measure->GetNumber());
+    }
+    list->SetNextMeasure(largest + 1);
+}
+
+void CMeasureDirector::ReadMeasuresFromLiff(const LiffBlockRecord* record)
+{
+    if (record->block.tag != kMeasureBlockTag || record->block.subID != 0 || !record->block.data)
+        return;
+    ClearAllMeasures();
+    if (keptBlock) {
+        DisposeHandle(keptBlock);
+        keptBlock = nullptr;
+    }
+    loading = true;
+    ScopeGuard loaded([this] { loading = false; });
+    try {
+        std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(record->block.data));
+        FailIfNull(stream.get());
+        stream->SetAllowedClasses(
+            { &typeid(CLineMeasure), &typeid(CROIMeasure), &typeid(CPointMeasure) });
+        ReadSection(*stream, lineList.get(), typeid(CLineMeasure));
+        ReadSection(*stream, areaList.get(), typeid(CROIMeasure));
+        ReadSection(*stream, pointList.get(), typeid(CPointMeasure));
+        stream->Close();
+    } catch (const CException&) {
+        // Numbers go on after the largest read anywhere, so that no number is handed out twice; the damaged
+        // block is kept and written back as it was.
+        for (CMeasureList* list : { static_cast<CMeasureList*>(lineList.get()),
+                 static_cast<CMeasureList*>(areaList.get()), static_cast<CMeasureList*>(pointList.get()) }) {
+            UInt32 largest = 0;
+            for (long n = 1; n <= list->GetNumItems(); ++n)
+                largest = std::max(largest, list->NthItem(n)->GetNumber());
+            list->SetNextMeasure(largest + 1);
+        }
+        keptBlock = NewHandle(GetHandleSize(record->block.data));
+        if (keptBlock)
+            BlockMoveData(*record->block.data, *keptBlock, GetHandleSize(record->block.data));
+        gMeasurements->AlertDamagedBlock();
+    }
+    document->SetChanged(false);
+    for (CMeasureTable* table : tables)
+        if (table)
+            table->RowsChanged();
+    if (CountMeasures(1) + CountMeasures(2) + CountMeasures(3) > 0)
+        RegisterWindow();
+    loading = false;
+    CalcSplitterMaxMin();
+}
+
+void CMeasureDirector::WriteResourcesToLiff(const LiffResourceRecord* record)
+{
+    if (record->resFile == -1)
+        return;
+    const ResFileRefNum saved = CurResFile();
+    ScopeGuard restore([saved] { UseResFile(saved); });
+    UseResFile(record->resFile);
+    try {
+        UpdateResource(kSplitType, gRB, SaveSplitPositions());
+        UpdateResource(kColumnsType, gRB, SaveColInfo());
+        UpdateResource(kOptionsType, gRB, SaveDocOptions());
+        if (itsWindow)
+            CGenericWindowSaver().SaveWindow(itsWindow, gRB);
+    } catch (const CException&) {
+        // The document's file is written all the same.
+    }
+}
+
+void CMeasureDirector::ReadResourcesFromLiff(const LiffResourceRecord* record)
+{
+    if (record->resFile == -1)
+        return;
+    const ResFileRefNum saved = CurResFile();
+    ScopeGuard restore([saved] { UseResFile(saved); });
+    UseResFile(record->resFile);
+    try {
+        if (Handle split = Get1Resource(kSplitType, gRB)) {
+            RestoreSplitPositions(split);
+            ReleaseResource(split);
+        }
+        if (Handle columns = Get1Resource(kColumnsType, gRB)) {
+            RestoreColInfo(columns);
+            ReleaseResource(columns);
+        }
+        if (Handle options = Get1Resource(kOptionsType, gRB)) {
+            RestoreDocOptions(options);
+            ReleaseResource(options);
+        }
+        if (itsWindow) {
+            CGenericWindowSaver().RestoreWindow(itsWindow, gRB);
+            if (itsWindow->IsVisible())
+                RegisterWindow();
+        }
+    } catch (const CException&) {
+        // A window state that cannot be read leaves the one there is.
+    }
+}
+
+Handle CMeasureDirector::SaveSplitPositions()
+{
+    std::vector<UInt8> record(kSplitSize, 0);
+    if (splitter) {
+        for (short n = 0; n < 2; ++n) {
+            const short position = splitter->GetSplitPosition(short(n + 1));
+            record[size_t(2 * n)] = UInt8(UInt16(position) >> 8);
+            record[size_t(2 * n + 1)] = UInt8(position);
+        }
+    }
+    for (short table = 1; table <= kTables; ++table)
+        record[size_t(3 + table)] = IsTableShown(table) ? 1 : 0;
+    return HandleOf(record);
+}
+
+void CMeasureDirector::RestoreSplitPositions(Handle handle)
+{
+    const long size = GetHandleSize(handle);
+    if (size < 7)
+        return;
+    const auto* bytes = reinterpret_cast<const UInt8*>(*handle);
+    for (short table = 1; table <= kTables; ++table)
+        if ((bytes[3 + table] != 0) != IsTableShown(table))
+            DoHideTable(table);
+    if (!splitter)
+        return;
+    for (short n = 0; n < 2; ++n) {
+        const short position = short(UInt16(bytes[2 * n] << 8 | bytes[2 * n + 1]));
+        // A position that does not fit the window keeps the one there is.
+        if (position > 0 && position < 5000)
+            splitter->SetSplitPosition(position, false, short(n + 1));
+    }
+}
+
+Handle CMeasureDirector::SaveColInfo()
+{
+    Handle data = NewHandle(0);
+    FailIfNull(data);
+    std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
+    for (CMeasureTable* table : tables)
+        if (table)
+            table->SaveVitalColInfo(*stream);
+    stream->Close();
+    return data;
+}
+
+void CMeasureDirector::RestoreColInfo(Handle record)
+{
+    std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(record));
+    FailIfNull(stream.get());
+    for (CMeasureTable* table : tables)
+        if (table)
+            table->RestoreVitalColInfo(*stream);
+}
+
+Handle CMeasureDirector::SaveDocOptions()
+{
+    return HandleOf(docOptions.Stored());
+}
+
+void CMeasureDirector::RestoreDocOptions(Handle record)
+{
+    TMeasureDocOptions options
+        = TMeasureDocOptions::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
+    SetDocOptions(&options);
+}
+
+void CMeasureDirector::SetDocOptions(const TMeasureDocOptions* options)
+{
+    docOptions = *options;
+    BroadcastChange(kDocOptionsChanged, &docOptions);
+}
+
+void CMeasureDirector::SaveDefaultWindowState()
+{
+    const struct {
+        ResType type;
+        Handle data;
+    } records[] = { { kSplitType, SaveSplitPositions() }, { kColumnsType, SaveColInfo() },
+        { kOptionsType, SaveDocOptions() } };
+    for (const auto& record : records) {
+        const SInt32 error = UpdateOrAddPrefResource(record.type, gRB, record.data, kUserPrefLevel);
+        if (error != noErr) {
+            DisposeHandle(record.data);
+            Failure(short(error), 0);
+        }
+    }
+    if (itsWindow)
+        CPrefsWindowSaver().SaveWindow(itsWindow, gRB);
+}
+
+void CMeasureDirector::RestoreDefaultWindowState()
+{
+    if (Handle split = GetPrefResource(kSplitType, gRB, kUserPrefLevel)) {
+        RestoreSplitPositions(split);
+        DisposeHandle(split);
+    }
+    if (Handle columns = GetPrefResource(kColumnsType, gRB, kUserPrefLevel)) {
+        try {
+            RestoreColInfo(columns);
+        } catch (const CException&) {
+            // Damaged defaults: the built-in columns stay.
+        }
+        DisposeHandle(columns);
+    }
+    if (Handle options = GetPrefResource(kOptionsType, gRB, kUserPrefLevel)) {
+        RestoreDocOptions(options);
+        DisposeHandle(options);
+    }
+    if (itsWindow)
+        CPrefsWindowSaver().RestoreWindow(itsWindow, gRB);
+}
+
+void CMeasureDirector::ExportMeasures(short table, const MFileSpec& file)
+{
+    if (CMeasureTable* shown = GetTable(table))
+        shown->SaveMeasuresAsText(file);
+}
+
+CLayerManager* CMeasureDirector::GetLayerManager() const
+{
+    return document->GetLayerManager();
+}
+
+// ---- Changes and commands -------------------------------------------------------------------------------
+
+void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (provider == calibration && calibration) {
+        switch (reason) {
+        case kLineMeasured:
+            StoreLineMeasure(static_cast<const LineMeasureRecord*>(info));
+            if (recording)
+                AddLineMeasure(static_cast<const LineMeasureRecord*>(info));
+            return;
+        case kAreaMeasured:
+            StoreROIMeasure(static_cast<const AreaMeasureRecord*>(info));
+            if (recording)
+                AddROIMeasure(static_cast<const AreaMeasureRecord*>(info));
+            return;
+        case kPointMeasured:
+            StorePointMeasure(static_cast<const PointMeasureRecord*>(info));
+            if (recording)
+                AddPointMeasure(static_cast<const PointMeasureRecord*>(info));
+            return;
+        default:
+            break;
+        }
+    }
+    if (reason == kClickIconClicked) {
+        if (provider == recordButton)
+            StartRecording();
+        else if (provider == stopButton)
+            StopRecording();
+        else if (provider == captureButton)
+            Capture1Measure();
+        return;
+    }
+    if (reason == kTableChanged) {
+        if (!loading)
+            CalcSplitterMaxMin();
+        return;
+    }
+    if (reason == kDocumentNamed && provider == document) {
+        SetupWinTitle();
+        return;
+    }
+    if (reason == kBecameGopher) {
+        for (CMeasureTable* table : tables)
+            if (table && provider == table) {
+                currentTable = table;
+                BroadcastChange(kTableBecameCurrent, table);
+                return;
+            }
+    }
+    CDirector::ProviderChanged(provider, reason, info);
+}
+
+Boolean CMeasureDirector::IsTableShown(short table) const
+{
+    if (splitter)
+        return splitter->IsSplitPaneVisible(table);
+    return !hidden[table - 1];
+}
+
+void CMeasureDirector::DoHideTable(short table)
+{
+    if (!splitter) {
+        hidden[table - 1] = !hidden[table - 1];
+        return;
+    }
+    if (!splitter->IsSplitPaneVisible(table)) {
+        splitter->ShowSplitPane(table);
+        if (tables[table - 1])
+            tables[table - 1]->BecomeGopher(true);
+    } else {
+        splitter->HideSplitPane(table);
+        if (tables[table - 1] && (currentTable == tables[table - 1] || gGopher == tables[table - 1])) {
+            for (short other = 1; other <= kTables; ++other)
+                if (other != table && splitter->IsSplitPaneVisible(other) && tables[other - 1]) {
+                    tables[other - 1]->BecomeGopher(true);
+                    break;
+                }
+        }
+    }
+    CalcSplitterMaxMin();
+    EnableViewChecks();
+}
+
+void CMeasureDirector::EnableViewChecks()
+{
+}
+
+void CMeasureDirector::CalcSplitterMaxMin()
+{
+}
+
+void CMeasureDirector::CalcWindowMinMax()
+{
+}
+
+void CMeasureDirector::DoCommand(long command)
+{
+    if (currentTable && currentTable->DoMiniMenuCommand(command))
+        return;
+    const long n = command - gRB;
+    switch (n) {
+    case kHideLinesCommand:
+    case kHideAreasCommand:
+    case kHidePointsCommand:
+        DoHideTable(short(n - kHideLinesCommand + 1));
+        return;
+    case kSaveDefaultsCommand:
+        SaveDefaultWindowState();
+        return;
+    default:
+        break;
+    }
+    if (command == kCloseCommand && itsWindow) {
+        CloseWind(itsWindow);
+        return;
+    }
+    gMeasurements->DoCommand(command);
+}
+
+void CMeasureDirector::UpdateMenus()
+{
+    CDirector::UpdateMenus();
+    gMeasurements->EnableCommand(kCloseCommand);
+}
+
+void CMeasureDirector::CloseWind(CWindow* window)
+{
+    if (window)
+        window->Hide();
+    Deactivate();
+}
+
+Boolean CMeasureDirector::Quit()
+{
+    return document->Quit();
+}

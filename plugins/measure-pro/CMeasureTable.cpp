@@ -1,0 +1,442 @@
+#include "CMeasureTable.h"
+
+#include "CColDefList.h"
+#include "CColInfo.h"
+#include "CDelMeasureTask.h"
+#include "CMeasureDirector.h"
+#include "CMeasureList.h"
+#include "CMeasurements.h"
+#include "CSortHeadingPane.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CStream.h"
+#include "foundation/Failure.h"
+#include "foundation/MFileSpec.h"
+#include "foundation/ScopeGuard.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/FileItems.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
+#include "views/CNavSession.h"
+#include "views/CPanorama.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr short kRowHeight = 16;
+constexpr short kColumnWidth = 60;
+constexpr short kHeadingHeight = 12;
+constexpr short kUndoNames = 4; // the undo names' string list, from the resource base
+constexpr char kLineEnd = '\r';
+constexpr short kEmptyDelimiter = paramErr;
+
+} // namespace
+
+CMeasureTable::CMeasureTable(CView* enclosure, CMeasureDirector* supervisor, CBenchMainDocument* imageDocument,
+    CPanorama* headingStrip, CMeasureList* measures, CColDefList* columnDefinitions)
+    : CBetterArrayPane(enclosure, supervisor, 100, 100, 0, 0, sizELASTIC, sizELASTIC)
+    , director(supervisor)
+    , document(imageDocument)
+    , headings(headingStrip)
+    , list(measures)
+    , definitions(columnDefinitions)
+{
+    SetDefaults(kColumnWidth, kRowHeight);
+    SetColDragArea(3);
+    if (gMeasurements)
+        DependUpon(gMeasurements);
+    DependUpon(definitions);
+    SetArray(list, false);
+    InitTableColumns();
+    UpdateHeadingPanes();
+}
+
+CMeasureTable::~CMeasureTable() = default;
+
+void CMeasureTable::InitTableColumns()
+{
+    for (long i = 0; i < definitions->GetNumItems(); ++i) {
+        CColDef* definition = definitions->NthItem(i + 1);
+        if (GetColCount() < i + 1)
+            AddCol(1, short(GetColCount() - 1));
+        SetTrueColWidth(short(i), definition->GetWidth());
+        ShowHideCol(short(i), !(definition->GetFlags() & kColumnHidden));
+    }
+    while (GetColCount() > definitions->GetNumItems() && GetColCount() > 1)
+        DeleteCol(1, short(GetColCount() - 1));
+}
+
+void CMeasureTable::UpdateHeadingPanes()
+{
+    if (!headings)
+        Failure(memFullErr, 0);
+    while (headings->CountSubviews() > 0) {
+        CView* old = headings->GetNthSubview(headings->CountSubviews());
+        headings->RemoveSubview(old);
+        delete old;
+    }
+    sortHeading = nullptr;
+    long position = 0;
+    for (short i = 0; i < definitions->GetNumItems(); ++i) {
+        if (!IsColVisible(i))
+            continue;
+        const short width = GetTrueColWidth(i);
+        auto* heading = new CSortHeadingPane(headings, this, short(width - 1), kHeadingHeight, short(position + 1), 3);
+        heading->SetID(i + 1);
+        heading->SetMaxWidth(width);
+        heading->SetText(definitions->NthItem(i + 1)->GetName());
+        position += width;
+    }
+    headings->Refresh();
+    BroadcastChange(kTableChanged, nullptr);
+}
+
+void CMeasureTable::DetachList()
+{
+    CancelDependency(list);
+}
+
+void CMeasureTable::AttachList()
+{
+    SetArray(list, false);
+    RowsChanged();
+}
+
+void CMeasureTable::RowsChanged()
+{
+    calculatedRow = -1;
+    SetArray(list, false);
+    Refresh();
+    BroadcastChange(kTableChanged, nullptr);
+}
+
+Boolean CMeasureTable::IsRowSelected(long row) const
+{
+    return IsSelected(Point { short(row), 0 });
+}
+
+void CMeasureTable::SelectRect(const Rect* cells, Boolean extend, Boolean redraw)
+{
+    Rect rows = *cells;
+    rows.left = 0;
+    rows.right = GetColCount();
+    CBetterArrayPane::SelectRect(&rows, extend, redraw);
+}
+
+void CMeasureTable::DeselectRect(const Rect* cells, Boolean redraw)
+{
+    Rect rows = *cells;
+    rows.left = 0;
+    rows.right = GetColCount();
+    CBetterArrayPane::DeselectRect(&rows, redraw);
+}
+
+void CMeasureTable::GetCellText(Point cell, short, StringPtr text)
+{
+    if (cell.v != calculatedRow) {
+        list->CalculateRow(cell.v);
+        calculatedRow = cell.v;
+    }
+    CBetterString value;
+    list->GetColText(cell.h, 0, value);
+    value.GetPStr(text);
+}
+
+void CMeasureTable::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    calculatedRow = -1;
+    const long column = reinterpret_cast<long>(info);
+    if (reason == kSortHeadingClicked || reason == kSortHeadingOptionClicked) {
+        auto* heading = dynamic_cast<CSortHeadingPane*>(provider);
+        for (long n = 1; n <= headings->CountSubviews(); ++n)
+            if (auto* other = dynamic_cast<CSortHeadingPane*>(headings->GetNthSubview(n)); other && other != heading)
+                other->SetSelected(false, 0);
+        DoSort(short(column), reason == kSortHeadingOptionClicked ? !sortReversed : sortReversed);
+        sortHeading = heading;
+        return;
+    }
+    if (provider == definitions
+        && (reason == kArrayItemInserted || reason == kArrayItemDeleted || reason == kColumnDefinitionChanged)) {
+        InitTableColumns();
+        UpdateHeadingPanes();
+        Refresh();
+        return;
+    }
+    if (reason == kPrefsChanged) {
+        Refresh();
+        return;
+    }
+    if (provider == list && reason == kArrayItemInserted) {
+        if (sortHeading)
+            sortHeading->SetSelected(false, 0);
+        sortHeading = nullptr;
+        if (director)
+            director->SetChanged(true);
+        CBetterArrayPane::ProviderChanged(provider, reason, info);
+        BroadcastChange(kTableChanged, nullptr);
+        return;
+    }
+    CBetterArrayPane::ProviderChanged(provider, reason, info);
+}
+
+Boolean CMeasureTable::DoMiniMenuCommand(long command)
+{
+    if (command != gRB + kSortReversedCommand)
+        return false;
+    DoSortReversed();
+    return true;
+}
+
+void CMeasureTable::DoSortReversed()
+{
+    sortReversed = !sortReversed;
+    if (sortHeading)
+        DoSort(short(sortHeading->GetID()), sortReversed);
+}
+
+void CMeasureTable::DoSort(short column, Boolean reversed)
+{
+    for (long row = 0; row < list->GetNumItems(); ++row)
+        list->NthItem(row + 1)->SetMarked(IsRowSelected(row));
+    DetachList();
+    ScopeGuard attach([this] {
+        SetArray(list, false);
+        DeselectAll(false);
+        for (long row = 0; row < list->GetNumItems(); ++row) {
+            CMeasure* measure = list->NthItem(row + 1);
+            if (measure->IsMarked()) {
+                measure->SetMarked(false);
+                Rect cells = { short(row), 0, short(row + 1), 1 };
+                SelectRect(&cells, true, false);
+            }
+        }
+        calculatedRow = -1;
+        Refresh();
+    });
+    list->SortOnCol(column, reversed);
+}
+
+void CMeasureTable::DelSelectedMeasures()
+{
+    Str255 name;
+    GetIndString(name, short(gRB + kUndoNames), 1);
+    auto task = std::make_unique<CDelMeasureTask>(list, name);
+    long lowest = -1;
+    DetachList();
+    for (long row = list->GetNumItems() - 1; row >= 0; --row) {
+        if (!IsRowSelected(row))
+            continue;
+        task->AddMeasure(row + 1);
+        lowest = row;
+    }
+    SetArray(list, false);
+    DeselectAll(false);
+    calculatedRow = -1;
+    if (lowest >= 0 && list->GetNumItems() > 0) {
+        const long keep = std::min(lowest, list->GetNumItems() - 1);
+        Rect cells = { short(keep), 0, short(keep + 1), 1 };
+        SelectRect(&cells, false, false);
+    }
+    if (task->CountMeasures() > 0) {
+        Notify(task.release());
+        if (director)
+            director->SetChanged(true);
+    }
+    if (list->GetNumItems() == 0)
+        list->SetNextMeasure(1);
+    Refresh();
+    BroadcastChange(kTableChanged, nullptr);
+}
+
+std::string CMeasureTable::Delimiter(const TMeasurePanelPrefs& prefs) const
+{
+    if (prefs.tabDelimited)
+        return "\t";
+    if (prefs.customDelimiter[0] == 0)
+        Failure(kEmptyDelimiter, 0);
+    return std::string(reinterpret_cast<const char*>(prefs.customDelimiter + 1), prefs.customDelimiter[0]);
+}
+
+std::string CMeasureTable::CleanCell(std::string text, const std::string& delimiter) const
+{
+    // A delimiter or line end inside a cell would shift the columns or rows that follow: each becomes a space.
+    std::string clean;
+    clean.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (text.compare(at, delimiter.size(), delimiter) == 0) {
+            clean += ' ';
+            at += delimiter.size();
+            continue;
+        }
+        clean += text[at] == '\r' || text[at] == '\n' ? ' ' : text[at];
+        ++at;
+    }
+    return clean;
+}
+
+std::string CMeasureTable::PutMeasureHeadings()
+{
+    const TMeasurePanelPrefs& prefs = gMeasurements->GetPanelPrefs();
+    const std::string delimiter = Delimiter(prefs);
+    std::string line;
+    const short columns = short(list->CountColumns());
+    for (short c = 0; c < columns; ++c) {
+        if (IsColVisible(c))
+            line += CleanCell(std::string(definitions->NthItem(c + 1)->GetName().View()), delimiter);
+        if (c + 1 < columns && IsColVisible(c))
+            line += delimiter;
+    }
+    return line + kLineEnd;
+}
+
+std::string CMeasureTable::PutMeasuresAsText(Boolean selectedOnly)
+{
+    const TMeasurePanelPrefs& prefs = gMeasurements->GetPanelPrefs();
+    const std::string delimiter = Delimiter(prefs);
+    std::string text = prefs.exportHeadings ? PutMeasureHeadings() : std::string();
+    const short columns = short(list->CountColumns());
+    for (long row = 0; row < list->GetNumItems(); ++row) {
+        if (selectedOnly && !IsRowSelected(row))
+            continue;
+        list->CalculateRow(row);
+        for (short c = 0; c < columns; ++c) {
+            if (!IsColVisible(c))
+                continue;
+            CColInfo* column = list->GetColInfo(short(c + 1));
+            CBetterString cell;
+            if (!prefs.layerTimeAsShown && column->GetExpression() == "layerTime") {
+                list->NthItem(row + 1)->GetLayerTimestampInSeconds(cell, document);
+            } else {
+                list->GetColText(c, 0, cell);
+            }
+            text += CleanCell(std::string(cell.View()), delimiter);
+            if (c + 1 < columns)
+                text += delimiter;
+        }
+        text += kLineEnd;
+    }
+    calculatedRow = -1;
+    return text;
+}
+
+void CMeasureTable::CopySelectedMeasures()
+{
+    const std::string text = PutMeasuresAsText(true);
+    if (text.empty() || !gClipboard)
+        return;
+    Handle data = NewHandle(Size(text.size()));
+    FailIfNull(data);
+    std::copy(text.begin(), text.end(), *data);
+    gClipboard->EmptyScrap();
+    gClipboard->PutData('TEXT', data);
+    DisposeHandle(data);
+}
+
+void CMeasureTable::SaveMeasuresAsText(const MFileSpec& file)
+{
+    const std::string text = PutMeasuresAsText(false);
+    MFileSpec target(file);
+    const OSErr error = toolbox::FileItems::Replace(target.GetPathName(), text.data(), text.size(), 'TEXT', 'XCEL');
+    if (error != noErr)
+        Failure(error, 0);
+}
+
+void CMeasureTable::SaveMeasuresAsText()
+{
+    CNavSession session;
+    session.MakePutFileDialog('TEXT');
+    if (!session.Run())
+        return;
+    SaveMeasuresAsText(session.SaveTarget());
+}
+
+void CMeasureTable::SaveVitalColInfo(CStream& stream)
+{
+    stream.PutLong(SInt32(GetColCount()));
+    for (long n = 1; n <= definitions->GetNumItems(); ++n) {
+        CBetterString name(definitions->NthItem(n)->GetName());
+        stream.PutLong(SInt32(name.length()));
+        stream.PutRaw(static_cast<const char*>(name), name.length() + 1);
+        const short column = short(n - 1);
+        stream.PutShort(column < GetColCount() ? GetTrueColWidth(column) : definitions->NthItem(n)->GetWidth());
+        stream.PutChar(column < GetColCount() && IsColVisible(column) ? 1 : 0);
+        stream.PutLong(0);
+        stream.PutLong(0);
+    }
+}
+
+void CMeasureTable::RestoreVitalColInfo(CStream& stream)
+{
+    const SInt32 count = stream.GetLong();
+    if (count < 0)
+        Failure(paramErr, 0);
+    for (SInt32 n = 0; n < count; ++n) {
+        const SInt32 length = stream.GetLong();
+        if (length < 0 || length >= stream.Remaining())
+            Failure(paramErr, 0);
+        std::string name(size_t(length) + 1, '\0');
+        stream.GetRaw(name.data(), length + 1);
+        name.resize(size_t(length));
+        const short width = stream.GetShort();
+        const Boolean visible = stream.GetChar() != 0;
+        stream.GetLong();
+        stream.GetLong();
+        for (long d = 1; d <= definitions->GetNumItems(); ++d)
+            if (definitions->NthItem(d)->GetName() == name.c_str() && d - 1 < GetColCount()) {
+                if (width > 0 && width < 2000)
+                    SetTrueColWidth(short(d - 1), width);
+                ShowHideCol(short(d - 1), visible);
+                break;
+            }
+    }
+    UpdateHeadingPanes();
+}
+
+short CMeasureTable::LastVisibleCol()
+{
+    for (short c = short(GetColCount() - 1); c >= 0; --c)
+        if (IsColVisible(c))
+            return c;
+    return -1;
+}
+
+long CMeasureTable::GetZoomWidth()
+{
+    long width = 0;
+    for (short c = 0; c < GetColCount(); ++c)
+        if (IsColVisible(c))
+            width += GetTrueColWidth(c);
+    return width;
+}
+
+void CMeasureTable::DoCommand(long command)
+{
+    switch (command) {
+    case kSaveTextCommand:
+        SaveMeasuresAsText();
+        return;
+    case kCopyTextCommand:
+        CopySelectedMeasures();
+        return;
+    case kClearCommand:
+        DelSelectedMeasures();
+        return;
+    default:
+        CBetterArrayPane::DoCommand(command);
+    }
+}
+
+void CMeasureTable::UpdateMenus()
+{
+    CBetterArrayPane::UpdateMenus();
+    if (!gMeasurements)
+        return;
+    if (HasSelectedCells()) {
+        gMeasurements->EnableCommand(kClearCommand);
+        gMeasurements->EnableCommand(kDeselectAllCommand);
+        gMeasurements->EnableCommand(kCopyTextCommand);
+    }
+    if (list->GetNumItems() > 0)
+        gMeasurements->EnableCommand(kSaveTextCommand);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// One table of the measurement window: its rows are the measures of one list, its columns the definitions of
+// that kind, with a strip of headings above that sorts on a click. Whole rows are selected; selected rows can be
+// deleted (undoably), copied or saved as delimited text, which is the system's measurement text format.
+
+#include "controls/CBetterArrayPane.h"
+
+#include <string>
+
+class CBenchMainDocument;
+class CColDefList;
+class CMeasureDirector;
+class CMeasureList;
+class CPanorama;
+class CSortHeadingPane;
+class MFileSpec;
+struct TMeasurePanelPrefs;
+
+enum : long { kSaveTextCommand = 6, kCopyTextCommand = 19 };
+
+class CMeasureTable : public CBetterArrayPane {
+public:
+    CMeasureTable(CView* enclosure, CMeasureDirector* director, CBenchMainDocument* document, CPanorama* headings,
+        CMeasureList* list, CColDefList* definitions);
+    ~CMeasureTable() override;
+
+    virtual void InitTableColumns();
+    virtual void UpdateHeadingPanes();
+    // The rows stop following the list while it changes wholesale, and follow it again.
+    void DetachList();
+    void AttachList();
+    // The list changed behind the table's back: rows counted again and redrawn.
+    void RowsChanged();
+    CMeasureList* GetList() const { return list; }
+    CColDefList* GetColDefs() const { return definitions; }
+
+    // The sort direction command of the window's menu; true when it was this.
+    virtual Boolean DoMiniMenuCommand(long command);
+    // Sorts on column (1-based), keeping the selected measures selected.
+    virtual void DoSort(short column, Boolean reversed);
+    virtual void DoSortReversed();
+    Boolean IsSortReversed() const { return sortReversed; }
+    virtual void DelSelectedMeasures();
+    virtual void CopySelectedMeasures();
+    // Asks for a file, then saves every row.
+    virtual void SaveMeasuresAsText();
+    // Saves every row into the file, replacing it whole: a failure leaves the file as it was.
+    virtual void SaveMeasuresAsText(const MFileSpec& file);
+    // The rows (selected ones only, when asked) as text: cells separated by the delimiter, lines ended by CR.
+    virtual std::string PutMeasuresAsText(Boolean selectedOnly);
+    virtual std::string PutMeasureHeadings();
+    virtual void SaveVitalColInfo(CStream& stream);
+    virtual void RestoreVitalColInfo(CStream& stream);
+    virtual short LastVisibleCol();
+    virtual long GetZoomWidth();
+    Boolean IsRowSelected(long row) const;
+
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+    void DoCommand(long command) override;
+    void UpdateMenus() override;
+    void SelectRect(const Rect* cells, Boolean extend, Boolean redraw) override;
+    void DeselectRect(const Rect* cells, Boolean redraw) override;
+    void GetCellText(Point cell, short width, StringPtr text) override;
+    void SetupThemeState() override { }
+
+private:
+    std::string Delimiter(const TMeasurePanelPrefs& prefs) const;
+    std::string CleanCell(std::string text, const std::string& delimiter) const;
+
+    CMeasureDirector* director;
+    CBenchMainDocument* document;
+    CPanorama* headings;
+    CSortHeadingPane* sortHeading = nullptr;
+    CMeasureList* list;
+    CColDefList* definitions;
+    Boolean sortReversed = false;
+    long calculatedRow = -1;
+};

@@ -1,0 +1,426 @@
+#include "CMeasurements.h"
+
+#include "CMeasureDirector.h"
+#include "ColumnResources.h"
+#include "MeasureClasses.h"
+#include "MeasureNumberFormat.h"
+#include "PlugInEntry.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "files/CFileFilterManager.h"
+#include "files/LiffPlugInMessages.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/CException.h"
+#include "foundation/CHandleStream.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/Preferences.h"
+#include "foundation/StreamMakers.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugLoader.h"
+#include "toolbox/base/TextUtils.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
+#include "views/CDesktop.h"
+#include "views/CWindow.h"
+
+#include <cstring>
+#include <memory>
+
+CMeasurements* gMeasurements = nullptr;
+short gRB = 0;
+
+namespace {
+
+constexpr OSType kMeasureSignature = 'aMSR';
+constexpr ResType kCustomColumnsType = 'cMSR';
+constexpr short kMenuTexts = 5; // the string list of menu texts, from the resource base
+constexpr short kHostMenu = 400;
+constexpr short kSelectionMenu = 145;
+constexpr short kColumnsResourceName = 10;
+
+Handle HandleOf(const std::vector<UInt8>& bytes)
+{
+    Handle handle = NewHandle(Size(bytes.size()));
+    FailIfNull(handle);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*handle));
+    return handle;
+}
+
+void Require(const void* pointer)
+{
+    if (!pointer)
+        Failure(memFullErr, 0);
+}
+
+} // namespace
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CMeasurements(plugIn);
+}
+
+CMeasurements::CMeasurements(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+{
+    gMeasurements = this;
+    ForceMeasureReferences();
+    gRB = GetResBase();
+    for (auto& list : columns)
+        list = std::make_unique<CColDefList>();
+    ReadPanelPrefs();
+    ReadPrivatePrefs();
+    ReadColDefs();
+}
+
+CMeasurements::~CMeasurements()
+{
+    for (auto& list : columns)
+        list->DisposeItems();
+    if (gMeasurements == this)
+        gMeasurements = nullptr;
+}
+
+// ---- Preferences ----------------------------------------------------------------------------------------
+
+void CMeasurements::ReadPanelPrefs()
+{
+    Handle stored = GetDescribedPref(gRB, kUserPrefLevel);
+    panelPrefs = stored ? TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*stored), GetHandleSize(stored))
+                        : TMeasurePanelPrefs();
+    if (stored)
+        DisposeHandle(stored);
+    SetupFloatFormat();
+}
+
+void CMeasurements::SetPanelPrefs(const TMeasurePanelPrefs& prefs)
+{
+    panelPrefs = prefs;
+    SetupFloatFormat();
+}
+
+void CMeasurements::SetupFloatFormat()
+{
+    measure_format::Set(panelPrefs.fixedDecimals != 0, SInt16(panelPrefs.precision));
+    measure_format::Apply();
+}
+
+void CMeasurements::ReadPrivatePrefs()
+{
+    Handle stored = GetPrefResource(kMeasureSignature, gRB, kUserPrefLevel);
+    privatePrefs = stored
+        ? TMeasurePrivatePrefs::Read(reinterpret_cast<const UInt8*>(*stored), GetHandleSize(stored))
+        : TMeasurePrivatePrefs();
+    if (stored)
+        DisposeHandle(stored);
+}
+
+void CMeasurements::SetPrivatePrefs(const TMeasurePrivatePrefs* prefs)
+{
+    if (prefs)
+        privatePrefs = *prefs;
+    Handle record = HandleOf(privatePrefs.Stored());
+    if (UpdateOrAddPrefResource(kMeasureSignature, gRB, record, kUserPrefLevel) != noErr)
+        DisposeHandle(record);
+}
+
+Handle CMeasurements::InitPrefs()
+{
+    return HandleOf(panelPrefs.Stored());
+}
+
+void CMeasurements::PrefsUpdated(Handle)
+{
+    if (disabled)
+        return;
+    ReadPanelPrefs();
+    BroadcastChange(kPrefsChanged, nullptr);
+}
+
+// ---- Column definitions ---------------------------------------------------------------------------------
+
+void CMeasurements::ReadColDefs()
+{
+    for (short table = 0; table < 3; ++table)
+        column_resources::ReadColsFromResource(columns[table].get(), short(gRB + table));
+    ReadCustomColumns();
+}
+
+void CMeasurements::ReadCustomColumns()
+{
+    Handle stored = GetPrefResource(kCustomColumnsType, gRB, kUserPrefLevel);
+    if (!stored)
+        return;
+    try {
+        std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(stored));
+        FailIfNull(stream.get());
+        stream->SetAllowedClasses({ &typeid(CColDef) });
+        for (auto& list : columns)
+            column_resources::ReadColsFromStream(list.get(), *stream);
+    } catch (const CException&) {
+        // Custom columns that cannot be read are left out: those read before stay.
+    }
+    DisposeHandle(stored);
+}
+
+void CMeasurements::SaveCustomColDefs()
+{
+    Handle data = NewHandle(0);
+    FailIfNull(data);
+    try {
+        std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
+        for (auto& list : columns)
+            column_resources::WriteCustomCols(list.get(), *stream);
+        stream->Close();
+    } catch (...) {
+        DisposeHandle(data);
+        throw;
+    }
+    Str255 name;
+    GetIndString(name, gRB, kColumnsResourceName);
+    if (GetHandleSize(data) == 0 || UpdateOrAddPrefToFile(kCustomColumnsType, gRB, data, name, kUserPrefLevel) != noErr)
+        DisposeHandle(data);
+}
+
+// ---- Directors ------------------------------------------------------------------------------------------
+
+CMeasureDirector* CMeasurements::DirectorOf(CBenchMainDocument* document) const
+{
+    CPtrArray<CDirector>* directors = document ? document->GetDirectors() : nullptr;
+    for (long n = 1; directors && n <= directors->GetNumItems(); ++n)
+        if (auto* director = dynamic_cast<CMeasureDirector*>(directors->NthItem(n)))
+            return director;
+    return nullptr;
+}
+
+CMeasureDirector* CMeasurements::GetMeasureFromImageDoc(CBenchMainDocument* document) const
+{
+    return disabled ? nullptr : DirectorOf(document);
+}
+
+CMeasureDirector* CMeasurements::MakeMeasureDirector(CBenchMainDocument* document)
+{
+    auto director = std::make_unique<CMeasureDirector>(document);
+    director->SetupDirector();
+    return director.release();
+}
+
+void CMeasurements::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (reason == kDocumentMade && !disabled) {
+        auto* document = static_cast<CBenchMainDocument*>(info);
+        if (!document)
+            quorvex_assertion_failed("theDoc", __FILE__, __LINE__);
+        if (!DirectorOf(document)) {
+            CPlugLoader own(this);
+            MakeMeasureDirector(document);
+        }
+        return;
+    }
+    CAutoModule::ProviderChanged(provider, reason, info);
+}
+
+void CMeasurements::AppStartingUp()
+{
+    if (!disabled && gApplication)
+        DependUpon(gApplication);
+}
+
+// ---- Menus and commands ---------------------------------------------------------------------------------
+
+void CMeasurements::MakeMenus()
+{
+    CPlugInManager* manager = ApplicationPlugInManager();
+    CPlugIn* first = manager ? manager->GetPlugInSignature(kMeasureSignature) : nullptr;
+    if (first && first != GetPlugIn()) {
+        disabled = true;
+        return;
+    }
+    CPlugLoader own(this);
+    auto install = [&](short menu, short position, short text, const char* key, long command) {
+        Str255 item = { 1, '-' };
+        if (text > 0) {
+            GetIndString(item, short(gRB + kMenuTexts), text);
+            FailIfOSErr(ResError());
+            const size_t length = std::strlen(key);
+            std::memcpy(item + 1 + item[0], key, length);
+            item[0] = UInt8(item[0] + length);
+        }
+        InstallMenuItem(menu, position, item, command);
+    };
+    install(kHostMenu, -1, 0, "", 0);
+    install(kHostMenu, -1, 1, "/M", gRB + kShowWindowCommand);
+    install(kHostMenu, -1, 3, "/R", gRB + kRecordCommand);
+    install(kSelectionMenu, 11, 5, "", gRB + kROIToBinaryCommand);
+}
+
+void CMeasurements::UpdateMenus()
+{
+    if (!disabled) {
+        currentDirector = nullptr;
+        CWindow* front = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+        CBureaucrat* owner = front ? front->GetSupervisor() : nullptr;
+        if (auto* document = dynamic_cast<CBenchMainDocument*>(owner))
+            currentDirector = DirectorOf(document);
+        else if (auto* director = dynamic_cast<CMeasureDirector*>(owner))
+            currentDirector = director;
+        if (currentDirector) {
+            CPlugLoader own(this);
+            Str255 text;
+            CWindow* window = currentDirector->GetWindow();
+            GetIndString(text, short(gRB + kMenuTexts), window && window->IsVisible() ? 2 : 1);
+            if (gBartender)
+                gBartender->SetCmdText(gRB + kShowWindowCommand, text);
+            EnableCommand(gRB + kShowWindowCommand);
+            GetIndString(text, short(gRB + kMenuTexts), currentDirector->IsRecording() ? 4 : 3);
+            if (gBartender)
+                gBartender->SetCmdText(gRB + kRecordCommand, text);
+            EnableCommand(gRB + kRecordCommand);
+        }
+    }
+    EnableCommand(gRB + kROIToBinaryCommand);
+    CAutoModule::UpdateMenus();
+}
+
+void CMeasurements::DoCommand(long command)
+{
+    if (!disabled && currentDirector) {
+        switch (UInt16(command - gRB)) {
+        case kShowWindowCommand:
+            if (CWindow* window = currentDirector->GetWindow()) {
+                if (!window->IsVisible())
+                    window->Select();
+                else
+                    currentDirector->CloseWind(window);
+            }
+            currentDirector->RegisterWindow();
+            break;
+        case kRecordCommand:
+            if (currentDirector->IsRecording())
+                currentDirector->StopRecording();
+            else
+                currentDirector->StartRecording();
+            break;
+        default:
+            break;
+        }
+    }
+    CAutoModule::DoCommand(command);
+}
+
+CBetterString CMeasurements::WindowTitle() const
+{
+    CBetterString title;
+    if (Handle window = GetResource('WIND', gRB)) {
+        // The title follows the window record's 18 bytes of bounds, kind, visibility, close box and refcon.
+        const long size = GetHandleSize(window);
+        if (size > 18) {
+            const UInt8 length = std::min<UInt8>(UInt8((*window)[18]), UInt8(size - 19));
+            title.SetFromPtr(*window + 19, length);
+        }
+    }
+    return title;
+}
+
+void CMeasurements::AlertDamagedBlock()
+{
+    CPlugLoader own(this);
+    ErrorAlert(short(gRB + kDamagedBlockText), 0);
+}
+
+// ---- Messages -------------------------------------------------------------------------------------------
+
+void CMeasurements::HandleExtractMeasure(TExtractMeasureStruct* query)
+{
+    Require(query);
+    Require(query->document);
+    CMeasureDirector* director = GetMeasureFromImageDoc(query->document);
+    Require(director);
+    director->ExtractMeasure(query->table, query->name, query->row, query->result);
+}
+
+void CMeasurements::HandleFindMeasure(TFindMeasureStruct* query)
+{
+    Require(query);
+    Require(query->document);
+    CMeasureDirector* director = GetMeasureFromImageDoc(query->document);
+    Require(director);
+    Require(query->result);
+    *query->result = SInt32(director->FindMeasure(query->table, query->name, query->value, query->start));
+}
+
+void CMeasurements::HandleExtractColNames(TColumnNamesStruct* query)
+{
+    Require(query);
+    Require(query->document);
+    CMeasureDirector* director = GetMeasureFromImageDoc(query->document);
+    Require(director);
+    Require(query->names);
+    director->ExtractColumnNames(query->table, query->names);
+}
+
+void CMeasurements::HandleCountMeasures(TCountMeasuresStruct* query)
+{
+    Require(query);
+    Require(query->document);
+    CMeasureDirector* director = GetMeasureFromImageDoc(query->document);
+    Require(director);
+    Require(query->result);
+    *query->result = SInt32(director->CountMeasures(query->table));
+}
+
+short CMeasurements::DispatchPlugMessage(short message, void* data)
+{
+    if (disabled)
+        return noErr;
+    switch (message) {
+    case kLiffMsgDocumentBlock: {
+        auto* record = static_cast<LiffBlockRecord*>(data);
+        if (CMeasureDirector* director = DirectorOf(record->document))
+            director->WriteMeasuresToLiff(record);
+        return noErr;
+    }
+    case kLiffMsgReadBlock: {
+        auto* record = static_cast<LiffBlockRecord*>(data);
+        if (UInt16(record->block.tag) != kMeasureBlockTag)
+            return paramErr;
+        CMeasureDirector* director = DirectorOf(record->document);
+        if (!director && record->document)
+            director = MakeMeasureDirector(record->document);
+        if (director)
+            director->ReadMeasuresFromLiff(record);
+        return noErr;
+    }
+    case kLiffMsgWriteResources: {
+        auto* record = static_cast<LiffResourceRecord*>(data);
+        if (CMeasureDirector* director = DirectorOf(record->document))
+            director->WriteResourcesToLiff(record);
+        return noErr;
+    }
+    case kLiffMsgReadResources: {
+        auto* record = static_cast<LiffResourceRecord*>(data);
+        CMeasureDirector* director = DirectorOf(record->document);
+        if (!director && record->document)
+            director = MakeMeasureDirector(record->document);
+        if (director)
+            director->ReadResourcesFromLiff(record);
+        return noErr;
+    }
+    case kMeasureMsgExtract:
+        HandleExtractMeasure(static_cast<TExtractMeasureStruct*>(data));
+        return noErr;
+    case kMeasureMsgFind:
+        HandleFindMeasure(static_cast<TFindMeasureStruct*>(data));
+        return noErr;
+    case kMeasureMsgColumnNames:
+        HandleExtractColNames(static_cast<TColumnNamesStruct*>(data));
+        return noErr;
+    case kMeasureMsgCount:
+        HandleCountMeasures(static_cast<TCountMeasuresStruct*>(data));
+        return noErr;
+    default:
+        return CAutoModule::DispatchPlugMessage(message, data);
+    }
+}

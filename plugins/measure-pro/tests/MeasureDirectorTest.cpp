@@ -1,0 +1,290 @@
+#include "CLineMeasure.h"
+#include "CMeasureDirector.h"
+#include "CMeasureTable.h"
+#include "CMeasurements.h"
+#include "CPointMeasure.h"
+#include "CROIMeasure.h"
+#include "MeasureFixture.h"
+
+#include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
+#include "files/CFileFilterManager.h"
+#include "files/LiffPlugInMessages.h"
+#include "foundation/CStringTable.h"
+#include "foundation/MFileSpec.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/ModuleDescriptor.h"
+#include "support/ExternalTools.h"
+#include "toolbox/ui/Dialogs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace measure_test;
+
+namespace {
+
+class DirectorTest : public MeasureFixture {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        record = std::make_unique<CPlugIn>('aMSR', resources);
+        ModuleDescriptor descriptor;
+        ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kBase), &descriptor));
+        record->Describe(descriptor, MFileSpec(), kBase, 0);
+        record->MarkQuitSent();
+        module = std::make_unique<CMeasurements>(record.get());
+        module->ProviderChanged(nullptr, kDocumentMade, Doc());
+        director = module->GetMeasureFromImageDoc(Doc());
+        ASSERT_NE(director, nullptr);
+        const Rect bounds { 0, 0, height, width };
+        layer = AddLayer(new CGWorld(&bounds, 136, nullptr, 0), "first");
+    }
+    void TearDown() override
+    {
+        Doc()->RemoveDirector(director);
+        delete director;
+        module.reset();
+        record.reset();
+        MeasureFixture::TearDown();
+    }
+    void Line(float length, short endH = 20)
+    {
+        LineMeasureRecord line {};
+        line.start = { 10, 10 };
+        line.end = { 10, endH };
+        line.length = length;
+        calibration->BroadcastChange(kLineMeasured, &line);
+    }
+    void PointClick(short h)
+    {
+        PointMeasureRecord point { { 5, h }, 1, 0 };
+        calibration->BroadcastChange(kPointMeasured, &point);
+    }
+    void Area(const Rect& r)
+    {
+        AreaMeasureRecord area {};
+        area.bounds = r;
+        area.area = float((r.right - r.left) * (r.bottom - r.top));
+        CRegion region(r);
+        area.region = region;
+        calibration->BroadcastChange(kAreaMeasured, &area);
+    }
+    Handle Block()
+    {
+        LiffBlockRecord block { { 0, 0, nullptr }, Doc(), nullptr };
+        EXPECT_EQ(module->DispatchPlugMessage(kLiffMsgDocumentBlock, &block), noErr);
+        EXPECT_EQ(block.block.tag, kMeasureBlockTag);
+        return block.block.data;
+    }
+    void Read(Handle data)
+    {
+        LiffBlockRecord block { { kMeasureBlockTag, 0, data }, Doc(), nullptr };
+        EXPECT_EQ(module->DispatchPlugMessage(kLiffMsgReadBlock, &block), noErr);
+    }
+    std::string Names(short table)
+    {
+        std::string all;
+        CMeasureList* list = director->GetListByTable(table);
+        for (long n = 1; n <= list->GetNumItems(); ++n)
+            all += std::to_string(list->NthItem(n)->GetNumber()) + " ";
+        return all;
+    }
+
+    std::unique_ptr<CPlugIn> record;
+    std::unique_ptr<CMeasurements> module;
+    CMeasureDirector* director = nullptr;
+    CLayer* layer = nullptr;
+};
+
+} // namespace
+
+TEST_F(DirectorTest, ToolsRecordOnlyWhileRecordingAndTheCaptureButtonAddsTheLastOne)
+{
+    Line(10);
+    EXPECT_EQ(director->CountMeasures(1), 0);
+    EXPECT_EQ(director->GetCaptureKind(), OSType(kLineMeasured));
+    director->Capture1Measure();
+    director->Capture1Measure();
+    EXPECT_EQ(Names(1), "1 2 ");
+    Line(0);
+    director->Capture1Measure();
+    EXPECT_EQ(director->CountMeasures(1), 2);
+    director->StartRecording();
+    PointClick(3);
+    PointClick(4);
+    Line(5);
+    Area(Rect { 2, 2, 6, 8 });
+    EXPECT_EQ(Names(3), "1 2 ");
+    EXPECT_EQ(Names(1), "1 2 3 ");
+    ASSERT_EQ(director->CountMeasures(2), 1);
+    auto* roi = static_cast<CROIMeasure*>(director->GetListByTable(2)->NthItem(1));
+    EXPECT_EQ(roi->GetAreaRec().pixelDepth, 136);
+    EXPECT_EQ(roi->GetAreaRec().perimeter, 20.0f);
+    EXPECT_EQ(roi->GetLayer(), layer->GetLayerID());
+    director->StopRecording();
+    PointClick(5);
+    EXPECT_EQ(director->CountMeasures(3), 2);
+    director->ClearMeasures(2);
+    Area(Rect { 2, 2, 6, 8 });
+    director->Capture1Measure();
+    EXPECT_EQ(Names(2), "1 ");
+}
+
+TEST_F(DirectorTest, QueriesAnswerThroughTheModuleAndFailAsTold)
+{
+    director->StartRecording();
+    Line(3);
+    Line(7);
+    CFloatVariable result("", kVarOwnedByCaller, 0);
+    TExtractMeasureStruct extract { Doc(), 1, "Length", 2, &result };
+    EXPECT_EQ(module->DispatchPlugMessage(kMeasureMsgExtract, &extract), noErr);
+    EXPECT_EQ(result.GetAsDouble(), 7.0);
+    extract.row = 3;
+    EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgExtract, &extract); }), kErrMeasureRow);
+    extract.row = 1;
+    extract.name = "nothing";
+    EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgExtract, &extract); }), kErrMeasureExtract);
+    SInt32 row = 0;
+    CFloatVariable seven("", kVarOwnedByCaller, 7.0);
+    TFindMeasureStruct find { Doc(), 1, "length", &seven, 1, &row };
+    EXPECT_EQ(module->DispatchPlugMessage(kMeasureMsgFind, &find), noErr);
+    EXPECT_EQ(row, 2);
+    CFloatVariable eight("", kVarOwnedByCaller, 8.0);
+    find.value = &eight;
+    module->DispatchPlugMessage(kMeasureMsgFind, &find);
+    EXPECT_EQ(row, -1);
+    find.result = nullptr;
+    EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgFind, &find); }), memFullErr);
+    SInt32 count = 0;
+    TCountMeasuresStruct counting { Doc(), 1, &count };
+    module->DispatchPlugMessage(kMeasureMsgCount, &counting);
+    EXPECT_EQ(count, 2);
+    counting.table = 4;
+    EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgCount, &counting); }), kErrMeasureTable);
+    counting.document = nullptr;
+    EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgCount, &counting); }), memFullErr);
+    CStringTable names;
+    TColumnNamesStruct columns { Doc(), 3, &names };
+    module->DispatchPlugMessage(kMeasureMsgColumnNames, &columns);
+    EXPECT_EQ(*names.NthItem(3), "Track");
+    EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgExtract, nullptr); }), memFullErr);
+    EXPECT_EQ(ErrorOf([&] { director->ClearMeasures(4); }), kErrMeasureTable);
+}
+
+TEST_F(DirectorTest, TheBlockRestoresRowsAndNumberingAndNumbersPastSixteenBitsStayDistinct)
+{
+    director->StartRecording();
+    director->GetListByTable(1)->SetNextMeasure(32766);
+    for (short n = 0; n < 3; ++n)
+        Line(float(n + 1));
+    PointClick(1);
+    PointClick(2);
+    Handle block = Block();
+    // Three counts and the objects: the block's size follows from the measures' own forms.
+    EXPECT_GT(GetHandleSize(block), 12);
+    director->ClearAllMeasures();
+    Read(block);
+    EXPECT_EQ(Names(1), "32766 32767 32768 ");
+    EXPECT_EQ(Names(3), "1 2 ");
+    EXPECT_EQ(director->GetListByTable(1)->PeekNextMeasure(), 32769u);
+    EXPECT_FALSE(Doc()->GetChanged());
+    DisposeHandle(block);
+
+    // An empty document writes three zero counts.
+    director->ClearAllMeasures();
+    Handle empty = Block();
+    EXPECT_EQ(GetHandleSize(empty), 12);
+    DisposeHandle(empty);
+}
+
+TEST_F(DirectorTest, ANewerAreaMeasureKeepsTheLinesAlertsAndIsWrittenBackAsItWas)
+{
+    director->StartRecording();
+    Line(2);
+    Line(4);
+    Area(Rect { 1, 1, 3, 3 });
+    PointClick(1);
+    Handle block = Block();
+    // The area measure's version byte follows the two lines and its class name.
+    std::string bytes(*block, size_t(GetHandleSize(block)));
+    const size_t name = bytes.find("CROIMeasure");
+    ASSERT_NE(name, std::string::npos);
+    (*block)[name + 12] = 4;
+    Doc()->SetChanged(true);
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    Read(block);
+    ASSERT_FALSE(toolbox::LastAlert().itemTexts.empty());
+    EXPECT_NE(toolbox::LastAlert().itemTexts[1].find("damaged"), std::string::npos);
+    EXPECT_EQ(Names(1), "1 2 ");
+    EXPECT_EQ(director->CountMeasures(2), 0);
+    EXPECT_EQ(director->CountMeasures(3), 0);
+    EXPECT_FALSE(Doc()->GetChanged());
+    Line(6);
+    EXPECT_EQ(Names(1), "1 2 3 ");
+    Handle again = Block();
+    EXPECT_EQ(std::string(*again, size_t(GetHandleSize(again))), std::string(*block, size_t(GetHandleSize(block))));
+    DisposeHandle(again);
+    DisposeHandle(block);
+}
+
+TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
+{
+    director->StartRecording();
+    Line(3);
+    Line(4);
+    director->GetListByTable(1)->NthItem(1)->SetName("a;b");
+    TMeasurePanelPrefs prefs;
+    prefs.tabDelimited = 0;
+    prefs.customDelimiter[0] = 1;
+    prefs.customDelimiter[1] = ';';
+    module->SetPanelPrefs(prefs);
+    CMeasureTable* table = director->GetTable(1);
+    ASSERT_NE(table, nullptr);
+    const std::string path = quorvex_test::TestHome().MakeFolder("export") + "/lines.txt";
+    std::ofstream(path) << "old";
+    FSRef ref;
+    std::ofstream(path + ".x") << "";
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    // The last column hidden: every line ends with the delimiter.
+    table->ShowHideCol(short(table->GetColCount() - 1), false);
+    director->ExportMeasures(1, MFileSpec(ref));
+    const std::string text = quorvex_test::CommandOutput("/usr/bin/python3 -c \"import csv; rows = list(csv.reader("
+        "open('" + path + "', newline=''), delimiter=';')); print(len(rows)); print('|'.join(rows[0])); "
+        "print('|'.join(rows[1])); print(len(rows[2]))\"");
+    EXPECT_EQ(text, "3\n#|Name|Length|Units|Angle|Layer|\n1|a b|3.000|microns|90.000|first|\n7\n");
+    std::ifstream in(path, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(raw.find('\n'), std::string::npos);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\r'), 3);
+
+    prefs.customDelimiter[0] = 0;
+    module->SetPanelPrefs(prefs);
+    EXPECT_EQ(ErrorOf([&] { director->ExportMeasures(1, MFileSpec(ref)); }), paramErr);
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), raw);
+}
+
+TEST_F(DirectorTest, DeletingRowsIsUndoneAtTheEndOfTheTable)
+{
+    director->StartRecording();
+    for (short n = 1; n <= 8; ++n)
+        Line(float(n));
+    CMeasureTable* table = director->GetTable(1);
+    ASSERT_NE(table, nullptr);
+    Rect third = { 2, 0, 3, 1 };
+    Rect seventh = { 6, 0, 7, 1 };
+    table->SelectRect(&third, false, false);
+    table->SelectRect(&seventh, true, false);
+    EXPECT_TRUE(table->IsSelected(Point { 2, 3 }));
+    table->DelSelectedMeasures();
+    EXPECT_EQ(Names(1), "1 2 4 5 6 8 ");
+    EXPECT_TRUE(table->IsRowSelected(2));
+    table->DoSort(3, true);
+    EXPECT_EQ(Names(1), "8 6 5 4 2 1 ");
+    EXPECT_TRUE(table->IsRowSelected(3));
+}
