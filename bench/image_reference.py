@@ -70,6 +70,33 @@ def label4(images):
     return lambda: scipy.ndimage.label(image == 0)
 
 
+def roi_stats16(images):
+    # The statistics of the values under a mask (the second image not 0), within the mask's bounding box:
+    # histogram, minimum, maximum, truncated mean, deviation about it and the lowest mode.
+    image, mask = images
+    rows = np.flatnonzero(mask.any(axis=1))
+    columns = np.flatnonzero(mask.any(axis=0))
+    box = (slice(rows[0], rows[-1] + 1), slice(columns[0], columns[-1] + 1))
+    image, keep = image[box], mask[box] != 0
+    levels = np.arange(65536, dtype=np.int64)
+
+    def run():
+        values = image[keep]
+        counts = np.bincount(values, minlength=65536)
+        present = np.flatnonzero(counts)
+        mean = int(values.sum(dtype=np.uint64)) // values.size
+        variance = int((counts * (levels - mean) ** 2).sum()) // values.size
+        return present[0], present[-1], mean, int(np.sqrt(variance)), int(np.argmax(counts))
+
+    return run
+
+
+def stable_argsort(images):
+    # The order of a stable sort of the values.
+    values = images[0].ravel()
+    return lambda: np.argsort(values, kind="stable")
+
+
 def histogram16(images):
     # Counts every value of a 16-bit image.
     image = images[0].ravel()
@@ -220,6 +247,8 @@ def lut_sp(images):
 
 OPERATIONS = {
     "histogram16": histogram16,
+    "roi_stats16": roi_stats16,
+    "stable_argsort": stable_argsort,
     "histograms32": histograms32,
     "invert32": invert32,
     "max": maximum,
