@@ -146,6 +146,17 @@ void CopyJob::RepeatRow(int y, const std::vector<SInt16>& row)
         RepeatSpan(y, row[i], row[i + 1]);
 }
 
+void CopyJob::MoveBox(const Rect& box) const
+{
+    const size_t bytes = size_t(mDst.Depth() / 8);
+    const size_t count = size_t(box.right - box.left) * bytes;
+    const long from = long((*mColumns)[size_t(box.left - mLeft)]) * long(bytes);
+    const int sourceTop = int(mV.Map(box.top));
+    // memmove: the source may be the destination's own pixels, in place.
+    for (int y = box.top; y < box.bottom; ++y)
+        std::memmove(DstAddress(y, box.left), mSrc.RowAddress(sourceTop + (y - box.top)) + from, count);
+}
+
 void CopyJob::BandUpwards(int top, int bottom, const std::vector<SInt16>& row)
 {
     for (int y = bottom - 1; y >= top; --y)

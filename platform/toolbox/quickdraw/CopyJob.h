@@ -54,6 +54,8 @@ public:
     // Whether every row is moved whole, unscaled and unconverted (a copy within one map may then go without
     // a snapshot of its source, taking the rows in the order that reads each before it is overwritten).
     bool MovesRows() const { return mFast == Fast::Bytes && mV.Unscaled(); }
+    // Moves the rows of box whole, one copy a row; only for a job that MovesRows.
+    void MoveBox(const Rect& box) const;
     // Whether row y reads the source row that row y - 1 read.
     bool SameSourceRow(int y) const { return mV.Map(y) == mV.Map(y - 1); }
     // Whether what the copy leaves does not depend on what the destination held.

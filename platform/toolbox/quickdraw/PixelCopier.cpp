@@ -204,7 +204,14 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     }
     PixelAccess source(actual.src);
     std::vector<CopyJob> jobs { CopyJob(actual, source, dst, request.mask ? &mask : nullptr, area) };
-    BandedRows(rgn).Lay(jobs, jobs.front().RepeatsRows());
+    // A plain copy of a rectangle is rows moved whole: below the size that pays for threads, laying them out costs
+    // more than moving them.
+    const Rect& box = (**rgn).rgnBBox;
+    const long pixels = long(box.right - box.left) * (box.bottom - box.top);
+    if (jobs.front().MovesRows() && pixels < BandedRows::kMovedPieceWork && IsRegionRectangular(rgn))
+        jobs.front().MoveBox(box);
+    else
+        BandedRows(rgn).Lay(jobs, jobs.front().RepeatsRows());
     NoteDrawn(request.dst, (**rgn).rgnBBox);
     return noErr;
 }
