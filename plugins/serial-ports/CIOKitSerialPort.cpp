@@ -172,15 +172,21 @@ void CIOKitSerialPort::FlushInputBuffer()
         LineLost(errno);
 }
 
-void CIOKitSerialPort::Pause(UInt64 waitStart)
+void CIOKitSerialPort::Pause(UInt64 waitStart, short events)
 {
     UInt64 now = toolbox::UpTimeMicroseconds();
-    if (now - waitStart < kEagerWaitMicroseconds || toolbox::AnyThreadReady()) {
-        CThread::Yield(0);
-        return;
-    }
     UInt64 nextTick = (now / kMicrosecondsPerTick + 1) * kMicrosecondsPerTick;
-    CThread::SleepMS((unsigned long)((nextTick - now + 999) / 1000));
+    int toNextTick = int((nextTick - now + 999) / 1000);
+    if (toolbox::AnyThreadReady())
+        CThread::Yield(0);
+    if (IsPosterWaiting()) {
+        pollfd line = { itsDescriptor, events, 0 };
+        ::poll(&line, 1, toNextTick);
+    } else if (now - waitStart < kEagerWaitMicroseconds) {
+        CThread::Yield(0);
+    } else {
+        CThread::SleepMS((unsigned long)toNextTick);
+    }
 }
 
 bool CIOKitSerialPort::PeekByte()
@@ -221,7 +227,7 @@ void CIOKitSerialPort::WaitForData(UInt32 ticks)
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
             Failure(kErrSerialTimeout, 0);
-        Pause(waitStart);
+        Pause(waitStart, POLLIN);
     }
 }
 
@@ -247,7 +253,7 @@ void CIOKitSerialPort::WriteData(const void* bytes, UInt32 length)
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
             Failure(kErrSerialTimeout, 0);
-        Pause(waitStart);
+        Pause(waitStart, POLLOUT);
     }
     while (::tcdrain(itsDescriptor) != 0) {
         if (errno != EINTR)

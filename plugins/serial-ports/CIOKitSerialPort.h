@@ -35,9 +35,11 @@ private:
     // Takes one byte into the look-ahead if one is there; a hang-up or error of the line fails and closes it.
     bool PeekByte();
     [[noreturn]] void LineLost(int error);
-    // Lets the other threads run while the line is quiet: at once during the first moments of a wait, when an
-    // answer is likeliest, later by sleeping to the next tick unless another thread is ready.
-    static void Pause(UInt64 waitStart);
+    // Lets the other threads run while the line is quiet (events: what is waited for, POLLIN or POLLOUT). While
+    // other threads are ready they run first. A waiting poster lets the wait rest in the kernel until the line
+    // stirs or the next tick; otherwise the first moments of a wait, when an answer is likeliest, only yield, and
+    // later waits sleep from tick to tick.
+    void Pause(UInt64 waitStart, short events);
 
     int itsDescriptor = -1;
     CBetterString itsDevicePath;

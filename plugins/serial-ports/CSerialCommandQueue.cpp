@@ -213,6 +213,7 @@ void CSerialCommandQueue::Do()
     itsCommands.erase(itsCommands.begin());
     itsCurrent = command;
     bool deleteIt = QueueDeletes(command);
+    itsPort->SetPosterWaiting(command->GetType() != CSerialCommand::kAsynchronous);
     try {
         command->Execute(*itsPort);
     } catch (const toolbox::ThreadDisposal&) {

@@ -266,6 +266,8 @@ void CSerialPortManager::ApplyChoices()
 
 void CSerialPortManager::EnterPrefs(DialogRef dialog, short itemBase, Handle)
 {
+    if (itsPage && !itsPage->IsIn(dialog))
+        itsPage->Forget();
     delete itsPage;
     itsPage = nullptr;
     itsPage = new CSerialPreferencePage(*this, dialog, itemBase);

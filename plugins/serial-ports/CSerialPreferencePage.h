@@ -21,6 +21,9 @@ public:
     // A click on one of the page's items, as an offset from its base item.
     void Click(short item);
     void Draw();
+    bool IsIn(DialogRef dialog) const { return dialog == itsDialog; }
+    // The dialog went without leaving the page: its list went with the dialog's window.
+    void Forget() { sList = nullptr; }
 
     static ListHandle sList;
 

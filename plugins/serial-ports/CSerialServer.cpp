@@ -26,7 +26,12 @@ CBetterString SerialServerText(short index)
     std::optional<CPlugLoader> texts;
     if (gSerialServer && gSerialServer->GetPlugIn())
         texts.emplace(gSerialServer->GetPlugIn());
-    return CBetterString(gRB, index);
+    // A text that cannot be found leaves its line without it rather than failing what the line reports.
+    try {
+        return CBetterString(gRB, index);
+    } catch (const CException&) {
+        return CBetterString();
+    }
 }
 
 bool SerialCommandLogging()

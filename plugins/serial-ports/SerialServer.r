@@ -1,9 +1,10 @@
-// The serial server: its module descriptor (signature 'ssrv', a preference page, no menus or windows) and its texts. The module's
+// The serial server: its module descriptor (signature 'ssrv', a preference page, no menus; the window flag lets the
+// application-starting message through, on which the devices are invited to register) and its texts. The module's
 // resources are numbered from its resource base, 12500.
 
 resource 'MDIR' (12500) {
     ostype 'PLG+', ostype 'ssrv', word 0, word 0,
-    byte 0, byte 0, byte 0, byte 1, byte 0, byte 0, byte 0, byte 0,
+    byte 0, byte 1, byte 0, byte 1, byte 0, byte 0, byte 0, byte 0,
     long 0, long 0, word 0, word 0, word 12500, word 12500
 };
 resource 'STR ' (12500) { "Serial Ports" };

@@ -38,6 +38,10 @@ public:
     // The flag of the command that uses the line: while it is set, waits give up with 12502. Null: none.
     void WatchAbort(const Boolean* abortFlag) { itsAbortFlag = abortFlag; }
     bool AbortRequested() const { return itsAbortFlag && *itsAbortFlag; }
+    // Whether whoever posted the running command waits for it: a quiet line may then be waited on in the kernel
+    // in slices of a tick, since the poster has nothing else to do.
+    void SetPosterWaiting(bool waiting) { itsPosterWaiting = waiting; }
+    bool IsPosterWaiting() const { return itsPosterWaiting; }
 
 protected:
     CBetterString itsName;
@@ -45,4 +49,5 @@ protected:
     CSerialPortConfig itsConfig;
     UInt32 itsWriteTimeout = 60;
     const Boolean* itsAbortFlag = nullptr;
+    bool itsPosterWaiting = false;
 };
