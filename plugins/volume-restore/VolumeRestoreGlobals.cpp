@@ -1,0 +1,3 @@
+#include "VolumeRestoreGlobals.h"
+
+short gRB = 0;

@@ -1,0 +1,193 @@
+#include "XFFTVolume.h"
+
+#include "VolumeRestoreGlobals.h"
+
+#include "foundation/Failure.h"
+
+#include <complex>
+#include <limits>
+
+namespace {
+
+constexpr unsigned kPlannerFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
+
+} // namespace
+
+XFFTVolume::XFFTVolume(std::size_t logicalWidth, std::size_t height, std::size_t depth)
+    : XVolume<float>(logicalWidth + 2, height, depth)
+{
+    if (logicalWidth % 2 != 0)
+        Failure(OddDimensionFailure(), 0);
+}
+
+XFFTVolume::XFFTVolume(const XFFTVolume& other)
+    : XVolume<float>()
+{
+    Copy(other);
+}
+
+XFFTVolume& XFFTVolume::operator=(const XFFTVolume& other)
+{
+    if (&other == this)
+        return *this;
+    DestroyPlans();
+    Copy(other);
+    return *this;
+}
+
+XFFTVolume::~XFFTVolume()
+{
+    DestroyPlans();
+}
+
+void XFFTVolume::DestroyPlans() noexcept
+{
+    if (forwardPlan)
+        fftwf_destroy_plan(forwardPlan);
+    if (inversePlan)
+        fftwf_destroy_plan(inversePlan);
+    forwardPlan = nullptr;
+    inversePlan = nullptr;
+}
+
+fftwf_plan XFFTVolume::PlanFor(bool forward, float* elements) const
+{
+    const int d = int(GetDepth()), h = int(GetHeight()), w = int(GetLogicalWidth());
+    auto* spectrum = reinterpret_cast<fftwf_complex*>(elements);
+    fftwf_plan plan = forward ? fftwf_plan_dft_r2c_3d(d, h, w, elements, spectrum, kPlannerFlags)
+                              : fftwf_plan_dft_c2r_3d(d, h, w, spectrum, elements, kPlannerFlags);
+    if (!plan)
+        Failure(memFullErr, 0);
+    return plan;
+}
+
+void XFFTVolume::Transform(bool forward)
+{
+    XLock lock(*this, kWriteLock);
+    float* elements = Elements();
+    fftwf_plan& plan = forward ? forwardPlan : inversePlan;
+    if (!plan)
+        plan = PlanFor(forward, elements);
+    auto* spectrum = reinterpret_cast<fftwf_complex*>(elements);
+    if (forward)
+        fftwf_execute_dft_r2c(plan, elements, spectrum);
+    else
+        fftwf_execute_dft_c2r(plan, spectrum, elements);
+}
+
+void XFFTVolume::FourierTransform()
+{
+    Transform(true);
+}
+
+void XFFTVolume::InverseFourierTransform()
+{
+    XLock lock(*this, kWriteLock);
+    Transform(false);
+    const std::size_t logicalCount = GetLogicalWidth() * GetHeight() * GetDepth();
+    if (logicalCount != 0)
+        *this *= float(1.0 / double(logicalCount));
+}
+
+void XFFTVolume::ComplexMultiply(const XFFTVolume& psf)
+{
+    XLock lock(*this, kWriteLock);
+    XLock kernelLock(psf, kReadLock);
+    QX_ASSERT(psf.GetWidth() == GetWidth());
+    QX_ASSERT(psf.GetHeight() == GetHeight());
+    QX_ASSERT(psf.GetDepth() == GetDepth());
+    float* p1 = Elements();
+    const float* p2 = psf.Elements();
+    for (std::size_t i = 0, count = GetCount() / 2; i < count; ++i, p1 += 2, p2 += 2) {
+        const float re = p1[0] * p2[0] - p1[1] * p2[1];
+        const float im = p1[1] * p2[0] + p1[0] * p2[1];
+        p1[0] = re;
+        p1[1] = im;
+    }
+}
+
+void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
+{
+    XLock lock(*this, kWriteLock);
+    XLock sourceLock(src, kReadLock);
+    QX_ASSERT(src.GetWidth() == GetWidth());
+    QX_ASSERT(src.GetHeight() == GetHeight());
+    QX_ASSERT(src.GetDepth() == GetDepth());
+    float* p1 = Elements();
+    const float* p2 = src.Elements();
+    for (std::size_t i = 0, count = GetCount() / 2; i < count; ++i, p1 += 2, p2 += 2) {
+        const float re = p1[0] * p2[0] + p1[1] * p2[1];
+        const float im = p1[1] * p2[0] - p1[0] * p2[1];
+        p1[0] = re;
+        p1[1] = im;
+    }
+}
+
+void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
+{
+    FourierTransform();
+    ComplexMultiply(kernelSpectrum);
+    InverseFourierTransform();
+    ReplicateEndOfLines();
+}
+
+void XFFTVolume::TransposeFourierConvolution(const XFFTVolume& kernelSpectrum)
+{
+    // The transpose of a convolution correlates with the kernel: its spectrum enters conjugated.
+    FourierTransform();
+    MultiplyConjugate(kernelSpectrum);
+    InverseFourierTransform();
+    ReplicateEndOfLines();
+}
+
+void XFFTVolume::ReplicateEndOfLines()
+{
+    XLock lock(*this, kWriteLock);
+    const std::size_t w = GetLogicalWidth(), stride = GetWidth();
+    if (w == 0)
+        return;
+    float* row = Elements();
+    for (std::size_t r = 0, rows = GetHeight() * GetDepth(); r < rows; ++r, row += stride)
+        row[w] = row[w + 1] = row[w - 1];
+}
+
+void XFFTVolume::FindImageMinMax(float& minimum, float& maximum) const
+{
+    XLock lock(*this, kReadLock);
+    minimum = std::numeric_limits<float>::infinity();
+    maximum = -std::numeric_limits<float>::infinity();
+    const std::size_t w = GetLogicalWidth(), stride = GetWidth();
+    const float* row = Elements();
+    for (std::size_t r = 0, rows = GetHeight() * GetDepth(); r < rows; ++r, row += stride)
+        for (std::size_t x = 0; x < w; ++x) {
+            minimum = std::min(minimum, row[x]);
+            maximum = std::max(maximum, row[x]);
+        }
+}
+
+void XFFTVolume::AutoScaleIgnoringFFTWFilter(float lo, float hi)
+{
+    XLock lock(*this, kWriteLock);
+    float minimum = 0, maximum = 0;
+    FindImageMinMax(minimum, maximum);
+    if (!(maximum > minimum)) {
+        // One value throughout (or no image at all): no range to stretch.
+        Fill(lo);
+        return;
+    }
+    const float scale = (hi - lo) / (maximum - minimum);
+    *this -= minimum;
+    *this *= scale;
+    *this += lo;
+    ReplicateEndOfLines();
+}
+
+double XFFTVolume::FindRealSum() const
+{
+    XLock lock(*this, kReadLock);
+    const float* p1 = Elements();
+    double sum = 0;
+    for (std::size_t i = 0, count = GetCount(); i + 1 < count; i += 2)
+        sum += p1[i];
+    return sum;
+}

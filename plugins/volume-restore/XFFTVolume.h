@@ -1,0 +1,48 @@
+#pragma once
+
+// A float volume laid out for in-place real-to-complex 3-D transforms: a volume of logical width w stores rows
+// of w + 2 values, the last two reserved, so that a row holds the w/2 + 1 complex values of its spectrum. In
+// image state the reserved values repeat the row's last value after every operation that says so.
+
+#include "XVolume.h"
+
+#include <fftw3.h>
+
+class XFFTVolume : public XVolume<float> {
+public:
+    // An odd logical width fails with the module's error 8.
+    XFFTVolume(std::size_t logicalWidth, std::size_t height, std::size_t depth);
+    XFFTVolume(const XFFTVolume& other);
+    XFFTVolume& operator=(const XFFTVolume& other);
+    ~XFFTVolume() override;
+
+    std::size_t GetLogicalWidth() const { return GetWidth() - 2; }
+
+    // Unnormalised forward transform into the spectrum layout.
+    void FourierTransform();
+    // The inverse, scaled so that a forward and an inverse transform return the input.
+    void InverseFourierTransform();
+
+    // Products of spectra, over all complex pairs: this × k and this × conj(s).
+    void ComplexMultiply(const XFFTVolume& psf);
+    void MultiplyConjugate(const XFFTVolume& src);
+
+    // Cyclic convolution and correlation of this image with the kernel whose spectrum is given.
+    void FourierConvolution(const XFFTVolume& kernelSpectrum);
+    void TransposeFourierConvolution(const XFFTVolume& kernelSpectrum);
+
+    void ReplicateEndOfLines();
+    void FindImageMinMax(float& minimum, float& maximum) const;
+    // Maps the image range onto [lo, hi]; an image of one value becomes lo everywhere.
+    void AutoScaleIgnoringFFTWFilter(float lo, float hi);
+    // The double-precision sum of the values at even flat indices.
+    double FindRealSum() const;
+
+private:
+    void DestroyPlans() noexcept;
+    fftwf_plan PlanFor(bool forward, float* elements) const;
+    void Transform(bool forward);
+
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan inversePlan = nullptr;
+};

@@ -1,0 +1,219 @@
+// FFT volumes against numpy's rfftn/irfftn: the spectrum layout, products, convolution and correlation; the
+// image-state helpers and the plans' life.
+
+#include "VolumeRestoreGlobals.h"
+#include "XFFTVolume.h"
+#include "memory/XMemoryManager.h"
+
+#include "support/FailureOf.h"
+#include "support/NumpyScript.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <vector>
+
+using quorvex_test::FailureOf;
+
+namespace {
+
+constexpr std::size_t kW = 8, kH = 6, kD = 4;
+
+class FFTVolumeTest : public ::testing::Test {
+protected:
+    XMemoryManager manager;
+
+    // Random image values, logical layout (kD, kH, kW).
+    static std::vector<float> RandomImage(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> value(-1.0f, 3.0f);
+        std::vector<float> image(kW * kH * kD);
+        for (float& v : image)
+            v = value(random);
+        return image;
+    }
+
+    static void Load(XFFTVolume& volume, const std::vector<float>& image)
+    {
+        const std::size_t w = volume.GetLogicalWidth();
+        for (std::size_t z = 0; z < volume.GetDepth(); ++z)
+            volume.CopyToPlane(image.data() + z * w * volume.GetHeight(), w, volume.GetHeight(), 0, 0, 0, 0, long(z));
+        volume.ReplicateEndOfLines();
+    }
+
+    static std::vector<float> Stored(const XFFTVolume& volume)
+    {
+        XLock lock(volume, kReadLock);
+        return std::vector<float>(volume.Elements(), volume.Elements() + volume.GetCount());
+    }
+
+    // The largest difference numpy finds between its result and ours (both as stored by the volume).
+    static double NumpyDifference(const std::string& expression, const std::vector<float>& image,
+        const std::vector<float>& kernel, const std::vector<float>& ours)
+    {
+        const std::string script = "shape = (" + std::to_string(kD) + ", " + std::to_string(kH) + ", "
+            + std::to_string(kW) + ")\n"
+                                   "a = image.reshape(shape).astype(np.float64)\n"
+                                   "k = kernel.reshape(shape).astype(np.float64)\n"
+                                   "ours = ours.reshape(shape[0], shape[1], shape[2] + 2)\n"
+                                   "expected = "
+            + expression
+            + "\n"
+              "if np.iscomplexobj(expected):\n"
+              "    got = ours[..., 0::2] + 1j * ours[..., 1::2]\n"
+              "else:\n"
+              "    got = ours[..., :shape[2]]\n"
+              "print(np.max(np.abs(got - expected)) / max(1.0, np.max(np.abs(expected))))\n";
+        const std::string output = quorvex_test::NumpyOutput(script,
+            { quorvex_test::ArrayOf("image", "float32", image), quorvex_test::ArrayOf("kernel", "float32", kernel),
+                quorvex_test::ArrayOf("ours", "float32", ours) });
+        std::istringstream in(output);
+        double difference = 1e9;
+        in >> difference;
+        EXPECT_FALSE(in.fail()) << output;
+        return difference;
+    }
+};
+
+TEST_F(FFTVolumeTest, OddWidthIsRefusedAndRowsCarryTwoReservedValues)
+{
+    gRB = 20000;
+    EXPECT_EQ(FailureOf([] { XFFTVolume odd(5, 2, 2); }), 20008);
+    XFFTVolume even(4, 2, 2);
+    EXPECT_EQ(even.GetWidth(), 6u);
+    EXPECT_EQ(even.GetLogicalWidth(), 4u);
+}
+
+TEST_F(FFTVolumeTest, TransformsProductsAndConvolutionsMatchNumpy)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    const std::vector<float> image = RandomImage(1), kernel = RandomImage(2);
+    XFFTVolume a(kW, kH, kD), k(kW, kH, kD);
+    Load(a, image);
+    Load(k, kernel);
+
+    struct Case {
+        const char* expression;
+        void (*run)(XFFTVolume& a, XFFTVolume& k);
+    };
+    const Case cases[] = {
+        { "np.fft.rfftn(a)", [](XFFTVolume& a, XFFTVolume&) { a.FourierTransform(); } },
+        { "np.fft.rfftn(a) * np.fft.rfftn(k)",
+            [](XFFTVolume& a, XFFTVolume& k) {
+                a.FourierTransform();
+                a.ComplexMultiply(k);
+            } },
+        { "np.fft.rfftn(a) * np.conj(np.fft.rfftn(k))",
+            [](XFFTVolume& a, XFFTVolume& k) {
+                a.FourierTransform();
+                a.MultiplyConjugate(k);
+            } },
+        { "np.fft.irfftn(np.fft.rfftn(a) * np.fft.rfftn(k), s=shape)",
+            [](XFFTVolume& a, XFFTVolume& k) { a.FourierConvolution(k); } },
+        { "np.fft.irfftn(np.fft.rfftn(a) * np.conj(np.fft.rfftn(k)), s=shape)",
+            [](XFFTVolume& a, XFFTVolume& k) { a.TransposeFourierConvolution(k); } },
+    };
+    for (const Case& c : cases) {
+        XFFTVolume work(a), spectrum(k);
+        spectrum.FourierTransform();
+        c.run(work, spectrum);
+        EXPECT_LT(NumpyDifference(c.expression, image, kernel, Stored(work)), 1e-5) << c.expression;
+    }
+    // The copies never touched the originals.
+    EXPECT_EQ(Stored(a), Stored(XFFTVolume(a)));
+    std::vector<float> back;
+    {
+        XFFTVolume round(a);
+        round.FourierTransform();
+        round.InverseFourierTransform();
+        back = Stored(round);
+    }
+    const std::vector<float> original = Stored(a);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (i % (kW + 2) < kW) {
+            ASSERT_NEAR(back[i], original[i], 1e-5f) << i;
+        }
+    }
+}
+
+TEST_F(FFTVolumeTest, ConvolutionWithAUnitImpulseReturnsTheImage)
+{
+    XFFTVolume a(4, 2, 2), impulse(4, 2, 2);
+    Load(a, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 });
+    impulse.Fill(0);
+    {
+        XLock lock(impulse, kWriteLock);
+        impulse(0, 0, 0) = 1;
+    }
+    impulse.FourierTransform();
+    a.FourierConvolution(impulse);
+    XLock lock(a, kReadLock);
+    for (std::size_t row = 0; row < 4; ++row) {
+        for (std::size_t x = 0; x < 4; ++x)
+            EXPECT_NEAR(a[row * 6 + x], float(row * 4 + x + 1), 1e-5f);
+        EXPECT_EQ(a[row * 6 + 4], a[row * 6 + 3]);
+        EXPECT_EQ(a[row * 6 + 5], a[row * 6 + 3]);
+    }
+}
+
+TEST_F(FFTVolumeTest, ImageRangeIgnoresReservedValuesAndAutoScaleMapsIt)
+{
+    XFFTVolume a(2, 2, 1);
+    Load(a, { 10, 12, 15, 20 });
+    {
+        XLock lock(a, kWriteLock);
+        a[2] = 99;
+    }
+    float lo = 0, hi = 0;
+    a.FindImageMinMax(lo, hi);
+    EXPECT_EQ(lo, 10.0f);
+    EXPECT_EQ(hi, 20.0f);
+    a.AutoScaleIgnoringFFTWFilter(0, 255);
+    a.FindImageMinMax(lo, hi);
+    EXPECT_FLOAT_EQ(lo, 0.0f);
+    EXPECT_FLOAT_EQ(hi, 255.0f);
+
+    XFFTVolume flat(2, 1, 1);
+    flat.Fill(7);
+    flat.AutoScaleIgnoringFFTWFilter(3, 255);
+    EXPECT_EQ(flat.FindMin(), 3.0f);
+    EXPECT_EQ(flat.FindMax(), 3.0f);
+
+    XFFTVolume none(0, 2, 1);
+    none.Fill(5);
+    none.ReplicateEndOfLines();
+    EXPECT_EQ(none.FindSum(), 20.0f);
+}
+
+TEST_F(FFTVolumeTest, RealSumTakesEvenIndices)
+{
+    XFFTVolume a(2, 1, 1);
+    Load(a, { 1, 2 });
+    EXPECT_EQ(a.FindRealSum(), 1.0 + 2.0);
+}
+
+TEST_F(FFTVolumeTest, AssignmentTakesOtherDimensionsAndNewPlans)
+{
+    XFFTVolume a(4, 2, 2), b(8, 4, 2);
+    a.Fill(1);
+    a.FourierTransform();
+    a = a;
+    Load(b, RandomImage(3));
+    const std::vector<float> before = Stored(b);
+    a = b;
+    EXPECT_EQ(a.GetLogicalWidth(), 8u);
+    a.FourierTransform();
+    a.InverseFourierTransform();
+    const std::vector<float> after = Stored(a);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (i % 10 < 8) {
+            ASSERT_NEAR(after[i], before[i], 1e-5f);
+        }
+    }
+    EXPECT_EQ(Stored(b), before);
+}
+
+} // namespace
