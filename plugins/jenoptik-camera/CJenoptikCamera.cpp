@@ -37,6 +37,12 @@ CJenoptikCamera::CJenoptikCamera(CPlugIn* plugIn)
     MStateSaverManager::sStateSaver->RegisterStrategy(strategy);
 }
 
+CJenoptikCamera::~CJenoptikCamera()
+{
+    if (gJenoptikCamera == this)
+        gJenoptikCamera = nullptr;
+}
+
 short CJenoptikCamera::DispatchPlugMessage(short message, void* data)
 {
     if (message == kCaptureMsgGetGrabber) {

@@ -10,6 +10,8 @@ struct TGetGrabberInfo;
 class CJenoptikCamera : public CAutoModule {
 public:
     explicit CJenoptikCamera(CPlugIn* plugIn);
+    // Forgets the module global, which the plug-in's grabbers and states read.
+    ~CJenoptikCamera() override;
 
     short DispatchPlugMessage(short message, void* data) override;
     // Makes grabber 1; any other number leaves the record as it is.

@@ -43,6 +43,12 @@ CLeicaDCCamera::CLeicaDCCamera(CPlugIn* plugIn)
     MStateSaverManager::sStateSaver->RegisterStrategy(scan);
 }
 
+CLeicaDCCamera::~CLeicaDCCamera()
+{
+    if (gLeicaDCCamera == this)
+        gLeicaDCCamera = nullptr;
+}
+
 short CLeicaDCCamera::DispatchPlugMessage(short message, void* data)
 {
     if (message == kCaptureMsgGetGrabber) {

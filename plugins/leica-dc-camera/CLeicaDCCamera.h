@@ -10,6 +10,8 @@ struct TGetGrabberInfo;
 class CLeicaDCCamera : public CAutoModule {
 public:
     explicit CLeicaDCCamera(CPlugIn* plugIn);
+    // Forgets the module global, which the plug-in's grabbers and states read.
+    ~CLeicaDCCamera() override;
 
     short DispatchPlugMessage(short message, void* data) override;
     // Makes the grabber of a known number; any other number leaves the record as it is.

@@ -1,5 +1,5 @@
 #include "CJenoptikC14FrameGrabber.h"
-#include "GrabberImages.h"
+#include "CameraTestSupport.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "image/CDeepGrayGWorld.h"

@@ -1,5 +1,6 @@
 #include "CLeicaDC300FrameGrabber.h"
-#include "GrabberImages.h"
+#include "CLeicaDCCamera.h"
+#include "CameraTestSupport.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
@@ -29,8 +30,8 @@ enum : long { kExposure = 6, kGain = 7, kDigitalGain = 9, kWhiteLevel = 12, kAss
 // Entries of the simulated camera's list: {mode, binning, components, bits}.
 enum : long { kColour12Binned4 = 3, kGrey12 = 4, kGrey12Binned4 = 6 };
 
-// The grabber with its inner state in view and a short frame time-out. Without its module the resource base is 0,
-// so the grabber's own failures are their offsets.
+// The grabber with its inner state in view and a short frame time-out. Its failures are numbered from the
+// plug-in's resource base.
 class TestDC300 : public CLeicaDC300FrameGrabber {
 public:
     TestDC300() { timeOutMargin = std::chrono::milliseconds(100); }
@@ -39,20 +40,7 @@ public:
     double Factor(int channel) const { return channel == 0 ? redFactor : channel == 1 ? greenFactor : blueFactor; }
 };
 
-class OnceThread : public CThread {
-public:
-    explicit OnceThread(std::function<void()> body)
-        : CThread(0, 0)
-        , body(std::move(body))
-    {
-    }
-    void Do() override
-    {
-        itsDone = true;
-        body();
-    }
-    std::function<void()> body;
-};
+using camera_test::OnceThread;
 
 const char* const kSensorRule = R"(
 def sample(w, h, c, n, us):
@@ -128,9 +116,9 @@ TEST_F(DC300GrabberTest, AFailedFrameIsTriedOnceMoreAnAbortNever)
         long attempts;
     } cases[] = {
         { "one failure", [] { simcamera::FailNext("DFCAcquireDone", 7); }, 0, 2 },
-        { "two failures", [] { simcamera::FailNext("DFCAcquireDone", 7, 2); }, 7, 2 },
+        { "two failures", [] { simcamera::FailNext("DFCAcquireDone", 7, 2); }, gRB + 7, 2 },
         { "negative status", [] { simcamera::FailNext("DFCAcquireAsync", -5, 2); }, -5, 2 },
-        { "hang", [] { simcamera::SetHang("DFCAcquireDone", true); }, kDC300TimedOut, 2 },
+        { "hang", [] { simcamera::SetHang("DFCAcquireDone", true); }, gRB + kDC300TimedOut, 2 },
         { "oversized frame", [] { simcamera::SetOversizedFrame(true); }, kAssertionFailure, 0 },
     };
     for (const auto& c : cases) {
@@ -148,7 +136,7 @@ TEST_F(DC300GrabberTest, AFailedFrameIsTriedOnceMoreAnAbortNever)
     simcamera::SetHang("DFCAcquireDone", true);
     OnceThread aborter([&] { grabber.Abort(); });
     aborter.Start();
-    EXPECT_EQ(FailureOf([&] { grabber.CaptureFrame(&image, nullptr, nullptr); }), kDC300Aborted);
+    EXPECT_EQ(FailureOf([&] { grabber.CaptureFrame(&image, nullptr, nullptr); }), gRB + kDC300Aborted);
     EXPECT_EQ(simcamera::CallCount("DFCAcquireAsync"), 1);
     EXPECT_EQ(simcamera::CallCount("DFCAcquireAbort"), 1);
     for (int turn = 0; turn < 100 && aborter.GetThreadID() != kNoThreadID; ++turn)

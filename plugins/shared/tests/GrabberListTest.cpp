@@ -1,4 +1,4 @@
-#include "support/FailureOf.h"
+#include "CameraTestSupport.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
@@ -13,13 +13,8 @@ namespace {
 // order from 1, and named by a text the bundle holds.
 TEST(GrabberListTest, EveryGrabberOfTheBundleIsListedAndNamed)
 {
-    FSRef ref;
-    HFSUniStr255 dataFork;
-    FSGetDataForkName(&dataFork);
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(BUNDLE_RESOURCES), &ref, nullptr), noErr);
-    ResFileRefNum file = 0;
-    ASSERT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file), noErr);
-    UseResFile(file);
+    const ResFileRefNum file = camera_test::OpenBundleResources(BUNDLE_RESOURCES);
+    ASSERT_NE(file, 0);
     Handle list = Get1Resource('FGRB', BUNDLE_RESOURCE_BASE);
     ASSERT_NE(list, nullptr);
     const long size = GetHandleSize(list);
