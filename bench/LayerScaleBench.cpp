@@ -15,10 +15,10 @@
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStream.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/StreamMakers.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <benchmark/benchmark.h>

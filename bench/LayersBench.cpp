@@ -7,11 +7,11 @@
 #include "NumpyReference.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "image/MagicWand.h"
 #include "toolbox/storage/MacMemory.h"
 

@@ -17,6 +17,7 @@
 #include "files/CLiffImageDataFile.h"
 #include "files/LiffLayerCodec.h"
 #include "files/MLZOCompressor.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/MFileSpec.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -24,7 +25,6 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/base/ParallelFor.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 

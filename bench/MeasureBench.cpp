@@ -12,11 +12,11 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CRegion.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "imageops/ImagePixels.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Files.h"

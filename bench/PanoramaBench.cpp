@@ -8,11 +8,11 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/base/ParallelFor.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Controls.h"

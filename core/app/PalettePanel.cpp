@@ -5,6 +5,7 @@
 #include "app/PreferencePanelItems.h"
 #include "app/PreferencePanels.h"
 #include "controls/CDocker.h"
+#include "controls/PaletteBackground.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -20,14 +21,11 @@ SInt16 gCurBkPatIndex = 0;
 
 namespace {
 
-enum : OSType { kPaletteRecord = 'PAL*' };
-enum : SInt16 { kPaletteRecordID = 128, kPalettePatternList = 129 };
 enum : short { kArrangements = 3, kFirstFrame = 5, kDepthPopUp = 6, kPatternCheckBox = 8, kPatternBox = 9 };
 enum : short { kSecondFrame = 10 };
-enum : size_t { kArrangement = 0, kDepth = 2, kPatternIndex = 6 };
+enum : size_t { kArrangement = 0, kDepth = 2, kPatternIndex = kPaletteRecordPatternIndex };
 const SInt16 kDepths[] = { 4, 8, 16, 32 };
 
-SInt16 gPaletteBackPatID = -1;
 PrefPanelRecord sShownPanel {};
 
 short ItemOfDepth(SInt16 depth)
@@ -157,22 +155,4 @@ short PalettePrefsHandler(DialogRef dialog, short item, short message, Handle re
     if (message == kPrefActionUpdated)
         ApplySavedRecord();
     return CommonPanelMessage(kPalettePrefDescriptor, message, data, DefaultPaletteRecord);
-}
-
-SInt16 GetPaletteBackPatID()
-{
-    if (gPaletteBackPatID >= 0)
-        return gPaletteBackPatID;
-    Handle record = GetPrefResource(kPaletteRecord, kPaletteRecordID, kUserPrefLevel);
-    if (!record)
-        return 0;
-    SInt16 index = GetHandleSize(record) >= 8 ? RecordField(record, kPatternIndex) : 0;
-    DisposeHandle(record);
-    gPaletteBackPatID = GetIndCPatternID(kPalettePatternList, index);
-    return gPaletteBackPatID;
-}
-
-void ForgetPaletteBackPatID()
-{
-    gPaletteBackPatID = -1;
 }

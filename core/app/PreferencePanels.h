@@ -42,10 +42,6 @@ short ItemOfDepthCode(SInt16 code);
 Handle GetColourPref(SInt16 descriptorID);
 // Forgets the cached colour record, so that the next GetColourPref reads it again.
 void ForgetColourPref();
-// The pattern id of the palettes' background ('PPT#' 129, entry of the palette record's index); 0 when there is
-// no record, no index or no such entry. Cached until ForgetPaletteBackPatID.
-SInt16 GetPaletteBackPatID();
-void ForgetPaletteBackPatID();
 // Applies the stored time-display option, or option 2 without a record.
 void ReadTimePrefs();
 // The current video frame's size from the acquisition manager; false without one or for an empty frame.

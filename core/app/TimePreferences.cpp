@@ -1,6 +1,6 @@
 #include "app/TimePreferences.h"
 
-#include "image/CTimeStamp.h"
+#include "foundation/CTimeStamp.h"
 
 void SetGlobalTimeOption(SInt32 option)
 {

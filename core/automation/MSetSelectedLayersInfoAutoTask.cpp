@@ -3,13 +3,13 @@
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CPalEditHandler.h"
-#include "image/CTimeStamp.h"
 
 #include <cmath>
 #include <limits>

@@ -1,11 +1,11 @@
 #include "automation/MSplitRGBSelectedLayersAutoTask.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #include "controls/CColourScalePane.h"
 
+#include "foundation/ColourConversions.h"
 #include "foundation/Failure.h"
-#include "image/CGWorld.h"
-#include "image/ColourConversions.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -115,13 +114,6 @@ void CColourScalePane::SetColourTable(CTabHandle table)
     colourTable = reinterpret_cast<CTabHandle>(copy);
     SetRange(0, (**colourTable).ctSize);
     Refresh();
-}
-
-void CColourScalePane::SetColourTable(CGWorld* world)
-{
-    if (!world)
-        Failure(memFullErr, 0);
-    SetColourTable(world->GetColours());
 }
 
 void CColourScalePane::SetColourTable(long resourceID)

@@ -36,7 +36,6 @@ public:
     // Holds a copy and takes its range 0 ... size; none fails -108, a table of one entry -50 (the pane then
     // holds none).
     virtual void SetColourTable(CTabHandle table);
-    virtual void SetColourTable(CGWorld* world);
     virtual void SetColourTable(long resourceID);
     virtual void SetRange(long minimum, long maximum);
     // Paints r in the colour of the level (0-65535) in the pane's colour mode.

@@ -1,7 +1,7 @@
 #include "controls/CDigitalClock.h"
 
+#include "foundation/CTimeStamp.h"
 #include "foundation/QXSound.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/base/Clock.h"
 #include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"

@@ -1,11 +1,11 @@
 #include "controls/CDockPane.h"
 
-#include "app/PreferencePanels.h"
 #include "controls/CButton.h"
 #include "controls/CDockWindow.h"
 #include "controls/CDocker.h"
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
+#include "controls/PaletteBackground.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
 #include "foundation/QXSound.h"

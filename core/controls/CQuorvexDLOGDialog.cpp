@@ -6,9 +6,9 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
 #include "foundation/CException.h"
+#include "foundation/CPlugInResourceScope.h"
 #include "foundation/ItemCommand.h"
 #include "foundation/TCL_CClassInfo.h"
-#include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/Fonts.h"
@@ -89,7 +89,7 @@ CQuorvexDLOGDialog::CQuorvexDLOGDialog(short dialogID, CDirector* supervisor, CP
     , dialogID(dialogID)
     , itsClassRegistry(registry)
 {
-    CPlugLoader loader(plugIn);
+    CPlugInResourceScope resources(plugIn);
     IDLOGDialog(dialogID, gDesktop, supervisor);
 }
 
@@ -281,6 +281,6 @@ CPane* CQuorvexDLOGDialog::AddOverloadedItem(
 
 void CQuorvexDLOGDialog::DispatchCursor(Point where, RgnHandle mouseRgn)
 {
-    CPlugLoader loader(itsPlugIn);
+    CPlugInResourceScope resources(itsPlugIn);
     CDLOGDialog::DispatchCursor(where, mouseRgn);
 }

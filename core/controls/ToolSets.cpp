@@ -2,9 +2,9 @@
 
 #include "controls/ColourShades.h"
 #include "controls/PopOutMenus.h"
+#include "foundation/CPlugInResourceScope.h"
 #include "foundation/Failure.h"
 #include "foundation/GraphicsUtilities.h"
-#include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Icons.h"
@@ -146,7 +146,7 @@ short FittedCount(short n, short length, short cell)
 
 void DrawButtonIcon(const Rect& box, short icon, IconTransformType transform)
 {
-    CPlugLoader loader;
+    CPlugInResourceScope resources;
     PlotIconID(&box, kAlignAbsoluteCenter, transform, icon);
 }
 

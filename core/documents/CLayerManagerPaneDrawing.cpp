@@ -4,10 +4,10 @@
 #include "documents/CLayerManagerPane.h"
 
 #include "controls/MUtils.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "imageops/CDensityCalibration.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/storage/Resources.h"

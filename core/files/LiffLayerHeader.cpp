@@ -1,8 +1,8 @@
 #include "files/LiffLayerHeader.h"
 
+#include "foundation/CTimeStamp.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/base/BigEndian.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "app/CSessionLog.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/AlertFunctions.h"
+#include "foundation/ColourConversions.h"
 #include "foundation/Failure.h"
 #include "image/CColourTable.h"
 #include "image/CDialogColourBar.h"
@@ -14,7 +15,6 @@
 #include "image/CPalEditPane.h"
 #include "image/CPalEditTableDragger.h"
 #include "image/CWavelengthDialog.h"
-#include "image/ColourConversions.h"
 #include "toolbox/events/Events.h"
 #include "views/CApplication.h"
 

@@ -4,9 +4,9 @@
 
 #include "automation/CStringVariable.h"
 #include "automation/CVariable.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/quickdraw/Regions.h"
 
 #include <cmath>

@@ -194,7 +194,7 @@ void CContrastEnhanceDialog::ShowHistogram()
 void CContrastEnhanceDialog::ShowColourTable()
 {
     if (colourScale && workCopy->GetColours())
-        colourScale->SetColourTable(workCopy.get());
+        colourScale->SetColourTable(workCopy->GetColours());
 }
 
 void CContrastEnhanceDialog::SettingsChanged()

@@ -1,11 +1,11 @@
 #include "imageops/CImageMerger.h"
 
+#include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
-#include "image/CTimeStamp.h"
 #include "imageops/ImagePixels.h"
 #include "views/CDrawingEnvironment.h"
 

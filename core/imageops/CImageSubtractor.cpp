@@ -2,11 +2,11 @@
 
 #include "app/CSessionLog.h"
 #include "controls/CProgress.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "imageops/CImageArithmetic.h"
 #include "toolbox/ui/Dialogs.h"
 

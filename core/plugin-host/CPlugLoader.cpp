@@ -1,9 +1,21 @@
 #include "plugin-host/CPlugLoader.h"
 
 #include "app/CDoranthApp.h"
+#include "foundation/CPlugInResourceScope.h"
 #include "plugin-host/CModule.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
+
+namespace {
+
+// Code below the plug-in host reaches plug-ins' resources through a loader of its own.
+[[maybe_unused]] const bool kResourcesInstalled = [] {
+    InstallPlugInResources([](CPlugIn* plugIn) -> void* { return new CPlugLoader(plugIn); },
+        [](void* opened) { delete static_cast<CPlugLoader*>(opened); });
+    return true;
+}();
+
+} // namespace
 
 CPlugLoader::CPlugLoader()
     : CPlugLoader(static_cast<CPlugIn*>(nullptr))

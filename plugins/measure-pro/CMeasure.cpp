@@ -4,11 +4,11 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CStream.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CCalibration.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 
 #include <cmath>
 #include <limits>

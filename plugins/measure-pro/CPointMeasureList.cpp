@@ -3,9 +3,9 @@
 #include "CPointMeasure.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 
 #include <cmath>
 #include <limits>

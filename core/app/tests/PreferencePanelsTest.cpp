@@ -3,12 +3,13 @@
 // records as the rest of the system reads them.
 
 #include "app/PreferencePanels.h"
+#include "controls/PaletteBackground.h"
 
 #include "AppTestResources.h"
 
+#include "foundation/CTimeStamp.h"
 #include "image/CCalibrationOverlay.h"
 #include "image/CLayer.h"
-#include "image/CTimeStamp.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"

@@ -8,7 +8,7 @@
 #include "app/CDoranthApp.h"
 #include "app/PreferencePanels.h"
 #include "controls/CDocker.h"
-#include "image/CTimeStamp.h"
+#include "foundation/CTimeStamp.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"

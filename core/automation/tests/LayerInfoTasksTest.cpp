@@ -6,8 +6,8 @@
 
 #include "DialogItemPlace.h"
 #include "LayerDocumentFixture.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CPalEditHandler.h"
-#include "image/CTimeStamp.h"
 #include "support/AutomationTestRunner.h"
 #include "toolbox/storage/Files.h"
 

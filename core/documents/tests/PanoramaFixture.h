@@ -5,11 +5,11 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"

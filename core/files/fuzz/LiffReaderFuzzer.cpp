@@ -5,12 +5,12 @@
 #include "documents/CBenchMainDocument.h"
 #include "files/CLiffImageDataFile.h"
 #include "foundation/CException.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 
 #include <cstddef>

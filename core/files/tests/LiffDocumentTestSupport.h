@@ -10,6 +10,7 @@
 #include "documents/CLayerPanorama.h"
 #include "files/CLiffImageDataFile.h"
 #include "files/LiffLayerCodec.h"
+#include "foundation/CTimeStamp.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -18,7 +19,6 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CScaleBarOverlay.h"
-#include "image/CTimeStamp.h"
 #include "imageops/CDensityCalibration.h"
 #include "support/PureColours.h"
 

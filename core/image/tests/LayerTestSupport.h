@@ -8,12 +8,12 @@
 #include "documents/CLayerPanorama.h"
 #include "files/CImageDataFile.h"
 #include "foundation/CException.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "image/CTimeStamp.h"
 
 #include <memory>
 #include <string>

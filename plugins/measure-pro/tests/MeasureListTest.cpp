@@ -11,8 +11,8 @@
 #include "automation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/StreamMakers.h"
-#include "image/CTimeStamp.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "image/ColourConversions.h"
+#include "foundation/ColourConversions.h"
 
 #include <algorithm>
 #include <cmath>

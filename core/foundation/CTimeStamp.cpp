@@ -1,4 +1,4 @@
-#include "image/CTimeStamp.h"
+#include "foundation/CTimeStamp.h"
 
 #include "foundation/Failure.h"
 #include "toolbox/base/Clock.h"

@@ -1,4 +1,4 @@
-#include "image/ColourConversions.h"
+#include "foundation/ColourConversions.h"
 #include "image/OffscreenAllocation.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/MacErrors.h"

@@ -1,7 +1,7 @@
 #include "app/TimePreferences.h"
 #include "foundation/CException.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
-#include "image/CTimeStamp.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/DateTimeUtils.h"
 #include "toolbox/base/MacErrors.h"
