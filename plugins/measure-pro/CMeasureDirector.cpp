@@ -131,7 +131,8 @@ void CMeasureDirector::MakeWindow()
     const short paneWidth = short(width / 3);
     for (short n = 1; n <= kTables; ++n) {
         CPane* pane = splitter->GetNthPane(n);
-        splitter->SetSplitPosition(short(paneWidth * (n - 1)), false, n);
+        if (n < kTables)
+            splitter->SetSplitPosition(short(paneWidth * n), false, n);
         auto* headingStrip = new CPanorama(pane, this, paneWidth, kHeadingStripHeight, 0, 0, sizELASTIC, sizFIXEDTOP);
         auto* scroller = new CBetterScrollPane(pane, this, paneWidth, short(height - kToolBarHeight - kHeadingStripHeight),
             0, kHeadingStripHeight, sizELASTIC, sizELASTIC, true, true, false);

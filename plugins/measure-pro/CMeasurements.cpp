@@ -7,6 +7,7 @@
 #include "PlugInEntry.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
 #include "files/CFileFilterManager.h"
 #include "files/LiffPlugInMessages.h"
 #include "foundation/AlertFunctions.h"
@@ -15,7 +16,13 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/StreamMakers.h"
+#include "image/CGWorld.h"
+#include "image/CImageSelection.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/CRegionTester.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -39,6 +46,9 @@ constexpr ResType kCustomColumnsType = 'cMSR';
 constexpr short kMenuTexts = 5; // the string list of menu texts, from the resource base
 constexpr short kHostMenu = 400;
 constexpr short kSelectionMenu = 145;
+constexpr short kPlugInMenu = 130;
+constexpr short kImageMenu = 4;
+constexpr short kBinaryLayerName = 7;
 constexpr short kColumnsResourceName = 10;
 
 Handle HandleOf(const std::vector<UInt8>& bytes)
@@ -250,10 +260,13 @@ void CMeasurements::MakeMenus()
         }
         InstallMenuItem(menu, position, item, command);
     };
-    install(kHostMenu, -1, 0, "", 0);
-    install(kHostMenu, -1, 1, "/M", gRB + kShowWindowCommand);
-    install(kHostMenu, -1, 3, "/R", gRB + kRecordCommand);
-    install(kSelectionMenu, 11, 5, "", gRB + kROIToBinaryCommand);
+    // A host without the measuring menu takes plug-ins' own commands in its plug-in menu.
+    const short menu = !gBartender || gBartender->FindMacMenu(kHostMenu) ? kHostMenu : kPlugInMenu;
+    install(menu, -1, 0, "", 0);
+    install(menu, -1, 1, "/M", gRB + kShowWindowCommand);
+    install(menu, -1, 3, "/R", gRB + kRecordCommand);
+    const short selectionMenu = !gBartender || gBartender->FindMacMenu(kSelectionMenu) ? kSelectionMenu : kImageMenu;
+    install(selectionMenu, 11, 5, "", gRB + kROIToBinaryCommand);
 }
 
 void CMeasurements::UpdateMenus()
@@ -286,6 +299,8 @@ void CMeasurements::UpdateMenus()
 
 void CMeasurements::DoCommand(long command)
 {
+    if (!disabled && UInt16(command - gRB) == kROIToBinaryCommand)
+        DoROIToBinary();
     if (!disabled && currentDirector) {
         switch (UInt16(command - gRB)) {
         case kShowWindowCommand:
@@ -296,6 +311,8 @@ void CMeasurements::DoCommand(long command)
                     currentDirector->CloseWind(window);
             }
             currentDirector->RegisterWindow();
+            break;
+        case kROIToBinaryCommand:
             break;
         case kRecordCommand:
             if (currentDirector->IsRecording())
@@ -308,6 +325,45 @@ void CMeasurements::DoCommand(long command)
         }
     }
     CAutoModule::DoCommand(command);
+}
+
+void CMeasurements::DoROIToBinary()
+{
+    CWindow* front = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    auto* document = front ? dynamic_cast<CBenchMainDocument*>(front->GetSupervisor()) : nullptr;
+    CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
+    CImageSelection* selection = document && document->GetPanorama() ? document->GetPanorama()->GetSelection() : nullptr;
+    Require(layers);
+    Require(selection);
+    if (!selection->SelectionNotEmpty())
+        return;
+    CBetterString name(gRB, kBinaryLayerName);
+    name += layers->GetNextLayerID();
+    Str255 title;
+    name.GetPStr(title);
+    CLayer* layer = layers->AddNewLayer(kMarkerLayer, 1, title, true);
+    Require(layer);
+    try {
+        if (!layer->PrepareToDrawToImage())
+            Failure(memFullErr, 0);
+        ScopeGuard finish([layer] { layer->FinishDrawing(); });
+        CRegionTester inside(selection->GetSelectionRgn());
+        CGWorld& image = *layer->GetImage();
+        Rect bounds;
+        image.GetSize(&bounds);
+        for (long y = bounds.top; y < bounds.bottom; ++y) {
+            UInt8* row = reinterpret_cast<UInt8*>(image.GetBaseAddress() + (y - bounds.top) * image.GetRowBytes());
+            for (long x = bounds.left; x < bounds.right; ++x)
+                if (inside.Contains(x, y))
+                    row[(x - bounds.left) / 8] |= UInt8(0x80 >> ((x - bounds.left) % 8));
+        }
+    } catch (...) {
+        layers->RemoveLayer(layer, false);
+        delete layer;
+        throw;
+    }
+    layers->SelectLayer(layer);
+    document->GetPanorama()->Refresh();
 }
 
 CBetterString CMeasurements::WindowTitle() const

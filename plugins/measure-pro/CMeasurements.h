@@ -100,6 +100,8 @@ public:
     virtual void HandleFindMeasure(TFindMeasureStruct* query);
     virtual void HandleExtractColNames(TColumnNamesStruct* query);
     virtual void HandleCountMeasures(TCountMeasuresStruct* query);
+    // A new 1-bit layer holding the front document's selection; nothing without a selection.
+    virtual void DoROIToBinary();
 
     // Table 1 lines, 2 areas, 3 points.
     CColDefList* GetColumns(short table) const { return columns[table - 1].get(); }
