@@ -138,6 +138,7 @@ void CMeasureDirector::MakeWindow()
             0, kHeadingStripHeight, sizELASTIC, sizELASTIC, true, true, false);
         tables[n - 1] = new CMeasureTable(scroller, this, document, headingStrip, lists[n - 1], gMeasurements->GetColumns(n));
         scroller->InstallPanorama(tables[n - 1]);
+        tables[n - 1]->FitToEnclosure(true, true);
         const Pattern grid = { { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 } };
         tables[n - 1]->SetRowBorders(1, patCopy, &grid);
         tables[n - 1]->SetColBorders(1, patCopy, &grid);

@@ -42,6 +42,7 @@ CMeasureTable::CMeasureTable(CView* enclosure, CMeasureDirector* supervisor, CBe
     , list(measures)
     , definitions(columnDefinitions)
 {
+    FitToEnclosure(true, true);
     SetDefaults(kColumnWidth, kRowHeight);
     SetColDragArea(3);
     if (gMeasurements)
