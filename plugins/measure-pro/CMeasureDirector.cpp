@@ -134,6 +134,8 @@ void CMeasureDirector::MakeWindow()
         if (n < kTables)
             splitter->SetSplitPosition(short(paneWidth * n), false, n);
         auto* headingStrip = new CPanorama(pane, this, paneWidth, kHeadingStripHeight, 0, 0, sizELASTIC, sizFIXEDTOP);
+        // Its headings take clicks, which only reach them through it.
+        headingStrip->SetWantsClicks(true);
         auto* scroller = new CBetterScrollPane(pane, this, paneWidth, short(height - kToolBarHeight - kHeadingStripHeight),
             0, kHeadingStripHeight, sizELASTIC, sizELASTIC, true, true, false);
         tables[n - 1] = new CMeasureTable(scroller, this, document, headingStrip, lists[n - 1], gMeasurements->GetColumns(n));
