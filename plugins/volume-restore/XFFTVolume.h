@@ -38,6 +38,23 @@ public:
     // The double-precision sum of the values at even flat indices.
     double FindRealSum() const;
 
+    // Windows, edge blending and guard planes. A one-row volume (height and depth 1) holds a sequence of its
+    // logical width.
+    static double ModifiedBessel(double x);
+    // Multiplies the sequence of this one-row volume by a Kaiser-Bessel window that is 1 at both ends.
+    void KaiserBesselWindow();
+    void MakeFilterVolume(const XFFTVolume& xFilter, const XFFTVolume& yFilter, const XFFTVolume& zFilter);
+    // Tapers this volume, whose origin is element (0, 0, 0), by the separable 3-D window.
+    void KaiserWindowVolume();
+    // The normalised cyclic autocorrelations of this image's projections onto z, y and x.
+    void CalcAutoCorrellationFunc(XFFTVolume& zProfile, XFFTVolume& yProfile, XFFTVolume& xProfile) const;
+    // Fades this volume into source where the profiles are small, keeping its own values near the faces.
+    void BlendData(const XFFTVolume& zProfile, const XFFTVolume& yProfile, const XFFTVolume& xProfile,
+        XFFTVolume& source);
+    // Fills the n planes before the first and after the last data plane so that values run linearly from the
+    // last data plane to the first across the wrap.
+    void InterpolateNewLayers(std::size_t n);
+
 private:
     void DestroyPlans() noexcept;
     fftwf_plan PlanFor(bool forward, float* elements) const;
