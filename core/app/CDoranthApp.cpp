@@ -92,7 +92,6 @@ QX_WEAK_FACTORY(CTimeEdit)
 QX_WEAK_FACTORY(C3DPaneBorder)
 #undef QX_WEAK_FACTORY
 
-CGrafPtr gSafePort = nullptr;
 Boolean gUsePalettes = false;
 short gAppFontID = 3;
 short gAppFontSize = 9;
@@ -334,8 +333,7 @@ long CDoranthApp::GetBuildDate()
 
 void CDoranthApp::SetSafePort()
 {
-    if (gSafePort)
-        SetGWorld(gSafePort, GetMainDevice());
+    MakeSafePortCurrent();
 }
 
 void CDoranthApp::MakeClipboard()

@@ -2,6 +2,7 @@
 
 #include "toolbox/events/EventLoopTimers.h"
 #include "views/CApplication.h"
+#include "views/SafePort.h"
 
 #include <deque>
 #include <string>
@@ -238,8 +239,6 @@ Boolean ReadRequestSizeOnNew();
 // The application's creator code.
 enum : OSType { kQuorvexSignature = 'KDVA' };
 
-// Made by the application at start-up and kept for the process.
-extern CGrafPtr gSafePort;
 // Whether the palettes are in use: the 'GENP' preference exists.
 extern Boolean gUsePalettes;
 extern short gAppFontID;

@@ -1,6 +1,5 @@
 #include "image/CGWorld.h"
 
-#include "app/CDoranthApp.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -24,6 +23,7 @@
 #include "views/COffscreenBuffer.h"
 #include "views/CSavedGWorld.h"
 #include "views/PortClosing.h"
+#include "views/SafePort.h"
 
 #include <cstring>
 #include <map>
@@ -236,7 +236,7 @@ void CGWorld::MakeMacGWorld(const Rect* bounds, short depth, CTabHandle colours,
     }
 
     CSavedGWorld savedWorld;
-    CDoranthApp::SetSafePort();
+    MakeSafePortCurrent();
     try {
         fImageBuf = NewHandle(fImageSize);
         FailIfNull(fImageBuf);
