@@ -113,21 +113,27 @@ void CImageArithmetic::MatchImageTypes(CGWorld* image, CGWorld* background, cons
     }
 }
 
+namespace {
+
+// Indices run from white (0) to black (255): the intensity difference is the index difference reversed,
+// 255 - max(0, back - out), which is out + (255 - back) held at 255.
+QX_VECTOR_CLONES void SubtractGreyRow(UInt8* out, const UInt8* back, long count)
+{
+    SetPixels(out, count, [&](long column) {
+        const UInt8 sum = UInt8(out[column] + UInt8(~back[column]));
+        return sum < out[column] ? UInt8(255) : sum;
+    });
+}
+
+} // namespace
+
 void CImageArithmetic::SubtractGrayImages(CGWorld* image, CGWorld* background)
 {
     CGWLocker imageLock(image, false);
     CGWLocker backgroundLock(background, false);
     ImageSize size = SizeOf(*image);
-    for (long row = 0; row < size.height; ++row) {
-        UInt8* out = RowOf<UInt8>(*image, row);
-        const UInt8* back = RowOf<UInt8>(*background, row);
-        // Indices run from white (0) to black (255): the intensity difference is the index difference reversed,
-        // 255 - max(0, back - out), which is out + (255 - back) held at 255.
-        SetPixels(out, size.width, [&](long column) {
-            const UInt8 sum = UInt8(out[column] + UInt8(~back[column]));
-            return sum < out[column] ? UInt8(255) : sum;
-        });
-    }
+    for (long row = 0; row < size.height; ++row)
+        SubtractGreyRow(RowOf<UInt8>(*image, row), RowOf<const UInt8>(*background, row), size.width);
 }
 
 void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
