@@ -255,9 +255,27 @@ void CIOKitSerialPort::WriteData(const void* bytes, UInt32 length)
             Failure(kErrSerialTimeout, 0);
         Pause(waitStart, POLLOUT);
     }
-    while (::tcdrain(itsDescriptor) != 0) {
-        if (errno != EINTR)
+    WaitUntilSent(waitStart, deadline);
+}
+
+void CIOKitSerialPort::WaitUntilSent(UInt64 waitStart, UInt32 deadline)
+{
+    // The bytes leave at the device's pace, and never while it holds the line back by its flow control: wait for
+    // them until the command's deadline, as for the write itself, not in tcdrain, which can wait for ever.
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(itsDescriptor, TIOCOUTQ, &queued) != 0) {
+            if (errno == EINTR)
+                continue;
             LineLost(errno);
+        }
+        if (queued <= 0)
+            return;
+        if (AbortRequested())
+            Failure(kErrSerialCancelled, 0);
+        if (TicksPassed(deadline))
+            Failure(kErrSerialTimeout, 0);
+        Pause(waitStart, 0);
     }
 }
 

@@ -35,10 +35,12 @@ private:
     // Takes one byte into the look-ahead if one is there; a hang-up or error of the line fails and closes it.
     bool PeekByte();
     [[noreturn]] void LineLost(int error);
-    // Lets the other threads run while the line is quiet (events: what is waited for, POLLIN or POLLOUT). While
-    // other threads are ready they run first. A waiting poster lets the wait rest in the kernel until the line
-    // stirs or the next tick; otherwise the first moments of a wait, when an answer is likeliest, only yield, and
-    // later waits sleep from tick to tick.
+    // Waits until the line's output queue is empty, failing as a write does at the deadline or an abort.
+    void WaitUntilSent(UInt64 waitStart, UInt32 deadline);
+    // Lets the other threads run while the line is quiet (events: what is waited for, POLLIN, POLLOUT or 0 for
+    // nothing but the line's end). While other threads are ready they run first. A waiting poster lets the wait
+    // rest in the kernel until the line stirs or the next tick; otherwise the first moments of a wait, when an
+    // answer is likeliest, only yield, and later waits sleep from tick to tick.
     void Pause(UInt64 waitStart, short events);
 
     int itsDescriptor = -1;
