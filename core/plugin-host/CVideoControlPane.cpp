@@ -16,7 +16,6 @@
 
 namespace {
 
-enum : short { kGetCurrentGrabber = 10910 };
 enum : short { kTitleFont = 3, kTitleSize = 10, kIconMargin = 3, kIconTop = 5 };
 const Rect kTitleBox = { 5, 3, 18, 0 }; // right: the pane's width less 30
 
@@ -28,7 +27,7 @@ CVideoControlPane::CVideoControlPane(CView* enclosure, CBureaucrat* supervisor, 
 {
     SetWantsClicks(true);
     if (CPlugIn* hub = ApplicationPlugIn(kCaptureHubSignature))
-        hub->CallPlugIn(kGetCurrentGrabber, &grabber);
+        hub->CallPlugIn(kCaptureMsgGetCurrentGrabber, &grabber);
     if (!grabber)
         Failure(memFullErr, 0);
     DependUpon(grabber);

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum : short { kGetCurrentGrabber = 10910, kStateTexts = 165, kControlStateText = 2 };
+enum : short { kStateTexts = 165, kControlStateText = 2 };
 
 } // namespace
 
@@ -26,7 +26,7 @@ CFrameGrabber* MVideoState::GetCurrentGrabber()
     CPlugIn* hub = ApplicationPlugIn(kCaptureHubSignature);
     CFrameGrabber* grabber = nullptr;
     if (hub)
-        hub->CallPlugIn(kGetCurrentGrabber, &grabber);
+        hub->CallPlugIn(kCaptureMsgGetCurrentGrabber, &grabber);
     return grabber;
 }
 
