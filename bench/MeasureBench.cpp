@@ -11,6 +11,7 @@
 #include "ColumnResources.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
 #include "foundation/CRegion.h"
 #include "foundation/CTimeStamp.h"
 #include "image/CDeepGrayGWorld.h"
@@ -76,10 +77,29 @@ CRegion RegionOf(const std::vector<UInt16>& mask)
     return region;
 }
 
+// The framework's and the plug-in's resources, open while a case runs.
+struct OpenedResources {
+    OpenedResources()
+        : framework(OpenResources(QUORVEX_CORE_RESOURCES))
+        , plugIn(OpenResources(QUORVEX_MEASURE_RESOURCES))
+    {
+    }
+    ~OpenedResources()
+    {
+        CloseResFile(plugIn);
+        CloseResFile(framework);
+    }
+    ResFileRefNum framework;
+    ResFileRefNum plugIn;
+};
+
 void BM_OvalStatistics16(benchmark::State& state)
 {
+    const OpenedResources resources;
     CTimeStamp::InitTimeStamps();
-    CBenchMainDocument document(nullptr, kSide, kSide, nullptr);
+    // New layers are made no larger than the largest image side the program makes (4080): the layer is made
+    // small, then given the 4096-pixel image and the document that size.
+    CBenchMainDocument document(nullptr, 64, 64, nullptr);
     const Rect bounds { 0, 0, kSide, kSide };
     auto* image = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
     std::vector<UInt16> values(size_t(kSide) * kSide);
@@ -95,6 +115,7 @@ void BM_OvalStatistics16(benchmark::State& state)
     CGWorld* old = layer->GetImage();
     layer->SetLayerImage(image);
     delete old;
+    document.GetPanorama()->SetImageSrcFrame(&bounds);
     const std::vector<UInt16> mask = OvalMask();
     const CRegion region = RegionOf(mask);
     double ours = 0;
@@ -104,6 +125,8 @@ void BM_OvalStatistics16(benchmark::State& state)
         stats.CalcStats(false, false);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(stats.GetStandardDeviation());
+        if (stats.GetPixelCount() == 0)
+            state.SkipWithError("the oval lies outside the layer");
     }
     ReportRatio(state, ours,
         ReferenceSeconds("roi_stats16",
@@ -114,8 +137,7 @@ BENCHMARK(BM_OvalStatistics16)->Unit(benchmark::kMillisecond);
 
 void BM_SortAreaTable(benchmark::State& state)
 {
-    const ResFileRefNum framework = OpenResources(QUORVEX_CORE_RESOURCES);
-    const ResFileRefNum plugIn = OpenResources(QUORVEX_MEASURE_RESOURCES);
+    const OpenedResources resources;
     CTimeStamp::InitTimeStamps();
     CBenchMainDocument document(nullptr, 64, 64, nullptr);
     CColDefList columns;
@@ -143,8 +165,6 @@ void BM_SortAreaTable(benchmark::State& state)
     }
     list.DisposeItems();
     columns.DisposeItems();
-    CloseResFile(plugIn);
-    CloseResFile(framework);
     ReportRatio(state, ours,
         ReferenceSeconds("stable_argsort", { { areas.data(), areas.size() * sizeof(UInt32) } }, "uint32", 1, kRows));
 }

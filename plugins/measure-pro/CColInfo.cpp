@@ -5,6 +5,7 @@
 #include "automation/CEvaluator.h"
 #include "automation/CFloatVariable.h"
 #include "automation/CStringVariable.h"
+#include "automation/CToken.h"
 #include "automation/CVariableList.h"
 #include "foundation/Failure.h"
 
@@ -73,6 +74,24 @@ void CColInfo::Retokenise()
 {
     if (evaluator->Tokenise(definition->GetExpression()) != 0)
         evaluator->Clear();
+}
+
+bool CColInfo::NamedVariables(std::vector<const CVariable*>& named) const
+{
+    const CTokenList& postfix = evaluator->GetPostfix();
+    if (postfix.GetNumItems() == 0)
+        return false;
+    for (long n = 1; n <= postfix.GetNumItems(); ++n)
+        if (const CToken* token = postfix.NthItem(n); token->IsOperand() && !token->OwnsOperand() && token->theOperand)
+            named.push_back(token->theOperand);
+    return true;
+}
+
+bool CColInfo::IsSoleVariable() const
+{
+    const CTokenList& postfix = evaluator->GetPostfix();
+    return postfix.GetNumItems() == 1 && postfix.NthItem(1)->IsOperand() && !postfix.NthItem(1)->OwnsOperand()
+        && postfix.NthItem(1)->theOperand;
 }
 
 void CColInfo::AppendVarList(CVariableList* extra)

@@ -8,6 +8,7 @@
 #include "foundation/CCollaborator.h"
 
 #include <memory>
+#include <vector>
 
 class CBetterString;
 class CColDef;
@@ -38,6 +39,12 @@ public:
 
     // Reads the expression again, so that it can name variables made after it was first read.
     void Retokenise();
+    // The variables the expression names (constants aside); false when the expression could not be read.
+    bool NamedVariables(std::vector<const CVariable*>& named) const;
+    // Whether the expression is one variable and nothing else.
+    bool IsSoleVariable() const;
+    // The variable of a column that has a variable name (other columns' formulas can name it), else null.
+    CVariable* GetNamedVar() const { return ownsVariable ? variable : nullptr; }
 
 private:
     void DropTemporary();

@@ -9,20 +9,16 @@ CLineMeasureList::CLineMeasureList(CBenchMainDocument* document, short resourceI
 
 void CLineMeasureList::MeasureToVars(CMeasure* measure)
 {
-    auto* line = dynamic_cast<CLineMeasure*>(measure);
+    auto* line = MeasureAs<CLineMeasure>(measure);
     if (!line)
         return;
     CBenchMainDocument* document = GetImageDoc();
-    CBetterString text;
-    SetNumber(1, line->GetNumber());
-    SetText(2, line->GetName());
-    SetNumber(3, line->GetLength());
-    line->GetUnits(text, document);
-    SetText(4, text);
-    line->GetLayerName(text, document);
-    SetText(5, text);
-    line->GetLayerTimestamp(text, document);
-    SetText(6, text);
-    SetNumber(7, line->GetAngle());
-    SetNumber(8, line->GetLayerTimestampInSeconds(document));
+    LoadNumber(1, [&] { return line->GetNumber(); });
+    LoadText(2, [&](CBetterString& text) { text = line->GetName(); });
+    LoadNumber(3, [&] { return line->GetLength(); });
+    LoadText(4, [&](CBetterString& text) { line->GetUnits(text, document); });
+    LoadText(5, [&](CBetterString& text) { line->GetLayerName(text, document); });
+    LoadText(6, [&](CBetterString& text) { line->GetLayerTimestamp(text, document); });
+    LoadNumber(7, [&] { return line->GetAngle(); });
+    LoadNumber(8, [&] { return line->GetLayerTimestampInSeconds(document); });
 }

@@ -7,6 +7,8 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CCollaborator.h"
 
+#include <typeinfo>
+
 class CBenchMainDocument;
 class CLayer;
 
@@ -54,3 +56,12 @@ private:
     SInt16 units = 0;
     Boolean marked = false;
 };
+
+// The measure as one of its kinds, or null. The exact class is tried first: a row of a table is loaded for every
+// row of a sort, and a cast through the class tree costs more than the row's values.
+template <class Kind> Kind* MeasureAs(CMeasure* measure)
+{
+    if (measure && typeid(*measure) == typeid(Kind))
+        return static_cast<Kind*>(measure);
+    return dynamic_cast<Kind*>(measure);
+}

@@ -23,6 +23,11 @@
 #include "image/CLayerManager.h"
 #include "toolbox/storage/Resources.h"
 #include "controls/CClickIconPane.h"
+#include "controls/CColourPane.h"
+#include "controls/CColourPickerPane.h"
+#include "controls/CIconCheckBox.h"
+#include "controls/CStaticText.h"
+#include "controls/CThreadAnimatedIconPane.h"
 #include "controls/CSplitter.h"
 #include "documents/CBetterScrollPane.h"
 #include "plugin-host/CDirectedPluginWindow.h"
@@ -44,6 +49,14 @@ constexpr long kSplitSize = 12;
 constexpr long kTables = 3;
 constexpr short kToolBarHeight = 30;
 constexpr short kHeadingStripHeight = 18;
+constexpr short kIndicatorFrames = 2;
+constexpr short kTableFont = 3, kTableFontSize = 9;
+constexpr long kIndicatorDelay = 400; // milliseconds a frame
+constexpr short kIndicatorIcon = 5, kViewCheckIcon = 11; // from the resource base
+constexpr short kCaptions[] = { 1, 3, 6 }; // the tables' names in the module's string list
+constexpr short kSmallestWidth = 455, kSmallestHeight = 150, kLargestHeight = 5000;
+constexpr short kSmallestZoomedTable = 64, kZoomExtra = 36;
+constexpr long kOverlayColourChosen = 'cOLR';
 
 Handle HandleOf(const std::vector<UInt8>& bytes)
 {
@@ -86,6 +99,8 @@ CMeasureDirector::CMeasureDirector(CBenchMainDocument* imageDocument)
 
 CMeasureDirector::~CMeasureDirector()
 {
+    if (indicator && recording)
+        indicator->Stop();
     // The tables are views of the window: they go first, while the lists they show are still there.
     if (itsWindow) {
         CWindow* window = itsWindow;
@@ -121,10 +136,7 @@ void CMeasureDirector::MakeWindow()
     window->GetInterior(&interior);
     const short width = short(interior.right - interior.left);
     const short height = short(interior.bottom - interior.top);
-    recordButton = new CClickIconPane(window, this, 8, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 1), 0);
-    stopButton = new CClickIconPane(window, this, 32, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 7), 0);
-    captureButton = new CClickIconPane(window, this, 64, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 14), 0);
-    stopButton->SetValue(true, false);
+    MakeToolBar(width);
     splitter = new CSplitter(
         window, this, width, short(height - kToolBarHeight), 0, kToolBarHeight, sizELASTIC, sizELASTIC, false, 0, 3);
     CMeasureList* lists[] = { lineList.get(), areaList.get(), pointList.get() };
@@ -148,6 +160,33 @@ void CMeasureDirector::MakeWindow()
     splitter->SizeSplitPanes(false);
 }
 
+void CMeasureDirector::MakeToolBar(short width)
+{
+    toolBar = new CColourPane(itsWindow, this, width, kToolBarHeight, 0, 0, sizELASTIC, sizFIXEDTOP, true);
+    recordButton = new CClickIconPane(toolBar, this, 8, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 1), 0);
+    stopButton = new CClickIconPane(toolBar, this, 32, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 7), 0);
+    captureButton = new CClickIconPane(toolBar, this, 64, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 14), 0);
+    stopButton->SetValue(true, false);
+    indicator = new CThreadAnimatedIconPane(toolBar, this, 16, 16, 92, 7, sizFIXEDLEFT, sizFIXEDTOP,
+        short(gRB + kIndicatorIcon), kIndicatorFrames, kIndicatorDelay);
+    indicator->SetFrame(kIndicatorFrames - 1);
+    for (short n = 0; n < kTables; ++n) {
+        const short left = short(124 + 96 * n);
+        viewChecks[n] = new CIconCheckBox(
+            toolBar, this, 38, 20, left, 5, true, checkBoxProc, short(gRB + kViewCheckIcon + n));
+        viewChecks[n]->SetValue(1);
+        viewChecks[n]->SetClickCmd(gRB + kHideLinesCommand + n);
+        auto* caption = new CStaticText(toolBar, this, 54, 14, short(left + 40), 8, sizFIXEDLEFT, sizFIXEDTOP, -1);
+        Str255 text;
+        GetIndString(text, gRB, kCaptions[n]);
+        caption->SetTextPtr(reinterpret_cast<const char*>(text + 1), text[0]);
+        caption->SetFontNumber(kTableFont);
+        caption->SetFontSize(kTableFontSize);
+    }
+    colourPicker = new CColourPickerPane(toolBar, this, 24, 20, 420, 5, sizFIXEDLEFT, sizFIXEDTOP);
+    colourPicker->SetColour(&docOptions.overlayColour);
+}
+
 void CMeasureDirector::SetupWinTitle()
 {
     if (!itsWindow)
@@ -162,6 +201,8 @@ void CMeasureDirector::SetupWinTitle()
 
 void CMeasureDirector::StartRecording()
 {
+    if (indicator && !recording)
+        indicator->Start();
     recording = true;
     if (recordButton)
         recordButton->SetValue(true, false);
@@ -174,11 +215,22 @@ void CMeasureDirector::StartRecording()
 
 void CMeasureDirector::StopRecording()
 {
+    if (recording)
+        StopIndicator();
     recording = false;
     if (recordButton)
         recordButton->SetValue(false, false);
     if (stopButton)
         stopButton->SetValue(true, false);
+}
+
+void CMeasureDirector::StopIndicator()
+{
+    if (!indicator)
+        return;
+    indicator->Stop();
+    indicator->SetFrame(kIndicatorFrames - 1);
+    indicator->Refresh();
 }
 
 void CMeasureDirector::RegisterWindow()
@@ -660,6 +712,11 @@ void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, voi
             CalcSplitterMaxMin();
         return;
     }
+    if (reason == kOverlayColourChosen && provider == colourPicker) {
+        colourPicker->GetColour(&docOptions.overlayColour);
+        SetDocOptions(&docOptions);
+        return;
+    }
     if (reason == kDocumentNamed && provider == document) {
         SetupWinTitle();
         return;
@@ -688,12 +745,17 @@ void CMeasureDirector::DoHideTable(short table)
         hidden[table - 1] = !hidden[table - 1];
         return;
     }
+    CIconCheckBox* check = viewChecks[table - 1];
     if (!splitter->IsSplitPaneVisible(table)) {
         splitter->ShowSplitPane(table);
+        if (check)
+            check->SetValue(1);
         if (tables[table - 1])
             tables[table - 1]->BecomeGopher(true);
     } else {
         splitter->HideSplitPane(table);
+        if (check)
+            check->SetValue(0);
         if (tables[table - 1] && (currentTable == tables[table - 1] || gGopher == tables[table - 1])) {
             for (short other = 1; other <= kTables; ++other)
                 if (other != table && splitter->IsSplitPaneVisible(other) && tables[other - 1]) {
@@ -708,14 +770,68 @@ void CMeasureDirector::DoHideTable(short table)
 
 void CMeasureDirector::EnableViewChecks()
 {
+    short on = 0;
+    for (CIconCheckBox* check : viewChecks)
+        on += check && check->GetValue() ? 1 : 0;
+    // The last table shown cannot be hidden.
+    for (CIconCheckBox* check : viewChecks) {
+        if (!check)
+            continue;
+        if (on == 1 && check->GetValue())
+            check->Deactivate();
+        else
+            check->Activate();
+    }
+}
+
+short CMeasureDirector::VisibleMaximumWidth()
+{
+    short sum = 0;
+    for (short n = 1; n <= kTables; ++n)
+        if (splitter->IsSplitPaneVisible(n))
+            sum = short(sum + splitter->GetAdjMaxSplit(n));
+    return sum;
 }
 
 void CMeasureDirector::CalcSplitterMaxMin()
 {
+    if (!splitter || !tables[0] || !tables[1] || !tables[2])
+        return;
+    for (short n = 1; n <= kTables; ++n)
+        splitter->SetMaximumSplits(n, short(std::min<long>(tables[n - 1]->GetZoomWidth(), kLargestHeight)));
+    const short visible = splitter->CountVisPanes();
+    const short sum = VisibleMaximumWidth();
+    if (visible > 0 && sum < kSmallestWidth) {
+        const short extra = short((kSmallestWidth - sum) / visible);
+        for (short n = 1; n <= kTables; ++n)
+            if (splitter->IsSplitPaneVisible(n))
+                splitter->SetMaximumSplits(n, short(splitter->GetMaximumSplits(n) + extra));
+    }
+    CalcWindowMinMax();
 }
 
 void CMeasureDirector::CalcWindowMinMax()
 {
+    if (!itsWindow || !splitter)
+        return;
+    const short widest = std::max(VisibleMaximumWidth(), kSmallestWidth);
+    Rect limits { kSmallestHeight, kSmallestWidth, kLargestHeight, widest };
+    itsWindow->SetSizeRect(&limits);
+    LongRect interior;
+    itsWindow->GetInterior(&interior);
+    if (interior.right - interior.left > widest)
+        itsWindow->ChangeSize(widest, short(interior.bottom - interior.top));
+    long tallest = 0;
+    for (short n = 1; n <= kTables; ++n)
+        if (splitter->IsSplitPaneVisible(n) && tables[n - 1])
+            tallest = std::max(tallest, long(tables[n - 1]->GetRowCount()) * tables[n - 1]->GetDefRowHeight());
+    const long height = std::min<long>(std::max<long>(tallest, kSmallestZoomedTable) + kToolBarHeight
+        + kHeadingStripHeight + kZoomExtra, kLargestHeight);
+    Rect standard;
+    GetWindowStandardState(itsWindow->GetMacWindow(), &standard);
+    standard.right = short(standard.left + widest);
+    standard.bottom = short(standard.top + height);
+    itsWindow->SetStdState(&standard);
 }
 
 void CMeasureDirector::DoCommand(long command)

@@ -16,6 +16,10 @@
 class CBenchMainDocument;
 class CCalibration;
 class CClickIconPane;
+class CColourPane;
+class CColourPickerPane;
+class CIconCheckBox;
+class CThreadAnimatedIconPane;
 class CLayerManager;
 class CLineMeasure;
 class CLineMeasureList;
@@ -116,6 +120,11 @@ private:
     short CurrentLayerID() const;
     SInt16 UnitCode() const;
     void ReadSection(CStream& stream, CMeasureList* list, const std::type_info& kind);
+    void MakeToolBar(short width);
+    // The visible tables' widths, each with its splitter bar and scroll bar, the narrow ones widened to fill
+    // the smallest window.
+    short VisibleMaximumWidth();
+    void StopIndicator();
 
     CBenchMainDocument* document;
     std::unique_ptr<CLineMeasureList> lineList;
@@ -126,6 +135,10 @@ private:
     CClickIconPane* recordButton = nullptr;
     CClickIconPane* stopButton = nullptr;
     CClickIconPane* captureButton = nullptr;
+    CColourPane* toolBar = nullptr;
+    CThreadAnimatedIconPane* indicator = nullptr;
+    CIconCheckBox* viewChecks[3] = {};
+    CColourPickerPane* colourPicker = nullptr;
     CCalibration* calibration = nullptr;
     OSType captureKind = 0;
     std::unique_ptr<CMeasure> captureBuffer;

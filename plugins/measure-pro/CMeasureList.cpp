@@ -14,13 +14,16 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "imageops/ArraySort.h"
+#include "controls/CProgress.h"
+#include "controls/MUtils.h"
+#include "foundation/ScopeGuard.h"
+#include "CMeasurements.h"
 #include "toolbox/storage/Resources.h"
 
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <unordered_set>
 
 namespace {
 
@@ -47,24 +50,9 @@ std::string Upper(const CBetterString& text)
     return upper;
 }
 
-struct SortEntry {
-    CVariable* value;
-    CMeasure* measure;
-};
-
-short CompareAscending(void* a, void* b, long)
-{
-    const CVariable& left = *static_cast<SortEntry*>(a)->value;
-    const CVariable& right = *static_cast<SortEntry*>(b)->value;
-    return left < right ? -1 : left > right ? 1 : 0;
-}
-
-short CompareDescending(void* a, void* b, long)
-{
-    const CVariable& left = *static_cast<SortEntry*>(a)->value;
-    const CVariable& right = *static_cast<SortEntry*>(b)->value;
-    return left > right ? -1 : left < right ? 1 : 0;
-}
+constexpr short kSortProgressText = 4; // item of the module's string list
+constexpr short kProgressDelay = 180; // ticks before the progress shows
+constexpr long kRowsPerProgressStep = 200;
 
 } // namespace
 
@@ -220,7 +208,7 @@ void CMeasureList::EvaluateColumns(CVariableList* extra)
         column->Evaluate(extra);
 }
 
-void CMeasureList::GetColText(short column, short, CBetterString& text)
+void CMeasureList::GetColText(short column, short width, CBetterString& text)
 {
     CColInfo* info = GetColInfo(short(column + 1));
     CVariable* variable = info ? info->GetVar() : nullptr;
@@ -233,6 +221,8 @@ void CMeasureList::GetColText(short column, short, CBetterString& text)
     else
         measure_format::Apply();
     text = variable->GetAsCString();
+    if (info->GetType() == kTextColumn && width > 0)
+        text = MUtils::GetTruncatedThemeText(text, width, truncMiddle, kThemeCurrentPortFont, kThemeStateActive);
 }
 
 CColInfo* CMeasureList::FindColByName(const CBetterString& name) const
@@ -275,6 +265,148 @@ void CMeasureList::GetColNames(CStringTable* names) const
         names->InsertAtIndex(new CBetterString(column->GetName()), names->GetNumItems() + 1);
 }
 
+struct CMeasureList::SortKey {
+    double number; // a number column's value
+    long row;
+    const CVariable* text; // a text column's value, held in the sort's copies
+};
+
+short CMeasureList::CompareNumbers(void* a, void* b, long reverse)
+{
+    double left = static_cast<const SortKey*>(a)->number;
+    double right = static_cast<const SortKey*>(b)->number;
+    if (reverse)
+        std::swap(left, right);
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
+short CMeasureList::CompareTexts(void* a, void* b, long reverse)
+{
+    const CVariable* left = static_cast<const SortKey*>(a)->text;
+    const CVariable* right = static_cast<const SortKey*>(b)->text;
+    if (reverse)
+        std::swap(left, right);
+    return *left < *right ? -1 : *left > *right ? 1 : 0;
+}
+
+bool CMeasureList::PlanSort(CColInfo* sorted, std::vector<bool>& needed)
+{
+    needed.assign(columns.size(), false);
+    wantedBases.assign(positions.size(), false);
+    std::vector<CColInfo*> pending { sorted };
+    needed[size_t(std::find_if(columns.begin(), columns.end(), [&](auto& c) { return c.get() == sorted; })
+        - columns.begin())]
+        = true;
+    while (!pending.empty()) {
+        CColInfo* column = pending.back();
+        pending.pop_back();
+        std::vector<const CVariable*> named;
+        if (!column->NamedVariables(named)) {
+            wantedBases.clear();
+            return false;
+        }
+        for (const CVariable* variable : named) {
+            if (auto base = std::find(positions.begin() + 1, positions.end(), variable); base != positions.end()) {
+                wantedBases[size_t(base - positions.begin())] = true;
+                continue;
+            }
+            auto other = std::find_if(
+                columns.begin(), columns.end(), [&](auto& c) { return c->GetNamedVar() == variable; });
+            if (other != columns.end()) {
+                const size_t at = size_t(other - columns.begin());
+                if (!needed[at])
+                    pending.push_back(other->get());
+                needed[at] = true;
+            } else if (variable->GetList() != baseVariables.get()) {
+                wantedBases.clear();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+size_t CMeasureList::DirectBase(CColInfo* sorted) const
+{
+    std::vector<const CVariable*> named;
+    if (sorted->GetType() != kNumberColumn || !sorted->IsSoleVariable() || !sorted->NamedVariables(named)
+        || !dynamic_cast<const CFloatVariable*>(named.front()))
+        return 0;
+    const auto base = std::find(positions.begin() + 1, positions.end(), named.front());
+    return base != positions.end() ? size_t(base - positions.begin()) : 0;
+}
+
+bool CMeasureList::CollectSortValues(CColInfo* sorted, std::vector<std::unique_ptr<CVariable>>& texts)
+{
+    std::vector<bool> needed;
+    const bool lean = PlanSort(sorted, needed);
+    ScopeGuard loadAll([this] {
+        wantedBases.clear();
+        capturePosition = 0;
+    });
+    // A number column whose formula is one number base variable takes the value as it is loaded.
+    capturePosition = lean ? DirectBase(sorted) : 0;
+    const bool numbers = sorted->GetType() == kNumberColumn;
+    CProgress progress(GetNumItems() / 100, gRB, kSortProgressText, 1, kProgressDelay);
+    const long rows = GetNumItems();
+    sortKeys.clear();
+    sortKeys.reserve(size_t(rows));
+    // Numbers turned into text keep the table's format.
+    measure_format::Apply();
+    for (long row = 0; row < rows; ++row) {
+        if (row % kRowsPerProgressStep == 0 && !progress.Update(row / 100))
+            return false;
+        CMeasure* measure = NthItem(row + 1);
+        if (!measure)
+            continue;
+        if (!lean) {
+            CalculateRow(row);
+        } else {
+            MeasureToVars(measure);
+            for (size_t c = 0; c < columns.size() && !capturePosition; ++c)
+                if (needed[c])
+                    columns[c]->Evaluate(nullptr);
+        }
+        if (capturePosition) {
+            sortKeys.push_back({ captured, row, nullptr });
+            continue;
+        }
+        const CVariable* value = sorted->GetVar();
+        if (!value)
+            continue;
+        if (numbers) {
+            sortKeys.push_back({ value->GetAsDouble(), row, nullptr });
+        } else if (std::unique_ptr<CVariable> copy(sorted->MakeColVar(CBetterString(), nullptr)); copy) {
+            *copy = *value;
+            sortKeys.push_back({ 0.0, row, copy.get() });
+            texts.push_back(std::move(copy));
+        }
+    }
+    return progress.Update(rows / 100);
+}
+
+void CMeasureList::SortKeys(bool numbers, bool reverse)
+{
+    // Numbers without NaN are totally ordered: ordered by value and then by row they take the one stable order
+    // there is, the array sort's. NaN, which compares neither way, leaves the order to the array sort's merging.
+    if (numbers && std::none_of(sortKeys.begin(), sortKeys.end(), [](auto& key) { return std::isnan(key.number); })) {
+        const double sign = reverse ? -1.0 : 1.0;
+        std::sort(sortKeys.begin(), sortKeys.end(), [sign](const SortKey& a, const SortKey& b) {
+            return sign * a.number < sign * b.number || (sign * a.number == sign * b.number && a.row < b.row);
+        });
+        return;
+    }
+    CPtrArray<SortKey> order;
+    for (SortKey& key : sortKeys)
+        order.Add(&key);
+    ArraySort(&order, numbers ? CompareNumbers : CompareTexts, reverse ? 1 : 0);
+    std::vector<SortKey> sorted;
+    sorted.reserve(sortKeys.size());
+    for (long n = 1; n <= order.GetNumItems(); ++n)
+        sorted.push_back(*order.NthItem(n));
+    sortKeys = std::move(sorted);
+}
+
 void CMeasureList::SortOnCol(short column, unsigned char reverse)
 {
     if (columns.empty())
@@ -282,42 +414,25 @@ void CMeasureList::SortOnCol(short column, unsigned char reverse)
     CColInfo* info = GetColInfo(column);
     if (!info)
         Failure(memFullErr, 0);
-    std::vector<std::unique_ptr<CVariable>> values;
-    std::vector<SortEntry> entries;
-    CPtrArray<SortEntry> order;
+    std::vector<std::unique_ptr<CVariable>> texts;
     try {
-        const long rows = GetNumItems();
-        values.reserve(size_t(rows));
-        entries.reserve(size_t(rows));
-        for (long row = 0; row < rows; ++row) {
-            CalculateRow(row);
-            CVariable* variable = info->GetVar();
-            if (!variable)
-                continue;
-            std::unique_ptr<CVariable> copy(info->MakeColVar(CBetterString(), nullptr));
-            if (!copy)
-                continue;
-            *copy = *variable;
-            entries.push_back({ copy.get(), NthItem(row + 1) });
-            values.push_back(std::move(copy));
-        }
-        for (SortEntry& entry : entries)
-            order.Add(&entry);
-        ArraySort(&order, reverse ? CompareDescending : CompareAscending, 0);
+        if (!CollectSortValues(info, texts))
+            return;
+        SortKeys(info->GetType() == kNumberColumn, reverse != 0);
     } catch (...) {
         return;
     }
     // The measures with a value take the first places in sorted order; those without follow in their order.
-    std::vector<CMeasure*> arranged;
-    arranged.reserve(size_t(GetNumItems()));
-    std::unordered_set<CMeasure*> placed;
-    for (long n = 1; n <= order.GetNumItems(); ++n) {
-        placed.insert(order.NthItem(n)->measure);
-        arranged.push_back(order.NthItem(n)->measure);
+    const long rows = GetNumItems();
+    std::vector<CMeasure*> before(static_cast<size_t>(rows), nullptr);
+    for (long row = 0; row < rows; ++row)
+        before[size_t(row)] = NthItem(row + 1);
+    long place = 1;
+    for (const SortKey& key : sortKeys) {
+        Store(before[size_t(key.row)], place++);
+        before[size_t(key.row)] = nullptr;
     }
-    for (long position = 1; position <= GetNumItems(); ++position)
-        if (CMeasure* measure = NthItem(position); !placed.contains(measure))
-            arranged.push_back(measure);
-    for (long n = 0; n < long(arranged.size()); ++n)
-        Store(arranged[size_t(n)], n + 1);
+    for (CMeasure* measure : before)
+        if (measure)
+            Store(measure, place++);
 }

@@ -67,20 +67,57 @@ public:
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
 protected:
-    // Loads one measure's values into the base variables by position.
+    // Loads one measure's values into the base variables by position, each through LoadNumber or LoadText.
     virtual void MeasureToVars(CMeasure* measure);
     void SetNumber(size_t position, double value);
     void SetText(size_t position, const CBetterString& value);
+    // Whether the base variable at that position is to be loaded: all of them, except while a sort needs fewer.
+    bool Wants(size_t position) const { return wantedBases.empty() || (position < wantedBases.size() && wantedBases[position]); }
+    template <class Value> void LoadNumber(size_t position, Value value)
+    {
+        if (!Wants(position))
+            return;
+        if (position == capturePosition)
+            captured = double(value());
+        else
+            SetNumber(position, double(value()));
+    }
+    template <class Fill> void LoadText(size_t position, Fill fill)
+    {
+        if (Wants(position)) {
+            CBetterString text;
+            fill(text);
+            SetText(position, text);
+        }
+    }
 
 private:
+    struct SortKey;
     void MakeBaseVariables(short resourceID);
     void DeleteColumns();
+    // Marks the columns a sort on one column evaluates for each row (it, and in turn the columns whose variables
+    // their formulas name) and the base variables their formulas read. False when a formula names anything else
+    // (a layer's user data) or could not be read: whole rows are then computed.
+    bool PlanSort(CColInfo* sorted, std::vector<bool>& needed);
+    // The sort values of every row, in row order; false when the user stopped the sort.
+    bool CollectSortValues(CColInfo* sorted, std::vector<std::unique_ptr<CVariable>>& texts);
+    // The position of the number base variable that a number column's formula is alone, else 0.
+    size_t DirectBase(CColInfo* sorted) const;
+    // The sort values in the stable order the array sort gives.
+    void SortKeys(bool numbers, bool reverse);
+    // Ascending, or descending with a non-zero refCon; equal values (and NaN against anything) keep their order.
+    static short CompareNumbers(void* a, void* b, long reverse);
+    static short CompareTexts(void* a, void* b, long reverse);
 
     CBenchMainDocument* document;
     std::vector<std::unique_ptr<CColInfo>> columns;
     CColDefList* definitions;
     std::unique_ptr<CUnsortedVariableList> baseVariables;
     std::vector<CVariable*> positions; // the base variables by position, from 1
+    std::vector<bool> wantedBases; // empty: every base variable
+    size_t capturePosition = 0; // a base number a sort takes as it is loaded, into captured; 0 for none
+    double captured = 0.0;
+    std::vector<SortKey> sortKeys; // kept between sorts, so that a sort again needs no new memory
     UInt32 nextNumber = 1;
     CLayer* measureLayer = nullptr;
 };

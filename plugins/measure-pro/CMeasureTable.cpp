@@ -19,8 +19,19 @@
 #include "views/CClipboard.h"
 #include "views/CNavSession.h"
 #include "views/CPanorama.h"
+#include "views/CWindow.h"
+#include "files/CFileFilterManager.h"
+#include "foundation/CException.h"
+
+#include "automation/CVariable.h"
+#include "controls/CPopupEditText.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CLayer.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Appearance.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,8 +39,15 @@ constexpr short kRowHeight = 16;
 constexpr short kColumnWidth = 60;
 constexpr short kHeadingHeight = 12;
 constexpr short kUndoNames = 4; // the undo names' string list, from the resource base
+constexpr short kSaveDialogTitle = 2; // item of the module's string list
 constexpr char kLineEnd = '\r';
 constexpr short kEmptyDelimiter = paramErr;
+constexpr short kCellFont = 3, kCellFontSize = 9;
+constexpr short kTextLeft = 5; // pixels from the cell's left edge
+constexpr short kSwatchGap = 2;
+constexpr short kNameEditorLineWidth = 4096;
+constexpr long kNameEdited = 'PETc';
+const LongRect kOutOfSight { -1000, -1000, -999, -999 };
 
 } // namespace
 
@@ -133,20 +151,136 @@ void CMeasureTable::DeselectRect(const Rect* cells, Boolean redraw)
     CBetterArrayPane::DeselectRect(&rows, redraw);
 }
 
-void CMeasureTable::GetCellText(Point cell, short, StringPtr text)
+void CMeasureTable::CalculateRow(long row)
 {
-    if (cell.v != calculatedRow) {
-        list->CalculateRow(cell.v);
-        calculatedRow = cell.v;
+    if (row != calculatedRow) {
+        list->CalculateRow(row);
+        calculatedRow = row;
     }
+}
+
+void CMeasureTable::GetCellText(Point cell, short width, StringPtr text)
+{
+    CalculateRow(cell.v);
     CBetterString value;
-    list->GetColText(cell.h, 0, value);
+    list->GetColText(cell.h, width, value);
     value.GetPStr(text);
+}
+
+RGBColor CMeasureTable::SwatchColour(CLayer* layer, long value)
+{
+    CGWorld* image = layer ? layer->GetImage() : nullptr;
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
+        const auto grey = UInt16(std::clamp(value, 0L, 65535L) << (16 - deep->GetBitsDepth()));
+        return { grey, grey, grey };
+    }
+    if (image && image->GetDepth() == 8 && image->GetColours()) {
+        CTabHandle table = image->GetColours();
+        if (value >= 0 && value <= (*table)->ctSize)
+            return (*table)->ctTable[value].rgb;
+    }
+    const auto grey = UInt16(std::clamp(value, 0L, 255L) << 8);
+    return { grey, grey, grey };
+}
+
+void CMeasureTable::DrawCell(Point cell, const Rect* rect)
+{
+    CalculateRow(cell.v);
+    Rect textArea = *rect;
+    CColInfo* column = list->GetColInfo(short(cell.h + 1));
+    const CVariable* value = column ? column->GetVar() : nullptr;
+    if (column && (column->GetFlags() & kColumnSwatch) && value && !std::isnan(value->GetAsDouble())) {
+        const short side = short(rect->bottom - rect->top);
+        const RGBColor colour = SwatchColour(list->GetMeasureLayer(), long(value->GetAsDouble()));
+        PolyHandle triangle = OpenPoly();
+        MoveTo(rect->right, rect->top);
+        LineTo(rect->right, rect->bottom);
+        LineTo(short(rect->right - side), rect->bottom);
+        LineTo(rect->right, rect->top);
+        ClosePoly();
+        RGBForeColor(&colour);
+        PaintPoly(triangle);
+        KillPoly(triangle);
+        ForeColor(blackColor);
+        textArea.right = short(rect->right - side - kSwatchGap);
+    }
+    TextFont(kCellFont);
+    TextSize(kCellFontSize);
+    TextFace(normal);
+    Str255 text;
+    GetCellText(cell, short(textArea.right - textArea.left - textIndent.h), text);
+    if (text[0] == 0)
+        return;
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    ScopeGuard restore([saved] {
+        SetClip(saved);
+        DisposeRgn(saved);
+    });
+    Rect clip;
+    SectRect(&textArea, &(*saved)->rgnBBox, &clip);
+    ClipRect(&clip);
+    MoveTo(short(rect->left + kTextLeft), short(rect->top + textIndent.v));
+    SetThemeTextColor(kThemeTextColorDialogActive, sBitDepth, sDeviceHasColor);
+    DrawString(text);
+}
+
+void CMeasureTable::DoDblClick(Point cell, short modifiers, long when)
+{
+    CColInfo* column = list->GetColInfo(short(cell.h + 1));
+    if (column && column->GetExpression() == "name" && cell.v >= 0 && cell.v < list->GetNumItems()) {
+        DoEditName(cell);
+        return;
+    }
+    CBetterArrayPane::DoDblClick(cell, modifiers, when);
+}
+
+void CMeasureTable::DoEditName(Point cell)
+{
+    if (!nameEditor) {
+        // Made on first use: it joins the application's event hooks, which are there once the program runs.
+        nameEditor = new CPopupEditText(
+            this, this, 1, 1, -1000, -1000, sizFIXEDLEFT, sizFIXEDTOP, kNameEditorLineWidth, true);
+        nameEditor->SetFontSize(kCellFontSize);
+    }
+    DeselectAll(true);
+    editedMeasure = list->NthItem(cell.v + 1);
+    LongRect box;
+    GetCellRect(cell, &box);
+    box.left += textIndent.h;
+    box.right -= textIndent.h;
+    nameEditor->Position(&box, true);
+    nameEditor->Show();
+    nameEditor->SetInitString(editedMeasure->GetName());
+    nameEditor->BecomeGopher(true);
+}
+
+void CMeasureTable::EndNameEditing(const char* text)
+{
+    CMeasure* measure = editedMeasure;
+    editedMeasure = nullptr;
+    LongRect away = kOutOfSight;
+    nameEditor->Position(&away, false);
+    nameEditor->Hide();
+    const long index = measure ? list->Offset(measure) + 1 : 0;
+    if (index < 1)
+        return;
+    measure->SetName(CBetterString(text ? text : ""));
+    Rect row = { short(index - 1), 0, short(index), 1 };
+    SelectRect(&row, false, true);
+    calculatedRow = -1;
+    if (director)
+        director->SetChanged(true);
+    Refresh();
 }
 
 void CMeasureTable::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
     calculatedRow = -1;
+    if (nameEditor && provider == nameEditor && reason == kNameEdited) {
+        EndNameEditing(static_cast<const char*>(info));
+        return;
+    }
     const long column = reinterpret_cast<long>(info);
     if (reason == kSortHeadingClicked || reason == kSortHeadingOptionClicked) {
         auto* heading = dynamic_cast<CSortHeadingPane*>(provider);
@@ -338,18 +472,46 @@ void CMeasureTable::SaveMeasuresAsText(const MFileSpec& file)
 {
     const std::string text = PutMeasuresAsText(false);
     MFileSpec target(file);
+    // A new file is made first and then replaced like an old one; a failure takes it away again.
+    const bool made = !target.DoesExist();
+    if (made)
+        target.CreateFile();
     const OSErr error = toolbox::FileItems::Replace(target.GetPathName(), text.data(), text.size(), 'TEXT', 'XCEL');
-    if (error != noErr)
+    if (error != noErr) {
+        if (made)
+            target.Delete(false);
         Failure(error, 0);
+    }
+}
+
+Boolean CMeasureTable::PickFileName(MFileSpec& file)
+{
+    CNavSession session;
+    session.options.windowTitle = CNavSession::IndexedString(gRB, kSaveDialogTitle);
+    Str255 title;
+    if (director && director->GetWindow()) {
+        director->GetWindow()->GetTitle(title);
+        session.options.saveFileName = CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman);
+    }
+    // The replace question comes once the file has its extension.
+    session.options.optionFlags |= kNavDontConfirmReplacement;
+    session.MakePutFileDialog('TEXT');
+    if (!session.Run())
+        return false;
+    try {
+        file = gFileFilterManager ? gFileFilterManager->CheckFileSpecForWrite(session.SaveTarget(), "txt", true)
+                                  : session.SaveTarget();
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
 }
 
 void CMeasureTable::SaveMeasuresAsText()
 {
-    CNavSession session;
-    session.MakePutFileDialog('TEXT');
-    if (!session.Run())
-        return;
-    SaveMeasuresAsText(session.SaveTarget());
+    MFileSpec file;
+    if (PickFileName(file))
+        SaveMeasuresAsText(file);
 }
 
 void CMeasureTable::SaveVitalColInfo(CStream& stream)

@@ -9,6 +9,9 @@
 #include <string>
 
 class CBenchMainDocument;
+class CLayer;
+class CMeasure;
+class CPopupEditText;
 class CColDefList;
 class CMeasureDirector;
 class CMeasureList;
@@ -45,6 +48,9 @@ public:
     virtual void CopySelectedMeasures();
     // Asks for a file, then saves every row.
     virtual void SaveMeasuresAsText();
+    // The save dialog, then the file with its extension "txt", asking before an existing one is replaced; false
+    // when the user gave none.
+    virtual Boolean PickFileName(MFileSpec& file);
     // Saves every row into the file, replacing it whole: a failure leaves the file as it was.
     virtual void SaveMeasuresAsText(const MFileSpec& file);
     // The rows (selected ones only, when asked) as text: cells separated by the delimiter, lines ended by CR.
@@ -53,6 +59,8 @@ public:
     virtual void SaveVitalColInfo(CStream& stream);
     virtual void RestoreVitalColInfo(CStream& stream);
     virtual short LastVisibleCol();
+    // Puts the name editor over the cell and gives it the keyboard; the name it ends with becomes the measure's.
+    virtual void DoEditName(Point cell);
     virtual long GetZoomWidth();
     Boolean IsRowSelected(long row) const;
 
@@ -63,14 +71,23 @@ public:
     void DeselectRect(const Rect* cells, Boolean redraw) override;
     void GetCellText(Point cell, short width, StringPtr text) override;
     void SetupThemeState() override { }
+    void DrawCell(Point cell, const Rect* rect) override;
+    // A double click on a cell of a column whose formula is exactly "name" edits that measure's name.
+    void DoDblClick(Point cell, short modifiers, long when) override;
 
 private:
     std::string Delimiter(const TMeasurePanelPrefs& prefs) const;
     std::string CleanCell(std::string text, const std::string& delimiter) const;
+    void CalculateRow(long row);
+    // The colour a pixel value of the layer shows in a swatch cell.
+    static RGBColor SwatchColour(CLayer* layer, long value);
+    void EndNameEditing(const char* text);
 
     CMeasureDirector* director;
     CBenchMainDocument* document;
     CPanorama* headings;
+    CPopupEditText* nameEditor = nullptr;
+    CMeasure* editedMeasure = nullptr;
     CSortHeadingPane* sortHeading = nullptr;
     CMeasureList* list;
     CColDefList* definitions;

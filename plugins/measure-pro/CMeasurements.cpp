@@ -32,7 +32,10 @@
 #include "views/CBartender.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
+#include "views/DialogUtils.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -50,6 +53,21 @@ constexpr short kPlugInMenu = 130;
 constexpr short kImageMenu = 4;
 constexpr short kBinaryLayerName = 7;
 constexpr short kColumnsResourceName = 10;
+// The preference panel's items, counted from its base item.
+enum : short {
+    kFixedDecimalsItem = 1,
+    kSignificantDigitsItem = 2,
+    kPrecisionItem = 3,
+    kTabItem = 4,
+    kCustomDelimiterItem = 5,
+    kDelimiterItem = 6,
+    kHeadingsItem = 7,
+    kNumbersFrame = 10,
+    kDiagonalItem = 12,
+    kExportFrame = 13,
+    kLayerTimeItem = 14
+};
+constexpr short kMostDigits = 15;
 
 Handle HandleOf(const std::vector<UInt8>& bytes)
 {
@@ -139,6 +157,90 @@ void CMeasurements::SetPrivatePrefs(const TMeasurePrivatePrefs* prefs)
 Handle CMeasurements::InitPrefs()
 {
     return HandleOf(panelPrefs.Stored());
+}
+
+void CMeasurements::EnterPrefs(DialogRef dialog, short base, Handle record)
+{
+    if (disabled)
+        return;
+    InitFunkyDialog(dialog);
+    TMeasurePanelPrefs prefs = panelPrefs;
+    if (record) {
+        HLock(record);
+        prefs = TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
+        HUnlock(record);
+    }
+    DoPrefClick(dialog, base, prefs.fixedDecimals ? kFixedDecimalsItem : kSignificantDigitsItem);
+    DoPrefClick(dialog, base, prefs.tabDelimited ? kTabItem : kCustomDelimiterItem);
+    SetItemValue(dialog, short(base + kHeadingsItem), prefs.exportHeadings ? 1 : 0);
+    SetItemValue(dialog, short(base + kLayerTimeItem), prefs.layerTimeAsShown ? 0 : 1);
+    SetFPItem(dialog, short(base + kPrecisionItem), float(prefs.precision), 0);
+    SelectDialogItemText(dialog, short(base + kPrecisionItem), 0, 32767);
+    BetterSetIText(dialog, short(base + kDelimiterItem), prefs.customDelimiter);
+    SetItemValue(dialog, short(base + kDiagonalItem), prefs.diagonalPerimeter ? 1 : 0);
+    for (short frame : { kNumbersFrame, kExportFrame })
+        SetUniversalUserItem(dialog, short(base + frame), FrameGrayRectUserItem);
+}
+
+void CMeasurements::DoPrefClick(DialogRef dialog, short base, short item)
+{
+    if (disabled)
+        return;
+    switch (item) {
+    case kFixedDecimalsItem:
+    case kSignificantDigitsItem:
+        SetItemValue(dialog, short(base + kFixedDecimalsItem), item == kFixedDecimalsItem);
+        SetItemValue(dialog, short(base + kSignificantDigitsItem), item == kSignificantDigitsItem);
+        break;
+    case kTabItem:
+        SetItemValue(dialog, short(base + kTabItem), 1);
+        SetItemValue(dialog, short(base + kCustomDelimiterItem), 0);
+        GreyOutItem(dialog, short(base + kDelimiterItem));
+        break;
+    case kCustomDelimiterItem:
+        SetItemValue(dialog, short(base + kCustomDelimiterItem), 1);
+        SetItemValue(dialog, short(base + kTabItem), 0);
+        UngreyOutItem(dialog, short(base + kDelimiterItem));
+        break;
+    default:
+        break;
+    }
+    HandleCheckBoxes(dialog, short(base + item));
+}
+
+void CMeasurements::ExitPrefs(DialogRef dialog, short base, Handle record)
+{
+    if (disabled)
+        return;
+    ScopeGuard release([&] {
+        for (short frame : { kNumbersFrame, kExportFrame })
+            DisposeUserItem(dialog, short(base + frame));
+        DisposeFunkyDialog(dialog);
+    });
+    if (!record)
+        return;
+    if (GetHandleSize(record) < TMeasurePanelPrefs::kSize) {
+        const long had = GetHandleSize(record);
+        SetHandleSize(record, TMeasurePanelPrefs::kSize);
+        FailIfOSErr(MemError());
+        std::fill(*record + had, *record + TMeasurePanelPrefs::kSize, 0);
+    }
+    TMeasurePanelPrefs prefs
+        = TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
+    prefs.fixedDecimals = GetItemValue(dialog, short(base + kFixedDecimalsItem)) ? 1 : 0;
+    prefs.tabDelimited = GetItemValue(dialog, short(base + kTabItem)) ? 1 : 0;
+    prefs.exportHeadings = GetItemValue(dialog, short(base + kHeadingsItem)) ? 1 : 0;
+    prefs.layerTimeAsShown = GetItemValue(dialog, short(base + kLayerTimeItem)) ? 0 : 1;
+    prefs.diagonalPerimeter = GetItemValue(dialog, short(base + kDiagonalItem)) ? 1 : 0;
+    // Whole digits only; more than a double holds would only show noise.
+    const float precision = GetFPItem(dialog, short(base + kPrecisionItem));
+    prefs.precision = std::isnan(precision) ? prefs.precision : UInt16(std::clamp(precision, 0.0f, float(kMostDigits)));
+    Str255 delimiter;
+    BetterGetIText(dialog, short(base + kDelimiterItem), delimiter);
+    delimiter[0] = std::min<UInt8>(delimiter[0], 31);
+    std::copy_n(delimiter, delimiter[0] + 1, prefs.customDelimiter);
+    const std::vector<UInt8> stored = prefs.Stored();
+    std::copy(stored.begin(), stored.end(), reinterpret_cast<UInt8*>(*record));
 }
 
 void CMeasurements::PrefsUpdated(Handle)

@@ -79,6 +79,11 @@ public:
     Boolean DoMenuCommand(short, short) override { return false; }
     void Close() override { }
     Handle InitPrefs() override;
+    // The panel's items, counted from base: the number format, the export's delimiter and headings, diagonal
+    // steps in perimeters and the export's layer times.
+    void EnterPrefs(DialogRef dialog, short base, Handle prefs) override;
+    void ExitPrefs(DialogRef dialog, short base, Handle prefs) override;
+    void DoPrefClick(DialogRef dialog, short base, short item) override;
     void PrefsUpdated(Handle prefs) override;
     void Idle() override { }
     short DispatchPlugMessage(short message, void* data) override;

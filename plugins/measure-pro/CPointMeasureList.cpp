@@ -75,24 +75,21 @@ double CPointMeasureList::CalculateAngle(const CPointMeasure* current, const CPo
 
 void CPointMeasureList::MeasureToVars(CMeasure* measure)
 {
-    auto* point = dynamic_cast<CPointMeasure*>(measure);
+    auto* point = MeasureAs<CPointMeasure>(measure);
     if (!point)
         return;
     CBenchMainDocument* document = GetImageDoc();
-    CBetterString text;
-    SetNumber(1, point->GetNumber());
-    SetText(2, point->GetName());
-    SetNumber(3, point->GetPointRec().counter);
-    SetNumber(4, point->GetHLoc());
-    SetNumber(5, point->GetVLoc());
-    point->GetUnits(text, document);
-    SetText(6, text);
-    point->GetLayerName(text, document);
-    SetText(7, text);
-    point->GetLayerTimestamp(text, document);
-    SetText(8, text);
-    const CPointMeasure* previous = FindPreviousPoint(point);
-    SetNumber(9, CalculateSpeed(point, previous));
-    SetNumber(10, CalculateAngle(point, previous));
-    SetNumber(11, point->GetLayerTimestampInSeconds(document));
+    LoadNumber(1, [&] { return point->GetNumber(); });
+    LoadText(2, [&](CBetterString& text) { text = point->GetName(); });
+    LoadNumber(3, [&] { return point->GetPointRec().counter; });
+    LoadNumber(4, [&] { return point->GetHLoc(); });
+    LoadNumber(5, [&] { return point->GetVLoc(); });
+    LoadText(6, [&](CBetterString& text) { point->GetUnits(text, document); });
+    LoadText(7, [&](CBetterString& text) { point->GetLayerName(text, document); });
+    LoadText(8, [&](CBetterString& text) { point->GetLayerTimestamp(text, document); });
+    // The previous point of the track is a search through the list: made only when speed or direction is wanted.
+    const CPointMeasure* previous = Wants(9) || Wants(10) ? FindPreviousPoint(point) : nullptr;
+    LoadNumber(9, [&] { return CalculateSpeed(point, previous); });
+    LoadNumber(10, [&] { return CalculateAngle(point, previous); });
+    LoadNumber(11, [&] { return point->GetLayerTimestampInSeconds(document); });
 }

@@ -12,7 +12,7 @@ CROIMeasureList::CROIMeasureList(CBenchMainDocument* document, short resourceID,
 
 void CROIMeasureList::MeasureToVars(CMeasure* measure)
 {
-    auto* roi = dynamic_cast<CROIMeasure*>(measure);
+    auto* roi = MeasureAs<CROIMeasure>(measure);
     if (!roi)
         return;
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -20,38 +20,38 @@ void CROIMeasureList::MeasureToVars(CMeasure* measure)
     const AreaMeasureRecord& record = roi->GetAreaRec();
     const bool stats = !(roi->GetFlags() & kNoIntensityStats);
     auto statistic = [&](double value) { return stats ? value : kNaN; };
-    CBetterString text;
-    SetNumber(1, roi->GetNumber());
-    SetText(2, roi->GetName());
-    SetNumber(3, record.area);
-    SetNumber(4, record.perimeter);
-    SetNumber(5, record.width);
-    SetNumber(6, record.height);
-    SetNumber(7, statistic(UInt16(record.maxIntensity)));
-    SetNumber(8, statistic(UInt16(record.minIntensity)));
-    SetNumber(9, statistic(UInt16(record.meanIntensity)));
-    SetNumber(10, statistic(UInt16(record.modeIntensity)));
-    SetNumber(11, statistic(roi->GetMaxCal(document)));
-    SetNumber(12, statistic(roi->GetMinCal(document)));
-    SetNumber(13, statistic(roi->GetMeanCal(document)));
-    SetNumber(14, statistic(roi->GetModeCal(document)));
-    roi->GetUnits(text, document);
-    SetText(15, text);
-    roi->GetLayerName(text, document);
-    SetText(16, text);
-    roi->GetLayerTimestamp(text, document);
-    SetText(17, text);
-    SetNumber(18, roi->GetCreationNumber() == kNoMeasureNumber ? kNaN : double(roi->GetCreationNumber()));
+    LoadNumber(1, [&] { return roi->GetNumber(); });
+    LoadText(2, [&](CBetterString& text) { text = roi->GetName(); });
+    LoadNumber(3, [&] { return record.area; });
+    LoadNumber(4, [&] { return record.perimeter; });
+    LoadNumber(5, [&] { return record.width; });
+    LoadNumber(6, [&] { return record.height; });
+    LoadNumber(7, [&] { return statistic(UInt16(record.maxIntensity)); });
+    LoadNumber(8, [&] { return statistic(UInt16(record.minIntensity)); });
+    LoadNumber(9, [&] { return statistic(UInt16(record.meanIntensity)); });
+    LoadNumber(10, [&] { return statistic(UInt16(record.modeIntensity)); });
+    LoadNumber(11, [&] { return statistic(roi->GetMaxCal(document)); });
+    LoadNumber(12, [&] { return statistic(roi->GetMinCal(document)); });
+    LoadNumber(13, [&] { return statistic(roi->GetMeanCal(document)); });
+    LoadNumber(14, [&] { return statistic(roi->GetModeCal(document)); });
+    LoadText(15, [&](CBetterString& text) { roi->GetUnits(text, document); });
+    LoadText(16, [&](CBetterString& text) { roi->GetLayerName(text, document); });
+    LoadText(17, [&](CBetterString& text) { roi->GetLayerTimestamp(text, document); });
+    LoadNumber(18, [&] {
+        return roi->GetCreationNumber() == kNoMeasureNumber ? kNaN : double(roi->GetCreationNumber());
+    });
     const bool centre = roi->GetFlags() & kCentreOfGravityValid;
-    SetNumber(19, centre ? roi->GetCentreOfGravity().h * roi->GetXScale() : kNaN);
-    SetNumber(20, centre ? roi->GetCentreOfGravity().v * roi->GetYScale() : kNaN);
-    const short depth = roi->GetLayerDepth(document);
-    SetNumber(21, statistic(depth == -1 ? kNaN : depth));
-    SetNumber(22, statistic(roi->GetMaxIntensity(document)));
-    SetNumber(23, statistic(roi->GetMinIntensity(document)));
-    SetNumber(24, statistic(roi->GetMeanIntensity(document)));
-    SetNumber(25, statistic(roi->GetModeIntensity(document)));
-    SetNumber(26, roi->GetMaxValue(document));
-    SetNumber(27, roi->GetLayerTimestampInSeconds(document));
-    SetNumber(28, statistic(roi->GetStandardDeviation(document)));
+    LoadNumber(19, [&] { return centre ? roi->GetCentreOfGravity().h * roi->GetXScale() : kNaN; });
+    LoadNumber(20, [&] { return centre ? roi->GetCentreOfGravity().v * roi->GetYScale() : kNaN; });
+    LoadNumber(21, [&] {
+        const short depth = roi->GetLayerDepth(document);
+        return statistic(depth == -1 ? kNaN : depth);
+    });
+    LoadNumber(22, [&] { return statistic(roi->GetMaxIntensity(document)); });
+    LoadNumber(23, [&] { return statistic(roi->GetMinIntensity(document)); });
+    LoadNumber(24, [&] { return statistic(roi->GetMeanIntensity(document)); });
+    LoadNumber(25, [&] { return statistic(roi->GetModeIntensity(document)); });
+    LoadNumber(26, [&] { return roi->GetMaxValue(document); });
+    LoadNumber(27, [&] { return roi->GetLayerTimestampInSeconds(document); });
+    LoadNumber(28, [&] { return statistic(roi->GetStandardDeviation(document)); });
 }

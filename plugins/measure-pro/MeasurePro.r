@@ -131,3 +131,31 @@ resource 'cicn' (9814) png "pictures/capture-off.png";
 resource 'cicn' (9815) png "pictures/capture-off-pressed.png";
 resource 'cicn' (9816) png "pictures/capture-on.png";
 resource 'cicn' (9817) png "pictures/capture-on-pressed.png";
+// The recording indicator's two frames and the icons of the view checks (lines, areas, points).
+resource 'cicn' (9805) png "pictures/recording-1.png";
+resource 'cicn' (9806) png "pictures/recording-2.png";
+resource 'cicn' (9811) png "pictures/lines.png";
+resource 'cicn' (9812) png "pictures/areas.png";
+resource 'cicn' (9813) png "pictures/points.png";
+
+// The preference panel: its descriptor (icon 9801, record 'aMSP' 9800, items 9800) and items, numbered from the
+// panel's base item: the number format (1 to 3), the export (4 to 7, 14), perimeters (12); 10 and 13 are frames.
+resource 'pDSC' (9800, "Measurements") $"2649 2648 2648 0000 0000 614D 5350 0000 0000 0C4D 6561 7375 7265 6D65 6E74 7300 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
+resource 'DITL' (9800, purgeable) {
+    {
+        {30, 24, 46, 200}, radioButton { enabled, "Fixed decimal places" };                 // 1
+        {50, 24, 66, 200}, radioButton { enabled, "Significant digits" };                   // 2
+        {39, 210, 55, 250}, editText { enabled, "3" };                                      // 3
+        {118, 24, 134, 150}, radioButton { enabled, "Tab" };                                // 4
+        {138, 24, 154, 150}, radioButton { enabled, "Other:" };                             // 5
+        {137, 156, 153, 196}, editText { enabled, "," };                                    // 6
+        {162, 24, 178, 330}, checkBox { enabled, "Begin with the column headings" };        // 7
+        {8, 14, 24, 200}, staticText { disabled, "Numbers" };                               // 8
+        {96, 14, 112, 200}, staticText { disabled, "Text export delimiter" };               // 9
+        {20, 10, 80, 340}, userItem { disabled };                                           // 10
+        {226, 14, 242, 200}, staticText { disabled, "Perimeters" };                         // 11
+        {246, 24, 262, 330}, checkBox { enabled, "Count diagonal steps as diagonals" };     // 12
+        {108, 10, 212, 340}, userItem { disabled };                                         // 13
+        {182, 24, 198, 330}, checkBox { enabled, "Layer times in seconds" };                // 14
+    }
+};

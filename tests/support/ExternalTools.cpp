@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace quorvex_test {
 
@@ -21,6 +22,15 @@ std::string CommandOutput(const std::string& command)
         pclose(pipe);
     }
     return output;
+}
+
+std::vector<std::string> CommandOutputLines(const std::string& command)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(CommandOutput(command));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::array<int, 3> PdfPagePixel(const std::string& pdf, int page, int x, int y)

@@ -64,15 +64,7 @@ protected:
         PointMeasureRecord point { { 5, h }, 1, 0 };
         calibration->BroadcastChange(kPointMeasured, &point);
     }
-    void Area(const Rect& r)
-    {
-        AreaMeasureRecord area {};
-        area.bounds = r;
-        area.area = float((r.right - r.left) * (r.bottom - r.top));
-        CRegion region(r);
-        area.region = region;
-        calibration->BroadcastChange(kAreaMeasured, &area);
-    }
+    void Area(const Rect& r) { BroadcastArea(*calibration, r); }
     Handle Block()
     {
         LiffBlockRecord block { { 0, 0, nullptr }, Doc(), nullptr };
@@ -267,6 +259,19 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
     EXPECT_EQ(ErrorOf([&] { director->ExportMeasures(1, MFileSpec(ref)); }), paramErr);
     std::ifstream kept(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), raw);
+
+    // A file that is not there yet is made, as the save dialog names it; a refused export makes none.
+    FSRef folder;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(quorvex_test::TestHome().MakeFolder("export").c_str()),
+                  &folder, nullptr),
+        noErr);
+    EXPECT_EQ(ErrorOf([&] { director->ExportMeasures(1, MFileSpec(MFileSpec(folder), "refused.txt")); }), paramErr);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path() / "refused.txt"));
+    prefs.customDelimiter[0] = 1;
+    module->SetPanelPrefs(prefs);
+    director->ExportMeasures(1, MFileSpec(MFileSpec(folder), "new lines.txt"));
+    std::ifstream made(std::filesystem::path(path).parent_path() / "new lines.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>()), raw);
 }
 
 TEST_F(DirectorTest, DeletingRowsIsUndoneAtTheEndOfTheTable)

@@ -15,6 +15,7 @@
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "image/MeasureRecords.h"
 #include "image/tests/LayerTestSupport.h"
 #include "imageops/ImagePixels.h"
 #include "support/CompiledResources.h"
@@ -78,6 +79,17 @@ inline CRegion RegionOf(const std::vector<std::string>& rows)
         for (char c : row)
             mask.push_back(c == '#');
     return RegionOf(mask, short(rows[0].size()), short(rows.size()));
+}
+
+// The region tool's record of a rectangle, as the calibration broadcasts it when the region is set.
+inline void BroadcastArea(CCalibration& calibration, const Rect& r)
+{
+    AreaMeasureRecord area {};
+    area.bounds = r;
+    area.area = float((r.right - r.left) * (r.bottom - r.top));
+    CRegion region(r);
+    area.region = region;
+    calibration.BroadcastChange(kAreaMeasured, &area);
 }
 
 class MeasureFixture : public testing::Test {
