@@ -3,6 +3,7 @@
 #include "CSerialCommandQueue.h"
 #include "CSerialPort.h"
 #include "CSerialPreferencePage.h"
+#include "CSerialSettingsDialog.h"
 #include "SerialPrefsRecord.h"
 #include "SerialServerGlobals.h"
 #include "app/CSessionLog.h"
@@ -11,6 +12,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/TextUtils.h"
+#include "views/QXModalDialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -262,6 +264,25 @@ void CSerialPortManager::ApplyChoices()
     for (size_t row = 0; row < rows; ++row)
         listed[row]->SetPortConfig(itsChosenConfigs[row]);
     SavePrefs();
+}
+
+bool CSerialPortManager::SetPortParamsDialog(
+    const CSerialCommandQueue& queue, const CSerialPort& port, CSerialPortConfig& config)
+{
+    CSerialSettingsDialog dialog(port.GetName(), queue.GetName(), config, queue.GetDefaultConfig());
+    if (!dialog.IsMade())
+        Failure(resNotFound, 0);
+    dialog.Show();
+    for (;;) {
+        DialogItemIndex hit = 0;
+        QXModalDialog(nullptr, &hit);
+        if (hit > 0 && dialog.ItemHit(hit))
+            break;
+    }
+    if (!dialog.Accepted())
+        return false;
+    config = dialog.GetResult();
+    return true;
 }
 
 void CSerialPortManager::EnterPrefs(DialogRef dialog, short itemBase, Handle)

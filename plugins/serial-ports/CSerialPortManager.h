@@ -64,6 +64,10 @@ public:
     CSerialPort* ChosenPort(size_t row) const { return itsChosenPorts.at(row); }
     CSerialPortConfig& ChosenConfig(size_t row) { return itsChosenConfigs.at(row); }
     void EndChoices();
+    // The line-settings dialog on the queue's chosen settings; true when the user accepted it, the settings then
+    // changed. They reach the queue only when the preferences are accepted.
+    bool SetPortParamsDialog(
+        const CSerialCommandQueue& queue, const CSerialPort& port, CSerialPortConfig& config);
     bool HasChoices() const { return !itsChosenPorts.empty(); }
     // Applies the choices of the page: ports first, then settings; then saves.
     void ApplyChoices();

@@ -9,7 +9,11 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Menus.h"
+#include "views/DialogUtils.h"
+#include "views/QXModalDialog.h"
 
 #include <cstring>
 
@@ -20,16 +24,41 @@ enum : short {
     kNameLeft = 12,
     kNameWidth = 129,
     kDividerLeft = 141,
-    kPortLeft = 148,
+    kPictureLeft = 144,
+    kPortLeft = 214,
     kMarkerWidth = 16,
     kPopUpFromRight = 114,
     kListFont = 3,
     kListSize = 10
 };
 constexpr short kNoPortTextsList = 12501;
+constexpr short kPortPicture = 12500;
+constexpr short kNoPortAlert = 280;
+enum : DialogItemIndex { kPrefsOKItem = 1, kPrefsCancelItem = 2 };
 
 const RGBColor kGrey = { 0x8080, 0x8080, 0x8080 };
 const RGBColor kBlack = { 0, 0, 0 };
+
+// The port picture, centred in the row's height, where it starts.
+void DrawPortPicture(PicHandle picture, const Rect& cell)
+{
+    Rect bounds;
+    QDGetPictureBounds(picture, &bounds);
+    short height = short(bounds.bottom - bounds.top);
+    short top = short(cell.top + (cell.bottom - cell.top - height) / 2);
+    Rect where = { top, short(cell.left + kPictureLeft), short(top + height),
+        short(cell.left + kPictureLeft + bounds.right - bounds.left) };
+    DrawPicture(picture, &where);
+}
+
+// A picture of the module's that the page keeps: rows are drawn when the module's resources are not at hand.
+PicHandle KeptPicture(short id)
+{
+    PicHandle picture = GetPicture(id);
+    if (picture)
+        DetachResource(Handle(picture));
+    return picture;
+}
 
 void DrawClipped(const char* text, short width)
 {
@@ -57,6 +86,8 @@ CSerialPreferencePage::CSerialPreferencePage(CSerialPortManager& manager, Dialog
     : itsManager(manager)
     , itsDialog(dialog)
     , itsItemBase(itemBase)
+    , itsNoPortText(kNoPortTextsList, 1)
+    , itsPortPicture(KeptPicture(kPortPicture))
 {
     itsManager.BeginChoices();
     itsManager.BuildPortsMenu();
@@ -83,6 +114,8 @@ CSerialPreferencePage::CSerialPreferencePage(CSerialPortManager& manager, Dialog
 
 CSerialPreferencePage::~CSerialPreferencePage()
 {
+    if (itsPortPicture)
+        KillPicture(itsPortPicture);
     if (sList)
         LDispose(sList);
     sList = nullptr;
@@ -126,10 +159,11 @@ void CSerialPreferencePage::DrawRow(SInt16 message, Boolean, Rect* cellRect, Cel
     LineTo(short(r.left + kDividerLeft), r.bottom);
     RGBForeColor(&kBlack);
     CSerialPort* port = page->itsManager.ChosenPort(size_t(cell.v));
+    if (port && page->itsPortPicture)
+        DrawPortPicture(page->itsPortPicture, r);
     MoveTo(short(r.left + kPortLeft), baseline);
     short portWidth = short(r.right - r.left - kPortLeft - kMarkerWidth);
-    DrawClipped(
-        port ? static_cast<const char*>(port->GetName()) : static_cast<const char*>(CBetterString(kNoPortTextsList, 1)),
+    DrawClipped(port ? static_cast<const char*>(port->GetName()) : static_cast<const char*>(page->itsNoPortText),
         portWidth);
     DrawMarker(r);
 }
@@ -148,7 +182,8 @@ void CSerialPreferencePage::ClickList()
     GetListViewBounds(sList, &view);
     bool inPortColumn = where.h > view.left + kDividerLeft;
     if (!inPortColumn || !PtInRect(where, &view)) {
-        LClick(where, 0, sList);
+        if (LClick(where, 0, sList))
+            EditRowSettings(LLastClick(sList).v);
         return;
     }
     ListBounds visible;
@@ -157,6 +192,21 @@ void CSerialPreferencePage::ClickList()
     if (row < 0 || size_t(row) >= itsManager.ListedQueues().size())
         return;
     ChoosePortForRow(row);
+}
+
+void CSerialPreferencePage::EditRowSettings(short row)
+{
+    std::vector<CSerialCommandQueue*> listed = itsManager.ListedQueues();
+    if (row < 0 || size_t(row) >= listed.size())
+        return;
+    CSerialPort* port = itsManager.ChosenPort(size_t(row));
+    if (!port) {
+        QXAlert(kNoPortAlert);
+        return;
+    }
+    if (itsManager.SetPortParamsDialog(*listed[size_t(row)], *port, itsManager.ChosenConfig(size_t(row))))
+        EnableDialogControl(itsDialog, kPrefsOKItem);
+    EnableDialogControl(itsDialog, kPrefsCancelItem);
 }
 
 void CSerialPreferencePage::ChoosePortForRow(short row)

@@ -55,3 +55,95 @@ resource 'DITL' (12500, purgeable) {
         {48, 10, 208, 340}, userItem { enabled };                                                     // 7: devices
     }
 };
+
+// The picture beside a row's chosen port.
+resource 'PICT' (12500) png "pictures/port-plug.png";
+
+// The line settings of one device (^0 its name; the window's title is the port's name): four pop-ups, the
+// device's own defaults (item 10) and a grey frame around the pop-ups (item 13).
+resource 'DLOG' (12501, "Line settings") {
+    {80, 100, 300, 420}, movableDBoxProc, invisible, noGoAway, 0, 12501, "Line Settings", alertPositionMainScreen
+};
+
+resource 'DITL' (12501, purgeable) {
+    {
+        {186, 236, 206, 306}, button { enabled, "OK" };                                  // 1
+        {186, 154, 206, 224}, button { enabled, "Cancel" };                              // 2
+        {10, 14, 42, 306}, staticText { disabled, "Line settings of ^0:" };             // 3
+        {60, 24, 76, 120}, staticText { disabled, "Speed (baud):" };                    // 4
+        {58, 128, 78, 292}, control { enabled, 12501 };                                 // 5: baud rate
+        {88, 128, 108, 292}, control { enabled, 12502 };                                // 6: data bits
+        {118, 128, 138, 292}, control { enabled, 12503 };                               // 7: stop bits
+        {148, 128, 168, 292}, control { enabled, 12504 };                               // 8: parity
+        {90, 24, 106, 120}, staticText { disabled, "Data bits:" };                      // 9
+        {186, 14, 206, 100}, button { enabled, "Defaults" };                            // 10
+        {120, 24, 136, 120}, staticText { disabled, "Stop bits:" };                     // 11
+        {150, 24, 166, 120}, staticText { disabled, "Parity:" };                        // 12
+        {48, 14, 176, 306}, userItem { disabled };                                      // 13: frame
+    }
+};
+
+resource 'CNTL' (12501, "Baud rate") { {58, 128, 78, 292}, 0, visible, 0, 12501, popupMenuProc, 0, "" };
+resource 'CNTL' (12502, "Data bits") { {88, 128, 108, 292}, 0, visible, 0, 12502, popupMenuProc, 0, "" };
+resource 'CNTL' (12503, "Stop bits") { {118, 128, 138, 292}, 0, visible, 0, 12503, popupMenuProc, 0, "" };
+resource 'CNTL' (12504, "Parity") { {148, 128, 168, 292}, 0, visible, 0, 12504, popupMenuProc, 0, "" };
+
+resource 'MENU' (12501, "Baud rate") {
+    12501, textMenuProc, allEnabled, enabled, "Baud",
+    {
+        "300", noIcon, noKey, noMark, plain;
+        "600", noIcon, noKey, noMark, plain;
+        "1200", noIcon, noKey, noMark, plain;
+        "1800", noIcon, noKey, noMark, plain;
+        "2400", noIcon, noKey, noMark, plain;
+        "3600", noIcon, noKey, noMark, plain;
+        "4800", noIcon, noKey, noMark, plain;
+        "7200", noIcon, noKey, noMark, plain;
+        "9600", noIcon, noKey, noMark, plain;
+        "19200", noIcon, noKey, noMark, plain;
+        "38400", noIcon, noKey, noMark, plain;
+        "57600", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (12502, "Data bits") {
+    12502, textMenuProc, allEnabled, enabled, "Data bits",
+    {
+        "5", noIcon, noKey, noMark, plain;
+        "6", noIcon, noKey, noMark, plain;
+        "7", noIcon, noKey, noMark, plain;
+        "8", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (12503, "Stop bits") {
+    12503, textMenuProc, allEnabled, enabled, "Stop bits",
+    {
+        "1", noIcon, noKey, noMark, plain;
+        "1.5", noIcon, noKey, noMark, plain;
+        "2", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (12504, "Parity") {
+    12504, textMenuProc, allEnabled, enabled, "Parity",
+    {
+        "None", noIcon, noKey, noMark, plain;
+        "Odd", noIcon, noKey, noMark, plain;
+        "Even", noIcon, noKey, noMark, plain;
+    }
+};
+
+// A double click on a device that has no port.
+resource 'ALRT' (280, purgeable) {
+    {0, 0, 110, 380}, 280,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (280, purgeable) {
+    {
+        {78, 296, 98, 366}, button { enabled, "OK" };
+        {12, 20, 66, 366}, staticText { disabled, "Choose a port for this device first: its line settings belong to the port it uses." };
+    }
+};

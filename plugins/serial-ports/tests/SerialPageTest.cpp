@@ -81,3 +81,13 @@ TEST_F(SerialPageTest, ShowAllListsEveryDeviceAndAChoiceSurvivesLeavingThePage)
     EXPECT_EQ(queue->GetPortName(), lineA.path.c_str());
     EXPECT_TRUE(queue->GetPort()->IsOpen());
 }
+
+// The dialog draws its items whenever it is updated, with whatever resource file is current then.
+TEST_F(SerialPageTest, RowsDrawWithoutTheModulesResources)
+{
+    server->EnterPrefs(dialog, 0, server->InitPrefs());
+    Ports()->ChoosePort(0, Ports()->GetPortByName(lineA.path.c_str()));
+    UseResFile(framework);
+    EXPECT_EQ(serial_test::FailureOf([&] { DrawDialog(dialog); }), 0);
+    UseResFile(serverTexts);
+}
