@@ -2,10 +2,14 @@
 
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "toolbox/base/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <poll.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,7 @@ public:
 
 ThreadID CThread::sMainThreadID = kNoThreadID;
 std::map<ThreadID, UInt64> CThread::sWakeUpList;
+std::map<ThreadID, CThread::SleepCondition> CThread::sSleepConditions;
 ThreadEntryTPP CThread::sThreadEntryTPP = NewThreadEntryUPP(CThread::ThreadEntryGlue);
 ThreadSwitchTPP CThread::sSwitchInTPP = NewThreadSwitchUPP(CThread::SwitchingInGlue);
 ThreadSwitchTPP CThread::sSwitchOutTPP = NewThreadSwitchUPP(CThread::SwitchingOutGlue);
@@ -205,6 +210,18 @@ void CThread::SleepTicks(long ticks)
     SleepMS((unsigned long)TicksToMilliseconds(ticks));
 }
 
+void CThread::SleepWhile(unsigned long milliseconds, const SleepCondition& condition)
+{
+    ThreadID self;
+    if (milliseconds == 0 || condition.period == 0 || !condition.stillWaiting || GetCurrentThread(&self) != noErr) {
+        SleepMS(milliseconds);
+        return;
+    }
+    sSleepConditions[self] = condition;
+    ScopeGuard forget([self] { sSleepConditions.erase(self); });
+    SleepMS(milliseconds);
+}
+
 void CThread::WakeUpSleepingThreads()
 {
     WakeDueThreads();
@@ -232,7 +249,17 @@ int CThread::WakeDueThreads()
     UInt64 now = Now();
     int woken = 0;
     for (auto entry = sWakeUpList.begin(); entry != sWakeUpList.end();) {
-        if (now >= entry->second && SetThreadState(entry->first, kReadyThreadState, entry->first) == noErr) {
+        if (now < entry->second) {
+            ++entry;
+            continue;
+        }
+        auto condition = sSleepConditions.find(entry->first);
+        if (condition != sSleepConditions.end() && condition->second.stillWaiting(condition->second.param)) {
+            // On the clock's grid of periods, so that sleepers with the same period wake together.
+            const UInt64 period = condition->second.period;
+            entry->second = (now / period + 1) * period;
+            ++entry;
+        } else if (SetThreadState(entry->first, kReadyThreadState, entry->first) == noErr) {
             entry = sWakeUpList.erase(entry);
             ++woken;
         } else {
@@ -247,10 +274,53 @@ bool CThread::WaitForSleepers()
     for (;;) {
         if (WakeDueThreads() > 0)
             return true;
-        UInt64 next = NextWakeTime();
+        UInt64 next = NextIdleWakeTime();
         if (next == 0)
             return false;
-        WaitUntil(next);
+        WaitForSleepersUntil(next);
+    }
+}
+
+UInt64 CThread::NextIdleWakeTime()
+{
+    UInt64 now = Now();
+    UInt64 next = 0;
+    for (const auto& [thread, wake] : sWakeUpList) {
+        UInt64 time = wake;
+        auto condition = sSleepConditions.find(thread);
+        // Under the virtual clock nothing can arrive while the clock moves on: the sleeper looks every period.
+        if (condition != sSleepConditions.end() && condition->second.descriptor >= 0 && condition->second.until > now
+            && !toolbox::UsingVirtualClock())
+            time = std::max(wake, condition->second.until);
+        if (time > now && (next == 0 || time < next))
+            next = time;
+    }
+    return next;
+}
+
+void CThread::WaitForSleepersUntil(UInt64 time)
+{
+    std::vector<pollfd> descriptors;
+    std::vector<ThreadID> sleepers;
+    for (const auto& [thread, condition] : sSleepConditions) {
+        if (condition.descriptor >= 0 && sWakeUpList.count(thread)) {
+            descriptors.push_back({ condition.descriptor, condition.events, 0 });
+            sleepers.push_back(thread);
+        }
+    }
+    UInt64 now = Now();
+    if (descriptors.empty() || toolbox::UsingVirtualClock() || time <= now) {
+        WaitUntil(time);
+        return;
+    }
+    UInt64 wait = time - now;
+    timespec timeout { time_t(wait / 1000000), long(wait % 1000000) * 1000 };
+    if (::ppoll(descriptors.data(), descriptors.size(), &timeout, nullptr) <= 0)
+        return;
+    now = Now();
+    for (size_t n = 0; n < descriptors.size(); ++n) {
+        if (descriptors[n].revents != 0)
+            sWakeUpList[sleepers[n]] = now;
     }
 }
 

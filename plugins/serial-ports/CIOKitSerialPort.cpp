@@ -6,6 +6,7 @@
 #include "foundation/FailureReporting.h"
 #include "toolbox/base/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -172,7 +173,7 @@ void CIOKitSerialPort::FlushInputBuffer()
         LineLost(errno);
 }
 
-void CIOKitSerialPort::Pause(UInt64 waitStart, short events)
+void CIOKitSerialPort::Pause(UInt64 waitStart, short events, UInt32 deadline)
 {
     UInt64 now = toolbox::UpTimeMicroseconds();
     UInt64 nextTick = (now / kMicrosecondsPerTick + 1) * kMicrosecondsPerTick;
@@ -184,34 +185,49 @@ void CIOKitSerialPort::Pause(UInt64 waitStart, short events)
         ::poll(&line, 1, toNextTick);
     } else if (now - waitStart < kEagerWaitMicroseconds) {
         CThread::Yield(0);
+    } else if (events != 0) {
+        itsQuietDeadline = deadline;
+        itsQuietEvents = events;
+        CThread::SleepCondition quiet;
+        quiet.stillWaiting = LineQuiet;
+        quiet.param = this;
+        quiet.period = kMicrosecondsPerTick;
+        quiet.descriptor = itsDescriptor;
+        quiet.events = events;
+        SInt32 ticksLeft = SInt32(deadline - TickCount()) + 1;
+        quiet.until = now + UInt64(std::max<SInt32>(ticksLeft, 0)) * kMicrosecondsPerTick + kMicrosecondsPerTick;
+        CThread::SleepWhile((unsigned long)toNextTick, quiet);
     } else {
         CThread::SleepMS((unsigned long)toNextTick);
     }
 }
 
+// Asked at each tick of a sleeping wait: the line stays quiet while nothing is to be read (or written), the line
+// has not hung up, the command is not stopped and its deadline has not come.
+bool CIOKitSerialPort::LineQuiet(void* param)
+{
+    auto* port = static_cast<CIOKitSerialPort*>(param);
+    if (port->itsDescriptor < 0 || port->AbortRequested() || TicksPassed(port->itsQuietDeadline))
+        return false;
+    pollfd line = { port->itsDescriptor, port->itsQuietEvents, 0 };
+    return ::poll(&line, 1, 0) == 0;
+}
+
 bool CIOKitSerialPort::PeekByte()
 {
-    pollfd line = { itsDescriptor, POLLIN, 0 };
-    int ready = ::poll(&line, 1, 0);
-    if (ready < 0 && errno != EINTR)
-        SystemFailure();
-    if (ready <= 0)
-        return false;
-    if (line.revents & POLLIN) {
+    for (;;) {
         ssize_t got = ::read(itsDescriptor, &itsLookAheadByte, 1);
         if (got == 1) {
             itsLookAheadPresent = true;
             return true;
         }
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return false;
-        if (got < 0)
-            LineLost(errno);
+        // An end of file on a raw line, or an error: the line is gone (an unplugged adapter, a peer that closed).
+        LineLost(got < 0 ? errno : EIO);
     }
-    // Readable without bytes, or hung up: the line is gone (an unplugged adapter, a peer that closed).
-    if (line.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN))
-        LineLost(EIO);
-    return false;
 }
 
 void CIOKitSerialPort::WaitForData(UInt32 ticks)
@@ -227,7 +243,7 @@ void CIOKitSerialPort::WaitForData(UInt32 ticks)
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
             Failure(kErrSerialTimeout, 0);
-        Pause(waitStart, POLLIN);
+        Pause(waitStart, POLLIN, deadline);
     }
 }
 
@@ -253,7 +269,7 @@ void CIOKitSerialPort::WriteData(const void* bytes, UInt32 length)
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
             Failure(kErrSerialTimeout, 0);
-        Pause(waitStart, POLLOUT);
+        Pause(waitStart, POLLOUT, deadline);
     }
     WaitUntilSent(waitStart, deadline);
 }
@@ -275,7 +291,7 @@ void CIOKitSerialPort::WaitUntilSent(UInt64 waitStart, UInt32 deadline)
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
             Failure(kErrSerialTimeout, 0);
-        Pause(waitStart, 0);
+        Pause(waitStart, 0, deadline);
     }
 }
 

@@ -33,6 +33,7 @@ public:
 private:
     void RequireDescriptor() const;
     // Takes one byte into the look-ahead if one is there; a hang-up or error of the line fails and closes it.
+    // A quiet line answers at once (the descriptor does not block).
     bool PeekByte();
     [[noreturn]] void LineLost(int error);
     // Waits until the line's output queue is empty, failing as a write does at the deadline or an abort.
@@ -40,10 +41,15 @@ private:
     // Lets the other threads run while the line is quiet (events: what is waited for, POLLIN, POLLOUT or 0 for
     // nothing but the line's end). While other threads are ready they run first. A waiting poster lets the wait
     // rest in the kernel until the line stirs or the next tick; otherwise the first moments of a wait, when an
-    // answer is likeliest, only yield, and later waits sleep from tick to tick.
-    void Pause(UInt64 waitStart, short events);
+    // answer is likeliest, only yield, and later waits sleep until the line stirs, the command is stopped or the
+    // deadline comes, looked at once a tick without taking a turn.
+    void Pause(UInt64 waitStart, short events, UInt32 deadline);
+    static bool LineQuiet(void* param);
 
     int itsDescriptor = -1;
+    // What a sleeping wait waits for.
+    UInt32 itsQuietDeadline = 0;
+    short itsQuietEvents = 0;
     CBetterString itsDevicePath;
     Boolean itsLookAheadPresent = false;
     UInt8 itsLookAheadByte = 0;

@@ -133,7 +133,15 @@ void CSerialCommandQueue::Reject(CSerialCommand* command, short error)
 
 bool CSerialCommandQueue::OnQueueThread() const
 {
-    return itsThread != kNoThreadID && CThread::GetCurrentThreadID() == itsThread;
+    ThreadID current = CThread::GetCurrentThreadID();
+    return (itsThread != kNoThreadID && current == itsThread) || (itsCurrent && current == itsExecutor);
+}
+
+// A waiting post to a queue with nothing to do runs its command at once on the poster's thread, which would only
+// wait for the queue's thread meanwhile: one command at a time all the same, without two hand-overs per command.
+bool CSerialCommandQueue::RunsAtOnce(const CSerialCommand* command) const
+{
+    return command->GetType() != CSerialCommand::kAsynchronous && !itsPaused && !itsCurrent && itsCommands.empty();
 }
 
 void CSerialCommandQueue::Post(CSerialCommand* command)
@@ -144,6 +152,14 @@ void CSerialCommandQueue::Post(CSerialCommand* command)
         Reject(command, kErrSerialQueueFull);
     if (command->GetType() != CSerialCommand::kAsynchronous && OnQueueThread())
         Reject(command, kErrSerialSyncFromQueueThread);
+    if (RunsAtOnce(command)) {
+        Run(command);
+        // Commands posted meanwhile wait for the queue's thread.
+        if (!itsCommands.empty())
+            Start();
+        Finished(command);
+        return;
+    }
     if (command->GetType() == CSerialCommand::kUrgent) {
         if (itsCurrent)
             itsCurrent->Abort();
@@ -175,11 +191,18 @@ void CSerialCommandQueue::WaitUntilExecuted(CSerialCommand* command)
     UInt64 waitStart = toolbox::UpTimeMicroseconds();
     while (!command->HasExecuted()) {
         // While the queue's thread sleeps between looks at a quiet line, the poster sleeps too.
-        if (GetState() == kReadyThreadState || toolbox::UpTimeMicroseconds() - waitStart < 2000)
+        if (GetState() == kReadyThreadState)
+            CThread::Yield(itsThread);
+        else if (toolbox::UpTimeMicroseconds() - waitStart < 2000)
             CThread::Yield(0);
         else
             CThread::SleepTicks(1);
     }
+    Finished(command);
+}
+
+void CSerialCommandQueue::Finished(CSerialCommand* command)
+{
     SInt16 error = command->GetError();
     if (command->GetAutoDelete())
         delete command;
@@ -205,14 +228,24 @@ void CSerialCommandQueue::FlushQueue()
 
 void CSerialCommandQueue::Do()
 {
-    if (itsPaused || itsCommands.empty() || !itsPort) {
+    // A command that a poster runs at once holds the line until it has finished; the poster starts the thread
+    // again for what was posted meanwhile.
+    if (itsPaused || itsCommands.empty() || !itsPort || itsCurrent) {
         Stop();
         return;
     }
     CSerialCommand* command = itsCommands.front();
     itsCommands.erase(itsCommands.begin());
-    itsCurrent = command;
     bool deleteIt = QueueDeletes(command);
+    Run(command);
+    if (deleteIt)
+        delete command;
+}
+
+void CSerialCommandQueue::Run(CSerialCommand* command)
+{
+    itsCurrent = command;
+    itsExecutor = CThread::GetCurrentThreadID();
     itsPort->SetPosterWaiting(command->GetType() != CSerialCommand::kAsynchronous);
     try {
         command->Execute(*itsPort);
@@ -226,8 +259,6 @@ void CSerialCommandQueue::Do()
     if (SerialCommandLogging())
         Quietly([&] { LogCommand(command); });
     itsCurrent = nullptr;
-    if (deleteIt)
-        delete command;
 }
 
 void CSerialCommandQueue::OpenAttachedPort()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The serial server's queue for one device identity (signature and index): it keeps the device's pending commands
-// in priority order and executes them one at a time on its own cooperative thread, on the port the user assigned.
+// in priority order and executes them one at a time on its own cooperative thread, on the port the user assigned;
+// a waiting post to a queue with nothing to do runs on the poster's thread.
 // The thread stops itself when there is nothing to do; the next post starts it again. The port is opened only once
 // a device has registered for the queue in this run.
 
@@ -53,7 +54,13 @@ private:
     [[noreturn]] void Reject(CSerialCommand* command, short error);
     void InsertByPriority(CSerialCommand* command);
     void WaitUntilExecuted(CSerialCommand* command);
+    // The waiting poster's end: the command's error raised, an auto-delete command deleted.
+    void Finished(CSerialCommand* command);
+    // The queue's thread, or the thread running a command at once.
     bool OnQueueThread() const;
+    bool RunsAtOnce(const CSerialCommand* command) const;
+    // Executes the command as the current one; its failure ends in the command and, when wanted, in the log.
+    void Run(CSerialCommand* command);
     void OpenAttachedPort();
     // Closes the port once if this queue opened it.
     void LetGoOfPort();
@@ -64,6 +71,7 @@ private:
     // Waiting commands in execution order; the executing one has left the list and is the current command.
     std::vector<CSerialCommand*> itsCommands;
     CSerialCommand* itsCurrent = nullptr;
+    ThreadID itsExecutor = kNoThreadID;
     CSerialPort* itsPort = nullptr;
     OSType itsSignature;
     SInt32 itsIndex;

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -283,3 +287,64 @@ TEST_F(CThreadTest, StreamsStackSizeAndPeriod)
 }
 
 } // namespace
+
+TEST_F(CThreadTest, ASleeperOnADescriptorTakesNoTurnsAndWakesWhenItIsReady)
+{
+    toolbox::UseVirtualClock(false);
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    struct Watch {
+        int descriptor;
+        int looks = 0;
+    } watch { ends[0] };
+    CThread::SleepCondition condition;
+    condition.stillWaiting = [](void* param) {
+        auto* w = static_cast<Watch*>(param);
+        ++w->looks;
+        pollfd line = { w->descriptor, POLLIN, 0 };
+        return ::poll(&line, 1, 0) == 0;
+    };
+    condition.param = &watch;
+    condition.period = 1000;
+    condition.descriptor = ends[0];
+    condition.events = POLLIN;
+    condition.until = Now() + 5000000;
+
+    class CountingThread : public CScriptedThread {
+    public:
+        using CScriptedThread::CScriptedThread;
+        void SwitchingIn() override { ++turns; }
+        int turns = 0;
+    };
+    bool woke = false;
+    CountingThread sleeper([&] {
+        CThread::SleepWhile(1, condition);
+        woke = true;
+    });
+    sleeper.Start();
+    CThread::Yield(0);
+    const int turnsAsleep = sleeper.turns;
+    // The main thread takes turns and sleeps meanwhile: the sleeper is looked at, never switched to.
+    for (int n = 0; n < 5; ++n) {
+        CThread::Yield(0);
+        CThread::SleepMS(5);
+    }
+    EXPECT_FALSE(woke);
+    EXPECT_EQ(turnsAsleep, sleeper.turns);
+    EXPECT_GT(watch.looks, 0);
+
+    UInt64 start = Now();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(1, ::write(ends[1], "x", 1));
+    });
+    // Every thread asleep: the wait rests on the descriptor and ends when it is ready, long before its limit.
+    while (!woke && Now() - start < 4000000)
+        CThread::SleepMS(200);
+    writer.join();
+    EXPECT_TRUE(woke);
+    EXPECT_LT(Now() - start, 1000000u);
+    RunUntilEnded({ &sleeper });
+    ::close(ends[0]);
+    ::close(ends[1]);
+}

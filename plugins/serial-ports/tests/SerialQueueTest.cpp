@@ -270,25 +270,30 @@ TEST_F(SerialQueueTest, UrgentPostAbortsARunningReadAndGoesFirst)
     delete slow;
 }
 
+// A command runs on the queue's thread, or, posted waiting to an idle queue, on the poster's: either way what its
+// broadcasts post follows it, and a waiting post from them is refused instead of waiting for ever.
 TEST_F(SerialQueueTest, WaitingPostFromTheQueuesOwnThreadIsRefused)
 {
-    Listener listener;
-    long refused = 0;
-    listener.onExecuted = [&] {
-        auto* follow = new Note("F", 150);
-        follow->SetType(CSerialCommand::kSynchronous);
-        follow->SetAutoDelete(true);
-        refused = FailureOf([&] { queue->Post(follow); });
-        auto* later = new Note("G", 150);
-        later->SetAutoDelete(true);
-        queue->Post(later);
-    };
-    Note first("E", 150);
-    listener.DependUpon(&first);
-    queue->Post(&first);
-    ASSERT_TRUE(Drained());
-    EXPECT_EQ(refused, kErrSerialSyncFromQueueThread);
-    EXPECT_EQ(pty.Receive(2), "EG");
+    for (SInt32 type : { CSerialCommand::kAsynchronous, CSerialCommand::kSynchronous }) {
+        Listener listener;
+        long refused = 0;
+        listener.onExecuted = [&] {
+            auto* follow = new Note("F", 150);
+            follow->SetType(CSerialCommand::kSynchronous);
+            follow->SetAutoDelete(true);
+            refused = FailureOf([&] { queue->Post(follow); });
+            auto* later = new Note("G", 150);
+            later->SetAutoDelete(true);
+            queue->Post(later);
+        };
+        Note first("E", 150);
+        first.SetType(type);
+        listener.DependUpon(&first);
+        queue->Post(&first);
+        ASSERT_TRUE(Drained());
+        EXPECT_EQ(refused, kErrSerialSyncFromQueueThread) << type;
+        EXPECT_EQ(pty.Receive(2), "EG");
+    }
 }
 
 TEST_F(SerialQueueTest, FlushCancelsWaitingCommands)
