@@ -6,6 +6,7 @@
 #include "XInterpolatedArray.h"
 
 #include "foundation/Failure.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,33 +38,33 @@ double XCalculatePSF::BesselJ0(double x)
     return std::sqrt(0.636619772 / ax) * (std::cos(xx) * ans1 - z * std::sin(xx) * ans2);
 }
 
-std::complex<double> XCalculatePSF::IntegrateAllComplex(double rho, XCalculatePSF* psf)
+std::complex<double> XCalculatePSF::IntegrateAllComplex(double rho, const PupilPoint* point)
 {
-    const double sine = rho * psf->numericalAperture / psf->refractiveIndex;
+    const double sine = rho * point->sineFactor;
     const std::complex<double> cosine = std::sqrt(std::complex<double>(1.0 - sine * sine, -0.0));
-    const std::complex<double> phase = psf->waveNumber * psf->refractiveIndex * psf->currentZ * cosine;
-    return rho * BesselJ0(rho * psf->lateralFactor) * std::exp(std::complex<double>(0.0, 1.0) * phase);
+    const std::complex<double> phase = point->axialPhase * cosine;
+    return rho * BesselJ0(rho * point->lateralFactor) * std::exp(std::complex<double>(0.0, 1.0) * phase);
 }
 
-double XCalculatePSF::PSF(double r, double z)
+double XCalculatePSF::PSF(double r, double z) const
 {
     return std::norm(PupilIntegral(r, z));
 }
 
-std::complex<double> XCalculatePSF::PupilIntegral(double r, double z)
+std::complex<double> XCalculatePSF::PupilIntegral(double r, double z) const
 {
-    currentZ = z;
-    apertureTangent = numericalAperture
+    const double apertureTangent = numericalAperture
         / std::sqrt(magnification * magnification - numericalAperture * numericalAperture);
-    waveNumber = 6.2831854 / wavelength;
-    lateralFactor = waveNumber * apertureTangent * r;
+    const double waveNumber = 6.2831854 / wavelength;
+    const PupilPoint point { numericalAperture / refractiveIndex, waveNumber * refractiveIndex * z,
+        waveNumber * apertureTangent * r };
     XComplexIntegrator integrator;
     integrator.SetMaxIter(30);
     integrator.SetTermError(0.001);
     integrator.SetFunction([](double rho, long self) {
-        return IntegrateAllComplex(rho, reinterpret_cast<XCalculatePSF*>(self));
+        return IntegrateAllComplex(rho, reinterpret_cast<const PupilPoint*>(self));
     },
-        reinterpret_cast<long>(this));
+        reinterpret_cast<long>(&point));
     return integrator.Integrate(0.0, 1.0);
 }
 
@@ -97,15 +98,7 @@ void XCalculatePSF::MakePSF(XFFTVolume& volume)
     for (std::size_t p = 0; p < 2 * half; ++p) {
         if (p == half)
             z = -planeSpacing * double(half);
-        std::fill(psfData.begin(), psfData.end(), 0.0);
-        double r = 0;
-        for (long i = 0; i < count;) {
-            const double v = PSF(r, z);
-            psfData[std::size_t(i++)] = v;
-            r += pixelSpacing / 4.0;
-            if (!(v > 0.0001 * peak))
-                break;
-        }
+        SampleProfile(psfData, z);
         XInterpolatedArray profile;
         profile.SetSampleData(psfData.data(), count);
         profile.SetSpacing(0.25);
@@ -119,6 +112,35 @@ void XCalculatePSF::MakePSF(XFFTVolume& volume)
         Failure(paramErr, 0);
     volume *= 1.0f / sum;
     progress.ResetAllStages();
+}
+
+void XCalculatePSF::SampleProfile(std::vector<double>& samples, double z) const
+{
+    std::fill(samples.begin(), samples.end(), 0.0);
+    const long count = long(samples.size());
+    // The radii are accumulated as one sample after another would, so that every thread count gives the same
+    // values.
+    std::vector<double> radii(samples.size());
+    double r = 0;
+    for (double& radius : radii) {
+        radius = r;
+        r += pixelSpacing / 4.0;
+    }
+    // The samples are independent: a block of them is taken on all processors at once, and the first that falls
+    // below the cut ends the profile; the block's samples after it are dropped.
+    const long block = std::max(64L, 16L * toolbox::ParallelWorkers());
+    for (long first = 0; first < count; first += block) {
+        const long end = std::min(count, first + block);
+        toolbox::ParallelFor(end - first, 2, [&](long begin, long stop) {
+            for (long i = first + begin; i < first + stop; ++i)
+                samples[std::size_t(i)] = PSF(radii[std::size_t(i)], z);
+        });
+        for (long i = first; i < end; ++i)
+            if (!(samples[std::size_t(i)] > 0.0001 * peak)) {
+                std::fill(samples.begin() + i + 1, samples.end(), 0.0);
+                return;
+            }
+    }
 }
 
 void XCalculatePSF::GraphToFilter(const XInterpolatedArray* profile, XFFTVolume* volume, unsigned long size,

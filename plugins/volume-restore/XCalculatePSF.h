@@ -7,6 +7,7 @@
 #include "controls/CStagedProcess.h"
 
 #include <complex>
+#include <vector>
 
 class XFFTVolume;
 class XInterpolatedArray;
@@ -20,12 +21,19 @@ public:
     // depth with the module's error 8, before it changes.
     void MakePSF(XFFTVolume& volume);
     // The intensity at lateral distance r (image plane) and defocus z (object side), in metres; PSF(0, 0) is
-    // close to 0.25.
-    virtual double PSF(double r, double z);
+    // close to 0.25. The samples of a plane are taken on several threads at once: an override must be safe to
+    // call that way.
+    virtual double PSF(double r, double z) const;
     // The complex pupil integral whose squared modulus PSF gives.
-    std::complex<double> PupilIntegral(double r, double z);
+    std::complex<double> PupilIntegral(double r, double z) const;
 
-    static std::complex<double> IntegrateAllComplex(double rho, XCalculatePSF* psf);
+    // What the integrand needs of the optics and of the point in space.
+    struct PupilPoint {
+        double sineFactor; // NA / n
+        double axialPhase; // k n z
+        double lateralFactor; // k tan(aperture angle) r
+    };
+    static std::complex<double> IntegrateAllComplex(double rho, const PupilPoint* point);
     // The Bessel function of the first kind of order zero, by the published rational and asymptotic forms.
     static double BesselJ0(double x);
 
@@ -45,10 +53,9 @@ public:
 
 private:
     void CheckOptics(const XFFTVolume& volume) const;
+    // The radial profile of the plane at defocus z, sampled every quarter pixel until it falls to 10^-4 of the
+    // peak (that sample included); later samples stay 0.
+    void SampleProfile(std::vector<double>& samples, double z) const;
 
-    double currentZ = 0;
-    double apertureTangent = 0;
-    double waveNumber = 0;
-    double lateralFactor = 0;
     double peak = 0;
 };

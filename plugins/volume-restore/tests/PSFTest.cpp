@@ -9,6 +9,7 @@
 #include "memory/XMemoryManager.h"
 
 #include "foundation/Failure.h"
+#include "toolbox/base/ParallelFor.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -32,12 +34,14 @@ protected:
 // Records the defocus of every profile sample and answers a flat profile.
 class RecordingPSF : public XCalculatePSF {
 public:
-    double PSF(double, double z) override
+    double PSF(double, double z) const override
     {
+        std::lock_guard<std::mutex> hold(guard);
         zs.insert(z);
         return 1.0;
     }
-    std::set<double> zs;
+    mutable std::mutex guard;
+    mutable std::set<double> zs;
 };
 
 TEST_F(PSFTest, BesselJ0AndThePupilIntegralMatchScipy)
@@ -109,6 +113,23 @@ TEST_F(PSFTest, InterpolatedArrayIsZeroBeyondItsSamples)
     EXPECT_EQ(profile.GetSamplePoint(0.375), 1.5);
     EXPECT_EQ(profile.GetSamplePoint(0.5), 0.0);
     EXPECT_EQ(profile.GetSamplePoint(-1), 0.0);
+}
+
+// The samples of a plane are shared over the processors; the volume is the same as from one thread.
+TEST_F(PSFTest, SamplesTakenInParallelGiveTheSameVolume)
+{
+    const auto make = [](int workers) {
+        toolbox::SetParallelWorkers(workers);
+        XFFTVolume volume(48, 32, 4);
+        volume.Fill(0);
+        XCalculatePSF().MakePSF(volume);
+        toolbox::SetParallelWorkers(0);
+        XLock lock(volume, kReadLock);
+        return std::vector<float>(volume.Elements(), volume.Elements() + volume.GetCount());
+    };
+    const std::vector<float> alone = make(1);
+    EXPECT_EQ(make(4), alone);
+    EXPECT_EQ(make(0), alone);
 }
 
 TEST_F(PSFTest, PlanesAndQuadrantsAreLaidOutAroundTheOrigin)

@@ -1,0 +1,144 @@
+// The deconvolution engine on a 512 by 512 by 20 stack. One iteration is timed against the transforms it is
+// made of: the same number (34) of FFTW real-to-complex and complex-to-real transforms of the same volume with
+// plans FFTW makes for that volume itself, in the same run; the goal is an iteration within 1.3 times its
+// transforms alone ("ratio"). The point-spread function of the stack is timed on its own (goal: under 2 s;
+// its radial samples are taken on every processor). The iteration benchmark also reports the peak memory of
+// the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11).
+
+#include "XCalculatePSF.h"
+#include "XFFTVolume.h"
+#include "XSubSpaceDeconvolver.h"
+#include "memory/XMallocMemoryBlock.h"
+#include "memory/XMemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fftw3.h>
+#include <random>
+
+namespace {
+
+constexpr std::size_t kWidth = 512, kHeight = 512, kDepth = 20;
+constexpr int kTransformsPerIteration = 34;
+
+using Clock = std::chrono::steady_clock;
+
+// Blocks that count the bytes they hold, so that the benchmark can report the peak.
+class CountingBlock : public XMallocMemoryBlock {
+public:
+    using XMallocMemoryBlock::XMallocMemoryBlock;
+    ~CountingBlock() override
+    {
+        if (HasStorage())
+            sHeld -= GetSize();
+    }
+
+    static std::size_t sHeld;
+    static std::size_t sPeak;
+
+protected:
+    void LockSelf(XLockMode mode) const override
+    {
+        const bool had = HasStorage();
+        XMallocMemoryBlock::LockSelf(mode);
+        if (!had && HasStorage()) {
+            sHeld += GetSize();
+            sPeak = std::max(sPeak, sHeld);
+        }
+    }
+};
+
+std::size_t CountingBlock::sHeld = 0;
+std::size_t CountingBlock::sPeak = 0;
+
+class CountingManager : public XMemoryManager {
+public:
+    XMemoryBlock* MakeBlock(std::size_t size) override { return new CountingBlock(size); }
+};
+
+// Beads of several brightnesses on a background, blurred by the PSF.
+void MakeBeads(XFFTVolume& stack, const XFFTVolume& psfSpectrum)
+{
+    stack.Fill(20);
+    {
+        XLock lock(stack, kWriteLock);
+        std::mt19937 random(3);
+        for (int bead = 0; bead < 200; ++bead)
+            stack(random() % kWidth, random() % kHeight, random() % kDepth) += float(500 + random() % 4000);
+    }
+    stack.FourierConvolution(psfSpectrum);
+}
+
+void MakePSF(XFFTVolume& psf)
+{
+    psf.Fill(0);
+    XCalculatePSF optics;
+    optics.MakePSF(psf);
+}
+
+// Seconds of the transforms an iteration is made of, with FFTW's own in-place plans for the volume.
+double TransformSeconds()
+{
+    const int n = int(kWidth + 2);
+    float* data = fftwf_alloc_real(std::size_t(n) * kHeight * kDepth);
+    auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
+    fftwf_plan forward = fftwf_plan_dft_r2c_3d(int(kDepth), int(kHeight), int(kWidth), data, spectrum, FFTW_ESTIMATE);
+    fftwf_plan inverse = fftwf_plan_dft_c2r_3d(int(kDepth), int(kHeight), int(kWidth), spectrum, data, FFTW_ESTIMATE);
+    std::fill_n(data, std::size_t(n) * kHeight * kDepth, 1.0f);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kTransformsPerIteration / 2; ++i) {
+            fftwf_execute(forward);
+            fftwf_execute(inverse);
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    fftwf_destroy_plan(forward);
+    fftwf_destroy_plan(inverse);
+    fftwf_free(data);
+    return best;
+}
+
+void BM_Iteration(benchmark::State& state)
+{
+    CountingManager manager;
+    CountingBlock::sHeld = CountingBlock::sPeak = 0;
+    XFFTVolume image(kWidth, kHeight, kDepth), psf(kWidth, kHeight, kDepth), estimate(kWidth, kHeight, kDepth);
+    {
+        XFFTVolume spectrum(kWidth, kHeight, kDepth);
+        MakePSF(spectrum);
+        spectrum.FourierTransform();
+        MakeBeads(image, spectrum);
+    }
+    MakePSF(psf);
+    estimate.Fill(0);
+    CountingBlock::sPeak = CountingBlock::sHeld;
+    XSubSpaceDeconvolver deconvolver;
+    deconvolver.Setup(&image, &psf, &estimate);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        deconvolver.Iterate();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double transforms = TransformSeconds();
+    state.counters["ratio"] = seconds / double(state.iterations()) / transforms;
+    state.counters["transforms_ms"] = transforms * 1000;
+    state.counters["peak_volumes"] = double(CountingBlock::sPeak) / double(image.GetCount() * sizeof(float));
+}
+BENCHMARK(BM_Iteration)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_PSF(benchmark::State& state)
+{
+    XMemoryManager manager;
+    XFFTVolume psf(kWidth, kHeight, kDepth);
+    for (auto _ : state)
+        MakePSF(psf);
+}
+BENCHMARK(BM_PSF)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace

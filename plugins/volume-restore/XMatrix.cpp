@@ -1,0 +1,419 @@
+#include "XMatrix.h"
+
+#include "XFFTVolume.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+template <typename T>
+XMatrix<T>::XMatrix(unsigned long rows, unsigned long columns)
+{
+    AllocateMatrix(rows, columns);
+}
+
+template <typename T>
+XMatrix<T>::XMatrix(const XMatrix& other)
+    : XLockable()
+{
+    Copy(other);
+}
+
+template <typename T>
+XMatrix<T>& XMatrix<T>::operator=(const XMatrix& other)
+{
+    if (&other == this)
+        return *this;
+    Release();
+    Copy(other);
+    return *this;
+}
+
+template <typename T>
+XMatrix<T>::~XMatrix()
+{
+    for (const auto& handle : storage)
+        XCHECK_IN_DESTRUCTOR(!handle->IsLocked());
+}
+
+template <typename T>
+void XMatrix<T>::Release()
+{
+    for (const auto& handle : storage)
+        QX_ASSERT(!handle->IsLocked());
+    storage.clear();
+    matrix.clear();
+    numberOfRows = numberOfColumns = 0;
+}
+
+template <typename T>
+void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns)
+{
+    QX_ASSERT(storage.size() == 0);
+    const std::size_t rowBytes = XVolume<T>::ByteCount(std::size_t(columns) + 1, 1, 1);
+    matrix.assign(std::size_t(rows) + 1, nullptr);
+    storage.reserve(rows);
+    for (unsigned long r = 1; r <= rows; ++r) {
+        auto handle = std::make_unique<XMemoryHandle>(rowBytes);
+        handle->Clear(0);
+        storage.push_back(std::move(handle));
+    }
+    numberOfRows = rows;
+    numberOfColumns = columns;
+}
+
+template <typename T>
+void XMatrix<T>::Copy(const XMatrix& other)
+{
+    QX_ASSERT(storage.size() == 0);
+    storage.reserve(other.storage.size());
+    for (const auto& handle : other.storage)
+        storage.push_back(std::make_unique<XMemoryHandle>(*handle));
+    numberOfRows = other.numberOfRows;
+    numberOfColumns = other.numberOfColumns;
+    matrix.assign(std::size_t(numberOfRows) + 1, nullptr);
+}
+
+template <typename T>
+void XMatrix<T>::LockSelf(XLockMode mode) const
+{
+    unsigned long locked = 0;
+    try {
+        for (; locked < numberOfRows; ++locked) {
+            XLockable::LockFor(*storage[locked], mode);
+            matrix[locked + 1] = static_cast<T*>(storage[locked]->GetData());
+        }
+    } catch (...) {
+        // A row that could not be had leaves no other row locked on its account.
+        for (unsigned long r = 0; r < locked; ++r) {
+            XLockable::UnlockFor(*storage[r], mode);
+            if (!storage[r]->IsLocked())
+                matrix[r + 1] = nullptr;
+        }
+        throw;
+    }
+}
+
+template <typename T>
+void XMatrix<T>::UnlockSelf(XLockMode mode) const
+{
+    for (unsigned long r = 1; r <= numberOfRows; ++r) {
+        XLockable::UnlockFor(*storage[r - 1], mode);
+        if (!storage[r - 1]->IsLocked())
+            matrix[r] = nullptr;
+    }
+}
+
+template <typename T>
+const XMemoryHandle& XMatrix<T>::RowStorage(unsigned long row) const
+{
+    QX_ASSERT(row > 0);
+    QX_ASSERT(row <= storage.size());
+    return *storage[row - 1];
+}
+
+template <typename T>
+void XMatrix<T>::RowLocked(unsigned long row) const
+{
+    matrix[row] = static_cast<T*>(RowStorage(row).GetData());
+}
+
+template <typename T>
+void XMatrix<T>::RowUnlocked(unsigned long row) const
+{
+    if (RowStorage(row).GetLockCount() <= 1)
+        matrix[row] = nullptr;
+}
+
+template <typename T>
+void XMatrix<T>::DeleteRow(unsigned long row)
+{
+    QX_ASSERT(row <= numberOfRows);
+    const bool exists = row > 0 && row <= storage.size();
+    QX_ASSERT(exists);
+    auto i = storage.begin() + long(row - 1);
+    QX_ASSERT(!(*i)->IsLocked());
+    storage.erase(i);
+    --numberOfRows;
+}
+
+template <typename T>
+void XMatrix<T>::RowDivide(T divisor, unsigned long row)
+{
+    XLock lock(*this, kWriteLock);
+    const T reciprocal = T(1) / divisor;
+    T* elements = Row(row);
+    for (unsigned long c = 1; c <= numberOfColumns; ++c)
+        elements[c] *= reciprocal;
+}
+
+template <typename T>
+void XMatrix<T>::Transpose()
+{
+    XLock lock(*this, kWriteLock);
+    XMatrix& a = *this;
+    for (unsigned long r = 1; r < numberOfRows; ++r)
+        for (unsigned long c = r + 1; c <= numberOfRows; ++c)
+            std::swap(a(r, c), a(c, r));
+}
+
+template <typename T>
+void XMatrix<T>::ForceSymmetric()
+{
+    XLock lock(*this, kWriteLock);
+    XMatrix& a = *this;
+    for (unsigned long r = 1; r < numberOfRows; ++r)
+        for (unsigned long c = r + 1; c <= numberOfRows; ++c)
+            a(r, c) = a(c, r) = (a(r, c) + a(c, r)) * T(0.5);
+}
+
+template <typename T>
+void XMatrix<T>::PreMult(const XMatrix& k)
+{
+    XLock kLock(k, kReadLock);
+    XLock lock(*this, kWriteLock);
+    const unsigned long n = numberOfRows;
+    const unsigned long vectorDepth = n;
+    QX_ASSERT(vectorDepth == k.GetNumberOfColumns());
+    QX_ASSERT(k.GetNumberOfRows() == n);
+    std::vector<const T*> kRows(std::size_t(n) + 1), rows(std::size_t(n) + 1);
+    for (unsigned long r = 1; r <= n; ++r) {
+        kRows[r] = k.Row(r);
+        rows[r] = Row(r);
+    }
+    std::vector<double> t(std::size_t(n) + 1);
+    for (unsigned long c = 1; c <= numberOfColumns; ++c) {
+        for (unsigned long r = 1; r <= n; ++r) {
+            double sum = 0;
+            for (unsigned long i = 1; i <= n; ++i)
+                sum += T(kRows[r][i] * rows[i][c]);
+            t[r] = sum;
+        }
+        for (unsigned long r = 1; r <= n; ++r)
+            matrix[r][c] = T(t[r]);
+    }
+}
+
+template <typename T>
+void XMatrix<T>::SetIdentity()
+{
+    XLock lock(*this, kWriteLock);
+    for (unsigned long r = 1; r <= numberOfRows; ++r)
+        for (unsigned long c = 1; c <= numberOfColumns; ++c)
+            (*this)(r, c) = r == c ? T(1) : T(0);
+}
+
+namespace {
+
+// Replaces the pair (x, y) by its rotation through the angle whose sine is s, with tau = s / (1 + cos).
+template <typename T>
+void Rotate(T& x, T& y, double s, double tau)
+{
+    const double g = x, h = y;
+    x = T(g - s * (h + g * tau));
+    y = T(h + s * (g - h * tau));
+}
+
+} // namespace
+
+template <typename T>
+XMatrix<T> XMatrix<T>::Jacobi(T* d) const
+{
+    QX_ASSERT(numberOfRows == numberOfColumns);
+    const unsigned long n = numberOfRows;
+    // Fresh matrices rather than shared copies, so that the caller may hold a lock on this one.
+    XMatrix v(n, n);
+    v.SetIdentity();
+    XMatrix a(n, n);
+    XLock vLock(v, kWriteLock);
+    XLock aLock(a, kWriteLock);
+    {
+        XLock lock(*this, kReadLock);
+        for (unsigned long r = 1; r <= n; ++r)
+            std::copy_n(Row(r) + 1, n, a.Row(r) + 1);
+    }
+    std::vector<double> b(std::size_t(n) + 1), z(std::size_t(n) + 1);
+    for (unsigned long p = 1; p <= n; ++p) {
+        d[p] = a(p, p);
+        b[p] = d[p];
+        z[p] = 0;
+    }
+    for (int sweep = 1; sweep <= 50; ++sweep) {
+        double sm = 0;
+        for (unsigned long p = 1; p < n; ++p)
+            for (unsigned long q = p + 1; q <= n; ++q)
+                sm += std::fabs(a(p, q));
+        if (sm == 0.0)
+            break;
+        const double threshold = sweep < 4 ? 0.2 * sm / double(n * n) : 0.0;
+        for (unsigned long p = 1; p < n; ++p)
+            for (unsigned long q = p + 1; q <= n; ++q) {
+                const double g = 100.0 * std::fabs(a(p, q));
+                if (sweep > 4 && std::fabs(double(d[p])) + g == std::fabs(double(d[p]))
+                    && std::fabs(double(d[q])) + g == std::fabs(double(d[q]))) {
+                    a(p, q) = 0;
+                    continue;
+                }
+                if (!(std::fabs(a(p, q)) > threshold))
+                    continue;
+                double h = T(d[q] - d[p]);
+                double t;
+                if (std::fabs(h) + g == std::fabs(h)) {
+                    t = a(p, q) / h;
+                } else {
+                    const double theta = 0.5 * h / a(p, q);
+                    t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                    if (theta < 0.0)
+                        t = -t;
+                }
+                const double c = 1.0 / std::sqrt(t * t + 1.0);
+                const double s = t * c;
+                const double tau = s / (1.0 + c);
+                h = t * a(p, q);
+                z[p] -= h;
+                z[q] += h;
+                d[p] = T(d[p] - h);
+                d[q] = T(d[q] + h);
+                a(p, q) = 0;
+                for (unsigned long j = 1; j < p; ++j)
+                    Rotate(a(j, p), a(j, q), s, tau);
+                for (unsigned long j = p + 1; j < q; ++j)
+                    Rotate(a(p, j), a(j, q), s, tau);
+                for (unsigned long j = q + 1; j <= n; ++j)
+                    Rotate(a(p, j), a(q, j), s, tau);
+                for (unsigned long j = 1; j <= n; ++j)
+                    Rotate(v(j, p), v(j, q), s, tau);
+            }
+        for (unsigned long p = 1; p <= n; ++p) {
+            b[p] += z[p];
+            d[p] = T(b[p]);
+            z[p] = 0;
+        }
+    }
+    return v;
+}
+
+template <typename T>
+void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
+{
+    XLock fLock(f, kReadLock);
+    XLock gLock(g, kWriteLock);
+    XLock lock(*this, kReadLock);
+    const unsigned long n = numberOfRows, columns = std::min(n, g.GetNumberOfColumns());
+    QX_ASSERT(g.GetNumberOfRows() >= n);
+    const float* weights = f.Elements();
+    const std::size_t count = std::min<std::size_t>(f.GetCount(), numberOfColumns);
+    // Every product is summed in element order; the n² sums run side by side in one pass over the rows.
+    std::vector<const T*> rows(std::size_t(n) + 1);
+    for (unsigned long r = 1; r <= n; ++r)
+        rows[r] = Row(r) + 1;
+    std::vector<T> sums(std::size_t(n) * columns, T(0)), quotients(std::size_t(columns) + 1);
+    for (std::size_t k = 0; k < count; ++k) {
+        const float* imagePtr = weights + k;
+        QX_ASSERT(!std::isnan(*imagePtr));
+        if (*imagePtr == 0)
+            continue;
+        for (unsigned long j = 1; j <= columns; ++j)
+            quotients[j] = rows[j][k] / *imagePtr;
+        T* sum = sums.data();
+        for (unsigned long i = 1; i <= n; ++i)
+            for (unsigned long j = 1; j <= columns; ++j)
+                *sum++ += quotients[j] * rows[i][k];
+    }
+    for (unsigned long i = 1; i <= n; ++i)
+        for (unsigned long j = 1; j <= columns; ++j)
+            g(i, j) = sums[std::size_t(i - 1) * columns + (j - 1)];
+}
+
+template <typename T>
+unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume& f, T* e, T tol)
+{
+    const unsigned long n = numberOfRows;
+    XMatrix g(n, n);
+    e[0] = 0;
+    MatrixDotProduct(g, f);
+    XMatrix v = g.Jacobi(e);
+    v.Transpose();
+    PreMult(v);
+    MatrixDotProduct(g, f);
+    {
+        XLock lock(g, kReadLock);
+        for (unsigned long i = 1; i <= n; ++i)
+            e[i] = g(i, i);
+    }
+    T largest = -std::numeric_limits<T>::infinity();
+    for (unsigned long i = 1; i <= n; ++i)
+        largest = std::max(largest, e[i]);
+    const T limit = largest * tol;
+    unsigned long i = 1;
+    while (i <= numberOfRows) {
+        if (e[i] > limit) {
+            const T* eigenvalues = e;
+            QX_ASSERT(eigenvalues[i] > 0.0);
+            RowDivide(std::sqrt(e[i]), i);
+            ++i;
+        } else {
+            for (unsigned long k = i; k < numberOfRows; ++k)
+                e[k] = e[k + 1];
+            DeleteRow(i);
+        }
+    }
+    return numberOfRows;
+}
+
+template <typename T>
+void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v) const
+{
+    XLock sLock(s, kWriteLock);
+    const unsigned long n = s.GetNumberOfRows();
+    const std::size_t count = w.GetCount();
+    QX_ASSERT(count <= numberOfColumns);
+    for (unsigned long j = 1; j <= n; ++j) {
+        {
+            XLock wLock(w, kWriteLock);
+            XMatrixRowLock<T> rowLock(*this, j, kReadLock);
+            std::memcpy(w.Elements(), Row(j) + 1, count * sizeof(T));
+        }
+        w.FourierConvolution(h);
+        w.TransposeFourierConvolution(h);
+        w /= v;
+        w *= 2.0f;
+        XLock wLock(w, kReadLock);
+        XLock lock(*this, kReadLock);
+        const float* values = w.Elements();
+        std::vector<const T*> rows(std::size_t(n) + 1);
+        for (unsigned long i = 1; i <= n; ++i)
+            rows[i] = Row(i) + 1;
+        // The n projections, each summed in element order, in one pass.
+        std::vector<T> sums(std::size_t(n) + 1, T(0));
+        for (std::size_t k = 0; k < count; ++k)
+            for (unsigned long i = 1; i <= n; ++i)
+                sums[i] += rows[i][k] * values[k];
+        for (unsigned long i = 1; i <= n; ++i)
+            s(i, j) = sums[i];
+    }
+    s.ForceSymmetric();
+}
+
+template <typename T>
+XMatrixRowLock<T>::XMatrixRowLock(const XMatrix<T>& m, unsigned long r, XLockMode mode)
+    : XLock(m.RowStorage(r), mode)
+    , matrix(&m)
+    , row(r)
+{
+    matrix->RowLocked(row);
+}
+
+template <typename T>
+XMatrixRowLock<T>::~XMatrixRowLock()
+{
+    try {
+        matrix->RowUnlocked(row);
+    } catch (...) {
+        // Logged by the assertion that raised it; the row's own lock is still released below.
+    }
+}
+
+template class XMatrix<float>;
+template class XMatrixRowLock<float>;

@@ -1,0 +1,105 @@
+#pragma once
+
+// A matrix whose rows may be millions of elements long: each row is a memory handle of its own, so that one row
+// of a huge matrix can be locked and streamed while the others stay put. Rows and columns are numbered from 1;
+// float 0 of each row belongs to no element. Besides storage it holds the small dense algebra of the
+// deconvolver and the operations that treat its rows as vectors over the stored elements of an FFT volume
+// (column k is flat element k - 1). Only the float instance exists.
+
+#include "memory/XLock.h"
+#include "memory/XMemoryHandle.h"
+
+#include "foundation/FailureReporting.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class XFFTVolume;
+
+template <typename T>
+class XMatrix : public XLockable {
+public:
+    XMatrix() = default;
+    XMatrix(unsigned long rows, unsigned long columns);
+    XMatrix(const XMatrix& other);
+    // Gives this matrix the other's contents; rows are shared until one side writes them.
+    XMatrix& operator=(const XMatrix& other);
+    ~XMatrix() override;
+
+    void AllocateMatrix(unsigned long rows, unsigned long columns);
+    void Copy(const XMatrix& other);
+
+    unsigned long GetNumberOfRows() const { return numberOfRows; }
+    unsigned long GetNumberOfColumns() const { return numberOfColumns; }
+
+    // Valid only while the element's row is locked.
+    T& operator()(unsigned long rowPos, unsigned long colPos) const
+    {
+        QX_ASSERT((rowPos > 0) && (rowPos <= numberOfRows));
+        QX_ASSERT((colPos > 0) && (colPos <= numberOfColumns));
+        QX_ASSERT(matrix[rowPos]);
+        return matrix[rowPos][colPos];
+    }
+    // The locked row, indexed by column number (its element 0 belongs to no element).
+    T* Row(unsigned long row) const
+    {
+        QX_ASSERT((row > 0) && (row <= numberOfRows));
+        QX_ASSERT(matrix[row]);
+        return matrix[row];
+    }
+
+    void DeleteRow(unsigned long row);
+    void RowDivide(T divisor, unsigned long row);
+
+    // Square matrices.
+    void Transpose();
+    void ForceSymmetric();
+    // This matrix A becomes K·A.
+    void PreMult(const XMatrix& k);
+    // The eigenvectors of this symmetric matrix as the columns of the result, eigenvalue i in d[i] (d[0] is not
+    // touched); cyclic Jacobi rotations, not sorted. A method that has not converged after 50 sweeps answers
+    // where it stands.
+    XMatrix Jacobi(T* d) const;
+
+    // G(i, j) = the sum over the elements of row j / f times row i, passing over elements whose weight is 0.
+    void MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const;
+    // Makes the rows orthonormal in the metric 1/f and keeps only those whose squared length exceeds tol times
+    // the longest; e[1 ...] receives the squared lengths before normalising. Answers the number of rows kept.
+    unsigned long OrthoNormalise(const XFFTVolume& f, T* e, T tol);
+    // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
+    // overwritten.
+    void CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v) const;
+
+    // For the row lock.
+    void RowLocked(unsigned long row) const;
+    void RowUnlocked(unsigned long row) const;
+    const XMemoryHandle& RowStorage(unsigned long row) const;
+
+protected:
+    void LockSelf(XLockMode mode) const override;
+    void UnlockSelf(XLockMode mode) const override;
+
+private:
+    void Release();
+    void SetIdentity();
+
+    unsigned long numberOfRows = 0;
+    unsigned long numberOfColumns = 0;
+    mutable std::vector<T*> matrix;
+    std::vector<std::unique_ptr<XMemoryHandle>> storage;
+};
+
+// A scoped lock on one row of a matrix.
+template <typename T>
+class XMatrixRowLock : public XLock {
+public:
+    XMatrixRowLock(const XMatrix<T>& matrix, unsigned long row, XLockMode mode);
+    XMatrixRowLock(const XMatrixRowLock&) = delete;
+    XMatrixRowLock& operator=(const XMatrixRowLock&) = delete;
+    ~XMatrixRowLock() override;
+
+private:
+    const XMatrix<T>* matrix;
+    unsigned long row;
+};

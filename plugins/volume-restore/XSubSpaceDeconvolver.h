@@ -1,0 +1,96 @@
+#pragma once
+
+// Maximum-entropy deconvolution in a small subspace. Every iteration builds up to four search directions from
+// the gradients of the entropy (default level m, metric 1/f) and of the chi-square misfit, models both as
+// quadratics in the subspace they span, and takes the step that maximises the entropy for a chi-square target
+// within a limit on the step length. All per-element work runs over every stored value of the volumes, the
+// two reserved values of each row included.
+
+#include "XDeconvolver.h"
+#include "XMatrix.h"
+
+#include <memory>
+#include <vector>
+
+class XFFTVolume;
+
+class XSubSpaceDeconvolver : public XDeconvolver {
+public:
+    XSubSpaceDeconvolver();
+
+    // Prepares the three volumes of equal size: the image becomes the prepared data, the PSF its spectrum and
+    // the estimate the first estimate, half the data's self-weighted geometric mean. An odd width, height or
+    // depth fails with the module's error 8, data or a PSF with a value that is not finite with paramErr, in
+    // both cases before any volume changes.
+    void Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolume* aDeconvolvedImage) override;
+    void Iterate() override;
+    void Reset() override;
+    unsigned long GetCompletedIterations() const override { return completedIterations; }
+    double GetError() const override { return error; }
+    double GetConfidence() const override { return confidence; }
+    bool GetHasFinished() override { return finished; }
+    void GetStatusMsg(CBetterString& message) const override;
+
+    // The two phases of an iteration, public for the tests that check each against a reference.
+    void SetupForIteration();
+    void AlphaAndPSearch();
+
+    // The chi-square target of an iteration for the chi-square c0 of the estimate, the lowest modelled
+    // chi-square cMin and the aim.
+    static double Target(double c0, double cMin, double aim);
+
+    // The model of the iteration under way, left by SetupForIteration.
+    unsigned long GetDirectionCount() const { return n; }
+    double GetChiSquare() const { return chiSquare; }
+    double GetStepLimit() const { return stepLimit; }
+    double GetDefaultLevel() const { return m; }
+    double GetAim() const { return aim; }
+    const XMatrix<float>* GetDirections() const { return directions.get(); }
+    const std::vector<float>& GetEntropyGradients() const { return s; }
+    const std::vector<float>& GetChiSquareGradients() const { return c; }
+    const std::vector<float>& GetCurvatures() const { return gamma; }
+
+    // For tests of the search alone: a model of n directions whose rows are given.
+    void SetModel(std::unique_ptr<XMatrix<float>> rows, std::vector<float> entropyGradients,
+        std::vector<float> chiSquareGradients, std::vector<float> curvatures, double c0, double limit);
+
+    // Gradient terms whose curvature is at or below this are left out of the lowest modelled chi-square.
+    static constexpr double kCurvatureFloor = 1e-12;
+
+private:
+    void CompleteStage(long stage);
+    void CheckInput(const XFFTVolume& image, const XFFTVolume& psf, const XFFTVolume& estimate) const;
+    void PrepareData();
+    void ReleaseIteration();
+
+    void CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v);
+    void CalcGradLengths(XFFTVolume& w, const XFFTVolume& v);
+    void SetSubspaceVectors1and2(XFFTVolume& w);
+    void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
+    void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v);
+    void CurvatureOfRow(unsigned long source, unsigned long target, XFFTVolume& w, const XFFTVolume& v);
+    void CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& v);
+    float EntropyGradient(float f) const;
+
+    double LowestChiSquare() const;
+    void ApplyStep(const std::vector<double>& x);
+
+    unsigned long completedIterations = 0;
+    bool finished = false;
+    XFFTVolume* image = nullptr;
+    XFFTVolume* psf = nullptr;
+    XFFTVolume* estimate = nullptr;
+    std::unique_ptr<XMatrix<float>> directions;
+    std::unique_ptr<XMatrix<float>> subspace;
+    unsigned long n = 4;
+    double chiSquare = 0;
+    double stepLimit = 0;
+    std::vector<float> s;
+    std::vector<float> c;
+    std::vector<float> gamma;
+    double aim = 0;
+    double m = 0;
+    double error = 0;
+    double confidence = 0;
+    double imageTotal = 0;
+};

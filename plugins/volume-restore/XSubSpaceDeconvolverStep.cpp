@@ -1,0 +1,152 @@
+// The second phase of an iteration: the search for the entropy weight alpha and the step-length penalty P, and
+// the step itself.
+
+#include "XSubSpaceDeconvolver.h"
+
+#include "XFFTVolume.h"
+
+#include "foundation/Failure.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kOneThird = 0.3333333333333333;
+constexpr double kTwoThirds = 0.6666666666666666;
+constexpr double kBracketTop = 5000.0;
+constexpr long kMaxEvaluations = 10000;
+constexpr double kAlphaWidth = 1.0e-5;
+constexpr double kTolerance = 0.001;
+constexpr double kZeroPenalty = 1.0e-7;
+constexpr double kPenaltyWidth = 1.0;
+constexpr double kLowestValue = 1.0e-8;
+
+// The modelled chi-square, its penalised form and the squared length of the step for one alpha and P.
+struct StepModel {
+    double chiSquare = 0;
+    double penalised = 0;
+    double lengthSquared = 0;
+};
+
+// Off by more than the tolerance, relative to reference; a quotient that is not a number counts as off.
+bool Off(double value, double reference)
+{
+    const double relative = std::fabs((value - reference) / reference);
+    return !(relative < kTolerance);
+}
+
+} // namespace
+
+double XSubSpaceDeconvolver::Target(double c0, double cMin, double goal)
+{
+    if (cMin < 0) {
+        const double t = kTwoThirds * c0 + kOneThird * goal;
+        return t > goal ? t : goal;
+    }
+    if (cMin > c0)
+        return kTwoThirds * c0 + kOneThird * goal;
+    return std::max(kOneThird * c0 + kTwoThirds * cMin, goal);
+}
+
+// C0 - ½ Σ c²/γ, leaving out directions without positive curvature, along which the quadratic model has no
+// minimum.
+double XSubSpaceDeconvolver::LowestChiSquare() const
+{
+    float sum = 0;
+    for (unsigned long k = 1; k <= n; ++k)
+        if (double(gamma[k]) > kCurvatureFloor)
+            sum += c[k] * c[k] / gamma[k];
+    return float(chiSquare - 0.5 * double(sum));
+}
+
+void XSubSpaceDeconvolver::AlphaAndPSearch()
+{
+    double alphaMin = 0;
+    for (unsigned long k = 1; k <= n; ++k)
+        alphaMin = std::max(alphaMin, -double(gamma[k]));
+    const double target = Target(chiSquare, LowestChiSquare(), aim);
+
+    std::vector<double> x(n + 1, 0.0);
+    StepModel model;
+    auto evaluate = [&](double alpha, double penalty) {
+        model = StepModel { chiSquare, chiSquare, 0.0 };
+        for (unsigned long k = 1; k <= n; ++k) {
+            const double sk = s[k], ck = c[k], gk = gamma[k];
+            x[k] = (sk * alpha - ck) / ((gk + penalty) + alpha);
+            model.chiSquare += ck * x[k] + 0.5 * gk * x[k] * x[k];
+            model.penalised += ck * x[k] + 0.5 * (gk + penalty) * x[k] * x[k];
+            model.lengthSquared += x[k] * x[k];
+        }
+    };
+
+    double pLow = 0, pHigh = kBracketTop, p = 0;
+    for (long pass = 1; pass <= kMaxEvaluations; ++pass) {
+        double alphaLow = alphaMin, alphaHigh = kBracketTop;
+        double alpha = (alphaLow + alphaHigh) * 0.5, nextAlpha = alpha;
+        bool converged = false;
+        for (long evaluation = 1; evaluation <= kMaxEvaluations; ++evaluation) {
+            evaluate(alpha, p);
+            if (model.penalised > chiSquare)
+                alphaHigh = alpha;
+            else if (model.chiSquare < target || model.lengthSquared > stepLimit)
+                alphaLow = alpha;
+            else
+                alphaHigh = alpha;
+            nextAlpha = (alphaLow + alphaHigh) * 0.5;
+            converged = nextAlpha < alphaMin || std::fabs(alphaHigh - alphaLow) < kAlphaWidth;
+            if (converged || evaluation == kMaxEvaluations)
+                break;
+            alpha = nextAlpha;
+        }
+        const bool tooSmall = nextAlpha < alphaMin
+            || (model.chiSquare < target && Off(model.chiSquare, target))
+            || (model.penalised > chiSquare && Off(model.penalised, chiSquare))
+            || (model.lengthSquared >= stepLimit && Off(model.lengthSquared, stepLimit))
+            || std::isnan(nextAlpha) || std::isnan(model.chiSquare) || std::isnan(model.penalised)
+            || std::isnan(model.lengthSquared);
+        if (tooSmall) {
+            pLow = p;
+            p = (p + pHigh) * 0.5;
+        } else if (p > kZeroPenalty && pHigh - pLow >= kPenaltyWidth) {
+            pHigh = p;
+            p = (p + pLow) * 0.5;
+        } else {
+            break;
+        }
+        if (!converged)
+            break;
+    }
+    ApplyStep(x);
+}
+
+void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
+{
+    // A step that is not finite would spoil every value it touches: the estimate keeps the last good one.
+    for (unsigned long k = 1; k <= n; ++k)
+        if (!std::isfinite(x[k]) || !std::isfinite(float(x[k]))) {
+            ReleaseIteration();
+            Failure(paramErr, 0);
+        }
+    XLock estimateLock(*estimate, kWriteLock);
+    const std::size_t count = estimate->GetCount();
+    for (unsigned long k = 1; k <= n; ++k) {
+        XMatrixRowLock<float> rowLock(*directions, k, kWriteLock);
+        float* row = directions->Row(k) + 1;
+        for (std::size_t j = 0; j < count; ++j)
+            row[j] = float(double(row[j]) * x[k]);
+    }
+    float* f = estimate->Elements();
+    for (unsigned long k = 1; k <= n; ++k) {
+        XMatrixRowLock<float> rowLock(*directions, k, kReadLock);
+        const float* row = directions->Row(k) + 1;
+        for (std::size_t j = 0; j < count; ++j)
+            f[j] += row[j];
+    }
+    const float lowest = float(kLowestValue);
+    for (std::size_t j = 0; j < count; ++j)
+        if (double(f[j]) < kLowestValue)
+            f[j] = lowest;
+    ++completedIterations;
+    ReleaseIteration();
+}

@@ -1,0 +1,298 @@
+// Matrices: storage and row locks, the small dense algebra (Jacobi against scipy's eigh), and the operations
+// that treat rows as vectors over an FFT volume (against numpy).
+
+#include "XFFTVolume.h"
+#include "XMatrix.h"
+#include "memory/XMemoryManager.h"
+
+#include "foundation/Failure.h"
+#include "support/FailureOf.h"
+#include "support/NumpyScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+using quorvex_test::FailureOf;
+
+namespace {
+
+using Rows = std::vector<std::vector<float>>;
+
+class MatrixTest : public ::testing::Test {
+protected:
+    XMemoryManager manager;
+
+    static XMatrix<float> Make(const Rows& rows)
+    {
+        XMatrix<float> matrix(rows.size(), rows.empty() ? 0 : rows[0].size());
+        {
+            XLock lock(matrix, kWriteLock);
+            for (unsigned long r = 1; r <= rows.size(); ++r)
+                for (unsigned long c = 1; c <= rows[r - 1].size(); ++c)
+                    matrix(r, c) = rows[r - 1][c - 1];
+        }
+        return matrix;
+    }
+
+    static Rows Read(const XMatrix<float>& matrix)
+    {
+        XLock lock(matrix, kReadLock);
+        Rows rows(matrix.GetNumberOfRows(), std::vector<float>(matrix.GetNumberOfColumns()));
+        for (unsigned long r = 1; r <= matrix.GetNumberOfRows(); ++r)
+            for (unsigned long c = 1; c <= matrix.GetNumberOfColumns(); ++c)
+                rows[r - 1][c - 1] = matrix(r, c);
+        return rows;
+    }
+
+    static void Fill(XFFTVolume& volume, const std::vector<float>& values)
+    {
+        XLock lock(volume, kWriteLock);
+        std::copy(values.begin(), values.end(), volume.Elements());
+    }
+
+    // The number the script printed, or infinity when it printed none.
+    static double NumpyValue(const std::string& output)
+    {
+        std::istringstream in(output);
+        double value = 0;
+        in >> value;
+        return in.fail() ? HUGE_VAL : value;
+    }
+
+    static std::vector<float> RandomValues(std::size_t count, unsigned seed, float lo, float hi)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> value(lo, hi);
+        std::vector<float> values(count);
+        for (float& v : values)
+            v = value(random);
+        return values;
+    }
+};
+
+TEST_F(MatrixTest, NewMatrixReadsZeroAndRowLocksReachOnlyTheirRow)
+{
+    XMatrix<float> matrix(2, 3);
+    EXPECT_EQ(Read(matrix), Rows({ { 0, 0, 0 }, { 0, 0, 0 } }));
+    {
+        XMatrixRowLock<float> rowLock(matrix, 2, kWriteLock);
+        matrix(2, 3) = 7;
+        EXPECT_EQ(FailureOf([&] { (void)matrix(1, 1); }), kAssertionFailure);
+        EXPECT_EQ(FailureOf([&] { (void)matrix(2, 4); }), kAssertionFailure);
+    }
+    EXPECT_EQ(FailureOf([&] { (void)matrix(2, 3); }), kAssertionFailure);
+    EXPECT_EQ(FailureOf([&] { XMatrixRowLock<float> bad(matrix, 3, kReadLock); }), kAssertionFailure);
+    EXPECT_EQ(Read(matrix)[1][2], 7);
+}
+
+TEST_F(MatrixTest, CopiesShareRowsUntilWritten)
+{
+    XMatrix<float> original = Make({ { 1, 2 }, { 3, 4 } });
+    XMatrix<float> copy(original);
+    {
+        XLock lock(copy, kWriteLock);
+        copy(1, 1) = 9;
+    }
+    EXPECT_EQ(Read(original), Rows({ { 1, 2 }, { 3, 4 } }));
+    EXPECT_EQ(Read(copy), Rows({ { 9, 2 }, { 3, 4 } }));
+    copy = original;
+    EXPECT_EQ(Read(copy), Read(original));
+}
+
+TEST_F(MatrixTest, RowDeletionKeepsOrderAndRefusesALockedRow)
+{
+    XMatrix<float> matrix = Make({ { 1 }, { 2 }, { 3 } });
+    matrix.DeleteRow(3);
+    EXPECT_EQ(Read(matrix), Rows({ { 1 }, { 2 } }));
+    matrix.DeleteRow(1);
+    EXPECT_EQ(Read(matrix), Rows({ { 2 } }));
+    XMatrixRowLock<float> rowLock(matrix, 1, kReadLock);
+    EXPECT_EQ(FailureOf([&] { matrix.DeleteRow(1); }), kAssertionFailure);
+    EXPECT_EQ(matrix.GetNumberOfRows(), 1u);
+}
+
+TEST_F(MatrixTest, SquareOperations)
+{
+    XMatrix<float> symmetric = Make({ { 1, 2 }, { 4, 1 } });
+    symmetric.ForceSymmetric();
+    EXPECT_EQ(Read(symmetric), Rows({ { 1, 3 }, { 3, 1 } }));
+
+    XMatrix<float> transposed = Make({ { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } });
+    transposed.Transpose();
+    EXPECT_EQ(Read(transposed), Rows({ { 1, 4, 7 }, { 2, 5, 8 }, { 3, 6, 9 } }));
+
+    XMatrix<float> a = Make({ { 1, 2, 3 }, { 4, 5, 6 } });
+    a.PreMult(Make({ { 1, 0 }, { 0, 1 } }));
+    EXPECT_EQ(Read(a), Rows({ { 1, 2, 3 }, { 4, 5, 6 } }));
+    a.PreMult(Make({ { 0, 1 }, { 2, -1 } }));
+    EXPECT_EQ(Read(a), Rows({ { 4, 5, 6 }, { -2, -1, 0 } }));
+    EXPECT_EQ(FailureOf([&] { a.PreMult(Make({ { 1, 0, 0 } })); }), kAssertionFailure);
+
+    XMatrix<float> row = Make({ { 2, 4, -8 } });
+    row.RowDivide(4, 1);
+    EXPECT_EQ(Read(row), Rows({ { 0.5f, 1, -2 } }));
+}
+
+TEST_F(MatrixTest, JacobiOnSmallKnownMatrices)
+{
+    float d[4] = { -1, 0, 0, 0 };
+    XMatrix<float> diagonal = Make({ { 5, 0, 0 }, { 0, -2, 0 }, { 0, 0, 3 } });
+    EXPECT_EQ(Read(diagonal.Jacobi(d)), Rows({ { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }));
+    EXPECT_EQ(d[0], -1);
+    EXPECT_EQ(d[1], 5);
+    EXPECT_EQ(d[2], -2);
+    EXPECT_EQ(d[3], 3);
+
+    XMatrix<float> pair = Make({ { 2, 1 }, { 1, 2 } });
+    const Rows v = Read(pair.Jacobi(d));
+    EXPECT_FLOAT_EQ(d[1], 1);
+    EXPECT_FLOAT_EQ(d[2], 3);
+    const float root = float(1 / std::sqrt(2.0));
+    EXPECT_NEAR(v[0][0], root, 1e-6);
+    EXPECT_NEAR(v[1][0], -root, 1e-6);
+    EXPECT_NEAR(v[0][1], root, 1e-6);
+    EXPECT_NEAR(v[1][1], root, 1e-6);
+    EXPECT_EQ(Read(pair), Rows({ { 2, 1 }, { 1, 2 } })) << "the matrix itself is left alone";
+    EXPECT_EQ(FailureOf([&] { Make({ { 1, 2 } }).Jacobi(d); }), kAssertionFailure);
+}
+
+TEST_F(MatrixTest, JacobiMatchesScipyEighOnRandomSymmetricMatrices)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "no numpy";
+    std::vector<float> matrices, eigenvalues, eigenvectors;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const std::vector<float> values = RandomValues(16, seed, -3, 3);
+        Rows rows(4, std::vector<float>(4));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                rows[r][c] = r <= c ? values[r * 4 + c] : values[c * 4 + r];
+        float d[5] = {};
+        const Rows v = Read(Make(rows).Jacobi(d));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                matrices.push_back(rows[r][c]);
+                eigenvectors.push_back(v[r][c]);
+            }
+        eigenvalues.insert(eigenvalues.end(), d + 1, d + 5);
+    }
+    // Eigenvalues are compared sorted, eigenvectors up to their sign.
+    const std::string output = quorvex_test::NumpyOutput("import scipy.linalg\n"
+                                                         "worst = 0.0\n"
+                                                         "for i in range(6):\n"
+                                                         "    a = matrices[i*16:(i+1)*16].reshape(4, 4).astype(np.float64)\n"
+                                                         "    w, v = scipy.linalg.eigh(a)\n"
+                                                         "    ours = eigenvalues[i*4:(i+1)*4]\n"
+                                                         "    order = np.argsort(ours)\n"
+                                                         "    vecs = eigenvectors[i*16:(i+1)*16].reshape(4, 4)[:, order]\n"
+                                                         "    worst = max(worst, np.max(np.abs(ours[order] - w)))\n"
+                                                         "    worst = max(worst, np.max(np.abs(np.abs(np.sum(vecs * v, axis=0)) - 1)))\n"
+                                                         "print(worst)\n",
+        { quorvex_test::ArrayOf("matrices", "float32", matrices),
+            quorvex_test::ArrayOf("eigenvalues", "float32", eigenvalues),
+            quorvex_test::ArrayOf("eigenvectors", "float32", eigenvectors) });
+    EXPECT_LT(NumpyValue(output), 2e-5) << output;
+}
+
+TEST_F(MatrixTest, DotProductsInTheMetricOfTheWeights)
+{
+    XFFTVolume weights(2, 1, 1);
+    Fill(weights, { 1, 1, 1, 1 });
+    XMatrix<float> rows = Make({ { 1, 2, 3, 4 }, { 0, 1, 0, 2 } });
+    XMatrix<float> g(2, 2);
+    rows.MatrixDotProduct(g, weights);
+    EXPECT_EQ(Read(g), Rows({ { 30, 10 }, { 10, 5 } }));
+
+    // A zero weight takes its column out of every product; the others divide.
+    Fill(weights, { 2, 0, 1, 4 });
+    rows.MatrixDotProduct(g, weights);
+    EXPECT_EQ(Read(g), Rows({ { 0.5f + 9 + 4, 2 }, { 2, 1 } }));
+
+    Fill(weights, { 1, std::nanf(""), 1, 1 });
+    EXPECT_EQ(FailureOf([&] { rows.MatrixDotProduct(g, weights); }), kAssertionFailure);
+}
+
+TEST_F(MatrixTest, OrthoNormaliseKeepsIndependentRowsOnly)
+{
+    XFFTVolume weights(2, 1, 1);
+    Fill(weights, { 1, 2, 0.5f, 4 });
+    float e[4] = {};
+
+    XMatrix<float> equal = Make({ { 1, 2, 3, 4 }, { 1, 2, 3, 4 } });
+    EXPECT_EQ(equal.OrthoNormalise(weights, e, 1e-6f), 1u);
+    EXPECT_EQ(equal.GetNumberOfRows(), 1u);
+
+    XMatrix<float> zero(3, 4);
+    EXPECT_EQ(zero.OrthoNormalise(weights, e, 1e-6f), 0u);
+    EXPECT_EQ(zero.GetNumberOfRows(), 0u);
+
+    XMatrix<float> independent = Make({ { 1, 2, 3, 4 }, { 0, 1, 0, 2 }, { 3, 0, 1, 0 } });
+    EXPECT_EQ(independent.OrthoNormalise(weights, e, 1e-6f), 3u);
+    XMatrix<float> g(3, 3);
+    independent.MatrixDotProduct(g, weights);
+    const Rows gram = Read(g);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(gram[i][j], i == j ? 1 : 0, 1e-5) << i << " " << j;
+}
+
+// Row i · 2 Bᵀ(B(row j)) / v over the stored layout of the volume, the reserved values included, as numpy
+// computes it from the spectrum of a random kernel.
+TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "no numpy";
+    constexpr std::size_t w = 6, h = 4, d = 2, stored = (w + 2) * h * d;
+    XFFTVolume kernel(w, h, d), work(w, h, d), variance(w, h, d);
+    const std::vector<float> kernelValues = RandomValues(stored, 11, 0, 1);
+    Fill(kernel, kernelValues);
+    kernel.ReplicateEndOfLines();
+    const std::vector<float> kernelImage = [&] {
+        XLock lock(kernel, kReadLock);
+        return std::vector<float>(kernel.Elements(), kernel.Elements() + stored);
+    }();
+    kernel.FourierTransform();
+    const std::vector<float> varianceValues = RandomValues(stored, 12, 0.5f, 2);
+    Fill(variance, varianceValues);
+    const std::vector<float> rowValues = RandomValues(3 * stored, 13, -1, 1);
+    XMatrix<float> rows(3, stored);
+    {
+        XLock lock(rows, kWriteLock);
+        for (unsigned long r = 1; r <= 3; ++r)
+            std::copy_n(rowValues.begin() + long((r - 1) * stored), stored, rows.Row(r) + 1);
+    }
+    XMatrix<float> s(3, 3);
+    rows.CreateSubSpaceMatrix(s, work, kernel, variance);
+    std::vector<float> ours;
+    for (const auto& row : Read(s))
+        ours.insert(ours.end(), row.begin(), row.end());
+
+    const std::string output = quorvex_test::NumpyOutput(
+        "shape = (2, 4, 8)\n"
+        "def image(a): return a.reshape(shape)[..., :6].astype(np.float64)\n"
+        "def stored(x):\n"
+        "    out = np.empty(shape)\n"
+        "    out[..., :6] = x\n"
+        "    out[..., 6] = x[..., 5]\n"
+        "    out[..., 7] = x[..., 5]\n"
+        "    return out.reshape(-1)\n"
+        "K = np.fft.rfftn(image(kernel))\n"
+        "def curve(r):\n"
+        "    b = np.fft.irfftn(np.fft.rfftn(image(r)) * K, s=(2, 4, 6))\n"
+        "    bt = np.fft.irfftn(np.fft.rfftn(image(stored(b))) * np.conj(K), s=(2, 4, 6))\n"
+        "    return 2 * stored(bt) / variance\n"
+        "rs = rows.reshape(3, -1).astype(np.float64)\n"
+        "S = np.array([[rs[i] @ curve(rs[j]) for j in range(3)] for i in range(3)])\n"
+        "S = (S + S.T) / 2\n"
+        "print(np.max(np.abs(S - ours.reshape(3, 3))) / np.max(np.abs(S)))\n",
+        { quorvex_test::ArrayOf("kernel", "float32", kernelImage),
+            quorvex_test::ArrayOf("variance", "float32", varianceValues),
+            quorvex_test::ArrayOf("rows", "float32", rowValues), quorvex_test::ArrayOf("ours", "float32", ours) });
+    EXPECT_LT(NumpyValue(output), 1e-5) << output;
+}
+
+} // namespace
