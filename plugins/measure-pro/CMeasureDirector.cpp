@@ -163,6 +163,8 @@ void CMeasureDirector::MakeWindow()
 void CMeasureDirector::MakeToolBar(short width)
 {
     toolBar = new CColourPane(itsWindow, this, width, kToolBarHeight, 0, 0, sizELASTIC, sizFIXEDTOP, true);
+    // Its buttons and checks take clicks, which only reach them through it.
+    toolBar->SetWantsClicks(true);
     recordButton = new CClickIconPane(toolBar, this, 8, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 1), 0);
     stopButton = new CClickIconPane(toolBar, this, 32, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 7), 0);
     captureButton = new CClickIconPane(toolBar, this, 64, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 14), 0);

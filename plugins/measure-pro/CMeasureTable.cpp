@@ -237,10 +237,15 @@ void CMeasureTable::DoDblClick(Point cell, short modifiers, long when)
 
 void CMeasureTable::DoEditName(Point cell)
 {
+    // The editor lies beside the table's scroll pane, not inside the table: a table that gives up the keyboard
+    // deactivates what it holds, which would end the edit as it begins.
+    auto* beside = dynamic_cast<CPane*>(GetEnclosure() ? GetEnclosure()->GetEnclosure() : nullptr);
+    if (!beside)
+        return;
     if (!nameEditor) {
         // Made on first use: it joins the application's event hooks, which are there once the program runs.
         nameEditor = new CPopupEditText(
-            this, this, 1, 1, -1000, -1000, sizFIXEDLEFT, sizFIXEDTOP, kNameEditorLineWidth, true);
+            beside, this, 1, 1, -1000, -1000, sizFIXEDLEFT, sizFIXEDTOP, kNameEditorLineWidth, true);
         nameEditor->SetFontSize(kCellFontSize);
     }
     DeselectAll(true);
@@ -249,6 +254,9 @@ void CMeasureTable::DoEditName(Point cell)
     GetCellRect(cell, &box);
     box.left += textIndent.h;
     box.right -= textIndent.h;
+    Rect inWindow;
+    FrameToWindR(&box, &inWindow);
+    beside->WindToFrameR(&inWindow, &box);
     nameEditor->Position(&box, true);
     nameEditor->Show();
     nameEditor->SetInitString(editedMeasure->GetName());

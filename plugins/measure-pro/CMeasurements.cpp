@@ -69,6 +69,17 @@ enum : short {
 };
 constexpr short kMostDigits = 15;
 
+// An edit field is no control: it is greyed by its item's enable flag, and gives up the keyboard meanwhile.
+void EnableField(DialogRef dialog, short item, bool enabled)
+{
+    DialogItemType type;
+    Handle handle;
+    Rect box;
+    GetDialogItem(dialog, item, &type, &handle, &box);
+    SetDialogItem(dialog, item, enabled ? DialogItemType(type & ~itemDisable) : DialogItemType(type | itemDisable),
+        handle, &box);
+}
+
 Handle HandleOf(const std::vector<UInt8>& bytes)
 {
     Handle handle = NewHandle(Size(bytes.size()));
@@ -170,14 +181,18 @@ void CMeasurements::EnterPrefs(DialogRef dialog, short base, Handle record)
         prefs = TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
         HUnlock(record);
     }
+    // The fields' own character rules, in place of any another panel left on these item numbers.
+    SetEditFieldType(dialog, short(base + kPrecisionItem), kFieldUnsignedDecimal);
+    SetEditFieldType(dialog, short(base + kDelimiterItem), kFieldAny);
+    // The texts first: the delimiter's field is greyed by the radio buttons afterwards.
+    BetterSetIText(dialog, short(base + kDelimiterItem), prefs.customDelimiter);
+    SetFPItem(dialog, short(base + kPrecisionItem), float(prefs.precision), 0);
     DoPrefClick(dialog, base, prefs.fixedDecimals ? kFixedDecimalsItem : kSignificantDigitsItem);
     DoPrefClick(dialog, base, prefs.tabDelimited ? kTabItem : kCustomDelimiterItem);
     SetItemValue(dialog, short(base + kHeadingsItem), prefs.exportHeadings ? 1 : 0);
     SetItemValue(dialog, short(base + kLayerTimeItem), prefs.layerTimeAsShown ? 0 : 1);
-    SetFPItem(dialog, short(base + kPrecisionItem), float(prefs.precision), 0);
-    SelectDialogItemText(dialog, short(base + kPrecisionItem), 0, 32767);
-    BetterSetIText(dialog, short(base + kDelimiterItem), prefs.customDelimiter);
     SetItemValue(dialog, short(base + kDiagonalItem), prefs.diagonalPerimeter ? 1 : 0);
+    SelectDialogItemText(dialog, short(base + kPrecisionItem), 0, 32767);
     for (short frame : { kNumbersFrame, kExportFrame })
         SetUniversalUserItem(dialog, short(base + frame), FrameGrayRectUserItem);
 }
@@ -195,12 +210,12 @@ void CMeasurements::DoPrefClick(DialogRef dialog, short base, short item)
     case kTabItem:
         SetItemValue(dialog, short(base + kTabItem), 1);
         SetItemValue(dialog, short(base + kCustomDelimiterItem), 0);
-        GreyOutItem(dialog, short(base + kDelimiterItem));
+        EnableField(dialog, short(base + kDelimiterItem), false);
         break;
     case kCustomDelimiterItem:
         SetItemValue(dialog, short(base + kCustomDelimiterItem), 1);
         SetItemValue(dialog, short(base + kTabItem), 0);
-        UngreyOutItem(dialog, short(base + kDelimiterItem));
+        EnableField(dialog, short(base + kDelimiterItem), true);
         break;
     default:
         break;

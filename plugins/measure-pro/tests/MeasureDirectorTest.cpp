@@ -16,6 +16,8 @@
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/ExternalTools.h"
 #include "toolbox/ui/Dialogs.h"
+#include "foundation/ScopeGuard.h"
+#include "views/DialogUtils.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -292,4 +294,49 @@ TEST_F(DirectorTest, DeletingRowsIsUndoneAtTheEndOfTheTable)
     table->DoSort(3, true);
     EXPECT_EQ(Names(1), "8 6 5 4 2 1 ");
     EXPECT_TRUE(table->IsRowSelected(3));
+}
+
+// The preference panel in a dialog of its own items (base item 0), as the preferences dialog shows it.
+TEST_F(DirectorTest, ThePanelShowsItsRecordAndStoresWhatTheUserLeft)
+{
+    Rect bounds = { 40, 40, 340, 400 };
+    Str255 title = { 0 };
+    Handle items = Get1Resource('DITL', kBase);
+    ASSERT_NE(items, nullptr);
+    DialogRef dialog = NewColorDialog(nullptr, &bounds, title, true, movableDBoxProc, WindowPtr(-1), false, 0, items);
+    ASSERT_NE(dialog, nullptr);
+    ScopeGuard dispose([dialog] { DisposeDialog(dialog); });
+
+    // A record written before the diagonal check box existed (38 bytes) shows it on.
+    Handle record = module->InitPrefs();
+    SetHandleSize(record, 38);
+    (*record)[4] = 0; // the custom delimiter
+    module->EnterPrefs(dialog, 0, record);
+    EXPECT_EQ(GetItemValue(dialog, 1), 1);
+    EXPECT_EQ(GetItemValue(dialog, 2), 0);
+    EXPECT_EQ(GetItemValue(dialog, 4), 0);
+    EXPECT_EQ(GetItemValue(dialog, 5), 1);
+    EXPECT_EQ(GetItemValue(dialog, 7), 1) << "headings";
+    EXPECT_EQ(GetItemValue(dialog, 12), 1) << "diagonal steps";
+    EXPECT_EQ(GetItemValue(dialog, 14), 1) << "layer times in seconds";
+    EXPECT_EQ(GetItemValue(dialog, 3), 3);
+
+    module->DoPrefClick(dialog, 0, 2);
+    module->DoPrefClick(dialog, 0, 14);
+    module->DoPrefClick(dialog, 0, 4);
+    EXPECT_EQ(GetItemValue(dialog, 1), 0);
+    EXPECT_EQ(GetItemValue(dialog, 5), 0);
+    EXPECT_EQ(GetItemValue(dialog, 14), 0);
+    BetterSetIText(dialog, 3, CBetterString("2.9"));
+    BetterSetIText(dialog, 6, CBetterString(std::string(40, ';').c_str()));
+    module->ExitPrefs(dialog, 0, record);
+    ASSERT_EQ(GetHandleSize(record), TMeasurePanelPrefs::kSize);
+    const TMeasurePanelPrefs stored = TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*record), 42);
+    EXPECT_EQ(stored.fixedDecimals, 0);
+    EXPECT_EQ(stored.precision, 2) << "the whole digits of 2.9";
+    EXPECT_EQ(stored.tabDelimited, 1);
+    EXPECT_EQ(stored.layerTimeAsShown, 1);
+    EXPECT_EQ(stored.diagonalPerimeter, 1);
+    EXPECT_EQ(stored.customDelimiter[0], 31) << "clamped to its field";
+    DisposeHandle(record);
 }
