@@ -27,40 +27,27 @@ public:
 class FakeWheel : public CFilterwheel {
 public:
     explicit FakeWheel(OSType id = 'whl1', const char* name = "Wheel", long count = 6, OSType type = 'fwhl')
-        : id(id)
-        , name(name)
-        , count(count)
-        , type(type)
+        : CFilterwheel(type)
     {
+        SetID(id);
+        Str255 text;
+        CBetterString(name).GetPStr(text);
+        SetName(text);
+        itsElementCount = short(count);
     }
-    OSType GetDeviceType() const override { return type; }
-    OSType GetID() const override { return id; }
-    void GetName(CBetterString& text) const override { text = name; }
-    long GetElementCount() const override { return count; }
     void SetFilterPosition(short position, long mode) override { positions.emplace_back(position, mode); }
-    OSType id;
-    CBetterString name;
-    long count;
-    OSType type;
     std::vector<std::pair<short, long>> positions;
 };
 
+// A generic wheel slot under an identifier of the test's choosing.
 class FakeGenericWheel : public MGenericFilterwheel {
 public:
     FakeGenericWheel(OSType id, const char* name, CFilterwheel* assigned)
-        : id(id)
-        , name(name)
-        , assigned(assigned)
+        : MGenericFilterwheel(kFilterWheelDevice, 0, name)
     {
+        SetID(id);
+        SetAssignedFW(assigned);
     }
-    OSType GetDeviceType() const override { return 'fwhl'; }
-    OSType GetID() const override { return id; }
-    void GetName(CBetterString& text) const override { text = name; }
-    long GetElementCount() const override { return assigned ? assigned->GetElementCount() : 0; }
-    CFilterwheel* GetAssignedFW() const override { return assigned; }
-    OSType id;
-    CBetterString name;
-    CFilterwheel* assigned;
 };
 
 // A module that answers one message by storing its pointer at the address it is given (a device manager's
