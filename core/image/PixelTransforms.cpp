@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -80,40 +84,134 @@ void TransformPixels(int depth, const char* source, char* destination, const Rec
     }
 }
 
-// Whole-word pixels, turned a band of source rows at a time: a band is as many rows as fill one cache line of
-// a destination row, so that each destination line is written whole, once. A piece of the band is gathered
-// first into a tile, already turned, which stays in the cache whatever the images' row strides.
+// Whole-word pixels are turned in square blocks of 16 bytes a row (16, 8 or 4 pixels), each read as rows,
+// transposed in registers and written as rows of the turned image. The blocks of a band of source rows that
+// fills one cache line of a destination row are turned side by side, so each destination line is written
+// whole, once. Pixels beyond the last whole block are moved one by one.
+template <typename Pixel> constexpr long kBlockSide = 16 / long(sizeof(Pixel));
+
+#if defined(__SSE2__)
+template <long kBytes> __m128i InterleaveLow(__m128i a, __m128i b)
+{
+    if constexpr (kBytes == 1)
+        return _mm_unpacklo_epi8(a, b);
+    else if constexpr (kBytes == 2)
+        return _mm_unpacklo_epi16(a, b);
+    else if constexpr (kBytes == 4)
+        return _mm_unpacklo_epi32(a, b);
+    else
+        return _mm_unpacklo_epi64(a, b);
+}
+
+template <long kBytes> __m128i InterleaveHigh(__m128i a, __m128i b)
+{
+    if constexpr (kBytes == 1)
+        return _mm_unpackhi_epi8(a, b);
+    else if constexpr (kBytes == 2)
+        return _mm_unpackhi_epi16(a, b);
+    else if constexpr (kBytes == 4)
+        return _mm_unpackhi_epi32(a, b);
+    else
+        return _mm_unpackhi_epi64(a, b);
+}
+
+// One step of the transposition: neighbouring rows interleaved by elements of kBytes, the low halves to the
+// first half of the rows. After the steps from the pixel's size to 8 bytes, row k holds the block's column
+// whose index is k with its bits reversed.
+template <long kBytes, long kSide> void InterleaveRows(__m128i (&rows)[kSide])
+{
+    __m128i next[kSide];
+    for (long j = 0; j < kSide / 2; ++j) {
+        next[j] = InterleaveLow<kBytes>(rows[2 * j], rows[2 * j + 1]);
+        next[j + kSide / 2] = InterleaveHigh<kBytes>(rows[2 * j], rows[2 * j + 1]);
+    }
+    std::copy(std::begin(next), std::end(next), std::begin(rows));
+    if constexpr (kBytes < 8)
+        InterleaveRows<kBytes * 2, kSide>(rows);
+}
+
+constexpr long BitsReversed(long index, long side)
+{
+    long reversed = 0;
+    for (long bit = 1; bit < side; bit <<= 1)
+        reversed = (reversed << 1) | ((index & bit) ? 1 : 0);
+    return reversed;
+}
+#endif
+
+// Turns the block at source into the block at destination (both their top left corners).
+template <typename Pixel>
+void TurnBlock(const char* source, long sourceRowBytes, char* destination, long destinationRowBytes, bool anticlockwise)
+{
+    constexpr long kSide = kBlockSide<Pixel>;
+#if defined(__SSE2__)
+    // Clockwise, the block's last source row becomes the first destination column: rows are read bottom up.
+    __m128i rows[kSide];
+    for (long r = 0; r < kSide; ++r)
+        rows[r] = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(source + (anticlockwise ? r : kSide - 1 - r) * sourceRowBytes));
+    InterleaveRows<long(sizeof(Pixel)), kSide>(rows);
+    for (long c = 0; c < kSide; ++c)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (anticlockwise ? kSide - 1 - c : c) * destinationRowBytes),
+            rows[BitsReversed(c, kSide)]);
+#else
+    for (long r = 0; r < kSide; ++r)
+        for (long c = 0; c < kSide; ++c) {
+            long row = anticlockwise ? kSide - 1 - c : c, column = anticlockwise ? r : kSide - 1 - r;
+            std::memcpy(destination + row * destinationRowBytes + column * long(sizeof(Pixel)),
+                source + r * sourceRowBytes + c * long(sizeof(Pixel)), sizeof(Pixel));
+        }
+#endif
+}
+
+// Where source pixel (r, c) of an image width by height lands in the turned image.
+struct TurnedPlace {
+    long row, column;
+};
+inline TurnedPlace TurnedPlaceOf(long r, long c, long width, long height, bool anticlockwise)
+{
+    return anticlockwise ? TurnedPlace { width - 1 - c, r } : TurnedPlace { c, height - 1 - r };
+}
+
+template <typename Pixel>
+void TurnPixelsOneByOne(const char* source, char* destination, long width, long height, bool anticlockwise,
+    long sourceRowBytes, long destinationRowBytes, long firstRow, long firstColumn, long lastColumn)
+{
+    for (long r = firstRow; r < height; ++r)
+        for (long c = firstColumn; c < lastColumn; ++c) {
+            TurnedPlace to = TurnedPlaceOf(r, c, width, height, anticlockwise);
+            std::memcpy(destination + to.row * destinationRowBytes + to.column * long(sizeof(Pixel)),
+                source + r * sourceRowBytes + c * long(sizeof(Pixel)), sizeof(Pixel));
+        }
+}
+
 template <typename Pixel>
 void TransformWholePixels(const char* source, char* destination, const Rect* bounds, bool anticlockwise,
     long sourceRowBytes, long destinationRowBytes)
 {
+    constexpr long kSide = kBlockSide<Pixel>;
     constexpr long kBandRows = 64 / long(sizeof(Pixel));
-    constexpr long kTileColumns = 256;
-    constexpr long kPixelBytes = long(sizeof(Pixel));
     long width = long(bounds->right) - bounds->left;
     long height = long(bounds->bottom) - bounds->top;
     if (width <= 0 || height <= 0)
         return;
-    std::vector<Pixel> tile(size_t(kTileColumns * kBandRows));
-    for (long r0 = 0; r0 < height; r0 += kBandRows) {
-        long rows = std::min(kBandRows, height - r0);
-        // Clockwise, source row r lands at destination column height - 1 - r: the band's rows run backwards.
-        long firstColumn = anticlockwise ? r0 : height - r0 - rows;
-        for (long c0 = 0; c0 < width; c0 += kTileColumns) {
-            long columns = std::min(kTileColumns, width - c0);
-            for (long r = 0; r < rows; r++) {
-                const char* in = source + (r0 + r) * sourceRowBytes + c0 * kPixelBytes;
-                Pixel* slot = tile.data() + (anticlockwise ? r : rows - 1 - r);
-                for (long c = 0; c < columns; c++)
-                    std::memcpy(slot + c * kBandRows, in + c * kPixelBytes, sizeof(Pixel));
+    const long blockRows = height / kSide * kSide, blockColumns = width / kSide * kSide;
+    for (long r0 = 0; r0 < blockRows; r0 += kBandRows) {
+        const long bandEnd = std::min(r0 + kBandRows, blockRows);
+        for (long c0 = 0; c0 < blockColumns; c0 += kSide)
+            for (long r = r0; r < bandEnd; r += kSide) {
+                // The block's corner in the turned image: the turned place of its source corner opposite.
+                TurnedPlace to = TurnedPlaceOf(anticlockwise ? r : r + kSide - 1, anticlockwise ? c0 + kSide - 1 : c0,
+                    width, height, anticlockwise);
+                TurnBlock<Pixel>(source + r * sourceRowBytes + c0 * long(sizeof(Pixel)), sourceRowBytes,
+                    destination + to.row * destinationRowBytes + to.column * long(sizeof(Pixel)), destinationRowBytes,
+                    anticlockwise);
             }
-            for (long c = 0; c < columns; c++) {
-                long row = anticlockwise ? width - 1 - (c0 + c) : c0 + c;
-                std::memcpy(destination + row * destinationRowBytes + firstColumn * kPixelBytes,
-                    tile.data() + c * kBandRows, size_t(rows) * sizeof(Pixel));
-            }
-        }
     }
+    TurnPixelsOneByOne<Pixel>(
+        source, destination, width, height, anticlockwise, sourceRowBytes, destinationRowBytes, 0, blockColumns, width);
+    TurnPixelsOneByOne<Pixel>(source, destination, width, height, anticlockwise, sourceRowBytes, destinationRowBytes,
+        blockRows, 0, blockColumns);
 }
 
 } // namespace

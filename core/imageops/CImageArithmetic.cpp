@@ -125,6 +125,11 @@ QX_VECTOR_CLONES void SubtractGreyRow(UInt8* out, const UInt8* back, long count)
     });
 }
 
+QX_VECTOR_CLONES void SubtractDeepValues(UInt16* out, const UInt16* back, long count)
+{
+    SetPixels(out, count, [&](long i) { return UInt16(out[i] > back[i] ? out[i] - back[i] : 0); });
+}
+
 } // namespace
 
 void CImageArithmetic::SubtractGrayImages(CGWorld* image, CGWorld* background)
@@ -169,7 +174,7 @@ void CImageArithmetic::SubtractDeepImages(CDeepGrayGWorld* image, CDeepGrayGWorl
         const long rows = std::min(bandRows, size.height - top);
         UInt16* out = DeepRowOf(*image, top);
         const UInt16* back = DeepRowOf(*background, top);
-        SetPixels(out, size.width * rows, [&](long i) { return UInt16(out[i] > back[i] ? out[i] - back[i] : 0); });
+        SubtractDeepValues(out, back, size.width * rows);
         CRect band(bounds.left, short(bounds.top + top), bounds.right, short(bounds.top + top + rows));
         image->RefreshDisplay(band);
     }

@@ -7,6 +7,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 
+#include <array>
 #include <cstring>
 
 namespace imageops {
@@ -59,17 +60,33 @@ inline UInt16* DeepRowOf(const CDeepGrayGWorld& image, long row)
 // where it leaves a loop of variable length one pixel at a time.
 constexpr long kPixelBlock = 16;
 
+// Sets the whole blocks of kCount pixels that fit in count, each made in block first; answers how many were set.
+template <typename Block, long kCount, typename Pixel, typename Value>
+[[gnu::always_inline]] inline long SetPixelBlocks(Pixel* out, long count, Value value)
+{
+    long i = 0;
+    for (; i + kCount <= count; i += kCount) {
+        Block block;
+        for (long n = 0; n < kCount; ++n)
+            block[n] = value(i + n);
+        std::memcpy(out + i, &block, sizeof block);
+    }
+    return i;
+}
+
 // Sets out[i] = value(i) for i < count, a block at a time through a local block, so that the compiler need
 // not prove that out overlaps nothing value reads (value may read out[i] itself).
+// 8- and 16-bit pixels are made in a 32-byte vector, which stays in a register: in an array the block went
+// through the stack, which took as long again as the work.
 // Always inlined, so that it is compiled for the processor of its caller.
 template <typename Pixel, typename Value> [[gnu::always_inline]] inline void SetPixels(Pixel* out, long count, Value value)
 {
     long i = 0;
-    for (; i + kPixelBlock <= count; i += kPixelBlock) {
-        Pixel block[kPixelBlock];
-        for (long n = 0; n < kPixelBlock; ++n)
-            block[n] = value(i + n);
-        std::memcpy(out + i, block, sizeof block);
+    if constexpr (sizeof(Pixel) <= 2) {
+        typedef Pixel Vector __attribute__((vector_size(32)));
+        i = SetPixelBlocks<Vector, long(32 / sizeof(Pixel))>(out, count, value);
+    } else {
+        i = SetPixelBlocks<std::array<Pixel, kPixelBlock>, kPixelBlock>(out, count, value);
     }
     for (; i < count; ++i)
         out[i] = value(i);
