@@ -3,13 +3,15 @@
 // plans FFTW makes for that volume itself, in the same run; the goal is an iteration within 1.3 times its
 // transforms alone ("ratio"). The point-spread function of the stack is timed on its own (goal: under 2 s;
 // its radial samples are taken on every processor). The iteration benchmark also reports the peak memory of
-// the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11).
+// the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone and with
+// the storage kept for reuse between iterations.
 
 #include "XCalculatePSF.h"
 #include "XFFTVolume.h"
 #include "XSubSpaceDeconvolver.h"
 #include "memory/XMallocMemoryBlock.h"
 #include "memory/XMemoryManager.h"
+#include "memory/XStorageCache.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,7 @@ public:
 
     static std::size_t sHeld;
     static std::size_t sPeak;
+    static std::size_t sPeakWithKept;
 
 protected:
     void LockSelf(XLockMode mode) const override
@@ -47,12 +50,14 @@ protected:
         if (!had && HasStorage()) {
             sHeld += GetSize();
             sPeak = std::max(sPeak, sHeld);
+            sPeakWithKept = std::max(sPeakWithKept, sHeld + XStorageCache::KeptBytes());
         }
     }
 };
 
 std::size_t CountingBlock::sHeld = 0;
 std::size_t CountingBlock::sPeak = 0;
+std::size_t CountingBlock::sPeakWithKept = 0;
 
 class CountingManager : public XMemoryManager {
 public:
@@ -116,7 +121,7 @@ void BM_Iteration(benchmark::State& state)
     }
     MakePSF(psf);
     estimate.Fill(0);
-    CountingBlock::sPeak = CountingBlock::sHeld;
+    CountingBlock::sPeak = CountingBlock::sPeakWithKept = CountingBlock::sHeld;
     XSubSpaceDeconvolver deconvolver;
     deconvolver.Setup(&image, &psf, &estimate);
     double seconds = 0;
@@ -128,7 +133,9 @@ void BM_Iteration(benchmark::State& state)
     const double transforms = TransformSeconds();
     state.counters["ratio"] = seconds / double(state.iterations()) / transforms;
     state.counters["transforms_ms"] = transforms * 1000;
-    state.counters["peak_volumes"] = double(CountingBlock::sPeak) / double(image.GetCount() * sizeof(float));
+    const double volumeBytes = double(image.GetCount() * sizeof(float));
+    state.counters["peak_volumes"] = double(CountingBlock::sPeak) / volumeBytes;
+    state.counters["peak_volumes_with_kept"] = double(CountingBlock::sPeakWithKept) / volumeBytes;
 }
 BENCHMARK(BM_Iteration)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -1,8 +1,8 @@
 #include "XMallocMemoryBlock.h"
 
-#include "foundation/FailureReporting.h"
+#include "XStorageCache.h"
 
-#include <fftw3.h>
+#include "foundation/FailureReporting.h"
 
 #include <new>
 
@@ -13,8 +13,7 @@ XMallocMemoryBlock::XMallocMemoryBlock(std::size_t bytes)
 
 XMallocMemoryBlock::~XMallocMemoryBlock()
 {
-    if (itsData)
-        fftwf_free(itsData);
+    XStorageCache::Give(itsData, size);
 }
 
 void XMallocMemoryBlock::LockSelf(XLockMode mode) const
@@ -22,8 +21,7 @@ void XMallocMemoryBlock::LockSelf(XLockMode mode) const
     XMemoryBlock::LockSelf(mode);
     if (itsData)
         return;
-    // A block of size 0 still gets a valid address.
-    itsData = fftwf_malloc(size == 0 ? 1 : size);
+    itsData = XStorageCache::Take(size);
     if (!itsData) {
         --locks;
         throw std::bad_alloc();
