@@ -225,6 +225,19 @@ void CMeasureTable::DrawCell(Point cell, const Rect* rect)
     DrawString(text);
 }
 
+void CMeasureTable::Scroll(long hDelta, long vDelta, Boolean redraw)
+{
+    CBetterArrayPane::Scroll(hDelta, vDelta, redraw);
+    if (!headings)
+        return;
+    LongPt at;
+    GetPosition(&at);
+    short hScale, vScale;
+    GetScales(&hScale, &vScale);
+    LongPt headingsAt { 0, at.h * hScale };
+    headings->ScrollTo(&headingsAt, redraw);
+}
+
 void CMeasureTable::DoDblClick(Point cell, short modifiers, long when)
 {
     CColInfo* column = list->GetColInfo(short(cell.h + 1));

@@ -71,6 +71,8 @@ public:
     void DeselectRect(const Rect* cells, Boolean redraw) override;
     void GetCellText(Point cell, short width, StringPtr text) override;
     void SetupThemeState() override { }
+    // The headings follow the columns sideways.
+    void Scroll(long hDelta, long vDelta, Boolean redraw) override;
     void DrawCell(Point cell, const Rect* rect) override;
     // A double click on a cell of a column whose formula is exactly "name" edits that measure's name.
     void DoDblClick(Point cell, short modifiers, long when) override;
