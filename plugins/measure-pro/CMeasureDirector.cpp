@@ -26,6 +26,8 @@
 #include "controls/CColourPane.h"
 #include "controls/CColourPickerPane.h"
 #include "controls/CIconCheckBox.h"
+#include "controls/CMiniMBarPane.h"
+#include "views/CBartender.h"
 #include "controls/CStaticText.h"
 #include "controls/CThreadAnimatedIconPane.h"
 #include "controls/CSplitter.h"
@@ -47,7 +49,11 @@ constexpr ResType kColumnsType = 'MESc';
 constexpr ResType kOptionsType = 'MESd';
 constexpr long kSplitSize = 12;
 constexpr long kTables = 3;
+constexpr short kMenuBarHeight = 16;
 constexpr short kToolBarHeight = 30;
+constexpr short kTablesTop = kMenuBarHeight + kToolBarHeight;
+constexpr short kMenuTexts = 5; // the module's string list of menu texts
+constexpr short kShowHideTexts = 8; // its first item of the tables' hide and show texts
 constexpr short kHeadingStripHeight = 18;
 constexpr short kIndicatorFrames = 2;
 constexpr short kTableFont = 3, kTableFontSize = 9;
@@ -138,7 +144,7 @@ void CMeasureDirector::MakeWindow()
     const short height = short(interior.bottom - interior.top);
     MakeToolBar(width);
     splitter = new CSplitter(
-        window, this, width, short(height - kToolBarHeight), 0, kToolBarHeight, sizELASTIC, sizELASTIC, false, 0, 3);
+        window, this, width, short(height - kTablesTop), 0, kTablesTop, sizELASTIC, sizELASTIC, false, 0, 3);
     CMeasureList* lists[] = { lineList.get(), areaList.get(), pointList.get() };
     const short paneWidth = short(width / 3);
     for (short n = 1; n <= kTables; ++n) {
@@ -148,7 +154,7 @@ void CMeasureDirector::MakeWindow()
         auto* headingStrip = new CPanorama(pane, this, paneWidth, kHeadingStripHeight, 0, 0, sizELASTIC, sizFIXEDTOP);
         // Its headings take clicks, which only reach them through it.
         headingStrip->SetWantsClicks(true);
-        auto* scroller = new CBetterScrollPane(pane, this, paneWidth, short(height - kToolBarHeight - kHeadingStripHeight),
+        auto* scroller = new CBetterScrollPane(pane, this, paneWidth, short(height - kTablesTop - kHeadingStripHeight),
             0, kHeadingStripHeight, sizELASTIC, sizELASTIC, true, true, false);
         tables[n - 1] = new CMeasureTable(scroller, this, document, headingStrip, lists[n - 1], gMeasurements->GetColumns(n));
         scroller->InstallPanorama(tables[n - 1]);
@@ -162,7 +168,9 @@ void CMeasureDirector::MakeWindow()
 
 void CMeasureDirector::MakeToolBar(short width)
 {
-    toolBar = new CColourPane(itsWindow, this, width, kToolBarHeight, 0, 0, sizELASTIC, sizFIXEDTOP, true);
+    menuBar = new CMiniMBarPane(itsWindow, this, width, kMenuBarHeight, 0, 0, gRB, true);
+    toolBar = new CColourPane(
+        itsWindow, this, width, kToolBarHeight, 0, kMenuBarHeight, sizELASTIC, sizFIXEDTOP, true);
     // Its buttons and checks take clicks, which only reach them through it.
     toolBar->SetWantsClicks(true);
     recordButton = new CClickIconPane(toolBar, this, 8, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 1), 0);
@@ -827,7 +835,7 @@ void CMeasureDirector::CalcWindowMinMax()
     for (short n = 1; n <= kTables; ++n)
         if (splitter->IsSplitPaneVisible(n) && tables[n - 1])
             tallest = std::max(tallest, long(tables[n - 1]->GetRowCount()) * tables[n - 1]->GetDefRowHeight());
-    const long height = std::min<long>(std::max<long>(tallest, kSmallestZoomedTable) + kToolBarHeight
+    const long height = std::min<long>(std::max<long>(tallest, kSmallestZoomedTable) + kTablesTop
         + kHeadingStripHeight + kZoomExtra, kLargestHeight);
     Rect standard;
     GetWindowStandardState(itsWindow->GetMacWindow(), &standard);
@@ -864,6 +872,25 @@ void CMeasureDirector::UpdateMenus()
 {
     CDirector::UpdateMenus();
     gMeasurements->EnableCommand(kCloseCommand);
+    if (!gBartender)
+        return;
+    // The window's own menu: the last table shown cannot be hidden.
+    short shown = 0;
+    for (short table = 1; table <= kTables; ++table)
+        shown = short(shown + (IsTableShown(table) ? 1 : 0));
+    for (short table = 1; table <= kTables; ++table) {
+        const long command = gRB + kHideLinesCommand + table - 1;
+        Str255 text;
+        GetIndString(text, short(gRB + kMenuTexts), short(kShowHideTexts + 2 * (table - 1) + (IsTableShown(table) ? 0 : 1)));
+        gBartender->SetCmdText(command, text);
+        if (shown > 1 || !IsTableShown(table))
+            gBartender->EnableCmd(command);
+    }
+    gBartender->EnableCmd(gRB + kSaveDefaultsCommand);
+    if (currentTable) {
+        gBartender->EnableCmd(gRB + kSortReversedCommand);
+        gBartender->CheckMarkCmd(gRB + kSortReversedCommand, currentTable->IsSortReversed());
+    }
 }
 
 void CMeasureDirector::CloseWind(CWindow* window)

@@ -19,6 +19,7 @@ class CClickIconPane;
 class CColourPane;
 class CColourPickerPane;
 class CIconCheckBox;
+class CMiniMBarPane;
 class CThreadAnimatedIconPane;
 class CLayerManager;
 class CLineMeasure;
@@ -135,6 +136,7 @@ private:
     CClickIconPane* recordButton = nullptr;
     CClickIconPane* stopButton = nullptr;
     CClickIconPane* captureButton = nullptr;
+    CMiniMBarPane* menuBar = nullptr;
     CColourPane* toolBar = nullptr;
     CThreadAnimatedIconPane* indicator = nullptr;
     CIconCheckBox* viewChecks[3] = {};

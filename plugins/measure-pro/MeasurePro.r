@@ -159,3 +159,18 @@ resource 'DITL' (9800, purgeable) {
         {182, 24, 198, 330}, checkBox { enabled, "Layer times in seconds" };                // 14
     }
 };
+
+// The measurement window's own menu: showing the tables, the sort direction, the default window state.
+resource 'MBXR' (9800, "Measurement window") { word 0, fill 6, word 1, word 9800 };
+resource 'MENU' (9800, "Table") {
+    9800, textMenuProc, allEnabled, enabled, "Table",
+    {
+        "Hide Lines#9820", noIcon, "", noMark, plain;
+        "Hide Areas#9821", noIcon, "", noMark, plain;
+        "Hide Points#9822", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Sort in Reverse#9824", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Make This Window the Default#9823", noIcon, "", noMark, plain;
+    }
+};
