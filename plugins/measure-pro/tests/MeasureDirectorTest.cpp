@@ -274,6 +274,16 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
     director->ExportMeasures(1, MFileSpec(MFileSpec(folder), "new lines.txt"));
     std::ifstream made(std::filesystem::path(path).parent_path() / "new lines.txt", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>()), raw);
+
+    // A value that is missing (the first point of a track has no speed) is written "???".
+    PointClick(3);
+    prefs.tabDelimited = 1;
+    module->SetPanelPrefs(prefs);
+    director->ExportMeasures(3, MFileSpec(MFileSpec(folder), "points.txt"));
+    const std::string points = std::filesystem::path(path).parent_path() / "points.txt";
+    EXPECT_EQ(quorvex_test::CommandOutput("/usr/bin/python3 -c \"import csv; rows = list(csv.reader(open('" + points
+                  + "', newline=''), delimiter='\\t')); print(rows[1][rows[0].index('Speed')])\""),
+        "???\n");
 }
 
 TEST_F(DirectorTest, DeletingRowsIsUndoneAtTheEndOfTheTable)

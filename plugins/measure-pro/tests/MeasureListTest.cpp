@@ -9,11 +9,13 @@
 #include "MeasureFixture.h"
 
 #include "automation/CFloatVariable.h"
+#include "automation/CStringVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStringTable.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/StreamMakers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -198,6 +200,54 @@ TEST_F(MeasureListTest, SortingIsStableBothWaysAndByText)
     areas->SortOnCol(2, false);
     EXPECT_EQ(Cells(areas, "name"), "a b c d ");
     EXPECT_EQ(ErrorOf([&] { areas->SortOnCol(99, false); }), memFullErr);
+}
+
+// A sort computes only the columns its column needs; the order is the one whole rows give, also for a formula
+// naming a column to its right, which reads the row before's value.
+TEST_F(MeasureListTest, SortingByAFormulaGivesTheOrderOfWholeRows)
+{
+    CColDefList* columns = BuiltInColumns(0);
+    columns->Add(NewColumn("Early", "late * 10 - length"));
+    columns->Add(NewColumn("Double", "length * 2", "d"));
+    columns->Add(NewColumn("Falling", "0 - d"));
+    columns->Add(NewColumn("Label", "name", "", kTextColumn));
+    columns->Add(NewColumn("Late", "number", "late"));
+    auto* lines = Make<CLineMeasureList>(0);
+    const float lengths[] = { 3, 1, 2, 1, 5, 2 };
+    const char* names[] = { "p", "q", "r", "s", "t", "u" };
+    for (int n = 0; n < 6; ++n)
+        AddLine(lines, lengths[n], names[n]);
+    for (const char* column : { "Early", "Falling", "Double", "Label" })
+        for (bool reverse : { false, true }) {
+            SCOPED_TRACE(std::string(column) + (reverse ? " reversed" : ""));
+            // Whole rows, twice: the second pass starts from the state the first left, as the sort will.
+            std::vector<std::pair<std::string, std::string>> rows;
+            for (int pass = 0; pass < 2; ++pass) {
+                rows.clear();
+                for (long row = 0; row < lines->GetNumItems(); ++row) {
+                    lines->CalculateRow(row);
+                    CColInfo* info = lines->FindColByName(column);
+                    CStringVariable value("", kVarOwnedByCaller, CBetterString());
+                    value = *info->GetVar();
+                    rows.emplace_back(std::string(value.GetAsCString().View()),
+                        std::string(lines->NthItem(row + 1)->GetName().View()));
+                }
+            }
+            const bool numbers = std::string(column) != "Label";
+            std::stable_sort(rows.begin(), rows.end(), [&](auto& a, auto& b) {
+                if (numbers)
+                    return reverse ? std::stod(a.first) > std::stod(b.first) : std::stod(a.first) < std::stod(b.first);
+                return reverse ? a.first > b.first : a.first < b.first;
+            });
+            std::string expected;
+            for (auto& row : rows)
+                expected += row.second + " ";
+            short index = 1;
+            while (lines->GetColInfo(index) != lines->FindColByName(column))
+                ++index;
+            lines->SortOnCol(index, reverse);
+            EXPECT_EQ(Cells(lines, "name"), expected);
+        }
 }
 
 TEST_F(MeasureListTest, FindingByNameAndValue)
