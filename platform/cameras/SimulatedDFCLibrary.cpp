@@ -1,6 +1,7 @@
 // The simulated DFC camera library: the 17 entries of the real one over the simulated sensor. The camera is a
 // 1392 x 1040 colour camera of 8 and 12 bits, binning 2 and 4 (its list lacks 1, as some cameras' lists do),
-// gain from 1.0 to 10.0 in tenths, exposure in tenths of a millisecond.
+// gain from 1.0 to 10.0 in tenths, exposure in tenths of a millisecond. Told to be older than version 5, it takes
+// the region of interest in unbinned sensor pixels, as those versions did.
 
 #include "DFCCamera.h"
 #include "SimulatedSensor.h"
@@ -39,13 +40,35 @@ std::uint32_t Level(const DFCParams& p, long u, long v, int channel, unsigned lo
 {
     const std::uint64_t microseconds = std::uint64_t(p.exposure) * 100;
     std::uint64_t s = simcamera::Sample(u, v, channel, frame, microseconds, noise);
-    s = s * std::uint64_t(std::max<std::int32_t>(p.gain, kMinGain)) / kMinGain + std::uint64_t(std::max<std::int32_t>(p.offset - kMinOffset, 0));
+    s = s * std::uint64_t(std::max<std::int32_t>(p.gain, kMinGain)) / kMinGain
+        + std::uint64_t(std::max<std::int32_t>(p.offset - kMinOffset, 0));
     return std::uint32_t(std::min<std::uint64_t>(s, simcamera::kLargestSample));
+}
+
+// Whether the region of interest is in unbinned sensor pixels (versions before 5), not in the frame's.
+bool RegionInSensorPixels()
+{
+    return simcamera::LibraryVersion(kAPIVersion) < kAPIVersion;
+}
+
+std::int32_t ScanSide(std::int32_t full, const DFCParams& p)
+{
+    return RegionInSensorPixels() ? full : full / p.binning;
+}
+
+// The record's region in the pixels of the frame delivered.
+DFCRect FrameRegion(const DFCParams& p)
+{
+    if (!RegionInSensorPixels() || p.binning <= 0)
+        return p.roi;
+    const auto binned = [&p](std::int16_t side) { return std::int16_t(side / p.binning); };
+    return { binned(p.roi.top), binned(p.roi.left), binned(p.roi.bottom), binned(p.roi.right) };
 }
 
 void WriteFrame(const DFCParams& p)
 {
-    const long width = p.roi.right - p.roi.left, height = p.roi.bottom - p.roi.top;
+    const DFCRect roi = FrameRegion(p);
+    const long width = roi.right - roi.left, height = roi.bottom - roi.top;
     if (width <= 0 || height <= 0 || !p.imageData)
         return;
     const unsigned long frame = simcamera::NextFrame();
@@ -59,7 +82,8 @@ void WriteFrame(const DFCParams& p)
             for (long column = 0; column < width; ++column) {
                 std::uint32_t value[3];
                 for (int c = 0; c < 3; ++c) {
-                    const double scaled = (Level(p, p.roi.left + column, p.roi.top + row, c, frame, noise) >> 6) * factors[c];
+                    const double scaled
+                        = (Level(p, roi.left + column, roi.top + row, c, frame, noise) >> 6) * factors[c];
                     value[c] = std::uint32_t(std::min(255.0, scaled));
                 }
                 out[column] = toolbox::PixelOf(32, value[0], value[1], value[2]);
@@ -72,7 +96,7 @@ void WriteFrame(const DFCParams& p)
     for (long row = 0; row < height; ++row) {
         for (long column = 0; column < width; ++column) {
             for (int c = 0; c < p.components; ++c) {
-                const std::uint32_t level = Level(p, p.roi.left + column, p.roi.top + row, c, frame, noise);
+                const std::uint32_t level = Level(p, roi.left + column, roi.top + row, c, frame, noise);
                 const std::uint32_t atDepth = bits <= 14 ? level >> (14 - bits) : level << (bits - 14);
                 *out++ = std::uint16_t(atDepth << (16 - bits));
             }
@@ -90,16 +114,17 @@ void FillList(std::int32_t* list, std::initializer_list<std::int32_t> values)
 
 extern "C" {
 
-std::int32_t DFCGetBounds(const DFCParams* params, std::int32_t* width, std::int32_t* height,
-    std::int32_t* components, std::int32_t* bytesPerComponent)
+std::int32_t DFCGetBounds(const DFCParams* params, std::int32_t* width, std::int32_t* height, std::int32_t* components,
+    std::int32_t* bytesPerComponent)
 {
     if (std::int32_t status = simcamera::TakeCall("DFCGetBounds"))
         return status;
     if (!params || !width || !height || !components || !bytesPerComponent)
         return kStatusBadRecord;
-    *width = params->roi.right - params->roi.left;
+    const DFCRect roi = FrameRegion(*params);
+    *width = roi.right - roi.left;
     // An oversized frame is claimed once a buffer is in the record: larger than the buffer given for it.
-    *height = params->roi.bottom - params->roi.top + (simcamera::OversizedFrame() && params->imageData ? 1 : 0);
+    *height = roi.bottom - roi.top + (simcamera::OversizedFrame() && params->imageData ? 1 : 0);
     *components = ComponentsDelivered(*params);
     *bytesPerComponent = BytesPerComponent(*params);
     return 0;
@@ -153,7 +178,7 @@ std::int32_t DFCGetInfo(DFCInfo* info)
 std::int32_t DFCGetAPIVersion()
 {
     simcamera::TakeCall("DFCGetAPIVersion");
-    return kAPIVersion;
+    return std::int32_t(simcamera::LibraryVersion(kAPIVersion));
 }
 
 std::int32_t DFCValidateROI(DFCParams* params)
@@ -162,8 +187,8 @@ std::int32_t DFCValidateROI(DFCParams* params)
         return status;
     if (!params || params->binning <= 0)
         return kStatusBadRecord;
-    const std::int16_t width = std::int16_t(kFullWidth / params->binning);
-    const std::int16_t height = std::int16_t(kFullHeight / params->binning);
+    const std::int16_t width = std::int16_t(ScanSide(kFullWidth, *params));
+    const std::int16_t height = std::int16_t(ScanSide(kFullHeight, *params));
     DFCRect& r = params->roi;
     r = { std::max<std::int16_t>(r.top, 0), std::max<std::int16_t>(r.left, 0), std::min(r.bottom, height),
         std::min(r.right, width) };
@@ -192,8 +217,8 @@ std::int32_t DFCGetScanSize(const DFCParams* params, std::int32_t* width, std::i
         return status;
     if (!params || params->binning <= 0 || !width || !height)
         return kStatusBadRecord;
-    *width = kFullWidth / params->binning;
-    *height = kFullHeight / params->binning;
+    *width = ScanSide(kFullWidth, *params);
+    *height = ScanSide(kFullHeight, *params);
     return 0;
 }
 

@@ -22,6 +22,7 @@ struct Script {
     bool oversized = false;
     bool noise = true;
     int kind = 1;
+    long version = 0;
     unsigned long frame = 0;
 };
 
@@ -128,6 +129,18 @@ int CameraKind()
     return TheScript().kind;
 }
 
+void SetLibraryVersion(long version)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().version = version;
+}
+
+long LibraryVersion(long own)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().version ? TheScript().version : own;
+}
+
 unsigned long NextFrame()
 {
     std::lock_guard<std::mutex> hold(gLock);
@@ -146,8 +159,8 @@ std::uint16_t Sample(long u, long v, int channel, unsigned long frame, std::uint
     const std::uint64_t pattern = std::uint64_t(((u * (3 + channel) + v * (5 + 2 * channel)) & 255) * 32 + 1024);
     std::uint64_t jitter = 0;
     if (noise) {
-        const std::uint32_t hash = (std::uint32_t(u) * 73856093u) ^ (std::uint32_t(v) * 19349663u)
-            ^ (std::uint32_t(frame) * 83492791u);
+        const std::uint32_t hash
+            = (std::uint32_t(u) * 73856093u) ^ (std::uint32_t(v) * 19349663u) ^ (std::uint32_t(frame) * 83492791u);
         jitter = (hash >> 7) & 63;
     }
     const std::uint64_t value = (pattern + jitter) * kWeights[channel] * exposureMicroseconds / 1000000;

@@ -44,6 +44,10 @@ bool NoiseOn();
 // The camera's kind as the C14 library reports it: 0 monochrome, 1 colour.
 void SetCameraKind(int kind);
 int CameraKind();
+// The version a library reports instead of its own (0: its own). The DFC library before version 5 takes the
+// region of interest in unbinned sensor pixels.
+void SetLibraryVersion(long version);
+long LibraryVersion(long own);
 
 // Numbers the next frame; the last one delivered.
 unsigned long NextFrame();

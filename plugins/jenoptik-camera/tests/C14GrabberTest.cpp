@@ -1,12 +1,19 @@
 #include "CJenoptikC14FrameGrabber.h"
 #include "CameraTestSupport.h"
+#include "MJenoptikC14ResState.h"
+#include "app/CDoranthApp.h"
+#include "app/CSessionLog.h"
+#include "app/CTimeStampMsg.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +40,7 @@ public:
     const meImageParams& Params() const { return imageParams; }
     long Status() const { return status; }
     long Progress() const { return progress; }
+    bool HasBlackReference() const { return imageParams.blackReference != 0; }
     double Factor(int channel) const { return channel == 0 ? redFactor : channel == 1 ? greenFactor : blueFactor; }
 };
 
@@ -90,7 +98,10 @@ TEST_F(C14GrabberTest, ScanModesTheCameraRefuses)
     long broadcasts = 0;
     struct Listener : CCollaborator {
         long* count;
-        explicit Listener(long* c) : count(c) { }
+        explicit Listener(long* c)
+            : count(c)
+        {
+        }
         void ProviderChanged(CCollaborator*, long, void*) override { ++*count; }
     } listener(&broadcasts);
     listener.DependUpon(&grabber);
@@ -155,14 +166,17 @@ TEST_F(C14GrabberTest, CapturesEqualTheSensorsFrame)
     std::string script = kSensorRule;
     script += "us = 649 * 154\n"
               "print((grey == sample(0, 0, 260, 206, 0, "
-        + std::to_string(greyFrame) + ", us).ravel()).all())\n"
-                                      "print((part == sample(10, 20, 100, 50, 0, "
-        + std::to_string(partFrame) + ", us).ravel()).all())\n"
-                                      "ok = True\n"
-                                      "for c, f in ((0, red), (1, green), (2, blue)):\n"
-                                      "    ok &= (f(rgb) == lut(sample(0, 0, 260, 206, c, "
-        + std::to_string(colourFrame) + ", us)).ravel()).all()\n"
-                                        "print(ok)\n";
+        + std::to_string(greyFrame)
+        + ", us).ravel()).all())\n"
+          "print((part == sample(10, 20, 100, 50, 0, "
+        + std::to_string(partFrame)
+        + ", us).ravel()).all())\n"
+          "ok = True\n"
+          "for c, f in ((0, red), (1, green), (2, blue)):\n"
+          "    ok &= (f(rgb) == lut(sample(0, 0, 260, 206, c, "
+        + std::to_string(colourFrame)
+        + ", us)).ravel()).all()\n"
+          "print(ok)\n";
     EXPECT_EQ(NumpyOutput(script,
                   { ArrayOf("grey", "uint16", DeepValues(deep)), ArrayOf("part", "uint16", DeepValues(small)),
                       ArrayOf("rgb", "uint32", Words(rgb)) }),
@@ -325,6 +339,88 @@ TEST_F(C14GrabberTest, SettingsTravelInTheMachinesOrder)
     EXPECT_EQ(untouched.GetScanMode(), 2);
     DisposeHandle(settings);
     EXPECT_EQ(FailureOf([&] { untouched.RestoreSettingsFromHandle(nullptr); }), -108);
+}
+
+// The grabber's trace lines reach the session log in debug mode only.
+TEST_F(C14GrabberTest, TracesOnlyInDebugMode)
+{
+    // The application object needs the framework's resources, the camera's log line the plug-in's.
+    const ResFileRefNum framework = camera_test::OpenBundleResources(QUORVEX_CORE_RESOURCES);
+    ASSERT_NE(framework, 0);
+    ScopeGuard closeFramework([framework] { CloseResFile(framework); });
+    const ResFileRefNum bundle = camera_test::OpenBundleResources(BUNDLE_RESOURCES);
+    ASSERT_NE(bundle, 0);
+    ScopeGuard closeBundle([bundle] { CloseResFile(bundle); });
+    CDoranthApp app;
+    CSessionLog log;
+    CSessionLog* savedLog = gSessionLog;
+    gSessionLog = &log;
+    const auto traces = [&log] {
+        std::vector<std::string> lines;
+        for (long index = 1; index <= log.CountMessages(); ++index) {
+            const CTimeStampMsg* message = log.GetMessage(index);
+            const std::string text = std::string(message->GetText().View());
+            if (text.rfind("C14/DC500: ", 0) == 0) {
+                EXPECT_EQ(message->GetLevel(), 16384);
+                lines.push_back(text);
+            }
+        }
+        return lines;
+    };
+    // A small area, so that the frame is never late on a loaded machine.
+    CRect area(64, 48);
+    CGWorld image(&area, 32, nullptr, 0);
+    {
+        TestGrabber grabber;
+        grabber.CaptureFrame(&image, &area, &area);
+        EXPECT_TRUE(traces().empty());
+        app.SetDebugMode(true);
+        grabber.CaptureFrame(&image, &area, &area);
+    }
+    gSessionLog = savedLog;
+    const std::vector<std::string> lines = traces();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("C14/DC500: Enter capture frame (Thread ID=", 0), 0u) << lines.front();
+    EXPECT_TRUE(lines.front().ends_with(", status=1)")) << lines.front();
+}
+
+// The black reference is taken only when the user goes on in its alert.
+TEST_F(C14GrabberTest, ADeclinedBlackReferenceLeavesTheCameraAlone)
+{
+    enum : UInt16 { kKeyReturn = 36, kKeyEscape = 53 };
+    const ResFileRefNum file = camera_test::OpenBundleResources(BUNDLE_RESOURCES);
+    ASSERT_NE(file, 0);
+    TestGrabber grabber;
+    toolbox::ResetEvents();
+    toolbox::PostKey(kKeyEscape);
+    grabber.DoBlackRef();
+    EXPECT_EQ(simcamera::CallCount("meGetBlackRef"), 0);
+    EXPECT_FALSE(grabber.HasBlackReference());
+    toolbox::PostKey(kKeyReturn);
+    grabber.DoBlackRef();
+    EXPECT_EQ(simcamera::CallCount("meGetBlackRef"), 1);
+    EXPECT_TRUE(grabber.HasBlackReference());
+    toolbox::ResetEvents();
+    CloseResFile(file);
+}
+
+// A resolution state read back from its stream is the state written, the reserved words included.
+TEST_F(C14GrabberTest, AResolutionStateTravelsThroughItsStream)
+{
+    Handle written = camera_test::Written([](CStream& stream) {
+        CBetterString("Fast").PutPsz(stream);
+        stream << SInt32(9);
+        for (int word = 0; word < 8; ++word)
+            stream << SInt32(0);
+    });
+    MJenoptikC14ResState state;
+    camera_test::ReadBack(written, [&state](CStream& stream) { state.GetFrom(stream); });
+    EXPECT_EQ(state.GetName(), CBetterString("Fast"));
+    EXPECT_EQ(state.GetScanMode(), 9);
+    Handle again = camera_test::Written([&state](CStream& stream) { state.PutTo(stream); });
+    EXPECT_TRUE(camera_test::SameBytes(again, written));
+    DisposeHandle(again);
+    DisposeHandle(written);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CLeicaDC300FrameGrabber.h"
 #include "CLeicaDCCamera.h"
 #include "CameraTestSupport.h"
+#include "MLeicaDC300ScanState.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
@@ -213,6 +214,34 @@ TEST_F(DC300GrabberTest, TheRegionOfInterestIsValidatedWhenItOrTheModeChanges)
     EXPECT_FALSE(grabber.Params().flags & kDFCPartialROI);
 }
 
+// A library before version 5 takes the region in unbinned sensor pixels: the grabber maps the frame's area onto
+// the scan and back, and the capture of an area is the same as from a newer library.
+TEST_F(DC300GrabberTest, AnOlderLibraryGetsTheAreaInSensorPixels)
+{
+    CRect area(10, 20, 110, 120);
+    CRect whole(100, 100);
+    std::vector<UInt16> captured[2];
+    for (long version : { 5, 4 }) {
+        simcamera::SetLibraryVersion(version);
+        simcamera::SetNoise(false);
+        TestDC300 grabber;
+        grabber.SetScanMode(kGrey12Binned4);
+        grabber.SetSAR(area);
+        const DFCRect roi = grabber.Params().roi;
+        const short scale = version < 5 ? 4 : 1;
+        EXPECT_EQ(roi.left, 10 * scale) << version;
+        EXPECT_EQ(roi.top, 20 * scale) << version;
+        EXPECT_EQ(roi.right, 110 * scale) << version;
+        EXPECT_EQ(roi.bottom, 120 * scale) << version;
+        EXPECT_TRUE(grabber.GetSAR().Equal(area)) << version;
+        CDeepGrayGWorld image(&whole, 12, nullptr, 0);
+        grabber.CaptureFrame(&image, &area, &whole);
+        captured[version - 4] = DeepValues(image);
+    }
+    EXPECT_EQ(captured[0], captured[1]);
+    EXPECT_NE(captured[0][0], captured[0][1]);
+}
+
 TEST_F(DC300GrabberTest, SettingsTravelInTheMachinesOrder)
 {
     TestDC300 grabber;
@@ -242,6 +271,27 @@ TEST_F(DC300GrabberTest, SettingsTravelInTheMachinesOrder)
     untouched.RestoreSettingsFromHandle(settings);
     EXPECT_EQ(untouched.GetScanModeIndex(), 1);
     DisposeHandle(settings);
+}
+
+// A scan state read back from its stream is the state written: the entry, its description, the reserved words.
+TEST_F(DC300GrabberTest, AScanStateTravelsThroughItsStream)
+{
+    Handle written = camera_test::Written([](CStream& stream) {
+        CBetterString("Binned").PutPsz(stream);
+        stream << SInt32(kGrey12Binned4);
+        CBetterString("Binned: Grey 12-bit, 4 x 4 binning").PutPsz(stream);
+        for (int word = 0; word < 8; ++word)
+            stream << SInt32(0);
+    });
+    MLeicaDC300ScanState state;
+    camera_test::ReadBack(written, [&state](CStream& stream) { state.GetFrom(stream); });
+    EXPECT_EQ(state.GetName(), CBetterString("Binned"));
+    EXPECT_EQ(state.GetScanModeIndex(), kGrey12Binned4);
+    EXPECT_EQ(state.GetStateDescription(), CBetterString("Binned: Grey 12-bit, 4 x 4 binning"));
+    Handle again = camera_test::Written([&state](CStream& stream) { state.PutTo(stream); });
+    EXPECT_TRUE(camera_test::SameBytes(again, written));
+    DisposeHandle(again);
+    DisposeHandle(written);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the camera tests share: a captured image read back (a deep image's values, or a 32-bit image's pixel
-// words, row by row without the rows' padding), a cooperative thread that runs a body once, and the plug-in
-// bundle's resources opened.
+// words, row by row without the rows' padding), a cooperative thread that runs a body once, the plug-in
+// bundle's resources opened, and a stream written into a handle and read back from it.
 
+#include "foundation/CHandleStream.h"
 #include "foundation/CThread.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -11,6 +12,7 @@
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -66,6 +68,30 @@ inline std::vector<UInt32> Words(CGWorld& image)
         words.insert(words.end(), start, start + (bounds.right - bounds.left));
     }
     return words;
+}
+
+// A new handle holding what write put into a stream over it; the caller disposes of it.
+inline Handle Written(const std::function<void(CStream&)>& write)
+{
+    Handle handle = NewHandle(0);
+    CHandleStream stream(handle, 64, false);
+    stream.Open(kStreamWrite);
+    write(stream);
+    stream.Close();
+    return handle;
+}
+
+inline void ReadBack(Handle handle, const std::function<void(CStream&)>& read)
+{
+    CHandleStream stream(handle, 64, false);
+    stream.Open(kStreamRead);
+    read(stream);
+    stream.Close();
+}
+
+inline bool SameBytes(Handle a, Handle b)
+{
+    return GetHandleSize(a) == GetHandleSize(b) && std::memcmp(*a, *b, std::size_t(GetHandleSize(a))) == 0;
 }
 
 } // namespace camera_test
