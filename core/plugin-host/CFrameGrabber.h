@@ -54,7 +54,9 @@ enum : long {
     kGrabberStateRestored = 'GRBV',
     kGrabberDestroyed = 'GRBT',
     // The input, mode, binning or format changed: the panes of its controls are made again.
-    kGrabberFormatChanged = 'GRBX'
+    kGrabberFormatChanged = 'GRBX',
+    // The input changed: the set-up panel is made again.
+    kGrabberInputChanged = 'GRBW'
 };
 
 // The data of 'GRBU': the control and its new value, the double directly after the number.

@@ -23,6 +23,8 @@ struct Script {
     bool noise = true;
     int kind = 1;
     long version = 0;
+    std::vector<QCamModel> qcams = { QCamModel() };
+    bool unplugged = false;
     unsigned long frame = 0;
 };
 
@@ -139,6 +141,30 @@ long LibraryVersion(long own)
 {
     std::lock_guard<std::mutex> hold(gLock);
     return TheScript().version ? TheScript().version : own;
+}
+
+void SetQCamCameras(const std::vector<QCamModel>& cameras)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().qcams = cameras;
+}
+
+std::vector<QCamModel> QCamCameras()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().qcams;
+}
+
+void SetUnplugged(bool unplugged)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().unplugged = unplugged;
+}
+
+bool Unplugged()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().unplugged;
 }
 
 unsigned long NextFrame()

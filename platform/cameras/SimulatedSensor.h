@@ -12,6 +12,7 @@
 // with the weights 10 (grey and red), 8 (green) and 6 (blue): 14 significant bits.
 
 #include <cstdint>
+#include <vector>
 
 namespace simcamera {
 
@@ -48,6 +49,28 @@ int CameraKind();
 // region of interest in unbinned sensor pixels.
 void SetLibraryVersion(long version);
 long LibraryVersion(long own);
+
+// A camera of the simulated QCam library.
+struct QCamModel {
+    std::uint32_t type = 5;
+    std::uint32_t sensorKind = 0; // 0 monochrome, 1 Bayer colour
+    std::uint32_t bitDepth = 12;
+    std::uint32_t width = 1392, height = 1040;
+    // How it bins: 0 not at all, 1 one factor for both axes, 2 each axis on its own, 4 only vertically.
+    int binning = 1;
+    std::vector<std::uint32_t> binnings = { 1, 2, 4, 8 }; // empty: any factor from 1 to 8
+    bool softwareTrigger = true;
+    std::vector<std::uint32_t> triggers = { 0, 1, 2, 3, 4, 5 };
+    bool intensifier = false;
+    bool normalizedGain = true;
+    std::uint32_t bayerPattern = 0; // of the sensor's first pixel
+};
+// The cameras the QCam library finds (one monochrome camera after Reset). An unplugged camera fails every call
+// and never delivers the frame it was given, until it is plugged in again.
+void SetQCamCameras(const std::vector<QCamModel>& cameras);
+std::vector<QCamModel> QCamCameras();
+void SetUnplugged(bool unplugged);
+bool Unplugged();
 
 // Numbers the next frame; the last one delivered.
 unsigned long NextFrame();

@@ -34,8 +34,6 @@ enum : short {
     kControlMenu = 5
 };
 enum : short { kInputTitleWidth = 60 };
-// The grabber's input changed: its panel is made again.
-enum : long { kGrabberInputChanged = 'GRBW' };
 
 const TVideoSize kSubSamples[] = { 1, 2, 4 };
 

@@ -38,7 +38,7 @@ short ColourBalanceProc(void* pixel, long refCon)
 
 } // namespace
 
-void TraceGrabber(const char* prefix, const CBetterString& text, long status)
+void TraceGrabber(const char* prefix, const CBetterString& text, long status, const char* label)
 {
     if (!gSessionLog || !CSessionLog::InDebugMode())
         return;
@@ -46,14 +46,22 @@ void TraceGrabber(const char* prefix, const CBetterString& text, long status)
     line += text;
     line += " (Thread ID=";
     line += long(CThread::GetCurrentThreadID());
-    line += ", status=";
+    line += label;
     line += status;
     line += ")";
     gSessionLog->AddMessage(line, kLogTrace);
 }
 
-void CaptureTargets(CFrameGrabber& grabber, CGWorld& image, const Rect* source, const Rect* destination, CRect& from,
-    CRect& to)
+CFrameGrabber* CurrentGrabberOfManager()
+{
+    CFrameGrabber* grabber = nullptr;
+    if (CPlugIn* hub = ApplicationPlugIn(kCaptureHubSignature))
+        hub->CallPlugIn(kCaptureMsgGetCurrentGrabber, &grabber);
+    return grabber;
+}
+
+void CaptureTargets(
+    CFrameGrabber& grabber, CGWorld& image, const Rect* source, const Rect* destination, CRect& from, CRect& to)
 {
     Rect bounds;
     image.GetSize(&bounds);
@@ -82,8 +90,7 @@ CRect PreviewRect(const Rect* requested, const Rect& frame)
     return r;
 }
 
-void MeasureWhiteBalance(
-    CFrameGrabber& grabber, short noLight, double& gamma, double& red, double& green, double& blue)
+void MeasureWhiteBalance(CFrameGrabber& grabber, short noLight, double& gamma, double& red, double& green, double& blue)
 {
     const double savedGamma = gamma;
     ScopeGuard restoreGamma([&gamma, savedGamma] { gamma = savedGamma; });

@@ -9,14 +9,17 @@ class CBetterString;
 class CFrameGrabber;
 class CGWorld;
 
-// Only in debug mode, with a session log: prefix + text + " (Thread ID=<thread>, status=<status>)", at the trace
-// level.
-void TraceGrabber(const char* prefix, const CBetterString& text, long status);
+// Only in debug mode, with a session log: prefix + text + " (Thread ID=<thread>" + label + status + ")", at the
+// trace level.
+void TraceGrabber(const char* prefix, const CBetterString& text, long status, const char* label = ", status=");
+
+// The acquisition manager's current grabber; null without the manager.
+CFrameGrabber* CurrentGrabberOfManager();
 
 // The source and destination of a capture into image: the given rectangles, or the frame centred on the image.
 // An image that the destination does not cover is cleared first.
-void CaptureTargets(CFrameGrabber& grabber, CGWorld& image, const Rect* source, const Rect* destination, CRect& from,
-    CRect& to);
+void CaptureTargets(
+    CFrameGrabber& grabber, CGWorld& image, const Rect* source, const Rect* destination, CRect& from, CRect& to);
 
 // The rectangle a preview shows: the one requested when it is not empty and lies inside the frame, else the frame.
 CRect PreviewRect(const Rect* requested, const Rect& frame);

@@ -1,6 +1,7 @@
 #include "MC14ResState.h"
 
 #include "CC14BaseFrameGrabber.h"
+#include "GrabberSupport.h"
 #include "foundation/CStream.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
@@ -19,10 +20,7 @@ MC14ResState::MC14ResState(const CBetterString& stateName)
 
 CFrameGrabber* MC14ResState::GetCurrentGrabber()
 {
-    CFrameGrabber* grabber = nullptr;
-    if (CPlugIn* hub = ApplicationPlugIn(kCaptureHubSignature))
-        hub->CallPlugIn(kCaptureMsgGetCurrentGrabber, &grabber);
-    return grabber;
+    return CurrentGrabberOfManager();
 }
 
 void MC14ResState::SaveState(CBenchMainDocument*)

@@ -21,6 +21,13 @@ const std::set<std::string> kDFCEntries = { "DFCGetBounds", "DFCAcquireAsync", "
     "DFCGetExposureTimeValue", "DFCAcquireAbort", "DFCAcquireDone", "DFCGetColorInfo", "DFCIsInList",
     "DFCGetMaxFromList", "DFCSetWhiteBalance" };
 
+const std::set<std::string> kQCamEntries = { "QCam_LoadDriver", "QCam_ReleaseDriver", "QCam_LibVersion",
+    "QCam_ListCameras", "QCam_OpenCamera", "QCam_CloseCamera", "QCam_ReadDefaultSettings", "QCam_GetInfo",
+    "QCam_GetParam", "QCam_SetParam", "QCam_GetParamMin", "QCam_GetParamMax", "QCam_GetParamS32", "QCam_GetParamS32Min",
+    "QCam_GetParamS32Max", "QCam_IsParamSupported", "QCam_IsParamS32Supported", "QCam_IsSparseTable",
+    "QCam_GetParamSparseTable", "QCam_PreflightSettings", "QCam_SendSettingsToCam", "QCam_SetStreaming",
+    "QCam_QueueFrame", "QCam_Trigger", "QCam_Abort", "QCam_BayerToRgb" };
+
 // The names nm lists as defined in the library's dynamic symbol table.
 std::set<std::string> DefinedNames(const std::string& library)
 {
@@ -38,6 +45,7 @@ TEST(SimulatedCameraLibrariesTest, ExportExactlyTheVendorEntries)
     EXPECT_EQ(DefinedNames(QUORVEX_DC500_LIBRARY), kC14Entries);
     EXPECT_EQ(DefinedNames(QUORVEX_DFC_LIBRARY), kDFCEntries);
     EXPECT_EQ(kDFCEntries.size(), 17u);
+    EXPECT_EQ(DefinedNames(QUORVEX_QCAM_LIBRARY), kQCamEntries);
 }
 
 class SimulatedC14Test : public ::testing::Test {
