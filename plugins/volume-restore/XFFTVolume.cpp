@@ -1,6 +1,7 @@
 #include "XFFTVolume.h"
 
 #include "VolumeRestoreGlobals.h"
+#include "XParallelBlocks.h"
 
 #include "foundation/Failure.h"
 
@@ -84,60 +85,67 @@ void XFFTVolume::InverseFourierTransform()
 {
     XLock lock(*this, kWriteLock);
     Transform(false);
+    *this *= InverseScale();
+}
+
+float XFFTVolume::InverseScale() const
+{
     const std::size_t logicalCount = GetLogicalWidth() * GetHeight() * GetDepth();
-    if (logicalCount != 0)
-        *this *= float(1.0 / double(logicalCount));
+    return logicalCount != 0 ? float(1.0 / double(logicalCount)) : 1.0f;
+}
+
+void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float scale)
+{
+    XLock lock(*this, kWriteLock);
+    XLock kernelLock(kernel, kReadLock);
+    QX_ASSERT(kernel.GetWidth() == GetWidth());
+    QX_ASSERT(kernel.GetHeight() == GetHeight());
+    QX_ASSERT(kernel.GetDepth() == GetDepth());
+    float* spectrum = Elements();
+    const float* other = kernel.Elements();
+    const float sign = conjugate ? -1.0f : 1.0f;
+    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            float* p1 = spectrum + 2 * i;
+            const float* p2 = other + 2 * i;
+            const float im2 = sign * p2[1];
+            const float re = p1[0] * p2[0] - p1[1] * im2;
+            const float im = p1[1] * p2[0] + p1[0] * im2;
+            p1[0] = re * scale;
+            p1[1] = im * scale;
+        }
+    });
 }
 
 void XFFTVolume::ComplexMultiply(const XFFTVolume& psf)
 {
-    XLock lock(*this, kWriteLock);
-    XLock kernelLock(psf, kReadLock);
-    QX_ASSERT(psf.GetWidth() == GetWidth());
-    QX_ASSERT(psf.GetHeight() == GetHeight());
-    QX_ASSERT(psf.GetDepth() == GetDepth());
-    float* p1 = Elements();
-    const float* p2 = psf.Elements();
-    for (std::size_t i = 0, count = GetCount() / 2; i < count; ++i, p1 += 2, p2 += 2) {
-        const float re = p1[0] * p2[0] - p1[1] * p2[1];
-        const float im = p1[1] * p2[0] + p1[0] * p2[1];
-        p1[0] = re;
-        p1[1] = im;
-    }
+    MultiplySpectra(psf, false, 1.0f);
 }
 
 void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
 {
+    MultiplySpectra(src, true, 1.0f);
+}
+
+void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, bool transposed)
+{
+    // The inverse transform's scale rides on the product, which saves a pass over the volume.
     XLock lock(*this, kWriteLock);
-    XLock sourceLock(src, kReadLock);
-    QX_ASSERT(src.GetWidth() == GetWidth());
-    QX_ASSERT(src.GetHeight() == GetHeight());
-    QX_ASSERT(src.GetDepth() == GetDepth());
-    float* p1 = Elements();
-    const float* p2 = src.Elements();
-    for (std::size_t i = 0, count = GetCount() / 2; i < count; ++i, p1 += 2, p2 += 2) {
-        const float re = p1[0] * p2[0] + p1[1] * p2[1];
-        const float im = p1[1] * p2[0] - p1[0] * p2[1];
-        p1[0] = re;
-        p1[1] = im;
-    }
+    Transform(true);
+    MultiplySpectra(kernelSpectrum, transposed, InverseScale());
+    Transform(false);
+    ReplicateEndOfLines();
 }
 
 void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
 {
-    FourierTransform();
-    ComplexMultiply(kernelSpectrum);
-    InverseFourierTransform();
-    ReplicateEndOfLines();
+    Convolve(kernelSpectrum, false);
 }
 
 void XFFTVolume::TransposeFourierConvolution(const XFFTVolume& kernelSpectrum)
 {
     // The transpose of a convolution correlates with the kernel: its spectrum enters conjugated.
-    FourierTransform();
-    MultiplyConjugate(kernelSpectrum);
-    InverseFourierTransform();
-    ReplicateEndOfLines();
+    Convolve(kernelSpectrum, true);
 }
 
 void XFFTVolume::ReplicateEndOfLines()

@@ -57,6 +57,10 @@ public:
 
 private:
     void DestroyPlans() noexcept;
+    float InverseScale() const;
+    // This spectrum times the kernel's (or its conjugate), times scale.
+    void MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float scale);
+    void Convolve(const XFFTVolume& kernelSpectrum, bool transposed);
     fftwf_plan PlanFor(bool forward, float* elements) const;
     void Transform(bool forward);
 

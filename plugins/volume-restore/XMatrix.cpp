@@ -1,6 +1,7 @@
 #include "XMatrix.h"
 
 #include "XFFTVolume.h"
+#include "XParallelBlocks.h"
 
 #include <cmath>
 #include <algorithm>
@@ -143,9 +144,11 @@ void XMatrix<T>::RowDivide(T divisor, unsigned long row)
 {
     XLock lock(*this, kWriteLock);
     const T reciprocal = T(1) / divisor;
-    T* elements = Row(row);
-    for (unsigned long c = 1; c <= numberOfColumns; ++c)
-        elements[c] *= reciprocal;
+    T* elements = Row(row) + 1;
+    ForEachBlock(numberOfColumns, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t c = begin; c < end; ++c)
+            elements[c] *= reciprocal;
+    });
 }
 
 template <typename T>
@@ -182,17 +185,23 @@ void XMatrix<T>::PreMult(const XMatrix& k)
         kRows[r] = k.Row(r);
         rows[r] = Row(r);
     }
-    std::vector<double> t(std::size_t(n) + 1);
-    for (unsigned long c = 1; c <= numberOfColumns; ++c) {
-        for (unsigned long r = 1; r <= n; ++r) {
-            double sum = 0;
-            for (unsigned long i = 1; i <= n; ++i)
-                sum += T(kRows[r][i] * rows[i][c]);
-            t[r] = sum;
+    std::vector<T*> targets(std::size_t(n) + 1);
+    for (unsigned long r = 1; r <= n; ++r)
+        targets[r] = Row(r);
+    // Columns are independent: each is formed whole in its scratch array before it is written back.
+    ForEachBlock(numberOfColumns, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<double> t(std::size_t(n) + 1);
+        for (std::size_t c = begin + 1; c <= end; ++c) {
+            for (unsigned long r = 1; r <= n; ++r) {
+                double sum = 0;
+                for (unsigned long i = 1; i <= n; ++i)
+                    sum += T(kRows[r][i] * rows[i][c]);
+                t[r] = sum;
+            }
+            for (unsigned long r = 1; r <= n; ++r)
+                targets[r][c] = T(t[r]);
         }
-        for (unsigned long r = 1; r <= n; ++r)
-            matrix[r][c] = T(t[r]);
-    }
+    });
 }
 
 template <typename T>
@@ -205,6 +214,17 @@ void XMatrix<T>::SetIdentity()
 }
 
 namespace {
+
+// The sums of every block, each a run of width values, added in block order.
+template <typename T>
+std::vector<T> SumBlocks(const std::vector<T>& blockSums, std::size_t width)
+{
+    std::vector<T> total(width, T(0));
+    for (std::size_t at = 0; at < blockSums.size(); at += width)
+        for (std::size_t i = 0; i < width; ++i)
+            total[i] += blockSums[at + i];
+    return total;
+}
 
 // Replaces the pair (x, y) by its rotation through the angle whose sine is s, with tau = s / (1 + cos).
 template <typename T>
@@ -304,23 +324,38 @@ void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
     QX_ASSERT(g.GetNumberOfRows() >= n);
     const float* weights = f.Elements();
     const std::size_t count = std::min<std::size_t>(f.GetCount(), numberOfColumns);
-    // Every product is summed in element order; the n² sums run side by side in one pass over the rows.
+    // The n² sums run side by side in one pass over the rows.
     std::vector<const T*> rows(std::size_t(n) + 1);
     for (unsigned long r = 1; r <= n; ++r)
         rows[r] = Row(r) + 1;
-    std::vector<T> sums(std::size_t(n) * columns, T(0)), quotients(std::size_t(columns) + 1);
-    for (std::size_t k = 0; k < count; ++k) {
-        const float* imagePtr = weights + k;
-        QX_ASSERT(!std::isnan(*imagePtr));
-        if (*imagePtr == 0)
-            continue;
-        for (unsigned long j = 1; j <= columns; ++j)
-            quotients[j] = rows[j][k] / *imagePtr;
-        T* sum = sums.data();
-        for (unsigned long i = 1; i <= n; ++i)
+    const std::size_t products = std::size_t(n) * columns;
+    std::vector<T> blockSums(ParallelBlockCount(count) * products, T(0));
+    std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        std::vector<T> quotients(std::size_t(columns) + 1);
+        T* sums = blockSums.data() + block * products;
+        for (std::size_t k = begin; k < end; ++k) {
+            const float weight = weights[k];
+            if (std::isnan(weight)) {
+                firstNaN[block] = k;
+                return;
+            }
+            if (weight == 0)
+                continue;
             for (unsigned long j = 1; j <= columns; ++j)
-                *sum++ += quotients[j] * rows[i][k];
+                quotients[j] = rows[j][k] / weight;
+            T* sum = sums;
+            for (unsigned long i = 1; i <= n; ++i)
+                for (unsigned long j = 1; j <= columns; ++j)
+                    *sum++ += quotients[j] * rows[i][k];
+        }
+    });
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+    if (nanAt < count) {
+        const float* imagePtr = weights + nanAt;
+        QX_ASSERT(!std::isnan(*imagePtr));
     }
+    const std::vector<T> sums = SumBlocks(blockSums, products);
     for (unsigned long i = 1; i <= n; ++i)
         for (unsigned long j = 1; j <= columns; ++j)
             g(i, j) = sums[std::size_t(i - 1) * columns + (j - 1)];
@@ -385,13 +420,17 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
         std::vector<const T*> rows(std::size_t(n) + 1);
         for (unsigned long i = 1; i <= n; ++i)
             rows[i] = Row(i) + 1;
-        // The n projections, each summed in element order, in one pass.
-        std::vector<T> sums(std::size_t(n) + 1, T(0));
-        for (std::size_t k = 0; k < count; ++k)
-            for (unsigned long i = 1; i <= n; ++i)
-                sums[i] += rows[i][k] * values[k];
+        // The n projections in one pass.
+        std::vector<T> blockSums(ParallelBlockCount(count) * n, T(0));
+        ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+            T* sums = blockSums.data() + block * n;
+            for (std::size_t k = begin; k < end; ++k)
+                for (unsigned long i = 1; i <= n; ++i)
+                    sums[i - 1] += rows[i][k] * values[k];
+        });
+        const std::vector<T> sums = SumBlocks(blockSums, n);
         for (unsigned long i = 1; i <= n; ++i)
-            s(i, j) = sums[i];
+            s(i, j) = sums[i - 1];
     }
     s.ForceSymmetric();
 }

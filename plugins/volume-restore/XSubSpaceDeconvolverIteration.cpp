@@ -4,7 +4,9 @@
 #include "XSubSpaceDeconvolver.h"
 
 #include "XFFTVolume.h"
+#include "XParallelBlocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -71,14 +73,32 @@ void XSubSpaceDeconvolver::CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v)
     w -= *image;
     XLock wLock(w, kReadLock);
     XLock vLock(v, kReadLock);
-    chiSquare = 0.0;
-    for (std::size_t j = 0, count = w.GetCount(); j < count; ++j) {
-        const float* chiSqrVal = &w[j];
-        const float* varPtr = &v[j];
+    const float* residual = w.Elements();
+    const float* variance = v.Elements();
+    const std::size_t count = w.GetCount();
+    std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
+    std::vector<std::size_t> firstNaN(blockSums.size(), count);
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        double sum = 0.0;
+        for (std::size_t j = begin; j < end; ++j) {
+            if (std::isnan(residual[j]) || std::isnan(variance[j])) {
+                firstNaN[block] = j;
+                return;
+            }
+            sum += residual[j] * residual[j] / variance[j];
+        }
+        blockSums[block] = sum;
+    });
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+    if (nanAt < count) {
+        const float* chiSqrVal = residual + nanAt;
+        const float* varPtr = variance + nanAt;
         QX_ASSERT(!std::isnan(*chiSqrVal));
         QX_ASSERT(!std::isnan(*varPtr));
-        chiSquare += *chiSqrVal * *chiSqrVal / *varPtr;
     }
+    chiSquare = 0.0;
+    for (double sum : blockSums)
+        chiSquare += sum;
 }
 
 void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
@@ -87,9 +107,17 @@ void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
     w *= 2.0f;
     w /= v;
     XLock wLock(w, kReadLock);
-    XLock fLock(*estimate, kReadLock);
-    for (std::size_t j = 0, count = w.GetCount(); j < count; ++j) {
-        const float* chiSqrVolPtr = &w[j];
+    const float* gradient = w.Elements();
+    const std::size_t count = w.GetCount();
+    std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        const float* found = std::find_if(gradient + begin, gradient + end, [](float g) { return std::isnan(g); });
+        if (found != gradient + end)
+            firstNaN[block] = std::size_t(found - gradient);
+    });
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+    if (nanAt < count) {
+        const float* chiSqrVolPtr = gradient + nanAt;
         QX_ASSERT(!std::isnan(*chiSqrVolPtr));
     }
 }
@@ -104,10 +132,12 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w)
     float* row2 = directions->Row(2) + 1;
     const float* g = w.Elements();
     const float* f = estimate->Elements();
-    for (std::size_t j = 0, count = w.GetCount(); j < count; ++j) {
-        row1[j] = f[j] * EntropyGradient(f[j]);
-        row2[j] = g[j] * f[j];
-    }
+    ForEachBlock(w.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            row1[j] = f[j] * EntropyGradient(f[j]);
+            row2[j] = g[j] * f[j];
+        }
+    });
 }
 
 void XSubSpaceDeconvolver::SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v)
@@ -159,16 +189,38 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
     std::vector<const float*> rows(n + 1);
     for (unsigned long k = 1; k <= n; ++k)
         rows[k] = directions->Row(k) + 1;
-    // Each projection is summed in element order; the logarithm is taken once per element for all of them.
-    for (std::size_t j = 0, count = w.GetCount(); j < count; ++j) {
-        const float* guessPtr = g + j;
-        const float entropyGradient = EntropyGradient(f[j]);
-        for (unsigned long k = 1; k <= n; ++k) {
-            const float* subSpacePtr = rows[k] + j;
-            QX_ASSERT(!std::isnan(*subSpacePtr));
-            QX_ASSERT(!std::isnan(*guessPtr));
-            c[k] += *guessPtr * *subSpacePtr;
-            s[k] += entropyGradient * *subSpacePtr;
+    // The logarithm is taken once per element for all the projections.
+    const std::size_t count = w.GetCount();
+    std::vector<float> blockSums(ParallelBlockCount(count) * 2 * n, 0.0f);
+    std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        float* cSums = blockSums.data() + block * 2 * n;
+        float* sSums = cSums + n;
+        for (std::size_t j = begin; j < end; ++j) {
+            const float entropyGradient = EntropyGradient(f[j]);
+            for (unsigned long k = 1; k <= n; ++k) {
+                const float direction = rows[k][j];
+                if (std::isnan(direction) || std::isnan(g[j])) {
+                    firstNaN[block] = j;
+                    return;
+                }
+                cSums[k - 1] += g[j] * direction;
+                sSums[k - 1] += entropyGradient * direction;
+            }
         }
+    });
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+    if (nanAt < count) {
+        for (unsigned long k = 1; k <= n; ++k) {
+            const float* subSpacePtr = rows[k] + nanAt;
+            QX_ASSERT(!std::isnan(*subSpacePtr));
+        }
+        const float* guessPtr = g + nanAt;
+        QX_ASSERT(!std::isnan(*guessPtr));
     }
+    for (std::size_t at = 0; at < blockSums.size(); at += 2 * n)
+        for (unsigned long k = 1; k <= n; ++k) {
+            c[k] += blockSums[at + k - 1];
+            s[k] += blockSums[at + n + k - 1];
+        }
 }

@@ -4,6 +4,7 @@
 #include "XSubSpaceDeconvolver.h"
 
 #include "XFFTVolume.h"
+#include "XParallelBlocks.h"
 
 #include "foundation/Failure.h"
 
@@ -128,25 +129,25 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
             ReleaseIteration();
             Failure(paramErr, 0);
         }
-    XLock estimateLock(*estimate, kWriteLock);
-    const std::size_t count = estimate->GetCount();
-    for (unsigned long k = 1; k <= n; ++k) {
-        XMatrixRowLock<float> rowLock(*directions, k, kWriteLock);
-        float* row = directions->Row(k) + 1;
-        for (std::size_t j = 0; j < count; ++j)
-            row[j] = float(double(row[j]) * x[k]);
+    {
+        XLock estimateLock(*estimate, kWriteLock);
+        XLock rowsLock(*directions, kReadLock);
+        std::vector<const float*> rows(n + 1);
+        for (unsigned long k = 1; k <= n; ++k)
+            rows[k] = directions->Row(k) + 1;
+        float* f = estimate->Elements();
+        const float lowest = float(kLowestValue);
+        // Each element takes x[k] times direction k, each term rounded to single precision and added in direction
+        // order; no value is left below the floor.
+        ForEachBlock(estimate->GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                float value = f[j];
+                for (unsigned long k = 1; k <= n; ++k)
+                    value += float(double(rows[k][j]) * x[k]);
+                f[j] = double(value) < kLowestValue ? lowest : value;
+            }
+        });
     }
-    float* f = estimate->Elements();
-    for (unsigned long k = 1; k <= n; ++k) {
-        XMatrixRowLock<float> rowLock(*directions, k, kReadLock);
-        const float* row = directions->Row(k) + 1;
-        for (std::size_t j = 0; j < count; ++j)
-            f[j] += row[j];
-    }
-    const float lowest = float(kLowestValue);
-    for (std::size_t j = 0; j < count; ++j)
-        if (double(f[j]) < kLowestValue)
-            f[j] = lowest;
     ++completedIterations;
     ReleaseIteration();
 }

@@ -1,5 +1,7 @@
 #include "XVolume.h"
 
+#include "XParallelBlocks.h"
+
 #include "foundation/Failure.h"
 
 #include <algorithm>
@@ -145,8 +147,10 @@ XVolume<T>& XVolume<T>::ApplyToEach(Operation operation)
 {
     XLock lock(*this, kWriteLock);
     T* p1 = Elements();
-    for (std::size_t i = 0, count = GetCount(); i < count; ++i)
-        p1[i] = operation(p1[i]);
+    ForEachBlock(GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            p1[i] = operation(p1[i]);
+    });
     return *this;
 }
 
@@ -161,8 +165,10 @@ XVolume<T>& XVolume<T>::CombineWith(const XVolume& v, Operation operation)
     QX_ASSERT(v.GetDepth() == GetDepth());
     T* p1 = Elements();
     const T* p2 = v.Elements();
-    for (std::size_t i = 0, count = GetCount(); i < count; ++i)
-        p1[i] = operation(p1[i], p2[i]);
+    ForEachBlock(GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            p1[i] = operation(p1[i], p2[i]);
+    });
     return *this;
 }
 

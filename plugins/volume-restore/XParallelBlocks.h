@@ -1,0 +1,30 @@
+#pragma once
+
+// The passes of the engine over the millions of values of a volume run on every processor, in blocks of a fixed
+// size: a sum is taken in element order within each block and the blocks' sums are added in block order, so
+// that the result does not depend on the number of processors.
+
+#include "toolbox/base/ParallelFor.h"
+
+#include <algorithm>
+#include <cstddef>
+
+constexpr std::size_t kParallelBlock = std::size_t(1) << 15;
+
+inline std::size_t ParallelBlockCount(std::size_t count)
+{
+    return (count + kParallelBlock - 1) / kParallelBlock;
+}
+
+// Calls work(block, begin, end) for every block of [0, count), several at once. Work that can fail must leave
+// what it found for the caller to raise: pieces run on other threads.
+template <typename Work>
+void ForEachBlock(std::size_t count, const Work& work)
+{
+    toolbox::ParallelFor(long(ParallelBlockCount(count)), 1, [&](long first, long last) {
+        for (long block = first; block < last; ++block) {
+            const std::size_t begin = std::size_t(block) * kParallelBlock;
+            work(std::size_t(block), begin, std::min(count, begin + kParallelBlock));
+        }
+    });
+}
