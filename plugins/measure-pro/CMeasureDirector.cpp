@@ -735,6 +735,9 @@ void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, voi
         for (CMeasureTable* table : tables)
             if (table && provider == table) {
                 currentTable = table;
+                for (CMeasureTable* other : tables)
+                    if (other)
+                        other->MakeCurrent(other == table);
                 BroadcastChange(kTableBecameCurrent, table);
                 return;
             }

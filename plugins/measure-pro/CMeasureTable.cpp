@@ -25,6 +25,7 @@
 
 #include "automation/CVariable.h"
 #include "controls/CPopupEditText.h"
+#include "views/CPaneBorder.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayer.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -45,6 +46,7 @@ constexpr short kEmptyDelimiter = paramErr;
 constexpr short kCellFont = 3, kCellFontSize = 9;
 constexpr short kTextLeft = 5; // pixels from the cell's left edge
 constexpr short kSwatchGap = 2;
+constexpr short kCurrentBorderPen = 2;
 constexpr short kNameEditorLineWidth = 4096;
 constexpr long kNameEdited = 'PETc';
 const LongRect kOutOfSight { -1000, -1000, -999, -999 };
@@ -72,6 +74,7 @@ CMeasureTable::CMeasureTable(CView* enclosure, CMeasureDirector* supervisor, CBe
 }
 
 CMeasureTable::~CMeasureTable() = default;
+
 
 void CMeasureTable::InitTableColumns()
 {
@@ -583,6 +586,22 @@ short CMeasureTable::LastVisibleCol()
         if (IsColVisible(c))
             return c;
     return -1;
+}
+
+void CMeasureTable::MakeCurrent(Boolean becomeCurrent)
+{
+    auto* scroller = dynamic_cast<CPane*>(GetEnclosure());
+    if (becomeCurrent == current || !scroller)
+        return;
+    current = becomeCurrent;
+    if (current) {
+        keptBorder.reset(scroller->ReleaseBorder());
+        auto* border = new CPaneBorder(CPaneBorder::kFramed);
+        border->SetPenSize(kCurrentBorderPen, kCurrentBorderPen);
+        scroller->SetBorder(border);
+    } else {
+        scroller->SetBorder(keptBorder.release());
+    }
 }
 
 long CMeasureTable::GetZoomWidth()

@@ -6,11 +6,13 @@
 
 #include "controls/CBetterArrayPane.h"
 
+#include <memory>
 #include <string>
 
 class CBenchMainDocument;
 class CLayer;
 class CMeasure;
+class CPaneBorder;
 class CPopupEditText;
 class CColDefList;
 class CMeasureDirector;
@@ -62,6 +64,9 @@ public:
     // Puts the name editor over the cell and gives it the keyboard; the name it ends with becomes the measure's.
     virtual void DoEditName(Point cell);
     virtual long GetZoomWidth();
+    // The window's current table shows a thick border round its scroll pane; the old border comes back after.
+    virtual void MakeCurrent(Boolean becomeCurrent);
+    Boolean IsCurrent() const { return current; }
     Boolean IsRowSelected(long row) const;
 
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
@@ -94,5 +99,7 @@ private:
     CMeasureList* list;
     CColDefList* definitions;
     Boolean sortReversed = false;
+    Boolean current = false;
+    std::unique_ptr<CPaneBorder> keptBorder;
     long calculatedRow = -1;
 };
