@@ -10,6 +10,7 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/Failure.h"
 #include "support/ExternalTools.h"
+#include "toolbox/base/ParallelFor.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 
@@ -362,6 +363,26 @@ TEST_F(DeconvolverTest, EachIterationMatchesNumpyElementByElement)
         EXPECT_LT(estimateDifference, 1e-4) << "iteration " << iteration;
         EXPECT_LT(chiSquareDifference, 1e-4) << "iteration " << iteration;
     }
+}
+
+// The passes over the volume are shared over the processors in fixed blocks: one thread or several give the
+// same estimate, bit for bit.
+TEST_F(DeconvolverTest, IterationsGiveTheSameEstimateOnAnyNumberOfThreads)
+{
+    const auto run = [this](int workers) {
+        toolbox::SetParallelWorkers(workers);
+        // Several blocks of the passes: 256 by 64 by 4 stores 66,048 values.
+        Stack stack(256, 64, 4);
+        XSubSpaceDeconvolver restorer;
+        restorer.Setup(&stack.image, &stack.psf, &stack.estimate);
+        restorer.Iterate();
+        restorer.Iterate();
+        toolbox::SetParallelWorkers(0);
+        return Stored(stack.estimate);
+    };
+    const auto alone = run(1);
+    EXPECT_EQ(run(3), alone);
+    EXPECT_EQ(run(8), alone);
 }
 
 #ifdef QUORVEX_VOLUME_RESTORE_RAW
