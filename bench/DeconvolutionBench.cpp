@@ -1,10 +1,11 @@
 // The deconvolution engine on a 512 by 512 by 20 stack. One iteration is timed against the transforms it is
 // made of: the same number (34) of FFTW real-to-complex and complex-to-real transforms of the same volume with
 // plans FFTW makes for that volume itself, in the same run; the goal is an iteration within 1.3 times its
-// transforms alone ("ratio"). The point-spread function of the stack is timed on its own (goal: under 2 s;
-// its radial samples are taken on every processor). The iteration benchmark also reports the peak memory of
-// the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone and with
-// the storage kept for reuse between iterations.
+// transforms alone ("ratio"). It runs with the passes over the volumes on every processor (argument 0) and on
+// one thread (argument 1). The point-spread function of the stack is timed on its own (goal: under 2 s; its
+// radial samples are taken on every processor). The iteration benchmark also reports the peak memory of the
+// engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone and with the
+// storage kept for reuse between iterations.
 
 #include "XCalculatePSF.h"
 #include "XFFTVolume.h"
@@ -12,6 +13,8 @@
 #include "memory/XMallocMemoryBlock.h"
 #include "memory/XMemoryManager.h"
 #include "memory/XStorageCache.h"
+
+#include "toolbox/base/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +113,7 @@ double TransformSeconds()
 
 void BM_Iteration(benchmark::State& state)
 {
+    toolbox::SetParallelWorkers(int(state.range(0)));
     CountingManager manager;
     CountingBlock::sHeld = CountingBlock::sPeak = 0;
     XFFTVolume image(kWidth, kHeight, kDepth), psf(kWidth, kHeight, kDepth), estimate(kWidth, kHeight, kDepth);
@@ -136,8 +140,10 @@ void BM_Iteration(benchmark::State& state)
     const double volumeBytes = double(image.GetCount() * sizeof(float));
     state.counters["peak_volumes"] = double(CountingBlock::sPeak) / volumeBytes;
     state.counters["peak_volumes_with_kept"] = double(CountingBlock::sPeakWithKept) / volumeBytes;
+    toolbox::SetParallelWorkers(0);
 }
-BENCHMARK(BM_Iteration)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Argument: the threads of the passes over the volumes (0: one per processor).
+BENCHMARK(BM_Iteration)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PSF(benchmark::State& state)
 {
