@@ -245,7 +245,29 @@ def lut_sp(images):
     return lambda: np.take(table, image)
 
 
+def ratio_table(images):
+    # Looks every pair of 8-bit values up in a 256 x 256 table, as table[numerator, denominator].
+    numerator, denominator = images
+    table = (np.arange(65536) * 7 // 8 % 256).astype(np.uint8).reshape(256, 256)
+    return lambda: table[numerator, denominator]
+
+
+def ratio_deep(images):
+    # Maps the ratios of two 16-bit images onto 1 .. 65534 logarithmically over 0.1 .. 3.0: divide, log, scale.
+    numerator, denominator = images
+    scale = 65533.0 / (np.log(3.0) - np.log(0.1))
+    offset = 1.5 - np.log(0.1) * scale
+
+    def run():
+        r = numerator / np.maximum(denominator, 1)
+        return np.trunc(np.log(np.clip(r, 0.1, 3.0)) * scale + offset).astype(np.uint16)
+
+    return run
+
+
 OPERATIONS = {
+    "ratio_table": ratio_table,
+    "ratio_deep": ratio_deep,
     "histogram16": histogram16,
     "roi_stats16": roi_stats16,
     "stable_argsort": stable_argsort,

@@ -1,0 +1,333 @@
+#include "CRatioTable.h"
+
+#include "RatioGeometry.h"
+
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "imageops/ImagePixels.h"
+#include "toolbox/base/PixelComponents.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr long kTableBytes = long(kRatioTableSide) * kRatioTableSide;
+constexpr double kSmallestTableRatio = 0.0039;
+constexpr double kLargestTableRatio = 255.0;
+
+// The map of a ratio onto the output values 0 .. top of one range.
+class RatioMapping {
+public:
+    RatioMapping(tMappingType mapping, double lo, double hi, UInt32 top)
+        : lo(lo)
+        , hi(hi)
+        , top(top)
+        , logarithmic(mapping != 0)
+    {
+        // A range of no width has nothing between its ends: only below (0) and above (top) count.
+        if (hi <= lo)
+            return;
+        const double steps = double(top) - 2.0;
+        if (logarithmic) {
+            scale = steps / (std::log(hi) - std::log(lo));
+            offset = 1.5 - std::log(lo) * scale;
+        } else {
+            scale = steps / (hi - lo);
+            offset = 1.5 - lo * scale;
+        }
+    }
+
+    UInt32 Map(double r) const
+    {
+        if (r < lo)
+            return 0;
+        if (r > hi)
+            return top;
+        if (hi <= lo)
+            return 0;
+        const double position = (logarithmic ? std::log(r) : r) * scale + offset;
+        return UInt32(std::trunc(position));
+    }
+
+private:
+    double lo;
+    double hi;
+    UInt32 top;
+    bool logarithmic;
+    double scale = 0.0;
+    double offset = 0.0;
+};
+
+bool SameSize(const CGWorld& a, const CGWorld& b)
+{
+    return HasSize(a, BoundsAtOrigin(b));
+}
+
+bool SameSizes(const CGWorld* a, const CGWorld* b, const CGWorld* c)
+{
+    return a && b && c && SameSize(*a, *b) && SameSize(*a, *c);
+}
+
+void CopyWhole(const CGWorld& source, CGWorld& destination)
+{
+    Rect from;
+    source.GetSize(&from);
+    Rect to;
+    destination.GetSize(&to);
+    destination.CopyIn(&source, &from, &to, srcCopy, nullptr);
+}
+
+} // namespace
+
+CRatioTable::CRatioTable() = default;
+
+CRatioTable::~CRatioTable()
+{
+    if (table) {
+        HUnlock(table);
+        DisposeHandle(table);
+    }
+}
+
+void CRatioTable::IRatioTable()
+{
+    if (table)
+        return;
+    table = NewHandleClear(kTableBytes);
+    FailIfNull(table);
+    HLockHi(table);
+}
+
+UInt8 CRatioTable::Cell(int numeratorLevel, int denominatorLevel) const
+{
+    const UInt8* cells = Cells();
+    return cells ? cells[numeratorLevel * kRatioTableSide + denominatorLevel] : UInt8(0);
+}
+
+void CRatioTable::SetRange(
+    tMappingType mapping, double minimum, double maximum, UInt16 numeratorLimit, UInt16 denominatorLimit)
+{
+    if (!table)
+        return;
+    if (minimum == 0.0)
+        quorvex_assertion_failed("min", __FILE__, __LINE__);
+    if (maximum == 0.0)
+        quorvex_assertion_failed("max", __FILE__, __LINE__);
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum < 0.0 || maximum < 0.0 || minimum > maximum)
+        return;
+    if (mapping == mappingType && minimum == minRatio && maximum == maxRatio && numeratorLimit == numeratorThreshold
+        && denominatorLimit == denominatorThreshold)
+        return;
+    mappingType = mapping;
+    minRatio = minimum;
+    maxRatio = maximum;
+    numeratorThreshold = numeratorLimit;
+    denominatorThreshold = denominatorLimit;
+    BuildTable();
+}
+
+void CRatioTable::BuildTable()
+{
+    const RatioMapping map(mappingType, std::max(kSmallestTableRatio, minRatio),
+        std::min(kLargestTableRatio, maxRatio), kRatioTableSide - 1);
+    const int tN = numeratorThreshold & 0xFF;
+    const int tD = denominatorThreshold & 0xFF;
+    UInt8* cells = reinterpret_cast<UInt8*>(*table);
+    constexpr int kTop = kRatioTableSide - 1;
+    for (int d = 0; d < kTop; ++d) {
+        for (int n = 0; n < kRatioTableSide; ++n) {
+            const double r = n > tN && d > tD ? double(n) / double(d) : 0.0;
+            cells[n * kRatioTableSide + d] = UInt8(map.Map(r));
+        }
+        cells[kTop * kRatioTableSide + d] = UInt8(tN < kTop && d > tD ? kTop : 0);
+    }
+    for (int n = 0; n < kRatioTableSide; ++n)
+        cells[n * kRatioTableSide + kTop] = UInt8(n > tN ? kTop : 0);
+}
+
+SInt32 CRatioTable::CalcRatioMode(const CGWorld& numerator, const CGWorld& denominator)
+{
+    const short a = numerator.GetDepth();
+    const short b = denominator.GetDepth();
+    if (a == 8 && b == 8)
+        ratioMode = kMode8Bit;
+    else if (a == 32 && b == 32)
+        ratioMode = kMode32Bit;
+    else if (a == 16 && b == 16)
+        ratioMode = kMode16Bit;
+    else
+        ratioMode = kModeMixed;
+    return ratioMode;
+}
+
+void CRatioTable::Ensure32BitWork(const Rect& bounds)
+{
+    if (numeratorWork && HasSize(*numeratorWork, bounds))
+        return;
+    numeratorWork.reset();
+    denominatorWork.reset();
+    resultWork.reset();
+    try {
+        numeratorWork = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+        denominatorWork = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+        resultWork = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+    } catch (...) {
+        numeratorWork.reset();
+        denominatorWork.reset();
+        resultWork.reset();
+        throw;
+    }
+}
+
+void CRatioTable::CopyIntoWork(const CGWorld& numerator, const CGWorld& denominator)
+{
+    Ensure32BitWork(BoundsAtOrigin(numerator));
+    CGWLocker lockN(numerator, false);
+    CGWLocker lockD(denominator, false);
+    CGWLocker lockA(*numeratorWork, false);
+    CGWLocker lockB(*denominatorWork, false);
+    CopyWhole(numerator, *numeratorWork);
+    CopyWhole(denominator, *denominatorWork);
+}
+
+void CRatioTable::Ratio8Bit(const CGWorld& numerator, const CGWorld& denominator, CGWorld& destination)
+{
+    CTabHandle colours = numerator.GetColours();
+    const Rect bounds = BoundsAtOrigin(numerator);
+    if (!work8 || !SameSize(*work8, numerator)) {
+        work8.reset();
+        work8 = std::make_unique<CGWorld>(&bounds, 8, colours, 0);
+    }
+    if (colours != numeratorColours || (colours && work8->GetColours()
+            && (**work8->GetColours()).ctSeed != (**colours).ctSeed)) {
+        numeratorColours = colours;
+        if (colours)
+            work8->SetColours(colours, false);
+    }
+    {
+        CGWLocker lockN(numerator, false);
+        CGWLocker lockD(denominator, false);
+        CGWLocker lockW(*work8, false);
+        const UInt8* cells = Cells();
+        const imageops::ImageSize size = imageops::SizeOf(numerator);
+        for (long row = 0; row < size.height; ++row) {
+            const UInt8* n = imageops::RowOf<UInt8>(numerator, row);
+            const UInt8* d = imageops::RowOf<UInt8>(denominator, row);
+            UInt8* out = imageops::RowOf<UInt8>(*work8, row);
+            for (long x = 0; x < size.width; ++x)
+                out[x] = cells[n[x] * kRatioTableSide + d[x]];
+        }
+    }
+    CGWLocker lockW(*work8, false);
+    CGWLocker lockOut(destination, false);
+    CopyWhole(*work8, destination);
+}
+
+namespace {
+
+QX_VECTOR_CLONES void RatioRow32(const UInt8* cells, const UInt32* n, const UInt32* d, UInt32* out, long width)
+{
+    using namespace toolbox;
+    for (long x = 0; x < width; ++x) {
+        const UInt32 a = n[x];
+        const UInt32 b = d[x];
+        out[x] = Pixel32(cells[Red32(a) * kRatioTableSide + Red32(b)], cells[Green32(a) * kRatioTableSide + Green32(b)],
+            cells[Blue32(a) * kRatioTableSide + Blue32(b)]);
+    }
+}
+
+} // namespace
+
+void CRatioTable::Ratio32Bit(const CGWorld& numerator, const CGWorld& denominator, CGWorld& destination) const
+{
+    CGWLocker lockN(numerator, false);
+    CGWLocker lockD(denominator, false);
+    CGWLocker lockOut(destination, false);
+    const UInt8* cells = Cells();
+    const imageops::ImageSize size = imageops::SizeOf(numerator);
+    for (long row = 0; row < size.height; ++row)
+        RatioRow32(cells, imageops::RowOf<UInt32>(numerator, row), imageops::RowOf<UInt32>(denominator, row),
+            imageops::RowOf<UInt32>(destination, row), size.width);
+}
+
+short CRatioTable::RatioGWorlds(CGWorld* numerator, CGWorld* denominator, CGWorld* destination)
+{
+    if (!SameSizes(numerator, denominator, destination) || !table)
+        return paramErr;
+    switch (CalcRatioMode(*numerator, *denominator)) {
+    case kMode8Bit:
+        Ratio8Bit(*numerator, *denominator, *destination);
+        return noErr;
+    case kMode16Bit:
+        // Nothing reads 16-bit colour words here: the pair goes through 32-bit copies.
+        return RatioGWorlds2(numerator, denominator, destination);
+    default:
+        break;
+    }
+    if (destination->GetDepth() != 32)
+        return paramErr;
+    if (ratioMode == kMode32Bit) {
+        Ratio32Bit(*numerator, *denominator, *destination);
+        return noErr;
+    }
+    CopyIntoWork(*numerator, *denominator);
+    Ratio32Bit(*numeratorWork, *denominatorWork, *destination);
+    return noErr;
+}
+
+short CRatioTable::RatioGWorlds2(CGWorld* numerator, CGWorld* denominator, CGWorld* destination)
+{
+    if (!SameSizes(numerator, denominator, destination) || !table)
+        return paramErr;
+    CalcRatioMode(*numerator, *denominator);
+    CopyIntoWork(*numerator, *denominator);
+    Ratio32Bit(*numeratorWork, *denominatorWork, *resultWork);
+    CGWLocker lockC(*resultWork, false);
+    CGWLocker lockOut(*destination, false);
+    CopyWhole(*resultWork, *destination);
+    return noErr;
+}
+
+short CRatioTable::RatioDeepGrayGWorlds(
+    CDeepGrayGWorld* numerator, CDeepGrayGWorld* denominator, CDeepGrayGWorld* destination, short bits)
+{
+    if (bits < 9 || bits > 16 || !SameSizes(numerator, denominator, destination))
+        return paramErr;
+    const UInt32 top = (UInt32(1) << bits) - 1;
+    const RatioMapping map(mappingType, std::max(minRatio, 1.0 / double(top)), std::min(maxRatio, double(top)), top);
+    const UInt32 tN = numeratorThreshold & top;
+    const UInt32 tD = denominatorThreshold & top;
+    {
+        CGWLocker lockN(*numerator, false);
+        CGWLocker lockD(*denominator, false);
+        CGWLocker lockOut(*destination, false);
+        const UInt16* a = imageops::DeepValuesOf(*numerator);
+        const UInt16* b = imageops::DeepValuesOf(*denominator);
+        UInt16* out = imageops::DeepValuesOf(*destination);
+        const imageops::ImageSize size = imageops::SizeOf(*numerator);
+        const long count = size.width * size.height;
+        for (long i = 0; i < count; ++i) {
+            const UInt32 n = a[i];
+            const UInt32 d = b[i];
+            UInt32 value;
+            if (n == 0 || d == 0)
+                value = 0;
+            else if (n == top)
+                value = tN == top ? 0 : (d > tD ? top : 0);
+            else if (d == top)
+                value = n > tN ? top : 0;
+            else if (n <= tN || d <= tD)
+                value = 0;
+            else
+                value = map.Map(double(n) / double(d));
+            out[i] = UInt16(value);
+        }
+    }
+    destination->DeepBufferToGWorld();
+    return noErr;
+}
