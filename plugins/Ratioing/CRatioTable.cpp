@@ -19,6 +19,8 @@ namespace {
 constexpr long kTableBytes = long(kRatioTableSide) * kRatioTableSide;
 constexpr double kSmallestTableRatio = 0.0039;
 constexpr double kLargestTableRatio = 255.0;
+// Far above the rounding of ln n - ln d against ln (n / d) at any scale of 16-bit output values.
+constexpr double kRoundingGuard = 1e-6;
 
 // The map of a ratio onto the output values 0 .. top of one range.
 class RatioMapping {
@@ -53,6 +55,20 @@ public:
         const double position = (logarithmic ? std::log(r) : r) * scale + offset;
         return UInt32(std::trunc(position));
     }
+
+    // The same as Map for r = n / d, with ln n and ln d given: their difference stands for ln r unless the value
+    // lies so close to a whole number that the two could round to different sides of it.
+    UInt32 MapQuotient(double r, double logN, double logD) const
+    {
+        if (!logarithmic || r < lo || r > hi || hi <= lo)
+            return Map(r);
+        const double position = (logN - logD) * scale + offset;
+        const double whole = std::trunc(position);
+        if (position - whole > kRoundingGuard && whole + 1.0 - position > kRoundingGuard)
+            return UInt32(whole);
+        return Map(r);
+    }
+    bool IsLogarithmic() const { return logarithmic; }
 
 private:
     double lo;
@@ -191,8 +207,88 @@ void CRatioTable::CopyIntoWork(const CGWorld& numerator, const CGWorld& denomina
     CGWLocker lockD(denominator, false);
     CGWLocker lockA(*numeratorWork, false);
     CGWLocker lockB(*denominatorWork, false);
-    CopyWhole(numerator, *numeratorWork);
-    CopyWhole(denominator, *denominatorWork);
+    CopyTo32(numerator, *numeratorWork);
+    CopyTo32(denominator, *denominatorWork);
+}
+
+void CRatioTable::CopyTo32(const CGWorld& source, CGWorld& destination)
+{
+    CTabHandle colours = source.GetDepth() == 8 ? source.GetColours() : nullptr;
+    if (!colours) {
+        CopyWhole(source, destination);
+        return;
+    }
+    if (!haveExpandMap || (**colours).ctSeed != expandSeed) {
+        // The 256 indices copied once show what the copy makes of each.
+        const Rect ramp { 0, 0, 1, 256 };
+        CGWorld indices(&ramp, 8, colours, 0);
+        CGWorld pixels(&ramp, 32, nullptr, 0);
+        CGWLocker lockI(indices, false);
+        CGWLocker lockP(pixels, false);
+        UInt8* row = imageops::RowOf<UInt8>(indices, 0);
+        for (int i = 0; i < 256; ++i)
+            row[i] = UInt8(i);
+        CopyWhole(indices, pixels);
+        std::copy_n(imageops::RowOf<UInt32>(pixels, 0), 256, expandMap.begin());
+        expandSeed = (**colours).ctSeed;
+        haveExpandMap = true;
+    }
+    const imageops::ImageSize size = imageops::SizeOf(source);
+    for (long row = 0; row < size.height; ++row) {
+        const UInt8* in = imageops::RowOf<UInt8>(source, row);
+        UInt32* out = imageops::RowOf<UInt32>(destination, row);
+        for (long x = 0; x < size.width; ++x)
+            out[x] = expandMap[in[x]];
+    }
+}
+
+namespace {
+
+bool AllGrey(const CGWorld& image)
+{
+    using namespace toolbox;
+    const imageops::ImageSize size = imageops::SizeOf(image);
+    for (long row = 0; row < size.height; ++row) {
+        const UInt32* p = imageops::RowOf<UInt32>(image, row);
+        for (long x = 0; x < size.width; ++x) {
+            const UInt32 red = Red32(p[x]);
+            if (Green32(p[x]) != red || Blue32(p[x]) != red)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void CRatioTable::CopyResultInto(const CGWorld& result, CGWorld& destination)
+{
+    CTabHandle colours = destination.GetDepth() == 8 ? destination.GetColours() : nullptr;
+    if (!colours || !AllGrey(result)) {
+        CopyWhole(result, destination);
+        return;
+    }
+    if (!haveGreyMap || (**colours).ctSeed != greySeed) {
+        const Rect ramp { 0, 0, 1, 256 };
+        CGWorld greys(&ramp, 32, nullptr, 0);
+        CGWorld indices(&ramp, 8, colours, 0);
+        CGWLocker lockG(greys, false);
+        CGWLocker lockI(indices, false);
+        UInt32* row = imageops::RowOf<UInt32>(greys, 0);
+        for (UInt32 v = 0; v < 256; ++v)
+            row[v] = toolbox::GreyPixel32(v);
+        CopyWhole(greys, indices);
+        std::copy_n(imageops::RowOf<UInt8>(indices, 0), 256, greyMap.begin());
+        greySeed = (**colours).ctSeed;
+        haveGreyMap = true;
+    }
+    const imageops::ImageSize size = imageops::SizeOf(result);
+    for (long row = 0; row < size.height; ++row) {
+        const UInt32* in = imageops::RowOf<UInt32>(result, row);
+        UInt8* out = imageops::RowOf<UInt8>(destination, row);
+        for (long x = 0; x < size.width; ++x)
+            out[x] = greyMap[toolbox::Red32(in[x])];
+    }
 }
 
 void CRatioTable::Ratio8Bit(const CGWorld& numerator, const CGWorld& denominator, CGWorld& destination)
@@ -289,7 +385,7 @@ short CRatioTable::RatioGWorlds2(CGWorld* numerator, CGWorld* denominator, CGWor
     Ratio32Bit(*numeratorWork, *denominatorWork, *resultWork);
     CGWLocker lockC(*resultWork, false);
     CGWLocker lockOut(*destination, false);
-    CopyWhole(*resultWork, *destination);
+    CopyResultInto(*resultWork, *destination);
     return noErr;
 }
 
@@ -302,6 +398,14 @@ short CRatioTable::RatioDeepGrayGWorlds(
     const RatioMapping map(mappingType, std::max(minRatio, 1.0 / double(top)), std::min(maxRatio, double(top)), top);
     const UInt32 tN = numeratorThreshold & top;
     const UInt32 tD = denominatorThreshold & top;
+    if (map.IsLogarithmic() && logValues.empty()) {
+        logValues.resize(65536);
+        logValues[0] = 0.0;
+        for (size_t v = 1; v < logValues.size(); ++v)
+            logValues[v] = std::log(double(v));
+    }
+    const std::vector<double> noLogs;
+    const std::vector<double>& logs = map.IsLogarithmic() ? logValues : noLogs;
     {
         CGWLocker lockN(*numerator, false);
         CGWLocker lockD(*denominator, false);
@@ -324,7 +428,8 @@ short CRatioTable::RatioDeepGrayGWorlds(
             else if (n <= tN || d <= tD)
                 value = 0;
             else
-                value = map.Map(double(n) / double(d));
+                value = logs.empty() ? map.Map(double(n) / double(d))
+                                     : map.MapQuotient(double(n) / double(d), logs[n], logs[d]);
             out[i] = UInt16(value);
         }
     }

@@ -9,7 +9,9 @@
 #include "toolbox/base/MacTypes.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class CGWorld;
 class CDeepGrayGWorld;
@@ -63,6 +65,12 @@ private:
     void Ensure32BitWork(const Rect& bounds);
     // Both images copied into the first two 32-bit work images.
     void CopyIntoWork(const CGWorld& numerator, const CGWorld& denominator);
+    // A copy into a 32-bit image of the same size, as the image model's copy makes it; 8-bit images through
+    // their colour table's map.
+    void CopyTo32(const CGWorld& source, CGWorld& destination);
+    // The result copied into the destination as the image model's copy makes it; a grey result into an 8-bit
+    // destination through the map of its table's grey levels.
+    void CopyResultInto(const CGWorld& result, CGWorld& destination);
     void Ratio8Bit(const CGWorld& numerator, const CGWorld& denominator, CGWorld& destination);
     void Ratio32Bit(const CGWorld& numerator, const CGWorld& denominator, CGWorld& destination) const;
 
@@ -78,4 +86,14 @@ private:
     CTabHandle numeratorColours = nullptr;
     SInt32 ratioMode = kModeMixed;
     Handle table = nullptr;
+    // ln v of every 16-bit value, made on the first logarithmic deep ratio.
+    std::vector<double> logValues;
+    // What the image model's copy makes of 8-bit images: the 32-bit pixel of each index of the table of seed
+    // expandSeed, and the index of each grey level in the table of seed greySeed. Made once per table.
+    std::array<UInt32, 256> expandMap {};
+    SInt32 expandSeed = 0;
+    bool haveExpandMap = false;
+    std::array<UInt8, 256> greyMap {};
+    SInt32 greySeed = 0;
+    bool haveGreyMap = false;
 };
