@@ -7,7 +7,9 @@
 #include "XSubSpaceDeconvolver.h"
 #include "memory/XMemoryManager.h"
 
+#include "foundation/CBetterString.h"
 #include "foundation/CCollaborator.h"
+#include "foundation/tests/ScratchResourceFile.h"
 #include "foundation/Failure.h"
 #include "support/ExternalTools.h"
 #include "toolbox/base/ParallelFor.h"
@@ -174,6 +176,32 @@ TEST_F(DeconvolverTest, SetupPreparesTheVolumesAndReportsItsStages)
     EXPECT_FALSE(deconvolver.GetHasFinished());
     deconvolver.Reset();
     EXPECT_EQ(deconvolver.GetCompletedIterations(), 0u);
+}
+
+// The status line: the no-image text until set-up and again after a reset, the iteration count in between.
+TEST_F(DeconvolverTest, StatusTextCountsIterations)
+{
+    const short savedBase = gRB;
+    gRB = 16000;
+    {
+        ScratchResourceFile texts("volume-restore-texts",
+            { { FOUR_CHAR_CODE("STR#"), 16001,
+                StringListBytes({ "-", "Iterations done: %1", "", "", "", "", "No image to restore" }) } });
+        CBetterString status;
+        deconvolver.GetStatusMsg(status);
+        EXPECT_EQ(status, "No image to restore");
+        Stack stack(8, 6, 4);
+        deconvolver.Setup(&stack.image, &stack.psf, &stack.estimate);
+        for (int i = 0; i < 3; ++i)
+            deconvolver.Iterate();
+        deconvolver.GetStatusMsg(status);
+        EXPECT_EQ(status, "Iterations done: 3");
+        deconvolver.Reset();
+        EXPECT_EQ(deconvolver.GetCompletedIterations(), 0u);
+        deconvolver.GetStatusMsg(status);
+        EXPECT_EQ(status, "No image to restore");
+    }
+    gRB = savedBase;
 }
 
 TEST_F(DeconvolverTest, TargetLiesTwoThirdsTowardsTheLowestChiSquareButNotBelowTheAim)
