@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <ctime>
 
 namespace {
@@ -83,6 +84,11 @@ LUTCache& TheLUTCache()
     return cache;
 }
 
+// A sample position known only when the copy runs.
+struct Position {
+    int value;
+};
+
 // The three sample positions of a 48-bit pixel.
 struct SampleOrder {
     int red;
@@ -119,14 +125,23 @@ void CopyRawBits48(unsigned short* buffer, const CRect& bounds, const CRect& sou
     const long columns = std::min(from.right - from.left, to.right - to.left);
     const long bufferWidth = bufferRect.right;
 
-    for (long row = 0; row < rows; ++row) {
-        const unsigned short* in = buffer + ((from.top + row) * bufferWidth + from.left) * 3;
-        auto* out = reinterpret_cast<uint32_t*>(pixels + (to.top + row) * rowBytes) + to.left;
-        for (long column = 0; column < columns; ++column, in += 3) {
-            toolbox::StorePixel32(
-                out + column, toolbox::Pixel32(red[in[order.red]], green[in[order.green]], blue[in[order.blue]]));
+    const auto convert = [&](auto redAt, auto greenAt, auto blueAt) {
+        for (long row = 0; row < rows; ++row) {
+            const unsigned short* in = buffer + ((from.top + row) * bufferWidth + from.left) * 3;
+            auto* out = reinterpret_cast<uint32_t*>(pixels + (to.top + row) * rowBytes) + to.left;
+            for (long column = 0; column < columns; ++column, in += 3) {
+                toolbox::StorePixel32(out + column,
+                    toolbox::Pixel32(red[in[redAt.value]], green[in[greenAt.value]], blue[in[blueAt.value]]));
+            }
         }
-    }
+    };
+    // The sample positions as constants, so that each pixel is three loads at fixed offsets.
+    if (order.red == 2 && order.green == 1 && order.blue == 0)
+        convert(std::integral_constant<int, 2>(), std::integral_constant<int, 1>(), std::integral_constant<int, 0>());
+    else if (order.red == 0 && order.green == 1 && order.blue == 2)
+        convert(std::integral_constant<int, 0>(), std::integral_constant<int, 1>(), std::integral_constant<int, 2>());
+    else
+        convert(Position { order.red }, Position { order.green }, Position { order.blue });
 }
 
 } // namespace
