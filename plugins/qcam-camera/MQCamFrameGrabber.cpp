@@ -18,6 +18,7 @@
 #include "plugin-host/CPlugLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -151,6 +152,8 @@ void MQCamFrameGrabber::SetInput(short wanted)
         FailQCam(QCam_ReadDefaultSettings(camera, &defaultSettings));
         FailQCam(QCam_ReadDefaultSettings(camera, &settings));
         userFormat = kQCamUser8Bit;
+        // The exposure control shows what the camera exposes until the user sets it.
+        exposure = SInt32(std::max(1.0, std::round(DefaultValue(kQCamParamExposure) / 1000.0)));
         bitDepth = Info(kQCamInfoBitDepth);
         SetCameraTrigger(kQCamTriggerSoftware);
         SendSettings();

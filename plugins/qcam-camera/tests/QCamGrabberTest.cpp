@@ -134,6 +134,8 @@ TEST_F(QCamGrabberTest, EachCameraIsAnInputOpenedWhenChosen)
     EXPECT_EQ(grabber.GetCameraTrigger(), kQCamTriggerSoftware);
     EXPECT_TRUE(grabber.SoftwareTriggered());
     EXPECT_EQ(grabber.GetBestDepth(), 140);
+    // The camera's own exposure of 10 ms, not the grabber's initial 1 ms.
+    EXPECT_EQ(grabber.GetControlValue(kExposure), 10);
     Rect frame;
     grabber.GetFrameRect(&frame);
     EXPECT_EQ(frame.right, 1392);
@@ -512,12 +514,12 @@ TEST_F(QCamGrabberTest, SettingsTravelInTheMachinesOrder)
     SInt32 magic = 'JC14';
     std::memcpy(*settings, &magic, 4);
     untouched.RestoreSettingsFromHandle(settings);
-    EXPECT_EQ(untouched.GetControlValue(kExposure), 1);
+    EXPECT_EQ(untouched.GetControlValue(kExposure), 10);
     magic = kQCamSettingsMagic;
     std::memcpy(*settings, &magic, 4);
     SetHandleSize(settings, 100);
     untouched.RestoreSettingsFromHandle(settings);
-    EXPECT_EQ(untouched.GetControlValue(kExposure), 1);
+    EXPECT_EQ(untouched.GetControlValue(kExposure), 10);
     DisposeHandle(settings);
     EXPECT_EQ(FailureOf([&] { untouched.RestoreSettingsFromHandle(nullptr); }), -108);
 }
