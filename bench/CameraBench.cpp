@@ -7,9 +7,9 @@
 #include "Alternating.h"
 
 #include "CC14BaseFrameGrabber.h"
-#include "app/SystemChecks.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
+#include "foundation/SystemChecks.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 

@@ -13,8 +13,8 @@
 #include "Alternating.h"
 
 #include "automation/CEvaluator.h"
-#include "automation/CFloatVariable.h"
-#include "automation/CVariableList.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CVariableList.h"
 #include "imageops/CDensityCalibration.h"
 #include "toolbox/storage/MacMemory.h"
 

@@ -9,13 +9,13 @@
 // The memory benchmark reports the resident bytes that each small deep-grey layer adds, against the goal of
 // twice its pixel bytes plus 2 KB.
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
-#include "automation/CVariableList.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStream.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/CVariableList.h"
 #include "foundation/StreamMakers.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"

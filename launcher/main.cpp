@@ -4,9 +4,9 @@
 
 #include "CrashReporterKit.h"
 #include "app/CDoranthApp.h"
-#include "app/SystemChecks.h"
 #include "foundation/LCFBundle.h"
 #include "foundation/LCleanupTask.h"
+#include "foundation/SystemChecks.h"
 #include "foundation/UMainThread.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/CoreFoundation/CFString.h"

@@ -118,8 +118,8 @@ public:
     Boolean GetSubFolder(const CBetterString& name, FSSpec* folder);
 
     // Registered windows and palettes are listed in the Windows menu, once it exists.
-    virtual void RegisterWindow(CWindow* window);
-    virtual void UnregisterWindow(CWindow* window);
+    void RegisterWindow(CWindow* window) override;
+    void UnregisterWindow(CWindow* window) override;
     // Brings the window's entry in the Windows menu up to date with its title.
     virtual void UpdateWindowEntry(CWindow* window);
     virtual void RegisterPalette(CKVPalette* palette);

@@ -1,7 +1,6 @@
 // The application's commands, menus, undo, idle time and modal-dialog nesting.
 
 #include "app/AboutBox.h"
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CDoranthClipboard.h"
 #include "app/CSessionLog.h"
@@ -19,6 +18,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
+#include "views/BusyCursors.h"
 #include "views/CBartender.h"
 #include "views/CBetterTask.h"
 

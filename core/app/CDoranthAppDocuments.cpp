@@ -1,6 +1,5 @@
 // The application's image documents: new, pasted and opened ones, and the application's folders.
 
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CDoranthClipboard.h"
 #include "documents/CBenchMainDocument.h"
@@ -14,6 +13,7 @@
 #include "imageops/ResizeDialog.h"
 #include "plugin-host/CPlugInManager.h"
 #include "toolbox/storage/Folders.h"
+#include "views/BusyCursors.h"
 #include "views/CErrorChore.h"
 #include "views/CWindow.h"
 

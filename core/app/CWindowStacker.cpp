@@ -1,6 +1,5 @@
 #include "app/CWindowStacker.h"
 
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/PreferencePanels.h"
 #include "controls/CDocker.h"
@@ -13,6 +12,7 @@
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"

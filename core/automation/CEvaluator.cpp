@@ -1,8 +1,8 @@
 #include "automation/CEvaluator.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
-#include "automation/CVariableList.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 

@@ -2,9 +2,9 @@
 
 #include "automation/AutomationRunner.h"
 #include "automation/CEvaluator.h"
-#include "automation/CVariable.h"
-#include "automation/CVariableList.h"
 #include "automation/MTraceView.h"
+#include "foundation/CVariable.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 
 #include "automation/MParameterMenus.h"

@@ -1,9 +1,9 @@
 #include "automation/CParameter.h"
 
 #include "automation/CEvaluator.h"
-#include "automation/CVariable.h"
-#include "automation/CVariableList.h"
 #include "foundation/CStream.h"
+#include "foundation/CVariable.h"
+#include "foundation/CVariableList.h"
 
 unsigned char CParameter::sObjectFileVer = 2;
 

@@ -1,6 +1,6 @@
 #include "automation/CToken.h"
 
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 
 CToken::CToken(Boolean persistent, const CBetterString& text)
     : tokenType(kOperator)

@@ -1,8 +1,6 @@
 #include "automation/MAutomatorTask.h"
 
 #include "app/CDoranthApp.h"
-#include "automation/CVariable.h"
-#include "automation/CVariableList.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MParameterMenus.h"
 #include "automation/MParameterPopupPane.h"
@@ -16,6 +14,8 @@
 #include "foundation/CRect.h"
 #include "foundation/CStream.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CVariable.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"

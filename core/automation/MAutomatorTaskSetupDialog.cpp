@@ -1,11 +1,11 @@
 #include "automation/MAutomatorTaskSetupDialog.h"
 
 #include "app/CDoranthApp.h"
-#include "automation/CVariableList.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MParameterMenus.h"
 #include "automation/MParameterPopupPane.h"
 #include "controls/CDialogText.h"
+#include "foundation/CVariableList.h"
 #include "views/CApplication.h"
 #include "views/CWindow.h"
 

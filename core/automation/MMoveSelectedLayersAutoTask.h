@@ -1,7 +1,7 @@
 #pragma once
 
 #include "automation/MBuiltInAutoTask.h"
-#include "imageops/CropParam.h"
+#include "image/CropParam.h"
 #include "toolbox/ui/Menus.h"
 
 class CLayer;

@@ -1,9 +1,9 @@
 #include "automation/MParameterMenus.h"
 
 #include "automation/CParameter.h"
-#include "automation/CVariable.h"
-#include "automation/CVariableList.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CVariable.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "views/DialogUtils.h"
 

@@ -1,8 +1,8 @@
 #include "automation/MSetSelectedLayersUserDataAutoTask.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 

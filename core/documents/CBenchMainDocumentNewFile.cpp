@@ -1,10 +1,10 @@
 // A new, empty image document and its name.
 
-#include "app/BusyCursors.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CDecorator.h"
 #include "views/CDesktop.h"

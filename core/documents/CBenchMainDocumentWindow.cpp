@@ -1,12 +1,12 @@
 // The image document's window: making it, fitting it to the screen, the zoom and page keys, activation and
 // closing.
 
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageWindow.h"
 #include "documents/CLayerPanorama.h"
+#include "documents/CScaleBarOverlay.h"
 #include "foundation/CException.h"
 #include "foundation/CFile.h"
 #include "foundation/Failure.h"
@@ -16,9 +16,9 @@
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "image/CLayerManager.h"
-#include "image/CScaleBarOverlay.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/BusyCursors.h"
 #include "views/CDecorator.h"
 
 #include <algorithm>

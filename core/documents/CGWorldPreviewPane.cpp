@@ -1,12 +1,12 @@
 #include "documents/CGWorldPreviewPane.h"
 
-#include "app/BusyCursors.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "views/BusyCursors.h"
 #include "views/C3DPaneBorder.h"
 #include "views/CDrawingEnvironment.h"
 #include "views/RedrawPane.h"

@@ -1,9 +1,9 @@
 #include "documents/CLMDragReceiver.h"
 
-#include "app/BusyCursors.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "views/BusyCursors.h"
 
 #include <memory>
 

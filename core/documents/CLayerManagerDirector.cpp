@@ -3,7 +3,6 @@
 
 #include "documents/CLayerManagerDirector.h"
 
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "controls/CDockPane.h"
 #include "controls/CDocker.h"
@@ -21,6 +20,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
 #include "views/CDesktop.h"

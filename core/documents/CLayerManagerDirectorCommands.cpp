@@ -2,11 +2,11 @@
 // change of type and transparency, lock, background subtraction, moving layers between documents and the
 // selection commands.
 
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "controls/CProgress.h"
 #include "controls/ProgressDialog.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CCreateLayerTask.h"
 #include "documents/CLMSelectionDirector.h"
 #include "documents/CLayerManagerDirector.h"
 #include "documents/CLayerManagerPane.h"
@@ -17,7 +17,6 @@
 #include "foundation/CException.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/CTimeStamp.h"
-#include "image/CCreateLayerTask.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
@@ -26,6 +25,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CWindow.h"
 #include "views/DrawingUtilities.h"

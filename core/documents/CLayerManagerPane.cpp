@@ -6,6 +6,7 @@
 
 #include "controls/SliderMenu.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CChangeLayerTask.h"
 #include "documents/CLayerManagerDirector.h"
 #include "documents/CLayerManagerDragReceiver.h"
 #include "documents/CLayerPanorama.h"
@@ -15,7 +16,6 @@
 #include "foundation/CException.h"
 #include "foundation/CPtrArray.h"
 #include "foundation/FailureReporting.h"
-#include "image/CChangeLayerTask.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/ui/Appearance.h"

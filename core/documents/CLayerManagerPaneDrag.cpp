@@ -4,7 +4,6 @@
 
 #include "documents/CLayerManagerPane.h"
 
-#include "app/BusyCursors.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerManagerDirector.h"
 #include "documents/CLayerManagerDragReceiver.h"
@@ -19,6 +18,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/events/Events.h"
+#include "views/BusyCursors.h"
 #include "views/CDragMgrSender.h"
 
 #include <memory>

@@ -2,7 +2,6 @@
 // the flavours of one drop ('LAYF' then 'PICT' make one new layer, 'CRGN' then 'PICT' a floating picture in the
 // region).
 
-#include "app/BusyCursors.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLMDragReceiver.h"
 #include "documents/CLayerPanorama.h"
@@ -20,6 +19,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/ui/Drag.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CDragMgrSender.h"
 

@@ -1,8 +1,6 @@
 // The layer panorama's tools: clicks, cursors, the tool bar's words, the zoom menu and the messages of the
 // window's menus.
 
-#include "app/BusyCursors.h"
-#include "app/SystemChecks.h"
 #include "controls/CToolBarPane.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
@@ -10,12 +8,14 @@
 #include "documents/NumberDialog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/SystemChecks.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/BusyCursors.h"
 #include "views/CScrollPane.h"
 #include "views/CView.h"
 

@@ -4,7 +4,7 @@
 // blocks are written after each layer and at the end of the document, the blocks the core does not read are
 // offered to them, and they reach the file's resource fork at the end of writing and of reading.
 
-#include "image/CScaleBarOverlay.h"
+#include "documents/CScaleBarOverlay.h"
 
 class CBenchMainDocument;
 class CLiffImageDataFile;

@@ -1,6 +1,6 @@
 #include "files/MQX3LiffImageDataFile.h"
 
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 #include "foundation/ScopeGuard.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "files/SaveFilterRegistry.h"
 
-#include "app/BusyCursors.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
+#include "views/BusyCursors.h"
 
 #include <algorithm>
 #include <cstddef>

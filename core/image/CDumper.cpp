@@ -1,6 +1,5 @@
 #include "image/CDumper.h"
 
-#include "app/CDoranthApp.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "image/CGWorld.h"
@@ -8,17 +7,10 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "views/CApplication.h"
 #include "views/CPicture.h"
 #include "views/CWindow.h"
-
-namespace {
-
-CDoranthApp* WindowListOwner()
-{
-    return dynamic_cast<CDoranthApp*>(gApplication);
-}
-
-} // namespace
+#include "views/SafePort.h"
 
 CDumper::CDumper(const CGWorld* image, const char* title)
     : CDocument(false)
@@ -39,8 +31,8 @@ CDumper::~CDumper()
 {
     if (itsWindow) {
         itsWindow->Hide();
-        if (CDoranthApp* application = WindowListOwner())
-            application->UnregisterWindow(itsWindow);
+        if (gApplication)
+            gApplication->UnregisterWindow(itsWindow);
     }
 }
 
@@ -50,7 +42,7 @@ void CDumper::MakeWindow(const CGWorld* image, const char* title)
     GDHandle savedDevice;
     GetGWorld(&savedPort, &savedDevice);
     try {
-        CDoranthApp::SetSafePort();
+        MakeSafePortCurrent();
         BuildWindow(image, title);
     } catch (...) {
         // A debugging aid must never disturb what the caller was doing: the dumper is left without a window.
@@ -82,6 +74,6 @@ void CDumper::BuildWindow(const CGWorld* image, const char* title)
     CopyCStringToPascal(title ? title : "Dump", caption);
     itsWindow->SetTitle(caption);
 
-    if (CDoranthApp* application = WindowListOwner())
-        application->RegisterWindow(itsWindow);
+    if (gApplication)
+        gApplication->RegisterWindow(itsWindow);
 }

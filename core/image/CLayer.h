@@ -7,7 +7,7 @@
 
 #include "foundation/CBetterString.h"
 #include "foundation/CBureaucrat.h"
-#include "imageops/CropParam.h"
+#include "image/CropParam.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 

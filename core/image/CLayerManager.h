@@ -9,7 +9,7 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/CPtrArray.h"
-#include "imageops/CropParam.h"
+#include "image/CropParam.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Menus.h"
 

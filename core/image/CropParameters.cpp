@@ -1,20 +1,26 @@
 #include "image/CropParameters.h"
 
-#include "imageops/CropParametersDialog.h"
-
 namespace {
 
-CropParametersAsker sAsker = AskCropParametersInDialog;
+CropParametersAsker sDialog = nullptr;
+CropParametersAsker sAsker = nullptr;
 
 } // namespace
 
 Boolean GetCropParametersFromUser(
     bool singleLayer, bool copy, short size, ConstStr255Param name, CropParam* choice, bool* all)
 {
-    return sAsker(singleLayer, copy, size, name, choice, all);
+    if (CropParametersAsker asker = sAsker ? sAsker : sDialog)
+        return asker(singleLayer, copy, size, name, choice, all);
+    return false;
 }
 
 void SetCropParametersAsker(CropParametersAsker asker)
 {
-    sAsker = asker ? asker : AskCropParametersInDialog;
+    sAsker = asker;
+}
+
+void SetCropParametersDialog(CropParametersAsker dialog)
+{
+    sDialog = dialog;
 }

@@ -3,7 +3,7 @@
 // The question put to the user when layers go to a document of another size: scale them, crop or pad them,
 // fit them keeping their proportions, or ask for each layer.
 
-#include "imageops/CropParam.h"
+#include "image/CropParam.h"
 #include "toolbox/base/MacTypes.h"
 
 // Dialog 540 asks about one layer, 539 about several; their texts come from string list 149 (items 10-14).
@@ -21,3 +21,6 @@ Boolean GetCropParametersFromUser(
 typedef Boolean (*CropParametersAsker)(
     bool singleLayer, bool copy, short size, ConstStr255Param name, CropParam* choice, bool* all);
 void SetCropParametersAsker(CropParametersAsker asker);
+// The dialog that asks when no other answer is installed; the dialogs' layer installs it as the framework loads.
+// Until then the question is answered as cancelled.
+void SetCropParametersDialog(CropParametersAsker dialog);

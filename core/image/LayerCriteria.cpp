@@ -2,9 +2,9 @@
 
 #include "image/LayerCriteria.h"
 
-#include "automation/CStringVariable.h"
-#include "automation/CVariable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/CVariable.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/quickdraw/Regions.h"

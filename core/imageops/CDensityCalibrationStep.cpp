@@ -1,9 +1,9 @@
 #include "imageops/CDensityCalibrationStep.h"
 
 #include "automation/CEvaluator.h"
-#include "automation/CFloatVariable.h"
-#include "automation/CVariableList.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/StreamMakers.h"

@@ -1,11 +1,12 @@
 #include "imageops/CropParametersDialog.h"
 
-#include "app/BusyCursors.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CropParameters.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/DialogUtils.h"
 #include "views/QXModalDialog.h"
@@ -113,3 +114,13 @@ Boolean AskCropParametersInDialog(
         *checked = GetItemValue(dialog, kFitLayerCheckItem) != 0;
     return true;
 }
+
+namespace {
+
+// The layer manager asks through this dialog from the moment the framework is loaded.
+[[maybe_unused]] const bool kDialogInstalled = [] {
+    SetCropParametersDialog(AskCropParametersInDialog);
+    return true;
+}();
+
+} // namespace

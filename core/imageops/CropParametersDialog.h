@@ -3,7 +3,7 @@
 // The dialog that asks how layers of another size are fitted to the document they are moved or copied into,
 // made directly from dialog 540 (one named layer) or 539 (several layers).
 
-#include "imageops/CropParam.h"
+#include "image/CropParam.h"
 #include "toolbox/base/MacTypes.h"
 
 // Items: the fits 0, 1, 2 and (several layers) 4 on radios 5 to 8; in the one-layer form check box 8, shown only

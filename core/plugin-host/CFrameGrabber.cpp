@@ -1,7 +1,6 @@
 #include "plugin-host/CFrameGrabber.h"
 
-#include "app/BusyCursors.h"
-#include "automation/CFloatVariable.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
@@ -21,6 +20,7 @@
 #include "plugin-host/CVideoPowerFieldPane.h"
 #include "plugin-host/CVideoSliderPane.h"
 #include "plugin-host/VideoUtilities.h"
+#include "views/BusyCursors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "plugin-host/CModule.h"
 
-#include "app/BusyCursors.h"
 #include "plugin-host/CPlugIn.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/BusyCursors.h"
 #include "views/CPane.h"
 #include "views/CWindow.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
-#include "app/SystemChecks.h"
 #include "app/UserLogIn.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
 #include "foundation/ScopeGuard.h"
+#include "foundation/SystemChecks.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CallbackDispatch.h"
 #include "plugin-host/HostStrings.h"

@@ -1,7 +1,7 @@
 #include "plugin-host/CPlugInWindow.h"
 
-#include "app/SystemChecks.h"
 #include "foundation/ScopeGuard.h"
+#include "foundation/SystemChecks.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugLoader.h"
 #include "views/CApplication.h"

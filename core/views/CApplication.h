@@ -14,6 +14,7 @@ class CAppleEvent;
 class CChore;
 class CClipboard;
 class CSwitchboard;
+class CWindow;
 class MFileSpec;
 struct NavCBRec;
 struct NavTypeList;
@@ -154,6 +155,9 @@ public:
     virtual void ChooseAndOpenFiles();
     // Opens each file of a descriptor list of file references; the first failure stops the rest.
     virtual void OpenFiles(const AEDescList* files);
+    // Windows that the user can bring forward from a list of the application's; the framework keeps no list.
+    virtual void RegisterWindow(CWindow*) { }
+    virtual void UnregisterWindow(CWindow*) { }
 
     // Idle chores run at every idle pass until cancelled; urgent chores run once, after the current event,
     // and are then deleted.

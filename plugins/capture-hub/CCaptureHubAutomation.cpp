@@ -5,11 +5,11 @@
 #include "CVideoSliderPalette.h"
 
 #include "automation/CParamList.h"
-#include "automation/CVariable.h"
 #include "automation/MBuiltInAutoTask.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CThread.h"
+#include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"

@@ -4,7 +4,6 @@
 #include "CCaptureHub.h"
 #include "CPreviewBroadcaster.h"
 #include "CVideoSliderPalette.h"
-#include "app/BusyCursors.h"
 #include "controls/CProgress.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
@@ -16,6 +15,7 @@
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "toolbox/base/PixelComponents.h"
+#include "views/BusyCursors.h"
 
 #include <algorithm>
 #include <cmath>

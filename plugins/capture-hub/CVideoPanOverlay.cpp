@@ -1,8 +1,8 @@
 #include "CVideoPanOverlay.h"
 
 #include "CCaptureHub.h"
-#include "app/SystemChecks.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/SystemChecks.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/events/Events.h"

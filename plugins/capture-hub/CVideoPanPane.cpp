@@ -2,9 +2,9 @@
 
 #include "CCaptureHub.h"
 #include "CVideoPanOverlay.h"
-#include "app/SystemChecks.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CThread.h"
+#include "foundation/SystemChecks.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "toolbox/events/ColorCursors.h"
 #include "toolbox/events/Events.h"

@@ -5,7 +5,6 @@
 
 #include "CLeicaDCCamera.h"
 #include "GrabberSupport.h"
-#include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
@@ -14,6 +13,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "plugin-host/VideoUtilities.h"
+#include "views/BusyCursors.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,10 +3,10 @@
 #include "CColDef.h"
 
 #include "automation/CEvaluator.h"
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
+#include "foundation/CVariableList.h"
 #include "automation/CToken.h"
-#include "automation/CVariableList.h"
 #include "foundation/Failure.h"
 
 CColInfo::CColInfo(CColDef* columnDefinition, CVariableList* base)

@@ -5,10 +5,10 @@
 #include "CUnsortedVariableList.h"
 #include "MeasureNumberFormat.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CLayer.h"

@@ -2,7 +2,7 @@
 
 // A variable list that keeps its variables in the order they were added, so that each keeps its position.
 
-#include "automation/CVariableList.h"
+#include "foundation/CVariableList.h"
 
 class CUnsortedVariableList : public CVariableList {
 public:

@@ -1,6 +1,6 @@
 #include "MeasureNumberFormat.h"
 
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 
 namespace measure_format {
 

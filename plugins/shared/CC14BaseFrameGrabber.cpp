@@ -2,7 +2,6 @@
 
 #include "GrabberSupport.h"
 
-#include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CButton.h"
@@ -18,6 +17,7 @@
 #include "plugin-host/CVideoButtonPane.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/CVideoPopupPane.h"
+#include "views/BusyCursors.h"
 #include "views/QXModalDialog.h"
 
 #include <cmath>

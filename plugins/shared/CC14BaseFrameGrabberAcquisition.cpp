@@ -5,18 +5,18 @@
 
 #include "GrabberSupport.h"
 
-#include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
-#include "app/SystemChecks.h"
 #include "controls/CProgress.h"
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
+#include "foundation/SystemChecks.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "plugin-host/VideoUtilities.h"
+#include "views/BusyCursors.h"
 #include "views/ToolboxUtilities.h"
 
 #include <algorithm>

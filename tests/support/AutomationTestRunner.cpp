@@ -1,8 +1,8 @@
 #include "support/AutomationTestRunner.h"
 
 #include "automation/AutomationRunner.h"
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/storage/MacMemory.h"

@@ -6,9 +6,9 @@
 // around PrepareTask, DoTask and CleanUpTask. Each task use's reference is the runner itself, which makes the
 // new variables that set-up dialogs ask for (command 9600).
 
-#include "automation/CVariableList.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MTraceView.h"
+#include "foundation/CVariableList.h"
 #include "plugin-host/CPlugIn.h"
 
 #include <functional>

@@ -2,14 +2,13 @@
 // modifier keys.
 
 #include "AppTestResources.h"
-#include "app/BusyCursors.h"
 #include "app/CDoranthApp.h"
 #include "app/CQuorvexBartender.h"
 #include "app/CSplashWindow.h"
 #include "app/MBuildDateTime.h"
-#include "app/SystemChecks.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
+#include "foundation/SystemChecks.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/Gestalt.h"
@@ -18,6 +17,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
+#include "views/BusyCursors.h"
 
 #include <gtest/gtest.h>
 

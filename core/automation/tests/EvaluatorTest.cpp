@@ -1,7 +1,7 @@
 #include "automation/CEvaluator.h"
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
-#include "automation/CVariableList.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
+#include "foundation/CVariableList.h"
 #include "support/ExternalTools.h"
 
 #include <gtest/gtest.h>

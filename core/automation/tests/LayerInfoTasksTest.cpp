@@ -1,8 +1,8 @@
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MSetSelectedLayersInfoAutoTask.h"
 #include "automation/MSetSelectedLayersUserDataAutoTask.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
 
 #include "DialogItemPlace.h"
 #include "LayerDocumentFixture.h"

@@ -1,10 +1,10 @@
 // 'DITL' panels of the Dialog Manager whose marked edit-text items become parameters: the menus put beside or in
 // place of the fields, their rebuilding from the variables, saving and greying.
 
-#include "automation/CFloatVariable.h"
 #include "automation/CParamList.h"
-#include "automation/CStringVariable.h"
-#include "automation/CVariableList.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
+#include "foundation/CVariableList.h"
 
 #include "MenuItems.h"
 #include "app/tests/AppTestResources.h"

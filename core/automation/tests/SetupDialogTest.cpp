@@ -1,12 +1,12 @@
 // The standard set-up dialog of a task: its rows, laid out from the top, the variable menus of inputs and outputs,
 // the controls, saving what the dialog shows into the parameters, the new-variable command and the modal run.
 
-#include "automation/CFloatVariable.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MGetTargetImageDocNameTask.h"
 #include "automation/MInvertSelectedLayersAutoTask.h"
 #include "automation/MParameterPopupPane.h"
+#include "foundation/CFloatVariable.h"
 
 #include "LayerDocumentFixture.h"
 #include "MenuItems.h"

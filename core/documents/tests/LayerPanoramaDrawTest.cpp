@@ -3,14 +3,14 @@
 
 #include "PanoramaFixture.h"
 
-#include "app/BusyCursors.h"
+#include "documents/CScaleBarOverlay.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
-#include "image/CScaleBarOverlay.h"
 #include "support/CoreResources.h"
 #include "support/ScreenPictures.h"
 #include "toolbox/events/ColorCursors.h"
 #include "toolbox/ui/Controls.h"
+#include "views/BusyCursors.h"
 
 #include <gtest/gtest.h>
 

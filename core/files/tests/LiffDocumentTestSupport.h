@@ -3,14 +3,15 @@
 // A document of every kind of layer, written to and read from LIFF files, for the LIFF tests.
 
 #include "FilesTestSupport.h"
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
-#include "automation/CVariableList.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "documents/CScaleBarOverlay.h"
 #include "files/CLiffImageDataFile.h"
 #include "files/LiffLayerCodec.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/CVariableList.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -18,7 +19,6 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "image/CScaleBarOverlay.h"
 #include "imageops/CDensityCalibration.h"
 #include "support/PureColours.h"
 

@@ -1,5 +1,4 @@
 #include "LiffDocumentTestSupport.h"
-#include "automation/CVariable.h"
 #include "files/CFileFilterManager.h"
 #include "files/CFileType.h"
 #include "files/CLiffFileFilter.h"
@@ -7,6 +6,7 @@
 #include "files/MQX3LiffImageDataFile.h"
 #include "files/MQX4LiffFileFilter.h"
 #include "files/MQX4LiffImageDataFile.h"
+#include "foundation/CVariable.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "toolbox/base/BigEndian.h"

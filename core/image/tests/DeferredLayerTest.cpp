@@ -1,11 +1,11 @@
 #include "LayerTestSupport.h"
 
-#include "app/BusyCursors.h"
-#include "app/SystemChecks.h"
 #include "foundation/ScopeGuard.h"
+#include "foundation/SystemChecks.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/BusyCursors.h"
 
 #include <gtest/gtest.h>
 

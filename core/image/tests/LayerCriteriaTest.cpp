@@ -1,7 +1,7 @@
 #include "LayerTestSupport.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
 #include "image/CVideoLayer.h"
 #include "image/LayerCriteria.h"
 #include "toolbox/quickdraw/Regions.h"

@@ -2,9 +2,9 @@
 #include "OverlayTestSupport.h"
 #include "PostedDialogFixture.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
 #include "controls/ProgressDialog.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayerLocker.h"
 #include "image/CVideoLayer.h"

@@ -1,9 +1,9 @@
 #include "LayerTestSupport.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
-#include "automation/CVariableList.h"
 #include "foundation/CException.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStringVariable.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "toolbox/storage/MacMemory.h"
 

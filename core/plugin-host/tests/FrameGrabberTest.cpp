@@ -1,6 +1,6 @@
-#include "automation/CVariable.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"

@@ -4,8 +4,8 @@
 
 #include "CVDIGFrameGrabber.h"
 #include "HubFixture.h"
-#include "app/SystemChecks.h"
 #include "foundation/CStringTable.h"
+#include "foundation/SystemChecks.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/Components.h"
 

@@ -6,11 +6,11 @@
 #include "CROIMeasure.h"
 #include "MeasureFixture.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
 #include "files/CFileFilterManager.h"
 #include "files/LiffPlugInMessages.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/MFileSpec.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/ModuleDescriptor.h"

@@ -1,7 +1,7 @@
-#include "automation/CFloatVariable.h"
+#include "foundation/CFloatVariable.h"
 
-#include "automation/CStringVariable.h"
 #include "foundation/CStream.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/DecimalConversion.h"

@@ -1,10 +1,10 @@
-#include "image/CScaleBarOptionsDialog.h"
+#include "documents/CScaleBarOptionsDialog.h"
 
 #include "app/CDoranthApp.h"
 #include "controls/CCheckBox.h"
 #include "controls/CColourPickerPane.h"
+#include "documents/CScaleBarDrawTool.h"
 #include "foundation/FailureReporting.h"
-#include "image/CScaleBarDrawTool.h"
 #include "views/CApplication.h"
 #include "views/CWindow.h"
 

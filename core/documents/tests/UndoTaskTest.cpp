@@ -1,11 +1,11 @@
-#include "SelectionTestSupport.h"
+#include "image/tests/SelectionTestSupport.h"
 
+#include "documents/CChangeLayerTask.h"
+#include "documents/CCreateLayerTask.h"
+#include "documents/CImageSizeTask.h"
+#include "documents/CPlugInEditTask.h"
 #include "foundation/CPlugInTask.h"
-#include "image/CChangeLayerTask.h"
-#include "image/CCreateLayerTask.h"
 #include "image/CImageEditTask.h"
-#include "image/CImageSizeTask.h"
-#include "image/CPlugInEditTask.h"
 
 #include <cstring>
 

@@ -1,6 +1,5 @@
-#include "image/CPlugInEditTask.h"
+#include "documents/CPlugInEditTask.h"
 
-#include "app/BusyCursors.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
@@ -8,6 +7,7 @@
 #include "plugin-host/PlugInInterface.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/BusyCursors.h"
 
 CPlugInEditTask::CPlugInEditTask(ConstStr255Param name, CLayer* layer, CPlugIn* plugIn, long data)
     : CImageEditTask(name, layer)

@@ -1,4 +1,4 @@
-#include "app/SystemChecks.h"
+#include "foundation/SystemChecks.h"
 
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/CoreFoundation/CFString.h"

@@ -1,4 +1,4 @@
-#include "image/CChangeLayerTask.h"
+#include "documents/CChangeLayerTask.h"
 
 #include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"

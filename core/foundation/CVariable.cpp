@@ -1,8 +1,8 @@
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 
-#include "automation/CVariableList.h"
 #include "foundation/CStream.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 

@@ -1,6 +1,6 @@
-#include "automation/CVariableNameIndex.h"
+#include "foundation/CVariableNameIndex.h"
 
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 
 std::string CVariableNameIndex::BareName(const CBetterString& name)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 #include "foundation/TCL_CClassInfo.h"
 
 // A number variable: an IEEE double. Texts assigned to it are read as numbers (NaN when they are none).

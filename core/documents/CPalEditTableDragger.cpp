@@ -1,6 +1,6 @@
-#include "image/CPalEditTableDragger.h"
+#include "documents/CPalEditTableDragger.h"
 
-#include "image/CPalEditPane.h"
+#include "documents/CPalEditPane.h"
 #include "toolbox/events/Events.h"
 
 CPalEditTableDragger::CPalEditTableDragger(CPalEditPane* pane, short modifiers, long selectionFlags)

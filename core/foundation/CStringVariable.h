@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 #include "foundation/TCL_CClassInfo.h"
 
 // A text variable. Read as a number, its text counts at single precision (NaN when it is no number).

@@ -1,10 +1,10 @@
-#include "automation/CVariableList.h"
+#include "foundation/CVariableList.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
 #include "foundation/CCollaboratorList.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CStream.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/TextUtils.h"

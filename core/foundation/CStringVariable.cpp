@@ -1,6 +1,6 @@
-#include "automation/CStringVariable.h"
+#include "foundation/CStringVariable.h"
 
-#include "automation/CFloatVariable.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/TextUtils.h"

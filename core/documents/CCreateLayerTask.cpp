@@ -1,4 +1,4 @@
-#include "image/CCreateLayerTask.h"
+#include "documents/CCreateLayerTask.h"
 
 #include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"

@@ -1,4 +1,4 @@
-#include "image/CScaleBarDrawTool.h"
+#include "documents/CScaleBarDrawTool.h"
 
 #include "documents/CLayerPanorama.h"
 #include "image/CCalibration.h"

@@ -1,4 +1,4 @@
-#include "image/CImageSizeTask.h"
+#include "documents/CImageSizeTask.h"
 
 #include "documents/CBenchMainDocument.h"
 

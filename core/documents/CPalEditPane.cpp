@@ -1,8 +1,8 @@
-#include "image/CPalEditPane.h"
+#include "documents/CPalEditPane.h"
 
+#include "documents/CPalEditTableDragger.h"
 #include "foundation/Failure.h"
 #include "image/CColourTable.h"
-#include "image/CPalEditTableDragger.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CDrawingEnvironment.h"

@@ -1,6 +1,6 @@
-#include "app/BusyCursors.h"
+#include "views/BusyCursors.h"
 
-#include "app/SystemChecks.h"
+#include "foundation/SystemChecks.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"

@@ -1,8 +1,8 @@
-#include "image/CWavelengthDialog.h"
+#include "documents/CWavelengthDialog.h"
 
+#include "documents/CDialogColourBar.h"
 #include "foundation/Failure.h"
 #include "image/CColourTable.h"
-#include "image/CDialogColourBar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image/CDialogColourBar.h"
+#include "documents/CDialogColourBar.h"
 
 #include "image/CColourTable.h"
 #include "views/CDrawingEnvironment.h"

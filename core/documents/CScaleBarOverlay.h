@@ -4,8 +4,8 @@
 // drags its free end to change its length. Its settings travel with the document as a block and the last ones
 // chosen become the preference for new windows.
 
+#include "documents/CScaleBarDrawTool.h"
 #include "image/COverlay.h"
-#include "image/CScaleBarDrawTool.h"
 
 class CLayerPanorama;
 

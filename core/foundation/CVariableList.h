@@ -5,9 +5,9 @@
 // on to its own dependents. It is stored either whole (the variables as objects) or in a minimal form of class
 // names, names and attributes.
 
-#include "automation/CVariable.h"
-#include "automation/CVariableNameIndex.h"
 #include "foundation/CPtrArray.h"
+#include "foundation/CVariable.h"
+#include "foundation/CVariableNameIndex.h"
 #include "foundation/TCL_CClassInfo.h"
 
 #include <typeinfo>
