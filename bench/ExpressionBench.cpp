@@ -12,10 +12,10 @@
 
 #include "Alternating.h"
 
-#include "automation/CEvaluator.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CVariableList.h"
-#include "imageops/CDensityCalibration.h"
+#include "image/CDensityCalibration.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <benchmark/benchmark.h>

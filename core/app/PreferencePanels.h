@@ -5,14 +5,9 @@
 // time display. A handler answers the panel messages of the plug-in seam (PlugInPrefsHandler.h): 0 describe,
 // 1 enter, 2 item hit, 3 leave, 4 make the default record, 5 record saved.
 
+#include "foundation/Preferences.h"
 #include "toolbox/ui/Dialogs.h"
 
-enum : SInt16 {
-    kColourPrefDescriptor = 129,
-    kNewWindowPrefDescriptor = 130,
-    kPalettePrefDescriptor = 131,
-    kTimePrefDescriptor = 138
-};
 // Whether the New command asks for the size of a new image; the new-window panel sets it as it is clicked.
 extern Boolean gAskNewEnabled;
 // The palettes' background pattern index chosen in the palette panel while it is shown.

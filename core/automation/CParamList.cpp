@@ -1,8 +1,8 @@
 #include "automation/CParamList.h"
 
 #include "automation/AutomationRunner.h"
-#include "automation/CEvaluator.h"
 #include "automation/MTraceView.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CVariable.h"
 #include "foundation/CVariableList.h"
 #include "foundation/Failure.h"

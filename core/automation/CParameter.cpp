@@ -1,6 +1,6 @@
 #include "automation/CParameter.h"
 
-#include "automation/CEvaluator.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CStream.h"
 #include "foundation/CVariable.h"
 #include "foundation/CVariableList.h"

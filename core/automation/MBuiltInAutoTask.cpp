@@ -59,7 +59,7 @@ void MBuiltInAutoTask::ForEachSelectedLayer(
     if (!layers)
         return;
     ScopeGuard refresh([&] {
-        if (CLayerPanorama* panorama = layers->GetPanorama())
+        if (CImageView* panorama = layers->GetPanorama())
             panorama->RedrawVisiblePortion();
         document->SetChanged(true);
     });

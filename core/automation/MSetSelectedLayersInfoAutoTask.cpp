@@ -38,7 +38,7 @@ short ChosenItem(const MAutomatorTaskData* data, short id)
 
 void RedrawPanorama(CLayerManager& layers)
 {
-    if (CLayerPanorama* panorama = layers.GetPanorama())
+    if (CImageView* panorama = layers.GetPanorama())
         panorama->RedrawVisiblePortion();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "automation/MBuiltInAutoTask.h"
-#include "image/CCalibrationDialog.h"
+#include "documents/CCalibrationDialog.h"
 
 // Applies one of the spatial calibrations saved from the calibration dialog (the settings sets of signature
 // 'Scal') to the target document: its scale, its unit and its two options.

@@ -94,6 +94,12 @@ CBetterString LayerText(short list, short index, CLayer* layer)
 
 CBenchMainDocument* CBenchMainDocument::sCurrentDoc = nullptr;
 
+CBenchMainDocument* CBenchMainDocument::Of(const CLayerManager* manager)
+{
+    CImageView* view = manager->GetPanorama();
+    return view ? dynamic_cast<CBenchMainDocument*>(view->GetSupervisor()) : nullptr;
+}
+
 CBenchMainDocument::CBenchMainDocument(Boolean printable)
     : CBetterDocument(printable)
     , itsPanorama(nullptr)
@@ -586,6 +592,14 @@ void CBenchMainDocument::DoCommand(long command)
         break;
     case kInvertCommand:
         InvertCommand(GetCurrentEventKeyModifiers());
+        break;
+    case cmdCropToSelection:
+        // The selection, which offers the command, passes it on to its document.
+        if (CImageSelection* selection = itsPanorama ? itsPanorama->GetSelection() : nullptr) {
+            Rect bounds;
+            selection->GetSelectionBounds(&bounds);
+            CropToRect(&bounds);
+        }
         break;
     case CLayerPanorama::kStraightMeasureTool:
     case CLayerPanorama::kFreeMeasureTool:

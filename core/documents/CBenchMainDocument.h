@@ -77,6 +77,8 @@ public:
 
     // The current (last activated) image document, or null.
     static CBenchMainDocument* sCurrentDoc;
+    // The document whose image view shows the layers, or null.
+    static CBenchMainDocument* Of(const CLayerManager* manager);
 
     // Null while the document has no panorama.
     CLayerManager* GetLayerManager() const;

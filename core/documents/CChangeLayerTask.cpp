@@ -1,9 +1,9 @@
 #include "documents/CChangeLayerTask.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
 #include "image/CGWorld.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 
 #include <cstring>
@@ -128,7 +128,7 @@ void CChangeLayerTask::Undo()
         itsLayer->SetLayerImage(savedImage);
         savedImage = current;
     }
-    if (CLayerPanorama* view = itsLayer->GetPanorama())
+    if (CImageView* view = itsLayer->GetPanorama())
         view->Refresh();
     // A marker layer given back its full-depth image turns into an image layer by itself: the type has then
     // already been exchanged, and the task keeps the marker type for redo.
@@ -148,6 +148,6 @@ void CChangeLayerTask::Redo()
 
 void CChangeLayerTask::RedrawLayerView() const
 {
-    if (CLayerPanorama* view = itsLayer->GetPanorama())
+    if (CImageView* view = itsLayer->GetPanorama())
         view->RedrawVisiblePortion();
 }

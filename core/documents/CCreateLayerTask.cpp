@@ -1,8 +1,8 @@
 #include "documents/CCreateLayerTask.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 
@@ -64,6 +64,6 @@ void CCreateLayerTask::Redo()
 
 void CCreateLayerTask::RedrawLayerView() const
 {
-    if (CLayerPanorama* view = itsManager->GetPanorama())
+    if (CImageView* view = itsManager->GetPanorama())
         view->RedrawVisiblePortion();
 }

@@ -282,7 +282,7 @@ void CGetInfoPane::DrawSizeLines(short& valueColumn, short lineHeight)
     size += Number(bounds.bottom - bounds.top);
     DrawValue(size);
 
-    CLayerPanorama* panorama = layer ? layer->GetPanorama() : nullptr;
+    CImageView* panorama = layer ? layer->GetPanorama() : nullptr;
     CLayerManager* manager = panorama ? panorama->GetLayerManager() : nullptr;
     const long bytes = manager ? manager->GetBytesUsed() : 0;
     const long layers = manager ? manager->CountLayers() : 0;

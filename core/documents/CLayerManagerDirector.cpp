@@ -322,7 +322,7 @@ CLayerManager* CLayerManagerDirector::GetLayerManager() const
 CBenchMainDocument* CLayerManagerDirector::GetDocument() const
 {
     CLayerManager* manager = GetLayerManager();
-    return manager ? manager->GetDocument() : nullptr;
+    return manager ? CBenchMainDocument::Of(manager) : nullptr;
 }
 
 CLayerManager* CLayerManagerDirector::RequireLayerManager() const

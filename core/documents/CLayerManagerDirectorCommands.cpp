@@ -184,7 +184,7 @@ CLayer* CLayerManagerDirector::CommitLayerTask(std::unique_ptr<CCreateLayerTask>
     CLayerManager* manager = RequireLayerManager();
     CLayer* layer = task->GetLayer();
     // The task becomes the document's undoable action only once its layer is complete.
-    if (CBenchMainDocument* document = manager->GetDocument())
+    if (CBenchMainDocument* document = CBenchMainDocument::Of(manager))
         document->Notify(task.release());
     manager->SelectLayerAndRefresh(layer);
     return layer;
@@ -304,7 +304,7 @@ void CLayerManagerDirector::DeleteSelectedLayers()
     manager->BroadcastChange(kLayerListChanged, nullptr);
     if (CLayer* top = manager->GetTopLayer())
         manager->BroadcastChange(kLayerSelectedAsCurrent, top);
-    if (CLayerPanorama* panorama = manager->GetPanorama())
+    if (CImageView* panorama = manager->GetPanorama())
         panorama->Refresh();
 }
 
@@ -349,7 +349,7 @@ void CLayerManagerDirector::SplitSelectedLayers()
                 if (document)
                     document->SetChanged(true);
             }
-        } changed { manager->GetDocument() };
+        } changed { CBenchMainDocument::Of(manager) };
         long step = 0;
         for (CLayer* source : sources) {
             short type = source->GetLayerType();
@@ -477,7 +477,7 @@ void CLayerManagerDirector::ChangeEachSelectedLayer(short messageIndex, const st
         if (!progress.Update(++done))
             break;
     }
-    if (CBenchMainDocument* document = manager->GetDocument()) {
+    if (CBenchMainDocument* document = CBenchMainDocument::Of(manager)) {
         document->Notify(nullptr);
         document->SetChanged(true);
     }
@@ -605,7 +605,7 @@ void CLayerManagerDirector::MoveSelectedLayersToNewDocument(Boolean copy)
     } selectWindow { document };
     document->GetLayerManager()->RemoveAll();
     Rect frame { 0, 0, 0, 0 };
-    if (CLayerPanorama* panorama = manager->GetPanorama())
+    if (CImageView* panorama = manager->GetPanorama())
         panorama->GetImageSrcFrame(&frame);
     document->SetSize(frame.right, frame.bottom, 0);
     MoveSelectedLayersToExistingDocument(document, copy);

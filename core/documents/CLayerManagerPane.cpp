@@ -731,7 +731,7 @@ void CLayerManagerPane::DoTMMenuChoice(Point, LongRect& cellRect)
         else
             layer->Lock();
         RefreshLayerCell(layer);
-        if (CBenchMainDocument* document = itsLayerManager ? itsLayerManager->GetDocument() : nullptr)
+        if (CBenchMainDocument* document = itsLayerManager ? CBenchMainDocument::Of(itsLayerManager) : nullptr)
             document->SetChanged(true);
         break;
     case kTimeBaseItem:
@@ -752,7 +752,7 @@ static void DoChangeTask(CLayerManager* manager, CLayer* layer, short kind, cons
 {
     auto task = std::make_unique<CChangeLayerTask>(layer, kTaskNames, kind, value);
     task->Do();
-    if (CBenchMainDocument* document = manager ? manager->GetDocument() : nullptr)
+    if (CBenchMainDocument* document = manager ? CBenchMainDocument::Of(manager) : nullptr)
         document->Notify(task.release());
 }
 
@@ -815,7 +815,7 @@ void CLayerManagerPane::OpacityCallback(short value)
             cellRect.right = short(cellRect.right - 16);
             DrawOpacityText(layer, &cellRect, true);
         }
-        if (CLayerPanorama* panorama = layer->GetPanorama())
+        if (CImageView* panorama = layer->GetPanorama())
             panorama->RedrawVisiblePortion();
     } catch (...) {
         // The slider goes on; the layer keeps what it could take.

@@ -249,7 +249,7 @@ void CLayerManagerPane::DropSelectedLayersToSelf()
     ResyncTableFromLayers();
     Refresh();
     // The image is composed in the new order.
-    if (CLayerPanorama* view = itsLayerManager->GetPanorama())
+    if (CImageView* view = itsLayerManager->GetPanorama())
         view->Refresh();
 }
 
@@ -288,7 +288,7 @@ void CLayerManagerPane::DropLayersOnThumbnail(DragRef drag, short modifiers)
         if (short result = MLayerOperations::Get().Merge(target, selected, 2))
             Failure(result, 0);
     }
-    CLayerPanorama* view = target->GetPanorama();
+    CImageView* view = target->GetPanorama();
     CBureaucrat* owner = view ? view->GetSupervisor() : nullptr;
     if (owner)
         owner->Notify(task.release());
@@ -312,9 +312,9 @@ void CLayerManagerPane::DoBackgroundSubtraction(short modifiers)
         Failure(result, 0);
     if (!inPlace)
         return;
-    if (CLayerPanorama* view = itsLayerManager->GetPanorama())
+    if (CImageView* view = itsLayerManager->GetPanorama())
         view->Refresh();
-    if (CBenchMainDocument* document = itsLayerManager->GetDocument())
+    if (CBenchMainDocument* document = CBenchMainDocument::Of(itsLayerManager))
         document->SetChanged(true);
     Refresh();
 }

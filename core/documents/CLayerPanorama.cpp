@@ -79,7 +79,7 @@ long ZoomedSide(short side, long percent)
 // ---- Construction --------------------------------------------------------------------------------------------
 
 CLayerPanorama::CLayerPanorama(CView* enclosure, CBureaucrat* supervisor, short width, short height)
-    : CPanorama()
+    : CImageView()
     , itsLayerManager(nullptr)
     , itsSelection(nullptr)
     , itsCalibration(nullptr)

@@ -6,9 +6,9 @@
 // and tells its dependants (overlays, the window frame, rulers, plug-in tools) of every change by change codes.
 // View coordinates are the panorama's frame coordinates: the displayed image occupies {0, 0, extent}.
 
+#include "image/CImageView.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
-#include "views/CPanorama.h"
 
 class C3DWindowFrame;
 class CCalibration;
@@ -19,12 +19,10 @@ class CLMDragReceiver;
 class CPrinter;
 struct LongPt;
 
-enum : long { kPanoramaDrewLayers = 'tUDT', kPanoramaAnimate = 'tANM' };
-
 // The window that exists while an image panorama prints.
 extern WindowRef gDummyWindow;
 
-class CLayerPanorama : public CPanorama {
+class CLayerPanorama : public CImageView {
 public:
     // Change codes broadcast to the dependants.
     enum : long {
@@ -118,34 +116,34 @@ public:
     CLayerPanorama(CView* enclosure, CBureaucrat* supervisor, short width, short height);
     ~CLayerPanorama() override;
 
-    CLayerManager* GetLayerManager() const { return itsLayerManager; }
-    CLayer* GetCurrentLayer() const;
+    CLayerManager* GetLayerManager() const override { return itsLayerManager; }
+    CLayer* GetCurrentLayer() const override;
     long GetImageMemorySize() const;
 
-    void GetImageSrcFrame(Rect* frame) const { *frame = imageFrame; }
+    void GetImageSrcFrame(Rect* frame) const override { *frame = imageFrame; }
     // The image rectangle in image pixels ({0, 0, height, width}); the bounds follow at the present zoom, the
     // selection is moved (cropped) or scaled along and the largest zoom is worked out again.
     virtual void SetSrcFrame(const Rect* frame, Boolean cropped);
     void SetImageSrcFrame(const Rect* frame) { SetSrcFrame(frame, false); }
     // The image's rectangle in the view, its top-left at 0, 0.
-    void GetImageDestFrame(Rect* frame) const;
+    void GetImageDestFrame(Rect* frame) const override;
     // {v = height, h = width}.
-    void GetDocSize(Point* size) const;
+    void GetDocSize(Point* size) const override;
 
-    void RequestDoubleBuffer() { ++doubleBufferCount; }
-    void CancelDoubleBuffer();
+    void RequestDoubleBuffer() override { ++doubleBufferCount; }
+    void CancelDoubleBuffer() override;
     long GetDoubleBufferCount() const { return doubleBufferCount; }
 
-    virtual void RedrawVisiblePortion();
+    void RedrawVisiblePortion() override;
 
     CImageSelection* GetSelection() const { return itsSelection; }
     // The calibration is the one set (not owned).
-    CCalibration* GetCalibration() const { return itsCalibration; }
+    CCalibration* GetCalibration() const override { return itsCalibration; }
     void SetCalibration(CCalibration* calibration) { itsCalibration = calibration; }
 
     // ---- Zoom: per cent, 100 is one view pixel per image pixel ----
     // 100 while printing.
-    short GetZoom() const;
+    short GetZoom() const override;
     short GetMaxZoom() const { return maxZoom; }
     short GetMinZoom() const { return minZoom; }
     // The zoom is asked for in 32 bits and clamped to minZoom..maxZoom; asking beyond a limit the zoom already
@@ -175,14 +173,14 @@ public:
 
     // ---- Coordinates ----
     // Exact: floor of the scaled coordinate; a pinned point (exact) also stays inside the image.
-    void MapPointToImage(Point* pt, Boolean exact) const;
+    void MapPointToImage(Point* pt, Boolean exact) const override;
     // The centre of the image pixel on the screen.
-    void MapPointFromImage(Point* pt) const;
+    void MapPointFromImage(Point* pt) const override;
     // A rectangle that maps to no width or height is widened to one image pixel.
-    void MapRectToImage(Rect* r) const;
-    void MapRectFromImage(Rect* r) const;
-    void MapRgnToImage(RgnHandle rgn) const;
-    void MapRgnFromImage(RgnHandle rgn) const;
+    void MapRectToImage(Rect* r) const override;
+    void MapRectFromImage(Rect* r) const override;
+    void MapRgnToImage(RgnHandle rgn) const override;
+    void MapRgnFromImage(RgnHandle rgn) const override;
 
     // ---- Printing: the whole image on one page, scaled down to fit it ----
     void Paginate(CPrinter* printer, short pageWidth, short pageHeight) override;
@@ -205,17 +203,17 @@ public:
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     // Scrolls toward a view point outside the visible part.
-    virtual void AutoScroll(LongPt point);
-    using CPanorama::AutoScroll;
+    void AutoScroll(LongPt point) override;
+    using CImageView::AutoScroll;
     // Drags the selection out of the window from the current mouse position; answers 0.
-    virtual short DragToDesktop(Point current, Point start, short mode);
+    short DragToDesktop(Point current, Point start, short mode) override;
     // Broadcasts 'tANM'.
-    virtual void Animate();
+    void Animate() override;
     // Stores the tool and broadcasts 'TOOL' so that the tool bar selects its button.
     virtual void SetCursTool(short tool);
-    short GetCursorTool() const { return cursTool; }
+    short GetCursorTool() const override { return cursTool; }
     // Set by a dependant that handled the current click or cursor query.
-    void SetOverlayHandledEvent(Boolean handled) { handled_ = handled; }
+    void SetOverlayHandledEvent(Boolean handled) override { handled_ = handled; }
     Boolean GetOverlayHandledEvent() const { return handled_; }
     // The selection shows its ants and becomes the gopher while the window is active.
     virtual void BecomeActive();

@@ -228,7 +228,7 @@ void CLayerPanorama::DropFile(long size, const char* data, short itemIndex, shor
         return;
     SetWatchCursor();
     gFileFilterManager->DoOpen(
-        MFileSpec(spec), fileType, itemCount, itemIndex, gInBackground, itsLayerManager->GetDocument());
+        MFileSpec(spec), fileType, itemCount, itemIndex, gInBackground, CBenchMainDocument::Of(itsLayerManager));
 }
 
 short CLayerPanorama::DragToDesktop(Point, Point start, short kind)

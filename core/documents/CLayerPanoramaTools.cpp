@@ -109,7 +109,7 @@ void CLayerPanorama::Deactivate()
 
 void CLayerPanorama::MakeDefaultLayer()
 {
-    CBenchMainDocument* document = itsLayerManager->GetDocument();
+    CBenchMainDocument* document = CBenchMainDocument::Of(itsLayerManager);
     Boolean changed = document ? document->GetChanged() : false;
     Str255 name;
     GetIndString(name, kPanoramaStrings, kDefaultLayerNameIndex);
@@ -317,7 +317,7 @@ void CLayerPanorama::ProviderChanged(CCollaborator* provider, long reason, void*
     case kCalibrationChanged:
         if (itsCalibration)
             itsCalibration->ClearMeasures();
-        if (CBenchMainDocument* document = itsLayerManager->GetDocument())
+        if (CBenchMainDocument* document = CBenchMainDocument::Of(itsLayerManager))
             document->SetChanged(true);
         BroadcastChange(kCalibrationChanged, provider);
         break;
@@ -466,7 +466,7 @@ void CLayerPanorama::HandleToolBarWord(unsigned long word)
         break;
     case kClutTool:
         if (doubleClick) {
-            if (CBenchMainDocument* document = itsLayerManager->GetDocument())
+            if (CBenchMainDocument* document = CBenchMainDocument::Of(itsLayerManager))
                 document->DoCommand(1028);
         }
         break;

@@ -1,7 +1,7 @@
 #include "documents/CPlugInEditTask.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/PlugInInterface.h"
@@ -31,7 +31,7 @@ void CPlugInEditTask::Undo()
 {
     // Also after a failed undo: the plug-in may have changed part of the layer.
     ScopeGuard refresh([this] {
-        if (CLayerPanorama* view = itsLayer->GetPanorama())
+        if (CImageView* view = itsLayer->GetPanorama())
             view->Refresh();
     });
     if (plugInData == kCoreUndoesPlugInEdit) {

@@ -515,7 +515,7 @@ void CImageDataFile::ReadDescription(CLayerManager* manager)
     Handle description = Get1Resource('dScR', kDocumentResourceID);
     if (!description)
         return;
-    CBenchMainDocument* document = manager->GetDocument();
+    CBenchMainDocument* document = CBenchMainDocument::Of(manager);
     if (document) {
         HLock(description);
         document->SetDescription(*description, GetHandleSize(description));
@@ -564,7 +564,7 @@ void CImageDataFile::WriteDocumentResources(CLayerManager* manager)
 {
     CreatePreview(manager, nullptr);
     CreateIcon(manager, nullptr);
-    CBenchMainDocument* document = manager->GetDocument();
+    CBenchMainDocument* document = CBenchMainDocument::Of(manager);
     if (document && document->GetCalibration()) {
         if (Handle calibration = document->GetCalibration()->GetCalTagBlock()) {
             ReplaceResource(calibration, 'cali', kDocumentResourceID);

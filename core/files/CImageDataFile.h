@@ -14,6 +14,7 @@
 #include "files/CFileImageInfo.h"
 #include "files/CSFFileInfo.h"
 #include "foundation/CPtrArray.h"
+#include "image/CDeferredImageSource.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
@@ -34,7 +35,7 @@ enum : short {
 
 enum : long { kErrNothingToSave = 1009 };
 
-class CImageDataFile : public CBetterDataFile {
+class CImageDataFile : public CBetterDataFile, public CDeferredImageSource {
 public:
     explicit CImageDataFile(CFileFilter* filter = nullptr, CSFSizeOption sizeOption = 0);
     ~CImageDataFile() override;
@@ -88,7 +89,7 @@ public:
     virtual void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) = 0;
     // Reads the pixels of image index into an image of the file's size.
     virtual void ImageRead(CGWorld* image, int index, CFileImageInfo& info) = 0;
-    virtual void ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index);
+    void ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index) override;
     virtual void ImageDeferredRead(CGWorld* image, unsigned long position1, unsigned long position2, int index);
     virtual void SetImageDepthInfo(CFileImageInfo* info, unsigned long typeCode);
     virtual void SetImageInfo(CFileImageInfo* info, int index) = 0;

@@ -14,6 +14,7 @@
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
+#include "image/CDensityCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CKeptFileBlocks.h"
@@ -21,7 +22,6 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/PicParams.h"
-#include "imageops/CDensityCalibration.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -54,7 +54,7 @@ double PixelBytesOf(CLayer* layer)
 
 CBenchMainDocument* DocumentOf(CLayerManager* manager)
 {
-    return manager ? manager->GetDocument() : nullptr;
+    return manager ? CBenchMainDocument::Of(manager) : nullptr;
 }
 
 CCalibration* CalibrationOf(CLayerManager* manager)

@@ -54,6 +54,16 @@ private:
     bool hasBeenGopher = false;
 };
 
+// The nearest bureaucrat of the given kind up the bureaucrat's supervisor chain, itself left out; null when none.
+template <typename Kind> Kind* FindSupervisor(const CBureaucrat* bureaucrat)
+{
+    for (CBureaucrat* boss = bureaucrat->GetSupervisor(); boss; boss = boss->GetSupervisor()) {
+        if (auto* found = dynamic_cast<Kind*>(boss))
+            return found;
+    }
+    return nullptr;
+}
+
 TCL_DECLARE_CLASS_INFO(CBureaucrat)
 
 extern CBureaucrat* gGopher;

@@ -19,6 +19,13 @@ enum : OSType { kPrefFileType = 'pref' };
 enum : SInt16 { kPrefNamesStringList = 166 };
 // What a write answers when the preference file cannot be opened or created.
 enum : SInt32 { kPrefFileUnavailable = -700 };
+// The descriptors of the application's own panels: colours, new image windows, palettes, the time display.
+enum : SInt16 {
+    kColourPrefDescriptor = 129,
+    kNewWindowPrefDescriptor = 130,
+    kPalettePrefDescriptor = 131,
+    kTimePrefDescriptor = 138
+};
 
 // The descriptor of a preference record and its panel ('pDSC', 82 bytes, big-endian in the resource).
 struct prefInfo {

@@ -1,16 +1,14 @@
 #include "image/CCalibration.h"
 
 #include "controls/CToolboxDialogDirector.h"
-#include "documents/CBenchMainDocument.h"
-#include "documents/CLayerPanorama.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
-#include "image/CCalibrationDialog.h"
-#include "image/CCalibrationOverlay.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
+#include "image/CImageView.h"
+#include "image/COverlay.h"
 #include "image/CRegionTester.h"
 #include "image/MeasureRecords.h"
 #include "toolbox/base/BigEndian.h"
@@ -54,7 +52,7 @@ const unsigned char kUnknownUnitName[] = { 7, 'u', 'n', 'k', 'n', 'o', 'w', 'n' 
 
 // A view point in image coordinates, through the view's own mapping so that its zoom is followed, kept within the
 // frame's sides, right and bottom included, so that a point pinned there still lies outside it.
-void MapPointToImage(const CLayerPanorama* view, Point* p)
+void MapPointToImage(const CImageView* view, Point* p)
 {
     view->MapPointToImage(p, false);
     Rect frame;
@@ -98,16 +96,6 @@ CRect LineBounds(Point a, Point b)
     return Grown(CRect(a, b), 1, 1);
 }
 
-// The nearest bureaucrat of the given kind up the view's supervisor chain.
-template <typename Kind> Kind* FindSupervisor(const CLayerPanorama* view)
-{
-    for (CBureaucrat* boss = view->GetSupervisor(); boss; boss = boss->GetSupervisor()) {
-        if (auto* found = dynamic_cast<Kind*>(boss))
-            return found;
-    }
-    return nullptr;
-}
-
 // A field's text read as a whole number the way the toolbox reads one: unchecked, whatever it gives.
 SInt32 WholeNumberIn(const CToolboxDialogDirector& dialog, short item)
 {
@@ -120,13 +108,30 @@ SInt32 WholeNumberIn(const CToolboxDialogDirector& dialog, short item)
 
 } // namespace
 
-CCalibration::CCalibration(CLayerPanorama* view)
+namespace {
+
+CCalibration::OverlayMaker sOverlayMaker = nullptr;
+CCalibration::DialogRunner sDialogRunner = nullptr;
+
+} // namespace
+
+void CCalibration::SetOverlayMaker(OverlayMaker maker)
+{
+    sOverlayMaker = maker;
+}
+
+void CCalibration::SetDialogRunner(DialogRunner runner)
+{
+    sDialogRunner = runner;
+}
+
+CCalibration::CCalibration(CImageView* view)
     : itsView(view)
 {
     MakeMeasureParts();
 }
 
-CCalibration::CCalibration(CLayerPanorama* view, const CCalibration& other)
+CCalibration::CCalibration(CImageView* view, const CCalibration& other)
     : CCollaborator()
     , itsView(view)
     , originX(other.originX)
@@ -146,9 +151,9 @@ CCalibration::CCalibration(CLayerPanorama* view, const CCalibration& other)
 
 void CCalibration::MakeMeasureParts()
 {
-    QX_ASSERT(itsView);
+    QX_ASSERT(itsView && sOverlayMaker);
     auto newMarks = std::make_unique<CPtrArray<CPointCount>>(3);
-    overlay = new CCalibrationOverlay(itsView, this);
+    overlay = sOverlayMaker(itsView, this);
     overlay->Hide();
     marks = newMarks.release();
 }
@@ -201,8 +206,8 @@ void CCalibration::SetUncalibrated()
 
 void CCalibration::DoCalDialog(double pixelsX, double pixelsY)
 {
-    auto dialog = std::make_unique<CCalibrationDialog>(FindSupervisor<CBenchMainDocument>(itsView), pixelsX, pixelsY);
-    dialog->DoChangeableModalDialog(kOKCommand, true);
+    QX_ASSERT(sDialogRunner);
+    sDialogRunner(this, pixelsX, pixelsY);
 }
 
 Boolean CCalibration::DoPointCounterDialog()

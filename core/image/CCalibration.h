@@ -10,9 +10,9 @@
 #include "foundation/CRegion.h"
 #include "image/CPointCount.h"
 
-class CCalibrationOverlay;
 class CImageSelection;
-class CLayerPanorama;
+class CImageView;
+class COverlay;
 
 enum : long { kCalibrationChanged = 'cal ', kCalibrationRemoved = 'uncl' };
 enum : short { kUnitNamesListID = 138, kOtherUnit = 15 };
@@ -22,10 +22,17 @@ enum : SInt32 { kMeasureNothing = 0, kMeasurePoints = 1, kMeasureStraightLine = 
 
 class CCalibration : public CCollaborator {
 public:
+    // The overlay that draws the marks over the view and the calibration dialog belong to the image windows,
+    // which install them as the framework loads.
+    typedef COverlay* (*OverlayMaker)(CImageView* view, CCalibration* calibration);
+    typedef void (*DialogRunner)(CCalibration* calibration, double pixelsX, double pixelsY);
+    static void SetOverlayMaker(OverlayMaker maker);
+    static void SetDialogRunner(DialogRunner runner);
+
     // Uncalibrated, one unit per pixel, unit 1, square pixels; the overlay is made hidden.
-    explicit CCalibration(CLayerPanorama* view);
+    explicit CCalibration(CImageView* view);
     // Takes the other calibration's values, unit name and counter settings, with no measurement.
-    CCalibration(CLayerPanorama* view, const CCalibration& other);
+    CCalibration(CImageView* view, const CCalibration& other);
     ~CCalibration() override;
     CCalibration(const CCalibration&) = delete;
     CCalibration& operator=(const CCalibration&) = delete;
@@ -83,8 +90,8 @@ public:
     double GetMeasuredPixels() const { return linePixels; }
     const CRegion& GetPath() const { return path; }
     const CPtrArray<CPointCount>& GetMarks() const { return *marks; }
-    CCalibrationOverlay* GetOverlay() const { return overlay; }
-    CLayerPanorama* GetView() const { return itsView; }
+    COverlay* GetOverlay() const { return overlay; }
+    CImageView* GetView() const { return itsView; }
     Boolean GetLastStepLeftward() const { return lastStepLeftward; }
     SInt32 GetCounterStart() const { return counterStart; }
     SInt32 GetCounterStep() const { return counterStep; }
@@ -103,7 +110,7 @@ private:
     void BroadcastDrag(Point current, Boolean stillDragging);
     void BroadcastLine(SInt16 kind, RgnHandle lineRegion, UInt8 flags);
 
-    CLayerPanorama* itsView;
+    CImageView* itsView;
     double originX = 0;
     double originY = 0;
     double unitsPerPixelX = 1.0;
@@ -120,7 +127,7 @@ private:
     CRegion path;
     Boolean lastStepLeftward = false;
     CPtrArray<CPointCount>* marks = nullptr;
-    CCalibrationOverlay* overlay = nullptr;
+    COverlay* overlay = nullptr;
     Boolean dragging = false;
     SInt32 counter = 0;
     SInt32 counterStart = 1;

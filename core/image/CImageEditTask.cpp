@@ -1,8 +1,8 @@
 #include "image/CImageEditTask.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
 #include "image/CGWorld.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 
 CImageEditTask::CImageEditTask(ConstStr255Param name, CLayer* layer)
@@ -75,6 +75,6 @@ void CImageEditTask::SwapImages()
 
 void CImageEditTask::RedrawLayerView() const
 {
-    if (CLayerPanorama* view = itsLayer->GetPanorama())
+    if (CImageView* view = itsLayer->GetPanorama())
         view->RedrawVisiblePortion();
 }

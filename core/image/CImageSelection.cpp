@@ -1,7 +1,5 @@
 #include "image/CImageSelection.h"
 
-#include "documents/CBenchMainDocument.h"
-#include "documents/CLayerPanorama.h"
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
@@ -12,6 +10,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CImageEditTask.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/MeasureRecords.h"
@@ -115,12 +114,12 @@ public:
 
 } // namespace
 
-CImageSelection::CImageSelection(CLayerPanorama* view)
+CImageSelection::CImageSelection(CImageView* view)
     : CImageSelection(view, view)
 {
 }
 
-CImageSelection::CImageSelection(CBureaucrat* supervisor, CLayerPanorama* view)
+CImageSelection::CImageSelection(CBureaucrat* supervisor, CImageView* view)
     : CBureaucrat(supervisor)
     , itsRegion(NewRgn())
     , wandTolerance(kDefaultWandTolerance)
@@ -698,13 +697,6 @@ void CImageSelection::DoCommand(long command)
         break;
     case cmdShrinkAroundSelection:
         ShrinkAround();
-        break;
-    case cmdCropToSelection:
-        if (auto* document = dynamic_cast<CBenchMainDocument*>(GetSupervisor())) {
-            Rect bounds;
-            GetSelectionBounds(&bounds);
-            document->CropToRect(&bounds);
-        }
         break;
     default:
         CBureaucrat::DoCommand(command);

@@ -14,7 +14,7 @@
 
 class CGWorld;
 class CImageEditTask;
-class CLayerPanorama;
+class CImageView;
 class MFileSpec;
 
 // Broadcast through the view, with the selection, whenever the selection changes; 'TOOL' with a pointer to the
@@ -50,8 +50,8 @@ enum : SInt16 { kDefaultWandTolerance = 0x2020, kDefaultRefinementRadius = 4 };
 class CImageSelection : public CBureaucrat {
 public:
     // The view is both the supervisor and the view.
-    explicit CImageSelection(CLayerPanorama* view);
-    CImageSelection(CBureaucrat* supervisor, CLayerPanorama* view);
+    explicit CImageSelection(CImageView* view);
+    CImageSelection(CBureaucrat* supervisor, CImageView* view);
     ~CImageSelection() override;
     CImageSelection(const CImageSelection&) = delete;
     CImageSelection& operator=(const CImageSelection&) = delete;
@@ -149,7 +149,7 @@ public:
     void ReadWandPrefs();
     void SaveWandPrefs();
 
-    CLayerPanorama* GetView() const { return itsView; }
+    CImageView* GetView() const { return itsView; }
     UInt16 GetWandTolerance() const { return wandTolerance; }
     Boolean AntsShown() const { return antsShown; }
     const Pattern& GetAntsPattern() const { return antsPattern; }
@@ -197,7 +197,7 @@ protected:
     Boolean antsShown;
     SInt32 antsTick;
     CSelectionTask* itsTask;
-    CLayerPanorama* itsView;
+    CImageView* itsView;
     CGWorld* floatingPixels;
     Pattern antsPattern;
     SInt16 floatTransferMode;

@@ -1,7 +1,6 @@
 // The selection's clipboard operations: the selected pixels as a picture ('PICT'), its shape as a flattened
 // region ('CRGN').
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
@@ -9,6 +8,7 @@
 #include "foundation/LongCoordinates.h"
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDraw.h"

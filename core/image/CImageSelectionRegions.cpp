@@ -1,11 +1,11 @@
 // The selection's region operations, magic wand and region-of-interest files.
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/MFileSpec.h"
 #include "image/CImageSelection.h"
+#include "image/CImageView.h"
 #include "image/MagicWand.h"
 #include "image/RegionOps.h"
 #include "image/RoiFiles.h"
@@ -164,7 +164,7 @@ void CImageSelection::OpenROI()
 namespace {
 
 // Offers to fit a region drawn on an image of another frame to the view's frame.
-void FitToFrame(CLayerPanorama* view, RgnHandle region, const Rect& stored)
+void FitToFrame(CImageView* view, RgnHandle region, const Rect& stored)
 {
     Rect current;
     view->GetImageSrcFrame(&current);

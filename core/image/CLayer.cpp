@@ -1,9 +1,6 @@
 #include "image/CLayer.h"
 
-#include "app/PreferencePanels.h"
-#include "documents/CBenchMainDocument.h"
-#include "documents/CLayerPanorama.h"
-#include "files/CImageDataFile.h"
+#include "foundation/CFile.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStringVariable.h"
@@ -16,16 +13,19 @@
 #include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CDeferredImageSource.h"
+#include "image/CDensityCalibration.h"
 #include "image/CGWLocker.h"
+#include "image/CImageView.h"
 #include "image/CKeptFileBlocks.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/DeepPictureComments.h"
-#include "imageops/CDensityCalibration.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/PictureUtilities.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/BusyCursors.h"
+#include "views/CDocument.h"
 #include "views/CDrawingEnvironment.h"
 #include "views/CView.h"
 
@@ -859,8 +859,8 @@ void CLayer::GetDeferredImage()
         Failure(kErrNoPanorama, 0);
     CBureaucrat* document = itsPanorama->GetSupervisor();
     FailIfNull(document);
-    auto* bench = dynamic_cast<CBenchMainDocument*>(document);
-    auto* file = dynamic_cast<CImageDataFile*>(bench ? bench->GetFile() : nullptr);
+    auto* owner = dynamic_cast<CDocument*>(document);
+    auto* file = dynamic_cast<CDeferredImageSource*>(owner ? owner->GetFile() : nullptr);
     if (!file || itsImage)
         return;
     SetDisketteCursor();

@@ -17,7 +17,7 @@ class CDensityCalibration;
 class CGWorld;
 class CKeptFileBlocks;
 class CLayerManager;
-class CLayerPanorama;
+class CImageView;
 class CTimeStamp;
 class CVariable;
 class CVariableList;
@@ -165,8 +165,8 @@ public:
 
     // What the manager, the file readers and writers and the drawing code read and set directly.
     CLayerManager* GetManager() const;
-    CLayerPanorama* GetPanorama() const { return itsPanorama; }
-    void SetPanorama(CLayerPanorama* panorama) { itsPanorama = panorama; }
+    CImageView* GetPanorama() const { return itsPanorama; }
+    void SetPanorama(CImageView* panorama) { itsPanorama = panorama; }
     CGWorld* GetImage() const { return itsImage; }
     CTimeStamp* GetTimeStamp() const { return itsTimeStamp; }
     CDensityCalibration* GetDensityCalibration() const { return itsDensityCalibration; }
@@ -209,7 +209,7 @@ protected:
     void DisposeOwned();
 
     // The pointers start null so that a failed constructor frees only what it made.
-    CLayerPanorama* itsPanorama = nullptr;
+    CImageView* itsPanorama = nullptr;
     CTimeStamp* itsTimeStamp = nullptr;
     CGWorld* itsImage = nullptr;
     PicHandle itsThumbnail = nullptr;

@@ -1,12 +1,12 @@
 // The layer operations that move pixels between layers, ports and frames.
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/GraphicsUtilities.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CImageEditTask.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/PicParams.h"

@@ -2,8 +2,6 @@
 
 #include "controls/CProgress.h"
 #include "controls/ProgressDialog.h"
-#include "documents/CBenchMainDocument.h"
-#include "documents/CLayerPanorama.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/CVariable.h"
 #include "foundation/CVariableList.h"
@@ -11,6 +9,7 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CGWorld.h"
+#include "image/CImageView.h"
 #include "image/CKeptFileBlocks.h"
 #include "image/CLayer.h"
 #include "image/CLayerCompositor.h"
@@ -121,7 +120,7 @@ private:
 
 } // namespace
 
-CLayerManager::CLayerManager(CBureaucrat* document, CLayerPanorama* panorama)
+CLayerManager::CLayerManager(CBureaucrat* document, CImageView* panorama)
     : CBureaucrat(document)
     , itsLayers(nullptr)
     , itsPanorama(panorama)
@@ -1076,11 +1075,6 @@ void CLayerManager::LoadAllToBackingStore()
             Failure(memFullErr, 0);
         layer->FinishDrawing();
     }
-}
-
-CBenchMainDocument* CLayerManager::GetDocument() const
-{
-    return itsPanorama ? dynamic_cast<CBenchMainDocument*>(itsPanorama->GetSupervisor()) : nullptr;
 }
 
 CKeptFileBlocks& CLayerManager::KeptFileBlocks()

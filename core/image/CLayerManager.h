@@ -18,10 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-class CBenchMainDocument;
 class CKeptFileBlocks;
 class CLayer;
-class CLayerPanorama;
+class CImageView;
 
 enum : long {
     kLayerAdded = 'Lay+',
@@ -84,10 +83,10 @@ typedef void (*LayerVisitFunc)(CLayer* layer, long data);
 
 class CLayerManager : public CBureaucrat {
 public:
-    CLayerManager(CBureaucrat* document, CLayerPanorama* panorama);
+    CLayerManager(CBureaucrat* document, CImageView* panorama);
     ~CLayerManager() override;
 
-    CLayerPanorama* GetPanorama() const { return itsPanorama; }
+    CImageView* GetPanorama() const { return itsPanorama; }
     // The list itself, which lists of layers show: it broadcasts its insertions, deletions and moves.
     CPtrArray<CLayer>* GetLayerList() const { return itsLayers; }
     // The 1-based position of the layer, 0 when it is not in the list.
@@ -168,7 +167,6 @@ public:
     virtual CompSize CompareLMSizes(const CLayerManager* other) const;
     virtual CompSize CompareLayerSize(CLayer* layer, const CLayerManager* destination) const;
     virtual void LoadAllToBackingStore();
-    virtual CBenchMainDocument* GetDocument() const;
     // The blocks of the document's file that nothing installed reads: written back with the document.
     CKeptFileBlocks& KeptFileBlocks();
     virtual short FindLeastCommonDepth(unsigned long criteria);
@@ -199,7 +197,7 @@ protected:
     void IndexLayerNames() const;
 
     CPtrArray<CLayer>* itsLayers;
-    CLayerPanorama* itsPanorama;
+    CImageView* itsPanorama;
     CLayer* lastAddedLayer;
     CLayer* timeBaseLayer;
     CLayer* currentLayer;

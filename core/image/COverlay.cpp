@@ -1,10 +1,10 @@
 #include "image/COverlay.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/FailureReporting.h"
+#include "image/CImageView.h"
 #include "views/CDrawingEnvironment.h"
 
-COverlay::COverlay(CLayerPanorama* owner)
+COverlay::COverlay(CImageView* owner)
     : itsOwner(owner)
     , shown(false)
     , needsDoubleBuffer(true)

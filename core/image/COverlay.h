@@ -6,11 +6,11 @@
 #include "foundation/CCollaborator.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-class CLayerPanorama;
+class CImageView;
 
 class COverlay : public CCollaborator {
 public:
-    explicit COverlay(CLayerPanorama* owner);
+    explicit COverlay(CImageView* owner);
     ~COverlay() override;
 
     virtual void Draw(Rect* area);
@@ -24,11 +24,11 @@ public:
     void RemoveProvider(CCollaborator* provider) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
-    CLayerPanorama* GetOwner() const { return itsOwner; }
+    CImageView* GetOwner() const { return itsOwner; }
     Boolean IsShown() const { return shown; }
 
 protected:
-    CLayerPanorama* itsOwner;
+    CImageView* itsOwner;
     bool shown;
     bool needsDoubleBuffer;
 };

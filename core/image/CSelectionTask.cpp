@@ -1,9 +1,9 @@
 #include "image/CSelectionTask.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "image/CImageSelection.h"
+#include "image/CImageView.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -143,7 +143,7 @@ void CSelectionTask::BeginTracking(LongPt* startPt)
 
 Point CSelectionTask::MovedOrigin(const LongPt& current, const LongPt& start) const
 {
-    CLayerPanorama* view = itsSelection->GetView();
+    CImageView* view = itsSelection->GetView();
     Point delta = ToPoint({ current.v - start.v, current.h - start.h });
     Point zero = { 0, 0 };
     view->MapPointToImage(&delta, false);
@@ -168,7 +168,7 @@ void CSelectionTask::KeepTracking(LongPt* currPt, LongPt* prevPt, LongPt* startP
     } else if (mode == kSelectMoveOutline) {
         SetupMovePen();
         Point corner = MovedOrigin(*currPt, *startPt);
-        CLayerPanorama* view = itsSelection->GetView();
+        CImageView* view = itsSelection->GetView();
         view->MapPointFromImage(&corner);
         short nudge = short(view->GetZoom() / 200);
         corner.h = short(corner.h - nudge);

@@ -1,12 +1,12 @@
 #include "image/RoiFiles.h"
 
-#include "documents/CLayerPanorama.h"
 #include "foundation/CDataFile.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "image/CImageSelection.h"
+#include "image/CImageView.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/BigEndianWriter.h"

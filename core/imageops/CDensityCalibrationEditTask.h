@@ -3,7 +3,7 @@
 // The undoable change of a layer's density calibration: made before the change with a copy of the steps as
 // they are; undo and redo exchange the layer's steps with the copy. The task goes when its layer goes.
 
-#include "imageops/CDensityCalibration.h"
+#include "image/CDensityCalibration.h"
 #include "views/CBetterTask.h"
 
 class CLayer;

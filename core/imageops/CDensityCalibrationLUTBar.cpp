@@ -1,7 +1,7 @@
 // The LUT bar of a density calibration: a picture of the image's colours from the lowest raw value (bottom) to
 // the highest (top), with six calibrated values beside it when the chain has steps.
 
-#include "imageops/CDensityCalibration.h"
+#include "image/CDensityCalibration.h"
 
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"

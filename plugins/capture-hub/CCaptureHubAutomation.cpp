@@ -289,7 +289,7 @@ void CCaptureHub::DoCaptureLayer(taskExecuteRec* task)
     CLayer* layer = CaptureToNewLayer(layers, pascalName, TargetDepthToBitDepth(item));
     if (layer && option(kBringToTop)) {
         layers->SelectLayer(layer);
-        if (CLayerPanorama* panorama = layers->GetPanorama())
+        if (CImageView* panorama = layers->GetPanorama())
             panorama->RedrawVisiblePortion();
     }
 }

@@ -122,7 +122,7 @@ void CGrabberPreviewLayer::ProviderChanged(CCollaborator*, long reason, void* in
     case CBenchMainDocument::kDocumentDeactivated: {
         const auto* change = static_cast<const CDoranthApp::DocumentChange*>(info);
         CLayerManager* manager = GetManager();
-        if (!change || !manager || change->document != reinterpret_cast<CDocument*>(manager->GetDocument()))
+        if (!change || !manager || change->document != reinterpret_cast<CDocument*>(CBenchMainDocument::Of(manager)))
             break;
         if (reason == CBenchMainDocument::kDocumentActivated && LayerVisible() && !subscribed)
             Subscribe();

@@ -2,11 +2,11 @@
 
 #include "CColDef.h"
 
-#include "automation/CEvaluator.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
+#include "foundation/CToken.h"
 #include "foundation/CVariableList.h"
-#include "automation/CToken.h"
 #include "foundation/Failure.h"
 
 CColInfo::CColInfo(CColDef* columnDefinition, CVariableList* base)

@@ -5,8 +5,8 @@
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "image/CCalibration.h"
+#include "image/CDensityCalibration.h"
 #include "image/CLayer.h"
-#include "imageops/CDensityCalibration.h"
 #include "toolbox/quickdraw/Regions.h"
 
 TCL_DEFINE_CLASS_INFO(CROIMeasure)

@@ -7,8 +7,8 @@
 
 #include "AppTestResources.h"
 
+#include "documents/CCalibrationOverlay.h"
 #include "foundation/CTimeStamp.h"
-#include "image/CCalibrationOverlay.h"
 #include "image/CLayer.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/BigEndian.h"

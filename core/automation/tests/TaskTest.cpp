@@ -1,7 +1,7 @@
-#include "automation/CEvaluator.h"
 #include "automation/CParamList.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MAutomatorTaskData.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStringVariable.h"

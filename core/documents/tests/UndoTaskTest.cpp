@@ -1,4 +1,4 @@
-#include "image/tests/SelectionTestSupport.h"
+#include "../../image/tests/SelectionTestSupport.h"
 
 #include "documents/CChangeLayerTask.h"
 #include "documents/CCreateLayerTask.h"

@@ -14,12 +14,12 @@
 #include "foundation/CVariableList.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CDensityCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "imageops/CDensityCalibration.h"
 #include "support/PureColours.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "PostedDialogFixture.h"
 
 #include "controls/ProgressDialog.h"
+#include "documents/CBenchMainDocument.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
 #include "image/CDeepGrayGWorld.h"
@@ -864,7 +865,7 @@ TEST(LayerManagerDepth, LoadingEveryLayerReadsDeferredImages)
     EXPECT_NE(first->GetImage(), nullptr);
     EXPECT_NE(second->GetImage(), nullptr);
     EXPECT_GT(doc.Manager()->GetBytesUsed(), 0);
-    EXPECT_EQ(doc.Manager()->GetDocument(), doc.document.get());
+    EXPECT_EQ(CBenchMainDocument::Of(doc.Manager()), doc.document.get());
 
     // Without a file a deferred image cannot be had.
     Document fileless;

@@ -1,8 +1,8 @@
 #include "LayerTestSupport.h"
 
 #include "image/CDeepGrayGWorld.h"
+#include "image/CDensityCalibration.h"
 #include "image/CLayerLocker.h"
-#include "imageops/CDensityCalibration.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 

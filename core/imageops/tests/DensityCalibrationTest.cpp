@@ -1,4 +1,4 @@
-#include "imageops/CDensityCalibration.h"
+#include "image/CDensityCalibration.h"
 #include "imageops/CDensityCalibrationEditTask.h"
 
 #include "../../image/tests/LayerTestSupport.h"

@@ -5,7 +5,7 @@
 //
 // Stored as one handle, big-endian: the step count (int32), then each step's record, first step first.
 
-#include "imageops/CDensityCalibrationStep.h"
+#include "image/CDensityCalibrationStep.h"
 #include "toolbox/base/MacTypes.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"

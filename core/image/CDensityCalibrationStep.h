@@ -12,7 +12,7 @@
 // units and formula text, each as length (uint32), the characters and a zero byte.
 
 #include "foundation/CBetterString.h"
-#include "imageops/CDoublePoint.h"
+#include "image/CDoublePoint.h"
 #include "toolbox/base/MacTypes.h"
 
 #include <memory>

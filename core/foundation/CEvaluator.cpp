@@ -1,4 +1,4 @@
-#include "automation/CEvaluator.h"
+#include "foundation/CEvaluator.h"
 
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"

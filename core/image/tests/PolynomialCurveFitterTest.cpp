@@ -1,4 +1,4 @@
-#include "imageops/CPolynomialCurveFitter.h"
+#include "image/CPolynomialCurveFitter.h"
 
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"

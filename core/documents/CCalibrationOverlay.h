@@ -14,7 +14,7 @@ extern const RGBColor LCD_GRAYBACKLIGHT;
 
 class CCalibrationOverlay : public COverlay {
 public:
-    CCalibrationOverlay(CLayerPanorama* view, CCalibration* calibration);
+    CCalibrationOverlay(CImageView* view, CCalibration* calibration);
 
     CCalibration* GetCalibration() const { return itsCalibration; }
 

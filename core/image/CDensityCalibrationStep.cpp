@@ -1,13 +1,13 @@
-#include "imageops/CDensityCalibrationStep.h"
+#include "image/CDensityCalibrationStep.h"
 
-#include "automation/CEvaluator.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/StreamMakers.h"
-#include "imageops/CPolynomialCurveFitter.h"
+#include "image/CPolynomialCurveFitter.h"
 
 #include <algorithm>
 #include <cmath>

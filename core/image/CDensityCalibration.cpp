@@ -1,4 +1,4 @@
-#include "imageops/CDensityCalibration.h"
+#include "image/CDensityCalibration.h"
 
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"

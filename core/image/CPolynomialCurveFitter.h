@@ -4,7 +4,7 @@
 // the normal equations, Gaussian elimination with partial pivoting and back substitution. A singular system
 // (two points of equal x fitted with degree 1, say) is not caught: its coefficients come out infinite or NaN.
 
-#include "imageops/CDoublePoint.h"
+#include "image/CDoublePoint.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "image/CCalibrationOverlay.h"
+#include "documents/CCalibrationOverlay.h"
 
 #include "app/PreferencePanels.h"
-#include "documents/CLayerPanorama.h"
 #include "foundation/CArrayIterator.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CRegion.h"
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "image/CImageView.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/TextEdit.h"
@@ -29,7 +29,7 @@ constexpr float kArrowAngle = 0.785f;
 constexpr RGBColor kBlack = { 0, 0, 0 };
 constexpr RGBColor kHalfBlend = { 0x8080, 0x8080, 0x8080 };
 
-Point MapFromImage(const CLayerPanorama* view, Point p)
+Point MapFromImage(const CImageView* view, Point p)
 {
     view->MapPointFromImage(&p);
     return p;
@@ -67,9 +67,16 @@ short LabelWidth(const CBetterString& text)
     return short(StringWidth(pascal) + kLabelPadding);
 }
 
+// Calibrations show their marks through this overlay from the moment the framework is loaded.
+[[maybe_unused]] const bool kOverlayInstalled = [] {
+    CCalibration::SetOverlayMaker(
+        [](CImageView* view, CCalibration* calibration) -> COverlay* { return new CCalibrationOverlay(view, calibration); });
+    return true;
+}();
+
 } // namespace
 
-CCalibrationOverlay::CCalibrationOverlay(CLayerPanorama* view, CCalibration* calibration)
+CCalibrationOverlay::CCalibrationOverlay(CImageView* view, CCalibration* calibration)
     : COverlay(view)
     , itsCalibration(calibration)
 {

@@ -1,4 +1,4 @@
-#include "automation/CTokenList.h"
+#include "foundation/CTokenList.h"
 
 void CTokenList::DisposeTemps()
 {

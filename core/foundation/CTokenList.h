@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation/CToken.h"
 #include "foundation/CPtrArray.h"
+#include "foundation/CToken.h"
 
 // Tokens in order; used as the postfix list and as the stack of the conversion and of the evaluation. Only
 // DisposeTemps deletes tokens.

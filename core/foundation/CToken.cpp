@@ -1,4 +1,4 @@
-#include "automation/CToken.h"
+#include "foundation/CToken.h"
 
 #include "foundation/CVariable.h"
 

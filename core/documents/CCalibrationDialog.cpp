@@ -1,4 +1,4 @@
-#include "image/CCalibrationDialog.h"
+#include "documents/CCalibrationDialog.h"
 
 #include "app/CDoranthApp.h"
 #include "app/CSettingSaverUI.h"
@@ -8,6 +8,7 @@
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
+#include "image/CImageView.h"
 #include "image/CalibrationSettings.h"
 #include "imageops/DialogSettingsSets.h"
 #include "toolbox/base/MacErrors.h"
@@ -16,6 +17,7 @@
 #include "views/CControl.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstring>
 
@@ -297,3 +299,17 @@ void CCalibrationDialog::LoadSettingsFromHandle(Handle h)
     UpdateUnits();
     PixelFieldsChanged();
 }
+
+namespace {
+
+// A calibration's dialog is this one, for the document of its view, from the moment the framework is loaded.
+[[maybe_unused]] const bool kDialogInstalled = [] {
+    CCalibration::SetDialogRunner([](CCalibration* calibration, double pixelsX, double pixelsY) {
+        auto dialog = std::make_unique<CCalibrationDialog>(
+            FindSupervisor<CBenchMainDocument>(calibration->GetView()), pixelsX, pixelsY);
+        dialog->DoChangeableModalDialog(kOKCommand, true);
+    });
+    return true;
+}();
+
+} // namespace

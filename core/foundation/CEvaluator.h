@@ -6,8 +6,8 @@
 // answered as status codes, never thrown; the conversion and the evaluation work with explicit stacks, so the
 // depth of an expression costs no recursion.
 
-#include "automation/CTokenList.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CTokenList.h"
 
 #include <string_view>
 
