@@ -5,6 +5,8 @@
 
 #include "image/COverlay.h"
 
+class CLayerPanorama;
+
 class CVideoPanOverlay : public COverlay {
 public:
     explicit CVideoPanOverlay(CLayerPanorama* owner);

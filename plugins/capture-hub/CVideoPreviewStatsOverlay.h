@@ -4,6 +4,8 @@
 // second as the overlays are animated.
 
 #include "image/COverlay.h"
+
+class CLayerPanorama;
 #include "toolbox/quickdraw/Icons.h"
 
 class CVideoPreviewStatsOverlay : public COverlay {
