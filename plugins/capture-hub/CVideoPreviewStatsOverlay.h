@@ -4,9 +4,9 @@
 // second as the overlays are animated.
 
 #include "image/COverlay.h"
+#include "toolbox/quickdraw/Icons.h"
 
 class CLayerPanorama;
-#include "toolbox/quickdraw/Icons.h"
 
 class CVideoPreviewStatsOverlay : public COverlay {
 public:

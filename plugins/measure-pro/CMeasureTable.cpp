@@ -9,6 +9,8 @@
 #include "CSortHeadingPane.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "files/CFileFilterManager.h"
+#include "foundation/CException.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -20,16 +22,14 @@
 #include "views/CNavSession.h"
 #include "views/CPanorama.h"
 #include "views/CWindow.h"
-#include "files/CFileFilterManager.h"
-#include "foundation/CException.h"
 
-#include "automation/CVariable.h"
 #include "controls/CPopupEditText.h"
-#include "views/CPaneBorder.h"
+#include "foundation/CVariable.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayer.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/CPaneBorder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,6 @@
 #include "CQImagingModule.h"
 #include "GrabberSupport.h"
 #include "QCamLibrary.h"
-#include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
@@ -16,6 +15,7 @@
 #include "image/CGWorld.h"
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/CPlugLoader.h"
+#include "views/BusyCursors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "CQImagingModule.h"
 #include "GrabberSupport.h"
 #include "QCamLibrary.h"
-#include "app/BusyCursors.h"
 #include "app/CSessionLog.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
@@ -19,6 +18,7 @@
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/PixelComponents.h"
+#include "views/BusyCursors.h"
 
 #include <algorithm>
 #include <cstring>

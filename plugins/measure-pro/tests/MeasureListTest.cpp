@@ -8,10 +8,10 @@
 #include "MeasureClasses.h"
 #include "MeasureFixture.h"
 
-#include "automation/CFloatVariable.h"
-#include "automation/CStringVariable.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/StreamMakers.h"
 
