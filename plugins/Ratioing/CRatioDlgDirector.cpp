@@ -6,7 +6,6 @@
 #include "CViewMenuPane.h"
 #include "RatioLayers.h"
 
-#include "app/BusyCursors.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CRangeSliderPane.h"
 #include "controls/CValidatedText.h"
@@ -14,17 +13,18 @@
 #include "documents/CBetterScrollPane.h"
 #include "documents/CLayerPreviewPane.h"
 #include "foundation/CBureaucrat.h"
-#include "foundation/FailureReporting.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/Preferences.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/CPalEditHandler.h"
 #include "plugin-host/CPlugLoader.h"
-#include "foundation/Preferences.h"
+#include "views/BusyCursors.h"
 #include "views/CApplication.h"
-#include "views/CWindow.h"
 #include "views/CControl.h"
+#include "views/CWindow.h"
 
 #include <cmath>
 

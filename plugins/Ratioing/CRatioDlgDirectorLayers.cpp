@@ -8,19 +8,19 @@
 #include "RatioGeometry.h"
 #include "RatioLayers.h"
 
-#include "app/BusyCursors.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CDensityCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "imageops/CDensityCalibration.h"
 #include "plugin-host/CPlugLoader.h"
+#include "views/BusyCursors.h"
 #include "views/CControl.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "CIMRModulatorTool.h"
 
-#include "automation/CFloatVariable.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
