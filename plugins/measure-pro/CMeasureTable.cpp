@@ -27,6 +27,7 @@
 #include "foundation/CVariable.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayer.h"
+#include "image/CLayerManager.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Appearance.h"
 #include "views/CPaneBorder.h"
@@ -68,6 +69,11 @@ CMeasureTable::CMeasureTable(CView* enclosure, CMeasureDirector* supervisor, CBe
     if (gMeasurements)
         DependUpon(gMeasurements);
     DependUpon(definitions);
+    // Rows show their layer's name and values: they follow its renaming and removal.
+    if (document && document->GetLayerManager()) {
+        layerManager = document->GetLayerManager();
+        DependUpon(layerManager);
+    }
     SetArray(list, false);
     InitTableColumns();
     UpdateHeadingPanes();
@@ -241,6 +247,17 @@ void CMeasureTable::Scroll(long hDelta, long vDelta, Boolean redraw)
     headings->ScrollTo(&headingsAt, redraw);
 }
 
+void CMeasureTable::RefreshByLayer(CLayer* layer)
+{
+    if (!layer)
+        return;
+    for (long n = 1; n <= list->GetNumItems(); ++n)
+        if (list->NthItem(n)->GetLayer() == layer->GetLayerID()) {
+            Refresh();
+            return;
+        }
+}
+
 void CMeasureTable::DoDblClick(Point cell, short modifiers, long when)
 {
     CColInfo* column = list->GetColInfo(short(cell.h + 1));
@@ -301,6 +318,14 @@ void CMeasureTable::EndNameEditing(const char* text)
 void CMeasureTable::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
     calculatedRow = -1;
+    if (layerManager && provider == layerManager) {
+        // The manager passes on every change of its layers; only these concern the rows.
+        if (reason == kLayerRemoved || reason == kLayerNameChanged)
+            RefreshByLayer(static_cast<CLayer*>(info));
+        else if (reason == kLayersRemovedAll)
+            Refresh();
+        return;
+    }
     if (nameEditor && provider == nameEditor && reason == kNameEdited) {
         EndNameEditing(static_cast<const char*>(info));
         return;

@@ -11,6 +11,7 @@
 
 class CBenchMainDocument;
 class CLayer;
+class CLayerManager;
 class CMeasure;
 class CPaneBorder;
 class CPopupEditText;
@@ -63,6 +64,8 @@ public:
     virtual short LastVisibleCol();
     // Puts the name editor over the cell and gives it the keyboard; the name it ends with becomes the measure's.
     virtual void DoEditName(Point cell);
+    // Redraws the rows measured on that layer.
+    virtual void RefreshByLayer(CLayer* layer);
     virtual long GetZoomWidth();
     // The window's current table shows a thick border round its scroll pane; the old border comes back after.
     virtual void MakeCurrent(Boolean becomeCurrent);
@@ -94,6 +97,7 @@ private:
     CBenchMainDocument* document;
     CPanorama* headings;
     CPopupEditText* nameEditor = nullptr;
+    CLayerManager* layerManager = nullptr;
     CMeasure* editedMeasure = nullptr;
     CSortHeadingPane* sortHeading = nullptr;
     CMeasureList* list;

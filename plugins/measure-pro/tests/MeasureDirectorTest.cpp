@@ -350,3 +350,23 @@ TEST_F(DirectorTest, ThePanelShowsItsRecordAndStoresWhatTheUserLeft)
     EXPECT_EQ(stored.customDelimiter[0], 31) << "clamped to its field";
     DisposeHandle(record);
 }
+
+TEST_F(DirectorTest, RowsShowTheirLayersNewName)
+{
+    director->StartRecording();
+    Line(3);
+    CMeasureTable* table = director->GetTable(1);
+    ASSERT_NE(table, nullptr);
+    CMeasureList* lines = director->GetListByTable(1);
+    short column = 0;
+    while (lines->GetColInfo(short(column + 1)) != lines->FindColByName("Layer"))
+        ++column;
+    auto cell = [&] {
+        Str255 text;
+        table->GetCellText(Point { 0, column }, 0, text);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
+    EXPECT_EQ(cell(), "first");
+    layer->SetLayerName(CBetterString("renamed"));
+    EXPECT_EQ(cell(), "renamed");
+}
