@@ -122,6 +122,9 @@ public:
     double GetSliderOffset() const { return fSliderOffset; }
     // Whether the chosen pair gives a ratio the document can take.
     bool PairCanBeMade() const;
+    // A threshold slider's position for a threshold within low .. high over a span of positions, and back.
+    static short ThresholdPosition(UInt16 threshold, UInt16 low, UInt16 high, short span);
+    static UInt16 ThresholdAt(short position, UInt16 low, UInt16 high, short span);
 
 private:
     void FindItems();
@@ -136,8 +139,6 @@ private:
     void RangeDragged(CCollaborator* provider, long ends, bool released);
     short RatioPosition(double ratio) const;
     double RatioAt(short position) const;
-    static short ThresholdPosition(UInt16 threshold, UInt16 low, UInt16 high, short span);
-    static UInt16 ThresholdAt(short position, UInt16 low, UInt16 high, short span);
     void ComputeSliderScale();
     void PlaceRatioThumbs(bool maxFirst, bool redraw);
     void ShowRatioTexts();

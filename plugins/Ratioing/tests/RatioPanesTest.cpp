@@ -1,4 +1,5 @@
 #include "CLayerListBox.h"
+#include "CViewMenuPane.h"
 #include "PlugInUtilities.h"
 #include "RatioFixture.h"
 
@@ -95,6 +96,32 @@ TEST_F(LayerListTest, SortsByNameBothWaysAndLeavesVideoOut)
     EXPECT_EQ(descending, ascending) << "case counts: b and B are never equal";
     list.SetLastSelectedCell(Point { 9, 0 });
     EXPECT_EQ(list.GetLastSelectedLayer(), nullptr) << "below the last row";
+}
+
+} // namespace
+
+namespace {
+
+TEST(RatioSlidersTest, ThresholdPositionsMapBothWays)
+{
+    EXPECT_EQ(CRatioDlgDirector::ThresholdPosition(105, 10, 200, 190), 95);
+    EXPECT_EQ(CRatioDlgDirector::ThresholdAt(95, 10, 200, 190), 105);
+    EXPECT_EQ(CRatioDlgDirector::ThresholdPosition(255, 0, 255, 100), 100);
+    EXPECT_EQ(CRatioDlgDirector::ThresholdAt(0, 0, 255, 100), 0);
+}
+
+TEST_F(LayerListTest, TheSortMenusToggleItemKeepsTheChoice)
+{
+    Open();
+    auto* sort = dynamic_cast<CViewMenuPane*>(dialog->FindViewByID(kNumeratorSortItem));
+    ASSERT_NE(sort, nullptr);
+    ASSERT_GE(sort->GetItemCount(), CViewMenuPane::kToggleItem);
+    sort->SetSelectedItem(4, false);
+    EXPECT_EQ(sort->GetSelectedItem(), 4);
+    EXPECT_FALSE(sort->IsToggled());
+    sort->SetSelectedItem(CViewMenuPane::kToggleItem, false);
+    EXPECT_TRUE(sort->IsToggled());
+    EXPECT_EQ(sort->GetSelectedItem(), 4) << "the toggle is no choice";
 }
 
 } // namespace
