@@ -265,7 +265,14 @@ def ratio_deep(images):
     return run
 
 
+def bayer_cv(images):
+    # OpenCV's bilinear demosaic of an 8-bit mosaic (red first) into 8-bit colour.
+    cv2, image = _cv(), images[0]
+    return lambda: cv2.cvtColor(image, cv2.COLOR_BayerRG2BGR)
+
+
 OPERATIONS = {
+    "bayer_cv": bayer_cv,
     "ratio_table": ratio_table,
     "ratio_deep": ratio_deep,
     "histogram16": histogram16,
