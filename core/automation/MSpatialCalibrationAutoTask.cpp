@@ -1,8 +1,8 @@
 #include "automation/MSpatialCalibrationAutoTask.h"
 
-#include "app/CSettingSaver.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
+#include "controls/CSettingSaver.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"

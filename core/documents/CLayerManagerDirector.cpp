@@ -4,12 +4,12 @@
 #include "documents/CLayerManagerDirector.h"
 
 #include "app/CDoranthApp.h"
+#include "controls/CBetterScrollPane.h"
 #include "controls/CDockPane.h"
 #include "controls/CDocker.h"
 #include "controls/CMiniMBarPane.h"
 #include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
-#include "documents/CBetterScrollPane.h"
 #include "documents/CLMDataPane.h"
 #include "documents/CLayerManagerPalette.h"
 #include "documents/CLayerManagerPane.h"

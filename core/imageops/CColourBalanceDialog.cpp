@@ -1,7 +1,8 @@
 #include "imageops/CColourBalanceDialog.h"
 
-#include "app/CSettingSaverUI.h"
 #include "controls/CButton.h"
+#include "controls/CSettingSaverUI.h"
+#include "controls/DialogSettingsSets.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
 #include "documents/CGWorldPreviewViewSwitcher.h"
@@ -12,7 +13,6 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "imageops/ApplyToLayers.h"
-#include "imageops/DialogSettingsSets.h"
 #include "imageops/ImagePixels.h"
 #include "imageops/MWhiteBalanceTool.h"
 #include "toolbox/base/BigEndian.h"

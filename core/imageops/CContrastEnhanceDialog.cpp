@@ -1,7 +1,8 @@
 #include "imageops/CContrastEnhanceDialog.h"
 
-#include "app/CSettingSaverUI.h"
 #include "controls/CColourScalePane.h"
+#include "controls/CSettingSaverUI.h"
+#include "controls/DialogSettingsSets.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
 #include "documents/CGWorldPreviewViewSwitcher.h"
@@ -17,7 +18,6 @@
 #include "image/CLayerManager.h"
 #include "imageops/ApplyToLayers.h"
 #include "imageops/ContrastTable.h"
-#include "imageops/DialogSettingsSets.h"
 #include "imageops/MContrastEnhancementStatsHelper.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"

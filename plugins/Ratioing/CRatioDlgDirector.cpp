@@ -7,10 +7,10 @@
 #include "RatioLayers.h"
 
 #include "controls/CBetterPopupPane.h"
+#include "controls/CBetterScrollPane.h"
 #include "controls/CRangeSliderPane.h"
 #include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
-#include "documents/CBetterScrollPane.h"
 #include "documents/CLayerPreviewPane.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/Failure.h"

@@ -1,5 +1,5 @@
 #include "app/CDoranthApp.h"
-#include "app/CSettingSaverUI.h"
+#include "controls/CSettingSaverUI.h"
 #include "AppTestResources.h"
 #include "controls/CStringListBox.h"
 #include "controls/CTickTable.h"

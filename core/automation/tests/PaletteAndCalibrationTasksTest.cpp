@@ -8,10 +8,10 @@
 
 #include "LayerDocumentFixture.h"
 #include "MenuItems.h"
-#include "app/CSettingSaver.h"
 #include "controls/CDocker.h"
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
+#include "controls/CSettingSaver.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"

@@ -3,9 +3,9 @@
 #include "documents/CChangeLayerTask.h"
 #include "documents/CCreateLayerTask.h"
 #include "documents/CImageSizeTask.h"
-#include "documents/CPlugInEditTask.h"
 #include "foundation/CPlugInTask.h"
 #include "image/CImageEditTask.h"
+#include "plugin-host/CPlugInEditTask.h"
 
 #include <cstring>
 

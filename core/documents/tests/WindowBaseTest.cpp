@@ -1,7 +1,7 @@
 // The window base on the headless 1280 x 854 desktop: the best size and the ideal-size zoom for a few image sizes,
 // the regions of a hidden window, the image window's updates, and the scroll pane that keeps its panorama in bounds.
 
-#include "documents/CBetterScrollPane.h"
+#include "controls/CBetterScrollPane.h"
 #include "documents/CBetterWindow.h"
 #include "documents/CImageWindow.h"
 #include "support/CompiledResources.h"

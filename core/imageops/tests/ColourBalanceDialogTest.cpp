@@ -1,6 +1,6 @@
 #include "ImageDialogFixture.h"
-#include "app/CSettingSaverUI.h"
 #include "controls/CButton.h"
+#include "controls/CSettingSaverUI.h"
 #include "image/CGWLocker.h"
 #include "image/CImageEditTask.h"
 #include "imageops/CColourBalanceDialog.h"

@@ -1,7 +1,7 @@
 #include "ImageDialogFixture.h"
-#include "app/CSettingSaverUI.h"
 #include "controls/CButton.h"
 #include "controls/CColourScalePane.h"
+#include "controls/CSettingSaverUI.h"
 #include "documents/CImageSampleGraphPane.h"
 #include "documents/CImageSampleLinear.h"
 #include "documents/CImageSampleList.h"

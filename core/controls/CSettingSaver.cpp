@@ -1,4 +1,4 @@
-#include "app/CSettingSaver.h"
+#include "controls/CSettingSaver.h"
 
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"

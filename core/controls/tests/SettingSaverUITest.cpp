@@ -2,9 +2,9 @@
 // New names the set after the rows and stores what the owner fills in, typing renames the set at once, Clear
 // deletes it, and Save follows the owner's changes.
 
-#include "app/CSettingSaverUI.h"
+#include "controls/CSettingSaverUI.h"
 
-#include "AppTestResources.h"
+#include "../../app/tests/AppTestResources.h"
 
 #include "controls/CButton.h"
 #include "controls/CMyStringListBox.h"

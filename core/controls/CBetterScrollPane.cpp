@@ -1,4 +1,4 @@
-#include "documents/CBetterScrollPane.h"
+#include "controls/CBetterScrollPane.h"
 
 #include "views/CPanorama.h"
 

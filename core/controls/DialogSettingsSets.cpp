@@ -1,6 +1,6 @@
-#include "imageops/DialogSettingsSets.h"
+#include "controls/DialogSettingsSets.h"
 
-#include "app/CSettingSaverUI.h"
+#include "controls/CSettingSaverUI.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "documents/CPlugInEditTask.h"
+#include "plugin-host/CPlugInEditTask.h"
 
 #include "foundation/ScopeGuard.h"
 #include "image/CImageView.h"

@@ -1,9 +1,9 @@
-#include "app/CSettingSaverUI.h"
+#include "controls/CSettingSaverUI.h"
 
+#include "controls/CBetterScrollPane.h"
 #include "controls/CButton.h"
 #include "controls/CMyStringListBox.h"
 #include "controls/CValidatedText.h"
-#include "documents/CBetterScrollPane.h"
 #include "foundation/CArray.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"

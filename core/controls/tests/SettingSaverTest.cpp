@@ -1,9 +1,9 @@
 // Settings sets: the directory record (its byte layout, the check of what is read), names found whole or by
 // prefix, ids reused from the gaps, deleting and copying sets, and what a damaged directory leaves.
 
-#include "app/CSettingSaver.h"
+#include "controls/CSettingSaver.h"
 
-#include "AppTestResources.h"
+#include "../../app/tests/AppTestResources.h"
 
 #include "foundation/CStringTable.h"
 #include "support/KillWhileSaving.h"

@@ -5,7 +5,7 @@
 // buttons, and Clear from the list. The module that owns the pane (its supervisor) applies a recalled set when it
 // hears kSetLoaded, and fills the empty handle it is given with its settings when it hears kSetSaving.
 
-#include "app/CSettingSaver.h"
+#include "controls/CSettingSaver.h"
 #include "views/CPane.h"
 
 #include <memory>
