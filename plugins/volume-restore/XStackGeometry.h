@@ -1,0 +1,25 @@
+#pragma once
+
+// How a stack of d layers lies in the volumes of a run: every layer's plane between zero guard planes, and the
+// storage the whole run holds.
+
+#include <cstdint>
+#include <string>
+
+class XStackGeometry {
+public:
+    static constexpr long kGuardPlanes = 7;
+    // The image as read, the copy handed to set-up, and the deconvolver's budget of eleven volumes (its own
+    // estimate and point-spread function among them).
+    static constexpr std::uint64_t kVolumesPerRun = 12;
+
+    // The depth of the volumes: even, with at least 7 guard planes at each end, so that the guard fill never
+    // reaches a data plane.
+    static long Depth(long layers) { return layers + 2 * kGuardPlanes + (layers % 2); }
+    // The 0-based plane of layer i (1-based, from the top).
+    static long PlaneOfLayer(long layer) { return layer + kGuardPlanes - 1; }
+    // The bytes a run of d layers of w by h pixels holds at most, in 64 bits.
+    static std::uint64_t RunBytes(long width, long height, long layers);
+    // The figure the memory alert shows: whole kilobytes, rounded down.
+    static std::string Kilobytes(std::uint64_t bytes);
+};

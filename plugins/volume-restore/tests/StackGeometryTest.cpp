@@ -1,0 +1,26 @@
+#include "XStackGeometry.h"
+
+#include <gtest/gtest.h>
+
+TEST(StackGeometry, GuardPlanesNeverReachADataPlane)
+{
+    for (long layers : { 1L, 4L, 5L, 6L, 13L, 20L }) {
+        const long depth = XStackGeometry::Depth(layers);
+        EXPECT_EQ(depth % 2, 0) << layers;
+        EXPECT_EQ(XStackGeometry::PlaneOfLayer(1), 7);
+        // At least 7 guard planes after the last layer too.
+        EXPECT_GE(depth - 1 - XStackGeometry::PlaneOfLayer(layers), 7) << layers;
+        EXPECT_LE(depth - 1 - XStackGeometry::PlaneOfLayer(layers), 8) << layers;
+    }
+    EXPECT_EQ(XStackGeometry::Depth(6), 20);
+    EXPECT_EQ(XStackGeometry::Depth(5), 20);
+}
+
+TEST(StackGeometry, RunStorageIsCountedInSixtyFourBits)
+{
+    // 2048 x 2048 x 200 would overflow 32 bits many times over.
+    EXPECT_EQ(XStackGeometry::RunBytes(2048, 2048, 200), 2050ull * 2048 * 214 * 4 * 12);
+    EXPECT_EQ(XStackGeometry::RunBytes(510, 512, 20), 512ull * 512 * 34 * 4 * 12);
+    EXPECT_EQ(XStackGeometry::Kilobytes(1048560), "1023");
+    EXPECT_EQ(XStackGeometry::Kilobytes(1023), "0");
+}
