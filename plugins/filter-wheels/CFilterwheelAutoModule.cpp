@@ -1,0 +1,331 @@
+#include "CFilterwheelAutoModule.h"
+
+#include "MGenericFilterwheel.h"
+#include "PlugInEntry.h"
+#include "app/CSessionLog.h"
+#include "automation/CFloatVariable.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "image/CLayer.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugLoader.h"
+#include "toolbox/events/Threads.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+CFilterwheelAutoModule* gModule = nullptr;
+
+namespace {
+
+enum : short {
+    kNoDevicesText = 4,
+    kDeviceCountText = 5,
+    kDeviceCountEndText = 6,
+    kWheelWord = 7,
+    kShutterWord = 8,
+    kApertureWord = 9,
+    kDeviceLine = 11,
+    kShutterFailedText = 15
+};
+enum : short { kInfoLevel = 1024, kWarningLevel = 512 };
+
+constexpr FWDeviceType kGenericKinds[CFilterwheelAutoModule::kGenericDevices]
+    = { kShutterDevice, kShutterDevice, kFilterWheelDevice, kFilterWheelDevice, kFilterWheelDevice };
+
+short KindWord(FWDeviceType type)
+{
+    switch (type) {
+    case kFilterWheelDevice:
+        return kWheelWord;
+    case kShutterDevice:
+        return kShutterWord;
+    case kApertureDevice:
+        return kApertureWord;
+    default:
+        return 0;
+    }
+}
+
+void AddLogLine(const CBetterString& text, short level)
+{
+    if (gSessionLog)
+        gSessionLog->AddMessage(text, level);
+}
+
+} // namespace
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CFilterwheelAutoModule(plugIn);
+}
+
+CFilterwheelAutoModule::CFilterwheelAutoModule(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+    , itsDevices(new CPtrArray<CFilterwheel>(3))
+{
+    gModule = this;
+}
+
+CFilterwheelAutoModule::~CFilterwheelAutoModule()
+{
+    delete itsDevices;
+    for (MGenericFilterwheel* generic : itsGenericDevices)
+        delete generic;
+    itsGenericDevices.clear();
+    if (gModule == this)
+        gModule = nullptr;
+}
+
+CBetterString CFilterwheelAutoModule::ModuleText(short index)
+{
+    std::optional<CPlugLoader> texts;
+    if (GetPlugIn())
+        texts.emplace(GetPlugIn());
+    try {
+        return CBetterString(GetResBase(), index);
+    } catch (const CException&) {
+        return CBetterString();
+    }
+}
+
+void CFilterwheelAutoModule::Broadcast(short message)
+{
+    if (CPlugInManager* manager = ApplicationPlugInManager())
+        manager->SendToEachModule(message, nullptr);
+}
+
+void CFilterwheelAutoModule::AppStartingUp()
+{
+    itsStartingUp = true;
+    InitialiseFWDevices();
+    itsRescan = false;
+    ConstructInterfaces();
+    itsStartingUp = false;
+}
+
+void CFilterwheelAutoModule::InitialiseFWDevices()
+{
+    RegisterGenericFWDevices();
+    Broadcast(kFilterMsgRegisterAll);
+}
+
+void CFilterwheelAutoModule::RegisterGenericFWDevices()
+{
+    if (!itsGenericDevices.empty())
+        return;
+    for (short n = 0; n < kGenericDevices; ++n) {
+        CBetterString name;
+        {
+            std::optional<CPlugLoader> texts;
+            if (GetPlugIn())
+                texts.emplace(GetPlugIn());
+            try {
+                name = CBetterString(kGenericNamesList, short(n + 1));
+            } catch (const CException&) {
+            }
+        }
+        itsGenericDevices.push_back(new MGenericFilterwheel(kGenericKinds[n], (unsigned long)n, name));
+    }
+    for (MGenericFilterwheel* generic : itsGenericDevices)
+        AddDevice(generic);
+}
+
+void CFilterwheelAutoModule::AddDevice(CFilterwheel* device)
+{
+    if (!device)
+        Failure(kErrNoDevice, 0);
+    if (itsDevices->Includes(device))
+        return;
+    device->SetDeviceRefCon(0);
+    itsDevices->Add(device);
+    DependUpon(device);
+    itsRescan = true;
+    ReportDeviceToLog(device);
+    if (!itsStartingUp && itsRescan)
+        ConstructInterfaces();
+}
+
+// The device palettes come with their own module part; until then the build reports the devices.
+void CFilterwheelAutoModule::ConstructInterfaces()
+{
+    ReportToLog();
+    itsRescan = false;
+}
+
+void CFilterwheelAutoModule::ReportDeviceToLog(CFilterwheel* device)
+{
+    if (!gSessionLog)
+        return;
+    CBetterString line = ModuleText(kDeviceLine);
+    const short word = KindWord(device->GetDeviceType());
+    line.Replace("%1", word ? ModuleText(word) : CBetterString());
+    CBetterString name;
+    device->GetName(name);
+    line.Replace("%2", name);
+    AddLogLine(line, kInfoLevel);
+}
+
+void CFilterwheelAutoModule::ReportToLog()
+{
+    const long count = itsDevices->GetNumItems();
+    if (count == 0) {
+        AddLogLine(ModuleText(kNoDevicesText), kWarningLevel);
+        return;
+    }
+    CBetterString line = ModuleText(kDeviceCountText);
+    line += count;
+    line += ModuleText(kDeviceCountEndText);
+    AddLogLine(line, kInfoLevel);
+}
+
+CFilterwheel* CFilterwheelAutoModule::GetDevice(long index)
+{
+    if (index == 0)
+        Failure(kErrNoDeviceIndex, 0);
+    if (index < 0 || index > itsDevices->GetNumItems())
+        Failure(kErrDeviceIndexOutOfRange, 0);
+    CFilterwheel* device = itsDevices->NthItem(index);
+    if (!device)
+        Failure(kErrEmptyDeviceSlot, 0);
+    return device;
+}
+
+void CFilterwheelAutoModule::SetFilterPosition(long index, short position, long mode)
+{
+    GetDevice(index)->SetFilterPosition(position, mode);
+}
+
+short CFilterwheelAutoModule::GetFilterPosition(long index)
+{
+    return GetDevice(index)->GetFilterPosition();
+}
+
+void CFilterwheelAutoModule::GetDeviceName(long index, unsigned char* name)
+{
+    GetDevice(index)->GetName(name);
+}
+
+short CFilterwheelAutoModule::CountDevices(FWDeviceType type)
+{
+    short count = 0;
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
+        if (itsDevices->NthItem(n)->GetDeviceType() == type)
+            ++count;
+    }
+    return count;
+}
+
+CFilterwheel* CFilterwheelAutoModule::FindDevice(unsigned long id, FWDeviceType type)
+{
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
+        CFilterwheel* device = itsDevices->NthItem(n);
+        if (device->GetID() == id && device->GetDeviceType() == type)
+            return device;
+    }
+    return nullptr;
+}
+
+short CFilterwheelAutoModule::SynchroniseWithVideoCapture(FWVideoEventType event)
+{
+    const ShutterState state = event == kVideoCaptureStarting ? kShutterOpen : kShutterClosed;
+    short firstError = noErr;
+    // A shutter that fails must not keep the others from following the capture.
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
+        CFilterwheel* device = itsDevices->NthItem(n);
+        if (device->GetDeviceType() != kShutterDevice || !device->itsSyncWithCapture)
+            continue;
+        try {
+            device->SetShutterState(state, 1);
+        } catch (const toolbox::ThreadDisposal&) {
+            throw;
+        } catch (...) {
+            const long error = gLastError ? gLastError : memFullErr;
+            LogShutterFailure(device, event, error);
+            if (firstError == noErr)
+                firstError = short(error);
+        }
+    }
+    return firstError;
+}
+
+void CFilterwheelAutoModule::LogShutterFailure(CFilterwheel* shutter, FWVideoEventType event, long error)
+{
+    CBetterString line = ModuleText(short(kShutterFailedText + (event == kVideoCaptureStarting ? 0 : 1)));
+    CBetterString name;
+    shutter->GetName(name);
+    line.Replace("%1", name);
+    line.Replace("%2", CBetterString(error));
+    AddLogLine(line, kWarningLevel);
+}
+
+void CFilterwheelAutoModule::AddFilterUserData(CLayer& layer)
+{
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
+        CFilterwheel* device = itsDevices->NthItem(n);
+        if (device->GetDeviceType() != kFilterWheelDevice)
+            continue;
+        CBetterString name;
+        device->GetName(name);
+        auto position = std::make_unique<CFloatVariable>(name, short(1), double(device->GetFilterPosition()));
+        layer.AttachUserData(position.get());
+        position.release();
+    }
+}
+
+void CFilterwheelAutoModule::Idle()
+{
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
+        itsDevices->NthItem(n)->Idle();
+    if (itsRescan)
+        ConstructInterfaces();
+}
+
+// The devices go with their plug-ins: nothing may reach them through the list or the generic slots from the
+// moment the plug-ins are told to delete them, whatever runs meanwhile.
+void CFilterwheelAutoModule::Closing()
+{
+    for (MGenericFilterwheel* generic : itsGenericDevices)
+        generic->SetAssignedFW(nullptr);
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
+        CancelDependency(itsDevices->NthItem(n));
+    while (itsDevices->GetNumItems() > 0)
+        itsDevices->DeleteItem(itsDevices->GetNumItems());
+    Broadcast(kFilterMsgDeleteAll);
+}
+
+short CFilterwheelAutoModule::DispatchPlugMessage(short message, void* data)
+{
+    switch (message) {
+    case kPlugMsgAboutToClose:
+        Closing();
+        return noErr;
+    case kCaptureMsgFrameCaptured:
+        if (data)
+            AddFilterUserData(*static_cast<CLayer*>(data));
+        return noErr;
+    case kCaptureMsgCaptureStarting:
+        return SynchroniseWithVideoCapture(kVideoCaptureStarting);
+    case kCaptureMsgCaptureFinished:
+        SynchroniseWithVideoCapture(kVideoCaptureFinished);
+        return noErr;
+    case kFilterMsgRegister:
+        try {
+            AddDevice(static_cast<CFilterwheel*>(data));
+            return noErr;
+        } catch (const toolbox::ThreadDisposal&) {
+            throw;
+        } catch (const CException& failure) {
+            return short(failure.error);
+        }
+    case kFilterMsgGetDeviceList:
+        if (!data)
+            Failure(memFullErr, 0);
+        *static_cast<CPtrArray<CFilterwheel>**>(data) = itsDevices;
+        return noErr;
+    default:
+        return CAutoModule::DispatchPlugMessage(message, data);
+    }
+}

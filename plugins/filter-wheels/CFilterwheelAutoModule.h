@@ -1,0 +1,77 @@
+#pragma once
+
+// The filter-wheel manager ('fwhl'): it lists every filter wheel, shutter and aperture of the system, its five
+// generic slots first (two shutters, three wheels) and then the devices that the device plug-ins register when it
+// invites them at start-up. It opens and closes the shutters that follow capture around each capture, writes the
+// position of every wheel into each captured layer, reports the devices to the session log and answers the
+// acquisition manager's request for the list. The devices belong to their plug-ins; the generic slots to it.
+
+#include "CFilterwheel.h"
+#include "foundation/CPtrArray.h"
+#include "plugin-host/CAutoModule.h"
+
+#include <vector>
+
+class CLayer;
+class MGenericFilterwheel;
+
+enum FWVideoEventType : SInt32 { kVideoCaptureStarting = 0, kVideoCaptureFinished = 1 };
+
+class CFilterwheelAutoModule : public CAutoModule {
+public:
+    enum : short {
+        kFilterMsgGetDeviceList = 12703,
+        kCaptureMsgFrameCaptured = 10918,
+        kCaptureMsgCaptureStarting = 10924,
+        kCaptureMsgCaptureFinished = 10925
+    };
+    enum : short { kErrNoDeviceIndex = 12701, kErrDeviceIndexOutOfRange = 12702, kErrEmptyDeviceSlot = 12703,
+        kErrNoDevice = 12704 };
+    enum : short { kGenericDevices = 5, kGenericNamesList = 12703 };
+
+    explicit CFilterwheelAutoModule(CPlugIn* plugIn);
+    ~CFilterwheelAutoModule() override;
+
+    void AppStartingUp() override;
+    short DispatchPlugMessage(short message, void* data) override;
+    void Idle() override;
+
+    // Index-based device operations; indexes are 1-based places in the device list.
+    virtual void SetFilterPosition(long index, short position, long mode);
+    virtual short GetFilterPosition(long index);
+    virtual void GetDeviceName(long index, unsigned char* name);
+    virtual short CountDevices(FWDeviceType type);
+    // The first device of that kind with that id, or null.
+    virtual CFilterwheel* FindDevice(unsigned long id, FWDeviceType type);
+    virtual CPtrArray<CFilterwheel>* GetFWDeviceList() { return itsDevices; }
+    virtual bool GetRescanDeviceList() { return itsRescan; }
+    virtual void InitialiseFWDevices();
+    virtual void ConstructInterfaces();
+    // Lists the device (once); a null device raises 12704.
+    virtual void AddDevice(CFilterwheel* device);
+    virtual void ReportDeviceToLog(CFilterwheel* device);
+    virtual void ReportToLog();
+    // Opens (starting) or closes (finished) every shutter that follows capture, each waiting until it has
+    // switched. Every shutter is tried; each failure is logged, and the first one's error is answered.
+    virtual short SynchroniseWithVideoCapture(FWVideoEventType event);
+    // 0 raises 12701, an index outside the list 12702, an empty place 12703.
+    virtual CFilterwheel* GetDevice(long index);
+    // One number per wheel, named after it, holding its position.
+    virtual void AddFilterUserData(CLayer& layer);
+    virtual void RegisterGenericFWDevices();
+
+    const std::vector<MGenericFilterwheel*>& GetGenericDevices() const { return itsGenericDevices; }
+
+private:
+    void Closing();
+    void Broadcast(short message);
+    CBetterString ModuleText(short index);
+    void LogShutterFailure(CFilterwheel* shutter, FWVideoEventType event, long error);
+
+    CPtrArray<CFilterwheel>* itsDevices;
+    bool itsRescan = false;
+    bool itsStartingUp = false;
+    std::vector<MGenericFilterwheel*> itsGenericDevices;
+};
+
+extern CFilterwheelAutoModule* gModule;

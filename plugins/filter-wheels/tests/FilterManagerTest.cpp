@@ -1,0 +1,296 @@
+#include "CFilterwheelAutoModule.h"
+#include "MGenericFilterwheel.h"
+#include "app/CDoranthApp.h"
+#include "app/CSessionLog.h"
+#include "automation/CVariable.h"
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CTimeStamp.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/ModuleDescriptor.h"
+#include "support/CompiledResources.h"
+#include "support/FailureOf.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using quorvex_test::FailureOf;
+
+namespace {
+
+// A shutter that notes what it is told and can be made to fail.
+class Shutter : public CFilterwheel {
+public:
+    explicit Shutter(const char* name, bool follows = true, short failure = 0)
+        : CFilterwheel(kShutterDevice)
+        , failure(failure)
+    {
+        Str255 text;
+        CBetterString(name).GetPStr(text);
+        SetName(text);
+        itsSyncWithCapture = follows;
+    }
+    void SetShutterState(ShutterState state, long mode) override
+    {
+        if (failure)
+            Failure(failure, 0);
+        states.emplace_back(state, mode);
+    }
+    short failure;
+    std::vector<std::pair<ShutterState, long>> states;
+};
+
+class Wheel : public CFilterwheel {
+public:
+    Wheel(const char* name, short position)
+        : CFilterwheel(kFilterWheelDevice)
+        , position(position)
+    {
+        Str255 text;
+        CBetterString(name).GetPStr(text);
+        SetName(text);
+        itsElementCount = 6;
+        SetID('RW01');
+    }
+    short GetFilterPosition() override { return position; }
+    short position;
+};
+
+// The manager's plug-in record: calls reach the module under test.
+class ManagerRecord : public CPlugIn {
+public:
+    using CPlugIn::CPlugIn;
+    short CallPlugInQuietly(short message, void* data) override
+    {
+        return gModule ? gModule->DispatchPlugMessage(message, data) : CPlugIn::CallPlugInQuietly(message, data);
+    }
+};
+
+// Broadcasts reach the module and a device plug-in stand-in.
+class Modules : public CPlugInManager {
+public:
+    using CPlugInManager::CPlugInManager;
+    short SendToEachModule(short message, void* data) override
+    {
+        if (gModule)
+            gModule->DispatchPlugMessage(message, data);
+        if (devicePlugIn)
+            devicePlugIn(message);
+        return noErr;
+    }
+    CPlugIn* GetPlugInSignature(OSType signature) const override
+    {
+        return signature == kFilterWheelDevice ? record : CPlugInManager::GetPlugInSignature(signature);
+    }
+    CPlugIn* record = nullptr;
+    std::function<void(short)> devicePlugIn;
+};
+
+class App : public CDoranthApp {
+public:
+    void UsePlugIns(CPlugInManager* manager)
+    {
+        manager->IDirector(this);
+        itsPlugInManager = manager;
+    }
+};
+
+class FilterManagerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string source;
+        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
+                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r" }) {
+            std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
+            std::stringstream text;
+            text << in.rdbuf();
+            source += text.str();
+        }
+        framework = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("filter-resources"), "filter-resources",
+            source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
+        FSRef ref;
+        HFSUniStr255 dataFork;
+        FSGetDataForkName(&dataFork);
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(QUORVEX_FILTER_WHEELS_RESOURCES), &ref, nullptr), noErr);
+        ASSERT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &texts), noErr);
+    }
+    static void TearDownTestSuite()
+    {
+        CloseResFile(texts);
+        CloseResFile(framework);
+    }
+
+    void SetUp() override
+    {
+        UseResFile(texts);
+        gSessionLog = new CSessionLog;
+        app = std::make_unique<App>();
+        modules = new Modules(app.get());
+        app->UsePlugIns(modules);
+        record = std::make_unique<ManagerRecord>(kFilterWheelDevice, texts);
+        ModuleDescriptor descriptor;
+        ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', 12700), &descriptor));
+        record->Describe(descriptor, MFileSpec(), 12700, 0);
+        record->MarkQuitSent();
+        modules->record = record.get();
+        module = new CFilterwheelAutoModule(record.get());
+    }
+    void TearDown() override
+    {
+        delete module;
+        modules->devicePlugIn = nullptr;
+        app.reset();
+        record.reset();
+        delete gSessionLog;
+        gSessionLog = nullptr;
+    }
+    // Starts the manager with a device plug-in that registers these devices when invited.
+    void Start(const std::vector<CFilterwheel*>& devices)
+    {
+        modules->devicePlugIn = [devices](short message) {
+            if (message == kFilterMsgRegisterAll) {
+                for (CFilterwheel* device : devices)
+                    EXPECT_EQ(device->RegisterFilterWheel(), 0);
+            }
+        };
+        module->AppStartingUp();
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (long n = 1; n <= gSessionLog->CountMessages(); ++n) {
+            if (std::string(gSessionLog->GetMessage(n)->GetText().View()) == text)
+                return true;
+        }
+        return false;
+    }
+    CPtrArray<CFilterwheel>* List()
+    {
+        CPtrArray<CFilterwheel>* list = nullptr;
+        EXPECT_EQ(module->DispatchPlugMessage(CFilterwheelAutoModule::kFilterMsgGetDeviceList, &list), 0);
+        return list;
+    }
+
+    static short framework;
+    static short texts;
+    std::unique_ptr<App> app;
+    Modules* modules = nullptr;
+    std::unique_ptr<ManagerRecord> record;
+    CFilterwheelAutoModule* module = nullptr;
+};
+
+short FilterManagerTest::framework = 0;
+short FilterManagerTest::texts = 0;
+
+} // namespace
+
+TEST_F(FilterManagerTest, TheGenericSlotsComeFirstThenTheDevicesRegisteredOnce)
+{
+    Wheel wheel("Emission", 3);
+    Shutter shutter("Lamp");
+    Start({ &wheel, &shutter, &wheel });
+    CPtrArray<CFilterwheel>* list = List();
+    ASSERT_EQ(list, module->GetFWDeviceList());
+    ASSERT_EQ(list->GetNumItems(), 7);
+    const std::pair<UInt32, FWDeviceType> slots[] = { { 'Gfw0', kShutterDevice }, { 'Gfw1', kShutterDevice },
+        { 'Gfw2', kFilterWheelDevice }, { 'Gfw3', kFilterWheelDevice }, { 'Gfw4', kFilterWheelDevice } };
+    for (long n = 1; n <= 5; ++n) {
+        EXPECT_EQ(list->NthItem(n)->GetID(), slots[n - 1].first);
+        EXPECT_EQ(list->NthItem(n)->GetDeviceType(), slots[n - 1].second);
+    }
+    EXPECT_EQ(list->NthItem(6), &wheel);
+    EXPECT_EQ(list->NthItem(7), &shutter);
+    EXPECT_TRUE(Logged("Found the filter wheel Emission."));
+    EXPECT_TRUE(Logged("Filter wheels, shutters and apertures: 7 devices."));
+
+    EXPECT_EQ(module->DispatchPlugMessage(kFilterMsgRegister, nullptr), CFilterwheelAutoModule::kErrNoDevice);
+    EXPECT_EQ(list->GetNumItems(), 7);
+    EXPECT_EQ(FailureOf([&] { module->DispatchPlugMessage(CFilterwheelAutoModule::kFilterMsgGetDeviceList, nullptr); }),
+        memFullErr);
+    EXPECT_EQ(module->FindDevice('RW01', kFilterWheelDevice), &wheel);
+    EXPECT_EQ(module->CountDevices(kShutterDevice), 3);
+}
+
+TEST_F(FilterManagerTest, DevicesAreReachedByTheirPlaceInTheList)
+{
+    Wheel wheel("Emission", 3);
+    Start({ &wheel });
+    EXPECT_EQ(module->GetFilterPosition(6), 3);
+    EXPECT_EQ(module->GetFilterPosition(3), 1) << "an unassigned generic wheel";
+    const std::pair<long, long> failures[] = { { 0, 12701 }, { -1, 12702 }, { 7, 12702 } };
+    for (auto [index, error] : failures)
+        EXPECT_EQ(FailureOf([&] { module->GetDevice(index); }), error) << index;
+}
+
+TEST_F(FilterManagerTest, EveryFollowingShutterSwitchesEvenWhenOneFails)
+{
+    Shutter first("First"), broken("Broken", true, 12501), last("Last"), apart("Apart", false);
+    Start({ &first, &broken, &last, &apart });
+    EXPECT_EQ(module->DispatchPlugMessage(CFilterwheelAutoModule::kCaptureMsgCaptureStarting, nullptr), 12501)
+        << "the failed start is answered";
+    const std::vector<std::pair<ShutterState, long>> opened { { kShutterOpen, 1 } };
+    EXPECT_EQ(first.states, opened);
+    EXPECT_EQ(last.states, opened);
+    EXPECT_TRUE(apart.states.empty());
+    EXPECT_TRUE(Logged("The shutter Broken could not be opened for the capture (error 12501)."));
+
+    EXPECT_EQ(module->DispatchPlugMessage(CFilterwheelAutoModule::kCaptureMsgCaptureFinished, nullptr), 0);
+    const std::vector<std::pair<ShutterState, long>> closed { { kShutterOpen, 1 }, { kShutterClosed, 1 } };
+    EXPECT_EQ(first.states, closed);
+    EXPECT_EQ(last.states, closed);
+    EXPECT_TRUE(Logged("The shutter Broken could not be closed after the capture (error 12501)."));
+
+    // A generic slot switches the shutter assigned to it.
+    Shutter assigned("Assigned", false);
+    module->GetGenericDevices()[0]->SetAssignedFW(&assigned);
+    module->GetGenericDevices()[0]->itsSyncWithCapture = true;
+    module->DispatchPlugMessage(CFilterwheelAutoModule::kCaptureMsgCaptureStarting, nullptr);
+    EXPECT_EQ(assigned.states, opened);
+}
+
+TEST_F(FilterManagerTest, ACapturedLayerGetsThePositionOfEveryWheel)
+{
+    Wheel wheel("Emission", 4);
+    Start({ &wheel });
+    CTimeStamp::InitTimeStamps();
+    CBenchMainDocument document(nullptr, 8, 6, nullptr);
+    auto* captured = new CLayer(document.GetLayerManager(), kImageLayer, 8);
+    document.GetLayerManager()->AddLayer(captured);
+    CLayer& layer = *captured;
+    EXPECT_EQ(module->DispatchPlugMessage(CFilterwheelAutoModule::kCaptureMsgFrameCaptured, &layer), 0);
+    EXPECT_EQ(module->DispatchPlugMessage(CFilterwheelAutoModule::kCaptureMsgFrameCaptured, nullptr), 0);
+    CVariable* position = layer.GetUserDataByName("Emission");
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->GetAsDouble(), 4);
+    CVariable* generic = layer.GetUserDataByName("Generic Filter Wheel 1");
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->GetAsDouble(), 1) << "unassigned";
+}
+
+TEST_F(FilterManagerTest, ClosingForgetsTheDevicesBeforeTheirPlugInsDeleteThem)
+{
+    Wheel wheel("Emission", 4);
+    Start({ &wheel });
+    module->GetGenericDevices()[2]->SetAssignedFW(&wheel);
+    long listedAtDeletion = -1;
+    modules->devicePlugIn = [&](short message) {
+        if (message == kFilterMsgDeleteAll)
+            listedAtDeletion = module->GetFWDeviceList()->GetNumItems();
+    };
+    EXPECT_EQ(module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr), 0);
+    EXPECT_EQ(listedAtDeletion, 0);
+    EXPECT_EQ(module->GetGenericDevices()[2]->GetAssignedFW(), nullptr);
+    EXPECT_EQ(FailureOf([&] { module->Idle(); }), 0);
+}
