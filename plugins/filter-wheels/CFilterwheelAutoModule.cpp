@@ -103,6 +103,7 @@ void CFilterwheelAutoModule::AppStartingUp()
     InitialiseFWDevices();
     itsRescan = false;
     ConstructInterfaces();
+    PrefsUpdated(nullptr);
     itsStartingUp = false;
 }
 

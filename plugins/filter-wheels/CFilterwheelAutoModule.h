@@ -9,6 +9,8 @@
 #include "CFilterwheel.h"
 #include "foundation/CPtrArray.h"
 #include "plugin-host/CAutoModule.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Menus.h"
 
 #include <vector>
 
@@ -27,7 +29,7 @@ public:
     };
     enum : short { kErrNoDeviceIndex = 12701, kErrDeviceIndexOutOfRange = 12702, kErrEmptyDeviceSlot = 12703,
         kErrNoDevice = 12704 };
-    enum : short { kGenericDevices = 5, kGenericNamesList = 12703 };
+    enum : short { kGenericDevices = 5, kGenericNamesList = 12703, kGenericRecordSize = 108 };
 
     explicit CFilterwheelAutoModule(CPlugIn* plugIn);
     ~CFilterwheelAutoModule() override;
@@ -35,6 +37,12 @@ public:
     void AppStartingUp() override;
     short DispatchPlugMessage(short message, void* data) override;
     void Idle() override;
+    // The preference panel: the real device of each generic slot, kept in the generic-assignment record.
+    Handle InitPrefs() override;
+    void EnterPrefs(DialogRef dialog, short itemBase, Handle prefs) override;
+    void ExitPrefs(DialogRef dialog, short itemBase, Handle prefs) override;
+    // Assigns the generic slots from the stored record (at start-up too).
+    void PrefsUpdated(Handle prefs) override;
 
     // Index-based device operations; indexes are 1-based places in the device list.
     virtual void SetFilterPosition(long index, short position, long mode);
@@ -59,6 +67,16 @@ public:
     // One number per wheel, named after it, holding its position.
     virtual void AddFilterUserData(CLayer& layer);
     virtual void RegisterGenericFWDevices();
+
+    // Device pop-up menus: items 1 (no device) and 2 from the menu's resource, then the devices of a kind in list
+    // order, generic ones (when listed) before a separator; a slot without a device is disabled.
+    void BuildDeviceMenuInItem(MenuRef menu, FWDeviceType type, bool generics);
+    void BuildDeviceMenuInItem(DialogRef dialog, short item, FWDeviceType type, bool generics);
+    // The item showing the device; 0 when it is not listed.
+    short FindMenuItemForDevice(CFilterwheel* device, bool generics);
+    // The device that item nth + 2 shows, or null.
+    CFilterwheel* FindNthDevice(short nth, FWDeviceType type, bool generics);
+    short CountGenericDevices(FWDeviceType type);
 
     const std::vector<MGenericFilterwheel*>& GetGenericDevices() const { return itsGenericDevices; }
 

@@ -2,6 +2,7 @@
 #include "MGenericFilterwheel.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
+#include "foundation/Preferences.h"
 #include "automation/CVariable.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CTimeStamp.h"
@@ -11,6 +12,7 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/CompiledResources.h"
+#include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/Files.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -293,4 +296,92 @@ TEST_F(FilterManagerTest, ClosingForgetsTheDevicesBeforeTheirPlugInsDeleteThem)
     EXPECT_EQ(listedAtDeletion, 0);
     EXPECT_EQ(module->GetGenericDevices()[2]->GetAssignedFW(), nullptr);
     EXPECT_EQ(FailureOf([&] { module->Idle(); }), 0);
+}
+
+// Items 1 and 2 come from the menu's resource; generic devices, when listed, come before a separator.
+TEST_F(FilterManagerTest, DeviceMenusListGenericSlotsBeforeASeparatorThenTheRealDevices)
+{
+    Wheel wheel("Emission", 2);
+    Start({ &wheel });
+    MGenericFilterwheel* second = module->GetGenericDevices()[3];
+    second->SetAssignedFW(&wheel);
+    const unsigned char title[] = "\x07" "Devices";
+    const unsigned char none[] = "\x04" "None";
+    const unsigned char line[] = "\x01" "-";
+    MenuRef menu = NewMenu(600, title);
+    AppendMenu(menu, none);
+    AppendMenu(menu, line);
+    auto texts = [&] {
+        std::vector<std::string> items;
+        for (short item = 1; item <= CountMenuItems(menu); ++item) {
+            Str255 text;
+            GetMenuItemText(menu, item, text);
+            items.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+        }
+        return items;
+    };
+    module->BuildDeviceMenuInItem(menu, kFilterWheelDevice, true);
+    EXPECT_EQ(texts(), (std::vector<std::string> { "None", "-", "Generic Filter Wheel 1", "Generic Filter Wheel 2",
+                           "Generic Filter Wheel 3", "-", "Emission" }));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 3)) << "a slot without a device";
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 4));
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 7));
+    EXPECT_EQ(module->FindMenuItemForDevice(&wheel, true), 7);
+    EXPECT_EQ(module->FindMenuItemForDevice(second, true), 4);
+    EXPECT_EQ(module->FindNthDevice(5, kFilterWheelDevice, true), &wheel);
+    EXPECT_EQ(module->FindNthDevice(2, kFilterWheelDevice, true), second);
+
+    module->BuildDeviceMenuInItem(menu, kFilterWheelDevice, false);
+    EXPECT_EQ(texts(), (std::vector<std::string> { "None", "-", "Emission" }));
+    EXPECT_EQ(module->FindMenuItemForDevice(&wheel, false), 3);
+    EXPECT_EQ(module->FindNthDevice(1, kFilterWheelDevice, false), &wheel);
+    module->BuildDeviceMenuInItem(menu, kShutterDevice, false);
+    EXPECT_EQ(texts(), (std::vector<std::string> { "None" })) << "no real shutter";
+    DisposeMenu(menu);
+}
+
+TEST_F(FilterManagerTest, TheGenericAssignmentRecordIsTheOneAnOutsideCoderReadsAndWrites)
+{
+    RemovePrefResources(
+        'fwGA', [](SInt16) { return true; }, kUserPrefLevel);
+    Wheel wheel("Emission", 2);
+    Shutter shutter("Lamp");
+    shutter.SetID('SH01');
+    Start({ &wheel, &shutter });
+    const std::string file = quorvex_test::TestHome().MakeFolder("generic") + "/record";
+
+    Handle fresh = module->InitPrefs();
+    ASSERT_NE(fresh, nullptr);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(*fresh, GetHandleSize(fresh));
+    }
+    DisposeHandle(fresh);
+    EXPECT_EQ(quorvex_test::CommandOutput("python3 -c \"import struct; d = open('" + file
+                  + "', 'rb').read(); print(len(d), struct.unpack('>5I', d[:20]), d[20:] == bytes(88))\""),
+        "108 (1061109567, 1061109567, 1061109567, 1061109567, 1061109567) True\n");
+
+    // Slot 1 the shutter, slot 4 the wheel, slot 5 an id that no device has.
+    quorvex_test::CommandOutput("python3 -c \"import struct; open('" + file
+        + "', 'wb').write(struct.pack('>5I88x', 0x53483031, 0x3F3F3F3F, 0x3F3F3F3F, 0x52573031, 0x4E4F5045))\"");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 108u);
+    Handle stored = NewHandle(Size(bytes.size()));
+    std::memcpy(*stored, bytes.data(), bytes.size());
+    ASSERT_EQ(UpdateOrAddPrefResource('fwGA', 12700, stored, kUserPrefLevel), 0);
+    module->PrefsUpdated(nullptr);
+    const std::vector<MGenericFilterwheel*>& slots = module->GetGenericDevices();
+    EXPECT_EQ(slots[0]->GetAssignedFW(), &shutter);
+    EXPECT_EQ(slots[1]->GetAssignedFW(), nullptr);
+    EXPECT_EQ(slots[3]->GetAssignedFW(), &wheel);
+    EXPECT_EQ(slots[4]->GetAssignedFW(), nullptr);
+
+    // A record cut short assigns only the slots it holds.
+    Handle cut = NewHandle(6);
+    std::memcpy(*cut, bytes.data(), 6);
+    ASSERT_EQ(UpdateOrAddPrefResource('fwGA', 12700, cut, kUserPrefLevel), 0);
+    module->PrefsUpdated(nullptr);
+    EXPECT_EQ(slots[0]->GetAssignedFW(), &shutter);
+    EXPECT_EQ(slots[3]->GetAssignedFW(), nullptr);
 }
