@@ -78,8 +78,9 @@ void ErasePanelArea(DialogRef dialog)
     InvalWindowRect(GetDialogWindow(dialog), &area);
 }
 
-// The panel's item list, from its plug-in's resources for a plug-in panel.
-Handle PanelItemList(const PrefPanelRecord& record)
+// Appends the panel's items, from its plug-in's resources for a plug-in panel: they stay current while the items
+// are made, since a control item reads its control and menu resources then.
+void AppendPanelItems(DialogRef dialog, const PrefPanelRecord& record)
 {
     std::unique_ptr<CPlugLoader> loader;
     if (record.plugInID != 0) {
@@ -93,7 +94,7 @@ Handle PanelItemList(const PrefPanelRecord& record)
         OSErr error = ResError();
         Failure(error != noErr ? long(error) : long(resNotFound), 0);
     }
-    return items;
+    AppendDITL(dialog, items, SInt16(-kPanelItem));
 }
 
 void AddPanels(ListHandle list)
@@ -341,7 +342,7 @@ void SwitchPrefPanels(DialogRef dialog, ListHandle panelList, short from, short 
         return;
     PrefPanelRecord record = ReadRow(panelList, to);
     DialogItemIndex before = CountDITL(dialog);
-    AppendDITL(dialog, PanelItemList(record), SInt16(-kPanelItem));
+    AppendPanelItems(dialog, record);
     record.descriptor.itemBase = before;
     record.descriptor.itemCount = SInt16(CountDITL(dialog) - before);
     record.dialog = dialog;
