@@ -3,7 +3,7 @@
 #include "MGenericFilterwheel.h"
 #include "PlugInEntry.h"
 #include "app/CSessionLog.h"
-#include "automation/CFloatVariable.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CLayer.h"

@@ -3,7 +3,7 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "foundation/Preferences.h"
-#include "automation/CVariable.h"
+#include "foundation/CVariable.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CTimeStamp.h"
 #include "image/CLayer.h"
