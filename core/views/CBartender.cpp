@@ -413,7 +413,16 @@ void CBartender::InsertMenuCmd(long command, ConstStr255Param text, short menuID
     }
     row = Row(index);
     row->cmdArray = array;
-    InsertMenuItemText(row->macMenu, text, MenuItemIndex(after));
+    // A text may end in "/" and a key, the item's command key, as plug-ins give their items; the rest stands
+    // as it is, so names holding other menu metacharacters show unchanged.
+    Str255 itemText;
+    std::memcpy(itemText, text, size_t(text[0]) + 1);
+    const bool keyed = itemText[0] > 2 && itemText[itemText[0] - 1] == '/';
+    if (keyed)
+        itemText[0] = UInt8(itemText[0] - 2);
+    InsertMenuItemText(row->macMenu, itemText, MenuItemIndex(after));
+    if (keyed)
+        SetItemCmd(row->macMenu, short(after + 1), text[text[0]]);
     SInt32* commands = Commands(array);
     std::memmove(commands + after + 1, commands + after, size_t(count - after) * sizeof(SInt32));
     commands[after] = SInt32(command);

@@ -250,6 +250,13 @@ TEST_F(Bartender, CommandsAreInsertedAndRemovedWithTheirNumbers)
     EXPECT_EQ(bartender->FindCmdNumber(3, 1), 21) << "a negative position inserts at the top";
     bartender->InsertMenuCmd(22, P("Last"), 3, 99);
     EXPECT_EQ(bartender->FindCmdNumber(3, 6), 22) << "past the end appends";
+    bartender->InsertMenuCmd(23, P("Show (all)/M"), 3, 99);
+    CharParameter key = 0;
+    GetItemCmd(Menu(3), 7, &key);
+    EXPECT_EQ(ItemText(Menu(3), 7), "Show (all)") << "a trailing key is the item's command key";
+    EXPECT_EQ(key, 'M');
+    EXPECT_TRUE(IsMenuItemEnabled(Menu(3), 7)) << "other metacharacters are text";
+    bartender->RemoveMenuCmd(23);
 
     bartender->RemoveMenuCmd(20);
     bartender->RemoveMenuCmd(21);
