@@ -85,9 +85,9 @@ void TransformPixels(int depth, const char* source, char* destination, const Rec
 }
 
 // Whole-word pixels are turned in square blocks of 16 bytes a row (16, 8 or 4 pixels), each read as rows,
-// transposed in registers and written as rows of the turned image. The blocks of a band of source rows that
-// fills one cache line of a destination row are turned side by side, so each destination line is written
-// whole, once. Pixels beyond the last whole block are moved one by one.
+// transposed in registers and written as rows of the turned image. The blocks go along a band of source rows
+// one block high: taller bands, whose rows fall into the same cache sets when the row bytes are a power of
+// two, were slower. Pixels beyond the last whole block are moved one by one.
 template <typename Pixel> constexpr long kBlockSide = 16 / long(sizeof(Pixel));
 
 #if defined(__SSE2__)
@@ -190,24 +190,20 @@ void TransformWholePixels(const char* source, char* destination, const Rect* bou
     long sourceRowBytes, long destinationRowBytes)
 {
     constexpr long kSide = kBlockSide<Pixel>;
-    constexpr long kBandRows = 64 / long(sizeof(Pixel));
     long width = long(bounds->right) - bounds->left;
     long height = long(bounds->bottom) - bounds->top;
     if (width <= 0 || height <= 0)
         return;
     const long blockRows = height / kSide * kSide, blockColumns = width / kSide * kSide;
-    for (long r0 = 0; r0 < blockRows; r0 += kBandRows) {
-        const long bandEnd = std::min(r0 + kBandRows, blockRows);
-        for (long c0 = 0; c0 < blockColumns; c0 += kSide)
-            for (long r = r0; r < bandEnd; r += kSide) {
-                // The block's corner in the turned image: the turned place of its source corner opposite.
-                TurnedPlace to = TurnedPlaceOf(anticlockwise ? r : r + kSide - 1, anticlockwise ? c0 + kSide - 1 : c0,
-                    width, height, anticlockwise);
-                TurnBlock<Pixel>(source + r * sourceRowBytes + c0 * long(sizeof(Pixel)), sourceRowBytes,
-                    destination + to.row * destinationRowBytes + to.column * long(sizeof(Pixel)), destinationRowBytes,
-                    anticlockwise);
-            }
-    }
+    for (long r = 0; r < blockRows; r += kSide)
+        for (long c0 = 0; c0 < blockColumns; c0 += kSide) {
+            // The block's corner in the turned image: the turned place of its source corner opposite.
+            TurnedPlace to = TurnedPlaceOf(
+                anticlockwise ? r : r + kSide - 1, anticlockwise ? c0 + kSide - 1 : c0, width, height, anticlockwise);
+            TurnBlock<Pixel>(source + r * sourceRowBytes + c0 * long(sizeof(Pixel)), sourceRowBytes,
+                destination + to.row * destinationRowBytes + to.column * long(sizeof(Pixel)), destinationRowBytes,
+                anticlockwise);
+        }
     TurnPixelsOneByOne<Pixel>(
         source, destination, width, height, anticlockwise, sourceRowBytes, destinationRowBytes, 0, blockColumns, width);
     TurnPixelsOneByOne<Pixel>(source, destination, width, height, anticlockwise, sourceRowBytes, destinationRowBytes,
