@@ -79,9 +79,9 @@ CDoranthApp* Application()
             if (gSessionLog)
                 gSessionLog->AddMessage(text, length, level);
         },
-        [](short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix) {
+        [](long error, short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix) {
             if (gSessionLog)
-                gSessionLog->LogFailure(level, prefix, fallback, suffix);
+                gSessionLog->LogEstrError(error, level, prefix, fallback, suffix);
         });
     return true;
 }();

@@ -1,7 +1,6 @@
 #include "documents/CBenchMainDocument.h"
 
 #include "app/CDoranthApp.h"
-#include "app/CSessionLog.h"
 #include "controls/CDialogDirector.h"
 #include "controls/CProgress.h"
 #include "documents/C3DWindowFrame.h"
@@ -49,6 +48,8 @@ enum : short { kDefaultLayerName = 5, kResizingMessage = 43, kCroppingMessage = 
 // Entries of the texts of inverting every selected layer: the progress title, the message while a layer is
 // inverted, the logged failure of one layer and the alert after failures.
 enum : short { kInvertTitle = 1, kInvertingMessage = 2, kInvertFailedMessage = 3, kInvertFailedAlertText = 4 };
+// A layer that could not be inverted is logged as a warning.
+constexpr short kInvertFailedLogLevel = 512;
 // Entries of the document's texts naming the rulers' and the scale bar's commands.
 enum : short {
     kShowRulersText = 6,
@@ -348,9 +349,7 @@ void CBenchMainDocument::DoInvert(Boolean colourTable, Boolean allSelected)
         try {
             layer->DoInvert(colourTable);
         } catch (const CException&) {
-            if (gSessionLog)
-                gSessionLog->AddMessage(
-                    LayerText(kInvertLayersStrings, kInvertFailedMessage, layer), CSessionLog::kWarningLevel);
+            AddSessionLogLine(LayerText(kInvertLayersStrings, kInvertFailedMessage, layer), kInvertFailedLogLevel);
             anyFailed = true;
         }
         if (!progress.Update(++done))

@@ -1,6 +1,5 @@
 #include "documents/CEditPaletteDialog.h"
 
-#include "app/CSessionLog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CDialogColourBar.h"
 #include "documents/CPalEditPane.h"
@@ -9,6 +8,7 @@
 #include "foundation/AlertFunctions.h"
 #include "foundation/ColourConversions.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CColourTable.h"
 #include "image/CGWorld.h"
 #include "image/CImageEditTask.h"
@@ -364,8 +364,7 @@ void CEditPaletteDialog::ProcessAllLayers()
         try {
             ProcessOneLayer(layer);
         } catch (const CException&) {
-            if (gSessionLog)
-                gSessionLog->AddMessage(LayerMessage(3, layer), kLogLevel);
+            AddSessionLogLine(LayerMessage(3, layer), kLogLevel);
             anyFailed = true;
         }
     }

@@ -1,7 +1,6 @@
 #include "files/CFileFilterManager.h"
 
 #include "app/CDoranthApp.h"
-#include "app/CSessionLog.h"
 #include "controls/CProgress.h"
 #include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CStagedProcess.h"
@@ -69,8 +68,7 @@ constexpr CSFSizeOption kCentre = 3;
 
 void Log(const CBetterString& message, short level)
 {
-    if (gSessionLog)
-        gSessionLog->AddMessage(message, level);
+    AddSessionLogLine(message, level);
 }
 
 CBetterString Number(long value)

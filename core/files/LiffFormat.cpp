@@ -1,7 +1,7 @@
 #include "files/LiffFormat.h"
 
-#include "app/CSessionLog.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 
 #include <string>
 
@@ -12,8 +12,7 @@ constexpr short kLiffLogLevel = 256;
 void LogLiff(const char* what)
 {
     std::string text = std::string("LIFF file: ") + what;
-    if (gSessionLog)
-        gSessionLog->AddMessage(text.data(), long(text.size()), kLiffLogLevel);
+    AddSessionLogLine(text.data(), long(text.size()), kLiffLogLevel);
 }
 
 void FailLiff(OSErr error, const char* what)

@@ -8,6 +8,7 @@
 #include "toolbox/ui/Dialogs.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr short kFailureLogLevel = 512;
 constexpr long kStandardAlert = -1;
 
 SessionLogLineWriter gSessionLogLineWriter = nullptr;
-SessionLogFailureWriter gSessionLogFailureWriter = nullptr;
+SessionLogErrorWriter gSessionLogErrorWriter = nullptr;
 PlugInErrorTextsLoader gPlugInErrorTextsLoader = nullptr;
 
 // A text that is full keeps room for the stop by losing its last character.
@@ -31,10 +32,10 @@ void EndInFullStop(Str255 text)
 
 } // namespace
 
-void InstallSessionLogWriters(SessionLogLineWriter line, SessionLogFailureWriter failure)
+void InstallSessionLogWriters(SessionLogLineWriter line, SessionLogErrorWriter error)
 {
     gSessionLogLineWriter = line;
-    gSessionLogFailureWriter = failure;
+    gSessionLogErrorWriter = error;
 }
 
 void InstallPlugInErrorTextsLoader(PlugInErrorTextsLoader loader)
@@ -46,6 +47,12 @@ void AddSessionLogLine(const char* text, long length, short level)
 {
     if (gSessionLogLineWriter)
         gSessionLogLineWriter(text, length, level);
+}
+
+void AddSessionLogLine(const CBetterString& text, short level)
+{
+    const std::string_view line = text.View();
+    AddSessionLogLine(line.data(), long(line.size()), level);
 }
 
 PlugInErrorTexts::PlugInErrorTexts()
@@ -99,6 +106,11 @@ void ReportFailure(long alertID, CBetterString* fallback)
 
 void LogFailure(CBetterString* prefix, CBetterString* fallback, CBetterString* suffix)
 {
-    if (gSessionLogFailureWriter)
-        gSessionLogFailureWriter(kFailureLogLevel, prefix, fallback, suffix);
+    LogErrorLine(gLastError, kFailureLogLevel, prefix, fallback, suffix);
+}
+
+void LogErrorLine(long error, short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix)
+{
+    if (gSessionLogErrorWriter)
+        gSessionLogErrorWriter(error, level, prefix, fallback, suffix);
 }

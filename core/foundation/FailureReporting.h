@@ -30,14 +30,15 @@ private:
 // The session log and the plug-ins lie above this layer: where they are built they install how to reach them.
 // Without them, failures are still raised and shown, only not logged, and the error texts are the application's.
 using SessionLogLineWriter = void (*)(const char* text, long length, short level);
-using SessionLogFailureWriter = void (*)(short level, CBetterString* prefix, CBetterString* fallback,
+using SessionLogErrorWriter = void (*)(long error, short level, CBetterString* prefix, CBetterString* fallback,
     CBetterString* suffix);
 using PlugInErrorTextsLoader = void (*)();
-void InstallSessionLogWriters(SessionLogLineWriter line, SessionLogFailureWriter failure);
+void InstallSessionLogWriters(SessionLogLineWriter line, SessionLogErrorWriter error);
 void InstallPlugInErrorTextsLoader(PlugInErrorTextsLoader loader);
 
 // Adds the line to the session log at the level, when there is one.
 void AddSessionLogLine(const char* text, long length, short level);
+void AddSessionLogLine(const CBetterString& text, short level);
 
 // Shows alert alertID (-1: the error alert) for the last failure, with ^0 = its text (else fallback, else
 // 'STR ' 302), made to end in a full stop, and ^1 = its error number; then sets `gLastError` to 1 so that the
@@ -46,5 +47,10 @@ void AddSessionLogLine(const char* text, long length, short level);
 void ReportFailure(long alertID, CBetterString* fallback);
 
 // Adds a line for the last failure to the session log, at the warning level (512); nothing without a session log.
-// See CSessionLog::LogEstrError.
+// See LogErrorLine.
 void LogFailure(CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);
+
+// Adds one line for an error to the session log at the level, when there is one: the prefix (else STR# 153 item 1),
+// the error's own text (else the fallback, else STR# 153 item 2), " (", the error number, ")" and the suffix when
+// there is one.
+void LogErrorLine(long error, short level, CBetterString* prefix, CBetterString* fallback, CBetterString* suffix);

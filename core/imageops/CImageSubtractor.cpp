@@ -1,9 +1,9 @@
 #include "imageops/CImageSubtractor.h"
 
-#include "app/CSessionLog.h"
 #include "controls/CProgress.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
@@ -166,15 +166,13 @@ CLayer* CImageSubtractor::TargetFor(CLayer* layer)
 
 void CImageSubtractor::LogMismatch(CLayer* layer)
 {
-    if (!gSessionLog)
-        return;
     CBetterString message = IndText(kLayerStrings, kMismatchIndex);
     CBetterString backgroundName, layerName;
     background->GetLayerName(backgroundName);
     layer->GetLayerName(layerName);
     message.Replace("%1", backgroundName);
     message.Replace("%2", layerName);
-    gSessionLog->AddMessage(message, kMismatchLogLevel);
+    AddSessionLogLine(message, kMismatchLogLevel);
 }
 
 short CImageSubtractor::SubtractLayer(CLayer* source, CLayer* backgroundLayer, CLayer* destination)

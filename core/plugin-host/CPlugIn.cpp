@@ -1,7 +1,6 @@
 #include "plugin-host/CPlugIn.h"
 
 #include "app/CDoranthApp.h"
-#include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/LCFBundle.h"
@@ -251,10 +250,8 @@ bool CPlugIn::ReportFailure()
     const SInt32 error = gLastError;
     const CBetterString name = GetName();
     CPlugLoader chainEnd;
-    if (gSessionLog) {
-        CBetterString prefix = WithName(kLogPlugInFailed, name);
-        gSessionLog->LogFailure(kLogFailureLevel, &prefix, nullptr, nullptr);
-    }
+    CBetterString prefix = WithName(kLogPlugInFailed, name);
+    LogErrorLine(gLastError, kLogFailureLevel, &prefix, nullptr, nullptr);
     if (fInternal || !gApplication || gApplication->GetPhase() != CApplication::kPhaseRunning)
         return false;
     StopCursorAnimation();
@@ -377,11 +374,9 @@ void CPlugIn::LoadCodeOrFail()
     // rather than ending the program at its first call.
     if (!dlopen(executable.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
         const char* reason = dlerror();
-        if (gSessionLog) {
-            CBetterString line = WithName(kLogCodeNotLoaded, GetName());
-            line.Replace("%2", CBetterString(reason ? reason : ""));
-            gSessionLog->AddMessage(line, kLogFailureLevel);
-        }
+        CBetterString line = WithName(kLogCodeNotLoaded, GetName());
+        line.Replace("%2", CBetterString(reason ? reason : ""));
+        AddSessionLogLine(line, kLogFailureLevel);
         gCfrgErr = kErrNoEntryPoint;
         return;
     }

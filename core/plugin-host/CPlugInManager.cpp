@@ -1,9 +1,9 @@
 #include "plugin-host/CPlugInManager.h"
 
 #include "app/CDoranthApp.h"
-#include "app/CSessionLog.h"
 #include "app/UserLogIn.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/PascalStrings.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/SystemChecks.h"
@@ -200,12 +200,12 @@ void CPlugInManager::RegisterPlugInFile(const MFileSpec& bundle)
 void CPlugInManager::LogInfoProblem(CFBundleRef bundleRef, MFileSpec bundle)
 {
     const std::string problem = toolbox::CFBundleGetInfoProblem(bundleRef);
-    if (problem.empty() || !gSessionLog)
+    if (problem.empty())
         return;
     CBetterString line(kHostLogStrings, kLogBadInfoPlist);
     line.Replace("%1", bundle.GetFileName());
     line.Replace("%2", CBetterString(problem.c_str()));
-    gSessionLog->AddMessage(line, kLogWarningLevel);
+    AddSessionLogLine(line, kLogWarningLevel);
 }
 
 void CPlugInManager::RegisterPlugInResource(Handle descriptorHandle, const MFileSpec& bundle, short resourceID)
@@ -272,12 +272,10 @@ short CPlugInManager::StartPlugIn(CPlugIn* plugIn)
 
 void CPlugInManager::LogRefusal(CPlugIn* plugIn, short reason, short level)
 {
-    if (gSessionLog) {
-        CBetterString line(kHostLogStrings, kLogPlugInPrefix);
-        line += plugIn->GetName();
-        line += CBetterString(kHostLogStrings, reason);
-        gSessionLog->AddMessage(line, level);
-    }
+    CBetterString line(kHostLogStrings, kLogPlugInPrefix);
+    line += plugIn->GetName();
+    line += CBetterString(kHostLogStrings, reason);
+    AddSessionLogLine(line, level);
     // Never started, so never to be told to close and quit: that would load the refused code.
     plugIn->MarkQuitSent();
     delete plugIn;
@@ -285,8 +283,6 @@ void CPlugInManager::LogRefusal(CPlugIn* plugIn, short reason, short level)
 
 void CPlugInManager::LogStarted(CPlugIn* plugIn)
 {
-    if (!gSessionLog)
-        return;
     CBetterString line(kHostLogStrings, kLogPlugInStarted);
     line += plugIn->GetName();
     line += " (";
@@ -296,17 +292,15 @@ void CPlugInManager::LogStarted(CPlugIn* plugIn)
         line += BuildDateText(date);
     }
     line += ")";
-    gSessionLog->AddMessage(line, kLogStartedLevel);
+    AddSessionLogLine(line, kLogStartedLevel);
 }
 
 void CPlugInManager::LogNotStarted(CPlugIn* plugIn, short error)
 {
-    if (!gSessionLog)
-        return;
     CBetterString prefix(kHostLogStrings, kLogPlugInPrefix);
     prefix += plugIn->GetName();
     prefix += CBetterString(kHostLogStrings, kLogNotStarted);
-    gSessionLog->LogEstrError(error, kLogFailureLevel, &prefix, nullptr, nullptr);
+    LogErrorLine(error, kLogFailureLevel, &prefix, nullptr, nullptr);
 }
 
 std::vector<CPlugIn*> CPlugInManager::PlugIns() const

@@ -2,13 +2,13 @@
 
 #include "app/CDoranthApp.h"
 #include "app/CQuorvexBartender.h"
-#include "app/CSessionLog.h"
 #include "controls/CDocker.h"
 #include "controls/ProgressDispatch.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "files/SaveFilterRegistry.h"
 #include "foundation/CException.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInEditTask.h"
@@ -306,8 +306,7 @@ short Dispatch(short selector, short count, long* p, long* result)
             application->SplashMessage(Pointer<unsigned char>(p[0]));
         return noErr;
     case 26:
-        if (gSessionLog)
-            gSessionLog->AddMessage(Pointer<const char>(p[0]), p[1], short(p[2]));
+        AddSessionLogLine(Pointer<const char>(p[0]), p[1], short(p[2]));
         return noErr;
     case 27:
         SetResult(result, HierMenuTable::HostMenuID(short(p[0])));
