@@ -23,6 +23,7 @@
 #include "files/CFileFilterManager.h"
 #include "files/SaveFilterRegistry.h"
 #include "foundation/AlertFunctions.h"
+#include "foundation/ApplicationSignature.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
 #include "foundation/CFloatVariable.h"
@@ -39,6 +40,7 @@
 #include "foundation/QXSound.h"
 #include "foundation/SystemChecks.h"
 #include "plugin-host/CPlugInManager.h"
+#include "plugin-host/HierMenuTable.h"
 #include "plugin-host/MStateSaverManager.h"
 #include "toolbox/appleevents/AEFlattener.h"
 #include "toolbox/appleevents/AERegistry.h"
@@ -52,6 +54,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
+#include "views/ApplicationFonts.h"
 #include "views/BusyCursors.h"
 #include "views/CAbstractText.h"
 #include "views/CAppleEvent.h"
@@ -93,12 +96,6 @@ QX_WEAK_FACTORY(C3DPaneBorder)
 #undef QX_WEAK_FACTORY
 
 Boolean gUsePalettes = false;
-short gAppFontID = 3;
-short gAppFontSize = 9;
-short gDialogFontID = 3;
-short gDialogFontSize = 9;
-Ptr gHierMenuPIInsertTable = nullptr;
-CClassRegistry* gAppClassRegistry = nullptr;
 
 namespace {
 
@@ -116,7 +113,7 @@ constexpr EventTimerInterval kYieldInterval = kEventDurationMillisecond;
 enum : UInt16 { kNewestTooOldSystem = 0x074F, kNeededCapability = 0x0002 };
 enum : short { kSystemTooOldAlert = 269 };
 
-enum : OSType { kAppSignature = 'QX30', kDebugPref = 'Dbug', kGeneralPref = 'GENP', kFontResource = 'FONZ' };
+enum : OSType { kDebugPref = 'Dbug', kGeneralPref = 'GENP', kFontResource = 'FONZ' };
 enum : short { kDebugPrefID = 128, kMachineLevel = 1, kGeneralPrefID = 128 };
 enum : short { kAppFontResource = 128, kDialogFontResource = 129, kDefaultFont = 3, kDefaultFontSize = 9 };
 enum : short { kFontSizeOffset = 32, kLongestFontName = 31 };
@@ -323,7 +320,7 @@ void CDoranthApp::RegisterClasses()
 
 OSType CDoranthApp::GetAppSignature()
 {
-    return kAppSignature;
+    return kApplicationSignature;
 }
 
 long CDoranthApp::GetBuildDate()

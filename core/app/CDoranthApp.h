@@ -10,7 +10,6 @@
 
 class CBenchMainDocument;
 class CBetterString;
-class CClassRegistry;
 class CDirector;
 class CDocker;
 class CDocument;
@@ -241,11 +240,3 @@ enum : OSType { kQuorvexSignature = 'KDVA' };
 
 // Whether the palettes are in use: the 'GENP' preference exists.
 extern Boolean gUsePalettes;
-extern short gAppFontID;
-extern short gAppFontSize;
-extern short gDialogFontID;
-extern short gDialogFontSize;
-// 256 bytes, zero at first: the sub-menu identifiers of the plug-ins' hierarchical menus.
-extern Ptr gHierMenuPIInsertTable;
-// The classes that dialogs of the application make by name.
-extern CClassRegistry* gAppClassRegistry;

@@ -6,6 +6,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/TextEdit.h"
+#include "views/ApplicationFonts.h"
 #include "views/NeoTextBox.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "app/CSplashWindow.h"
 
 #include "app/CDoranthApp.h"
+#include "foundation/CClassRegistry.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"

@@ -15,6 +15,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "views/ApplicationFonts.h"
 #include "views/DialogUtils.h"
 #include "views/QXModalDialog.h"
 

@@ -1,6 +1,5 @@
 #include "automation/BuiltInTasks.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MCopySelectedLayersAutoTask.h"
 #include "automation/MDoCommandAutoTask.h"
 #include "automation/MFlipSelLayersAutoTask.h"
@@ -13,6 +12,7 @@
 #include "automation/MSetSelectedLayersUserDataAutoTask.h"
 #include "automation/MSpatialCalibrationAutoTask.h"
 #include "automation/MSplitRGBSelectedLayersAutoTask.h"
+#include "foundation/ApplicationSignature.h"
 #include "foundation/CException.h"
 
 #include <new>
@@ -61,7 +61,7 @@ void RegisterCommands(
         const CommandTask& task = tasks[n];
         Register([&] {
             return new (std::nothrow) MDoCommandAutoTask(CBetterString(kTaskNames, short(task.taskID)), task.taskID,
-                icon, MBuiltInAutoTask::ModuleName(), CDoranthApp::GetAppSignature(), group, groupName, task.command,
+                icon, MBuiltInAutoTask::ModuleName(), kApplicationSignature, group, groupName, task.command,
                 task.failureCode);
         });
     }

@@ -1,6 +1,5 @@
 #include "automation/MAutomatorTask.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "automation/MParameterMenus.h"
 #include "automation/MParameterPopupPane.h"
@@ -11,6 +10,7 @@
 #include "controls/CRadioControl.h"
 #include "controls/CStaticText.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/CRect.h"
 #include "foundation/CStream.h"
 #include "foundation/CStringTable.h"

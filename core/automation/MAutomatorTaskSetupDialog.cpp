@@ -1,10 +1,10 @@
 #include "automation/MAutomatorTaskSetupDialog.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MParameterMenus.h"
 #include "automation/MParameterPopupPane.h"
 #include "controls/CDialogText.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/CVariableList.h"
 #include "views/CApplication.h"
 #include "views/CWindow.h"

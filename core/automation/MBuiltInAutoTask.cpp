@@ -1,9 +1,9 @@
 #include "automation/MBuiltInAutoTask.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
+#include "foundation/ApplicationSignature.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
@@ -23,7 +23,7 @@ const UInt32 kStandardSetupDialog = 9530;
 
 MBuiltInAutoTask::MBuiltInAutoTask(UInt32 taskID, UInt32 iconID, OSType groupID, short groupNameIndex)
     : MBuiltInAutoTask(CBetterString(kTaskNames, short(taskID)), taskID, iconID, kStandardSetupDialog, ModuleName(),
-        CDoranthApp::GetAppSignature(), groupID, CBetterString(kGroupNames, groupNameIndex))
+        kApplicationSignature, groupID, CBetterString(kGroupNames, groupNameIndex))
 {
 }
 

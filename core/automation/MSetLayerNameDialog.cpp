@@ -1,9 +1,9 @@
 #include "automation/MSetLayerNameDialog.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MChangeMultipleLayersNamesTask.h"
 #include "controls/CButton.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CLayer.h"

@@ -1,8 +1,8 @@
 #include "automation/MSideBySideImagesDialog.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/MPictureRadioButton.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/Failure.h"
 #include "views/CAbstractText.h"
 #include "views/CApplication.h"

@@ -1,11 +1,11 @@
 #include "documents/CCalibrationDialog.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CQuorvexDLOGDialog.h"
 #include "controls/CSettingSaverUI.h"
 #include "controls/CValidatedText.h"
 #include "controls/DialogSettingsSets.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"

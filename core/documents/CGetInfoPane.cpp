@@ -1,6 +1,5 @@
 #include "documents/CGetInfoPane.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/MUtils.h"
 #include "documents/CGetInfo.h"
 #include "documents/CLayerPanorama.h"
@@ -16,6 +15,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/DesktopManager.h"
 #include "toolbox/ui/Appearance.h"
+#include "views/ApplicationFonts.h"
 #include "views/C3DPaneBorder.h"
 #include "views/CEditText.h"
 #include "views/CWindow.h"

@@ -1,9 +1,9 @@
 #include "documents/CScaleBarOptionsDialog.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CCheckBox.h"
 #include "controls/CColourPickerPane.h"
 #include "documents/CScaleBarDrawTool.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/FailureReporting.h"
 #include "views/CApplication.h"
 #include "views/CWindow.h"

@@ -2,6 +2,8 @@
 
 #include "foundation/CArray.h"
 
+CClassRegistry* gAppClassRegistry = nullptr;
+
 // The framework's dialog item classes, each linked into the framework with its factory.
 #define QX_FACTORY(Class) void* _TCLNew##Class();
 QX_FACTORY(CArrayPane)

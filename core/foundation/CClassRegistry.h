@@ -18,3 +18,6 @@ public:
     // Registers the framework's dialog item classes.
     virtual void RegisterTCLClasses();
 };
+
+// The classes that dialogs of the application make by name: made by the application at start-up.
+extern CClassRegistry* gAppClassRegistry;

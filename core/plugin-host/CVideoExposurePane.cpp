@@ -1,6 +1,5 @@
 #include "plugin-host/CVideoExposurePane.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CClickIconPane.h"
 #include "controls/CMicroPopupPane.h"
 #include "controls/CNeoArrowButton.h"
@@ -8,6 +7,7 @@
 #include "controls/CSlider.h"
 #include "controls/CStaticText.h"
 #include "controls/CTimeEdit.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"

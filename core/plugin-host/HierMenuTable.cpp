@@ -1,9 +1,10 @@
 #include "plugin-host/HierMenuTable.h"
 
-#include "app/CDoranthApp.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/ui/Menus.h"
 #include "views/CBartender.h"
+
+Ptr gHierMenuPIInsertTable = nullptr;
 
 namespace {
 

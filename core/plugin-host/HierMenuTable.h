@@ -5,6 +5,10 @@
 
 #include "toolbox/base/MacTypes.h"
 
+// 256 bytes, zero at first: the sub-menu identifiers of the plug-ins' hierarchical menus. The application makes
+// it at start-up.
+extern Ptr gHierMenuPIInsertTable;
+
 class HierMenuTable {
 public:
     enum : short { kEntries = 64, kFirstHostID = 150 };

@@ -13,6 +13,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
+#include "views/ApplicationFonts.h"
 #include "views/CAppleEvent.h"
 #include "views/CBartender.h"
 #include "views/CWindow.h"
