@@ -713,6 +713,11 @@ void CDoranthApp::UnregisterPalette(CKVPalette* palette)
         itsWindowsMenu->UnregisterPalette(palette);
 }
 
+const CPtrArray<CKVPalette>* CDoranthApp::GetRegisteredPalettes() const
+{
+    return itsWindowsMenu ? &itsWindowsMenu->GetPalettes() : nullptr;
+}
+
 long CDoranthApp::CountRegisteredWindows() const
 {
     return itsWindows->GetNumItems();

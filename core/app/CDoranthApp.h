@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/CImageDocumentMaker.h"
 #include "toolbox/events/EventLoopTimers.h"
 #include "views/CApplication.h"
 #include "views/SafePort.h"
@@ -29,7 +30,7 @@ struct FSSpec;
 // the framework's helpers, whose menus step shows the splash window, asks the user to log in, makes the menu bar and
 // the session log and installs the plug-ins; the start-up action then starts the event-loop yield timer and answers
 // the Apple events that arrived meanwhile, in order.
-class CDoranthApp : public CApplication {
+class CDoranthApp : public CApplication, public CImageDocumentMaker {
 public:
     // A system too old for the application (alert 269) ends the process here.
     CDoranthApp();
@@ -63,7 +64,7 @@ public:
     // Documents. A new document is an empty image named "Untitled" (then "Untitled 2" ...), its window shown
     // unless hidden; when the preferences ask for it, its size is asked first.
     void CreateDocument() override;
-    virtual void CreateDocumentHidden(unsigned char hidden);
+    void CreateDocumentHidden(unsigned char hidden) override;
     // A new document holding the picture on the clipboard; nothing without one.
     virtual void DoPasteNewDocument();
     // A file already open only brings its document to the front. A file no filter opens is offered to the
@@ -74,7 +75,7 @@ public:
     // The image document of that file, or null.
     CBenchMainDocument* GetDocIfFileOpen(const MFileSpec& spec);
     // The image document most recently made or opened, while it exists.
-    virtual CBenchMainDocument* GetLastDocAdded() const { return lastDocAdded; }
+    CBenchMainDocument* GetLastDocAdded() const override { return lastDocAdded; }
     void RemoveDirector(CDirector* director) override;
 
     // Commands and menus.
@@ -93,14 +94,14 @@ public:
     void Idle(EventRecord* event = nullptr) override;
     // Lets at most limit + 1 waiting events of the mask through, each under the event-processing lock; whether
     // any was handled. It never waits for an event to come.
-    virtual Boolean ProcessPendingEvents(unsigned short mask, short limit);
+    Boolean ProcessPendingEvents(unsigned short mask, short limit) override;
     // Never throws; in the background only beeps.
     void ReportException(short error, long message) override;
     // The outermost modal dialog also disables the Quit and Preferences commands and redraws the bar.
     void DialogUp() override;
     void DialogDown() override;
     // Broadcasts code with a DocumentChange for the palettes.
-    virtual void InformPalettesOfChanges(CDocument* document, long code, void* data);
+    void InformPalettesOfChanges(CDocument* document, long code, void* data) override;
     // 'sus!' before going to the background, 'rsm!' after coming back.
     void Suspend() override;
     void Resume() override;
@@ -120,11 +121,12 @@ public:
     void RegisterWindow(CWindow* window) override;
     void UnregisterWindow(CWindow* window) override;
     // Brings the window's entry in the Windows menu up to date with its title.
-    virtual void UpdateWindowEntry(CWindow* window);
+    void UpdateWindowEntry(CWindow* window) override;
     virtual void RegisterPalette(CKVPalette* palette);
     virtual void UnregisterPalette(CKVPalette* palette);
     long CountRegisteredWindows() const;
     CWindowsMenu* GetWindowsMenu() const { return itsWindowsMenu; }
+    const CPtrArray<CKVPalette>* GetRegisteredPalettes() const override;
     CDocker* GetDocker() const { return itsDocker; }
     // The commands of the Windows and Palettes menus (arranging, the docks, the listed windows and palettes): true
     // when command was one of them.
@@ -155,11 +157,6 @@ public:
     static void EndYieldTimerBoostPeriod();
     static Boolean HasYieldTimer() { return sYieldTimer != nullptr; }
 
-    // What InformPalettesOfChanges broadcasts.
-    struct DocumentChange {
-        CDocument* document;
-        void* data;
-    };
     // Broadcast with the application's own state changes.
     enum : long { kSuspending = 'sus!', kResuming = 'rsm!' };
     enum : long {

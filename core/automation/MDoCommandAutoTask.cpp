@@ -1,11 +1,11 @@
 #include "automation/MDoCommandAutoTask.h"
 
-#include "app/CDoranthApp.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/Failure.h"
 #include "foundation/MProcessEventsMutexLock.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CApplication.h"
 #include "views/CBartender.h"
 #include "views/CWindow.h"
 
@@ -45,8 +45,8 @@ void MDoCommandAutoTask::DoTask(MAutomatorTaskData* data)
         return;
     if (CWindow* window = document->GetWindow())
         window->Select();
-    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication))
-        application->ProcessPendingEvents(kEveryEvent, kPendingEventLimit);
+    if (gApplication)
+        gApplication->ProcessPendingEvents(kEveryEvent, kPendingEventLimit);
     if (!GetTargetDoc(data))
         return;
     if (CommandEnabled(long(itsCommand))) {

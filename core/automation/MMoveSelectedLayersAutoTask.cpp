@@ -1,9 +1,9 @@
 #include "automation/MMoveSelectedLayersAutoTask.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CImageDocumentMaker.h"
 #include "documents/CImageWindow.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
@@ -182,10 +182,10 @@ void MMoveSelectedLayersAutoTask::SetChosenWindowTitle(MAutomatorTaskData* data,
 CBenchMainDocument* MMoveSelectedLayersAutoTask::GetDestinationDocument(MAutomatorTaskData* data) const
 {
     if (IsOn(data, kToNewDocument, true)) {
-        auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-        QX_ASSERT(application);
-        application->CreateDocumentHidden(false);
-        return application->GetLastDocAdded();
+        CImageDocumentMaker* maker = CImageDocumentMaker::OfApplication();
+        QX_ASSERT(maker);
+        maker->CreateDocumentHidden(false);
+        return maker->GetLastDocAdded();
     }
     if (IsOn(data, kToChosenWindow, false))
         return FindImageDocumentNamed(GetChosenWindowTitle(data));

@@ -1,7 +1,5 @@
 #include "automation/MSelectPaletteAutoTask.h"
 
-#include "app/CDoranthApp.h"
-#include "app/CWindowsMenu.h"
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CKVPalette.h"
@@ -52,9 +50,7 @@ MSelectPaletteAutoTask::MSelectPaletteAutoTask()
 
 const CPtrArray<CKVPalette>* MSelectPaletteAutoTask::PaletteList()
 {
-    auto* app = dynamic_cast<CDoranthApp*>(gApplication);
-    CWindowsMenu* windows = app ? app->GetWindowsMenu() : nullptr;
-    return windows ? &windows->GetPalettes() : nullptr;
+    return gApplication ? gApplication->GetRegisteredPalettes() : nullptr;
 }
 
 void MSelectPaletteAutoTask::BuildPaletteMenu(MenuRef menu)

@@ -1,8 +1,8 @@
 #include "automation/MSideBySideImageTool.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CImageDocumentMaker.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -90,10 +90,10 @@ CBenchMainDocument* MSideBySideImageTool::CreateDestinationDocument()
     const SInt64 largest = CGWorld::GetMaximumImageDimension();
     if (size.width > largest || size.height > largest)
         Failure(kErrSideBySideTooLarge, 0);
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-    QX_ASSERT(application);
-    application->CreateDocumentHidden(false);
-    CBenchMainDocument* destination = application->GetLastDocAdded();
+    CImageDocumentMaker* maker = CImageDocumentMaker::OfApplication();
+    QX_ASSERT(maker);
+    maker->CreateDocumentHidden(false);
+    CBenchMainDocument* destination = maker->GetLastDocAdded();
     QX_ASSERT(destination);
     destination->GetLayerManager()->RemoveAll();
     destination->SetSize(short(size.width), short(size.height), 0);

@@ -1,6 +1,5 @@
 #include "documents/CBenchMainDocument.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CDialogDirector.h"
 #include "controls/CProgress.h"
 #include "documents/C3DWindowFrame.h"
@@ -138,8 +137,8 @@ CBenchMainDocument::~CBenchMainDocument()
         itsGetInfo->ForgetDocument();
     if (itsDescription)
         DisposeHandle(itsDescription);
-    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication); application && itsWindow)
-        application->UnregisterWindow(itsWindow);
+    if (gApplication && itsWindow)
+        gApplication->UnregisterWindow(itsWindow);
     // The overlays hang on the panorama: they go before it.
     delete itsScaleBar;
     if (itsPanorama)

@@ -1,7 +1,6 @@
 // The image document's window: making it, fitting it to the screen, the zoom and page keys, activation and
 // closing.
 
-#include "app/CDoranthApp.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageWindow.h"
@@ -18,6 +17,7 @@
 #include "image/CLayerManager.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CApplication.h"
 #include "views/BusyCursors.h"
 #include "views/CDecorator.h"
 
@@ -98,8 +98,8 @@ void CBenchMainDocument::MakeWindow(ConstStr255Param name)
     itsFrame->DependUpon(itsCalibration.get());
     itsScaleBar = new CScaleBarOverlay(itsPanorama);
     itsGopher = itsPanorama->GetSelection();
-    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication))
-        application->RegisterWindow(window);
+    if (gApplication)
+        gApplication->RegisterWindow(window);
 }
 
 void CBenchMainDocument::AutoFitToWindow()
@@ -136,16 +136,16 @@ void CBenchMainDocument::Activate()
             window->Deactivate();
     }
     sCurrentDoc = this;
-    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication))
-        application->InformPalettesOfChanges(this, kDocumentActivated, nullptr);
+    if (gApplication)
+        gApplication->InformPalettesOfChanges(this, kDocumentActivated, nullptr);
 }
 
 void CBenchMainDocument::Deactivate()
 {
     if (sCurrentDoc == this) {
         sCurrentDoc = nullptr;
-        if (auto* application = dynamic_cast<CDoranthApp*>(gApplication))
-            application->InformPalettesOfChanges(this, kDocumentDeactivated, nullptr);
+        if (gApplication)
+            gApplication->InformPalettesOfChanges(this, kDocumentDeactivated, nullptr);
     }
     CBetterDocument::Deactivate();
 }

@@ -1,37 +1,28 @@
 #include "documents/CGetInfo.h"
 
-#include "app/CDoranthApp.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGetInfoPane.h"
 #include "foundation/MFileSpec.h"
 #include "image/CLayerManager.h"
+#include "views/CApplication.h"
 #include "views/CDecorator.h"
 #include "views/CEditText.h"
 #include "views/CWindow.h"
-
-namespace {
-
-CDoranthApp* WindowListOwner()
-{
-    return dynamic_cast<CDoranthApp*>(gApplication);
-}
-
-} // namespace
 
 CGetInfo::CGetInfo(CBenchMainDocument* document)
     : CDirector(document)
     , itsDocument(document)
 {
     MakeGetInfoWindow();
-    if (CDoranthApp* application = WindowListOwner())
-        application->RegisterWindow(itsWindow);
+    if (gApplication)
+        gApplication->RegisterWindow(itsWindow);
 }
 
 CGetInfo::~CGetInfo()
 {
     if (itsWindow) {
-        if (CDoranthApp* application = WindowListOwner())
-            application->UnregisterWindow(itsWindow);
+        if (gApplication)
+            gApplication->UnregisterWindow(itsWindow);
     }
     if (itsDocument)
         itsDocument->ForgetGetInfo(this);
@@ -113,8 +104,8 @@ void CGetInfo::CloseWind(CWindow* window)
         window->Hide();
         if (itsDocument)
             itsDocument->ForgetGetInfo(this);
-        if (CDoranthApp* application = WindowListOwner())
-            application->UnregisterWindow(window);
+        if (gApplication)
+            gApplication->UnregisterWindow(window);
     }
     itsPane->UpdateDescription();
     itsDocument = nullptr;

@@ -3,7 +3,6 @@
 
 #include "documents/CLayerManagerDirector.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CBetterScrollPane.h"
 #include "controls/CDockPane.h"
 #include "controls/CDocker.h"
@@ -84,7 +83,7 @@ CBenchMainDocument* DocumentOf(void* info)
 {
     if (!info)
         return nullptr;
-    return dynamic_cast<CBenchMainDocument*>(static_cast<CDoranthApp::DocumentChange*>(info)->document);
+    return dynamic_cast<CBenchMainDocument*>(static_cast<CApplication::DocumentChange*>(info)->document);
 }
 
 // The image windows of the desktop, front to back: the windows whose director is an image document.

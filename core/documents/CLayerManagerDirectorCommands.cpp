@@ -2,11 +2,11 @@
 // change of type and transparency, lock, background subtraction, moving layers between documents and the
 // selection commands.
 
-#include "app/CDoranthApp.h"
 #include "controls/CProgress.h"
 #include "controls/ProgressDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CCreateLayerTask.h"
+#include "documents/CImageDocumentMaker.h"
 #include "documents/CLMSelectionDirector.h"
 #include "documents/CLayerManagerDirector.h"
 #include "documents/CLayerManagerPane.h"
@@ -590,10 +590,10 @@ void CLayerManagerDirector::MoveSelectedLayersToExistingDocument(CBenchMainDocum
 void CLayerManagerDirector::MoveSelectedLayersToNewDocument(Boolean copy)
 {
     CLayerManager* manager = RequireLayerManager();
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-    FailIfNull(application);
-    application->CreateDocumentHidden(false);
-    CBenchMainDocument* document = application->GetLastDocAdded();
+    CImageDocumentMaker* maker = CImageDocumentMaker::OfApplication();
+    FailIfNull(maker);
+    maker->CreateDocumentHidden(false);
+    CBenchMainDocument* document = maker->GetLastDocAdded();
     FailIfNull(document);
     struct SelectWindow {
         CBenchMainDocument* document;

@@ -1,11 +1,11 @@
 #include "files/CFileFilterManager.h"
 
-#include "app/CDoranthApp.h"
 #include "controls/CProgress.h"
 #include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CStagedProcess.h"
 #include "controls/MAlert.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CImageDocumentMaker.h"
 #include "documents/CLayerPanorama.h"
 #include "files/CFFManagerNavigation.h"
 #include "files/CFileFilter.h"
@@ -490,9 +490,9 @@ bool CFileFilterManager::ForceLoad(CBenchMainDocument* document)
 CBenchMainDocument* CFileFilterManager::NewDoc(int width, int height, CBetterString name)
 {
     CBenchMainDocument* document = nullptr;
-    if (auto* application = dynamic_cast<CDoranthApp*>(gApplication)) {
-        application->CreateDocumentHidden(false);
-        document = application->GetLastDocAdded();
+    if (CImageDocumentMaker* maker = CImageDocumentMaker::OfApplication()) {
+        maker->CreateDocumentHidden(false);
+        document = maker->GetLastDocAdded();
         if (!document)
             Failure(memFullErr, 0);
     } else {
@@ -519,8 +519,8 @@ CBenchMainDocument* CFileFilterManager::NewDoc(int width, int height, CBetterStr
     document->ChangeName(title);
     if (CWindow* window = document->GetWindow()) {
         window->SetTitle(title);
-        if (auto* application = dynamic_cast<CDoranthApp*>(gApplication))
-            application->UpdateWindowEntry(window);
+        if (gApplication)
+            gApplication->UpdateWindowEntry(window);
     }
     document->BroadcastChange(kDocumentNamed, title);
     return document;

@@ -1,15 +1,6 @@
 #include "plugin-host/CDirectedPluginWindow.h"
 
-#include "app/CDoranthApp.h"
-
-namespace {
-
-CDoranthApp* TheApplication()
-{
-    return dynamic_cast<CDoranthApp*>(gApplication);
-}
-
-} // namespace
+#include "views/CApplication.h"
 
 CDirectedPluginWindow::CDirectedPluginWindow(short WINDid, unsigned char isFloating, CDirector* supervisor)
     : CPlugInWindow(WINDid, isFloating, supervisor)
@@ -22,8 +13,8 @@ CDirectedPluginWindow::~CDirectedPluginWindow()
 {
     if (gGopher == this)
         gGopher = gApplication;
-    if (CDoranthApp* application = TheApplication())
-        application->UnregisterWindow(this);
+    if (gApplication)
+        gApplication->UnregisterWindow(this);
 }
 
 void CDirectedPluginWindow::SetPlugIn(CPlugIn* aPlugIn)
@@ -51,6 +42,6 @@ void CDirectedPluginWindow::BestDataSize(Rect* size)
 void CDirectedPluginWindow::SetTitle(ConstStr255Param title)
 {
     CPlugInWindow::SetTitle(title);
-    if (CDoranthApp* application = TheApplication())
-        application->UpdateWindowEntry(this);
+    if (gApplication)
+        gApplication->UpdateWindowEntry(this);
 }

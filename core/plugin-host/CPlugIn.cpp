@@ -1,6 +1,5 @@
 #include "plugin-host/CPlugIn.h"
 
-#include "app/CDoranthApp.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/LCFBundle.h"
@@ -121,12 +120,11 @@ CPlugIn::~CPlugIn()
 
 void CPlugIn::DeleteWindows()
 {
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
     while (fWindows && fWindows->GetNumItems() > 0) {
         CWindow* window = fWindows->FirstItem();
         fWindows->Remove(window);
-        if (application)
-            application->UnregisterWindow(window);
+        if (gApplication)
+            gApplication->UnregisterWindow(window);
         if (itsWindow == window)
             itsWindow = nullptr;
         delete window;

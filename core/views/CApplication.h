@@ -13,6 +13,8 @@
 class CAppleEvent;
 class CChore;
 class CClipboard;
+class CDocument;
+class CKVPalette;
 class CSwitchboard;
 class CWindow;
 class MFileSpec;
@@ -158,6 +160,21 @@ public:
     // Windows that the user can bring forward from a list of the application's; the framework keeps no list.
     virtual void RegisterWindow(CWindow*) { }
     virtual void UnregisterWindow(CWindow*) { }
+    // Brings the window's entry in that list up to date with its title.
+    virtual void UpdateWindowEntry(CWindow*) { }
+    // The floating palettes listed with the windows, or null.
+    virtual const CPtrArray<CKVPalette>* GetRegisteredPalettes() const { return nullptr; }
+    // What InformPalettesOfChanges broadcasts.
+    struct DocumentChange {
+        CDocument* document;
+        void* data;
+    };
+    // Tells the palettes of a change to a document (made current, no longer current, its layers changed): the
+    // system's application broadcasts code with a DocumentChange. The framework has no palettes.
+    virtual void InformPalettesOfChanges(CDocument*, long, void*) { }
+    // Lets at most limit + 1 waiting events of the mask through between pieces of work; whether any was handled.
+    // The framework's own application lets none through.
+    virtual Boolean ProcessPendingEvents(unsigned short, short) { return false; }
 
     // Idle chores run at every idle pass until cancelled; urgent chores run once, after the current event,
     // and are then deleted.
