@@ -2,12 +2,15 @@
 
 #include "CLineMeasure.h"
 #include "CLineMeasureList.h"
+#include "CLineMeasureOverlay.h"
 #include "CMeasureTable.h"
 #include "CMeasurements.h"
 #include "CPointMeasure.h"
 #include "CPointMeasureList.h"
+#include "CPointMeasureOverlay.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
+#include "CROIMeasureOverlay.h"
 #include "CROIStats.h"
 
 #include "controls/CBetterScrollPane.h"
@@ -20,24 +23,30 @@
 #include "controls/CStaticText.h"
 #include "controls/CThreadAnimatedIconPane.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
 #include "files/CFileFilterManager.h"
 #include "files/LiffPlugInMessages.h"
 #include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
+#include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/StreamMakers.h"
 #include "image/CCalibration.h"
 #include "image/CLayer.h"
+#include "image/CImageSelection.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CDirectedPluginWindow.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CBartender.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/CPanorama.h"
 #include "views/CPrefsWindowSaver.h"
+#include "views/BusyCursors.h"
 #include "views/CWindow.h"
+#include "views/ToolboxUtilities.h"
 
 #include <memory>
 #include <typeinfo>
@@ -63,6 +72,8 @@ constexpr short kCaptions[] = { 1, 3, 6 }; // the tables' names in the module's 
 constexpr short kSmallestWidth = 455, kSmallestHeight = 150, kLargestHeight = 5000;
 constexpr short kSmallestZoomedTable = 64, kZoomExtra = 36;
 constexpr long kOverlayColourChosen = 'cOLR';
+constexpr short kAnnotationName = 5; // item of the module's string list
+constexpr short kHideOverlaysText = 6, kShowOverlaysText = 7; // items of the menu texts
 
 Handle HandleOf(const std::vector<UInt8>& bytes)
 {
@@ -128,7 +139,28 @@ void CMeasureDirector::SetupDirector()
         DependUpon(calibration);
     DependUpon(document);
     MakeWindow();
+    MakeOverlays();
     RestoreDefaultWindowState();
+}
+
+void CMeasureDirector::MakeOverlays()
+{
+    CLayerPanorama* panorama = document->GetPanorama();
+    if (!panorama)
+        return;
+    for (short n = 0; n < kTables; ++n) {
+        if (!tables[n])
+            continue;
+        CMeasureOverlay* overlay = nullptr;
+        if (n == 0)
+            overlay = new CLineMeasureOverlay(panorama, tables[n], this);
+        else if (n == 1)
+            overlay = new CROIMeasureOverlay(panorama, tables[n], this);
+        else
+            overlay = new CPointMeasureOverlay(panorama, tables[n], this);
+        overlay->Hide();
+        tables[n]->SetOverlay(overlay);
+    }
 }
 
 void CMeasureDirector::MakeWindow()
@@ -735,9 +767,13 @@ void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, voi
         for (CMeasureTable* table : tables)
             if (table && provider == table) {
                 currentTable = table;
-                for (CMeasureTable* other : tables)
-                    if (other)
-                        other->MakeCurrent(other == table);
+                for (CMeasureTable* other : tables) {
+                    if (!other)
+                        continue;
+                    other->MakeCurrent(other == table);
+                    if (other != table && other->GetOverlay())
+                        other->GetOverlay()->Hide();
+                }
                 BroadcastChange(kTableBecameCurrent, table);
                 return;
             }
@@ -861,6 +897,22 @@ void CMeasureDirector::DoCommand(long command)
     case kSaveDefaultsCommand:
         SaveDefaultWindowState();
         return;
+    case kShowOverlaysCommand:
+    case kSelectLayerCommand:
+    case kCurrentLayerOnlyCommand:
+        ToggleOverlayFlag(UInt16(1 << (n - kShowOverlaysCommand)));
+        return;
+    case kAnnotationCommand:
+        if (currentTable && currentTable->GetOverlay() && currentTable->GetOverlay()->IsShown()) {
+            Str255 name;
+            GetIndString(name, gRB, kAnnotationName);
+            currentTable->GetOverlay()->MakeAnnotationLayer(name);
+        }
+        return;
+    case kMakeSelectionCommand:
+        if (currentTable && currentTable == tables[1])
+            DoMakeROINow();
+        return;
     default:
         break;
     }
@@ -890,10 +942,69 @@ void CMeasureDirector::UpdateMenus()
             gBartender->EnableCmd(command);
     }
     gBartender->EnableCmd(gRB + kSaveDefaultsCommand);
+    UpdateOverlayMenus();
     if (currentTable) {
         gBartender->EnableCmd(gRB + kSortReversedCommand);
         gBartender->CheckMarkCmd(gRB + kSortReversedCommand, currentTable->IsSortReversed());
     }
+}
+
+void CMeasureDirector::UpdateOverlayMenus()
+{
+    Str255 text;
+    GetIndString(text, short(gRB + kMenuTexts),
+        (docOptions.overlayFlags & TMeasureDocOptions::kShowOverlays) ? kHideOverlaysText : kShowOverlaysText);
+    gBartender->SetCmdText(gRB + kShowOverlaysCommand, text);
+    for (long n : { kShowOverlaysCommand, kSelectLayerCommand, kCurrentLayerOnlyCommand })
+        gBartender->EnableCmd(gRB + n);
+    gBartender->CheckMarkCmd(gRB + kSelectLayerCommand, (docOptions.overlayFlags & TMeasureDocOptions::kSelectLayer) != 0);
+    gBartender->CheckMarkCmd(
+        gRB + kCurrentLayerOnlyCommand, (docOptions.overlayFlags & TMeasureDocOptions::kCurrentLayerOnly) != 0);
+    if (!currentTable || !currentTable->GetSelection() || EmptyRgn(currentTable->GetSelection()))
+        return;
+    if (currentTable->GetOverlay() && currentTable->GetOverlay()->IsShown())
+        gBartender->EnableCmd(gRB + kAnnotationCommand);
+    if (currentTable == tables[1])
+        gBartender->EnableCmd(gRB + kMakeSelectionCommand);
+}
+
+void CMeasureDirector::ToggleOverlayFlag(UInt16 flag)
+{
+    TMeasureDocOptions options = docOptions;
+    options.overlayFlags = UInt16(options.overlayFlags ^ flag);
+    SetDocOptions(&options);
+}
+
+void CMeasureDirector::DoMakeROINow()
+{
+    CMeasureTable* areas = tables[1];
+    if (!areas)
+        return;
+    CRegion region;
+    SetWatchCursor();
+    ScopeGuard cursor([] { StopCursorAnimation(); });
+    for (long row = areaList->GetNumItems() - 1; row >= 0; --row) {
+        if (!areas->IsRowSelected(row))
+            continue;
+        auto* roi = MeasureAs<CROIMeasure>(areaList->NthItem(row + 1));
+        if (roi && roi->GetAreaRec().region)
+            UnionRgn(region, roi->GetAreaRec().region, region);
+        if (AbortInQueue())
+            break;
+    }
+    CImageSelection* selection = document->GetPanorama() ? document->GetPanorama()->GetSelection() : nullptr;
+    if (!selection)
+        Failure(memFullErr, 0);
+    if (region.Empty())
+        return;
+    // The new selection is no new measure.
+    const Boolean wasRecording = recording;
+    StopRecording();
+    ScopeGuard restart([this, wasRecording] {
+        if (wasRecording)
+            StartRecording();
+    });
+    selection->ApplyNewImageTask(region, kSelectReplace, kRectSelectTool);
 }
 
 void CMeasureDirector::CloseWind(CWindow* window)

@@ -99,6 +99,8 @@ public:
     virtual void CalcWindowMinMax();
     virtual void EnableViewChecks();
     virtual void DoHideTable(short table);
+    // The selected areas together become the image's selection (undoably), without being recorded.
+    virtual void DoMakeROINow();
     // The block kept from a damaged reading: written back unchanged while the measures stay as read.
     Handle GetKeptBlock() const { return keptBlock; }
 
@@ -126,6 +128,9 @@ private:
     // the smallest window.
     short VisibleMaximumWidth();
     void StopIndicator();
+    void MakeOverlays();
+    void ToggleOverlayFlag(UInt16 flag);
+    void UpdateOverlayMenus();
 
     CBenchMainDocument* document;
     std::unique_ptr<CLineMeasureList> lineList;

@@ -5,6 +5,7 @@
 #include "CDelMeasureTask.h"
 #include "CMeasureDirector.h"
 #include "CMeasureList.h"
+#include "CMeasureOverlay.h"
 #include "CMeasurements.h"
 #include "CSortHeadingPane.h"
 
@@ -79,7 +80,50 @@ CMeasureTable::CMeasureTable(CView* enclosure, CMeasureDirector* supervisor, CBe
     UpdateHeadingPanes();
 }
 
-CMeasureTable::~CMeasureTable() = default;
+CMeasureTable::~CMeasureTable()
+{
+    overlay.reset();
+}
+
+void CMeasureTable::SetOverlay(CMeasureOverlay* newOverlay)
+{
+    overlay.reset(newOverlay);
+}
+
+void CMeasureTable::DoClick(Point hitPt, short modifiers, long when)
+{
+    clicking = true;
+    ScopeGuard done([this] { clicking = false; });
+    CBetterArrayPane::DoClick(hitPt, modifiers, when);
+}
+
+Boolean CMeasureTable::BecomeGopher(Boolean become)
+{
+    const Boolean became = CBetterArrayPane::BecomeGopher(become);
+    if (became && become && overlay) {
+        overlay->Show();
+        overlay->DoNewTableSelection();
+    }
+    return became;
+}
+
+void CMeasureTable::Deactivate()
+{
+    CBetterArrayPane::Deactivate();
+    CWindow* window = GetWindow();
+    if (overlay && !(window && window->IsVisible()))
+        overlay->Hide();
+}
+
+void CMeasureTable::Dawdle(SInt32* maxSleep)
+{
+    CBetterArrayPane::Dawdle(maxSleep);
+    if (overlay && overlay->IsAnimated() && gGopher == this) {
+        overlay->Animate();
+        if (maxSleep)
+            *maxSleep = 1;
+    }
+}
 
 
 void CMeasureTable::InitTableColumns()
@@ -384,7 +428,11 @@ void CMeasureTable::DoSort(short column, Boolean reversed)
     for (long row = 0; row < list->GetNumItems(); ++row)
         list->NthItem(row + 1)->SetMarked(IsRowSelected(row));
     DetachList();
+    if (overlay)
+        overlay->CancelDependency(this);
     ScopeGuard attach([this] {
+        if (overlay)
+            overlay->DependUpon(this);
         SetArray(list, false);
         DeselectAll(false);
         for (long row = 0; row < list->GetNumItems(); ++row) {

@@ -18,6 +18,7 @@ class CPopupEditText;
 class CColDefList;
 class CMeasureDirector;
 class CMeasureList;
+class CMeasureOverlay;
 class CPanorama;
 class CSortHeadingPane;
 class MFileSpec;
@@ -71,6 +72,11 @@ public:
     virtual void MakeCurrent(Boolean becomeCurrent);
     Boolean IsCurrent() const { return current; }
     Boolean IsRowSelected(long row) const;
+    // The overlay that draws the selected measures on the image; the table owns it.
+    void SetOverlay(CMeasureOverlay* overlay);
+    CMeasureOverlay* GetOverlay() const { return overlay.get(); }
+    // True while a click in the table is being handled.
+    Boolean IsClicking() const { return clicking; }
 
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void DoCommand(long command) override;
@@ -84,6 +90,12 @@ public:
     void DrawCell(Point cell, const Rect* rect) override;
     // A double click on a cell of a column whose formula is exactly "name" edits that measure's name.
     void DoDblClick(Point cell, short modifiers, long when) override;
+    void DoClick(Point hitPt, short modifiers, long when) override;
+    // The keyboard target shows its overlay; a deactivated table whose window is gone hides it.
+    Boolean BecomeGopher(Boolean become) override;
+    void Deactivate() override;
+    // Steps the overlay's marching ants.
+    void Dawdle(SInt32* maxSleep) override;
 
 private:
     std::string Delimiter(const TMeasurePanelPrefs& prefs) const;
@@ -106,4 +118,7 @@ private:
     Boolean current = false;
     std::unique_ptr<CPaneBorder> keptBorder;
     long calculatedRow = -1;
+    Boolean clicking = false;
+    // Made after the table, and it depends on the table: it goes first.
+    std::unique_ptr<CMeasureOverlay> overlay;
 };

@@ -32,7 +32,15 @@ enum : short {
     kHidePointsCommand = 22,
     kSaveDefaultsCommand = 23,
     kSortReversedCommand = 24,
-    kROIToBinaryCommand = 75
+    kROIToBinaryCommand = 75,
+    kShowOverlaysCommand = 80,
+    kSelectLayerCommand = 81,
+    kCurrentLayerOnlyCommand = 82,
+    kAreaStyleCommand = 83,
+    kAnnotationCommand = 84,
+    kMakeSelectionCommand = 85,
+    kLineStyleCommand = 86,
+    kPointStyleCommand = 87
 };
 enum : long { kCloseCommand = 4, kPrefsChanged = 'MPup' };
 // The alert text of a damaged measurement block, counted from the resource base.

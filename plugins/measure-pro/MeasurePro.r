@@ -161,7 +161,7 @@ resource 'DITL' (9800, purgeable) {
 };
 
 // The measurement window's own menu: showing the tables, the sort direction, the default window state.
-resource 'MBXR' (9800, "Measurement window") { word 0, fill 6, word 1, word 9800 };
+resource 'MBXR' (9800, "Measurement window") { word 0, fill 6, word 2, word 9800, word 9801 };
 resource 'MENU' (9800, "Table") {
     9800, textMenuProc, allEnabled, enabled, "Table",
     {
@@ -172,5 +172,20 @@ resource 'MENU' (9800, "Table") {
         "Sort in Reverse#9824", noIcon, "", noMark, plain;
         "-", noIcon, "", noMark, plain;
         "Make This Window the Default#9823", noIcon, "", noMark, plain;
+    }
+};
+resource 'MENU' (9801, "Overlays") {
+    9801, textMenuProc, allEnabled, enabled, "Overlays",
+    {
+        "Hide Overlays#9880", noIcon, "", noMark, plain;
+        "Selecting a Measure Selects Its Layer#9881", noIcon, "", noMark, plain;
+        "Only Measures of the Current Layer#9882", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Area Style…#9883", noIcon, "", noMark, plain;
+        "Line Style…#9886", noIcon, "", noMark, plain;
+        "Point Style…#9887", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Make Annotation Layer#9884", noIcon, "", noMark, plain;
+        "Selected Areas to Selection#9885", noIcon, "", noMark, plain;
     }
 };
