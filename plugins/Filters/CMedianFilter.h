@@ -1,0 +1,47 @@
+#pragma once
+
+// Replaces each pixel of an image by the median of the pixel values in a rectangular window around it (see
+// MedianRows.h for the window and the rank), in place or into a destination, optionally only inside a region.
+// 8-bit grey, deep grey and 32-bit colour images (red, green and blue ranked apart, the top byte kept) are
+// filtered directly; every other depth through a 32-bit copy that comes back dithered. A pass reports its
+// progress row by row, yields to other cooperative threads once a row and can be aborted from another thread:
+// an aborted pass in place leaves the image as it was.
+
+#include "controls/CStagedProcess.h"
+#include "foundation/CCollaborator.h"
+#include "toolbox/base/MacTypes.h"
+
+class CDeepGrayGWorld;
+class CGWorld;
+class CRegion;
+
+class CMedianFilter : public CCollaborator {
+public:
+    CMedianFilter();
+    CMedianFilter(short height, short width);
+    ~CMedianFilter() override;
+
+    // Destination null or the source: in place. A region is clipped, in place, to the source's bounds.
+    // A null source fails with -108.
+    CMedianFilter* ApplyFilter(CGWorld* source, CGWorld* destination, CRegion* region);
+    // Asks a running pass to stop and waits, yielding, until it has.
+    void Abort();
+
+    long windowHeight;
+    long windowWidth;
+
+    bool IsRunning() const { return running; }
+    CStagedProcess& GetProgress() { return progress; }
+
+private:
+    void ApplyFilterTo8(CGWorld* source, CGWorld* destination, CRegion* region);
+    void ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* destination, CRegion* region);
+    void ApplyFilterTo32(CGWorld* source, CGWorld* destination, CRegion* region);
+    // Before each row: the progress, the abort request, a yield. False when the pass is to end.
+    bool BeforeRow(long rowsDone, long rowsToDo);
+    void InitProgress();
+
+    volatile bool abortRequest = false;
+    volatile bool running = false;
+    CStagedProcess progress;
+};

@@ -1,0 +1,300 @@
+#include "CMedianArray.h"
+#include "CMedianFilter.h"
+#include "CMedianFilterThread.h"
+#include "MedianRows.h"
+
+#include "ImageOpsTestSupport.h"
+
+#include "foundation/CRegion.h"
+#include "foundation/CThread.h"
+#include "foundation/Failure.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWorld.h"
+#include "support/FailureOf.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using imageops_test::Bounds;
+using imageops_test::Noise;
+using imageops_test::Reference;
+using imageops_test::SetValues;
+using imageops_test::ValuesOf;
+using quorvex_test::FailureOf;
+
+struct Size {
+    short width;
+    short height;
+};
+
+std::string Arguments(const MedianWindow& window)
+{
+    return std::to_string(window.height) + " " + std::to_string(window.width);
+}
+
+void Filter(CGWorld& image, const MedianWindow& window, CRegion* region = nullptr)
+{
+    CMedianFilter filter(short(window.height), short(window.width));
+    filter.ApplyFilter(&image, nullptr, region);
+}
+
+// Counts the change codes a provider sends.
+struct Listener : CCollaborator {
+    void ProviderChanged(CCollaborator*, long reason, void*) override
+    {
+        if (reason == kMedianPassEnded)
+            ++passesEnded;
+    }
+    int passesEnded = 0;
+};
+
+// Window sizes of both kinds of path (selection network up to 49 values, histogram above), odd and even, on
+// images small enough that every pixel is near an edge and wide enough for whole blocks of pixels inside.
+const MedianWindow kWindows[] = { { 3, 3 }, { 4, 4 }, { 3, 5 }, { 2, 7 }, { 7, 7 }, { 1, 3 }, { 8, 6 }, { 9, 9 },
+    { 4, 21 }, { 21, 21 }, { 6, 11 } };
+const Size kSizes[] = { { 75, 23 }, { 40, 1 }, { 1, 17 } };
+
+std::string Arguments(const std::vector<MedianWindow>& windows)
+{
+    std::string arguments;
+    for (const MedianWindow& window : windows)
+        arguments += Arguments(window) + " ";
+    return arguments;
+}
+
+// Filters the values as an image of that kind with each window and compares with scipy's results for all the
+// windows at once.
+template <typename Value>
+void ExpectScipyMedians(const std::function<CGWorld*(const Rect&)>& make, const Size& size,
+    const std::vector<Value>& values, const char* dtype)
+{
+    const std::vector<MedianWindow> windows(std::begin(kWindows), std::end(kWindows));
+    const auto expected
+        = Reference<Value, Value>("median", { values }, dtype, size.width, size.height, Arguments(windows));
+    ASSERT_EQ(expected.size(), values.size() * windows.size());
+    const Rect bounds = Bounds(size.width, size.height);
+    for (size_t w = 0; w < windows.size(); ++w) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + dtype + " window "
+            + Arguments(windows[w]));
+        std::unique_ptr<CGWorld> image(make(bounds));
+        SetValues(*image, values);
+        Filter(*image, windows[w]);
+        EXPECT_EQ(ValuesOf<Value>(*image), std::vector<Value>(expected.begin() + long(w * values.size()),
+                                               expected.begin() + long((w + 1) * values.size())));
+    }
+}
+
+TEST(MedianFilter, GreyImagesMatchTheEdgeShrinkingLowerMedianOfScipy)
+{
+    SKIP_WITHOUT_NUMPY();
+    for (const Size& size : kSizes) {
+        const size_t count = size_t(size.width * size.height);
+        ExpectScipyMedians<UInt8>([](const Rect& bounds) { return new CGWorld(&bounds, 8 | 0x80, nullptr, 0); },
+            size, Noise<UInt8>(count, 7, 0xFF), "uint8");
+        ExpectScipyMedians<UInt16>([](const Rect& bounds) { return new CDeepGrayGWorld(&bounds, 12, nullptr, 0); },
+            size, Noise<UInt16>(count, 8, 0x0FFF), "uint16");
+    }
+}
+
+TEST(MedianFilter, ColourRanksEachChannelApartAndKeepsTheTopByte)
+{
+    SKIP_WITHOUT_NUMPY();
+    const Size size { 70, 19 };
+    const Rect bounds = Bounds(size.width, size.height);
+    const auto pixels = Noise<UInt32>(size_t(size.width * size.height), 9, 0xFFFFFFFF);
+    std::vector<std::vector<UInt8>> channels(3);
+    for (UInt32 pixel : pixels)
+        for (int c = 0; c < 3; ++c)
+            channels[size_t(c)].push_back(UInt8(toolbox::ComponentOf(32, pixel, c)));
+    for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 4, 6 }, MedianWindow { 11, 9 } }) {
+        SCOPED_TRACE(Arguments(window));
+        CGWorld image(&bounds, 32, nullptr, 0);
+        SetValues(image, pixels);
+        Filter(image, window);
+        const auto expected
+            = Reference<UInt8, UInt8>("median", channels, "uint8", size.width, size.height, Arguments(window));
+        const auto result = ValuesOf<UInt32>(image);
+        const size_t count = pixels.size();
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(result[i], (pixels[i] & 0xFF000000u)
+                    | toolbox::Pixel32(expected[i], expected[count + i], expected[2 * count + i]))
+                << "pixel " << i;
+        }
+    }
+}
+
+TEST(MedianFilter, CornerAndEvenWindowsByHand)
+{
+    // 3 x 3 at the corner gathers 4 values and takes the second smallest; a window of 4 rows reaches one row up
+    // and two down, and leaves out the rows below the image.
+    const Rect bounds = Bounds(3, 4);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    const std::vector<UInt8> column = { 40, 10, 30, 20, 90, 70, 60, 50, 80, 11, 12, 13 };
+    SetValues(image, column);
+    Filter(image, { 3, 3 });
+    EXPECT_EQ(ValuesOf<UInt8>(image)[0], 20); // of 40, 10, 20, 90
+    SetValues(image, column);
+    Filter(image, { 4, 1 });
+    // Column 0 holds 40, 20, 60, 11: row 0 sees 40, 20, 60; row 3 sees 60, 11.
+    const auto result = ValuesOf<UInt8>(image);
+    EXPECT_EQ(result[0], 40);
+    EXPECT_EQ(result[9], 11);
+}
+
+TEST(MedianFilter, InsideARegionOnlyAndClipped)
+{
+    SKIP_WITHOUT_NUMPY();
+    const Rect bounds = Bounds(60, 30);
+    const auto values = Noise<UInt8>(60 * 30, 11, 0xFF);
+    const auto whole = Reference<UInt8, UInt8>("median", { values }, "uint8", 60, 30, "5 5");
+    struct Case {
+        Rect area; // top, left, bottom, right
+        Rect expected;
+    };
+    for (const Case& c : { Case { { 5, 7, 20, 41 }, { 5, 7, 20, 41 } }, Case { { -10, 50, 40, 90 }, { 0, 50, 30, 60 } },
+             Case { { 12, 0, 13, 60 }, { 12, 0, 13, 60 } } }) {
+        CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+        SetValues(image, values);
+        CRegion region(c.area);
+        Filter(image, { 5, 5 }, &region);
+        Rect clipped;
+        region.GetBounds(&clipped);
+        EXPECT_EQ(clipped.bottom, c.expected.bottom);
+        const auto result = ValuesOf<UInt8>(image);
+        for (long y = 0; y < 30; ++y)
+            for (long x = 0; x < 60; ++x) {
+                const bool inside
+                    = y >= c.expected.top && y < c.expected.bottom && x >= c.expected.left && x < c.expected.right;
+                const size_t i = size_t(y * 60 + x);
+                ASSERT_EQ(result[i], inside ? whole[i] : values[i]) << x << "," << y;
+            }
+    }
+}
+
+TEST(MedianFilter, OtherDepthsGoThroughColourAndComeBack)
+{
+    // A lone odd pixel in a flat field goes; the field keeps its colour in the image's own depth.
+    const Rect bounds = Bounds(9, 7);
+    {
+        CGWorld image(&bounds, 16, nullptr, 0);
+        std::vector<UInt16> pixels(63, 0x7C00);
+        pixels[31] = 0x001F;
+        SetValues(image, pixels);
+        Filter(image, { 3, 3 });
+        EXPECT_EQ(image.GetDepth(), 16);
+        EXPECT_EQ(ValuesOf<UInt16>(image), std::vector<UInt16>(63, 0x7C00));
+    }
+    {
+        CGWorld image(&bounds, 8, nullptr, 0);
+        std::vector<UInt8> pixels(63, 5);
+        pixels[31] = 200;
+        SetValues(image, pixels);
+        Filter(image, { 3, 3 });
+        EXPECT_EQ(ValuesOf<UInt8>(image), std::vector<UInt8>(63, 5));
+    }
+}
+
+TEST(MedianFilter, RefusesWhatItCannotFilter)
+{
+    CMedianFilter filter(3, 3);
+    EXPECT_EQ(FailureOf([&] { filter.ApplyFilter(nullptr, nullptr, nullptr); }), memFullErr);
+    const Rect bounds = Bounds(8, 8);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    CMedianFilter unset;
+    EXPECT_EQ(FailureOf([&] { unset.ApplyFilter(&image, nullptr, nullptr); }), paramErr);
+    EXPECT_FALSE(unset.IsRunning());
+    CMedianArray full(2);
+    full.Add(1);
+    full.Add(2);
+    EXPECT_EQ(FailureOf([&] { full.Add(3); }), kAssertionFailure);
+}
+
+TEST(MedianFilter, OneRowImagesAndRegionsReportProgressToTheEnd)
+{
+    // One row used to divide the progress by zero.
+    const Rect bounds = Bounds(30, 1);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    SetValues(image, Noise<UInt8>(30, 3, 0xFF));
+    CMedianFilter filter(3, 3);
+    filter.ApplyFilter(&image, nullptr, nullptr);
+    EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
+    const Rect tall = Bounds(10, 10);
+    CGWorld other(&tall, 8 | 0x80, nullptr, 0);
+    CRegion row(Rect { 4, 0, 5, 10 });
+    filter.ApplyFilter(&other, nullptr, &row);
+    EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
+}
+
+class MedianThreadTest : public testing::Test {
+protected:
+    void SetUp() override { CThread::Initialise(); }
+};
+
+TEST_F(MedianThreadTest, APassEndingByItselfSendsOneNotice)
+{
+    const Rect bounds = Bounds(64, 48);
+    const auto values = Noise<UInt8>(64 * 48, 5, 0xFF);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    SetValues(image, values);
+    CGWorld expected(&bounds, 8 | 0x80, nullptr, 0);
+    SetValues(expected, values);
+    Filter(expected, { 5, 5 });
+
+    CMedianFilter filter(5, 5);
+    CMedianFilterThread thread;
+    Listener listener;
+    listener.DependUpon(&thread);
+    thread.SetMedianFilter(&filter);
+    thread.SetParams(&image, nullptr, nullptr);
+    thread.Start();
+    for (int turns = 0; turns < 10000 && thread.GetThreadID() != kNoThreadID; ++turns)
+        CThread::Yield(0);
+    EXPECT_EQ(thread.GetThreadID(), kNoThreadID);
+    EXPECT_EQ(listener.passesEnded, 1);
+    EXPECT_EQ(ValuesOf<UInt8>(image), ValuesOf<UInt8>(expected));
+}
+
+TEST_F(MedianThreadTest, StopLeavesTheSourceAndSendsNothing)
+{
+    const Rect bounds = Bounds(64, 200);
+    const auto values = Noise<UInt8>(64 * 200, 6, 0xFF);
+    CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+    SetValues(image, values);
+    CMedianFilter filter(7, 7);
+    CMedianFilterThread thread;
+    Listener listener;
+    listener.DependUpon(&thread);
+    thread.SetMedianFilter(&filter);
+    thread.SetParams(&image, nullptr, nullptr);
+    thread.Start();
+    for (int turns = 0; turns < 5; ++turns)
+        CThread::Yield(0);
+    EXPECT_TRUE(filter.IsRunning());
+    EXPECT_EQ(thread.Stop(), noErr);
+    EXPECT_FALSE(filter.IsRunning());
+    EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
+    EXPECT_EQ(ValuesOf<UInt8>(image), values);
+    // A pass started but not yet run is stopped too: it never runs over the image.
+    thread.Start();
+    thread.Stop();
+    for (int turns = 0; turns < 50; ++turns)
+        CThread::Yield(0);
+    EXPECT_EQ(ValuesOf<UInt8>(image), values);
+    EXPECT_EQ(listener.passesEnded, 0);
+    EXPECT_EQ(thread.GetThreadID(), kNoThreadID);
+
+    CMedianFilterThread idle;
+    EXPECT_EQ(idle.Stop(), noErr);
+    EXPECT_EQ(FailureOf([&] { idle.SetMedianFilter(nullptr); }), kAssertionFailure);
+    EXPECT_EQ(FailureOf([&] { idle.SetParams(nullptr, nullptr, nullptr); }), kAssertionFailure);
+}
+
+} // namespace
