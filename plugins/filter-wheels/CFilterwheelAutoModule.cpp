@@ -1,5 +1,10 @@
 #include "CFilterwheelAutoModule.h"
 
+#include "CFilterwheelPalette.h"
+#include "MFilterState.h"
+#include "MFilterStateStrategy.h"
+#include "MFilterwheelDevicePrefsHelper.h"
+#include "MGenericFilterStateStrategy.h"
 #include "MGenericFilterwheel.h"
 #include "PlugInEntry.h"
 #include "app/CSessionLog.h"
@@ -8,8 +13,11 @@
 #include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
+#include "plugin-host/CUserDataFormatFloatStrategy.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "toolbox/events/Threads.h"
 
 #include <memory>
@@ -17,6 +25,7 @@
 #include <string>
 
 CFilterwheelAutoModule* gModule = nullptr;
+CPtrArray<COpticalFilter>* gFilterList = nullptr;
 
 namespace {
 
@@ -27,9 +36,15 @@ enum : short {
     kWheelWord = 7,
     kShutterWord = 8,
     kApertureWord = 9,
+    kWheelPaletteTitle = 1,
+    kShutterPaletteTitle = 2,
+    kAperturePaletteTitle = 3,
+    kPositionName = 10,
     kDeviceLine = 11,
-    kShutterFailedText = 15
+    kShutterFailedText = 15,
+    kDamagedPrefsText = 17
 };
+enum : short { kPositionIcon = 12706, kPositionGroup = 2 };
 enum : short { kInfoLevel = 1024, kWarningLevel = 512 };
 
 constexpr FWDeviceType kGenericKinds[CFilterwheelAutoModule::kGenericDevices]
@@ -64,14 +79,29 @@ CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
 
 CFilterwheelAutoModule::CFilterwheelAutoModule(CPlugIn* plugIn)
     : CAutoModule(plugIn)
+    , itsPalettes(new CPtrArray<CFilterwheelPalette>(3))
     , itsDevices(new CPtrArray<CFilterwheel>(3))
 {
     gModule = this;
+    _TCLForceReferenceMFilterState();
+    if (!gFilterList)
+        gFilterList = new CPtrArray<COpticalFilter>(3);
+    itsPrefsHelper = std::make_unique<MFilterwheelDevicePrefsHelper>(*this);
 }
 
 CFilterwheelAutoModule::~CFilterwheelAutoModule()
 {
+    itsPrefsHelper.reset();
     delete itsDevices;
+    itsPalettes->DisposeItems();
+    delete itsPalettes;
+    delete itsShutterPalette;
+    delete itsAperturePalette;
+    if (gFilterList) {
+        gFilterList->DisposeItems();
+        delete gFilterList;
+        gFilterList = nullptr;
+    }
     for (MGenericFilterwheel* generic : itsGenericDevices)
         delete generic;
     itsGenericDevices.clear();
@@ -103,6 +133,7 @@ void CFilterwheelAutoModule::AppStartingUp()
     InitialiseFWDevices();
     itsRescan = false;
     ConstructInterfaces();
+    RegisterUserDataStrategies();
     PrefsUpdated(nullptr);
     itsStartingUp = false;
 }
@@ -136,24 +167,156 @@ void CFilterwheelAutoModule::RegisterGenericFWDevices()
 
 void CFilterwheelAutoModule::AddDevice(CFilterwheel* device)
 {
+    // The restore that follows the rebuild then gives the devices already listed the settings they have now.
+    if (!itsStartingUp)
+        SaveFWPrefs();
     if (!device)
         Failure(kErrNoDevice, 0);
     if (itsDevices->Includes(device))
         return;
+    QX_ASSERT(MStateSaverManager::sStateSaver);
     device->SetDeviceRefCon(0);
     itsDevices->Add(device);
     DependUpon(device);
     itsRescan = true;
     ReportDeviceToLog(device);
+    RegisterStateStrategy(device);
     if (!itsStartingUp && itsRescan)
         ConstructInterfaces();
 }
 
-// The device palettes come with their own module part; until then the build reports the devices.
+void CFilterwheelAutoModule::RegisterStateStrategy(CFilterwheel* device)
+{
+    std::unique_ptr<MStateStrategy> strategy;
+    if (dynamic_cast<MGenericFilterwheel*>(device))
+        strategy = std::make_unique<MGenericFilterStateStrategy>(device);
+    else
+        strategy = std::make_unique<MFilterStateStrategy>(device);
+    MStateSaverManager::sStateSaver->RegisterStrategy(strategy.get());
+    strategy.release();
+}
+
 void CFilterwheelAutoModule::ConstructInterfaces()
 {
+    if (CountDevices(kShutterDevice) > 0 && !itsShutterPalette)
+        itsShutterPalette = MakeDevicePalette(kShutterDevice, kShutterDevice);
+    if (CountDevices(kApertureDevice) > 0 && !itsAperturePalette)
+        itsAperturePalette = MakeDevicePalette(kApertureDevice, kApertureDevice);
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
+        CFilterwheel* device = itsDevices->NthItem(n);
+        if (dynamic_cast<MGenericFilterwheel*>(device))
+            continue;
+        switch (device->GetDeviceType()) {
+        case kFilterWheelDevice:
+            if (!FindPalette(device->GetID())) {
+                std::unique_ptr<CFilterwheelPalette> palette(MakeDevicePalette(kFilterWheelDevice, device->GetID()));
+                palette->SetDeviceID(n);
+                itsPalettes->Add(palette.get());
+                palette.release();
+            }
+            break;
+        case kShutterDevice:
+            itsShutterPalette->AddShutter(device);
+            break;
+        case kApertureDevice:
+            itsAperturePalette->AddAperture(device);
+            break;
+        default:
+            break;
+        }
+    }
     ReportToLog();
+    itsPrefsHelper->RestoreFWDevicePrefs();
     itsRescan = false;
+}
+
+CFilterwheelPalette* CFilterwheelAutoModule::MakeDevicePalette(FWDeviceType type, unsigned long signature)
+{
+    auto palette = std::make_unique<CFilterwheelPalette>(type);
+    const short title = type == kFilterWheelDevice ? kWheelPaletteTitle
+        : type == kShutterDevice                   ? kShutterPaletteTitle
+                                                   : kAperturePaletteTitle;
+    CBetterString text = ModuleText(title);
+    if (itsWheelPaletteCount > 0) {
+        text += " ";
+        text += long(itsWheelPaletteCount + 1);
+    }
+    palette->SetPaletteTitle(text);
+    palette->SetSignature(signature, ModuleText(kPositionName));
+    if (type == kFilterWheelDevice)
+        ++itsWheelPaletteCount;
+    return palette.release();
+}
+
+CFilterwheelPalette* CFilterwheelAutoModule::FindPalette(unsigned long signature)
+{
+    for (long n = 1; n <= itsPalettes->GetNumItems(); ++n) {
+        if (itsPalettes->NthItem(n)->GetSignature() == signature)
+            return itsPalettes->NthItem(n);
+    }
+    return nullptr;
+}
+
+void CFilterwheelAutoModule::SaveFWPrefs()
+{
+    QX_ASSERT(itsPrefsHelper);
+    itsPrefsHelper->SaveFWDevicePrefs();
+}
+
+void CFilterwheelAutoModule::InitGlobalFilterset(short count)
+{
+    for (short n = 0; n < count; ++n) {
+        auto filter = std::make_unique<COpticalFilter>(kFilterKind0);
+        gFilterList->Add(filter.get());
+        filter.release();
+    }
+}
+
+CPtrArray<COpticalFilter>* CFilterwheelAutoModule::GetGlobalFilters()
+{
+    return gFilterList;
+}
+
+void CFilterwheelAutoModule::ReportDamagedPrefs()
+{
+    AddLogLine(ModuleText(kDamagedPrefsText), kWarningLevel);
+}
+
+void CFilterwheelAutoModule::RegisterUserDataStrategies()
+{
+    CPlugIn* userData = ApplicationPlugIn(kUserDataSignature);
+    const CBetterString prefix("Position: ");
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
+        CFilterwheel* device = itsDevices->NthItem(n);
+        if (device->GetDeviceType() != kFilterWheelDevice)
+            continue;
+        CBetterString name;
+        device->GetName(name);
+        auto strategy = std::make_unique<CUserDataFormatFloatStrategy>(
+            name, prefix, CBetterString(), kPositionIcon, short(0));
+        strategy->SetGroup(kPositionGroup);
+        if (userData)
+            userData->CallPlugIn(kUserDataMsgRegisterFormat, strategy.get());
+        if (strategy->IsRegistered())
+            strategy.release();
+    }
+}
+
+void CFilterwheelAutoModule::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    auto* device = dynamic_cast<CFilterwheel*>(provider);
+    if (!device) {
+        CAutoModule::ProviderChanged(provider, reason, info);
+        return;
+    }
+    std::optional<CPlugLoader> own;
+    if (GetPlugIn())
+        own.emplace(GetPlugIn());
+    if (reason == kFilterPositionChanged && info) {
+        CFilterwheelPalette* palette = FindPalette(device->GetID());
+        if (palette && !device->GetDeviceBusy())
+            palette->UpdateIndicatedPosition(*static_cast<short*>(info));
+    }
 }
 
 void CFilterwheelAutoModule::ReportDeviceToLog(CFilterwheel* device)
@@ -288,6 +451,7 @@ void CFilterwheelAutoModule::Idle()
 // moment the plug-ins are told to delete them, whatever runs meanwhile.
 void CFilterwheelAutoModule::Closing()
 {
+    SaveFWPrefs();
     for (MGenericFilterwheel* generic : itsGenericDevices)
         generic->SetAssignedFW(nullptr);
     for (long n = 1; n <= itsDevices->GetNumItems(); ++n)

@@ -7,14 +7,18 @@
 // acquisition manager's request for the list. The devices belong to their plug-ins; the generic slots to it.
 
 #include "CFilterwheel.h"
+#include "COpticalFilter.h"
 #include "foundation/CPtrArray.h"
 #include "plugin-host/CAutoModule.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 
+#include <memory>
 #include <vector>
 
+class CFilterwheelPalette;
 class CLayer;
+class MFilterwheelDevicePrefsHelper;
 class MGenericFilterwheel;
 
 enum FWVideoEventType : SInt32 { kVideoCaptureStarting = 0, kVideoCaptureFinished = 1 };
@@ -43,6 +47,8 @@ public:
     void ExitPrefs(DialogRef dialog, short itemBase, Handle prefs) override;
     // Assigns the generic slots from the stored record (at start-up too).
     void PrefsUpdated(Handle prefs) override;
+    // Change codes of the devices: new positions reach the palettes.
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
     // Index-based device operations; indexes are 1-based places in the device list.
     virtual void SetFilterPosition(long index, short position, long mode);
@@ -54,7 +60,17 @@ public:
     virtual CPtrArray<CFilterwheel>* GetFWDeviceList() { return itsDevices; }
     virtual bool GetRescanDeviceList() { return itsRescan; }
     virtual void InitialiseFWDevices();
+    // Makes the palettes that the devices present still lack, then gives the devices their stored settings.
     virtual void ConstructInterfaces();
+    // A palette of a kind with a signature, titled by its kind (a number follows once a wheel palette exists).
+    virtual CFilterwheelPalette* MakeDevicePalette(FWDeviceType type, unsigned long signature);
+    // The first wheel palette with that signature (a wheel's id), or null.
+    virtual CFilterwheelPalette* FindPalette(unsigned long signature);
+    virtual void SaveFWPrefs();
+    // Appends count new filters of the first kind to the global filter set.
+    virtual void InitGlobalFilterset(short count);
+    // One display format per wheel for the user-data module, at start-up.
+    virtual void RegisterUserDataStrategies();
     // Lists the device (once); a null device raises 12704.
     virtual void AddDevice(CFilterwheel* device);
     virtual void ReportDeviceToLog(CFilterwheel* device);
@@ -79,6 +95,13 @@ public:
     short CountGenericDevices(FWDeviceType type);
 
     const std::vector<MGenericFilterwheel*>& GetGenericDevices() const { return itsGenericDevices; }
+    // The filters every wheel position can be given.
+    CPtrArray<COpticalFilter>* GetGlobalFilters();
+    CFilterwheelPalette* GetShutterPalette() const { return itsShutterPalette; }
+    CFilterwheelPalette* GetAperturePalette() const { return itsAperturePalette; }
+    MFilterwheelDevicePrefsHelper* GetPrefsHelper() const { return itsPrefsHelper.get(); }
+    // One log line for a device record that could not be read.
+    void ReportDamagedPrefs();
 
 private:
     void Closing();
@@ -86,10 +109,17 @@ private:
     CBetterString ModuleText(short index);
     void LogShutterFailure(CFilterwheel* shutter, FWVideoEventType event, long error);
 
+    void RegisterStateStrategy(CFilterwheel* device);
+
+    CPtrArray<CFilterwheelPalette>* itsPalettes;
     CPtrArray<CFilterwheel>* itsDevices;
+    CFilterwheelPalette* itsShutterPalette = nullptr;
+    CFilterwheelPalette* itsAperturePalette = nullptr;
+    short itsWheelPaletteCount = 0;
     bool itsRescan = false;
     bool itsStartingUp = false;
     std::vector<MGenericFilterwheel*> itsGenericDevices;
+    std::unique_ptr<MFilterwheelDevicePrefsHelper> itsPrefsHelper;
 };
 
 extern CFilterwheelAutoModule* gModule;

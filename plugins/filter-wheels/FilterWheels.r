@@ -10,8 +10,9 @@ resource 'MDIR' (12700) {
 resource 'STR ' (12700) { "Filter Wheels" };
 
 // Palette titles (1-3), the device count in the log (4-6), the kinds in the log (7-9), the name of a position
-// (10), the log line of a device (11: %1 its kind, %2 its name), the saved filter states (12-14) and a shutter
-// that did not follow a capture (15 opening, 16 closing: %1 its name, %2 the error number).
+// (10), the log line of a device (11: %1 its kind, %2 its name), the saved filter states (12 a position or an
+// opening, 13 an open shutter, 14 a closed one: %1 the device's name, %2 the value), a shutter that did not follow
+// a capture (15 opening, 16 closing: %1 its name, %2 the error number) and damaged device settings (17).
 resource 'STR#' (12700, "Filter wheel texts", purgeable) {
     "Filter Wheel";
     "Shutters";
@@ -24,12 +25,16 @@ resource 'STR#' (12700, "Filter wheel texts", purgeable) {
     "aperture";
     "Position";
     "Found the %1 %2.";
-    "";
-    "";
-    "";
+    "%1 at %2";
+    "%1 open";
+    "%1 closed";
     "The shutter %1 could not be opened for the capture (error %2).";
     "The shutter %1 could not be closed after the capture (error %2).";
+    "The stored filter device settings are damaged: only those before the damage were used.";
 };
+
+// The icon of the wheel positions in a layer's user data.
+resource 'cicn' (12706) png "pictures/filter-wheel.png";
 
 // The generic slots: two shutters, three filter wheels.
 resource 'STR#' (12703, "Generic devices", purgeable) {

@@ -1,5 +1,13 @@
 #include "CFilterwheelAutoModule.h"
+#include "CFilterwheelPalette.h"
+#include "MFilterState.h"
+#include "MFilterwheelDevicePrefsHelper.h"
 #include "MGenericFilterwheel.h"
+#include "foundation/CHandleStream.h"
+#include "foundation/StreamMakers.h"
+#include "plugin-host/CUserDataFormatStrategy.h"
+#include "plugin-host/MStateSaverManager.h"
+#include "plugin-host/MStateStrategy.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "foundation/Preferences.h"
@@ -50,8 +58,11 @@ public:
         if (failure)
             Failure(failure, 0);
         states.emplace_back(state, mode);
+        current = state;
     }
+    ShutterState GetShutterState() override { return current; }
     short failure;
+    ShutterState current = kShutterClosed;
     std::vector<std::pair<ShutterState, long>> states;
 };
 
@@ -68,7 +79,33 @@ public:
         SetID('RW01');
     }
     short GetFilterPosition() override { return position; }
+    void SetFilterPosition(short newPosition, long mode) override
+    {
+        moves.emplace_back(newPosition, mode);
+        position = newPosition;
+    }
     short position;
+    std::vector<std::pair<short, long>> moves;
+};
+
+// The user-data module: keeps the display formats offered to it, one per name.
+class UserDataRecord : public CPlugIn {
+public:
+    using CPlugIn::CPlugIn;
+    short CallPlugInQuietly(short message, void* data) override
+    {
+        auto* strategy = static_cast<CUserDataFormatStrategy*>(data);
+        if (message != kUserDataMsgRegisterFormat || !strategy)
+            return noErr;
+        for (auto& kept : formats) {
+            if (kept->GetVariableName() == strategy->GetVariableName())
+                return noErr;
+        }
+        strategy->SetRegistered();
+        formats.emplace_back(strategy);
+        return noErr;
+    }
+    std::vector<std::unique_ptr<CUserDataFormatStrategy>> formats;
 };
 
 // The manager's plug-in record: calls reach the module under test.
@@ -95,9 +132,12 @@ public:
     }
     CPlugIn* GetPlugInSignature(OSType signature) const override
     {
+        if (signature == kUserDataSignature && userData)
+            return userData;
         return signature == kFilterWheelDevice ? record : CPlugInManager::GetPlugInSignature(signature);
     }
     CPlugIn* record = nullptr;
+    CPlugIn* userData = nullptr;
     std::function<void(short)> devicePlugIn;
 };
 
@@ -139,6 +179,8 @@ protected:
     void SetUp() override
     {
         UseResFile(texts);
+        RemovePrefResources(
+            MFilterwheelDevicePrefsHelper::kRecordType, [](SInt16) { return true; }, kUserPrefLevel);
         gSessionLog = new CSessionLog;
         app = std::make_unique<App>();
         modules = new Modules(app.get());
@@ -384,4 +426,266 @@ TEST_F(FilterManagerTest, TheGenericAssignmentRecordIsTheOneAnOutsideCoderReadsA
     module->PrefsUpdated(nullptr);
     EXPECT_EQ(slots[0]->GetAssignedFW(), &shutter);
     EXPECT_EQ(slots[3]->GetAssignedFW(), nullptr);
+}
+
+namespace {
+
+void WriteFile(Handle h, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(*h, GetHandleSize(h));
+}
+
+Handle ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+std::string Records(const std::string& verb, const std::string& file)
+{
+    return quorvex_test::CommandOutput(
+        "python3 '" + quorvex_test::TestDataPath("filter_records.py") + "' " + verb + " '" + file + "'");
+}
+
+Handle StoredState(MState& state)
+{
+    std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
+    state.PutTo(*out);
+    const long size = out->Position();
+    out->Close();
+    Handle h = out->GetStreamHandle();
+    SetHandleSize(h, size);
+    return h;
+}
+
+std::string UserName(CFilterwheel& device)
+{
+    Str255 name;
+    device.GetUserName(name);
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+std::string FilterName(COpticalFilter* filter)
+{
+    Str255 name;
+    filter->GetName(name);
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+} // namespace
+
+TEST_F(FilterManagerTest, SavedStatesPutDevicesBackAndReadTheStreamAnOutsideCoderWrites)
+{
+    Wheel wheel("Emission", 3);
+    Shutter shutter("Lamp");
+    shutter.SetID('SH01');
+    MStateSaverManager* saver = MStateSaverManager::sStateSaver;
+    ASSERT_NE(saver, nullptr);
+    const long before = saver->GetNumItems();
+    Start({ &wheel, &shutter });
+    ASSERT_EQ(saver->GetNumItems(), before + 7) << "one strategy per device, generic slots included";
+    MStateStrategy* genericWheel = saver->NthItem(before + 3);
+    EXPECT_EQ(genericWheel->GetName(), CBetterString("Generic Filter Wheel 1"));
+    EXPECT_FALSE(genericWheel->IsStateValidInContext()) << "unassigned";
+    module->GetGenericDevices()[2]->SetAssignedFW(&wheel);
+    EXPECT_TRUE(genericWheel->IsStateValidInContext());
+    EXPECT_TRUE(saver->NthItem(before + 6)->IsStateValidInContext());
+
+    std::unique_ptr<MState> position(saver->NthItem(before + 6)->MakeState());
+    position->SaveState(nullptr);
+    EXPECT_EQ(position->GetStateDescription(), CBetterString("Emission at 3"));
+    wheel.position = 5;
+    position->RestoreState(true, nullptr);
+    EXPECT_EQ(wheel.moves, (std::vector<std::pair<short, long>> { { 3, 1 } }));
+
+    shutter.current = kShutterOpen;
+    std::unique_ptr<MState> open(saver->NthItem(before + 7)->MakeState());
+    open->SaveState(nullptr);
+    EXPECT_EQ(open->GetStateDescription(), CBetterString("Lamp open"));
+    const std::string file = quorvex_test::TestHome().MakeFolder("states") + "/state";
+    Handle stored = StoredState(*open);
+    WriteFile(stored, file);
+    DisposeHandle(stored);
+    EXPECT_EQ(Records("decode-state", file), "'Lamp' SH01 shtr 1 True 44\n");
+
+    // Written outside, with the reserved words not zero: read all the same.
+    Records("encode-state", file);
+    Handle outside = ReadFile(file);
+    MFilterState read;
+    {
+        std::unique_ptr<CHandleStream> in(NewBetterInputHandleStream(outside));
+        read.GetFrom(*in);
+        EXPECT_EQ(in->Remaining(), 0);
+    }
+    DisposeHandle(outside);
+    EXPECT_EQ(read.GetDeviceID(), UInt32('SH01'));
+    EXPECT_EQ(read.GetDeviceType(), kShutterDevice);
+    EXPECT_EQ(read.GetValue(), 1);
+    shutter.states.clear();
+    read.RestoreState(false, nullptr);
+    EXPECT_EQ(shutter.states, (std::vector<std::pair<ShutterState, long>> { { kShutterOpen, 0 } }));
+
+    // A device no longer present: nothing happens, nothing is raised.
+    Wheel gone("Gone", 2);
+    gone.SetID('GONE');
+    MFilterState orphan(&gone);
+    EXPECT_EQ(FailureOf([&] { orphan.RestoreState(true, nullptr); }), 0);
+    EXPECT_TRUE(gone.moves.empty());
+    EXPECT_EQ(FailureOf([] { MFilterState nothing(nullptr); }), 1037);
+}
+
+TEST_F(FilterManagerTest, WheelPalettesListTheWheelPositionsAndFollowTheWheel)
+{
+    Wheel wheel("Emission", 3);
+    Start({ &wheel });
+    ASSERT_NE(module->GetShutterPalette(), nullptr) << "the generic shutters";
+    EXPECT_EQ(module->GetAperturePalette(), nullptr);
+    CFilterwheelPalette* palette = module->FindPalette('RW01');
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetPaletteTitle(), CBetterString("Emission"));
+    EXPECT_EQ(palette->GetDeviceID(), 6);
+    ASSERT_EQ(palette->GetFilterList()->GetNumItems(), 6);
+    EXPECT_EQ(FilterName(palette->GetFilterList()->NthItem(6)), "Position");
+    EXPECT_EQ(palette->GetIndicatedPosition(), 3);
+    short moved = 5;
+    wheel.BroadcastChange(kFilterPositionChanged, &moved);
+    EXPECT_EQ(palette->GetIndicatedPosition(), 5);
+
+    // Registered later: its palette at once; an aperture palette after a wheel palette is numbered.
+    Wheel later("Excitation", 1);
+    later.SetID('RW02');
+    CFilterwheel aperture(kApertureDevice);
+    EXPECT_EQ(later.RegisterFilterWheel(), 0);
+    ASSERT_NE(module->FindPalette('RW02'), nullptr);
+    EXPECT_EQ(aperture.RegisterFilterWheel(), 0);
+    ASSERT_NE(module->GetAperturePalette(), nullptr);
+    EXPECT_EQ(module->GetAperturePalette()->GetPaletteTitle(), CBetterString("Apertures 3"));
+    EXPECT_EQ(FailureOf([&] { module->GetAperturePalette()->AddShutter(&later); }), 12706);
+}
+
+TEST_F(FilterManagerTest, EveryWheelOffersItsPositionToTheUserDataModuleOnce)
+{
+    UserDataRecord userData(kUserDataSignature, texts);
+    modules->userData = &userData;
+    Wheel wheel("Emission", 3), twin("Emission", 2);
+    twin.SetID('RW02');
+    Start({ &wheel, &twin });
+    ASSERT_EQ(userData.formats.size(), 4u) << "three generic wheels and one of the two named alike";
+    EXPECT_EQ(userData.formats[3]->GetVariableName(), CBetterString("Emission"));
+    EXPECT_EQ(userData.formats[3]->GetDisplayString(CBetterString("2")), CBetterString("Position: 2"));
+    EXPECT_EQ(userData.formats[3]->GetGroup(), 2);
+    EXPECT_EQ(userData.formats[3]->GetIconID(), 12706);
+    Wheel later("Later", 1);
+    later.SetID('RW03');
+    EXPECT_EQ(later.RegisterFilterWheel(), 0);
+    EXPECT_EQ(userData.formats.size(), 4u) << "none after start-up";
+    modules->userData = nullptr;
+}
+
+TEST_F(FilterManagerTest, DeviceSettingsRoundTripThroughTheRecordAnOutsideCoderReadsAndWrites)
+{
+    Wheel wheel("Emission", 2);
+    Shutter shutter("Lamp", false);
+    shutter.SetID('SH01');
+    Start({ &wheel, &shutter });
+    const unsigned char lampName[] = { 4, 'M', 'a', 'i', 'n' };
+    shutter.SetUserName(lampName);
+    shutter.itsSyncWithCapture = true;
+    COpticalFilter* second = module->FindPalette('RW01')->GetFilterList()->NthItem(2);
+    const unsigned char gfp[] = { 3, 'G', 'F', 'P' };
+    second->SetType(kWavelengthFilter);
+    second->SetName(gfp);
+    second->SetWavelength(510.5f, 0);
+    module->SaveFWPrefs();
+
+    const std::string file = quorvex_test::TestHome().MakeFolder("fwdc") + "/record";
+    Handle saved = GetPrefResource('fwdc', 12701, kUserPrefLevel);
+    ASSERT_NE(saved, nullptr);
+    WriteFile(saved, file);
+    DisposeHandle(saved);
+    const std::string decoded = Records("decode-fwdc", file);
+    EXPECT_NE(decoded.find("Gfw0 shtr '' 0 []\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("RW01 fwhl '' 0 [('Position', 0, 0.0, 0.0, 0.0), ('GFP', 2, 510.5, 0.0, 0.0), "),
+        std::string::npos)
+        << decoded;
+    EXPECT_NE(decoded.find("SH01 shtr 'Main' 1 []\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("global [] rest 0\n"), std::string::npos) << decoded;
+
+    // Written outside: an absent device's record, a wheel record of 4 filters for the 6-position wheel, the shutter
+    // and two global filters.
+    Records("encode-fwdc", file);
+    Handle outside = ReadFile(file);
+    ASSERT_EQ(UpdateOrAddPrefResource('fwdc', 12701, outside, kUserPrefLevel), 0);
+    Shutter fresh("Lamp", false);
+    fresh.SetID('SH01');
+    Wheel freshWheel("Emission", 1);
+    delete module;
+    module = new CFilterwheelAutoModule(record.get());
+    Start({ &freshWheel, &fresh });
+    EXPECT_EQ(UserName(fresh), "Lamp B");
+    EXPECT_TRUE(fresh.itsSyncWithCapture);
+    EXPECT_EQ(UserName(freshWheel), "Emission");
+    EXPECT_EQ(FilterName(module->FindPalette('RW01')->GetFilterList()->NthItem(1)), "Position")
+        << "4 stored descriptions leave a 6-position wheel alone";
+    CPtrArray<COpticalFilter>* global = module->GetGlobalFilters();
+    ASSERT_EQ(global->GetNumItems(), 2);
+    EXPECT_EQ(FilterName(global->NthItem(2)), "ND 50");
+    EXPECT_EQ(global->NthItem(2)->GetType(), kNeutralDensityFilter);
+    EXPECT_FLOAT_EQ(global->NthItem(1)->GetWavelength(0), 461.0f);
+
+    module->SaveFWPrefs();
+    saved = GetPrefResource('fwdc', 12701, kUserPrefLevel);
+    WriteFile(saved, file);
+    DisposeHandle(saved);
+    EXPECT_NE(Records("decode-fwdc", file).find("NOPE fwhl 'Gone' 0 [('Old', 2, 440.0, 0.0, 0.0)]\n"),
+        std::string::npos)
+        << "the absent device's record survives the save";
+}
+
+TEST_F(FilterManagerTest, ADamagedDeviceRecordKeepsTheRecordsReadBeforeIt)
+{
+    const std::string file = quorvex_test::TestHome().MakeFolder("damaged") + "/record";
+    Records("encode-fwdc", file);
+    Handle whole = ReadFile(file);
+    const long size = GetHandleSize(whole);
+    // Cut inside the first device record, inside the shutter's record, and inside the second global filter.
+    struct Cut {
+        long size;
+        bool shutterRead;
+        long globalFilters;
+    };
+    const Cut cuts[] = { { 30, false, 0 }, { size - 60, false, 0 }, { size - 12, true, 1 } };
+    for (const Cut& cut : cuts) {
+        Handle part = NewHandle(cut.size);
+        std::memcpy(*part, *whole, size_t(cut.size));
+        ASSERT_EQ(UpdateOrAddPrefResource('fwdc', 12701, part, kUserPrefLevel), 0);
+        Wheel wheel("Emission", 1);
+        Shutter shutter("Lamp", false);
+        shutter.SetID('SH01');
+        delete module;
+        delete gSessionLog;
+        gSessionLog = new CSessionLog;
+        module = new CFilterwheelAutoModule(record.get());
+        Start({ &wheel, &shutter });
+        EXPECT_EQ(UserName(shutter), cut.shutterRead ? "Lamp B" : "") << cut.size;
+        EXPECT_EQ(shutter.itsSyncWithCapture, cut.shutterRead) << cut.size;
+        EXPECT_EQ(module->GetGlobalFilters()->GetNumItems(), cut.globalFilters) << cut.size;
+        EXPECT_EQ(Logged("The stored filter device settings are damaged: only those before the damage were used."),
+            !cut.shutterRead)
+            << cut.size;
+    }
+    // A filter count of 2^32 - 1 in the first record.
+    Handle huge = NewHandle(size);
+    std::memcpy(*huge, *whole, size_t(size));
+    const long countAt = 4 + 8 + 5 + 1;
+    std::memset(*huge + countAt, 0xFF, 4);
+    ASSERT_EQ(UpdateOrAddPrefResource('fwdc', 12701, huge, kUserPrefLevel), 0);
+    delete module;
+    module = new CFilterwheelAutoModule(record.get());
+    EXPECT_EQ(FailureOf([&] { module->GetPrefsHelper()->RestoreFWDevicePrefs(); }), 0);
+    DisposeHandle(whole);
 }

@@ -1,0 +1,9 @@
+#include "MGenericFilterStateStrategy.h"
+
+#include "MGenericFilterwheel.h"
+
+bool MGenericFilterStateStrategy::IsStateValidInContext() const
+{
+    auto* generic = dynamic_cast<MGenericFilterwheel*>(itsDevice);
+    return generic && generic->GetAssignedFW();
+}
