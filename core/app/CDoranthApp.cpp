@@ -713,6 +713,15 @@ void CDoranthApp::UnregisterPalette(CKVPalette* palette)
         itsWindowsMenu->UnregisterPalette(palette);
 }
 
+CBetterString CDoranthApp::LoggedInUserFolderName() const
+{
+    if (gCurrentUserID <= 0)
+        return CBetterString();
+    Str255 name = { 0 };
+    GetUserFolderName(gCurrentUserID, name);
+    return CBetterString(name);
+}
+
 const CPtrArray<CKVPalette>* CDoranthApp::GetRegisteredPalettes() const
 {
     return itsWindowsMenu ? &itsWindowsMenu->GetPalettes() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/CImageDocumentMaker.h"
+#include "plugin-host/CPlugInHost.h"
 #include "toolbox/events/EventLoopTimers.h"
 #include "views/CApplication.h"
 #include "views/SafePort.h"
@@ -30,7 +31,7 @@ struct FSSpec;
 // the framework's helpers, whose menus step shows the splash window, asks the user to log in, makes the menu bar and
 // the session log and installs the plug-ins; the start-up action then starts the event-loop yield timer and answers
 // the Apple events that arrived meanwhile, in order.
-class CDoranthApp : public CApplication, public CImageDocumentMaker {
+class CDoranthApp : public CApplication, public CImageDocumentMaker, public CPlugInHost {
 public:
     // A system too old for the application (alert 269) ends the process here.
     CDoranthApp();
@@ -46,8 +47,8 @@ public:
     // Makes and shows the splash window, once: nothing while it exists.
     void ShowSplashScreen() override;
     // Shows a start-up message in the splash window; nothing without one.
-    virtual void SplashMessage(unsigned char* message);
-    virtual void UpdateSplash();
+    void SplashMessage(unsigned char* message) override;
+    void UpdateSplash() override;
     // Files named when the program was started: opened once start-up has installed the handlers.
     void SetStartUpDocuments(std::vector<std::string> paths);
     // Starts the event-loop yield timer, replays the Apple events that came during start-up and posts the opening
@@ -125,16 +126,17 @@ public:
     virtual void RegisterPalette(CKVPalette* palette);
     virtual void UnregisterPalette(CKVPalette* palette);
     long CountRegisteredWindows() const;
-    CWindowsMenu* GetWindowsMenu() const { return itsWindowsMenu; }
+    CWindowsMenu* GetWindowsMenu() const override { return itsWindowsMenu; }
     const CPtrArray<CKVPalette>* GetRegisteredPalettes() const override;
-    CDocker* GetDocker() const { return itsDocker; }
+    CDocker* GetDocker() const override { return itsDocker; }
     // The commands of the Windows and Palettes menus (arranging, the docks, the listed windows and palettes): true
     // when command was one of them.
     Boolean DoWindowsCommand(long command);
     void UpdateWindowsCommands();
     // Makes the plug-in manager; it is kept only when it found a plug-in.
     virtual void InstallPlugIns();
-    virtual CPlugInManager* GetPlugInManager() const { return itsPlugInManager; }
+    CPlugInManager* GetPlugInManager() const override { return itsPlugInManager; }
+    CBetterString LoggedInUserFolderName() const override;
 
     // The signature every plug-in compares with its host's.
     static OSType GetAppSignature();

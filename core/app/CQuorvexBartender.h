@@ -10,7 +10,7 @@ public:
 
     long FindCmdNumber(short menuID, short item) override;
     // Once the plug-ins have added the New sub-menu (134): the New item opens it, and itself issues command 99.
-    virtual void RejigNewMenu();
+    void RejigNewMenu() override;
 };
 
 enum : short { kNewSubMenuID = 134 };

@@ -17,8 +17,8 @@
 #include "image/CLayerManager.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
-#include "views/CApplication.h"
 #include "views/BusyCursors.h"
+#include "views/CApplication.h"
 #include "views/CDecorator.h"
 
 #include <algorithm>

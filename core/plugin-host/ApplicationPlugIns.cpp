@@ -1,12 +1,12 @@
 #include "plugin-host/ApplicationPlugIns.h"
 
-#include "app/CDoranthApp.h"
+#include "plugin-host/CPlugInHost.h"
 #include "plugin-host/CPlugInManager.h"
 
 CPlugInManager* ApplicationPlugInManager()
 {
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-    return application ? application->GetPlugInManager() : nullptr;
+    CPlugInHost* host = CPlugInHost::OfApplication();
+    return host ? host->GetPlugInManager() : nullptr;
 }
 
 CPlugIn* ApplicationPlugIn(unsigned long signature)

@@ -1,13 +1,12 @@
 #include "plugin-host/CPlugInManager.h"
 
-#include "app/CDoranthApp.h"
-#include "app/UserLogIn.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/PascalStrings.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/SystemChecks.h"
 #include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInHost.h"
 #include "plugin-host/CallbackDispatch.h"
 #include "plugin-host/HostStrings.h"
 #include "plugin-host/ModuleDescriptor.h"
@@ -25,11 +24,6 @@ enum : ResType { kDescriptorType = 'MDIR', kObsoleteList = 'OBSM', kLoadableList
 enum : short { kModuleListID = 128 };
 enum : OSType { kSerialServer = 'ssrv', kAcquisitionManager = 'VMGR' };
 enum : UInt16 { kShiftKey = 0x0200 };
-
-CDoranthApp* TheApplication()
-{
-    return dynamic_cast<CDoranthApp*>(gApplication);
-}
 
 CFBundleRef BundleAt(MFileSpec bundle)
 {
@@ -126,11 +120,8 @@ MFileSpec CPlugInManager::UserPlugInFolder(const CBetterString& userName)
 
 CBetterString CPlugInManager::LoggedInUserName()
 {
-    if (gCurrentUserID <= 0)
-        return CBetterString();
-    Str255 name = { 0 };
-    GetUserFolderName(gCurrentUserID, name);
-    return CBetterString(name);
+    CPlugInHost* host = CPlugInHost::OfApplication();
+    return host ? host->LoggedInUserFolderName() : CBetterString();
 }
 
 MFileSpec CPlugInManager::FindPlugInFolder()
@@ -227,13 +218,13 @@ void CPlugInManager::RegisterPlugInResource(Handle descriptorHandle, const MFile
         LogRefusal(plugIn, kLogSkippedWithShift, kLogSkippedLevel);
         return;
     }
-    CDoranthApp* application = TheApplication();
-    if (plugIn->GetPlugInID() > 0 && application) {
+    CPlugInHost* host = CPlugInHost::OfApplication();
+    if (plugIn->GetPlugInID() > 0 && host) {
         CBetterString splash(kHostSplashStrings, kSplashLoadingPlugIn);
         splash += plugIn->GetName();
         Str255 message;
         splash.GetPStr(message);
-        application->SplashMessage(message);
+        host->SplashMessage(message);
     }
     short error = noErr;
     const UInt32 capabilities = plugIn->GetCapabilities();
@@ -251,8 +242,8 @@ void CPlugInManager::RegisterPlugInResource(Handle descriptorHandle, const MFile
         plugIn->MarkQuitSent();
         delete plugIn;
     }
-    if (application)
-        application->UpdateSplash();
+    if (host)
+        host->UpdateSplash();
 }
 
 short CPlugInManager::StartPlugIn(CPlugIn* plugIn)

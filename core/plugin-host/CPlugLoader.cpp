@@ -1,7 +1,7 @@
 #include "plugin-host/CPlugLoader.h"
 
-#include "app/CDoranthApp.h"
 #include "foundation/CPlugInResourceScope.h"
+#include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CModule.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -50,8 +50,7 @@ void CPlugLoader::Load()
         fLoaded = true;
         return;
     }
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-    if (CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr)
+    if (CPlugInManager* manager = ApplicationPlugInManager())
         manager->LoadPluginAtEndOfChain();
 }
 

@@ -1,7 +1,5 @@
 #include "plugin-host/CallbackDispatch.h"
 
-#include "app/CDoranthApp.h"
-#include "app/CQuorvexBartender.h"
 #include "controls/CDocker.h"
 #include "controls/ProgressDispatch.h"
 #include "documents/CBenchMainDocument.h"
@@ -10,12 +8,16 @@
 #include "foundation/CException.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
+#include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInEditTask.h"
+#include "plugin-host/CPlugInHost.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugInWindow.h"
 #include "plugin-host/HierMenuTable.h"
 #include "toolbox/base/TextUtils.h"
+#include "views/CApplication.h"
+#include "views/CBartender.h"
 #include "views/CClipboard.h"
 #include "views/CDecorator.h"
 #include "views/CDesktop.h"
@@ -37,17 +39,6 @@ enum : short { kNewMenuParent = 130, kNewSubmenu = 134, kAppTexts = 136, kNewSub
 enum : short { kLastSelector = 29, kGlobalObjectCount = 11, kImageDocWords = 8 };
 
 short sNewSubmenuItem = 3;
-
-CDoranthApp* TheApplication()
-{
-    return dynamic_cast<CDoranthApp*>(gApplication);
-}
-
-CPlugInManager* Manager()
-{
-    CDoranthApp* application = TheApplication();
-    return application ? application->GetPlugInManager() : nullptr;
-}
 
 template <class T> T* Pointer(long slot)
 {
@@ -123,8 +114,7 @@ short RegisterMenuItem(short menuID, short item, const unsigned char* text, long
         menuID = kNewSubmenu;
         if (!gBartender->FindMacMenu(kNewSubmenu)) {
             gBartender->AddMenu(kNewSubmenu, true, -1);
-            if (auto* bartender = dynamic_cast<CQuorvexBartender*>(gBartender))
-                bartender->RejigNewMenu();
+            gBartender->RejigNewMenu();
         }
     }
     EnsureNewParentInBar(menuID);
@@ -139,10 +129,10 @@ short RegisterMenuItem(short menuID, short item, const unsigned char* text, long
 }
 
 // A dock of the application's palette docker that no palette uses: one from its pool, else a new one.
-short GetFreePaletteDock(CDoranthApp* application, long* result)
+short GetFreePaletteDock(CPlugInHost* host, long* result)
 {
     SetResult(result, 0);
-    CDocker* docker = application ? application->GetDocker() : nullptr;
+    CDocker* docker = host ? host->GetDocker() : nullptr;
     if (!docker)
         return memFullErr;
     CPaletteDock* dock = docker->GetDockFromPool();
@@ -156,11 +146,11 @@ short GetGlobalObjects(long* result)
 {
     if (!result)
         return paramErr;
-    CDoranthApp* application = TheApplication();
+    CPlugInHost* host = CPlugInHost::OfApplication();
     const long objects[kGlobalObjectCount] = { reinterpret_cast<long>(gApplication), reinterpret_cast<long>(gBartender),
-        reinterpret_cast<long>(gDesktop), reinterpret_cast<long>(application ? application->GetDocker() : nullptr),
-        reinterpret_cast<long>(application ? application->GetWindowsMenu() : nullptr),
-        reinterpret_cast<long>(application ? application->GetPlugInManager() : nullptr), 0,
+        reinterpret_cast<long>(gDesktop), reinterpret_cast<long>(host ? host->GetDocker() : nullptr),
+        reinterpret_cast<long>(host ? host->GetWindowsMenu() : nullptr),
+        reinterpret_cast<long>(host ? host->GetPlugInManager() : nullptr), 0,
         reinterpret_cast<long>(gClipboard), reinterpret_cast<long>(gDecorator), reinterpret_cast<long>(gGopher),
         reinterpret_cast<long>(&gSystem) };
     std::copy(std::begin(objects), std::end(objects), result);
@@ -219,7 +209,7 @@ short MakePlugInWindow(short resID, Boolean visible, CPlugIn* plugIn, long* resu
 short PlugPlugSendMessage(OSType signature, short message, void* data, long* result)
 {
     SetResult(result, 0);
-    CPlugInManager* manager = Manager();
+    CPlugInManager* manager = ApplicationPlugInManager();
     CPlugIn* plugIn = manager ? manager->GetPlugInSignature(signature) : nullptr;
     if (!plugIn)
         return paramErr;
@@ -229,7 +219,7 @@ short PlugPlugSendMessage(OSType signature, short message, void* data, long* res
 
 short ReleasePlugIn(OSType signature)
 {
-    if (CPlugInManager* manager = Manager())
+    if (CPlugInManager* manager = ApplicationPlugInManager())
         manager->RemovePlugIn(signature);
     return noErr;
 }
@@ -237,7 +227,7 @@ short ReleasePlugIn(OSType signature)
 // The services a plug-in asks for; the caller has made sure the parameter slots it reads exist.
 short Dispatch(short selector, short count, long* p, long* result)
 {
-    CDoranthApp* application = TheApplication();
+    CPlugInHost* host = CPlugInHost::OfApplication();
     switch (selector) {
     case 0:
         return noErr;
@@ -258,8 +248,8 @@ short Dispatch(short selector, short count, long* p, long* result)
     case 5:
         return MakePlugInWindow(short(p[0]), Boolean(p[1] != 0), Pointer<CPlugIn>(p[2]), result);
     case 6:
-        if (application)
-            application->RegisterWindow(Pointer<CWindow>(p[0]));
+        if (gApplication)
+            gApplication->RegisterWindow(Pointer<CWindow>(p[0]));
         return noErr;
     case kProgressOpenSelector:
     case kProgressMessageSelector:
@@ -270,10 +260,10 @@ short Dispatch(short selector, short count, long* p, long* result)
     case 11:
         return AppendNewFileType(OSType(p[0]));
     case 12:
-        return GetFreePaletteDock(application, result);
+        return GetFreePaletteDock(host, result);
     case 13:
-        if (application)
-            application->UnregisterWindow(Pointer<CWindow>(p[0]));
+        if (gApplication)
+            gApplication->UnregisterWindow(Pointer<CWindow>(p[0]));
         return noErr;
     case 14:
         return RegisterMenuItem(short(p[0]), short(p[1]), Pointer<const unsigned char>(p[2]), p[3]);
@@ -302,8 +292,8 @@ short Dispatch(short selector, short count, long* p, long* result)
     case 24:
         return PlugPlugSendMessage(OSType(p[0]), short(p[1]), Pointer<void>(p[2]), result);
     case 25:
-        if (application)
-            application->SplashMessage(Pointer<unsigned char>(p[0]));
+        if (host)
+            host->SplashMessage(Pointer<unsigned char>(p[0]));
         return noErr;
     case 26:
         AddSessionLogLine(Pointer<const char>(p[0]), p[1], short(p[2]));

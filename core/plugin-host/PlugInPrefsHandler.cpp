@@ -1,6 +1,6 @@
 #include "plugin-host/PlugInPrefsHandler.h"
 
-#include "app/CDoranthApp.h"
+#include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 
@@ -10,8 +10,7 @@ short PlugInPrefsHandler(DialogRef, short, short action, Handle prefs, void* pan
 {
     static const short kMessages[] = { kPlugMsgGetPrefDescriptor, kPlugMsgEnterPrefs, kPlugMsgPrefClick,
         kPlugMsgExitPrefs, kPlugMsgInitPrefs, kPlugMsgPrefsUpdated };
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-    CPlugInManager* manager = application ? application->GetPlugInManager() : nullptr;
+    CPlugInManager* manager = ApplicationPlugInManager();
     if (!manager || action < kPrefActionDescribe || action > kPrefActionUpdated)
         return paramErr;
     short id = 0;

@@ -87,6 +87,8 @@ public:
     virtual void SetUnchecking(short menuID, Boolean unchecking);
 
     // Updating: before a menu selection or shortcut, and the redraw that the CMBarChore runs.
+    // A plug-in added the New command's sub-menu to the bar. The framework's menu bar does nothing with it.
+    virtual void RejigNewMenu() { }
     virtual void UpdateAllMenus();
     virtual void UpdateMenuBar();
 
