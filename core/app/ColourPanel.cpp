@@ -1,9 +1,9 @@
 // The colour panel: the colours and pattern of the selection outline and the background pattern of image
-// windows; and the colour record as the rest of the system reads it.
+// windows.
 
 #include "app/PreferencePanelItems.h"
 #include "app/PreferencePanels.h"
-#include "foundation/Failure.h"
+#include "foundation/ColourPreference.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/PlugInPrefsHandler.h"
@@ -29,7 +29,6 @@ enum : size_t {
 enum : short { kColourTable = 132, kWindowPatternList = 128, kFirstOutline = 128, kLastOutline = 130 };
 enum : short { kOutlineWidth = 3 };
 
-Handle gColourPrefs = nullptr;
 // The record of the shown panel and where its items start, for the user items' drawing.
 Handle sShownRecord = nullptr;
 PrefPanelRecord sShownPanel {};
@@ -177,12 +176,6 @@ short Hit(DialogRef dialog, void* panel, Handle record, short item)
     return TogglePanelCheckBox(dialog, panel, item) ? short(noErr) : short(paramErr);
 }
 
-Handle DefaultColourRecord()
-{
-    return MakePanelRecord(kColourPrefSize,
-        { 0xBBBB, 0xBBBB, 0xBBBB, 0x6666, 0xFFFF, 0xCCCC, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 1, 0, 0, 0, 128 });
-}
-
 } // namespace
 
 short ColourPrefsHandler(DialogRef dialog, short item, short message, Handle record, void* data)
@@ -194,28 +187,4 @@ short ColourPrefsHandler(DialogRef dialog, short item, short message, Handle rec
     if (RunPanelStep(steps, dialog, item, message, record, data, &answer))
         return answer;
     return CommonPanelMessage(kColourPrefDescriptor, message, data, DefaultColourRecord);
-}
-
-Handle GetColourPref(SInt16 descriptorID)
-{
-    if (descriptorID != kColourPrefDescriptor)
-        return GetDescribedPref(descriptorID, kUserPrefLevel);
-    if (!gColourPrefs) {
-        gColourPrefs = GetDescribedPref(kColourPrefDescriptor, kUserPrefLevel);
-        if (!gColourPrefs)
-            gColourPrefs = DefaultColourRecord();
-        if (!gColourPrefs)
-            Failure(memFullErr, 0);
-    }
-    Handle copy = gColourPrefs;
-    if (HandToHand(&copy) != noErr)
-        Failure(memFullErr, 0);
-    return copy;
-}
-
-void ForgetColourPref()
-{
-    if (gColourPrefs)
-        DisposeHandle(gColourPrefs);
-    gColourPrefs = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "app/PreferencePanels.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
+#include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/ui/Controls.h"

@@ -126,19 +126,6 @@ bool RunPanelStep(const PanelSteps& steps, DialogRef dialog, short item, short m
     return true;
 }
 
-Handle MakePanelRecord(Size size, std::initializer_list<UInt16> fields)
-{
-    Handle record = NewHandleClear(size);
-    if (!record)
-        return nullptr;
-    size_t offset = 0;
-    for (UInt16 field : fields) {
-        toolbox::StoreHost16(*record + offset, field);
-        offset += 2;
-    }
-    return record;
-}
-
 short CommonPanelMessage(SInt16 descriptorID, short message, void* data, Handle (*makeDefault)())
 {
     switch (message) {

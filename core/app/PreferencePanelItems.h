@@ -7,8 +7,6 @@
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
 
-#include <initializer_list>
-
 // The dialog's number of the panel's item; 0 outside a shown panel.
 DialogItemIndex PanelItem(void* panel, short item);
 // The control of a panel's item, or null.
@@ -41,7 +39,5 @@ struct PanelSteps {
 bool RunPanelStep(const PanelSteps& steps, DialogRef dialog, short item, short message, Handle record, void* data,
     short* answer);
 
-// A new record of 16-bit fields in the processor's order from offset 0, the rest zero; null when memory is short.
-Handle MakePanelRecord(Size size, std::initializer_list<UInt16> fields);
 // Describing (message 0), making the default record (4) and the saved notice (5); -50 for the other messages.
 short CommonPanelMessage(SInt16 descriptorID, short message, void* data, Handle (*makeDefault)());

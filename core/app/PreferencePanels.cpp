@@ -2,13 +2,10 @@
 
 #include "app/PreferencePanelItems.h"
 
-#include "app/CDoranthApp.h"
 #include "app/TimePreferences.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
-#include "plugin-host/CPlugIn.h"
-#include "plugin-host/CPlugInManager.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
@@ -18,8 +15,6 @@
 
 namespace {
 
-enum : OSType { kAcquisitionManager = 'VMGR' };
-enum : short { kGetVideoFrameMessage = 10917 };
 enum : SInt32 { kDefaultTimeOption = 2 };
 
 const NewImageDepth kDepthItems[]
@@ -124,20 +119,4 @@ void ReadTimePrefs()
     if (record)
         DisposeHandle(record);
     SetGlobalTimeOption(option);
-}
-
-Boolean GetCurrentVideoDimensions(SInt16* width, SInt16* height)
-{
-    *width = *height = 0;
-    auto* app = dynamic_cast<CDoranthApp*>(gApplication);
-    CPlugInManager* manager = app ? app->GetPlugInManager() : nullptr;
-    CPlugIn* acquisition = manager ? manager->GetPlugInSignature(kAcquisitionManager) : nullptr;
-    if (!acquisition)
-        return false;
-    Rect frame { 0, 0, 0, 0 };
-    if (acquisition->CallPlugIn(kGetVideoFrameMessage, &frame) != noErr || EmptyRect(&frame))
-        return false;
-    *width = SInt16(frame.right - frame.left);
-    *height = SInt16(frame.bottom - frame.top);
-    return true;
 }

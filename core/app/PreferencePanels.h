@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's own panels of the preferences dialog, as panel handlers, and the read side through which the
-// rest of the system uses their records: new image windows ('nWin'), colours ('KVPP'), palettes ('PAL*') and the
-// time display. A handler answers the panel messages of the plug-in seam (PlugInPrefsHandler.h): 0 describe,
-// 1 enter, 2 item hit, 3 leave, 4 make the default record, 5 record saved.
+// rest of the system uses their records: new image windows ('nWin'), palettes ('PAL*') and the time display; the
+// colour record ('KVPP') is read through ColourPreference.h. A handler answers the panel messages of the plug-in seam
+// (PlugInPrefsHandler.h): 0 describe, 1 enter, 2 item hit, 3 leave, 4 make the default record, 5 record saved.
 
 #include "foundation/Preferences.h"
 #include "toolbox/ui/Dialogs.h"
@@ -13,7 +13,7 @@ extern Boolean gAskNewEnabled;
 // The palettes' background pattern index chosen in the palette panel while it is shown.
 extern SInt16 gCurBkPatIndex;
 // The sizes of the records each handler makes.
-enum : Size { kNewWindowPrefSize = 26, kColourPrefSize = 36, kPalettePrefSize = 16, kTimePrefSize = 36 };
+enum : Size { kNewWindowPrefSize = 26, kPalettePrefSize = 16, kTimePrefSize = 36 };
 
 // Message 4 stores the new record through data (a Handle*), answering -108 when memory is short; message 0 fills
 // the descriptor at data (a prefInfo*) and answers its error; the other messages need the panel's items in
@@ -32,12 +32,5 @@ struct NewImageDepth {
 NewImageDepth DepthOfItem(short item);
 short ItemOfDepthCode(SInt16 code);
 
-// A copy of the colour record (descriptor 129), which the caller disposes of; loaded once and made from the
-// defaults when missing (memory shortage fails -108). Other descriptors: their record as stored, or null.
-Handle GetColourPref(SInt16 descriptorID);
-// Forgets the cached colour record, so that the next GetColourPref reads it again.
-void ForgetColourPref();
 // Applies the stored time-display option, or option 2 without a record.
 void ReadTimePrefs();
-// The current video frame's size from the acquisition manager; false without one or for an empty frame.
-Boolean GetCurrentVideoDimensions(SInt16* width, SInt16* height);

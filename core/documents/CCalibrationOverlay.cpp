@@ -1,9 +1,10 @@
 #include "documents/CCalibrationOverlay.h"
 
-#include "app/PreferencePanels.h"
 #include "foundation/CArrayIterator.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CRegion.h"
+#include "foundation/ColourPreference.h"
+#include "foundation/Preferences.h"
 #include "image/CCalibration.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"

@@ -601,3 +601,16 @@ OSErr VisitFolderItems(const FSSpec& folder, const std::function<bool(const FSCa
     }
     return noErr;
 }
+
+Handle MakePanelRecord(Size size, std::initializer_list<UInt16> fields)
+{
+    Handle record = NewHandleClear(size);
+    if (!record)
+        return nullptr;
+    size_t offset = 0;
+    for (UInt16 field : fields) {
+        toolbox::StoreHost16(*record + offset, field);
+        offset += 2;
+    }
+    return record;
+}

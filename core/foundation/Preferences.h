@@ -10,6 +10,7 @@
 #include "toolbox/storage/Files.h"
 
 #include <functional>
+#include <initializer_list>
 
 // Passed to every read and write; the record type alone chooses the file.
 typedef SInt16 PrefLevel;
@@ -96,3 +97,6 @@ OSErr VisitFolderItems(const FSSpec& folder, const std::function<bool(const FSCa
 // Deletes the preferences folder with every file in it and forgets the current preferences folder (a fresh
 // installation; for tests).
 void ClearPreferences();
+
+// A new record of 16-bit fields in the processor's order from offset 0, the rest zero; null when memory is short.
+Handle MakePanelRecord(Size size, std::initializer_list<UInt16> fields);

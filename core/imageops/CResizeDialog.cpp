@@ -1,7 +1,7 @@
 #include "imageops/CResizeDialog.h"
 
-#include "app/PreferencePanels.h"
 #include "image/CGWorld.h"
+#include "plugin-host/ApplicationPlugIns.h"
 #include "toolbox/ui/Controls.h"
 #include "views/CApplication.h"
 #include "views/DialogUtils.h"

@@ -1,7 +1,9 @@
 #include "plugin-host/ApplicationPlugIns.h"
 
+#include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInHost.h"
 #include "plugin-host/CPlugInManager.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 CPlugInManager* ApplicationPlugInManager()
 {
@@ -13,4 +15,25 @@ CPlugIn* ApplicationPlugIn(unsigned long signature)
 {
     CPlugInManager* manager = ApplicationPlugInManager();
     return manager ? manager->GetPlugInSignature(OSType(signature)) : nullptr;
+}
+
+namespace {
+
+enum : OSType { kAcquisitionManager = 'VMGR' };
+enum : short { kGetVideoFrameMessage = 10917 };
+
+} // namespace
+
+Boolean GetCurrentVideoDimensions(SInt16* width, SInt16* height)
+{
+    *width = *height = 0;
+    CPlugIn* acquisition = ApplicationPlugIn(kAcquisitionManager);
+    if (!acquisition)
+        return false;
+    Rect frame { 0, 0, 0, 0 };
+    if (acquisition->CallPlugIn(kGetVideoFrameMessage, &frame) != noErr || EmptyRect(&frame))
+        return false;
+    *width = SInt16(frame.right - frame.left);
+    *height = SInt16(frame.bottom - frame.top);
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/base/MacTypes.h"
+
 class CPlugIn;
 class CPlugInManager;
 
@@ -7,3 +9,5 @@ class CPlugInManager;
 CPlugInManager* ApplicationPlugInManager();
 // The plug-in of that signature, or null.
 CPlugIn* ApplicationPlugIn(unsigned long signature);
+// The current video frame's size from the acquisition manager; false without one or for an empty frame.
+Boolean GetCurrentVideoDimensions(SInt16* width, SInt16* height);

@@ -150,9 +150,8 @@ short GetGlobalObjects(long* result)
     const long objects[kGlobalObjectCount] = { reinterpret_cast<long>(gApplication), reinterpret_cast<long>(gBartender),
         reinterpret_cast<long>(gDesktop), reinterpret_cast<long>(host ? host->GetDocker() : nullptr),
         reinterpret_cast<long>(host ? host->GetWindowsMenu() : nullptr),
-        reinterpret_cast<long>(host ? host->GetPlugInManager() : nullptr), 0,
-        reinterpret_cast<long>(gClipboard), reinterpret_cast<long>(gDecorator), reinterpret_cast<long>(gGopher),
-        reinterpret_cast<long>(&gSystem) };
+        reinterpret_cast<long>(host ? host->GetPlugInManager() : nullptr), 0, reinterpret_cast<long>(gClipboard),
+        reinterpret_cast<long>(gDecorator), reinterpret_cast<long>(gGopher), reinterpret_cast<long>(&gSystem) };
     std::copy(std::begin(objects), std::end(objects), result);
     return noErr;
 }

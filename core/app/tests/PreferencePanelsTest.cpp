@@ -9,7 +9,9 @@
 
 #include "documents/CCalibrationOverlay.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/ColourPreference.h"
 #include "image/CLayer.h"
+#include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/QuickDraw.h"

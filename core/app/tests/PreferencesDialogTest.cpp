@@ -9,6 +9,7 @@
 #include "app/PreferencePanels.h"
 #include "controls/CDocker.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/ColourPreference.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"
