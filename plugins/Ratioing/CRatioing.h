@@ -4,8 +4,8 @@
 // the dialog's item classes registered by name, a task that runs the command under automation, and task 1, which
 // makes a ratio layer from two named layers of the target document without the dialog.
 
+#include "automation/CAutoModule.h"
 #include "foundation/CClassRegistry.h"
-#include "plugin-host/CAutoModule.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <memory>

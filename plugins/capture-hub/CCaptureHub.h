@@ -5,8 +5,8 @@
 // outermost one ends and which layer it made. Other modules reach the camera only through its messages
 // 10900-10927.
 
+#include "automation/CAutoModule.h"
 #include "foundation/CBetterString.h"
-#include "plugin-host/CAutoModule.h"
 #include "plugin-host/CFrameGrabber.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 
 #include "CFilterwheel.h"
 #include "COpticalFilter.h"
+#include "automation/CAutoModule.h"
 #include "foundation/CPtrArray.h"
-#include "plugin-host/CAutoModule.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 

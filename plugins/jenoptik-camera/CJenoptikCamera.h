@@ -3,7 +3,7 @@
 // The Jenoptik C14 camera plug-in's module: it registers the scan-mode state and answers the acquisition
 // manager's request for its one grabber.
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 struct TGetGrabberInfo;
 

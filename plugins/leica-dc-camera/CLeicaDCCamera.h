@@ -3,7 +3,7 @@
 // The Leica DC camera plug-in's module: it registers the cameras' saved states and answers the acquisition
 // manager's requests for its grabbers (1: the DC500, 2: the DC300).
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 struct TGetGrabberInfo;
 

@@ -8,7 +8,7 @@
 #include "CColDefList.h"
 #include "MeasureRecordsIO.h"
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 #include <memory>
 

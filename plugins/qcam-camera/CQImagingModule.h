@@ -3,7 +3,7 @@
 // The QImaging camera plug-in's module: it registers the intensifier state and answers the acquisition manager's
 // request for its one grabber, the QCam grabber.
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 struct TGetGrabberInfo;
 

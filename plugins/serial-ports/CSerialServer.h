@@ -6,7 +6,7 @@
 // the preferences to the port manager and tells the devices when the application is about to close.
 
 #include "SerialErrors.h"
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 #include <vector>
 

@@ -3,6 +3,6 @@
 // What a plug-in provides for the shared entry dispatcher (PlugInEntry.cpp, compiled into every plug-in): its
 // module, made at message 1. The dispatcher deletes it after message 2.
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc callback);

@@ -1,4 +1,4 @@
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 CAutoModule::CAutoModule(CPlugIn* plugIn)
     : CModule(plugIn)
