@@ -6,8 +6,10 @@
 #include "documents/CEditPaletteDialog.h"
 #include "documents/CGetInfo.h"
 #include "documents/CGetInfoPane.h"
+#include "documents/CImageDialogs.h"
 #include "documents/CLayerPanorama.h"
 #include "documents/CScaleBarOverlay.h"
+#include "documents/ResizeInfo.h"
 #include "files/CFileFilterManager.h"
 #include "files/CImageDataFile.h"
 #include "files/LiffFormat.h"
@@ -20,10 +22,6 @@
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
-#include "imageops/CColourBalanceDialog.h"
-#include "imageops/CContrastEnhanceDialog.h"
-#include "imageops/CImageDepthDialog.h"
-#include "imageops/ResizeDialog.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/BusyCursors.h"
@@ -626,9 +624,12 @@ void CBenchMainDocument::CalibrateCommand()
 
 void CBenchMainDocument::ResizeCommand()
 {
+    CImageDialogs* dialogs = CImageDialogs::Installed();
+    if (!dialogs)
+        return;
     ResizeInfo size { 0, 0, 0 };
     GetSize(&size.width, &size.height);
-    if (ResizeDialog(kResizeDialogID, &size, false))
+    if (dialogs->AskImageSize(kResizeDialogID, &size))
         DoReSize(size);
 }
 
@@ -644,20 +645,20 @@ void CBenchMainDocument::DoReSize(const ResizeInfo& size)
 
 void CBenchMainDocument::DoChangeDepth()
 {
-    CImageDepthDialog dialog(this, kImageDepthDialogID);
-    dialog.DoChangeableModalDialog(kOKCommand, true);
+    if (CImageDialogs* dialogs = CImageDialogs::Installed())
+        dialogs->RunImageDepthDialog(this);
 }
 
 void CBenchMainDocument::DoContrastEnhance()
 {
-    CContrastEnhanceDialog dialog(this, kContrastDialogID);
-    dialog.DoChangeableModalDialog(kOKCommand, true);
+    if (CImageDialogs* dialogs = CImageDialogs::Installed())
+        dialogs->RunContrastDialog(this);
 }
 
 void CBenchMainDocument::DoColourBalance()
 {
-    CColourBalanceDialog dialog(this, kColourBalanceDialogID);
-    dialog.DoChangeableModalDialog(kOKCommand, true);
+    if (CImageDialogs* dialogs = CImageDialogs::Installed())
+        dialogs->RunColourBalanceDialog(this);
 }
 
 void CBenchMainDocument::DoEditPalette()

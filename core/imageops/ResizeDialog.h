@@ -3,13 +3,8 @@
 // The image-size dialog: a width and a height in pixels, and whether the layers are scaled (option 0) or keep their
 // scale (option 1).
 
+#include "documents/ResizeInfo.h"
 #include "toolbox/base/MacTypes.h"
-
-struct ResizeInfo {
-    short width;
-    short height;
-    short option;
-};
 
 // Shows dialog dialogID seeded with the size (newImage: the size of a new image, without the option); true with
 // the confirmed size and option in info, false (info unchanged) when cancelled or when the dialog cannot be made.
