@@ -2,6 +2,7 @@
 // the statistics of a 1000 by 1000 oval on a 4096 by 4096 16-bit layer (goal 1.5 or less), and a stable sort of
 // a 32,000-row area table by its area column (goal 2 or less; numpy's stable argsort of the same values).
 
+#include "MeasureResources.h"
 #include "NumpyReference.h"
 
 #include "CColDefList.h"
@@ -20,8 +21,6 @@
 #include "image/CLayerManager.h"
 #include "imageops/ImagePixels.h"
 #include "toolbox/quickdraw/Regions.h"
-#include "toolbox/storage/Files.h"
-#include "toolbox/storage/Resources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,17 +36,6 @@ constexpr short kSide = 4096;
 constexpr short kOval = 1000;
 constexpr short kOvalTop = 1200, kOvalLeft = 900;
 constexpr long kRows = 32000;
-
-ResFileRefNum OpenResources(const char* path)
-{
-    FSRef ref;
-    HFSUniStr255 dataFork;
-    FSGetDataForkName(&dataFork);
-    ResFileRefNum file = kResFileNotOpened;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) == noErr)
-        FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file);
-    return file;
-}
 
 // The oval's mask over the whole layer, one 16-bit value a pixel as the reference reads its planes.
 std::vector<UInt16> OvalMask()
@@ -76,22 +64,6 @@ CRegion RegionOf(const std::vector<UInt16>& mask)
     BitMapToRegion(region, &map);
     return region;
 }
-
-// The framework's and the plug-in's resources, open while a case runs.
-struct OpenedResources {
-    OpenedResources()
-        : framework(OpenResources(QUORVEX_CORE_RESOURCES))
-        , plugIn(OpenResources(QUORVEX_MEASURE_RESOURCES))
-    {
-    }
-    ~OpenedResources()
-    {
-        CloseResFile(plugIn);
-        CloseResFile(framework);
-    }
-    ResFileRefNum framework;
-    ResFileRefNum plugIn;
-};
 
 void BM_OvalStatistics16(benchmark::State& state)
 {

@@ -91,6 +91,22 @@ def roi_stats16(images):
     return run
 
 
+def objects16(images):
+    # Every 4-connected object of the mask (the first image not 0): its box, its pixel count and the sum of the
+    # second image's values over it, from which the mean.
+    mask, values = images[0] != 0, images[1]
+
+    def run():
+        labels, count = scipy.ndimage.label(mask)
+        boxes = scipy.ndimage.find_objects(labels)
+        index = np.arange(1, count + 1)
+        sums = scipy.ndimage.sum_labels(values, labels, index)
+        areas = np.bincount(labels.ravel(), minlength=count + 1)[1:]
+        return boxes, areas, sums // areas
+
+    return run
+
+
 def stable_argsort(images):
     # The order of a stable sort of the values.
     values = images[0].ravel()
@@ -278,6 +294,7 @@ OPERATIONS = {
     "histogram16": histogram16,
     "roi_stats16": roi_stats16,
     "stable_argsort": stable_argsort,
+    "objects16": objects16,
     "histograms32": histograms32,
     "invert32": invert32,
     "max": maximum,

@@ -8,6 +8,10 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace imageops;
 
 namespace {
@@ -84,21 +88,73 @@ RgnHandle ObjectScan::FillFrom(CGWorld& source, long x, long y)
     return region.Release();
 }
 
-void ObjectScan::PaintOver(RgnHandle object)
+RgnHandle ObjectScan::FillObject(long x, long y)
 {
-    CGWLocker lock(bitmap.get(), true);
-    PaintRgn(object);
+    struct Run {
+        long v, left, right; // right is one past the run
+    };
+    std::vector<Run> runs;
+    std::vector<std::pair<long, long>> seeds { { x, y } };
+    long top = y, bottom = y + 1, left = x, right = x + 1;
+    while (!seeds.empty()) {
+        const auto [h, v] = seeds.back();
+        seeds.pop_back();
+        if (!IsClear(h, v))
+            continue;
+        long start = h, end = h + 1;
+        while (start > 0 && IsClear(start - 1, v))
+            --start;
+        while (end < width && IsClear(end, v))
+            ++end;
+        UInt8* bits = RowOf<UInt8>(*bitmap, v);
+        for (long n = start; n < end; ++n)
+            bits[n >> 3] |= UInt8(0x80 >> (n & 7));
+        runs.push_back({ v, start, end });
+        top = std::min(top, v);
+        bottom = std::max(bottom, v + 1);
+        left = std::min(left, start);
+        right = std::max(right, end);
+        for (long next : { v - 1, v + 1 }) {
+            if (next < 0 || next >= height)
+                continue;
+            for (long n = start; n < end; ++n)
+                if (IsClear(n, next) && (n == start || !IsClear(n - 1, next)))
+                    seeds.emplace_back(n, next);
+        }
+    }
+    // The runs as a bitmap of the object's box, in the image's coordinates.
+    const short rowBytes = short((right - left + 15) / 16 * 2);
+    std::vector<UInt8> boxBits(size_t(rowBytes) * size_t(bottom - top), 0);
+    for (const Run& run : runs) {
+        UInt8* bits = boxBits.data() + (run.v - top) * rowBytes;
+        for (long n = run.left - left; n < run.right - left; ++n)
+            bits[n >> 3] |= UInt8(0x80 >> (n & 7));
+    }
+    const Rect box { short(bounds.top + top), short(bounds.left + left), short(bounds.top + bottom),
+        short(bounds.left + right) };
+    BitMap map { reinterpret_cast<Ptr>(boxBits.data()), rowBytes, box };
+    RegionOwner region { NewRgn() };
+    FailIfNull(region.region);
+    FailIfOSErr(BitMapToRegion(region.region, &map));
+    return region.Release();
 }
 
 RgnHandle ObjectScan::Next(bool skipEdges, const Rect& edges)
 {
     CGWLocker lock(bitmap.get(), false);
     for (; row < height; ++row, column = 0) {
-        for (; column < width; ++column) {
-            if (!IsClear(column, row))
+        const UInt8* bits = RowOf<UInt8>(*bitmap, row);
+        while (column < width) {
+            // Whole bytes without an object pixel are passed over at once.
+            if ((column & 7) == 0 && bits[column >> 3] == 0xFF) {
+                column += 8;
                 continue;
-            RegionOwner object { FillFrom(*bitmap, column, row) };
-            PaintOver(object.region);
+            }
+            if (!IsClear(column, row)) {
+                ++column;
+                continue;
+            }
+            RegionOwner object { FillObject(column, row) };
             if (skipEdges && TouchesEdge(object.region, edges))
                 continue;
             return object.Release();

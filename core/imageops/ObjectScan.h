@@ -2,7 +2,8 @@
 
 // The scan behind both object finders: a private 1-bit copy of an image in which object pixels (the set or
 // dark pixels of the image) are clear bits, searched row by row; each object met is flood-filled from its
-// first pixel through horizontal and vertical neighbours and painted over so that it is found only once.
+// first pixel through horizontal and vertical neighbours and painted over so that it is found only once. The
+// fill and the region made of it cost what the object's box holds, not what the image holds.
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
@@ -30,7 +31,8 @@ public:
 
 private:
     bool IsClear(long x, long y) const;
-    void PaintOver(RgnHandle object);
+    // Fills the object from (x, y), painting it over, and answers its region.
+    RgnHandle FillObject(long x, long y);
 
     std::unique_ptr<CGWorld> bitmap;
     Rect bounds;

@@ -118,7 +118,7 @@ public:
     void CloseWind(CWindow* window) override;
     Boolean Quit() override;
 
-private:
+protected:
     template <class Measure, class Record> Measure* Append(CMeasureList* list, Measure* measure);
     short CurrentLayerID() const;
     SInt16 UnitCode() const;

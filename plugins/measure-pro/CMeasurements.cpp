@@ -1,5 +1,7 @@
 #include "CMeasurements.h"
 
+#include "CAdvMeasureDirector.h"
+
 #include "CMeasureDirector.h"
 #include "ColumnResources.h"
 #include "MeasureClasses.h"
@@ -329,7 +331,7 @@ CMeasureDirector* CMeasurements::GetMeasureFromImageDoc(CBenchMainDocument* docu
 
 CMeasureDirector* CMeasurements::MakeMeasureDirector(CBenchMainDocument* document)
 {
-    auto director = std::make_unique<CMeasureDirector>(document);
+    auto director = std::make_unique<CAdvMeasureDirector>(document);
     director->SetupDirector();
     return director.release();
 }

@@ -123,6 +123,9 @@ public:
     CBetterString WindowTitle() const;
     void AlertDamagedBlock();
     Boolean IsDisabled() const { return disabled; }
+    // True while an automation task runs: measuring then shows no progress.
+    Boolean IsAutomating() const { return automating; }
+    void SetAutomating(Boolean on) { automating = on; }
 
 private:
     CMeasureDirector* DirectorOf(CBenchMainDocument* document) const;
@@ -133,6 +136,7 @@ private:
     TMeasurePrivatePrefs privatePrefs;
     std::unique_ptr<CColDefList> columns[3];
     Boolean disabled = false;
+    Boolean automating = false;
 };
 
 extern CMeasurements* gMeasurements;

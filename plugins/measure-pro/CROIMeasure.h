@@ -24,6 +24,7 @@ public:
     const AreaMeasureRecord& GetAreaRec() const { return record; }
     AreaMeasureRecord& GetAreaRec() { return record; }
     UInt32 GetCreationNumber() const { return creationNumber; }
+    void SetCreationNumber(UInt32 number) { creationNumber = number; }
     Point GetCentreOfGravity() const { return centre; }
     double GetXScale() const { return xScale; }
     double GetYScale() const { return yScale; }

@@ -161,7 +161,7 @@ resource 'DITL' (9800, purgeable) {
 };
 
 // The measurement window's own menu: showing the tables, the sort direction, the default window state.
-resource 'MBXR' (9800, "Measurement window") { word 0, fill 6, word 2, word 9800, word 9801 };
+resource 'MBXR' (9800, "Measurement window") { word 0, fill 6, word 3, word 9800, word 9801, word 9850 };
 resource 'MENU' (9800, "Table") {
     9800, textMenuProc, allEnabled, enabled, "Table",
     {
@@ -188,4 +188,29 @@ resource 'MENU' (9801, "Overlays") {
         "Make Annotation Layer#9884", noIcon, "", noMark, plain;
         "Selected Areas to Selection#9885", noIcon, "", noMark, plain;
     }
+};
+resource 'MENU' (9850, "Measure") {
+    9850, textMenuProc, allEnabled, enabled, "Measure",
+    {
+        "Measure Objects#9851", noIcon, "", noMark, plain;
+        "Measure Field#9857", noIcon, "", noMark, plain;
+        "Measure Again#9852", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Leave Out White Pixels#9855", noIcon, "", noMark, plain;
+        "Leave Out Black Pixels#9856", noIcon, "", noMark, plain;
+    }
+};
+// Object and field measuring: measure names, progress messages and alerts.
+resource 'STR#' (9851, "Object measuring", purgeable) {
+    "Object ";
+    "mask ";
+    "Mask object ";
+    "Objects measured: ";
+    "An older measurement plug-in is installed as well; only this one measures.";
+    "Measuring %1…";
+    "Finding the objects of the mask…";
+    "Field";
+    "No field was measured: the layers hold no set pixels.";
+    "There is nothing to measure: the document has no binary layer.";
+    "No object was measured.";
 };

@@ -176,3 +176,29 @@ TMeasureDocOptions TMeasureDocOptions::Read(const UInt8* bytes, long size)
     std::copy_n(record.begin() + 20, 80, options.reserved20.begin());
     return options;
 }
+
+std::vector<UInt8> TFieldMeasureSettings::Stored() const
+{
+    std::vector<UInt8> record(kSize, 0);
+    Fields fields(record);
+    fields.Long(0, kVersion);
+    fields.Byte(4, useMask ? 1 : 0);
+    fields.Byte(5, topLayerOnly ? 1 : 0);
+    fields.Long(6, maskLayerID);
+    return record;
+}
+
+TFieldMeasureSettings TFieldMeasureSettings::Read(const UInt8* bytes, long size)
+{
+    TFieldMeasureSettings settings;
+    if (!bytes || size < kSize)
+        return settings;
+    std::vector<UInt8> record(bytes, bytes + kSize);
+    Fields fields(record);
+    if (fields.GetLong(0) != kVersion)
+        return settings;
+    settings.useMask = fields.GetByte(4) != 0;
+    settings.topLayerOnly = fields.GetByte(5) != 0;
+    settings.maskLayerID = fields.GetLong(6);
+    return settings;
+}

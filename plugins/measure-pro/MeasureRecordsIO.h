@@ -50,6 +50,18 @@ struct TMeasurePrivatePrefs {
     static TMeasurePrivatePrefs Read(const UInt8* bytes, long size);
 };
 
+// How the field is measured (the preference 'aMSR' of the resource base + 1), stored as a 26-byte big-endian
+// record of version 1: a record of another version gives the defaults.
+struct TFieldMeasureSettings {
+    enum : long { kSize = 26, kVersion = 1 };
+    Boolean useMask = false;
+    Boolean topLayerOnly = false;
+    UInt32 maskLayerID = 0;
+
+    std::vector<UInt8> Stored() const;
+    static TFieldMeasureSettings Read(const UInt8* bytes, long size);
+};
+
 struct TMeasureDocOptions {
     enum : long { kSize = 100 };
     enum : UInt16 { kShowOverlays = 1, kSelectLayer = 2, kCurrentLayerOnly = 4 };

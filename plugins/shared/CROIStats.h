@@ -33,6 +33,8 @@ public:
     virtual void CalcPerimeter(unsigned char diagonal);
     // Writes the results into the record's statistics part; bounds, shape, size and region stay.
     virtual void FillAreaRec(AreaMeasureRecord* record);
+    // A perimeter worked out before (on another layer of the same region) stands for this one's.
+    void UsePerimeter(double value) { perimeter = value; }
 
     // NaN before they are computed.
     virtual double GetArea() const { return area; }

@@ -87,6 +87,8 @@ inline void BroadcastArea(CCalibration& calibration, const Rect& r)
     AreaMeasureRecord area {};
     area.bounds = r;
     area.area = float((r.right - r.left) * (r.bottom - r.top));
+    area.width = float(r.right - r.left);
+    area.height = float(r.bottom - r.top);
     CRegion region(r);
     area.region = region;
     calibration.BroadcastChange(kAreaMeasured, &area);
