@@ -2,6 +2,7 @@
 
 #include "CCaptureHub.h"
 #include "foundation/CHandleStream.h"
+#include "foundation/CException.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "foundation/StreamMakers.h"
@@ -84,7 +85,10 @@ void CGrabberRegistry::MGrabberStateEntry::StateToGrabber(CFrameGrabber& grabber
     grabber.SetInput(input);
     grabber.SetInputStandard(inputStandard);
     grabber.SetSubSample(subSample);
-    grabber.RestoreSettingsFromHandle(settings);
+    // A grabber that had nothing to save (a camera that was not open) keeps its own settings: several grabbers
+    // refuse a null handle.
+    if (settings)
+        grabber.RestoreSettingsFromHandle(settings);
     if (selected && gCaptureHub)
         gCaptureHub->SetCurrentGrabber(&grabber);
 }
@@ -194,7 +198,13 @@ void CGrabberRegistry::SettingstoGrabbers()
         CFrameGrabber& grabber = *NthItem(index);
         auto found = std::find_if(
             entries.begin(), entries.end(), [&](const MGrabberStateEntry& entry) { return entry.Describes(grabber); });
-        if (found != entries.end())
+        if (found == entries.end())
+            continue;
+        // Each grabber on its own: one that cannot take its stored state keeps its own, the others still get
+        // theirs, and the start-up that restores them goes on.
+        try {
             found->StateToGrabber(grabber);
+        } catch (const CException&) {
+        }
     }
 }

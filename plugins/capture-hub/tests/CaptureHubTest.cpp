@@ -4,6 +4,7 @@
 #include "controls/ToolSets.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CLayerPanorama.h"
+#include "files/CFileFilterManager.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
 #include "views/CDesktop.h"
@@ -113,6 +114,32 @@ TEST_F(CaptureHubTest, TheSavedSettingsMakeTheLastGrabberCurrentAtTheNextStart)
     StartHub();
     ASSERT_NE(hub->GetCurrentGrabber(), nullptr);
     EXPECT_EQ(hub->GetCurrentGrabber()->GetName(), "Spy Three");
+    EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(3));
+}
+
+TEST_F(CaptureHubTest, AfterARestartWithSavedSettingsNewDocumentsStillGetTheLiveLayer)
+{
+    // Spy grabbers, like cameras without an open camera, save no settings and refuse a null handle.
+    hub->SetCurrentGrabber(Grabber(3));
+    StopHub();
+    StartHub();
+    EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(3));
+    app->BroadcastChange(kDocumentMade, document.get());
+    EXPECT_EQ(Layers()->CountLayers(0x800), 1) << "the module hears the new document";
+}
+
+TEST_F(CaptureHubTest, AGrabberThatRefusesItsSavedStateLeavesTheOthersTheirs)
+{
+    // Version 1, two entries: Spy One with settings it refuses, then Spy Three, chosen, without settings.
+    const unsigned char bytes[] = { 1, 0, 2, //
+        'S', 'P', 'Y', ' ', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 'F', 'A', 'I', 'L', //
+        'S', 'P', 'Y', ' ', 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF };
+    Handle record = NewHandle(sizeof bytes);
+    ScopeGuard dispose([&] { DisposeHandle(record); });
+    std::memcpy(*record, bytes, sizeof bytes);
+    CGrabberRegistry* registry = hub->GetRegistry();
+    EXPECT_EQ(FailureOf([&] { registry->RestoreGrabberSettings(record); }), noErr);
+    EXPECT_EQ(registry->GetEntries().size(), 2u);
     EXPECT_EQ(hub->GetCurrentGrabber(), Grabber(3));
 }
 

@@ -7,5 +7,6 @@
 
 // Data: a std::vector<std::string>* that receives the spy's notes (and the spy forgets them).
 enum : short { kSpyTakeNotes = 30001 };
-// The spy's 'FGRB' lists three grabbers; asking for number 2 fails with this error.
+// The spy's 'FGRB' lists three grabbers; asking for number 2 fails with this error, and so does restoring a spy
+// grabber's settings from the 4 bytes "FAIL".
 enum : short { kSpyGrabberError = -43 };

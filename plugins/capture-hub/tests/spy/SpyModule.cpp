@@ -1,10 +1,14 @@
 // A plug-in for the acquisition manager's tests: it notes the capture broadcasts it hears (with the name of the
-// layer of a captured frame) and lists three grabbers of its own, the second of which cannot be made.
+// layer of a captured frame) and lists three grabbers of its own, the second of which cannot be made. Like the
+// camera grabbers, its grabbers save no settings and refuse a null settings handle.
 
 #include "PlugInEntry.h"
 #include "SpyMessages.h"
+#include "foundation/Failure.h"
 #include "image/CLayer.h"
 #include "plugin-host/CFrameGrabber.h"
+
+#include <cstring>
 
 namespace {
 
@@ -23,6 +27,13 @@ public:
         maxRect = frameRect;
     }
     void CalcRects() override { SetRect(&frameRect, 0, 0, 40, 30); }
+    void RestoreSettingsFromHandle(Handle settings) override
+    {
+        if (!settings)
+            Failure(memFullErr, 0);
+        if (GetHandleSize(settings) == 4 && std::memcmp(*settings, "FAIL", 4) == 0)
+            Failure(kSpyGrabberError, 0);
+    }
 };
 
 class SpyModule : public CAutoModule {
