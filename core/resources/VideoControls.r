@@ -28,8 +28,8 @@ resource 'DLOG' (546, "Exposure time") {
 
 resource 'DITL' (546) {
     {
-        {85, 210, 105, 280}, button { enabled, "OK" };
-        {85, 130, 105, 200}, button { enabled, "Cancel" };
+        {85, 210, 105, 280}, button { enabled, "OK#100" };
+        {85, 130, 105, 200}, button { enabled, "Cancel#101" };
         {20, 20, 36, 280}, staticText { disabled, "Hours : minutes : seconds . milliseconds" };
         {50, 20, 66, 60}, editText { enabled, "" };
         {50, 80, 66, 110}, editText { enabled, "" };

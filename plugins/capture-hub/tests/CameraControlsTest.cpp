@@ -5,9 +5,14 @@
 #include "CVideoSliderPalette.h"
 #include "HubFixture.h"
 #include "MVideoStateStrategy.h"
+#include "controls/CButton.h"
 #include "controls/CColourTextPane.h"
+#include "controls/CDialog.h"
+#include "controls/CDialogDirector.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CSlider.h"
 #include "controls/CViewArrayPane.h"
+#include "foundation/ScopeGuard.h"
 #include "plugin-host/CVideoBitshiftPane.h"
 #include "plugin-host/CVideoExposurePane.h"
 #include "plugin-host/CVideoPowerFieldPane.h"
@@ -16,10 +21,15 @@
 #include "plugin-host/MStateSaver.h"
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Windows.h"
+#include "views/CDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +53,8 @@ public:
     std::vector<std::pair<long, double>> sent;
     double binning[2] = { 0, 0 };
 };
+
+enum : short { kExposureTimeDialog = 546 };
 
 class CameraControlsTest : public HubFixture {
 protected:
@@ -181,6 +193,65 @@ TEST_F(CameraControlsTest, ExposureIsShownInWords)
     }
     EXPECT_EQ(CVideoExposurePane::AddZeros(CBetterString("7"), 3), "007");
     EXPECT_EQ(CVideoExposurePane::AddZeros(CBetterString("1234"), 3), "1234");
+}
+
+// The middle of the exposure time dialog's button for command, where the pane's own dialog opens it: a probe of
+// the same dialog is placed the same way.
+Point TimeDialogButton(long command)
+{
+    CQuorvexDLOGDirector probe(kExposureTimeDialog, gApplication, nullptr, nullptr);
+    auto* dialog = dynamic_cast<CDialog*>(probe.GetWindow());
+    CButton* button = dialog ? dialog->FindButton(command) : nullptr;
+    if (!button)
+        return Point { -1, -1 };
+    LongRect frame;
+    Rect box, content;
+    button->GetFrame(&frame);
+    button->FrameToWindR(&frame, &box);
+    GetWindowBounds(dialog->GetMacWindow(), kWindowContentRgn, &content);
+    return Point { short(content.top + (box.top + box.bottom) / 2), short(content.left + (box.left + box.right) / 2) };
+}
+
+TEST_F(CameraControlsTest, TheExposureTimeDialogEndsWithItsButtonsAndKeys)
+{
+    app->TakeEvents();
+    gDesktop = new CDesktop(app.get());
+    ScopeGuard noDesktop([&] {
+        delete gDesktop;
+        gDesktop = nullptr;
+        toolbox::ResetEvents();
+    });
+    hub->SetCurrentGrabber(Grabber(1));
+    auto* exposure = dynamic_cast<CVideoExposurePane*>(Palette()->GetControlPaneByID(6));
+    ASSERT_NE(exposure, nullptr);
+    const Point ok = TimeDialogButton(kOKCommand), cancel = TimeDialogButton(kCancelCommand);
+    ASSERT_GE(ok.h, 0) << "an OK button that ends the dialog";
+    ASSERT_GE(cancel.h, 0) << "a Cancel button that ends the dialog";
+    // Hours, minutes, seconds and milliseconds typed into the four fields, from the first.
+    const auto type = [](const char* hours, const char* minutes, const char* seconds, const char* milliseconds) {
+        for (const char* field : { hours, minutes, seconds }) {
+            toolbox::PostText(field);
+            toolbox::PostKey(kVKTab);
+        }
+        toolbox::PostText(milliseconds);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> user;
+        double exposure;
+    } cases[] = {
+        { "Escape keeps the time", [&] { type("000", "00", "07", "000"); toolbox::PostKey(kVKEscape); }, 60000 },
+        { "Return takes the typed time", [&] { type("000", "00", "02", "500"); toolbox::PostKey(kVKReturn); }, 2500 },
+        { "OK takes it", [&] { type("000", "00", "01", "250"); toolbox::PostClick(ok); }, 1250 },
+        { "Cancel keeps it", [&] { type("000", "00", "09", "000"); toolbox::PostClick(cancel); }, 1250 },
+    };
+    exposure->GrabberToControl();
+    for (const auto& c : cases) {
+        toolbox::ResetEvents();
+        c.user();
+        exposure->DoCommand(CVideoExposurePane::kTimeDialogCommand);
+        EXPECT_EQ(exposure->GetValue(), c.exposure) << c.what;
+    }
 }
 
 TEST_F(CameraControlsTest, CameraStatesComeBackFromTheirStream)

@@ -32,6 +32,7 @@
 #include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
+#include "views/CSwitchboard.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,12 @@ public:
         itsPlugInManager = manager;
         // The docks the module's control palette goes into.
         itsDocker = new CDocker(this, 2, 130);
+    }
+    // Events reach the windows as in the running application (modal dialogs take them).
+    void TakeEvents()
+    {
+        if (!itsSwitchboard)
+            itsSwitchboard = new CSwitchboard;
     }
     // As at the end of the start-up action: live video may begin.
     void MarkStartedUp(bool done = true) { running = done; }
