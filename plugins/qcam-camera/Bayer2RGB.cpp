@@ -1,5 +1,7 @@
 #include "Bayer2RGB.h"
 
+#include "BayerInteriorRows.h"
+
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -166,7 +168,14 @@ void Demosaic(const Sample* source, const Rect* sourceRect, const Rect* destRect
             EdgePixel(source, width, height, pattern, x, y, rgb);
             put(out + x, rgb);
         }
-        for (long x = innerFrom; x < innerTo; ++x) {
+        long x = innerFrom;
+        if constexpr (sizeof(Sample) == 1) {
+            const int own = sites[0] == kGreen ? sites[1] : sites[0];
+            const BayerInteriorRow lanes = { up, row, down, out, sites[0] == kGreen, own == kRed, map.invert,
+                { LaneGainOf(map.gain[kRed]), LaneGainOf(map.gain[kGreen]), LaneGainOf(map.gain[kBlue]) } };
+            x = DemosaicInteriorRow(lanes, innerFrom, innerTo);
+        }
+        for (; x < innerTo; ++x) {
             InnerPixel(up, row, down, x, sites[x & 1], rowColours[x & 1], columnColours[x & 1], rgb);
             put(out + x, rgb);
         }

@@ -1,6 +1,8 @@
 #include "Bayer2RGB.h"
+#include "BayerInteriorRows.h"
 #include "CameraTestSupport.h"
 #include "foundation/CRect.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "support/FailureOf.h"
@@ -24,9 +26,10 @@ using quorvex_test::NumpyOutput;
 enum : UInt32 { kOldByte = 0xAB000000 };
 
 // The rule written out in numpy: each site keeps its sample, the missing colours are integer means of the
-// neighbours that exist (pairs and fours by shifting), then inversion and 16.16 gains limited to 255.
+// neighbours that exist (pairs and fours by shifting), then inversion within the samples' range, the shift of
+// 16-bit samples and 16.16 gains limited to 255.
 const char* const kRule = R"(
-def demosaic(s, pattern, gains, invert):
+def demosaic(s, pattern, gains, invert, most=255, shift=0):
     H, W = s.shape
     s = s.astype(np.int64)
     P = np.pad(s, 1)
@@ -55,7 +58,8 @@ def demosaic(s, pattern, gains, invert):
             v = np.where(site == c, s, v)
             v = np.where(site == 2 - c, mean(diag, nd), v)
         if invert:
-            v = 255 - v
+            v = most - v
+        v = v >> shift if shift >= 0 else v << -shift
         out[c] = np.minimum(255, (v * int(gains[c] * 65536)) >> 16)
     return ((out[0] << 16) | (out[1] << 8) | out[2]).ravel()
 )";
@@ -82,48 +86,118 @@ std::unique_ptr<CGWorld> Prefilled(long width, long height)
     return image;
 }
 
+// Conversions checked against the rule: each frame and its output go to numpy with a line that compares them.
+class RuleChecks {
+public:
+    struct Case {
+        long width, height;
+        double gains[3];
+        bool invert;
+        int shift = 0;
+    };
+
+    template <typename Sample> void Add(const Case& c, short pattern, const std::vector<Sample>& frame)
+    {
+        auto image = Prefilled(c.width, c.height);
+        Rect area = CRect(short(c.width), short(c.height));
+        if constexpr (sizeof(Sample) == 1)
+            BayerToGWorld8bit(
+                nullptr, frame.data(), &area, &area, *image, pattern, c.gains[0], c.gains[1], c.gains[2], c.invert);
+        else
+            BayerToGWorld16bit(nullptr, frame.data(), &area, &area, *image, pattern, c.gains[0], c.gains[1],
+                c.gains[2], (signed char)c.shift, c.invert);
+        std::vector<UInt32> words = camera_test::Words(*image);
+        for (UInt32& word : words) {
+            EXPECT_EQ(word & 0xFF000000, UInt32(kOldByte));
+            word &= 0x00FFFFFF;
+        }
+        const std::string name = "f" + std::to_string(++count), out = "o" + std::to_string(count);
+        arrays.push_back(ArrayOf(name, sizeof(Sample) == 1 ? "uint8" : "uint16", frame));
+        arrays.push_back(ArrayOf(out, "uint32", words));
+        char call[240];
+        std::snprintf(call, sizeof call, "print((demosaic(%s.reshape(%ld, %ld), %d, (%.17g, %.17g, %.17g), %d, %d, %d) == %s).all())\n",
+            name.c_str(), c.height, c.width, pattern, c.gains[0], c.gains[1], c.gains[2], int(c.invert),
+            sizeof(Sample) == 1 ? 255 : 65535, c.shift, out.c_str());
+        script += call;
+        expected += "True\n";
+    }
+    std::string Output() const { return NumpyOutput(script, arrays); }
+    const std::string& Expected() const { return expected; }
+
+private:
+    std::string script = kRule;
+    std::vector<quorvex_test::NumpyArray> arrays;
+    std::string expected;
+    int count = 0;
+};
+
 TEST(BayerDemosaicTest, EveryPatternAndSizeAgreesWithTheRuleInNumpy)
 {
     if (!HaveNumpy())
         GTEST_SKIP() << "python3-numpy is not installed";
-    const struct {
-        long width, height;
-        double gains[3];
-        bool invert;
-    } cases[] = {
+    const RuleChecks::Case cases[] = {
         { 7, 5, { 1, 1, 1 }, false },
         { 2, 2, { 1, 1, 1 }, false },
         { 13, 9, { 0.5, 3.0, 1.25 }, false },
         { 6, 3, { 1, 2, 0.75 }, true },
     };
-    std::string script = kRule;
-    std::vector<quorvex_test::NumpyArray> arrays;
-    std::string expected;
+    RuleChecks checks;
     unsigned seed = 1;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+        for (short pattern = kBayerRGGB; pattern <= kBayerBGGR; ++pattern, ++seed)
+            checks.Add(c, pattern, RandomFrame(c.width, c.height, seed));
+    EXPECT_EQ(checks.Output(), checks.Expected());
+}
+
+// Rows wide enough for the vector code, at every width of it the processor has, with gains whose whole part
+// reaches past 256 and fractions in every bit.
+TEST(BayerDemosaicTest, EveryVectorWidthAgreesWithTheRuleInNumpy)
+{
+    if (!HaveNumpy())
+        GTEST_SKIP() << "python3-numpy is not installed";
+    ScopeGuard widest([] { LimitBayerLanes(BayerLanes::kAvx2); });
+    const RuleChecks::Case cases[] = {
+        { 41, 4, { 1, 1, 1 }, false },
+        { 38, 5, { 0.999984741, 1.5000152, 300.25 }, true },
+        { 50, 3, { 255.99, 0.0078125, 2.71828 }, false },
+    };
+    RuleChecks checks;
+    unsigned seed = 100;
+    for (BayerLanes lanes : { BayerLanes::kNone, BayerLanes::kSse2, BayerLanes::kAvx2 }) {
+        LimitBayerLanes(lanes);
+        for (const auto& c : cases)
+            for (short pattern = kBayerRGGB; pattern <= kBayerBGGR; ++pattern, ++seed)
+                checks.Add(c, pattern, RandomFrame(c.width, c.height, seed));
+    }
+    EXPECT_EQ(checks.Output(), checks.Expected());
+}
+
+// 16-bit samples: inverted within 16 bits, shifted right (or left for a negative shift), then the gains.
+TEST(BayerDemosaicTest, SixteenBitSamplesAgreeWithTheRuleInNumpy)
+{
+    if (!HaveNumpy())
+        GTEST_SKIP() << "python3-numpy is not installed";
+    const struct {
+        RuleChecks::Case c;
+        UInt16 most;
+    } cases[] = {
+        { { 7, 5, { 1, 1, 1 }, false, 4 }, 4095 },
+        { { 13, 9, { 0.5, 3.0, 1.25 }, true, 8 }, 65535 },
+        { { 6, 3, { 1, 1, 1 }, false, -1 }, 200 },
+        { { 35, 4, { 2, 1, 0.25 }, false, 0 }, 300 },
+    };
+    RuleChecks checks;
+    unsigned seed = 200;
+    for (const auto& [c, most] : cases) {
         for (short pattern = kBayerRGGB; pattern <= kBayerBGGR; ++pattern, ++seed) {
-            const std::vector<UInt8> frame = RandomFrame(c.width, c.height, seed);
-            auto image = Prefilled(c.width, c.height);
-            Rect area = CRect(short(c.width), short(c.height));
-            BayerToGWorld8bit(
-                nullptr, frame.data(), &area, &area, *image, pattern, c.gains[0], c.gains[1], c.gains[2], c.invert);
-            std::vector<UInt32> words = camera_test::Words(*image);
-            for (UInt32& word : words) {
-                EXPECT_EQ(word & 0xFF000000, UInt32(kOldByte));
-                word &= 0x00FFFFFF;
-            }
-            const std::string name = "f" + std::to_string(seed), out = "o" + std::to_string(seed);
-            arrays.push_back(ArrayOf(name, "uint8", frame));
-            arrays.push_back(ArrayOf(out, "uint32", words));
-            char call[200];
-            std::snprintf(call, sizeof call,
-                "print((demosaic(%s.reshape(%ld, %ld), %d, (%g, %g, %g), %d) == %s).all())\n", name.c_str(), c.height,
-                c.width, pattern, c.gains[0], c.gains[1], c.gains[2], int(c.invert), out.c_str());
-            script += call;
-            expected += "True\n";
+            std::mt19937 random(seed);
+            std::vector<UInt16> frame(std::size_t(c.width * c.height));
+            for (UInt16& sample : frame)
+                sample = UInt16(random() % (most + 1u));
+            checks.Add(c, pattern, frame);
         }
     }
-    EXPECT_EQ(NumpyOutput(script, arrays), expected);
+    EXPECT_EQ(checks.Output(), checks.Expected());
 }
 
 // The worked example: a red site with its four neighbours 10, 20, 30, 40 and diagonals 1, 2, 3, 5; a green site of
