@@ -14,6 +14,9 @@ struct Library {
     bool open = false;
     bool fastRunning = false;
     meImageParams fast = {};
+    // The fast buffer holds the kept noiseless frame: the camera would write the same bytes again, and its DMA
+    // costs the processor nothing, so the copy is not made again. The grabber only reads the buffer.
+    bool fastHoldsNoiseless = false;
 };
 
 Library gLibrary;
@@ -52,8 +55,8 @@ void Synthesize(const meImageParams& p, const meRect& area, bool colour, std::ui
     }
 }
 
-// Writes the next frame of the record's mode and scan area into its buffer.
-void WriteFrame(const meImageParams& p)
+// Writes the next frame of the record's mode and scan area into its buffer (the fast buffer when fast is set).
+void WriteFrame(const meImageParams& p, bool fast)
 {
     const meRect area = C14FrameArea(p.SAR, p.scanMode);
     const bool colour = C14FormatOfMode(p.scanMode).colour;
@@ -64,6 +67,8 @@ void WriteFrame(const meImageParams& p)
     simcamera::NextFrame();
     if (simcamera::NoiseOn()) {
         Synthesize(p, area, colour, p.image);
+        if (fast)
+            gLibrary.fastHoldsNoiseless = false;
     } else {
         if (!gNoiseless.Serves(p)) {
             gNoiseless.samples.assign(count, 0);
@@ -71,8 +76,12 @@ void WriteFrame(const meImageParams& p)
             gNoiseless.mode = p.scanMode;
             gNoiseless.sar = p.SAR;
             gNoiseless.exposure = p.exposure;
+            gLibrary.fastHoldsNoiseless = false;
         }
-        std::memcpy(p.image, gNoiseless.samples.data(), count * sizeof(std::uint16_t));
+        if (!fast || !gLibrary.fastHoldsNoiseless)
+            std::memcpy(p.image, gNoiseless.samples.data(), count * sizeof(std::uint16_t));
+        if (fast)
+            gLibrary.fastHoldsNoiseless = true;
     }
     if (simcamera::Overrun())
         p.image[count] = 0;
@@ -109,7 +118,7 @@ std::int32_t meAcquisition(meImageParams* params)
         if (Report(params->callback, step, kSteps, params->refcon))
             return kC14StatusStopped;
     }
-    WriteFrame(*params);
+    WriteFrame(*params, false);
     Report(params->callback, kSteps, kSteps, params->refcon);
     return 0;
 }
@@ -122,7 +131,7 @@ std::int32_t meIsFastAcquisitionReady(std::uint8_t goOn)
         return 1;
     if (simcamera::Hangs("meIsFastAcquisitionReady"))
         return 0;
-    WriteFrame(gLibrary.fast);
+    WriteFrame(gLibrary.fast, true);
     if (!goOn)
         gLibrary.fastRunning = false;
     return 1;
@@ -179,6 +188,7 @@ std::int32_t meStartFastAcquisition(meImageParams* params)
         return kC14StatusNotOpen;
     gLibrary.fast = *params;
     gLibrary.fastRunning = true;
+    gLibrary.fastHoldsNoiseless = false;
     return 0;
 }
 

@@ -112,6 +112,33 @@ TEST_F(SimulatedC14Test, FramesFollowModeAreaAndExposure)
     EXPECT_EQ(grey[260 * 206], 0xDEAD);
 }
 
+// Noiseless fast frames are all alike and the grabber only reads the buffer, so the library copies a frame into it
+// once per fast acquisition; a new acquisition's buffer gets the frame again.
+TEST_F(SimulatedC14Test, EveryFastAcquisitionsBufferGetsTheFrame)
+{
+    simcamera::SetNoise(false);
+    auto start = reinterpret_cast<meStartFastAcquisitionProc>(dlsym(library, "meStartFastAcquisition"));
+    auto ready = reinterpret_cast<meIsFastAcquisitionReadyProc>(dlsym(library, "meIsFastAcquisitionReady"));
+    auto abort = reinterpret_cast<meAbortAcquisitionProc>(dlsym(library, "meAbortAcquisition"));
+    const meRect whole = { 0, 0, 1030, 1300 };
+    const std::size_t samples = 260 * 206;
+    const std::vector<std::uint16_t> expected = Acquire(10, whole, 649, samples);
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::uint16_t> buffer(samples + 1, 0xDEAD);
+        meImageParams params = {};
+        params.scanMode = 10;
+        params.SAR = whole;
+        params.exposure = 649;
+        params.image = buffer.data();
+        ASSERT_EQ(start(&params), 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(ready(1), 1);
+            EXPECT_EQ(buffer, expected) << "run " << run << ", frame " << frame;
+        }
+        abort();
+    }
+}
+
 TEST_F(SimulatedC14Test, ScriptedFaults)
 {
     simcamera::FailNext("meAcquisition", 12);
