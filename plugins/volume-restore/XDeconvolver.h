@@ -23,6 +23,14 @@ public:
     virtual double GetError() const = 0;
     virtual double GetConfidence() const { return 1.0 - GetError(); }
     virtual bool GetHasFinished() = 0;
+    // The lowest and highest image value of the estimate (the rows' reserved values left out), when the deconvolver
+    // kept them as it wrote the estimate; false when the caller must look for itself.
+    virtual bool GetEstimateRange(float& minimum, float& maximum) const
+    {
+        (void)minimum;
+        (void)maximum;
+        return false;
+    }
     // The status line text: entry 2 of the module's first text list, with "%1" replaced by the iteration count.
     virtual void GetStatusMsg(CBetterString& message) const;
 

@@ -84,6 +84,9 @@ void XSubSpaceDeconvolver::Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolu
     m = std::exp(weightedLogSum);
     error = 0.0;
     estimate->Fill(float(0.5 * m));
+    lowest = highest = float(0.5 * m);
+    rangeKnown = true;
+    stepSinceSetup = false;
     CompleteStage(16);
     aim = 1000.0;
 }
@@ -127,6 +130,17 @@ void XSubSpaceDeconvolver::Reset()
     completedIterations = 0;
     image = nullptr;
     estimate = nullptr;
+    rangeKnown = false;
+    stepSinceSetup = false;
+}
+
+bool XSubSpaceDeconvolver::GetEstimateRange(float& minimum, float& maximum) const
+{
+    if (!rangeKnown || !estimate)
+        return false;
+    minimum = lowest;
+    maximum = highest;
+    return true;
 }
 
 void XSubSpaceDeconvolver::GetStatusMsg(CBetterString& message) const

@@ -29,6 +29,7 @@ public:
     double GetError() const override { return error; }
     double GetConfidence() const override { return confidence; }
     bool GetHasFinished() override { return finished; }
+    bool GetEstimateRange(float& minimum, float& maximum) const override;
     void GetStatusMsg(CBetterString& message) const override;
 
     // The two phases of an iteration, public for the tests that check each against a reference.
@@ -77,6 +78,12 @@ private:
 
     unsigned long completedIterations = 0;
     bool finished = false;
+    // Whether a step was taken since the last set-up: the first iteration after one models the data alone.
+    bool stepSinceSetup = false;
+    // The estimate's image range, kept as set-up and every step write the estimate.
+    bool rangeKnown = false;
+    float lowest = 0;
+    float highest = 0;
     XFFTVolume* image = nullptr;
     XFFTVolume* psf = nullptr;
     XFFTVolume* estimate = nullptr;

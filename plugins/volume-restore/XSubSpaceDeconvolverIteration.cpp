@@ -29,8 +29,9 @@ void XSubSpaceDeconvolver::SetupForIteration()
 {
     finished = false;
     XFFTVolume v(*estimate);
-    if (completedIterations == 0) {
-        // No model of the data yet: the variance comes from the data themselves.
+    if (!stepSinceSetup) {
+        // No model of the data yet: the variance comes from the data themselves. The count of iterations goes on
+        // over set-ups, but each set-up starts from the data again.
         v = *image;
         v += kFirstVarianceOffset;
     }

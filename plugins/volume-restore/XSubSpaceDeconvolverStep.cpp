@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,18 +139,37 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
         for (unsigned long k = 1; k <= n; ++k)
             rows[k] = directions->Row(k) + 1;
         float* f = estimate->Elements();
-        const float lowest = float(kLowestValue);
+        const float floor = float(kLowestValue);
+        const std::size_t stride = estimate->GetWidth(), logicalWidth = estimate->GetLogicalWidth();
+        std::vector<std::pair<float, float>> ranges(ParallelBlockCount(estimate->GetCount()),
+            { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() });
         // Each element takes x[k] times direction k, each term rounded to single precision and added in direction
-        // order; no value is left below the floor.
-        ForEachBlock(estimate->GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        // order; no value is left below the floor. The image values' range is kept on the way.
+        ForEachBlock(estimate->GetCount(), [&](std::size_t block, std::size_t begin, std::size_t end) {
+            auto& [low, high] = ranges[block];
+            std::size_t column = begin % stride;
             for (std::size_t j = begin; j < end; ++j) {
                 float value = f[j];
                 for (unsigned long k = 1; k <= n; ++k)
                     value += float(double(rows[k][j]) * x[k]);
-                f[j] = double(value) < kLowestValue ? lowest : value;
+                value = double(value) < kLowestValue ? floor : value;
+                f[j] = value;
+                if (column < logicalWidth) {
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                }
+                if (++column == stride)
+                    column = 0;
             }
         });
+        lowest = std::numeric_limits<float>::infinity();
+        highest = -std::numeric_limits<float>::infinity();
+        for (const auto& [low, high] : ranges) {
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
     }
     ++completedIterations;
+    stepSinceSetup = true;
     ReleaseIteration();
 }

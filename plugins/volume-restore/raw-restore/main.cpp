@@ -4,7 +4,9 @@
 // estimate it started from. The output file appears only when every step succeeded.
 //
 //   volume_restore_raw WIDTH HEIGHT DEPTH ITERATIONS INPUT OUTPUT [name=value ...]
-//   names: index, magnification, aperture, wavelength, plane-spacing, pixel-spacing (lengths in metres)
+//   names: index, magnification, aperture, wavelength, plane-spacing, pixel-spacing (lengths in metres), and
+//   guard-planes: that many planes at each end of the stack are filled after set-up, as the program does
+//   around its stacks
 
 #include "XCalculatePSF.h"
 #include "XFFTVolume.h"
@@ -27,6 +29,7 @@ namespace {
 struct Arguments {
     std::size_t width = 0, height = 0, depth = 0;
     unsigned long iterations = 0;
+    unsigned long guardPlanes = 0;
     std::string input, output;
 };
 
@@ -34,7 +37,7 @@ struct Arguments {
 {
     std::fprintf(stderr, "volume_restore_raw: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: volume_restore_raw WIDTH HEIGHT DEPTH ITERATIONS INPUT OUTPUT [name=value ...]\n"
-                         "names: index, magnification, aperture, wavelength, plane-spacing, pixel-spacing\n");
+                         "names: index, magnification, aperture, wavelength, plane-spacing, pixel-spacing, guard-planes\n");
     std::exit(2);
 }
 
@@ -130,8 +133,15 @@ int main(int argc, char** argv)
     arguments.output = argv[6];
     XMemoryManager manager;
     XCalculatePSF optics;
-    for (int i = 7; i < argc; ++i)
-        SetOptics(optics, argv[i]);
+    for (int i = 7; i < argc; ++i) {
+        const std::string setting = argv[i];
+        if (setting.rfind("guard-planes=", 0) == 0)
+            arguments.guardPlanes = Count(setting.c_str() + std::strlen("guard-planes="), "guard plane count");
+        else
+            SetOptics(optics, setting);
+    }
+    if (2 * arguments.guardPlanes >= arguments.depth && arguments.guardPlanes > 0)
+        Usage("the guard planes leave no data planes");
     const std::vector<float> planes = ReadPlanes(arguments);
     try {
         XFFTVolume image(arguments.width, arguments.height, arguments.depth);
@@ -142,6 +152,8 @@ int main(int argc, char** argv)
         optics.MakePSF(psf);
         XSubSpaceDeconvolver deconvolver;
         deconvolver.Setup(&image, &psf, &estimate);
+        if (arguments.guardPlanes > 0)
+            image.InterpolateNewLayers(arguments.guardPlanes);
         for (unsigned long i = 1; i <= arguments.iterations; ++i) {
             deconvolver.Iterate();
             std::printf("iteration %lu chi-square %.9g\n", i, deconvolver.GetChiSquare());

@@ -1,0 +1,337 @@
+// The run of the deconvolution dialog: the stack as a volume, the point-spread function, one iteration per idle
+// step with its preview, and the estimate's planes as new layers.
+
+#include "CIterativeDeconvolution.h"
+#include "CIterativeDeconvolutionDlg.h"
+#include "CKRVLayerScalePane.h"
+#include "VolumeRestoreGlobals.h"
+#include "XCalculatePSF.h"
+#include "XFFTVolume.h"
+#include "XStackGeometry.h"
+#include "memory/XLock.h"
+
+#include "controls/CBetterPopupPane.h"
+#include "controls/CProgressBarPane.h"
+#include "documents/CBenchMainDocument.h"
+#include "documents/CGWorldPreviewPane.h"
+#include "foundation/CException.h"
+#include "foundation/CTimeStamp.h"
+#include "foundation/CVariable.h"
+#include "foundation/CVariableList.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CFPImage.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "views/ToolboxUtilities.h"
+#include "views/BusyCursors.h"
+#include "views/CControl.h"
+#include "views/CWindow.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Texts of the run's 'STR#' (resource base + 1).
+enum : short { kResultSuffixText = 3, kPSFStatusText = 4, kStartTitleText = 5, kStopTitleText = 6 };
+constexpr long kGreyChannel = 1;
+constexpr short kGreyTableFlag = 0x80;
+
+// The user data that describe a layer's acquisition; a result layer carries these and no others.
+constexpr std::string_view kDescriptiveKeys[] = { "Keywords", "Channel", "Timepoint", "Microscope", "Camera",
+    "Wavelength", "ZPosition", "ZStep", "CreatedBy", "SupervisorName", "Description", "MicroscopeSerialNo",
+    "MicroscopeObjective" };
+
+bool IsDescriptiveKey(const CBetterString& name)
+{
+    for (std::string_view key : kDescriptiveKeys)
+        if (name.View() == key)
+            return true;
+    return false;
+}
+
+void CopyDescriptiveData(const CLayer* source, CLayer* target)
+{
+    CVariableList* data = source->GetUserData();
+    if (!data)
+        return;
+    for (long n = 1; n <= data->GetNumItems(); ++n) {
+        CVariable* variable = data->NthItem(n);
+        if (variable && IsDescriptiveKey(variable->GetName()))
+            target->AttachUserData(variable->CloneVariable());
+    }
+}
+
+// An image's float values, locked while the object lives.
+class LockedFloats {
+public:
+    explicit LockedFloats(CFPImage& image)
+        : image(image)
+    {
+        image.Lock();
+    }
+    ~LockedFloats() { image.Unlock(); }
+    LockedFloats(const LockedFloats&) = delete;
+    LockedFloats& operator=(const LockedFloats&) = delete;
+    float* Values() const { return image.GetBaseAddress(); }
+
+private:
+    CFPImage& image;
+};
+
+void SizeOf(const CFPImage& image, std::size_t& width, std::size_t& height)
+{
+    Rect r;
+    image.GetSizeRect(&r);
+    width = std::size_t(r.right - r.left);
+    height = std::size_t(r.bottom - r.top);
+}
+
+} // namespace
+
+// ---- Volumes and planes ------------------------------------------------------------------------------------------
+
+void CIterativeDeconvolutionDlg::GWorldToFloatPlane(CGWorld* image, XVolume<float>& volume, long plane)
+{
+    CFPImage floats;
+    floats.CopyFromGWorld(image, kGreyChannel);
+    LockedFloats values(floats);
+    std::size_t width = 0, height = 0;
+    SizeOf(floats, width, height);
+    volume.CopyToPlane(values.Values(), width, height, 0, 0, 0, 0, plane);
+}
+
+void CIterativeDeconvolutionDlg::ComplexPlaneToGWorld(const XFFTVolume& volume, CGWorld* image, long plane)
+{
+    CFPImage floats;
+    floats.CopyFromGWorld(image, kGreyChannel);
+    {
+        LockedFloats values(floats);
+        std::size_t width = 0, height = 0;
+        SizeOf(floats, width, height);
+        volume.CopyFromPlane(values.Values(), width, height, 0, 0, 0, 0, plane);
+    }
+    floats.CopyToGWorld(image, kGreyChannel);
+}
+
+std::unique_ptr<XFFTVolume> CIterativeDeconvolutionDlg::LayersToVolume(const std::vector<CLayer*>& layers)
+{
+    SetWatchCursor();
+    const long d = long(layers.size());
+    QX_ASSERT(d > 0);
+    Rect bounds;
+    layers.front()->GetLayerBounds(&bounds);
+    auto volume = std::make_unique<XFFTVolume>(std::size_t(bounds.right - bounds.left),
+        std::size_t(bounds.bottom - bounds.top), std::size_t(XStackGeometry::Depth(d)));
+    volume->Fill(0);
+    for (long i = 1; i <= d; ++i) {
+        CLayer* layer = layers[std::size_t(i - 1)];
+        CLayerLocker lock(layer, false);
+        GWorldToFloatPlane(layer->GetImage(), *volume, XStackGeometry::PlaneOfLayer(i));
+    }
+    return volume;
+}
+
+// ---- The run -------------------------------------------------------------------------------------------------------
+
+void CIterativeDeconvolutionDlg::MakePSF()
+{
+    DialogToLocal();
+    SetTextItemText(kDeconvolutionStatusItem, RunText(kPSFStatusText));
+    RedrawSubview(kDeconvolutionStatusItem);
+    XCalculatePSF calculator;
+    auto* progress = dynamic_cast<CProgressBarPane*>(FindViewByID(kDeconvolutionProgressItem));
+    if (progress)
+        progress->SetStageProcess(&calculator.progress);
+    ScopeGuard unfollow([&] {
+        if (progress)
+            progress->SetStageProcess(nullptr);
+    });
+    settings.ApplyTo(calculator);
+    psfVolume.reset();
+    psfVolume = std::make_unique<XFFTVolume>(
+        stackVolume->GetLogicalWidth(), stackVolume->GetHeight(), stackVolume->GetDepth());
+    psfVolume->Fill(0);
+    calculator.MakePSF(*psfVolume);
+}
+
+void CIterativeDeconvolutionDlg::SetUp()
+{
+    MakePSF();
+    if (auto* progress = dynamic_cast<CProgressBarPane*>(FindViewByID(kDeconvolutionProgressItem)))
+        progress->SetStageProcess(&deconvolver.progress);
+    UpdatePreview();
+    resultVolume.reset();
+    resultVolume = std::make_unique<XFFTVolume>(
+        stackVolume->GetLogicalWidth(), stackVolume->GetHeight(), stackVolume->GetDepth());
+    // Set-up prepares the image in place: it works on a copy of the stack as read (shared until written).
+    imageVolume = std::make_unique<XFFTVolume>(*stackVolume);
+    deconvolver.Setup(imageVolume.get(), psfVolume.get(), resultVolume.get());
+    imageVolume->InterpolateNewLayers(std::size_t(XStackGeometry::kGuardPlanes));
+    ++setUpCount;
+    UpdatePreview();
+    needsSetUp = false;
+}
+
+void CIterativeDeconvolutionDlg::RunOneStep()
+{
+    SetWatchCursor();
+    if (needsSetUp || !resultVolume)
+        SetUp();
+    deconvolver.Iterate();
+    UpdatePreview();
+    if (AbortInQueue()) {
+        running = false;
+        buttonStateChanged = true;
+    }
+    if (deconvolver.GetHasFinished() || deconvolver.GetCompletedIterations() >= settings.maxIterations) {
+        running = false;
+        buttonStateChanged = true;
+    }
+}
+
+void CIterativeDeconvolutionDlg::StopAfterFailure()
+{
+    running = false;
+    buttonStateChanged = true;
+    // A set-up cut short leaves volumes that must not be iterated: the next start sets up again.
+    needsSetUp = true;
+    ReportFailure(-1, nullptr);
+}
+
+void CIterativeDeconvolutionDlg::ShowButtonState()
+{
+    auto* progress = dynamic_cast<CPane*>(FindViewByID(kDeconvolutionProgressItem));
+    if (running) {
+        if (progress) {
+            progress->Show();
+            RedrawSubview(kDeconvolutionProgressItem);
+        }
+    } else if (progress) {
+        progress->Hide();
+        CView::ForceNextPrepare();
+    }
+    if (auto* button = dynamic_cast<CControl*>(FindViewByID(kStartStopItem))) {
+        Str255 title;
+        RunText(running ? kStopTitleText : kStartTitleText).GetPStr(title);
+        button->SetTitle(title);
+        RedrawSubview(kStartStopItem);
+    }
+    buttonStateChanged = false;
+}
+
+void CIterativeDeconvolutionDlg::Dawdle(SInt32*)
+{
+    try {
+        if (buttonStateChanged)
+            ShowButtonState();
+        if (running)
+            RunOneStep();
+    } catch (const CException&) {
+        StopAfterFailure();
+    }
+}
+
+// ---- Preview -------------------------------------------------------------------------------------------------------
+
+void CIterativeDeconvolutionDlg::EstimateRange(float& minimum, float& maximum) const
+{
+    if (!deconvolver.GetEstimateRange(minimum, maximum))
+        resultVolume->FindImageMinMax(minimum, maximum);
+}
+
+void CIterativeDeconvolutionDlg::UpdatePreview()
+{
+    if (auto* layers = dynamic_cast<CBetterPopupPane*>(FindViewByID(kPreviewLayerItem)))
+        previewLayer = layers->GetSelectedItem();
+    if (previewPane)
+        previewPane->SetGWorld(nullptr);
+    previewImage.reset();
+    CLayer* aLayer = previewLayer >= 1 && previewLayer <= long(layerList.size())
+        ? layerList[std::size_t(previewLayer - 1)]
+        : nullptr;
+    QX_ASSERT(aLayer);
+    {
+        CLayerLocker lock(aLayer, false);
+        previewImage.reset(aLayer->GetImage()->Clone(nullptr));
+    }
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(previewImage.get()))
+        deep->SetLinearLUT(-1, -1);
+    if (resultVolume) {
+        QX_ASSERT(previewLayer > 0);
+        CFPImage floats;
+        floats.CopyFromGWorld(previewImage.get(), kGreyChannel);
+        {
+            LockedFloats values(floats);
+            std::size_t width = 0, height = 0;
+            SizeOf(floats, width, height);
+            resultVolume->CopyFromPlane(
+                values.Values(), width, height, 0, 0, 0, 0, XStackGeometry::PlaneOfLayer(previewLayer));
+        }
+        float minimum = 0, maximum = 0;
+        EstimateRange(minimum, maximum);
+        const double top = std::ldexp(1.0, aLayer->GetLayerDepth()) - 1;
+        floats.Offset(-minimum);
+        // An estimate of one value shows as black rather than as values divided by zero.
+        floats.Scale(maximum > minimum ? float(top / (double(maximum) - double(minimum))) : 0.0f);
+        floats.CopyToGWorld(previewImage.get(), kGreyChannel);
+    }
+    if (previewPane) {
+        previewPane->SetGWorld(previewImage.get());
+        RedrawSubview(kDeconvolutionPreviewItem);
+    }
+    CBetterString status;
+    if (psfVolume)
+        deconvolver.GetStatusMsg(status);
+    SetTextItemText(kDeconvolutionStatusItem, status);
+    RedrawSubview(kDeconvolutionStatusItem);
+    if (scalePane) {
+        scalePane->SetCurrent(previewLayer);
+        scalePane->DrawNow();
+    }
+}
+
+// ---- Result layers -------------------------------------------------------------------------------------------------
+
+void CIterativeDeconvolutionDlg::MakeNewLayers()
+{
+    if (!resultVolume)
+        return;
+    SetWatchCursor();
+    CLayerManager* target = GetTargetLM();
+    const short b = layerList.front()->GetLayerDepth();
+    const double top = std::ldexp(1.0, b) - 1;
+    resultVolume->AutoScaleIgnoringFFTWFilter(0.0f, float(top));
+    deconvolver.Reset();
+    imageVolume.reset();
+    psfVolume.reset();
+    const CBetterString suffix = RunText(kResultSuffixText);
+    for (std::size_t i = 1; i <= layerList.size(); ++i) {
+        CLayer* originalLayer = layerList[i - 1];
+        QX_ASSERT(originalLayer);
+        CBetterString name;
+        originalLayer->GetLayerName(name);
+        name += suffix;
+        Str255 title;
+        name.GetPStr(title);
+        CLayer* layer = target->AddNewLayer(kImageLayer, short(b | kGreyTableFlag), title, false);
+        QX_ASSERT(layer);
+        {
+            CLayerLocker lock(originalLayer, false);
+            layer->SetLayerDepth(b, originalLayer->GetImage()->GetColours(), false, false);
+        }
+        *layer->GetTimeStamp() = *originalLayer->GetTimeStamp();
+        CopyDescriptiveData(originalLayer, layer);
+        CLayerLocker lock(layer, true);
+        ComplexPlaneToGWorld(*resultVolume, layer->GetImage(), XStackGeometry::PlaneOfLayer(long(i)));
+    }
+    if (newDocument)
+        if (CWindow* window = newDocument->GetWindow())
+            window->Select();
+}
