@@ -5,15 +5,17 @@
 // one thread (argument 1). The point-spread function of the stack is timed on its own (goal: under 2 s; its
 // radial samples are taken on every processor). The iteration benchmark also reports the peak memory of the
 // engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone and with the
-// storage kept for reuse between iterations.
+// storage kept for reuse between iterations. The idle step of the dialog's run is timed with and without its preview.
 
 #include "XCalculatePSF.h"
+#include "XEstimatePreview.h"
 #include "XFFTVolume.h"
 #include "XSubSpaceDeconvolver.h"
 #include "memory/XMallocMemoryBlock.h"
 #include "memory/XMemoryManager.h"
 #include "memory/XStorageCache.h"
 
+#include "image/CGWorld.h"
 #include "toolbox/base/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <fftw3.h>
+#include <memory>
 #include <random>
 
 namespace {
@@ -153,5 +156,49 @@ void BM_PSF(benchmark::State& state)
         MakePSF(psf);
 }
 BENCHMARK(BM_PSF)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The idle step of the dialog's run with its preview against the same iteration alone: the preview writes one
+// plane of the estimate into a copy of the layer's 8-bit image, stretched over the estimate's range as the
+// deconvolver kept it (goal: the preview adds under 5 %, "preview_ratio" below 1.05). "scan_ratio" is the same
+// step when the range is found by a pass over the whole estimate instead.
+void BM_PreviewStep(benchmark::State& state)
+{
+    XMemoryManager manager;
+    XFFTVolume image(kWidth, kHeight, kDepth), psf(kWidth, kHeight, kDepth), estimate(kWidth, kHeight, kDepth);
+    {
+        XFFTVolume spectrum(kWidth, kHeight, kDepth);
+        MakePSF(spectrum);
+        spectrum.FourierTransform();
+        MakeBeads(image, spectrum);
+    }
+    MakePSF(psf);
+    estimate.Fill(0);
+    XSubSpaceDeconvolver deconvolver;
+    deconvolver.Setup(&image, &psf, &estimate);
+    const Rect bounds { 0, 0, short(kHeight), short(kWidth) };
+    CGWorld layerImage(&bounds, short(8 | 0x80), nullptr, 0);
+    double iterating = 0, previewing = 0, scanning = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        deconvolver.Iterate();
+        auto end = Clock::now();
+        iterating += std::chrono::duration<double>(end - start).count();
+        start = end;
+        std::unique_ptr<CGWorld> preview(layerImage.Clone(nullptr));
+        XEstimatePreview::Render(estimate, deconvolver, long(kDepth / 2), *preview, 8);
+        end = Clock::now();
+        previewing += std::chrono::duration<double>(end - start).count();
+        start = end;
+        float low = 0, high = 0;
+        estimate.FindImageMinMax(low, high);
+        benchmark::DoNotOptimize(low + high);
+        scanning += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["preview_ratio"] = (iterating + previewing) / iterating;
+    state.counters["scan_ratio"] = (iterating + previewing + scanning) / iterating;
+    state.counters["iteration_ms"] = iterating * 1000 / double(state.iterations());
+    state.counters["preview_ms"] = previewing * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_PreviewStep)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -113,8 +113,6 @@ private:
     void StepPreviewLayer(int direction);
     void FieldEdited(CCollaborator* field);
     void PresetChosen(short popupItem, short item);
-    // The range of the estimate's image values, as the deconvolver kept it when it could.
-    void EstimateRange(float& minimum, float& maximum) const;
     CBetterString RunText(short index) const;
 
     CBenchMainDocument* document = nullptr;

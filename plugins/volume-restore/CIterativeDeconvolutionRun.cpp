@@ -6,6 +6,7 @@
 #include "CKRVLayerScalePane.h"
 #include "VolumeRestoreGlobals.h"
 #include "XCalculatePSF.h"
+#include "XEstimatePreview.h"
 #include "XFFTVolume.h"
 #include "XStackGeometry.h"
 #include "memory/XLock.h"
@@ -240,12 +241,6 @@ void CIterativeDeconvolutionDlg::Dawdle(SInt32*)
 
 // ---- Preview -------------------------------------------------------------------------------------------------------
 
-void CIterativeDeconvolutionDlg::EstimateRange(float& minimum, float& maximum) const
-{
-    if (!deconvolver.GetEstimateRange(minimum, maximum))
-        resultVolume->FindImageMinMax(minimum, maximum);
-}
-
 void CIterativeDeconvolutionDlg::UpdatePreview()
 {
     if (auto* layers = dynamic_cast<CBetterPopupPane*>(FindViewByID(kPreviewLayerItem)))
@@ -265,22 +260,8 @@ void CIterativeDeconvolutionDlg::UpdatePreview()
         deep->SetLinearLUT(-1, -1);
     if (resultVolume) {
         QX_ASSERT(previewLayer > 0);
-        CFPImage floats;
-        floats.CopyFromGWorld(previewImage.get(), kGreyChannel);
-        {
-            LockedFloats values(floats);
-            std::size_t width = 0, height = 0;
-            SizeOf(floats, width, height);
-            resultVolume->CopyFromPlane(
-                values.Values(), width, height, 0, 0, 0, 0, XStackGeometry::PlaneOfLayer(previewLayer));
-        }
-        float minimum = 0, maximum = 0;
-        EstimateRange(minimum, maximum);
-        const double top = std::ldexp(1.0, aLayer->GetLayerDepth()) - 1;
-        floats.Offset(-minimum);
-        // An estimate of one value shows as black rather than as values divided by zero.
-        floats.Scale(maximum > minimum ? float(top / (double(maximum) - double(minimum))) : 0.0f);
-        floats.CopyToGWorld(previewImage.get(), kGreyChannel);
+        XEstimatePreview::Render(*resultVolume, deconvolver, XStackGeometry::PlaneOfLayer(previewLayer), *previewImage,
+            aLayer->GetLayerDepth());
     }
     if (previewPane) {
         previewPane->SetGWorld(previewImage.get());

@@ -350,4 +350,26 @@ TEST_F(Fixture, TheWavelengthPresetsFillTheFieldAndTypingSelectsTheFirstItem)
     EXPECT_NEAR(dialog->Settings().wavelength, 488e-9, 1e-15);
 }
 
+// The preview stretches a plane over the range the deconvolver keeps as it writes the estimate: it must be the
+// range a pass over the estimate's image values finds, at set-up and after each step.
+TEST_F(Fixture, TheEstimatesRangeKeptByTheDeconvolverIsTheRangeOfItsImageValues)
+{
+    AddStack(4);
+    Open();
+    SetField(kMaxIterationsItem, 1);
+    for (int step = 0; step < 3; ++step) {
+        Start();
+        RunToStop();
+        float keptLow = 0, keptHigh = 0, low = 0, high = 0;
+        ASSERT_TRUE(dialog->GetDeconvolver().GetEstimateRange(keptLow, keptHigh));
+        dialog->GetResultVolume()->FindImageMinMax(low, high);
+        EXPECT_EQ(keptLow, low) << step;
+        EXPECT_EQ(keptHigh, high) << step;
+        EXPECT_LT(low, high) << step;
+    }
+    dialog->GetDeconvolver().Reset();
+    float low = 0, high = 0;
+    EXPECT_FALSE(dialog->GetDeconvolver().GetEstimateRange(low, high));
+}
+
 } // namespace
