@@ -710,6 +710,12 @@ void CMeasureDirector::ExportMeasures(short table, const MFileSpec& file)
         shown->SaveMeasuresAsText(file);
 }
 
+void CMeasureDirector::ExportMeasures(short table)
+{
+    if (CMeasureTable* shown = GetTable(table))
+        shown->SaveMeasuresAsText();
+}
+
 CLayerManager* CMeasureDirector::GetLayerManager() const
 {
     return document->GetLayerManager();

@@ -90,6 +90,8 @@ public:
     virtual void RestoreDefaultWindowState();
     // Table 1 to 3 as text, into the file given; any other table does nothing.
     virtual void ExportMeasures(short table, const MFileSpec& file);
+    // The same into a file the user picks.
+    virtual void ExportMeasures(short table);
 
     virtual void GetDocOptions(TMeasureDocOptions* options) const { *options = docOptions; }
     virtual void SetDocOptions(const TMeasureDocOptions* options);

@@ -1,6 +1,10 @@
 #include "CMeasurements.h"
 
 #include "CAdvMeasureDirector.h"
+#include "MExportMeasurementsAutoTask.h"
+#include "MMeasureFieldAutoTask.h"
+
+#include "automation/AutomationRunner.h"
 
 #include "CMeasureDirector.h"
 #include "ColumnResources.h"
@@ -446,6 +450,13 @@ void CMeasurements::DoCommand(long command)
     CAutoModule::DoCommand(command);
 }
 
+void CMeasurements::RegisterAutomatorTasks()
+{
+    CPlugLoader own(this);
+    MAutomatorTask::RegisterTask(new MExportMeasurementsAutoTask());
+    MAutomatorTask::RegisterTask(new MMeasureFieldAutoTask());
+}
+
 void CMeasurements::DoROIToBinary()
 {
     CWindow* front = gDesktop ? gDesktop->GetTopWindow() : nullptr;
@@ -551,6 +562,9 @@ short CMeasurements::DispatchPlugMessage(short message, void* data)
     if (disabled)
         return noErr;
     switch (message) {
+    case kAutoMsgRegisterTasks:
+        RegisterAutomatorTasks();
+        return noErr;
     case kLiffMsgDocumentBlock: {
         auto* record = static_cast<LiffBlockRecord*>(data);
         if (CMeasureDirector* director = DirectorOf(record->document))

@@ -113,6 +113,8 @@ public:
     virtual void HandleFindMeasure(TFindMeasureStruct* query);
     virtual void HandleExtractColNames(TColumnNamesStruct* query);
     virtual void HandleCountMeasures(TCountMeasuresStruct* query);
+    // Hands the module's automation tasks to the runner.
+    virtual void RegisterAutomatorTasks();
     // A new 1-bit layer holding the front document's selection; nothing without a selection.
     virtual void DoROIToBinary();
 

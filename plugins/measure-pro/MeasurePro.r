@@ -214,3 +214,27 @@ resource 'STR#' (9851, "Object measuring", purgeable) {
     "There is nothing to measure: the document has no binary layer.";
     "No object was measured.";
 };
+// Automation: the tasks' names and their group.
+resource 'STR#' (9852, "Task names", purgeable) {
+    "";
+    "";
+    "";
+    "";
+    "";
+    "";
+    "";
+    "Export Measurements";
+    "Measure Field";
+};
+resource 'STR#' (9853, "Layer conditions", purgeable) {
+    "The current layer is not a binary layer.";
+    "The document has no current layer.";
+    "No selected layer is a binary layer.";
+    "The document has no layer of the mask's name.";
+    "The mask layer is not a binary layer.";
+    "No layer is selected.";
+};
+resource 'STR#' (9854, "Task group", purgeable) {
+    "Measurements";
+};
+resource 'Estr' (9502, purgeable) { pstring "The measurements could not be exported: no file name was given." };

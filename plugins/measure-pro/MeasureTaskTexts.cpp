@@ -1,0 +1,68 @@
+#include "MeasureTaskTexts.h"
+
+#include "CMeasurements.h"
+
+#include "automation/CParameter.h"
+#include "automation/MAutomatorTaskData.h"
+#include "foundation/CVariable.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace measure_tasks {
+
+namespace {
+constexpr short kTaskNames = 52, kLayerTexts = 53, kGroupNames = 54; // string lists, from the resource base
+}
+
+CBetterString ModuleName()
+{
+    CBetterString name;
+    if (Handle text = GetResource('STR ', gRB); text && GetHandleSize(text) > 0) {
+        const long length = std::min<long>(UInt8((*text)[0]), GetHandleSize(text) - 1);
+        name.SetFromPtr(*text + 1, length);
+    }
+    return name;
+}
+
+CBetterString GroupName()
+{
+    return CBetterString(short(gRB + kGroupNames), 1);
+}
+
+CBetterString TaskName(UInt32 id)
+{
+    return CBetterString(short(gRB + kTaskNames), short(id));
+}
+
+CBetterString LayerText(short item)
+{
+    return CBetterString(short(gRB + kLayerTexts), item);
+}
+
+std::string ParameterText(MAutomatorTaskData* data, short id)
+{
+    const CParameter* parameter = data->params.FindByParamID(id);
+    if (!parameter)
+        return {};
+    if (CVariable* result = parameter->GetResult())
+        return std::string(result->GetAsCString().View());
+    std::string text(parameter->valueText.View());
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+double ParameterValue(MAutomatorTaskData* data, short id, double fallback)
+{
+    const CParameter* parameter = data->params.FindByParamID(id);
+    if (!parameter)
+        return fallback;
+    if (CVariable* result = parameter->GetResult())
+        return result->GetAsDouble();
+    return std::atof(std::string(parameter->valueText.View()).c_str());
+}
+
+} // namespace measure_tasks
