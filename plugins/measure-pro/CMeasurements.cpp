@@ -3,6 +3,7 @@
 #include "CAdvMeasureDirector.h"
 #include "MExportMeasurementsAutoTask.h"
 #include "MMeasureFieldAutoTask.h"
+#include "MMeasureFieldUsingMaskAutoTask.h"
 
 #include "automation/AutomationRunner.h"
 
@@ -455,6 +456,7 @@ void CMeasurements::RegisterAutomatorTasks()
     CPlugLoader own(this);
     MAutomatorTask::RegisterTask(new MExportMeasurementsAutoTask());
     MAutomatorTask::RegisterTask(new MMeasureFieldAutoTask());
+    MAutomatorTask::RegisterTask(new MMeasureFieldUsingMaskAutoTask());
 }
 
 void CMeasurements::DoROIToBinary()

@@ -17,12 +17,9 @@ MMeasureFieldAutoTask::MMeasureFieldAutoTask()
 
 void MMeasureFieldAutoTask::DoTask(MAutomatorTaskData* data)
 {
-    CBenchMainDocument* document = GetTargetDoc(data);
-    if (!document)
-        return;
-    auto* director = dynamic_cast<CAdvMeasureDirector*>(gMeasurements->GetMeasureFromImageDoc(document));
+    CAdvMeasureDirector* director = measure_tasks::TargetDirector(data);
     if (!director)
-        quorvex_assertion_failed("theMD", __FILE__, __LINE__);
+        return;
     const double choice = measure_tasks::ParameterValue(data, 2, 0);
     const bool allSelected = choice != 0;
     CLayerManager* layers = director->GetLayerManager();

@@ -225,6 +225,7 @@ resource 'STR#' (9852, "Task names", purgeable) {
     "";
     "Export Measurements";
     "Measure Field";
+    "Measure Field Through a Mask";
 };
 resource 'STR#' (9853, "Layer conditions", purgeable) {
     "The current layer is not a binary layer.";

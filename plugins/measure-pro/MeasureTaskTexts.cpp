@@ -1,10 +1,13 @@
 #include "MeasureTaskTexts.h"
 
+#include "CAdvMeasureDirector.h"
 #include "CMeasurements.h"
 
 #include "automation/CParameter.h"
+#include "automation/MAutomatorTask.h"
 #include "automation/MAutomatorTaskData.h"
 #include "foundation/CVariable.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -40,6 +43,17 @@ CBetterString TaskName(UInt32 id)
 CBetterString LayerText(short item)
 {
     return CBetterString(short(gRB + kLayerTexts), item);
+}
+
+CAdvMeasureDirector* TargetDirector(MAutomatorTaskData* data)
+{
+    CBenchMainDocument* document = MAutomatorTask::GetTargetDoc(data);
+    if (!document)
+        return nullptr;
+    auto* director = dynamic_cast<CAdvMeasureDirector*>(gMeasurements->GetMeasureFromImageDoc(document));
+    if (!director)
+        quorvex_assertion_failed("theMD", __FILE__, __LINE__);
+    return director;
 }
 
 std::string ParameterText(MAutomatorTaskData* data, short id)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class CAdvMeasureDirector;
 class MAutomatorTaskData;
 
 namespace measure_tasks {
@@ -28,6 +29,8 @@ CBetterString GroupName();
 // The name of the task of that id (item id of the task names).
 CBetterString TaskName(UInt32 id);
 CBetterString LayerText(short item);
+// The director of the sequence's target document; null without a target.
+CAdvMeasureDirector* TargetDirector(MAutomatorTaskData* data);
 // The text of a parameter: its evaluated result when it has one, else its text without enclosing quotes; empty
 // without the parameter.
 std::string ParameterText(MAutomatorTaskData* data, short id);

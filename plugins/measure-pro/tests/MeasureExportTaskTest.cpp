@@ -2,9 +2,11 @@
 // gives, as Python's csv reads it, and refuses any name that would leave the folder or replace what is no file.
 
 #include "CMeasureTable.h"
+#include "CROIMeasure.h"
 #include "DirectorFixture.h"
 #include "MExportMeasurementsAutoTask.h"
 #include "MMeasureFieldAutoTask.h"
+#include "MMeasureFieldUsingMaskAutoTask.h"
 
 #include "image/CGWLocker.h"
 #include "imageops/ImagePixels.h"
@@ -154,6 +156,39 @@ TEST_F(ExportTaskTest, TheFieldTaskMeasuresTheTopBinaryLayerOrTellsTheRunnerWhyN
     run();
     ASSERT_EQ(director->CountMeasures(2), before + 1);
     EXPECT_EQ(director->GetListByTable(2)->NthItem(before + 1)->GetName(), CBetterString("Field"));
+}
+
+TEST_F(ExportTaskTest, TheMaskTaskMeasuresThroughTheNamedBinaryLayerOnly)
+{
+    MMeasureFieldUsingMaskAutoTask task;
+    auto run = [&](const char* maskName) {
+        AutomationTestRunner runner;
+        runner.SetTarget(Doc());
+        MAutomatorTaskData& step = runner.AddStep(&task);
+        AutomationTestRunner::AddParameter(step, 1, kParamInput, maskName);
+        AutomationTestRunner::AddParameter(step, 2, kParamInput, "1");
+        AutomationTestRunner::AddParameter(step, 3, kParamInput, "0");
+        runner.Run();
+        return runner.trace.empty() ? std::string() : runner.trace.back();
+    };
+    Str255 title;
+    CopyCStringToPascal("Mask", title);
+    CLayer* mask = Doc()->GetLayerManager()->AddNewLayer(kMarkerLayer, 1, title, true);
+    {
+        CGWLocker lock(mask->GetImage(), false);
+        imageops::RowOf<UInt8>(*mask->GetImage(), 5)[2] = 0xFF;
+    }
+    Doc()->GetLayerManager()->SelectLayer(layer);
+    const long before = director->CountMeasures(2);
+    EXPECT_EQ(run("\"Nope\""), "error: The document has no layer of the mask's name.");
+    EXPECT_EQ(run("\"first\""), "error: The mask layer is not a binary layer.");
+    EXPECT_EQ(director->CountMeasures(2), before);
+    run("\"Mask\"");
+    ASSERT_EQ(director->CountMeasures(2), before + 1);
+    CROIMeasure* made = MeasureAs<CROIMeasure>(director->GetListByTable(2)->NthItem(before + 1));
+    EXPECT_EQ(made->GetName(), CBetterString("Field (mask Mask)"));
+    EXPECT_EQ(made->GetAreaRec().area, 8.0f);
+    EXPECT_EQ(made->GetLayer(), layer->GetLayerID());
 }
 
 } // namespace
