@@ -281,6 +281,17 @@ def ratio_deep(images):
     return run
 
 
+def coloc16(images):
+    # Colocalisation of two 16-bit images: the 512 x 512 scatter histogram and Pearson's correlation.
+    x, y = (image.ravel() for image in images)
+
+    def run():
+        np.histogram2d(x, y, bins=512, range=[[0, 65536], [0, 65536]])
+        return np.corrcoef(x, y)
+
+    return run
+
+
 def bayer_cv(images):
     # OpenCV's bilinear demosaic of an 8-bit mosaic (red first) into 8-bit colour.
     cv2, image = _cv(), images[0]
@@ -291,6 +302,7 @@ OPERATIONS = {
     "bayer_cv": bayer_cv,
     "ratio_table": ratio_table,
     "ratio_deep": ratio_deep,
+    "coloc16": coloc16,
     "histogram16": histogram16,
     "roi_stats16": roi_stats16,
     "stable_argsort": stable_argsort,

@@ -1,0 +1,57 @@
+// Speed of the colocalisation statistics against numpy on the same pixels: two 2048 by 2048 16-bit deep grey
+// images, scatter histogram and coefficients, against numpy's histogram2d and corrcoef. The goal is to be ahead
+// of numpy (the "ratio" counter, our time over numpy's, below 1).
+
+#include "CColocalisationTool.h"
+#include "NumpyReference.h"
+
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "imageops/ImagePixels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 2048;
+
+struct DeepNoise {
+    std::unique_ptr<CDeepGrayGWorld> image;
+    std::vector<UInt16> values;
+
+    explicit DeepNoise(unsigned seed)
+    {
+        const Rect bounds { 0, 0, kSide, kSide };
+        image = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
+        std::mt19937 random(seed);
+        values.resize(size_t(kSide) * kSide);
+        for (UInt16& v : values)
+            v = UInt16(random());
+        CGWLocker locker(*image, false);
+        std::copy(values.begin(), values.end(), imageops::DeepValuesOf(*image));
+    }
+    PixelPlane Plane() const { return { values.data(), values.size() * sizeof(UInt16) }; }
+};
+
+void BM_ColocalisationStatistics16Bit(benchmark::State& state)
+{
+    DeepNoise x(1), y(2);
+    CColocalisationTool tool;
+    tool.SetImages(*x.image, *y.image);
+    tool.Update();
+    double ours = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        tool.Update();
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ReportRatio(state, ours, ReferenceSeconds("coloc16", { x.Plane(), y.Plane() }, "uint16", kSide, kSide));
+}
+BENCHMARK(BM_ColocalisationStatistics16Bit)->Unit(benchmark::kMillisecond);
+
+} // namespace
