@@ -5,6 +5,7 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
+#include "image/AntsSettings.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -59,13 +60,7 @@ enum : UInt8 {
 };
 enum : long { cmdCut = 18, cmdCopy = 19, cmdPaste = 20, cmdClear = 21 };
 constexpr OSType kWandPref = 'Wand';
-constexpr OSType kGeneralPrefs = 'KVPP';
 constexpr short kWandPrefID = 128;
-constexpr short kGeneralPrefsID = 128;
-// Where the general preference record keeps the ants' settings.
-constexpr size_t kAntsForegroundOffset = 12;
-constexpr size_t kAntsBackgroundOffset = 18;
-constexpr size_t kAntsPatternOffset = 34;
 // Dragging the selected pixels this far beyond the visible image drags them out of the window.
 constexpr short kDragOutMargin = 32;
 
@@ -84,14 +79,6 @@ void FailOnRegionError()
     OSErr error = QDError();
     if (error == rgnTooBigErr || error == memFullErr)
         Failure(error, 0);
-}
-
-// The general record's colours are in the processor's order once its flipper has read it, as an RGBColor is.
-RGBColor ReadColour(const UInt8* bytes)
-{
-    RGBColor colour;
-    std::memcpy(&colour, bytes, sizeof colour);
-    return colour;
 }
 
 Boolean OptionHeld()
@@ -821,16 +808,12 @@ void CImageSelection::SetPatternID(short patternID)
 
 void CImageSelection::ReadAntsPrefs()
 {
-    Handle record = GetPrefResource(kGeneralPrefs, kGeneralPrefsID, 0);
-    if (!record)
+    AntsSettings settings;
+    if (!ReadAntsSettings(settings))
         return;
-    if (size_t(GetHandleSize(record)) >= kAntsPatternOffset + 2) {
-        const UInt8* bytes = reinterpret_cast<const UInt8*>(*record);
-        antsForeground = ReadColour(bytes + kAntsForegroundOffset);
-        antsBackground = ReadColour(bytes + kAntsBackgroundOffset);
-        SetPatternID(toolbox::LoadSignedHost16(bytes + kAntsPatternOffset));
-    }
-    DisposeHandle(record);
+    antsForeground = settings.foreground;
+    antsBackground = settings.background;
+    SetPatternID(settings.patternID);
 }
 
 void CImageSelection::StepAntsPattern()

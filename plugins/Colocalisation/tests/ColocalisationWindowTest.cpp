@@ -1,0 +1,322 @@
+#include "ColocalisationFixture.h"
+
+#include "automation/CParameter.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/CVariableList.h"
+#include "support/AutomationTestRunner.h"
+#include "support/NumpyScript.h"
+#include "views/CApplication.h"
+#include "views/CClipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace coloc_test;
+using imageops_test::Noise;
+using quorvex_test::AutomationTestRunner;
+
+namespace {
+
+class ColocalisationWindowTest : public ColocalisationFixture {
+protected:
+    void SetUp() override
+    {
+        ColocalisationFixture::SetUp();
+        for (long n = 1; n <= Manager()->CountLayers(); ++n)
+            Manager()->GetNthLayer(n)->Deselect();
+    }
+    std::vector<UInt8> Indexes(unsigned seed) const { return Noise<UInt8>(size_t(width) * height, seed, 0xFF); }
+    // Both selected layers of noise, Y below X (layers are added below the ones there).
+    void TwoLayers()
+    {
+        AddLayer("Red", 8, Indexes(1));
+        AddLayer("Green", 8, Indexes(2));
+    }
+    std::string Text(short n) const { return std::string(director->GetStatisticsText(n).View()); }
+};
+
+TEST_F(ColocalisationWindowTest, UpdateNeedsExactlyTwoSelectedImageLayersOfOneGreyType)
+{
+    struct Case {
+        const char* name;
+        std::vector<short> depths; // selected layers, bottom first
+        bool enabled;
+    } cases[] = {
+        { "one layer", { 8 }, false },
+        { "two 8-bit", { 8, 8 }, true },
+        { "three 8-bit", { 8, 8, 8 }, false },
+        { "8-bit over 12-bit", { 12, 8 }, false },
+        { "two 12-bit", { 12, 12 }, true },
+        { "two 32-bit", { 32, 32 }, false },
+    };
+    for (const Case& c : cases) {
+        while (Manager()->CountLayers() > 0)
+            Manager()->DeleteLayer(Manager()->GetNthLayer(1));
+        for (short depth : c.depths) {
+            if (depth == 12)
+                AddLayer("deep", 12, std::vector<UInt16>(size_t(width) * height, 100));
+            else if (depth == 32)
+                AddLayer("colour", 32, std::vector<UInt32>(size_t(width) * height, 0x00102030));
+            else
+                AddLayer("grey", 8, Indexes(3));
+        }
+        director->UpdateButtonStates();
+        EXPECT_EQ(director->IsUpdateEnabled(), c.enabled) << c.name;
+        const CGWorld* before = Tool().GetXImage();
+        director->UpdateColocalisation();
+        EXPECT_EQ(Tool().GetXImage() != before, c.enabled) << c.name << ": an update takes new images only when enabled";
+    }
+}
+
+TEST_F(ColocalisationWindowTest, UpdateComparesTheTopSelectedLayerWithTheNextAndShowsTheStatistics)
+{
+    TwoLayers();
+    director->UpdateColocalisation();
+    const auto& s = Tool().GetStatistics();
+    ASSERT_TRUE(s.valid);
+    // X is the top layer: its intensities give sum X.
+    UInt64 sumX = 0;
+    for (UInt8 index : Indexes(1))
+        if (255 - index >= 1)
+            sumX += UInt64(255 - index);
+    EXPECT_EQ(s.sumX, sumX);
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+        "Total Pixels:\t%u\rPixels over Threshold:\t%u\t(%g%%)\rPearson's Correlation:\t%g\rOverlap Coefficient "
+        "(R):\t%g\rOverlap Coefficient (kx):\t%g\rOverlap Coefficient (ky):\t%g\r",
+        unsigned(s.totalPixels), unsigned(s.overThreshold), double(s.overThreshold) / s.totalPixels * 100, s.pearson,
+        s.overlapR, s.overlapKx, s.overlapKy);
+    EXPECT_EQ(Text(0), expected);
+    EXPECT_EQ(Text(1), "") << "no region is drawn";
+    EXPECT_EQ(Text(2), "X Thresholds:\t1 - 255\rY Thresholds:\t1 - 255\r");
+}
+
+TEST_F(ColocalisationWindowTest, NoPixelWithinTheThresholdsShowsDashesForTheCoefficients)
+{
+    AddLayer("X", 8, std::vector<UInt8>(size_t(width) * height, 255));
+    AddLayer("Y", 8, std::vector<UInt8>(size_t(width) * height, 255));
+    director->UpdateColocalisation();
+    EXPECT_EQ(Text(0),
+        "Total Pixels:\t384\rPixels over Threshold:\t0\t(0%)\rPearson's Correlation:\t-\rOverlap Coefficient (R):\t-\r"
+        "Overlap Coefficient (kx):\t-\rOverlap Coefficient (ky):\t-\r");
+}
+
+TEST_F(ColocalisationWindowTest, RegionsDrawnOnTheGraphAddCutAndClipAndSelectTheirPixels)
+{
+    TwoLayers();
+    director->UpdateColocalisation();
+    CColocalisationGraphPane* graph = director->GetGraphPane();
+    ASSERT_NE(graph, nullptr);
+    const Rect g = graph->GetGraphRect();
+    // Graph points of histogram bins: the graph is scaled onto the 256-bin square.
+    auto at = [&](int h, int v) {
+        return Point { short(g.top + v * (g.bottom - g.top) / 256), short(g.left + h * (g.right - g.left) / 256) };
+    };
+    graph->FinishPath({ at(0, 0), at(128, 0), at(128, 256), at(0, 256) }, 0);
+    EXPECT_FALSE(Tool().GetROI().Empty());
+    Rect bounds;
+    Tool().GetROI().GetBounds(&bounds);
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_NEAR(bounds.right, 128, 1);
+    const UInt32 left = Tool().GetStatistics().selectedPixels;
+    EXPECT_GT(left, 0u);
+    EXPECT_NE(Text(1), "");
+
+    graph->FinishPath({ at(128, 0), at(256, 0), at(256, 256), at(128, 256) }, shiftKey);
+    EXPECT_EQ(Tool().GetStatistics().selectedPixels, Tool().GetStatistics().overThreshold) << "shift adds";
+    graph->FinishPath({ at(128, 0), at(300, -40), at(300, 300), at(128, 300) }, shiftKey | optionKey);
+    EXPECT_EQ(Tool().GetStatistics().selectedPixels, left) << "shift-option cuts; outside the square is clipped";
+    Tool().GetROI().GetBounds(&bounds);
+    EXPECT_GE(bounds.top, 0);
+
+    graph->FinishPath({ at(10, 10) }, 0);
+    EXPECT_TRUE(Tool().GetROI().Empty()) << "a click without moving clears the region";
+    EXPECT_EQ(Text(1), "");
+}
+
+TEST_F(ColocalisationWindowTest, HandlesTakeTheOtherAlongAndStayWithinTheRange)
+{
+    struct Case {
+        bool minimum;
+        UInt32 value, low, high, expectedLow, expectedHigh;
+    } cases[] = {
+        { true, 200, 50, 100, 200, 200 }, // pushed past the maximum
+        { true, 20, 200, 200, 20, 200 }, // dragged back: the maximum stays where it was pushed
+        { false, 10, 50, 100, 10, 10 },
+        { false, 120, 50, 100, 50, 120 },
+    };
+    for (const Case& c : cases) {
+        UInt32 low = c.low, high = c.high;
+        CColocalisationGraphPane::DragHandle(c.minimum, c.value, low, high);
+        EXPECT_EQ(low, c.expectedLow);
+        EXPECT_EQ(high, c.expectedHigh);
+    }
+    TwoLayers();
+    director->UpdateColocalisation();
+    CColocalisationGraphPane* graph = director->GetGraphPane();
+    const Rect bar = graph->GetXLUTRect();
+    EXPECT_EQ(graph->XValueAt(short(bar.left - 50)), 0u);
+    EXPECT_EQ(graph->XValueAt(short(bar.right + 50)), 255u);
+    const Rect g = graph->GetGraphRect();
+    // With 8-bit images the value under the mouse is the stored index: intensity 255 at the top is index 0.
+    EXPECT_EQ(graph->YValueInGraph(g.top), 0u);
+    EXPECT_EQ(graph->YValueInGraph(short(g.bottom - 1)), 255u);
+}
+
+TEST_F(ColocalisationWindowTest, TheMaskLayerIsAOneBitLayerNamedAfterBothLayers)
+{
+    const std::string longName(120, 'L');
+    AddLayer(longName.c_str(), 8, Indexes(1)); // layers are added below the ones there: this one is X
+    AddLayer("Y", 8, Indexes(2));
+    director->UpdateColocalisation();
+    Tool().SetROI(CRegion(Rect { 0, 0, 256, 256 }));
+    const long before = Manager()->CountLayers();
+    director->MakeOverlay();
+    ASSERT_EQ(Manager()->CountLayers(), before + 1);
+    CLayer* mask = Manager()->GetTopLayer();
+    CBetterString name;
+    mask->GetLayerName(name);
+    EXPECT_EQ(name.length(), 127);
+    EXPECT_EQ(std::string(name.View()), (longName + " / Y (Colocalized)").substr(0, 127));
+    EXPECT_EQ(mask->GetLayerType(), 2);
+    EXPECT_EQ(mask->GetImage()->GetDepth(), 1);
+}
+
+TEST_F(ColocalisationWindowTest, CopyOfTheStatisticsGivesEachHeadingThenAnEmptyLine)
+{
+    TwoLayers();
+    director->UpdateColocalisation();
+    const std::string copied(director->GetCopiedStatistics().View());
+    EXPECT_EQ(copied,
+        "Whole Image Statistics\r\r" + Text(0) + "\rRegion of Interest Statistics\r\r" + Text(1)
+            + "\rOther Information\r\r" + Text(2));
+}
+
+TEST_F(ColocalisationWindowTest, EachDocumentGetsOneDirector)
+{
+    module->ProviderChanged(nullptr, kDocumentMade, document->document.get());
+    long found = 0;
+    CPtrArray<CDirector>* directors = document->document->GetDirectors();
+    for (long n = 1; n <= directors->GetNumItems(); ++n)
+        found += dynamic_cast<CColocalisationDirector*>(directors->NthItem(n)) ? 1 : 0;
+    EXPECT_EQ(found, 1);
+}
+
+// ---- Tasks ---------------------------------------------------------------------------------------------------
+
+class ColocalisationTaskTest : public ColocalisationWindowTest {
+protected:
+    MAutomatorTaskData& Step(long task)
+    {
+        return runner.AddModuleStep(
+            [this](short message, void* data) { return module->DispatchPlugMessage(message, data); }, task);
+    }
+    CFloatVariable* Variable(const char* name)
+    {
+        return new CFloatVariable(CBetterString(name), &runner.Globals(), kVarOwnedByDocument, -1);
+    }
+    AutomationTestRunner runner;
+};
+
+TEST_F(ColocalisationTaskTest, SetInfoClampsAndTakesTheOtherThresholdAlong)
+{
+    runner.SetTarget(document->document.get());
+    TwoLayers();
+    director->UpdateColocalisation();
+    Tool().fXMinThreshold = 50;
+    MAutomatorTaskData& step = Step(2);
+    AutomationTestRunner::AddParameter(step, 2, kParamInput, "10");
+    AutomationTestRunner::AddParameter(step, 3, kParamInput, "-5");
+    AutomationTestRunner::AddParameter(step, 4, kParamInput, "100000");
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Tool().fXMinThreshold, 10u);
+    EXPECT_EQ(Tool().fXMaxThreshold, 10u);
+    EXPECT_EQ(Tool().fYMinThreshold, 0u);
+    EXPECT_EQ(Tool().fYMaxThreshold, 255u);
+    EXPECT_EQ(runner.Describe(0), "Set \"X Minimum Threshold\" to \"\", \"X Maximum Threshold\" to \"10\", \"Y Minimum "
+                                  "Threshold\" to \"-5\" and \"Y Maximum Threshold\" to \"100000\"");
+}
+
+TEST_F(ColocalisationTaskTest, GetInfoReadsThresholdsAlwaysAndStatisticsOnlyOnceComputed)
+{
+    runner.SetTarget(document->document.get());
+    CFloatVariable* low = Variable("low");
+    MAutomatorTaskData& thresholds = Step(3);
+    AutomationTestRunner::AddParameter(thresholds, 10, kParamOutput, "low");
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(low->GetAsDouble(), 1);
+
+    AutomationTestRunner before;
+    before.SetTarget(document->document.get());
+    new CFloatVariable(CBetterString("r"), &before.Globals(), kVarOwnedByDocument, -1);
+    MAutomatorTaskData& early = before.AddModuleStep(
+        [this](short message, void* data) { return module->DispatchPlugMessage(message, data); }, 3);
+    AutomationTestRunner::AddParameter(early, 3, kParamOutput, "r");
+    EXPECT_EQ(before.Run(), kBase + kErrNoStatistics);
+}
+
+TEST_F(ColocalisationTaskTest, UpdateStatisticsRegionAndMaskRunThroughTheRunner)
+{
+    runner.SetTarget(document->document.get());
+    TwoLayers();
+    CFloatVariable* r = Variable("r");
+    CFloatVariable* mx = Variable("mx");
+    Step(1);
+    MAutomatorTaskData& get = Step(3);
+    AutomationTestRunner::AddParameter(get, 3, kParamOutput, "r");
+    ASSERT_EQ(runner.Run(), 0) << (runner.trace.empty() ? "" : runner.trace.back());
+    EXPECT_DOUBLE_EQ(r->GetAsDouble(), Tool().GetStatistics().pearson);
+
+    AutomationTestRunner second;
+    second.SetTarget(document->document.get());
+    auto module3 = [this](short message, void* data) { return module->DispatchPlugMessage(message, data); };
+    new CFloatVariable(CBetterString("mx"), &second.Globals(), kVarOwnedByDocument, -1);
+    MAutomatorTaskData& region = second.AddModuleStep(module3, 3);
+    AutomationTestRunner::AddParameter(region, 8, kParamOutput, "mx");
+    EXPECT_EQ(second.Run(), kBase + kErrNoRegion);
+    (void)mx;
+
+    AutomationTestRunner overlay;
+    overlay.SetTarget(document->document.get());
+    overlay.AddModuleStep(module3, 4);
+    EXPECT_EQ(overlay.Run(), kBase + kErrNoRegion);
+    Tool().SetROI(CRegion(Rect { 0, 0, 256, 256 }));
+    const long layers = Manager()->CountLayers();
+    AutomationTestRunner again;
+    again.SetTarget(document->document.get());
+    again.AddModuleStep(module3, 4);
+    EXPECT_EQ(again.Run(), 0);
+    EXPECT_EQ(Manager()->CountLayers(), layers + 1);
+}
+
+TEST_F(ColocalisationTaskTest, UpdateWithoutTwoSuitableLayersFailsAndWithoutATargetDoesNothing)
+{
+    AddLayer("only", 8, Indexes(1));
+    runner.SetTarget(document->document.get());
+    Step(1);
+    EXPECT_EQ(runner.Run(), kBase + kErrCannotUpdate);
+
+    AutomationTestRunner untargeted;
+    untargeted.AddModuleStep(
+        [this](short message, void* data) { return module->DispatchPlugMessage(message, data); }, 1);
+    EXPECT_EQ(untargeted.Run(), 0);
+    EXPECT_TRUE(untargeted.trace.empty());
+}
+
+TEST(ColocalisationDescriptionTest, GetInfoNamesEveryStatisticAndNoneForMissingVariables)
+{
+    std::vector<CBetterString> parameters(14);
+    parameters[3] = "r";
+    parameters[13] = "ymax";
+    const std::string text(CColocalisation::GetInfoDescription(parameters).View());
+    EXPECT_EQ(text.rfind("Put \"Total Pixels in Image\" into \"None\", \"Total Pixels over Threshold\" into \"None\", "
+                         "\"Pearson's Correlation\" into \"r\", ", 0),
+        0u);
+    EXPECT_NE(text.find(", \"Y Minimum Threshold\" into \"None\" and \"Y Maximum Threshold\" into \"ymax\""),
+        std::string::npos)
+        << text;
+}
+
+} // namespace
