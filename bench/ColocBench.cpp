@@ -1,6 +1,8 @@
 // Speed of the colocalisation statistics against numpy on the same pixels: two 2048 by 2048 16-bit deep grey
 // images, scatter histogram and coefficients, against numpy's histogram2d and corrcoef. The goal is to be ahead
-// of numpy (the "ratio" counter, our time over numpy's, below 1).
+// of numpy (the "ratio" counter, our time over numpy's, below 1). A threshold-drag step at 1024 by 1024 (the
+// statistics again, then the merged preview with the region tinted) should take under 30 ms: its counter
+// "step_ms" says how long it takes.
 
 #include "CColocalisationTool.h"
 #include "NumpyReference.h"
@@ -20,16 +22,18 @@ namespace {
 
 constexpr short kSide = 2048;
 
+constexpr short kStepSide = 1024;
+
 struct DeepNoise {
     std::unique_ptr<CDeepGrayGWorld> image;
     std::vector<UInt16> values;
 
-    explicit DeepNoise(unsigned seed)
+    explicit DeepNoise(unsigned seed, short side = kSide)
     {
-        const Rect bounds { 0, 0, kSide, kSide };
+        const Rect bounds { 0, 0, side, side };
         image = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
         std::mt19937 random(seed);
-        values.resize(size_t(kSide) * kSide);
+        values.resize(size_t(side) * side);
         for (UInt16& v : values)
             v = UInt16(random());
         CGWLocker locker(*image, false);
@@ -53,5 +57,28 @@ void BM_ColocalisationStatistics16Bit(benchmark::State& state)
     ReportRatio(state, ours, ReferenceSeconds("coloc16", { x.Plane(), y.Plane() }, "uint16", kSide, kSide));
 }
 BENCHMARK(BM_ColocalisationStatistics16Bit)->Unit(benchmark::kMillisecond);
+
+void BM_ColocalisationDragStep(benchmark::State& state)
+{
+    DeepNoise x(3, kStepSide), y(4, kStepSide);
+    CColocalisationTool tool;
+    tool.SetImages(*x.image, *y.image);
+    tool.Update();
+    tool.SetROI(CRegion(Rect { 100, 100, 400, 400 }));
+    const RGBColor pink { 0xFFFF, 0x6E6E, 0xC7C7 };
+    double ours = 0;
+    UInt32 minimum = 0;
+    for (auto _ : state) {
+        minimum = minimum == 0 ? 1000 : 0;
+        auto start = std::chrono::steady_clock::now();
+        tool.fXMinThreshold = minimum;
+        tool.Update();
+        std::unique_ptr<CGWorld> preview(tool.MakePreview(pink));
+        benchmark::DoNotOptimize(preview.get());
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["step_ms"] = ours / double(state.iterations()) * 1000;
+}
+BENCHMARK(BM_ColocalisationDragStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
