@@ -59,6 +59,8 @@ public:
 
     CColocalisationTool& GetTool() { return tool; }
     CColocalisationGraphPane* GetGraphPane() const { return graphPane; }
+    CGWorldPreviewPane* GetPreviewPane() const { return previewPane; }
+    CPane* GetStatisticsFrame() const { return statisticsFrame; }
     bool IsUpdateEnabled() const;
     // The three texts as shown; Copy joins them under their headings.
     CBetterString GetStatisticsText(short n) const;

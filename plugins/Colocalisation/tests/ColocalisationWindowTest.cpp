@@ -1,16 +1,21 @@
 #include "ColocalisationFixture.h"
 
 #include "automation/CParameter.h"
+#include "documents/CGWorldPreviewPane.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CVariableList.h"
 #include "support/AutomationTestRunner.h"
+#include "support/ExternalTools.h"
 #include "support/NumpyScript.h"
 #include "views/CApplication.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Scrap.h"
 #include "views/CClipboard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 using namespace coloc_test;
@@ -192,6 +197,54 @@ TEST_F(ColocalisationWindowTest, CopyOfTheStatisticsGivesEachHeadingThenAnEmptyL
     EXPECT_EQ(copied,
         "Whole Image Statistics\r\r" + Text(0) + "\rRegion of Interest Statistics\r\r" + Text(1)
             + "\rOther Information\r\r" + Text(2));
+}
+
+// Copy through a clipboard of the test's own.
+class ColocalisationCopyTest : public ColocalisationWindowTest {
+protected:
+    void SetUp() override
+    {
+        ColocalisationWindowTest::SetUp();
+        ASSERT_EQ(ClearCurrentScrap(), noErr);
+        application = std::make_unique<CApplication>(0, 20'000, 8'000, 4'000);
+        clipboard = new CClipboard(false);
+        gClipboard = clipboard;
+    }
+    void TearDown() override
+    {
+        application.reset();
+        ColocalisationWindowTest::TearDown();
+    }
+    std::string Copied(OSType type)
+    {
+        director->DoCommand(19);
+        Handle data = nullptr;
+        if (!clipboard->GetData(type, &data) || !data)
+            return {};
+        std::string bytes(*data, size_t(GetHandleSize(data)));
+        DisposeHandle(data);
+        return bytes;
+    }
+    std::unique_ptr<CApplication> application;
+    CClipboard* clipboard = nullptr;
+};
+
+TEST_F(ColocalisationCopyTest, CopyPutsTheGophersTextOrPictureOnTheClipboard)
+{
+    TwoLayers();
+    director->UpdateColocalisation();
+    director->GetStatisticsFrame()->BecomeGopher(true);
+    EXPECT_EQ(Copied('TEXT'), std::string(director->GetCopiedStatistics().View()));
+
+    director->GetPreviewPane()->BecomeGopher(true);
+    const std::string pict = Copied('PICT');
+    ASSERT_FALSE(pict.empty());
+    if (!quorvex_test::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string path = quorvex_test::TestHome().MakeFolder("coloc-copy") + "/preview.pict";
+    std::ofstream(path, std::ios::binary) << std::string(512, '\0') << pict;
+    EXPECT_EQ(quorvex_test::CommandOutput("convert pict:" + path + " -format '%wx%h' info:"),
+        std::to_string(width) + "x" + std::to_string(height));
 }
 
 TEST_F(ColocalisationWindowTest, EachDocumentGetsOneDirector)
