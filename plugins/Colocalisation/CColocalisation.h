@@ -5,9 +5,9 @@
 // thresholds, read the statistics into variables and make the mask layer, and a registered task runs the
 // show/hide command.
 
+#include "automation/CAutoModule.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
-#include "plugin-host/CAutoModule.h"
 
 #include <vector>
 

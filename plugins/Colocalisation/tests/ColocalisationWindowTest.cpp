@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace coloc_test;
@@ -139,6 +140,56 @@ TEST_F(ColocalisationWindowTest, RegionsDrawnOnTheGraphAddCutAndClipAndSelectThe
     graph->FinishPath({ at(10, 10) }, 0);
     EXPECT_TRUE(Tool().GetROI().Empty()) << "a click without moving clears the region";
     EXPECT_EQ(Text(1), "");
+}
+
+// A triangle drawn on the graph selects the pixels whose intensity pair lies inside it, as numpy's even-odd test of
+// the bins' centres says; bins on the outline may go either way.
+TEST_F(ColocalisationWindowTest, APolygonDrawnOnTheGraphMatchesANumpyPointInPolygonMask)
+{
+    const std::vector<UInt8> x = Indexes(5), y = Indexes(6);
+    AddLayer("X", 8, x);
+    AddLayer("Y", 8, y);
+    director->UpdateColocalisation();
+    CColocalisationGraphPane* graph = director->GetGraphPane();
+    const Rect g = graph->GetGraphRect();
+    const double sx = 256.0 / (g.right - g.left), sy = 256.0 / (g.bottom - g.top);
+    const std::vector<Point> path { { short(g.top + 10), short(g.left + 20) }, { short(g.top + 200), short(g.left + 60) },
+        { short(g.top + 40), short(g.left + 250) } };
+    graph->FinishPath(path, 0);
+    std::unique_ptr<CGWorld> mask(Tool().MakeOverlay(Tool().GetROI()));
+    ASSERT_TRUE(mask);
+    std::ostringstream polygon;
+    for (const Point& p : path)
+        polygon << "(" << (p.h - g.left) * sx << ", " << (p.v - g.top) * sy << "),";
+    const std::string script = "P = np.array([" + polygon.str() + "])\n"
+        "ix = 255 - x.astype(np.float64); iy = 255 - y.astype(np.float64)\n"
+        "cx = ix + 0.5; cy = (255 - iy) + 0.5\n"
+        "inside = np.zeros(cx.shape, bool); near = np.zeros(cx.shape, bool)\n"
+        "for i in range(len(P)):\n"
+        "  (x1, y1), (x2, y2) = P[i], P[(i + 1) % len(P)]\n"
+        "  crosses = ((y1 > cy) != (y2 > cy)) & (cx < (x2 - x1) * (cy - y1) / (y2 - y1 + 1e-300) + x1)\n"
+        "  inside ^= crosses\n"
+        "  dx, dy = x2 - x1, y2 - y1\n"
+        "  t = np.clip(((cx - x1) * dx + (cy - y1) * dy) / (dx * dx + dy * dy), 0, 1)\n"
+        "  near |= np.hypot(cx - (x1 + t * dx), cy - (y1 + t * dy)) < 1.5\n"
+        "over = (ix >= 1) & (iy >= 1)\n"
+        "print(''.join('n' if n else ('1' if i and o else '0') for i, o, n in zip(inside, over, near)))\n";
+    std::string expected = quorvex_test::NumpyOutput(
+        script, { quorvex_test::ArrayOf("x", "uint8", x), quorvex_test::ArrayOf("y", "uint8", y) });
+    while (!expected.empty() && expected.back() == '\n')
+        expected.pop_back();
+    const std::vector<UInt8> got = imageops_test::ValuesOf<UInt8>(*mask);
+    ASSERT_EQ(expected.size(), got.size());
+    long compared = 0, selected = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (expected[i] == 'n')
+            continue;
+        ++compared;
+        selected += expected[i] == '1';
+        ASSERT_EQ(got[i] == 255, expected[i] == '1') << "pixel " << i;
+    }
+    EXPECT_GT(compared, long(got.size()) / 2);
+    EXPECT_GT(selected, 10);
 }
 
 TEST_F(ColocalisationWindowTest, HandlesTakeTheOtherAlongAndStayWithinTheRange)
