@@ -27,7 +27,9 @@
 #include "views/CPrefsWindowSaver.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -293,7 +295,10 @@ void CColocalisationDirector::SetStatisticsText(short n, const CBetterString& te
     if (!texts[n])
         return;
     shownTexts[size_t(n)] = text;
-    texts[n]->SetTextPtr(text, text.length());
+    // The static text has no tab stops: on screen a tab is a gap; Copy keeps the tabs.
+    std::string shown(text.View());
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    texts[n]->SetTextPtr(shown.c_str(), long(shown.size()));
     texts[n]->Refresh();
 }
 

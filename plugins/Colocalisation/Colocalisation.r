@@ -4,7 +4,7 @@
 
 resource 'MDIR' (17100) {
     ostype 'PLG+', ostype 'CLOC', word 0, word 0,
-    byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
+    byte 1, byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
     long 0, long 0, word 0, word 0, word 17100, word 17100
 };
 resource 'STR ' (17100) { "Colocalisation" };

@@ -300,6 +300,9 @@ TEST_F(ColocalisationCopyTest, CopyPutsTheGophersTextOrPictureOnTheClipboard)
 
 TEST_F(ColocalisationWindowTest, EachDocumentGetsOneDirector)
 {
+    // The host tells only modules with windows that the application starts, which is when the module starts
+    // hearing of new documents.
+    EXPECT_TRUE(record->WillHandleMessage(kPlugMsgAppStartingUp));
     module->ProviderChanged(nullptr, kDocumentMade, document->document.get());
     long found = 0;
     CPtrArray<CDirector>* directors = document->document->GetDirectors();
