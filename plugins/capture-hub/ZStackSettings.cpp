@@ -32,7 +32,7 @@ CBetterString FormatFDrivePosForDisplay(double micrometres)
     return CBetterString(static_cast<const char*>(text));
 }
 
-CBetterString ZStackInfoText(const CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing)
+CBetterString ZStackInfoText(CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing)
 {
     if (!drive)
         return gCaptureHub->ModuleText(kInfoTexts, kNoDriveInfo, {});
@@ -55,7 +55,7 @@ CBetterString ZStackInfoText(const CFocusDrive* drive, bool useLayerCount, long 
     return gCaptureHub->ModuleText(kInfoTexts, kStackInfo,
         { CBetterString(long(std::min(slices, kLargestNumber))),
             CBetterString(double(spacing), CBetterString::kGeneralFormat, 6), FormatFDrivePosForDisplay(bottom),
-            FormatFDrivePosForDisplay(top), drive->GetName() });
+            FormatFDrivePosForDisplay(top), *drive->GetName() });
 }
 
 void ShowZStackStartButton(CToolboxDialogDirector& dialog, short startItem, short stopItem, bool haveDrive)

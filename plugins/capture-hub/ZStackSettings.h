@@ -14,7 +14,7 @@ CBetterString FormatFDrivePosForDisplay(double micrometres);
 
 // The number of slices, their distance, the range and the drive's name; without a drive, that z-stacks cannot be
 // acquired.
-CBetterString ZStackInfoText(const CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing);
+CBetterString ZStackInfoText(CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing);
 
 // Start, or without a drive a button that closes the dialog (and the stop button disabled).
 void ShowZStackStartButton(CToolboxDialogDirector& dialog, short startItem, short stopItem, bool haveDrive);

@@ -1,8 +1,6 @@
 #include "CFilterwheel.h"
 
-#include "plugin-host/ApplicationPlugIns.h"
-#include "plugin-host/CPlugIn.h"
-#include "plugin-host/CPlugInManager.h"
+#include "DeviceManagers.h"
 
 #include <cstring>
 
@@ -126,11 +124,7 @@ short CFilterwheel::GetElementCount()
 
 short CFilterwheel::RegisterFilterWheel()
 {
-    CPlugInManager* manager = ApplicationPlugInManager();
-    CPlugIn* wheels = manager ? manager->GetPlugInSignature(kFilterWheelDevice) : nullptr;
-    if (!wheels)
-        return noErr;
-    return wheels->CallPlugIn(kFilterMsgRegister, this);
+    return RegisterWithDeviceManager(kFilterWheelDevice, kFilterMsgRegister, this);
 }
 
 void CFilterwheel::SetDeviceRefCon(long refCon)

@@ -74,3 +74,8 @@ void CSerialDevice::SendCommand(CSerialCommand* command)
     DependUpon(command);
     itsQueue->Post(command);
 }
+
+bool CSerialDevice::QueueCrowded()
+{
+    return itsQueue && itsQueue->GetQueueSize() > 15;
+}

@@ -39,5 +39,8 @@ public:
     virtual void SendCommand(CSerialCommand* command);
 
 protected:
+    // Whether the queue holds more than 15 commands: idle polling waits until it has worked them off.
+    bool QueueCrowded();
+
     CSerialQueue* itsQueue = nullptr;
 };

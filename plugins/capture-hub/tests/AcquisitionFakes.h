@@ -15,10 +15,12 @@ namespace acquisition_test {
 
 class FakeFocusDrive : public CFocusDrive {
 public:
-    long GetZUpperLimit() const override { return upper; }
-    long GetZLowerLimit() const override { return lower; }
-    void MoveToZPos(long position, bool noWait) override { moves.emplace_back(position, noWait); }
-    CBetterString GetName() const override { return "Test drive"; }
+    FakeFocusDrive() { itsName = "Test drive"; }
+    long GetZUpperLimit() override { return upper; }
+    long GetZLowerLimit() override { return lower; }
+    void MoveToZPos(long position, unsigned char noWait) override { moves.emplace_back(position, noWait != 0); }
+    void MoveByZPos(long, unsigned char) override { }
+    void UpdateZPosition(unsigned char) override { }
     long lower = 0;
     long upper = 100;
     std::vector<std::pair<long, bool>> moves;

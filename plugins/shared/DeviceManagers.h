@@ -1,0 +1,39 @@
+#pragma once
+
+// The device managers that device plug-ins hand their devices to: each is a plug-in module of its own signature
+// that broadcasts "register all" when it starts and "delete all" when the program quits, and takes one device at a
+// time with its register message. Devices belong to the plug-in that made them; a manager keeps pointers.
+
+#include "toolbox/base/MacTypes.h"
+
+enum : OSType {
+    kMicroscopeManager = 'micr',
+    kFocusDriveManager = 'focu',
+    kMonochromatorManager = 'MONO',
+    kXYStageManager = 'nxys',
+    kMicrofocusManager = 'mFCS'
+};
+
+enum : short {
+    kMicroscopeMsgRegisterAll = 8000,
+    kMicroscopeMsgDeleteAll = 8001,
+    kMicroscopeMsgRegister = 8002,
+    kFocusMsgRegisterAll = 9000,
+    kFocusMsgDeleteAll = 9001,
+    kFocusMsgRegister = 9002,
+    kMonochromatorMsgRegisterAll = 10400,
+    kMonochromatorMsgDeleteAll = 10401,
+    kMonochromatorMsgRegister = 10402,
+    kStageMsgRegisterAll = 11701,
+    kStageMsgDeleteAll = 11702,
+    kStageMsgRegister = 11703,
+    kStageMsgCalibrationStarting = 11704,
+    kStageMsgCalibrationFinished = 11705,
+    kMicrofocusMsgRegisterAll = 15000,
+    kMicrofocusMsgDeleteAll = 15001,
+    kMicrofocusMsgRegister = 15002
+};
+
+// Hands a device to the manager with that signature: its answer (0 when it took the device), or 0 when no such
+// manager is loaded.
+short RegisterWithDeviceManager(OSType manager, short message, void* device);

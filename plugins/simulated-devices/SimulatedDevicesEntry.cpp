@@ -1,0 +1,7 @@
+#include "CDummyHardware.h"
+#include "PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CDummyHardware(plugIn);
+}
