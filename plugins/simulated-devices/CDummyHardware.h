@@ -6,7 +6,7 @@
 // real drivers. The positions of the drive, wheels, shutters, apertures and stage are kept from one run to the next
 // in the record 'DMpp'.
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 #include <array>
 #include <memory>
