@@ -171,15 +171,21 @@ def _tent(size):
 
 
 # "box<size>" and "tent<size>": a box through cv2.blur and scipy's uniform filter, the product of two
-# normalised tent rows through filter2D and scipy's correlate1d along both axes.
+# normalised tent rows through filter2D and scipy's correlate1d along both axes. "median<size>": a square
+# median through cv2.medianBlur and scipy's median_filter.
 def _sized(name):
-    match = re.fullmatch(r"(box|tent)(\d+)_(cv|sp)", name)
+    match = re.fullmatch(r"(box|tent|median)(\d+)_(cv|sp)", name)
     if not match:
         return None
     shape, size, library = match.group(1), int(match.group(2)), match.group(3)
 
     def make(images):
         image = images[0]
+        if shape == "median":
+            if library == "cv":
+                cv2 = _cv()
+                return lambda: cv2.medianBlur(image, size)
+            return lambda: scipy.ndimage.median_filter(image, size)
         if library == "cv":
             cv2 = _cv()
             if shape == "box":

@@ -48,7 +48,7 @@ void CSettingSaverUI::IViewTemp(CView* enclosure, CBureaucrat* supervisor, const
 
 void CSettingSaverUI::CommonInit(OSType signature)
 {
-    saver = std::make_unique<CSettingSaver>(signature);
+    saver.reset(NewSaver(signature));
     MakeControls();
     UpdateControlStates();
 }
@@ -58,7 +58,7 @@ void CSettingSaverUI::MakeControls()
     SetWantsClicks(true);
     auto* scrollPane = new CBetterScrollPane(this, this, short(width - 2), short(height - kListBottomSpace), 1, 1,
         sizELASTIC, sizELASTIC, false, true, false);
-    list = new CMyStringListBox(scrollPane, this);
+    list = NewList(scrollPane);
     scrollPane->InstallPanorama(list);
     list->SetSelectionFlags(CTable::kSingleCellOnly);
     list->SetCanBeGopher(true);
@@ -88,6 +88,22 @@ void CSettingSaverUI::MakeControls()
     Rect grow { 0, 0, kGrowth, 0 };
     ChangeSize(&grow, false);
     Choose(-1, true);
+}
+
+CSettingSaver* CSettingSaverUI::NewSaver(OSType signature)
+{
+    return new CSettingSaver(signature);
+}
+
+CMyStringListBox* CSettingSaverUI::NewList(CView* enclosure)
+{
+    return new CMyStringListBox(enclosure, this);
+}
+
+void CSettingSaverUI::RemoveAllRows()
+{
+    while (!names.empty())
+        RemoveRow(long(names.size()) - 1);
 }
 
 void CSettingSaverUI::PopulateList()

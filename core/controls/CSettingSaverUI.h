@@ -55,9 +55,16 @@ public:
     CButton* GetSaveButton() const { return saveButton; }
     CButton* GetNewButton() const { return newButton; }
 
-private:
+protected:
+    // The store and the list the pane is made with; a derived pane may make its own kinds.
+    virtual CSettingSaver* NewSaver(OSType signature);
+    virtual CMyStringListBox* NewList(CView* enclosure);
     // The selected row, or -1.
     long SelectedRow() const;
+    // Empties the list, so that PopulateList fills it afresh.
+    void RemoveAllRows();
+
+private:
     void AppendRow(ConstStr255Param name);
     void RemoveRow(long position);
     void RenameSelected();

@@ -292,6 +292,24 @@ void CGWorldPreviewPane::SetupThemeState()
     RGBBackColor(&gwBackColor);
 }
 
+void CGWorldPreviewPane::ShownRects(Rect* from, Rect* to) const
+{
+    const Rect pane { 0, 0, height, width };
+    if (mode == kFit) {
+        gworld->GetSize(from);
+        *to = *from;
+        BetterScale2Rects(to, &pane);
+        return;
+    }
+    const short f = Magnification();
+    *from = sourceRect;
+    const short shownWidth = short((from->right - from->left) * f), shownHeight = short((from->bottom - from->top) * f);
+    to->left = short((width - shownWidth) / 2);
+    to->top = short((height - shownHeight) / 2);
+    to->right = short(to->left + shownWidth);
+    to->bottom = short(to->top + shownHeight);
+}
+
 void CGWorldPreviewPane::Draw(const Rect* area)
 {
     CDrawingEnvironment environment;
@@ -301,19 +319,7 @@ void CGWorldPreviewPane::Draw(const Rect* area)
     }
     const Rect pane { 0, 0, height, width };
     Rect from, to;
-    if (mode == kFit) {
-        gworld->GetSize(&from);
-        to = from;
-        BetterScale2Rects(&to, &pane);
-    } else {
-        const short f = Magnification();
-        from = sourceRect;
-        const short shownWidth = short((from.right - from.left) * f), shownHeight = short((from.bottom - from.top) * f);
-        to.left = short((width - shownWidth) / 2);
-        to.top = short((height - shownHeight) / 2);
-        to.right = short(to.left + shownWidth);
-        to.bottom = short(to.top + shownHeight);
-    }
+    ShownRects(&from, &to);
     RGBForeColor(&gwForeColor);
     RGBBackColor(&gwBackColor);
     {

@@ -44,6 +44,8 @@ public:
 
 protected:
     short Magnification() const;
+    // The part of the image drawn and where it is drawn in the pane, as Draw shows it.
+    void ShownRects(Rect* from, Rect* to) const;
     // Moves r inside imageBounds; a side still negative after that takes the image's whole extent.
     void KeepInsideImage(Rect* r) const;
     void ShowCursor(short id, int colourCursor) const;

@@ -1,0 +1,3 @@
+#include "FiltersResources.h"
+
+short gRB = 0;
