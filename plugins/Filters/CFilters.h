@@ -6,7 +6,7 @@
 // 4 kernel) without a dialog.
 
 #include "foundation/CClassRegistry.h"
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 #include <memory>
 

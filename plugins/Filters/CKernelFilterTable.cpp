@@ -151,10 +151,30 @@ void CKernelFilterTable::MoveBoxTo(Point cell)
         }
     }
     cellEditor->SetSelection(0, 7, false);
-    LongRect frame;
-    GetCellRect(cell, &frame);
-    cellEditor->PlaceLong(frame.left, frame.top - 1, false);
+    PlaceEditor();
     Refresh();
+}
+
+void CKernelFilterTable::PlaceEditor()
+{
+    if (!cellEditor)
+        return;
+    // The editor stays where it is put while the grid scrolls under it: it goes where the cell is shown now.
+    LongRect frame;
+    GetCellRect(selectedCell, &frame);
+    LongPt position;
+    GetPosition(&position);
+    short hScale = 1, vScale = 1;
+    GetScales(&hScale, &vScale);
+    cellEditor->PlaceLong(frame.left - position.h * hScale, frame.top - 1 - position.v * vScale, false);
+}
+
+void CKernelFilterTable::Scroll(long hDelta, long vDelta, Boolean redraw)
+{
+    CTable::Scroll(hDelta, vDelta, redraw);
+    PlaceEditor();
+    if (redraw)
+        Refresh();
 }
 
 bool CKernelFilterTable::MakeFilterUpToDate()

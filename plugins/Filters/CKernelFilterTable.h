@@ -31,6 +31,8 @@ public:
     void DrawCell(Point cell, const Rect* rect) override;
     void DrawBorders(const Rect* cells) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+    // The cell editor follows its cell.
+    void Scroll(long hDelta, long vDelta, Boolean redraw) override;
 
     void SetKernelFilter(CBetterKernelFilter& kernel);
     // After the kernel was replaced: the grid follows it from its centre cell.
@@ -61,6 +63,7 @@ private:
     // The next (or, backwards, the previous) cell of the active area in reading order, wrapping.
     Point NextActiveCell(Point cell, bool backwards) const;
     bool InActiveArea(Point cell) const;
+    void PlaceEditor();
 
     Rect activeArea { 9, 9, 12, 12 };
     Point selectedCell { kCentre, kCentre };

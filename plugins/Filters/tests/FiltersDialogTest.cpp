@@ -255,4 +255,46 @@ TEST_F(KernelDialogTest, SixteenBitLayersGoThroughColourAndComeBack)
     EXPECT_EQ(ValuesOf<UInt16>(*layer->GetImage()), field);
 }
 
+// An application that notes the failures reported to the user instead of showing them.
+class NotingApplication : public CApplication {
+public:
+    NotingApplication()
+        : CApplication(0, 1000, 500, 200)
+    {
+    }
+    void ReportException(short error, long) override { reported.push_back(error); }
+    std::vector<short> reported;
+};
+
+class KernelFailureTest : public KernelDialogTest {
+protected:
+    std::unique_ptr<CApplication> MakeApplication() override { return std::make_unique<NotingApplication>(); }
+    NotingApplication& Application() { return static_cast<NotingApplication&>(*application); }
+};
+
+TEST_F(KernelFailureTest, AFailureWhileFilteringIsReportedAndEndsTheDialog)
+{
+    // The kernel filter refuses 1-bit images.
+    CLayer* marker = AddLayer<UInt8>(1, {});
+    const auto before = ValuesOf<UInt8>(*marker->GetImage());
+    auto dialog = Open();
+    dialog->DoCommand(CKernelFiltersDlg::kOKCommand);
+    EXPECT_EQ(Application().reported, (std::vector<short> { paramErr }));
+    EXPECT_EQ(dialog->GetDismissCommand(), CKernelFiltersDlg::kOKCommand);
+    EXPECT_EQ(ValuesOf<UInt8>(*marker->GetImage()), before);
+}
+
+TEST_F(KernelDialogTest, ADamagedLastSelectionRecordIsIgnored)
+{
+    AddLayer<UInt8>(8, Grey(6));
+    for (long size : { 10L, 44L }) {
+        Handle record = NewHandleClear(size);
+        toolbox::StoreBE32(*record, size == 44 ? 99u : 1u); // a position beyond the list, or a short record
+        ASSERT_EQ(UpdateOrAddPrefResource('KRNL', CBetterSettingSaverUI::kLastSelectionID, record, kUserPrefLevel), 0);
+        auto dialog = Open();
+        EXPECT_TRUE(dialog->GetSettingsPane()->SelectedIsDefaultEntry()) << size;
+        EXPECT_EQ(dialog->GetKernel().GetValue(2, 2), 1.0) << size;
+    }
+}
+
 } // namespace

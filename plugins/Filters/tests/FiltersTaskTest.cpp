@@ -180,4 +180,14 @@ TEST_F(FiltersTaskTest, SelectedLayersKernelTaskSkipsSelectedMarkers)
     EXPECT_EQ(ValuesOf<UInt8>(*marker->GetImage()), markerBefore);
 }
 
+TEST_F(FiltersTaskTest, NewKernelTaskRecordsAreBigEndian)
+{
+    AddLayer<UInt8>(8, Grey(8));
+    Step(CFilters::kKernelTask);
+    MedianStep(CFilters::kMedianTask, "3", "3");
+    EXPECT_EQ(GetHandleSize(runner.StepSettings(0)), CFilters::kKernelTaskBytes);
+    EXPECT_EQ(std::vector<UInt8>(Record(0), Record(0) + 8), (std::vector<UInt8> { 0, 0, 0, 0, 0, 0, 0, 1 }));
+    EXPECT_EQ(GetHandleSize(runner.StepSettings(1)), CFilters::kMedianTaskBytes);
+}
+
 } // namespace
