@@ -304,6 +304,50 @@ def bayer_cv(images):
     return lambda: cv2.cvtColor(image, cv2.COLOR_BayerRG2BGR)
 
 
+SQUARE = np.ones((3, 3), np.uint8)
+
+
+def erode10_cv(images):
+    # Ten passes of erosion by the full 3 x 3 square of a 0/1 image (outside pixels clear, as scipy's).
+    cv2, image = _cv(), images[0]
+    return lambda: cv2.erode(image, SQUARE, iterations=10, borderType=cv2.BORDER_CONSTANT, borderValue=0)
+
+
+def dilate10_cv(images):
+    cv2, image = _cv(), images[0]
+    return lambda: cv2.dilate(image, SQUARE, iterations=10, borderType=cv2.BORDER_CONSTANT, borderValue=0)
+
+
+def erode10_sp(images):
+    image = images[0].astype(bool)
+    return lambda: scipy.ndimage.binary_erosion(image, SQUARE.astype(bool), 10)
+
+
+def dilate10_sp(images):
+    image = images[0].astype(bool)
+    return lambda: scipy.ndimage.binary_dilation(image, SQUARE.astype(bool), 10)
+
+
+def features_sp(images):
+    # One pass of the dilation that keeps objects apart: 4-connected objects, each grown by the square inside its
+    # own box and painted over the earlier ones; added pixels that see two objects are dropped.
+    source = images[0].astype(bool)
+    square = SQUARE.astype(bool)
+
+    def run():
+        labels, _ = scipy.ndimage.label(source)
+        painted = np.zeros(source.shape, np.int32)
+        for k, box in enumerate(scipy.ndimage.find_objects(labels), start=1):
+            rows = slice(max(box[0].start - 1, 0), box[0].stop + 1)
+            cols = slice(max(box[1].start - 1, 0), box[1].stop + 1)
+            painted[rows, cols][scipy.ndimage.binary_dilation(labels[rows, cols] == k, square)] = k
+        high = scipy.ndimage.maximum_filter(painted, 3)
+        low = -scipy.ndimage.maximum_filter(np.where(painted > 0, -painted, -(1 << 30)), 3)
+        return (painted > 0) & ~(~source & (high > low))
+
+    return run
+
+
 OPERATIONS = {
     "bayer_cv": bayer_cv,
     "ratio_table": ratio_table,
@@ -320,6 +364,11 @@ OPERATIONS = {
     "popular": popular,
     "blend3": blend3,
     "label4": label4,
+    "erode10_cv": erode10_cv,
+    "dilate10_cv": dilate10_cv,
+    "erode10_sp": erode10_sp,
+    "dilate10_sp": dilate10_sp,
+    "features_sp": features_sp,
 }
 OPERATIONS.update(
     {
