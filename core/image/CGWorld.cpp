@@ -25,6 +25,7 @@
 #include "views/PortClosing.h"
 #include "views/SafePort.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -1279,11 +1280,46 @@ void CGWorld::TurnPixelsInto(CGWorld& turned, Rect b, short anticlockwise) const
     }
 }
 
+namespace {
+
+// Mirrors whole-byte pixels in place: each row reversed (left to right) or the rows swapped end for end.
+template <typename Pixel> void MirrorPixels(char* base, long rowBytes, long width, long height, bool horizontal)
+{
+    if (horizontal) {
+        for (long row = 0; row < height; ++row) {
+            auto* pixels = reinterpret_cast<Pixel*>(base + row * rowBytes);
+            std::reverse(pixels, pixels + width);
+        }
+        return;
+    }
+    const size_t bytes = size_t(width) * sizeof(Pixel);
+    for (long row = 0; row < height / 2; ++row)
+        std::swap_ranges(base + row * rowBytes, base + row * rowBytes + bytes, base + (height - 1 - row) * rowBytes);
+}
+
+} // namespace
+
 void CGWorld::Flip(short horizontal)
 {
-    CGWorld copy(this);
     CRect bounds;
     GetSize(&bounds);
+    const short depth = GetDepth();
+    if (depth == 8 || depth == 16 || depth == 32) {
+        CGWLocker locker(this, false);
+        char* base = GetBaseAddress();
+        const long rowBytes = GetRowBytes();
+        const long width = bounds.Width(), height = bounds.Height();
+        if (depth == 8)
+            MirrorPixels<UInt8>(base, rowBytes, width, height, horizontal != 0);
+        else if (depth == 16)
+            MirrorPixels<UInt16>(base, rowBytes, width, height, horizontal != 0);
+        else
+            MirrorPixels<UInt32>(base, rowBytes, width, height, horizontal != 0);
+        SetStatus(dirtyNotCached);
+        return;
+    }
+    // Pixels smaller than a byte: one column or row at a time through CopyBits.
+    CGWorld copy(this);
     CGWLocker copyLock(copy, false);
     CGWLocker locker(this, true);
     const BitMap* from = copy.GetPortBits();

@@ -18,6 +18,7 @@
 #include "toolbox/base/TextUtils.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
+#include "toolbox/storage/Resources.h"
 #include "views/CClipboard.h"
 #include "views/CDecorator.h"
 #include "views/CDesktop.h"
@@ -36,6 +37,8 @@ short gNumFileTypes = 0;
 namespace {
 
 enum : short { kNewMenuParent = 130, kNewSubmenu = 134, kAppTexts = 136, kNewSubmenuPrefix = 46 };
+// Further host menus that exist only for plug-ins' commands.
+enum : short { kProcessMenu = 400, kLayersMenu = 8960 };
 enum : short { kLastSelector = 29, kGlobalObjectCount = 11, kImageDocWords = 8 };
 
 short sNewSubmenuItem = 3;
@@ -78,8 +81,10 @@ short AppendNewFileType(OSType type)
 // Menu 130 in the bar, inserting it when it is missing.
 void EnsureNewParentInBar(short menuID)
 {
-    if (menuID == kNewMenuParent && !gBartender->FindMacMenu(kNewMenuParent))
-        gBartender->InsertInBar(kNewMenuParent, 0);
+    // The menus that plug-ins fill join the bar with their first item.
+    const bool pluginMenu = menuID == kNewMenuParent || menuID == kProcessMenu || menuID == kLayersMenu;
+    if (pluginMenu && !gBartender->FindMacMenu(menuID) && GetResource('MENU', menuID))
+        gBartender->InsertInBar(menuID, 0);
 }
 
 bool StartsWithNewSubmenuPrefix(const unsigned char* text)

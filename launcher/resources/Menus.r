@@ -73,3 +73,17 @@ resource 'MENU' (130) {
     {
     }
 };
+
+// The plug-ins' image-processing commands; the menu joins the bar with its first item.
+resource 'MENU' (400) {
+    400, textMenuProc, allEnabled, enabled, "Process",
+    {
+    }
+};
+
+// The plug-ins' commands that make layers from layers; the menu joins the bar with its first item.
+resource 'MENU' (8960) {
+    8960, textMenuProc, allEnabled, enabled, "Layers",
+    {
+    }
+};
