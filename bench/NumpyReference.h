@@ -18,10 +18,10 @@ struct PixelPlane {
     size_t bytes;
 };
 
-// The median seconds of one reference operation on planes (all of height by width pixels of dtype), or
-// 0 when Python could not run it.
-inline double ReferenceSeconds(
-    const std::string& operation, const std::vector<PixelPlane>& planes, const char* dtype, int height, int width)
+// The median seconds of one reference operation on planes (all of height by width pixels of dtype), through a
+// script beside this file; 0 when Python could not run it.
+inline double ScriptReferenceSeconds(const std::string& script, const std::string& operation,
+    const std::vector<PixelPlane>& planes, const char* dtype, int height, int width)
 {
     std::string path
         = (std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(getpid()))).string();
@@ -30,7 +30,7 @@ inline double ReferenceSeconds(
         for (const PixelPlane& plane : planes)
             file.write(static_cast<const char*>(plane.data), std::streamsize(plane.bytes));
     }
-    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/image_reference.py' " + operation + " '" + path
+    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/" + script + "' " + operation + " '" + path
         + "' " + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " "
         + std::to_string(planes.size());
     double seconds = 0;
@@ -41,6 +41,12 @@ inline double ReferenceSeconds(
     }
     std::filesystem::remove(path);
     return seconds;
+}
+
+inline double ReferenceSeconds(
+    const std::string& operation, const std::vector<PixelPlane>& planes, const char* dtype, int height, int width)
+{
+    return ScriptReferenceSeconds("image_reference.py", operation, planes, dtype, height, width);
 }
 
 // Sets the counter "ratio" to our mean time per iteration over the reference's time.
