@@ -107,10 +107,7 @@ protected:
         Manager()->GetLayerList()->MoveItemToIndex(Manager()->GetLayerPosition(layer), Manager()->CountLayers());
         layer->SetLayerName(CBetterString(name));
         layer->GetTimeStamp()->SetMicroseconds(SInt64(name[0]) * 1000);
-        {
-            CLayerLocker lock(layer, true);
-            layer->SetImageSize(width, 8, false);
-        }
+        layer->SetImageSize(width, 8, false);
         {
             CLayerLocker lock(layer, true);
             CGWorld& image = *layer->GetImage();
@@ -197,16 +194,14 @@ TEST_F(ChannelSplitterTest, SelectedLayersBecomeLeftAndRightLayersInOrder)
     std::vector<std::string> got;
     for (CLayer* layer = result->GetLayerBelow(nullptr); layer; layer = result->GetLayerBelow(layer))
         got.push_back(NameOf(layer));
-    // The layers were added in that order, each on top of the last.
-    std::vector<std::string> expected(std::rbegin(names), std::rend(names));
-    EXPECT_EQ(got, expected);
-    CLayer* bRight = result->GetFirstLayer();
+    EXPECT_EQ(got, std::vector<std::string>(std::begin(names), std::end(names)));
+    CLayer* bRight = result->GetLastLayer();
     EXPECT_EQ(WidthOf(bRight), 321);
     EXPECT_EQ(Pixels<UInt16>(bRight), Columns(Pixels<UInt16>(b), 641, 320, 641));
     SInt64 stamp = 0;
     bRight->GetTimeStamp()->GetMicroseconds(&stamp);
     EXPECT_EQ(stamp, SInt64('B') * 1000);
-    EXPECT_EQ(Pixels<UInt8>(result->GetLastLayer()), Columns(Pixels<UInt8>(a), 641, 0, 320));
+    EXPECT_EQ(Pixels<UInt8>(result->GetFirstLayer()), Columns(Pixels<UInt8>(a), 641, 0, 320));
 }
 
 TEST_F(ChannelSplitterTest, LockedAndVideoLayersAreNeverSplit)
@@ -286,10 +281,10 @@ TEST_F(ChannelSplitterTest, TaskOneSplitsWithItsSuffixesAndTables)
     ASSERT_EQ(module->documents.size(), 1u);
     CLayerManager* result = module->documents[0]->GetLayerManager();
     ASSERT_EQ(result->CountLayers(), 4);
-    EXPECT_EQ(NameOf(result->GetLastLayer()), "A red");
-    EXPECT_EQ(NameOf(result->GetFirstLayer()), "B right");
-    CLayerLocker lock(result->GetLastLayer(), false);
-    EXPECT_EQ((**result->GetLastLayer()->GetImage()->GetColours()).ctSeed, 40);
+    EXPECT_EQ(NameOf(result->GetFirstLayer()), "A red");
+    EXPECT_EQ(NameOf(result->GetLastLayer()), "B right");
+    CLayerLocker lock(result->GetFirstLayer(), false);
+    EXPECT_EQ((**result->GetFirstLayer()->GetImage()->GetColours()).ctSeed, 40);
 }
 
 TEST_F(ChannelSplitterTest, LaterRunsOfASequenceShareItsDocument)

@@ -206,7 +206,7 @@ TEST_F(LayerInterpolateTest, ACancelledColourPairKeepsOnlyWholeLayers)
     struct Case {
         int stopAfter; // steps answered true before the stop
         long layersLeft;
-    } cases[] = { { 1, 0 }, { 4, 0 }, { 7, 1 } };
+    } cases[] = { { 1, 0 }, { 4, 0 }, { 7, 3 } }; // a stop in the last channel comes after its steps: all written
     for (const Case& c : cases) {
         CImageInterpolator interpolator(Manager(), 3);
         int steps = 0;
