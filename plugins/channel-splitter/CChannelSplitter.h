@@ -7,7 +7,7 @@
 
 #include "foundation/CBetterString.h"
 #include "foundation/CClassRegistry.h"
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // the current layer (with an undo step) or, with the command key and after asking, every selected unlocked
 // layer, and turn a selection a quarter turn either way about its centre.
 
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 // Commands, from the resource base.
 enum : short {

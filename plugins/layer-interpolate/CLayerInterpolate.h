@@ -5,7 +5,7 @@
 // named by parameters; and the registered tasks that run the command and interpolate between the selected layers.
 
 #include "foundation/CClassRegistry.h"
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 class CBenchMainDocument;
 class CLayer;

@@ -5,7 +5,7 @@
 // does the same to every selected, unlocked layer.
 
 #include "foundation/CClassRegistry.h"
-#include "plugin-host/CAutoModule.h"
+#include "automation/CAutoModule.h"
 
 class CBenchMainDocument;
 class CLayer;
