@@ -58,7 +58,7 @@ const CDeepGrayGWorld* AsDeep(const CGWorld& image)
     return dynamic_cast<const CDeepGrayGWorld*>(&image);
 }
 
-UInt32 ChannelMax(UInt32 a, UInt32 b)
+inline UInt32 ChannelMax(UInt32 a, UInt32 b)
 {
     return Pixel32(std::max(Red32(a), Red32(b)), std::max(Green32(a), Green32(b)), std::max(Blue32(a), Blue32(b)));
 }
@@ -207,6 +207,9 @@ template <typename Reader> void CColocalisationTool::HistogramPass(const Reader&
     const imageops::ImageSize size = imageops::SizeOf(*fX);
     CGWLocker lockHistogram(*fHistogram, false);
     const long top = long(fAxisSize) - 1;
+    // The image's address and row bytes are asked once: asking them per pixel cost as much as the pass.
+    auto* const histogram = reinterpret_cast<UInt8*>(fHistogram->GetBaseAddress());
+    const long histogramRowBytes = fHistogram->GetRowBytes();
     Statistics& s = fStats;
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
@@ -215,7 +218,8 @@ template <typename Reader> void CColocalisationTool::HistogramPass(const Reader&
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
             const bool xIn = XWithin(x), yIn = YWithin(y);
             if (xIn && yIn) {
-                UInt32* bin = imageops::RowOf<UInt32>(*fHistogram, top - long(y >> fBinShift)) + (x >> fBinShift);
+                UInt32* bin = reinterpret_cast<UInt32*>(histogram + (top - long(y >> fBinShift)) * histogramRowBytes)
+                    + (x >> fBinShift);
                 if ((*bin & toolbox::ComponentsMask(32)) == 0)
                     *bin = ChannelMax(fXRamp[x >> fBinShift], fYRamp[y >> fBinShift]);
                 ++s.overThreshold;
@@ -317,57 +321,69 @@ CGWorld* CColocalisationTool::MakeOverlay(const CRegion& region)
         else
             mask.reset(MaskPass(IndexRowsOf(*fX), IndexRowsOf(*fY), region));
     }
-    fStats.mx = SInt64(fStats.sumX) > 0 ? double(fStats.selectedSumX) / double(fStats.sumX) : 0.0;
-    fStats.my = SInt64(fStats.sumY) > 0 ? double(fStats.selectedSumY) / double(fStats.sumY) : 0.0;
+    FinishSelection();
     return mask.release();
 }
 
-template <typename Reader> CGWorld* CColocalisationTool::PreviewPass(const Reader& xs, const Reader& ys) const
+template <typename Reader>
+CGWorld* CColocalisationTool::PreviewPass(
+    const Reader& xs, const Reader& ys, const CRegionTester* inside, const RGBColor& tint)
 {
     const imageops::ImageSize size = imageops::SizeOf(*fX);
     std::unique_ptr<CGWorld> preview = NewImage(size.width, size.height, 32);
     CGWLocker lockPreview(*preview, false);
+    const UInt32 tintRed = tint.red >> 8, tintGreen = tint.green >> 8, tintBlue = tint.blue >> 8;
+    const long top = long(fAxisSize) - 1;
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
         const auto* yRow = ys.Row(r);
         UInt32* out = imageops::RowOf<UInt32>(*preview, r);
         for (long c = 0; c < size.width; ++c) {
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
-            UInt32 colour = XWithin(x) ? fXRamp[x >> fBinShift] : 0;
-            if (YWithin(y))
+            const bool xIn = XWithin(x), yIn = YWithin(y);
+            UInt32 colour = xIn ? fXRamp[x >> fBinShift] : 0;
+            if (yIn)
                 colour = ChannelMax(colour, fYRamp[y >> fBinShift]);
+            if (inside && xIn && yIn && inside->Contains(long(x >> fBinShift), top - long(y >> fBinShift))) {
+                ++fStats.selectedPixels;
+                fStats.selectedSumX += x;
+                fStats.selectedSumY += y;
+                colour = Pixel32(Blend(tintRed, Red32(colour)), Blend(tintGreen, Green32(colour)),
+                    Blend(tintBlue, Blue32(colour)));
+            }
             out[c] = colour;
         }
     }
     return preview.release();
 }
 
-CGWorld* CColocalisationTool::MakePreviewImage() const
+CGWorld* CColocalisationTool::MakePreviewImage(const CRegionTester* inside, const RGBColor& tint)
 {
     CGWLocker lockX(*fX, false), lockY(*fY, false);
     if (AsDeep(*fX))
-        return PreviewPass(DeepRowsOf(*fX), DeepRowsOf(*fY));
-    return PreviewPass(IndexRowsOf(*fX), IndexRowsOf(*fY));
+        return PreviewPass(DeepRowsOf(*fX), DeepRowsOf(*fY), inside, tint);
+    return PreviewPass(IndexRowsOf(*fX), IndexRowsOf(*fY), inside, tint);
+}
+
+void CColocalisationTool::FinishSelection()
+{
+    fStats.mx = SInt64(fStats.sumX) > 0 ? double(fStats.selectedSumX) / double(fStats.sumX) : 0.0;
+    fStats.my = SInt64(fStats.sumY) > 0 ? double(fStats.selectedSumY) / double(fStats.sumY) : 0.0;
 }
 
 CGWorld* CColocalisationTool::MakePreview(const RGBColor& overlay)
 {
     if (!HasImages())
         return nullptr;
-    std::unique_ptr<CGWorld> preview(MakePreviewImage());
-    std::unique_ptr<CGWorld> mask(MakeOverlay(fROI));
-    if (!mask)
-        return preview.release();
-    const UInt32 tintRed = overlay.red >> 8, tintGreen = overlay.green >> 8, tintBlue = overlay.blue >> 8;
-    CGWLocker lockPreview(*preview, false), lockMask(*mask, false);
-    const imageops::ImageSize size = imageops::SizeOf(*preview);
-    for (long r = 0; r < size.height; ++r) {
-        const UInt8* selected = imageops::RowOf<UInt8>(*mask, r);
-        UInt32* out = imageops::RowOf<UInt32>(*preview, r);
-        for (long c = 0; c < size.width; ++c)
-            if (selected[c])
-                out[c] = Pixel32(Blend(tintRed, Red32(out[c])), Blend(tintGreen, Green32(out[c])),
-                    Blend(tintBlue, Blue32(out[c])));
+    fStats.selectedSumX = fStats.selectedSumY = 0;
+    if (fROI.Empty()) {
+        FinishSelection();
+        return MakePreviewImage(nullptr, overlay);
     }
+    // One pass makes the preview, tints what the region selects and counts it, as a mask pass would.
+    fStats.selectedPixels = 0;
+    CRegionTester inside(fROI);
+    std::unique_ptr<CGWorld> preview(MakePreviewImage(&inside, overlay));
+    FinishSelection();
     return preview.release();
 }

@@ -16,6 +16,7 @@
 
 class CDeepGrayGWorld;
 class CGWorld;
+class CRegionTester;
 
 class CColocalisationTool {
 public:
@@ -81,8 +82,12 @@ private:
     UInt32 DisplayColour(const CGWorld& image, UInt32 intensity) const;
     template <typename Reader> void HistogramPass(const Reader& x, const Reader& y);
     template <typename Reader> CGWorld* MaskPass(const Reader& x, const Reader& y, const CRegion& region);
-    template <typename Reader> CGWorld* PreviewPass(const Reader& x, const Reader& y) const;
-    CGWorld* MakePreviewImage() const;
+    // The merged preview; with a region, the pixels it selects are tinted and counted as MakeOverlay counts them,
+    // in the same pass.
+    template <typename Reader>
+    CGWorld* PreviewPass(const Reader& x, const Reader& y, const CRegionTester* inside, const RGBColor& tint);
+    CGWorld* MakePreviewImage(const CRegionTester* inside, const RGBColor& tint);
+    void FinishSelection();
     static RGBColor Widened(UInt32 pixel);
 
     std::unique_ptr<CGWorld> fX, fY;
