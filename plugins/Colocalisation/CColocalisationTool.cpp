@@ -290,20 +290,13 @@ CGWorld* CColocalisationTool::MaskPass(const Reader& xs, const Reader& ys, const
     std::unique_ptr<CGWorld> mask = NewImage(size.width, size.height, 8 | kGreyFlag);
     CRegionTester inside(region);
     CGWLocker lockMask(*mask, false);
-    const long top = long(fAxisSize) - 1;
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
         const auto* yRow = ys.Row(r);
         UInt8* out = imageops::RowOf<UInt8>(*mask, r);
         for (long c = 0; c < size.width; ++c) {
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
-            const bool selected = XWithin(x) && YWithin(y) && inside.Contains(long(x >> fBinShift), top - long(y >> fBinShift));
-            out[c] = selected ? 255 : 0;
-            if (selected) {
-                ++fStats.selectedPixels;
-                fStats.selectedSumX += x;
-                fStats.selectedSumY += y;
-            }
+            out[c] = XWithin(x) && YWithin(y) && CountSelected(x, y, inside) ? 255 : 0;
         }
     }
     return mask.release();
@@ -333,7 +326,6 @@ CGWorld* CColocalisationTool::PreviewPass(
     std::unique_ptr<CGWorld> preview = NewImage(size.width, size.height, 32);
     CGWLocker lockPreview(*preview, false);
     const UInt32 tintRed = tint.red >> 8, tintGreen = tint.green >> 8, tintBlue = tint.blue >> 8;
-    const long top = long(fAxisSize) - 1;
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
         const auto* yRow = ys.Row(r);
@@ -344,10 +336,7 @@ CGWorld* CColocalisationTool::PreviewPass(
             UInt32 colour = xIn ? fXRamp[x >> fBinShift] : 0;
             if (yIn)
                 colour = ChannelMax(colour, fYRamp[y >> fBinShift]);
-            if (inside && xIn && yIn && inside->Contains(long(x >> fBinShift), top - long(y >> fBinShift))) {
-                ++fStats.selectedPixels;
-                fStats.selectedSumX += x;
-                fStats.selectedSumY += y;
+            if (inside && xIn && yIn && CountSelected(x, y, *inside)) {
                 colour = Pixel32(Blend(tintRed, Red32(colour)), Blend(tintGreen, Green32(colour)),
                     Blend(tintBlue, Blue32(colour)));
             }
@@ -355,6 +344,16 @@ CGWorld* CColocalisationTool::PreviewPass(
         }
     }
     return preview.release();
+}
+
+bool CColocalisationTool::CountSelected(UInt32 x, UInt32 y, const CRegionTester& inside)
+{
+    if (!inside.Contains(long(x >> fBinShift), long(fAxisSize) - 1 - long(y >> fBinShift)))
+        return false;
+    ++fStats.selectedPixels;
+    fStats.selectedSumX += x;
+    fStats.selectedSumY += y;
+    return true;
 }
 
 CGWorld* CColocalisationTool::MakePreviewImage(const CRegionTester* inside, const RGBColor& tint)

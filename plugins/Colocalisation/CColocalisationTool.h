@@ -88,6 +88,8 @@ private:
     CGWorld* PreviewPass(const Reader& x, const Reader& y, const CRegionTester* inside, const RGBColor& tint);
     CGWorld* MakePreviewImage(const CRegionTester* inside, const RGBColor& tint);
     void FinishSelection();
+    // Whether the histogram position of an over-threshold pair lies in the region; a selected pair is counted.
+    bool CountSelected(UInt32 x, UInt32 y, const CRegionTester& inside);
     static RGBColor Widened(UInt32 pixel);
 
     std::unique_ptr<CGWorld> fX, fY;
