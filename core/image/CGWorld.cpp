@@ -1341,4 +1341,5 @@ void CGWorld::Flip(short horizontal)
         }
         CopyBits(from, to, &source, &destination, srcCopy, nullptr);
     }
+    SetStatus(dirtyNotCached);
 }

@@ -300,8 +300,9 @@ void CFRETHelper::SaveState() const
     if (!data)
         return;
     std::memcpy(*data, bytes.data(), bytes.size());
-    UpdateOrAddPrefResource(kFRETRecordType, short(gRB + kFRETSettingsPrefOffset), data, 0);
-    DisposeHandle(data);
+    // The preferences keep the handle once they have it.
+    if (UpdateOrAddPrefResource(kFRETRecordType, short(gRB + kFRETSettingsPrefOffset), data, 0) == kPrefFileUnavailable)
+        DisposeHandle(data);
 }
 
 void CFRETHelper::RestoreState()

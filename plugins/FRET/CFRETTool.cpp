@@ -82,7 +82,9 @@ template <typename Calculator, typename Rows>
 void Apply(
     const CFRETInfo& info, const CGWorld& donor, const CGWorld& acceptor, const CGWorld& fret, CDeepGrayGWorld& output)
 {
-    QX_ASSERT(imageops::SameBounds(donor, output));
+    if (!imageops::SameBounds(donor, acceptor) || !imageops::SameBounds(donor, fret)
+        || !imageops::SameBounds(donor, output))
+        Failure(paramErr, 0);
     if (!FRETOutputRangeUsable(info))
         Failure(paramErr, 0);
     CGWLocker lockDonor(donor, false), lockAcceptor(acceptor, false), lockFret(fret, false), lockOut(output, false);
@@ -100,6 +102,8 @@ template <typename Calculator, typename Rows>
 std::pair<double, double> PreFlight(
     const CFRETInfo& info, const CGWorld& donor, const CGWorld& acceptor, const CGWorld& fret)
 {
+    if (!imageops::SameBounds(donor, acceptor) || !imageops::SameBounds(donor, fret))
+        Failure(paramErr, 0);
     CGWLocker lockDonor(donor, false), lockAcceptor(acceptor, false), lockFret(fret, false);
     double minimum = Rows::kTop, maximum = -Rows::kTop;
     const imageops::ImageSize size = imageops::SizeOf(donor);

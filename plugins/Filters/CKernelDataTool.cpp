@@ -77,7 +77,9 @@ void CKernelDataTool::LoadEntry(int theEntry)
     QX_ASSERT(theEntry <= Count1Resources(GetResID()));
     QX_ASSERT(theEntry > 0);
     Handle entry = Get1IndResource(GetResID(), SInt16(theEntry));
-    QX_ASSERT(entry);
+    // A built-in that cannot be read is a damaged kernel: the kernel stays as it was.
+    if (!entry)
+        Failure(gRB + kErrDamagedKernel, 0);
     // A copy of our own, converted from big-endian; the resource itself stays as it is in the file.
     const long size = long(GetHandleSize(entry));
     std::vector<UInt8> bytes(static_cast<size_t>(size));

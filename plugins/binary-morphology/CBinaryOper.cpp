@@ -291,7 +291,8 @@ void CBinaryOper::AutoEnterSetupPanel(taskSetupRec* setup)
 {
     if (!setup || setup->header[0] != kNamedLayersTask)
         return;
-    QX_ASSERT(IsTaskData(setup->settings));
+    if (!IsTaskData(setup->settings))
+        return;
     const UInt8* bytes = reinterpret_cast<const UInt8*>(*setup->settings);
     if (ControlRef control = PanelControl(setup, kOperatorPopupItem))
         SetControlValue(control, bytes[kOperatorByte]);
@@ -303,7 +304,8 @@ void CBinaryOper::AutoAcceptSetupPanel(taskSetupRec* setup)
 {
     if (!setup || setup->header[0] != kNamedLayersTask)
         return;
-    QX_ASSERT(IsTaskData(setup->settings));
+    if (!IsTaskData(setup->settings))
+        return;
     UInt8* bytes = reinterpret_cast<UInt8*>(*setup->settings);
     if (ControlRef control = PanelControl(setup, kBringToTopBox))
         bytes[kBringToTopByte] = UInt8(GetControlValue(control));

@@ -9,12 +9,10 @@
 
 namespace {
 
-// Row bytes of a pixel map carry flag bits above these.
-constexpr long kRowBytesMask = 0x3FFF;
-
+// The image answers its row bytes without the pixel map's flag bits.
 long RowBytesOf(const CGWorld& image)
 {
-    return image.GetRowBytes() & kRowBytesMask;
+    return image.GetRowBytes();
 }
 
 void RequireOneBit(const CGWorld& image)

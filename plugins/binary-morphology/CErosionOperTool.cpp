@@ -26,13 +26,13 @@ constexpr unsigned short kLeastColourSaturation = 257;
 
 const UInt8* RowOf(const CGWorld& image, long y)
 {
-    return reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + y * (image.GetRowBytes() & 0x3FFF);
+    return reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + y * (image.GetRowBytes());
 }
 
 UInt32* PixelRowOf(CGWorld& image, long y)
 {
     return reinterpret_cast<UInt32*>(reinterpret_cast<UInt8*>(image.GetBaseAddress())
-        + y * (image.GetRowBytes() & 0x3FFF));
+        + y * (image.GetRowBytes()));
 }
 
 std::unique_ptr<CGWorld> NewImage(const Rect& bounds, short depth)

@@ -1,6 +1,7 @@
 #include "CLabelColours.h"
 
 #include "foundation/Failure.h"
+#include "toolbox/base/PixelComponents.h"
 
 namespace {
 
@@ -25,5 +26,5 @@ UInt32 CLabelColours::Next()
         colour = next;
     ++index;
     const UInt32 red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = colour >> 16;
-    return (red << 16) | (green << 8) | blue;
+    return toolbox::Pixel32(red, green, blue);
 }

@@ -219,7 +219,7 @@ CROIMeasure* CAdvMeasureDirector::MakeArea(
     return made;
 }
 
-short CAdvMeasureDirector::MeasureObjects(unsigned char allSelected, long finderFlags, double minArea)
+long CAdvMeasureDirector::MeasureObjects(unsigned char allSelected, long finderFlags, double minArea)
 {
     gMeasurements->ReadPrivatePrefs();
     gMeasurements->ReadPanelPrefs();
@@ -271,7 +271,7 @@ short CAdvMeasureDirector::MeasureObjects(unsigned char allSelected, long finder
         text += total;
         progress->SetMessage(text);
     }
-    return short(total);
+    return total;
 }
 
 std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(
@@ -296,7 +296,7 @@ std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(
     return roi;
 }
 
-short CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSelected, long finderFlags, double minArea)
+long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSelected, long finderFlags, double minArea)
 {
     if (!mask)
         Failure(memFullErr, 0);
@@ -362,7 +362,7 @@ short CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSel
                 stopped = true;
         }
     }
-    return short(found);
+    return found;
 }
 
 long CAdvMeasureDirector::MeasureField(bool allSelected)

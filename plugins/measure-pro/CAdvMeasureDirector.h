@@ -54,9 +54,9 @@ public:
     virtual void DoMeasureObjectsAgain();
     virtual void DoMeasureFieldAgain();
     // Every object of the top layer, or of each selected binary layer: the number of measures made.
-    virtual short MeasureObjects(unsigned char allSelected, long finderFlags, double minArea);
+    virtual long MeasureObjects(unsigned char allSelected, long finderFlags, double minArea);
     // Every object of the mask measured on the top layer or on each selected layer: the number of objects found.
-    virtual short MeasureMaskObjects(CLayer* mask, unsigned char allSelected, long finderFlags, double minArea);
+    virtual long MeasureMaskObjects(CLayer* mask, unsigned char allSelected, long finderFlags, double minArea);
     // All set pixels of the top layer, or of each selected binary layer, as one measure: the number made.
     virtual long MeasureField(bool allSelected);
     // All set pixels of the mask as one measure on the top layer or on each selected layer: the number made.

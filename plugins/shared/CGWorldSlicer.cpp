@@ -85,9 +85,9 @@ void CGWorldSlicer::SliceCopy(
     CGWLocker sourceLock(source, false);
     CGWLocker destinationLock(destination, false);
     const UInt8* sourceBase = reinterpret_cast<const UInt8*>(source->GetBaseAddress());
-    const long sourceRowBytes = source->GetRowBytes() & 0x3FFF;
+    const long sourceRowBytes = source->GetRowBytes();
     UInt8* destinationBase = reinterpret_cast<UInt8*>(destination->GetBaseAddress());
-    const long destinationRowBytes = destination->GetRowBytes() & 0x3FFF;
+    const long destinationRowBytes = destination->GetRowBytes();
     // Most images hold few colours in long runs: the last answer is kept.
     UInt32 lastKey = 0;
     bool lastInside = Inside(colours.Colour(0));
