@@ -45,8 +45,10 @@ void MFilterwheelDevicePrefsHelper::SaveFWDevicePrefs()
             out.release()->DisposeAll();
             throw;
         }
-        if (UpdateOrAddPrefResource(kRecordType, kRecordID, record.get(), kUserPrefLevel) == noErr)
-            record.release();
+        // The preferences keep the handle, or dispose of it when writing fails; only an unopened file leaves it ours.
+        Handle data = record.release();
+        if (UpdateOrAddPrefResource(kRecordType, kRecordID, data, kUserPrefLevel) == kPrefFileUnavailable)
+            DisposeHandle(data);
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (const CException&) {

@@ -82,8 +82,10 @@ void CFocusDrive::ResetZPos(unsigned char)
     if (itsHasSafePosition) {
         UpdateZPosition(0);
         const long here = GetZPosition();
+        // Asked before the safe position moves: afterwards the drive would no longer seem to be at work.
+        const bool hadWork = HasWorkPosition();
         SetSafePosition(itsSafePosition - here);
-        if (HasWorkPosition())
+        if (hadWork)
             itsWorkPosition = SInt32(itsWorkPosition - here);
     }
     const long here = GetZPosition();
