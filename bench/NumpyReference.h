@@ -18,6 +18,18 @@ struct PixelPlane {
     size_t bytes;
 };
 
+// The number of seconds a reference command prints; 0 when it could not run.
+inline double CommandSeconds(const std::string& command)
+{
+    double seconds = 0;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1)
+            seconds = 0;
+        pclose(pipe);
+    }
+    return seconds;
+}
+
 // The median seconds of one reference operation on planes (all of height by width pixels of dtype), through a
 // script beside this file; 0 when Python could not run it.
 inline double ScriptReferenceSeconds(const std::string& script, const std::string& operation,
@@ -33,12 +45,7 @@ inline double ScriptReferenceSeconds(const std::string& script, const std::strin
     std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/" + script + "' " + operation + " '" + path
         + "' " + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " "
         + std::to_string(planes.size());
-    double seconds = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1)
-            seconds = 0;
-        pclose(pipe);
-    }
+    const double seconds = CommandSeconds(command);
     std::filesystem::remove(path);
     return seconds;
 }

@@ -1,0 +1,149 @@
+// Speed of the haze removal. "BM_HazeRemoval": the haze of the middle plane of a 2048 x 2048 16-bit stack with 3
+// neighbours each side and its removal, against scipy.ndimage.correlate of the same float32 kernels on the same
+// planes and the same subtraction (haze_reference.py, same run); goal: ahead of scipy ("ratio" below 1).
+// "BM_PSFAndKernels": the point-spread function sampled and the six kernels of such a run built from the optics;
+// goal: under 0.5 s ("seconds").
+
+#include "CDeconvolver.h"
+#include "DeconvolutionGlobals.h"
+#include "NumpyReference.h"
+
+#include "image/CDeepGrayGWorld.h"
+#include "imageops/CKernelFilter.h"
+#include "imageops/ImagePixels.h"
+#include "image/CGWLocker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 2048;
+constexpr int kNeighbours = 3, kPlanes = 2 * kNeighbours + 1;
+constexpr double kRemoval = 0.95;
+
+// Beads of light blurred more the further their plane from the middle, over noise.
+struct Stack {
+    CPtrArray<CGWorld> list;
+    std::vector<std::unique_ptr<CDeepGrayGWorld>> images;
+    std::vector<UInt16> values;
+
+    Stack()
+    {
+        const Rect bounds { 0, 0, kSide, kSide };
+        std::mt19937 random(7);
+        for (int z = 0; z < kPlanes; ++z) {
+            auto image = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
+            CGWLocker locker(*image, false);
+            for (long y = 0; y < kSide; ++y) {
+                UInt16* row = imageops::DeepRowOf(*image, y);
+                for (long x = 0; x < kSide; ++x) {
+                    const double dx = double(x % 64) - 32, dy = double(y % 64) - 32, spread = 4.0 + 3.0 * std::abs(z - kNeighbours);
+                    row[x] = UInt16(2000 + 40000 * std::exp(-(dx * dx + dy * dy) / (2 * spread * spread)) / spread
+                        + random() % 500);
+                }
+                values.insert(values.end(), row, row + kSide);
+            }
+            image->DeepBufferToGWorld();
+            list.Add(image.get());
+            images.push_back(std::move(image));
+        }
+    }
+};
+
+Stack& SharedStack()
+{
+    static Stack stack;
+    return stack;
+}
+
+void SetUpEngine(CDeconvolver& engine, Stack& stack)
+{
+    engine.SetGWorldList(&stack.list);
+    engine.SetLayerRange(kNeighbours, kNeighbours);
+    engine.SetFocusLayer(kNeighbours + 1);
+    engine.SetRemoval(kRemoval);
+    engine.SetAutoContrast(false);
+}
+
+std::string SizesOf(const CPtrArray<CKernelFilter>& kernels, std::vector<double>& flat)
+{
+    std::string text;
+    for (long i = 1; i <= kernels.GetNumItems(); ++i) {
+        const CKernelFilter* kernel = kernels.NthItem(i);
+        flat.insert(flat.end(), kernel->GetKernel().begin(), kernel->GetKernel().end());
+        text += (text.empty() ? "" : ",") + std::to_string(kernel->GetWidth());
+    }
+    return text.empty() ? "-" : text;
+}
+
+double ScipySeconds(const Stack& stack, const CDeconvolver& engine)
+{
+    std::vector<double> flat;
+    const std::string above = SizesOf(engine.FiltersAbove(), flat), below = SizesOf(engine.FiltersBelow(), flat);
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("quorvex-haze-bench-" + std::to_string(getpid()))).string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(stack.values.data()), std::streamsize(stack.values.size() * 2));
+        file.write(reinterpret_cast<const char*>(flat.data()), std::streamsize(flat.size() * sizeof(double)));
+    }
+    const std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/haze_reference.py' '" + path + "' "
+        + std::to_string(kSide) + " " + std::to_string(kSide) + " " + std::to_string(kPlanes) + " " + above + " "
+        + below + " " + std::to_string(kRemoval);
+    const double seconds = CommandSeconds(command);
+    std::filesystem::remove(path);
+    return seconds;
+}
+
+void BM_HazeRemoval(benchmark::State& state)
+{
+    Stack& stack = SharedStack();
+    CDeconvolver engine;
+    SetUpEngine(engine, stack);
+    engine.MakeFilters();
+    const Rect bounds { 0, 0, kSide, kSide };
+    CDeepGrayGWorld destination(&bounds, 16, nullptr, 0);
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.CalculateHaze(1);
+        engine.RemoveHaze(&destination, 1);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["kernel_above_1"] = double(engine.FiltersAbove().NthItem(1)->GetWidth());
+    state.counters["kernel_above_3"] = double(engine.FiltersAbove().NthItem(3)->GetWidth());
+    const double scipy = ScipySeconds(stack, engine);
+    if (scipy <= 0) {
+        state.SkipWithError("the scipy reference did not run");
+        return;
+    }
+    state.counters["ratio"] = ours / double(state.iterations()) / scipy;
+    state.counters["scipy_ms"] = scipy * 1000;
+}
+BENCHMARK(BM_HazeRemoval)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_PSFAndKernels(benchmark::State& state)
+{
+    Stack& stack = SharedStack();
+    CDeconvolver engine;
+    SetUpEngine(engine, stack);
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.MakeFilters();
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["seconds"] = ours / double(state.iterations());
+    state.counters["goal_ratio"] = ours / double(state.iterations()) / 0.5;
+}
+BENCHMARK(BM_PSFAndKernels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "DeconvolutionGlobals.h"
+
+short gRB = 0;
