@@ -4,7 +4,6 @@
 #include "CKRVLayerScalePane.h"
 #include "VolumeRestoreGlobals.h"
 
-#include "app/CDoranthApp.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MDoCommandAutoTask.h"
 #include "controls/CBetterPopupPane.h"
@@ -20,7 +19,6 @@
 #include "documents/CImageWindow.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
-#include "image/CCalibration.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"
@@ -30,6 +28,7 @@
 #include "views/CWindow.h"
 
 #include "PlugInEntry.h"
+#include "ResultDocument.h"
 
 CIterativeDeconvolution* gDeconvolution = nullptr;
 
@@ -46,7 +45,6 @@ constexpr OSType kModuleSignature = 'vrST';
 constexpr OSType kDialogTaskKind = 'DLOG';
 constexpr short kMenuItemText = 1;
 constexpr short kTaskNameText = 2;
-constexpr short kWindowZoomPart = 8;
 constexpr long kModalDefaultCommand = 100;
 
 } // namespace
@@ -137,35 +135,7 @@ void CIterativeDeconvolution::DoDeconvolution()
 
 CBenchMainDocument* CIterativeDeconvolution::CloneDocument(CBenchMainDocument* source)
 {
-    auto* application = dynamic_cast<CDoranthApp*>(gApplication);
-    if (!application)
-        Failure(memFullErr, 0);
-    application->CreateDocumentHidden(false);
-    CBenchMainDocument* document = application->GetLastDocAdded();
-    if (!document)
-        Failure(memFullErr, 0);
-    short width = 0, height = 0;
-    source->GetSize(&width, &height);
-    document->SetSize(width, height, 1);
-    if (CWindow* window = document->GetWindow())
-        window->Zoom(kWindowZoomPart);
-    CLayerManager* manager = document->GetLayerManager();
-    while (manager && manager->CountLayers() > manager->CountLayers(kLockedLayers)) {
-        CLayer* top = manager->GetTopLayer();
-        if (!top || top->IsLocked())
-            break;
-        manager->RemoveLayer(top, true);
-        delete top;
-    }
-    CCalibration* from = source->GetCalibration();
-    CCalibration* to = document->GetCalibration();
-    if (from && to) {
-        to->SetUnits(from->GetUnits());
-        double x = 1, y = 1;
-        from->GetCalibration(&x, &y);
-        to->SetCalibration(x, y);
-    }
-    return document;
+    return NewResultDocumentLike(source);
 }
 
 void CIterativeDeconvolution::RegisterAutomatorTasks()

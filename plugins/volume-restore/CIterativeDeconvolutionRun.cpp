@@ -4,6 +4,7 @@
 #include "CIterativeDeconvolution.h"
 #include "CIterativeDeconvolutionDlg.h"
 #include "CKRVLayerScalePane.h"
+#include "MCaldrisUserDataUtils.h"
 #include "VolumeRestoreGlobals.h"
 #include "XCalculatePSF.h"
 #include "XEstimatePreview.h"
@@ -35,7 +36,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -43,31 +43,6 @@ namespace {
 enum : short { kResultSuffixText = 3, kPSFStatusText = 4, kStartTitleText = 5, kStopTitleText = 6 };
 constexpr long kGreyChannel = 1;
 constexpr short kGreyTableFlag = 0x80;
-
-// The user data that describe a layer's acquisition; a result layer carries these and no others.
-constexpr std::string_view kDescriptiveKeys[] = { "Keywords", "Channel", "Timepoint", "Microscope", "Camera",
-    "Wavelength", "ZPosition", "ZStep", "CreatedBy", "SupervisorName", "Description", "MicroscopeSerialNo",
-    "MicroscopeObjective" };
-
-bool IsDescriptiveKey(const CBetterString& name)
-{
-    for (std::string_view key : kDescriptiveKeys)
-        if (name.View() == key)
-            return true;
-    return false;
-}
-
-void CopyDescriptiveData(const CLayer* source, CLayer* target)
-{
-    CVariableList* data = source->GetUserData();
-    if (!data)
-        return;
-    for (long n = 1; n <= data->GetNumItems(); ++n) {
-        CVariable* variable = data->NthItem(n);
-        if (variable && IsDescriptiveKey(variable->GetName()))
-            target->AttachUserData(variable->CloneVariable());
-    }
-}
 
 // An image's float values, locked while the object lives.
 class LockedFloats {
@@ -308,7 +283,7 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
             layer->SetLayerDepth(b, originalLayer->GetImage()->GetColours(), false, false);
         }
         *layer->GetTimeStamp() = *originalLayer->GetTimeStamp();
-        CopyDescriptiveData(originalLayer, layer);
+        MCaldrisUserDataUtils::CopyCaldrisUserData(*originalLayer, *layer);
         CLayerLocker lock(layer, true);
         ComplexPlaneToGWorld(*resultVolume, layer->GetImage(), XStackGeometry::PlaneOfLayer(long(i)));
     }
