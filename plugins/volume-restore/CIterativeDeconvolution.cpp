@@ -23,6 +23,7 @@
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 #include "views/CBartender.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
