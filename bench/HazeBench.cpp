@@ -2,7 +2,9 @@
 // neighbours each side and its removal, against scipy.ndimage.correlate of the same float32 kernels on the same
 // planes and the same subtraction (haze_reference.py, same run); goal: ahead of scipy ("ratio" below 1).
 // "BM_PSFAndKernels": the point-spread function sampled and the six kernels of such a run built from the optics;
-// goal: under 0.5 s ("seconds").
+// goal: under 0.5 s ("seconds"). "BM_PreviewCrop": what the preview redoes for a 600 x 400 crop of such a stack
+// after new optics: the crops of the seven planes copied, the kernels, the haze and the removal; goal: under 100 ms
+// ("goal_ratio" below 1).
 
 #include "CDeconvolver.h"
 #include "DeconvolutionGlobals.h"
@@ -145,5 +147,37 @@ void BM_PSFAndKernels(benchmark::State& state)
     state.counters["goal_ratio"] = ours / double(state.iterations()) / 0.5;
 }
 BENCHMARK(BM_PSFAndKernels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_PreviewCrop(benchmark::State& state)
+{
+    Stack& stack = SharedStack();
+    const Rect crop { 0, 0, 400, 600 };
+    const Rect from { 800, 700, 1200, 1300 };
+    CPtrArray<CGWorld> copies;
+    std::vector<std::unique_ptr<CDeepGrayGWorld>> images;
+    for (int z = 0; z < kPlanes; ++z) {
+        images.push_back(std::make_unique<CDeepGrayGWorld>(&crop, 16, nullptr, 0));
+        copies.Add(images.back().get());
+    }
+    CDeconvolver engine;
+    engine.SetGWorldList(&copies);
+    engine.SetLayerRange(kNeighbours, kNeighbours);
+    engine.SetFocusLayer(kNeighbours + 1);
+    engine.SetRemoval(kRemoval);
+    CDeepGrayGWorld result(&crop, 16, nullptr, 0);
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int z = 0; z < kPlanes; ++z)
+            images[size_t(z)]->CopyIn(stack.images[size_t(z)].get(), &from, &crop, 0, nullptr);
+        engine.MakeFilters();
+        engine.CalculateHaze(1);
+        engine.RemoveHaze(&result, 1);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["seconds"] = ours / double(state.iterations());
+    state.counters["goal_ratio"] = ours / double(state.iterations()) / 0.1;
+}
+BENCHMARK(BM_PreviewCrop)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "CDeconvolution.h"
 
 #include "CKRVLayerScalePane.h"
+#include "CKRVPreview.h"
+#include "CNewIrisPane.h"
 #include "DeconvolutionGlobals.h"
 #include "ResultDocument.h"
 #include "TaskTexts.h"
@@ -61,7 +63,8 @@ void CDeconvolution::ForceReferences()
 {
     const std::pair<const char*, TCL_CClassInfo::Factory> classes[] = { { "CValidatedText", _TCLNewCValidatedText },
         { "CNeoArrowButton", _TCLNewCNeoArrowButton }, { "CBetterPopupPane", _TCLNewCBetterPopupPane },
-        { "CProgressBarPane", _TCLNewCProgressBarPane }, { "CRangeSliderPane", _TCLNewCRangeSliderPane },
+        { "CKRVPreview", _TCLNewCKRVPreview }, { "CProgressBarPane", _TCLNewCProgressBarPane },
+        { "CRangeSliderPane", _TCLNewCRangeSliderPane }, { "CNewIrisPane", _TCLNewCNewIrisPane },
         { "CNeoArrowButton", _TCLNewCNeoArrowButton }, { "CKRVLayerScalePane", _TCLNewCKRVLayerScalePane },
         { "CMicroPopupPane", _TCLNewCMicroPopupPane } };
     for (const auto& [name, factory] : classes)
