@@ -1,0 +1,139 @@
+#include "CDageDevice.h"
+
+#include "CDageCommand.h"
+#include "CDageHardware.h"
+#include "SerialErrors.h"
+#include "foundation/Failure.h"
+#include "plugin-host/CPlugLoader.h"
+#include "toolbox/base/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+enum : UInt8 { kSetCommand = 83, kEnquiry = 5, kExposureRegister = 22, kShutterRegister = 12, kStorageRegister = 24 };
+enum : SInt32 { kMaxCode = 767 };
+constexpr SInt64 kFrameMicroseconds = 40000;
+
+CSerialPortConfig LineSettings()
+{
+    CSerialPortConfig config;
+    config.SetBaudRate(CSerialPortConfig::TBaudRate(9600));
+    config.SetDataBits(CSerialPortConfig::kEightDataBits);
+    config.SetParity(CSerialPortConfig::kNoParity);
+    config.SetStopBits(CSerialPortConfig::kOneStopBit);
+    config.SetHandshake(CSerialPortConfig::kNoHandshake);
+    return config;
+}
+
+} // namespace
+
+CDageDevice::CDageDevice() = default;
+
+SInt32 CDageDevice::ExposureToCode(SInt64 microseconds)
+{
+    float code;
+    if (microseconds > kFrameMicroseconds)
+        code = float(microseconds) / 1000.0f / 40.0f + 310.0f;
+    else
+        code = float(microseconds) * 310.0f / 40.0f / 1000.0f;
+    return std::clamp(SInt32(code), SInt32(0), SInt32(kMaxCode));
+}
+
+SInt64 CDageDevice::CodeToExposure(SInt32 code)
+{
+    const float ms = code < 312 ? float(code) * 40.0f / 310.0f : float(code - 310) * 40.0f;
+    return SInt64(std::lround(ms)) * 1000;
+}
+
+void CDageDevice::InitialiseSerialComms()
+{
+    CBetterString name;
+    {
+        CPlugLoader own(gModule);
+        name.LoadIndString(gRB, 1);
+    }
+    RegisterWithServer(kDeviceSignature, name, 0, LineSettings());
+}
+
+void CDageDevice::Exchange(CDageCommand& command, UInt8 b0, UInt8 b1, UInt8 b2, UInt8 b3, SInt32 id)
+{
+    const UInt8 bytes[4] = { b0, b1, b2, b3 };
+    command.SetOutBytes(bytes);
+    command.SetType(CSerialCommand::kSynchronous);
+    command.SetTimeout(kCommandTimeout);
+    command.SetID(id);
+    SendCommand(&command);
+}
+
+void CDageDevice::SetExposure(SInt64 microseconds)
+{
+    const SInt32 code = ExposureToCode(microseconds);
+    const UInt8 high = code > 511 ? 2 : code > 255 ? 1 : 0;
+    CDageCommand command;
+    Exchange(command, kSetCommand, kExposureRegister, UInt8(code - 256 * high), high, kSetExposureID);
+    itsExposure = microseconds;
+}
+
+void CDageDevice::SendExposureRequest()
+{
+    CDageCommand command;
+    Exchange(command, kEnquiry, kExposureRegister, 255, 255, kReadExposureID);
+    const CDageCommand::Bytes& reply = command.GetInBytes();
+    if (reply[0] != kAcknowledge || reply[3] > 2)
+        Failure(kErrSerialBadReply, 0);
+    itsExposure = CodeToExposure(SInt32(reply[2]) + 256 * SInt32(reply[3]));
+}
+
+void CDageDevice::SetShutterMode(TDageShutterMode mode)
+{
+    CDageCommand command;
+    Exchange(command, kSetCommand, kShutterRegister, UInt8(mode), 0, 0);
+}
+
+void CDageDevice::SetCCDStorageMode(TDageStorageMode mode)
+{
+    CDageCommand command;
+    Exchange(command, kSetCommand, kStorageRegister, mode == 0 ? 0 : 255, 0, 0);
+}
+
+void CDageDevice::CheckDageDevice()
+{
+    const UInt32 now = TickCount();
+    if (SInt32(now - itsNextCheck) < 0)
+        return;
+    itsNextCheck = now + kCheckInterval;
+    if (!GetQueue()) {
+        itsCameraAnswers = false;
+        return;
+    }
+    auto* command = new CDageCommand;
+    const UInt8 bytes[4] = { kEnquiry, kExposureRegister, 255, 255 };
+    command->SetOutBytes(bytes);
+    command->SetType(CSerialCommand::kAsynchronous);
+    command->SetAutoDelete(true);
+    command->SetTimeout(kCommandTimeout);
+    command->SetPriority(kPresencePriority);
+    command->SetID(kPresenceCheckID);
+    command->SetLogErrors(false);
+    try {
+        // The queue owns the command from here on, and deletes it when it refuses it.
+        SendCommand(command);
+    } catch (...) {
+        itsCameraAnswers = false;
+    }
+}
+
+void CDageDevice::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (auto* command = dynamic_cast<CDageCommand*>(provider)) {
+        if (reason == kSerialCommandExecuted && command->GetID() == kPresenceCheckID)
+            itsCameraAnswers = true;
+        else if (reason == kSerialCommandFailed)
+            itsCameraAnswers = false;
+        return;
+    }
+    CSerialDevice::ProviderChanged(provider, reason, info);
+}

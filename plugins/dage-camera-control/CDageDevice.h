@@ -1,0 +1,50 @@
+#pragma once
+
+// The Dage camera controller on its serial line: exposure time, shutter mode and CCD storage mode, each a
+// four-byte command answered by four bytes. A presence check goes out at most every ten seconds and its outcome,
+// like the failure of any other command, tells whether the camera answers.
+
+#include "CSerialDevice.h"
+
+class CDageCommand;
+
+enum TDageShutterMode : SInt32 {};
+enum TDageStorageMode : SInt32 {};
+
+class CDageDevice : public CSerialDevice {
+public:
+    enum : SInt32 { kPresenceCheckID = 1, kReadExposureID = 2, kSetExposureID = 3 };
+    enum : SInt32 { kCommandTimeout = 120, kPresencePriority = 100, kCheckInterval = 600 };
+    enum : UInt8 { kAcknowledge = 6 };
+    enum : UInt32 { kDeviceSignature = 'DAGE' };
+
+    CDageDevice();
+
+    void InitialiseSerialComms() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+
+    // Microseconds; the value is kept once the camera took it.
+    virtual void SetExposure(SInt64 microseconds);
+    // Reads the exposure back from the camera and keeps it. A reply without the acknowledge, or with a code the
+    // camera cannot have, fails with 12504 and keeps the last value.
+    virtual void SendExposureRequest();
+    virtual void SetShutterMode(TDageShutterMode mode);
+    virtual void SetCCDStorageMode(TDageStorageMode mode);
+    // Posts a presence check when the last one is ten seconds old.
+    virtual void CheckDageDevice();
+
+    SInt64 GetExposure() const { return itsExposure; }
+    bool CameraAnswers() const { return itsCameraAnswers; }
+
+    // The camera's exposure code of a time, and the time of a code (rounded to whole milliseconds).
+    static SInt32 ExposureToCode(SInt64 microseconds);
+    static SInt64 CodeToExposure(SInt32 code);
+
+private:
+    // Posts a waiting command of four bytes and answers what came back.
+    void Exchange(CDageCommand& command, UInt8 b0, UInt8 b1, UInt8 b2, UInt8 b3, SInt32 id);
+
+    UInt32 itsNextCheck = 0;
+    SInt64 itsExposure = 0;
+    bool itsCameraAnswers = true;
+};

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""A Dage camera controller on a pseudo-terminal, for the tests.
+
+Usage: dage_peer.py <mode>
+  answer   acknowledges every command; a read answers 6, 22 and the exposure code last set (310 at first)
+  noack    as answer, but a read is answered without the acknowledge (21 in its place)
+  badcode  as answer, but a read's high byte is 7, which no exposure code has
+  silent   reads everything and answers nothing
+
+Prints "path <terminal>" first, then for every four bytes received "rx <b0> <b1> <b2> <b3>", preceded once by
+"line <baud> <bits><parity><stop> <handshake>" with the terminal's settings as the program left them, and
+"bad <bytes>" for anything that is not a command of the controller. Stops when its input closes (or after a
+minute), printing "end".
+"""
+import os
+import pty
+import select
+import sys
+import termios
+import time
+import tty
+
+SPEEDS = {getattr(termios, "B%d" % rate): rate for rate in (1200, 2400, 4800, 9600, 19200, 38400, 57600)}
+
+
+def line_settings(fd):
+    iflag, _, cflag, _, ispeed, _, _ = termios.tcgetattr(fd)
+    bits = {termios.CS5: 5, termios.CS6: 6, termios.CS7: 7, termios.CS8: 8}[cflag & termios.CSIZE]
+    parity = "N" if not cflag & termios.PARENB else ("O" if cflag & termios.PARODD else "E")
+    stop = 2 if cflag & termios.CSTOPB else 1
+    if cflag & termios.CRTSCTS:
+        handshake = "rtscts"
+    elif iflag & (termios.IXON | termios.IXOFF):
+        handshake = "xonxoff"
+    else:
+        handshake = "none"
+    return "line %s %d%s%d %s" % (SPEEDS.get(ispeed, ispeed), bits, parity, stop, handshake)
+
+
+def valid(message):
+    kind, register, low, high = message
+    if kind == 5:
+        return register == 22 and low == 255 and high == 255
+    if kind == 83:
+        return (register == 22 and high <= 2) or (register in (12, 24) and high == 0)
+    return False
+
+
+def main():
+    mode = sys.argv[1]
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    print("path " + os.ttyname(slave), flush=True)
+    code = 310
+    pending = b""
+    reported = False
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master, sys.stdin], [], [], 0.05)
+        if sys.stdin in ready and not os.read(sys.stdin.fileno(), 64):
+            break
+        if master not in ready:
+            continue
+        pending += os.read(master, 256)
+        if not reported:
+            print(line_settings(slave), flush=True)
+            reported = True
+        while len(pending) >= 4:
+            message, pending = pending[:4], pending[4:]
+            print("rx " + " ".join(str(b) for b in message), flush=True)
+            if not valid(message):
+                print("bad " + " ".join(str(b) for b in message), flush=True)
+                continue
+            if mode == "silent":
+                continue
+            kind, register, low, high = message
+            if kind == 83:
+                if register == 22:
+                    code = low + 256 * high
+                reply = bytes([6, register, 0, 0])
+            elif mode == "noack":
+                reply = bytes([21, 22, code & 255, code >> 8])
+            elif mode == "badcode":
+                reply = bytes([6, 22, code & 255, 7])
+            else:
+                reply = bytes([6, 22, code & 255, code >> 8])
+            os.write(master, reply)
+    print("end", flush=True)
+
+
+main()

@@ -1,0 +1,199 @@
+#pragma once
+
+// A device plug-in under test with the real serial server around it: the application's plug-in manager loads the
+// serial server from its bundle (so the server runs its own code and resources, as in the program), and a script
+// plays the device on a pseudo-terminal that the stored port assignments give to the device. The manager hands
+// the server's broadcasts to the module under test too. Docks and the framework's texts are there for palettes
+// and dialogs.
+
+#include "PeerProcess.h"
+#include "app/CDoranthApp.h"
+#include "app/CSessionLog.h"
+#include "controls/CDocker.h"
+#include "foundation/CThread.h"
+#include "foundation/Preferences.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CallbackDispatch.h"
+#include "plugin-host/ModuleDescriptor.h"
+#include "support/CompiledResources.h"
+#include "support/ExternalTools.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/storage/MacMemory.h"
+#include "views/CSwitchboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quorvex_test {
+
+class SerialPeerHost : public testing::Test {
+protected:
+    // The serial server's module messages that reach the module under test.
+    using ModuleMessage = std::function<short(short message, void* data)>;
+
+    class Manager : public CPlugInManager {
+    public:
+        using CPlugInManager::CPlugInManager;
+        short SendToEachModule(short message, void* data) override
+        {
+            short answered = CPlugInManager::SendToEachModule(message, data);
+            if (module && (message == 12500 || message == 12501))
+                module(message, data);
+            return answered;
+        }
+        ModuleMessage module;
+    };
+
+    class App : public CDoranthApp {
+    public:
+        void UsePlugIns(CPlugInManager* manager)
+        {
+            manager->IDirector(this);
+            itsPlugInManager = manager;
+            itsDocker = new CDocker(this, 2, 130);
+        }
+        // Events reach the windows as in the running application (modal dialogs take them).
+        void TakeEvents()
+        {
+            if (!itsSwitchboard)
+                itsSwitchboard = new CSwitchboard;
+        }
+    };
+
+    // The framework's texts, docks and dialogs, with the arrows beside numbers.
+    static void OpenFramework(const std::string& name)
+    {
+        std::string source;
+        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
+                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "VideoControls.r", "Automation.r" }) {
+            std::ifstream in(TestDataPath(std::string("../../../core/resources/") + file));
+            std::stringstream text;
+            text << in.rdbuf();
+            source += text.str();
+        }
+        source += "resource 'cicn' (352) png \"LayerArrows.png\";\n"
+                  "resource 'cicn' (353) png \"LayerArrows-up.png\";\n"
+                  "resource 'cicn' (354) png \"LayerArrows-down.png\";\n";
+        framework = OpenCompiledResources(TestHome().MakeFolder(name + "-resources"), name + "-resources", source,
+            TestDataPath("../../../core/resources/pictures"));
+    }
+    static ResFileRefNum OpenResources(const char* path)
+    {
+        FSRef ref;
+        HFSUniStr255 dataFork;
+        FSGetDataForkName(&dataFork);
+        ResFileRefNum file = kResFileNotOpened;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr), noErr) << path;
+        EXPECT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file), noErr) << path;
+        return file;
+    }
+
+    // Starts the peer script with its arguments and gives its terminal to the device, as the serial page would
+    // have stored it: signature, name and the device's own line settings (baud, parity, stop, data, handshake
+    // codes). Then the application starts with the serial server loaded from serverBundle. Without givePort the
+    // device is stored without a port.
+    void StartHost(const std::vector<std::string>& peerCommand, const std::string& signature, const std::string& name,
+        const std::string& settings, const std::string& serverBundle, bool givePort = true)
+    {
+        CThread::Initialise();
+        UseResFile(framework);
+        peer = std::make_unique<PeerProcess>(peerCommand);
+        ASSERT_FALSE(peer->path.empty());
+        ::setenv("QUORVEX_SERIAL_PORTS", peer->path.c_str(), 1);
+        StoreAssignment(signature + " 0 '" + name + "' " + settings + " " + (givePort ? peer->path : "-"));
+        gSessionLog = new CSessionLog;
+        app = std::make_unique<App>();
+        auto* manager = new Manager(app.get());
+        app->UsePlugIns(manager);
+        const std::string folder = TestHome().MakeFolder("serial-peer-plugins");
+        std::filesystem::copy(serverBundle, folder + "/serial-ports.plugin", std::filesystem::copy_options::recursive);
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
+        manager->ScanPlugInFolder(MFileSpec(ref));
+        ASSERT_NE(manager->GetPlugInSignature('ssrv'), nullptr) << "the serial server bundle did not load";
+        manager->SendToEachModule(kPlugMsgAppStartingUp, nullptr);
+        UseResFile(framework);
+    }
+    // The application closes (the server stops its devices), then goes.
+    void StopHost()
+    {
+        if (app) {
+            app->GetPlugInManager()->SendToEachModule(kPlugMsgAboutToClose, nullptr);
+            Host()->module = nullptr;
+        }
+        app.reset();
+        delete gSessionLog;
+        gSessionLog = nullptr;
+        ::unsetenv("QUORVEX_SERIAL_PORTS");
+    }
+    Manager* Host() const { return static_cast<Manager*>(app->GetPlugInManager()); }
+
+    // A module record of the plug-in under test, described by its own descriptor.
+    std::unique_ptr<CPlugIn> ModuleRecord(OSType signature, ResFileRefNum resources, short descriptorID)
+    {
+        auto record = std::make_unique<CPlugIn>(signature, resources);
+        UseResFile(resources);
+        ModuleDescriptor descriptor;
+        EXPECT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', descriptorID), &descriptor));
+        record->Describe(descriptor, MFileSpec(), descriptorID, 0);
+        record->MarkQuitSent();
+        UseResFile(framework);
+        return record;
+    }
+
+    // What the peer wrote that starts with the prefix, once it has stopped.
+    std::vector<std::string> PeerLines(const std::string& prefix)
+    {
+        if (peerLines.empty())
+            peerLines = peer->Finish();
+        std::vector<std::string> lines;
+        for (const std::string& line : peerLines) {
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static std::vector<std::string> LogLines(short level)
+    {
+        std::vector<std::string> lines;
+        for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
+            if (gSessionLog->GetMessage(n)->GetLevel() == level)
+                lines.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
+        }
+        return lines;
+    }
+
+    static inline ResFileRefNum framework = kResFileNotOpened;
+    std::unique_ptr<PeerProcess> peer;
+    std::vector<std::string> peerLines;
+    std::unique_ptr<App> app;
+
+private:
+    // The 'serl' record of one assignment, written by the serial server's own record script.
+    static void StoreAssignment(const std::string& fields)
+    {
+        const std::string file = TestHome().MakeFolder("serl") + "/record";
+        CommandOutput("QUORVEX_TEST_SUPPORT='" QUORVEX_TEST_SUPPORT_DIR "' python3 '"
+            + TestDataPath("../../serial-ports/tests/serl_record.py") + "' encode '" + file + "' 0 " + fields);
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(bytes.empty());
+        Handle data = NewHandle(Size(bytes.size()));
+        std::memcpy(*data, bytes.data(), bytes.size());
+        ASSERT_EQ(UpdateOrAddPrefResource('serl', 12500, data, kMachinePrefLevel), 0);
+    }
+};
+
+} // namespace quorvex_test
