@@ -11,9 +11,9 @@ resource 'STR#' (17400, "FRET texts", purgeable) {
     "%1 FRET"; // 7
     "%1 IM (%2)"; // 8
     "%1 Avg. %2 Avg. %3"; // 9
-    "There is no image window with a FRET selection."; // 10
-    "Select the donor, FRET and acceptor layers in sets of three."; // 11
-    "The FRET task has no target image window."; // 12
+    "FRET"; // 10: the progress window's title
+    "Making the FRET layers…"; // 11
+    "Finding the range of the FRET index…"; // 12
 };
 
 resource 'STR#' (17402, "FRET methods", purgeable) {

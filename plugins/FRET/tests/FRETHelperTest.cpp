@@ -1,6 +1,7 @@
 #include "CFRETHelper.h"
 #include "CFRETTool.h"
 #include "FRETCalculators.h"
+#include "FRETFixture.h"
 #include "FRETImages.h"
 
 #include "foundation/CStringVariable.h"
@@ -29,14 +30,6 @@ using namespace fret_test;
 
 namespace {
 
-std::string FileText(const std::string& relative)
-{
-    std::ifstream in(quorvex_test::TestDataPath(relative));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 Handle HandleOf(const std::vector<UInt8>& bytes)
 {
     Handle h = NewHandle(Size(bytes.size()));
@@ -51,29 +44,13 @@ void StoreRecord(const std::vector<UInt8>& bytes)
     DisposeHandle(h);
 }
 
-class FRETHelperTest : public testing::Test {
+class FRETHelperTest : public FRETFixture {
 protected:
-    static void SetUpTestSuite()
+    FRETHelperTest()
     {
-        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("fret-resources"), "fret-resources",
-            FileText("../../../core/resources/Alerts.r") + FileText("../FRET.r"));
+        width = 6;
+        height = 4;
     }
-    static void TearDownTestSuite() { CloseResFile(resources); }
-
-    void SetUp() override
-    {
-        ASSERT_NE(resources, kResFileNotOpened);
-        UseResFile(resources);
-        ClearPreferences();
-        document = std::make_unique<layer_test::Document>(nullptr, width, height);
-    }
-    void TearDown() override
-    {
-        document.reset();
-        ClearPreferences();
-    }
-
-    CLayerManager& Manager() const { return *document->Manager(); }
 
     CLayer* AddLayer(const char* name, const std::vector<UInt16>& values, SInt64 microseconds)
     {
@@ -85,9 +62,6 @@ protected:
         return layer;
     }
 
-    static inline ResFileRefNum resources = kResFileNotOpened;
-    short width = 6, height = 4;
-    std::unique_ptr<layer_test::Document> document;
 };
 
 double NumberOf(const CLayer& layer, const char* name)
