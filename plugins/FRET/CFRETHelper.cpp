@@ -23,9 +23,11 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -369,4 +371,20 @@ CTabHandle CFRETHelper::GetLUT(UInt32 fileIndex)
     short seed = 0;
     GetPaletteTool().GetPEFile(&file, short(fileIndex), &seed);
     return CPalEditHandler::GetPECTableFromFile(&file, seed);
+}
+
+short CFRETHelper::ChooseColourItem(MenuRef menu, UInt32 index)
+{
+    const short count = menu ? short(CountMenuItems(menu)) : 0;
+    if (index >= 1 && index <= UInt32(count))
+        return short(index);
+    for (short item = 1; item <= count; ++item) {
+        Str255 text;
+        GetMenuItemText(menu, item, text);
+        std::string lower(reinterpret_cast<const char*>(text + 1), text[0]);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower.find("rainbow") != std::string::npos)
+            return item;
+    }
+    return 1;
 }

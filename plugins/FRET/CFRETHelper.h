@@ -10,6 +10,7 @@
 
 #include "foundation/CBetterString.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/ui/Menus.h"
 
 #include <memory>
 
@@ -87,6 +88,9 @@ public:
     static UInt32 GetPaletteFileCount();
     // A new colour table, the caller's: 0 and 1 the grey table, 2 and up the palette file of that menu item.
     static CTabHandle GetLUT(UInt32 fileIndex);
+    // The colour-table menu's item for an index: the index itself when the menu has it, otherwise the first item
+    // whose text holds "Rainbow" in any case, otherwise item 1.
+    static short ChooseColourItem(MenuRef menu, UInt32 index);
 
 private:
     void MakeModulatedLayer(CLayer& donor, CLayer& acceptor, CLayer& fret, CLayer& output,

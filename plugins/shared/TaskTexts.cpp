@@ -77,6 +77,24 @@ ControlRef SetupPanelControl(const taskSetupRec* setup, short item)
     return control;
 }
 
+void FillEmptySetupText(const taskSetupRec* setup, short item, const CBetterString& text)
+{
+    DialogItemType kind = 0;
+    Handle handle = nullptr;
+    Rect box;
+    GetDialogItem(setup->dialog, short(setup->firstItem + item), &kind, &handle, &box);
+    if (!handle)
+        return;
+    Str255 shown;
+    GetDialogItemText(handle, shown);
+    if (shown[0] != 0)
+        return;
+    Str255 fill;
+    text.GetPStr(fill);
+    SetDialogItemText(handle, fill);
+    SelectDialogItemText(setup->dialog, short(setup->firstItem + item), 0, 32767);
+}
+
 void RegisterDialogCommandTask(
     CModule* module, const CBetterString& name, UInt32 taskID, OSType signature, long command, long failure)
 {

@@ -27,6 +27,8 @@ std::string ModuleText(CModule* module, short listID, short index);
 void SendTaskText(const taskExecuteRec* task, short selector, const std::string& text);
 // The control of a task's set-up panel item (numbered from the panel's first item), or null.
 ControlRef SetupPanelControl(const taskSetupRec* setup, short item);
+// An empty text item of a task's set-up panel gets the text, selected whole; a filled one keeps its own.
+void FillEmptySetupText(const taskSetupRec* setup, short item, const CBetterString& text);
 // Registers the task that runs a module's menu command under automation: the host's dialog-task group, icon
 // 9621, the module's name ('STR ' resource base), and failure when the command is disabled.
 void RegisterDialogCommandTask(
