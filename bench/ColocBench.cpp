@@ -2,9 +2,12 @@
 // images, scatter histogram and coefficients, against numpy's histogram2d and corrcoef. The goal is to be ahead
 // of numpy (the "ratio" counter, our time over numpy's, below 1). A threshold-drag step at 1024 by 1024 (the
 // statistics again, then the merged preview with the region tinted) should take under 30 ms: its counter
-// "step_ms" says how long it takes.
+// "step_ms" says how long it takes. The FRET index of a set of three such images (net FRET with bleed-through
+// and thresholds, mapped linearly onto 16 bits) should also be ahead of numpy's vectorised formula.
 
 #include "CColocalisationTool.h"
+#include "CFRETTool.h"
+#include "FRETCalculators.h"
 #include "NumpyReference.h"
 
 #include "image/CDeepGrayGWorld.h"
@@ -80,5 +83,28 @@ void BM_ColocalisationDragStep(benchmark::State& state)
     state.counters["step_ms"] = ours / double(state.iterations()) * 1000;
 }
 BENCHMARK(BM_ColocalisationDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_NetFRET16Bit(benchmark::State& state)
+{
+    DeepNoise donor(5), acceptor(6), fret(7);
+    CFRETInfo info;
+    info.acceptorBleedthrough = 0.3;
+    info.donorBleedthrough = 0.2;
+    info.donorThreshold = info.acceptorThreshold = info.fretThreshold = 100;
+    info.minimumOutput = -20000.0;
+    info.maximumOutput = 40000.0;
+    const Rect bounds { 0, 0, kSide, kSide };
+    CDeepGrayGWorld output(&bounds, 16, nullptr, 0);
+    CFRETTool<CNetFRETCalculator> tool;
+    double ours = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        tool.ApplyTool(info, *donor.image, *acceptor.image, *fret.image, output);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ReportRatio(state, ours,
+        ReferenceSeconds("fret16", { donor.Plane(), acceptor.Plane(), fret.Plane() }, "uint16", kSide, kSide));
+}
+BENCHMARK(BM_NetFRET16Bit)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -298,6 +298,22 @@ def coloc16(images):
     return run
 
 
+def fret16(images):
+    # Net FRET of 16-bit donor, acceptor and FRET images with bleed-through 0.3 of the acceptor and 0.2 of the
+    # donor, every intensity above 100, the index mapped linearly from -20000 .. 40000 onto 16 bits (0 for a pixel
+    # that fails a threshold or lies at or below the minimum, 65535 at or above the maximum).
+    donor, acceptor, fret = images
+    low, high = -20000.0, 40000.0
+
+    def run():
+        index = fret - 0.3 * acceptor - 0.2 * donor
+        passing = (fret > 100) & (acceptor > 100) & (donor > 100) & (index > low)
+        mapped = np.minimum((index - low) * (65535.0 / (high - low)), 65535.0)
+        return np.where(passing, mapped, 0).astype(np.uint16)
+
+    return run
+
+
 def bayer_cv(images):
     # OpenCV's bilinear demosaic of an 8-bit mosaic (red first) into 8-bit colour.
     cv2, image = _cv(), images[0]
@@ -353,6 +369,7 @@ OPERATIONS = {
     "ratio_table": ratio_table,
     "ratio_deep": ratio_deep,
     "coloc16": coloc16,
+    "fret16": fret16,
     "histogram16": histogram16,
     "roi_stats16": roi_stats16,
     "stable_argsort": stable_argsort,
