@@ -2,6 +2,7 @@
 
 #include "CFRETModule.h"
 
+#include "controls/CButton.h"
 #include "controls/CRangeSliderPane.h"
 #include "controls/CValidatedText.h"
 #include "documents/CGWorldPreviewPane.h"
@@ -100,6 +101,17 @@ CControl* CFRETDialogDirector::Control(short item, const char* name)
     return control;
 }
 
+// Buttons, radio buttons, pop-ups and sliders of the dialog are buttons: a click that ends on one sends its click
+// command to the dialog.
+void CFRETDialogDirector::SetItemCommand(short item, const char* name, long command)
+{
+    CControl* control = Control(item, name);
+    if (auto* button = dynamic_cast<CButton*>(control))
+        button->SetClickCmd(command);
+    else
+        control->SetControlCmd(command);
+}
+
 CValidatedText* CFRETDialogDirector::TextItem(short item, const char* name)
 {
     auto* text = dynamic_cast<CValidatedText*>(FindViewByID(item));
@@ -143,10 +155,10 @@ void CFRETDialogDirector::InitialiseSelf()
     RestoreState();
 
     CControl* method = Control(kFRETMethodItem, "fretMethodPopup");
-    method->SetControlCmd(kFRETMethodCommand);
+    SetItemCommand(kFRETMethodItem, "fretMethodPopup", kFRETMethodCommand);
     method->SetValue(short(itsHelper.GetFRETMethod()));
     CControl* order = Control(kFRETOrderItem, "acqOrderPopup");
-    order->SetControlCmd(kFRETOrderCommand);
+    SetItemCommand(kFRETOrderItem, "acqOrderPopup", kFRETOrderCommand);
     order->SetValue(short(itsHelper.GetAcquisitionOrder()));
 
     bleedACtl = TextItem(kFRETBleedAItem, "bleedACtl");
@@ -175,7 +187,7 @@ void CFRETDialogDirector::InitialiseSelf()
         slider->SetMinValue(0);
         slider->SetMaxValue(kSliderTop);
         slider->SetValue(ThresholdToSliderValue(UInt16(t.value)));
-        slider->SetControlCmd(kFRETThresholdCommand);
+        SetItemCommand(t.slider, t.sliderName, kFRETThresholdCommand);
         slider->SetValueMessage(kFRETThresholdCommand);
     }
 
@@ -191,18 +203,18 @@ void CFRETDialogDirector::InitialiseSelf()
     SetRangeControlsLimits();
     UpdateLimitsSlider();
 
-    Control(kFRETGuessItem, "guessButton")->SetControlCmd(kFRETGuessCommand);
+    SetItemCommand(kFRETGuessItem, "guessButton", kFRETGuessCommand);
     InitialiseColourPopup();
     CControl* linear = Control(kFRETLinearItem, "linearCtl");
     CControl* logarithmic = Control(kFRETLogItem, "logCtl");
-    linear->SetControlCmd(kFRETMappingCommand);
-    logarithmic->SetControlCmd(kFRETMappingCommand);
+    SetItemCommand(kFRETLinearItem, "linearCtl", kFRETMappingCommand);
+    SetItemCommand(kFRETLogItem, "logCtl", kFRETMappingCommand);
     linear->SetValue(itsHelper.IsLogarithmic() ? 0 : 1);
     logarithmic->SetValue(itsHelper.IsLogarithmic() ? 1 : 0);
     CControl* imr = Control(kFRETIMRItem, "imrPopup");
-    imr->SetControlCmd(kFRETIMRCommand);
+    SetItemCommand(kFRETIMRItem, "imrPopup", kFRETIMRCommand);
     imr->SetValue(short(itsHelper.GetIMRLayer()));
-    Control(kFRETNamesItem, "namesPopup")->SetControlCmd(kFRETNamesCommand);
+    SetItemCommand(kFRETNamesItem, "namesPopup", kFRETNamesCommand);
     FillNamesPopup();
     UpdatePreview();
 }
@@ -210,7 +222,7 @@ void CFRETDialogDirector::InitialiseSelf()
 void CFRETDialogDirector::InitialiseColourPopup()
 {
     CControl* popup = Control(kFRETColourItem, "colourPopup");
-    popup->SetControlCmd(kFRETColourCommand);
+    SetItemCommand(kFRETColourItem, "colourPopup", kFRETColourCommand);
     MenuRef old = GetControlPopupMenuHandle(popup->GetMacControl());
     if (!old)
         quorvex_assertion_failed("oldMenu", __FILE__, __LINE__);

@@ -103,6 +103,7 @@ private:
     void InitialiseSelf();
     void InitialiseColourPopup();
     CControl* Control(short item, const char* name);
+    void SetItemCommand(short item, const char* name, long command);
     CValidatedText* TextItem(short item, const char* name);
     void ShowNumber(CValidatedText* text, double value);
     void TextChanged(CValidatedText* text, bool leftField);

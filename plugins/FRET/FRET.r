@@ -105,7 +105,8 @@ resource 'MENU' (17416, "Sets") {
 
 resource 'CNTL' (17405, "Method") { {0, 0, 20, 190}, 1, visible, 0, 17401, popupMenuProc, 0, "" };
 resource 'CNTL' (17406, "Layer order") { {0, 0, 20, 190}, 1, visible, 0, 17402, popupMenuProc, 0, "" };
-resource 'CNTL' (17411, "Threshold") { {0, 0, 16, 240}, 0, visible, 255, 0, 48, 0, "" };
+// A slider with live feedback (procID 49): it tells of its value while the thumb moves.
+resource 'CNTL' (17411, "Threshold") { {0, 0, 16, 240}, 0, visible, 255, 0, 49, 0, "" };
 resource 'CNTL' (17423, "Colour table") { {0, 0, 20, 290}, 1, visible, 0, 17415, popupMenuProc, 0, "" };
 resource 'CNTL' (17425, "Set") { {0, 0, 20, 196}, 1, visible, 0, 17416, popupMenuProc, 0, "" };
 resource 'CNTL' (17427, "Intensity-modulated layer") { {0, 0, 20, 290}, 1, visible, 0, 17414, popupMenuProc, 0, "" };

@@ -5,6 +5,7 @@
 #include "CFRETModule.h"
 #include "FRETFixture.h"
 
+#include "controls/CButton.h"
 #include "controls/CRangeSliderPane.h"
 #include "controls/CValidatedText.h"
 #include "foundation/CBureaucrat.h"
@@ -78,6 +79,25 @@ protected:
     std::unique_ptr<CFRETModule> module;
     std::unique_ptr<CFRETDialogDirector> dialog;
 };
+
+TEST_F(FRETDialogTest, EachControlSendsItsCommandWhenClicked)
+{
+    AddSet(10, 20, 30);
+    Open();
+    const std::pair<short, long> commands[] = { { kFRETMethodItem, kFRETMethodCommand },
+        { kFRETOrderItem, kFRETOrderCommand }, { kFRETDonorSliderItem, kFRETThresholdCommand },
+        { kFRETAcceptorSliderItem, kFRETThresholdCommand }, { kFRETFRETSliderItem, kFRETThresholdCommand },
+        { kFRETLinearItem, kFRETMappingCommand }, { kFRETLogItem, kFRETMappingCommand },
+        { kFRETColourItem, kFRETColourCommand }, { kFRETNamesItem, kFRETNamesCommand },
+        { kFRETIMRItem, kFRETIMRCommand }, { kFRETGuessItem, kFRETGuessCommand } };
+    for (const auto& [item, command] : commands) {
+        auto* button = dynamic_cast<CButton*>(Control(item));
+        ASSERT_NE(button, nullptr) << item;
+        EXPECT_EQ(button->GetClickCmd(), command) << item;
+    }
+    // The threshold sliders also tell of their value while they are dragged.
+    EXPECT_EQ(Control(kFRETDonorSliderItem)->GetValueMessage(), kFRETThresholdCommand);
+}
 
 TEST_F(FRETDialogTest, ThresholdSlidersSpanTheLayersDepth)
 {
