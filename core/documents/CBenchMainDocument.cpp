@@ -3,6 +3,7 @@
 #include "controls/CDialogDirector.h"
 #include "controls/CProgress.h"
 #include "documents/C3DWindowFrame.h"
+#include "documents/CDocumentFiler.h"
 #include "documents/CEditPaletteDialog.h"
 #include "documents/CGetInfo.h"
 #include "documents/CGetInfoPane.h"
@@ -10,9 +11,6 @@
 #include "documents/CLayerPanorama.h"
 #include "documents/CScaleBarOverlay.h"
 #include "documents/ResizeInfo.h"
-#include "files/CFileFilterManager.h"
-#include "files/CImageDataFile.h"
-#include "files/LiffFormat.h"
 #include "foundation/CException.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
@@ -36,6 +34,15 @@
 #include <set>
 
 namespace {
+
+// The filer to save or read through; without one the operation fails.
+CDocumentFiler& Filer()
+{
+    CDocumentFiler* filer = CDocumentFiler::Installed();
+    if (!filer)
+        Failure(memFullErr, 0);
+    return *filer;
+}
 
 // Progress options: with a stop button, or without one.
 enum : short { kProgressWithStop = 1, kProgressWithoutStop = 4 };
@@ -381,17 +388,18 @@ void CBenchMainDocument::NumberReadLayers(long before)
 
 void CBenchMainDocument::GetFileType(unsigned long* type)
 {
-    auto* file = dynamic_cast<CImageDataFile*>(itsFile);
-    *type = file ? file->GetType() : kLiffFileType;
+    *type = CDocumentFiler::kNativeFileType;
+    if (CDocumentFiler* filer = CDocumentFiler::Installed())
+        filer->GetTypeOfFile(itsFile, type);
 }
 
 void CBenchMainDocument::SetDefaultFileType()
 {
-    unsigned long type = kLiffFileType;
-    if (auto* file = dynamic_cast<CImageDataFile*>(itsFile))
-        type = file->GetType();
-    if (!gFileFilterManager || !gFileFilterManager->CanWeSaveThisType(type))
-        type = kLiffFileType;
+    unsigned long type = CDocumentFiler::kNativeFileType;
+    GetFileType(&type);
+    CDocumentFiler* filer = CDocumentFiler::Installed();
+    if (!filer || !filer->CanWeSaveThisType(type))
+        type = CDocumentFiler::kNativeFileType;
     itsDefaultFileType = type;
 }
 
@@ -407,18 +415,19 @@ Boolean CBenchMainDocument::DoSave()
     GetMacFile(spec);
     if (!itsFile && !PickFileName(spec, nullptr))
         return false;
-    return gFileFilterManager->DoSave(this, spec);
+    return Filer().DoSave(this, spec);
 }
 
 Boolean CBenchMainDocument::DoSaveAs(const MFileSpec& spec, unsigned long)
 {
     TakeEditedDescription();
-    return gFileFilterManager->DoSaveAs(this, spec);
+    return Filer().DoSaveAs(this, spec);
 }
 
 Boolean CBenchMainDocument::PickFileName(MFileSpec& spec, unsigned long*)
 {
-    return gFileFilterManager && gFileFilterManager->DoSaveDialog(spec, this);
+    CDocumentFiler* filer = CDocumentFiler::Installed();
+    return filer && filer->DoSaveDialog(spec, this);
 }
 
 void CBenchMainDocument::DoRevert()
@@ -464,22 +473,9 @@ void CBenchMainDocument::LoadDeferredLayers()
 
 void CBenchMainDocument::OpenFileToWindow()
 {
-    if (!itsFile || !gFileFilterManager)
+    if (!itsFile)
         Failure(memFullErr, 0);
-    MFileSpec spec;
-    GetMacFile(spec);
-    CSFOpenSingleFileInfo info;
-    info.spec = spec;
-    GetFileType(&info.type);
-    CImageDataFile* file = gFileFilterManager->OpenInputFile(&info, true);
-    ScopeGuard discard([this, file] {
-        if (itsFile != file)
-            delete file;
-        else if (file->IsOpen())
-            file->Close();
-    });
-    gFileFilterManager->DoOpen(file, this, true);
-    discard.Dismiss();
+    Filer().ReadDocumentFile(this);
 }
 
 CBenchMainDocument::SetAside::SetAside(CBenchMainDocument* document)
@@ -562,8 +558,8 @@ void CBenchMainDocument::DoCommand(long command)
         DoEditPalette();
         break;
     case kSaveAsMultipleCommand:
-        if (gFileFilterManager && gFileFilterManager->DoSaveAsMultipleDialog(this))
-            gFileFilterManager->DoSaveAsMultiple(this);
+        if (CDocumentFiler* filer = CDocumentFiler::Installed(); filer && filer->DoSaveAsMultipleDialog(this))
+            filer->DoSaveAsMultiple(this);
         break;
     case kColourBalanceCommand:
         DoColourBalance();

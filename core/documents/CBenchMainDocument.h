@@ -4,7 +4,7 @@
 // document was opened from or saved to, the calibration and the scale bar. A document made for tests and tools
 // without a window has a panorama of its own and no frame.
 
-#include "files/CBetterDocument.h"
+#include "documents/CBetterDocument.h"
 #include "foundation/CBetterString.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 #include "toolbox/storage/MacMemory.h"

@@ -1,7 +1,7 @@
 // A new, empty image document and its name.
 
 #include "documents/CBenchMainDocument.h"
-#include "files/CFileFilterManager.h"
+#include "documents/CDocumentFiler.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
 #include "views/BusyCursors.h"

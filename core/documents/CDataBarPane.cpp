@@ -3,8 +3,8 @@
 #include "controls/MUtils.h"
 #include "documents/C3DWindowFrame.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CDocumentFiler.h"
 #include "documents/CLayerPanorama.h"
-#include "files/FileTypeUtilities.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
@@ -141,8 +141,9 @@ CBetterString CDataBarPane::InfoText()
             itsDocument->GetFileType(&type);
         if (type == 0)
             return IndexedText(kFileTypesList, kNoFileTypeItem);
-        Str255 description;
-        FileTypeDescription(type, description, 0);
+        Str255 description = {};
+        if (CDocumentFiler* filer = CDocumentFiler::Installed())
+            filer->DescribeFileType(type, description);
         return CBetterString(description);
     }
     case kZoom:

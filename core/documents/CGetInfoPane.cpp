@@ -1,9 +1,9 @@
 #include "documents/CGetInfoPane.h"
 
 #include "controls/MUtils.h"
+#include "documents/CDocumentFiler.h"
 #include "documents/CGetInfo.h"
 #include "documents/CLayerPanorama.h"
-#include "files/FileTypeUtilities.h"
 #include "foundation/CRect.h"
 #include "foundation/GraphicsUtilities.h"
 #include "foundation/MFileSpec.h"
@@ -225,8 +225,9 @@ void CGetInfoPane::Draw(const Rect*)
 
     DrawLabel(kKindLabel, kFirstLine, false);
     if (hasFile) {
-        Str255 kind;
-        FileTypeDescription(itsInfo->GetFileType(), kind, 0);
+        Str255 kind = {};
+        if (CDocumentFiler* filer = CDocumentFiler::Installed())
+            filer->DescribeFileType(itsInfo->GetFileType(), kind);
         DrawValue(CBetterString(kind));
     } else {
         DrawValue(CBetterString(kFileTypeStrings, kNoKind));

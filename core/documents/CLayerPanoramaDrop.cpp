@@ -3,10 +3,10 @@
 // region).
 
 #include "documents/CBenchMainDocument.h"
+#include "documents/CDocumentFiler.h"
 #include "documents/CLMDragReceiver.h"
 #include "documents/CLayerPanorama.h"
 #include "documents/LayerDragRecords.h"
-#include "files/CFileFilterManager.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
@@ -224,10 +224,11 @@ void CLayerPanorama::DropFile(long size, const char* data, short itemIndex, shor
     FSSpec spec = Read<FSSpec>(data, kSpecOffset);
     if (spec.name[0] >= sizeof spec.name)
         Failure(paramErr, 0);
-    if (!gFileFilterManager)
+    CDocumentFiler* filer = CDocumentFiler::Installed();
+    if (!filer)
         return;
     SetWatchCursor();
-    gFileFilterManager->DoOpen(
+    filer->DoOpen(
         MFileSpec(spec), fileType, itemCount, itemIndex, gInBackground, CBenchMainDocument::Of(itsLayerManager));
 }
 

@@ -14,6 +14,8 @@
 #include "files/CQuorvexNavigation.h"
 #include "files/CSFSaveAsMultipleFileNames.h"
 #include "files/CSFSizeDialog.h"
+#include "files/FileTypeUtilities.h"
+#include "files/LiffFormat.h"
 #include "files/MQX3LiffFileFilter.h"
 #include "files/MQX4LiffFileFilter.h"
 #include "foundation/CStringTable.h"
@@ -758,6 +760,37 @@ bool CFileFilterManager::CanWeSaveThisType(unsigned long type)
             return true;
     }
     return false;
+}
+
+static_assert(kLiffFileType == CDocumentFiler::kNativeFileType, "documents without a file of their own are LIFF");
+
+bool CFileFilterManager::GetTypeOfFile(CFile* file, unsigned long* type)
+{
+    auto* imageFile = dynamic_cast<CImageDataFile*>(file);
+    if (imageFile)
+        *type = imageFile->GetType();
+    return imageFile != nullptr;
+}
+
+void CFileFilterManager::ReadDocumentFile(CBenchMainDocument* document)
+{
+    CSFOpenSingleFileInfo info;
+    document->GetMacFile(info.spec);
+    document->GetFileType(&info.type);
+    CImageDataFile* file = OpenInputFile(&info, true);
+    ScopeGuard discard([document, file] {
+        if (document->GetFile() != file)
+            delete file;
+        else if (file->IsOpen())
+            file->Close();
+    });
+    DoOpen(file, document, true);
+    discard.Dismiss();
+}
+
+void CFileFilterManager::DescribeFileType(unsigned long type, unsigned char* description)
+{
+    FileTypeDescription(type, description, 0);
 }
 
 // ---- File names -------------------------------------------------------------------------------------------

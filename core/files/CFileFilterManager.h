@@ -11,6 +11,7 @@
 // kept open while its filter can defer; a save writes a new file (or the same file by a safe save) while the old
 // one stays attached, and attaches the written file only once it is complete.
 
+#include "documents/CDocumentFiler.h"
 #include "files/CFileFilterList.h"
 #include "files/CSFFileInfo.h"
 #include "files/CSFSaveMultipleFileInfo.h"
@@ -38,9 +39,7 @@ enum : long {
     kErrNoFilterCanSave = 1009
 };
 
-enum : long { kDocumentMade = 'Doc!', kDocumentNamed = 'namd' };
-
-class CFileFilterManager : public CCollaborator {
+class CFileFilterManager : public CCollaborator, public CDocumentFiler {
 public:
     // Registers the built-in filters: LIFF (the selected type and the save fallback), then the writers for
     // program versions 4 and 3.
@@ -59,26 +58,26 @@ public:
     // Attaches the data file to the document and reads its images (newDocument: made for this file).
     virtual bool DoOpen(CImageDataFile* file, CBenchMainDocument* document, unsigned char newDocument);
     // The drop form: the file's images become new layers of the document dropped on.
-    virtual void DoOpen(const MFileSpec& spec, unsigned long type, int count, int position, unsigned char inBackground,
-        CBenchMainDocument* document);
+    void DoOpen(const MFileSpec& spec, unsigned long type, int count, int position, unsigned char inBackground,
+        CBenchMainDocument* document) override;
     // The Save dialog for an image document (may be null): true with the chosen file in spec and the selected
     // type set to the chosen format's.
-    virtual bool DoSaveDialog(MFileSpec& spec, CBenchMainDocument* document);
+    bool DoSaveDialog(MFileSpec& spec, CBenchMainDocument* document) override;
     // The Save dialog for any document; the selected type is left as it was.
-    virtual bool DoSaveDialog(MFileSpec& spec, CBetterDocument* document);
+    bool DoSaveDialog(MFileSpec& spec, CBetterDocument* document) override;
     // The Save dialog for several files: true when the user chose a folder, a base name and a format and the
     // stored naming rules are valid; the multiple-save settings and the selected type then hold the choice.
-    virtual bool DoSaveAsMultipleDialog(CBenchMainDocument* document);
+    bool DoSaveAsMultipleDialog(CBenchMainDocument* document) override;
     // Runs the options dialog of the save filter that the dialog's popup shows.
     virtual void DoSaveOptionsForCurrentFilter(CNavigation* dialog);
     // The naming dialog of saving several files; OK keeps its rules in the settings and the preferences.
     virtual void DoNamingOptions();
-    virtual bool DoSave(CBenchMainDocument* document, const MFileSpec& spec);
-    virtual bool DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec);
+    bool DoSave(CBenchMainDocument* document, const MFileSpec& spec) override;
+    bool DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec) override;
     // Writes each layer to a file of its own with the selected type, named by the multiple-save settings,
     // after asking about repeated names and existing files. A failure stops at that file and passes on: the
     // files written before it stay, complete.
-    virtual void DoSaveAsMultiple(CBenchMainDocument* document);
+    void DoSaveAsMultiple(CBenchMainDocument* document) override;
     // The same with the given settings, asking nothing and showing no progress.
     virtual void DoSaveAsMultiple(CBenchMainDocument* document, CSFSaveMultipleFileInfo& settings);
     virtual void BuildSaveTypesList(bool imageDocumentsOnly);
@@ -88,7 +87,11 @@ public:
     virtual CFileType* SelectAFileType(CFileType* type);
     // The name of the first registered file type that claims the OSType; empty when none does.
     virtual CBetterString GetNameOfType(unsigned long type);
-    virtual bool CanWeSaveThisType(unsigned long type);
+    bool CanWeSaveThisType(unsigned long type) override;
+    bool GetTypeOfFile(CFile* file, unsigned long* type) override;
+    // Opens the document's own file through the filter that reads it and reads it into the document again.
+    void ReadDocumentFile(CBenchMainDocument* document) override;
+    void DescribeFileType(unsigned long type, unsigned char* description) override;
     virtual void ReportError(short code) const;
     // Logs the error for the named file.
     virtual void ReportError(short code, const CBetterString& name) const;

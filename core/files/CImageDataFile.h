@@ -10,7 +10,7 @@
 // pixels are read when a layer first needs them.
 
 #include "controls/CStagedProcess.h"
-#include "files/CBetterDataFile.h"
+#include "documents/CBetterDataFile.h"
 #include "files/CFileImageInfo.h"
 #include "files/CSFFileInfo.h"
 #include "foundation/CPtrArray.h"

@@ -1,9 +1,9 @@
 #include "files/FileTypeUtilities.h"
 
 #include "files/CFileFilterManager.h"
-#include "files/SaveFilterRegistry.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"
+#include "plugin-host/SaveFilterRegistry.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/DesktopManager.h"

@@ -4,7 +4,7 @@
 #include "CInterpolatedArray.h"
 #include "DeconvolutionGlobals.h"
 
-#include "files/CBetterDataFile.h"
+#include "documents/CBetterDataFile.h"
 #include "foundation/CDataFile.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"

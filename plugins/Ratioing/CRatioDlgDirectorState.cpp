@@ -9,7 +9,7 @@
 #include "controls/CBetterPopupPane.h"
 #include "controls/CRangeSliderPane.h"
 #include "controls/CValidatedText.h"
-#include "files/CBetterDataFile.h"
+#include "documents/CBetterDataFile.h"
 #include "files/CNavigation.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/CDataFile.h"

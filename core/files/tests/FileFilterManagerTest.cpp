@@ -686,6 +686,24 @@ TEST_F(FileFilterManagerTest, AnImageDocumentSavesByDefaultInItsFilesTypeWhenAFi
     EXPECT_EQ(opened->GetDefaultFileType(), OSType('Liff'));
 }
 
+TEST_F(FileFilterManagerTest, DocumentsSaveThroughTheManagerOnlyWhileItExists)
+{
+    EXPECT_EQ(CDocumentFiler::Installed(), static_cast<CDocumentFiler*>(manager.get()));
+    liff_test::Document document;
+    document.document->SetChanged(true);
+
+    manager.reset();
+    EXPECT_EQ(CDocumentFiler::Installed(), nullptr);
+    unsigned long type = 0;
+    document.document->GetFileType(&type);
+    EXPECT_EQ(type, OSType('Liff'));
+    MFileSpec spec = SpecOf(folder, "kept.liff");
+    EXPECT_EQ(ErrorOf([&] { document.document->DoSaveAs(spec, 0); }), memFullErr);
+    EXPECT_FALSE(Exists("kept.liff"));
+    EXPECT_TRUE(document.document->GetChanged());
+    manager = std::make_unique<RecordingManager>();
+}
+
 // Chooses the listed rows (from 0) of an open chooser with shift-clicks, then accepts.
 void ChooseRows(std::initializer_list<size_t> rows)
 {

@@ -1,6 +1,6 @@
 #include "FileFilterTestSupport.h"
 
-#include "files/CBetterDataFile.h"
+#include "documents/CBetterDataFile.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
 #include "support/KillWhileSaving.h"

@@ -3,9 +3,9 @@
 
 #include "files/CLiffImageDataFile.h"
 #include "files/LiffPlugInMessages.h"
-#include "files/SaveFilterRegistry.h"
 #include "image/CLayer.h"
 #include "plugin-host/PlugInInterface.h"
+#include "plugin-host/SaveFilterRegistry.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 

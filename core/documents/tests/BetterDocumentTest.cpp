@@ -1,5 +1,5 @@
-#include "files/CBetterDataFile.h"
-#include "files/CBetterDocument.h"
+#include "documents/CBetterDataFile.h"
+#include "documents/CBetterDocument.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "support/TemporaryHome.h"

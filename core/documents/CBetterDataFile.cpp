@@ -1,4 +1,4 @@
-#include "files/CBetterDataFile.h"
+#include "documents/CBetterDataFile.h"
 
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"

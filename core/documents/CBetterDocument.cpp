@@ -1,7 +1,7 @@
-#include "files/CBetterDocument.h"
+#include "documents/CBetterDocument.h"
 
-#include "files/CBetterDataFile.h"
-#include "files/CFileFilterManager.h"
+#include "documents/CBetterDataFile.h"
+#include "documents/CDocumentFiler.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
@@ -189,7 +189,8 @@ Boolean CBetterDocument::DoSaveFileAs()
 
 Boolean CBetterDocument::PickFileName(MFileSpec& spec, unsigned long*)
 {
-    return gFileFilterManager && gFileFilterManager->DoSaveDialog(spec, this);
+    CDocumentFiler* filer = CDocumentFiler::Installed();
+    return filer && filer->DoSaveDialog(spec, this);
 }
 
 void CBetterDocument::DoRevert()

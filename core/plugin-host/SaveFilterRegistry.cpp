@@ -1,4 +1,4 @@
-#include "files/SaveFilterRegistry.h"
+#include "plugin-host/SaveFilterRegistry.h"
 
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
