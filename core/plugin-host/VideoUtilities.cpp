@@ -6,6 +6,7 @@
 #include "foundation/LongCoordinates.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CPane.h"
@@ -84,6 +85,10 @@ LUTCache& TheLUTCache()
     return cache;
 }
 
+// The fewest pixels of a 48-bit copy worth a thread of their own: a quarter of a million take about a
+// millisecond, far more than waking a thread.
+constexpr long kBandPixels = 1L << 18;
+
 // A sample position known only when the copy runs.
 struct Position {
     int value;
@@ -125,15 +130,20 @@ void CopyRawBits48(unsigned short* buffer, const CRect& bounds, const CRect& sou
     const long columns = std::min(from.right - from.left, to.right - to.left);
     const long bufferWidth = bufferRect.right;
 
+    // Three table lookups a pixel keep one processor busy well below the memory's speed: a large frame is shared
+    // among threads in bands of rows.
+    const long bandRows = std::max(1L, kBandPixels / std::max(columns, 1L));
     const auto convert = [&](auto redAt, auto greenAt, auto blueAt) {
-        for (long row = 0; row < rows; ++row) {
-            const unsigned short* in = buffer + ((from.top + row) * bufferWidth + from.left) * 3;
-            auto* out = reinterpret_cast<uint32_t*>(pixels + (to.top + row) * rowBytes) + to.left;
-            for (long column = 0; column < columns; ++column, in += 3) {
-                toolbox::StorePixel32(out + column,
-                    toolbox::Pixel32(red[in[redAt.value]], green[in[greenAt.value]], blue[in[blueAt.value]]));
+        toolbox::ParallelFor(rows, bandRows, [&](long begin, long end) {
+            for (long row = begin; row < end; ++row) {
+                const unsigned short* in = buffer + ((from.top + row) * bufferWidth + from.left) * 3;
+                auto* out = reinterpret_cast<uint32_t*>(pixels + (to.top + row) * rowBytes) + to.left;
+                for (long column = 0; column < columns; ++column, in += 3) {
+                    toolbox::StorePixel32(out + column,
+                        toolbox::Pixel32(red[in[redAt.value]], green[in[greenAt.value]], blue[in[blueAt.value]]));
+                }
             }
-        }
+        });
     };
     // The sample positions as constants, so that each pixel is three loads at fixed offsets.
     if (order.red == 2 && order.green == 1 && order.blue == 0)

@@ -5,6 +5,7 @@
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,65 @@ for order, name in (((2, 1, 0), 'bgr'), ((0, 1, 2), 'rgb')):
                                expected.data() + row * width * 4, size_t(width * 4))
                 != 0;
         EXPECT_EQ(differences, 0) << order;
+    }
+}
+
+// Random samples mixed with the first and last values and those around the middle.
+std::vector<unsigned short> ExtremeBuffer(long width, long height)
+{
+    std::mt19937 random(7);
+    std::vector<unsigned short> buffer(size_t(width * height * 3));
+    const unsigned short extremes[] = { 0, 1, 255, 256, 32767, 32768, 65534, 65535 };
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = i % 5 == 0 ? (unsigned short)(random()) : extremes[random() % std::size(extremes)];
+    return buffer;
+}
+
+// Copies source out of a buffer at bounds into destination of an image of imageBounds and counts the pixels
+// that differ from the three tables' entries of their samples inside the destination, or from white outside it.
+long FortyEightBitDifferences(const CRect& bounds, const CRect& source, const CRect& destination,
+    const CRect& imageBounds, bool rgb)
+{
+    std::vector<unsigned short> buffer = ExtremeBuffer(bounds.Width(), bounds.Height());
+    CGWorld image(&imageBounds, 32, nullptr, 0);
+    (rgb ? CopyRawBits48BitRGB : CopyRawBits48BitBGR)(
+        buffer.data(), bounds, source, destination, image, 1, 1.3, 0.9, 2.0, 300, 60000, 0.6);
+    unsigned char *red, *green, *blue;
+    GetLUTs(1, 1.3, 0.9, 2.0, 300, 60000, 0.6, red, green, blue);
+    CGWLocker lock(image, false);
+    long differences = 0;
+    for (long y = 0; y < imageBounds.Height(); ++y) {
+        for (long x = 0; x < imageBounds.Width(); ++x) {
+            UInt32 expected = 0xFFFFFFFF;
+            const long column = x - destination.left, row = y - destination.top;
+            if (column >= 0 && column < destination.Width() && row >= 0 && row < destination.Height()) {
+                const long bufferX = source.left - bounds.left + column, bufferY = source.top - bounds.top + row;
+                const unsigned short* in = &buffer[size_t((bufferY * bounds.Width() + bufferX) * 3)];
+                expected = rgb ? toolbox::Pixel32(red[in[0]], green[in[1]], blue[in[2]])
+                               : toolbox::Pixel32(red[in[2]], green[in[1]], blue[in[0]]);
+            }
+            differences += toolbox::LoadPixel32(image.GetBaseAddress() + y * image.GetRowBytes() + x * 4) != expected;
+        }
+    }
+    return differences;
+}
+
+// Part of a wider buffer into part of a wider image, at every width from one pixel up, and a frame large
+// enough to be shared among threads.
+TEST(VideoUtilitiesTest, FortyEightBitCopiesLookUpEveryPixel)
+{
+    const CRect bounds(10, 20, 50, 23);
+    const CRect imageBounds(0, 0, 45, 5);
+    for (bool rgb : { false, true }) {
+        for (short width = 1; width <= 35; ++width) {
+            EXPECT_EQ(FortyEightBitDifferences(bounds, CRect(13, 21, short(13 + width), 23),
+                          CRect(5, 2, short(5 + width), 4), imageBounds, rgb),
+                0)
+                << (rgb ? "rgb" : "bgr") << " width " << width;
+        }
+        const CRect frame(0, 0, 1001, 777);
+        EXPECT_EQ(FortyEightBitDifferences(frame, frame, CRect(1, 0, 1001, 777), CRect(0, 0, 1003, 777), rgb), 0)
+            << (rgb ? "rgb" : "bgr") << " large frame";
     }
 }
 
