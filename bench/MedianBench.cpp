@@ -1,8 +1,9 @@
-// Speed of the median filter on 4096 by 4096 images, 8-bit grey and 16-bit deep grey, with windows of 3, 7 and
-// 21 pixels square, filtered in place as the dialog and the tasks do. The references run on the same pixels:
+// Speed of the median filter on 4096 by 4096 images, 8-bit grey and 16-bit deep grey, with windows of 3, 5, 7
+// and 21 pixels square, filtered in place as the dialog and the tasks do. The references run on the same pixels:
 // OpenCV's medianBlur (one thread; 8-bit at every size, 16-bit only up to 5 x 5, which is all it takes) and
 // scipy.ndimage.median_filter. The goal: within 1.5 times OpenCV's time ("ratio_cv" at most 1.5) and ahead of
-// scipy ("ratio_scipy" below 1) at every size.
+// scipy ("ratio_scipy" below 1) at every size. Like the references, ours is the median of several passes: the
+// first pass of a session also maps the memory the filter keeps rows in.
 
 #include "CMedianFilter.h"
 #include "NumpyReference.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -55,13 +57,15 @@ template <typename Value> void BM_Median(benchmark::State& state)
     const long size = long(state.range(0));
     Noise<Value> noise { static_cast<unsigned>(size) };
     CMedianFilter filter { static_cast<short>(size), static_cast<short>(size) };
-    double ours = 0;
+    std::vector<double> passes;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    const double perRun = ours / double(state.iterations());
+    std::sort(passes.begin(), passes.end());
+    const double perRun = passes[passes.size() / 2];
+    state.counters["ours_ms"] = perRun * 1000;
     const char* dtype = sizeof(Value) == 1 ? "uint8" : "uint16";
     const std::string name = "median" + std::to_string(size);
     if (sizeof(Value) == 1 || size <= 5) {
@@ -80,7 +84,7 @@ template <typename Value> void BM_Median(benchmark::State& state)
     state.counters["scipy_ms"] = scipy * 1000;
 }
 
-BENCHMARK_TEMPLATE(BM_Median, UInt8)->Arg(3)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_TEMPLATE(BM_Median, UInt16)->Arg(3)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Median, UInt8)->Arg(3)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_TEMPLATE(BM_Median, UInt16)->Arg(3)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -12,11 +12,13 @@
 #include "image/ImageKinds.h"
 #include "imageops/ImagePixels.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/storage/LargeBuffer.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 using imageops::RowOf;
@@ -59,31 +61,64 @@ private:
     std::unique_ptr<CRegionTester> tester;
 };
 
-// Runs the rows of the area over the planes; store (y, medians of each plane, mask row) writes a row's results.
-template <typename T, typename Store>
-void RunPass(const std::vector<MedianPlane<T>>& planes, const MedianWindow& window, const PassArea& area,
-    const std::function<bool(long, long)>& beforeRow, Store store)
+// Runs the rows of the area over the planes; rowDone (y, a MedianRows for each plane, mask row) makes and writes
+// a row's results. Answers false when the pass was told to end before its last row.
+template <typename T, typename RowDone>
+bool RunPass(const std::vector<MedianPlane<T>>& planes, const MedianWindow& window, const PassArea& area,
+    const std::function<bool(long, long)>& beforeRow, RowDone rowDone)
 {
     if (area.Empty())
-        return;
+        return true;
     std::vector<std::unique_ptr<MedianRows<T>>> rows;
-    std::vector<std::vector<T>> medians;
     try {
-        for (const MedianPlane<T>& plane : planes) {
+        for (const MedianPlane<T>& plane : planes)
             rows.push_back(std::make_unique<MedianRows<T>>(plane, window, area.left, area.right));
-            medians.emplace_back(size_t(plane.width));
-        }
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
     for (long y = area.top; y < area.bottom; ++y) {
         if (!beforeRow(y - area.top, area.bottom - area.top))
-            return;
-        for (size_t p = 0; p < planes.size(); ++p)
-            rows[p]->Row(y, medians[p].data());
-        store(y, medians, area.Row(y));
+            return false;
+        rowDone(y, rows, area.Row(y));
     }
+    return true;
 }
+
+// A pass in place over one plane: before a row is written over, its values are kept, for the rows below whose
+// windows reach it and to put back when the pass is aborted.
+template <typename T> class KeptRows {
+public:
+    KeptRows(MedianPlane<T>& plane, T* values, long top, long bottom)
+        : plane(plane)
+        , values(values)
+    {
+        try {
+            storage = toolbox::LargeBuffer(size_t((bottom - top) * plane.width) * sizeof(T));
+        } catch (const std::bad_alloc&) {
+            Failure(memFullErr, 0);
+        }
+        plane.kept = Kept();
+        plane.keptStride = plane.width;
+        plane.keptTop = plane.keptBottom = top;
+    }
+    void Keep(long y)
+    {
+        std::copy_n(plane.base + y * plane.stride, plane.width, Kept() + (y - plane.keptTop) * plane.width);
+        plane.keptBottom = y + 1;
+    }
+    void PutBack()
+    {
+        for (long y = plane.keptTop; y < plane.keptBottom; ++y)
+            std::copy_n(plane.Row(y), plane.width, values + y * plane.stride);
+    }
+
+private:
+    T* Kept() const { return reinterpret_cast<T*>(storage.get()); }
+
+    MedianPlane<T>& plane;
+    T* values;
+    toolbox::LargeBuffer storage;
+};
 
 template <typename T> void StoreRow(T* out, const T* medians, const UInt8* mask, long left, long right)
 {
@@ -94,6 +129,41 @@ template <typename T> void StoreRow(T* out, const T* medians, const UInt8* mask,
     for (long x = left; x < right; ++x)
         if (mask[x])
             out[x] = medians[x];
+}
+
+// Filters one plane of grey values into the target's rows (targetStride values apart), which may be the plane's
+// own. Answers false when the pass was aborted; a pass in place then leaves the values as they were.
+template <typename T>
+bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, const MedianWindow& window,
+    const PassArea& area, const std::function<bool(long, long)>& beforeRow)
+{
+    if (area.Empty())
+        return true;
+    std::vector<MedianPlane<T>> planes { plane };
+    std::optional<KeptRows<T>> kept;
+    if (target == plane.base)
+        kept.emplace(planes[0], target, area.top, area.bottom);
+    std::vector<T> medians;
+    try {
+        medians.resize(size_t(plane.width));
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
+    const bool done = RunPass<T>(planes, window, area, beforeRow,
+        [&](long y, const std::vector<std::unique_ptr<MedianRows<T>>>& rows, const UInt8* mask) {
+            if (kept)
+                kept->Keep(y);
+            T* out = target + y * targetStride;
+            if (!mask) {
+                rows[0]->Row(y, out);
+                return;
+            }
+            rows[0]->Row(y, medians.data());
+            StoreRow(out, medians.data(), mask, area.left, area.right);
+        });
+    if (!done && kept)
+        kept->PutBack();
+    return done;
 }
 
 Rect BoundsOf(const CGWorld& image)
@@ -153,27 +223,30 @@ CMedianFilter* CMedianFilter::ApplyFilter(CGWorld* source, CGWorld* destination,
         region->SectWith(CRegion(bounds));
 
     std::unique_ptr<CGWorld> workingCopy;
-    std::unique_ptr<CGWorld> made;
     CGWorld* from = source;
     if (!IsDeepGrayGW(source) && !Is8BitGrayGW(source) && source->GetDepth() != 32) {
         workingCopy = std::make_unique<CGWorld>(&bounds, short(32), nullptr, 0);
         workingCopy->Copy(source, srcCopy);
         from = workingCopy.get();
     }
-    if (!destination) {
-        made.reset(from->Clone(nullptr));
+    // Grey images are filtered in place; the caller's colour image is filtered into a copy, so that an aborted
+    // pass leaves it as it was.
+    CGWorld* target = destination ? destination : from;
+    std::unique_ptr<CGWorld> made;
+    if (target == source && !IsDeepGrayGW(source) && !Is8BitGrayGW(source)) {
+        made.reset(source->Clone(nullptr));
         FailIfNull(made.get());
-        destination = made.get();
+        target = made.get();
     }
-    RequireSameSize(*from, *destination);
+    RequireSameSize(*from, *target);
     if (IsDeepGrayGW(from))
-        ApplyFilterToDeep(static_cast<CDeepGrayGWorld*>(from), static_cast<CDeepGrayGWorld*>(destination), region);
+        ApplyFilterToDeep(static_cast<CDeepGrayGWorld*>(from), static_cast<CDeepGrayGWorld*>(target), region);
     else if (Is8BitGrayGW(from))
-        ApplyFilterTo8(from, destination, region);
+        ApplyFilterTo8(from, target, region);
     else
-        ApplyFilterTo32(from, destination, region);
-    if (made && !abortRequest)
-        source->CopyIn(made.get(), &bounds, &bounds, kDitherCopyBit, nullptr);
+        ApplyFilterTo32(from, target, region);
+    if (!destination && target != source && !abortRequest)
+        source->CopyIn(target, &bounds, &bounds, kDitherCopyBit, nullptr);
     return this;
 }
 
@@ -208,11 +281,9 @@ void CMedianFilter::ApplyFilterTo8(CGWorld* source, CGWorld* destination, CRegio
     CGWLocker destinationLock(destination, false);
     const MedianPlane<UInt8> plane { RowOf<UInt8>(*source, 0), source->GetRowBytes(),
         long(bounds.right - bounds.left), long(bounds.bottom - bounds.top) };
-    RunPass<UInt8>({ plane }, MedianWindow { windowHeight, windowWidth }, area,
-        [this](long rows, long total) { return BeforeRow(rows, total); },
-        [&](long y, const std::vector<std::vector<UInt8>>& medians, const UInt8* mask) {
-            StoreRow(RowOf<UInt8>(*destination, y), medians[0].data(), mask, area.left, area.right);
-        });
+    FilterGrey<UInt8>(plane, RowOf<UInt8>(*destination, 0), destination->GetRowBytes(),
+        MedianWindow { windowHeight, windowWidth }, area,
+        [this](long rows, long total) { return BeforeRow(rows, total); });
 }
 
 void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* destination, CRegion* region)
@@ -222,9 +293,11 @@ void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* 
     struct Done {
         CStagedProcess& progress;
         CDeepGrayGWorld& destination;
+        bool showValues = true;
         ~Done()
         {
-            destination.DeepBufferToGWorld();
+            if (showValues)
+                destination.DeepBufferToGWorld();
             progress.Complete();
         }
     } done { progress, *destination };
@@ -232,11 +305,11 @@ void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* 
     CGWLocker destinationLock(destination, false);
     const long width = bounds.right - bounds.left;
     const MedianPlane<UInt16> plane { imageops::DeepValuesOf(*source), width, width, long(bounds.bottom - bounds.top) };
-    RunPass<UInt16>({ plane }, MedianWindow { windowHeight, windowWidth }, area,
-        [this](long rows, long total) { return BeforeRow(rows, total); },
-        [&](long y, const std::vector<std::vector<UInt16>>& medians, const UInt8* mask) {
-            StoreRow(imageops::DeepRowOf(*destination, y), medians[0].data(), mask, area.left, area.right);
-        });
+    // An aborted pass in place has put the values back as they were: the display still shows them.
+    done.showValues = FilterGrey<UInt16>(plane, imageops::DeepValuesOf(*destination), width,
+                          MedianWindow { windowHeight, windowWidth }, area,
+                          [this](long rows, long total) { return BeforeRow(rows, total); })
+        || destination != source;
 }
 
 void CMedianFilter::ApplyFilterTo32(CGWorld* source, CGWorld* destination, CRegion* region)
@@ -268,9 +341,17 @@ void CMedianFilter::ApplyFilterTo32(CGWorld* source, CGWorld* destination, CRegi
     std::vector<MedianPlane<UInt8>> planes;
     for (const auto& channel : channels)
         planes.push_back(MedianPlane<UInt8> { channel.data(), width, width, height });
+    std::vector<std::vector<UInt8>> medians;
+    try {
+        medians.assign(planes.size(), std::vector<UInt8>(size_t(width)));
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
     RunPass<UInt8>(planes, MedianWindow { windowHeight, windowWidth }, area,
         [this](long rows, long total) { return BeforeRow(rows, total); },
-        [&](long y, const std::vector<std::vector<UInt8>>& medians, const UInt8* mask) {
+        [&](long y, const std::vector<std::unique_ptr<MedianRows<UInt8>>>& rows, const UInt8* mask) {
+            for (size_t p = 0; p < planes.size(); ++p)
+                rows[p]->Row(y, medians[p].data());
             UInt32* out = RowOf<UInt32>(*destination, y);
             for (long x = area.left; x < area.right; ++x)
                 if (!mask || mask[x])

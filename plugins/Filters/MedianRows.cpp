@@ -4,84 +4,151 @@
 #include "imageops/ImagePixels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
 // Windows of up to this many values go through the selection network; larger ones through the histogram.
 constexpr long kNetworkLimit = 49;
 
-long MedianRank(long count)
+constexpr long MedianRank(long count)
 {
     return (count + count % 2) / 2 - 1;
 }
 
-// The compare-exchanges (lower index gets the smaller value) of Batcher's odd-even merge sort of count values,
-// as if padded with values above all others to a power of two, keeping only those that the value of the
-// given rank depends on.
-std::vector<std::pair<UInt8, UInt8>> SelectionNetwork(long count, long rank)
+// One compare-exchange: the smaller value goes to low, the larger to high; an output nothing later reads is
+// not written.
+struct Exchange {
+    UInt8 low;
+    UInt8 high;
+    bool keepLow;
+    bool keepHigh;
+};
+
+struct ExchangeList {
+    // Batcher's odd-even merge sort of 64 values has 543 exchanges.
+    std::array<Exchange, 544> steps {};
+    long size = 0;
+};
+
+// The exchanges of Batcher's odd-even merge sort of count values (at most 64), as if padded with values above
+// all others to a power of two, keeping only those that the value of the given rank depends on.
+constexpr ExchangeList SelectionNetwork(long count, long rank)
 {
     long size = 1;
     while (size < count)
         size *= 2;
-    std::vector<std::pair<UInt8, UInt8>> all;
+    ExchangeList all;
     for (long p = 1; p < size; p *= 2)
         for (long k = p; k >= 1; k /= 2)
             for (long j = k % p; j + k < size; j += 2 * k)
                 for (long i = 0; i < std::min(k, size - j - k); ++i)
                     if ((i + j) / (p * 2) == (i + j + k) / (p * 2) && i + j + k < count)
-                        all.emplace_back(UInt8(i + j), UInt8(i + j + k));
-    std::vector<bool> needed(size_t(count), false);
+                        all.steps[size_t(all.size++)] = { UInt8(i + j), UInt8(i + j + k), true, true };
+    std::array<bool, 64> needed {};
     needed[size_t(rank)] = true;
-    std::vector<std::pair<UInt8, UInt8>> kept;
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (!needed[it->first] && !needed[it->second])
+    ExchangeList kept;
+    for (long n = all.size - 1; n >= 0; --n) {
+        Exchange step = all.steps[size_t(n)];
+        step.keepLow = needed[step.low];
+        step.keepHigh = needed[step.high];
+        if (!step.keepLow && !step.keepHigh)
             continue;
-        needed[it->first] = needed[it->second] = true;
-        kept.push_back(*it);
+        needed[step.low] = needed[step.high] = true;
+        kept.steps[size_t(kept.size++)] = step;
     }
-    std::reverse(kept.begin(), kept.end());
+    std::reverse(kept.steps.begin(), kept.steps.begin() + kept.size);
     return kept;
 }
 
+template <long kCount> constexpr ExchangeList kFixedNetwork = SelectionNetwork(kCount, MedianRank(kCount));
+
 struct NetworkJob {
-    const void* topLeft; // the window's first value for the first pixel
-    long stride;
+    const void* const* rows; // the window's rows, top first
+    long column; // of the window's first value for the first pixel
     long height;
     long width;
-    const std::pair<UInt8, UInt8>* exchanges;
-    long exchangeCount;
-    long rank;
+    const ExchangeList* exchanges;
     long pixels;
     void* out;
 };
 
-// Whole blocks of pixels, each value of the window a vector of neighbouring pixels' values; answers how many
-// pixels were done.
-template <typename T> [[gnu::always_inline]] inline long NetworkBlocks(const NetworkJob& job)
+template <typename Vector> [[gnu::always_inline]] inline void Apply(Vector* v, const Exchange& step)
+{
+    const Vector a = v[step.low], b = v[step.high];
+    if (step.keepLow)
+        v[step.low] = a < b ? a : b;
+    if (step.keepHigh)
+        v[step.high] = a < b ? b : a;
+}
+
+template <long kCount, typename Vector, size_t... kSteps>
+[[gnu::always_inline]] inline void ApplyFixed(Vector* v, std::index_sequence<kSteps...>)
+{
+    (Apply(v, kFixedNetwork<kCount>.steps[kSteps]), ...);
+}
+
+template <long kWidth, typename T, typename Vector, size_t... kValues>
+[[gnu::always_inline]] inline void LoadFixed(Vector* v, const T* const* rows, long at, std::index_sequence<kValues...>)
+{
+    (std::memcpy(&v[kValues], rows[kValues / kWidth] + at + long(kValues % kWidth), sizeof(Vector)), ...);
+}
+
+// Runs block (x) for the vectors of pixels starting at x that cover the pixels, the last one overlapping the one
+// before it; answers how many pixels were done (none when there are fewer than one vector's worth).
+template <long kLanes, typename Block> [[gnu::always_inline]] inline long EachVector(long pixels, Block block)
+{
+    if (pixels < kLanes)
+        return 0;
+    long x = 0;
+    for (; x + kLanes <= pixels; x += kLanes)
+        block(x);
+    if (x < pixels)
+        block(pixels - kLanes);
+    return pixels;
+}
+
+// A window of kHeight by kWidth values, its network and loads unrolled so that the values stay in registers.
+template <typename T, long kHeight, long kWidth> [[gnu::always_inline]] inline long FixedBlocks(const NetworkJob& job)
 {
     typedef T Vector __attribute__((vector_size(32)));
-    constexpr long kLanes = long(sizeof(Vector) / sizeof(T));
-    const T* topLeft = static_cast<const T*>(job.topLeft);
+    constexpr long kCount = kHeight * kWidth;
+    const T* const* rows = reinterpret_cast<const T* const*>(job.rows);
     T* out = static_cast<T*>(job.out);
-    Vector v[kNetworkLimit];
-    long x = 0;
-    for (; x + kLanes <= job.pixels; x += kLanes) {
+    return EachVector<long(sizeof(Vector) / sizeof(T))>(job.pixels, [&](long x) __attribute__((always_inline)) {
+        Vector v[kCount];
+        LoadFixed<kWidth>(v, rows, job.column + x, std::make_index_sequence<size_t(kCount)>());
+        ApplyFixed<kCount>(v, std::make_index_sequence<size_t(kFixedNetwork<kCount>.size)>());
+        std::memcpy(out + x, &v[MedianRank(kCount)], sizeof(Vector));
+    });
+}
+
+// Any other window of up to kNetworkLimit values, each value of the window a vector of neighbouring pixels'
+// values.
+template <typename T> [[gnu::always_inline]] inline long NetworkBlocks(const NetworkJob& job)
+{
+    if (job.height == 3 && job.width == 3)
+        return FixedBlocks<T, 3, 3>(job);
+    if (job.height == 5 && job.width == 5)
+        return FixedBlocks<T, 5, 5>(job);
+    typedef T Vector __attribute__((vector_size(32)));
+    const T* const* rows = reinterpret_cast<const T* const*>(job.rows);
+    T* out = static_cast<T*>(job.out);
+    const Exchange* steps = job.exchanges->steps.data();
+    const long stepCount = job.exchanges->size;
+    return EachVector<long(sizeof(Vector) / sizeof(T))>(job.pixels, [&](long x) __attribute__((always_inline)) {
+        Vector v[kNetworkLimit];
         long i = 0;
-        for (long r = 0; r < job.height; ++r) {
-            const T* row = topLeft + r * job.stride + x;
+        for (long r = 0; r < job.height; ++r)
             for (long c = 0; c < job.width; ++c)
-                std::memcpy(&v[i++], row + c, sizeof(Vector));
-        }
-        for (long e = 0; e < job.exchangeCount; ++e) {
-            const Vector a = v[job.exchanges[e].first], b = v[job.exchanges[e].second];
-            v[job.exchanges[e].first] = a < b ? a : b;
-            v[job.exchanges[e].second] = a < b ? b : a;
-        }
-        std::memcpy(out + x, &v[job.rank], sizeof(Vector));
-    }
-    return x;
+                std::memcpy(&v[i++], rows[r] + job.column + x + c, sizeof(Vector));
+        for (long e = 0; e < stepCount; ++e)
+            Apply(v, steps[e]);
+        std::memcpy(out + x, &v[MedianRank(job.height * job.width)], sizeof(Vector));
+    });
 }
 
 QX_VECTOR_CLONES long NetworkBlocks8(const NetworkJob& job)
@@ -94,7 +161,135 @@ QX_VECTOR_CLONES long NetworkBlocks16(const NetworkJob& job)
     return NetworkBlocks<UInt16>(job);
 }
 
+// The window's counts of 8-bit values for one row of pixels, made from the counts of each column's values within
+// the window's rows as the window moves along the row: coarse counts (16 bins of 16 values) at every pixel, fine
+// ones only for the coarse bin that holds the median, brought up to date when that bin is next needed.
+struct CountsJob {
+    const UInt16* fine; // 256 counts for each column from firstColumn on
+    const UInt16* coarse; // 16 counts for each column
+    long firstColumn;
+    long width; // of the plane
+    long windowLeft;
+    long windowWidth;
+    long rows; // of the window, within the plane
+    long left;
+    long right;
+    UInt8* out;
+};
+
+// Sixteen counts side by side.
+typedef UInt16 Bins __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void AddBins(Bins& to, const UInt16* counts, int sign)
+{
+    Bins bins;
+    std::memcpy(&bins, counts, sizeof bins);
+    if (sign > 0)
+        to += bins;
+    else
+        to -= bins;
+}
+
+QX_VECTOR_CLONES void RankCountsRow(const CountsJob& job)
+{
+    auto addCoarse = [&](Bins& to, long c, int sign) __attribute__((always_inline)) {
+        AddBins(to, job.coarse + (c - job.firstColumn) * 16, sign);
+    };
+    auto addFine = [&](Bins& to, long c, long bin, int sign) __attribute__((always_inline)) {
+        AddBins(to, job.fine + (c - job.firstColumn) * 256 + bin * 16, sign);
+    };
+    Bins coarse = {};
+    Bins fine[16];
+    // The columns [fineFirst, fineLast) each coarse bin's fine counts hold; none while fineFirst is -1.
+    long fineFirst[16], fineLast[16];
+    std::fill_n(fineFirst, 16, -1L);
+    std::fill_n(fineLast, 16, -1L);
+    long first = std::max(0L, job.left - job.windowLeft);
+    long last = std::min(job.width, job.left - job.windowLeft + job.windowWidth);
+    for (long c = first; c < last; ++c)
+        addCoarse(coarse, c, 1);
+    for (long x = job.left; x < job.right; ++x) {
+        const long newFirst = std::max(0L, x - job.windowLeft);
+        const long newLast = std::min(job.width, x - job.windowLeft + job.windowWidth);
+        for (long c = first; c < newFirst; ++c)
+            addCoarse(coarse, c, -1);
+        for (long c = last; c < newLast; ++c)
+            addCoarse(coarse, c, 1);
+        first = newFirst;
+        last = newLast;
+        long need = MedianRank(job.rows * (last - first)) + 1;
+        long bin = 0;
+        while (coarse[bin] < need)
+            need -= coarse[bin++];
+        Bins& counts = fine[bin];
+        if (fineFirst[bin] < 0 || fineLast[bin] <= first
+            || (first - fineFirst[bin]) + (last - fineLast[bin]) > last - first) {
+            counts = Bins {};
+            for (long c = first; c < last; ++c)
+                addFine(counts, c, bin, 1);
+        } else {
+            for (long c = fineFirst[bin]; c < first; ++c)
+                addFine(counts, c, bin, -1);
+            for (long c = fineLast[bin]; c < last; ++c)
+                addFine(counts, c, bin, 1);
+        }
+        fineFirst[bin] = first;
+        fineLast[bin] = last;
+        long value = 0;
+        while (counts[value] < need)
+            need -= counts[value++];
+        job.out[x] = UInt8(bin * 16 + value);
+    }
+}
+
 } // namespace
+
+template <typename T> struct MedianRows<T>::Network {
+    ExchangeList exchanges;
+};
+
+// The counts of each column's 8-bit values within the window's rows, fine and coarse, for the columns the
+// windows of the pixels reach; kept from one row to the next.
+template <typename T> struct MedianRows<T>::ColumnCounts {
+    long first;
+    long last;
+    std::vector<UInt16> fine;
+    std::vector<UInt16> coarse;
+    long top = 0;
+    long bottom = 0;
+
+    ColumnCounts(long first, long last)
+        : first(first)
+        , last(last)
+        , fine(size_t(std::max(0L, last - first)) * 256, 0)
+        , coarse(size_t(std::max(0L, last - first)) * 16, 0)
+    {
+    }
+    void Count(const T* row, int step)
+    {
+        for (long c = first; c < last; ++c) {
+            const T value = row[c];
+            UInt16& f = fine[size_t((c - first) * 256 + value)];
+            UInt16& g = coarse[size_t((c - first) * 16 + (value >> 4))];
+            f = UInt16(f + step);
+            g = UInt16(g + step);
+        }
+    }
+    // Counts the rows [newTop, newBottom) of the plane: the rows it leaves behind are read again as they were
+    // when counted (a pass in place keeps them).
+    void MoveTo(const MedianPlane<T>& plane, long newTop, long newBottom)
+    {
+        if (newTop < top || newBottom < bottom || newTop > bottom) {
+            std::fill(fine.begin(), fine.end(), UInt16(0));
+            std::fill(coarse.begin(), coarse.end(), UInt16(0));
+            top = bottom = newTop;
+        }
+        for (; top < newTop; ++top)
+            Count(plane.Row(top), -1);
+        for (; bottom < newBottom; ++bottom)
+            Count(plane.Row(bottom), 1);
+    }
+};
 
 // Counts of the window's values, fine (one bin a value) and coarse (one bin per 2^kShift values), so that the
 // rank is found by a walk over a few coarse bins and then the fine bins of one.
@@ -108,12 +303,12 @@ template <typename T> struct MedianRows<T>::Histogram {
         , coarse(fine.size() >> kShift, 0)
     {
     }
-    void Column(const MedianPlane<T>& plane, long column, long top, long bottom, int step)
+    void Column(const std::vector<const T*>& rows, long column, int step)
     {
-        const T* at = plane.Row(top) + column;
-        for (long r = top; r < bottom; ++r, at += plane.stride) {
-            fine[*at] = UInt16(fine[*at] + step);
-            coarse[*at >> kShift] = UInt16(coarse[*at >> kShift] + step);
+        for (const T* row : rows) {
+            const T value = row[column];
+            fine[value] = UInt16(fine[value] + step);
+            coarse[value >> kShift] = UInt16(coarse[value >> kShift] + step);
         }
     }
     T Ranked(long rank) const
@@ -139,12 +334,14 @@ MedianRows<T>::MedianRows(const MedianPlane<T>& plane, const MedianWindow& windo
 {
     const long count = window.height * window.width;
     try {
-        if (count > kNetworkLimit) {
+        windowRows.reserve(size_t(window.height));
+        if (count > kNetworkLimit && sizeof(T) == 1)
+            columnCounts = std::make_unique<ColumnCounts>(
+                std::max(0L, left - window.Left()), std::min(plane.width, right - 1 - window.Left() + window.width));
+        else if (count > kNetworkLimit)
             histogram = std::make_unique<Histogram>();
-        } else {
-            networkRank = MedianRank(count);
-            network = SelectionNetwork(count, networkRank);
-        }
+        else
+            network = std::make_unique<Network>(Network { SelectionNetwork(count, MedianRank(count)) });
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
@@ -154,76 +351,90 @@ template <typename T> MedianRows<T>::~MedianRows() = default;
 
 template <typename T> void MedianRows<T>::Row(long y, T* out)
 {
+    top = std::max(0L, y - window.Above());
+    bottom = std::min(plane.height, y - window.Above() + window.height);
+    windowRows.clear();
+    for (long r = top; r < bottom; ++r)
+        windowRows.push_back(plane.Row(r));
     if (histogram) {
-        HistogramRow(y, out);
+        HistogramRow(out);
         return;
     }
-    const bool rowInside = y - window.Above() >= 0 && y - window.Above() + window.height <= plane.height;
+    if (columnCounts) {
+        CountsRow(out);
+        return;
+    }
+    const bool rowInside = bottom - top == window.height;
     const long from = std::max(left, window.Left());
     const long to = std::min(right, plane.width - window.width + window.Left() + 1);
     if (!rowInside || from >= to) {
-        EachPixel(y, left, right, out);
+        EachPixel(left, right, out);
         return;
     }
-    EachPixel(y, left, from, out);
-    const long done = NetworkSpan(y, from, to, out);
-    EachPixel(y, done, right, out);
+    EachPixel(left, from, out);
+    const long done = NetworkSpan(from, to, out);
+    EachPixel(done, right, out);
 }
 
-template <typename T> void MedianRows<T>::EachPixel(long y, long from, long to, T* out)
+template <typename T> void MedianRows<T>::EachPixel(long from, long to, T* out)
 {
-    const long top = std::max(0L, y - window.Above());
-    const long bottom = std::min(plane.height, y - window.Above() + window.height);
     for (long x = from; x < to; ++x) {
         const long first = std::max(0L, x - window.Left());
         const long last = std::min(plane.width, x - window.Left() + window.width);
-        for (long r = top; r < bottom; ++r) {
-            const T* row = plane.Row(r);
+        for (const T* row : windowRows)
             for (long c = first; c < last; ++c)
                 values.Add(row[c]);
-        }
         out[x] = T(values.Median());
         values.Empty();
     }
 }
 
-template <typename T> long MedianRows<T>::NetworkSpan(long y, long from, long to, T* out)
+template <typename T> long MedianRows<T>::NetworkSpan(long from, long to, T* out)
 {
-    const NetworkJob job { plane.Row(y - window.Above()) + from - window.Left(), plane.stride, window.height,
-        window.width, network.data(), long(network.size()), networkRank, to - from, out + from };
+    const NetworkJob job { reinterpret_cast<const void* const*>(windowRows.data()), from - window.Left(),
+        window.height, window.width, &network->exchanges, to - from, out + from };
     if constexpr (sizeof(T) == 1)
         return from + NetworkBlocks8(job);
     else
         return from + NetworkBlocks16(job);
 }
 
-template <typename T> void MedianRows<T>::HistogramRow(long y, T* out)
+template <typename T> void MedianRows<T>::CountsRow(T* out)
 {
     if (left >= right)
         return;
-    const long top = std::max(0L, y - window.Above());
-    const long bottom = std::min(plane.height, y - window.Above() + window.height);
+    ColumnCounts& counts = *columnCounts;
+    counts.MoveTo(plane, top, bottom);
+    if constexpr (sizeof(T) == 1)
+        RankCountsRow(CountsJob { counts.fine.data(), counts.coarse.data(), counts.first, plane.width,
+            window.Left(), window.width, bottom - top, left, right, out });
+}
+
+template <typename T> void MedianRows<T>::HistogramRow(T* out)
+{
+    if (left >= right)
+        return;
     Histogram& counts = *histogram;
     auto columns = [&](long x) {
         return std::pair { std::max(0L, x - window.Left()), std::min(plane.width, x - window.Left() + window.width) };
     };
     auto [first, last] = columns(left);
     for (long c = first; c < last; ++c)
-        counts.Column(plane, c, top, bottom, 1);
+        counts.Column(windowRows, c, 1);
     for (long x = left; x < right; ++x) {
         if (x > left) {
             auto [newFirst, newLast] = columns(x);
             for (long c = first; c < newFirst; ++c)
-                counts.Column(plane, c, top, bottom, -1);
+                counts.Column(windowRows, c, -1);
             for (long c = last; c < newLast; ++c)
-                counts.Column(plane, c, top, bottom, 1);
+                counts.Column(windowRows, c, 1);
             first = newFirst;
             last = newLast;
         }
         out[x] = counts.Ranked(MedianRank((bottom - top) * (last - first)));
     }
     for (long c = first; c < last; ++c)
-        counts.Column(plane, c, top, bottom, -1);
+        counts.Column(windowRows, c, -1);
 }
 
 template class MedianRows<UInt8>;

@@ -5,15 +5,16 @@
 // outside the plane are left out, so the window shrinks at the edges. Of the n values gathered, the one of
 // ascending rank ((n + n mod 2) / 2) - 1 is taken: the middle one, or the lower middle one for even n.
 //
-// Small windows are ranked by a selection network applied to many pixels side by side; large ones by a
-// sliding histogram; the pixels near the edges one at a time.
+// Small windows are ranked by a selection network applied to many pixels side by side (3 x 3 and 5 x 5 by
+// networks fixed when the program is compiled, held in vector registers); large ones by a sliding histogram,
+// for 8-bit values made from counts of each column kept from row to row; the pixels near the edges one at a
+// time.
 
 #include "CMedianArray.h"
 
 #include "toolbox/base/MacTypes.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 struct MedianWindow {
@@ -28,38 +29,56 @@ template <typename T> struct MedianPlane {
     long stride; // values from one row to the next
     long width;
     long height;
-    const T* Row(long y) const { return base + y * stride; }
+    // Rows [keptTop, keptBottom) are read from kept instead, keptStride values apart: what they held before a
+    // pass in place wrote over them.
+    const T* kept = nullptr;
+    long keptStride = 0;
+    long keptTop = 0;
+    long keptBottom = 0;
+
+    const T* Row(long y) const
+    {
+        return y >= keptTop && y < keptBottom ? kept + (y - keptTop) * keptStride : base + y * stride;
+    }
 };
 
 template <typename T> class MedianRows {
 public:
-    // Medians of the columns [left, right) of each row asked for. Fails with -108 when its storage cannot be
-    // made.
+    // Medians of the columns [left, right) of each row asked for. The plane is read afresh for every row (its
+    // kept rows may grow in between) and must outlive this. Fails with -108 when its storage cannot be made.
     MedianRows(const MedianPlane<T>& plane, const MedianWindow& window, long left, long right);
     ~MedianRows();
     MedianRows(const MedianRows&) = delete;
     MedianRows& operator=(const MedianRows&) = delete;
 
-    // The medians of row y, written to out[left] .. out[right - 1].
+    // The medians of row y, written to out[left] .. out[right - 1]; out may be row y of the plane's own
+    // values when that row is kept.
     void Row(long y, T* out);
 
 private:
     struct Histogram;
+    struct ColumnCounts;
+    struct Network;
 
     // The pixels of columns [from, to) one at a time.
-    void EachPixel(long y, long from, long to, T* out);
+    void EachPixel(long from, long to, T* out);
     // Answers the first column not done.
-    long NetworkSpan(long y, long from, long to, T* out);
-    void HistogramRow(long y, T* out);
+    long NetworkSpan(long from, long to, T* out);
+    void HistogramRow(T* out);
+    void CountsRow(T* out);
 
-    MedianPlane<T> plane;
+    const MedianPlane<T>& plane;
     MedianWindow window;
     long left;
     long right;
     CMedianArray values;
-    std::vector<std::pair<UInt8, UInt8>> network;
-    long networkRank = 0;
+    std::unique_ptr<Network> network;
     std::unique_ptr<Histogram> histogram;
+    std::unique_ptr<ColumnCounts> columnCounts;
+    // The plane's rows within the window of the row being done, top first, and their range.
+    std::vector<const T*> windowRows;
+    long top = 0;
+    long bottom = 0;
 };
 
 extern template class MedianRows<UInt8>;

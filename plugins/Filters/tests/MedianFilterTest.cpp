@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,9 @@ std::string Arguments(const std::vector<MedianWindow>& windows)
 // windows at once.
 template <typename Value>
 void ExpectScipyMedians(const std::function<CGWorld*(const Rect&)>& make, const Size& size,
-    const std::vector<Value>& values, const char* dtype)
+    const std::vector<Value>& values, const char* dtype,
+    const std::vector<MedianWindow>& windows = std::vector<MedianWindow>(std::begin(kWindows), std::end(kWindows)))
 {
-    const std::vector<MedianWindow> windows(std::begin(kWindows), std::end(kWindows));
     const auto expected
         = Reference<Value, Value>("median", { values }, dtype, size.width, size.height, Arguments(windows));
     ASSERT_EQ(expected.size(), values.size() * windows.size());
@@ -101,6 +102,31 @@ TEST(MedianFilter, GreyImagesMatchTheEdgeShrinkingLowerMedianOfScipy)
             size, Noise<UInt8>(count, 7, 0xFF), "uint8");
         ExpectScipyMedians<UInt16>([](const Rect& bounds) { return new CDeepGrayGWorld(&bounds, 12, nullptr, 0); },
             size, Noise<UInt16>(count, 8, 0x0FFF), "uint16");
+    }
+}
+
+TEST(MedianFilter, ExtremeValuesAndPartVectorsMatchScipy)
+{
+    SKIP_WITHOUT_NUMPY();
+    // Values at both ends of their range and either side of the sign bit, which only unsigned comparisons rank
+    // right; widths that leave part of a vector of pixels at the end of a row, one row, one column; the fixed
+    // networks, a network made at run time and the histogram.
+    const std::vector<MedianWindow> windows = { { 3, 3 }, { 5, 5 }, { 1, 9 }, { 7, 7 }, { 11, 11 }, { 3, 16 } };
+    const UInt8 bytes[] = { 0, 1, 0x7F, 0x80, 0xFE, 0xFF };
+    const UInt16 words[] = { 0, 1, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF };
+    for (const Size& size : { Size { 37, 9 }, Size { 70, 1 }, Size { 1, 40 }, Size { 70, 30 } }) {
+        const size_t count = size_t(size.width * size.height);
+        std::vector<UInt8> grey(count);
+        std::vector<UInt16> deep(count);
+        std::mt19937 random(unsigned(size.width + size.height));
+        for (size_t i = 0; i < count; ++i) {
+            grey[i] = bytes[random() % std::size(bytes)];
+            deep[i] = words[random() % std::size(words)];
+        }
+        ExpectScipyMedians<UInt8>([](const Rect& bounds) { return new CGWorld(&bounds, 8 | 0x80, nullptr, 0); },
+            size, grey, "uint8", windows);
+        ExpectScipyMedians<UInt16>([](const Rect& bounds) { return new CDeepGrayGWorld(&bounds, 16, nullptr, 0); },
+            size, deep, "uint16", windows);
     }
 }
 
@@ -175,6 +201,32 @@ TEST(MedianFilter, InsideARegionOnlyAndClipped)
                     = y >= c.expected.top && y < c.expected.bottom && x >= c.expected.left && x < c.expected.right;
                 const size_t i = size_t(y * 60 + x);
                 ASSERT_EQ(result[i], inside ? whole[i] : values[i]) << x << "," << y;
+            }
+    }
+}
+
+TEST(MedianFilter, InsideAnIrregularRegionWithEachKindOfWindow)
+{
+    SKIP_WITHOUT_NUMPY();
+    // Two overlapping rectangles: rows whose visited pixels are not one span go through the region's mask, and
+    // the windows of pixels inside reach the unvisited pixels around them as they were.
+    const Rect bounds = Bounds(80, 40);
+    const auto values = Noise<UInt8>(80 * 40, 12, 0xFF);
+    const Rect first { 3, 10, 20, 50 }, second { 15, 40, 38, 75 };
+    auto inside = [](const Rect& r, long x, long y) { return y >= r.top && y < r.bottom && x >= r.left && x < r.right; };
+    for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 5, 5 }, MedianWindow { 9, 9 } }) {
+        SCOPED_TRACE(Arguments(window));
+        const auto whole = Reference<UInt8, UInt8>("median", { values }, "uint8", 80, 40, Arguments(window));
+        CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
+        SetValues(image, values);
+        CRegion region = CRegion(first) + CRegion(second);
+        Filter(image, window, &region);
+        const auto result = ValuesOf<UInt8>(image);
+        for (long y = 0; y < 40; ++y)
+            for (long x = 0; x < 80; ++x) {
+                const size_t i = size_t(y * 80 + x);
+                ASSERT_EQ(result[i], inside(first, x, y) || inside(second, x, y) ? whole[i] : values[i])
+                    << x << "," << y;
             }
     }
 }
@@ -295,6 +347,24 @@ TEST_F(MedianThreadTest, StopLeavesTheSourceAndSendsNothing)
     EXPECT_EQ(idle.Stop(), noErr);
     EXPECT_EQ(FailureOf([&] { idle.SetMedianFilter(nullptr); }), kAssertionFailure);
     EXPECT_EQ(FailureOf([&] { idle.SetParams(nullptr, nullptr, nullptr); }), kAssertionFailure);
+}
+
+TEST_F(MedianThreadTest, StopPutsBackTheDeepRowsAlreadyFilteredInPlace)
+{
+    const Rect bounds = Bounds(64, 300);
+    const auto values = Noise<UInt16>(64 * 300, 4, 0xFFFF);
+    CDeepGrayGWorld image(&bounds, 16, nullptr, 0);
+    SetValues(image, values);
+    CMedianFilter filter(3, 3);
+    CMedianFilterThread thread;
+    thread.SetMedianFilter(&filter);
+    thread.SetParams(&image, nullptr, nullptr);
+    thread.Start();
+    for (int turns = 0; turns < 20; ++turns)
+        CThread::Yield(0);
+    EXPECT_TRUE(filter.IsRunning());
+    EXPECT_EQ(thread.Stop(), noErr);
+    EXPECT_EQ(ValuesOf<UInt16>(image), values);
 }
 
 } // namespace
