@@ -11,6 +11,7 @@
 #include "foundation/CClassRegistry.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "views/CAbstractText.h"
 #include "views/CApplication.h"
 
 #include <algorithm>
@@ -27,6 +28,23 @@ enum : short { kTimeDialog = 546, kFirstTimeItem = 4, kTimeItems = 4 };
 enum : short { kEditorHeight = 20, kEditorTop = 28, kCentreOffset = 18, kDefaultWidth = 180 };
 constexpr SInt64 kHourUS = 3600000000LL, kMinuteUS = 60000000LL, kSecondUS = 1000000LL, kMillisecondUS = 1000;
 constexpr SInt64 kFrameUS = 40000;
+
+// The dialog for typing the time. Its fields are visited from the field of the editor's picked part on: they
+// come first in the dialog's order, so that the keyboard starts there.
+class TimeDialog : public CQuorvexDLOGDirector {
+public:
+    explicit TimeDialog(long firstField)
+        : CQuorvexDLOGDirector(kTimeDialog, gApplication, nullptr, gAppClassRegistry)
+    {
+        for (long part = kTimeItems - 1; firstField > 0 && part >= firstField; --part) {
+            CView* field = ItemText(short(kFirstTimeItem + part));
+            CView* enclosure = field ? field->GetEnclosure() : nullptr;
+            CPtrArray<CView>* order = enclosure ? enclosure->GetSubviewList() : nullptr;
+            if (order && order->Offset(field) >= 0)
+                order->MoveItemToIndex(order->Offset(field) + 1, 1);
+        }
+    }
+};
 
 } // namespace
 
@@ -179,7 +197,7 @@ void CDagePalette::DoCommand(long command)
 
 void CDagePalette::RunTimeDialog()
 {
-    CQuorvexDLOGDirector dialog(kTimeDialog, gApplication, nullptr, gAppClassRegistry);
+    TimeDialog dialog(itsTimeEdit->GetEditPart());
     const SInt64 t = EditorValue();
     const SInt64 parts[kTimeItems]
         = { t / kHourUS, t % kHourUS / kMinuteUS, t % kMinuteUS / kSecondUS, t % kSecondUS / kMillisecondUS };
@@ -188,11 +206,6 @@ void CDagePalette::RunTimeDialog()
         char text[32];
         std::snprintf(text, sizeof text, formats[n], static_cast<long long>(parts[n]));
         dialog.SetTextItemText(short(kFirstTimeItem + n), CBetterString(text));
-    }
-    // The field of the editor's picked part takes the keyboard first.
-    if (auto* window = dynamic_cast<CDialog*>(dialog.GetWindow())) {
-        for (long part = 0; part < itsTimeEdit->GetEditPart(); ++part)
-            window->DoTab(true);
     }
     if (dialog.DoModalDialog(kOK) != kOK)
         return;

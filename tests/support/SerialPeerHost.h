@@ -185,7 +185,7 @@ private:
     static void StoreAssignment(const std::string& fields)
     {
         const std::string file = TestHome().MakeFolder("serl") + "/record";
-        CommandOutput("QUORVEX_TEST_SUPPORT='" QUORVEX_TEST_SUPPORT_DIR "' python3 '"
+        CommandOutput("QUORVEX_TEST_SUPPORT='" QUORVEX_TEST_SUPPORT_DIR "' /usr/bin/python3 '"
             + TestDataPath("../../serial-ports/tests/serl_record.py") + "' encode '" + file + "' 0 " + fields);
         std::ifstream in(file, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

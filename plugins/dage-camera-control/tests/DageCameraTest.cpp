@@ -53,7 +53,7 @@ protected:
     // The host with a controller in that mode, and the module started as the program starts it.
     void Start(const std::string& mode)
     {
-        StartHost({ "python3", quorvex_test::TestDataPath("dage_peer.py"), mode }, "DAGE", "Dage Camera",
+        StartHost({ "/usr/bin/python3", quorvex_test::TestDataPath("dage_peer.py"), mode }, "DAGE", "Dage Camera",
             "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE);
         record = ModuleRecord('DAGE', dageResources, 16100);
         module = new CDageHardware(record.get());
@@ -216,10 +216,10 @@ TEST_F(DageTest, TheTypedTimeIsSentOnTheStepsGrid)
             toolbox::ResetEvents();
         });
         toolbox::ResetEvents();
-        for (const char* field : { "0", "00", "05" }) {
-            toolbox::PostText(field);
-            toolbox::PostKey(kVKTab);
-        }
+        // The seconds are picked in the editor, so their field has the keyboard first.
+        module->GetPalette()->GetTimeEdit()->SelectEditPart(CTimeEdit::kSecondsPart);
+        toolbox::PostText("05");
+        toolbox::PostKey(kVKTab);
         toolbox::PostText("123");
         toolbox::PostKey(kVKReturn);
         module->GetPalette()->DoCommand(CDagePalette::kTimeDialogCommand);
