@@ -490,6 +490,9 @@ short CFilterwheelAutoModule::DispatchPlugMessage(short message, void* data)
             Failure(memFullErr, 0);
         *static_cast<CPtrArray<CFilterwheel>**>(data) = itsDevices;
         return noErr;
+    case kAutoMsgRegisterTasks:
+        RegisterAutomatorTasks();
+        return noErr;
     default:
         return CAutoModule::DispatchPlugMessage(message, data);
     }

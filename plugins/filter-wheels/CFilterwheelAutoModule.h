@@ -103,6 +103,24 @@ public:
     // One log line for a device record that could not be read.
     void ReportDamagedPrefs();
 
+    // The manager's own automation tasks (1 move a wheel, 2 open and 3 close a shutter, 4 set an aperture, 5 read
+    // a wheel's position, 6 a description only), each with its device in a 52-byte record.
+    void AutoPrepareFunction(taskExecuteRec* task) override;
+    void AutoDoFunction(taskExecuteRec* task) override;
+    void AutoSetupDefaultState(taskSetupRec* setup) override;
+    void AutoEnterSetupPanel(taskSetupRec* setup) override;
+    void AutoClickSetupPanel(taskSetupRec* setup) override;
+    void AutoAcceptSetupPanel(taskSetupRec* setup) override;
+    void AutoExitSetupPanel(taskSetupRec* setup) override;
+    void AutoTaskDescription(taskSetupRec* setup) override;
+    // The name of the first device of that kind with that id; "unknown device" when there is none.
+    CBetterString FindDeviceName(FWDeviceType type, unsigned long id);
+    // The record's version; a missing record, another magic or another version raises 12708.
+    short CheckValidTaskData(Handle record);
+    // The two task classes that read a device's state into a variable go to the automation runner.
+    static void RegisterAutomatorTasks();
+    bool GetOldTaskWarned() const { return itsOldTaskWarned; }
+
 private:
     void Closing();
     void Broadcast(short message);
@@ -118,6 +136,8 @@ private:
     short itsWheelPaletteCount = 0;
     bool itsRescan = false;
     bool itsStartingUp = false;
+    // Set after the alert about an old task record, until a task's set-up panel is left.
+    bool itsOldTaskWarned = false;
     std::vector<MGenericFilterwheel*> itsGenericDevices;
     std::unique_ptr<MFilterwheelDevicePrefsHelper> itsPrefsHelper;
 };
