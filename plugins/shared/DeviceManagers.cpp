@@ -1,5 +1,6 @@
 #include "DeviceManagers.h"
 
+#include "foundation/Preferences.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -11,4 +12,10 @@ short RegisterWithDeviceManager(OSType manager, short message, void* device)
     if (!managerPlugIn)
         return noErr;
     return managerPlugIn->CallPlugIn(message, device);
+}
+
+void StoreManagerRecord(OSType type, SInt16 id, Handle record)
+{
+    if (record && UpdateOrAddPrefResource(type, id, record, kUserPrefLevel) == kPrefFileUnavailable)
+        DisposeHandle(record);
 }

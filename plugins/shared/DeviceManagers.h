@@ -5,6 +5,7 @@
 // time with its register message. Devices belong to the plug-in that made them; a manager keeps pointers.
 
 #include "toolbox/base/MacTypes.h"
+#include "toolbox/storage/MacMemory.h"
 
 enum : OSType {
     kMicroscopeManager = 'micr',
@@ -37,3 +38,27 @@ enum : short {
 // Hands a device to the manager with that signature: its answer (0 when it took the device), or 0 when no such
 // manager is loaded.
 short RegisterWithDeviceManager(OSType manager, short message, void* device);
+
+// A preference record a manager read, disposed of when it goes.
+class ManagerRecord {
+public:
+    explicit ManagerRecord(Handle record)
+        : itsRecord(record)
+    {
+    }
+    ~ManagerRecord()
+    {
+        if (itsRecord)
+            DisposeHandle(itsRecord);
+    }
+    ManagerRecord(const ManagerRecord&) = delete;
+    ManagerRecord& operator=(const ManagerRecord&) = delete;
+    Handle Get() const { return itsRecord; }
+
+private:
+    Handle itsRecord;
+};
+
+// Writes a record a manager made into the user's preferences (a null record writes nothing); the preferences
+// keep it, or it is disposed of when the file cannot be opened.
+void StoreManagerRecord(OSType type, SInt16 id, Handle record);

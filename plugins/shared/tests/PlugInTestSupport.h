@@ -7,6 +7,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
 
 #include <fstream>
@@ -23,6 +24,19 @@ inline std::string FileText(const std::string& relative)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A compiled resource file opened for reading by its path; 0 when it cannot be opened.
+inline ResFileRefNum OpenResourceFile(const char* path)
+{
+    FSRef ref;
+    HFSUniStr255 dataFork;
+    FSGetDataForkName(&dataFork);
+    ResFileRefNum file = 0;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) != noErr
+        || FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file) != noErr)
+        return 0;
+    return file;
 }
 
 // The plug-in record of a module whose resources (with its 'MDIR' at base) are open; null when they are not.

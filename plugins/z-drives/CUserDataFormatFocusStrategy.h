@@ -1,0 +1,15 @@
+#pragma once
+
+// How a focus position kept in a layer's user data is shown: the stored value is in tenths of a micrometre and
+// is shown in micrometres below 10 mm, in millimetres from there.
+
+#include "plugin-host/CUserDataFormatStrategy.h"
+
+class CUserDataFormatFocusStrategy : public CUserDataFormatStrategy {
+public:
+    CUserDataFormatFocusStrategy(
+        const CBetterString& name, const CBetterString& prefix, const CBetterString& suffix, short iconID);
+
+    CBetterString GetDisplayString(const CBetterString& value) override;
+    virtual void BuildString(long position, CBetterString& out);
+};

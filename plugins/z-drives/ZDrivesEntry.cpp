@@ -1,0 +1,7 @@
+#include "CConix.h"
+#include "PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CConix(plugIn);
+}
