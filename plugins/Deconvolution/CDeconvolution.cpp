@@ -1,5 +1,6 @@
 #include "CDeconvolution.h"
 
+#include "CDeconvolutionDlg.h"
 #include "CKRVLayerScalePane.h"
 #include "CKRVPreview.h"
 #include "CNewIrisPane.h"
@@ -20,6 +21,7 @@
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
@@ -33,6 +35,7 @@ constexpr short kProcessMenu = 400;
 constexpr short kMenuItemText = 1;
 constexpr short kTaskNameText = 3;
 constexpr UInt32 kDialogTaskID = 3;
+constexpr long kModalDefaultCommand = 100;
 constexpr OSType kModuleSignature = 'iKRV';
 constexpr short kInfoLayerType = 15;
 
@@ -114,6 +117,9 @@ void CDeconvolution::DoDeconvolution()
     auto* document = reinterpret_cast<CBenchMainDocument*>(info.words[0]);
     if (!document)
         return;
+    CPlugLoader own(this);
+    CDeconvolutionDlg dialog(gRB + kHazeMenuTexts, gApplication, document);
+    dialog.DoModalDialog(kModalDefaultCommand);
 }
 
 CBenchMainDocument* CDeconvolution::CloneDocument(CBenchMainDocument* source)

@@ -42,10 +42,11 @@ protected:
     static void SetUpTestSuite()
     {
         std::string source = SourceText("../Deconvolution.r");
-        for (const char* file : { "Alerts.r", "Progress.r" })
+        // The framework's alerts, progress window and the arrows' icons (the layer palette's).
+        for (const char* file : { "Alerts.r", "Progress.r", "LayerPalette.r" })
             source += SourceText(std::string("../../../core/resources/") + file);
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("haze-resources"), "haze-resources",
-            source, quorvex_test::TestDataPath(".."));
+            source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
     }
     static void TearDownTestSuite() { CloseResFile(resources); }
 
