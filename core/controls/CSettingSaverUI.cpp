@@ -204,14 +204,21 @@ void CSettingSaverUI::Load(long position)
 
 void CSettingSaverUI::Save(long position)
 {
-    Handle data = NewHandle(0);
-    if (data) {
-        ScopeGuard dispose([data] { DisposeHandle(data); });
-        BroadcastChange(kSetSaving, data);
-        if (saver->WriteData(position, data))
-            dispose.Dismiss();
-    }
+    WriteSet(position);
     AfterChoice();
+}
+
+bool CSettingSaverUI::WriteSet(long position)
+{
+    Handle data = NewHandle(0);
+    if (!data)
+        return false;
+    ScopeGuard dispose([data] { DisposeHandle(data); });
+    BroadcastChange(kSetSaving, data);
+    if (!saver->WriteData(position, data))
+        return false;
+    dispose.Dismiss();
+    return true;
 }
 
 void CSettingSaverUI::SetSaveAlwaysPossible(Boolean always)
@@ -238,10 +245,14 @@ void CSettingSaverUI::DoCommand(long command)
         // Numbered after the rows, even when a set of that name exists already.
         Str255 name;
         UntitledName(long(names.size()) + 1).GetPStr(name);
+        // The set is listed only once its settings are stored: a failure leaves the sets as they were.
         long position = saver->AddNameOfPos(name);
+        ScopeGuard unlisted([this, position] { saver->DeletePos(position); });
+        if (!WriteSet(position))
+            return;
+        unlisted.Dismiss();
         saver->CommitDir();
         AppendRow(name);
-        Save(position);
         Choose(position, true);
         nameField->BecomeGopher(true);
         nameField->SelectAll(true);

@@ -69,6 +69,8 @@ private:
     void RemoveRow(long position);
     void RenameSelected();
     void AfterChoice();
+    // Stores the owner's settings as the set at the position; false when they could not be stored.
+    bool WriteSet(long position);
 
     std::unique_ptr<CSettingSaver> saver;
     std::vector<std::unique_ptr<CBetterString>> names;

@@ -248,6 +248,24 @@ TEST_F(SettingSaverUITest, AnOwnerThatFailsLeavesNoHandleAndTheControlsInStep)
     EXPECT_TRUE(pane->GetNameField()->IsViewEnabled());
 }
 
+TEST_F(SettingSaverUITest, ANewSetWhoseSettingsCannotBeStoredLeavesTheSetsAsTheyWere)
+{
+    MakePane();
+    MakeThreeSets();
+    const Entries before = Stored();
+    owner->failing = true;
+    EXPECT_THROW(pane->DoCommand(CSettingSaverUI::kNewCommand), CException);
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(pane->GetSaver()->CountEntries(), 3);
+    EXPECT_EQ(pane->GetList()->GetArray()->GetNumItems(), 3);
+
+    owner->failing = false;
+    owner->settings = "four";
+    ClickButton(pane->GetNewButton());
+    EXPECT_EQ(Stored().back(), (std::pair<std::string, short> { "untitled 4", 132 }));
+    EXPECT_EQ(StoredSet(132), "four");
+}
+
 TEST_F(SettingSaverUITest, TypingRenamesTheChosenSetAtOnceAndClearDeletesIt)
 {
     MakePane();
