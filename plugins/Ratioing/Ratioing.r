@@ -4,7 +4,7 @@
 
 resource 'MDIR' (17300) {
     ostype 'PLG+', ostype 'RATI', word 0, word 0,
-    byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
+    byte 1, byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
     long 0, long 0, word 0, word 0, word 17300, word 17300
 };
 resource 'STR ' (17300) { "Ratioing" };

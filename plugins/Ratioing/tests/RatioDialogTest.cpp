@@ -7,6 +7,7 @@
 #include "foundation/CVariableList.h"
 #include "foundation/Failure.h"
 #include "image/CDensityCalibration.h"
+#include "plugin-host/PlugInInterface.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
@@ -25,6 +26,16 @@ protected:
     size_t Count() const { return size_t(Manager()->CountLayers()); }
     std::vector<UInt8> Noise8(unsigned seed) const { return Noise<UInt8>(size_t(width) * height, seed, 0xFF); }
 };
+
+TEST_F(RatioDialogTest, TheHostTellsTheModuleTheApplicationStartsSoItKnowsThePaletteFiles)
+{
+    // The host tells only modules with windows that the application starts; the palette files of the result's
+    // colour-table choices are found then.
+    EXPECT_TRUE(record->WillHandleMessage(kPlugMsgAppStartingUp));
+    EXPECT_EQ(module->GetPaletteHandler(), nullptr);
+    module->AppStartingUp();
+    EXPECT_NE(module->GetPaletteHandler(), nullptr);
+}
 
 TEST_F(RatioDialogTest, MakeAddsTheRatioAndItsModulatedCompanion)
 {
