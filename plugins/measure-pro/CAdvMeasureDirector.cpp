@@ -20,6 +20,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "imageops/CBetterObjectFinder.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/BusyCursors.h"
 #include "views/CBartender.h"
@@ -462,17 +463,16 @@ Boolean CAdvMeasureDirector::GetMeasureAgainField()
     Handle stored = GetPrefResource(kMeasureSignature, short(gRB + kMeasureAgainPref), kUserPrefLevel);
     if (!stored)
         return false;
-    const auto* bytes = reinterpret_cast<const UInt8*>(*stored);
-    const Boolean field = GetHandleSize(stored) >= 4 && (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
+    const Boolean field = GetHandleSize(stored) >= 4 && toolbox::LoadBE32(*stored) != 0;
     DisposeHandle(stored);
     return field;
 }
 
 void CAdvMeasureDirector::SetMeasureAgainField(bool field)
 {
-    Handle record = NewHandleClear(4);
+    Handle record = NewHandle(4);
     FailIfNull(record);
-    reinterpret_cast<UInt8*>(*record)[3] = field ? 1 : 0;
+    toolbox::StoreBE32(*record, field ? 1 : 0);
     if (UpdateOrAddPrefResource(kMeasureSignature, short(gRB + kMeasureAgainPref), record, kUserPrefLevel) != noErr)
         DisposeHandle(record);
 }
@@ -490,10 +490,7 @@ TFieldMeasureSettings CAdvMeasureDirector::GetFieldSettings()
 
 void CAdvMeasureDirector::SetFieldSettings(const TFieldMeasureSettings& settings)
 {
-    const std::vector<UInt8> bytes = settings.Stored();
-    Handle record = NewHandle(Size(bytes.size()));
-    FailIfNull(record);
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*record));
+    Handle record = HandleOfRecord(settings.Stored());
     if (UpdateOrAddPrefResource(kMeasureSignature, short(gRB + kFieldSettingsPref), record, kUserPrefLevel) != noErr)
         DisposeHandle(record);
 }

@@ -21,7 +21,6 @@ constexpr float kArrowAngle = 0.785f;
 constexpr short kLabelHeight = 13, kLabelAbove = 6, kLabelBelow = 7, kLabelGap = 4;
 constexpr short kRimZoom = 200; // per cent: above it a free line shows only its rim
 enum : UInt8 { kLabelLeft = 1, kDrawLabel = 2 };
-enum : UInt32 { kNoLengthLabels = 1 };
 
 void LineBetween(Point from, int toH, int toV)
 {

@@ -2,14 +2,17 @@
 
 #include "CLineMeasure.h"
 #include "CLineMeasureList.h"
+#include "CLineFeedbackDlg.h"
 #include "CLineMeasureOverlay.h"
 #include "CMeasureTable.h"
 #include "CMeasurements.h"
 #include "CPointMeasure.h"
 #include "CPointMeasureList.h"
+#include "CPointFeedbackDlg.h"
 #include "CPointMeasureOverlay.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
+#include "CROIFeedbackDlg.h"
 #include "CROIMeasureOverlay.h"
 #include "CROIStats.h"
 
@@ -38,6 +41,7 @@
 #include "image/CImageSelection.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CDirectedPluginWindow.h"
+#include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CBartender.h"
@@ -74,14 +78,8 @@ constexpr short kSmallestZoomedTable = 64, kZoomExtra = 36;
 constexpr long kOverlayColourChosen = 'cOLR';
 constexpr short kAnnotationName = 5; // item of the module's string list
 constexpr short kHideOverlaysText = 6, kShowOverlaysText = 7; // items of the menu texts
-
-Handle HandleOf(const std::vector<UInt8>& bytes)
-{
-    Handle handle = NewHandle(Size(bytes.size()));
-    FailIfNull(handle);
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*handle));
-    return handle;
-}
+// The style dialogs, from the resource base.
+constexpr short kAreaStyleDialog = 2, kLineStyleDialog = 3, kPointStyleDialog = 4;
 
 // Replaces the resource of that type and id in the current resource file by the handle, which it then owns.
 void UpdateResource(ResType type, short id, Handle data)
@@ -603,7 +601,7 @@ Handle CMeasureDirector::SaveSplitPositions()
     }
     for (short table = 1; table <= kTables; ++table)
         record[size_t(3 + table)] = IsTableShown(table) ? 1 : 0;
-    return HandleOf(record);
+    return HandleOfRecord(record);
 }
 
 void CMeasureDirector::RestoreSplitPositions(Handle handle)
@@ -648,7 +646,7 @@ void CMeasureDirector::RestoreColInfo(Handle record)
 
 Handle CMeasureDirector::SaveDocOptions()
 {
-    return HandleOf(docOptions.Stored());
+    return HandleOfRecord(docOptions.Stored());
 }
 
 void CMeasureDirector::RestoreDocOptions(Handle record)
@@ -908,6 +906,15 @@ void CMeasureDirector::DoCommand(long command)
     case kCurrentLayerOnlyCommand:
         ToggleOverlayFlag(UInt16(1 << (n - kShowOverlaysCommand)));
         return;
+    case kAreaStyleCommand:
+        RunStyleDialog<CROIFeedbackDlg>(kAreaStyleDialog);
+        return;
+    case kLineStyleCommand:
+        RunStyleDialog<CLineFeedbackDlg>(kLineStyleDialog);
+        return;
+    case kPointStyleCommand:
+        RunStyleDialog<CPointFeedbackDlg>(kPointStyleDialog);
+        return;
     case kAnnotationCommand:
         if (currentTable && currentTable->GetOverlay() && currentTable->GetOverlay()->IsShown()) {
             Str255 name;
@@ -961,7 +968,8 @@ void CMeasureDirector::UpdateOverlayMenus()
     GetIndString(text, short(gRB + kMenuTexts),
         (docOptions.overlayFlags & TMeasureDocOptions::kShowOverlays) ? kHideOverlaysText : kShowOverlaysText);
     gBartender->SetCmdText(gRB + kShowOverlaysCommand, text);
-    for (long n : { kShowOverlaysCommand, kSelectLayerCommand, kCurrentLayerOnlyCommand })
+    for (long n : { kShowOverlaysCommand, kSelectLayerCommand, kCurrentLayerOnlyCommand, kAreaStyleCommand,
+             kLineStyleCommand, kPointStyleCommand })
         gBartender->EnableCmd(gRB + n);
     gBartender->CheckMarkCmd(gRB + kSelectLayerCommand, (docOptions.overlayFlags & TMeasureDocOptions::kSelectLayer) != 0);
     gBartender->CheckMarkCmd(
@@ -974,6 +982,13 @@ void CMeasureDirector::UpdateOverlayMenus()
         gBartender->EnableCmd(gRB + kMakeSelectionCommand);
 }
 
+template <class Dialog> void CMeasureDirector::RunStyleDialog(short dialog)
+{
+    CPlugLoader own(gMeasurements);
+    Dialog director(short(gRB + dialog), this);
+    director.DoModalDialog(kOKCommand);
+}
+
 void CMeasureDirector::ToggleOverlayFlag(UInt16 flag)
 {
     TMeasureDocOptions options = docOptions;
@@ -983,34 +998,8 @@ void CMeasureDirector::ToggleOverlayFlag(UInt16 flag)
 
 void CMeasureDirector::DoMakeROINow()
 {
-    CMeasureTable* areas = tables[1];
-    if (!areas)
-        return;
-    CRegion region;
-    SetWatchCursor();
-    ScopeGuard cursor([] { StopCursorAnimation(); });
-    for (long row = areaList->GetNumItems() - 1; row >= 0; --row) {
-        if (!areas->IsRowSelected(row))
-            continue;
-        auto* roi = MeasureAs<CROIMeasure>(areaList->NthItem(row + 1));
-        if (roi && roi->GetAreaRec().region)
-            UnionRgn(region, roi->GetAreaRec().region, region);
-        if (AbortInQueue())
-            break;
-    }
-    CImageSelection* selection = document->GetPanorama() ? document->GetPanorama()->GetSelection() : nullptr;
-    if (!selection)
-        Failure(memFullErr, 0);
-    if (region.Empty())
-        return;
-    // The new selection is no new measure.
-    const Boolean wasRecording = recording;
-    StopRecording();
-    ScopeGuard restart([this, wasRecording] {
-        if (wasRecording)
-            StartRecording();
-    });
-    selection->ApplyNewImageTask(region, kSelectReplace, kRectSelectTool);
+    if (auto* overlay = tables[1] ? dynamic_cast<CROIMeasureOverlay*>(tables[1]->GetOverlay()) : nullptr)
+        overlay->MakeSelectionNow();
 }
 
 void CMeasureDirector::CloseWind(CWindow* window)

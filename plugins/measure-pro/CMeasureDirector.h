@@ -132,6 +132,8 @@ protected:
     void StopIndicator();
     void MakeOverlays();
     void ToggleOverlayFlag(UInt16 flag);
+    // The style dialog of that id (from the resource base), run modally.
+    template <class Dialog> void RunStyleDialog(short dialog);
     void UpdateOverlayMenus();
 
     CBenchMainDocument* document;

@@ -186,46 +186,52 @@ void CMeasureOverlay::ProviderChanged(CCollaborator* provider, long reason, void
 
 void CMeasureOverlay::DoNewTableSelection()
 {
-    const TMeasureDocOptions options = Options();
-    CMeasureList* list = table ? table->GetList() : nullptr;
-    if (shown && list) {
-        short current = CurrentLayerID();
-        SetWatchCursor();
-        // The selection this makes must not be recorded as a new measure.
-        const Boolean wasRecording = director && director->IsRecording();
-        if (wasRecording)
-            director->StopRecording();
-        ScopeGuard restart([this, wasRecording] {
-            if (wasRecording)
-                director->StartRecording();
-            StopCursorAnimation();
-        });
-        StartSetup();
-        Boolean first = true;
-        for (long row = list->GetNumItems() - 1; row >= 0; --row) {
-            CMeasure* measure = table->IsRowSelected(row) ? list->NthItem(row + 1) : nullptr;
-            if (!measure)
-                continue;
-            if (first) {
-                first = false;
-                CBenchMainDocument* document = director ? director->GetDocument() : nullptr;
-                CLayer* layer = document ? measure->FindLayer(document) : nullptr;
-                if ((options.overlayFlags & TMeasureDocOptions::kSelectLayer) && layer) {
-                    document->GetLayerManager()->SelectLayer(layer);
-                    current = short(layer->GetLayerID());
-                }
-            }
-            if (Wanted(measure, options, current))
-                Setup1Measure(measure);
-            if (AbortInQueue())
-                break;
-        }
-        EndSetup();
-    }
+    if (shown)
+        SetupSelected(true);
     if (table && table->IsClicking())
         ForceUpdate();
     else
         Refresh();
+}
+
+void CMeasureOverlay::SetupSelected(Boolean wantedOnly)
+{
+    CMeasureList* list = table ? table->GetList() : nullptr;
+    if (!list)
+        return;
+    const TMeasureDocOptions options = Options();
+    short current = CurrentLayerID();
+    SetWatchCursor();
+    // The selection this makes must not be recorded as a new measure.
+    const Boolean wasRecording = director && director->IsRecording();
+    if (wasRecording)
+        director->StopRecording();
+    ScopeGuard restart([this, wasRecording] {
+        if (wasRecording)
+            director->StartRecording();
+        StopCursorAnimation();
+    });
+    StartSetup();
+    Boolean first = wantedOnly;
+    for (long row = list->GetNumItems() - 1; row >= 0; --row) {
+        CMeasure* measure = table->IsRowSelected(row) ? list->NthItem(row + 1) : nullptr;
+        if (!measure)
+            continue;
+        if (first) {
+            first = false;
+            CBenchMainDocument* document = director ? director->GetDocument() : nullptr;
+            CLayer* layer = document ? measure->FindLayer(document) : nullptr;
+            if ((options.overlayFlags & TMeasureDocOptions::kSelectLayer) && layer) {
+                document->GetLayerManager()->SelectLayer(layer);
+                current = short(layer->GetLayerID());
+            }
+        }
+        if (!wantedOnly || Wanted(measure, options, current))
+            Setup1Measure(measure);
+        if (AbortInQueue())
+            break;
+    }
+    EndSetup();
 }
 
 void CMeasureOverlay::Draw(Rect* area)

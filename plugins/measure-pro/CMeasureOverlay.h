@@ -42,8 +42,14 @@ public:
     virtual Boolean IsAnimated() const { return false; }
     // White for a dark colour (the mean of its components below 20481), else black.
     static RGBColor ContrastColour(const RGBColor& colour);
+    // Text drawing of tags and labels: font 3, size 9, plain, in the mode given.
+    static void SetupText(short mode);
 
 protected:
+    // With recording paused, hands each selected measure from the last row up to Setup1Measure, between
+    // StartSetup and EndSetup. wantedOnly keeps to the measures drawn, the first one's layer made current when
+    // the options say so.
+    void SetupSelected(Boolean wantedOnly);
     TMeasureDocOptions Options() const;
     CLayerPanorama* Panorama() const;
     // The identifier of the document's current layer, -1 without one.
@@ -56,8 +62,6 @@ protected:
     void Map(RgnHandle region) const;
     // The image's frame in the coordinates drawn in.
     Rect ImageFrame() const;
-    // Text drawing of tags and labels: font 3, size 9, plain, in the mode given.
-    static void SetupText(short mode);
     // The label box of lines and track steps: the text centred in black on the grey-green of a backlit display,
     // framed in the overlay colour.
     void DrawLabel(const Str255 text, const Rect& box) const;

@@ -87,14 +87,6 @@ void EnableField(DialogRef dialog, short item, bool enabled)
         handle, &box);
 }
 
-Handle HandleOf(const std::vector<UInt8>& bytes)
-{
-    Handle handle = NewHandle(Size(bytes.size()));
-    FailIfNull(handle);
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*handle));
-    return handle;
-}
-
 void Require(const void* pointer)
 {
     if (!pointer)
@@ -113,6 +105,7 @@ CMeasurements::CMeasurements(CPlugIn* plugIn)
 {
     gMeasurements = this;
     ForceMeasureReferences();
+    RegisterMeasureDialogClasses(registry);
     gRB = GetResBase();
     for (auto& list : columns)
         list = std::make_unique<CColDefList>();
@@ -167,14 +160,14 @@ void CMeasurements::SetPrivatePrefs(const TMeasurePrivatePrefs* prefs)
 {
     if (prefs)
         privatePrefs = *prefs;
-    Handle record = HandleOf(privatePrefs.Stored());
+    Handle record = HandleOfRecord(privatePrefs.Stored());
     if (UpdateOrAddPrefResource(kMeasureSignature, gRB, record, kUserPrefLevel) != noErr)
         DisposeHandle(record);
 }
 
 Handle CMeasurements::InitPrefs()
 {
-    return HandleOf(panelPrefs.Stored());
+    return HandleOfRecord(panelPrefs.Stored());
 }
 
 void CMeasurements::EnterPrefs(DialogRef dialog, short base, Handle record)

@@ -9,6 +9,7 @@
 #include "MeasureRecordsIO.h"
 
 #include "automation/CAutoModule.h"
+#include "foundation/CClassRegistry.h"
 
 #include <memory>
 
@@ -128,6 +129,8 @@ public:
     // True while an automation task runs: measuring then shows no progress.
     Boolean IsAutomating() const { return automating; }
     void SetAutomating(Boolean on) { automating = on; }
+    // The panes the module's dialogs make by name.
+    CClassRegistry* GetClassRegistry() { return &registry; }
 
 private:
     CMeasureDirector* DirectorOf(CBenchMainDocument* document) const;
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<CColDefList> columns[3];
     Boolean disabled = false;
     Boolean automating = false;
+    CClassRegistry registry;
 };
 
 extern CMeasurements* gMeasurements;

@@ -20,7 +20,6 @@
 
 namespace {
 
-enum : UInt32 { kDrawTracks = 1, kArrowHeads = 2, kSpeedLabels = 4, kNoNumbers = 8 };
 constexpr short kShortenBy = 4;
 constexpr short kArrowHeadSize = 12;
 constexpr short kLabelHeight = 13, kLabelAbove = 6;

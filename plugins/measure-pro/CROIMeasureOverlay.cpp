@@ -5,6 +5,7 @@
 #include "documents/CLayerPanorama.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CImageSelection.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr short kSmallestBox = 12;
 constexpr short kTagHeight = 9;
 constexpr short kCentreBefore = 4, kCentreAfter = 5;
-enum : UInt8 { kMakeSelection = 1, kDrawOutline = 4, kNoBox = 8, kTagShowsNumber = 16 };
-enum : UInt8 { kTagCentred = 0, kTagTopLeft = 1, kTagTopRight = 2, kTagBottomLeft = 3, kTagBottomRight = 4, kNoTag = 5 };
 
 void Widen(short& low, short& high)
 {
@@ -169,7 +168,7 @@ void CROIMeasureOverlay::Hide()
 void CROIMeasureOverlay::StartSetup()
 {
     collecting.reset();
-    if (Options().areaStyle & kMakeSelection)
+    if (forced || (Options().areaStyle & kMakeSelection))
         collecting = std::make_unique<CRegion>();
 }
 
@@ -189,8 +188,16 @@ void CROIMeasureOverlay::EndSetup()
     if (!selection)
         Failure(memFullErr, 0);
     if (owned->Empty()) {
-        selection->HideAnts();
+        if (!forced)
+            selection->HideAnts();
         return;
     }
     selection->ApplyNewImageTask(*owned, kSelectReplace, kRectSelectTool);
+}
+
+void CROIMeasureOverlay::MakeSelectionNow()
+{
+    forced = true;
+    ScopeGuard reset([this] { forced = false; });
+    SetupSelected(false);
 }

@@ -23,6 +23,9 @@ public:
     void StartSetup() override;
     void Setup1Measure(CMeasure* measure) override;
     void EndSetup() override;
+    // Every selected area of the table, drawn or not, becomes the image's selection now; without any region the
+    // selection stays.
+    void MakeSelectionNow();
 
     // The box drawn round an area of those bounds: grown by a pixel, at least 11 or 12 pixels each way, within
     // the frame.
@@ -36,4 +39,6 @@ private:
 
     // The selected areas' regions, between StartSetup and EndSetup when they become the selection.
     std::unique_ptr<CRegion> collecting;
+    // Set while MakeSelectionNow collects.
+    Boolean forced = false;
 };

@@ -88,8 +88,8 @@ resource 'STR#' (9800, "Measurement texts", purgeable) {
     "Measure Annotations";
     "Points";
     "Selection ";
-    "";
-    "";
+    "The tag shows the number the measure was made with.";
+    "The tag shows the measure's row number in the table.";
     "Measurement Columns";
 };
 resource 'STR#' (9804, "Undo names", purgeable) {
@@ -239,3 +239,54 @@ resource 'STR#' (9854, "Task group", purgeable) {
     "Measurements";
 };
 resource 'Estr' (9502, purgeable) { pstring "The measurements could not be exported: no file name was given." };
+
+// The overlays' style dialogs: areas (with a sample drawn from picture 9800), lines and points.
+resource 'PICT' (9800) png "pictures/area-sample.png";
+resource 'Rtpl' (9802) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000";
+resource 'DLOG' (9802, "Area style") {
+    {0, 0, 270, 430}, movableDBoxProc, invisible, noGoAway, 0, 9802, "Area Style", alertPositionParentWindow
+};
+resource 'DITL' (9802) {
+    {
+        {235, 340, 255, 410}, button { enabled, "OK#100" };                                          // 1
+        {235, 255, 255, 330}, button { enabled, "Cancel#101" };                                      // 2
+        {34, 20, 50, 110}, radioButton { enabled, "Top left#9890//1" };                              // 3
+        {54, 70, 70, 160}, radioButton { enabled, "Centred#9890//1" };                               // 4
+        {34, 120, 50, 210}, radioButton { enabled, "Top right#9890//1" };                            // 5
+        {74, 20, 90, 110}, radioButton { enabled, "Bottom left#9890//1" };                           // 6
+        {98, 20, 114, 110}, radioButton { enabled, "No tag#9890//1" };                               // 7
+        {74, 120, 90, 210}, radioButton { enabled, "Bottom right#9890//1" };                         // 8
+        {34, 240, 124, 410}, staticText { disabled, "@$CROIFeedbackPreviewPane$Rtpl$9802" };         // 9
+        {134, 20, 150, 410}, checkBox { enabled, "Make the selected areas the image's selection#9890" }; // 10
+        {154, 20, 170, 200}, checkBox { enabled, "Draw the outline#9890" };                          // 11
+        {154, 220, 170, 410}, checkBox { enabled, "Draw the box#9891" };                             // 12
+        {180, 20, 196, 200}, radioButton { enabled, "Tag shows creation number#9892//2" };           // 13
+        {180, 220, 196, 410}, radioButton { enabled, "Tag shows table number#9892//2" };             // 14
+        {200, 20, 228, 410}, staticText { disabled, "" };                                            // 15
+        {12, 20, 28, 210}, staticText { disabled, "Tag:" };                                          // 16
+    }
+};
+resource 'DLOG' (9803, "Line style") {
+    {0, 0, 90, 300}, movableDBoxProc, invisible, noGoAway, 0, 9803, "Line Style", alertPositionParentWindow
+};
+resource 'DITL' (9803) {
+    {
+        {55, 210, 75, 280}, button { enabled, "OK#100" };                                            // 1
+        {55, 125, 75, 200}, button { enabled, "Cancel#101" };                                        // 2
+        {20, 20, 36, 280}, checkBox { enabled, "Show the lengths of lines" };                        // 3
+    }
+};
+resource 'DLOG' (9804, "Point style") {
+    {0, 0, 170, 320}, movableDBoxProc, invisible, noGoAway, 0, 9804, "Point Style", alertPositionParentWindow
+};
+resource 'DITL' (9804) {
+    {
+        {135, 230, 155, 300}, button { enabled, "OK#100" };                                          // 1
+        {135, 145, 155, 220}, button { enabled, "Cancel#101" };                                      // 2
+        {20, 20, 36, 300}, checkBox { enabled, "Draw the tracks#9810" };                             // 3
+        {64, 40, 80, 300}, checkBox { enabled, "Label tracks with their speed" };                    // 4
+        {44, 40, 60, 300}, checkBox { enabled, "Arrow heads on tracks" };                            // 5
+        {88, 20, 104, 300}, staticText { disabled, "" };                                             // 6
+        {100, 20, 116, 300}, checkBox { enabled, "Show the points' numbers" };                       // 7
+    }
+};

@@ -1,5 +1,7 @@
 #include "MeasureRecordsIO.h"
 
+#include "foundation/Failure.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -201,4 +203,11 @@ TFieldMeasureSettings TFieldMeasureSettings::Read(const UInt8* bytes, long size)
     settings.topLayerOnly = fields.GetByte(5) != 0;
     settings.maskLayerID = fields.GetLong(6);
     return settings;
+}
+
+Handle HandleOfRecord(const std::vector<UInt8>& bytes)
+{
+    Handle handle = nullptr;
+    FailIfOSErr(PtrToHand(bytes.data(), &handle, long(bytes.size())));
+    return handle;
 }

@@ -6,6 +6,7 @@
 // and leaves the defaults for what it lacks; strings are clamped to their field.
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <array>
 #include <vector>
@@ -62,6 +63,13 @@ struct TFieldMeasureSettings {
     static TFieldMeasureSettings Read(const UInt8* bytes, long size);
 };
 
+// The overlays' drawing styles kept in a document's options: the area style bits, the area tag's place, the
+// point and line style bits.
+enum : UInt8 { kMakeSelection = 1, kDrawOutline = 4, kNoBox = 8, kTagShowsNumber = 16 };
+enum : UInt8 { kTagCentred = 0, kTagTopLeft = 1, kTagTopRight = 2, kTagBottomLeft = 3, kTagBottomRight = 4, kNoTag = 5 };
+enum : UInt32 { kDrawTracks = 1, kArrowHeads = 2, kSpeedLabels = 4, kNoNumbers = 8 };
+enum : UInt32 { kNoLengthLabels = 1 };
+
 struct TMeasureDocOptions {
     enum : long { kSize = 100 };
     enum : UInt16 { kShowOverlays = 1, kSelectLayer = 2, kCurrentLayerOnly = 4 };
@@ -78,3 +86,6 @@ struct TMeasureDocOptions {
     // A record longer than 100 bytes is ignored: the defaults.
     static TMeasureDocOptions Read(const UInt8* bytes, long size);
 };
+
+// A new handle holding a stored record's bytes; fails -108 when memory is short.
+Handle HandleOfRecord(const std::vector<UInt8>& bytes);

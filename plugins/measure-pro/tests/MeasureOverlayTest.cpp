@@ -294,6 +294,28 @@ TEST_F(MeasureOverlayTest, TheSelectedAreasBecomeTheSelectionFromTheMenu)
     EXPECT_EQ(Text(selected), Text({ 5, 10, 20, 35 }));
     EXPECT_EQ(director->CountMeasures(2), 2);
     EXPECT_TRUE(director->IsRecording());
+
+    // The command takes every selected area, also those the overlay leaves out, without changing the layer or
+    // the overlay's own style; with nothing selected the selection stays.
+    const Rect bounds { 0, 0, height, width };
+    CLayer* second = AddLayer(new CGWorld(&bounds, 136, nullptr, 0), "second");
+    Doc()->GetLayerManager()->SelectLayer(second);
+    Area({ 40, 40, 44, 44 });
+    SetOptions([](TMeasureDocOptions& o) {
+        o.overlayFlags |= TMeasureDocOptions::kCurrentLayerOnly | TMeasureDocOptions::kSelectLayer;
+        o.areaStyle = 0;
+    });
+    Select(2, { 0, 2 });
+    director->DoCommand(kBase + kMakeSelectionCommand);
+    Doc()->GetPanorama()->GetSelection()->GetSelectionBounds(&selected);
+    EXPECT_EQ(Text(selected), Text({ 10, 10, 44, 44 }));
+    EXPECT_EQ(Doc()->GetLayerManager()->GetTopLayer(), second);
+    EXPECT_FALSE(Overlay(2)->IsAnimated());
+    Select(2, {});
+    director->DoCommand(kBase + kMakeSelectionCommand);
+    Doc()->GetPanorama()->GetSelection()->GetSelectionBounds(&selected);
+    EXPECT_EQ(Text(selected), Text({ 10, 10, 44, 44 }));
+    EXPECT_EQ(director->CountMeasures(2), 3);
 }
 
 } // namespace
