@@ -1,10 +1,12 @@
 #include "CAdvMeasureDirector.h"
 
+#include "CCustomMeasureDlg.h"
 #include "CMeasureTable.h"
 #include "CMeasurements.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
 #include "CROIStats.h"
+#include "CViewColumnsDlg.h"
 
 #include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"
@@ -20,6 +22,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "imageops/CBetterObjectFinder.h"
+#include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/BusyCursors.h"
@@ -48,6 +51,7 @@ enum : short {
 constexpr short kProgressDelay = 180;
 constexpr short kMeasureAgainPref = 2, kFieldSettingsPref = 1; // from the resource base
 constexpr OSType kMeasureSignature = 'aMSR';
+constexpr short kCustomColumnsDialog = 52, kViewColumnsDialog = 55; // from the resource base
 enum : short { kNoFieldText = 9, kNothingToMeasureText = 10, kNoObjectsText = 11 };
 
 CBetterString ObjectText(short item)
@@ -650,11 +654,33 @@ void CAdvMeasureDirector::UpdateMenus()
 
 void CAdvMeasureDirector::DoCustomMeasures()
 {
+    short kind = 3;
+    if (currentTable && currentTable == GetTable(1))
+        kind = 1;
+    else if (currentTable && currentTable == GetTable(2))
+        kind = 2;
+    CMeasureList* list = GetListByTable(kind);
+    CColDefList* columns = gMeasurements->GetColumns(kind);
+    if (!list || !columns)
+        return;
+    {
+        CPlugLoader own(gMeasurements);
+        CCustomMeasureDlg dialog(short(gRB + kCustomColumnsDialog), this, columns, list);
+        dialog.DoModalDialog(kOKCommand);
+    }
+    if (CMeasureTable* table = GetTable(kind))
+        table->Refresh();
 }
 
 void CAdvMeasureDirector::DoHideShowColumns()
 {
+    if (!currentTable)
+        return;
+    CPlugLoader own(gMeasurements);
+    CViewColumnsDlg dialog(short(gRB + kViewColumnsDialog), this, currentTable);
+    dialog.DoModalDialog(kOKCommand);
 }
+
 
 void CAdvMeasureDirector::DoPerfOptions()
 {

@@ -196,6 +196,9 @@ resource 'MENU' (9850, "Measure") {
         "Measure Field#9857", noIcon, "", noMark, plain;
         "Measure Again#9852", noIcon, "", noMark, plain;
         "-", noIcon, "", noMark, plain;
+        "Custom Columns…#9850", noIcon, "", noMark, plain;
+        "Show and Hide Columns…#9853", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
         "Leave Out White Pixels#9855", noIcon, "", noMark, plain;
         "Leave Out Black Pixels#9856", noIcon, "", noMark, plain;
     }
@@ -288,5 +291,88 @@ resource 'DITL' (9804) {
         {44, 40, 60, 300}, checkBox { enabled, "Arrow heads on tracks" };                            // 5
         {88, 20, 104, 300}, staticText { disabled, "" };                                             // 6
         {100, 20, 116, 300}, checkBox { enabled, "Show the points' numbers" };                       // 7
+    }
+};
+
+// The custom column editor: the custom columns of the current table's kind, the fields of the one selected, and
+// the variables and operators that can be put into its expression.
+resource 'MENU' (9862, "Column type") {
+    9862, textMenuProc, allEnabled, enabled, "",
+    {
+        "Number", noIcon, "", noMark, plain;
+        "Text", noIcon, "", noMark, plain;
+    }
+};
+resource 'Rtpl' (9862) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 2686";
+// A variable name: letters and digits (the dialog lets "_" in and keeps "+", "-" and "." out).
+resource 'Rtpl' (9852) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000"
+    $"0000 0000 0000 0000 0001 0001 0000 0000 FFFF 0000 0001 0000 0000 0000 7FFF FFFF"
+    $"0000 0000 0000 0000 0000 0000 0000 0000 0000"
+    $"0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
+resource 'DLOG' (9852, "Custom columns") {
+    {0, 0, 360, 560}, movableDBoxProc, invisible, noGoAway, 0, 9852, "Custom Columns", alertPositionParentWindow
+};
+resource 'DITL' (9852) {
+    {
+        {325, 470, 345, 540}, button { enabled, "OK#100" };                                       // 1
+        {325, 385, 345, 460}, button { enabled, "Cancel#101" };                                   // 2
+        {230, 110, 250, 190}, button { enabled, "Delete#9862" };                                  // 3
+        {32, 20, 222, 190}, userItem { enabled };                                                 // 4
+        {32, 20, 222, 190}, userItem { enabled };                                                 // 5
+        {24, 205, 310, 545}, userItem { disabled };                                               // 6
+        {40, 290, 56, 535}, editText { enabled, "" };                                             // 7
+        {64, 290, 80, 450}, editText { enabled, "@$CValidatedText$Rtpl$9852" };                   // 8
+        {88, 290, 108, 400}, staticText { enabled, "@$CBetterPopupPane$Rtpl$9862" };              // 9
+        {114, 215, 130, 535}, checkBox { enabled, "Show as a whole number" };                     // 10
+        {134, 215, 150, 535}, checkBox { enabled, "Show a colour swatch" };                       // 11
+        {182, 215, 300, 370}, userItem { enabled };                                               // 12
+        {182, 215, 300, 370}, userItem { enabled };                                               // 13
+        {182, 380, 300, 535}, userItem { enabled };                                               // 14
+        {182, 380, 300, 535}, userItem { enabled };                                               // 15
+        {156, 290, 172, 535}, editText { enabled, "" };                                           // 16
+        {230, 20, 250, 100}, button { enabled, "New#9860" };                                      // 17
+        {10, 20, 26, 190}, staticText { disabled, "Custom columns:" };                            // 18
+        {40, 215, 56, 285}, staticText { disabled, "Title:" };                                    // 19
+        {64, 215, 80, 285}, staticText { disabled, "Variable:" };                                 // 20
+        {88, 215, 104, 285}, staticText { disabled, "Type:" };                                    // 21
+        {156, 215, 172, 285}, staticText { disabled, "Formula:" };                                // 22
+    }
+};
+resource 'ALRT' (9854, purgeable) {
+    {0, 0, 120, 400}, 9854,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionParentWindow
+};
+resource 'DITL' (9854, purgeable) {
+    {
+        {88, 310, 108, 380}, button { enabled, "OK" };
+        {12, 20, 76, 380}, staticText { disabled, "The variable name \"^0\" cannot be used: it is taken by another column or begins with a digit." };
+    }
+};
+resource 'ALRT' (9859, purgeable) {
+    {0, 0, 100, 400}, 9859,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionParentWindow
+};
+resource 'DITL' (9859, purgeable) {
+    {
+        {68, 310, 88, 380}, button { enabled, "OK" };
+        {12, 20, 56, 380}, staticText { disabled, "A column needs a title." };
+    }
+};
+
+// Showing and hiding the columns of the current table: the shown ones are selected.
+resource 'DLOG' (9855, "Columns shown") {
+    {0, 0, 300, 300}, movableDBoxProc, invisible, noGoAway, 0, 9855, "Show and Hide Columns", alertPositionParentWindow
+};
+resource 'DITL' (9855) {
+    {
+        {265, 210, 285, 280}, button { enabled, "OK#100" };                                       // 1
+        {265, 125, 285, 200}, button { enabled, "Cancel#101" };                                   // 2
+        {32, 20, 222, 280}, userItem { enabled };                                                 // 3
+        {32, 20, 222, 280}, userItem { enabled };                                                 // 4
+        {230, 20, 250, 110}, button { enabled, "Show All#9865" };                                 // 5
+        {230, 120, 250, 210}, button { enabled, "Hide All#9866" };                                // 6
+        {10, 20, 26, 280}, staticText { disabled, "Columns shown (selected):" };                  // 7
     }
 };

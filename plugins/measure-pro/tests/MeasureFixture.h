@@ -101,6 +101,7 @@ protected:
         ForceMeasureReferences();
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("measure-resources"),
             "measure-resources", FileText("../../../core/resources/Calibration.r") + FileText("../../../core/resources/Alerts.r")
+                + FileText("../../../core/resources/Variables.r")
                 + FileText("../MeasurePro.r"),
             quorvex_test::TestDataPath(".."));
     }
