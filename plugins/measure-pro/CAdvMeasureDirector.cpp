@@ -1,12 +1,14 @@
 #include "CAdvMeasureDirector.h"
 
 #include "CCustomMeasureDlg.h"
+#include "CMeasureObjectsDlg.h"
 #include "CMeasureTable.h"
 #include "CMeasurements.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
 #include "CROIStats.h"
 #include "CViewColumnsDlg.h"
+#include "MMeasureFieldDlg.h"
 
 #include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"
@@ -51,7 +53,11 @@ enum : short {
 constexpr short kProgressDelay = 180;
 constexpr short kMeasureAgainPref = 2, kFieldSettingsPref = 1; // from the resource base
 constexpr OSType kMeasureSignature = 'aMSR';
-constexpr short kCustomColumnsDialog = 52, kViewColumnsDialog = 55; // from the resource base
+// Dialogs, from the resource base.
+constexpr short kOptionsDialog = 50, kObjectsDialog = 51, kCustomColumnsDialog = 52, kViewColumnsDialog = 55,
+                kFieldDialog = 60;
+// Items of the options dialog.
+constexpr short kPerimeterItem = 3, kStatisticsItem = 4, kCentreItem = 5;
 enum : short { kNoFieldText = 9, kNothingToMeasureText = 10, kNoObjectsText = 11 };
 
 CBetterString ObjectText(short item)
@@ -535,8 +541,17 @@ void CAdvMeasureDirector::DoMeasureObjectsAgain()
 
 void CAdvMeasureDirector::DoMeasureFieldAgain()
 {
-    const TFieldMeasureSettings settings = GetFieldSettings();
-    if (!IsMeasurePossible(settings.useMask, !settings.topLayerOnly, long(settings.maskLayerID))) {
+    bool useMask, allSelected;
+    long maskID;
+    {
+        // The dialog, never shown, applies its rules to the stored settings.
+        CPlugLoader own(gMeasurements);
+        MMeasureFieldDlg settings(short(gRB + kFieldDialog), this);
+        useMask = settings.GetUsingMask();
+        allSelected = settings.GetMeasureSelectedLayers();
+        maskID = settings.GetMaskLayerID();
+    }
+    if (!IsMeasurePossible(useMask, allSelected, maskID)) {
         if (HasBinaryLayer())
             DoMeasureField();
         else
@@ -544,50 +559,37 @@ void CAdvMeasureDirector::DoMeasureFieldAgain()
         return;
     }
     long made;
-    if (settings.useMask) {
-        CLayer* mask = GetLayerManager()->FindLayer(long(settings.maskLayerID));
+    if (useMask) {
+        CLayer* mask = GetLayerManager()->FindLayer(maskID);
         if (!mask)
             quorvex_assertion_failed("maskLayer", __FILE__, __LINE__);
-        made = MeasureFieldUsingMask(mask, !settings.topLayerOnly);
+        made = MeasureFieldUsingMask(mask, allSelected);
     } else {
-        made = MeasureField(!settings.topLayerOnly);
+        made = MeasureField(allSelected);
     }
     if (made == 0)
         StdAlert(short(gRB + kObjectTexts), kNoFieldText);
 }
 
+template <class Dialog> Boolean CAdvMeasureDirector::RunSettingsDialog(short dialog)
+{
+    CPlugLoader own(gMeasurements);
+    Dialog settings(short(gRB + dialog), this);
+    return settings.DoModalDialog(kOKCommand) == kOKCommand;
+}
+
 void CAdvMeasureDirector::DoMeasureObjects()
 {
-    // Objects of the top layer when it is binary, else of the selected binary layers, with the stored finder
-    // flags and smallest area.
-    gMeasurements->ReadPrivatePrefs();
-    TMeasurePrivatePrefs prefs = gMeasurements->GetPrivatePrefs();
-    if (IsMeasurePossible(false, false, 0))
-        prefs.objectMeasureFlags = 0;
-    else if (IsMeasurePossible(false, true, 0))
-        prefs.objectMeasureFlags = kAllSelectedLayers;
-    else {
-        StdAlert(short(gRB + kObjectTexts), kNothingToMeasureText);
+    if (!RunSettingsDialog<CMeasureObjectsDlg>(kObjectsDialog))
         return;
-    }
-    gMeasurements->SetPrivatePrefs(&prefs);
     SetMeasureAgainField(false);
     DoMeasureAgain();
 }
 
 void CAdvMeasureDirector::DoMeasureField()
 {
-    TFieldMeasureSettings settings = GetFieldSettings();
-    settings.useMask = false;
-    if (IsMeasurePossible(false, false, 0))
-        settings.topLayerOnly = true;
-    else if (IsMeasurePossible(false, true, 0))
-        settings.topLayerOnly = false;
-    else {
-        StdAlert(short(gRB + kObjectTexts), kNothingToMeasureText);
+    if (!RunSettingsDialog<MMeasureFieldDlg>(kFieldDialog))
         return;
-    }
-    SetFieldSettings(settings);
     SetMeasureAgainField(true);
     DoMeasureAgain();
 }
@@ -681,7 +683,24 @@ void CAdvMeasureDirector::DoHideShowColumns()
     dialog.DoModalDialog(kOKCommand);
 }
 
-
 void CAdvMeasureDirector::DoPerfOptions()
 {
+    CPlugLoader own(gMeasurements);
+    CQuorvexDLOGDirector dialog(short(gRB + kOptionsDialog), this, gMeasurements->GetPlugIn(),
+        gMeasurements->GetClassRegistry());
+    gMeasurements->ReadPrivatePrefs();
+    TMeasurePrivatePrefs prefs = gMeasurements->GetPrivatePrefs();
+    dialog.SetControlValue(kPerimeterItem, (prefs.measureOptions & kMeasurePerimeter) ? 1 : 0);
+    dialog.SetControlValue(kStatisticsItem, (prefs.measureOptions & kMeasureStatistics) ? 1 : 0);
+    dialog.SetControlValue(kCentreItem, (prefs.measureOptions & kNoCentreOfGravity) ? 0 : 1);
+    if (dialog.DoModalDialog(kOKCommand) != kOKCommand)
+        return;
+    prefs.measureOptions &= ~UInt32(kMeasurePerimeter | kMeasureStatistics | kNoCentreOfGravity);
+    if (dialog.GetControlValue(kPerimeterItem))
+        prefs.measureOptions |= kMeasurePerimeter;
+    if (dialog.GetControlValue(kStatisticsItem))
+        prefs.measureOptions |= kMeasureStatistics;
+    if (!dialog.GetControlValue(kCentreItem))
+        prefs.measureOptions |= kNoCentreOfGravity;
+    gMeasurements->SetPrivatePrefs(&prefs);
 }

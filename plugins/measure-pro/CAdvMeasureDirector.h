@@ -86,6 +86,8 @@ private:
     std::unique_ptr<CROIMeasure> MaskMeasure(
         AreaMeasureRecord& stored, CROIStats& stats, CLayer* layer, UInt32 options, Boolean diagonal);
     // AddROIMeasure with the preferences read once by the caller.
+    // The settings dialog of that id (from the resource base), run modally: true after OK.
+    template <class Dialog> Boolean RunSettingsDialog(short dialog);
     CROIMeasure* MakeArea(const AreaMeasureRecord* record, double minArea, CLayer* layer, UInt32 options, Boolean diagonal);
 
 };

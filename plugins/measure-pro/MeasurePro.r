@@ -192,13 +192,14 @@ resource 'MENU' (9801, "Overlays") {
 resource 'MENU' (9850, "Measure") {
     9850, textMenuProc, allEnabled, enabled, "Measure",
     {
-        "Measure Objects#9851", noIcon, "", noMark, plain;
-        "Measure Field#9857", noIcon, "", noMark, plain;
+        "Measure Objects…#9851", noIcon, "", noMark, plain;
+        "Measure Field…#9857", noIcon, "", noMark, plain;
         "Measure Again#9852", noIcon, "", noMark, plain;
         "-", noIcon, "", noMark, plain;
         "Custom Columns…#9850", noIcon, "", noMark, plain;
         "Show and Hide Columns…#9853", noIcon, "", noMark, plain;
         "-", noIcon, "", noMark, plain;
+        "Measure Options…#9854", noIcon, "", noMark, plain;
         "Leave Out White Pixels#9855", noIcon, "", noMark, plain;
         "Leave Out Black Pixels#9856", noIcon, "", noMark, plain;
     }
@@ -374,5 +375,69 @@ resource 'DITL' (9855) {
         {230, 20, 250, 110}, button { enabled, "Show All#9865" };                                 // 5
         {230, 120, 250, 210}, button { enabled, "Hide All#9866" };                                // 6
         {10, 20, 26, 280}, staticText { disabled, "Columns shown (selected):" };                  // 7
+    }
+};
+
+// What every area measure computes.
+resource 'DLOG' (9850, "Measure options") {
+    {0, 0, 130, 320}, movableDBoxProc, invisible, noGoAway, 0, 9850, "Measure Options", alertPositionParentWindow
+};
+resource 'DITL' (9850) {
+    {
+        {95, 230, 115, 300}, button { enabled, "OK#100" };                                        // 1
+        {95, 145, 115, 220}, button { enabled, "Cancel#101" };                                    // 2
+        {16, 20, 32, 300}, checkBox { enabled, "Perimeter and roundness" };                       // 3
+        {38, 20, 54, 300}, checkBox { enabled, "Area and intensity statistics" };                 // 4
+        {60, 20, 76, 300}, checkBox { enabled, "Centre of gravity" };                             // 5
+    }
+};
+
+// Object and field measuring: the layers measured, directly or through a mask chosen with its preview.
+// A smallest area: any number, in the general form, no limits.
+resource 'Rtpl' (9851) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000"
+    $"0000 0000 0000 0000 0001 0001 0000 0000 FFFF 0000 0001 0000 0000 0000 7FFF FFFF"
+    $"0000 0000 0000 0000 0000 0000 0000 0002 FFFF"
+    $"0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
+// The mask pop-up: the layers make the menu.
+resource 'Rtpl' (9853) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 FFFF";
+// The mask's preview.
+resource 'Rtpl' (9860) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 FFFF FFFF 0000";
+resource 'DLOG' (9851, "Measure objects") {
+    {0, 0, 300, 480}, movableDBoxProc, invisible, noGoAway, 0, 9851, "Measure Objects", alertPositionParentWindow
+};
+resource 'DITL' (9851) {
+    {
+        {265, 390, 285, 460}, button { enabled, "OK#100" };                                       // 1
+        {265, 305, 285, 380}, button { enabled, "Cancel#101" };                                   // 2
+        {12, 20, 28, 280}, staticText { disabled, "Find the objects of:" };                       // 3
+        {34, 30, 50, 280}, radioButton { enabled, "The binary layers themselves#9870//1" };       // 4
+        {54, 30, 70, 280}, radioButton { enabled, "A mask layer#9870//1" };                       // 5
+        {96, 30, 112, 280}, radioButton { enabled, "The top layer only#9871//2" };                // 6
+        {116, 30, 132, 280}, radioButton { enabled, "All selected layers#9871//2" };              // 7
+        {150, 20, 166, 280}, checkBox { enabled, "Ignore objects that touch image edges" };       // 8
+        {176, 200, 192, 270}, editText { enabled, "@$CValidatedText$Rtpl$9851" };                 // 9
+        {20, 295, 250, 465}, userItem { disabled };                                               // 10
+        {40, 305, 60, 455}, staticText { enabled, "@$CLayerPopupPane$Rtpl$9853" };                // 11
+        {70, 305, 240, 455}, staticText { disabled, "@$CLayerPreviewPane$Rtpl$9860" };            // 12
+        {176, 20, 192, 195}, staticText { disabled, "Smallest area measured:" };                  // 13
+        {76, 20, 92, 280}, staticText { disabled, "Measure on:" };                                // 14
+    }
+};
+resource 'DLOG' (9860, "Measure field") {
+    {0, 0, 270, 480}, movableDBoxProc, invisible, noGoAway, 0, 9860, "Measure Field", alertPositionParentWindow
+};
+resource 'DITL' (9860) {
+    {
+        {235, 390, 255, 460}, button { enabled, "OK#100" };                                       // 1
+        {235, 305, 255, 380}, button { enabled, "Cancel#101" };                                   // 2
+        {34, 30, 50, 280}, radioButton { enabled, "The binary layers themselves#9870//2" };       // 3
+        {54, 30, 70, 280}, radioButton { enabled, "A mask layer#9870//2" };                       // 4
+        {96, 30, 112, 280}, radioButton { enabled, "The top layer only#9871//1" };                // 5
+        {116, 30, 132, 280}, radioButton { enabled, "All selected layers#9871//1" };              // 6
+        {20, 295, 220, 465}, userItem { disabled };                                               // 7
+        {12, 20, 28, 280}, staticText { disabled, "Measure all set pixels of:" };                 // 8
+        {40, 305, 60, 455}, staticText { enabled, "@$CLayerPopupPane$Rtpl$9853" };                // 9
+        {70, 305, 210, 455}, staticText { disabled, "@$CLayerPreviewPane$Rtpl$9860" };            // 10
+        {76, 20, 92, 280}, staticText { disabled, "Measure on:" };                                // 11
     }
 };
