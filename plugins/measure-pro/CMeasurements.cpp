@@ -95,11 +95,6 @@ void Require(const void* pointer)
 
 } // namespace
 
-CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
-{
-    return new CMeasurements(plugIn);
-}
-
 CMeasurements::CMeasurements(CPlugIn* plugIn)
     : CAutoModule(plugIn)
 {

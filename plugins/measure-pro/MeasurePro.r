@@ -441,3 +441,28 @@ resource 'DITL' (9860) {
         {76, 20, 92, 280}, staticText { disabled, "Measure on:" };                                // 11
     }
 };
+
+// The old-style tasks: the tables they choose from, and the texts of their descriptions.
+resource 'MENU' (9873, "Task tables") {
+    9873, textMenuProc, allEnabled, enabled, "",
+    {
+        "Lines", noIcon, "", noMark, plain;
+        "Areas", noIcon, "", noMark, plain;
+        "Points", noIcon, "", noMark, plain;
+    }
+};
+resource 'STR#' (9858, "Task descriptions", purgeable) {
+    "Measure objects in %1";
+    "All selected layers";
+    "the";
+    "Current layer";
+    "Ignore objects that touch image edges";
+    " and ";
+    "Ignore objects with an area smaller than \"%1\".";
+    "Measure objects in the mask layer \"%1\", redirecting density measurements to ";
+    "From the %1 table of the targetted image document, extract the line measurement in the column called \"%2\" and from row number \"%3\". Put the result into \"%4\"";
+    "None";
+    "Count the number of measurements in the %1 measurement table of the targetted image document and put the result in \"%2\"";
+    "In the %1 table of the targetted image document, find a measurement in column \"%2\" starting at row \"%3\" where the value is \"%4\" and put the row number into \"%5\"";
+    "Clear all the measurements from the %1 measurement table of the targetted image document";
+};

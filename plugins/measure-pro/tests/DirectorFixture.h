@@ -3,8 +3,8 @@
 // A measurement module with its plug-in record, and the director it gives the fixture's document, whose first
 // layer is an 8-bit grey image; the tools' records are broadcast as the calibration sends them.
 
+#include "CAdvMeasurements.h"
 #include "CMeasureDirector.h"
-#include "CMeasurements.h"
 #include "MeasureFixture.h"
 
 #include "files/CFileFilterManager.h"
@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kBase), &descriptor));
         record->Describe(descriptor, MFileSpec(), kBase, 0);
         record->MarkQuitSent();
-        module = std::make_unique<CMeasurements>(record.get());
+        module = std::make_unique<CAdvMeasurements>(record.get());
         module->ProviderChanged(nullptr, kDocumentMade, Doc());
         director = module->GetMeasureFromImageDoc(Doc());
         ASSERT_NE(director, nullptr);
