@@ -11,6 +11,7 @@
 #include "image/DeepPictureComments.h"
 #include "image/PixelTransforms.h"
 #include "image/RegionSpans.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
@@ -624,6 +625,9 @@ void CDeepGrayGWorld::DeepBufferToGWorld()
 
 namespace {
 
+// The fewest values worth a thread of their own when the display is made again.
+constexpr long kShownPieceValues = 1L << 18;
+
 // Shows count values through the LUT; values above mask are cut back to it, in the values too. The cut is
 // looked for a block at a time, so that where it is not needed it costs a few vector steps.
 void ShowValues(UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask)
@@ -755,11 +759,17 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
     long rowBytes = GetRowBytes();
     long left = area.left - bounds.left;
     long right = area.right - bounds.left;
-    for (long row = area.top - bounds.top; row < area.bottom - bounds.top; ++row) {
-        UInt16* values = DeepValues() + row * (fDeepRowBytes / 2);
-        UInt8* shown = display + row * rowBytes;
-        ShowRow(values + left, shown + left, right - left, lut, UInt16(fMaxValue), standardBits);
-    }
+    long top = area.top - bounds.top;
+    UInt16* deepValues = DeepValues();
+    // A large area is shown in bands of rows on several threads: each row is its own.
+    toolbox::ParallelFor(area.bottom - area.top, std::max(1L, kShownPieceValues / std::max(right - left, 1L)),
+        [&](long begin, long end) {
+            for (long row = top + begin; row < top + end; ++row) {
+                UInt16* values = deepValues + row * (fDeepRowBytes / 2);
+                UInt8* shown = display + row * rowBytes;
+                ShowRow(values + left, shown + left, right - left, lut, UInt16(fMaxValue), standardBits);
+            }
+        });
 }
 
 void CDeepGrayGWorld::GWorldToDeepBuffer()

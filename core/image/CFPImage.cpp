@@ -8,6 +8,7 @@
 #include "image/CGWorld.h"
 #include "image/ImageKinds.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -63,6 +64,15 @@ int ComponentOfChannel(long channel)
 }
 
 // Clamps to lo..hi and truncates toward zero; NaN counts as 0.
+// Passes over this many values or more, each value on its own, are shared among threads: a quarter of a million
+// values take far longer than waking a thread.
+constexpr long kPieceValues = 1L << 18;
+
+template <typename Work> void ForPieces(long count, Work work)
+{
+    toolbox::ParallelFor(count, kPieceValues, [&](long begin, long end) { work(begin, end); });
+}
+
 long ClampAndTruncate(float value, float lo, float hi)
 {
     if (std::isnan(value))
@@ -250,8 +260,10 @@ void CFPImage::CopyFromDeep(CDeepGrayGWorld* image)
     CGWLocker locker(image, false);
     float* values = GetBaseAddress();
     const UInt16* deep = reinterpret_cast<const UInt16*>(*image->GetPixels());
-    for (UInt32 i = 0; i < pixelCount; ++i)
-        values[i] = float(deep[i]);
+    ForPieces(long(pixelCount), [&](long begin, long end) {
+        for (long i = begin; i < end; ++i)
+            values[i] = float(deep[i]);
+    });
 }
 
 void CFPImage::CopyFromColour(CGWorld* image, long channel)
@@ -319,8 +331,10 @@ void CFPImage::CopyToDeep(CDeepGrayGWorld* image)
         float top = float((1L << bits) - 1);
         const float* values = GetBaseAddress();
         UInt16* deep = reinterpret_cast<UInt16*>(*image->GetPixels());
-        for (UInt32 i = 0; i < pixelCount; ++i)
-            deep[i] = UInt16(ClampAndTruncate(values[i], 0.0f, top));
+        ForPieces(long(pixelCount), [&](long begin, long end) {
+            for (long i = begin; i < end; ++i)
+                deep[i] = UInt16(ClampAndTruncate(values[i], 0.0f, top));
+        });
     }
     image->DeepBufferToGWorld();
 }
@@ -349,8 +363,10 @@ template <typename Operation> void CFPImage::ForEachValue(Operation operation)
 {
     CFPLock lock(*this);
     float* values = GetBaseAddress();
-    for (UInt32 i = 0; i < pixelCount; ++i)
-        values[i] = operation(values[i]);
+    ForPieces(long(pixelCount), [&](long begin, long end) {
+        for (long i = begin; i < end; ++i)
+            values[i] = operation(values[i]);
+    });
 }
 
 template <typename Operation> void CFPImage::CombineWith(const CFPImage* other, Operation operation)
@@ -361,8 +377,10 @@ template <typename Operation> void CFPImage::CombineWith(const CFPImage* other, 
     CFPLock otherLock(*other);
     float* values = GetBaseAddress();
     const float* others = other->GetBaseAddress();
-    for (UInt32 i = 0; i < pixelCount; ++i)
-        values[i] = operation(values[i], others[i]);
+    ForPieces(long(pixelCount), [&](long begin, long end) {
+        for (long i = begin; i < end; ++i)
+            values[i] = operation(values[i], others[i]);
+    });
 }
 
 void CFPImage::Add(const CFPImage* other)

@@ -153,10 +153,10 @@ void CImageInterpolator::BuildOffset(const CLayer* a, const CLayer* b, short cha
             Failure(memFullErr, 0);
         if (IsDeepGrayGW(a->GetImage()) && !IsDeepGrayGW(b->GetImage()))
             Failure(memFullErr, 0);
-        CFPImage start;
-        ReadChannel(start, a, channel);
+        // A's values are read where the steps keep their running values: the first step adds the offset to them.
+        ReadChannel(*running, a, channel);
         ReadChannel(*offset, b, channel);
-        offset->Subtract(&start);
+        offset->Subtract(running.get());
         offset->Divide(double(count) + 1);
     } catch (...) {
         DeleteUndrawnLayers();
@@ -218,17 +218,7 @@ void CImageInterpolator::Step(CGWorld* source, short step, short channel, Path p
 {
     if (!source || !offset || !running)
         Failure(memFullErr, 0);
-    if (step == 0) {
-        CFPImage first;
-        if (path == Path::kThousands)
-            first.CopyFromGWorld(MillionsCopyOf(source).get(), channel);
-        else
-            first.CopyFromGWorld(source, path == Path::kMillions ? channel : 1);
-        first.Add(offset.get());
-        running->Copy(&first);
-    } else {
-        running->Add(offset.get());
-    }
+    running->Add(offset.get());
     CLayer* layer = newLayers ? newLayers->NthItem(step + 1) : nullptr;
     FailIfNull(layer);
     WriteInto(layer, channel, path);

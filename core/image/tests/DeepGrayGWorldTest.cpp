@@ -132,6 +132,34 @@ TEST(DeepGrayGWorld, TheDisplayShowsEachValueThroughTheLUT)
     }
 }
 
+// A display large enough to be made in bands on several threads: every pixel shows its value's entry.
+TEST(DeepGrayGWorld, ALargeDisplayIsMadeWhole)
+{
+    const short width = 1003, height = 900;
+    for (short bits : { 12, 16 }) {
+        auto image = DeepImage(width, height, bits);
+        if (bits == 12)
+            image->SetLinearLUT(100, 3000);
+        std::vector<UInt16> values(size_t(width) * height);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = UInt16(i * 2654435761u >> 13);
+        Fill(*image, values);
+        const UInt16 mask = image->GetMaxValue();
+        CGWLocker locker(*image, false);
+        const auto* shown = reinterpret_cast<const UInt8*>(image->GetBaseAddress());
+        const auto* kept = reinterpret_cast<const UInt16*>(*image->GetPixels());
+        long differences = 0;
+        for (long y = 0; y < height; ++y) {
+            for (long x = 0; x < width; ++x) {
+                const UInt16 value = values[size_t(y * width + x)] & mask;
+                differences += kept[y * (image->GetDeepRowBytes() / 2) + x] != value;
+                differences += shown[y * image->GetRowBytes() + x] != image->GetDeepLUTValue(value);
+            }
+        }
+        EXPECT_EQ(differences, 0) << bits << " bits";
+    }
+}
+
 // Every 16-bit value in an image of each bits depth, under the standard LUT (the full window) and under
 // narrower windows: each pixel shows the window rule's entry for its value cut to the bits depth. Rows of 257
 // pixels leave a few after the last whole vector step.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -297,6 +298,57 @@ TEST(FPImageArithmetic, ImagesCombinePixelByPixel)
     }
     auto image = FloatImage(2, 2, a);
     EXPECT_EQ(ErrorOf([&] { image->Add(static_cast<const CFPImage*>(nullptr)); }), paramErr);
+}
+
+// An image large enough to be worked on in pieces on several threads: every value in and out follows the rule
+// of one value, with the clamping ends, NaN and infinities among them.
+TEST(FPImageArithmetic, LargeImagesAreWorkedWhole)
+{
+    const short width = 1001, height = 700;
+    const long count = long(width) * height;
+    std::mt19937 random(11);
+    std::vector<UInt16> deepValues(static_cast<size_t>(count));
+    for (UInt16& v : deepValues)
+        v = UInt16(random());
+    Rect bounds = MakeRect(0, 0, width, height);
+    CDeepGrayGWorld deep(&bounds, 16, nullptr, 0);
+    {
+        CGWLocker locker(deep, false);
+        std::memcpy(*deep.GetPixels(), deepValues.data(), deepValues.size() * 2);
+    }
+    std::vector<float> others(static_cast<size_t>(count));
+    for (float& v : others)
+        v = float(int(random() % 200000) - 100000) / 7.0f;
+    const float specials[] = { kNaN, kInfinity, -kInfinity, -0.5f, 65535.5f, 70000 };
+    for (size_t n = 0; n < std::size(specials); ++n)
+        others[size_t(count) - 1 - n * 3] = specials[n];
+    auto other = FloatImage(width, height, others);
+
+    CFPImage image;
+    image.CopyFromGWorld(&deep, 0);
+    image.Subtract(other.get());
+    image.Divide(11.0);
+    image.Add(other.get());
+    const float factor = float(1.0 / 11.0);
+    std::vector<float> expected(static_cast<size_t>(count));
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = (float(deepValues[i]) - others[i]) * factor + others[i];
+    const std::vector<float> got = ValuesOf(image);
+    long differences = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        differences += std::memcmp(&got[i], &expected[i], sizeof(float)) != 0;
+    EXPECT_EQ(differences, 0);
+
+    CDeepGrayGWorld out(&bounds, 12, nullptr, 0);
+    other->CopyToGWorld(&out, 0);
+    differences = 0;
+    CGWLocker locker(out, false);
+    const auto* written = reinterpret_cast<const UInt16*>(*out.GetPixels());
+    for (size_t i = 0; i < others.size(); ++i) {
+        const float v = std::isnan(others[i]) ? 0.0f : std::clamp(others[i], 0.0f, 4095.0f);
+        differences += written[i] != UInt16(v);
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(FPImageArithmetic, ConstantsAreAppliedInSinglePrecision)
