@@ -118,9 +118,10 @@ template <long kBytes> __m128i InterleaveHigh(__m128i a, __m128i b)
 // One step of the transposition: neighbouring rows interleaved by elements of kBytes, the low halves to the
 // first half of the rows. After the steps from the pixel's size to 8 bytes, row k holds the block's column
 // whose index is k with its bits reversed.
-template <long kBytes, long kSide> void InterleaveRows(__m128i (&rows)[kSide])
+template <long kBytes, long kSide> [[gnu::always_inline]] inline void InterleaveRows(__m128i (&rows)[kSide])
 {
     __m128i next[kSide];
+#pragma GCC unroll 16
     for (long j = 0; j < kSide / 2; ++j) {
         next[j] = InterleaveLow<kBytes>(rows[2 * j], rows[2 * j + 1]);
         next[j + kSide / 2] = InterleaveHigh<kBytes>(rows[2 * j], rows[2 * j + 1]);
@@ -141,16 +142,19 @@ constexpr long BitsReversed(long index, long side)
 
 // Turns the block at source into the block at destination (both their top left corners).
 template <typename Pixel>
-void TurnBlock(const char* source, long sourceRowBytes, char* destination, long destinationRowBytes, bool anticlockwise)
+[[gnu::always_inline]] inline void TurnBlock(const char* source, long sourceRowBytes, char* destination, long destinationRowBytes, bool anticlockwise)
 {
     constexpr long kSide = kBlockSide<Pixel>;
 #if defined(__SSE2__)
     // Clockwise, the block's last source row becomes the first destination column: rows are read bottom up.
+    // Every loop is unrolled, so that the block stays in registers and the bit-reversed indices are constants.
     __m128i rows[kSide];
+#pragma GCC unroll 16
     for (long r = 0; r < kSide; ++r)
         rows[r] = _mm_loadu_si128(
             reinterpret_cast<const __m128i*>(source + (anticlockwise ? r : kSide - 1 - r) * sourceRowBytes));
     InterleaveRows<long(sizeof(Pixel)), kSide>(rows);
+#pragma GCC unroll 16
     for (long c = 0; c < kSide; ++c)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (anticlockwise ? kSide - 1 - c : c) * destinationRowBytes),
             rows[BitsReversed(c, kSide)]);

@@ -67,6 +67,9 @@ public:
     // job may lay different rows on different threads.
     bool WorksOnPixelsOnly() const { return mFast != Fast::None; }
 
+    // How a copy in requestMode colours its source pixels: inverted, or coloured by the fore and back colours.
+    static SourceColoring Coloring(short requestMode, const CopyColors& colors);
+
 private:
     // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
     // through the converter's lookup into 32-bit ones; MaskAndFlip: direct pixels of one depth through
@@ -74,7 +77,6 @@ private:
     // 32-bit destination rows (blend reads only the colour components, so the source needs no conversion).
     enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip, Blend32 };
 
-    static SourceColoring Coloring(short requestMode, const CopyColors& colors);
     static UInt32 PixelValueOf(const PixelAccess& dst, const RGBColor& color);
     void ChooseFastPath();
     UInt8* DstAddress(int y, int left) const;

@@ -173,6 +173,51 @@ bool SharesRows(const std::vector<CopyRequest>& requests, Rect& area)
     return true;
 }
 
+// The area a plain move may change: area within the port's clip and visible region when both are rectangles;
+// false when either is not.
+bool PlainArea(const CopyRequest& request, Rect& area)
+{
+    if (!request.clipPort)
+        return true;
+    for (RgnHandle rgn : { request.clipPort->clipRgn, request.clipPort->visRgn }) {
+        if (!rgn || !IsRegionRectangular(rgn))
+            return false;
+        area = Intersection(area, (**rgn).rgnBBox);
+    }
+    return true;
+}
+
+// Whether a copy moves the same pixels, row by row, onto other memory: srcCopy in black on white between direct
+// pixels of one depth at one size, with no mask, no colour search of the device and no region but rectangles.
+// Such a small copy is made here without the region and the job a general copy sets up.
+bool IsPlainMove(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, Rect& area)
+{
+    if (request.mask || request.maskRgn || (request.mode & ~ditherCopy) != srcCopy || !src.IsDirect()
+        || src.Depth() != dst.Depth())
+        return false;
+    const Rect& from = request.srcRect;
+    const Rect& to = request.dstRect;
+    if (from.right - from.left != to.right - to.left || from.bottom - from.top != to.bottom - to.top)
+        return false;
+    if (long(area.right - area.left) * (area.bottom - area.top) >= BandedRows::kMovedPieceWork)
+        return false;
+    const SourceColoring coloring = CopyJob::Coloring(request.mode, ColorsOf(request));
+    if (coloring.colorize || coloring.invert || HasSearchProcs(GetGDevice()) || SameMemory(request.src, request.dst))
+        return false;
+    return PlainArea(request, area);
+}
+
+void CopyRowsWhole(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const Rect& area)
+{
+    const long bytes = dst.Depth() / 8;
+    const size_t count = size_t(area.right - area.left) * size_t(bytes);
+    const long dstOffset = long(area.left - dst.Bounds().left) * bytes;
+    const long srcOffset = long(area.left - request.dstRect.left + request.srcRect.left - src.Bounds().left) * bytes;
+    const int down = request.srcRect.top - request.dstRect.top;
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(dst.RowAddress(y) + dstOffset, src.RowAddress(y + down) + srcOffset, count);
+}
+
 } // namespace
 
 OSErr PixelCopier::Copy(const CopyRequest& request)
@@ -184,6 +229,13 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
     OSErr err = CopyBounds(request, dst, src, mask, area);
     if (err != noErr || EmptyRect(&area))
         return err;
+    if (Rect plain = area; IsPlainMove(request, src, dst, plain)) {
+        if (!EmptyRect(&plain)) {
+            CopyRowsWhole(request, src, dst, plain);
+            NoteDrawn(request.dst, plain);
+        }
+        return noErr;
+    }
     OwnedRegion owned(CopyArea(area, request.maskRgn, request.clipPort));
     RgnHandle rgn = owned.get();
     if (!rgn)

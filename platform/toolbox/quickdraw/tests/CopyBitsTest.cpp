@@ -623,6 +623,55 @@ TEST(CopyBits, RandomCopiesStayInsideTheDestinationRectangle)
     }
 }
 
+// Plain copies of direct pixels at one size, into a map that is not the port's and into the port's own under a
+// rectangular clip, between maps whose bounds do not start at 0 and whose rows are wider than their pixels, with
+// rectangles partly outside both maps: each pixel inside comes from its source pixel, every other one stays.
+TEST(CopyBits, PlainCopiesMoveEachPixelWithinBothMaps)
+{
+    std::mt19937 random(3);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int round = 0; round < 200; ++round) {
+        const int depth = round % 2 ? 32 : 16;
+        const UInt32 mask = depth == 32 ? 0xFFFFFF : 0x7FFF;
+        World dst(depth, MakeRect(-3, 2, 30, 9));
+        World src(depth, MakeRect(5, -4, 26, 7));
+        const bool intoPort = round % 4 < 2;
+        if (intoPort)
+            dst.MakeCurrent();
+        Rect clip = MakeRect(pick(20) - 5, pick(10), 40, 12);
+        if (intoPort)
+            ClipRect(&clip);
+        for (int v = -4; v < 7; ++v)
+            for (int h = 5; h < 26; ++h)
+                src.SetPixel(h, v, UInt32(random()) & mask);
+        for (int v = 2; v < 9; ++v)
+            for (int h = -3; h < 30; ++h)
+                dst.SetPixel(h, v, UInt32(random()) & mask);
+        std::vector<UInt32> before;
+        for (int v = 2; v < 9; ++v)
+            for (int h = -3; h < 30; ++h)
+                before.push_back(dst.Pixel(h, v));
+        const int width = 1 + pick(30), height = 1 + pick(12);
+        const Rect from = MakeRect(pick(30), pick(12) - 6, 0, 0);
+        const Rect to = MakeRect(pick(36) - 6, pick(12), 0, 0);
+        const Rect fromRect = MakeRect(from.left, from.top, from.left + width, from.top + height);
+        const Rect toRect = MakeRect(to.left, to.top, to.left + width, to.top + height);
+        CopyBits(src.Bits(), dst.Bits(), &fromRect, &toRect, srcCopy, nullptr);
+        long differences = 0;
+        for (int v = 2; v < 9; ++v) {
+            for (int h = -3; h < 30; ++h) {
+                const int sh = h - toRect.left + fromRect.left, sv = v - toRect.top + fromRect.top;
+                const bool copied = h >= toRect.left && h < toRect.right && v >= toRect.top && v < toRect.bottom
+                    && sh >= 5 && sh < 26 && sv >= -4 && sv < 7
+                    && (!intoPort || (h >= clip.left && h < clip.right && v >= clip.top && v < clip.bottom));
+                const UInt32 expected = copied ? src.Pixel(sh, sv) : before[size_t((v - 2) * 33 + h + 3)];
+                differences += dst.Pixel(h, v) != expected;
+            }
+        }
+        ASSERT_EQ(differences, 0) << "round " << round;
+    }
+}
+
 TEST(CopyBits, RefusesMalformedMapsWithoutTouchingPixels)
 {
     World dst(32, MakeRect(0, 0, 2, 1));
