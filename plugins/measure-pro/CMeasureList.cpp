@@ -4,26 +4,30 @@
 #include "CColInfo.h"
 #include "CUnsortedVariableList.h"
 #include "MeasureNumberFormat.h"
+#include "MeasureSortOrder.h"
 
+#include "CMeasurements.h"
+#include "controls/CProgress.h"
+#include "controls/MUtils.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringTable.h"
 #include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "imageops/ArraySort.h"
-#include "controls/CProgress.h"
-#include "controls/MUtils.h"
-#include "foundation/ScopeGuard.h"
-#include "CMeasurements.h"
 #include "toolbox/storage/Resources.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -53,6 +57,17 @@ std::string Upper(const CBetterString& text)
 constexpr short kSortProgressText = 4; // item of the module's string list
 constexpr short kProgressDelay = 180; // ticks before the progress shows
 constexpr long kRowsPerProgressStep = 200;
+constexpr long kFetchAhead = 12;
+constexpr size_t kFetchedBytes = 256; // a measure's fields and its record
+constexpr size_t kCacheLine = 64;
+
+void FetchAhead(const CMeasure* measure)
+{
+    if (!measure)
+        return;
+    for (size_t offset = 0; offset < kFetchedBytes; offset += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const char*>(measure) + offset);
+}
 
 } // namespace
 
@@ -271,31 +286,13 @@ struct CMeasureList::SortKey {
     const CVariable* text; // a text column's value, held in the sort's copies
 };
 
-short CMeasureList::CompareNumbers(void* a, void* b, long reverse)
-{
-    double left = static_cast<const SortKey*>(a)->number;
-    double right = static_cast<const SortKey*>(b)->number;
-    if (reverse)
-        std::swap(left, right);
-    return left < right ? -1 : left > right ? 1 : 0;
-}
-
-short CMeasureList::CompareTexts(void* a, void* b, long reverse)
-{
-    const CVariable* left = static_cast<const SortKey*>(a)->text;
-    const CVariable* right = static_cast<const SortKey*>(b)->text;
-    if (reverse)
-        std::swap(left, right);
-    return *left < *right ? -1 : *left > *right ? 1 : 0;
-}
-
 bool CMeasureList::PlanSort(CColInfo* sorted, std::vector<bool>& needed)
 {
     needed.assign(columns.size(), false);
     wantedBases.assign(positions.size(), false);
     std::vector<CColInfo*> pending { sorted };
-    needed[size_t(std::find_if(columns.begin(), columns.end(), [&](auto& c) { return c.get() == sorted; })
-        - columns.begin())]
+    needed[size_t(
+        std::find_if(columns.begin(), columns.end(), [&](auto& c) { return c.get() == sorted; }) - columns.begin())]
         = true;
     while (!pending.empty()) {
         CColInfo* column = pending.back();
@@ -310,8 +307,8 @@ bool CMeasureList::PlanSort(CColInfo* sorted, std::vector<bool>& needed)
                 wantedBases[size_t(base - positions.begin())] = true;
                 continue;
             }
-            auto other = std::find_if(
-                columns.begin(), columns.end(), [&](auto& c) { return c->GetNamedVar() == variable; });
+            auto other
+                = std::find_if(columns.begin(), columns.end(), [&](auto& c) { return c->GetNamedVar() == variable; });
             if (other != columns.end()) {
                 const size_t at = size_t(other - columns.begin());
                 if (!needed[at])
@@ -351,12 +348,19 @@ bool CMeasureList::CollectSortValues(CColInfo* sorted, std::vector<std::unique_p
     const long rows = GetNumItems();
     sortKeys.clear();
     sortKeys.reserve(size_t(rows));
+    std::vector<CMeasure*> measures(size_t(rows), nullptr);
+    for (long row = 0; row < rows; ++row)
+        measures[size_t(row)] = NthItem(row + 1);
     // Numbers turned into text keep the table's format.
     measure_format::Apply();
     for (long row = 0; row < rows; ++row) {
         if (row % kRowsPerProgressStep == 0 && !progress.Update(row / 100))
             return false;
-        CMeasure* measure = NthItem(row + 1);
+        // The measures lie in memory in the order they were made, not in row order: those a few rows ahead are
+        // fetched while this one is read.
+        if (row + kFetchAhead < rows)
+            FetchAhead(measures[size_t(row + kFetchAhead)]);
+        CMeasure* measure = measures[size_t(row)];
         if (!measure)
             continue;
         if (!lean) {
@@ -387,24 +391,26 @@ bool CMeasureList::CollectSortValues(CColInfo* sorted, std::vector<std::unique_p
 
 void CMeasureList::SortKeys(bool numbers, bool reverse)
 {
-    // Numbers without NaN are totally ordered: ordered by value and then by row they take the one stable order
-    // there is, the array sort's. NaN, which compares neither way, leaves the order to the array sort's merging.
+    // Numbers without NaN are totally ordered: there is one stable order, which the radix sort finds at once.
     if (numbers && std::none_of(sortKeys.begin(), sortKeys.end(), [](auto& key) { return std::isnan(key.number); })) {
-        const double sign = reverse ? -1.0 : 1.0;
-        std::sort(sortKeys.begin(), sortKeys.end(), [sign](const SortKey& a, const SortKey& b) {
-            return sign * a.number < sign * b.number || (sign * a.number == sign * b.number && a.row < b.row);
-        });
+        std::vector<double> values(sortKeys.size());
+        std::transform(sortKeys.begin(), sortKeys.end(), values.begin(), [](auto& key) { return key.number; });
+        const std::vector<UInt32> order = measure_sort::NumberOrder(values, reverse);
+        std::vector<SortKey> sorted(sortKeys.size());
+        for (size_t n = 0; n < order.size(); ++n)
+            sorted[n] = sortKeys[order[n]];
+        sortKeys = std::move(sorted);
         return;
     }
-    CPtrArray<SortKey> order;
-    for (SortKey& key : sortKeys)
-        order.Add(&key);
-    ArraySort(&order, numbers ? CompareNumbers : CompareTexts, reverse ? 1 : 0);
-    std::vector<SortKey> sorted;
-    sorted.reserve(sortKeys.size());
-    for (long n = 1; n <= order.GetNumItems(); ++n)
-        sorted.push_back(*order.NthItem(n));
-    sortKeys = std::move(sorted);
+    // NaN compares neither way and texts compare as their variables do: the order is the array sort's merging.
+    if (numbers)
+        StableMergeSort(sortKeys, [reverse](const SortKey& later, const SortKey& earlier) {
+            return reverse ? later.number > earlier.number : later.number < earlier.number;
+        });
+    else
+        StableMergeSort(sortKeys, [reverse](const SortKey& later, const SortKey& earlier) {
+            return reverse ? *earlier.text < *later.text : *later.text < *earlier.text;
+        });
 }
 
 void CMeasureList::SortOnCol(short column, unsigned char reverse)
@@ -427,12 +433,13 @@ void CMeasureList::SortOnCol(short column, unsigned char reverse)
     std::vector<CMeasure*> before(static_cast<size_t>(rows), nullptr);
     for (long row = 0; row < rows; ++row)
         before[size_t(row)] = NthItem(row + 1);
-    long place = 1;
-    for (const SortKey& key : sortKeys) {
-        Store(before[size_t(key.row)], place++);
-        before[size_t(key.row)] = nullptr;
-    }
-    for (CMeasure* measure : before)
-        if (measure)
-            Store(measure, place++);
+    std::vector<CMeasure*> after;
+    after.reserve(before.size());
+    for (const SortKey& key : sortKeys)
+        after.push_back(std::exchange(before[size_t(key.row)], nullptr));
+    std::copy_if(before.begin(), before.end(), std::back_inserter(after), [](CMeasure* measure) { return measure; });
+    // Every item changes its place: the table of places is rebuilt by the next look-up rather than kept item by item.
+    DropPlaces();
+    for (size_t place = 0; place < after.size(); ++place)
+        Store(after[place], long(place + 1));
 }

@@ -72,7 +72,10 @@ protected:
     void SetNumber(size_t position, double value);
     void SetText(size_t position, const CBetterString& value);
     // Whether the base variable at that position is to be loaded: all of them, except while a sort needs fewer.
-    bool Wants(size_t position) const { return wantedBases.empty() || (position < wantedBases.size() && wantedBases[position]); }
+    bool Wants(size_t position) const
+    {
+        return wantedBases.empty() || (position < wantedBases.size() && wantedBases[position]);
+    }
     template <class Value> void LoadNumber(size_t position, Value value)
     {
         if (!Wants(position))
@@ -103,11 +106,9 @@ private:
     bool CollectSortValues(CColInfo* sorted, std::vector<std::unique_ptr<CVariable>>& texts);
     // The position of the number base variable that a number column's formula is alone, else 0.
     size_t DirectBase(CColInfo* sorted) const;
-    // The sort values in the stable order the array sort gives.
+    // The sort values in the stable order the array sort gives: ascending, or descending with reverse; equal
+    // values (and NaN against anything) keep their order.
     void SortKeys(bool numbers, bool reverse);
-    // Ascending, or descending with a non-zero refCon; equal values (and NaN against anything) keep their order.
-    static short CompareNumbers(void* a, void* b, long reverse);
-    static short CompareTexts(void* a, void* b, long reverse);
 
     CBenchMainDocument* document;
     std::vector<std::unique_ptr<CColInfo>> columns;

@@ -14,17 +14,20 @@
 #include "foundation/CStringVariable.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/StreamMakers.h"
+#include "imageops/ArraySort.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 
 using namespace measure_test;
 
 namespace {
 
-CColDef* NewColumn(const char* name, const char* expression, const char* variable = "", short type = kNumberColumn,
-    short flags = 0)
+CColDef* NewColumn(
+    const char* name, const char* expression, const char* variable = "", short type = kNumberColumn, short flags = 0)
 {
     auto* definition = new CColDef;
     definition->SetName(name);
@@ -250,6 +253,98 @@ TEST_F(MeasureListTest, SortingByAFormulaGivesTheOrderOfWholeRows)
         }
 }
 
+// The order a sort gave when it copied each row's value and ran the core's array sort on the copies with
+// a three-way comparison of the variables: equal values, and NaN, which compares neither way, stay where that
+// sort's merges leave them; rows without a value follow in their order.
+std::vector<CMeasure*> OrderByTheArraySort(CMeasureList* list, CColInfo* column, bool reverse)
+{
+    struct Key {
+        std::unique_ptr<CVariable> value;
+        CMeasure* measure;
+    };
+    std::vector<Key> keys;
+    std::vector<CMeasure*> missing;
+    for (long row = 0; row < list->GetNumItems(); ++row) {
+        list->CalculateRow(row);
+        if (CVariable* value = column->GetVar()) {
+            keys.push_back(
+                { std::unique_ptr<CVariable>(column->MakeColVar(CBetterString(), nullptr)), list->NthItem(row + 1) });
+            *keys.back().value = *value;
+        } else {
+            missing.push_back(list->NthItem(row + 1));
+        }
+    }
+    CPtrArray<Key> array;
+    for (Key& key : keys)
+        array.Add(&key);
+    ArraySort(
+        &array,
+        [](void* a, void* b, long reversed) -> short {
+            const CVariable* left = static_cast<Key*>(a)->value.get();
+            const CVariable* right = static_cast<Key*>(b)->value.get();
+            if (reversed)
+                std::swap(left, right);
+            return *left < *right ? -1 : *left > *right ? 1 : 0;
+        },
+        reverse ? 1 : 0);
+    std::vector<CMeasure*> order;
+    for (long n = 1; n <= array.GetNumItems(); ++n)
+        order.push_back(array.NthItem(n)->measure);
+    order.insert(order.end(), missing.begin(), missing.end());
+    return order;
+}
+
+// Many equal values, 0 and -0, infinities, NaN (or none, which the sort orders another way), text, and rows
+// without a value, both ways: the order is the one the array sort gave.
+TEST_F(MeasureListTest, SortingKeepsTheArraySortsOrderOfTiesNaNAndMissingValues)
+{
+    const Rect bounds { 0, 0, height, width };
+    CLayer* bright = AddLayer(new CGWorld(&bounds, 32, nullptr, 0), "bright");
+    CLayer* dim = AddLayer(new CGWorld(&bounds, 32, nullptr, 0), "dim");
+    bright->AttachUserData(new CFloatVariable(CBetterString("exposure"), 1, 1.0));
+    dim->AttachUserData(new CFloatVariable(CBetterString("exposure"), 1, 0.5));
+    CColDefList* columns = BuiltInColumns(1);
+    // Rows on neither layer have no exposure, and the column no value.
+    columns->Add(NewColumn("Exposed", "exposure * 2"));
+    auto* areas = Make<CROIMeasureList>(1);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float values[] = { 3, 1, 2, 0, -0.0f, kInfinity, -kInfinity, 1e-30f, -5, kNaN };
+    const char* names[] = { "b", "a", "c", "ab", "B" };
+    const SInt16 layers[] = { SInt16(bright->GetLayerID()), SInt16(dim->GetLayerID()), -1 };
+    std::mt19937 random(11);
+    for (int row = 0; row < 700; ++row) {
+        AreaMeasureRecord record {};
+        record.area = values[random() % std::size(values)];
+        auto* roi = new CROIMeasure(areas->GetNextMeasure(), layers[random() % 3], 1, &record, 1, 1);
+        roi->SetName(names[random() % std::size(names)]);
+        areas->Add(roi);
+    }
+    for (bool withNaN : { true, false }) {
+        if (!withNaN)
+            for (long n = 1; n <= areas->GetNumItems(); ++n)
+                if (auto* roi = static_cast<CROIMeasure*>(areas->NthItem(n)); std::isnan(roi->GetAreaRec().area))
+                    roi->GetAreaRec().area = 7;
+        for (const char* name : { "Area", "Name", "Exposed" })
+            for (bool reverse : { false, true }) {
+                SCOPED_TRACE(std::string(name) + (reverse ? " reversed" : "") + (withNaN ? " with NaN" : ""));
+                CColInfo* column = areas->FindColByName(name);
+                short index = 1;
+                while (areas->GetColInfo(index) != column)
+                    ++index;
+                const std::vector<CMeasure*> expected = OrderByTheArraySort(areas, column, reverse);
+                areas->SortOnCol(index, reverse);
+                std::vector<CMeasure*> order;
+                for (long n = 1; n <= areas->GetNumItems(); ++n)
+                    order.push_back(areas->NthItem(n));
+                EXPECT_TRUE(order == expected);
+                for (long n = 1; n <= areas->GetNumItems(); ++n)
+                    ASSERT_EQ(areas->Offset(order[size_t(n - 1)]), n - 1)
+                        << "the list finds each measure at its new place";
+            }
+    }
+}
+
 TEST_F(MeasureListTest, FindingByNameAndValue)
 {
     auto* areas = Make<CROIMeasureList>(1);
@@ -322,8 +417,8 @@ TEST_F(MeasureListTest, TrackSpeedComesFromTheNearestEarlierLayerOfTheTrack)
     auto* points = Make<CPointMeasureList>(2);
     auto add = [&](CLayer* layer, short h, short v) {
         PointMeasureRecord record { { v, h }, 1, 0 };
-        auto* point = new CPointMeasure(points->GetNextMeasure(), SInt16(layer->GetLayerID()), 1, &record,
-            Doc()->GetCalibration());
+        auto* point = new CPointMeasure(
+            points->GetNextMeasure(), SInt16(layer->GetLayerID()), 1, &record, Doc()->GetCalibration());
         points->Add(point);
         return point;
     };
