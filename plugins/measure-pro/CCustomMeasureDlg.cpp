@@ -8,6 +8,7 @@
 #include "controls/CStringListBox.h"
 #include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CException.h"
 #include "foundation/CVariable.h"
 #include "foundation/CVariableList.h"
@@ -34,18 +35,38 @@ void AppendName(CStringTable* names, const CBetterString& name)
     names->Add(new CBetterString(name));
 }
 
-void ParamTextOf(const CBetterString& text)
+void ParamTextOf(const CBetterString& text, const CBetterString& second = CBetterString(""))
 {
-    Str255 param;
+    Str255 param, other;
     text.GetPStr(param);
+    second.GetPStr(other);
     const unsigned char empty[] = { 0 };
-    ParamText(param, empty, empty, empty);
+    ParamText(param, other, empty, empty);
+}
+
+// The reasons of the formula alert's string list, by the evaluator's answer; the last one is for any other.
+short FormulaReason(short status)
+{
+    switch (status) {
+    case kEvalUnknownName:
+    case kEvalReadAsText:
+        return 1;
+    case kEvalUnbalancedBrackets:
+        return 2;
+    case kEvalMalformed:
+        return 3;
+    case kEvalNotApplicable:
+        return 4;
+    case kEvalBadToken:
+        return 5;
+    default:
+        return 6;
+    }
 }
 
 } // namespace
 
-CCustomMeasureDlg::CCustomMeasureDlg(
-    short dialogID, CDirectorOwner* owner, CColDefList* columns, CMeasureList* list)
+CCustomMeasureDlg::CCustomMeasureDlg(short dialogID, CDirectorOwner* owner, CColDefList* columns, CMeasureList* list)
     : CQuorvexDLOGDirector(dialogID, owner, gMeasurements->GetPlugIn(), gMeasurements->GetClassRegistry())
     , definitions(columns)
     , measureList(list)
@@ -134,14 +155,22 @@ void CCustomMeasureDlg::UpdateColVarList()
     variableList->SetArray(&variableNames, false);
 }
 
-void CCustomMeasureDlg::GetUserVarNames()
+std::vector<CVariableList*> CCustomMeasureDlg::LayerUserData() const
 {
-    layerVariableNames.DisposeItems();
+    std::vector<CVariableList*> lists;
     CBenchMainDocument* document = measureList ? measureList->GetImageDoc() : nullptr;
     CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
     for (long n = layers ? layers->CountLayers() : 0; n >= 1; --n)
         if (CLayer* layer = layers->GetNthLayer(n); layer && layer->GetUserData())
-            AppendVarNamesToList(layer->GetUserData(), &layerVariableNames);
+            lists.push_back(layer->GetUserData());
+    return lists;
+}
+
+void CCustomMeasureDlg::GetUserVarNames()
+{
+    layerVariableNames.DisposeItems();
+    for (CVariableList* userData : LayerUserData())
+        AppendVarNamesToList(userData, &layerVariableNames);
 }
 
 void CCustomMeasureDlg::AppendVarNamesToList(CVariableList* variables, CStringTable* names)
@@ -209,10 +238,44 @@ void CCustomMeasureDlg::Refuse(short item, short alert)
     Failure(-1, 0);
 }
 
+short CCustomMeasureDlg::CheckFormula(const CBetterString& formula, short type, CBetterString& name) const
+{
+    CVariableList* variables = measureList ? measureList->GetVarList() : nullptr;
+    CBetterString blank(formula);
+    blank.RemoveWhiteSpace(true);
+    if (!variables || blank.length() == 0)
+        return 0;
+    // The table's columns chain the user data of the row's layer behind its variables; any layer's will do here.
+    CVariableList placeholders;
+    ScopeGuard dispose([&placeholders] { placeholders.DisposeItemsSafely(); });
+    for (CVariableList* userData : LayerUserData())
+        for (long n = 1; n <= userData->GetNumItems(); ++n)
+            if (CVariable* variable = userData->NthItem(n);
+                variable && !placeholders.FindByName(variable->GetName(), false))
+                placeholders.Add(CVariable::CloneVariable(*variable));
+    CVariableList* chained = variables->GetNextList();
+    variables->AppendVarList(&placeholders);
+    ScopeGuard unchain([variables, chained] { variables->AppendVarList(chained); });
+    CEvaluator evaluator(variables);
+    short status = evaluator.Tokenise(formula);
+    // A formula that is one text and no name is a text column's constant; a number column cannot show it.
+    if (status == kEvalReadAsText && type == kTextColumn)
+        status = 0;
+    if (status == 0) {
+        CVariable* result = nullptr;
+        status = evaluator.Evaluate(result);
+        if (result && result->GetOwner() == kVarOwnedByCaller)
+            delete result;
+    }
+    name = evaluator.GetLastName();
+    return status;
+}
+
 void CCustomMeasureDlg::DialogToData()
 {
     if (!edited)
         return;
+    const CBetterString oldVarName = edited->GetVarName();
     try {
         CBetterString varName;
         GetTextItemText(kColumnVarNameItem, varName);
@@ -227,10 +290,24 @@ void CCustomMeasureDlg::DialogToData()
         CBetterString expression;
         GetTextItemText(kColumnExpressionItem, expression);
         auto* type = dynamic_cast<CBetterPopupPane*>(FindViewByID(kColumnTypeItem));
+        const short kind = type && type->GetSelectedItem() != kNumberTypeItem ? kTextColumn : kNumberColumn;
+        // A formula kept as it was is not judged again: it may name the layer data of another document.
+        CBetterString stoppedAt;
+        if (const short status
+            = expression == edited->GetExpression() ? 0 : CheckFormula(expression, kind, stoppedAt)) {
+            CBetterString reason;
+            reason.LoadIndString(short(gRB + kBadFormulaAlert), FormulaReason(status));
+            if (FormulaReason(status) == FormulaReason(0)) {
+                stoppedAt = CBetterString("");
+                stoppedAt += status;
+            }
+            ParamTextOf(reason, stoppedAt);
+            Refuse(kColumnExpressionItem, kBadFormulaAlert);
+        }
         edited->SetName(name);
         edited->SetWidth(kNewColumnWidth);
         edited->SetExpression(expression);
-        edited->SetType(type && type->GetSelectedItem() != kNumberTypeItem ? kTextColumn : kNumberColumn);
+        edited->SetType(kind);
         edited->SetFlags(short((GetControlValue(kColumnIntegerItem) ? kColumnInteger : 0)
             | (GetControlValue(kColumnSwatchItem) ? kColumnSwatch : 0)));
         long position = 0;
@@ -241,6 +318,9 @@ void CCustomMeasureDlg::DialogToData()
         UpdateColumnList();
         UpdateColVarList();
     } catch (const CException&) {
+        // Nothing of a refused save stays: the variable name taken first goes back too.
+        if (edited->GetVarName() != oldVarName)
+            edited->SetVarName(oldVarName, definitions);
         for (long n = 1; n <= customDefinitions.GetNumItems(); ++n)
             if (customDefinitions.NthItem(n) == edited) {
                 const Boolean was = updating;

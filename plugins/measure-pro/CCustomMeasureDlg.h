@@ -11,6 +11,8 @@
 #include "controls/CQuorvexDLOGDirector.h"
 #include "foundation/CStringTable.h"
 
+#include <vector>
+
 class CMeasureList;
 class CStringListBox;
 class CVariableList;
@@ -33,8 +35,9 @@ enum : short {
 };
 // Commands, counted from the resource base.
 enum : short { kNewColumnCommand = 60, kDeleteColumnCommand = 62 };
-// Alerts, from the resource base: a refused variable name (^0), an empty column name.
-enum : short { kBadVarNameAlert = 54, kEmptyColumnNameAlert = 59 };
+// Alerts, from the resource base: a refused variable name (^0), an empty column name, a formula that cannot be
+// read (^0 the reason, from the string list of the same number).
+enum : short { kBadVarNameAlert = 54, kEmptyColumnNameAlert = 59, kBadFormulaAlert = 57 };
 
 class CCustomMeasureDlg : public CQuorvexDLOGDirector {
 public:
@@ -52,8 +55,8 @@ public:
     virtual void DoDelete();
     virtual void DoInsertVar();
     virtual void DoInsertOperator();
-    // The fields into the edited column; a refused variable name or an empty name alerts, keeps the column
-    // selected and fails -1.
+    // The fields into the edited column; a refused variable name, an empty name or a changed formula that cannot
+    // be read alerts, keeps the column as it was and selected, and fails -1.
     virtual void DialogToData();
     virtual void DataToDialog();
     virtual void GetUserVarNames();
@@ -79,6 +82,12 @@ private:
     // The text replaces the expression's selection; an operator's caret goes where its marker stood.
     void InsertIntoExpression(CBetterString text, Boolean isOperator);
     void Refuse(short item, short alert);
+    // 0 when the formula can be worked out for a row of the table: read against the table's variables, the layers'
+    // own variables standing in by a copy of each, and computed once. Else the evaluator's answer; name is the
+    // name it stopped at.
+    short CheckFormula(const CBetterString& formula, short type, CBetterString& name) const;
+    // The layers' own variable lists, from the last layer to the first.
+    std::vector<CVariableList*> LayerUserData() const;
 
     CStringTable columnNames;
     CStringTable variableNames;

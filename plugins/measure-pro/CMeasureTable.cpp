@@ -125,18 +125,38 @@ void CMeasureTable::Dawdle(SInt32* maxSleep)
     }
 }
 
-
 void CMeasureTable::InitTableColumns()
 {
     for (long i = 0; i < definitions->GetNumItems(); ++i) {
-        CColDef* definition = definitions->NthItem(i + 1);
         if (GetColCount() < i + 1)
             AddCol(1, short(GetColCount() - 1));
-        SetTrueColWidth(short(i), definition->GetWidth());
-        ShowHideCol(short(i), !(definition->GetFlags() & kColumnHidden));
+        ApplyDefinition(short(i));
     }
     while (GetColCount() > definitions->GetNumItems() && GetColCount() > 1)
         DeleteCol(1, short(GetColCount() - 1));
+}
+
+void CMeasureTable::ApplyDefinition(short column)
+{
+    const CColDef* definition = definitions->NthItem(column + 1);
+    SetTrueColWidth(column, definition->GetWidth());
+    ShowHideCol(column, !(definition->GetFlags() & kColumnHidden));
+}
+
+void CMeasureTable::FollowDefinition(long reason, long position)
+{
+    const long count = definitions->GetNumItems();
+    const bool inRange = position >= 1 && position <= std::max(count, long(GetColCount()));
+    if (inRange && reason == kArrayItemInserted && GetColCount() == count - 1 && position <= count) {
+        AddCol(1, short(position - 2));
+        ApplyDefinition(short(position - 1));
+    } else if (inRange && reason == kArrayItemDeleted && GetColCount() == count + 1 && count > 0) {
+        DeleteCol(1, short(position - 1));
+    } else if (inRange && reason == kColumnDefinitionChanged && GetColCount() == count && position <= count) {
+        ApplyDefinition(short(position - 1));
+    } else {
+        InitTableColumns();
+    }
 }
 
 void CMeasureTable::UpdateHeadingPanes()
@@ -384,9 +404,14 @@ void CMeasureTable::ProviderChanged(CCollaborator* provider, long reason, void* 
         sortHeading = heading;
         return;
     }
-    if (provider == definitions
-        && (reason == kArrayItemInserted || reason == kArrayItemDeleted || reason == kColumnDefinitionChanged)) {
-        InitTableColumns();
+    if (provider == definitions && (reason == kArrayItemInserted || reason == kArrayItemDeleted)) {
+        FollowDefinition(reason, info ? *static_cast<const long*>(info) : 0);
+        UpdateHeadingPanes();
+        Refresh();
+        return;
+    }
+    if (provider == definitions && reason == kColumnDefinitionChanged) {
+        FollowDefinition(reason, column);
         UpdateHeadingPanes();
         Refresh();
         return;

@@ -104,6 +104,11 @@ private:
     // The colour a pixel value of the layer shows in a swatch cell.
     static RGBColor SwatchColour(CLayer* layer, long value);
     void EndNameEditing(const char* text);
+    // A definition added, removed or changed (1-based position): only its column follows it, so the widths and
+    // the columns the user showed or hid stay; a table out of step with the definitions is laid out afresh.
+    void FollowDefinition(long reason, long position);
+    // The column takes its definition's width, and is shown unless the definition is marked hidden.
+    void ApplyDefinition(short column);
 
     CMeasureDirector* director;
     CBenchMainDocument* document;

@@ -361,6 +361,26 @@ resource 'DITL' (9859, purgeable) {
         {12, 20, 56, 380}, staticText { disabled, "A column needs a title." };
     }
 };
+// A formula that cannot be read: ^0 is one of the reasons below, in which ^1 is the name the reading stopped at.
+resource 'ALRT' (9857, purgeable) {
+    {0, 0, 120, 400}, 9857,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionParentWindow
+};
+resource 'DITL' (9857, purgeable) {
+    {
+        {88, 310, 108, 380}, button { enabled, "OK" };
+        {12, 20, 76, 380}, staticText { disabled, "The formula cannot be used: ^0 The column keeps its formula." };
+    }
+};
+resource 'STR#' (9857, "Formula problems", purgeable) {
+    "no table or layer variable is named \"^1\".";
+    "its brackets do not pair up.";
+    "a value or an operator is missing, or one is left over.";
+    "\"^1\" does not apply to that kind of value.";
+    "it holds something that is neither a number, a text, a name nor an operator.";
+    "the evaluator answered ^1.";
+};
 
 // Showing and hiding the columns of the current table: the shown ones are selected.
 resource 'DLOG' (9855, "Columns shown") {

@@ -12,10 +12,10 @@
 #include "controls/CBetterPopupPane.h"
 #include "controls/CStringListBox.h"
 #include "controls/CValidatedText.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"
-#include "foundation/CFloatVariable.h"
 #include "image/CLayer.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/CAbstractText.h"
@@ -69,8 +69,7 @@ protected:
     std::unique_ptr<CCustomMeasureDlg> Editor()
     {
         toolbox::ForgetLastAlert();
-        return std::make_unique<CCustomMeasureDlg>(
-            short(kBase + 52), director, Areas(), director->GetListByTable(2));
+        return std::make_unique<CCustomMeasureDlg>(short(kBase + 52), director, Areas(), director->GetListByTable(2));
     }
     static std::string Text(CDirector& dialog, short item)
     {
@@ -207,6 +206,61 @@ TEST_F(MeasureColumnDialogTest, ARefusedNameAlertsAndKeepsTheColumnAndTheDialog)
     EXPECT_EQ(second->GetVarName(), CBetterString("second"));
 }
 
+// A changed formula is read and worked out once against the table's variables and the layers' own ones before it
+// is taken: one that cannot be is refused with the evaluator's reason, and the column keeps its formula and its
+// variable name, and the dialog stays open.
+TEST_F(MeasureColumnDialogTest, AFormulaThatCannotBeReadIsRefusedWithItsReason)
+{
+    layer->AttachUserData(new CFloatVariable(CBetterString("exposure"), 1, 0.5));
+    CColDef* column = AddCustom("Ratio", "ratio", "area / perimeter");
+    struct Case {
+        const char* formula;
+        const char* reason;
+    } refused[] = {
+        { "area + aera", "named \"aera\"" },
+        { "aera", "named \"aera\"" }, // one unknown name reads as a text, which a number column cannot show
+        { "(area + 1", "brackets" },
+        { "area *", "missing" },
+        { "name * 2", "\"*\" does not apply" },
+    };
+    for (const Case& c : refused) {
+        auto editor = Editor();
+        Type(*editor, kColumnVarNameItem, "changed");
+        Type(*editor, kColumnExpressionItem, c.formula);
+        toolbox::AnswerNextAlert(1);
+        editor->DoCommand(kOKCommand);
+        EXPECT_EQ(toolbox::LastAlert().alertID, kBase + kBadFormulaAlert) << c.formula;
+        ASSERT_EQ(toolbox::LastAlert().itemTexts.size(), 2u);
+        EXPECT_NE(toolbox::LastAlert().itemTexts[1].find(c.reason), std::string::npos)
+            << toolbox::LastAlert().itemTexts[1];
+        EXPECT_EQ(editor->GetDismissCommand(), 0) << c.formula;
+        EXPECT_EQ(column->GetExpression(), CBetterString("area / perimeter"));
+        EXPECT_EQ(column->GetVarName(), CBetterString("ratio"));
+        editor->DoCommand(kCancelCommand);
+    }
+    struct Taken {
+        const char* formula;
+        short typeItem;
+    } taken[] = { { "area * exposure + pi", 1 }, { "", 1 }, { "one label", 2 } };
+    for (const Taken& t : taken) {
+        auto editor = Editor();
+        Type(*editor, kColumnExpressionItem, t.formula);
+        dynamic_cast<CBetterPopupPane*>(editor->FindViewByID(kColumnTypeItem))->SetSelectedItem(t.typeItem, false);
+        toolbox::ForgetLastAlert();
+        editor->DoCommand(kOKCommand);
+        EXPECT_EQ(toolbox::LastAlert().alertID, 0) << t.formula;
+        EXPECT_EQ(editor->GetDismissCommand(), kOKCommand) << t.formula;
+        EXPECT_EQ(column->GetExpression(), CBetterString(t.formula));
+    }
+    // A stored formula left as it is is not judged again: it may name another document's layer data.
+    column->SetExpression(CBetterString("gain * 2"));
+    auto editor = Editor();
+    Type(*editor, kColumnNameItem, "Gained");
+    editor->DoCommand(kOKCommand);
+    EXPECT_EQ(editor->GetDismissCommand(), kOKCommand);
+    EXPECT_EQ(column->GetName(), CBetterString("Gained"));
+}
+
 TEST_F(MeasureColumnDialogTest, ANewColumnStaysAfterCancelAndIsStored)
 {
     const long before = Areas()->GetNumItems();
@@ -250,6 +304,35 @@ TEST_F(MeasureColumnDialogTest, DeletingSelectsTheNextColumnAndDestroysTheDelete
     }
     EXPECT_EQ(StoredCustomNames(), (std::vector<std::string> { "A", "C" }));
     EXPECT_NE(Table()->PutMeasureHeadings().find("C"), std::string::npos);
+}
+
+// Adding, deleting and saving a custom column moves only that column: what the user hid in the view dialog and
+// the widths dragged stay as they were.
+TEST_F(MeasureColumnDialogTest, ColumnsHiddenOrWidenedStayWhenTheCustomColumnsChange)
+{
+    AddCustom("First");
+    CColDef* second = AddCustom("Second");
+    CMeasureTable* table = Table();
+    const short hidden = 1, widened = 2;
+    table->ShowHideCol(hidden, false);
+    table->SetTrueColWidth(widened, 90);
+    table->ShowHideCol(short(Column(second)), false);
+    {
+        auto editor = Editor();
+        editor->DoCommand(kBase + kNewColumnCommand);
+        Pick(editor->GetColumnList(), 0);
+        editor->DoCommand(kBase + kDeleteColumnCommand);
+        ASSERT_EQ(editor->GetEditedDefinition(), second);
+        Type(*editor, kColumnExpressionItem, "area * 3");
+        editor->DoCommand(kOKCommand);
+    }
+    ASSERT_EQ(table->GetColCount(), Areas()->GetNumItems());
+    EXPECT_FALSE(table->IsColVisible(hidden));
+    EXPECT_EQ(table->GetTrueColWidth(widened), 90);
+    EXPECT_TRUE(table->IsColVisible(short(Column(second)))) << "the saved column is shown, at width 60";
+    EXPECT_EQ(table->GetTrueColWidth(short(Column(second))), 60);
+    EXPECT_TRUE(table->IsColVisible(short(Areas()->GetNumItems() - 1))) << "the new column is shown";
+    EXPECT_EQ(table->PutMeasureHeadings().find("First"), std::string::npos);
 }
 
 TEST_F(MeasureColumnDialogTest, TheViewDialogHidesColumnsInTheTableAndItsExport)
