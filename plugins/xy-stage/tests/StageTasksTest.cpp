@@ -2,15 +2,21 @@
 #include "XYMoveTaskRec.h"
 #include "foundation/CFloatVariable.h"
 #include "support/AutomationTestRunner.h"
+#include "support/CompiledResources.h"
 #include "support/FailureOf.h"
+#include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/Fonts.h"
+#include "toolbox/ui/Controls.h"
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
+#include "views/DialogUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using quorvex_test::AutomationTestRunner;
 using stage_test::StageManagerTest;
@@ -250,4 +256,88 @@ TEST_F(StageTasksTest, TheMenuOfStoredPointsMarksWhereTheStageIsAndWhatItCannotR
     EXPECT_FALSE(IsMenuItemEnabled(menu, 32000));
     EXPECT_TRUE(IsMenuItemEnabled(menu, 31999));
     DisposeMenu(menu);
+}
+
+TEST_F(StageTasksTest, TheSetUpPanelShowsTheModeAndKeepsThePointChosenByName)
+{
+    const char* const panel = R"(
+resource 'DLOG' (710) { {0, 0, 200, 400}, movableDBoxProc, invisible, noGoAway, 0, 710, "Move", noAutoCenter };
+resource 'MENU' (712) { 712, textMenuProc, allEnabled, enabled, "", { "x", noIcon, noKey, noMark, plain; } };
+resource 'CNTL' (711) { {0, 0, 20, 190}, 1, visible, 0, 712, popupMenuProc, 0, "" };
+resource 'DITL' (710) { {
+    {160, 310, 180, 380}, button { enabled, "OK" };
+    {10, 10, 26, 150}, radioButton { enabled, "Position" };
+    {10, 160, 26, 260}, editText { enabled, "" };
+    {10, 270, 26, 300}, staticText { disabled, "" };
+    {10, 310, 26, 340}, staticText { disabled, "" };
+    {10, 350, 26, 380}, staticText { disabled, "" };
+    {40, 10, 56, 150}, radioButton { enabled, "Index" };
+    {40, 160, 56, 260}, staticText { disabled, "" };
+    {70, 10, 86, 150}, radioButton { enabled, "Stored point" };
+    {70, 160, 90, 350}, control { enabled, 711 };
+    {100, 10, 116, 150}, radioButton { enabled, "Named point" };
+} };
+)";
+    const ResFileRefNum file
+        = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("stage-panel"), "stage-panel", std::string(panel));
+    ASSERT_NE(file, 0);
+    DialogRef dialog = GetNewDialog(710, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    taskSetupRec setup {};
+    setup.header[0] = kMoveTask;
+    setup.dialog = dialog;
+    module->AutoSetupDefaultState(&setup);
+    XYMoveTaskRec task;
+    ASSERT_TRUE(XYMoveTaskRec::Read(setup.settings, &task));
+    task.mode = XYMoveTaskRec::kChosen;
+    task.listItem = 1;
+    std::memcpy(task.name, "\x06Second", 7);
+    task.Write(setup.settings);
+
+    const auto value = [&](short item) {
+        ControlRef control = nullptr;
+        GetDialogItemAsControl(dialog, item, &control);
+        return control ? GetControlValue(control) : -1;
+    };
+    const auto usable = [&](short item) {
+        ControlRef control = nullptr;
+        GetDialogItemAsControl(dialog, item, &control);
+        return control && GetControlHilite(control) == kControlNoPart;
+    };
+    module->AutoEnterSetupPanel(&setup);
+    MenuRef menu = GetDialogPopUpMenu(dialog, 10);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CountMenuItems(menu), 3);
+    EXPECT_EQ(value(10), 2) << "the stored name wins over the stored list item";
+    EXPECT_EQ(std::vector<int>({ value(2), value(7), value(9), value(11) }), std::vector<int>({ 0, 0, 1, 0 }));
+    EXPECT_TRUE(usable(10));
+
+    setup.itemHit = 2;
+    module->AutoClickSetupPanel(&setup);
+    EXPECT_EQ(std::vector<int>({ value(2), value(7), value(9), value(11) }), std::vector<int>({ 1, 0, 0, 0 }));
+    EXPECT_FALSE(usable(10));
+    setup.itemHit = 9;
+    module->AutoClickSetupPanel(&setup);
+    ControlRef popup = nullptr;
+    GetDialogItemAsControl(dialog, 10, &popup);
+    SetControlValue(popup, 3);
+    module->AutoAcceptSetupPanel(&setup);
+    ASSERT_TRUE(XYMoveTaskRec::Read(setup.settings, &task));
+    EXPECT_EQ(task.mode, XYMoveTaskRec::kChosen);
+    EXPECT_EQ(task.listItem, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(task.name + 1), task.name[0]), "Third");
+
+    // Another mode keeps the mode in the list-item field, and the stored name stays.
+    module->AutoEnterSetupPanel(&setup);
+    setup.itemHit = 11;
+    module->AutoClickSetupPanel(&setup);
+    module->AutoAcceptSetupPanel(&setup);
+    ASSERT_TRUE(XYMoveTaskRec::Read(setup.settings, &task));
+    EXPECT_EQ(task.mode, XYMoveTaskRec::kNamed);
+    EXPECT_EQ(task.listItem, XYMoveTaskRec::kNamed);
+    EXPECT_EQ(task.name[0], 5);
+
+    DisposeHandle(setup.settings);
+    DisposeDialog(dialog);
+    CloseResFile(file);
 }
