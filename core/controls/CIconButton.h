@@ -34,6 +34,8 @@ public:
     virtual void FixupBorder();
     // Loads the pictures of three states, sharing those whose number an earlier state has.
     virtual void SetStateIcons(short pressedID, short onID, short onPressedID);
+    // The colour picture of a state (0 to 3); null when it has none.
+    CIconHandle GetStateIcon(short state) const { return stateIcons[state]; }
 
     void TurnOff() override;
     bool IsRadioButton() override { return buttonKind == kRadioButton; }
