@@ -9,8 +9,14 @@
 #include "CSerialDevice.h"
 
 // What monochromators broadcast: a new wavelength or calibration point (data: the display wavelength, a double);
-// the calibration changed (data: a 16-bit flag, 1 reset to none, 0 a point set).
-enum : long { kWavelengthChanged = 'POLY', kCalibrationChanged = 'POL^' };
+// the calibration changed (data: a 16-bit flag, 1 reset to none, 0 a point set); the device chose a store itself
+// (data: the 16-bit store number); the device became usable or not (data: a bool).
+enum : long {
+    kWavelengthChanged = 'POLY',
+    kCalibrationChanged = 'POL^',
+    kStoreChanged = 'POLZ',
+    kEnableChanged = 'POL['
+};
 
 class CPolychromDevice : public CSerialDevice {
 public:

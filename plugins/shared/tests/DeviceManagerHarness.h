@@ -10,6 +10,7 @@
 #include "PlugInTestSupport.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
+#include "controls/CDocker.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CUserDataFormatStrategy.h"
@@ -90,6 +91,12 @@ public:
     {
         manager->IDirector(this);
         itsPlugInManager = manager;
+    }
+    // Palette docks, for the managers that show palettes.
+    void MakeDocks()
+    {
+        if (!itsDocker)
+            itsDocker = new CDocker(this, 2, 130);
     }
 };
 

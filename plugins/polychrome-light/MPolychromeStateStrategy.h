@@ -1,0 +1,17 @@
+#pragma once
+
+// Saved states of one monochromator's wavelength, named after the device.
+
+#include "CPolychromDevice.h"
+#include "plugin-host/MStateStrategy.h"
+
+class MPolychromeStateStrategy : public MStateStrategy {
+public:
+    // A null device is an assertion failure.
+    explicit MPolychromeStateStrategy(CPolychromDevice* device);
+
+    MState* MakeState() override;
+
+protected:
+    CPolychromDevice* itsDevice;
+};
