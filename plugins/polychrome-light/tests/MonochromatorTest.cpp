@@ -315,6 +315,11 @@ TEST_F(MonochromatorTest, TheStoreTaskPressesTheStoreOfAWholeNumberAndRefusesThe
     ASSERT_FALSE(runner.trace.empty());
     EXPECT_TRUE(Reported(runner.trace.back(), 2));
     EXPECT_EQ(arc.GetCurrentSelectedStore(), 1);
+
+    // A task record without data is a broken invariant of the runner's.
+    taskExecuteRec record {};
+    record.taskNumber = CPolychrom::kSetWavelengthTask;
+    EXPECT_EQ(FailureOf([&] { module->AutoDoFunction(&record); }), 1037);
 }
 
 TEST_F(MonochromatorTest, TheWavelengthTaskSetsTheSelectedStoreWithinTheDevicesRange)
