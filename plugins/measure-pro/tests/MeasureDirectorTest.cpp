@@ -12,11 +12,12 @@
 #include "foundation/CStringTable.h"
 #include "foundation/CStringVariable.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/ExternalTools.h"
 #include "toolbox/ui/Dialogs.h"
-#include "foundation/ScopeGuard.h"
 #include "views/DialogUtils.h"
 
 #include <cstdio>
@@ -184,8 +185,10 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
     table->ShowHideCol(short(table->GetColCount() - 1), false);
     director->ExportMeasures(1, MFileSpec(ref));
     const std::string text = quorvex_test::CommandOutput("/usr/bin/python3 -c \"import csv; rows = list(csv.reader("
-        "open('" + path + "', newline=''), delimiter=';')); print(len(rows)); print('|'.join(rows[0])); "
-        "print('|'.join(rows[1])); print(len(rows[2]))\"");
+                                                         "open('"
+        + path
+        + "', newline=''), delimiter=';')); print(len(rows)); print('|'.join(rows[0])); "
+          "print('|'.join(rows[1])); print(len(rows[2]))\"");
     EXPECT_EQ(text, "3\n#|Name|Length|Units|Angle|Layer|\n1|a b|3.000|microns|90.000|first|\n7\n");
     std::ifstream in(path, std::ios::binary);
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -285,6 +288,66 @@ TEST_F(DirectorTest, ThePanelShowsItsRecordAndStoresWhatTheUserLeft)
     EXPECT_EQ(stored.diagonalPerimeter, 1);
     EXPECT_EQ(stored.customDelimiter[0], 31) << "clamped to its field";
     DisposeHandle(record);
+}
+
+// Stored records that are too long, too short or damaged: the private preferences take only a record that fits,
+// the window state keeps what it has, and reading the defaults never fails the window.
+TEST_F(DirectorTest, DamagedStoredRecordsKeepWhatIsThere)
+{
+    auto handleOf = [](std::vector<UInt8> bytes) {
+        Handle handle = NewHandle(long(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*handle));
+        return handle;
+    };
+    // Private preferences: a longer record is ignored; a shorter one gives what it holds over the defaults.
+    TMeasurePrivatePrefs wanted;
+    wanted.minObjectArea = 9.5;
+    wanted.objectMeasureFlags = 3;
+    std::vector<UInt8> longer = wanted.Stored();
+    longer.push_back(0);
+    std::vector<UInt8> shorter = wanted.Stored();
+    shorter.resize(8);
+    struct Case {
+        std::vector<UInt8> bytes;
+        double area;
+        UInt16 flags;
+    } cases[] = { { longer, 0.0, 0 }, { shorter, 9.5, 0 }, { wanted.Stored(), 9.5, 3 } };
+    for (const Case& c : cases) {
+        Handle record = handleOf(c.bytes);
+        ASSERT_EQ(UpdateOrAddPrefResource('aMSR', kBase, record, kUserPrefLevel), noErr);
+        module->ReadPrivatePrefs();
+        EXPECT_EQ(module->GetPrivatePrefs().minObjectArea, c.area) << c.bytes.size();
+        EXPECT_EQ(module->GetPrivatePrefs().objectMeasureFlags, c.flags) << c.bytes.size();
+    }
+
+    // Window state: a split record too short to hold the tables' flags changes nothing; options longer than
+    // theirs read as the defaults; a column record whose first name runs past its end fails before any column
+    // changes, and read as the stored default it fails nothing.
+    Handle split = handleOf({ 0, 0, 0, 0, 0 });
+    director->RestoreSplitPositions(split);
+    DisposeHandle(split);
+    for (short table = 1; table <= 3; ++table)
+        EXPECT_TRUE(director->IsTableShown(table)) << table;
+    TMeasureDocOptions options;
+    options.overlayFlags = TMeasureDocOptions::kShowOverlays;
+    std::vector<UInt8> longOptions = options.Stored();
+    longOptions.push_back(0);
+    Handle optionsRecord = handleOf(longOptions);
+    director->RestoreDocOptions(optionsRecord);
+    DisposeHandle(optionsRecord);
+    TMeasureDocOptions read;
+    director->GetDocOptions(&read);
+    EXPECT_EQ(read.overlayFlags, TMeasureDocOptions().overlayFlags);
+    Handle columns = handleOf({ 0, 0, 0, 2, 0x7F, 0xFF, 0xFF, 0xFF, 'A', 'r', 'e', 'a', 0 });
+    CMeasureTable* table = director->GetTable(1);
+    std::vector<bool> shown;
+    for (short column = 0; column < table->GetColCount(); ++column)
+        shown.push_back(table->IsColVisible(column));
+    EXPECT_EQ(ErrorOf([&] { director->RestoreColInfo(columns); }), paramErr);
+    for (short column = 0; column < table->GetColCount(); ++column)
+        EXPECT_EQ(table->IsColVisible(column), shown[size_t(column)]) << column;
+    ASSERT_EQ(UpdateOrAddPrefResource('MESc', kBase, columns, kUserPrefLevel), noErr);
+    EXPECT_EQ(ErrorOf([&] { director->RestoreDefaultWindowState(); }), 0);
 }
 
 TEST_F(DirectorTest, RowsShowTheirLayersNewName)
