@@ -13,29 +13,12 @@ Prints "path <terminal>" first, then for every four bytes received "rx <b0> <b1>
 minute), printing "end".
 """
 import os
-import pty
 import select
 import sys
-import termios
 import time
-import tty
 
-SPEEDS = {getattr(termios, "B%d" % rate): rate for rate in (1200, 2400, 4800, 9600, 19200, 38400, 57600)}
-
-
-def line_settings(fd):
-    iflag, _, cflag, _, ispeed, _, _ = termios.tcgetattr(fd)
-    bits = {termios.CS5: 5, termios.CS6: 6, termios.CS7: 7, termios.CS8: 8}[cflag & termios.CSIZE]
-    parity = "N" if not cflag & termios.PARENB else ("O" if cflag & termios.PARODD else "E")
-    stop = 2 if cflag & termios.CSTOPB else 1
-    if cflag & termios.CRTSCTS:
-        handshake = "rtscts"
-    elif iflag & (termios.IXON | termios.IXOFF):
-        handshake = "xonxoff"
-    else:
-        handshake = "none"
-    return "line %s %d%s%d %s" % (SPEEDS.get(ispeed, ispeed), bits, parity, stop, handshake)
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tests/support"))
+from serial_peer import line_settings, open_terminal  # noqa: E402
 
 def valid(message):
     kind, register, low, high = message
@@ -48,9 +31,7 @@ def valid(message):
 
 def main():
     mode = sys.argv[1]
-    master, slave = pty.openpty()
-    tty.setraw(slave)
-    print("path " + os.ttyname(slave), flush=True)
+    master, slave = open_terminal()
     code = 310
     pending = b""
     reported = False

@@ -1,0 +1,7 @@
+#include "CIntensifierModule.h"
+#include "PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CIntensifierModule(plugIn);
+}
