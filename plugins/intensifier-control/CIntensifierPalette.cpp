@@ -13,6 +13,9 @@
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/quickdraw/Icons.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +30,14 @@ constexpr short kBoxOrder[CIntensifierPalette::kBoxCount]
 enum : short { kOnIcon = 1, kOffIcon = 5, kSensitivityIcon = 15, kHVIcon = 16, kHVFrames = 4, kHVFrameDelay = 150 };
 enum : short { kFaultSound = 0, kOnSound = 1 };
 enum : short { kDefaultWidth = 220, kMargin = 8, kButtonTop = 6, kButtonPitch = 30, kIconSize = 16 };
-enum : short { kSliderTop = 40, kSliderHeight = 60, kBoxTop = 108, kBoxHeight = 18, kBoxPitch = 20 };
+enum : short {
+    kSliderTop = 40,
+    kSliderHeight = 60,
+    kBoxTop = 108,
+    kBoxHeight = 18,
+    kBoxPitch = 20,
+    kBoxMarkWidth = 28
+};
 
 CBetterString ListText(CModule* module, short list, short index)
 {
@@ -57,7 +67,7 @@ CIntensifierPalette::CIntensifierPalette(CPaletteDock* dock, CModule* module)
     itsSlider = new CSliderPanel(GetMainPane(), this, short(w - 2 * kMargin), kSliderHeight, kMargin, kSliderTop,
         CImageIntensifier::kMinSensitivity, CImageIntensifier::kMaxSensitivity, 0.1,
         GetCIcon(short(gRB + kSensitivityIcon)), CBetterString(""), ListText(module, short(gRB + 1), kSensitivityItem),
-        sizFIXEDLEFT, sizFIXEDTOP);
+        sizELASTIC, sizFIXEDTOP);
     MakeBoxes(w);
 }
 
@@ -81,18 +91,22 @@ void CIntensifierPalette::MakeHighVoltagePane(short width)
     ListText(GetModule(), short(gRB + 1), kHVLabelItem).GetPStr(text);
     itsLabel->SetTextString(text);
     itsHVIcon = new CThreadAnimatedIconPane(main, this, kIconSize, kIconSize, short(width - kIconSize - kMargin),
-        short(kButtonTop + 4), sizFIXEDLEFT, sizFIXEDTOP, short(gRB + kHVIcon), kHVFrames, kHVFrameDelay);
+        short(kButtonTop + 4), sizFIXEDRIGHT, sizFIXEDTOP, short(gRB + kHVIcon), kHVFrames, kHVFrameDelay);
     itsHVIcon->SetFrame(0);
 }
 
 void CIntensifierPalette::MakeBoxes(short width)
 {
+    TextFont(systemFont);
+    TextSize(0);
     for (short row = 0; row < kBoxCount; ++row) {
         const short box = kBoxOrder[row];
         Str255 title;
         ListText(GetModule(), short(gRB + 1), kBoxLabels[box]).GetPStr(title);
-        auto* check = new CCheckBox(short(width - 2 * kMargin), kBoxHeight, kMargin, short(kBoxTop + row * kBoxPitch),
-            title, true, checkBoxProc, GetMainPane(), this);
+        // As wide as its label, so that a narrow dock does not cut it.
+        const short boxWidth = short(std::min(StringWidth(title) + kBoxMarkWidth, width - 2 * kMargin));
+        auto* check = new CCheckBox(boxWidth, kBoxHeight, kMargin, short(kBoxTop + row * kBoxPitch), title, true,
+            checkBoxProc, GetMainPane(), this);
         check->SetClickCmd(gRB + box);
         itsBoxes[size_t(box)] = check;
     }
