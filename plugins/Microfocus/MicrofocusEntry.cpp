@@ -1,0 +1,7 @@
+#include "CMicrofocusAutoModule.h"
+#include "PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CMicrofocusAutoModule(plugIn);
+}
