@@ -69,7 +69,7 @@ CMicrofocusAutoModule::~CMicrofocusAutoModule()
     for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
         CancelDependency(itsDevices->NthItem(n));
     delete itsDevices;
-    // The palette belongs to its dock and may outlive the module.
+    // The palette belongs to its dock and may outlive the module; one that went first has said so.
     if (itsPalette)
         itsPalette->CancelDependency(this);
     if (gModule == this)

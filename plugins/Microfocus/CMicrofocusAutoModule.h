@@ -114,6 +114,8 @@ public:
     virtual void AddMicrofocusPositionUserData(CLayer& layer);
 
     CMicrofocusPalette* GetPalette() const { return itsPalette; }
+    // The palette's dock deletes it, at times before the module goes: it says so.
+    void ForgetPalette() { itsPalette = nullptr; }
     CClassRegistry* GetClassRegistry() const { return itsRegistry.get(); }
     UInt32 GetCurrentID() const { return itsCurrentID; }
     double GetTop() const { return itsTop; }

@@ -59,6 +59,10 @@ CMicrofocusPalette::~CMicrofocusPalette()
 {
     if (CFocusTrack::sTrackingControl == itsSlider)
         CFocusTrack::sTrackingControl = nullptr;
+    if (gModule && gModule->GetPalette() == this) {
+        CancelDependency(gModule);
+        gModule->ForgetPalette();
+    }
 }
 
 CMicrofocusAutoModule* CMicrofocusPalette::Manager() const

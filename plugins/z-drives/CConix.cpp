@@ -1,10 +1,15 @@
 #include "CConix.h"
 
 #include "CConixFDrive.h"
+#include "CConixPalette.h"
+#include "CFDrive.h"
 
 #include "FocusDriveSettings.h"
 #include "CUserDataFormatFocusStrategy.h"
 #include "app/CSessionLog.h"
+#include "controls/CPaletteDock.h"
+#include "controls/CValidatedText.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/CException.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
@@ -25,20 +30,26 @@ namespace {
 
 enum : short { kNoDriveText = 1, kInitFailedText = 2, kRegisteredText = 3 };
 enum : short { kInfoLevel = 1024 };
+enum : short { kCallbackGetFreePaletteDock = 12 };
 
 } // namespace
 
 CConix::CConix(CPlugIn* plugIn)
     : CAutoModule(plugIn)
     , itsDrives(new CPtrArray<CFocusDrive>(3))
+    , itsRegistry(std::make_unique<CClassRegistry>())
 {
     gModule = this;
+    ForceClassReferences();
 }
 
 CConix::~CConix()
 {
     DeleteInternalDevices();
     delete itsDrives;
+    // The palette belongs to its dock and may outlive the module; its pane must not reach a deleted drive.
+    if (itsDrivePane)
+        itsDrivePane->SetFocusDrive(nullptr);
     if (gModule == this)
         gModule = nullptr;
 }
@@ -58,6 +69,8 @@ void CConix::AppStartingUp()
     MakePalette();
     if (CPlugInManager* manager = ApplicationPlugInManager())
         manager->SendToEachModule(kFocusMsgRegisterAll, nullptr);
+    if (itsPalette)
+        itsPalette->SetDriveList(itsDrives);
     ReadPrefs();
     SetFocusDrive(itsCurrentDrive);
     RegisterUserDataStrategies();
@@ -65,11 +78,34 @@ void CConix::AppStartingUp()
 
 void CConix::MakePalette()
 {
+    long dock = 0;
+    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) != noErr || !dock)
+        return;
+    auto* palette = new CConixPalette(reinterpret_cast<CPaletteDock*>(dock), this);
+    itsPalette = palette;
+    palette->IConixPalette();
+    reinterpret_cast<CPaletteDock*>(dock)->AddPalette(palette);
+    palette->MakeAvailableToUser(true);
+    itsDrivePane = palette->GetDrivePane();
 }
 
 void CConix::SetFocusDrive(CFocusDrive* drive)
 {
     itsCurrentDrive = drive;
+    if (itsPalette)
+        itsPalette->SetFocusDrive(drive);
+}
+
+SInt32 CConix::GetStepSize() const
+{
+    return itsDrivePane ? SInt32(itsDrivePane->GetStepSize()) : itsStepSize;
+}
+
+void CConix::SetStepSize(SInt32 step)
+{
+    itsStepSize = step;
+    if (itsDrivePane)
+        itsDrivePane->SetStepSize(step);
 }
 
 CFocusDrive* CConix::GetFocusDrive()
@@ -79,6 +115,7 @@ CFocusDrive* CConix::GetFocusDrive()
 
 void CConix::ForceClassReferences()
 {
+    itsRegistry->RegisterClass(CBetterString("CValidatedText"), _TCLNewCValidatedText);
 }
 
 void CConix::RegisterFocusDrive(CFocusDrive* drive)
@@ -118,7 +155,7 @@ void CConix::ReadPrefs()
             found->DeleteZLowerLimit();
     }
     if (settings.stepSize > 0)
-        itsStepSize = settings.stepSize;
+        SetStepSize(settings.stepSize);
 }
 
 void CConix::WritePrefs()
@@ -133,7 +170,7 @@ void CConix::WritePrefs()
         settings.hasUpperLimit = drive->HasUpperLimit();
         settings.hasLowerLimit = drive->HasLowerLimit();
     }
-    settings.stepSize = itsStepSize;
+    settings.stepSize = GetStepSize();
     StoreManagerRecord(FocusDriveSettings::kRecordType, GetResBase(), settings.Encode());
 }
 
@@ -222,6 +259,8 @@ void CConix::AddFocusPositionUserData(CLayer& layer)
 
 void CConix::Idle()
 {
+    if (itsPalette)
+        itsPalette->Idle();
     if (itsCurrentDrive)
         itsCurrentDrive->Idle();
 }

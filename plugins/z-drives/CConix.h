@@ -11,7 +11,12 @@
 #include "automation/CAutoModule.h"
 #include "foundation/CPtrArray.h"
 
+#include <memory>
+
+class CClassRegistry;
 class CConixFDrive;
+class CConixPalette;
+class CFDrive;
 class CLayer;
 
 class CConix : public CAutoModule {
@@ -38,7 +43,7 @@ public:
     void AutoAcceptSetupPanel(taskSetupRec* setup) override;
     void AutoTaskDescription(taskSetupRec* setup) override;
 
-    // The manual focus controls come with the focus palette; until then there is none.
+    // The focus palette in a free dock; none when no dock is free.
     virtual void MakePalette();
     virtual void SetFocusDrive(CFocusDrive* drive);
     virtual CFocusDrive* GetFocusDrive();
@@ -60,9 +65,19 @@ public:
 
     CPtrArray<CFocusDrive>* GetDriveList() const { return itsDrives; }
     CConixFDrive* GetInternalDrive() const { return itsInternalDrive; }
-    // The step of the manual focus controls, in tenths of a micrometre; 0 until one is stored.
-    SInt32 GetStepSize() const { return itsStepSize; }
-    void SetStepSize(SInt32 step) { itsStepSize = step; }
+    CConixPalette* GetPalette() const { return itsPalette; }
+    // The palette's dock deletes it, at times before the module goes: it says so.
+    void ForgetPalette()
+    {
+        itsPalette = nullptr;
+        itsDrivePane = nullptr;
+    }
+    CFDrive* GetDrivePane() const { return itsDrivePane; }
+    CClassRegistry* GetClassRegistry() const { return itsRegistry.get(); }
+    // The step of the manual focus controls, in tenths of a micrometre: the drive pane's; without a palette the
+    // one stored, 0 until one is.
+    SInt32 GetStepSize() const;
+    void SetStepSize(SInt32 step);
 
 private:
     CBetterString Text(short list, short index);
@@ -70,10 +85,13 @@ private:
     void DoLimitsTask(taskExecuteRec* task, CFocusDrive& drive);
     void DoMoveTask(taskExecuteRec* task, CFocusDrive& drive, bool relative);
 
+    CConixPalette* itsPalette = nullptr;
+    CFDrive* itsDrivePane = nullptr;
     CFocusDrive* itsCurrentDrive = nullptr;
     CPtrArray<CFocusDrive>* itsDrives;
     CConixFDrive* itsInternalDrive = nullptr;
     SInt32 itsStepSize = 0;
+    std::unique_ptr<CClassRegistry> itsRegistry;
 };
 
 extern CConix* gModule;

@@ -4,6 +4,7 @@
 // parameters: three big-endian numbers at offsets 4, 8 and 12.
 
 #include "CConix.h"
+#include "CFDrive.h"
 #include "TaskTexts.h"
 #include "automation/CParamList.h"
 #include "foundation/CVariable.h"
@@ -79,6 +80,8 @@ void CConix::AutoDoFunction(taskExecuteRec* task)
         break;
     case kFocusTask:
         // The automatic focus is the focus palette's; without it there is nothing to run.
+        if (itsDrivePane)
+            itsDrivePane->DoAutoFocus();
         break;
     default:
         break;
