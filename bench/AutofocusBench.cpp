@@ -15,7 +15,9 @@
 #include "CTestFrameGrabber.h"
 #include "MAutoFocusHelper.h"
 #include "app/CDoranthApp.h"
+#include "foundation/CException.h"
 #include "controls/CDocker.h"
+#include "controls/CPaletteDock.h"
 #include "image/CGWorld.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -181,15 +184,15 @@ BENCHMARK(BM_AutofocusStepAgainstTheCaptureAlone)->Unit(benchmark::kMillisecond)
 void BM_SpeedSliderHeldForFiveSeconds(benchmark::State& state)
 {
     Host host;
-    host.focus->AppStartingUp();
-    CConixPalette* palette = host.focus->GetPalette();
-    if (!palette) {
-        state.SkipWithError("no focus palette");
-        return;
-    }
+    // The palette as the manager makes it, in a dock of the application's docker.
+    CPaletteDock* dock = host.app.GetDocker()->GetDock(1);
+    auto* palette = new CConixPalette(dock, host.focus.get());
+    palette->IConixPalette();
+    dock->AddPalette(palette);
     SpeedDrive drive;
     host.focus->RegisterFocusDrive(&drive);
     host.focus->SetFocusDrive(&drive);
+    palette->SetFocusDrive(&drive);
     CConixSlider* slider = palette->GetDrivePane()->GetSlider();
     using Clock = std::chrono::steady_clock;
     double cpu = 0, wall = 0;
@@ -209,6 +212,7 @@ void BM_SpeedSliderHeldForFiveSeconds(benchmark::State& state)
     }
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
     state.counters["moved"] = double(drive.GetZPosition());
+    palette->SetFocusDrive(nullptr);
     host.focus->SetFocusDrive(nullptr);
 }
 BENCHMARK(BM_SpeedSliderHeldForFiveSeconds)->Unit(benchmark::kSecond)->Iterations(1);
