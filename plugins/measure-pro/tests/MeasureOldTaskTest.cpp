@@ -11,9 +11,11 @@
 #include "automation/CParameter.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CGWLocker.h"
 #include "imageops/ImagePixels.h"
 #include "support/AutomationTestRunner.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <string>
 #include <vector>
@@ -250,7 +252,88 @@ TEST_F(MeasureOldTaskTest, TheTasksDescribeThemselves)
     EXPECT_EQ(runner.Describe(4),
         "Count the number of measurements in the Areas measurement table of the targetted image document and put "
         "the result in \"None\"");
-    EXPECT_EQ(runner.Describe(5), "Clear all the measurements from the Points measurement table of the targetted image document");
+    EXPECT_EQ(runner.Describe(5),
+        "Clear all the measurements from the Points measurement table of the targetted image document");
+}
+
+// The old-style tasks' set-up panels, whose items follow the runner's own: entering shows the record, a click on a
+// layer choice turns the other one off, and accepting writes the items back into the record.
+TEST_F(MeasureOldTaskTest, SetUpPanelsShowAndStoreTheirRecords)
+{
+    const ResFileRefNum panels
+        = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("measure-panels"), "measure-panels", R"(
+resource 'DLOG' (600) { {0, 0, 140, 240}, dBoxProc, invisible, noGoAway, 0, 600, "" };
+resource 'DITL' (600) {
+    {
+        {10, 10, 30, 80}, button { enabled, "OK" };
+        {40, 10, 56, 220}, radioButton { enabled, "The top layer" };
+        {60, 10, 76, 220}, radioButton { enabled, "All selected layers" };
+        {80, 10, 96, 220}, checkBox { enabled, "Skip objects at the edges" };
+        {100, 10, 120, 220}, control { enabled, 600 };
+    }
+};
+resource 'CNTL' (600) { {0, 0, 20, 160}, 0, visible, 0, 9873, popupMenuProc, 0, "" };
+)");
+    ASSERT_NE(panels, kResFileNotOpened);
+    DialogRef dialog = GetNewDialog(600, nullptr, WindowRef(-1));
+    CloseResFile(panels);
+    UseResFile(resources);
+    ASSERT_NE(dialog, nullptr);
+    ScopeGuard dispose([dialog] { DisposeDialog(dialog); });
+    auto value = [dialog](short item) {
+        ControlRef control = nullptr;
+        GetDialogItemAsControl(dialog, item, &control);
+        return control ? GetControlValue(control) : -1;
+    };
+    auto set = [dialog](short item, short to) {
+        ControlRef control = nullptr;
+        GetDialogItemAsControl(dialog, item, &control);
+        SetControlValue(control, to);
+    };
+
+    Handle objects = NewHandleClear(TObjectsTaskRecord::kSize);
+    ScopeGuard disposeObjects([objects] { DisposeHandle(objects); });
+    TObjectsTaskRecord stored;
+    stored.allSelected = 1;
+    stored.finderFlags = 1;
+    stored.Write(objects);
+    taskSetupRec setup {};
+    setup.header[0] = kMeasureObjectsTask;
+    setup.settings = objects;
+    setup.dialog = dialog;
+    setup.firstItem = 1;
+    automation->AutoEnterSetupPanel(&setup);
+    EXPECT_EQ(value(2), 0);
+    EXPECT_EQ(value(3), 1) << "all selected layers";
+    EXPECT_EQ(value(4), 1) << "objects at the edges skipped";
+    setup.itemHit = 2;
+    automation->AutoClickSetupPanel(&setup);
+    EXPECT_EQ(value(2), 1);
+    EXPECT_EQ(value(3), 0);
+    set(4, 0);
+    automation->AutoAcceptSetupPanel(&setup);
+    const TObjectsTaskRecord accepted = TObjectsTaskRecord::Read(objects);
+    EXPECT_EQ(accepted.allSelected, 0);
+    EXPECT_EQ(accepted.finderFlags, 0u);
+
+    // A table task's one item, its table pop-up, comes after the others here.
+    Handle table = NewHandleClear(TTableTaskRecord::kSize);
+    ScopeGuard disposeTable([table] { DisposeHandle(table); });
+    TTableTaskRecord points;
+    points.table = 3;
+    points.Write(table);
+    setup.header[0] = 4;
+    setup.settings = table;
+    setup.firstItem = 4;
+    automation->AutoEnterSetupPanel(&setup);
+    EXPECT_EQ(value(5), 3);
+    set(5, 1);
+    setup.itemHit = 3;
+    automation->AutoClickSetupPanel(&setup);
+    EXPECT_EQ(value(5), 1) << "a table task's panel takes no clicks";
+    automation->AutoAcceptSetupPanel(&setup);
+    EXPECT_EQ(TTableTaskRecord::Read(table).table, 1);
+    EXPECT_EQ(Bytes(table), (std::vector<UInt8> { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
 } // namespace
