@@ -11,6 +11,8 @@
 #include "DeviceManagerHarness.h"
 #include "MGetPolychromeWavelengthAutoTask.h"
 #include "MPolychromeState.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
+#include "automation/MParameterPopupPane.h"
 #include "controls/CSlider.h"
 #include "controls/CViewArrayPane.h"
 #include "foundation/CFloatVariable.h"
@@ -643,4 +645,43 @@ TEST_F(MonochromatorTest, TheReadingTaskKeepsTheDeviceByNameAndFailsWithoutIt)
     Handle longName = MGetPolychromeWavelengthAutoTask::WriteDeviceName(std::string(400, 'n'));
     EXPECT_EQ(MGetPolychromeWavelengthAutoTask::ReadDeviceName(longName).value_or("").size(), 255u);
     DisposeHandle(longName);
+}
+
+TEST_F(MonochromatorTest, TheReadingTasksSetUpChoosesADeviceAndNamesAnAbsentOne)
+{
+    StartModule();
+    AutomationTestRunner runner;
+    MGetPolychromeWavelengthAutoTask task;
+    MAutomatorTaskData& data = runner.AddStep(&task);
+    const short popupItem = short(task.GetSetupDialogItemIDBase() + 1);
+    auto itemText = [](MenuRef menu, short item) {
+        Str255 text;
+        GetMenuItemText(menu, item, text);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
+    {
+        MAutomatorTaskSetupDialog dialog(&task, &data);
+        task.BuildStandardSetupDialog(&dialog, &data);
+        task.RestoreSetupDialogSettings(&dialog, &data);
+        EXPECT_EQ(dialog.GetControlValue(popupItem), 1) << "nothing chosen yet";
+        MParameterPopupPane* popup = dialog.FindPopup(popupItem);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(CountMenuItems(popup->GetMacMenu()), 6);
+        EXPECT_EQ(itemText(popup->GetMacMenu(), 4), "Arc");
+        dialog.SetControlValue(popupItem, 4);
+        task.SaveSetupDialogSettings(&dialog, &data);
+    }
+    EXPECT_EQ(MGetPolychromeWavelengthAutoTask::ReadDeviceName(data.GetTaskData()).value_or(""), "Arc");
+
+    // The device gone when the set-up opens again: item 1 says which one it was.
+    module->GetDeviceList()->DeleteItem(2);
+    MAutomatorTaskSetupDialog dialog(&task, &data);
+    task.BuildStandardSetupDialog(&dialog, &data);
+    task.RestoreSetupDialogSettings(&dialog, &data);
+    EXPECT_EQ(dialog.GetControlValue(popupItem), 1);
+    EXPECT_EQ(itemText(dialog.FindPopup(popupItem)->GetMacMenu(), 1), "Unknown Device (Arc)");
+    dialog.SetControlValue(popupItem, 2);
+    task.SaveSetupDialogSettings(&dialog, &data);
+    EXPECT_EQ(MGetPolychromeWavelengthAutoTask::ReadDeviceName(data.GetTaskData()).value_or(""), "Arc")
+        << "the separator chooses nothing";
 }
