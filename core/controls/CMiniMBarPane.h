@@ -52,6 +52,7 @@ public:
 
     short GetBarCount() const { return barCount; }
     short GetCurrentTitle() const { return currentTitle; }
+    char GetCheckMark() const { return checkMark; }
 
     // (mapped ID << 16) | resource ID of every submenu of the open mini menu bars; 0 for a free entry.
     static long gHierMenuPIInsertTable[kHierTableSize];

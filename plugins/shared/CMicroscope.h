@@ -22,8 +22,17 @@ enum : UInt32 {
 };
 
 // What the setters broadcast: the objective position (data: 32-bit), the lamp voltage (data: double), the manual
-// controls and the automatic lowering (data: the 8-bit flag).
-enum : long { kObjectiveChanged = 'MIC0', kLampChanged = 'MIC1', kManualControlsChanged = 'MIC2', kAutoLoweringChanged = 'MIC3' };
+// controls and the automatic lowering (data: the 8-bit flag). A driver announces a new objective count (data:
+// 16-bit), changed capabilities and a new light path (no data).
+enum : long {
+    kObjectiveChanged = 'MIC0',
+    kLampChanged = 'MIC1',
+    kManualControlsChanged = 'MIC2',
+    kAutoLoweringChanged = 'MIC3',
+    kObjectiveCountChanged = 'MIC4',
+    kCapabilitiesChanged = 'MIC5',
+    kLightPathChanged = 'MIC6'
+};
 
 class CMicroscope : public CSerialDevice {
 public:
