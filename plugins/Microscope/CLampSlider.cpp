@@ -27,6 +27,7 @@ CLampSlider::CLampSlider(short resID, CView* enclosure, CBureaucrat* supervisor)
 {
     if (!GetMacControl())
         Failure(memFullErr, 0);
+    vSizing = sizFIXEDBOTTOM;
 }
 
 double CLampSlider::GetVoltsValue()
@@ -54,7 +55,7 @@ void CLampSlider::ShowVolts(double volts, bool atOnce)
     itsShownVolts = volts;
     CBetterString text;
     text.SetFromDouble(volts, CBetterString::kFixedFormat, 1);
-    itsDisplay->SetText(text, kNoTruncation, !atOnce);
+    itsDisplay->SetText(text, kNoTruncation, false);
     if (atOnce)
         RedrawPane(itsDisplay);
 }

@@ -31,7 +31,7 @@ public:
     static void ActionProc(OpaqueControlRef* control, short part);
 
 private:
-    // Shows the voltage in the read-out, drawn at once or at the next update.
+    // Shows the voltage in the read-out, drawn at once or with the window's next update.
     void ShowVolts(double volts, bool atOnce);
 
     CColourTextPane* itsDisplay = nullptr;

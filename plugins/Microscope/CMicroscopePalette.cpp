@@ -21,7 +21,6 @@ enum : short { kNoStandItem = 1, kNoStandName = 2, kFirstStandItem = 3, kLightPa
 enum : long { kSectionBorder = 207, kMenuBarBorder = 8, kNameBorder = 2 };
 enum : TruncParam { kTruncateInMiddle = 2 };
 enum : long { kPopupChanged = 'POP0' };
-constexpr SizingOption kSticky = sizFIXEDSTICKY;
 const unsigned char kSeparator[] = { 1, '-' };
 const unsigned char kBlank[] = { 1, ' ' };
 
@@ -43,14 +42,15 @@ CMicroscopePalette::CMicroscopePalette(CPaletteDock* dock, CModule* module)
 
 void CMicroscopePalette::IMicroscopePalette()
 {
+    // The sections follow the palette's width and height: the dock gives it its size once it is shown.
     CPlugLoader own(GetModule());
     CPane* main = GetMainPane();
     short w = 0, h = 0;
     main->GetLengths(&w, &h);
-    itsStand = new CStand(main, this, w, short(h - 34), 0, 16, kSticky, kSticky);
+    itsStand = new CStand(main, this, w, short(h - 34), 0, 16, sizELASTIC, sizELASTIC);
     itsStand->IStand();
     itsStand->SetWantsClicks(true);
-    itsObjective = new CObjective(itsStand, itsStand, w, 77, 0, 0, kSticky, kSticky);
+    itsObjective = new CObjective(itsStand, itsStand, w, 77, 0, 0, sizELASTIC, sizFIXEDTOP);
     itsObjective->IObjective();
     itsObjective->SetBorder(new C3DPaneBorder(kSectionBorder));
     itsObjective->SetWantsClicks(true);
@@ -61,7 +61,7 @@ void CMicroscopePalette::IMicroscopePalette()
     itsMenuBar->SetUnchecking(gRB, true);
     itsLightPaths = new CBetterPopupPane(short(gRB + kLightPathMenu), itsStand, this, short(w - 8), 16, 4, 93);
     itsLightPaths->AddDependent(this);
-    itsName = new CColourTextPane(main, this, short(w - 1), 14, 0, short(h - 16), kSticky, kSticky, false);
+    itsName = new CColourTextPane(main, this, short(w - 1), 14, 0, short(h - 16), sizELASTIC, sizFIXEDBOTTOM, false);
     itsName->SetBorder(new CPaneBorder(kNameBorder));
     itsName->SetIndent(4, 0);
     SetIcon(gRB);

@@ -110,7 +110,7 @@ CObjective::CObjective(CView* enclosure, CBureaucrat* supervisor, short width, s
 
 void CObjective::IObjective()
 {
-    auto* bar = new CPane(this, this, 154, 20, 0, 8, kSticky, kSticky);
+    auto* bar = itsBar = new CPane(this, this, 154, 20, 0, 8, kSticky, kSticky);
     bar->CenterWithinEnclosure(true, false);
     bar->SetWantsClicks(true);
     bar->SetBorder(new C3DPaneBorder(kBorderFlags));
@@ -148,7 +148,8 @@ void CObjective::IObjective()
         this, this, 17, 17, short(pictureH - 23), 45, kPreviousIcon, kPreviousPressedIcon, kPreviousCommand);
     itsNext = PushButton(
         this, this, 17, 17, short(pictureH + pictureWidth + 6), 45, kNextIcon, kNextPressedIcon, kNextCommand);
-    new CNewIconPane(this, this, 32, 9, 69, 32, kSticky, kSticky, short(gRB + kDecorationIcon), true);
+    itsDecoration
+        = new CNewIconPane(this, this, 32, 9, 69, 32, kSticky, kSticky, short(gRB + kDecorationIcon), true);
     LongRect interior;
     itsPicture->GetInterior(&interior);
     itsLowering = new CNewIconButton(itsPicture, this, 20, 20,
@@ -162,9 +163,34 @@ void CObjective::IObjective()
     itsReadout->SetAlign(1);
     itsReadout->SetColour(&LCD_GRAYBACKLIGHT);
     itsReadout->SetWantsClicks(true);
+    PlaceBesideTurret(false);
     if (CMicroscope* stand = CurrentStand())
         DependUpon(stand);
     MicroscopeToPalette();
+}
+
+void CObjective::PlaceBesideTurret(Boolean redraw)
+{
+    LongRect frame;
+    itsPicture->GetFrame(&frame);
+    LongPt at { frame.top, frame.left };
+    itsPicture->FrameToEncl(&at);
+    const short h = short(at.h);
+    const short width = short(frame.right - frame.left);
+    itsPrevious->Place(short(h - 23), 45, redraw);
+    itsNext->Place(short(h + width + 6), 45, redraw);
+    itsDecoration->Place(short(h + 18), 32, redraw);
+    itsReadout->Place(short(h + width + 35), 47, redraw);
+}
+
+void CObjective::ChangeSize(const Rect* delta, Boolean redraw)
+{
+    CPane::ChangeSize(delta, redraw);
+    if (!itsPicture || !itsReadout)
+        return;
+    itsBar->CenterWithinEnclosure(true, false);
+    itsPicture->CenterWithinEnclosure(true, false);
+    PlaceBesideTurret(redraw);
 }
 
 long CObjective::ButtonCount() const

@@ -12,6 +12,7 @@ class CColourPane;
 class CColourTextPane;
 class CMicroscope;
 class CNewIconButton;
+class CNewIconPane;
 class CObjectivePane;
 class CPanorama;
 class CToolBarPane;
@@ -55,6 +56,8 @@ public:
 
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void DoCommand(long command) override;
+    // The bar and the turret stay centred, the buttons, the decoration and the read-out beside the turret.
+    void ChangeSize(const Rect* delta, Boolean redraw) override;
 
     CToolBarPane* GetToolBar() const { return itsToolBar; }
     CPanorama* GetPanorama() const { return itsPanorama; }
@@ -74,6 +77,7 @@ private:
     short ButtonWidth() const;
     long CurrentTool() const;
     void DisableToolBar();
+    void PlaceBesideTurret(Boolean redraw);
 
     CPanorama* itsPanorama = nullptr;
     CToolBarPane* itsToolBar = nullptr;
@@ -85,6 +89,8 @@ private:
     CNewIconButton* itsNext = nullptr;
     CNewIconButton* itsLowering = nullptr;
     CColourPane* itsBackground = nullptr;
+    CPane* itsBar = nullptr;
+    CNewIconPane* itsDecoration = nullptr;
     long itsVisible = 0;
     long itsScrollRange = 0;
     long itsPositionCount = 0;

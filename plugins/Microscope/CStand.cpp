@@ -14,7 +14,8 @@ namespace {
 
 enum : short { kManualIcon = 50, kManualOffIcon = 51, kLockIcon = 52, kLockedIcon = 69, kSliderControl = 2 };
 enum : long { kReadoutBorder = 207 };
-constexpr SizingOption kSticky = sizFIXEDSTICKY;
+// The lamp row and the manual-controls button keep to the section's bottom.
+constexpr SizingOption kBottom = sizFIXEDBOTTOM;
 
 } // namespace
 
@@ -34,12 +35,12 @@ void CStand::IStand()
     GetInterior(&interior);
     const short w = short(interior.right - interior.left);
     const short b = short(interior.bottom);
-    itsManualButton = new CNewIconButton(this, this, 32, 32, short(w - 34), short(b - 36), kSticky, kSticky,
+    itsManualButton = new CNewIconButton(this, this, 32, 32, short(w - 34), short(b - 36), sizFIXEDRIGHT, kBottom,
         CIconButton::kToggleButton, 1, 0, short(gRB + kManualIcon), short(gRB + kManualIcon),
         short(gRB + kManualOffIcon), short(gRB + kManualOffIcon));
     itsManualButton->SetClickCmd(kManualOn);
     itsManualButton->SetAuxClickCmd(kManualOff);
-    itsLockButton = new CNewIconButton(this, this, 16, 16, 6, short(b - 33), kSticky, kSticky,
+    itsLockButton = new CNewIconButton(this, this, 16, 16, 6, short(b - 33), sizFIXEDLEFT, kBottom,
         CIconButton::kToggleButton, 1, 0, short(gRB + kLockIcon), short(gRB + kLockIcon), short(gRB + kLockedIcon),
         short(gRB + kLockedIcon));
     itsLockButton->SetClickCmd(kUnlockLamp);
@@ -53,14 +54,14 @@ void CStand::IStand()
     itsSlider->Place(26, short(b - 34), true);
     itsSlider->SetActionProc(NewControlActionUPP(&CLampSlider::ActionProc));
     itsSlider->AddDependent(this);
-    itsReadout = new CColourTextPane(this, this, 24, 12, 97, short(b - 30), kSticky, kSticky, false);
+    itsReadout = new CColourTextPane(this, this, 24, 12, 97, short(b - 30), sizFIXEDLEFT, kBottom, false);
     itsReadout->SetBorder(new C3DPaneBorder(kReadoutBorder));
     itsReadout->SetAlign(-1);
     itsReadout->SetColour(&LCD_GRAYBACKLIGHT);
     itsReadout->SetWantsClicks(true);
     itsReadout->SetText(CBetterString("0.0"), kNoTruncation, false);
     itsSlider->SetNumericDisplay(itsReadout);
-    auto* units = new CColourTextPane(this, this, 6, 12, 124, short(b - 30), kSticky, kSticky, false);
+    auto* units = new CColourTextPane(this, this, 6, 12, 124, short(b - 30), sizFIXEDLEFT, kBottom, false);
     units->SetText(CBetterString("V"), kNoTruncation, false);
     MicroscopeToPalette();
 }
