@@ -21,6 +21,7 @@
 namespace {
 
 enum : short { kLogLevel = 512, kErrorPrefixItem = 1, kUnknownErrorItem = 2, kDeviceNameItem = 6 };
+enum : short { kAnswersAgainItem = 8, kAnswersAgainLevel = 1024 };
 enum : SInt32 { kStatusFields = 4, kMaxFieldDigits = 5 };
 // The largest value each status field may hold: the first and the high-voltage state are words, the
 // sensitivity code and the bias bytes.
@@ -41,6 +42,13 @@ CSerialPortConfig LineSettings()
 [[noreturn]] void NotAcknowledged()
 {
     Failure(gRB + 1, 0);
+}
+
+// A device that is switched off or unplugged: no byte in time, or the line gone (a port that failed closes itself
+// and reports the C library's error number).
+bool LineSilent(SInt32 error)
+{
+    return error == kErrSerialTimeout || error == kErrSerialNoPort || (error > 0 && error < kErrSerialNoPort);
 }
 
 // An item of the module's first string list; empty without the module.
@@ -191,9 +199,26 @@ void CImageIntensifier::Exchange(const std::function<void()>& steps)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogIntensifierError();
+        TurnFailed();
         throw;
     }
+    if (!itsAnswers) {
+        itsAnswers = true;
+        const std::string text = Text(kAnswersAgainItem);
+        if (gSessionLog)
+            gSessionLog->AddMessage(text.data(), long(text.size()), kAnswersAgainLevel);
+    }
+}
+
+void CImageIntensifier::TurnFailed()
+{
+    if (!LineSilent(gLastError)) {
+        LogIntensifierError();
+        return;
+    }
+    if (itsAnswers)
+        LogIntensifierError();
+    itsAnswers = false;
 }
 
 void CImageIntensifier::SendCommand(CBetterString& text)

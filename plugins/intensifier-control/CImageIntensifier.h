@@ -74,6 +74,10 @@ public:
     virtual void LogIntensifierError();
     virtual void SendASCCommand();
 
+    // False from a turn on the line that the device left unanswered (or whose line went away) until the next
+    // turn it answers; the loss and the recovery each write one line to the session log.
+    bool Answers() const { return itsAnswers; }
+
     // The device's sensitivity code of a value, and the value of a code (to the nearest 0.1).
     static SInt32 SensitivityToCode(double sensitivity);
     static double CodeToSensitivity(SInt32 code);
@@ -93,6 +97,8 @@ private:
     void Command(const CBetterString& text);
     std::string ReadReply();
     CSerialPort& Port();
+    // Logs the failure of a turn: a silence only when it starts.
+    void TurnFailed();
     // Sets a field, sends, and puts the field back when the device did not take it.
     void SetField(UInt8& field, UInt8 value, const std::function<void()>& send);
 
@@ -101,6 +107,7 @@ private:
     UInt8 itsIllumination = 0;
     UInt8 itsBiasMode = 1;
     bool itsInitialised = false;
+    bool itsAnswers = true;
     // Why a device with a queue is not initialised.
     SInt32 itsNotReadyError = 12500;
     CSerialPort* itsPort = nullptr;

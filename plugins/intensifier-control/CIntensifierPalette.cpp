@@ -11,6 +11,7 @@
 #include "foundation/Failure.h"
 #include "foundation/QXSound.h"
 #include "plugin-host/CPlugLoader.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
@@ -20,7 +21,7 @@
 namespace {
 
 enum : short { kTitleItem = 3 };
-enum : short { kHVLabelItem = 1, kSensitivityItem = 2 };
+enum : short { kHVLabelItem = 1, kSensitivityItem = 2, kSilentItem = 8 };
 // The labels of the check boxes (STR# resource base + 1), by box.
 constexpr short kBoxLabels[CIntensifierPalette::kBoxCount] = { 3, 4, 5, 6, 7 };
 // The check boxes from the top: automatic sensitivity, gate, illumination, bias, bias mode.
@@ -200,23 +201,50 @@ void CIntensifierPalette::ShowStatus(CImageIntensifier& device)
     UpdateIcon();
 }
 
+void CIntensifierPalette::FollowAnswers(CImageIntensifier& device)
+{
+    const bool silent = !device.Answers();
+    if (silent == itsSilent)
+        return;
+    itsSilent = silent;
+    if (silent)
+        itsRetryTick = TickCount() + kSilentRetryTicks;
+    Str255 text;
+    ListText(GetModule(), short(gRB + 1), silent ? kSilentItem : kHVLabelItem).GetPStr(text);
+    itsLabel->SetTextString(text);
+    itsLabel->Refresh();
+}
+
+bool CIntensifierPalette::StatusDue() const
+{
+    return !itsSilent || SInt32(TickCount() - itsRetryTick) >= 0;
+}
+
 void CIntensifierPalette::Idle()
 {
+    CImageIntensifier* device = nullptr;
     try {
         const bool first = !itsUpdated;
         itsUpdated = true;
-        CImageIntensifier* device = gIntensifier ? gIntensifier->GetDevice() : nullptr;
+        device = gIntensifier ? gIntensifier->GetDevice() : nullptr;
         if (device && device->IsInitialised()) {
             if (!itsEnabled || first)
                 SetContentEnabled(true);
-            ShowStatus(*device);
+            FollowAnswers(*device);
+            if (StatusDue()) {
+                itsRetryTick = TickCount() + kSilentRetryTicks;
+                ShowStatus(*device);
+            }
+            FollowAnswers(*device);
         } else if (itsEnabled || first) {
             SetContentEnabled(false);
         }
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        // The palette keeps what it showed; the next idle asks again.
+        // The palette keeps what it showed; the next idle asks again, unless the device went silent.
+        if (device)
+            FollowAnswers(*device);
     }
 }
 

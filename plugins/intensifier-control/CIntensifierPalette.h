@@ -2,7 +2,9 @@
 
 // The intensifier's palette: high voltage on and off (with an icon that runs while it is on), the sensitivity
 // slider, and check boxes for automatic sensitivity, gate, illumination, bias and bias mode. Its idle time mirrors
-// the device's status; a status that cannot be read leaves everything as it was. A command the device refuses
+// the device's status; a status that cannot be read leaves everything as it was. While the device does not answer,
+// the palette says so, keeps its last values and asks for the status again only after a back-off, or once a
+// command from the palette found the device answering again. A command the device refuses
 // puts its control back and is reported.
 
 #include "plugin-host/CPIPalette.h"
@@ -21,6 +23,8 @@ public:
     enum : OSType { kSignature = 'HHMI' };
     // The check boxes' commands, from the resource base.
     enum : short { kASCBox = 0, kBiasBox = 1, kIlluminationBox = 2, kGateBox = 3, kBiasModeBox = 4, kBoxCount = 5 };
+    // How long a device that does not answer is left alone before idle time asks it again.
+    enum : UInt32 { kSilentRetryTicks = 30 * 60 };
 
     CIntensifierPalette(CPaletteDock* dock, CModule* module);
 
@@ -36,6 +40,7 @@ public:
     CCheckBox* GetBox(short box) const { return itsBoxes.at(size_t(box)); }
     CThreadAnimatedIconPane* GetHVIcon() const { return itsHVIcon; }
     bool ContentEnabled() const { return itsEnabled; }
+    bool ShowsSilence() const { return itsSilent; }
 
 private:
     CImageIntensifier& Device() const;
@@ -47,6 +52,9 @@ private:
     void FollowBoxes();
     void ShowStatus(CImageIntensifier& device);
     void ShowHighVoltage(bool on);
+    // The label tells whether the device answers; a silence starts the back-off.
+    void FollowAnswers(CImageIntensifier& device);
+    bool StatusDue() const;
     // The icon runs while the "on" button is down.
     void UpdateIcon();
     void SwitchHighVoltage(bool on);
@@ -65,4 +73,6 @@ private:
     bool itsUpdated = false;
     bool itsAnimating = false;
     bool itsFaultSounded = false;
+    bool itsSilent = false;
+    UInt32 itsRetryTick = 0;
 };

@@ -12,7 +12,8 @@ resource 'STR ' (16200) { "Image Intensifier Control" };
 
 // The error line's start (1) and its text for a failure without one (2), the palette's title (3), the start-up
 // lines of the session log (4 ready, 5 not answering), the device's name on the serial page (6) and the
-// sensitivity task's range message (7: the value, the lowest and the highest allowed).
+// sensitivity task's range message (7: the value, the lowest and the highest allowed), and the session log's line
+// for a device that answers again after a silence (8).
 resource 'STR#' (16200, "Texts", purgeable) {
     "Image intensifier: ";
     "unknown error";
@@ -21,9 +22,11 @@ resource 'STR#' (16200, "Texts", purgeable) {
     "The image intensifier did not answer: its palette stays disabled.";
     "Image Intensifier";
     "The sensitivity ^1 is outside the range the intensifier takes, ^2 to ^3.";
+    "The image intensifier answers again.";
 };
 
-// The palette's labels: high voltage, the sensitivity slider and the five check boxes.
+// The palette's labels: high voltage, the sensitivity slider, the five check boxes, and the high-voltage label's
+// text while the device does not answer.
 resource 'STR#' (16201, "Palette texts", purgeable) {
     "High voltage";
     "Sensitivity";
@@ -32,6 +35,7 @@ resource 'STR#' (16201, "Palette texts", purgeable) {
     "Illumination";
     "Gate";
     "Bias mode";
+    "Not answering";
 };
 
 resource 'Estr' (16201, purgeable) { pstring "The image intensifier did not acknowledge the command, or its status was not framed." };

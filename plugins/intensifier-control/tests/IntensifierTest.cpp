@@ -10,10 +10,12 @@
 #include "support/AutomationTestRunner.h"
 #include "support/FailureOf.h"
 #include "support/SerialPeerHost.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -276,7 +278,7 @@ TEST_F(IntensifierTest, ASilentOrRefusingIntensifierFailsAndChangesNothing)
 TEST_F(IntensifierTest, APaletteKeepsItsLastValuesWhenAStatusIsBad)
 {
     const std::string missingField = "0602313a3132383a3003";
-    Start({ "answer", "0602313a3132383a303a3103", "cut", "cut", "flood", "flood", "quiet", "quiet", "15", "15",
+    Start({ "answer", "0602313a3132383a303a3103", "cut", "cut", "flood", "flood", "15", "15",
         missingField, missingField, "0602313a3132383a3236383a3003" });
     CIntensifierPalette& palette = Palette();
     palette.Idle();
@@ -286,7 +288,7 @@ TEST_F(IntensifierTest, APaletteKeepsItsLastValuesWhenAStatusIsBad)
     EXPECT_FALSE(palette.GetOffButton()->value);
     EXPECT_EQ(palette.GetBox(CIntensifierPalette::kBiasBox)->GetValue(), 1);
 
-    for (long error : { 12504L, 12504L, 12501L, 12504L, 12504L }) {
+    for (long error : { 12504L, 12504L, 12504L, 12504L }) {
         palette.Idle();
         EXPECT_DOUBLE_EQ(palette.GetSlider()->GetValue(), 5.0);
         EXPECT_TRUE(palette.GetOnButton()->value);
@@ -303,6 +305,73 @@ TEST_F(IntensifierTest, APaletteKeepsItsLastValuesWhenAStatusIsBad)
     EXPECT_EQ(Device().GetGate(), 0);
     StopHost();
     EXPECT_EQ(PeerLines("bad"), Lines {});
+}
+
+TEST_F(IntensifierTest, AnIntensifierThatFallsSilentCostsOneWaitAndComesBackOnItsNextAnswer)
+{
+    const std::string good = "0602313a3132383a303a3103";
+    Start({ "answer", good, "quiet", good, "quiet", "quiet" });
+    CIntensifierPalette& palette = Palette();
+    const auto lost = [&] {
+        Lines lines;
+        for (const std::string& line : LogLines(512))
+            if (line.find("(12501)") != std::string::npos)
+                lines.push_back(line);
+        return lines.size();
+    };
+    const auto back = [&] {
+        const Lines lines = LogLines(1024);
+        return std::count(lines.begin(), lines.end(), "The image intensifier answers again.");
+    };
+    // Idle time over some seconds of a clock that stands still otherwise: no status is asked for.
+    const auto idleFor = [&](int seconds) {
+        toolbox::UseVirtualClock(true);
+        for (int n = 0; n < seconds; ++n) {
+            toolbox::AdvanceClock(1000000);
+            palette.Idle();
+        }
+        toolbox::UseVirtualClock(false);
+    };
+    // The back-off passes; the idle that asks again runs on the real clock.
+    const auto afterBackOff = [&] {
+        toolbox::UseVirtualClock(true);
+        toolbox::AdvanceClock(UInt64(CIntensifierPalette::kSilentRetryTicks) * 1000000 / 60);
+        toolbox::UseVirtualClock(false);
+        palette.Idle();
+    };
+
+    palette.Idle();
+    palette.Idle();
+    EXPECT_TRUE(palette.ShowsSilence());
+    EXPECT_EQ(lost(), 1u);
+    EXPECT_TRUE(palette.ContentEnabled());
+    EXPECT_DOUBLE_EQ(palette.GetSlider()->GetValue(), 5.0) << "the last values stay";
+    EXPECT_TRUE(palette.GetOnButton()->value);
+    idleFor(20);
+    EXPECT_EQ(lost(), 1u);
+
+    // The user's command finds the device again.
+    palette.GetBox(CIntensifierPalette::kGateBox)->SetValue(1);
+    palette.DoCommand(16200 + CIntensifierPalette::kGateBox);
+    EXPECT_EQ(back(), 1);
+    palette.Idle();
+    EXPECT_FALSE(palette.ShowsSilence());
+
+    // Silent again, and still silent when asked after the back-off: one line for the loss.
+    palette.Idle();
+    EXPECT_TRUE(palette.ShowsSilence());
+    afterBackOff();
+    EXPECT_TRUE(palette.ShowsSilence());
+    idleFor(20);
+    afterBackOff();
+    EXPECT_FALSE(palette.ShowsSilence());
+    EXPECT_EQ(lost(), 2u);
+    EXPECT_EQ(back(), 2);
+    StopHost();
+    EXPECT_EQ(PeerLines("bad"), Lines {});
+    EXPECT_EQ(Sent(),
+        (Lines { "rx STATUS", "rx STATUS", "rx GATE:1", "rx STATUS", "rx STATUS", "rx STATUS", "rx STATUS",
+            "rx REMOTE:0" }));
 }
 
 TEST_F(IntensifierTest, PaletteControlsSendOnlyTheirOwnSetting)
