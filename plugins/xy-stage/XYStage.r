@@ -51,3 +51,4 @@ resource 'Estr' (11705, purgeable) { pstring "There are no stored stage points."
 resource 'Estr' (11706, purgeable) { pstring "There is no stored stage point with that number." };
 resource 'Estr' (11708, purgeable) { pstring "There is no stored stage point with that name." };
 resource 'Estr' (11709, purgeable) { pstring "The stage task's settings are damaged or come from a newer version." };
+resource 'Estr' (11710, purgeable) { pstring "Random points need an area with both a width and a height." };
