@@ -1,6 +1,12 @@
 #include "CFilterwheelAutoModule.h"
 
+#include "CFilterwheelArrayPane.h"
 #include "CFilterwheelPalette.h"
+#include "controls/CBetterScrollPane.h"
+#include "controls/CDocker.h"
+#include "controls/CPaletteDock.h"
+#include "controls/CValidatedText.h"
+#include "foundation/CClassRegistry.h"
 #include "MFilterState.h"
 #include "MFilterStateStrategy.h"
 #include "MFilterwheelDevicePrefsHelper.h"
@@ -11,6 +17,7 @@
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
@@ -26,6 +33,7 @@
 
 CFilterwheelAutoModule* gModule = nullptr;
 CPtrArray<COpticalFilter>* gFilterList = nullptr;
+CClassRegistry* gClassRegistry = nullptr;
 
 namespace {
 
@@ -46,6 +54,7 @@ enum : short {
 };
 enum : short { kPositionIcon = 12706, kPositionGroup = 2 };
 enum : short { kInfoLevel = 1024, kWarningLevel = 512 };
+enum : short { kCallbackGetFreePaletteDock = 12 };
 
 constexpr FWDeviceType kGenericKinds[CFilterwheelAutoModule::kGenericDevices]
     = { kShutterDevice, kShutterDevice, kFilterWheelDevice, kFilterWheelDevice, kFilterWheelDevice };
@@ -83,6 +92,13 @@ CFilterwheelAutoModule::CFilterwheelAutoModule(CPlugIn* plugIn)
     , itsDevices(new CPtrArray<CFilterwheel>(3))
 {
     gModule = this;
+    if (!gClassRegistry) {
+        gClassRegistry = new CClassRegistry;
+        gClassRegistry->RegisterClass(CBetterString("CFilterwheelArrayPane"), _TCLNewCFilterwheelArrayPane);
+        gClassRegistry->RegisterClass(CBetterString("CValidatedText"), _TCLNewCValidatedText);
+        gClassRegistry->RegisterClass(CBetterString("CBetterScrollPane"), _TCLNewCBetterScrollPane);
+    }
+    _TCLForceReferenceCFilterwheelArrayPane();
     _TCLForceReferenceMFilterState();
     if (!gFilterList)
         gFilterList = new CPtrArray<COpticalFilter>(3);
@@ -93,15 +109,15 @@ CFilterwheelAutoModule::~CFilterwheelAutoModule()
 {
     itsPrefsHelper.reset();
     delete itsDevices;
-    itsPalettes->DisposeItems();
+    // The palettes live in their docks.
     delete itsPalettes;
-    delete itsShutterPalette;
-    delete itsAperturePalette;
     if (gFilterList) {
         gFilterList->DisposeItems();
         delete gFilterList;
         gFilterList = nullptr;
     }
+    delete gClassRegistry;
+    gClassRegistry = nullptr;
     for (MGenericFilterwheel* generic : itsGenericDevices)
         delete generic;
     itsGenericDevices.clear();
@@ -130,6 +146,7 @@ void CFilterwheelAutoModule::Broadcast(short message)
 void CFilterwheelAutoModule::AppStartingUp()
 {
     itsStartingUp = true;
+    ScopeGuard started([this] { itsStartingUp = false; });
     InitialiseFWDevices();
     itsRescan = false;
     ConstructInterfaces();
@@ -198,10 +215,16 @@ void CFilterwheelAutoModule::RegisterStateStrategy(CFilterwheel* device)
 
 void CFilterwheelAutoModule::ConstructInterfaces()
 {
-    if (CountDevices(kShutterDevice) > 0 && !itsShutterPalette)
+    if (CountDevices(kShutterDevice) > 0 && !itsShutterPalette) {
         itsShutterPalette = MakeDevicePalette(kShutterDevice, kShutterDevice);
-    if (CountDevices(kApertureDevice) > 0 && !itsAperturePalette)
+        if (itsRescan)
+            RestoreDevicePaletteToScreen(itsShutterPalette);
+    }
+    if (CountDevices(kApertureDevice) > 0 && !itsAperturePalette) {
         itsAperturePalette = MakeDevicePalette(kApertureDevice, kApertureDevice);
+        if (itsRescan)
+            RestoreDevicePaletteToScreen(itsAperturePalette);
+    }
     for (long n = 1; n <= itsDevices->GetNumItems(); ++n) {
         CFilterwheel* device = itsDevices->NthItem(n);
         if (dynamic_cast<MGenericFilterwheel*>(device))
@@ -209,10 +232,11 @@ void CFilterwheelAutoModule::ConstructInterfaces()
         switch (device->GetDeviceType()) {
         case kFilterWheelDevice:
             if (!FindPalette(device->GetID())) {
-                std::unique_ptr<CFilterwheelPalette> palette(MakeDevicePalette(kFilterWheelDevice, device->GetID()));
+                CFilterwheelPalette* palette = MakeDevicePalette(kFilterWheelDevice, device->GetID());
                 palette->SetDeviceID(n);
-                itsPalettes->Add(palette.get());
-                palette.release();
+                itsPalettes->Add(palette);
+                if (itsRescan)
+                    RestoreDevicePaletteToScreen(palette);
             }
             break;
         case kShutterDevice:
@@ -227,12 +251,43 @@ void CFilterwheelAutoModule::ConstructInterfaces()
     }
     ReportToLog();
     itsPrefsHelper->RestoreFWDevicePrefs();
+    if (itsRescan) {
+        for (CFilterwheelPalette* palette : { itsShutterPalette, itsAperturePalette }) {
+            if (palette)
+                palette->Refresh();
+        }
+        for (long n = 1; n <= itsPalettes->GetNumItems(); ++n)
+            itsPalettes->NthItem(n)->Refresh();
+    }
     itsRescan = false;
+}
+
+CPaletteDock* CFilterwheelAutoModule::GetNewPaletteDock()
+{
+    long dock = 0;
+    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) != noErr)
+        return nullptr;
+    return reinterpret_cast<CPaletteDock*>(dock);
+}
+
+void CFilterwheelAutoModule::RestoreDevicePaletteToScreen(CPIPalette* palette)
+{
+    CPaletteDock* dock = palette ? palette->GetDock() : nullptr;
+    if (dock && !dock->shownOnce)
+        StartUpRestoreFunc(dock);
 }
 
 CFilterwheelPalette* CFilterwheelAutoModule::MakeDevicePalette(FWDeviceType type, unsigned long signature)
 {
-    auto palette = std::make_unique<CFilterwheelPalette>(type);
+    CPaletteDock* dock = GetNewPaletteDock();
+    if (!dock)
+        Failure(memFullErr, 0);
+    std::unique_ptr<CFilterwheelPalette> palette;
+    try {
+        palette = std::make_unique<CFilterwheelPalette>(dock, this, type);
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
     const short title = type == kFilterWheelDevice ? kWheelPaletteTitle
         : type == kShutterDevice                   ? kShutterPaletteTitle
                                                    : kAperturePaletteTitle;
@@ -241,17 +296,22 @@ CFilterwheelPalette* CFilterwheelAutoModule::MakeDevicePalette(FWDeviceType type
         text += " ";
         text += long(itsWheelPaletteCount + 1);
     }
-    palette->SetPaletteTitle(text);
-    palette->SetSignature(signature, ModuleText(kPositionName));
+    Str255 shownTitle;
+    text.GetPStr(shownTitle);
+    palette->SetPaletteTitle(shownTitle);
+    palette->SetSignature(long(signature));
+    dock->AddPalette(palette.get());
+    CFilterwheelPalette* made = palette.release();
+    made->MakeAvailableToUser(true);
     if (type == kFilterWheelDevice)
         ++itsWheelPaletteCount;
-    return palette.release();
+    return made;
 }
 
 CFilterwheelPalette* CFilterwheelAutoModule::FindPalette(unsigned long signature)
 {
     for (long n = 1; n <= itsPalettes->GetNumItems(); ++n) {
-        if (itsPalettes->NthItem(n)->GetSignature() == signature)
+        if ((unsigned long)(UInt32)itsPalettes->NthItem(n)->GetSignature() == signature)
             return itsPalettes->NthItem(n);
     }
     return nullptr;
@@ -312,10 +372,23 @@ void CFilterwheelAutoModule::ProviderChanged(CCollaborator* provider, long reaso
     std::optional<CPlugLoader> own;
     if (GetPlugIn())
         own.emplace(GetPlugIn());
-    if (reason == kFilterPositionChanged && info) {
-        CFilterwheelPalette* palette = FindPalette(device->GetID());
-        if (palette && !device->GetDeviceBusy())
+    switch (reason) {
+    case kFilterPositionChanged:
+        if (CFilterwheelPalette* palette = FindPalette(device->GetID()); palette && info && !device->GetDeviceBusy())
             palette->UpdateIndicatedPosition(*static_cast<short*>(info));
+        break;
+    case kShutterSetOpen:
+    case kShutterSetClosed:
+        if (itsShutterPalette)
+            itsShutterPalette->UpdateShutterPosition(device);
+        break;
+    case kApertureChanged:
+    case kApertureRangeChanged:
+        if (itsAperturePalette)
+            itsAperturePalette->UpdateAperturePosition(device);
+        break;
+    default:
+        break;
     }
 }
 
@@ -443,6 +516,8 @@ void CFilterwheelAutoModule::Idle()
 {
     for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
         itsDevices->NthItem(n)->Idle();
+    if (itsShutterPalette)
+        itsShutterPalette->Idle();
     if (itsRescan)
         ConstructInterfaces();
 }
@@ -452,6 +527,11 @@ void CFilterwheelAutoModule::Idle()
 void CFilterwheelAutoModule::Closing()
 {
     SaveFWPrefs();
+    // The graphics the palettes keep in the devices go first, and the palettes forget the devices.
+    for (CFilterwheelPalette* palette : { itsShutterPalette, itsAperturePalette }) {
+        if (palette)
+            palette->ForgetDevices();
+    }
     for (MGenericFilterwheel* generic : itsGenericDevices)
         generic->SetAssignedFW(nullptr);
     for (long n = 1; n <= itsDevices->GetNumItems(); ++n)

@@ -16,7 +16,10 @@
 #include <memory>
 #include <vector>
 
+class CClassRegistry;
 class CFilterwheelPalette;
+class CPaletteDock;
+class CPIPalette;
 class CLayer;
 class MFilterwheelDevicePrefsHelper;
 class MGenericFilterwheel;
@@ -62,8 +65,11 @@ public:
     virtual void InitialiseFWDevices();
     // Makes the palettes that the devices present still lack, then gives the devices their stored settings.
     virtual void ConstructInterfaces();
-    // A palette of a kind with a signature, titled by its kind (a number follows once a wheel palette exists).
+    // A docked palette of a kind with a signature, titled by its kind (a number follows once a wheel palette
+    // exists); no free dock raises -108.
     virtual CFilterwheelPalette* MakeDevicePalette(FWDeviceType type, unsigned long signature);
+    // A free palette dock from the host; null when it has none.
+    virtual CPaletteDock* GetNewPaletteDock();
     // The first wheel palette with that signature (a wheel's id), or null.
     virtual CFilterwheelPalette* FindPalette(unsigned long signature);
     virtual void SaveFWPrefs();
@@ -93,6 +99,8 @@ public:
     // The device that item nth + 2 shows, or null.
     CFilterwheel* FindNthDevice(short nth, FWDeviceType type, bool generics);
     short CountGenericDevices(FWDeviceType type);
+    // A palette made after start-up: its dock comes on screen as the host brings its docks at start-up.
+    void RestoreDevicePaletteToScreen(CPIPalette* palette);
 
     const std::vector<MGenericFilterwheel*>& GetGenericDevices() const { return itsGenericDevices; }
     // The filters every wheel position can be given.
@@ -143,3 +151,5 @@ private:
 };
 
 extern CFilterwheelAutoModule* gModule;
+// The classes the plug-in's dialogs make by name.
+extern CClassRegistry* gClassRegistry;

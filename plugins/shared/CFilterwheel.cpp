@@ -129,7 +129,7 @@ short CFilterwheel::RegisterFilterWheel()
 
 void CFilterwheel::SetDeviceRefCon(long refCon)
 {
-    itsRefCon = SInt32(refCon);
+    itsRefCon = refCon;
 }
 
 long CFilterwheel::GetDeviceRefCon()

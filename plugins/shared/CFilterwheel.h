@@ -74,7 +74,7 @@ protected:
     FWDeviceType itsDeviceType;
     UInt32 itsID;
     SInt16 itsElementCount = 1;
-    SInt32 itsRefCon = 0;
+    long itsRefCon = 0;
     Str255 itsName = { 0 };
     Str255 itsUserName = { 0 };
 };
