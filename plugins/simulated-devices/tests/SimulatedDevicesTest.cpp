@@ -10,10 +10,12 @@
 #include "CFilterwheelAutoModule.h"
 #include "DeviceManagers.h"
 #include "app/CDoranthApp.h"
+#include "controls/CDocker.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CallbackDispatch.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "plugin-host/PlugInInterface.h"
 #include "support/CompiledResources.h"
@@ -85,6 +87,8 @@ public:
     {
         manager->IDirector(this);
         itsPlugInManager = manager;
+        // The filter-wheel manager's palettes live in docks.
+        itsDocker = new CDocker(this, 2, 130);
     }
 };
 
@@ -233,6 +237,7 @@ TEST_F(SimulatedDevicesTest, TheFilterWheelManagerListsTheSimulatedDevicesAfterI
     StartHardware();
     UseResFile(wheelTexts);
     wheels = new CFilterwheelAutoModule(wheelRecord.get());
+    wheels->SetCallback(CallbackDispatch);
     wheels->AppStartingUp();
     CPtrArray<CFilterwheel>* list = wheels->GetFWDeviceList();
     ASSERT_EQ(list->GetNumItems(), 5 + 10);
