@@ -6,6 +6,7 @@
 #include "controls/MUtils.h"
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/GraphicsUtilities.h"
 #include "image/AntsSettings.h"
 #include "image/CGWorld.h"
@@ -449,7 +450,17 @@ PicHandle CColocalisationGraphPane::MakeGraphPicture()
     Prepare(true);
     Rect f;
     FrameToQDR(&frame, &f);
+    // The picture holds the whole pane, however much of it the window shows (a hidden window shows none).
+    RgnHandle savedClip = NewRgn();
+    FailIfNull(savedClip);
+    GetClip(savedClip);
+    ScopeGuard restoreClip([savedClip] {
+        SetClip(savedClip);
+        DisposeRgn(savedClip);
+    });
+    ClipRect(&f);
     PicHandle picture = OpenPicture(&f);
+    FailIfNull(picture);
     printing = true;
     try {
         Draw(&f);

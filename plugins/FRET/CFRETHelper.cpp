@@ -88,6 +88,32 @@ CBetterString GeneralNumber(double value)
 
 } // namespace
 
+CFRETHelper::MadeLayers::MadeLayers(CLayerManager& aManager) : manager(aManager), wasChanged(aManager.GetChanged())
+{
+}
+
+CFRETHelper::MadeLayers::~MadeLayers()
+{
+    if (layers.empty())
+        return;
+    try {
+        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+            manager.RemoveLayer(*layer, false);
+            delete *layer;
+        }
+        manager.SetChanged(wasChanged);
+    } catch (...) {
+        // Already unwinding from the run's failure, which is the one to report.
+    }
+}
+
+CLayer* CFRETHelper::MadeLayers::Add(CLayer* layer)
+{
+    FailIfNull(layer);
+    layers.push_back(layer);
+    return layer;
+}
+
 void CFRETHelper::SetCLUTIndex(UInt32 index)
 {
     QX_ASSERT(index != 0);
@@ -137,8 +163,9 @@ CLayer* CFRETHelper::DoFRET(CLayer& donor, CLayer& acceptor, CLayer& fret, CTabH
     CutName(outputName);
     Str255 pascalName;
     outputName.GetPStr(pascalName);
-    CLayer* output = manager.AddNewLayer(kImageLayer, kFRETLayerDepth, pascalName, false);
-    FailIfNull(output);
+    // The layers of this run leave the document again when any step fails, so that a failure leaves it as it was.
+    MadeLayers made(manager);
+    CLayer* output = made.Add(manager.AddNewLayer(kImageLayer, kFRETLayerDepth, pascalName, false));
     {
         CLayerLocker lockOutput(output, true);
         output->GetTimeStamp()->SetMicroseconds((StampOf(donor) + StampOf(acceptor) + StampOf(fret)) / 3);
@@ -150,19 +177,19 @@ CLayer* CFRETHelper::DoFRET(CLayer& donor, CLayer& acceptor, CLayer& fret, CTabH
     }
     output->GetImage()->SetColours(colours, true);
     if (GetIMRLayer() > 1)
-        MakeModulatedLayer(donor, acceptor, fret, *output, outputName, manager);
+        MakeModulatedLayer(donor, acceptor, fret, *output, outputName, made);
+    made.Keep();
     return output;
 }
 
 void CFRETHelper::MakeModulatedLayer(CLayer& donor, CLayer& acceptor, CLayer& fret, CLayer& output,
-    const CBetterString& outputName, CLayerManager& manager) const
+    const CBetterString& outputName, MadeLayers& made) const
 {
     CBetterString name(kFRETTexts, kModulatedNameText);
     name.Replace("%1", outputName);
     Str255 placeholder;
     CBetterString("FRETTED IMR Layer").GetPStr(placeholder);
-    CLayer* layer = manager.AddNewLayer(kImageLayer, 32, placeholder, false);
-    FailIfNull(layer);
+    CLayer* layer = made.Add(made.Manager().AddNewLayer(kImageLayer, 32, placeholder, false));
     CLayerLocker lockLayer(layer, true);
     CIMRModulatorTool modulator;
     CGWorld& ratio = *output.GetImage();

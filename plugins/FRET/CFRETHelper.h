@@ -13,6 +13,7 @@
 #include "toolbox/ui/Menus.h"
 
 #include <memory>
+#include <vector>
 
 class CLayer;
 class CLayerManager;
@@ -63,7 +64,7 @@ public:
     virtual UInt32 GetCLUTIndex() const { return settings.clutIndex; }
 
     // The new FRET layer, owned by the manager; -108 when a layer cannot be made, -50 for a logarithmic output
-    // from 0 or below. Layers made before a failure stay in the document.
+    // from 0 or below. A failure takes the layers of the run out again: the document is left as it was.
     virtual CLayer* DoFRET(CLayer& donor, CLayer& acceptor, CLayer& fret, CTabHandle colours, CLayerManager& manager);
     // The smallest and largest index value of the pixels that pass the thresholds.
     virtual void CalculateMinMaxNetFRET(
@@ -93,8 +94,26 @@ public:
     static short ChooseColourItem(MenuRef menu, UInt32 index);
 
 private:
+    // The layers a run has added so far: removed from the document and deleted again unless the run keeps them.
+    class MadeLayers {
+    public:
+        explicit MadeLayers(CLayerManager& aManager);
+        MadeLayers(const MadeLayers&) = delete;
+        MadeLayers& operator=(const MadeLayers&) = delete;
+        ~MadeLayers();
+        // The layer, now one of the run's; a null one fails with -108.
+        CLayer* Add(CLayer* layer);
+        void Keep() { layers.clear(); }
+        CLayerManager& Manager() const { return manager; }
+
+    private:
+        CLayerManager& manager;
+        const bool wasChanged;
+        std::vector<CLayer*> layers;
+    };
+
     void MakeModulatedLayer(CLayer& donor, CLayer& acceptor, CLayer& fret, CLayer& output,
-        const CBetterString& outputName, CLayerManager& manager) const;
+        const CBetterString& outputName, MadeLayers& made) const;
 
     TFRETSettings settings;
 };

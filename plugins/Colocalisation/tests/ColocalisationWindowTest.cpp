@@ -97,6 +97,14 @@ TEST_F(ColocalisationWindowTest, UpdateComparesTheTopSelectedLayerWithTheNextAnd
     EXPECT_EQ(Text(0), expected);
     EXPECT_EQ(Text(1), "") << "no region is drawn";
     EXPECT_EQ(Text(2), "X Thresholds:\t1 - 255\rY Thresholds:\t1 - 255\r");
+
+    // Full thresholds and Select All on the graph: every pixel is selected and holds all of both sums.
+    Tool().fXMinThreshold = Tool().fYMinThreshold = 0;
+    director->UpdateThresholds();
+    director->GetGraphPane()->DoCommand(23);
+    EXPECT_EQ(Text(1),
+        "Selected Pixels:\t384\t(100%)\rColocalization Coefficient (Mx):\t1\rColocalization Coefficient (My):\t1\r");
+    EXPECT_EQ(Text(2), "X Thresholds:\t0 - 255\rY Thresholds:\t0 - 255\r");
 }
 
 TEST_F(ColocalisationWindowTest, NoPixelWithinTheThresholdsShowsDashesForTheCoefficients)
@@ -296,6 +304,18 @@ TEST_F(ColocalisationCopyTest, CopyPutsTheGophersTextOrPictureOnTheClipboard)
     std::ofstream(path, std::ios::binary) << std::string(512, '\0') << pict;
     EXPECT_EQ(quorvex_test::CommandOutput("convert pict:" + path + " -format '%wx%h' info:"),
         std::to_string(width) + "x" + std::to_string(height));
+
+    // The graph pane copies its drawing at the pane's size.
+    CColocalisationGraphPane* graph = director->GetGraphPane();
+    graph->BecomeGopher(true);
+    const std::string drawn = Copied('PICT');
+    ASSERT_FALSE(drawn.empty());
+    const std::string graphPath = quorvex_test::TestHome().MakeFolder("coloc-copy") + "/graph.pict";
+    std::ofstream(graphPath, std::ios::binary) << std::string(512, '\0') << drawn;
+    LongRect frame;
+    graph->GetFrame(&frame);
+    EXPECT_EQ(quorvex_test::CommandOutput("convert pict:" + graphPath + " -format '%wx%h' info:"),
+        std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top));
 }
 
 TEST_F(ColocalisationWindowTest, EachDocumentGetsOneDirector)

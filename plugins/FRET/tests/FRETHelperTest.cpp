@@ -206,6 +206,29 @@ TEST_F(FRETHelperTest, RefusedLogarithmicRangeAddsNoLayer)
     EXPECT_EQ(Manager().CountLayers(), before);
 }
 
+// A run that fails after its layers were made (the separator items 2 and 6 of the modulated-layer menu are no
+// options) takes them out again: the document keeps its layers, its top layer and its unchanged state.
+TEST_F(FRETHelperTest, ARunThatFailsHalfwayLeavesTheDocumentAsItWas)
+{
+    CLayer* donor = AddLayer("D", std::vector<UInt16>(24, 100), 0);
+    CLayer* acceptor = AddLayer("A", std::vector<UInt16>(24, 200), 0);
+    CLayer* fret = AddLayer("F", std::vector<UInt16>(24, 300), 0);
+    Manager().SelectLayer(acceptor);
+    CLayer* const top = Manager().GetTopLayer();
+    for (const TIMRModLayerOption option : { 2u, 6u, 9u }) {
+        SCOPED_TRACE(option);
+        Manager().SetChanged(false);
+        const long before = Manager().CountLayers();
+        CFRETHelper helper;
+        helper.SetIMRLayer(option);
+        EXPECT_EQ(quorvex_test::FailureOf([&] { helper.DoFRET(*donor, *acceptor, *fret, GetCTable(40), Manager()); }),
+            kAssertionFailure);
+        EXPECT_EQ(Manager().CountLayers(), before);
+        EXPECT_EQ(Manager().GetTopLayer(), top);
+        EXPECT_FALSE(Manager().GetChanged());
+    }
+}
+
 TEST_F(FRETHelperTest, LongOutputNamesAreCut)
 {
     class LongNamed : public CFRETHelper {
