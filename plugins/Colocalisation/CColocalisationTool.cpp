@@ -205,46 +205,57 @@ void CColocalisationTool::FillRamps()
 template <typename Reader> void CColocalisationTool::HistogramPass(const Reader& xs, const Reader& ys)
 {
     const imageops::ImageSize size = imageops::SizeOf(*fX);
+    const Limits limits = CurrentLimits();
     CGWLocker lockHistogram(*fHistogram, false);
     const long top = long(fAxisSize) - 1;
+    const UInt32 shift = fBinShift;
     // The image's address and row bytes are asked once: asking them per pixel cost as much as the pass.
     auto* const histogram = reinterpret_cast<UInt8*>(fHistogram->GetBaseAddress());
     const long histogramRowBytes = fHistogram->GetRowBytes();
-    Statistics& s = fStats;
+    // The sums run in locals: the histogram's stores could otherwise alias the statistics and reload them.
+    UInt32 overThreshold = 0;
+    UInt64 sumX = 0, sumY = 0, sumXY = 0, sumX2 = 0, sumY2 = 0;
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
         const auto* yRow = ys.Row(r);
         for (long c = 0; c < size.width; ++c) {
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
-            const bool xIn = XWithin(x), yIn = YWithin(y);
+            const bool xIn = limits.X(x), yIn = limits.Y(y);
             if (xIn && yIn) {
-                UInt32* bin = reinterpret_cast<UInt32*>(histogram + (top - long(y >> fBinShift)) * histogramRowBytes)
-                    + (x >> fBinShift);
+                UInt32* bin = reinterpret_cast<UInt32*>(histogram + (top - long(y >> shift)) * histogramRowBytes)
+                    + (x >> shift);
                 if ((*bin & toolbox::ComponentsMask(32)) == 0)
-                    *bin = ChannelMax(fXRamp[x >> fBinShift], fYRamp[y >> fBinShift]);
-                ++s.overThreshold;
-                s.sumXY += x * y;
+                    *bin = ChannelMax(fXRamp[x >> shift], fYRamp[y >> shift]);
+                ++overThreshold;
+                sumXY += x * y;
             }
             if (xIn) {
-                s.sumX += x;
-                s.sumX2 += x * x;
+                sumX += x;
+                sumX2 += x * x;
             }
             if (yIn) {
-                s.sumY += y;
-                s.sumY2 += y * y;
+                sumY += y;
+                sumY2 += y * y;
             }
         }
     }
+    Statistics& s = fStats;
+    s.overThreshold = overThreshold;
+    s.sumX = sumX;
+    s.sumY = sumY;
+    s.sumXY = sumXY;
+    s.sumX2 = sumX2;
+    s.sumY2 = sumY2;
     const UInt32 n = UInt32(size.width * size.height);
-    const double mx = double(s.sumX) / n, my = double(s.sumY) / n;
+    const double mx = double(sumX) / n, my = double(sumY) / n;
     double dxdy = 0, dx2 = 0, dy2 = 0;
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
         const auto* yRow = ys.Row(r);
         for (long c = 0; c < size.width; ++c) {
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
-            const double dx = (XWithin(x) ? double(x) : 0.0) - mx;
-            const double dy = (YWithin(y) ? double(y) : 0.0) - my;
+            const double dx = (limits.X(x) ? double(x) : 0.0) - mx;
+            const double dy = (limits.Y(y) ? double(y) : 0.0) - my;
             dxdy += dx * dy;
             dx2 += dx * dx;
             dy2 += dy * dy;
@@ -283,12 +294,21 @@ RGBColor CColocalisationTool::GetYColour(UInt32 bin) const
     return Widened(fYRamp[bin]);
 }
 
+void CColocalisationTool::Keep(const Selection& selection)
+{
+    fStats.selectedPixels = selection.pixels;
+    fStats.selectedSumX = selection.sumX;
+    fStats.selectedSumY = selection.sumY;
+}
+
 template <typename Reader>
 CGWorld* CColocalisationTool::MaskPass(const Reader& xs, const Reader& ys, const CRegion& region)
 {
     const imageops::ImageSize size = imageops::SizeOf(*fX);
+    const Limits limits = CurrentLimits();
     std::unique_ptr<CGWorld> mask = NewImage(size.width, size.height, 8 | kGreyFlag);
     CRegionTester inside(region);
+    Selection selection = NewSelection();
     CGWLocker lockMask(*mask, false);
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
@@ -296,9 +316,10 @@ CGWorld* CColocalisationTool::MaskPass(const Reader& xs, const Reader& ys, const
         UInt8* out = imageops::RowOf<UInt8>(*mask, r);
         for (long c = 0; c < size.width; ++c) {
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
-            out[c] = XWithin(x) && YWithin(y) && CountSelected(x, y, inside) ? 255 : 0;
+            out[c] = limits.X(x) && limits.Y(y) && selection.Take(x, y, inside) ? 255 : 0;
         }
     }
+    Keep(selection);
     return mask.release();
 }
 
@@ -323,37 +344,32 @@ CGWorld* CColocalisationTool::PreviewPass(
     const Reader& xs, const Reader& ys, const CRegionTester* inside, const RGBColor& tint)
 {
     const imageops::ImageSize size = imageops::SizeOf(*fX);
+    const Limits limits = CurrentLimits();
     std::unique_ptr<CGWorld> preview = NewImage(size.width, size.height, 32);
     CGWLocker lockPreview(*preview, false);
     const UInt32 tintRed = tint.red >> 8, tintGreen = tint.green >> 8, tintBlue = tint.blue >> 8;
+    const UInt32 shift = fBinShift;
+    Selection selection = NewSelection();
     for (long r = 0; r < size.height; ++r) {
         const auto* xRow = xs.Row(r);
         const auto* yRow = ys.Row(r);
         UInt32* out = imageops::RowOf<UInt32>(*preview, r);
         for (long c = 0; c < size.width; ++c) {
             const UInt32 x = Reader::At(xRow, c), y = Reader::At(yRow, c);
-            const bool xIn = XWithin(x), yIn = YWithin(y);
-            UInt32 colour = xIn ? fXRamp[x >> fBinShift] : 0;
+            const bool xIn = limits.X(x), yIn = limits.Y(y);
+            UInt32 colour = xIn ? fXRamp[x >> shift] : 0;
             if (yIn)
-                colour = ChannelMax(colour, fYRamp[y >> fBinShift]);
-            if (inside && xIn && yIn && CountSelected(x, y, *inside)) {
+                colour = ChannelMax(colour, fYRamp[y >> shift]);
+            if (inside && xIn && yIn && selection.Take(x, y, *inside)) {
                 colour = Pixel32(Blend(tintRed, Red32(colour)), Blend(tintGreen, Green32(colour)),
                     Blend(tintBlue, Blue32(colour)));
             }
             out[c] = colour;
         }
     }
+    if (inside)
+        Keep(selection);
     return preview.release();
-}
-
-bool CColocalisationTool::CountSelected(UInt32 x, UInt32 y, const CRegionTester& inside)
-{
-    if (!inside.Contains(long(x >> fBinShift), long(fAxisSize) - 1 - long(y >> fBinShift)))
-        return false;
-    ++fStats.selectedPixels;
-    fStats.selectedSumX += x;
-    fStats.selectedSumY += y;
-    return true;
 }
 
 CGWorld* CColocalisationTool::MakePreviewImage(const CRegionTester* inside, const RGBColor& tint)

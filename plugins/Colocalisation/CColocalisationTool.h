@@ -9,6 +9,7 @@
 // The histogram has one bin per intensity for 8-bit images and 512 bins an axis for deep ones.
 
 #include "foundation/CRegion.h"
+#include "image/CRegionTester.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <array>
@@ -16,7 +17,6 @@
 
 class CDeepGrayGWorld;
 class CGWorld;
-class CRegionTester;
 
 class CColocalisationTool {
 public:
@@ -75,6 +75,13 @@ public:
 private:
     bool XWithin(UInt32 x) const { return x >= fXMinThreshold && x <= fXMaxThreshold; }
     bool YWithin(UInt32 y) const { return y >= fYMinThreshold && y <= fYMaxThreshold; }
+    // The thresholds as a pass holds them: copies, so that the pass's stores never make them be read again.
+    struct Limits {
+        UInt32 xMin, xMax, yMin, yMax;
+        bool X(UInt32 x) const { return x >= xMin && x <= xMax; }
+        bool Y(UInt32 y) const { return y >= yMin && y <= yMax; }
+    };
+    Limits CurrentLimits() const { return { fXMinThreshold, fXMaxThreshold, fYMinThreshold, fYMaxThreshold }; }
     void ResetStatistics();
     void GreyRamps();
     void SetUpAxes(UInt32 fullRange, UInt32 axisSize, UInt32 binShift, bool inverted);
@@ -88,8 +95,25 @@ private:
     CGWorld* PreviewPass(const Reader& x, const Reader& y, const CRegionTester* inside, const RGBColor& tint);
     CGWorld* MakePreviewImage(const CRegionTester* inside, const RGBColor& tint);
     void FinishSelection();
-    // Whether the histogram position of an over-threshold pair lies in the region; a selected pair is counted.
-    bool CountSelected(UInt32 x, UInt32 y, const CRegionTester& inside);
+    // The pixels a region selects, counted in a pass and kept in the statistics at its end.
+    struct Selection {
+        UInt32 binShift;
+        long topBin;
+        UInt32 pixels = 0;
+        UInt64 sumX = 0, sumY = 0;
+        // Whether the pixel's histogram position lies in the region; counted when it does.
+        bool Take(UInt32 x, UInt32 y, const CRegionTester& inside)
+        {
+            if (!inside.Contains(long(x >> binShift), topBin - long(y >> binShift)))
+                return false;
+            ++pixels;
+            sumX += x;
+            sumY += y;
+            return true;
+        }
+    };
+    Selection NewSelection() const { return { fBinShift, long(fAxisSize) - 1 }; }
+    void Keep(const Selection& selection);
     static RGBColor Widened(UInt32 pixel);
 
     std::unique_ptr<CGWorld> fX, fY;
