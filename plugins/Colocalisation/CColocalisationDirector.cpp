@@ -40,7 +40,10 @@ enum : long { kGopherBecame = 'BUR0', kGopherResigned = 'BUR1', kLayerSelected =
 constexpr short kMaskLayerType = 2;
 constexpr short kHeaderHeight = 41;
 constexpr short kFooterHeight = 17;
-constexpr short kFrameHeight = 146;
+// Six lines of the statistics at the text font's line height, under their headings.
+constexpr short kFrameHeight = 160;
+// Below the statistics frame, and between it and the preview and the graph.
+constexpr short kFrameBottomMargin = 32, kFrameGap = 17, kPanesTop = 56;
 constexpr short kTextFont = 3;
 constexpr short kTextSize = 10;
 constexpr short kMinimumWidth = 650;
@@ -108,11 +111,12 @@ void CColocalisationDirector::MakeWindow()
     const short height = short(interior.bottom - interior.top);
     MakeHeader(width);
     const short half = short(width >> 1);
+    const short panesHeight = short(height - kFrameBottomMargin - kFrameHeight - kFrameGap - kPanesTop);
     previewPane = new CGWorldPreviewPane(window, this, nullptr, CGWorldPreviewPane::kFit, 0, 0, short(half - 24),
-        short(height - 251), 16, 56, sizFIXEDLEFT, sizELASTIC);
+        panesHeight, 16, kPanesTop, sizFIXEDLEFT, sizELASTIC);
     previewPane->SetCanBeGopher(true);
-    graphPane = new CColocalisationGraphPane(tool, window, this, short(half - 24), short(height - 251),
-        short(half + 8), 56, sizELASTIC, sizELASTIC);
+    graphPane = new CColocalisationGraphPane(tool, window, this, short(half - 24), panesHeight, short(half + 8),
+        kPanesTop, sizELASTIC, sizELASTIC);
     graphPane->BecomeGopher(true);
     MakeStatistics(width, height);
     auto* footer = new CColourPane(window, this, short(width - 13), kFooterHeight, -1, short(height - kFooterHeight),
@@ -140,8 +144,8 @@ void CColocalisationDirector::MakeHeader(short width)
 
 void CColocalisationDirector::MakeStatistics(short width, short height)
 {
-    statisticsFrame = new CPane(itsWindow, this, short(width - 32), kFrameHeight, 16, short(height - 178), sizELASTIC,
-        sizFIXEDBOTTOM);
+    statisticsFrame = new CPane(itsWindow, this, short(width - 32), kFrameHeight, 16,
+        short(height - kFrameBottomMargin - kFrameHeight), sizELASTIC, sizFIXEDBOTTOM);
     statisticsFrame->SetWantsClicks(true);
     statisticsFrame->SetCanBeGopher(true);
     const short f = short(width - 32 - 48);

@@ -36,7 +36,8 @@ resource 'Estr' (17102, purgeable) {
 };
 
 // The window starts hidden, so new documents bring no extra windows; the show command brings it up.
-resource 'WIND' (17100, purgeable) { {80, 80, 680, 800}, documentProc, invisible, goAway, 0, "Colocalisation", noAutoCenter };
+// Wide enough that each of the three statistics texts keeps its lines whole.
+resource 'WIND' (17100, purgeable) { {60, 60, 700, 1020}, documentProc, invisible, goAway, 0, "Colocalisation", noAutoCenter };
 
 resource 'cicn' (17101) png "pictures/update.png";
 resource 'cicn' (17102) png "pictures/overlay.png";

@@ -376,12 +376,16 @@ void CDeconvolutionDlg::UpdateGainOffset()
 
 // ---- Messages and commands -----------------------------------------------------------------------------------------
 
+// The pop-up shows no item (its value 0), so that it never names a preset the field does not hold.
 void CDeconvolutionDlg::NoPreset(short popup)
 {
     ignorePresets = true;
     ScopeGuard listen([this] { ignorePresets = false; });
-    if (auto* presets = Item<CBetterPopupPane>(popup))
-        presets->SetSelectedItem(0, false);
+    auto* presets = Item<CBetterPopupPane>(popup);
+    if (!presets || presets->GetValue() == 0)
+        return;
+    presets->SetValue(0);
+    presets->Refresh();
 }
 
 void CDeconvolutionDlg::PresetChosen(short popup, short item)

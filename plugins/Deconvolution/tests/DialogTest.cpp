@@ -95,6 +95,17 @@ TEST_F(DialogTest, OpticalFieldsWaitForApplyAndArrowsStepGainAndOffset)
     EXPECT_FALSE(dialog->GetControlState(kApplyOpticsItem));
     EXPECT_EQ(dialog->GetPreview()->GetRecalcStage(), CKRVPreview::kRecalcFilters);
 
+    // The preset pop-ups name no preset until one is chosen, and again once the field is typed into.
+    auto* indexPresets = dynamic_cast<CBetterPopupPane*>(dialog->FindViewByID(kRefractiveIndexPresetsItem));
+    ASSERT_NE(indexPresets, nullptr);
+    EXPECT_EQ(indexPresets->GetSelectedItem(), 0);
+    indexPresets->SetSelectedItem(2, false);
+    EXPECT_DOUBLE_EQ(Field(kRefractiveIndexItem)->GetFPValue(), 1.33);
+    Type(kRefractiveIndexItem, 1.4);
+    EXPECT_DOUBLE_EQ(Field(kRefractiveIndexItem)->GetFPValue(), 1.4);
+    EXPECT_EQ(indexPresets->GetSelectedItem(), 0);
+    Command(kApplyOpticsCommand);
+
     // Nearest neighbours only holds the range at one plane whatever the count says.
     Type(kNeighboursItem, 3);
     Command(kApplyOpticsCommand);
