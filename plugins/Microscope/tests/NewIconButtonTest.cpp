@@ -5,6 +5,7 @@
 
 #include "CNewIconButton.h"
 #include "CNewIconPane.h"
+#include "toolbox/base/PixelComponents.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(NewIconButtonTest, DisabledOrInactiveButtonsIgnoreClicksAndInactiveOnesLo
     EXPECT_TRUE(log.changes.empty());
     UInt32 dimmed = RGBOf(Pixel(60, 60));
     EXPECT_NE(dimmed, kGreenPixel);
-    EXPECT_EQ((dimmed >> 8) & 0xFF, 0xFFu) << "lightened, not darkened";
+    EXPECT_EQ(toolbox::Green32(dimmed), 0xFFu) << "lightened, not darkened";
 }
 
 TEST_F(NewIconButtonTest, ValuesKeepOnlyTheLowestBitAndAPushButtonHasNone)
