@@ -1,15 +1,29 @@
 #include "XYMapScale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
+// Pixels beyond QuickDraw's reach stay at its edge rather than wrapping round into view.
 short Scale(long value, SInt32 low, SInt32 high, SInt32 pixelLow, SInt32 pixelHigh)
 {
     if (high == low)
         return static_cast<short>(pixelLow);
     double scaled = std::trunc(double(value - low) * double(pixelHigh - pixelLow) / (double(high) - double(low)));
-    return static_cast<short>(static_cast<long>(scaled) + pixelLow);
+    scaled = std::clamp(scaled + pixelLow, double(std::numeric_limits<short>::min()),
+        double(std::numeric_limits<short>::max()));
+    return static_cast<short>(scaled);
+}
+
+SInt32 StageUnits(double micrometres, double units)
+{
+    const double value = std::trunc(micrometres / units);
+    if (std::isnan(value))
+        return 0;
+    return static_cast<SInt32>(std::clamp(value, double(std::numeric_limits<SInt32>::min()),
+        double(std::numeric_limits<SInt32>::max())));
 }
 
 } // namespace
@@ -24,5 +38,5 @@ Point XYMapScale::MapPointToMap(long x, long y) const
 
 Point XYMapScale::MapCalibratedPointToMap(double x, double y, double units) const
 {
-    return MapPointToMap(static_cast<SInt32>(std::trunc(x / units)), static_cast<SInt32>(std::trunc(y / units)));
+    return MapPointToMap(StageUnits(x, units), StageUnits(y, units));
 }

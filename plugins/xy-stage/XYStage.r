@@ -52,3 +52,11 @@ resource 'Estr' (11706, purgeable) { pstring "There is no stored stage point wit
 resource 'Estr' (11708, purgeable) { pstring "There is no stored stage point with that name." };
 resource 'Estr' (11709, purgeable) { pstring "The stage task's settings are damaged or come from a newer version." };
 resource 'Estr' (11710, purgeable) { pstring "Random points need an area with both a width and a height." };
+
+// The stage map and the point list: the eight point markers (9 × 9 each, side by side), the stage position
+// marker, the mark of a visible point, the map's background and the working area's frame.
+resource 'PICT' (11703, purgeable) png "pictures/point-markers.png";
+resource 'cicn' (11709, purgeable) png "pictures/stage-marker.png";
+resource 'cicn' (11710, purgeable) png "pictures/visible-mark.png";
+resource 'ppat' (134, "Map background", purgeable) png "pictures/map-background.png";
+resource 'ppat' (11700, "Working area frame", purgeable) png "pictures/working-area-frame.png";
