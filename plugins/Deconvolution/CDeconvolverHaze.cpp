@@ -115,7 +115,15 @@ void CDeconvolver::RemoveHaze(CGWorld* destination, long channel)
         area.right = short(area.right - border);
         area.bottom = short(area.bottom - border);
         const float top = focusBits ? float((1L << focusBits) - 1) : 255.0f;
+        // The stretch takes nothing below zero as its low end; a removal larger than the plane leaves most of the
+        // result there, so the result is first lifted to start at zero, and the lift joins the offset written back.
+        float lowest = 0.0f;
+        out->GetMinMax(&lowest, nullptr, &area);
+        const float lift = lowest < 0.0f ? -lowest : 0.0f;
+        if (lift != 0.0f)
+            out->Offset(lift);
         out->AutoStretch(top, &area, kStretchCut, kStretchCut, &gain, &offset);
+        offset += lift;
     } else {
         if (offset != 0.0f)
             out->Offset(offset);

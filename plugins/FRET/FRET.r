@@ -16,7 +16,7 @@ resource 'STR#' (17400, "FRET texts", purgeable) {
     " units"; // 4
     "Colour table"; // 5
     "Preview"; // 6
-    "%1 FRET"; // 7
+    "%1"; // 7: the result layer, named after its method
     "%1 IM (%2)"; // 8
     "%1 Avg. %2 Avg. %3"; // 9
     "FRET"; // 10: the progress window's title

@@ -129,6 +129,8 @@ void CDageDevice::CheckDageDevice()
 void CDageDevice::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
     if (auto* command = dynamic_cast<CDageCommand*>(provider)) {
+        if (reason == kSerialCommandExecuted)
+            itsControllerHeard = true;
         if (reason == kSerialCommandExecuted && command->GetID() == kPresenceCheckID)
             itsCameraAnswers = true;
         else if (reason == kSerialCommandFailed)

@@ -35,6 +35,9 @@ public:
 
     SInt64 GetExposure() const { return itsExposure; }
     bool CameraAnswers() const { return itsCameraAnswers; }
+    // Whether the controller has carried out any command since the device was made: until then there may be no
+    // controller on the line at all.
+    bool ControllerHeard() const { return itsControllerHeard; }
 
     // The camera's exposure code of a time, and the time of a code (rounded to whole milliseconds).
     static SInt32 ExposureToCode(SInt64 microseconds);
@@ -47,4 +50,5 @@ private:
     UInt32 itsNextCheck = 0;
     SInt64 itsExposure = 0;
     bool itsCameraAnswers = true;
+    bool itsControllerHeard = false;
 };

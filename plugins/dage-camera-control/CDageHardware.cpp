@@ -7,6 +7,7 @@
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"
 #include "controls/CPaletteDock.h"
+#include "controls/CPaletteWindowSaver.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -67,9 +68,27 @@ void CDageHardware::AppStartingUp()
         Failure(memFullErr, 0);
     itsPalette = new CDagePalette(dock, this);
     dock->AddPalette(itsPalette);
-    itsPalette->MakeAvailableToUser(true);
     itsDevice = new CDageDevice;
     StartDevice();
+    // Without a controller on the line the palette waits, hidden, until one answers; a palette the user has
+    // placed before comes back as it was left.
+    if (itsDevice->ControllerHeard() || HasSavedPlace())
+        OfferPalette();
+}
+
+bool CDageHardware::HasSavedPlace() const
+{
+    auto* saver = dynamic_cast<CPaletteWindowSaver*>(gWindowSaver);
+    return saver && saver->FindDockIDContainingSig(CDagePalette::kSignature) >= 0;
+}
+
+void CDageHardware::OfferPalette()
+{
+    itsPaletteOffered = true;
+    // One the user has opened meanwhile stays where it is.
+    CPaletteDock* dock = itsPalette->GetDock();
+    if (!dock || dock->hidden)
+        itsPalette->MakeAvailableToUser(true);
 }
 
 void CDageHardware::StartDevice()
@@ -98,6 +117,8 @@ void CDageHardware::Idle()
         itsDevice->CheckDageDevice();
         if (itsPalette)
             itsPalette->Update(itsDevice->CameraAnswers());
+        if (itsPalette && !itsPaletteOffered && itsDevice->ControllerHeard())
+            OfferPalette();
     } catch (...) {
         // The next idle tries again.
     }

@@ -22,7 +22,7 @@ public:
     ~CDageHardware() override;
 
     // Makes the palette and the device and brings the camera to its start-up settings; a camera that does not
-    // answer is logged and the device stays.
+    // answer is logged and the device stays. The palette shows once the controller answers.
     void AppStartingUp() override;
     // Presence check, and the palette follows whether the camera answers.
     void Idle() override;
@@ -41,9 +41,14 @@ private:
     CPaletteDock* FreeDock();
     void StartDevice();
     void ServerStopping();
+    // Whether the user's saved palette layout holds this palette.
+    bool HasSavedPlace() const;
+    // Makes the palette available to the user, restored to its saved place when it has one.
+    void OfferPalette();
 
     CDagePalette* itsPalette = nullptr;
     CDageDevice* itsDevice = nullptr;
+    bool itsPaletteOffered = false;
 };
 
 extern CDageHardware* gModule;

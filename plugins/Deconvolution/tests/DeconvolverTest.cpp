@@ -339,34 +339,45 @@ TEST_F(DeconvolverTest, ShadowConstantFollowsTheDestination)
     }
 }
 
+// A removal above 1 takes most of the plane below zero: the stretch still spreads what is left over the range.
 TEST_F(DeconvolverTest, AutoContrastWritesGainAndOffsetBack)
 {
     Stack(3, 12);
     engine.psf = [](double r, double) { return std::exp(-r / 1e-7); };
     engine.SetFocusLayer(2);
-    engine.SetRemoval(0.5);
-    engine.SetGain(1.0f);
-    engine.SetOffset(0.0f);
     engine.MakeFilters();
     engine.CalculateHaze(1);
     const Rect bounds = imageops_test::Bounds(width, height);
-    CDeepGrayGWorld result(&bounds, 12, nullptr, 0);
-    engine.RemoveHaze(&result, 1);
-    EXPECT_NE(engine.GetGain(), 1.0f);
-    EXPECT_NE(engine.GetOffset(), 0.0f);
-    // The stretch maps the inside onto the 12-bit range.
-    const std::vector<UInt16> values = imageops_test::ValuesOf<UInt16>(result);
-    EXPECT_GE(*std::max_element(values.begin(), values.end()), 4000);
+    for (const double removal : { 0.5, 3.0 }) {
+        SCOPED_TRACE(removal);
+        engine.SetRemoval(removal);
+        engine.SetGain(1.0f);
+        engine.SetOffset(0.0f);
+        engine.SetAutoContrast(true);
+        CDeepGrayGWorld result(&bounds, 12, nullptr, 0);
+        engine.RemoveHaze(&result, 1);
+        EXPECT_NE(engine.GetGain(), 1.0f);
+        EXPECT_NE(engine.GetOffset(), 0.0f);
+        // The stretch maps the inside onto the 12-bit range.
+        const std::vector<UInt16> values = imageops_test::ValuesOf<UInt16>(result);
+        EXPECT_GE(*std::max_element(values.begin(), values.end()), 4000);
+        const long border = engine.GetBorder();
+        long dark = 0, inside = 0;
+        for (int y = int(border); y < height - border; ++y)
+            for (int x = int(border); x < width - border; ++x, ++inside)
+                dark += values[size_t(y * width + x)] == 0;
+        EXPECT_LT(dark, inside / 10) << "only the lowest pixels of the inside go black";
 
-    // The same removal again with the written values and no stretch gives the same image.
-    engine.SetAutoContrast(false);
-    CDeepGrayGWorld again(&bounds, 12, nullptr, 0);
-    engine.RemoveHaze(&again, 1);
-    const std::vector<UInt16> repeated = imageops_test::ValuesOf<UInt16>(again);
-    int apart = 0;
-    for (size_t i = 0; i < values.size(); ++i)
-        apart = std::max(apart, std::abs(int(values[i]) - int(repeated[i])));
-    EXPECT_LE(apart, 1);
+        // The same removal again with the written values and no stretch gives the same image.
+        engine.SetAutoContrast(false);
+        CDeepGrayGWorld again(&bounds, 12, nullptr, 0);
+        engine.RemoveHaze(&again, 1);
+        const std::vector<UInt16> repeated = imageops_test::ValuesOf<UInt16>(again);
+        int apart = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            apart = std::max(apart, std::abs(int(values[i]) - int(repeated[i])));
+        EXPECT_LE(apart, 1);
+    }
 }
 
 TEST_F(DeconvolverTest, ColourRunUsesAWavelengthPerChannelAndKeepsTheLowestStretch)

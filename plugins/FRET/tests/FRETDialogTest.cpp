@@ -249,7 +249,7 @@ TEST_F(FRETDialogTest, OKMakesTheLayersAndCancelStillKeepsTheSettings)
     Open();
     EXPECT_EQ(Control(kFRETMethodItem)->GetValue(), 3);
     dialog->DoCommand(kOKCommand);
-    EXPECT_NE(FindLayer("Nfret FRET 1"), nullptr);
+    EXPECT_NE(FindLayer("Nfret 1"), nullptr);
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(FRETHelperTest, ARunMakesTheFRETLayerWithItsCalibrationAndUserData)
 
     CBetterString name;
     made->GetLayerName(name);
-    EXPECT_STREQ(name, "FRET-N FRET");
+    EXPECT_STREQ(name, "FRET-N");
     SInt64 stamp = 0;
     made->GetTimeStamp()->GetMicroseconds(&stamp);
     EXPECT_EQ(stamp, 2);
@@ -229,6 +229,21 @@ TEST_F(FRETHelperTest, ARunThatFailsHalfwayLeavesTheDocumentAsItWas)
     }
 }
 
+TEST_F(FRETHelperTest, EachMethodNamesItsLayerAfterItselfOnce)
+{
+    const std::pair<TFRETMethod, const char*> cases[]
+        = { { 1, "Net FRET" }, { 2, "FRET-N" }, { 3, "Nfret" }, { 4, "nFI donor" } };
+    CLayer* donor = AddLayer("d", std::vector<UInt16>(24, 10), 0);
+    for (const auto& [method, expected] : cases) {
+        CFRETHelper helper;
+        helper.SetFRETMethod(method);
+        EXPECT_STREQ(helper.GetOutputLayerName(), expected);
+        CBetterString name;
+        helper.DoFRET(*donor, *donor, *donor, GetCTable(40), Manager())->GetLayerName(name);
+        EXPECT_STREQ(name, expected);
+    }
+}
+
 TEST_F(FRETHelperTest, LongOutputNamesAreCut)
 {
     class LongNamed : public CFRETHelper {
@@ -250,13 +265,13 @@ TEST_F(FRETHelperTest, TheModulatedLayerTakesTheBrightnessItsOptionNames)
         const char* expectedName;
     };
     const Case cases[] = {
-        { 3, 100, 200, 300, "Net FRET FRET IM (D)" },
-        { 4, 100, 200, 300, "Net FRET FRET IM (A)" },
-        { 5, 100, 200, 300, "Net FRET FRET IM (F)" },
-        { 7, 100, 200, 300, "Net FRET FRET IM (D Avg. A Avg. F)" },
-        { 8, 300, 300, 100, "Net FRET FRET IM (D)" },
-        { 8, 100, 300, 300, "Net FRET FRET IM (A)" },
-        { 8, 100, 200, 300, "Net FRET FRET IM (F)" },
+        { 3, 100, 200, 300, "Net FRET IM (D)" },
+        { 4, 100, 200, 300, "Net FRET IM (A)" },
+        { 5, 100, 200, 300, "Net FRET IM (F)" },
+        { 7, 100, 200, 300, "Net FRET IM (D Avg. A Avg. F)" },
+        { 8, 300, 300, 100, "Net FRET IM (D)" },
+        { 8, 100, 300, 300, "Net FRET IM (A)" },
+        { 8, 100, 200, 300, "Net FRET IM (F)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedName);

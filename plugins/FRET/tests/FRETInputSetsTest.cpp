@@ -116,8 +116,8 @@ TEST_F(FRETInputSetsTest, ARunNumbersItsOutputsAndMatchesThePreviews)
     const long before = Manager().CountLayers();
     helper.DoSelectedLayersFRET(5);
     ASSERT_EQ(Manager().CountLayers(), before + 2);
-    CLayer* first = FindLayer("Net FRET FRET 5");
-    CLayer* second = FindLayer("Net FRET FRET 6");
+    CLayer* first = FindLayer("Net FRET 5");
+    CLayer* second = FindLayer("Net FRET 6");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     const auto firstValues = imageops_test::ValuesOf<UInt16>(*first->GetImage());

@@ -95,7 +95,7 @@ TEST_F(FRETModuleTest, TheDefaultTaskUsesTheDialogsSettingsAndNumbersItsOutputsO
     EXPECT_EQ(runner.Describe(0), "Perform FRET operation on the selected layers using settings from FRET dialog");
     ASSERT_EQ(runner.Run(), 0) << LastFailure();
     ASSERT_EQ(runner.Run(), 0) << LastFailure();
-    for (const char* name : { "Net FRET FRET 1", "Net FRET FRET 2", "Net FRET FRET 3", "Net FRET FRET 4" })
+    for (const char* name : { "Net FRET 1", "Net FRET 2", "Net FRET 3", "Net FRET 4" })
         EXPECT_NE(FindLayer(name), nullptr) << name;
     EXPECT_EQ(Manager().CountLayers(), 6 + 4);
 }
@@ -119,7 +119,7 @@ TEST_F(FRETModuleTest, OwnSettingsComeFromTheRecordAndTheParameters)
         "FRET = 5000, Acceptor = 99.9. Output range: Min = -100, Max = 200. Distribution: Linear. Colour table = . "
         "Generate Intensity Modulated image from \"Donor\".");
     ASSERT_EQ(runner.Run(), 0) << LastFailure();
-    CLayer* made = FindLayer("FRET-N FRET 1");
+    CLayer* made = FindLayer("FRET-N 1");
     ASSERT_NE(made, nullptr);
     const auto number = [&](const char* name) {
         CVariable* variable = made->GetUserDataByName(CBetterString(name));
@@ -134,7 +134,7 @@ TEST_F(FRETModuleTest, OwnSettingsComeFromTheRecordAndTheParameters)
     EXPECT_EQ(number("MinNetFRET"), -100.0);
     EXPECT_EQ(number("MaxNetFRET"), 200.0);
     // The intensity-modulated layer takes its brightness from the donor.
-    EXPECT_NE(FindLayer("FRET-N FRET IM (L1)"), nullptr);
+    EXPECT_NE(FindLayer("FRET-N IM (L1)"), nullptr);
 }
 
 TEST_F(FRETModuleTest, TaskFailuresLeaveTheDocumentAsItWas)
@@ -188,7 +188,7 @@ TEST_F(FRETModuleTest, ADamagedTaskRecordKeepsTheDefaults)
     SetHandleSize(runner.StepSettings(0), 12);
     EXPECT_EQ(runner.Describe(0), "Perform FRET operation on the selected layers using settings from FRET dialog");
     ASSERT_EQ(runner.Run(), 0) << LastFailure();
-    EXPECT_NE(FindLayer("Net FRET FRET 1"), nullptr);
+    EXPECT_NE(FindLayer("Net FRET 1"), nullptr);
 }
 
 TEST_F(FRETModuleTest, TheCommandIsEnabledForAFRETSelectionAndItsTaskIsRegistered)

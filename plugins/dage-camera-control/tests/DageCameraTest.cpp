@@ -6,6 +6,7 @@
 #include "controls/CButton.h"
 #include "controls/CDialog.h"
 #include "controls/CNeoArrowButton.h"
+#include "controls/CPaletteDock.h"
 #include "controls/CQuorvexDLOGDirector.h"
 #include "controls/CTimeEdit.h"
 #include "foundation/CFloatVariable.h"
@@ -51,10 +52,10 @@ protected:
     }
 
     // The host with a controller in that mode, and the module started as the program starts it.
-    void Start(const std::string& mode)
+    void Start(const std::string& mode, bool givePort = true)
     {
         StartHost({ "/usr/bin/python3", quorvex_test::TestDataPath("dage_peer.py"), mode }, "DAGE", "Dage Camera",
-            "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE);
+            "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE, givePort);
         record = ModuleRecord('DAGE', dageResources, 16100);
         module = new CDageHardware(record.get());
         module->SetCallback(CallbackDispatch);
@@ -62,6 +63,7 @@ protected:
         module->AppStartingUp();
     }
     CDageDevice* Device() const { return module->GetDevice(); }
+    bool PaletteShows() const { return !module->GetPalette()->GetDock()->hidden; }
     long long Shown() const
     {
         long long value = 0;
@@ -154,6 +156,35 @@ TEST_F(DageTest, ASilentCameraIsLoggedAndItsPaletteDisabled)
     EXPECT_FALSE(Device()->CameraAnswers());
     EXPECT_FALSE(module->GetPalette()->ContentEnabled());
     EXPECT_EQ(FailureOf([&] { Device()->SetExposure(40000); }), 12501);
+}
+
+TEST_F(DageTest, ThePaletteShowsOnlyOnceAControllerAnswers)
+{
+    const struct {
+        const char* mode;
+        bool givePort;
+        bool shows;
+    } cases[] = { { "answer", true, true }, { "silent", true, false }, { "answer", false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.givePort ? " on its port" : " without a port"));
+        Start(c.mode, c.givePort);
+        module->Idle();
+        EXPECT_EQ(PaletteShows(), c.shows);
+        StopHost();
+        EXPECT_EQ(PeerLines("bad"), Lines {});
+        TearDown();
+        peerLines.clear();
+    }
+
+    // A controller that was silent at start-up and answers later brings its palette out then.
+    Start("late");
+    module->Idle();
+    EXPECT_FALSE(PaletteShows());
+    Device()->SetExposure(40000);
+    module->Idle();
+    EXPECT_TRUE(PaletteShows());
+    StopHost();
+    EXPECT_EQ(PeerLines("bad"), Lines {});
 }
 
 TEST_F(DageTest, TheTaskSetsTheExposureInSecondsWithinTheLimits)

@@ -6,6 +6,7 @@ Usage: dage_peer.py <mode>
   noack    as answer, but a read is answered without the acknowledge (21 in its place)
   badcode  as answer, but a read's high byte is 7, which no exposure code has
   silent   reads everything and answers nothing
+  late     as silent for the first two messages (the start-up's presence check and shutter mode), then as answer
 
 Prints "path <terminal>" first, then for every four bytes received "rx <b0> <b1> <b2> <b3>", preceded once by
 "line <baud> <bits><parity><stop> <handshake>" with the terminal's settings as the program left them, and
@@ -35,6 +36,7 @@ def main():
     code = 310
     pending = b""
     reported = False
+    received = 0
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         ready, _, _ = select.select([master, sys.stdin], [], [], 0.05)
@@ -52,7 +54,8 @@ def main():
             if not valid(message):
                 print("bad " + " ".join(str(b) for b in message), flush=True)
                 continue
-            if mode == "silent":
+            received += 1
+            if mode == "silent" or (mode == "late" and received <= 2):
                 continue
             kind, register, low, high = message
             if kind == 83:
