@@ -7,6 +7,7 @@
 //   is the process time over the wall time. Goal: under 10 % of a core.
 
 #include "Alternating.h"
+#include "ResourceFiles.h"
 
 #include "CConix.h"
 #include "CConixPalette.h"
@@ -38,17 +39,6 @@
 namespace {
 
 constexpr short kFrameWidth = 1392, kFrameHeight = 1040, kSelection = 512;
-
-ResFileRefNum OpenResources(const char* path)
-{
-    FSRef ref;
-    HFSUniStr255 dataFork;
-    FSGetDataForkName(&dataFork);
-    ResFileRefNum file = kResFileNotOpened;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) == noErr)
-        FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file);
-    return file;
-}
 
 // The acquisition manager as the search sees it: a centred 512 x 512 selection of the test grabber's frames.
 class Acquisition : public CPlugIn {

@@ -6,6 +6,7 @@
 // second on one core, frames passed by reference (no copy per subscriber).
 
 #include "Alternating.h"
+#include "ResourceFiles.h"
 
 #include "CCaptureHub.h"
 #include "CGrabberPreviewLayer.h"
@@ -56,18 +57,6 @@ public:
 private:
     std::unique_ptr<CDeepGrayGWorld> frame;
 };
-
-// A built resource file, current from here on.
-ResFileRefNum OpenResources(const char* path)
-{
-    FSRef ref;
-    HFSUniStr255 dataFork;
-    FSGetDataForkName(&dataFork);
-    ResFileRefNum file = kResFileNotOpened;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) == noErr)
-        FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file);
-    return file;
-}
 
 // The host as far as the acquisition manager needs it: its plug-in manager, which carries the module's
 // broadcasts.

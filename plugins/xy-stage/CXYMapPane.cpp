@@ -20,11 +20,21 @@ const RGBColor kWheat = { 0xD8D8, 0xD8D8, 0xBFBF };
 const RGBColor kBlack = { 0, 0, 0 };
 enum : short { kPanoramaSide = 1024, kGridStep = 10, kGridLine = 100 };
 enum : short { kGeneva = 3, kTextSize = 9, kNameOffsetH = 6, kNameOffsetV = 3, kStartMark = 8 };
+// Bounds of what a point draws around its centre: its marker, and its name of at most 31 characters in 9-point
+// text.
+enum : short { kMarkerReach = 5, kNameAbove = 12, kNameBelow = 8, kNameWidth = 31 * 16 };
 
 // The module's resources while the map loads or draws them.
 std::unique_ptr<CPlugLoader> OwnResources()
 {
     return gStageModule ? std::make_unique<CPlugLoader>(gStageModule) : nullptr;
+}
+
+// Whether anything of a point's marker or name can fall inside the area: points wholly outside cost nothing.
+bool Touches(Point p, const Rect& area)
+{
+    return p.v + kNameOffsetV - kNameAbove < area.bottom && p.v + kNameOffsetV + kNameBelow > area.top
+        && p.h - kMarkerReach < area.right && p.h + kNameOffsetH + kNameWidth > area.left;
 }
 
 // Toward zero, as the grid's edges are cut.
@@ -178,7 +188,7 @@ void CXYMapPane::Draw(const Rect* area)
     TextSize(kTextSize);
     TextFace(normal);
     TextMode(srcOr);
-    DrawPoints();
+    DrawPoints(r);
     DrawPosition();
 }
 
@@ -253,7 +263,7 @@ void CXYMapPane::DrawGrid(const Rect& area, const Rect& travel)
     }
 }
 
-void CXYMapPane::DrawPoints()
+void CXYMapPane::DrawPoints(const Rect& area)
 {
     CArray* points = gStageModule ? gStageModule->GetPointsList() : nullptr;
     if (!points)
@@ -265,7 +275,7 @@ void CXYMapPane::DrawPoints()
         XYPointInfoRec point;
         points->GetArrayItem(&point, i);
         const Point p = itsScale.MapCalibratedPointToMap(point.x, point.y, units);
-        if (!(point.flags & XYPointInfoRec::kHiddenFlag)) {
+        if (!(point.flags & XYPointInfoRec::kHiddenFlag) && Touches(p, area)) {
             RGBForeColor(&point.colour);
             PlotNthIcon(point.style, p);
             RGBForeColor(&kBlack);

@@ -62,7 +62,7 @@ private:
     Rect DrawTravelRange(const Rect& area);
     void DrawWorkingArea();
     void DrawGrid(const Rect& area, const Rect& travel);
-    void DrawPoints();
+    void DrawPoints(const Rect& area);
     void DrawPosition();
 
     std::unique_ptr<XYPointIcons> itsIcons;

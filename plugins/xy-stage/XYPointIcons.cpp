@@ -1,25 +1,47 @@
 #include "XYPointIcons.h"
 
+#include "foundation/Failure.h"
+#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "toolbox/quickdraw/Icons.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
 
 XYPointIcons::XYPointIcons()
-    : itsIcons(std::make_unique<CGWorld>(short(kPicture)))
 {
-    itsIcons->SetBoundsOrigin(0, 0);
+    CGWorld picture { short(kPicture) };
+    Rect bounds;
+    picture.GetSize(&bounds);
+    OffsetRect(&bounds, short(-bounds.left), short(-bounds.top));
+    picture.SetBoundsOrigin(0, 0);
+    CGWorld bits(&bounds, 1, nullptr, 0);
+    bits.SetBoundsOrigin(0, 0);
+    bits.CopyIn(&picture, &bounds, &bounds, srcCopy, nullptr);
+    CRegion all;
+    {
+        CGWLocker lock(bits, false);
+        FailIfOSErr(BitMapToRegion(all, bits.GetPortBits()));
+    }
+    for (short n = 0; n < kCount; ++n) {
+        itsMarkers[n] = all;
+        itsMarkers[n].SectWith(CRegion(Rect { 0, short(n * kSide), kSide, short(n * kSide + kSide) }));
+        OffsetRgn(itsMarkers[n], short(-n * kSide), 0);
+    }
 }
-
-XYPointIcons::~XYPointIcons() = default;
 
 void XYPointIcons::Plot(short n, Point centre) const
 {
-    const short index = std::clamp<short>(n, 0, short(kCount - 1));
-    const Rect from = { 0, short(index * kSide), kSide, short(index * kSide + kSide) };
-    const Rect to = { short(centre.v - 4), short(centre.h - 4), short(centre.v - 4 + kSide), short(centre.h - 4 + kSide) };
-    GrafPtr port = nullptr;
-    GetPort(&port);
-    itsIcons->CopyOut(port, &from, &to, srcOr, nullptr);
+    RgnHandle marker = itsMarkers[size_t(std::clamp<short>(n, 0, short(kCount - 1)))];
+    PenState pen;
+    GetPenState(&pen);
+    PenNormal();
+    const short h = short(centre.h - 4), v = short(centre.v - 4);
+    OffsetRgn(marker, h, v);
+    PaintRgn(marker);
+    OffsetRgn(marker, short(-h), short(-v));
+    SetPenState(&pen);
 }
 
 void XYPointIcons::PlotColourIcon(short id, Point anchor, bool centred)

@@ -1,0 +1,115 @@
+// What the stage points window costs. Drawing the whole visible map of the points window (640 × 480 pixels, the
+// grid and the working area on) with 10,000 stored points and their names, against its goal of 50 ms: "map_ms" is
+// one drawing's time, "ratio" that time over the 50 ms goal (goal: below 1). Row /0 spreads the points over the
+// whole travel, of which the window shows a part; row /1 puts every one of them in view.
+
+#include "ResourceFiles.h"
+
+#include "CXYMapPane.h"
+#include "CXYStageAutoModule.h"
+#include "XYPointInfoRec.h"
+#include "foundation/CArray.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/ModuleDescriptor.h"
+#include "views/CWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr short kMapWidth = 640, kMapHeight = 480;
+constexpr long kPoints = 10000;
+constexpr double kMapGoalMs = 50.0;
+
+// The stage manager without a stage (0.1 µm a unit) holding the stored points itself, as the points window would.
+class BenchStageModule : public CXYStageAutoModule {
+public:
+    explicit BenchStageModule(CPlugIn* plugIn)
+        : CXYStageAutoModule(plugIn)
+        , points(sizeof(XYPointInfoRec))
+    {
+    }
+    CArray* GetPointsList() override { return &points; }
+    CArray points;
+};
+
+// Stored points spread at random over width × height µm, each with a name, a style and a colour.
+void FillPoints(CArray& points, long count, double width, double height)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> across(0, width), down(0, height);
+    for (long n = 1; n <= count; ++n) {
+        XYPointInfoRec point;
+        point.x = across(random);
+        point.y = down(random);
+        point.style = UInt8(n % 8);
+        point.colour = { UInt16(n * 97), UInt16(n * 31), UInt16(n * 7) };
+        point.name[0] = UInt8(std::snprintf(reinterpret_cast<char*>(point.name + 1), 31, "Point %ld", n));
+        points.Add(&point);
+    }
+}
+
+struct StageHost {
+    ResFileRefNum framework = OpenResources(QUORVEX_CORE_RESOURCES);
+    ResFileRefNum stageResources = OpenResources(QUORVEX_XY_STAGE_RESOURCES);
+    CPlugIn record { 'nxys', stageResources };
+    std::unique_ptr<BenchStageModule> module;
+
+    StageHost()
+    {
+        UseResFile(stageResources);
+        ModuleDescriptor descriptor;
+        if (ModuleDescriptor::Read(Get1Resource('MDIR', 11700), &descriptor))
+            record.Describe(descriptor, MFileSpec(), 11700, 0);
+        module = std::make_unique<BenchStageModule>(&record);
+    }
+    ~StageHost()
+    {
+        module.reset();
+        for (ResFileRefNum file : { stageResources, framework }) {
+            if (file != kResFileNotOpened)
+                CloseResFile(file);
+        }
+    }
+};
+
+void BM_MapWithTenThousandPoints(benchmark::State& state)
+{
+    StageHost host;
+    // The travel is 10 × 10 mm; the window shows about 6.4 × 4.7 mm of it.
+    if (state.range(0) == 0)
+        FillPoints(host.module->points, kPoints, 10000, 10000);
+    else
+        FillPoints(host.module->points, kPoints, 6000, 4400);
+    Rect content { 40, 40, short(40 + kMapHeight), short(40 + kMapWidth) };
+    auto window = std::make_unique<CWindow>(kPlainWindowClass, content, nullptr, nullptr);
+    auto* map = new CXYMapPane(window.get(), window.get(), kMapWidth, kMapHeight, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+    map->SetMargin(50);
+    LongRect range = { 0, 0, 100000, 100000 };
+    map->SetMapRectangle(&range);
+    map->SetWorkArea(LongRect { 20000, 20000, 80000, 80000 });
+    window->Show();
+    window->Update();
+    const Rect all { 0, 0, kMapHeight, kMapWidth };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration drawTime {};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        map->Prepare(true);
+        map->Draw(&all);
+        drawTime += Clock::now() - start;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(drawTime).count() / double(state.iterations());
+    state.counters["map_ms"] = ms;
+    state.counters["ratio"] = ms / kMapGoalMs;
+    window.reset();
+}
+
+} // namespace
+
+BENCHMARK(BM_MapWithTenThousandPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
