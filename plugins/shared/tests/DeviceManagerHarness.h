@@ -105,8 +105,10 @@ struct SuiteResources {
     void Open(const char* folder, const char* moduleResources, const char* simulatedResources)
     {
         std::string source;
+        // The docks' glyphs and the LCD digits too, so that palettes draw as they do in the application.
         for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r" })
+                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r", "DigitalDisplay.r",
+                 "ImageWindowFrame.r" })
             source += plugin_test::FileText(std::string("../../../core/resources/") + file);
         framework = OpenCompiledResources(quorvex_test::TestHome().MakeFolder(folder), folder, source,
             quorvex_test::TestDataPath("../../../core/resources/pictures"));
