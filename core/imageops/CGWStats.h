@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CDeepGrayGWorld;
 class CGWorld;
 class CRunArray;
 
@@ -45,6 +46,7 @@ public:
 
 private:
     void Count(SInt32 value);
+    void CountValues(CGWorld& image, CDeepGrayGWorld* deep, RgnHandle region);
     void AddSquare(SInt32 value) { sumOfSquares += double(value - mean) * double(value - mean); }
     void Reset();
     SInt32 Clamped(long value) const { return SInt32(value > maxValue ? maxValue : value); }
