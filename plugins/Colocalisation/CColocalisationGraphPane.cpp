@@ -38,8 +38,9 @@ enum : short {
 // Icon offsets: the X handle above and below its bar, the Y handle right and left of its bar.
 enum : short { kXAboveIcon = 3, kXBelowIcon = 4, kYRightIcon = 5, kYLeftIcon = 6 };
 constexpr double kAntsPeriod = 0.1;
-constexpr short kHandleHalfWidth = 3;
-constexpr short kHandleReach = 4;
+// A handle answers over the whole of its icons, which stand one pixel off the bar, 6 pixels deep and 9 across.
+constexpr short kHandleHalfWidth = 5;
+constexpr short kHandleReach = 7;
 constexpr short kLabelGap = 20;
 constexpr Pattern kDefaultAntsPattern = { { 0xF0, 0xE1, 0xC3, 0x87, 0x0F, 0x1E, 0x3C, 0x78 } };
 constexpr RGBColor kBlack { 0, 0, 0 };

@@ -7,6 +7,8 @@
 #include "support/AutomationTestRunner.h"
 #include "support/ExternalTools.h"
 #include "support/NumpyScript.h"
+#include "support/ScreenPictures.h"
+#include "views/CWindow.h"
 #include "views/CApplication.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Scrap.h"
@@ -227,6 +229,62 @@ TEST_F(ColocalisationWindowTest, HandlesTakeTheOtherAlongAndStayWithinTheRange)
     // With 8-bit images the value under the mouse is the stored index: intensity 255 at the top is index 0.
     EXPECT_EQ(graph->YValueInGraph(g.top), 0u);
     EXPECT_EQ(graph->YValueInGraph(short(g.bottom - 1)), 255u);
+}
+
+// Every pixel of a handle's icons, as the pane draws them on the screen, picks that handle up.
+TEST_F(ColocalisationWindowTest, HandlesAnswerOverAllOfTheirIcons)
+{
+    TwoLayers();
+    director->UpdateColocalisation();
+    Tool().fXMinThreshold = 60;
+    Tool().fXMaxThreshold = 190;
+    Tool().fYMinThreshold = 70;
+    Tool().fYMaxThreshold = 200;
+    CColocalisationGraphPane* graph = director->GetGraphPane();
+    graph->GetWindow()->Show();
+    graph->Prepare(true);
+    LongRect frame;
+    graph->GetFrame(&frame);
+    Rect port, window, content;
+    graph->FrameToQDR(&frame, &port);
+    graph->Draw(&port);
+    graph->FrameToWindR(&frame, &window);
+    graph->GetWindow()->GetBounds(&content);
+    Rect shown = window;
+    OffsetRect(&shown, content.left, content.top);
+    const quorvex_test::Picture picture = quorvex_test::ScreenPicture(shown);
+    auto drawn = [&](int h, int v) {
+        const size_t at = (size_t(v - port.top) * size_t(picture.width) + size_t(h - port.left)) * 3;
+        return picture.rgb[at] != 0xFF || picture.rgb[at + 1] != 0xFF || picture.rgb[at + 2] != 0xFF;
+    };
+    const Rect xBar = graph->GetXLUTRect(), yBar = graph->GetYLUTRect();
+    const Rect xHandles[] = { graph->GetXMinThresholdRect(), graph->GetXMaxThresholdRect() };
+    const Rect yHandles[] = { graph->GetYMinThresholdRect(), graph->GetYMaxThresholdRect() };
+    // The bands beside each bar where the icons stand, short of the bar's one-pixel frame.
+    struct Band {
+        Rect area;
+        const Rect* handles;
+    } bands[] = {
+        { { short(xBar.top - 8), xBar.left, short(xBar.top - 1), xBar.right }, xHandles },
+        { { short(xBar.bottom + 1), xBar.left, short(xBar.bottom + 8), xBar.right }, xHandles },
+        { { yBar.top, short(yBar.left - 8), yBar.bottom, short(yBar.left - 1) }, yHandles },
+        { { yBar.top, short(yBar.right + 1), yBar.bottom, short(yBar.right + 8) }, yHandles },
+    };
+    for (const Band& band : bands) {
+        int seen = 0;
+        std::string missed;
+        for (short v = band.area.top; v < band.area.bottom; ++v)
+            for (short h = band.area.left; h < band.area.right; ++h) {
+                const Point p { v, h };
+                if (!drawn(h, v))
+                    continue;
+                ++seen;
+                if (!PtInRect(p, &band.handles[0]) && !PtInRect(p, &band.handles[1]))
+                    missed += " " + std::to_string(h) + "," + std::to_string(v);
+            }
+        EXPECT_GT(seen, 20) << "both icons of the band are drawn";
+        EXPECT_EQ(missed, "") << "drawn pixels outside the handles";
+    }
 }
 
 TEST_F(ColocalisationWindowTest, TheMaskLayerIsAOneBitLayerNamedAfterBothLayers)
