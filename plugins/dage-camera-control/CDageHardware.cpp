@@ -63,17 +63,12 @@ CPaletteDock* CDageHardware::FreeDock()
 
 void CDageHardware::AppStartingUp()
 {
-    CPaletteDock* dock = FreeDock();
-    if (!dock)
-        Failure(memFullErr, 0);
-    itsPalette = new CDagePalette(dock, this);
-    dock->AddPalette(itsPalette);
     itsDevice = new CDageDevice;
     StartDevice();
-    // Without a controller on the line the palette waits, hidden, until one answers; a palette the user has
-    // placed before comes back as it was left.
+    // Without a controller on the line there is nothing to show: the palette is made when one first answers. A
+    // palette the user has placed before comes back as it was left.
     if (itsDevice->ControllerHeard() || HasSavedPlace())
-        OfferPalette();
+        MakePalette();
 }
 
 bool CDageHardware::HasSavedPlace() const
@@ -82,13 +77,15 @@ bool CDageHardware::HasSavedPlace() const
     return saver && saver->FindDockIDContainingSig(CDagePalette::kSignature) >= 0;
 }
 
-void CDageHardware::OfferPalette()
+void CDageHardware::MakePalette()
 {
-    itsPaletteOffered = true;
-    // One the user has opened meanwhile stays where it is.
-    CPaletteDock* dock = itsPalette->GetDock();
-    if (!dock || dock->hidden)
-        itsPalette->MakeAvailableToUser(true);
+    CPaletteDock* dock = FreeDock();
+    if (!dock)
+        Failure(memFullErr, 0);
+    itsPalette = new CDagePalette(dock, this);
+    dock->AddPalette(itsPalette);
+    itsPalette->MakeAvailableToUser(true);
+    itsPalette->SetToCameraExposure();
 }
 
 void CDageHardware::StartDevice()
@@ -100,7 +97,6 @@ void CDageHardware::StartDevice()
         itsDevice->CheckDageDevice();
         itsDevice->SetShutterMode(kStartShutterMode);
         itsDevice->SetCCDStorageMode(kStartStorageMode);
-        itsPalette->SetToCameraExposure();
     } catch (...) {
         line = kNotStartedItem;
         level = kLogWarning;
@@ -115,10 +111,10 @@ void CDageHardware::Idle()
         return;
     try {
         itsDevice->CheckDageDevice();
+        if (!itsPalette && itsDevice->ControllerHeard())
+            MakePalette();
         if (itsPalette)
             itsPalette->Update(itsDevice->CameraAnswers());
-        if (itsPalette && !itsPaletteOffered && itsDevice->ControllerHeard())
-            OfferPalette();
     } catch (...) {
         // The next idle tries again.
     }

@@ -22,9 +22,9 @@ public:
     ~CDageHardware() override;
 
     // Makes the palette and the device and brings the camera to its start-up settings; a camera that does not
-    // answer is logged and the device stays. The palette shows once the controller answers.
+    // answer is logged and the device stays. The palette is made once the controller answers.
     void AppStartingUp() override;
-    // Presence check, and the palette follows whether the camera answers.
+    // Presence check, and the palette follows whether the camera answers (made when it first does).
     void Idle() override;
     short DispatchPlugMessage(short message, void* data) override;
 
@@ -43,12 +43,12 @@ private:
     void ServerStopping();
     // Whether the user's saved palette layout holds this palette.
     bool HasSavedPlace() const;
-    // Makes the palette available to the user, restored to its saved place when it has one.
-    void OfferPalette();
+    // Makes the palette in a free dock and makes it available to the user, restored to its saved place when it
+    // has one, showing the camera's exposure.
+    void MakePalette();
 
     CDagePalette* itsPalette = nullptr;
     CDageDevice* itsDevice = nullptr;
-    bool itsPaletteOffered = false;
 };
 
 extern CDageHardware* gModule;

@@ -19,7 +19,7 @@ resource 'STR#' (16100, "Device texts", purgeable) {
 resource 'STR#' (16101, "Palette texts", purgeable) {
     "Exposure time:";
     "The Dage camera controller answered and is set up.";
-    "The Dage camera controller did not answer: its palette stays disabled until it does.";
+    "The Dage camera controller did not answer: its palette shows when it does.";
     "";
     "Dage";
 };

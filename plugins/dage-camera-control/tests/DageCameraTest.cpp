@@ -63,7 +63,7 @@ protected:
         module->AppStartingUp();
     }
     CDageDevice* Device() const { return module->GetDevice(); }
-    bool PaletteShows() const { return !module->GetPalette()->GetDock()->hidden; }
+    bool PaletteShows() const { return module->GetPalette() && !module->GetPalette()->GetDock()->hidden; }
     long long Shown() const
     {
         long long value = 0;
@@ -147,14 +147,14 @@ TEST_F(DageTest, ABadReadBackFailsAndKeepsTheLastExposure)
     }
 }
 
-TEST_F(DageTest, ASilentCameraIsLoggedAndItsPaletteDisabled)
+TEST_F(DageTest, ASilentCameraIsLoggedAndGetsNoPaletteYet)
 {
     Start("silent");
     ASSERT_FALSE(LogLines(512).empty());
-    EXPECT_EQ(LogLines(512).back(), "The Dage camera controller did not answer: its palette stays disabled until it does.");
+    EXPECT_EQ(LogLines(512).back(), "The Dage camera controller did not answer: its palette shows when it does.");
     module->Idle();
     EXPECT_FALSE(Device()->CameraAnswers());
-    EXPECT_FALSE(module->GetPalette()->ContentEnabled());
+    EXPECT_EQ(module->GetPalette(), nullptr);
     EXPECT_EQ(FailureOf([&] { Device()->SetExposure(40000); }), 12501);
 }
 
@@ -183,6 +183,7 @@ TEST_F(DageTest, ThePaletteShowsOnlyOnceAControllerAnswers)
     Device()->SetExposure(40000);
     module->Idle();
     EXPECT_TRUE(PaletteShows());
+    EXPECT_EQ(Shown(), 40000) << "the palette starts from the camera's exposure";
     StopHost();
     EXPECT_EQ(PeerLines("bad"), Lines {});
 }
