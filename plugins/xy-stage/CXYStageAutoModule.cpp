@@ -1,6 +1,7 @@
 #include "CXYStageAutoModule.h"
 
 #include "CUserDataFormatXYStageStrategy.h"
+#include "CXYStageWindowDirector.h"
 #include "TaskTexts.h"
 #include "XYPointListRecord.h"
 #include "XYStageSettings.h"
@@ -18,6 +19,8 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "views/BusyCursors.h"
+#include "views/CApplication.h"
+#include "views/CWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +61,7 @@ CXYStageAutoModule::CXYStageAutoModule(CPlugIn* plugIn)
 
 CXYStageAutoModule::~CXYStageAutoModule()
 {
+    DeleteWindowDirector();
     ForgetStages();
     delete itsStages;
     if (gStageModule == this)
@@ -106,20 +110,33 @@ void CXYStageAutoModule::MakeXYStagePalette()
 
 void CXYStageAutoModule::MakeXYStageWindow()
 {
+    if (!itsWindowDirector)
+        AdoptWindowDirector(new CXYStageWindowDirector(gApplication));
+}
+
+void CXYStageAutoModule::AdoptWindowDirector(CXYStageWindowDirector* director)
+{
+    itsWindowDirector = director;
+    DependUpon(director);
+    director->MakeXYStageWindow(GetResBase());
 }
 
 void CXYStageAutoModule::ShowXYWindow()
 {
+    if (itsWindowDirector && itsWindowDirector->GetWindow())
+        itsWindowDirector->GetWindow()->Select();
 }
 
 CArray* CXYStageAutoModule::GetPointsList()
 {
-    return nullptr;
+    return itsWindowDirector ? itsWindowDirector->GetPointList() : nullptr;
 }
 
 // The palette and the points window follow the position once they exist.
 void CXYStageAutoModule::UpdatePositionViews()
 {
+    if (itsWindowDirector)
+        itsWindowDirector->UpdateXYPosition();
 }
 
 void CXYStageAutoModule::AddDevice(CStageDevice* stage)
@@ -429,6 +446,9 @@ void CXYStageAutoModule::ProviderChanged(CCollaborator* provider, long reason, v
     case kStageCalibrationFinished:
         BroadcastToModules(kStageMsgCalibrationFinished);
         break;
+    case CXYStageWindowDirector::kDirectorGoing:
+        itsWindowDirector = nullptr;
+        break;
     default:
         CAutoModule::ProviderChanged(provider, reason, info);
         break;
@@ -459,6 +479,8 @@ void CXYStageAutoModule::RestoreFromPrefs()
     }
     SelectDevice(index);
     SetWorkingArea(&topLeft, &bottomRight);
+    if (itsWindowDirector)
+        itsWindowDirector->RestoreWindowState();
 }
 
 void CXYStageAutoModule::SaveToPrefs(bool settingsOnly)
@@ -526,6 +548,14 @@ void CXYStageAutoModule::Closing()
     SaveToPrefs(true);
     ForgetStages();
     BroadcastToModules(kStageMsgDeleteAll);
+    DeleteWindowDirector();
+}
+
+void CXYStageAutoModule::DeleteWindowDirector()
+{
+    CXYStageWindowDirector* director = itsWindowDirector;
+    itsWindowDirector = nullptr;
+    delete director;
 }
 
 short CXYStageAutoModule::DispatchPlugMessage(short message, void* data)

@@ -16,6 +16,7 @@
 
 class CArray;
 class CLayer;
+class CXYStageWindowDirector;
 
 enum FDriveRequest : short { kFocusToSafePosition = 0, kFocusFromSafePosition = 1 };
 
@@ -97,14 +98,20 @@ public:
     CPtrArray<CStageDevice>* GetStageList() const { return itsStages; }
     void GetWorkingArea(XYStagePoint* topLeft, XYStagePoint* bottomRight) const;
     void GetStageLimits(XYStagePoint* minimum, XYStagePoint* maximum) const;
+    bool GetFocusPresent() const { return itsFocusPresent; }
     bool GetSafeMoves() const { return itsSafeMoves; }
     void SetSafeMoves(bool on) { itsSafeMoves = on; }
     bool GetRestrict() const { return itsRestrict; }
     void SetRestrict(bool on) { itsRestrict = on; }
 
+protected:
+    // Takes the points window's director: builds its window and follows its changes.
+    void AdoptWindowDirector(CXYStageWindowDirector* director);
+
 private:
     CBetterString Text(short list, short index);
     void Closing();
+    void DeleteWindowDirector();
     void ForgetStages();
     XYStagePoint Clamped(long long x, long long y) const;
     void ClampWorkingAreaToLimits();
@@ -116,6 +123,7 @@ private:
     std::string MoveDescription(const taskSetupRec* setup);
 
     CPtrArray<CStageDevice>* itsStages;
+    CXYStageWindowDirector* itsWindowDirector = nullptr;
     XYStagePoint itsLocation = { 0, 0 };
     XYStagePoint itsStageMax = { 0, 0 };
     XYStagePoint itsStageMin = { 0, 0 };

@@ -10,8 +10,10 @@ resource 'MDIR' (11700) {
 };
 resource 'STR ' (11700) { "XY Stage" };
 
-// The log line without a stage (1), the one with stages (2 + their number + 3), the palette's title (4), and
-// what the alert says when the focus drive cannot go to its safe position (8).
+// The log line without a stage (1), the one with stages (2 + their number + 3), the palette's title (4), what the
+// alert says when the focus drive cannot go to its safe position (8); for the points window the start of a new
+// point's name (7), the titles of the point dialogs (10, 11), the start of placed points' names (12) and the texts
+// of its grid and route commands (13-16).
 resource 'STR#' (11700, "Stage texts", purgeable) {
     "No XY stage was found.";
     "Found ";
@@ -19,8 +21,16 @@ resource 'STR#' (11700, "Stage texts", purgeable) {
     "XY Stage";
     "";
     "";
-    "";
+    "Point ";
     "The focus drive could not be moved to its safe position.";
+    "";
+    "Add a Stage Point";
+    "Edit the Stage Point";
+    "Placed";
+    "Show Grid";
+    "Hide Grid";
+    "Show Route";
+    "Hide Route";
 };
 
 // The names of the stage position in a captured layer's user data.
@@ -60,3 +70,72 @@ resource 'cicn' (11709, purgeable) png "pictures/stage-marker.png";
 resource 'cicn' (11710, purgeable) png "pictures/visible-mark.png";
 resource 'ppat' (134, "Map background", purgeable) png "pictures/map-background.png";
 resource 'ppat' (11700, "Working area frame", purgeable) png "pictures/working-area-frame.png";
+
+// The points window: the stored points beside the map of the stage's travel, with its own menu bar. Its submenu
+// references are offset by 11600 (106: the stored positions, menu 11706).
+resource 'WIND' (11700, purgeable) { {60, 40, 480, 700}, documentProc, invisible, goAway, 0, "Stage Points", noAutoCenter };
+resource 'MBXR' (11701, "Points window") { word 11600, fill 6, word 3, word 11702, word 11704, word 11705 };
+resource 'MENU' (11702, "Points") {
+    11702, textMenuProc, allEnabled, enabled, "Points",
+    {
+        "Add Point…#11741", noIcon, "", noMark, plain;
+        "Place Points…#11743", noIcon, "", noMark, plain;
+        "Edit Point…#11755", noIcon, "", noMark, plain;
+        "Delete Points#11742", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Show Points#11760", noIcon, "", noMark, plain;
+        "Hide Points#11761", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Go To#11765", noIcon, 0x1B, 106, plain;
+    }
+};
+resource 'MENU' (11704, "Sort") {
+    11704, textMenuProc, allEnabled, enabled, "Sort",
+    {
+        "By Name#11746", noIcon, "", noMark, plain;
+        "By X#11747", noIcon, "", noMark, plain;
+        "By Y#11748", noIcon, "", noMark, plain;
+        "By Style#11749", noIcon, "", noMark, plain;
+        "By Colour#11750", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Along a Short Route#11762", noIcon, "", noMark, plain;
+    }
+};
+resource 'MENU' (11705, "Stage") {
+    11705, textMenuProc, allEnabled, enabled, "Stage",
+    {
+        "Minimum Corner Here#11751", noIcon, "", noMark, plain;
+        "Maximum Corner Here#11752", noIcon, "", noMark, plain;
+        "Whole Travel#11753", noIcon, "", noMark, plain;
+        "Undo Working Area Change#11758", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Restrict Moves to the Working Area#11757", noIcon, "", noMark, plain;
+        "Move into the Working Area#11754", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Hide Grid#11756", noIcon, "", noMark, plain;
+        "Show Route#11763", noIcon, "", noMark, plain;
+        "Follow the Stage#11764", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Park the Focus During Moves#11703", noIcon, "", noMark, plain;
+        "Calibrate#11701", noIcon, "", noMark, plain;
+    }
+};
+resource 'MENU' (11706, "Stored positions") {
+    11706, textMenuProc, allEnabled, enabled, "Go To",
+    {
+    }
+};
+
+// Button 1 deletes the selected points.
+resource 'ALRT' (11701, purgeable) {
+    {0, 0, 120, 380}, 11701,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+resource 'DITL' (11701, purgeable) {
+    {
+        {88, 290, 108, 368}, button { enabled, "Delete" };
+        {88, 200, 108, 278}, button { enabled, "Cancel" };
+        {12, 20, 76, 368}, staticText { disabled, "Delete the selected stage points? This cannot be undone." };
+    }
+};
