@@ -4,7 +4,11 @@
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/TextUtils.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -23,17 +27,114 @@ short CompareColours(const RGBColor& a, const RGBColor& b)
     return Compared(a.blue, b.blue);
 }
 
-// The sort works on a copy of the records; the gaps and the swaps are those of the list's own Shell sort.
-void ShellSort(std::vector<XYPointInfoRec>& records, long order)
+// The Shell sort over gaps n/2, n/4, ... 1: a record moves down its gap chain while its neighbour compares greater.
+template <class Greater> void ShellSort(std::vector<long>& order, Greater greater)
 {
-    const long n = long(records.size());
+    const long n = long(order.size());
     for (long gap = n >> 1; gap > 0; gap >>= 1) {
         for (long i = 0; i < n - gap; ++i) {
-            for (long j = i; j >= 0 && PointSortCompFunc(&records[size_t(j)], &records[size_t(j + gap)], order) > 0;
-                 j -= gap)
-                std::swap(records[size_t(j)], records[size_t(j + gap)]);
+            for (long j = i; j >= 0 && greater(order[size_t(j)], order[size_t(j + gap)]); j -= gap)
+                std::swap(order[size_t(j)], order[size_t(j + gap)]);
         }
     }
+}
+
+// A name's characters as the script's comparison looks at them first: without case and accents.
+const std::array<UInt8, 256>& PrimaryLetters()
+{
+    static const std::array<UInt8, 256> letters = [] {
+        std::array<UInt8, 256> table {};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = toolbox::MacRomanUpper(toolbox::MacRomanStripDiacritic(UInt8(c)));
+        return table;
+    }();
+    return letters;
+}
+
+// Names compared by their primary letters, the shorter first when one begins the other: the first thing the
+// script's comparison decides by, so that only names equal in that need the whole comparison.
+short ComparePrimaryLetters(const UInt8* a, const UInt8* b)
+{
+    const std::array<UInt8, 256>& letters = PrimaryLetters();
+    const int common = std::min(a[0], b[0]);
+    for (int i = 1; i <= common; ++i) {
+        if (letters[a[i]] != letters[b[i]])
+            return letters[a[i]] < letters[b[i]] ? -1 : 1;
+    }
+    return Compared(a[0], b[0]);
+}
+
+// Two records' places in the order.
+class RecordComparison {
+public:
+    RecordComparison(const std::vector<XYPointInfoRec>& records, long order)
+        : records(records)
+        , order(order)
+    {
+    }
+    short operator()(long a, long b) const
+    {
+        const XYPointInfoRec& first = records[size_t(a)];
+        const XYPointInfoRec& second = records[size_t(b)];
+        if (order == kSortByName) {
+            if (const short letters = ComparePrimaryLetters(first.name, second.name))
+                return letters;
+        }
+        return PointSortCompFunc(&first, &second, order);
+    }
+    // Whether every pair of records is ordered consistently (a NaN place is not).
+    bool Consistent() const
+    {
+        for (const XYPointInfoRec& record : records) {
+            if ((order == kSortByX && std::isnan(record.x)) || (order == kSortByY && std::isnan(record.y)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<XYPointInfoRec>& records;
+    const long order;
+};
+
+// The working memory of a sort, kept for the next: a long list sorted again needs no new pages.
+struct SortScratch {
+    std::vector<XYPointInfoRec> records;
+    std::vector<long> sorted;
+    std::vector<long> rank;
+};
+
+SortScratch& Scratch()
+{
+    static thread_local SortScratch scratch;
+    return scratch;
+}
+
+// The order the Shell sort leaves, as indices into records. Where no two records compare equal, any sort gives
+// that order, and a quick one finds it; with ties the Shell sort runs on the records' ranks, which it orders
+// exactly as it orders the records.
+void SortedOrder(const std::vector<XYPointInfoRec>& records, long order, std::vector<long>& sorted,
+    std::vector<long>& rank)
+{
+    const RecordComparison compare(records, order);
+    sorted.resize(records.size());
+    std::iota(sorted.begin(), sorted.end(), 0L);
+    if (!compare.Consistent()) {
+        ShellSort(sorted, [&compare](long a, long b) { return compare(a, b) > 0; });
+        return;
+    }
+    std::sort(sorted.begin(), sorted.end(), [&compare](long a, long b) { return compare(a, b) < 0; });
+    rank.assign(records.size(), 0);
+    bool ties = false;
+    for (size_t k = 1; k < sorted.size(); ++k) {
+        const bool tie = compare(sorted[k - 1], sorted[k]) == 0;
+        ties = ties || tie;
+        rank[size_t(sorted[k])] = rank[size_t(sorted[k - 1])] + (tie ? 0 : 1);
+    }
+    if (!ties)
+        return;
+    std::iota(sorted.begin(), sorted.end(), 0L);
+    ShellSort(sorted, [&rank](long a, long b) { return rank[size_t(a)] > rank[size_t(b)]; });
 }
 
 } // namespace
@@ -61,20 +162,22 @@ short PointSortCompFunc(const XYPointInfoRec* a, const XYPointInfoRec* b, long o
 void SortPointList(CArray& points, long order)
 {
     const long n = points.GetNumItems();
-    std::vector<XYPointInfoRec> records(size_t(n > 0 ? n : 0));
+    SortScratch& scratch = Scratch();
+    std::vector<XYPointInfoRec>& records = scratch.records;
+    records.resize(static_cast<size_t>(std::max(n, 0L)));
     for (long index = 1; index <= n; ++index)
         points.GetArrayItem(&records[size_t(index - 1)], index);
-    const std::vector<XYPointInfoRec> before = records;
-    ShellSort(records, order);
+    std::vector<long>& sorted = scratch.sorted;
+    SortedOrder(records, order, sorted, scratch.rank);
     long changed[2] = { 0, 0 };
     {
         ++points.itsMuteCount;
         ScopeGuard unmute([&points] { --points.itsMuteCount; });
         for (long index = 1; index <= n; ++index) {
-            XYPointInfoRec& record = records[size_t(index - 1)];
-            if (std::memcmp(&record, &before[size_t(index - 1)], sizeof record) == 0)
+            const long from = sorted[size_t(index - 1)];
+            if (from == index - 1)
                 continue;
-            points.SetArrayItem(&record, index);
+            points.SetArrayItem(&records[size_t(from)], index);
             changed[0] = changed[0] ? changed[0] : index;
             changed[1] = index;
         }

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -579,4 +581,52 @@ TEST(XYWindowSettings, ADamagedRecordKeepsTheDefaults)
     EXPECT_EQ(settings.count, 12);
     EXPECT_EQ(settings.style, 0);
     EXPECT_EQ(settings.colour.red, 7);
+}
+
+// The list's own Shell sort, swap by swap through the array, as the result every sort must match, ties included.
+void ReferenceShellSort(CArray& points, long order)
+{
+    const long n = points.GetNumItems();
+    for (long gap = n / 2; gap > 0; gap /= 2) {
+        for (long i = 1; i <= n - gap; ++i) {
+            for (long j = i; j > 0; j -= gap) {
+                XYPointInfoRec a, b;
+                points.GetArrayItem(&a, j);
+                points.GetArrayItem(&b, j + gap);
+                if (PointSortCompFunc(&a, &b, order) <= 0)
+                    break;
+                points.Swap(j, j + gap);
+            }
+        }
+    }
+}
+
+TEST(SortPointList, LeavesTiesWhereTheShellSortLeavesThem)
+{
+    std::mt19937 random { 7 };
+    const char* names[] = { "Alpha", "alpha", "ALPHA", "Álpha", "beta", "Beta", "b", "", "Alphabet", "alph" };
+    for (long order : { long(kSortByName), long(kSortByX), long(kSortByY), long(kSortByStyle), long(kSortByColour),
+             long(kSortByRoute), 0L }) {
+        for (int size : { 0, 1, 2, 7, 64, 301 }) {
+            CArray ours(sizeof(XYPointInfoRec));
+            CArray reference(sizeof(XYPointInfoRec));
+            for (int n = 0; n < size; ++n) {
+                XYPointInfoRec point = Stored(names[random() % 10], double(random() % 5), random() % 3 ? 1.5 : NAN);
+                point.style = UInt8(random() % 8);
+                point.colour = { UInt16(random() % 2), UInt16(random() % 2), UInt16(random() % 2) };
+                point.pathOrder = SInt16(random() % 6) - 3;
+                point.flags = UInt8(n & 0xFF); // tells equal records apart
+                ours.Add(&point);
+                reference.Add(&point);
+            }
+            SortPointList(ours, order);
+            ReferenceShellSort(reference, order);
+            for (long n = 1; n <= size; ++n) {
+                XYPointInfoRec a, b;
+                ours.GetArrayItem(&a, n);
+                reference.GetArrayItem(&b, n);
+                ASSERT_EQ(a.flags, b.flags) << "order " << order << ", " << size << " points, record " << n;
+            }
+        }
+    }
 }
