@@ -2,12 +2,16 @@
 // grid and the working area on) with 10,000 stored points and their names, against its goal of 50 ms: "map_ms" is
 // one drawing's time, "ratio" that time over the 50 ms goal (goal: below 1). Row /0 spreads the points over the
 // whole travel, of which the window shows a part; row /1 puts every one of them in view.
+// Sorting 10,000 stored points with random names and places by name and by x (a distance in micrometres), as the
+// points window sorts them, against Python's sorted on the same keys (stage_sort_reference.py beside this file):
+// "ratio" is our time over Python's (goal: below 3), "redraws" the changes the list pane hears per sort (goal: 1).
 
 #include "ResourceFiles.h"
 
 #include "CXYMapPane.h"
 #include "CXYStageAutoModule.h"
 #include "XYPointInfoRec.h"
+#include "XYPointSorting.h"
 #include "foundation/CArray.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/ModuleDescriptor.h"
@@ -17,8 +21,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,6 +120,96 @@ void BM_MapWithTenThousandPoints(benchmark::State& state)
     window.reset();
 }
 
+constexpr int kSortedPoints = 10000;
+
+std::vector<XYPointInfoRec> RandomStoredPoints(int n)
+{
+    std::mt19937 random { 1234 };
+    std::uniform_real_distribution<double> place(0, 50000);
+    std::uniform_int_distribution<int> letter(0, 51), length(4, 14);
+    std::vector<XYPointInfoRec> points(static_cast<size_t>(n));
+    for (XYPointInfoRec& point : points) {
+        point.x = place(random);
+        point.y = place(random);
+        point.name[0] = UInt8(length(random));
+        for (int i = 1; i <= point.name[0]; ++i) {
+            const int l = letter(random);
+            point.name[i] = UInt8(l < 26 ? 'a' + l : 'A' + l - 26);
+        }
+    }
+    return points;
+}
+
+// Python's median seconds for sorted() by name and by x; zeros when it could not run.
+std::pair<double, double> PythonSortSeconds(const std::vector<XYPointInfoRec>& points)
+{
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("quorvex-sort-" + std::to_string(getpid()))).string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (const XYPointInfoRec& point : points) {
+            file.write(reinterpret_cast<const char*>(&point.x), sizeof point.x);
+            file.write(reinterpret_cast<const char*>(point.name), sizeof point.name);
+        }
+    }
+    std::pair<double, double> seconds { 0, 0 };
+    const std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/stage_sort_reference.py' '" + path + "' "
+        + std::to_string(points.size());
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf %lf", &seconds.first, &seconds.second) != 2)
+            seconds = { 0, 0 };
+        pclose(pipe);
+    }
+    std::filesystem::remove(path);
+    return seconds;
+}
+
+// Counts the changes a list tells, as the list pane hears them.
+class ChangeCounter : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long, void*) override { ++changes; }
+    long changes = 0;
+};
+
+void SortRow(benchmark::State& state, XYSortOrder order)
+{
+    const std::vector<XYPointInfoRec> points = RandomStoredPoints(kSortedPoints);
+    static const std::pair<double, double> python = PythonSortSeconds(points);
+    double ours = 0;
+    long changes = 0;
+    for (auto _ : state) {
+        CArray list(sizeof(XYPointInfoRec));
+        for (XYPointInfoRec point : points)
+            list.Add(&point);
+        ChangeCounter pane;
+        pane.DependUpon(&list);
+        const auto start = std::chrono::steady_clock::now();
+        SortPointList(list, order);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        changes += pane.changes;
+    }
+    const double reference = order == kSortByName ? python.first : python.second;
+    if (reference <= 0) {
+        state.SkipWithError("the Python reference did not run");
+        return;
+    }
+    state.counters["ratio"] = ours / double(state.iterations()) / reference;
+    state.counters["python_ms"] = reference * 1000;
+    state.counters["redraws"] = double(changes) / double(state.iterations());
+    state.counters["sort_ms"] = ours / double(state.iterations()) * 1000;
+}
+
+void BM_SortPointsByName(benchmark::State& state)
+{
+    SortRow(state, kSortByName);
+}
+BENCHMARK(BM_SortPointsByName)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SortPointsByX(benchmark::State& state)
+{
+    SortRow(state, kSortByX);
+}
+BENCHMARK(BM_SortPointsByX)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 BENCHMARK(BM_MapWithTenThousandPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

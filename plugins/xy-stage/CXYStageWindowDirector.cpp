@@ -13,12 +13,14 @@
 #include "views/BusyCursors.h"
 #include "views/ColourPopUp.h"
 #include "views/DrawingUtilities.h"
-#include "XYStylePicker.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+// The point style the point dialogs share, which new points take; the dialogs' own definition takes its place.
+[[gnu::weak]] SInt16 gCurPlotStyle = 0;
 
 namespace {
 
