@@ -74,8 +74,8 @@ resource 'MENU' (8001, "Light path") {
     }
 };
 
-// The lamp slider: 0 to 120, a tenth of a volt a step on a 12 V lamp.
-resource 'CNTL' (8002, "Lamp") { {0, 0, 16, 70}, 0, visible, 120, 0, 48, 0, "" };
+// The lamp slider: 0 to 120, a tenth of a volt a step on a 12 V lamp; live, so that the lamp follows the thumb.
+resource 'CNTL' (8002, "Lamp") { {0, 0, 16, 70}, 0, visible, 120, 0, 49, 0, "" };
 
 resource 'cicn' (8000) png "pictures/microscope.png";
 resource 'cicn' (8001) png "pictures/lamp-task.png";

@@ -12,6 +12,7 @@
 #include "CStand.h"
 #include "DeviceManagerHarness.h"
 #include "OtherStand.h"
+#include "WidgetTestSupport.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CColourTextPane.h"
 #include "controls/CDocker.h"
@@ -19,6 +20,7 @@
 #include "controls/CPaletteDock.h"
 #include "controls/CToolBarPane.h"
 #include "support/ScreenPictures.h"
+#include "toolbox/events/EventDriver.h"
 #include "views/CBartender.h"
 #include "views/CDesktop.h"
 #include "views/CPanorama.h"
@@ -211,6 +213,29 @@ TEST_F(MicroscopePaletteTest, TheLampSliderShowsVoltsAndLeavesTheThumbAloneWhile
     EXPECT_FALSE(slider->IsViewEnabled());
     EXPECT_FALSE(Stand()->GetLockButton()->IsViewEnabled());
     EXPECT_EQ(Stand()->GetVoltsReadout()->GetText(), CBetterString("4.5"));
+}
+
+TEST_F(MicroscopePaletteTest, DraggingTheLampThumbDrivesTheLampWhileTheMouseMoves)
+{
+    StartWithPalette();
+    module->SetMic(Simulated());
+    CLampSlider* slider = Stand()->GetLampSlider();
+    widgettest::ChangeLog log;
+    slider->AddDependent(&log);
+    Rect control, content;
+    GetControlBounds(slider->GetMacControl(), &control);
+    gTestDock->GetWindow()->GetBounds(&content);
+    const short v = short(content.top + (control.top + control.bottom) / 2);
+    const short h = short(content.left + control.left + 3); // on the thumb at 0 V
+    std::vector<Point> path;
+    for (short step = 0; step <= 40; step += 10)
+        path.push_back(Point { v, short(h + step) });
+    toolbox::PostDrag(path);
+    Pump();
+    EXPECT_GT(log.Values(CLampSlider::kVoltsChanged).size(), 2u) << "the lamp follows the thumb, not only the release";
+    EXPECT_GT(Simulated()->GetLampVolts(), 0.0);
+    EXPECT_DOUBLE_EQ(Simulated()->GetLampVolts(), slider->GetVoltsValue());
+    slider->RemoveDependent(&log);
 }
 
 TEST_F(MicroscopePaletteTest, TheManualControlsButtonIsOnWhileTheStandsControlsAreOff)
