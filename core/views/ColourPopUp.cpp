@@ -286,15 +286,20 @@ void InvertStandardColourSelector(const Rect*) { }
 
 void StandardColourUserItem(DialogRef dialog, DialogItemIndex item)
 {
-    ControlRef control = nullptr;
-    if (OSErr error = GetDialogItemAsControl(dialog, item, &control))
-        Failure(error, 0);
-    QX_ASSERT(control);
     DialogItemType type = 0;
     Handle handle = nullptr;
     Rect box;
     GetDialogItem(dialog, item, &type, &handle, &box);
-    bool active = IsWindowHilited(GetDialogWindow(dialog)) && IsControlActive(control);
+    // A plain user item has no control of its own: it is as active as its window.
+    ControlRef control = nullptr;
+    bool enabled = true;
+    if ((type & 0x7F) != userItem) {
+        if (OSErr error = GetDialogItemAsControl(dialog, item, &control))
+            Failure(error, 0);
+        QX_ASSERT(control);
+        enabled = IsControlActive(control);
+    }
+    bool active = IsWindowHilited(GetDialogWindow(dialog)) && enabled;
     DrawStandardColourSelector(&box, &gCurrentPopUpColour, false, active);
 }
 

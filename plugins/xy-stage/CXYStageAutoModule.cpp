@@ -240,7 +240,7 @@ void CXYStageAutoModule::GetAbsoluteLocation(XYStagePoint* point)
     *point = itsLocation;
 }
 
-XYStagePoint CXYStageAutoModule::Clamped(long long x, long long y) const
+XYStagePoint CXYStageAutoModule::ClampedTarget(long long x, long long y) const
 {
     XYStagePoint target = { Limited(x, itsStageMin.x, itsStageMax.x), Limited(y, itsStageMin.y, itsStageMax.y) };
     if (itsRestrict) {
@@ -252,7 +252,7 @@ XYStagePoint CXYStageAutoModule::Clamped(long long x, long long y) const
 
 void CXYStageAutoModule::SetAbsoluteLocation(XYStagePoint* point, long wait)
 {
-    const XYStagePoint target = Clamped(point->x, point->y);
+    const XYStagePoint target = ClampedTarget(point->x, point->y);
     if (target.x == itsLocation.x && target.y == itsLocation.y)
         return;
     const bool park = SafeMovesApply();
@@ -306,7 +306,7 @@ void CXYStageAutoModule::MoveDelta(XYStagePoint* delta, long wait)
     CPlugLoader own(this);
     const XYStagePoint previous = itsLocation;
     const XYStagePoint target
-        = Clamped(static_cast<long long>(previous.x) + delta->x, static_cast<long long>(previous.y) + delta->y);
+        = ClampedTarget(static_cast<long long>(previous.x) + delta->x, static_cast<long long>(previous.y) + delta->y);
     CStageDevice* stage = GetCurrentDevice();
     if ((target.x == previous.x && target.y == previous.y) || !stage)
         return;

@@ -103,6 +103,8 @@ public:
     void SetSafeMoves(bool on) { itsSafeMoves = on; }
     bool GetRestrict() const { return itsRestrict; }
     void SetRestrict(bool on) { itsRestrict = on; }
+    // Where a move to (x, y) would go: inside the travel and, when moves are restricted, the working area.
+    XYStagePoint ClampedTarget(long long x, long long y) const;
 
 protected:
     // Takes the points window's director: builds its window and follows its changes.
@@ -113,7 +115,6 @@ private:
     void Closing();
     void DeleteWindowDirector();
     void ForgetStages();
-    XYStagePoint Clamped(long long x, long long y) const;
     void ClampWorkingAreaToLimits();
     void ReadStageLimits(CStageDevice& stage);
     bool SafeMovesApply() const { return itsFocusPresent && itsSafeMoves; }

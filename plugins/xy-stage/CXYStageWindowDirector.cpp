@@ -3,6 +3,8 @@
 #include "CXYStageAutoModule.h"
 #include "DeviceManagers.h"
 #include "RouteAnnealing.h"
+#include "XYPointDialogs.h"
+#include "XYStylePicker.h"
 #include "XYWindowSettings.h"
 #include "foundation/CArray.h"
 #include "foundation/Failure.h"
@@ -18,9 +20,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-
-// The point style the point dialogs share, which new points take; the dialogs' own definition takes its place.
-[[gnu::weak]] SInt16 gCurPlotStyle = 0;
 
 namespace {
 
@@ -259,14 +258,14 @@ void CXYStageWindowDirector::UndoWorkAreaChange()
     SetWorkingArea(previous);
 }
 
-bool CXYStageWindowDirector::DoAddPointDialog(short, XYPointInfoRec*)
+bool CXYStageWindowDirector::DoAddPointDialog(short dialogID, XYPointInfoRec* record)
 {
-    return false;
+    return ::DoAddPointDialog(dialogID, record, gStageModule);
 }
 
-bool CXYStageWindowDirector::DoAutoPlaceDialog(short, XYAutoPlaceRec*)
+bool CXYStageWindowDirector::DoAutoPlaceDialog(short dialogID, XYAutoPlaceRec* settings)
 {
-    return false;
+    return ::DoAutoPlaceDialog(dialogID, settings);
 }
 
 void CXYStageWindowDirector::AutoPlacePoints()
@@ -274,15 +273,7 @@ void CXYStageWindowDirector::AutoPlacePoints()
     CPlugLoader own(gStageModule);
     if (!DoAutoPlaceDialog(kPlaceDialog, &autoPlace))
         return;
-    LongRect area = WorkingArea();
-    if (!autoPlace.inWorkingArea) {
-        XYStagePoint minimum;
-        XYStagePoint maximum;
-        gStageModule->GetStageLimits(&minimum, &maximum);
-        area = { minimum.y, minimum.x, maximum.y, maximum.x };
-    }
-    for (XYPointInfoRec& record : autoPlace.Place(area, gStageModule->GetCoordinateUnits()))
-        pointList->Add(&record);
+    AppendPlacedPoints(*gStageModule, *pointList, autoPlace);
     sortOrder = kSortNone;
     PointsChanged();
 }

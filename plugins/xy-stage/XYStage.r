@@ -139,3 +139,69 @@ resource 'DITL' (11701, purgeable) {
         {12, 20, 76, 368}, staticText { disabled, "Delete the selected stage points? This cannot be undone." };
     }
 };
+
+// ---- The point dialogs -------------------------------------------------------------------------------------------
+
+// Adding (11704) and editing (11705) a stored point: its name (4), x (6) and y (8) in micrometres, the colour
+// swatch (10), the style picker (13) and the frame round them (14). The caller's title is ^0.
+resource 'DLOG' (11704, "Add point") {
+    {0, 0, 222, 330}, movableDBoxProc, invisible, noGoAway, 0, 11704, "Stage Point", alertPositionParentWindow
+};
+
+resource 'DLOG' (11705, "Edit point") {
+    {0, 0, 222, 330}, movableDBoxProc, invisible, noGoAway, 0, 11704, "Stage Point", alertPositionParentWindow
+};
+
+resource 'DITL' (11704, purgeable) {
+    {
+        {186, 245, 206, 315}, button { enabled, "OK" };           // 1
+        {186, 160, 206, 235}, button { enabled, "Cancel" };       // 2
+        {10, 15, 26, 315}, staticText { disabled, "^0" };         // 3
+        {46, 100, 62, 305}, editText { enabled, "" };             // 4: name
+        {46, 22, 62, 95}, staticText { disabled, "Name:" };       // 5
+        {76, 100, 92, 170}, editText { enabled, "" };             // 6: x
+        {76, 22, 92, 95}, staticText { disabled, "X (\xB5m):" };  // 7
+        {104, 100, 120, 170}, editText { enabled, "" };           // 8: y
+        {104, 22, 120, 95}, staticText { disabled, "Y (\xB5m):" };// 9
+        {86, 245, 110, 305}, userItem { enabled };                // 10: colour
+        {76, 190, 92, 240}, staticText { disabled, "Colour:" };   // 11
+        {136, 22, 152, 95}, staticText { disabled, "Style:" };    // 12
+        {128, 100, 160, 305}, userItem { enabled };               // 13: style
+        {36, 10, 172, 320}, userItem { disabled };                // 14: frame
+    }
+};
+
+// Placing points: how many (4), at random (6) or in a grid (7), over the whole travel (8) or the working area
+// (9), the style picker (11), the colour swatch (14), the frame round the radio buttons (15), clipped round its
+// title (13), and the name prefix (16).
+resource 'DLOG' (11706, "Place points") {
+    {0, 0, 270, 340}, movableDBoxProc, invisible, noGoAway, 0, 11706, "Place Points", alertPositionParentWindow
+};
+
+resource 'DITL' (11706, purgeable) {
+    {
+        {236, 255, 256, 325}, button { enabled, "OK" };                          // 1
+        {236, 170, 256, 245}, button { enabled, "Cancel" };                      // 2
+        {14, 15, 30, 130}, staticText { disabled, "Points to place:" };          // 3
+        {14, 135, 30, 195}, editText { enabled, "" };                            // 4: count
+        {42, 15, 58, 130}, staticText { disabled, "Name prefix:" };              // 5
+        {92, 22, 110, 160}, radioButton { enabled, "At random" };                // 6
+        {114, 22, 132, 160}, radioButton { enabled, "In a grid" };               // 7
+        {92, 170, 110, 322}, radioButton { enabled, "Over the whole travel" };   // 8
+        {114, 170, 132, 322}, radioButton { enabled, "In the working area" };    // 9
+        {164, 15, 180, 70}, staticText { disabled, "Style:" };                   // 10
+        {156, 75, 188, 283}, userItem { enabled };                               // 11: style
+        {202, 15, 218, 70}, staticText { disabled, "Colour:" };                  // 12
+        {70, 20, 86, 96}, staticText { disabled, "Placement" };                  // 13
+        {198, 75, 222, 135}, userItem { enabled };                               // 14: colour
+        {78, 10, 142, 330}, userItem { disabled };                               // 15: frame
+        {42, 135, 58, 325}, editText { enabled, "" };                            // 16: prefix
+    }
+};
+
+// What a point dialog says of a field that holds no number.
+resource 'STR#' (11704, "Point dialog texts", purgeable) {
+    "The x position must be a number of micrometres.";
+    "The y position must be a number of micrometres.";
+    "The number of points must be a whole number from 0 to 9999.";
+};
