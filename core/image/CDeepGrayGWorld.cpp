@@ -9,6 +9,7 @@
 #include "image/CHandleLocker.h"
 #include "image/CRegionTester.h"
 #include "image/DeepPictureComments.h"
+#include "image/PixelMirrors.h"
 #include "image/PixelTransforms.h"
 #include "image/RegionSpans.h"
 #include "toolbox/base/ParallelFor.h"
@@ -749,25 +750,44 @@ void CDeepGrayGWorld::RefreshDisplay(const Rect& area)
 {
     if (!CanRefresh())
         return;
+    ChangeAndShowRows(area, nullptr);
+}
+
+void CDeepGrayGWorld::RewriteRows(const RowChange& change)
+{
+    CRect bounds;
+    GetSize(&bounds);
+    ChangeAndShowRows(bounds, &change);
+}
+
+void CDeepGrayGWorld::ChangeAndShowRows(const Rect& area, const RowChange* change)
+{
     CGWLocker locker(this, false);
+    if (!deepBuffer || !*deepBuffer)
+        Failure(memFullErr, 0);
+    const bool show = CanRefresh();
     CRect bounds;
     GetSize(&bounds);
     // The LUT's spare bytes after its entries let ShowRow read whole words at any entry.
-    const UInt8* lut = fDeepLUT->Entries().data();
-    const short standardBits = IsStandardLUT(fDeepLUT, fBitsDepth) ? fBitsDepth : 0;
+    const UInt8* lut = show ? fDeepLUT->Entries().data() : nullptr;
+    const short standardBits = show && IsStandardLUT(fDeepLUT, fBitsDepth) ? fBitsDepth : 0;
     auto display = reinterpret_cast<UInt8*>(GetBaseAddress());
     long rowBytes = GetRowBytes();
     long left = area.left - bounds.left;
     long right = area.right - bounds.left;
     long top = area.top - bounds.top;
+    long width = WidthOf(bounds);
     UInt16* deepValues = DeepValues();
-    // A large area is shown in bands of rows on several threads: each row is its own.
+    // A large area is worked on in bands of rows on several threads: each row is its own.
     toolbox::ParallelFor(area.bottom - area.top, std::max(1L, kShownPieceValues / std::max(right - left, 1L)),
         [&](long begin, long end) {
             for (long row = top + begin; row < top + end; ++row) {
                 UInt16* values = deepValues + row * (fDeepRowBytes / 2);
-                UInt8* shown = display + row * rowBytes;
-                ShowRow(values + left, shown + left, right - left, lut, UInt16(fMaxValue), standardBits);
+                if (change)
+                    (*change)(row, values, width);
+                if (show)
+                    ShowRow(values + left, display + row * rowBytes + left, right - left, lut, UInt16(fMaxValue),
+                        standardBits);
             }
         });
 }
@@ -1125,24 +1145,19 @@ void CDeepGrayGWorld::Invert(RgnHandle region, unsigned char /*inPlace*/)
 
 void CDeepGrayGWorld::Flip(short horizontal)
 {
-    {
-        CGWLocker locker(this, false);
-        CRect bounds;
-        GetSize(&bounds);
-        long width = WidthOf(bounds);
-        long height = HeightOf(bounds);
-        long stride = fDeepRowBytes / 2;
-        UInt16* values = DeepValues();
-        if (horizontal) {
-            for (long row = 0; row < height; ++row)
-                std::reverse(values + row * stride, values + row * stride + width);
-        } else {
-            for (long row = 0; row < height / 2; ++row)
-                std::swap_ranges(
-                    values + row * stride, values + row * stride + width, values + (height - 1 - row) * stride);
+    if (horizontal) {
+        // Each row is shown again as soon as it is reversed.
+        RewriteRows([](long, UInt16* values, long width) { ReversePixels(values, width); });
+    } else {
+        {
+            CGWLocker locker(this, false);
+            CRect bounds;
+            GetSize(&bounds);
+            MirrorPixels(reinterpret_cast<char*>(DeepValues()), fDeepRowBytes, WidthOf(bounds), HeightOf(bounds),
+                sizeof(UInt16), false);
         }
+        DeepBufferToGWorld();
     }
-    DeepBufferToGWorld();
     SetStatus(dirtyNotCached);
 }
 

@@ -9,6 +9,7 @@
 #include "image/CDeepLUT.h"
 #include "image/CGWorld.h"
 
+#include <functional>
 #include <span>
 
 enum : OSErr { kErrDeepPictureIncomplete = 366 };
@@ -95,6 +96,11 @@ public:
     // DeepBufferToGWorld for area only (within the bounds): a whole-image operation can show each band of rows
     // as it finishes it, while the band's values are still in the processor's cache.
     void RefreshDisplay(const Rect& area);
+    // change(row, values, width) rewrites each row of deep values (rows counted from the top), and the row is
+    // shown right after, while its values are still in the processor's cache. Large images are shared among
+    // threads: change may touch only the row it is given and what belongs to that row alone.
+    using RowChange = std::function<void(long row, UInt16* values, long width)>;
+    void RewriteRows(const RowChange& change);
     virtual void GWorldToDeepBuffer();
     virtual void MakeTestRamp();
     // lo -1 means 0, hi -1 the last LUT entry; the full window installs the standard LUT.
@@ -132,6 +138,8 @@ private:
     typedef void (CDeepGrayGWorld::*CopyHelper)(unsigned short source, unsigned short* destination);
 
     CopyHelper GetCopyHelperForMode(short mode) const;
+    // The rows of area changed (when change is given) and shown (when the display can be refreshed).
+    void ChangeAndShowRows(const Rect& area, const RowChange* change);
     void SrcXor(unsigned short source, unsigned short* destination);
     void Transparent(unsigned short source, unsigned short* destination);
 

@@ -10,6 +10,7 @@
 #include "image/CGWLocker.h"
 #include "image/CHandleLocker.h"
 #include "image/PicParams.h"
+#include "image/PixelMirrors.h"
 #include "image/PixelTransforms.h"
 #include "image/RegionSpans.h"
 #include "toolbox/base/Clock.h"
@@ -1280,25 +1281,6 @@ void CGWorld::TurnPixelsInto(CGWorld& turned, Rect b, short anticlockwise) const
     }
 }
 
-namespace {
-
-// Mirrors whole-byte pixels in place: each row reversed (left to right) or the rows swapped end for end.
-template <typename Pixel> void MirrorPixels(char* base, long rowBytes, long width, long height, bool horizontal)
-{
-    if (horizontal) {
-        for (long row = 0; row < height; ++row) {
-            auto* pixels = reinterpret_cast<Pixel*>(base + row * rowBytes);
-            std::reverse(pixels, pixels + width);
-        }
-        return;
-    }
-    const size_t bytes = size_t(width) * sizeof(Pixel);
-    for (long row = 0; row < height / 2; ++row)
-        std::swap_ranges(base + row * rowBytes, base + row * rowBytes + bytes, base + (height - 1 - row) * rowBytes);
-}
-
-} // namespace
-
 void CGWorld::Flip(short horizontal)
 {
     CRect bounds;
@@ -1309,12 +1291,7 @@ void CGWorld::Flip(short horizontal)
         char* base = GetBaseAddress();
         const long rowBytes = GetRowBytes();
         const long width = bounds.Width(), height = bounds.Height();
-        if (depth == 8)
-            MirrorPixels<UInt8>(base, rowBytes, width, height, horizontal != 0);
-        else if (depth == 16)
-            MirrorPixels<UInt16>(base, rowBytes, width, height, horizontal != 0);
-        else
-            MirrorPixels<UInt32>(base, rowBytes, width, height, horizontal != 0);
+        MirrorPixels(base, rowBytes, width, height, depth / 8, horizontal != 0);
         SetStatus(dirtyNotCached);
         return;
     }

@@ -63,6 +63,14 @@ private:
     // One step of any path: the running values advanced and written into new layer step + 1.
     void Step(CGWorld* source, short step, short channel, Path path);
     void WriteInto(CLayer* layer, short channel, Path path);
+    // Runs work with the running values and the offset locked, given their first values.
+    void WithFloatsLocked(const std::function<void(float* values, float* steps)>& work);
+    // The deep image of a layer, which must be as large as the running values (else -50).
+    CDeepGrayGWorld* DeepImageOfRunningSize(const CLayer* layer) const;
+    // The deep path's offset in one pass over B's values and A's running values.
+    void BuildDeepOffset(const CLayer* b);
+    // The deep path's step in one pass: the running values advanced, written into the layer and shown.
+    void AdvanceIntoDeep(CLayer* layer);
     void DropImages();
 
     std::unique_ptr<CPtrArray<CLayer>> newLayers;

@@ -67,8 +67,12 @@ void CSimpleArithmeticTool::DoCalculation(CGWorld* image, TArithmeticOperation t
         operand = 1.0 / theOperand;
     if (deep) {
         BuildTable(65536);
-        deep->ScanPixels(multiply ? MultiplyDeepGrayGW : AddDeepGrayGW, nullptr, reinterpret_cast<long>(this));
-        deep->DeepBufferToGWorld();
+        // Every value is looked up in place, and each row shown again while it is still in the cache.
+        const UInt16* table = results.data();
+        deep->RewriteRows([table](long, UInt16* values, long width) {
+            for (long x = 0; x < width; ++x)
+                values[x] = table[values[x]];
+        });
     } else if (grey) {
         BuildTable(256);
         image->ScanPixels(multiply ? Multiply8BitGrayGW : Add8BitGrayGW, nullptr, reinterpret_cast<long>(this));

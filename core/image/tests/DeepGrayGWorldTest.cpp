@@ -370,6 +370,38 @@ TEST(DeepGrayGWorld, CopyThroughAMaskAndScaled)
     EXPECT_EQ(ValuesOf(*image), (std::vector<UInt16> { 1, 1, 2, 2, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
+// Widths around the vector steps of the row reversal and an image large enough to be shared among threads, with
+// the standard table and a window: the values are mirrored and the display shows each through the table.
+TEST(DeepGrayGWorld, FlipsShowTheMirroredValues)
+{
+    struct Case {
+        short width, height;
+        bool window;
+    } cases[] = { { 1, 3, false }, { 17, 3, true }, { 33, 4, false }, { 65, 3, true }, { 300, 1000, false },
+        { 300, 1000, true } };
+    for (const Case& c : cases) {
+        auto image = DeepImage(c.width, c.height, 12);
+        std::vector<UInt16> values;
+        for (long i = 0; i < long(c.width) * c.height; ++i)
+            values.push_back(UInt16((i * 37) % 4096));
+        Fill(*image, values);
+        if (c.window)
+            image->SetLinearLUT(100, 3000);
+        image->Flip(1);
+        std::vector<UInt16> mirrored(values.size());
+        for (long y = 0; y < c.height; ++y)
+            for (long x = 0; x < c.width; ++x)
+                mirrored[size_t(y * c.width + x)] = values[size_t(y * c.width + c.width - 1 - x)];
+        ASSERT_EQ(ValuesOf(*image), mirrored) << c.width;
+        CGWLocker locker(*image, false);
+        const auto* display = reinterpret_cast<const UInt8*>(image->GetBaseAddress());
+        for (long y = 0; y < c.height; ++y)
+            for (long x = 0; x < c.width; ++x)
+                ASSERT_EQ(display[y * image->GetRowBytes() + x], image->GetDeepLUTValue(mirrored[size_t(y * c.width + x)]))
+                    << c.width << " wide, at " << x << ", " << y;
+    }
+}
+
 TEST(DeepGrayGWorld, FlipInvertRotate)
 {
     auto image = DeepImage(2, 3, 12);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -376,6 +377,53 @@ TEST(PixelTurns, FlipsMirrorAndTwiceRestore)
     image.Flip(0);
     EXPECT_EQ(image.GetIndexValueOfPixel(0, 0), 10);
     EXPECT_EQ(image.GetIndexValueOfPixel(2, 1), 2);
+}
+
+// Every whole-byte depth at widths below, at and around the vector steps of the row reversal, and one image large
+// enough to be shared among threads: each flip is the reference mirror of the rows as they were.
+TEST(PixelTurns, FlipsMirrorEveryDepthAndWidth)
+{
+    struct Size {
+        short width, height;
+    };
+    for (short depth : { 8, 16, 32 }) {
+        for (Size size : { Size { 1, 3 }, Size { 2, 2 }, Size { 31, 3 }, Size { 33, 4 }, Size { 64, 3 }, Size { 65, 5 },
+                 Size { 97, 2 }, Size { 700, 401 } }) {
+            Rect bounds = MakeRect(0, 0, size.width, size.height);
+            CGWorld image(&bounds, depth, nullptr, 0);
+            const long rowBytes = image.GetRowBytes(), used = long(size.width) * depth / 8;
+            auto rows = [&] {
+                CGWLocker locker(image, false);
+                std::vector<std::vector<UInt8>> copy;
+                for (long y = 0; y < size.height; ++y) {
+                    const auto* row = reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + y * rowBytes;
+                    copy.emplace_back(row, row + used);
+                }
+                return copy;
+            };
+            {
+                CGWLocker locker(image, false);
+                auto* base = reinterpret_cast<UInt8*>(image.GetBaseAddress());
+                for (long y = 0; y < size.height; ++y)
+                    for (long i = 0; i < used; ++i)
+                        base[y * rowBytes + i] = UInt8(i * 7 + y * 13 + i / 251);
+            }
+            const std::vector<std::vector<UInt8>> before = rows();
+            std::vector<std::vector<UInt8>> mirrored = before;
+            const long pixelBytes = depth / 8;
+            for (std::vector<UInt8>& row : mirrored)
+                for (long x = 0; x < size.width; ++x)
+                    std::memcpy(row.data() + x * pixelBytes,
+                        before[size_t(&row - mirrored.data())].data() + (size.width - 1 - x) * pixelBytes,
+                        size_t(pixelBytes));
+            const std::string where = std::to_string(depth) + "-bit " + std::to_string(size.width) + " wide";
+            image.Flip(1);
+            EXPECT_EQ(rows(), mirrored) << where;
+            image.Flip(1);
+            image.Flip(0);
+            EXPECT_EQ(rows(), std::vector<std::vector<UInt8>>(before.rbegin(), before.rend())) << where;
+        }
+    }
 }
 
 } // namespace

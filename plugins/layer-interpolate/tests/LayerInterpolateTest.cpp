@@ -41,7 +41,8 @@ using quorvex_test::AutomationTestRunner;
 namespace {
 
 constexpr short kBase = 21400;
-constexpr short kWidth = 16, kHeight = 12;
+// Rows that end between the vector steps of the pixel loops.
+constexpr short kWidth = 37, kHeight = 12;
 constexpr size_t kCount = size_t(kWidth) * kHeight;
 
 std::string NameOf(CLayer* layer)
@@ -175,6 +176,14 @@ TEST_F(LayerInterpolateTest, DeepLayersAgreeWithNumpyFloat32Accumulation)
             ASSERT_TRUE(reference >> v);
             ASSERT_EQ(got[i], v) << k << " " << i;
         }
+        // The layer shows the values it was given.
+        CLayerLocker lock(layer, false);
+        const auto* image = dynamic_cast<const CDeepGrayGWorld*>(layer->GetImage());
+        ASSERT_NE(image, nullptr);
+        const auto* display = reinterpret_cast<const UInt8*>(image->GetBaseAddress());
+        for (size_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(display[long(i) / kWidth * image->GetRowBytes() + long(i) % kWidth], image->GetDeepLUTValue(got[i]))
+                << k << " " << i;
     }
 }
 

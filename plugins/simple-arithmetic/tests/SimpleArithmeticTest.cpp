@@ -101,6 +101,23 @@ TEST(SimpleArithmeticTool, EdgeCasesOfEachImageKind)
     }
 }
 
+// A deep image shows its new values, each row through its table, at a width that ends between vector steps.
+TEST(SimpleArithmeticTool, DeepResultsAreShown)
+{
+    const short width = 37, height = 3;
+    auto image = MakeImage(12, width, height);
+    SetValues(*image, Noise<UInt16>(size_t(width) * height, 4, 0xFFF));
+    CSimpleArithmeticTool().DoCalculation(image.get(), kArithmeticMultiply, 0.75);
+    const auto& deep = dynamic_cast<const CDeepGrayGWorld&>(*image);
+    const std::vector<UInt16> values = ValuesOf<UInt16>(deep);
+    CGWLocker lock(&deep, false);
+    const auto* display = reinterpret_cast<const UInt8*>(deep.GetBaseAddress());
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            ASSERT_EQ(display[y * deep.GetRowBytes() + x], deep.GetDeepLUTValue(values[size_t(y * width + x)]))
+                << x << ", " << y;
+}
+
 TEST(SimpleArithmeticTool, RefusalsLeaveThePixelsAsTheyWere)
 {
     auto image = MakeImage(8, 4, 4);
