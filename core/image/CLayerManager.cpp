@@ -8,6 +8,7 @@
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "image/CAddedLayers.h"
 #include "image/CGWorld.h"
 #include "image/CImageView.h"
 #include "image/CKeptFileBlocks.h"
@@ -446,8 +447,12 @@ CLayer* CLayerManager::AddNewLayer(short type, short depth, ConstStr255Param nam
             throw;
         }
     }
+    // A listener that fails over the new layer leaves the document without it, as it was.
+    CAddedLayers added(*this);
+    added.Add(layer);
     AddLayer(layer);
     BroadcastChange(kLayerAdded, layer);
+    added.Keep();
     return layer;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
+#include "image/CAddedLayers.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CDensityCalibration.h"
 #include "image/CDensityCalibrationStep.h"
@@ -88,32 +89,6 @@ CBetterString GeneralNumber(double value)
 
 } // namespace
 
-CFRETHelper::MadeLayers::MadeLayers(CLayerManager& aManager) : manager(aManager), wasChanged(aManager.GetChanged())
-{
-}
-
-CFRETHelper::MadeLayers::~MadeLayers()
-{
-    if (layers.empty())
-        return;
-    try {
-        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            manager.RemoveLayer(*layer, false);
-            delete *layer;
-        }
-        manager.SetChanged(wasChanged);
-    } catch (...) {
-        // Already unwinding from the run's failure, which is the one to report.
-    }
-}
-
-CLayer* CFRETHelper::MadeLayers::Add(CLayer* layer)
-{
-    FailIfNull(layer);
-    layers.push_back(layer);
-    return layer;
-}
-
 void CFRETHelper::SetCLUTIndex(UInt32 index)
 {
     QX_ASSERT(index != 0);
@@ -164,7 +139,7 @@ CLayer* CFRETHelper::DoFRET(CLayer& donor, CLayer& acceptor, CLayer& fret, CTabH
     Str255 pascalName;
     outputName.GetPStr(pascalName);
     // The layers of this run leave the document again when any step fails, so that a failure leaves it as it was.
-    MadeLayers made(manager);
+    CAddedLayers made(manager);
     CLayer* output = made.Add(manager.AddNewLayer(kImageLayer, kFRETLayerDepth, pascalName, false));
     {
         CLayerLocker lockOutput(output, true);
@@ -183,7 +158,7 @@ CLayer* CFRETHelper::DoFRET(CLayer& donor, CLayer& acceptor, CLayer& fret, CTabH
 }
 
 void CFRETHelper::MakeModulatedLayer(CLayer& donor, CLayer& acceptor, CLayer& fret, CLayer& output,
-    const CBetterString& outputName, MadeLayers& made) const
+    const CBetterString& outputName, CAddedLayers& made) const
 {
     CBetterString name(kFRETTexts, kModulatedNameText);
     name.Replace("%1", outputName);

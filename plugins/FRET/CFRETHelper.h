@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class CAddedLayers;
 class CLayer;
 class CLayerManager;
 class CPalEditHandler;
@@ -94,26 +95,8 @@ public:
     static short ChooseColourItem(MenuRef menu, UInt32 index);
 
 private:
-    // The layers a run has added so far: removed from the document and deleted again unless the run keeps them.
-    class MadeLayers {
-    public:
-        explicit MadeLayers(CLayerManager& aManager);
-        MadeLayers(const MadeLayers&) = delete;
-        MadeLayers& operator=(const MadeLayers&) = delete;
-        ~MadeLayers();
-        // The layer, now one of the run's; a null one fails with -108.
-        CLayer* Add(CLayer* layer);
-        void Keep() { layers.clear(); }
-        CLayerManager& Manager() const { return manager; }
-
-    private:
-        CLayerManager& manager;
-        const bool wasChanged;
-        std::vector<CLayer*> layers;
-    };
-
     void MakeModulatedLayer(CLayer& donor, CLayer& acceptor, CLayer& fret, CLayer& output,
-        const CBetterString& outputName, MadeLayers& made) const;
+        const CBetterString& outputName, CAddedLayers& made) const;
 
     TFRETSettings settings;
 };

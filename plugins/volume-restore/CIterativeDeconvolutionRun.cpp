@@ -23,6 +23,7 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CAddedLayers.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CFPImage.h"
 #include "image/CGWorld.h"
@@ -268,6 +269,8 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
     imageVolume.reset();
     psfVolume.reset();
     const CBetterString suffix = RunText(kResultSuffixText);
+    // A failure halfway takes the result layers made so far out of the document again.
+    CAddedLayers made(*target);
     for (std::size_t i = 1; i <= layerList.size(); ++i) {
         CLayer* originalLayer = layerList[i - 1];
         QX_ASSERT(originalLayer);
@@ -278,6 +281,7 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
         name.GetPStr(title);
         CLayer* layer = target->AddNewLayer(kImageLayer, short(b | kGreyTableFlag), title, false);
         QX_ASSERT(layer);
+        made.Add(layer);
         {
             CLayerLocker lock(originalLayer, false);
             layer->SetLayerDepth(b, originalLayer->GetImage()->GetColours(), false, false);
@@ -287,6 +291,7 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
         CLayerLocker lock(layer, true);
         ComplexPlaneToGWorld(*resultVolume, layer->GetImage(), XStackGeometry::PlaneOfLayer(long(i)));
     }
+    made.Keep();
     if (newDocument)
         if (CWindow* window = newDocument->GetWindow())
             window->Select();

@@ -144,6 +144,27 @@ TEST(LayerManagerMembership, AddNewLayerIsQuietUntilAddedAndNamesUnnamedLayersBy
     EXPECT_EQ(manager->FindLayerByName(reinterpret_cast<ConstStr255Param>("\x05NAMED")), video);
 }
 
+// A listener that fails when it hears of the new layer: the layer leaves the document again and the document's
+// changed state is as it was, whichever of the two announcements failed.
+TEST(LayerManagerMembership, AddNewLayerThatAListenerRefusesLeavesTheDocumentAsItWas)
+{
+    for (const int refuseAt : { 1, 2 }) {
+        SCOPED_TRACE(refuseAt);
+        Document doc;
+        CLayerManager* manager = doc.Manager();
+        CLayer* first = NamedLayer(doc, "first");
+        manager->SetChanged(false);
+        LayerRefuser refuser(refuseAt);
+        refuser.DependUpon(manager);
+        Str255 name = "\x03new";
+        EXPECT_THROW(manager->AddNewLayer(kImageLayer, 8, name, true), CException);
+        EXPECT_EQ(manager->CountLayers(), 1);
+        EXPECT_EQ(manager->FindLayerByName(name), nullptr);
+        EXPECT_EQ(manager->GetTopLayer(), first);
+        EXPECT_FALSE(manager->GetChanged());
+    }
+}
+
 // Finding by name answers the first layer of the list with the name, in any case, as the names are now.
 TEST(LayerManagerMembership, FindingByNameFollowsRenamesRemovalsAndSharedNames)
 {

@@ -48,6 +48,20 @@ public:
     std::vector<void*> data;
 };
 
+// A listener of a layer manager that fails, as one out of memory would, the refuseAt-th time it hears of an added
+// layer.
+class LayerRefuser : public CCollaborator {
+public:
+    explicit LayerRefuser(int refuseAt) : refuseAt(refuseAt) {}
+    void ProviderChanged(CCollaborator*, long reason, void*) override
+    {
+        if (reason == kLayerAdded && ++heard == refuseAt)
+            Failure(memFullErr, 0);
+    }
+    int heard = 0;
+    const int refuseAt;
+};
+
 // Serves every stored image as a depth-d image whose pixel (x, y) holds index (x + 10 y + param1) & 0xFF for
 // 8 bits and below; records what it was asked.
 class StandInImageFile : public CImageDataFile {

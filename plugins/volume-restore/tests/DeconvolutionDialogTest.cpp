@@ -168,6 +168,26 @@ TEST_F(Fixture, ADeepStackGivesDeepLayersScaledOntoTheirBitDepth)
     EXPECT_LT(lowest, 1000);
 }
 
+// Two announcements a layer: the third layer's first one fails, after two result layers were made.
+TEST_F(Fixture, ResultLayersThatFailHalfwayLeaveTheDocumentAsItWas)
+{
+    AddStack(4);
+    Open();
+    SetField(kMaxIterationsItem, 1);
+    Start();
+    RunToStop();
+    const long before = Manager()->CountLayers();
+    Manager()->SetChanged(false);
+    layer_test::LayerRefuser refuser(5);
+    refuser.DependUpon(Manager());
+    EXPECT_THROW(dialog->MakeNewLayers(), CException);
+    EXPECT_EQ(refuser.heard, 5);
+    EXPECT_EQ(Manager()->CountLayers(), before);
+    for (long n = 1; n <= Manager()->CountLayers(); ++n)
+        EXPECT_FALSE(NameOf(Manager()->GetNthLayer(n)).ends_with(" decon")) << n;
+    EXPECT_FALSE(Manager()->GetChanged());
+}
+
 TEST_F(Fixture, ARunWithoutAStartOrCancelledMakesNoLayers)
 {
     AddStack(3);
