@@ -1,7 +1,7 @@
 #pragma once
 
 // A wavelength store button: its icon drawn on the colour of the store's wavelength, black outside the visible
-// range. It belongs to the radio group of its pane.
+// range, in white where black would not stand out. It belongs to the radio group of its pane.
 
 #include "CNewIconButton.h"
 
@@ -17,6 +17,9 @@ public:
     virtual void SetButtonWavelengthColour(double wavelength);
 
     void DrawIcon(Boolean hilite) override;
+
+    // Whether the icon stands out better in white than in black on colour.
+    static bool NeedsLightInk(const RGBColor& colour);
 
     double GetWavelength() const { return itsWavelength; }
     RGBColor GetColour() const { return itsColour; }

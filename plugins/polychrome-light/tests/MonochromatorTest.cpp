@@ -1,5 +1,6 @@
 // The monochromator manager with the simulated instrument's two monochromators and devices of a stand-in plug-in:
 // registration, the palette's control panes, the module tasks, the saved states and the reading task.
+#include "CDummyPolychromDevice.h"
 #include "CLightSpectrumPane.h"
 #include "CPolychrom.h"
 #include "CPolychromControlPane.h"
@@ -7,7 +8,6 @@
 #include "CPolychromeCalibrationDlg.h"
 #include "CPolychromeSliderPanel.h"
 #include "CWaveIconButton.h"
-#include "CDummyPolychromDevice.h"
 #include "DeviceManagerHarness.h"
 #include "MGetPolychromeWavelengthAutoTask.h"
 #include "MPolychromeState.h"
@@ -24,12 +24,13 @@
 #include "support/AutomationTestRunner.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "views/CDesktop.h"
 #include "views/CDirector.h"
 #include "views/CWindow.h"
 #include "views/RedrawPane.h"
-#include "toolbox/base/BigEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +117,8 @@ public:
 // The spectrum colours an outside working gives for columns over a range, 16 bits a component.
 std::vector<RGBColor> OutsideSpectrum(double low, double high, int width)
 {
-    std::istringstream lines(Records("spectrum " + std::to_string(low) + " " + std::to_string(high) + " "
-        + std::to_string(width)));
+    std::istringstream lines(
+        Records("spectrum " + std::to_string(low) + " " + std::to_string(high) + " " + std::to_string(width)));
     std::vector<RGBColor> colours;
     for (UInt16 r, g, b; lines >> r >> g >> b;)
         colours.push_back({ r, g, b });
@@ -132,8 +133,8 @@ protected:
     }
     static void SetUpTestSuite()
     {
-        resources.Open("monochromator-resources", QUORVEX_POLYCHROME_LIGHT_RESOURCES,
-            QUORVEX_SIMULATED_DEVICES_RESOURCES);
+        resources.Open(
+            "monochromator-resources", QUORVEX_POLYCHROME_LIGHT_RESOURCES, QUORVEX_SIMULATED_DEVICES_RESOURCES);
     }
     static void TearDownTestSuite() { resources.Close(); }
 
@@ -156,6 +157,20 @@ protected:
         module = new CPolychrom(host->modules->GetPlugInSignature(kMonochromatorManager));
         module->SetCallback(CallbackDispatch);
         module->AppStartingUp();
+    }
+    void TearDown() override
+    {
+        windowDirector.reset();
+        delete gDesktop;
+        gDesktop = nullptr;
+        ManagerFixture::TearDown();
+    }
+    // A window on the desktop for panes drawn on the screen, gone with the test.
+    CWindow* ScreenWindow(const Rect& content)
+    {
+        gDesktop = new CDesktop(host->app.get());
+        windowDirector = std::make_unique<WindowDirector>(host->app.get());
+        return windowDirector->Make(content);
     }
     CDummyPolychromDevice* Simulated(short n) const { return host->hardware->GetMonochromator(n); }
     CPolychromControlPane* PaneOf(CPolychromDevice* device) const
@@ -188,6 +203,7 @@ protected:
     }
 
     static inline manager_test::SuiteResources resources;
+    std::unique_ptr<WindowDirector> windowDirector;
     Lamp laser { "Laser", 350, 650, 0.5, false };
     Lamp arc { "Arc", 300, 800, 1, true };
     std::vector<Lamp*> lamps { &laser, &arc };
@@ -198,8 +214,8 @@ std::string Message(short n)
 {
     static const char* texts[] = { "", "error: The store must be a number from 1 to 4",
         "error: The monochromator of this task is not present", "error: A wavelength of 0 nm cannot be set",
-        "error: The wavelength lies outside the monochromator's range",
-        "error: The chosen store holds no wavelength", "error: This monochromator cannot be switched off" };
+        "error: The wavelength lies outside the monochromator's range", "error: The chosen store holds no wavelength",
+        "error: This monochromator cannot be switched off" };
     return texts[n];
 }
 
@@ -263,8 +279,8 @@ TEST_F(MonochromatorTest, MenusListTheDevicesAfterTheOwnersItemsAndItemsMapBackT
     GetMenuItemText(menu, 6, text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Dummy Poly. 2");
 
-    const std::pair<long, CPolychromDevice*> items[] = { { 0, nullptr }, { 1, &laser }, { 2, nullptr },
-        { 3, &laser }, { 4, &arc }, { 6, Simulated(2) }, { 7, nullptr }, { 70000, nullptr }, { -3, nullptr } };
+    const std::pair<long, CPolychromDevice*> items[] = { { 0, nullptr }, { 1, &laser }, { 2, nullptr }, { 3, &laser },
+        { 4, &arc }, { 6, Simulated(2) }, { 7, nullptr }, { 70000, nullptr }, { -3, nullptr } };
     for (auto [item, device] : items)
         EXPECT_EQ(module->FindNthDevice(item), device) << item;
     EXPECT_EQ(module->FindMenuItemForDevice(&arc), 4);
@@ -358,7 +374,8 @@ TEST_F(MonochromatorTest, TaskDescriptionsNameTheDeviceAndTheParameter)
     Step(runner, CPolychrom::kSelectStoreTask, 4, "\"3\"");
     Step(runner, CPolychrom::kSetWavelengthTask, 2, "488");
     EXPECT_EQ(runner.Describe(0), "Set the device \"Arc\" to the wavelength stored in the store id \"3\"");
-    EXPECT_EQ(runner.Describe(1), "Set the wavelength of the selected store to \"488\" nm from the device \"No device\"");
+    EXPECT_EQ(
+        runner.Describe(1), "Set the wavelength of the selected store to \"488\" nm from the device \"No device\"");
 }
 
 TEST_F(MonochromatorTest, ControlPanesFollowTheirStoreButtonsSliderArrowsAndDevice)
@@ -513,14 +530,8 @@ TEST_F(MonochromatorTest, TheSpectrumStripIsBlackOutsideTheVisibleRangeAndMatche
     EXPECT_EQ(CLightSpectrumPane::ColumnWavelength(300, 800, 3, 0), 0);
 
     // Drawn on the screen: 250 columns of 2 nm, every row of a column alike.
-    gDesktop = new CDesktop(host->app.get());
-    ScopeGuard noDesktop([] {
-        delete gDesktop;
-        gDesktop = nullptr;
-    });
-    auto director = std::make_unique<WindowDirector>(host->app.get());
-    CWindow* window = director->Make(Rect { 80, 60, 110, 340 });
-    auto* strip = new CLightSpectrumPane(window, director.get(), 250, 10, 10, 10, sizFIXEDLEFT, sizFIXEDTOP);
+    CWindow* window = ScreenWindow(Rect { 80, 60, 110, 340 });
+    auto* strip = new CLightSpectrumPane(window, windowDirector.get(), 250, 10, 10, 10, sizFIXEDLEFT, sizFIXEDTOP);
     strip->SetMinWavelength(300);
     strip->SetMaxWavelength(800);
     window->Select();
@@ -531,10 +542,44 @@ TEST_F(MonochromatorTest, TheSpectrumStripIsBlackOutsideTheVisibleRangeAndMatche
     ASSERT_EQ(columns.size(), 250u);
     for (short i = 0; i < 250; ++i) {
         const RGBColor& c = columns[size_t(i)];
-        const UInt32 wanted = UInt32(c.red >> 8) << 16 | UInt32(c.green >> 8) << 8 | UInt32(c.blue >> 8);
+        const UInt32 wanted = toolbox::Pixel32(c.red >> 8, c.green >> 8, c.blue >> 8);
         for (short row : { 0, 9 })
             EXPECT_EQ(toolbox::ScreenPixel(short(content.left + 10 + i), short(content.top + 10 + row)), wanted)
                 << "column " << i << " row " << row;
+    }
+}
+
+TEST_F(MonochromatorTest, StoreDigitsStandOutFromTheirStoresColour)
+{
+    CWindow* window = ScreenWindow(Rect { 80, 60, 110, 200 });
+    UseResFile(resources.module);
+    const short store1 = CPolychrom::kResourceBase + 2;
+    auto* button = new CWaveIconButton(window, windowDirector.get(), 16, 16, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, 2, 1, 0,
+        store1, store1, short(store1 - 1), short(store1 - 1));
+    window->Select();
+    Rect content;
+    window->GetBounds(&content);
+    // The digit 1 of the store's icon runs down column 7 from row 4 to row 10; column 2 is the store's colour.
+    auto pixel = [&](short h, short v) {
+        return toolbox::ScreenPixel(short(content.left + 10 + h), short(content.top + 10 + v));
+    };
+    // On a dark store the digit is white; on a light one it stays dark (grey while the window is inactive).
+    struct Case {
+        double wavelength;
+        bool white;
+    };
+    for (Case c :
+        { Case { 0, true }, Case { 800, true }, Case { 440, true }, Case { 550, false }, Case { 580, false } }) {
+        button->SetButtonWavelengthColour(c.wavelength);
+        RedrawPane(button);
+        const RGBColor colour = CLightSpectrumPane::SpectrumColour(c.wavelength);
+        const UInt32 store = toolbox::Pixel32(colour.red >> 8, colour.green >> 8, colour.blue >> 8);
+        const UInt32 digit = pixel(7, 6);
+        EXPECT_EQ(pixel(2, 6), store) << c.wavelength;
+        if (c.white)
+            EXPECT_EQ(digit, toolbox::Pixel32(0xFF, 0xFF, 0xFF)) << c.wavelength;
+        else
+            EXPECT_LT(toolbox::Red32(digit) + toolbox::Green32(digit) + toolbox::Blue32(digit), 0x180u) << c.wavelength;
     }
 }
 
