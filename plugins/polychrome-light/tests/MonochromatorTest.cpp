@@ -172,6 +172,12 @@ protected:
         windowDirector = std::make_unique<WindowDirector>(host->app.get());
         return windowDirector->Make(content);
     }
+    // Started with one more device, "Free", that has no store chosen.
+    void StartWithStorelessLamp()
+    {
+        lamps.push_back(&free);
+        StartModule();
+    }
     CDummyPolychromDevice* Simulated(short n) const { return host->hardware->GetMonochromator(n); }
     CPolychromControlPane* PaneOf(CPolychromDevice* device) const
     {
@@ -206,6 +212,7 @@ protected:
     std::unique_ptr<WindowDirector> windowDirector;
     Lamp laser { "Laser", 350, 650, 0.5, false };
     Lamp arc { "Arc", 300, 800, 1, true };
+    Lamp free { "Free", 400, 600, 0.5, true, 0 };
     std::vector<Lamp*> lamps { &laser, &arc };
     size_t steps = 0;
 };
@@ -380,9 +387,7 @@ TEST_F(MonochromatorTest, TaskDescriptionsNameTheDeviceAndTheParameter)
 
 TEST_F(MonochromatorTest, ControlPanesFollowTheirStoreButtonsSliderArrowsAndDevice)
 {
-    Lamp free("Free", 400, 600, 0.5, true, 0);
-    lamps.push_back(&free);
-    StartModule();
+    StartWithStorelessLamp();
     CPolychromControlPane* pane = PaneOf(&laser);
     CPolychromeSliderPanel* slider = pane->GetPolychromSlider();
     EXPECT_EQ(slider->GetValue(), 405) << "the previously selected store is pressed when the pane is made";
@@ -446,6 +451,42 @@ TEST_F(MonochromatorTest, ControlPanesFollowTheirStoreButtonsSliderArrowsAndDevi
     freePane->GetPolychromSlider()->BroadcastChange('SPVl', &value);
     EXPECT_TRUE(free.sent.empty());
     EXPECT_EQ(free.GetStoreValue(1), 405);
+}
+
+TEST_F(MonochromatorTest, APaneGreysWithItsDeviceAndPassesOverReportsThatCarryNothing)
+{
+    StartWithStorelessLamp();
+    CPolychromControlPane* pane = PaneOf(&laser);
+    CPolychromeSliderPanel* slider = pane->GetPolychromSlider();
+
+    // A device that becomes unavailable greys its own pane only, until it is back.
+    bool enable = false;
+    laser.BroadcastChange(kEnableChanged, &enable);
+    EXPECT_FALSE(pane->IsViewEnabled());
+    EXPECT_TRUE(PaneOf(&arc)->IsViewEnabled());
+    enable = true;
+    laser.BroadcastChange(kEnableChanged, &enable);
+    EXPECT_TRUE(pane->IsViewEnabled());
+
+    // A wavelength of 0 and store 0 change nothing.
+    const size_t sent = laser.sent.size();
+    double zero = 0;
+    laser.BroadcastChange(kWavelengthChanged, &zero);
+    short none = 0;
+    laser.BroadcastChange(kStoreChanged, &none);
+    EXPECT_EQ(laser.GetStoreValue(1), 405);
+    EXPECT_EQ(slider->GetValue(), 405);
+    EXPECT_EQ(pane->GetSelectedStore(), pane->StoreButton(1));
+    EXPECT_EQ(laser.sent.size(), sent);
+
+    // Without a chosen store the device's wavelength has no store to go to.
+    CPolychromeSliderPanel* freeSlider = PaneOf(&free)->GetPolychromSlider();
+    const double shown = freeSlider->GetValue();
+    double seen = 450;
+    free.BroadcastChange(kWavelengthChanged, &seen);
+    EXPECT_EQ(freeSlider->GetValue(), shown);
+    EXPECT_EQ(free.GetStoreValue(1), 405);
+    EXPECT_TRUE(free.sent.empty());
 }
 
 TEST_F(MonochromatorTest, DraggingASwitchableDevicesSliderToTheLeftEndSetsTheMinimumThenSwitchesItOff)
