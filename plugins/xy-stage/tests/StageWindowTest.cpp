@@ -14,6 +14,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,15 @@ TEST_F(StageWindowTest, TheManagerReadsAndStoresTheWindowsPointList)
     EXPECT_DOUBLE_EQ(At(1).x, 1000.0) << "micrometres at 0.5 µm a unit";
     EXPECT_DOUBLE_EQ(At(1).y, 1500.0);
     EXPECT_EQ(module->pointsChanged, 1);
+
+    // Closing the window only hides it.
+    CWindow* window = Director()->GetWindow();
+    window->Select();
+    Director()->CloseWind(window);
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_EQ(module->GetPointsList(), &List());
+    module->ShowXYWindow();
+    EXPECT_TRUE(window->IsVisible());
 
     // The list was stored with the change: the next start finds it in the new window.
     module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
@@ -415,10 +425,13 @@ TEST_F(StageWindowTest, WorkingAreaCommandsAndTwoUndos)
     Director()->DoCommand(CXYStageWindowDirector::kUndoWorkArea);
     EXPECT_EQ(WorkingArea().left, 12000) << "a second undo brings the change back";
 
-    // Maximum corner here left of the minimum: both corners at the stage; whole range: the travel.
+    // Maximum corner here left of the minimum: both corners at the stage; whole range: the travel, which the map
+    // shows at once.
     Director()->DoCommand(CXYStageWindowDirector::kWholeRange);
     area = WorkingArea();
     EXPECT_EQ(area.right, CDummyXYStage::kReach);
+    EXPECT_EQ(Director()->GetMapPane()->GetWorkArea().right, CDummyXYStage::kReach);
+    EXPECT_EQ(Director()->GetMapPane()->GetMapRectangle().bottom, CDummyXYStage::kReach);
     MoveStage(3000, 4000);
     Director()->DoCommand(CXYStageWindowDirector::kMinimumCornerHere);
     MoveStage(1000, 8000);
