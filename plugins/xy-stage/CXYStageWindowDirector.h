@@ -47,7 +47,9 @@ public:
         kHidePoints = 11761,
         kRoute = 11762,
         kToggleRoute = 11763,
-        kFollowStage = 11764
+        kFollowStage = 11764,
+        // The item that opens the stored positions.
+        kGoToPosition = 11765
     };
     enum : short { kWindowID = 11700, kTexts = 11700, kAddDialog = 11704, kEditDialog = 11705, kPlaceDialog = 11706,
         kDeleteAlert = 11701, kPositionsMenu = 11706, kSortMenu = 11704, kAreaMenu = 11705 };

@@ -353,8 +353,11 @@ void CXYStageWindowDirector::UpdateMenus()
         menuBar->SetCmdText(kToggleRoute, text);
         menuBar->CheckMarkCmd(kRestrictMoves, gStageModule->GetRestrict());
         menuBar->CheckMarkCmd(kFollowStage, mapPane && mapPane->GetFollowStage());
-        if (MenuHandle positions = menuBar->GetRealMenu(kPositionsMenu))
+        if (MenuHandle positions = menuBar->GetRealMenu(kPositionsMenu)) {
             gStageModule->BuildMenuOfAvailablePositions(positions, true);
+            if (pointList->GetNumItems() > 0)
+                menuBar->EnableCmd(kGoToPosition);
+        }
     }
     CDirector::UpdateMenus();
 }

@@ -505,9 +505,18 @@ TEST_F(StageWindowTest, ArrowKeysMoveTheStageOneUnitWithinTheWorkingAreaWhenRest
 
 TEST_F(StageWindowTest, EditIsEnabledForOneSelectedRowOnly)
 {
-    Fill({ Stored("a"), Stored("b"), Stored("c") });
+    UpdateWindowMenus();
+    EXPECT_FALSE(Enabled(CXYStageWindowDirector::kGoToPosition)) << "no stored positions to go to";
+    Fill({ Stored("a"), Stored("b", 1000, 500), Stored("c") });
     UpdateWindowMenus();
     EXPECT_FALSE(Enabled(CXYStageWindowDirector::kDeletePoints));
+    EXPECT_TRUE(Enabled(CXYStageWindowDirector::kGoToPosition));
+    EXPECT_EQ(CountMenuItems(Director()->GetMenuBar()->GetRealMenu(CXYStageWindowDirector::kPositionsMenu)), 3);
+
+    // Choosing a stored position moves the stage there (0.5 µm a unit).
+    Director()->DoCommand(-(long(CXYStageWindowDirector::kPositionsMenu) * 65536 + 2));
+    EXPECT_EQ(Location().x, 2000);
+    EXPECT_EQ(Location().y, 1000);
     Select({ 1 });
     UpdateWindowMenus();
     EXPECT_TRUE(Enabled(CXYStageWindowDirector::kEditPoint));
