@@ -179,14 +179,13 @@ std::vector<long> CXYStageWindowDirector::SelectedRowsFromLast() const
     return rows;
 }
 
-void CXYStageWindowDirector::ProviderChanged(CCollaborator* provider, long reason, void* info)
+// Only the manager's travel and working-area changes concern the window; nothing goes on to the base.
+void CXYStageWindowDirector::ProviderChanged(CCollaborator*, long reason, void*)
 {
     if (reason == CXYStageAutoModule::kStageLimitsChanged || reason == CXYStageAutoModule::kWorkingAreaChanged) {
         SetMapRectangles();
         RedrawMap();
     }
-    (void)provider;
-    (void)info;
 }
 
 void CXYStageWindowDirector::MoveStageByKey(char key)
