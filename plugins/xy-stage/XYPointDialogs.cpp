@@ -238,6 +238,7 @@ void ClampTypedPoint(CXYStageAutoModule& module, double* x, double* y)
 bool DoAddPointDialog(short dialogID, XYPointInfoRec* record, CXYStageAutoModule* module)
 {
     short marked = kFirstMarkedColour;
+    std::string shownX, shownY;
     DialogSteps steps;
     steps.setUp = [&](DialogRef dialog) {
         SetUniversalUserItem(dialog, kPointFrame, FrameGrayRectUserItem);
@@ -245,26 +246,31 @@ bool DoAddPointDialog(short dialogID, XYPointInfoRec* record, CXYStageAutoModule
         SetUniversalUserItem(dialog, kPointSwatch, StandardColourUserItem);
         SetFPItem(dialog, kXItem, float(record->x), 1);
         SetFPItem(dialog, kYItem, float(record->y), 1);
+        shownX = FieldText(dialog, kXItem);
+        shownY = FieldText(dialog, kYItem);
         ShowName(dialog, kNameItem, record->name);
         SelectDialogItemText(dialog, kNameItem, 0, kWholeText);
         gCurrentPopUpColour = record->colour;
         gCurPlotStyle = record->style;
     };
     steps.accept = [&](DialogRef dialog) {
-        const std::optional<double> x = NumberIn(dialog, kXItem);
+        // A field left as it was shown keeps the record's own value: one decimal must not move an untouched point.
+        const bool typedX = FieldText(dialog, kXItem) != shownX, typedY = FieldText(dialog, kYItem) != shownY;
+        const std::optional<double> x = typedX ? NumberIn(dialog, kXItem) : record->x;
         if (!x) {
             Refuse(dialog, kXItem, kBadXText);
             return false;
         }
-        const std::optional<double> y = NumberIn(dialog, kYItem);
+        const std::optional<double> y = typedY ? NumberIn(dialog, kYItem) : record->y;
         if (!y) {
             Refuse(dialog, kYItem, kBadYText);
             return false;
         }
-        record->x = *x;
-        record->y = *y;
+        double insideX = *x, insideY = *y;
         if (module)
-            ClampTypedPoint(*module, &record->x, &record->y);
+            ClampTypedPoint(*module, &insideX, &insideY);
+        record->x = typedX ? insideX : *x;
+        record->y = typedY ? insideY : *y;
         record->colour = gCurrentPopUpColour;
         record->style = UInt8(gCurPlotStyle & 0xFF);
         SetName(record->name, FieldText(dialog, kNameItem));

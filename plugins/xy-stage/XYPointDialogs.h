@@ -18,8 +18,9 @@ enum : short { kPointDialogTexts = 11704 };
 // Runs the point dialog dialogID (the caller sets its title as parameter text ^0) on record: true when the user
 // confirmed, and only then is the record changed. A place typed outside the stage's travel, or outside the
 // working area while moves are restricted to it, is brought inside as the manager brings a move; without a
-// module or a current stage it is kept as typed. A place that is not a number is refused with a message and the
-// dialog stays open. A dialog that cannot be made raises the resource error (-192 when there is none).
+// module or a current stage it is kept as typed. A place field left as shown keeps the record's exact value. A
+// place that is not a number is refused with a message and the dialog stays open. A dialog that cannot be made raises
+// the resource error (-192 when there is none).
 bool DoAddPointDialog(short dialogID, XYPointInfoRec* record, CXYStageAutoModule* module);
 
 // Runs the placement dialog dialogID on settings: true when the user confirmed, and only then are the settings

@@ -167,13 +167,16 @@ TEST_F(PointDialogsTest, ThePointDialogChangesTheRecordOnlyOnOK)
     EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
     EXPECT_EQ(gCurPlotStyle, 5) << "the style picked stays picked after a cancel";
 
+    // Only the name typed: the places shown with one decimal, and one beyond the travel, stay exactly as stored.
+    record.x = 123.45;
+    record.y = 30000;
     toolbox::PostText(std::string(40, 'n'));
     toolbox::PostKey(kVKReturn);
     ASSERT_TRUE(DoAddPointDialog(kEditPointDialogID, &record, module));
     EXPECT_EQ(Name(record.name), std::string(31, 'n'));
     EXPECT_EQ(record.style, 2) << "the record's own style is shown";
-    EXPECT_EQ(record.x, 20000);
-    EXPECT_EQ(record.y, -12.5);
+    EXPECT_EQ(record.x, 123.45);
+    EXPECT_EQ(record.y, 30000);
 }
 
 TEST_F(PointDialogsTest, APlaceThatIsNoNumberIsRefusedAndTheDialogStaysOpen)
