@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace imageops;
 
 namespace {
-
-// The values a band of rows holds, at most (one row when rows are longer): bands made and then shown while
-// they stay in the processor's cache.
-constexpr long kBandBytes = 64 * 1024;
 
 // The bit depth an image counts with when the common kind is deep grey.
 short DeepBitsOf(const CGWorld* image)
@@ -116,13 +116,21 @@ void CImageArithmetic::MatchImageTypes(CGWorld* image, CGWorld* background, cons
 namespace {
 
 // Indices run from white (0) to black (255): the intensity difference is the index difference reversed,
-// 255 - max(0, back - out), which is out + (255 - back) held at 255.
-QX_VECTOR_CLONES void SubtractGreyRow(UInt8* out, const UInt8* back, long count)
+// 255 - max(0, back - out): a saturating subtraction and a complement, sixteen pixels a step (written as plain
+// code, the compiler took six vector steps for it).
+void SubtractGreyRow(UInt8* out, const UInt8* back, long count)
 {
-    SetPixels(out, count, [&](long column) {
-        const UInt8 sum = UInt8(out[column] + UInt8(~back[column]));
-        return sum < out[column] ? UInt8(255) : sum;
-    });
+    long column = 0;
+#if defined(__SSE2__)
+    const __m128i allOnes = _mm_set1_epi8(-1);
+    for (; column + 16 <= count; column += 16) {
+        auto* at = reinterpret_cast<__m128i*>(out + column);
+        const __m128i rise = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(back + column)), _mm_loadu_si128(at));
+        _mm_storeu_si128(at, _mm_xor_si128(rise, allOnes));
+    }
+#endif
+    for (; column < count; ++column)
+        out[column] = UInt8(255 - (back[column] > out[column] ? back[column] - out[column] : 0));
 }
 
 QX_VECTOR_CLONES void SubtractDeepValues(UInt16* out, const UInt16* back, long count)
@@ -163,21 +171,11 @@ void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
 
 void CImageArithmetic::SubtractDeepImages(CDeepGrayGWorld* image, CDeepGrayGWorld* background)
 {
-    CGWLocker imageLock(image, false);
     CGWLocker backgroundLock(background, false);
-    Rect bounds;
-    image->GetSize(&bounds);
-    ImageSize size = SizeOf(*image);
-    // The display is refreshed a band of rows at a time, right after the band's values are made.
-    const long bandRows = std::max(1L, kBandBytes / std::max(1L, size.width * 2));
-    for (long top = 0; top < size.height; top += bandRows) {
-        const long rows = std::min(bandRows, size.height - top);
-        UInt16* out = DeepRowOf(*image, top);
-        const UInt16* back = DeepRowOf(*background, top);
-        SubtractDeepValues(out, back, size.width * rows);
-        CRect band(bounds.left, short(bounds.top + top), bounds.right, short(bounds.top + top + rows));
-        image->RefreshDisplay(band);
-    }
+    const long width = SizeOf(*image).width;
+    ChangeDeepBands(*image, [&](long top, long rows) {
+        SubtractDeepValues(DeepRowOf(*image, top), DeepRowOf(*background, top), width * rows);
+    });
 }
 
 void CImageArithmetic::BackgroundCorrectGray(CGWorld* image, CGWorld* background)

@@ -65,30 +65,30 @@ QX_VECTOR_CLONES void DivideSums(UInt32* sums, long count, UInt32 n, UInt32 larg
     }
 }
 
-// Sums the pixels of every image through read (image, row) -> row pointer, splitting each pixel into channels
-// of width bits at shifts, and writes sum / n per channel into result through the same layout.
+// Sums the pixels of rows first to end - 1 of every image through read (image, row) -> row pointer, splitting
+// each pixel into channels of width bits at shifts, and writes sum / n per channel into result through the same
+// layout.
 template <typename Pixel, typename RowFn>
-void AverageChannels(const std::vector<CGWorld*>& images, CGWorld& result, RowFn rowOf,
-    std::initializer_list<int> shifts, UInt32 channelMask)
+void AverageRows(const std::vector<CGWorld*>& images, CGWorld& result, RowFn rowOf, std::initializer_list<int> shifts,
+    UInt32 channelMask, long first, long end)
 {
-    ImageSize size = SizeOf(*images.front());
-    UInt32 n = UInt32(images.size());
-    long width = size.width;
+    const long width = SizeOf(*images.front()).width;
+    const UInt32 n = UInt32(images.size());
     // One row of sums per channel.
     std::vector<UInt32> sums(size_t(width) * shifts.size());
-    for (long row = 0; row < size.height; ++row) {
+    for (long row = first; row < end; ++row) {
         std::fill(sums.begin(), sums.end(), 0);
         // Two images at a time, so that the sums are read and written half as often.
         for (size_t i = 0; i < images.size(); i += 2) {
-            const Pixel* first = rowOf(*images[i], row);
+            const Pixel* firstImage = rowOf(*images[i], row);
             const Pixel* second = i + 1 < images.size() ? rowOf(*images[i + 1], row) : nullptr;
             UInt32* sum = sums.data();
             for (int shift : shifts) {
                 auto channel = [&](const Pixel* pixels, long x) { return (UInt32(pixels[x]) >> shift) & channelMask; };
                 if (second)
-                    SetPixels(sum, width, [&](long x) { return sum[x] + channel(first, x) + channel(second, x); });
+                    SetPixels(sum, width, [&](long x) { return sum[x] + channel(firstImage, x) + channel(second, x); });
                 else
-                    SetPixels(sum, width, [&](long x) { return sum[x] + channel(first, x); });
+                    SetPixels(sum, width, [&](long x) { return sum[x] + channel(firstImage, x); });
                 sum += width;
             }
         }
@@ -121,7 +121,7 @@ CGWorld* AveragePlain(const std::vector<CGWorld*>& images, short depth, CTabHand
     images.front()->GetSize(&bounds);
     auto result = std::make_unique<CGWorld>(&bounds, depth, colours, 0);
     CGWLocker resultLock(result.get(), false);
-    AverageChannels<Pixel>(images, *result, PlainRow<Pixel>, shifts, channelMask);
+    AverageRows<Pixel>(images, *result, PlainRow<Pixel>, shifts, channelMask, 0, SizeOf(*result).height);
     return result.release();
 }
 
@@ -248,11 +248,10 @@ CGWorld* CImageAverager::AverageDeepGrey(std::vector<CGWorld*>& images)
     Rect bounds;
     images.front()->GetSize(&bounds);
     auto result = std::make_unique<CDeepGrayGWorld>(&bounds, short(bits), nullptr, 0);
-    {
-        CGWLocker resultLock(result.get(), false);
-        AverageChannels<UInt16>(images, *result, DeepRow, { 0 }, 0xFFFF);
-    }
-    result->DeepBufferToGWorld();
+    // Each band of the average is shown as soon as it is made.
+    ChangeDeepBands(*result, [&](long top, long rows) {
+        AverageRows<UInt16>(images, *result, DeepRow, { 0 }, 0xFFFF, top, top + rows);
+    });
     return result.release();
 }
 

@@ -128,6 +128,28 @@ TEST(ImageAverager, KindsThatDifferMeetInACommonKind)
     }
 }
 
+// Rows long enough that a deep average is made in several bands, the last one short: every pixel holds the
+// average and its display shows it through the LUT.
+TEST(ImageAverager, DeepAverageShowsEveryRow)
+{
+    constexpr short kLongRow = 1000, kRows = 70;
+    const size_t count = size_t(kLongRow) * kRows;
+    Rect bounds = Bounds(kLongRow, kRows);
+    Images<UInt16> images;
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        images.Add(new CDeepGrayGWorld(&bounds, 12, nullptr, 0), Noise<UInt16>(count, seed, 0xFFF));
+    std::unique_ptr<CGWorld> average(CImageAverager().AverageGWorlds(images.list));
+    auto& deep = dynamic_cast<CDeepGrayGWorld&>(*average);
+    const auto values = ValuesOf<UInt16>(deep);
+    CGWLocker lock(deep, false);
+    for (size_t i = 0; i < count; ++i) {
+        const long x = long(i) % kLongRow, y = long(i) / kLongRow;
+        const auto& v = images.values;
+        ASSERT_EQ(values[i], (v[0][i] + v[1][i] + v[2][i]) / 3) << x << ", " << y;
+        ASSERT_EQ(imageops::RowOf<UInt8>(deep, y)[x], deep.GetDeepLUTValue(values[i])) << x << ", " << y;
+    }
+}
+
 TEST(ImageAverager, ImagesOfOtherBoundsAreRefused)
 {
     Rect small = Bounds(2, 2), large = Bounds(4, 2);

@@ -12,9 +12,14 @@
 #include "toolbox/quickdraw/Screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace toolbox {
 
@@ -207,6 +212,36 @@ bool IsPlainMove(const CopyRequest& request, const PixelAccess& src, const Pixel
     return PlainArea(request, area);
 }
 
+// Rows up to this many bytes are moved by MoveShortRow rather than memcpy.
+constexpr size_t kShortRowBytes = 512;
+
+// Moves a short row of count bytes onto other memory. The library's memcpy loads a few whole vectors before it
+// stores them; where the rows of both maps lie at the same offsets within their pages, as two large images'
+// rows do, those loads wait on the stores to the row before, which doubled the time of a small copy. Here four
+// vectors at most are in flight, and the stores are aligned.
+void MoveShortRow(UInt8* to, const UInt8* from, size_t count)
+{
+#if defined(__SSE2__)
+    const size_t head = std::min(count, size_t(-reinterpret_cast<uintptr_t>(to) & 15));
+    std::memcpy(to, from, head);
+    auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
+    auto store = [&](size_t at, __m128i value) { _mm_store_si128(reinterpret_cast<__m128i*>(to + at), value); };
+    size_t i = head;
+    for (; i + 64 <= count; i += 64) {
+        const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
+        store(i, a);
+        store(i + 16, b);
+        store(i + 32, c);
+        store(i + 48, d);
+    }
+    for (; i + 16 <= count; i += 16)
+        store(i, load(i));
+    std::memcpy(to + i, from + i, count - i);
+#else
+    std::memcpy(to, from, count);
+#endif
+}
+
 void CopyRowsWhole(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const Rect& area)
 {
     const long bytes = dst.Depth() / 8;
@@ -214,8 +249,13 @@ void CopyRowsWhole(const CopyRequest& request, const PixelAccess& src, const Pix
     const long dstOffset = long(area.left - dst.Bounds().left) * bytes;
     const long srcOffset = long(area.left - request.dstRect.left + request.srcRect.left - src.Bounds().left) * bytes;
     const int down = request.srcRect.top - request.dstRect.top;
+    if (count > kShortRowBytes) {
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memcpy(dst.RowAddress(y) + dstOffset, src.RowAddress(y + down) + srcOffset, count);
+        return;
+    }
     for (int y = area.top; y < area.bottom; ++y)
-        std::memcpy(dst.RowAddress(y) + dstOffset, src.RowAddress(y + down) + srcOffset, count);
+        MoveShortRow(dst.RowAddress(y) + dstOffset, src.RowAddress(y + down) + srcOffset, count);
 }
 
 } // namespace
