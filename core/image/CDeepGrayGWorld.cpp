@@ -4,6 +4,7 @@
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CColourTable.h"
 #include "image/CGWLocker.h"
 #include "image/CHandleLocker.h"
@@ -1166,23 +1167,41 @@ void CDeepGrayGWorld::Rotate90(short anticlockwise)
     QX_ASSERT(!IsLocked());
     CRect bounds;
     GetSize(&bounds);
-    CRect turnedBounds(short(0), short(0), bounds.Height(), bounds.Width());
-    std::unique_ptr<CDeepGrayGWorld> turned(MakeSibling(&turnedBounds, GetColours()));
+    Rect area = { 0, 0, bounds.Height(), bounds.Width() };
+    if (!fDeepLUT) {
+        // Without a LUT the values are turned into a new image of this depth, which then shows them.
+        CRect turnedBounds(short(0), short(0), bounds.Height(), bounds.Width());
+        std::unique_ptr<CDeepGrayGWorld> turned(MakeSibling(&turnedBounds, GetColours()));
+        {
+            CGWLocker sourceLock(this, false);
+            CGWLocker locker(turned.get(), false);
+            Transform16BitPixels(reinterpret_cast<char*>(DeepValues()), reinterpret_cast<char*>(turned->DeepValues()),
+                &area, anticlockwise ? 1 : 0, fDeepRowBytes, turned->fDeepRowBytes);
+        }
+        turned->DeepBufferToGWorld();
+        SwapDeepWith(*turned);
+        return;
+    }
+    // The values are turned into a buffer of their own, and the display, which shows them through the same LUT,
+    // by the plain image's turn: nothing new is cleared or shown first, as in a new deep image.
+    const long turnedRowBytes = 2L * bounds.Height();
+    const long turnedBytes = turnedRowBytes * bounds.Width();
+    const long bufferSize = std::max(kMinDeepBufSize, turnedRowBytes * (bounds.Width() + kSpareRows));
+    Handle turned = NewHandle(bufferSize);
+    FailIfNull(turned);
+    ScopeGuard disposeTurned([&] { DisposeHandle(turned); });
     {
         CGWLocker sourceLock(this, false);
-        CGWLocker locker(turned.get(), false);
-        Rect area = { 0, 0, bounds.Height(), bounds.Width() };
-        Transform16BitPixels(reinterpret_cast<char*>(DeepValues()), reinterpret_cast<char*>(turned->DeepValues()),
-            &area, anticlockwise ? 1 : 0, fDeepRowBytes, turned->fDeepRowBytes);
-        // The display shows the values through the same table: turned with them, it need not be made again.
-        if (fDeepLUT)
-            TurnPixelsInto(*turned, area, anticlockwise);
+        Transform16BitPixels(reinterpret_cast<char*>(DeepValues()), *turned, &area, anticlockwise ? 1 : 0,
+            fDeepRowBytes, turnedRowBytes);
+        std::memset(*turned + turnedBytes, 0, size_t(bufferSize - turnedBytes));
     }
-    if (fDeepLUT)
-        turned->CopyDeepLUT(this);
-    else
-        turned->DeepBufferToGWorld();
-    SwapDeepWith(*turned);
+    CGWorld::Rotate90(anticlockwise);
+    std::swap(deepBuffer, turned);
+    fDeepBufSize = SInt32(bufferSize);
+    fDeepRowBytes = SInt32(turnedRowBytes);
+    // The turned display's port calls this image's comment reader.
+    InstallPicBottles();
 }
 
 void CDeepGrayGWorld::SetSize(const Rect* bounds, unsigned char scale)
