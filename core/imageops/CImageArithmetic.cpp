@@ -172,10 +172,8 @@ void CImageArithmetic::SubtractDirectImages(CGWorld* image, CGWorld* background)
 void CImageArithmetic::SubtractDeepImages(CDeepGrayGWorld* image, CDeepGrayGWorld* background)
 {
     CGWLocker backgroundLock(background, false);
-    const long width = SizeOf(*image).width;
-    ChangeDeepBands(*image, [&](long top, long rows) {
-        SubtractDeepValues(DeepRowOf(*image, top), DeepRowOf(*background, top), width * rows);
-    });
+    image->RewriteRows(
+        [&](long row, UInt16* values, long width) { SubtractDeepValues(values, DeepRowOf(*background, row), width); });
 }
 
 void CImageArithmetic::BackgroundCorrectGray(CGWorld* image, CGWorld* background)

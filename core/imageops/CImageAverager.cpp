@@ -248,10 +248,9 @@ CGWorld* CImageAverager::AverageDeepGrey(std::vector<CGWorld*>& images)
     Rect bounds;
     images.front()->GetSize(&bounds);
     auto result = std::make_unique<CDeepGrayGWorld>(&bounds, short(bits), nullptr, 0);
-    // Each band of the average is shown as soon as it is made.
-    ChangeDeepBands(*result, [&](long top, long rows) {
-        AverageRows<UInt16>(images, *result, DeepRow, { 0 }, 0xFFFF, top, top + rows);
-    });
+    // Each row of the average is shown as soon as it is made.
+    result->RewriteRows(
+        [&](long row, UInt16*, long) { AverageRows<UInt16>(images, *result, DeepRow, { 0 }, 0xFFFF, row, row + 1); });
     return result.release();
 }
 

@@ -5,10 +5,8 @@
 // deep grey values are 16-bit words, rows of width values without a gap.
 
 #include "image/CDeepGrayGWorld.h"
-#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -47,26 +45,6 @@ inline UInt16* DeepValuesOf(const CDeepGrayGWorld& image)
 inline UInt16* DeepRowOf(const CDeepGrayGWorld& image, long row)
 {
     return DeepValuesOf(image) + row * SizeOf(image).width;
-}
-
-// Lets change (firstRow, rows) rewrite the deep values of whole rows of image (counted from its top), band by
-// band, and shows each band right after it is made, while its values are still in the processor's cache. The
-// caller locks whatever else change reads.
-template <typename Change> void ChangeDeepBands(CDeepGrayGWorld& image, Change change)
-{
-    // The values a band holds, at most (one row when rows are longer).
-    constexpr long kBandValues = 32 * 1024;
-    Rect bounds;
-    image.GetSize(&bounds);
-    const ImageSize size = SizeOf(image);
-    const long bandRows = std::max(1L, kBandValues / std::max(1L, size.width));
-    CGWLocker lock(image, false);
-    for (long top = 0; top < size.height; top += bandRows) {
-        const long rows = std::min(bandRows, size.height - top);
-        change(top, rows);
-        const Rect band = { short(bounds.top + top), bounds.left, short(bounds.top + top + rows), bounds.right };
-        image.RefreshDisplay(band);
-    }
 }
 
 // Marks a function over rows of pixels to be compiled twice, for the baseline processor and for one with AVX2,
