@@ -52,7 +52,7 @@ resource 'DITL' (11700, purgeable) {
     {
         {98, 338, 118, 408}, button { enabled, "Cancel" };
         {98, 210, 118, 326}, button { enabled, "Move Anyway" };
-        {12, 20, 86, 408}, staticText { disabled, "^0 Move the stage all the same, with the objective where it is?" };
+        {12, 70, 86, 408}, staticText { disabled, "^0 Move the stage all the same, with the objective where it is?" };
     }
 };
 
@@ -136,7 +136,7 @@ resource 'DITL' (11701, purgeable) {
     {
         {88, 290, 108, 368}, button { enabled, "Delete" };
         {88, 200, 108, 278}, button { enabled, "Cancel" };
-        {12, 20, 76, 368}, staticText { disabled, "Delete the selected stage points? This cannot be undone." };
+        {12, 70, 76, 368}, staticText { disabled, "Delete the selected stage points? This cannot be undone." };
     }
 };
 
