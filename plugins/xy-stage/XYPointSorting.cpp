@@ -64,19 +64,38 @@ short ComparePrimaryLetters(const UInt8* a, const UInt8* b)
     return Compared(a[0], b[0]);
 }
 
+// The first eight primary letters of a name as one number, missing letters as 0: two names whose numbers differ
+// are ordered as their numbers are; equal numbers need the letters themselves.
+UInt64 LetterPrefix(const UInt8* name)
+{
+    const std::array<UInt8, 256>& letters = PrimaryLetters();
+    UInt64 prefix = 0;
+    for (int i = 1; i <= 8; ++i)
+        prefix = (prefix << 8) | (i <= name[0] ? letters[name[i]] : 0);
+    return prefix;
+}
+
 // Two records' places in the order.
 class RecordComparison {
 public:
-    RecordComparison(const std::vector<XYPointInfoRec>& records, long order)
+    RecordComparison(const std::vector<XYPointInfoRec>& records, long order, std::vector<UInt64>& prefixes)
         : records(records)
         , order(order)
+        , prefixes(prefixes)
     {
+        prefixes.clear();
+        if (order == kSortByName) {
+            for (const XYPointInfoRec& record : records)
+                prefixes.push_back(LetterPrefix(record.name));
+        }
     }
     short operator()(long a, long b) const
     {
         const XYPointInfoRec& first = records[size_t(a)];
         const XYPointInfoRec& second = records[size_t(b)];
         if (order == kSortByName) {
+            if (prefixes[size_t(a)] != prefixes[size_t(b)])
+                return prefixes[size_t(a)] < prefixes[size_t(b)] ? -1 : 1;
             if (const short letters = ComparePrimaryLetters(first.name, second.name))
                 return letters;
         }
@@ -95,6 +114,7 @@ public:
 private:
     const std::vector<XYPointInfoRec>& records;
     const long order;
+    const std::vector<UInt64>& prefixes;
 };
 
 // The working memory of a sort, kept for the next: a long list sorted again needs no new pages.
@@ -102,6 +122,7 @@ struct SortScratch {
     std::vector<XYPointInfoRec> records;
     std::vector<long> sorted;
     std::vector<long> rank;
+    std::vector<UInt64> prefixes;
 };
 
 SortScratch& Scratch()
@@ -113,10 +134,11 @@ SortScratch& Scratch()
 // The order the Shell sort leaves, as indices into records. Where no two records compare equal, any sort gives
 // that order, and a quick one finds it; with ties the Shell sort runs on the records' ranks, which it orders
 // exactly as it orders the records.
-void SortedOrder(const std::vector<XYPointInfoRec>& records, long order, std::vector<long>& sorted,
-    std::vector<long>& rank)
+void SortedOrder(const std::vector<XYPointInfoRec>& records, long order, SortScratch& scratch)
 {
-    const RecordComparison compare(records, order);
+    std::vector<long>& sorted = scratch.sorted;
+    std::vector<long>& rank = scratch.rank;
+    const RecordComparison compare(records, order, scratch.prefixes);
     sorted.resize(records.size());
     std::iota(sorted.begin(), sorted.end(), 0L);
     if (!compare.Consistent()) {
@@ -168,7 +190,7 @@ void SortPointList(CArray& points, long order)
     for (long index = 1; index <= n; ++index)
         points.GetArrayItem(&records[size_t(index - 1)], index);
     std::vector<long>& sorted = scratch.sorted;
-    SortedOrder(records, order, sorted, scratch.rank);
+    SortedOrder(records, order, scratch);
     long changed[2] = { 0, 0 };
     {
         ++points.itsMuteCount;
