@@ -58,19 +58,19 @@ resource 'DITL' (21401, purgeable) {
 // The number field: a whole number from 1 to 1000.
 resource 'Rtpl' (21402) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000"
     $"0000 0000 0000 0000 0001 0001 0000 0000 FFFF 0000 0001 0000 0000 0000 7FFF FFFF"
-    $"0000 0000 0000 0000 0000 0000 0000 0001 0000"
-    $"0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
+    $"0000 0001 0000 03E8 0000 0001 0001 0001 0000"
+    $"3FF0 0000 0000 0000 408F 4000 0000 0000 3FF0 0000 0000 0000";
 
 resource 'DLOG' (21400, "Interpolate") {
-    {0, 0, 120, 340}, movableDBoxProc, invisible, noGoAway, 0, 21400, "Interpolate Layers", alertPositionParentWindow
+    {0, 0, 136, 340}, movableDBoxProc, invisible, noGoAway, 0, 21400, "Interpolate Layers", alertPositionParentWindow
 };
 
 resource 'DITL' (21400) {
     {
-        {85, 250, 105, 320}, button { enabled, "OK#100" }; // 1
-        {85, 160, 105, 240}, button { enabled, "Cancel#101" }; // 2
+        {101, 250, 121, 320}, button { enabled, "OK#100" }; // 1
+        {101, 160, 121, 240}, button { enabled, "Cancel#101" }; // 2
         {20, 230, 36, 300}, editText { enabled, "@$CValidatedText$Rtpl$21402" }; // 3: the number of layers
         {20, 20, 36, 220}, staticText { disabled, "New layers between each pair:" }; // 4
-        {48, 20, 76, 320}, staticText { disabled, "Layers are made between every two consecutive selected layers." }; // 5
+        {48, 20, 86, 320}, staticText { disabled, "Layers are made between every two consecutive selected layers." }; // 5
     }
 };

@@ -4,6 +4,7 @@
 #include "MLinearInterpolateSelLayersTask.h"
 
 #include "automation/AutomationRunner.h"
+#include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
 #include "foundation/CTimeStamp.h"
@@ -317,6 +318,18 @@ TEST_F(LayerInterpolateTest, TheDialogsLoopSkipsPairsItCannotInterpolate)
     EXPECT_EQ(CLinearInterpolationDlg::InterpolateSelectedLayers(Manager(), 2), 3);
     EXPECT_EQ(Manager()->CountLayers(), 7);
     EXPECT_EQ(NameOf(Manager()->GetNthLayer(3)), "Interpolated (1) (1)");
+}
+
+// The dialog's count starts at 1 and its field refuses what the interpolation would not do (below 1, above 1000)
+// when OK is pressed, instead of closing with nothing made.
+TEST_F(LayerInterpolateTest, TheDialogsCountFieldHoldsOneToAThousand)
+{
+    CLinearInterpolationDlg dialog(kBase, nullptr, document->document.get());
+    auto* count = dynamic_cast<CValidatedText*>(dialog.FindViewByID(kLayerCountItem));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetFPValue(), 1);
+    EXPECT_EQ(count->GetMinimumValue(), 1);
+    EXPECT_EQ(count->GetMaximumValue(), 1000);
 }
 
 TEST_F(LayerInterpolateTest, LayerNames)
