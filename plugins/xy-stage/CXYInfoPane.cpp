@@ -36,6 +36,7 @@ void CXYInfoPane::Draw(const Rect* area)
     RGBBackColor(&LCD_GRAYBACKLIGHT);
     TextFont(kGeneva);
     TextSize(kTextSize);
+    TextFace(normal);
     TextMode(srcCopy);
     EraseRect(&r);
     const CRect xBox(kInset, kInset, short(width - kInset), kLineBreak);

@@ -2,10 +2,12 @@
 
 #include "CUserDataFormatXYStageStrategy.h"
 #include "CXYStageWindowDirector.h"
+#include "CXYStagePalette.h"
 #include "TaskTexts.h"
 #include "XYPointListRecord.h"
 #include "XYStageSettings.h"
 #include "app/CSessionLog.h"
+#include "controls/CPaletteDock.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CArray.h"
 #include "foundation/CException.h"
@@ -31,8 +33,9 @@ CXYStageAutoModule* gStageModule = nullptr;
 
 namespace {
 
-enum : short { kNoStageText = 1, kFoundText = 2, kStagesText = 3, kRefusedParkText = 8 };
+enum : short { kNoStageText = 1, kFoundText = 2, kStagesText = 3, kPaletteTitleText = 4, kRefusedParkText = 8 };
 enum : short { kWarningLevel = 512, kInfoLevel = 1024 };
+enum : short { kCallbackGetFreePaletteDock = 12 };
 enum : short { kAbandonItem = 1 };
 enum : SInt32 { kDefaultAreaSide = 10000 };
 
@@ -101,11 +104,36 @@ void CXYStageAutoModule::InitInterfaces()
     if (!itsRefresh)
         RestoreFromPrefs();
     ReportToLog();
+    if (itsPalette)
+        itsPalette->SetDeviceList(itsStages);
     itsRefresh = false;
 }
 
 void CXYStageAutoModule::MakeXYStagePalette()
 {
+    if (itsPalette)
+        return;
+    // A host without a free dock gets no palette; the manager, its window and its tasks work on.
+    CPaletteDock* dock = GetNewPaletteDock();
+    if (!dock)
+        return;
+    CPlugLoader own(this);
+    auto palette = std::make_unique<CXYStagePalette>(dock, this);
+    Str255 title;
+    Text(kTexts, kPaletteTitleText).GetPStr(title);
+    palette->SetPaletteTitle(title);
+    palette->SetSignature(GetPlugIn()->GetSignature());
+    itsPalette = palette.release();
+    dock->AddPalette(itsPalette);
+    itsPalette->MakeAvailableToUser(true);
+}
+
+CPaletteDock* CXYStageAutoModule::GetNewPaletteDock()
+{
+    long dock = 0;
+    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) != noErr)
+        return nullptr;
+    return reinterpret_cast<CPaletteDock*>(dock);
 }
 
 void CXYStageAutoModule::MakeXYStageWindow()
@@ -137,6 +165,14 @@ void CXYStageAutoModule::UpdatePositionViews()
 {
     if (itsWindowDirector)
         itsWindowDirector->UpdateXYPosition();
+    if (itsPalette)
+        itsPalette->UpdateXYPosition();
+}
+
+void CXYStageAutoModule::AddPointHere()
+{
+    if (itsWindowDirector)
+        itsWindowDirector->AddPoint(false);
 }
 
 void CXYStageAutoModule::AddDevice(CStageDevice* stage)
@@ -448,6 +484,10 @@ void CXYStageAutoModule::ProviderChanged(CCollaborator* provider, long reason, v
         break;
     case CXYStageWindowDirector::kDirectorGoing:
         itsWindowDirector = nullptr;
+        break;
+    case kPointListChanged:
+        if (itsPalette)
+            itsPalette->RefreshView();
         break;
     default:
         CAutoModule::ProviderChanged(provider, reason, info);

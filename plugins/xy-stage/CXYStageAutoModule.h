@@ -17,6 +17,8 @@
 class CArray;
 class CLayer;
 class CXYStageWindowDirector;
+class CPaletteDock;
+class CXYStagePalette;
 
 enum FDriveRequest : short { kFocusToSafePosition = 0, kFocusFromSafePosition = 1 };
 
@@ -30,7 +32,7 @@ public:
         kErrNoPointNamed = 11708,
         kErrNotStageTask = 11709
     };
-    enum : long { kWorkingAreaChanged = 'wach', kStageLimitsChanged = 'sach' };
+    enum : long { kWorkingAreaChanged = 'wach', kStageLimitsChanged = 'sach', kPointListChanged = 'plup' };
     enum : long { kMoveTask = 20, kGetPositionTask = 21 };
     enum : short { kTexts = 0, kUserDataNames = 3, kUserDataIcon = 5, kSafeMoveAlert = 0 };
     enum : short { kUserDataGroup = 7 };
@@ -85,6 +87,8 @@ public:
     // Lists a stage (a null one raises 11703); one listed already is ignored.
     virtual void AddDevice(CStageDevice* stage);
     virtual void ReportToLog();
+    // The host's free palette dock; null when it has none.
+    virtual CPaletteDock* GetNewPaletteDock();
     virtual void RestoreFromPrefs();
     virtual void InitInterfaces();
     virtual bool CheckForFocusDrive();
@@ -105,6 +109,11 @@ public:
     void SetRestrict(bool on) { itsRestrict = on; }
     // Where a move to (x, y) would go: inside the travel and, when moves are restricted, the working area.
     XYStagePoint ClampedTarget(long long x, long long y) const;
+    CXYStagePalette* GetPalette() const { return itsPalette; }
+    // The palette's dock deletes it; it tells the module first.
+    void ForgetPalette() { itsPalette = nullptr; }
+    // The stage position becomes a stored point, without asking, when the points window exists.
+    void AddPointHere();
 
 protected:
     // Takes the points window's director: builds its window and follows its changes.
@@ -125,6 +134,7 @@ private:
 
     CPtrArray<CStageDevice>* itsStages;
     CXYStageWindowDirector* itsWindowDirector = nullptr;
+    CXYStagePalette* itsPalette = nullptr;
     XYStagePoint itsLocation = { 0, 0 };
     XYStagePoint itsStageMax = { 0, 0 };
     XYStagePoint itsStageMin = { 0, 0 };

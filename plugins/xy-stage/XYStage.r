@@ -205,3 +205,37 @@ resource 'STR#' (11704, "Point dialog texts", purgeable) {
     "The y position must be a number of micrometres.";
     "The number of points must be a whole number from 0 to 9999.";
 };
+
+// The stage palette: its icon, its menu bar (the stages, the stored positions to go to, the stage commands), the
+// device menu's first items, the joystick's well and knob, and the button that stores the stage position.
+resource 'cicn' (11700) png "pictures/stage-position.png";
+resource 'MBXR' (11700, "Stage palette") { word 0, fill 6, word 3, word 11708, word 11701, word 11707 };
+resource 'MENU' (11708, "Stage devices") {
+    11708, textMenuProc, allEnabled, enabled, "Stage",
+    {
+    }
+};
+resource 'MENU' (11701, "Go to position") {
+    11701, textMenuProc, allEnabled, enabled, "Go To",
+    {
+    }
+};
+resource 'MENU' (11707, "Stage commands") {
+    11707, textMenuProc, allEnabled, enabled, "Options",
+    {
+        "Calibrate Stage#11701", noIcon, "", noMark, plain;
+        "Show Points Window#11702", noIcon, "", noMark, plain;
+        "Park the Focus During Moves#11703", noIcon, "", noMark, plain;
+    }
+};
+resource 'STR#' (11702, "Device menu", purgeable) {
+    "No Stage";
+    "-";
+};
+resource 'PICT' (11700, purgeable) png "pictures/joystick-well.png";
+resource 'PICT' (11701, purgeable) png "pictures/joystick-knob.png";
+resource 'PICT' (11702, purgeable) png "pictures/joystick-knob-pressed.png";
+resource 'cicn' (11701) png "pictures/add-point.png";
+resource 'cicn' (11702) png "pictures/add-point-pressed.png";
+resource 'cicn' (11703) png "pictures/add-point.png";
+resource 'cicn' (11704) png "pictures/add-point-pressed.png";
