@@ -1022,10 +1022,19 @@ bool NextActivateEvent(EventRecord* event, bool remove)
     return Stack().NextActivation(event, remove);
 }
 
+// Windows waiting for an update take turns, starting behind the one served last: a window that is made invalid
+// again as soon as it is drawn (live video, a running clock) must not keep the windows behind it from ever being
+// drawn.
 bool NextUpdateEvent(EventRecord* event)
 {
-    for (WindowRef window : Stack().Windows()) {
+    static WindowRef lastServed = nullptr;
+    const auto& windows = Stack().Windows();
+    auto last = std::find(windows.begin(), windows.end(), lastServed);
+    size_t start = last == windows.end() ? 0 : size_t(last - windows.begin()) + 1;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        WindowRef window = windows[(start + i) % windows.size()];
         if (window->visible && !(window->attributes & kWindowNoUpdatesAttribute) && !EmptyRgn(window->updateRgn)) {
+            lastServed = window;
             event->what = updateEvt;
             event->message = reinterpret_cast<unsigned long>(window);
             event->when = TickCount();

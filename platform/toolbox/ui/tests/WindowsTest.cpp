@@ -286,6 +286,28 @@ TEST_F(WindowsTest, HidingAWindowGivesTheOneBelowItsUpdate)
     EXPECT_EQ(toolbox::ScreenPixel(500, 300), toolbox::DesktopPixel());
 }
 
+TEST_F(WindowsTest, AWindowInvalidAgainAfterEveryDrawDoesNotStarveTheOnesBehind)
+{
+    // B redraws like a live video window: each update leaves it invalid again. A, uncovered behind it, must
+    // still get its turn.
+    Rect whole = Box(0, 0, 300, 200);
+    InvalWindowRect(a, &whole);
+    InvalWindowRect(b, &whole);
+    bool aDrawn = false;
+    EventRecord event;
+    for (int i = 0; i < 10 && !aDrawn; ++i) {
+        ASSERT_TRUE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+        ASSERT_EQ(event.what, updateEvt);
+        auto window = reinterpret_cast<WindowRef>(event.message);
+        BeginUpdate(window);
+        EndUpdate(window);
+        if (window == b)
+            InvalWindowRect(b, &whole);
+        aDrawn = window == a;
+    }
+    EXPECT_TRUE(aDrawn);
+}
+
 TEST_F(WindowsTest, BeginUpdateLimitsDrawingToTheUpdateRegion)
 {
     Rect local = Box(10, 10, 20, 30);
