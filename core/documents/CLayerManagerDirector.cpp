@@ -205,6 +205,8 @@ void CLayerManagerDirector::MakeLayerManagerInterface(Handle prefs)
         itsPane->SetUpdateThumbsInBackground(bytes[kBackgroundThumbsByte] != 0);
     }
     content->Show();
+    // The dock may have shown the content before the list was built in it: draw it all at the next update.
+    content->Refresh();
 }
 
 void CLayerManagerDirector::WriteLMPrefs()

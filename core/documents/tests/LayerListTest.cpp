@@ -14,6 +14,7 @@
 #include "foundation/ScopeGuard.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "support/ScreenPictures.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Events.h"
@@ -88,6 +89,24 @@ protected:
 
     CSwitchboard switchboard;
 };
+
+// The list is drawn as soon as the palette shows, not only where something later uncovers it: without a document
+// its whole visible area is the list's white.
+TEST_F(LayerListTest, TheEmptyListIsDrawnWholeWhenThePaletteShows)
+{
+    Pump();
+    LongRect aperture;
+    Pane()->GetAperture(&aperture);
+    Rect shown;
+    Pane()->FrameToGlobalR(&aperture, &shown);
+    --shown.bottom; // the information line's border below
+    const quorvex_test::Picture picture = quorvex_test::ScreenPicture(shown);
+    ASSERT_GT(picture.width * picture.height, 1000);
+    long other = 0;
+    for (size_t i = 0; i < picture.rgb.size(); i += 3)
+        other += picture.rgb[i] != 0xFF || picture.rgb[i + 1] != 0xFF || picture.rgb[i + 2] != 0xFF;
+    EXPECT_EQ(other, 0) << "pixels of the empty list that are not white";
+}
 
 // The palette's own menu bar sends its commands to the director, which enables them by the selection.
 TEST_F(LayerListTest, ThePalettesMenuBarRunsTheLayerCommands)
