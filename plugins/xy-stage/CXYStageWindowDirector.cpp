@@ -77,6 +77,8 @@ CArray* CXYStageWindowDirector::GetPointList()
 
 void CXYStageWindowDirector::ReadSettings()
 {
+    // New points start black whether or not a record was stored: the pickers' shared colour is pale grey until then.
+    gCurrentPopUpColour = { 0, 0, 0 };
     ManagerRecord stored(GetPrefResource(XYWindowSettings::kRecordType, kWindowID, kUserPrefLevel));
     XYWindowSettings settings;
     if (!settings.Decode(stored.Get()))
@@ -89,7 +91,6 @@ void CXYStageWindowDirector::ReadSettings()
     autoPlace.point.style = settings.style;
     autoPlace.point.colour = settings.colour;
     ShowSettingsOnMap(settings);
-    gCurrentPopUpColour = { 0, 0, 0 };
 }
 
 void CXYStageWindowDirector::WriteSettings()

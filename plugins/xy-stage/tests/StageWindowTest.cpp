@@ -15,6 +15,7 @@
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 #include "views/CWindow.h"
+#include "views/ColourPopUp.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,21 @@ TEST_F(StageWindowTest, TheManagerReadsAndStoresTheWindowsPointList)
     host->hardware->DispatchPlugMessage(kStageMsgDeleteAll, nullptr);
     Start();
     EXPECT_EQ(Names(), std::vector<std::string>({ "Point 1" }));
+}
+
+TEST_F(StageWindowTest, OnAFirstRunNewPointsAreBlackNotThePickersPaleGrey)
+{
+    module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
+    delete module;
+    module = nullptr;
+    host->hardware->DispatchPlugMessage(kStageMsgDeleteAll, nullptr);
+    RemovePrefResources(XYWindowSettings::kRecordType, [](SInt16) { return true; }, kUserPrefLevel);
+    gCurrentPopUpColour = { 0xDDDD, 0xDDDD, 0xDDDD };
+    Start();
+    Director()->AddPoint(false);
+    const RGBColor colour = At(1).colour;
+    EXPECT_EQ(std::vector<UInt16>({ colour.red, colour.green, colour.blue }), std::vector<UInt16>({ 0, 0, 0 }));
+    EXPECT_EQ(Director()->GetAutoPlace().point.colour.red, 0);
 }
 
 TEST_F(StageWindowTest, NewPointsAreNumberedAndACancelledDialogUsesUpNothing)
