@@ -29,7 +29,7 @@ enum : short { kStackStepRight = 18, kStackStepDown = 16, kStackedPerRound = 8, 
 enum : short { kTileGap = 3, kTileTop = 23, kTileTitleRoom = 20, kTiledColumnWidth = 303 };
 enum : short { kFloaterInset = 4, kFloaterTop = 20, kFloaterRoom = 223 };
 // Beside the palettes: the gap kept from them, and the least room that is worth keeping clear.
-enum : short { kPaletteGap = 6, kLeastRoomWidth = 240 };
+enum : short { kPaletteGap = 6, kLeastRoomWidth = 240, kLeastRoomHeight = 150 };
 // The byte of the new-window record that asks to centre new windows.
 enum : size_t { kCentreFlagOffset = 1 };
 enum : short { kOKItem = 1, kCancelItem = 2, kFirstModeItem = 3, kLastModeItem = 6, kFloatersItem = 9 };
@@ -148,6 +148,8 @@ Rect CWindowStacker::RoomBesidePalettes()
     const short middle = short((room.left + room.right) / 2);
     short left = room.left;
     short right = room.right;
+    short highest = room.bottom;
+    short lowest = room.top;
     for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
         CWindow* window = gDesktop->NthWindow(n);
         if (!window || !window->IsVisible() || !window->IsFloating())
@@ -159,11 +161,21 @@ Rect CWindowStacker::RoomBesidePalettes()
             left = std::max(left, short(palette.right + kPaletteGap));
         else
             right = std::min(right, short(palette.left - kPaletteGap));
+        highest = std::min(highest, palette.top);
+        lowest = std::max(lowest, palette.bottom);
     }
     if (right - left >= kLeastRoomWidth) {
         room.left = left;
         room.right = right;
+        return room;
     }
+    // Palettes across the whole width (as they first show, side by side): the taller band above or below them.
+    const int above = highest - kPaletteGap - room.top;
+    const int below = room.bottom - lowest - kPaletteGap;
+    if (below >= kLeastRoomHeight && below >= above)
+        room.top = short(lowest + kPaletteGap);
+    else if (above >= kLeastRoomHeight)
+        room.bottom = short(highest - kPaletteGap);
     return room;
 }
 

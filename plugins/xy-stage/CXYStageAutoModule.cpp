@@ -151,8 +151,8 @@ void CXYStageAutoModule::AdoptWindowDirector(CXYStageWindowDirector* director)
 
 void CXYStageAutoModule::ShowXYWindow()
 {
-    if (itsWindowDirector && itsWindowDirector->GetWindow())
-        itsWindowDirector->GetWindow()->Select();
+    if (itsWindowDirector)
+        itsWindowDirector->ShowWindow();
 }
 
 CArray* CXYStageAutoModule::GetPointsList()

@@ -15,6 +15,8 @@
 #include "plugin-host/CDirectedPluginWindow.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
+#include "views/CDecorator.h"
 #include "views/CPaneBorder.h"
 #include "views/CPrefsWindowSaver.h"
 #include "views/CScrollPane.h"
@@ -116,8 +118,36 @@ void CXYStageWindowDirector::ForgetWindowAndPanes()
 
 void CXYStageWindowDirector::RestoreWindowState()
 {
-    if (itsWindow)
-        CPrefsWindowSaver().RestoreWindow(itsWindow, resourceBase);
+    if (!itsWindow)
+        return;
+    CPrefsWindowSaver saver;
+    Handle stored = saver.RestoreData(resourceBase);
+    placeWhenShown = !stored;
+    if (!stored)
+        return;
+    DisposeHandle(stored);
+    saver.RestoreWindow(itsWindow, resourceBase);
+}
+
+void CXYStageWindowDirector::PlaceWhenFirstShown()
+{
+    if (placeWhenShown && itsWindow && gDecorator)
+        gDecorator->PlaceDocumentWindow(itsWindow);
+    placeWhenShown = false;
+}
+
+void CXYStageWindowDirector::ShowWindow()
+{
+    if (!itsWindow)
+        return;
+    PlaceWhenFirstShown();
+    itsWindow->Select();
+}
+
+void CXYStageWindowDirector::ActivateWind(CWindow* window)
+{
+    PlaceWhenFirstShown();
+    CDirector::ActivateWind(window);
 }
 
 void CXYStageWindowDirector::UpdateXYPosition()

@@ -433,6 +433,35 @@ TEST_F(WindowStackerTest, NewDocumentWindowsKeepClearOfShownPalettes)
     gNewWinPrefsH = saved;
 }
 
+// Palettes side by side across the whole screen leave no room beside them: a new window opens below them.
+TEST_F(WindowStackerTest, NewDocumentWindowsOpenBelowPalettesThatSpanTheWidth)
+{
+    Handle saved = std::exchange(gNewWinPrefsH, NewHandleClear(26));
+    std::vector<Rect> frames;
+    for (short row : { 90, 370 })
+        for (short left : { 10, 330, 660, 980 }) {
+            CWindow* palette = MakeWindow("Palette", { row, left, short(row + 250), short(left + 290) },
+                kFloatingWindowClass);
+            frames.emplace_back();
+            CDecorator::GetWindowStructBoundsRect(palette, &frames.back());
+        }
+    const Rect room = CWindowStacker::RoomBesidePalettes();
+    EXPECT_EQ(room.top, frames.back().bottom + 6);
+    EXPECT_EQ(room.left, 4);
+    EXPECT_EQ(room.right, 1276);
+
+    CWindow* window = MakeWindow("Image", { 46, 40, 446, 672 });
+    stacker.PlaceDocumentWindow(window);
+    Rect frame, common;
+    CDecorator::GetWindowStructBoundsRect(window, &frame);
+    for (const Rect& palette : frames)
+        EXPECT_FALSE(SectRect(&frame, &palette, &common));
+    EXPECT_EQ(frame.top, room.top);
+    EXPECT_LE(frame.bottom, room.bottom);
+    EXPECT_EQ(PlaceOf(window).width, 632) << "only as much smaller as the room needs";
+    gNewWinPrefsH = saved;
+}
+
 TEST_F(WindowStackerTest, DialogKeepsTheModeOnOKAndChangesNothingOnCancel)
 {
     StackingInfo info {};

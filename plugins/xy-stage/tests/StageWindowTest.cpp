@@ -10,10 +10,12 @@
 #include "XYWindowSettings.h"
 #include "controls/CMiniMBarPane.h"
 #include "foundation/CArray.h"
+#include "foundation/ScopeGuard.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
+#include "views/CDecorator.h"
 #include "views/CWindow.h"
 #include "views/ColourPopUp.h"
 
@@ -247,6 +249,39 @@ TEST_F(StageWindowTest, OnAFirstRunNewPointsAreBlackNotThePickersPaleGrey)
     const RGBColor colour = At(1).colour;
     EXPECT_EQ(std::vector<UInt16>({ colour.red, colour.green, colour.blue }), std::vector<UInt16>({ 0, 0, 0 }));
     EXPECT_EQ(Director()->GetAutoPlace().point.colour.red, 0);
+}
+
+// The window keeps its stored place; without one it is placed clear of the palettes the first time it shows.
+TEST_F(StageWindowTest, AWindowWithoutAStoredPlaceIsPlacedOnceWhenFirstShown)
+{
+    struct PlacingDecorator : CDecorator {
+        std::vector<CWindow*> placed;
+        void PlaceDocumentWindow(CWindow* window) override { placed.push_back(window); }
+    };
+    CDecorator* before = gDecorator;
+    PlacingDecorator decorator;
+    gDecorator = &decorator;
+    ScopeGuard restore([&] { gDecorator = before; });
+    auto restart = [this](bool forgetPlace) {
+        module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
+        delete module;
+        module = nullptr;
+        host->hardware->DispatchPlugMessage(kStageMsgDeleteAll, nullptr);
+        if (forgetPlace)
+            RemovePrefResources('wPoz', [](SInt16) { return true; }, kUserPrefLevel);
+        Start();
+    };
+    restart(true);
+    CWindow* window = Director()->GetWindow();
+    module->ShowXYWindow();
+    EXPECT_TRUE(window->IsVisible());
+    Director()->CloseWind(window);
+    module->ShowXYWindow();
+    EXPECT_EQ(decorator.placed, std::vector<CWindow*>({ window })) << "placed once, then left where it is";
+
+    restart(false);
+    module->ShowXYWindow();
+    EXPECT_EQ(decorator.placed.size(), 1u) << "the place stored at quit holds";
 }
 
 TEST_F(StageWindowTest, NewPointsAreNumberedAndACancelledDialogUsesUpNothing)
