@@ -75,6 +75,7 @@ void CChannelSplitterSetupDlg::SetupDialog()
     rightField = ItemOf<CEditText>(*this, kRightSuffixItem, "rightSuffix");
     LongRect frame;
     layerPopup->GetFrame(&frame);
+    layerPopup->FrameToEnclR(&frame);
     arrow->Place(short(frame.right + 6), short(frame.top), true);
     for (CCollaborator* provider : { static_cast<CCollaborator*>(layerPopup), static_cast<CCollaborator*>(leftTables),
              static_cast<CCollaborator*>(rightTables) })

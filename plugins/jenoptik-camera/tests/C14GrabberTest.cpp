@@ -32,10 +32,11 @@ using quorvex_test::NumpyOutput;
 enum : long { kExposure = 6, kGain = 9 };
 enum : long { kAssertionFailure = 1037 };
 
-// The grabber with its inner state in view and a short frame time-out.
+// The grabber with its inner state in view. Only the tests of a camera that never answers shorten the frame
+// time-out: on a loaded machine a real frame can take longer than the short one.
 class TestGrabber : public CJenoptikC14FrameGrabber {
 public:
-    TestGrabber() { timeOutMargin = std::chrono::milliseconds(100); }
+    void ShortenFrameTimeOut() { timeOutMargin = std::chrono::milliseconds(100); }
     using CC14BaseFrameGrabber::Callback;
     const meImageParams& Params() const { return imageParams; }
     long Status() const { return status; }
@@ -186,6 +187,7 @@ TEST_F(C14GrabberTest, CapturesEqualTheSensorsFrame)
 TEST_F(C14GrabberTest, LibraryFaultsFailTheCaptureAndLeaveTheGrabberIdle)
 {
     TestGrabber grabber;
+    grabber.ShortenFrameTimeOut();
     grabber.SetScanMode(9);
     CRect whole(260, 206);
     CGWorld image(&whole, 32, nullptr, 0);
@@ -257,6 +259,7 @@ TEST_F(C14GrabberTest, FastPreviewKeepsItsBufferUntilTheAreaOrASettingChanges)
 TEST_F(C14GrabberTest, AFastFrameThatNeverComesIsGivenUp)
 {
     TestGrabber grabber;
+    grabber.ShortenFrameTimeOut();
     grabber.SetScanMode(9);
     grabber.SetupPreview();
     Rect requested = { 0, 0, 206, 260 };

@@ -31,11 +31,11 @@ enum : long { kExposure = 6, kGain = 7, kDigitalGain = 9, kWhiteLevel = 12, kAss
 // Entries of the simulated camera's list: {mode, binning, components, bits}.
 enum : long { kColour12Binned4 = 3, kGrey12 = 4, kGrey12Binned4 = 6 };
 
-// The grabber with its inner state in view and a short frame time-out. Its failures are numbered from the
-// plug-in's resource base.
+// The grabber with its inner state in view. Its failures are numbered from the plug-in's resource base. Only the
+// tests of a camera that never answers shorten the frame time-out: on a loaded machine a real frame can take longer.
 class TestDC300 : public CLeicaDC300FrameGrabber {
 public:
-    TestDC300() { timeOutMargin = std::chrono::milliseconds(100); }
+    void ShortenFrameTimeOut() { timeOutMargin = std::chrono::milliseconds(100); }
     const DFCParams& Params() const { return imageParams; }
     long Status() const { return status; }
     double Factor(int channel) const { return channel == 0 ? redFactor : channel == 1 ? greenFactor : blueFactor; }
@@ -107,6 +107,7 @@ TEST_F(DC300GrabberTest, GainShowsAndTakesTheValueAboveTheCamerasLeast)
 TEST_F(DC300GrabberTest, AFailedFrameIsTriedOnceMoreAnAbortNever)
 {
     TestDC300 grabber;
+    grabber.ShortenFrameTimeOut();
     grabber.SetScanMode(kGrey12Binned4);
     CRect whole(348, 260);
     CDeepGrayGWorld image(&whole, 12, nullptr, 0);
