@@ -1,5 +1,6 @@
 #include "CSimpleArithmeticTool.h"
 
+#include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CDeepGrayGWorld.h"
@@ -17,6 +18,24 @@ namespace {
 const CSimpleArithmeticTool& Tool(long tool)
 {
     return *reinterpret_cast<const CSimpleArithmeticTool*>(tool);
+}
+
+// Every byte of the image is looked up in a byte table, a row at a time.
+void LookUpEveryByte(CGWorld& image, const std::vector<UInt16>& results)
+{
+    UInt8 table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = UInt8(results[size_t(v)]);
+    auto* base = reinterpret_cast<UInt8*>(image.GetBaseAddress());
+    const long rowBytes = image.GetRowBytes();
+    CRect bounds;
+    image.GetSize(&bounds);
+    const long width = bounds.right - bounds.left;
+    for (long v = 0; v < bounds.bottom - bounds.top; ++v) {
+        UInt8* row = base + v * rowBytes;
+        for (long x = 0; x < width; ++x)
+            row[x] = table[row[x]];
+    }
 }
 
 } // namespace
@@ -75,7 +94,7 @@ void CSimpleArithmeticTool::DoCalculation(CGWorld* image, TArithmeticOperation t
         });
     } else if (grey) {
         BuildTable(256);
-        image->ScanPixels(multiply ? Multiply8BitGrayGW : Add8BitGrayGW, nullptr, reinterpret_cast<long>(this));
+        LookUpEveryByte(*image, results);
     } else {
         BuildTable(256);
         image->ScanPixels(multiply ? MultiplyColourGW : AddColourGW, nullptr, reinterpret_cast<long>(this));
