@@ -154,10 +154,7 @@ struct Host {
     {
         app.modules->focusModule = nullptr;
         focus.reset();
-        for (ResFileRefNum file : { focusResources, framework }) {
-            if (file != kResFileNotOpened)
-                CloseResFile(file);
-        }
+        CloseResources({ focusResources, framework });
     }
 };
 

@@ -103,10 +103,7 @@ struct LivePreview {
         document.reset();
         hub->SetCurrentGrabber(nullptr);
         hub.reset();
-        for (ResFileRefNum file : { resources, framework }) {
-            if (file != kResFileNotOpened)
-                CloseResFile(file);
-        }
+        CloseResources({ resources, framework });
     }
 };
 

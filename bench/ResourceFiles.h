@@ -2,6 +2,8 @@
 
 // A built resource file opened read-only for a benchmark; kResFileNotOpened when it cannot be.
 
+#include <initializer_list>
+
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
 
@@ -14,4 +16,13 @@ inline ResFileRefNum OpenResources(const char* path)
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) == noErr)
         FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &file);
     return file;
+}
+
+// Closes the files a benchmark opened, passing over those that could not be.
+inline void CloseResources(std::initializer_list<ResFileRefNum> files)
+{
+    for (ResFileRefNum file : files) {
+        if (file != kResFileNotOpened)
+            CloseResFile(file);
+    }
 }

@@ -81,10 +81,7 @@ struct StageHost {
     ~StageHost()
     {
         module.reset();
-        for (ResFileRefNum file : { stageResources, framework }) {
-            if (file != kResFileNotOpened)
-                CloseResFile(file);
-        }
+        CloseResources({ stageResources, framework });
     }
 };
 
