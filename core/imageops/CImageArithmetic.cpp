@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 using namespace imageops;
@@ -116,11 +116,31 @@ void CImageArithmetic::MatchImageTypes(CGWorld* image, CGWorld* background, cons
 namespace {
 
 // Indices run from white (0) to black (255): the intensity difference is the index difference reversed,
-// 255 - max(0, back - out): a saturating subtraction and a complement, sixteen pixels a step (written as plain
-// code, the compiler took six vector steps for it).
+// 255 - max(0, back - out): a saturating subtraction and a complement, a vector of pixels a step (written as
+// plain code, the compiler took six vector steps for it).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) long SubtractGreySteps(UInt8* out, const UInt8* back, long count)
+{
+    const __m256i allOnes = _mm256_set1_epi8(-1);
+    long column = 0;
+    for (; column + 32 <= count; column += 32) {
+        auto* at = reinterpret_cast<__m256i*>(out + column);
+        const __m256i rise = _mm256_subs_epu8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + column)), _mm256_loadu_si256(at));
+        _mm256_storeu_si256(at, _mm256_xor_si256(rise, allOnes));
+    }
+    return column;
+}
+#endif
+
 void SubtractGreyRow(UInt8* out, const UInt8* back, long count)
 {
     long column = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        column = SubtractGreySteps(out, back, count);
+#endif
 #if defined(__SSE2__)
     const __m128i allOnes = _mm_set1_epi8(-1);
     for (; column + 16 <= count; column += 16) {

@@ -10,7 +10,8 @@ using quorvex_test::FailureOf;
 
 namespace {
 
-constexpr short kWidth = 37, kHeight = 11;
+// Rows of 53 pixels: a 32-pixel vector step, a 16-pixel one and 5 pixels one at a time.
+constexpr short kWidth = 53, kHeight = 11;
 
 template <typename Value>
 void ExpectSubtractionLikeNumpy(
