@@ -4,6 +4,7 @@
 #include "DeviceManagers.h"
 #include "RouteAnnealing.h"
 #include "XYPointDialogs.h"
+#include "XYPointNumbering.h"
 #include "XYStylePicker.h"
 #include "XYWindowSettings.h"
 #include "foundation/CArray.h"
@@ -99,7 +100,7 @@ void CXYStageWindowDirector::WriteSettings()
     TakeMapSettings(settings);
     settings.random = autoPlace.random;
     settings.inWorkingArea = autoPlace.inWorkingArea;
-    settings.nextPointNumber = nextPointNumber;
+    settings.nextPointNumber = StoredPointNumber(nextPointNumber);
     settings.sortOrder = sortOrder;
     settings.count = autoPlace.count;
     settings.style = autoPlace.point.style;
@@ -114,14 +115,16 @@ void CXYStageWindowDirector::PointsChanged()
     BroadcastChange(kPointsChanged, nullptr);
 }
 
-void CXYStageWindowDirector::NameNewPoint(XYPointInfoRec& record) const
+SInt32 CXYStageWindowDirector::NameNewPoint(XYPointInfoRec& record) const
 {
     Str255 prefix;
     GetIndString(prefix, kTexts, kNewPointText);
+    const SInt32 number = FreePointNumber(*pointList, prefix, nextPointNumber);
     std::string name(reinterpret_cast<const char*>(prefix + 1), prefix[0]);
-    name += std::to_string(nextPointNumber);
+    name += std::to_string(number);
     record.name[0] = UInt8(std::min<size_t>(name.size(), kNameLimit));
     std::memcpy(record.name + 1, name.data(), record.name[0]);
+    return number;
 }
 
 void CXYStageWindowDirector::AddPoint(bool withDialog)
@@ -131,13 +134,13 @@ void CXYStageWindowDirector::AddPoint(bool withDialog)
     gStageModule->GetCalibratedLocation(&record.x, &record.y);
     record.style = UInt8(gCurPlotStyle);
     record.colour = gCurrentPopUpColour;
-    NameNewPoint(record);
+    const SInt32 number = NameNewPoint(record);
     GetIndParamText(kTexts, kAddTitleText, 0, 0, 0);
     if (withDialog && !DoAddPointDialog(kAddDialog, &record))
         return;
     pointList->Add(&record);
     sortOrder = kSortNone;
-    ++nextPointNumber;
+    nextPointNumber = number + 1;
     PointsChanged();
 }
 

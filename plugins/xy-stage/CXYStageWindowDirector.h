@@ -93,7 +93,7 @@ public:
     // The working-area commands: minimum corner here, maximum corner here, the whole travel.
     void SetWorkingAreaFromStage(long command);
     XYSortOrder GetSortOrder() const { return sortOrder; }
-    SInt16 GetNextPointNumber() const { return nextPointNumber; }
+    SInt32 GetNextPointNumber() const { return nextPointNumber; }
     const XYAutoPlaceRec& GetAutoPlace() const { return autoPlace; }
     CXYMapPane* GetMapPane() const { return mapPane; }
     CXYPointArrayPane* GetListPane() const { return pointListPane; }
@@ -115,7 +115,8 @@ protected:
     void SetMapRectangles();
     void ReadSettings();
     void WriteSettings();
-    void NameNewPoint(XYPointInfoRec& record) const;
+    // Names the record with the new-point prefix and a free number; returns the number.
+    SInt32 NameNewPoint(XYPointInfoRec& record) const;
     void MoveStageByKey(char key);
     bool DoAreaOrSortCommand(long command);
     void EnableCommands();
@@ -126,7 +127,8 @@ protected:
     CXYMapPane* mapPane = nullptr;
     CColourTextPane* statusPane = nullptr;
     CArray* pointList = nullptr;
-    SInt16 nextPointNumber = 1;
+    // The number the next added point is named with, unless a stored point carries it (then the next free one).
+    SInt32 nextPointNumber = 1;
     XYSortOrder sortOrder = kSortNone;
     XYAutoPlaceRec autoPlace;
     LongRect undoWorkArea = { 0, 0, 0, 0 };

@@ -5,6 +5,7 @@
 #include "CXYStageWindowDirector.h"
 #include "DeviceManagerHarness.h"
 #include "XYPointListRecord.h"
+#include "XYPointNumbering.h"
 #include "XYPointSorting.h"
 #include "XYStageSettings.h"
 #include "XYWindowSettings.h"
@@ -125,6 +126,14 @@ protected:
             module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
         ManagerFixture::TearDown();
     }
+    // Quits as the application does, leaving the stored records for the next Start.
+    void Quit()
+    {
+        module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
+        delete module;
+        module = nullptr;
+        host->hardware->DispatchPlugMessage(kStageMsgDeleteAll, nullptr);
+    }
     ScriptedDirector* Director() const { return module->director; }
     CArray& List() const { return *Director()->GetPointList(); }
     void Fill(const std::vector<XYPointInfoRec>& points)
@@ -238,10 +247,7 @@ TEST_F(StageWindowTest, TheManagerReadsAndStoresTheWindowsPointList)
 
 TEST_F(StageWindowTest, OnAFirstRunNewPointsAreBlackNotThePickersPaleGrey)
 {
-    module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
-    delete module;
-    module = nullptr;
-    host->hardware->DispatchPlugMessage(kStageMsgDeleteAll, nullptr);
+    Quit();
     RemovePrefResources(XYWindowSettings::kRecordType, [](SInt16) { return true; }, kUserPrefLevel);
     gCurrentPopUpColour = { 0xDDDD, 0xDDDD, 0xDDDD };
     Start();
@@ -263,10 +269,7 @@ TEST_F(StageWindowTest, AWindowWithoutAStoredPlaceIsPlacedOnceWhenFirstShown)
     gDecorator = &decorator;
     ScopeGuard restore([&] { gDecorator = before; });
     auto restart = [this](bool forgetPlace) {
-        module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
-        delete module;
-        module = nullptr;
-        host->hardware->DispatchPlugMessage(kStageMsgDeleteAll, nullptr);
+        Quit();
         if (forgetPlace)
             RemovePrefResources('wPoz', [](SInt16) { return true; }, kUserPrefLevel);
         Start();
@@ -313,6 +316,69 @@ TEST_F(StageWindowTest, NewPointsAreNumberedAndACancelledDialogUsesUpNothing)
     EXPECT_EQ(List().GetNumItems(), 0);
     Director()->AddPoint(false);
     EXPECT_EQ(Names(), std::vector<std::string>({ "Point 1" }));
+}
+
+// A user who adds and deletes points for a long time reaches the last number the stored settings hold.
+TEST_F(StageWindowTest, NumbersPastTheLastStoredOneBeginAgainAtTheLowestFree)
+{
+    Quit();
+    std::vector<UInt8> settings(XYWindowSettings::kRecordSize, 0);
+    toolbox::StoreBE16(settings.data() + 2, 32766);
+    StoreRecord(XYWindowSettings::kRecordType, settings);
+    Start();
+    Fill({ Stored("Point 1"), Stored("Point 2"), Stored("Point 4"), Stored("Point 32766") });
+    Director()->AddPoint(false);
+    EXPECT_EQ(Names().back(), "Point 32767") << "a number in use is skipped";
+
+    // The settings keep a 16-bit number: past the last one they keep 1, and the next start looks for a free one.
+    Quit();
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "XYMG 11700 2xh18x"), "1\n");
+    Start();
+    Director()->AddPoint(false);
+    Director()->AddPoint(false);
+    EXPECT_EQ(Names(), std::vector<std::string>({ "Point 1", "Point 2", "Point 4", "Point 32766", "Point 32767",
+                           "Point 3", "Point 5" }));
+}
+
+TEST(FreePointNumber, SkipsNumbersInUseAndNeverPassesTheLastStoredOneWhileOneIsFree)
+{
+    struct Case {
+        std::vector<const char*> names;
+        SInt32 next;
+        SInt32 expected;
+    };
+    const std::vector<Case> cases = {
+        { {}, 1, 1 },
+        { { "Point 1", "Point 2", "Point 4" }, 1, 3 },
+        { { "Point 1", "Point 2", "Point 4" }, 4, 5 },
+        { { "Point 1", "Point 3" }, 32767, 32767 },
+        { { "Point 1", "Point 3", "Point 32767" }, 32767, 2 },
+        { { "Point 1" }, 32768, 2 },
+        { { "Point 1" }, -32768, 2 },
+        { { "Point 2" }, 0, 1 },
+        // Names that carry no number under the prefix.
+        { { "Point 01", "Point 1x", "Point -1", "Point", "Point1", "point 1", "Point  1", "Point 99999999999" }, 1,
+            1 },
+    };
+    const unsigned char prefix[] = "\006Point ";
+    for (const Case& c : cases) {
+        CArray points(sizeof(XYPointInfoRec));
+        for (const char* name : c.names) {
+            XYPointInfoRec point = Stored(name);
+            points.Add(&point);
+        }
+        EXPECT_EQ(FreePointNumber(points, prefix, c.next), c.expected) << c.next << " " << c.names.size();
+    }
+
+    // Only with every number up to the last stored one taken do numbers go beyond it.
+    CArray full(sizeof(XYPointInfoRec));
+    for (SInt32 n = 1; n <= kLastStoredPointNumber; ++n) {
+        XYPointInfoRec point = Stored(("Point " + std::to_string(n)).c_str());
+        full.Add(&point);
+    }
+    EXPECT_EQ(FreePointNumber(full, prefix, 5), 32768);
+    EXPECT_EQ(StoredPointNumber(32768), 1);
+    EXPECT_EQ(StoredPointNumber(32767), 32767);
 }
 
 TEST_F(StageWindowTest, DeletingRowsTwoAndFourOfFiveRemovesExactlyThose)
