@@ -31,10 +31,10 @@ void Report(OSErr err)
     toolbox::SetQDError(err);
 }
 
+// A copy in the current port's colours, clipped by clipPort's clip and visible regions (null: none).
 toolbox::CopyRequest Request(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
-    short mode, RgnHandle maskRgn)
+    short mode, RgnHandle maskRgn, GrafPtr clipPort)
 {
-    GrafPtr port = toolbox::CurrentPort();
     toolbox::CopyRequest request;
     request.src = srcBits;
     request.dst = dstBits;
@@ -42,8 +42,8 @@ toolbox::CopyRequest Request(const BitMap* srcBits, const BitMap* dstBits, const
     request.dstRect = *dstRect;
     request.mode = mode;
     request.maskRgn = maskRgn;
-    request.colorPort = port;
-    request.clipPort = IsPortBits(port, dstBits) ? port : nullptr;
+    request.colorPort = toolbox::CurrentPort();
+    request.clipPort = clipPort;
     return request;
 }
 
@@ -61,8 +61,8 @@ void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, sh
         if (port->pnVis < 0)
             return;
     }
-    Report(
-        toolbox::PixelCopier::Copy(Request(srcBits, GetPortBitMapForCopyBits(port), srcRect, dstRect, mode, maskRgn)));
+    Report(toolbox::PixelCopier::Copy(
+        Request(srcBits, GetPortBitMapForCopyBits(port), srcRect, dstRect, mode, maskRgn, port)));
 }
 
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, short mode,
@@ -78,7 +78,7 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
         bitsProc(srcBits, srcRect, dstRect, mode, maskRgn);
         return;
     }
-    Report(toolbox::PixelCopier::Copy(Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn)));
+    Report(toolbox::PixelCopier::Copy(Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn, nullptr)));
 }
 
 bool toolbox::PortTakesStackedCopies()
@@ -103,7 +103,7 @@ bool toolbox::CopyStackToPort(const StackedBits* sources, int count, const Rect&
             Report(paramErr);
             return true;
         }
-        requests.push_back(Request(source.bits, dstBits, &srcRect, &dstRect, source.mode, nullptr));
+        requests.push_back(Request(source.bits, dstBits, &srcRect, &dstRect, source.mode, nullptr, port));
         requests.back().colors = &colors[size_t(n)];
     }
     Report(PixelCopier::CopyStack(requests));
@@ -123,7 +123,9 @@ void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* d
         Report(paramErr);
         return;
     }
-    toolbox::CopyRequest request = Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn);
+    GrafPtr port = toolbox::CurrentPort();
+    toolbox::CopyRequest request
+        = Request(srcBits, dstBits, srcRect, dstRect, mode, maskRgn, IsPortBits(port, dstBits) ? port : nullptr);
     request.mask = maskBits;
     request.maskRect = *maskRect;
     Report(toolbox::PixelCopier::Copy(request));
@@ -150,8 +152,7 @@ void ScrollRect(const Rect* r, short dh, short dv, RgnHandle updateRgn)
     OffsetRgn(moved.get(), dh, dv);
     SectRgn(moved.get(), area.get(), moved.get());
     Rect to = { SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom + dv), SInt16(r->right + dh) };
-    toolbox::CopyRequest request = Request(bits, bits, r, &to, srcCopy, moved.get());
-    request.clipPort = nullptr;
+    toolbox::CopyRequest request = Request(bits, bits, r, &to, srcCopy, moved.get(), nullptr);
     OSErr err = toolbox::PixelCopier::Copy(request);
     DiffRgn(area.get(), moved.get(), area.get());
     if (err == noErr)

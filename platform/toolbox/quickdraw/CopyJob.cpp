@@ -93,6 +93,8 @@ long CopyAxis::Map(long x) const
 
 long CopyAxis::First(long lo) const
 {
+    if (srcLength == dstLength)
+        return dst0 + (lo - src0);
     return dst0 + CeilDiv((long long)(lo - src0) * dstLength, srcLength);
 }
 
@@ -170,18 +172,27 @@ void CopyJob::PrefetchRow(int y) const
         __builtin_prefetch(in + offset);
 }
 
-SourceColoring CopyJob::Coloring(short requestMode, const CopyColors& colors)
+bool CopyJob::Colorizes(short requestMode, const CopyColors& colors)
 {
-    SourceColoring coloring;
     const RGBColor& fore = colors.fore;
     const RGBColor& back = colors.back;
     bool blackOnWhite = fore.red == 0 && fore.green == 0 && fore.blue == 0 && back.red == 0xFFFF
         && back.green == 0xFFFF && back.blue == 0xFFFF;
-    int mode = requestMode & ~ditherCopy;
-    coloring.invert = TransferMode::InvertsSource(mode);
-    coloring.colorize = TransferMode::IsBoolean(mode) && !blackOnWhite;
-    coloring.fore = fore;
-    coloring.back = back;
+    return TransferMode::IsBoolean(requestMode & ~ditherCopy) && !blackOnWhite;
+}
+
+bool CopyJob::KeepsSourceColors(short requestMode, const CopyColors& colors)
+{
+    return !TransferMode::InvertsSource(requestMode & ~ditherCopy) && !Colorizes(requestMode, colors);
+}
+
+SourceColoring CopyJob::Coloring(short requestMode, const CopyColors& colors)
+{
+    SourceColoring coloring;
+    coloring.invert = TransferMode::InvertsSource(requestMode & ~ditherCopy);
+    coloring.colorize = Colorizes(requestMode, colors);
+    coloring.fore = colors.fore;
+    coloring.back = colors.back;
     return coloring;
 }
 

@@ -69,6 +69,8 @@ public:
 
     // How a copy in requestMode colours its source pixels: inverted, or coloured by the fore and back colours.
     static SourceColoring Coloring(short requestMode, const CopyColors& colors);
+    // Whether a copy in requestMode takes its source pixels as they are: neither inverted nor coloured.
+    static bool KeepsSourceColors(short requestMode, const CopyColors& colors);
 
 private:
     // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
@@ -77,6 +79,8 @@ private:
     // 32-bit destination rows (blend reads only the colour components, so the source needs no conversion).
     enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip, Blend32 };
 
+    // Whether a copy in requestMode colours its source by the fore and back colours.
+    static bool Colorizes(short requestMode, const CopyColors& colors);
     static UInt32 PixelValueOf(const PixelAccess& dst, const RGBColor& color);
     void ChooseFastPath();
     UInt8* DstAddress(int y, int left) const;

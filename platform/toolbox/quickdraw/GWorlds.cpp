@@ -289,10 +289,8 @@ namespace toolbox {
 
 GrafPtr WorldOfPixMap(const PixMap* pm)
 {
-    if (!pm)
-        return nullptr;
-    auto world = static_cast<GrafPtr>(pm->pmExt);
-    return LiveWorlds().count(world) ? world : nullptr;
+    auto world = pm ? static_cast<GrafPtr>(pm->pmExt) : nullptr;
+    return world && LiveWorlds().count(world) ? world : nullptr;
 }
 
 } // namespace toolbox

@@ -87,11 +87,14 @@ private:
     PixMap mMap {};
 };
 
+bool SameMemory(const PixelAccess& x, const PixelAccess& y)
+{
+    return x.IsValid() && y.IsValid() && x.RowAddress(x.Bounds().top) == y.RowAddress(y.Bounds().top);
+}
+
 bool SameMemory(const BitMap* a, const BitMap* b)
 {
-    PixelAccess x(a);
-    PixelAccess y(b);
-    return x.IsValid() && y.IsValid() && x.RowAddress(x.Bounds().top) == y.RowAddress(y.Bounds().top);
+    return SameMemory(PixelAccess(a), PixelAccess(b));
 }
 
 bool SameRect(const Rect& a, const Rect& b)
@@ -206,8 +209,8 @@ bool IsPlainMove(const CopyRequest& request, const PixelAccess& src, const Pixel
         return false;
     if (long(area.right - area.left) * (area.bottom - area.top) >= BandedRows::kMovedPieceWork)
         return false;
-    const SourceColoring coloring = CopyJob::Coloring(request.mode, ColorsOf(request));
-    if (coloring.colorize || coloring.invert || HasSearchProcs(GetGDevice()) || SameMemory(request.src, request.dst))
+    if (!CopyJob::KeepsSourceColors(request.mode, ColorsOf(request)) || HasSearchProcs(GetGDevice())
+        || SameMemory(src, dst))
         return false;
     return PlainArea(request, area);
 }
