@@ -194,6 +194,7 @@ void CDocker::AllocateDockPool(short count, short windowResID)
     short prefsCount = 0;
     if (ReadPalettePrefs(&arrangement, &prefsCount) && prefsCount > 0)
         count = prefsCount;
+    dockWindowID = windowResID;
     for (short n = 0; n < count; ++n) {
         auto* dock = new CPaletteDock(windowResID, this);
         dock->dockID = nextDockID++;
@@ -232,16 +233,17 @@ void CDocker::ArrangeIconViews(short arrangement)
 
 CPaletteDock* CDocker::GetDockFromPool()
 {
-    if (!itsDirectors)
-        return nullptr;
-    for (long n = 1; n <= itsDirectors->GetNumItems(); ++n) {
+    for (long n = 1; itsDirectors && n <= itsDirectors->GetNumItems(); ++n) {
         auto* dock = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
         if (dock->inPool) {
             dock->inPool = false;
             return dock;
         }
     }
-    return nullptr;
+    auto* dock = new CPaletteDock(dockWindowID, this);
+    dock->dockID = nextDockID++;
+    dock->inPool = false;
+    return dock;
 }
 
 CPaletteDock* CDocker::GetDock(short dockID)

@@ -26,7 +26,8 @@ public:
     virtual CPaletteDock* GetContainerDock(CKVPalette* palette);
     // The first dock in use whose window's content holds the global point.
     virtual CPaletteDock* FindDock(Point where);
-    // Takes the first free dock out of the pool; null when none is free.
+    // Takes the first free dock out of the pool; when none is free (the preferences asked for fewer docks than
+    // there are palettes), a new dock is made, so that no palette is ever put on top of another's.
     virtual CPaletteDock* GetDockFromPool();
     virtual CPaletteDock* GetDock(short dockID);
     virtual void PutDockInPool(CPaletteDock* dock);
@@ -62,6 +63,7 @@ public:
 
 protected:
     short nextDockID;
+    short dockWindowID = 0;
 };
 
 // Item functions over the docks and the views of a dock.

@@ -216,6 +216,23 @@ TEST_F(DockerTest, ThePoolFollowsThePalettePreferences)
     }
 }
 
+TEST_F(DockerTest, APaletteBeyondThePreferencesCountGetsADockOfItsOwn)
+{
+    ClearPreferences();
+    WritePalettePrefs(2, 2);
+    MakeDocker();
+    CKVPalette* first = MakePalette(nullptr, 'ONE ');
+    CKVPalette* second = MakePalette(nullptr, 'TWO ');
+    CKVPalette* third = MakePalette(nullptr, 'THRE');
+    CPaletteDock* dock = docker->GetContainerDock(third);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_NE(dock, docker->GetContainerDock(first));
+    EXPECT_NE(dock, docker->GetContainerDock(second));
+    EXPECT_EQ(dock->GetPaletteCount(), 1);
+    EXPECT_EQ(docker->CountDocks(), 3);
+    EXPECT_EQ(docker->GetDock(3), dock) << "the new dock takes the next ID";
+}
+
 TEST_F(DockerTest, IconsAreArrangedAlongAnEdgeAndStaggerWhenTheyRunOut)
 {
     // The available bounds of the 1280 × 854 screen below its 22-pixel menu bar, inset by 10: (32, 10)-(844, 1270).
