@@ -231,6 +231,18 @@ TEST_F(DockerTest, APaletteBeyondThePreferencesCountGetsADockOfItsOwn)
     EXPECT_EQ(dock->GetPaletteCount(), 1);
     EXPECT_EQ(docker->CountDocks(), 3);
     EXPECT_EQ(docker->GetDock(3), dock) << "the new dock takes the next ID";
+
+    // Dragged out of a dock of two while no dock is free: a new dock opens for it at the drop point.
+    CKVPalette* fourth = MakePalette(dock, 'FOUR');
+    Show(dock, 100, 100);
+    DragAlong({ TitleTab(fourth), At(500, 300), At(700, 400) });
+    CPaletteDock* opened = docker->GetContainerDock(fourth);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, dock);
+    EXPECT_EQ(docker->CountDocks(), 4);
+    EXPECT_FALSE(opened->hidden);
+    EXPECT_EQ(WindowTopLeft(opened).h, 700 - fourth->dragOffset.h);
+    EXPECT_EQ(Signatures(dock), std::vector<long> { 'THRE' });
 }
 
 TEST_F(DockerTest, IconsAreArrangedAlongAnEdgeAndStaggerWhenTheyRunOut)

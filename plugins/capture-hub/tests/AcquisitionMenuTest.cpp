@@ -30,10 +30,7 @@ protected:
     {
         HubFixture::SetUp();
         hub->SetCallback(NoteEnabling);
-        if (!gDesktop) {
-            gDesktop = new CDesktop(app.get());
-            ownDesktop = true;
-        }
+        UseDesktop();
     }
     void TearDown() override
     {
@@ -41,10 +38,6 @@ protected:
         if (document && document->GetWindow()) {
             delete document->GetWindow();
             document->SetWindow(nullptr);
-        }
-        if (ownDesktop) {
-            delete gDesktop;
-            gDesktop = nullptr;
         }
         HubFixture::TearDown();
     }
@@ -66,7 +59,6 @@ protected:
         document->SetWindow(window);
         window->Select();
     }
-    bool ownDesktop = false;
 };
 
 TEST_F(AcquisitionMenuTest, CommandsFollowTheGrabberAndTheFrontWindow)

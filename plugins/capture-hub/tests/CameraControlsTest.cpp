@@ -215,12 +215,8 @@ Point TimeDialogButton(long command)
 TEST_F(CameraControlsTest, TheExposureTimeDialogEndsWithItsButtonsAndKeys)
 {
     app->TakeEvents();
-    gDesktop = new CDesktop(app.get());
-    ScopeGuard noDesktop([&] {
-        delete gDesktop;
-        gDesktop = nullptr;
-        toolbox::ResetEvents();
-    });
+    UseDesktop();
+    ScopeGuard noEvents([] { toolbox::ResetEvents(); });
     hub->SetCurrentGrabber(Grabber(1));
     auto* exposure = dynamic_cast<CVideoExposurePane*>(Palette()->GetControlPaneByID(6));
     ASSERT_NE(exposure, nullptr);

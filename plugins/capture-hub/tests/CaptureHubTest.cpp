@@ -128,6 +128,28 @@ TEST_F(CaptureHubTest, AfterARestartWithSavedSettingsNewDocumentsStillGetTheLive
     EXPECT_EQ(Layers()->CountLayers(0x800), 1) << "the module hears the new document";
 }
 
+// More palettes than the docks the docker was made with: the module's palette, started again after the other
+// palettes took every dock, shows in a new dock of its own, and the module, the docks and the screen still go
+// cleanly in the order the program ends in.
+TEST_F(CaptureHubTest, ARestartAfterTheDocksAreTakenShowsThePaletteInANewDock)
+{
+    UseDesktop();
+    CDocker* docker = app->GetDocker();
+    ASSERT_EQ(docker->CountDocks(), 2);
+    ASSERT_NE(docker->MakeNewSafePalette(0), nullptr);
+    StopHub();
+    ASSERT_NE(docker->MakeNewSafePalette(0), nullptr) << "the dock the module left";
+    StartHub();
+    CPaletteDock* dock = hub->GetControlPalette()->GetDock();
+    EXPECT_EQ(docker->CountDocks(), 3);
+    EXPECT_EQ(dock->dockID, 3);
+    EXPECT_EQ(dock->GetPaletteCount(), 1);
+    EXPECT_FALSE(dock->hidden);
+    EXPECT_GT(gDesktop->GetWindowIndex(dock->GetWindow()), 0) << "on the screen with the others";
+    hub->SetCurrentGrabber(Grabber(1));
+    EXPECT_NE(hub->GetControlPalette()->GetControlPaneByID(6), nullptr) << "the camera's controls in the new dock";
+}
+
 TEST_F(CaptureHubTest, AGrabberThatRefusesItsSavedStateLeavesTheOthersTheirs)
 {
     // Version 1, two entries: Spy One with settings it refuses, then Spy Three, chosen, without settings.
@@ -235,14 +257,7 @@ TEST_F(CaptureHubTest, TheAcquisitionCommandsGoAtTheEndOfTheHostsMenu)
 
 TEST_F(CaptureHubTest, ChoosingAGrabberEnablesTheCaptureButtonOfAnOpenImageWindowAtOnce)
 {
-    // The screen the windows are on, as the running application has it.
-    ASSERT_EQ(gDesktop, nullptr);
-    gDesktop = new CDesktop(app.get());
-    ScopeGuard noDesktop([&] {
-        document.reset();
-        delete gDesktop;
-        gDesktop = nullptr;
-    });
+    UseDesktop();
     try {
         document->MakeWindow(reinterpret_cast<ConstStr255Param>("\5probe"));
     } catch (const CException& e) {

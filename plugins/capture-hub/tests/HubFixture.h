@@ -32,6 +32,7 @@
 #include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
+#include "views/CDesktop.h"
 #include "views/CSwitchboard.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,22 @@ protected:
         document.reset();
         StopHub();
         app.reset();
+        if (ownDesktop) {
+            delete gDesktop;
+            gDesktop = nullptr;
+            ownDesktop = false;
+        }
+    }
+
+    // The screen the windows are on, as the running application has it. It goes only after the application, as
+    // it does when the program ends: its directors delete their windows first, the docks' windows with the
+    // palettes in them, which the desktop would otherwise delete under the docks and the module.
+    void UseDesktop()
+    {
+        if (!gDesktop) {
+            gDesktop = new CDesktop(app.get());
+            ownDesktop = true;
+        }
     }
 
     // A settings record without entries, as if no grabber had ever been chosen.
@@ -201,10 +218,14 @@ protected:
     void StopHub()
     {
         hub->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
-        // The next start makes a palette of its own.
+        // The next start makes a palette of its own; the dock it leaves empty goes back to the pool, as the
+        // docker does with a dock whose last palette leaves.
         if (CVideoSliderPalette* palette = hub->GetControlPalette()) {
-            palette->GetDock()->RemovePalette(palette);
+            CPaletteDock* dock = palette->GetDock();
+            dock->RemovePalette(palette);
             delete palette;
+            if (dock->GetPaletteCount() == 0)
+                app->GetDocker()->PutDockInPool(dock);
         }
         delete hub;
         Manager()->hub = nullptr;
@@ -258,6 +279,7 @@ protected:
     std::unique_ptr<CPlugIn> record;
     CCaptureHub* hub = nullptr;
     std::unique_ptr<CBenchMainDocument> document;
+    bool ownDesktop = false;
 };
 
 } // namespace
