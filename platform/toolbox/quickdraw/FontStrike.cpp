@@ -92,15 +92,17 @@ TextImage FontStrike::Render(const UInt8* text, long count, bool smooth) const
 // Adds the glyph's coverage (the larger where letters overlap), cut to the line's ascent and descent.
 void FontStrike::Place(TextImage& image, const GlyphImage& glyph, int penH) const
 {
+    if (glyph.width <= 0)
+        return;
     for (int y = 0; y < glyph.height; ++y) {
         int v = y - glyph.top;
         if (v < image.bounds.top || v >= image.bounds.bottom)
             continue;
-        UInt8* row = &image.pixels[size_t(v - image.bounds.top) * size_t(image.Width())];
-        for (int x = 0; x < glyph.width; ++x) {
-            UInt8& pixel = row[penH + glyph.left + x - image.bounds.left];
-            pixel = std::max(pixel, glyph.At(x, y));
-        }
+        UInt8* row = &image.pixels[size_t(v - image.bounds.top) * size_t(image.Width())]
+            + (penH + glyph.left - image.bounds.left);
+        const UInt8* coverage = &glyph.coverage[size_t(y) * size_t(glyph.width)];
+        for (int x = 0; x < glyph.width; ++x)
+            row[x] = std::max(row[x], coverage[x]);
     }
 }
 

@@ -44,6 +44,38 @@ Rect Intersection(const Rect& a, const Rect& b)
     return r;
 }
 
+// One component of a blended pixel: the pixel's moved toward the ink's by weight / 255 of the difference,
+// truncated toward zero.
+template <int Depth, int Component>
+UInt32 BlendedComponent(UInt32 pixel, UInt32 ink, int weight)
+{
+    const int d = int(ComponentOf(Depth, pixel, Component));
+    const int toward = int(ComponentOf(Depth, ink, Component));
+    return UInt32(d + (toward - d) * weight / 255) << ComponentShift(Depth, Component);
+}
+
+// Moves each pixel's components toward the ink's by its weight (0 leaves the pixel, 255 makes it the ink); the bits
+// outside the components stay the pixel's. The depth and the components are fixed here so that the components
+// come apart by constant shifts.
+template <int Depth>
+void BlendSpan(UInt32* pixels, const UInt8* weights, int count, UInt32 ink)
+{
+    constexpr UInt32 kComponents = ComponentsMask(Depth);
+    for (int i = 0; i < count; ++i) {
+        const int weight = weights[i];
+        if (weight == 0)
+            continue;
+        const UInt32 pixel = pixels[i];
+        if (weight == 255) {
+            pixels[i] = (pixel & ~kComponents) | (ink & kComponents);
+            continue;
+        }
+        pixels[i] = (pixel & ~kComponents) | BlendedComponent<Depth, kRedComponent>(pixel, ink, weight)
+            | BlendedComponent<Depth, kGreenComponent>(pixel, ink, weight)
+            | BlendedComponent<Depth, kBlueComponent>(pixel, ink, weight);
+    }
+}
+
 // The region of destination pixels to visit, or null when out of memory.
 RgnHandle CopyArea(const Rect& area, RgnHandle maskRgn, GrafPtr clipPort)
 {
@@ -367,31 +399,39 @@ OSErr PixelCopier::Blend(
     Rect area = Intersection(dstRect, dst.Bounds());
     if (EmptyRect(&area))
         return noErr;
+    const UInt32 ink = dst.DirectValueOf(color);
+    const int boundsLeft = dst.Bounds().left;
+    size_t width = size_t(dstRect.right - dstRect.left);
+    std::vector<UInt32> pixels;
+    auto blend = [&](int y, int left, int right) {
+        const UInt8* weights = coverage + size_t(y - dstRect.top) * width + size_t(left - dstRect.left);
+        if (dst.Depth() == 32) {
+            UInt32* row = reinterpret_cast<UInt32*>(dst.RowAddress(y)) + (left - boundsLeft);
+            BlendSpan<32>(row, weights, right - left, ink);
+            return;
+        }
+        pixels.resize(size_t(right - left));
+        dst.ReadSpan(left, y, right - left, pixels.data());
+        BlendSpan<16>(pixels.data(), weights, right - left, ink);
+        dst.WriteSpan(left, y, right - left, pixels.data());
+    };
+    if (!clipPort || (IsRegionRectangular(clipPort->clipRgn) && IsRegionRectangular(clipPort->visRgn))) {
+        // A rectangular clip leaves a rectangle: no region to build (text is blended a few letters at a time).
+        if (clipPort) {
+            Rect clip, visible;
+            area = Intersection(Intersection(area, *GetRegionBounds(clipPort->clipRgn, &clip)),
+                *GetRegionBounds(clipPort->visRgn, &visible));
+        }
+        for (int y = area.top; y < area.bottom; ++y)
+            blend(y, area.left, area.right);
+        if (!EmptyRect(&area))
+            NoteDrawn(dstBits, area);
+        return noErr;
+    }
     RgnHandle rgn = CopyArea(area, nullptr, clipPort);
     if (!rgn)
         return memFullErr;
-    const int depth = dst.Depth();
-    const UInt32 ink = dst.DirectValueOf(color);
-    auto mix = [&](UInt32 pixel, UInt32 weight) {
-        for (int c = 0; c < kPixelComponents; ++c) {
-            const int d = int(ComponentOf(depth, pixel, c));
-            const int toward = int(ComponentOf(depth, ink, c));
-            pixel = WithComponent(depth, pixel, c, UInt32(d + (toward - d) * int(weight) / 255));
-        }
-        return pixel;
-    };
-    size_t width = size_t(dstRect.right - dstRect.left);
-    std::vector<UInt32> pixels;
-    ForEachRegionSpan(rgn, [&](int y, int left, int right) {
-        const UInt8* weights = coverage + size_t(y - dstRect.top) * width + size_t(left - dstRect.left);
-        pixels.resize(size_t(right - left));
-        dst.ReadSpan(left, y, right - left, pixels.data());
-        for (int i = 0; i < right - left; ++i) {
-            if (weights[i])
-                pixels[size_t(i)] = mix(pixels[size_t(i)], weights[i]);
-        }
-        dst.WriteSpan(left, y, right - left, pixels.data());
-    });
+    ForEachRegionSpan(rgn, blend);
     NoteDrawn(dstBits, (**rgn).rgnBBox);
     DisposeRgn(rgn);
     return noErr;

@@ -155,6 +155,12 @@ OSErr Combine(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, int dvB = 0)
     return err;
 }
 
+bool Encloses(const Rect& outer, const Rect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right
+        && outer.bottom >= inner.bottom;
+}
+
 // The answers that need no scan: an empty operand, or two rectangles meeting.
 bool CombineTrivially(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, OSErr& err)
 {
@@ -173,7 +179,11 @@ bool CombineTrivially(RgnHandle a, RgnHandle b, RegionOp op, RgnHandle dst, OSEr
         const Rect& rb = (**b).rgnBBox;
         err = StoreRect(dst, std::max(ra.left, rb.left), std::max(ra.top, rb.top), std::min(ra.right, rb.right),
             std::min(ra.bottom, rb.bottom));
-    } else
+    } else if (op == RegionOp::Sect && IsRectangle(a) && Encloses((**a).rgnBBox, (**b).rgnBBox))
+        err = Copy(b, dst);
+    else if (op == RegionOp::Sect && IsRectangle(b) && Encloses((**b).rgnBBox, (**a).rgnBBox))
+        err = Copy(a, dst);
+    else
         return false;
     return true;
 }

@@ -201,6 +201,18 @@ Rect ShapePainter::Window(GrafPtr port)
     return window;
 }
 
+// Whether the clip and the visible region are rectangles and the non-empty shape lies wholly inside them and the
+// port's pixels.
+bool ShapePainter::InsideRectangularWindow(GrafPtr port, RgnHandle rgn)
+{
+    if (EmptyRgn(rgn) || !IsRegionRectangular(port->clipRgn) || !IsRegionRectangular(port->visRgn))
+        return false;
+    const Rect window = Window(port);
+    const Rect& shape = (**rgn).rgnBBox;
+    return window.left <= shape.left && window.top <= shape.top && window.right >= shape.right
+        && window.bottom >= shape.bottom;
+}
+
 OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
 {
     if (!port || !port->portPixMap || !*port->portPixMap || !rgn)
@@ -208,6 +220,14 @@ OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
     PixelAccess dst(reinterpret_cast<const BitMap*>(*port->portPixMap));
     if (!dst.IsValid())
         return paramErr;
+    if (InsideRectangularWindow(port, rgn)) {
+        // The shape is what is drawn: no region to build (small shapes drawn by the thousand).
+        SpanPainter painter(port, dst, verb);
+        ForEachRegionSpan(rgn, [&](int y, int left, int right) { painter.Span(y, left, right); });
+        NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), (**rgn).rgnBBox);
+        SetQDError(noErr);
+        return noErr;
+    }
     toolbox::OwnedRegion area;
     if (!area)
         return memFullErr;

@@ -16,6 +16,9 @@ public:
     // The rectangle outside which nothing can be drawn in port: its pixel map's bounds within the boxes of
     // its clip and visible regions.
     static Rect Window(GrafPtr port);
+
+private:
+    static bool InsideRectangularWindow(GrafPtr port, RgnHandle rgn);
 };
 
 } // namespace toolbox

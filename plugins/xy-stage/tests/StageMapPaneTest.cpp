@@ -148,6 +148,27 @@ TEST_F(StageMapPaneTest, DrawsGridPointsRouteAndPosition)
     quorvex_test::ExpectGoldenPicture(Shown(map->GetWindow()), "map-without-grid-and-route");
 }
 
+// Hundreds of points crowded into view, their markers and names overlapping in every colour and running off the
+// window's edges: the drawing is the picture kept beside the tests, pixel for pixel.
+TEST_F(StageMapPaneTest, CrowdedPointsOverlapAsTheyAlwaysHave)
+{
+    CountedMap* map = Map(320, 300);
+    UInt32 seed = 12345;
+    auto next = [&seed](UInt32 below) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % below;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "Cell " + std::to_string(next(100000));
+        const RGBColor colour = { UInt16(next(65536)), UInt16(next(65536)), UInt16(next(65536)) };
+        const double x = next(3000);
+        const double y = next(2800);
+        const UInt8 style = UInt8(next(8));
+        AddPoint(x, y, name.c_str(), style, colour, i % 7 == 0);
+    }
+    quorvex_test::ExpectGoldenPicture(Shown(map->GetWindow()), "map-crowded");
+}
+
 TEST_F(StageMapPaneTest, GridSwitchRedrawsOnlyOnAChange)
 {
     CountedMap* map = Map(200, 200);

@@ -1,4 +1,5 @@
 #include "toolbox/base/ParallelFor.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -162,6 +163,71 @@ TEST(CopyBits, BlendWeighsEveryPairOfComponentsExactly)
             }
         }
         EXPECT_EQ(wrong, 0) << depth << "-bit";
+    }
+}
+
+// Smooth text is laid over 16- and 32-bit pixels by its coverage: each component moves toward the colour's by
+// coverage / 255 of the difference, truncated toward zero, for every component value, colour component and
+// coverage, and the bits outside the components stay. Through a clip with a hole the pixels in the hole keep
+// their values and the others change just the same.
+TEST(CopyBits, TextBlendMovesEveryComponentTowardTheColourByItsCoverage)
+{
+    for (int depth : { 16, 32 }) {
+        const int bits = depth == 16 ? 5 : 8;
+        const int max = (1 << bits) - 1;
+        const UInt32 spare = depth == 16 ? 0x8000 : 0xAB000000;
+        const short width = short(max + 1);
+        const Rect all = MakeRect(0, 0, width, 256);
+        World world(depth, all);
+        std::vector<UInt8> coverage(size_t(width) * 256);
+        for (int w = 0; w < 256; ++w)
+            std::fill_n(coverage.begin() + w * width, width, UInt8(w));
+        auto original = [&](int d) { return spare | UInt32(d << (2 * bits)) | UInt32((max - d) << bits) | ((d * 7) & max); };
+        auto component = [&](UInt32 pixel, int c) { return int(pixel >> ((2 - c) * bits)) & max; };
+        auto blended = [&](int d, UInt32 ink, int w) {
+            UInt32 pixel = spare;
+            for (int c = 0; c < 3; ++c) {
+                const int from = component(original(d), c);
+                pixel |= UInt32(from + (component(ink, c) - from) * w / 255) << ((2 - c) * bits);
+            }
+            return pixel;
+        };
+        auto lay = [&](int t, GrafPtr clipPort) {
+            for (int w = 0; w < 256; ++w)
+                for (int d = 0; d <= max; ++d)
+                    world.SetPixel(d, w, original(d));
+            const RGBColor colour = { UInt16(t * 65535 / max), UInt16((max - t) * 65535 / max),
+                UInt16(((t * 3) & max) * 65535 / max) };
+            EXPECT_EQ(toolbox::PixelCopier::Blend(world.Bits(), all, coverage.data(), colour, clipPort), noErr);
+            return toolbox::DirectPixelOf(depth, colour);
+        };
+        for (int t = 0; t <= max; ++t) {
+            const UInt32 ink = lay(t, nullptr);
+            int wrong = 0;
+            for (int w = 0; w < 256; ++w)
+                for (int d = 0; d <= max; ++d)
+                    wrong += world.Pixel(d, w) != blended(d, ink, w);
+            ASSERT_EQ(wrong, 0) << depth << "-bit, colour " << t;
+        }
+
+        RgnHandle clip = NewRgn();
+        RgnHandle hole = NewRgn();
+        RectRgn(clip, &all);
+        SetRectRgn(hole, 3, 10, 9, 200);
+        DiffRgn(clip, hole, clip);
+        SetClip(clip);
+        const UInt32 ink = lay(max / 3, world.Get());
+        int wrong = 0;
+        for (int w = 0; w < 256; ++w) {
+            for (int d = 0; d <= max; ++d) {
+                const bool inHole = PtInRgn(Point { SInt16(w), SInt16(d) }, hole);
+                wrong += world.Pixel(d, w) != (inHole ? original(d) : blended(d, ink, w));
+            }
+        }
+        EXPECT_EQ(wrong, 0) << depth << "-bit through the clip";
+        ClipRect(&all);
+        DisposeRgn(clip);
+        DisposeRgn(hole);
     }
 }
 

@@ -183,6 +183,51 @@ TEST(DrawingTest, DrawingStaysInsideClipAndFollowsTheOrigin)
     EXPECT_EQ(Ascii(moved), ".##.\n....\n");
 }
 
+// A shape is painted where it meets the pixel map, the clip and the visible region, whether the clip is a
+// rectangle around it (exactly or with room), a rectangle with a hole that misses it or cuts it, or a rectangle
+// cutting an edge, and whether the shape runs off the pixel map.
+TEST(DrawingTest, ShapesArePaintedWhereTheyMeetTheClipWhateverItsShape)
+{
+    struct Case {
+        const char* name;
+        Rect clip;
+        Rect hole;
+        short dh;
+    };
+    const Case cases[] = {
+        { "around", MakeRect(0, 0, 12, 8), {}, 0 },
+        { "exactly", MakeRect(2, 1, 9, 6), {}, 0 },
+        { "hole beside", MakeRect(0, 0, 12, 8), MakeRect(10, 6, 12, 8), 0 },
+        { "hole inside", MakeRect(0, 0, 12, 8), MakeRect(3, 2, 5, 4), 0 },
+        { "edge cut", MakeRect(3, 0, 12, 8), {}, 0 },
+        { "off the map", MakeRect(0, 0, 12, 8), {}, 6 },
+    };
+    for (const Case& c : cases) {
+        World world(1, MakeRect(0, 0, 12, 8));
+        RgnHandle shape = NewRgn();
+        RgnHandle arm = NewRgn();
+        SetRectRgn(shape, short(2 + c.dh), 1, short(9 + c.dh), 3);
+        SetRectRgn(arm, short(2 + c.dh), 3, short(4 + c.dh), 6);
+        UnionRgn(shape, arm, shape);
+        RgnHandle clip = NewRgn();
+        RectRgn(clip, &c.clip);
+        RectRgn(arm, &c.hole);
+        DiffRgn(clip, arm, clip);
+        SetClip(clip);
+        PaintRgn(shape);
+        std::string expected;
+        for (short v = 0; v < 8; ++v) {
+            for (short h = 0; h < 12; ++h)
+                expected += PtInRgn(Point { v, h }, shape) && PtInRgn(Point { v, h }, clip) ? '#' : '.';
+            expected += '\n';
+        }
+        EXPECT_EQ(Ascii(world), expected) << c.name;
+        DisposeRgn(shape);
+        DisposeRgn(arm);
+        DisposeRgn(clip);
+    }
+}
+
 TEST(DrawingTest, HiddenPenDrawsNothingUntilShownAgain)
 {
     World world(1, MakeRect(0, 0, 3, 1));

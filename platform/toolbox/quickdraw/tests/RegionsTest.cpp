@@ -268,6 +268,39 @@ TEST(Regions, SetOperationsMatchPixelModel)
     }
 }
 
+// A rectangle around a shape, exactly its bounds or wider, leaves the shape as it is in either order; one a pixel
+// short on any side cuts it as the pixel model says.
+TEST(Regions, SectionWithARectangleAroundTheShape)
+{
+    std::mt19937 random(99);
+    struct Grow {
+        int left, top, right, bottom;
+    };
+    const Grow grows[] = { { 0, 0, 0, 0 }, { 3, 1, 2, 5 }, { -1, 0, 0, 0 }, { 0, -1, 0, 0 }, { 0, 0, -1, 0 },
+        { 0, 0, 0, -1 } };
+    for (int round = 0; round < 40; ++round) {
+        Shape shape = RandomShape(random);
+        if (EmptyRgn(shape.rgn.get()))
+            continue;
+        const Rect box = Bounds(shape.rgn.get());
+        for (const Grow& g : grows) {
+            Region rect = MakeRect(box.left - g.left, box.top - g.top, box.right + g.right, box.bottom + g.bottom);
+            const PixelSet expected = PixelSet::Make([&](int h, int v) {
+                return shape.pixels.Get(h, v) && PtInRgn(Point { SInt16(v), SInt16(h) }, rect.get());
+            });
+            const std::string what = "round " + std::to_string(round) + " " + Describe(Bounds(rect.get()));
+            Region first = MakeRegion();
+            SectRgn(rect.get(), shape.rgn.get(), first.get());
+            ExpectRegion(first.get(), expected, "rectangle first, " + what);
+            Region second = MakeRegion();
+            SectRgn(shape.rgn.get(), rect.get(), second.get());
+            ExpectRegion(second.get(), expected, "shape first, " + what);
+            SectRgn(rect.get(), shape.rgn.get(), rect.get());
+            ExpectRegion(rect.get(), expected, "into the rectangle, " + what);
+        }
+    }
+}
+
 // Rows wide enough to span several 64-pixel words, with edges falling on and beside word boundaries:
 // every shape's first piece begins at kLeft, so the words are counted from there, and half the edges
 // fall on or next to their ends. Shapes of few pieces leave bands where only one of them changes, over
