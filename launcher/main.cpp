@@ -12,6 +12,7 @@
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/Signals.h"
+#include "toolbox/events/X11Display.h"
 #include "toolbox/storage/Resources.h"
 
 #include <csignal>
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     if (!UMainThread::sMainThread)
         new UMainThread;
     toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, PostQuit);
+    // The screen takes the size of the X window before the first windows and palettes are placed on it.
+    toolbox::X11Display::OpenNamedByEnvironment();
     // The application object lives as long as the process.
     CDoranthApp* application = new CDoranthApp;
     gApplication = application;

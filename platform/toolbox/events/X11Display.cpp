@@ -193,6 +193,23 @@ Point WorkAreaSize(Display* display, int screen)
         SInt16(std::min(DisplayWidth(display, screen), int(kMaxPixelMapSide))) };
 }
 
+// A window manager that follows the desktop conventions names its check window on the root window.
+bool HasWindowManager(Display* display, int screen)
+{
+    return !RootProperty(display, screen, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
+// The screen's size when the window opens. Beside other programs it is the program's usual size, as far as the
+// work area has room for it, and the user sizes it from there. Without a window manager nobody can move or size
+// the window, and the program is all the display shows: its screen is the whole display, as a Mac's is.
+Point OpeningScreenSize(Display* display, int screen)
+{
+    Point room = WorkAreaSize(display, screen);
+    if (!HasWindowManager(display, screen))
+        return room;
+    return Point { std::min(kMainDeviceHeight, room.v), std::min(kMainDeviceWidth, room.h) };
+}
+
 // The shift that puts an 8-bit channel into a TrueColor mask (whose top 8 bits receive it).
 int ChannelShift(unsigned long mask)
 {
@@ -217,16 +234,12 @@ int LogProtocolError(Display*, XErrorEvent* error)
     return 0;
 }
 
+bool gTriedEnvironment = false;
+
 // The event loop's pass: opens the window on the first one when DISPLAY is set, then reads its input.
 int PumpX11()
 {
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const char* name = std::getenv("DISPLAY");
-        if (name && *name && !toolbox::X11Display::Current())
-            toolbox::X11Display::Open(name);
-    }
+    toolbox::X11Display::OpenNamedByEnvironment();
     toolbox::X11Display* display = toolbox::X11Display::Current();
     return display ? display->Pump() : -1;
 }
@@ -254,9 +267,8 @@ bool X11Display::Open(const char* displayName)
         LogOnce(displayName, "cannot connect");
         return false;
     }
-    // The program's usual size, as far as the desktop has room for it.
-    Point room = WorkAreaSize(connection, DefaultScreen(connection));
-    toolbox::ResizeScreen(std::min(kMainDeviceWidth, room.h), std::min(kMainDeviceHeight, room.v));
+    Point size = OpeningScreenSize(connection, DefaultScreen(connection));
+    toolbox::ResizeScreen(size.h, size.v);
     std::unique_ptr<X11Display> display(new X11Display(connection, DefaultScreen(connection)));
     if (!display->CreateWindow()) {
         LogOnce(displayName, "no 24-bit TrueColor visual");
@@ -265,6 +277,16 @@ bool X11Display::Open(const char* displayName)
     OpenDisplay() = std::move(display);
     OpenDisplay()->Refresh();
     return true;
+}
+
+void X11Display::OpenNamedByEnvironment()
+{
+    if (gTriedEnvironment)
+        return;
+    gTriedEnvironment = true;
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name && !Current())
+        Open(name);
 }
 
 void X11Display::Close()

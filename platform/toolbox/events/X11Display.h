@@ -1,8 +1,8 @@
 #pragma once
 
 // The screen shown in one X11 window, for a person using the program on an X desktop. The screen takes the
-// window's size: at first the program's usual size within the desktop's work area, then whatever size the
-// window is given. Only the areas drawn since they were last shown are sent to the server. The window's
+// window's size: at first the program's usual size within the desktop's work area (the whole display when no
+// window manager runs, since nothing could size the window then), then whatever size the window is given. Only the areas drawn since they were last shown are sent to the server. The window's
 // mouse and keys are posted as events (EventDriver.h) at the matching global points. Modifier keys: Shift is shift,
 // Caps Lock is caps lock, Control is command (so Control-Q quits and Control-C copies, as Linux users expect), Alt
 // (Mod1) is option and Super (Mod4) is control. The right mouse button is a control-click (a contextual-menu click);
@@ -36,6 +36,10 @@ public:
     // Opens the window on the named X display (null: DISPLAY), replacing one already open. False, with
     // the reason logged, when there is no server or it offers no 24-bit TrueColor visual.
     static bool Open(const char* displayName);
+    // Opens the window once on the display DISPLAY names, unless one is open or it was tried before. The event
+    // loop's first pass does it; a program calls it first when its screen's size must be known from the start
+    // (the places of its first windows).
+    static void OpenNamedByEnvironment();
     static void Close();
 
     ~X11Display();

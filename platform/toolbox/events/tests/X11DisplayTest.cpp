@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #define Cursor XCursor
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #undef Cursor
@@ -376,6 +377,40 @@ TEST_F(X11DisplayTest, ClosingTheWindowAsksToQuit)
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->message, UInt32(kCoreEventClass));
     EXPECT_EQ(UInt32(UInt16(arrived->where.v)) << 16 | UInt16(arrived->where.h), UInt32(kAEQuitApplication));
+}
+
+// Alone on the display (nothing can move or size the window) the screen is the whole display, as a Mac's is;
+// beside a window manager it opens at the program's usual size and the user sizes it from there.
+TEST_F(X11DisplayTest, TheOpeningScreenFillsADisplayWithoutAWindowManager)
+{
+    const Window root = DefaultRootWindow(mClient);
+    const Rect device = (**GetMainDevice()).gdRect;
+    EXPECT_EQ(device.right, DisplayWidth(mClient, DefaultScreen(mClient)));
+    EXPECT_EQ(device.bottom, DisplayHeight(mClient, DefaultScreen(mClient)));
+    Rect gray;
+    GetRegionBounds(GetGrayRgn(), &gray);
+    EXPECT_EQ(gray.bottom, device.bottom) << "the desk reaches the display's foot";
+    Rect available;
+    ASSERT_EQ(GetAvailableWindowPositioningBounds(GetMainDevice(), &available), noErr);
+    EXPECT_EQ(available.bottom, device.bottom);
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(mClient, mWindow, &attributes));
+    EXPECT_EQ(attributes.width, device.right);
+    EXPECT_EQ(attributes.height, device.bottom);
+
+    // A window manager announces itself on the root window (its check window names itself too).
+    const Atom check = XInternAtom(mClient, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window manager = XCreateSimpleWindow(mClient, root, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(mClient, root, check, XA_WINDOW, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&manager), 1);
+    XSync(mClient, False);
+    ASSERT_TRUE(toolbox::X11Display::Open(sServer->Name().c_str()));
+    mWindow = toolbox::X11Display::Current()->WindowID();
+    XDeleteProperty(mClient, root, check);
+    XDestroyWindow(mClient, manager);
+    XSync(mClient, False);
+    EXPECT_EQ(toolbox::ScreenSize().h, kMainDeviceWidth);
+    EXPECT_EQ(toolbox::ScreenSize().v, kMainDeviceHeight);
 }
 
 TEST_F(X11DisplayTest, ScreenFollowsTheWindowSize)
