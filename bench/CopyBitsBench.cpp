@@ -171,11 +171,20 @@ void BM_CopyBitsSquare(benchmark::State& state)
         benchmark::ClobberMemory();
         total += Clock::now() - start;
     };
-    for (auto _ : state) {
-        timed(threaded, [&] { worlds.Copy(r, r); });
+    auto oneThread = [&] {
         toolbox::SetParallelWorkers(1);
         timed(single, [&] { worlds.Copy(r, r); });
         toolbox::SetParallelWorkers(0);
+    };
+    // The threaded and the single copy take turns at going first, so that neither always finds what the other left.
+    bool threadedFirst = true;
+    for (auto _ : state) {
+        if (!threadedFirst)
+            oneThread();
+        timed(threaded, [&] { worlds.Copy(r, r); });
+        if (threadedFirst)
+            oneThread();
+        threadedFirst = !threadedFirst;
         timed(pixman, [&] {
             pixman_image_composite32(PIXMAN_OP_SRC, src.Get(), nullptr, dst.Get(), 0, 0, 0, 0, 0, 0, side, side);
         });

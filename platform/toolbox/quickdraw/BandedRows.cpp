@@ -9,14 +9,23 @@ namespace toolbox {
 
 BandedRows::BandedRows(RgnHandle rgn)
 {
-    ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) {
-        mBands.push_back({ top, bottom, mRows, row });
-        long width = 0;
-        for (size_t i = 0; i + 1 < row.size(); i += 2)
-            width += row[i + 1] - row[i];
-        mRows += bottom - top;
-        mPixels += width * (bottom - top);
-    });
+    ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { AddBand(top, bottom, row); });
+}
+
+BandedRows::BandedRows(const Rect& box)
+{
+    if (box.bottom > box.top && box.right > box.left)
+        AddBand(box.top, box.bottom, { box.left, box.right });
+}
+
+void BandedRows::AddBand(int top, int bottom, const std::vector<SInt16>& row)
+{
+    mBands.push_back({ top, bottom, mRows, row });
+    long width = 0;
+    for (size_t i = 0; i + 1 < row.size(); i += 2)
+        width += row[i + 1] - row[i];
+    mRows += bottom - top;
+    mPixels += width * (bottom - top);
 }
 
 void BandedRows::Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const

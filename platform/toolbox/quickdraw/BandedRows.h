@@ -14,6 +14,8 @@ namespace toolbox {
 class BandedRows {
 public:
     explicit BandedRows(RgnHandle rgn);
+    // The rows of a rectangle.
+    explicit BandedRows(const Rect& box);
 
     // jobs bottom first. With mayRepeat, a row whose jobs all read the source rows of the row above comes out as
     // the row above (the bottom job must cover what the destination held).
@@ -37,6 +39,7 @@ private:
     // the row above it may belong to another piece.
     void LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin, long end) const;
     void LayRow(std::vector<CopyJob>& jobs, const Band& band, int y, bool repeat) const;
+    void AddBand(int top, int bottom, const std::vector<SInt16>& row);
     // The rows a piece takes at least, for jobs on rows of the region's average width.
     long Grain(const std::vector<CopyJob>& jobs) const;
 

@@ -136,11 +136,11 @@ bool SameRect(const Rect& a, const Rect& b)
 
 // A copy of a map onto itself in which every pixel reads only itself, before it is written, needs no
 // snapshot of the source.
-bool NeedsSnapshot(const CopyRequest& request)
+bool NeedsSnapshot(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst)
 {
     bool ontoItself = SameRect(request.srcRect, request.dstRect) && SameRect(request.src->bounds, request.dst->bounds)
         && request.src->rowBytes == request.dst->rowBytes;
-    return SameMemory(request.src, request.dst) && !ontoItself;
+    return SameMemory(src, dst) && !ontoItself;
 }
 
 // The destination pixels a copy may change (empty when none), or paramErr for missing or malformed maps.
@@ -227,6 +227,14 @@ bool PlainArea(const CopyRequest& request, Rect& area)
     return true;
 }
 
+// The area a copy visits when it is a rectangle: no mask region, and the port's clip and visible regions (if it
+// clips) rectangles; false when it is not, or reaches past the coordinates a region holds.
+bool RectangularArea(const CopyRequest& request, Rect& area)
+{
+    return !request.maskRgn && PlainArea(request, area) && area.bottom <= kMaxRegionCoordinate
+        && area.right <= kMaxRegionCoordinate;
+}
+
 // Whether a copy moves the same pixels, row by row, onto other memory: srcCopy in black on white between direct
 // pixels of one depth at one size, with no mask, no colour search of the device and no region but rectangles.
 // Such a small copy is made here without the region and the job a general copy sets up.
@@ -293,6 +301,50 @@ void CopyRowsWhole(const CopyRequest& request, const PixelAccess& src, const Pix
         MoveShortRow(dst.RowAddress(y) + dstOffset, src.RowAddress(y + down) + srcOffset, count);
 }
 
+// Lays the copy on the rows of rgn, or with no region on those of the rectangle area.
+void LayCopy(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
+    const Rect& area, RgnHandle rgn)
+{
+    std::vector<CopyJob> jobs;
+    jobs.emplace_back(request, src, dst, mask, area);
+    // A plain copy of a rectangle is rows moved whole: below the size that pays for threads, laying them out costs
+    // more than moving them.
+    const Rect& box = rgn ? (**rgn).rgnBBox : area;
+    const long pixels = long(box.right - box.left) * (box.bottom - box.top);
+    if (jobs.front().MovesRows() && pixels < BandedRows::kMovedPieceWork && (!rgn || IsRegionRectangular(rgn)))
+        jobs.front().MoveBox(box);
+    else
+        (rgn ? BandedRows(rgn) : BandedRows(area)).Lay(jobs, jobs.front().RepeatsRows());
+}
+
+// A copy over the region of the destination pixels it visits within area. With snapshot, the source lies in the
+// destination's memory: its rows are moved in place when they can be, else taken aside first.
+OSErr CopyThroughRegion(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst,
+    const PixelAccess* mask, const Rect& area, bool snapshot)
+{
+    OwnedRegion owned(CopyArea(area, request.maskRgn, request.clipPort));
+    RgnHandle rgn = owned.get();
+    if (!rgn)
+        return memFullErr;
+    if (EmptyRgn(rgn))
+        return noErr;
+    CopyRequest actual = request;
+    std::unique_ptr<SourceSnapshot> aside;
+    if (snapshot && MoveRows(request, src, dst, area, rgn)) {
+        NoteDrawn(request.dst, (**rgn).rgnBBox);
+        return noErr;
+    }
+    if (snapshot) {
+        CopyAxis v = CopyAxis::Vertical(request.dstRect, request.srcRect);
+        aside = std::make_unique<SourceSnapshot>(request.src, int(v.Map(area.top)), int(v.Map(area.bottom - 1)) + 1);
+        actual.src = aside->Bits();
+    }
+    PixelAccess source(actual.src);
+    LayCopy(actual, source, dst, mask, area, rgn);
+    NoteDrawn(request.dst, (**rgn).rgnBBox);
+    return noErr;
+}
+
 } // namespace
 
 OSErr PixelCopier::Copy(const CopyRequest& request)
@@ -311,36 +363,15 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
         }
         return noErr;
     }
-    OwnedRegion owned(CopyArea(area, request.maskRgn, request.clipPort));
-    RgnHandle rgn = owned.get();
-    if (!rgn)
-        return memFullErr;
-    if (EmptyRgn(rgn))
-        return noErr;
-
-    CopyRequest actual = request;
-    std::unique_ptr<SourceSnapshot> snapshot;
-    if (NeedsSnapshot(request) && MoveRows(request, src, dst, area, rgn)) {
-        NoteDrawn(request.dst, (**rgn).rgnBBox);
+    const bool snapshot = NeedsSnapshot(request, src, dst);
+    if (Rect box = area; !snapshot && RectangularArea(request, box)) {
+        if (!EmptyRect(&box)) {
+            LayCopy(request, src, dst, request.mask ? &mask : nullptr, box, nullptr);
+            NoteDrawn(request.dst, box);
+        }
         return noErr;
     }
-    if (NeedsSnapshot(request)) {
-        CopyAxis v = CopyAxis::Vertical(request.dstRect, request.srcRect);
-        snapshot = std::make_unique<SourceSnapshot>(request.src, int(v.Map(area.top)), int(v.Map(area.bottom - 1)) + 1);
-        actual.src = snapshot->Bits();
-    }
-    PixelAccess source(actual.src);
-    std::vector<CopyJob> jobs { CopyJob(actual, source, dst, request.mask ? &mask : nullptr, area) };
-    // A plain copy of a rectangle is rows moved whole: below the size that pays for threads, laying them out costs
-    // more than moving them.
-    const Rect& box = (**rgn).rgnBBox;
-    const long pixels = long(box.right - box.left) * (box.bottom - box.top);
-    if (jobs.front().MovesRows() && pixels < BandedRows::kMovedPieceWork && IsRegionRectangular(rgn))
-        jobs.front().MoveBox(box);
-    else
-        BandedRows(rgn).Lay(jobs, jobs.front().RepeatsRows());
-    NoteDrawn(request.dst, (**rgn).rgnBBox);
-    return noErr;
+    return CopyThroughRegion(request, src, dst, request.mask ? &mask : nullptr, area, snapshot);
 }
 
 OSErr PixelCopier::CopyStack(const std::vector<CopyRequest>& requests)

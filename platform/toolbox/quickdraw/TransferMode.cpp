@@ -197,6 +197,16 @@ ByteBlendWeights WeightsOf(const RGBColor& op)
     return weights;
 }
 
+// WeightsOf, remembered for the last op colour on this thread: working the weights out takes thousands of
+// divisions, more than a small blend's pixels, and the layers of a view are blended with one op colour after another.
+ByteBlendWeights RememberedWeightsOf(const RGBColor& op)
+{
+    thread_local ByteBlendWeights last = WeightsOf({});
+    if (last.op.red != op.red || last.op.green != op.green || last.op.blue != op.blue)
+        last = WeightsOf(op);
+    return last;
+}
+
 } // namespace
 
 TransferMode::TransferMode(
@@ -208,7 +218,7 @@ TransferMode::TransferMode(
     , mOp(opColor)
 {
     if (mMode == blend && dst.Depth() == 32)
-        mByteWeights = WeightsOf(opColor);
+        mByteWeights = RememberedWeightsOf(opColor);
     if (!dst.IsDirect())
         mMatcher = ColorMatcher::ForTable(dst.Table());
 }

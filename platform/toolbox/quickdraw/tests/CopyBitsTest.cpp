@@ -790,6 +790,55 @@ std::vector<UInt32> PixelsOf(const World& world)
 
 } // namespace
 
+// A copy into the current port under a rectangular clip is laid on the rectangle without a region: it must leave
+// what the same copy into another map leaves through a mask region of that rectangle, in every mode, stretched or
+// not, through a mask map or not.
+TEST(CopyBits, RectangularClipsLeaveWhatTheSameRegionLeaves)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const short modes[] = { srcCopy, srcOr, srcXor, srcBic, notSrcCopy, blend, addPin, addOver, subPin, transparent,
+        addMax, adMin, hilite };
+    const int depths[] = { 8, 16, 32 };
+    for (int round = 0; round < 150; ++round) {
+        World src(depths[pick(3)], MakeRect(0, 0, 12, 9));
+        World mask(32, MakeRect(0, 0, 12, 9));
+        const int dstDepth = depths[pick(3)];
+        World viaRegion(dstDepth, MakeRect(0, 0, 10, 8));
+        World viaClip(dstDepth, MakeRect(0, 0, 10, 8)); // the current port
+        for (int v = 0; v < 9; ++v) {
+            for (int h = 0; h < 12; ++h) {
+                src.SetPixel(h, v, UInt32(random()));
+                mask.SetPixel(h, v, UInt32(random()) & 0xFFFFFF);
+            }
+        }
+        for (int v = 0; v < 8; ++v) {
+            for (int h = 0; h < 10; ++h) {
+                const UInt32 pixel = UInt32(random()) & (dstDepth == 32 ? 0xFFFFFF : 0x7FFF);
+                viaRegion.SetPixel(h, v, pixel);
+                viaClip.SetPixel(h, v, pixel);
+            }
+        }
+        const Rect from = MakeRect(pick(4), pick(4), 5 + pick(8), 5 + pick(5));
+        const Rect to = MakeRect(pick(4) - 1, pick(4) - 1, 4 + pick(8), 4 + pick(6));
+        const Rect clip = MakeRect(pick(6), pick(5), 3 + pick(9), 3 + pick(7));
+        const short mode = modes[pick(13)];
+        const bool masked = round % 3 == 0;
+        ClipRect(&clip);
+        RgnHandle rgn = NewRgn();
+        RectRgn(rgn, &clip);
+        if (masked) {
+            CopyDeepMask(src.Bits(), mask.Bits(), viaClip.Bits(), &from, &from, &to, mode, nullptr);
+            CopyDeepMask(src.Bits(), mask.Bits(), viaRegion.Bits(), &from, &from, &to, mode, rgn);
+        } else {
+            CopyBits(src.Bits(), viaClip.Bits(), &from, &to, mode, nullptr);
+            CopyBits(src.Bits(), viaRegion.Bits(), &from, &to, mode, rgn);
+        }
+        DisposeRgn(rgn);
+        ASSERT_EQ(PixelsOf(viaClip), PixelsOf(viaRegion)) << "round " << round << " mode " << mode;
+    }
+}
+
 // A stack of copies leaves what the copies made one after the other leave: over a destination of noise (which a
 // blend at the bottom keeps showing through, row by row even where the rows repeat), stretched and shrunk,
 // and when the copies cannot share rows because one reaches elsewhere.
