@@ -8,6 +8,7 @@
 #include "app/CSessionLog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/events/Threads.h"
@@ -289,6 +290,11 @@ void CImageIntensifier::LogIntensifierError()
     Str255 errorText = { 0 };
     if (gIntensifier) {
         CPlugLoader own(gIntensifier);
+        GetErrorMsgText(short(error), message, errorText);
+    }
+    if (errorText[0] == 0) {
+        // The failures of the line itself are the serial server's, told in its own texts.
+        PlugInErrorTexts plugIns;
         GetErrorMsgText(short(error), message, errorText);
     }
     if (errorText[0] != 0)

@@ -7,6 +7,7 @@
 #include "controls/CClickIconPane.h"
 #include "controls/CSliderPanel.h"
 #include "foundation/CFloatVariable.h"
+#include "foundation/Failure.h"
 #include "support/AutomationTestRunner.h"
 #include "support/FailureOf.h"
 #include "support/SerialPeerHost.h"
@@ -243,6 +244,38 @@ TEST_F(IntensifierTest, WithoutAPortNothingIsSentAndEveryCommandFails)
     EXPECT_FALSE(Palette().ContentEnabled());
     StopHost();
     EXPECT_EQ(PeerLines("rx"), Lines {});
+}
+
+TEST_F(IntensifierTest, ErrorLinesTellEachFailureInItsOwnWords)
+{
+    // Without a port the start-up's error line already names the serial server's failure.
+    Start({ "answer" }, false);
+    ASSERT_FALSE(LogLines(512).empty());
+    EXPECT_EQ(LogLines(512).front(), "Image intensifier: The serial port is not open. (12500)");
+    const struct {
+        SInt32 error;
+        const char* text;
+    } cases[] = {
+        { 12500, "The serial port is not open." },
+        { 12501, "The serial device did not answer in time." },
+        { 12502, "The serial command was stopped." },
+        { 12503, "The serial device is busy." },
+        { 12504, "The serial device gave a reply that was not understood." },
+        { 12505, "The serial command was cancelled before it ran." },
+        { 12506, "The serial server is not available." },
+        { 12507, "A serial command cannot wait on its own queue." },
+        { 12508, "Too many serial commands are waiting." },
+        { kNotAcknowledged, "The image intensifier did not acknowledge the command, or its status was not framed." },
+        { kOutOfRange, "The sensitivity must lie between 0 and 10." },
+        { 12509, "unknown error" },
+    };
+    for (const auto& c : cases) {
+        gLastError = c.error;
+        gLastMessage = 0;
+        Device().LogIntensifierError();
+        const std::string expected = "Image intensifier: " + std::string(c.text) + " (" + std::to_string(c.error) + ")";
+        EXPECT_EQ(LogLines(512).back(), expected);
+    }
 }
 
 TEST_F(IntensifierTest, ASilentOrRefusingIntensifierFailsAndChangesNothing)
