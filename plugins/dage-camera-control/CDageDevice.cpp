@@ -128,13 +128,15 @@ void CDageDevice::CheckDageDevice()
 
 void CDageDevice::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
-    if (auto* command = dynamic_cast<CDageCommand*>(provider)) {
-        if (reason == kSerialCommandExecuted)
+    if (dynamic_cast<CDageCommand*>(provider)) {
+        // Any command carried out is an answer, not only the presence check: a controller first heard through
+        // another command is known to answer at once instead of at the next check.
+        if (reason == kSerialCommandExecuted) {
             itsControllerHeard = true;
-        if (reason == kSerialCommandExecuted && command->GetID() == kPresenceCheckID)
             itsCameraAnswers = true;
-        else if (reason == kSerialCommandFailed)
+        } else if (reason == kSerialCommandFailed) {
             itsCameraAnswers = false;
+        }
         return;
     }
     CSerialDevice::ProviderChanged(provider, reason, info);

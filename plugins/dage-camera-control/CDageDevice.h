@@ -1,8 +1,8 @@
 #pragma once
 
 // The Dage camera controller on its serial line: exposure time, shutter mode and CCD storage mode, each a
-// four-byte command answered by four bytes. A presence check goes out at most every ten seconds and its outcome,
-// like the failure of any other command, tells whether the camera answers.
+// four-byte command answered by four bytes. A presence check goes out at most every ten seconds; its outcome, like
+// that of any other command, tells whether the camera answers.
 
 #include "CSerialDevice.h"
 

@@ -176,16 +176,21 @@ TEST_F(DageTest, ThePaletteShowsOnlyOnceAControllerAnswers)
         peerLines.clear();
     }
 
-    // A controller that was silent at start-up and answers later brings its palette out then.
+    // A controller that was silent at start-up and answers later brings its palette out then, ready for use on
+    // that first answer: no presence check is sent for it ahead of its time.
     Start("late");
     module->Idle();
     EXPECT_FALSE(PaletteShows());
+    EXPECT_FALSE(Device()->CameraAnswers());
     Device()->SetExposure(40000);
+    EXPECT_TRUE(Device()->CameraAnswers());
     module->Idle();
     EXPECT_TRUE(PaletteShows());
+    EXPECT_TRUE(module->GetPalette()->ContentEnabled());
     EXPECT_EQ(Shown(), 40000) << "the palette starts from the camera's exposure";
     StopHost();
     EXPECT_EQ(PeerLines("bad"), Lines {});
+    EXPECT_EQ(PeerLines("rx"), (Lines { "rx 5 22 255 255", "rx 83 12 2 0", "rx 83 22 54 1", "rx 5 22 255 255" }));
 }
 
 TEST_F(DageTest, TheTaskSetsTheExposureInSecondsWithinTheLimits)
