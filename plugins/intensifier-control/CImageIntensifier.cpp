@@ -144,6 +144,13 @@ void CImageIntensifier::InitialiseSerialComms()
 {
     itsInitialised = false;
     RegisterWithServer(kDeviceSignature, CBetterString(Text(kDeviceNameItem).c_str()), 0, LineSettings());
+    TakeRemoteMode();
+}
+
+void CImageIntensifier::TakeRemoteMode()
+{
+    if (!GetQueue())
+        Failure(kErrNoSerialServer, 0);
     itsInitialised = true;
     try {
         SetRemote(kRemoteOn);

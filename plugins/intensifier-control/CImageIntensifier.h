@@ -39,9 +39,12 @@ public:
     // Takes the device out of remote mode; any failure is dropped.
     ~CImageIntensifier() override;
 
-    // Registers, then puts the device into remote mode (failure: not initialised, raised) and sets gate,
-    // illumination and bias mode to their start-up values (failures dropped).
+    // Registers, then takes remote mode.
     void InitialiseSerialComms() override;
+    // Puts the registered device into remote mode (failure: not initialised, raised) and sets gate, illumination
+    // and bias mode to their start-up values (failures dropped). A device that did not answer at start-up is
+    // asked again through this; without a queue it fails with 12506.
+    void TakeRemoteMode();
 
     virtual bool IsInitialised();
     virtual void SetRemote(SInt32 mode);
@@ -77,6 +80,9 @@ public:
     // False from a turn on the line that the device left unanswered (or whose line went away) until the next
     // turn it answers; the loss and the recovery each write one line to the session log.
     bool Answers() const { return itsAnswers; }
+    // Why a registered device is not initialised: 12500 while its line has no open port (asking again touches
+    // nothing then), otherwise the failure of its last try.
+    SInt32 NotReadyError() const { return itsNotReadyError; }
 
     // The device's sensitivity code of a value, and the value of a code (to the nearest 0.1).
     static SInt32 SensitivityToCode(double sensitivity);

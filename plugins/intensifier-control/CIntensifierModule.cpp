@@ -7,6 +7,8 @@
 #include "app/CSessionLog.h"
 #include "controls/CPaletteDock.h"
 #include "foundation/Failure.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Threads.h"
 
 CIntensifierModule* gIntensifier = nullptr;
 short gRB = 0;
@@ -61,6 +63,7 @@ void CIntensifierModule::StartDevice()
     } catch (...) {
         line = kNotStartedItem;
         level = kLogWarning;
+        itsRetryTick = TickCount() + CIntensifierPalette::kSilentRetryTicks;
     }
     if (gSessionLog)
         gSessionLog->AddMessage(CBetterString(ModuleText(this, gRB, line).c_str()), level);
@@ -68,8 +71,27 @@ void CIntensifierModule::StartDevice()
 
 void CIntensifierModule::Idle()
 {
+    RetryRemoteMode();
     if (itsPalette)
         itsPalette->Idle();
+}
+
+void CIntensifierModule::RetryRemoteMode()
+{
+    if (!itsDevice || itsDevice->IsInitialised() || !itsDevice->GetQueue())
+        return;
+    // Without an open port asking costs nothing; a silent line costs a wait for the acknowledge each time.
+    const UInt32 now = TickCount();
+    if (itsDevice->NotReadyError() != kErrSerialNoPort && SInt32(now - itsRetryTick) < 0)
+        return;
+    itsRetryTick = now + CIntensifierPalette::kSilentRetryTicks;
+    try {
+        itsDevice->TakeRemoteMode();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        // Still not answering: the palette keeps saying so.
+    }
 }
 
 void CIntensifierModule::DeleteDevice()

@@ -23,6 +23,7 @@ public:
 
     // Makes the device (a device that does not answer is logged and stays), then the palette.
     void AppStartingUp() override;
+    // A device that did not take remote mode is asked again (see RetryRemoteMode), then the palette follows.
     void Idle() override;
     // Deletes the device, which takes the intensifier out of remote mode.
     void Close() override;
@@ -43,6 +44,10 @@ public:
 private:
     CPaletteDock* FreeDock();
     void StartDevice();
+    // Asks a registered device that did not take remote mode to take it: on every idle while its line has no
+    // open port, so that a port the user assigns is used at once, and after the palette's back-off while the
+    // line is silent.
+    void RetryRemoteMode();
     void DeleteDevice();
     // The device, or 12506 while there is none.
     CImageIntensifier& RequiredDevice();
@@ -52,6 +57,7 @@ private:
 
     CImageIntensifier* itsDevice = nullptr;
     CIntensifierPalette* itsPalette = nullptr;
+    UInt32 itsRetryTick = 0;
 };
 
 extern CIntensifierModule* gIntensifier;

@@ -21,7 +21,7 @@
 namespace {
 
 enum : short { kTitleItem = 3 };
-enum : short { kHVLabelItem = 1, kSensitivityItem = 2, kSilentItem = 8 };
+enum : short { kHVLabelItem = 1, kSensitivityItem = 2, kSilentItem = 8, kNoPortItem = 9 };
 // The labels of the check boxes (STR# resource base + 1), by box.
 constexpr short kBoxLabels[CIntensifierPalette::kBoxCount] = { 3, 4, 5, 6, 7 };
 // The check boxes from the top: automatic sensitivity, gate, illumination, bias, bias mode.
@@ -88,9 +88,7 @@ void CIntensifierPalette::MakeHighVoltagePane(short width)
     const short labelLeft = short(kMargin + 2 * kButtonPitch + 4);
     itsLabel = new CStaticText(main, this, short(width - labelLeft - kIconSize - 2 * kMargin), 16, labelLeft,
         short(kButtonTop + 5), sizFIXEDLEFT, sizFIXEDTOP, -1);
-    Str255 text;
-    ListText(GetModule(), short(gRB + 1), kHVLabelItem).GetPStr(text);
-    itsLabel->SetTextString(text);
+    ShowLabel(kHVLabelItem);
     itsHVIcon = new CThreadAnimatedIconPane(main, this, kIconSize, kIconSize, short(width - kIconSize - kMargin),
         short(kButtonTop + 4), sizFIXEDRIGHT, sizFIXEDTOP, short(gRB + kHVIcon), kHVFrames, kHVFrameDelay);
     itsHVIcon->SetFrame(0);
@@ -132,8 +130,9 @@ void CIntensifierPalette::PlaySound(short offset)
 void CIntensifierPalette::SetContentEnabled(bool enabled)
 {
     itsEnabled = enabled;
+    // The label stays legible: it tells why the rest is disabled.
     for (CPane* pane : { static_cast<CPane*>(itsOnButton), static_cast<CPane*>(itsOffButton),
-             static_cast<CPane*>(itsLabel), static_cast<CPane*>(itsHVIcon), static_cast<CPane*>(itsSlider) })
+             static_cast<CPane*>(itsHVIcon), static_cast<CPane*>(itsSlider) })
         SetPaneEnabled(pane, enabled);
     for (CCheckBox* box : itsBoxes)
         SetPaneEnabled(box, enabled);
@@ -201,18 +200,32 @@ void CIntensifierPalette::ShowStatus(CImageIntensifier& device)
     UpdateIcon();
 }
 
+void CIntensifierPalette::ShowLabel(short item)
+{
+    if (item == itsLabelItem)
+        return;
+    itsLabelItem = item;
+    Str255 text;
+    ListText(GetModule(), short(gRB + 1), item).GetPStr(text);
+    itsLabel->SetTextString(text);
+    itsLabel->Refresh();
+}
+
 void CIntensifierPalette::FollowAnswers(CImageIntensifier& device)
 {
     const bool silent = !device.Answers();
-    if (silent == itsSilent)
-        return;
-    itsSilent = silent;
-    if (silent)
-        itsRetryTick = TickCount() + kSilentRetryTicks;
-    Str255 text;
-    ListText(GetModule(), short(gRB + 1), silent ? kSilentItem : kHVLabelItem).GetPStr(text);
-    itsLabel->SetTextString(text);
-    itsLabel->Refresh();
+    if (silent != itsSilent) {
+        itsSilent = silent;
+        if (silent)
+            itsRetryTick = TickCount() + kSilentRetryTicks;
+    }
+    ShowLabel(silent ? kSilentItem : kHVLabelItem);
+}
+
+void CIntensifierPalette::ShowNotReady(CImageIntensifier* device)
+{
+    const bool noPort = !device || !device->GetQueue() || device->NotReadyError() == kErrSerialNoPort;
+    ShowLabel(noPort ? kNoPortItem : kSilentItem);
 }
 
 bool CIntensifierPalette::StatusDue() const
@@ -236,14 +249,16 @@ void CIntensifierPalette::Idle()
                 ShowStatus(*device);
             }
             FollowAnswers(*device);
-        } else if (itsEnabled || first) {
-            SetContentEnabled(false);
+        } else {
+            if (itsEnabled || first)
+                SetContentEnabled(false);
+            ShowNotReady(device);
         }
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
         // The palette keeps what it showed; the next idle asks again, unless the device went silent.
-        if (device)
+        if (device && device->IsInitialised())
             FollowAnswers(*device);
     }
 }

@@ -4,8 +4,9 @@
 // slider, and check boxes for automatic sensitivity, gate, illumination, bias and bias mode. Its idle time mirrors
 // the device's status; a status that cannot be read leaves everything as it was. While the device does not answer,
 // the palette says so, keeps its last values and asks for the status again only after a back-off, or once a
-// command from the palette found the device answering again. A command the device refuses
-// puts its control back and is reported.
+// command from the palette found the device answering again. Until the device first takes remote mode the
+// controls are disabled and the label says why (no serial port, or no answer); they come on with its first
+// answer. A command the device refuses puts its control back and is reported.
 
 #include "plugin-host/CPIPalette.h"
 
@@ -28,7 +29,8 @@ public:
 
     CIntensifierPalette(CPaletteDock* dock, CModule* module);
 
-    // Enabled while the device is initialised, showing its settings and status; failures are dropped.
+    // Enabled while the device is initialised, showing its settings and status; otherwise disabled, with the
+    // label telling why. Failures are dropped.
     virtual void Idle();
 
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
@@ -41,6 +43,7 @@ public:
     CThreadAnimatedIconPane* GetHVIcon() const { return itsHVIcon; }
     bool ContentEnabled() const { return itsEnabled; }
     bool ShowsSilence() const { return itsSilent; }
+    CStaticText* GetLabel() const { return itsLabel; }
 
 private:
     CImageIntensifier& Device() const;
@@ -54,6 +57,10 @@ private:
     void ShowHighVoltage(bool on);
     // The label tells whether the device answers; a silence starts the back-off.
     void FollowAnswers(CImageIntensifier& device);
+    // The label of a device that is not initialised: no serial port for it, or no answer on its port.
+    void ShowNotReady(CImageIntensifier* device);
+    // The label shows that item of the palette's texts.
+    void ShowLabel(short item);
     bool StatusDue() const;
     // The icon runs while the "on" button is down.
     void UpdateIcon();
@@ -75,4 +82,5 @@ private:
     bool itsFaultSounded = false;
     bool itsSilent = false;
     UInt32 itsRetryTick = 0;
+    short itsLabelItem = 0;
 };

@@ -19,14 +19,14 @@ resource 'STR#' (16200, "Texts", purgeable) {
     "unknown error";
     "Intensifier";
     "The image intensifier answered and is in remote mode.";
-    "The image intensifier did not answer: its palette stays disabled.";
+    "The image intensifier did not answer: its palette is disabled until it does.";
     "Image Intensifier";
     "The sensitivity ^1 is outside the range the intensifier takes, ^2 to ^3.";
     "The image intensifier answers again.";
 };
 
 // The palette's labels: high voltage, the sensitivity slider, the five check boxes, and the high-voltage label's
-// text while the device does not answer.
+// text while the device does not answer (8) and while it has no serial port (9).
 resource 'STR#' (16201, "Palette texts", purgeable) {
     "High voltage";
     "Sensitivity";
@@ -36,6 +36,7 @@ resource 'STR#' (16201, "Palette texts", purgeable) {
     "Gate";
     "Bias mode";
     "Not answering";
+    "No serial port";
 };
 
 resource 'Estr' (16201, purgeable) { pstring "The image intensifier did not acknowledge the command, or its status was not framed." };

@@ -6,6 +6,7 @@
 #include "controls/CCheckBox.h"
 #include "controls/CClickIconPane.h"
 #include "controls/CSliderPanel.h"
+#include "controls/CStaticText.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
 #include "support/AutomationTestRunner.h"
@@ -80,6 +81,11 @@ protected:
         module->AppStartingUp();
     }
     CImageIntensifier& Device() const { return *module->GetDevice(); }
+    std::string LabelText() const
+    {
+        Handle text = Palette().GetLabel()->GetTextHandle();
+        return text ? std::string(*text, size_t(GetHandleSize(text))) : std::string();
+    }
     CIntensifierPalette& Palette() const { return *module->GetPalette(); }
     // What the peer was sent after start-up.
     Lines Sent()
@@ -235,7 +241,7 @@ TEST_F(IntensifierTest, WithoutAPortNothingIsSentAndEveryCommandFails)
 {
     Start({ "answer" }, false);
     EXPECT_FALSE(Device().IsInitialised());
-    EXPECT_EQ(LogLines(512).back(), "The image intensifier did not answer: its palette stays disabled.");
+    EXPECT_EQ(LogLines(512).back(), "The image intensifier did not answer: its palette is disabled until it does.");
     for (auto command :
         std::vector<std::function<void()>> { [&] { Device().SetSensitivity(5); }, [&] { Device().SetHV(true); },
             [&] { Device().SetGate(1); }, [&] { Device().SetASC(1); }, [&] { StatusOf(Device()); } })
@@ -306,6 +312,52 @@ TEST_F(IntensifierTest, ASilentOrRefusingIntensifierFailsAndChangesNothing)
     const std::string error = LogLines(512).back();
     EXPECT_EQ(error.rfind("Image intensifier: ", 0), 0u) << error;
     EXPECT_NE(error.find("(16201)"), std::string::npos) << error;
+}
+
+TEST_F(IntensifierTest, APaletteWithoutAnIntensifierSaysWhyAndComesOnWithItsFirstAnswer)
+{
+    const auto disabledWith = [&](const std::string& label) {
+        CIntensifierPalette& palette = Palette();
+        EXPECT_FALSE(palette.ContentEnabled());
+        EXPECT_EQ(LabelText(), label);
+        EXPECT_TRUE(palette.GetLabel()->GetEnabled()) << "the reason stays legible";
+        EXPECT_FALSE(palette.GetOnButton()->GetEnabled());
+        EXPECT_FALSE(palette.GetSlider()->GetEnabled());
+        EXPECT_FALSE(palette.GetBox(CIntensifierPalette::kGateBox)->GetEnabled());
+    };
+
+    // No port: asking again on every idle touches no line and writes nothing more to the session log.
+    Start({ "answer" }, false);
+    const size_t logged = LogLines(512).size();
+    for (int n = 0; n < 3; ++n)
+        module->Idle();
+    disabledWith("No serial port");
+    EXPECT_EQ(LogLines(512).size(), logged);
+    StopHost();
+    EXPECT_EQ(PeerLines("rx"), Lines {});
+    TearDown();
+
+    // An intensifier switched on after start-up is asked again after the back-off, not on every idle, and the
+    // palette comes on with its first answer.
+    Start({ "late" });
+    module->Idle();
+    module->Idle();
+    disabledWith("Not answering");
+    toolbox::UseVirtualClock(true);
+    toolbox::AdvanceClock(UInt64(CIntensifierPalette::kSilentRetryTicks) * 1000000 / 60);
+    toolbox::UseVirtualClock(false);
+    module->Idle();
+    EXPECT_TRUE(Device().IsInitialised());
+    EXPECT_TRUE(Palette().ContentEnabled());
+    EXPECT_TRUE(Palette().GetOnButton()->GetEnabled());
+    EXPECT_EQ(LabelText(), "High voltage");
+    const Lines info = LogLines(1024);
+    EXPECT_NE(std::find(info.begin(), info.end(), "The image intensifier answers again."), info.end());
+    StopHost();
+    EXPECT_EQ(PeerLines("bad"), Lines {});
+    EXPECT_EQ(PeerLines("rx"),
+        (Lines { "rx REMOTE:2", "rx REMOTE:2", "rx GATE:0", "rx ILLUMINATION:0", "rx BIASMODE:1", "rx STATUS",
+            "rx REMOTE:0" }));
 }
 
 TEST_F(IntensifierTest, APaletteKeepsItsLastValuesWhenAStatusIsBad)

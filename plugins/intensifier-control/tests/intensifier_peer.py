@@ -6,6 +6,7 @@ Usage: intensifier_peer.py <mode> [<status answer>...]
            state>:<bias>" and ETX from what it was last sent (code 1, state 1 (off) and bias 0 at first)
   nak      acknowledges REMOTE, and answers every other command with 21 alone
   silent   reads everything and answers nothing
+  late     as silent for the first REMOTE (a device switched on after start-up), then as answer
 
 The status answers, when given, are used in turn for the STATUS commands that follow start-up (the first REMOTE),
 before the answers of the mode: "quiet" answers nothing, "cut" sends 6, STX and "1:128", then the rest of a
@@ -36,6 +37,7 @@ class Intensifier:
         self.mode = mode
         self.answers = answers
         self.started = False
+        self.asked = False
         self.code, self.state, self.bias = 1, 1, 0
         self.later = []
 
@@ -46,6 +48,9 @@ class Intensifier:
         if self.mode == "silent":
             return b""
         keyword, _, value = text.partition(":")
+        if self.mode == "late" and not self.asked:
+            self.asked = True
+            return b""
         if keyword == "REMOTE":
             self.started = True
             return bytes([ACK])
