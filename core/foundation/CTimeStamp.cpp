@@ -6,6 +6,7 @@
 #include "toolbox/base/MacErrors.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 TCL_DEFINE_CLASS_INFO(CTimeStamp)
 
@@ -173,9 +174,11 @@ SInt32 CTimeStamp::GetRelTime() const
     return GetAbsTime();
 }
 
+// The up-time of the tick's start, so that GetAbsTime, which takes whole ticks toward zero, gives the tick back.
 void CTimeStamp::SetDatum(SInt32 ticks)
 {
-    microseconds = WrappingSum(SInt64(ticks) * kMicrosPerSecond / kTicksPerSecond, startupMS);
+    SInt64 magnitude = SInt64(toolbox::StartOfTick(UInt64(std::abs(SInt64(ticks)))));
+    microseconds = WrappingSum(ticks < 0 ? -magnitude : magnitude, startupMS);
 }
 
 UInt32 CTimeStamp::GetTimeDate() const

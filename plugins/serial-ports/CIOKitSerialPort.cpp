@@ -18,7 +18,8 @@ namespace {
 
 // How long a wait answers at once to every chance of running, before it sleeps from tick to tick.
 constexpr UInt64 kEagerWaitMicroseconds = 2000;
-constexpr UInt64 kMicrosecondsPerTick = 1000000 / 60;
+// How often a sleeping wait asks whether the line is still quiet: about a tick.
+constexpr UInt64 kQuietPollMicroseconds = 1000000 / 60;
 
 struct BaudRate {
     SInt32 rate;
@@ -176,7 +177,8 @@ void CIOKitSerialPort::FlushInputBuffer()
 void CIOKitSerialPort::Pause(UInt64 waitStart, short events, UInt32 deadline)
 {
     UInt64 now = toolbox::UpTimeMicroseconds();
-    UInt64 nextTick = (now / kMicrosecondsPerTick + 1) * kMicrosecondsPerTick;
+    UInt32 tick = toolbox::TicksAt(now);
+    UInt64 nextTick = toolbox::StartOfTick(UInt64(tick) + 1);
     int toNextTick = int((nextTick - now + 999) / 1000);
     if (toolbox::AnyThreadReady())
         CThread::Yield(0);
@@ -191,11 +193,11 @@ void CIOKitSerialPort::Pause(UInt64 waitStart, short events, UInt32 deadline)
         CThread::SleepCondition quiet;
         quiet.stillWaiting = LineQuiet;
         quiet.param = this;
-        quiet.period = kMicrosecondsPerTick;
+        quiet.period = kQuietPollMicroseconds;
         quiet.descriptor = itsDescriptor;
         quiet.events = events;
-        SInt32 ticksLeft = SInt32(deadline - TickCount()) + 1;
-        quiet.until = now + UInt64(std::max<SInt32>(ticksLeft, 0)) * kMicrosecondsPerTick + kMicrosecondsPerTick;
+        SInt32 ticksLeft = SInt32(deadline - tick) + 1;
+        quiet.until = toolbox::StartOfTick(UInt64(tick) + UInt64(std::max<SInt32>(ticksLeft, 0)) + 2);
         CThread::SleepWhile((unsigned long)toNextTick, quiet);
     } else {
         CThread::SleepMS((unsigned long)toNextTick);

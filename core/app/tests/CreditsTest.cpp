@@ -57,8 +57,6 @@ resource 'CRED' (508) { word 0, word 0, word 1, word 3, ostype 'BLNK', word 10, 
 resource 'CRED' (509) { word 0, word 0, word 1, word 2, ostype 'ALGN', word 0, word 0, ostype 'CLR ', word 0, word 0 };
 )";
 
-constexpr UInt64 kTick = 1000000 / 60 + 1;
-
 class CreditsTest : public AppResourcesTest {
 protected:
     static void SetUpTestSuite() { OpenResources("credits", kScripts); }
@@ -85,7 +83,7 @@ protected:
     static void Ticks(int ticks, const std::function<void()>& eachTick = {})
     {
         for (int n = 0; n < ticks; ++n) {
-            toolbox::AdvanceClock(kTick);
+            Delay(1, nullptr);
             toolbox::RunDueTimers();
             if (eachTick)
                 eachTick();

@@ -188,12 +188,12 @@ TEST_F(CProgressBarPaneTest, TheStripeMovesAtMostEveryThreeTicks)
     ASSERT_NE(file, kResFileNotOpened);
     CountingBar* bar = new CountingBar(window, director, 200, 20, 10, 10, 100, 0, 0, 300);
     CloseResFile(file);
-    toolbox::AdvanceClock(4 * 1'000'000 / 60 + 1); // 4 ticks
+    Delay(4, nullptr);
     bar->SetValue(-1);
     UInt32 first = WindowPixel(100, 15);
     bar->SetValue(-1);
     EXPECT_EQ(WindowPixel(100, 15), first);
-    toolbox::AdvanceClock(4 * 1'000'000 / 60 + 1); // 4 ticks
+    Delay(4, nullptr);
     bar->SetValue(-1);
     EXPECT_NE(WindowPixel(100, 15), first);
 }

@@ -30,7 +30,7 @@ class CStagedProcessTest : public testing::Test {
 protected:
     void SetUp() override { toolbox::UseVirtualClock(true); }
     void TearDown() override { toolbox::UseVirtualClock(false); }
-    static void WaitTicks(UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1'000'000 / 60 + 1); }
+    static void WaitTicks(UInt32 ticks) { Delay(ticks, nullptr); }
 };
 
 std::vector<std::pair<long, long>> Ranges(const CStagedProcess& process)

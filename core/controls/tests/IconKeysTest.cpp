@@ -103,7 +103,7 @@ TEST_F(IconKeysTest, AnAnimatedPaneShowsEachFrameForItsDelay)
     EXPECT_EQ(pane->GetDelay(), 30);
     std::vector<unsigned long> shown { pane->GetFrame() };
     for (int tick = 1; tick <= 4 * 30; ++tick) {
-        toolbox::AdvanceClock(1'000'000 / 60 + 1);
+        Delay(1, nullptr);
         pane->Animate();
         if (pane->GetFrame() != shown.back())
             shown.push_back(pane->GetFrame());

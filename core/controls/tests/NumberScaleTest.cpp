@@ -94,7 +94,7 @@ TEST_F(NumberScaleTest, AnAnimatedIconsThreadPollsFasterThanItsFrames)
     const unsigned long first = icon->GetFrame();
     icon->Do();
     EXPECT_EQ(icon->GetFrame(), first);
-    toolbox::AdvanceClock(4 * 1000000 / 60 + 1);
+    Delay(4, nullptr);
     icon->Do();
     EXPECT_NE(icon->GetFrame(), first);
     CloseResFile(icons);

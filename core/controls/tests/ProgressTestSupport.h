@@ -85,7 +85,7 @@ inline bool GoesOn(long reference, long value = 10)
 
 inline void WaitTicks(UInt32 ticks)
 {
-    toolbox::AdvanceClock(UInt64(ticks) * 1'000'000 / 60 + 1);
+    Delay(ticks, nullptr);
 }
 
 inline long EventsMutexLocks()

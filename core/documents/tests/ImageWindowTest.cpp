@@ -341,7 +341,7 @@ TEST_F(ImageWindowTest, ASelectionDraggedOutAtFullSizeMarches)
     EventRecord idle {};
     app->Idle(&idle);
     const quorvex_test::Picture before = quorvex_test::ScreenPicture(around);
-    toolbox::AdvanceClock(3 * 1000000 / 60);
+    Delay(3, nullptr);
     app->Idle(&idle);
     const quorvex_test::Picture after = quorvex_test::ScreenPicture(around);
     ASSERT_EQ(before.rgb.size(), after.rgb.size());

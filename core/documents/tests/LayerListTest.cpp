@@ -436,7 +436,7 @@ TEST_F(LayerListTest, TheThumbnailThreadRebuildsOneVisibleAndOneCyclicThumbnailA
     // The thread runs by itself on the clock: one period after it started, the first row on screen is done.
     CThumbUpdateThread* thread = Pane()->GetThumbnailThread();
     for (int period = 0; period < 3 && Nth(1)->IsThumbnailStale(); ++period) {
-        toolbox::AdvanceClock(UInt64(CThumbUpdateThread::kPassTicks) * 1000000 / 60 + 1000);
+        Delay(CThumbUpdateThread::kPassTicks, nullptr);
         CThread::Yield(thread->GetThreadID());
     }
     // Each further pass, as the thread makes it.

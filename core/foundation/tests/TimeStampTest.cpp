@@ -260,13 +260,22 @@ TEST_F(TimeStampTest, CurrentTimeAndTicksFollowTheClocks)
     EXPECT_LT(first - second, kSecond / 60 + 1);
     EXPECT_EQ(now.GetRelTime(), now.GetAbsTime());
 
-    // Ticks are taken toward zero on both sides of the start of the up-time clock.
+    // Ticks are taken toward zero on both sides of the start of the up-time clock, and a datum set in ticks gives
+    // back the same ticks from the start of that tick.
     CTimeStamp early(CTimeStamp::startupMS - 25000);
     EXPECT_EQ(early.GetAbsTime(), -1);
-    early.SetDatum(-1);
-    SInt64 value = 0;
-    early.GetMicroseconds(&value);
-    EXPECT_EQ(value, CTimeStamp::startupMS - 16666);
+    const struct {
+        SInt32 ticks;
+        SInt64 microseconds;
+    } data[] = { { 0, 0 }, { 1, 16667 }, { -1, -16667 }, { 2, 33334 }, { 3, 50000 }, { 60, 1000000 },
+        { -61, -1016667 }, { 3600 * 60 * 24, 86400000000 } };
+    for (const auto& datum : data) {
+        early.SetDatum(datum.ticks);
+        SInt64 value = 0;
+        early.GetMicroseconds(&value);
+        EXPECT_EQ(value - CTimeStamp::startupMS, datum.microseconds) << datum.ticks;
+        EXPECT_EQ(early.GetAbsTime(), datum.ticks);
+    }
 
     // A stamp made through the class registry is the current time.
     _TCLForceReferenceCTimeStamp();

@@ -44,9 +44,7 @@ inline CRegion RectRegion(short left, short top, short right, short bottom)
 // Moves the virtual clock to the start of the n-th tick from now.
 inline void AdvanceTicks(UInt32 n)
 {
-    UInt32 target = TickCount() + n;
-    while (TickCount() < target)
-        toolbox::AdvanceClock(1000);
+    Delay(n, nullptr);
 }
 
 // Keeps the tasks it is notified of, as the application does: a task that goes away (with its layer) is

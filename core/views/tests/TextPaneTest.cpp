@@ -98,7 +98,7 @@ TEST_F(TextPaneTest, PostedClicksSelectAndRecordTheMouseUp)
     Pump();
     EXPECT_EQ(Selection(), Selected(6, 11));
 
-    toolbox::AdvanceClock(UInt64(GetDblTime() + 1) * 1'000'000 / 60);
+    Delay(GetDblTime() + 1, nullptr);
     toolbox::PostDrag({ Global(text, start.h, start.v - 2), Global(text, end.h, end.v - 2) });
     Pump();
     EXPECT_EQ(Selection(), Selected(6, 11));

@@ -50,18 +50,17 @@ SInt64 WallClockMacSeconds()
     return SInt64(now) + local.tm_gmtoff + kUnixToMacEpoch;
 }
 
-UInt32 TicksOf(UInt64 microseconds)
+} // namespace
+
+UInt32 TicksAt(UInt64 microseconds)
 {
     return UInt32(microseconds * kTicksPerSecond / kMicrosecondsPerSecond);
 }
 
-// The first up-time at which the tick count reaches ticks.
 UInt64 StartOfTick(UInt64 ticks)
 {
     return (ticks * kMicrosecondsPerSecond + kTicksPerSecond - 1) / kTicksPerSecond;
 }
-
-} // namespace
 
 UInt64 UpTimeMicroseconds()
 {
@@ -77,7 +76,9 @@ void UseVirtualClock(bool on)
     if (on == state.virtualOn)
         return;
     if (on) {
-        state.virtualNow = RealMicroseconds(state);
+        UInt64 real = RealMicroseconds(state);
+        UInt64 tick = TicksAt(real);
+        state.virtualNow = StartOfTick(StartOfTick(tick) == real ? tick : tick + 1);
     } else {
         UInt64 real = RealMicroseconds(state);
         if (state.virtualNow > real)
@@ -129,7 +130,7 @@ void ClearClockDateTime()
 
 UInt32 TickCount()
 {
-    return toolbox::TicksOf(toolbox::UpTimeMicroseconds());
+    return toolbox::TicksAt(toolbox::UpTimeMicroseconds());
 }
 
 void Microseconds(UnsignedWide* microTickCount)
@@ -144,7 +145,7 @@ void Delay(UInt32 numTicks, UInt32* finalTicks)
     using namespace toolbox;
     ClockState& state = State();
     std::unique_lock lock(state.mutex);
-    UInt64 deadline = StartOfTick(UInt64(TicksOf(NowLocked(state))) + numTicks);
+    UInt64 deadline = StartOfTick(UInt64(TicksAt(NowLocked(state))) + numTicks);
     if (state.virtualOn) {
         if (state.virtualNow < deadline)
             state.virtualNow = deadline;
@@ -156,7 +157,7 @@ void Delay(UInt32 numTicks, UInt32* finalTicks)
         }
     }
     if (finalTicks)
-        *finalTicks = TicksOf(NowLocked(state));
+        *finalTicks = TicksAt(NowLocked(state));
 }
 
 UInt32 GetDblTime()

@@ -3,8 +3,9 @@
 // The system clocks: ticks (1/60 s) and microseconds since start-up, and the local date and time.
 //
 // One clock serves the whole process. It runs on the monotonic clock unless a test switches it to the
-// virtual clock, which stands still until AdvanceClock moves it; while it is on, Delay advances it
-// instead of sleeping. The up-time never runs backwards, also across switches. The date and time
+// virtual clock, which starts at the beginning of a tick and stands still until AdvanceClock moves it; while
+// it is on, Delay advances it instead of sleeping, to the very start of the tick it waits for, so that sixty
+// one-tick delays make exactly one second. The up-time never runs backwards, also across switches. The date and time
 // (GetDateTime) follow the system's wall clock in local time unless a date has been set; a set date
 // then moves on with the up-time.
 
@@ -24,6 +25,11 @@ namespace toolbox {
 
 // Microseconds since start-up.
 UInt64 UpTimeMicroseconds();
+
+// The tick count at an up-time (whole ticks, rounded down), and the first up-time at which the count reaches
+// ticks (rounded up): TicksAt(StartOfTick(n)) is n and TicksAt(StartOfTick(n) - 1) is n - 1.
+UInt32 TicksAt(UInt64 microseconds);
+UInt64 StartOfTick(UInt64 ticks);
 
 void UseVirtualClock(bool on);
 bool UsingVirtualClock();

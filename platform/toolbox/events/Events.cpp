@@ -29,7 +29,6 @@ toolbox::WindowEventSource& WindowEvents()
 }
 
 constexpr UInt16 kKeyModifierMask = cmdKey | shiftKey | alphaLock | optionKey | controlKey;
-constexpr UInt64 kMicrosecondsPerTick = 1000000 / 60;
 constexpr UInt64 kMaxTrackingSilence = 60 * 1000000;
 
 struct InputState {
@@ -158,15 +157,21 @@ bool NextEvent(EventMask mask, EventRecord* event, bool remove, RgnHandle mouseR
     return false;
 }
 
+// The start of the tick after the one running at the up-time now.
+UInt64 NextTickStart(UInt64 now)
+{
+    return toolbox::StartOfTick(UInt64(toolbox::TicksAt(now)) + 1);
+}
+
 // Waits until the deadline, the next timer, a post or input from the source. A timer that stays due
-// without firing (one that belongs to another thread) must not stop the clock: the wait then lasts a tick
-// at most.
+// without firing (one that belongs to another thread) must not stop the clock: the wait then lasts until
+// the next tick at most.
 void WaitUntil(UInt64 deadline, UInt64 postCount, int sourceDescriptor)
 {
     UInt64 now = toolbox::UpTimeMicroseconds();
     UInt64 until = std::min(deadline, toolbox::NextTimerDue());
     if (until <= now)
-        until = std::min(deadline, now + kMicrosecondsPerTick);
+        until = std::min(deadline, NextTickStart(now));
     if (toolbox::UsingVirtualClock())
         toolbox::AdvanceClock(until - now);
     else
@@ -178,7 +183,7 @@ void HandActed()
     Input().silentSince.reset();
 }
 
-// Waits a tick for the hand to act while a tracking loop has nothing of it queued. A live source (the X11 window)
+// Waits until the next tick for the hand to act while a tracking loop has nothing of it queued. A live source (the X11 window)
 // reports every release, even one it lost on the way, so the wait lasts as long as the hand holds the button.
 // Without one, a minute of silence answers false: the hand has gone, and the loop ends instead of hanging. Under the
 // virtual clock nobody can post while the program waits, so that minute passes on the virtual clock.
@@ -189,9 +194,9 @@ bool WaitForHand(int sourceDescriptor)
         Input().silentSince = now;
     bool virtualClock = toolbox::UsingVirtualClock();
     if (virtualClock)
-        toolbox::AdvanceClock(kMicrosecondsPerTick);
+        toolbox::AdvanceClock(NextTickStart(now) - now);
     else
-        Queue().WaitForPost(now + kMicrosecondsPerTick, Queue().PostCount(), sourceDescriptor);
+        Queue().WaitForPost(NextTickStart(now), Queue().PostCount(), sourceDescriptor);
     if ((sourceDescriptor >= 0 && !virtualClock)
         || toolbox::UpTimeMicroseconds() - *Input().silentSince < kMaxTrackingSilence)
         return true;
@@ -205,7 +210,8 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
 {
     if (!theEvent)
         return false;
-    UInt64 deadline = toolbox::UpTimeMicroseconds() + UInt64(sleep) * kMicrosecondsPerTick;
+    // The sleep ends when TickCount has gone up by sleep.
+    UInt64 deadline = toolbox::StartOfTick(UInt64(TickCount()) + sleep);
     for (;;) {
         // Timers first, so that the source shows what they drew before the loop waits.
         toolbox::DispatchCaughtSignals();

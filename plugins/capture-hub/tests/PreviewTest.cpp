@@ -83,7 +83,7 @@ protected:
         toolbox::UseVirtualClock(false);
     }
     CPreviewBroadcaster* Broadcaster() const { return hub->GetPreviewBroadcaster(); }
-    static void Ticks(UInt32 ticks) { toolbox::AdvanceClock((UInt64(ticks) * 1000000 + 59) / 60); }
+    static void Ticks(UInt32 ticks) { Delay(ticks, nullptr); }
 
     ScriptedGrabber grabber;
     Subscriber first, second;

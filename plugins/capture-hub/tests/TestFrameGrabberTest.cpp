@@ -27,7 +27,7 @@ protected:
     static void GoToTick(UInt32 tick)
     {
         do
-            toolbox::AdvanceClock(1000000 / 60);
+            Delay(1, nullptr);
         while (TickCount() % 300 != tick);
     }
 

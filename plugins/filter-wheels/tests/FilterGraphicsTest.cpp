@@ -13,8 +13,6 @@ using quorvex_test::FailureOf;
 
 namespace {
 
-constexpr UInt64 kTick = 1000000 / 60;
-
 // What the drawing leaves in a 32-bit world of that size.
 quorvex_test::Picture Render(short width, short height, const std::function<void()>& draw)
 {
@@ -71,10 +69,10 @@ TEST_F(FilterGraphicsTest, TheShutterAnimatesOverItsTimeAndRefusesNoTime)
     shutter.SetAnimationTime(-3);
     shutter.SetState(0, false);
     EXPECT_TRUE(shutter.ShutterStatePending());
-    toolbox::AdvanceClock(3 * kTick);
+    Delay(3, nullptr);
     EXPECT_TRUE(shutter.Animate());
     EXPECT_EQ(shutter.GetFrame(), 5) << "half of the 6 ticks that stayed the time";
-    toolbox::AdvanceClock(3 * kTick);
+    Delay(3, nullptr);
     EXPECT_TRUE(shutter.Animate());
     EXPECT_EQ(shutter.GetFrame(), 10);
     EXPECT_FALSE(shutter.Animate());
@@ -105,10 +103,10 @@ TEST_F(FilterGraphicsTest, ShutterDrawingsMatchTheirPictures)
             shutter.SetAnimationTime(10);
             if (c.ticks >= 0) {
                 shutter.SetState(c.state ? 0 : 1, false);
-                toolbox::AdvanceClock(20 * kTick);
+                Delay(20, nullptr);
                 shutter.Animate();
                 shutter.SetState(c.state, false);
-                toolbox::AdvanceClock(UInt64(c.ticks) * kTick);
+                Delay(UInt32(c.ticks), nullptr);
                 shutter.Animate();
             } else {
                 shutter.DrawShutter();

@@ -420,7 +420,7 @@ TEST_F(IntensifierTest, AnIntensifierThatFallsSilentCostsOneWaitAndComesBackOnIt
     // The back-off passes; the idle that asks again runs on the real clock.
     const auto afterBackOff = [&] {
         toolbox::UseVirtualClock(true);
-        toolbox::AdvanceClock(UInt64(CIntensifierPalette::kSilentRetryTicks) * 1000000 / 60);
+        Delay(CIntensifierPalette::kSilentRetryTicks, nullptr);
         toolbox::UseVirtualClock(false);
         palette.Idle();
     };

@@ -96,7 +96,7 @@ public:
     ~VirtualClock() { toolbox::UseVirtualClock(false); }
     VirtualClock(const VirtualClock&) = delete;
     VirtualClock& operator=(const VirtualClock&) = delete;
-    static void Ticks(UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60 + 1); }
+    static void Ticks(UInt32 ticks) { Delay(ticks, nullptr); }
 };
 
 std::string Python(const std::string& script)

@@ -31,8 +31,6 @@ namespace {
 using stage_test::StageManagerTest;
 
 enum : short { kDockWindow = 130 };
-// A tick of the virtual clock, rounded up so that n of them always make at least n ticks.
-constexpr UInt64 kTick = 1000000 / 60 + 1;
 
 CPaletteDock* gTestDock = nullptr;
 
@@ -179,7 +177,7 @@ TEST_F(StagePaletteTest, JoystickLawGrowsWithDisplacementAndHoldTime)
         { -10, 0, 0, -100, 0 },
     };
     for (const Step& step : steps) {
-        toolbox::AdvanceClock(step.ticksBefore * kTick);
+        Delay(UInt32(step.ticksBefore), nullptr);
         velocity.velocities.clear();
         Joystick(step.dh, step.dv);
         ASSERT_EQ(velocity.velocities.size(), 1u) << step.dh << "," << step.dv;
@@ -189,7 +187,7 @@ TEST_F(StagePaletteTest, JoystickLawGrowsWithDisplacementAndHoldTime)
     }
     // Held out long enough, never beyond ten times.
     for (int n = 0; n < 15; ++n) {
-        toolbox::AdvanceClock(20 * kTick);
+        Delay(20, nullptr);
         Joystick(6, 0);
     }
     EXPECT_EQ(velocity.velocities.back()[0], 360);
@@ -281,7 +279,7 @@ TEST_F(StagePaletteTest, MapAndReadoutFollowTheSimulatedStage)
     Joystick(0, 0);
     Joystick(20, 0); // 400 units a second
     for (int n = 0; n < 30; ++n) {
-        toolbox::AdvanceClock(60 * kTick);
+        Delay(60, nullptr);
         module->Idle();
     }
     Joystick(0, 0);

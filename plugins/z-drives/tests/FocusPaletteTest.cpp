@@ -213,7 +213,7 @@ TEST_F(FocusPaletteTest, DrivesAreListedByTheirNamesAndTheMenusActOnTheCurrentDr
     Pane()->DoCommand(9006);
     Pane()->DoCommand(9006);
     EXPECT_EQ(other->moves, (std::vector<long> { 50, -50, -50 }));
-    toolbox::AdvanceClock(46 * 1000000 / 60);
+    Delay(46, nullptr);
     palette->Idle();
     EXPECT_FALSE(Pane()->ShowsTemporary());
     EXPECT_EQ(Pane()->GetDisplay()->GetText(), CBetterString("-5.0  "));

@@ -43,6 +43,40 @@ TEST_F(VirtualClock, DelayAdvancesInsteadOfSleeping)
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(2));
 }
 
+// Ticks and microseconds convert both ways with the same rounding, so that a wait to the start of tick n is
+// counted as tick n, and a microsecond earlier as the tick before.
+TEST(TickConversion, TheStartOfEachTickIsTheFirstMicrosecondCountedAsIt)
+{
+    const UInt64 ticks[] = { 1, 2, 3, 59, 60, 61, 3599, 3600, 1801, UInt64(1) << 31, 0xFFFFFFFF };
+    EXPECT_EQ(toolbox::StartOfTick(0), 0u);
+    EXPECT_EQ(toolbox::TicksAt(0), 0u);
+    for (UInt64 n : ticks) {
+        UInt64 start = toolbox::StartOfTick(n);
+        EXPECT_EQ(toolbox::TicksAt(start), n) << n;
+        EXPECT_EQ(toolbox::TicksAt(start - 1), n - 1) << n;
+        EXPECT_LE(start * 60, n * 1000000 + 59) << n << ": the start is rounded up, never further";
+    }
+    EXPECT_EQ(toolbox::StartOfTick(60), 1000000u) << "sixty ticks are exactly a second";
+    EXPECT_EQ(toolbox::StartOfTick(3 * 60 * 60), 180000000u);
+}
+
+// Stepped a tick at a time, the virtual clock counts every tick once and never drifts from the seconds, from
+// whatever point of a tick it starts.
+TEST_F(VirtualClock, StartsOnATickAndOneTickDelaysMakeExactSeconds)
+{
+    UInt64 start = MicrosecondsNow();
+    EXPECT_EQ(toolbox::StartOfTick(TickCount()), start);
+    for (UInt64 into : { UInt64(0), UInt64(1), UInt64(8333), UInt64(16666) }) {
+        toolbox::AdvanceClock(into);
+        UInt32 first = TickCount();
+        for (UInt32 n = 1; n <= 120; ++n) {
+            Delay(1, nullptr);
+            ASSERT_EQ(TickCount(), first + n) << into << " µs into a tick";
+        }
+        EXPECT_EQ(MicrosecondsNow(), toolbox::StartOfTick(first) + 2000000) << into << " µs into a tick";
+    }
+}
+
 TEST_F(VirtualClock, NeverRunsBackwardsWhenSwitchedOff)
 {
     toolbox::AdvanceClock(UInt64(3600) * 1000000);

@@ -88,8 +88,8 @@ TEST_F(EventsTest, WaitNextEventSleepsOnTheVirtualClock)
     EventRecord event;
     EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 30, nullptr));
     EXPECT_EQ(event.what, nullEvent);
-    EXPECT_GE(TickCount() - before, 30u);
-    EXPECT_LE(TickCount() - before, 31u);
+    EXPECT_EQ(TickCount() - before, 30u);
+    EXPECT_EQ(toolbox::UpTimeMicroseconds(), toolbox::StartOfTick(before + 30)) << "no further than the tick";
 }
 
 TEST_F(EventsTest, MouseMovedWhenTheMouseLeavesTheRegion)

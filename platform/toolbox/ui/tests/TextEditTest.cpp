@@ -359,11 +359,11 @@ TEST_F(TextEdit, DrawingCaretBlinkAndHighlight)
     EXPECT_EQ(DarkIn(caretColumn), te.lineHeight - column) << "the caret is inverted";
     TEIdle(mTE);
     EXPECT_EQ(te.caretState, 0xFF) << "no blink before the caret time";
-    toolbox::AdvanceClock(UInt64(GetCaretTime()) * 1000000 / 60 + 20000);
+    Delay(GetCaretTime(), nullptr);
     TEIdle(mTE);
     EXPECT_EQ(te.caretState, 0);
     EXPECT_EQ(DarkIn(caretColumn), column);
-    toolbox::AdvanceClock(UInt64(GetCaretTime()) * 1000000 / 60 + 20000);
+    Delay(GetCaretTime(), nullptr);
     TEIdle(mTE);
     EXPECT_EQ(te.caretState, 0xFF);
 
