@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace files_test;
 using namespace liff_test;
 
@@ -138,6 +140,42 @@ TEST_F(LiffOlderVersionsTest, ImageMagickReadsTheVersionTwoPictures)
         at = next;
     }
     EXPECT_EQ(picture, 2);
+}
+
+// Version-2 layers are pictures, read through the picture player: a file cut anywhere or with bytes damaged
+// anywhere reads the layers it can or fails with the framework's failure; no other exception escapes, and every
+// read ends.
+TEST_F(LiffOlderVersionsTest, DamagedVersionTwoFilesReadWhatTheyCanOrFail)
+{
+    MQX4LiffImageDataFile writer(nullptr, kLiffPictureVersion);
+    SaveWith(writer, "v2.liff");
+    const std::vector<UInt8> good = ReadBytes(folder + "/v2.liff");
+    std::vector<std::vector<UInt8>> damaged;
+    for (size_t length = 0; length < good.size(); length += 97)
+        damaged.emplace_back(good.begin(), good.begin() + long(length));
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<UInt8> bytes = good;
+        for (unsigned n = 0, count = 1 + unsigned(random() % 4); n < count; ++n)
+            bytes[random() % bytes.size()] = UInt8(random());
+        damaged.push_back(bytes);
+    }
+    for (const std::vector<UInt8>& bytes : damaged) {
+        WriteBytes(folder + "/damaged.liff", bytes.data(), bytes.size());
+        CLiffImageDataFile file;
+        ErrorOf([&] {
+            file.OpenDataLoad(SpecOf(folder, "damaged.liff"));
+            file.ReadFileHeader();
+            if (!file.ValidFile())
+                return;
+            Document read(&file);
+            file.ReadDocument(read.Manager());
+            EXPECT_LE(read.Manager()->CountLayers(), 3);
+            for (long n = 1; n <= read.Manager()->CountLayers(); ++n)
+                ErrorOf([&] { StoredPixels(read.Manager()->GetNthLayer(n)); });
+        });
+        file.Close();
+    }
 }
 
 class LiffFiltersTest : public testing::Test {
