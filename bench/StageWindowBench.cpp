@@ -1,7 +1,8 @@
 // What the stage points window costs. Drawing the whole visible map of the points window (640 × 480 pixels, the
 // grid and the working area on) with 10,000 stored points and their names, against its goal of 50 ms: "map_ms" is
-// one drawing's time, "ratio" that time over the 50 ms goal (goal: below 1). Row /0 spreads the points over the
-// whole travel, of which the window shows a part; row /1 puts every one of them in view.
+// one drawing's time, "ratio" that time over the 50 ms goal (goal: below 1), "cpu_ms" the processor time it took
+// (the figure to read on a busy machine). Row /0 spreads the points over the whole travel, of which the window
+// shows a part; row /1 puts every one of them in view.
 // Sorting 10,000 stored points with random names and places by name and by x (a distance in micrometres), as the
 // points window sorts them, against Python's sorted on the same keys (stage_sort_reference.py beside this file):
 // "ratio" is our time over Python's (goal: below 3), "redraws" the changes the list pane hears per sort (goal: 1).
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -105,15 +107,19 @@ void BM_MapWithTenThousandPoints(benchmark::State& state)
     const Rect all { 0, 0, kMapHeight, kMapWidth };
     using Clock = std::chrono::steady_clock;
     Clock::duration drawTime {};
+    std::clock_t cpuTime = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         map->Prepare(true);
         map->Draw(&all);
         drawTime += Clock::now() - start;
+        cpuTime += std::clock() - cpuStart;
     }
     const double ms = std::chrono::duration<double, std::milli>(drawTime).count() / double(state.iterations());
     state.counters["map_ms"] = ms;
     state.counters["ratio"] = ms / kMapGoalMs;
+    state.counters["cpu_ms"] = double(cpuTime) * 1000 / CLOCKS_PER_SEC / double(state.iterations());
     window.reset();
 }
 

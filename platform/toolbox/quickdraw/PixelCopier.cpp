@@ -76,6 +76,43 @@ void BlendSpan(UInt32* pixels, const UInt8* weights, int count, UInt32 ink)
     }
 }
 
+#if defined(__SSE2__)
+// Four 32-bit pixels at a time: the components become 16-bit lanes, where |ink - pixel| × weight still fits, and
+// the truncated division by 255 is (x + 1 + (x >> 8)) >> 8, exact for every such x.
+void BlendSpan32(UInt32* pixels, const UInt8* weights, int count, UInt32 ink)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i inks = _mm_unpacklo_epi8(_mm_set1_epi32(int(ink)), zero);
+    const __m128i components = _mm_set1_epi32(int(ComponentsMask(32)));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        UInt32 four;
+        std::memcpy(&four, weights + i, sizeof four);
+        if (four == 0)
+            continue;
+        // Each pixel's weight in the four lanes of its components.
+        const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        const __m128i w01 = _mm_unpacklo_epi16(w, w);
+        const __m128i wLow = _mm_unpacklo_epi32(w01, w01);
+        const __m128i wHigh = _mm_unpackhi_epi32(w01, w01);
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        auto mix = [&](__m128i d, __m128i weight) {
+            const __m128i below = _mm_cmpgt_epi16(d, inks);
+            const __m128i diff = _mm_sub_epi16(inks, d);
+            const __m128i distance = _mm_sub_epi16(_mm_xor_si128(diff, below), below);
+            const __m128i x = _mm_mullo_epi16(distance, weight);
+            const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+            return _mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(q, below), below));
+        };
+        const __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(p, zero), wLow), mix(_mm_unpackhi_epi8(p, zero), wHigh));
+        const __m128i kept = _mm_or_si128(_mm_and_si128(mixed, components), _mm_andnot_si128(components, p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), kept);
+    }
+    BlendSpan<32>(pixels + i, weights + i, count - i, ink);
+}
+#endif
+
 // The region of destination pixels to visit, or null when out of memory.
 RgnHandle CopyArea(const Rect& area, RgnHandle maskRgn, GrafPtr clipPort)
 {
@@ -438,7 +475,11 @@ OSErr PixelCopier::Blend(
         const UInt8* weights = coverage + size_t(y - dstRect.top) * width + size_t(left - dstRect.left);
         if (dst.Depth() == 32) {
             UInt32* row = reinterpret_cast<UInt32*>(dst.RowAddress(y)) + (left - boundsLeft);
+#if defined(__SSE2__)
+            BlendSpan32(row, weights, right - left, ink);
+#else
             BlendSpan<32>(row, weights, right - left, ink);
+#endif
             return;
         }
         pixels.resize(size_t(right - left));
