@@ -383,7 +383,9 @@ void CDocker::PlaceApart(CPaletteDock* dock)
     std::vector<Rect> shown;
     for (long n = 1; itsDirectors && n <= itsDirectors->GetNumItems(); ++n) {
         auto* other = static_cast<CPaletteDock*>(itsDirectors->NthItem(n));
-        if (other && other != dock && !other->inPool && !other->hidden && other->GetWindow()) {
+        // A dock restored at start-up already stands at its saved place, though it shows only when start-up ends.
+        bool waiting = other && other->showAtStartUp && !other->shownOnce;
+        if (other && other != dock && !other->inPool && (!other->hidden || waiting) && other->GetWindow()) {
             Rect bounds;
             GetWindowBounds(other->GetWindow()->GetMacWindow(), kWindowStructureRgn, &bounds);
             shown.push_back(bounds);

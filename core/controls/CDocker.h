@@ -37,9 +37,9 @@ public:
     virtual void CollapseToSingleDock(CPaletteDock* target);
     virtual Boolean MovePalette(CKVPalette* palette, CPaletteDock* to);
     virtual void MakeDockVisible(CPaletteDock* dock);
-    // Before a dock is shown for the first time: when its window would cover a dock already shown, its normal
-    // location moves below the shown docks (or, when the screen has no room there, beside them), so that
-    // palettes never start on top of each other.
+    // Before a dock is shown for the first time: when its window would cover a dock already shown, or one restored
+    // to its saved place that start-up will show, its normal location moves below those docks (or, when the
+    // screen has no room there, beside them), so that palettes never start on top of each other.
     void PlaceApart(CPaletteDock* dock);
     virtual void MakeAvailable(CKVPalette* palette);
     // A plain palette in dock dockID, or in a free dock when dockID < 1; null without a dock.

@@ -255,6 +255,32 @@ TEST_F(WindowsMenuTest, DocksShownForTheFirstTimeStandApart)
     EXPECT_GT(frames[1].top, frames[0].bottom);
 }
 
+// A palette without a saved dock, made while a restored dock waits at its saved place for start-up to show it,
+// keeps clear of that place too.
+TEST_F(WindowsMenuTest, ADockShownForTheFirstTimeKeepsClearOfDocksStartUpWillShow)
+{
+    CDocker* docker = app->MakeDocker(2);
+    CPaletteDock* restored = docker->GetDockFromPool();
+    restored->AddPalette(new CKVPalette(restored));
+    // As the restore leaves it: at its saved place, hidden, to be shown at the end of start-up.
+    restored->GetWindow()->Move(restored->normalLocation.h, restored->normalLocation.v);
+    restored->showAtStartUp = true;
+    CPaletteDock* fresh = docker->GetDockFromPool();
+    auto* palette = new CKVPalette(fresh);
+    fresh->AddPalette(palette);
+    palette->MakeAvailableToUser(false);
+    docker->ShowDocksAtStartUp();
+    Rect first, second, common;
+    CDecorator::GetWindowStructBoundsRect(restored->GetWindow(), &first);
+    CDecorator::GetWindowStructBoundsRect(fresh->GetWindow(), &second);
+    EXPECT_TRUE(IsWindowVisible(restored->GetWindow()->GetMacWindow()));
+    Rect content;
+    restored->GetWindow()->GetBounds(&content);
+    EXPECT_TRUE(content.left == restored->normalLocation.h && content.top == restored->normalLocation.v)
+        << "the restored dock keeps its saved place";
+    EXPECT_FALSE(SectRect(&first, &second, &common));
+}
+
 class WindowStackerTest : public WindowsMenuTest {
 protected:
     struct Place {
