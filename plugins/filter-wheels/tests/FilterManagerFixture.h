@@ -30,11 +30,13 @@
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
+#include "tests/PlugInTestSupport.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -95,26 +97,6 @@ public:
     std::vector<std::pair<short, long>> moves;
 };
 
-// The user-data module: keeps the display formats offered to it, one per name.
-class UserDataRecord : public CPlugIn {
-public:
-    using CPlugIn::CPlugIn;
-    short CallPlugInQuietly(short message, void* data) override
-    {
-        auto* strategy = static_cast<CUserDataFormatStrategy*>(data);
-        if (message != kUserDataMsgRegisterFormat || !strategy)
-            return noErr;
-        for (auto& kept : formats) {
-            if (kept->GetVariableName() == strategy->GetVariableName())
-                return noErr;
-        }
-        strategy->SetRegistered();
-        formats.emplace_back(strategy);
-        return noErr;
-    }
-    std::vector<std::unique_ptr<CUserDataFormatStrategy>> formats;
-};
-
 // The manager's plug-in record: calls reach the module under test.
 class ManagerRecord : public CPlugIn {
 public:
@@ -162,21 +144,9 @@ class FilterManagerTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string source;
-        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r" }) {
-            std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
-            std::stringstream text;
-            text << in.rdbuf();
-            source += text.str();
-        }
-        framework = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("filter-resources"), "filter-resources",
-            source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
-        FSRef ref;
-        HFSUniStr255 dataFork;
-        FSGetDataForkName(&dataFork);
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(QUORVEX_FILTER_WHEELS_RESOURCES), &ref, nullptr), noErr);
-        ASSERT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &texts), noErr);
+        framework = plugin_test::OpenFrameworkResources("filter-resources");
+        texts = plugin_test::OpenResourceFile(QUORVEX_FILTER_WHEELS_RESOURCES);
+        ASSERT_NE(texts, 0);
     }
     static void TearDownTestSuite()
     {
@@ -229,11 +199,8 @@ protected:
     }
     static bool Logged(const std::string& text)
     {
-        for (long n = 1; n <= gSessionLog->CountMessages(); ++n) {
-            if (std::string(gSessionLog->GetMessage(n)->GetText().View()) == text)
-                return true;
-        }
-        return false;
+        const std::vector<std::string> lines = plugin_test::SessionLogLines();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
     CPtrArray<CFilterwheel>* List()
     {

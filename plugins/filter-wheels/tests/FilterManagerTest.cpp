@@ -281,7 +281,7 @@ TEST_F(FilterManagerTest, WheelPalettesListTheWheelPositionsAndFollowTheWheel)
 
 TEST_F(FilterManagerTest, EveryWheelOffersItsPositionToTheUserDataModuleOnce)
 {
-    UserDataRecord userData(kUserDataSignature, texts);
+    plugin_test::UserDataPlugIn userData(kUserDataSignature, texts);
     modules->userData = &userData;
     Wheel wheel("Emission", 3), twin("Emission", 2);
     twin.SetID('RW02');

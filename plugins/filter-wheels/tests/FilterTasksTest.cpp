@@ -3,19 +3,12 @@
 // struct.
 #include "CFilterwheelAutoModule.h"
 #include "FWAutoTaskRec.h"
+#include "FilterManagerFixture.h"
 #include "MGetApertureAutoTask.h"
 #include "MGetShutterStateAutoTask.h"
-#include "app/CDoranthApp.h"
-#include "app/CSessionLog.h"
-#include "controls/CDocker.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
-#include "plugin-host/CPlugIn.h"
-#include "plugin-host/CPlugInManager.h"
-#include "plugin-host/CallbackDispatch.h"
-#include "plugin-host/ModuleDescriptor.h"
 #include "support/AutomationTestRunner.h"
-#include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
@@ -72,35 +65,6 @@ public:
     short aperture = 7;
 };
 
-class ManagerRecord : public CPlugIn {
-public:
-    using CPlugIn::CPlugIn;
-    short CallPlugInQuietly(short message, void* data) override
-    {
-        return gModule ? gModule->DispatchPlugMessage(message, data) : CPlugIn::CallPlugInQuietly(message, data);
-    }
-};
-
-class Modules : public CPlugInManager {
-public:
-    using CPlugInManager::CPlugInManager;
-    CPlugIn* GetPlugInSignature(OSType signature) const override
-    {
-        return signature == kFilterWheelDevice ? record : CPlugInManager::GetPlugInSignature(signature);
-    }
-    CPlugIn* record = nullptr;
-};
-
-class App : public CDoranthApp {
-public:
-    void UsePlugIns(CPlugInManager* manager)
-    {
-        manager->IDirector(this);
-        itsPlugInManager = manager;
-        itsDocker = new CDocker(this, 2, 130);
-    }
-};
-
 std::string RecordsScript()
 {
     return "/usr/bin/python3 '" + quorvex_test::TestDataPath("filter_task_records.py") + "'";
@@ -117,56 +81,14 @@ std::string Decoded(const char* kind, Handle record)
     return text;
 }
 
-class FilterTasksTest : public testing::Test {
+// The manager under test with its three devices added.
+class FilterTasksTest : public FilterManagerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string source;
-        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r" }) {
-            std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
-            std::stringstream text;
-            text << in.rdbuf();
-            source += text.str();
-        }
-        framework = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("task-resources"), "task-resources",
-            source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
-        FSRef ref;
-        HFSUniStr255 dataFork;
-        FSGetDataForkName(&dataFork);
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(QUORVEX_FILTER_WHEELS_RESOURCES), &ref, nullptr), noErr);
-        ASSERT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &texts), noErr);
-    }
-    static void TearDownTestSuite()
-    {
-        CloseResFile(texts);
-        CloseResFile(framework);
-    }
     void SetUp() override
     {
-        UseResFile(texts);
-        gSessionLog = new CSessionLog;
-        app = std::make_unique<App>();
-        modules = new Modules(app.get());
-        app->UsePlugIns(modules);
-        record = std::make_unique<ManagerRecord>(kFilterWheelDevice, texts);
-        ModuleDescriptor descriptor;
-        ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', 12700), &descriptor));
-        record->Describe(descriptor, MFileSpec(), 12700, 0);
-        record->MarkQuitSent();
-        modules->record = record.get();
-        module = new CFilterwheelAutoModule(record.get());
-        module->SetCallback(CallbackDispatch);
+        FilterManagerTest::SetUp();
         for (Device* device : { &wheel, &shutter, &aperture })
             module->AddDevice(device);
-    }
-    void TearDown() override
-    {
-        delete module;
-        app.reset();
-        record.reset();
-        delete gSessionLog;
-        gSessionLog = nullptr;
     }
 
     AutomationTestRunner::ModuleMessage Manager()
@@ -190,12 +112,6 @@ protected:
         return variable;
     }
 
-    static inline ResFileRefNum framework = kResFileNotOpened;
-    static inline ResFileRefNum texts = kResFileNotOpened;
-    std::unique_ptr<App> app;
-    Modules* modules = nullptr;
-    std::unique_ptr<ManagerRecord> record;
-    CFilterwheelAutoModule* module = nullptr;
     Device wheel { kFilterWheelDevice, "Emission", 'RW01', 6 };
     Device shutter { kShutterDevice, "Lamp", 'RS01', 1 };
     Device aperture { kApertureDevice, "Field iris", 'RA01', 20 };

@@ -8,18 +8,16 @@
 #include "app/CSessionLog.h"
 #include "app/CTimeStampMsg.h"
 #include "foundation/CThread.h"
-#include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
+#include "tests/PlugInTestSupport.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,21 +29,9 @@ class SerialFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string source;
-        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r" }) {
-            std::ifstream in(quorvex_test::TestDataPath(std::string("../../../core/resources/") + file));
-            std::stringstream text;
-            text << in.rdbuf();
-            source += text.str();
-        }
-        framework = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("serial-resources"), "serial-resources",
-            source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
-        FSRef ref;
-        HFSUniStr255 dataFork;
-        FSGetDataForkName(&dataFork);
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(QUORVEX_SERIAL_PORTS_RESOURCES), &ref, nullptr), noErr);
-        ASSERT_EQ(FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &serverTexts), noErr);
+        framework = plugin_test::OpenFrameworkResources("serial-resources");
+        serverTexts = plugin_test::OpenResourceFile(QUORVEX_SERIAL_PORTS_RESOURCES);
+        ASSERT_NE(serverTexts, 0);
     }
     static void TearDownTestSuite()
     {
@@ -66,13 +52,7 @@ protected:
         gSessionLog = nullptr;
     }
 
-    static std::vector<std::string> LogLines()
-    {
-        std::vector<std::string> lines;
-        for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n)
-            lines.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
-        return lines;
-    }
+    static std::vector<std::string> LogLines() { return plugin_test::SessionLogLines(); }
     static bool Logged(const std::string& part)
     {
         for (const std::string& line : LogLines()) {

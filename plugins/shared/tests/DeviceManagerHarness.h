@@ -42,25 +42,7 @@ public:
     Dispatch dispatch;
 };
 
-// The user-data module: keeps the display formats offered to it, one per name.
-class UserDataPlugIn : public CPlugIn {
-public:
-    using CPlugIn::CPlugIn;
-    short CallPlugInQuietly(short message, void* data) override
-    {
-        auto* strategy = static_cast<CUserDataFormatStrategy*>(data);
-        if (message != kUserDataMsgRegisterFormat || !strategy)
-            return noErr;
-        for (auto& kept : formats) {
-            if (kept->GetVariableName() == strategy->GetVariableName())
-                return noErr;
-        }
-        strategy->SetRegistered();
-        formats.emplace_back(strategy);
-        return noErr;
-    }
-    std::vector<std::unique_ptr<CUserDataFormatStrategy>> formats;
-};
+using plugin_test::UserDataPlugIn;
 
 class Modules : public CPlugInManager {
 public:
@@ -104,14 +86,7 @@ public:
 struct SuiteResources {
     void Open(const char* folder, const char* moduleResources, const char* simulatedResources)
     {
-        std::string source;
-        // The docks' glyphs and the LCD digits too, so that palettes draw as they do in the application.
-        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "Automation.r", "DigitalDisplay.r",
-                 "ImageWindowFrame.r" })
-            source += plugin_test::FileText(std::string("../../../core/resources/") + file);
-        framework = OpenCompiledResources(quorvex_test::TestHome().MakeFolder(folder), folder, source,
-            quorvex_test::TestDataPath("../../../core/resources/pictures"));
+        framework = plugin_test::OpenFrameworkResources(folder);
         simulated = plugin_test::OpenResourceFile(simulatedResources);
         module = plugin_test::OpenResourceFile(moduleResources);
         ASSERT_NE(simulated, 0);
@@ -174,13 +149,7 @@ public:
         hardware = new CDummyHardware(simulatedRecord.get());
         UseResFile(resources.module);
     }
-    static std::vector<std::string> LogLines()
-    {
-        std::vector<std::string> lines;
-        for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n)
-            lines.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
-        return lines;
-    }
+    static std::vector<std::string> LogLines() { return plugin_test::SessionLogLines(); }
     static bool Logged(const std::string& text)
     {
         for (const std::string& line : LogLines()) {
