@@ -12,6 +12,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/ParallelFor.h"
 
+#include <cstring>
 #include <new>
 
 using namespace toolbox;
@@ -41,6 +42,16 @@ UInt32 ReadSizeAt(CDataFile& file, UInt64 position)
     UInt8 bytes[kSizeField];
     ReadAt(file, position, bytes, sizeof bytes);
     return LoadBE32(bytes);
+}
+
+// Lays rows stored without padding out at the image's row length, the last first so that none is overwritten
+// before it moves, and clears the padding of each.
+void SpreadRows(UInt8* pixels, size_t rows, size_t storedRowBytes, size_t rowBytes)
+{
+    for (size_t row = rows; row-- > 0;) {
+        std::memmove(pixels + row * rowBytes, pixels + row * storedRowBytes, storedRowBytes);
+        std::memset(pixels + row * rowBytes + storedRowBytes, 0, rowBytes - storedRowBytes);
+    }
 }
 
 } // namespace
@@ -75,6 +86,12 @@ LiffUnpackedImage::LiffUnpackedImage(CDataFile& file, const LiffIndexEntry& entr
     const UInt64 unpadded = (UInt64(width) * bits + 7) / 8 * height;
     if (rawSize != target.size && rawSize != unpadded)
         FailLiff(kErrLiffBadImageData, "an image block's raw size is not that of its image's rows");
+    // A deep image keeps its samples unpadded already; an ordinary one's unpadded rows are spread once decoded.
+    if (!fDeep && rawSize != target.size) {
+        fRows = height;
+        fStoredRowBytes = size_t(unpadded / height);
+        fRowBytes = target.size / height;
+    }
 
     // Every size is checked against the block before anything is read into memory.
     UInt64 used = kLiffPixelPrefixSize;
@@ -153,6 +170,8 @@ void LiffUnpackedImage::Decode(bool show) noexcept
         return;
     }
     LiffLayerCodec::SwapWordsInPlace(fTarget, produced, fWordSize);
+    if (fStoredRowBytes)
+        SpreadRows(fTarget, fRows, fStoredRowBytes, fRowBytes);
     fFailure = nullptr;
     fPacked.reset();
     // The image is locked by this object and no other thread touches it: the refresh then reads only the

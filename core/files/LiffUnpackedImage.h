@@ -50,6 +50,11 @@ private:
     UInt8* fTarget = nullptr;
     size_t fRawSize = 0;
     int fWordSize = 1;
+    // For rows stored without padding: their count, stored length and the image's row length; 0 when the rows
+    // are stored as the image holds them.
+    size_t fRows = 0;
+    size_t fStoredRowBytes = 0;
+    size_t fRowBytes = 0;
     toolbox::LargeBuffer fPacked;
     UInt64 fPackedAt = 0;
     OwnedHandle fColours;

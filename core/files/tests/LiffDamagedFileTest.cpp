@@ -1,5 +1,8 @@
 #include "LiffDocumentTestSupport.h"
+#include "files/LZOLibrary.h"
 #include "files/LiffBlockHeader.h"
+#include "files/MLZOCompressor.h"
+#include "files/MLZODecompressor.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Dialogs.h"
@@ -168,6 +171,55 @@ TEST_F(LiffDamagedFileTest, DamagedChainsAndBlockHeadersEndTheIndex)
             EXPECT_EQ(file->GetImageCount(), c.imagesIndexed);
         }
     }
+}
+
+// Other writers may store an image's rows without the padding this program's images have: the image reads as
+// the same pixels, not as rows sheared by the missing padding.
+TEST_F(LiffDamagedFileTest, RowsStoredWithoutTheirPaddingReadAsTheSameImage)
+{
+    const Block image = Images()[0];
+    const size_t pixels = PixelsOf(image);
+    const UInt32 rawSize = LoadBE32(&good[pixels + 8]);
+    const UInt32 compressedSize = LoadBE32(&good[pixels + 12]);
+    InitLZOLibrary();
+    Bytes raw(rawSize);
+    unsigned long produced = 0;
+    ASSERT_TRUE(MLZODecompressor::Decompress(&good[pixels + 16], compressedSize, raw.data(), raw.size(), produced));
+    ASSERT_EQ(produced, raw.size());
+    const size_t rowBytes = rawSize / kHeight;
+    ASSERT_GT(rowBytes, size_t(kWidth));
+    Bytes rows;
+    for (size_t y = 0; y < size_t(kHeight); ++y)
+        rows.insert(rows.end(), raw.begin() + long(y * rowBytes), raw.begin() + long(y * rowBytes + kWidth));
+    Bytes packed(MLZOCompressor::WorstCaseSize(rows.size()));
+    Bytes work(MLZOCompressor::WorkSize());
+    packed.resize(MLZOCompressor::Compress(rows.data(), rows.size(), packed.data(), work.data()));
+
+    // The block holds the unpadded rows; it and the blocks after it move by the change in its length.
+    Bytes bytes(good.begin(), good.begin() + long(pixels + 8));
+    bytes.resize(bytes.size() + 8);
+    StoreBE32(&bytes[pixels + 8], UInt32(rows.size()));
+    StoreBE32(&bytes[pixels + 12], UInt32(packed.size()));
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    bytes.insert(bytes.end(), good.begin() + long(pixels + 16 + compressedSize), good.end());
+    const long delta = long(packed.size()) - long(compressedSize);
+    for (const Block& block : blocks) {
+        if (block.offset < image.offset)
+            continue;
+        const size_t at = block.offset == image.offset ? block.offset : size_t(long(block.offset) + delta);
+        StoreBE64(&bytes[at + 4], UInt64(long(block.header.next) + delta));
+        if (block.offset == image.offset)
+            StoreBE64(&bytes[at + 16], UInt64(long(block.header.length) + delta));
+    }
+
+    auto unpadded = Open(bytes, "unpadded.liff");
+    auto padded = Open(good);
+    ASSERT_TRUE(unpadded->ValidFile());
+    Document fromUnpadded(unpadded.get());
+    Document fromPadded(padded.get());
+    unpadded->ReadDocument(fromUnpadded.Manager());
+    padded->ReadDocument(fromPadded.Manager());
+    EXPECT_EQ(ShownPixels(fromUnpadded.Manager()->GetNthLayer(1)), ShownPixels(fromPadded.Manager()->GetNthLayer(1)));
 }
 
 TEST_F(LiffDamagedFileTest, AStaleNextLayerNumberNeverNumbersANewLayerLikeAnOldOne)
