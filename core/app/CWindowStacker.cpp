@@ -150,6 +150,8 @@ Rect CWindowStacker::RoomBesidePalettes()
     short right = room.right;
     short highest = room.bottom;
     short lowest = room.top;
+    short leftmost = room.right;
+    short rightmost = room.left;
     for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
         CWindow* window = gDesktop->NthWindow(n);
         if (!window || !window->IsVisible() || !window->IsFloating())
@@ -163,20 +165,29 @@ Rect CWindowStacker::RoomBesidePalettes()
             right = std::min(right, short(palette.left - kPaletteGap));
         highest = std::min(highest, palette.top);
         lowest = std::max(lowest, palette.bottom);
+        leftmost = std::min(leftmost, palette.left);
+        rightmost = std::max(rightmost, palette.right);
     }
     if (right - left >= kLeastRoomWidth) {
         room.left = left;
         room.right = right;
         return room;
     }
-    // Palettes across the whole width (as they first show, side by side): the taller band above or below them.
-    const int above = highest - kPaletteGap - room.top;
-    const int below = room.bottom - lowest - kPaletteGap;
-    if (below >= kLeastRoomHeight && below >= above)
-        room.top = short(lowest + kPaletteGap);
-    else if (above >= kLeastRoomHeight)
-        room.bottom = short(highest - kPaletteGap);
-    return room;
+    // Palettes across the middle (as they first show, side by side in rows): the largest band that they leave clear
+    // below, above, right or left of them all (the first of equal ones).
+    Rect bands[] = { room, room, room, room };
+    bands[0].top = short(lowest + kPaletteGap);
+    bands[1].bottom = short(highest - kPaletteGap);
+    bands[2].left = short(rightmost + kPaletteGap);
+    bands[3].right = short(leftmost - kPaletteGap);
+    const Rect* best = nullptr;
+    for (const Rect& band : bands) {
+        if (Width(band) < kLeastRoomWidth || Height(band) < kLeastRoomHeight)
+            continue;
+        if (!best || long(Width(band)) * Height(band) > long(Width(*best)) * Height(*best))
+            best = &band;
+    }
+    return best ? *best : room;
 }
 
 bool CWindowStacker::CentreNewWindows()
@@ -218,6 +229,10 @@ void CWindowStacker::PlaceDocumentWindow(CWindow* window)
     }
     left = std::clamp(left, int(room.left), std::max(int(room.left), room.right - Width(structure)));
     top = std::clamp(top, int(room.top), std::max(int(room.top), room.bottom - Height(structure)));
+    // A window that cannot be made as small as the room still stays on the screen, its top-left corner first.
+    const Rect screen = AvailableArea();
+    left = std::max(int(screen.left), std::min(left, screen.right - Width(structure)));
+    top = std::max(int(screen.top), std::min(top, screen.bottom - Height(structure)));
     window->Move(short(left + borders.left), short(top + borders.top));
 }
 

@@ -51,8 +51,8 @@ public:
     // new-window preference to centre new windows, it is centred in the room the palettes leave.
     void PlaceDocumentWindow(CWindow* window) override;
 
-    // The part of the screen where windows may stand that the shown palettes leave free: beside them, else above or
-    // below them when they span the width (the whole of it when they leave too little).
+    // The part of the screen where windows may stand that the shown palettes leave free: between them, else the
+    // largest band above, below, left or right of them all (the whole of it when they leave too little).
     static Rect RoomBesidePalettes();
     // Whether the new-window preferences ask to centre new windows.
     static bool CentreNewWindows();

@@ -459,32 +459,71 @@ TEST_F(WindowStackerTest, NewDocumentWindowsKeepClearOfShownPalettes)
     gNewWinPrefsH = saved;
 }
 
-// Palettes side by side across the whole screen leave no room beside them: a new window opens below them.
-TEST_F(WindowStackerTest, NewDocumentWindowsOpenBelowPalettesThatSpanTheWidth)
+// Palettes side by side in rows leave no room between them: a new window opens in the largest band they leave
+// clear, below them when they span the width, beside them when they stand in a block at one side.
+TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestBandThePaletteRowsLeave)
 {
     Handle saved = std::exchange(gNewWinPrefsH, NewHandleClear(26));
-    std::vector<Rect> frames;
-    for (short row : { 90, 370 })
-        for (short left : { 10, 330, 660, 980 }) {
-            CWindow* palette = MakeWindow("Palette", { row, left, short(row + 250), short(left + 290) },
-                kFloatingWindowClass);
-            frames.emplace_back();
-            CDecorator::GetWindowStructBoundsRect(palette, &frames.back());
+    struct Layout {
+        const char* what;
+        std::vector<short> rows, lefts;
+        short width, height; // of each palette's content
+        bool below; // else right of them
+        short windowWidth; // the new window's content width after
+    } const layouts[] = {
+        { "across the width", { 90, 370 }, { 10, 330, 660, 980 }, 290, 250, true, 632 },
+        { "a block at the left", { 50, 320, 590 }, { 10, 250, 490, 730 }, 230, 240, false, 0 },
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        std::vector<CWindow*> palettes;
+        std::vector<Rect> frames;
+        short rightmost = 0;
+        for (short row : layout.rows)
+            for (short left : layout.lefts) {
+                palettes.push_back(MakeWindow("Palette",
+                    { row, left, short(row + layout.height), short(left + layout.width) }, kFloatingWindowClass));
+                frames.emplace_back();
+                CDecorator::GetWindowStructBoundsRect(palettes.back(), &frames.back());
+                rightmost = std::max(rightmost, frames.back().right);
+            }
+        const Rect room = CWindowStacker::RoomBesidePalettes();
+        EXPECT_EQ(room.right, 1276);
+        if (layout.below) {
+            EXPECT_EQ(room.top, frames.back().bottom + 6);
+            EXPECT_EQ(room.left, 4);
+        } else {
+            EXPECT_EQ(room.top, 22 + 4);
+            EXPECT_EQ(room.left, rightmost + 6);
         }
-    const Rect room = CWindowStacker::RoomBesidePalettes();
-    EXPECT_EQ(room.top, frames.back().bottom + 6);
-    EXPECT_EQ(room.left, 4);
-    EXPECT_EQ(room.right, 1276);
 
-    CWindow* window = MakeWindow("Image", { 46, 40, 446, 672 });
-    stacker.PlaceDocumentWindow(window);
-    Rect frame, common;
-    CDecorator::GetWindowStructBoundsRect(window, &frame);
-    for (const Rect& palette : frames)
-        EXPECT_FALSE(SectRect(&frame, &palette, &common));
-    EXPECT_EQ(frame.top, room.top);
-    EXPECT_LE(frame.bottom, room.bottom);
-    EXPECT_EQ(PlaceOf(window).width, 632) << "only as much smaller as the room needs";
+        CWindow* window = MakeWindow("Image", { 46, 40, 446, 672 });
+        stacker.PlaceDocumentWindow(window);
+        Rect frame, common;
+        CDecorator::GetWindowStructBoundsRect(window, &frame);
+        for (const Rect& palette : frames)
+            EXPECT_FALSE(SectRect(&frame, &palette, &common));
+        EXPECT_GE(frame.left, room.left);
+        EXPECT_LE(frame.right, room.right);
+        EXPECT_EQ(frame.top, room.top);
+        EXPECT_LE(frame.bottom, room.bottom);
+        if (layout.windowWidth) {
+            EXPECT_EQ(PlaceOf(window).width, layout.windowWidth) << "only as much smaller as the room needs";
+        }
+        window->Hide();
+        // One that cannot be made as narrow as the room still stands whole on the screen.
+        CWindow* wide = MakeWindow("Wide", { 46, 40, 446, 672 });
+        const Rect limits { 100, 400, 2048, 2048 };
+        wide->SetSizeRect(&limits);
+        stacker.PlaceDocumentWindow(wide);
+        CDecorator::GetWindowStructBoundsRect(wide, &frame);
+        EXPECT_EQ(PlaceOf(wide).width, std::max(400, std::min(632, room.right - room.left - 2)));
+        EXPECT_LE(frame.right, 1280);
+        EXPECT_GE(frame.left, 0);
+        wide->Hide();
+        for (CWindow* palette : palettes)
+            palette->Hide();
+    }
     gNewWinPrefsH = saved;
 }
 
