@@ -240,7 +240,8 @@ void CGWorld::MakeMacGWorld(const Rect* bounds, short depth, CTabHandle colours,
     CSavedGWorld savedWorld;
     MakeSafePortCurrent();
     try {
-        fImageBuf = NewHandle(fImageSize);
+        // Cleared: the padding at the end of each row is saved with the image and must not carry old memory.
+        fImageBuf = NewHandleClear(fImageSize);
         FailIfNull(fImageBuf);
         {
             CHandleLocker bufferLock(fImageBuf);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -81,6 +82,29 @@ TEST(GWorldCreation, RowBytesFollowTheSixteenBytePaddingRule)
 
     CGWorld image(&r100, 8, nullptr, 0);
     EXPECT_EQ(GetHandleSize(image.GetPixels()), 6400);
+}
+
+// The padding at the end of each row is saved with the image: a new image must not carry whatever the memory
+// held before (here a block of the same size, filled and freed just before).
+TEST(GWorldCreation, ANewImageHoldsNoLeftoverBytes)
+{
+    Rect bounds = MakeRect(0, 0, 100, 50);
+    for (short depth : { 8, 16, 32 }) {
+        const size_t bytes = size_t(CGWorld().CalcRowBytes(&bounds, depth)) * 50;
+        Handle garbage = NewHandle(Size(bytes));
+        ASSERT_NE(garbage, nullptr);
+        std::memset(*garbage, 0xA5, bytes);
+        DisposeHandle(garbage);
+
+        CGWorld image(&bounds, depth, nullptr, 0);
+        CGWLocker locker(image, false);
+        const auto* stored = reinterpret_cast<const UInt8*>(image.GetBaseAddress());
+        for (long row = 0; row < 50; ++row) {
+            const UInt8* padding = stored + row * image.GetRowBytes() + 100 * depth / 8;
+            const long count = image.GetRowBytes() - 100 * depth / 8;
+            ASSERT_EQ(std::count(padding, padding + count, 0), count) << "depth " << depth << " row " << row;
+        }
+    }
 }
 
 TEST(GWorldCreation, DepthZeroTakesTheScreenDepth)
