@@ -14,6 +14,7 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -22,6 +23,62 @@ enum : short { kIconBoundsInset = 10, kRowStep = 52, kColumnStep = 55, kStaggerS
 enum : short { kRightColumnInset = 50, kBottomRowInset = 34 };
 // The room between docks that first show beside or below each other.
 enum : short { kApartGap = 4 };
+
+bool CoversAny(const Rect& frame, const std::vector<Rect>& others)
+{
+    Rect common;
+    return std::any_of(
+        others.begin(), others.end(), [&](const Rect& other) { return SectRect(&frame, &other, &common); });
+}
+
+long CoveredArea(const Rect& frame, const std::vector<Rect>& others)
+{
+    long area = 0;
+    for (const Rect& other : others) {
+        Rect common;
+        if (SectRect(&frame, &other, &common))
+            area += long(common.right - common.left) * long(common.bottom - common.top);
+    }
+    return area;
+}
+
+// The frame moved so that its top-left is at (h, v), then pulled onto the screen (its top-left first when it
+// is larger than the screen).
+Rect OnScreenAt(const Rect& frame, short h, short v, const Rect& screen)
+{
+    const short width = short(frame.right - frame.left);
+    const short height = short(frame.bottom - frame.top);
+    h = std::max(screen.left, std::min(h, short(screen.right - width)));
+    v = std::max(screen.top, std::min(v, short(screen.bottom - height)));
+    return Rect { v, h, short(v + height), short(h + width) };
+}
+
+// A place wholly on the screen for a dock that cannot stand below or beside the others there: the first free
+// one column by column (the start's column, then right of each other dock), from the start's height down, then
+// from the top of the screen; when the screen has no free place, the one that covers the least of the others.
+Rect FreePlaceOnScreen(const Rect& frame, Point start, const std::vector<Rect>& others, const Rect& screen)
+{
+    std::vector<short> columns { start.h };
+    std::vector<short> rows { start.v, screen.top };
+    for (const Rect& other : others) {
+        columns.push_back(short(other.right + kApartGap));
+        rows.push_back(short(other.bottom + kApartGap));
+    }
+    std::vector<Rect> places;
+    for (short h : columns)
+        for (short v : rows)
+            places.push_back(OnScreenAt(frame, h, v, screen));
+    auto order = [&](const Rect& a, const Rect& b) {
+        auto key = [&](const Rect& r) { return std::tuple(r.left, r.top < start.v, r.top); };
+        return key(a) < key(b);
+    };
+    std::stable_sort(places.begin(), places.end(), order);
+    auto clear = std::find_if(places.begin(), places.end(), [&](const Rect& r) { return !CoversAny(r, others); });
+    if (clear != places.end())
+        return *clear;
+    return *std::min_element(places.begin(), places.end(),
+        [&](const Rect& a, const Rect& b) { return CoveredArea(a, others) < CoveredArea(b, others); });
+}
 
 // Where the first icon of an arrangement stands.
 Point ArrangementStart(short arrangement, const Rect& bounds)
@@ -403,6 +460,12 @@ void CDocker::PlaceApart(CPaletteDock* dock)
         else
             OffsetRect(&frame, short(covered->right + kApartGap - frame.left), short(start.v - frame.top));
     }
+    // On a small screen the walk can end past its edge, where the user cannot reach the dock, or still on top of
+    // another dock.
+    Rect inside;
+    const bool whole = SectRect(&frame, &screen, &inside) && EqualRect(&inside, &frame);
+    if (!whole || CoversAny(frame, shown))
+        frame = FreePlaceOnScreen(frame, start, shown, screen);
     dock->normalLocation.h = short(dock->normalLocation.h + frame.left - start.h);
     dock->normalLocation.v = short(dock->normalLocation.v + frame.top - start.v);
 }

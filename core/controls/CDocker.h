@@ -39,7 +39,9 @@ public:
     virtual void MakeDockVisible(CPaletteDock* dock);
     // Before a dock is shown for the first time: when its window would cover a dock already shown, or one restored
     // to its saved place that start-up will show, its normal location moves below those docks (or, when the
-    // screen has no room there, beside them), so that palettes never start on top of each other.
+    // screen has no room there, beside them), so that palettes never start on top of each other. When that walk
+    // ends past the screen's edge or still on a dock, the dock goes to the first free place wholly on the screen,
+    // column by column, or, on a full screen, to the place on it that covers the least of the others.
     void PlaceApart(CPaletteDock* dock);
     virtual void MakeAvailable(CKVPalette* palette);
     // A plain palette in dock dockID, or in a free dock when dockID < 1; null without a dock.

@@ -9,6 +9,7 @@
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
@@ -253,6 +254,53 @@ TEST_F(WindowsMenuTest, DocksShownForTheFirstTimeStandApart)
     }
     EXPECT_EQ(frames[1].left, frames[0].left) << "the second below the first";
     EXPECT_GT(frames[1].top, frames[0].bottom);
+}
+
+// On a screen too small for today's walk below and beside the others, every new dock still stands wholly on the
+// screen: in a free place when there is one, else where it covers the least; the docks placed while there was room
+// stand apart as before.
+TEST_F(WindowsMenuTest, DocksShownForTheFirstTimeStayWhollyOnASmallScreen)
+{
+    struct Case {
+        const char* name;
+        short screenWidth, screenHeight, dockWidth, dockHeight;
+        int count, apart; // the first apart docks cover none of the others
+    };
+    const Case cases[] = {
+        { "columns fill the screen", 1024, 768, 300, 280, 9, 6 },
+        { "taller than the room below the start", 640, 480, 200, 420, 3, 3 },
+        { "larger than the screen", 640, 480, 800, 600, 2, 1 },
+    };
+    ScopeGuard restore([] { toolbox::ResizeScreen(kMainDeviceWidth, kMainDeviceHeight); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolbox::DisposeAllWindows();
+        ASSERT_TRUE(toolbox::ResizeScreen(c.screenWidth, c.screenHeight));
+        Rect screen;
+        GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+        auto docker = std::make_unique<CDocker>(app.get(), short(c.count), 130);
+        std::vector<Rect> frames;
+        for (int n = 0; n < c.count; ++n) {
+            CPaletteDock* dock = docker->GetDockFromPool();
+            ASSERT_NE(dock, nullptr);
+            dock->AddPalette(new CKVPalette(dock));
+            SizeWindow(dock->GetWindow()->GetMacWindow(), c.dockWidth, c.dockHeight, false);
+            docker->MakeDockVisible(dock);
+            Rect frame, inside;
+            CDecorator::GetWindowStructBoundsRect(dock->GetWindow(), &frame);
+            if (c.dockWidth < c.screenWidth)
+                EXPECT_TRUE(SectRect(&frame, &screen, &inside) && EqualRect(&inside, &frame)) << n;
+            else
+                EXPECT_TRUE(frame.left == screen.left && frame.top == screen.top) << n << ": its top-left in reach";
+            frames.push_back(frame);
+        }
+        for (int a = 0; a < c.apart; ++a) {
+            for (int b = a + 1; b < c.apart; ++b) {
+                Rect common;
+                EXPECT_FALSE(SectRect(&frames[size_t(a)], &frames[size_t(b)], &common)) << a << " and " << b;
+            }
+        }
+    }
 }
 
 // A palette without a saved dock, made while a restored dock waits at its saved place for start-up to show it,
