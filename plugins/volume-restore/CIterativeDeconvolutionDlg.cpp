@@ -31,6 +31,7 @@
 #include "PlugInUtilities.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -64,7 +65,7 @@ unsigned long ImageTypeOf(CLayer* layer)
 CIterativeDeconvolutionDlg::CIterativeDeconvolutionDlg(
     short dialogID, CDirectorOwner* owner, CBenchMainDocument* source)
     : CQuorvexDLOGDirector(dialogID, owner, gDeconvolution ? gDeconvolution->GetPlugIn() : nullptr,
-          gDeconvolution ? gDeconvolution->GetClassRegistry() : nullptr)
+        gDeconvolution ? gDeconvolution->GetClassRegistry() : nullptr)
     , document(source)
     , theLM(source ? source->GetLayerManager() : nullptr)
 {
@@ -139,11 +140,13 @@ void CIterativeDeconvolutionDlg::CheckMemory()
     try {
         if (bytes > std::uint64_t(SIZE_MAX))
             Failure(memFullErr, 0);
-        XMemoryHandle trial{std::size_t(bytes)};
+        XMemoryHandle trial { std::size_t(bytes) };
         XLock lock(trial, kReadLock);
         return;
     } catch (const CException&) {
         // Not enough memory for a run: the user decides.
+    } catch (const std::bad_alloc&) {
+        // The engine's storage tells of memory running short this way.
     }
     Str255 kilobytes;
     CBetterString(XStackGeometry::Kilobytes(bytes).c_str()).GetPStr(kilobytes);
@@ -217,7 +220,8 @@ void CIterativeDeconvolutionDlg::DialogToLocal()
     };
     settings.zStep = value(kZStepItem, settings.zStep / kMicrometre) * kMicrometre;
     settings.pixelSize = value(kPixelSizeItem, settings.pixelSize / kMicrometre) * kMicrometre;
-    settings.binning = SInt32(whole(value(kBinningItem, settings.binning), -2147483648.0, 2147483647.0, settings.binning));
+    settings.binning
+        = SInt32(whole(value(kBinningItem, settings.binning), -2147483648.0, 2147483647.0, settings.binning));
     settings.magnification = value(kMagnificationItem, settings.magnification);
     settings.immersionIndex = value(kImmersionIndexItem, settings.immersionIndex);
     settings.numericalAperture = value(kApertureItem, settings.numericalAperture);

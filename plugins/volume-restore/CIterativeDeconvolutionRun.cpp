@@ -30,13 +30,14 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "views/ToolboxUtilities.h"
 #include "views/BusyCursors.h"
 #include "views/CControl.h"
 #include "views/CWindow.h"
+#include "views/ToolboxUtilities.h"
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -150,7 +151,9 @@ void CIterativeDeconvolutionDlg::SetUp()
     // Set-up prepares the image in place: it works on a copy of the stack as read (shared until written).
     imageVolume = std::make_unique<XFFTVolume>(*stackVolume);
     deconvolver.Setup(imageVolume.get(), psfVolume.get(), resultVolume.get());
-    imageVolume->InterpolateNewLayers(std::size_t(XStackGeometry::kGuardPlanes));
+    const long layers = long(layerList.size());
+    imageVolume->InterpolateNewLayers(
+        std::size_t(XStackGeometry::kGuardPlanes), std::size_t(XStackGeometry::GuardPlanesAfter(layers)));
     ++setUpCount;
     UpdatePreview();
     needsSetUp = false;
@@ -212,6 +215,13 @@ void CIterativeDeconvolutionDlg::Dawdle(SInt32*)
             RunOneStep();
     } catch (const CException&) {
         StopAfterFailure();
+    } catch (const std::bad_alloc&) {
+        // The engine's storage ran short: told as any other lack of memory, and the estimate so far is kept.
+        try {
+            Failure(memFullErr, 0);
+        } catch (const CException&) {
+            StopAfterFailure();
+        }
     }
 }
 

@@ -53,25 +53,24 @@ double XCalculatePSF::PSF(double r, double z) const
 
 std::complex<double> XCalculatePSF::PupilIntegral(double r, double z) const
 {
-    const double apertureTangent = numericalAperture
-        / std::sqrt(magnification * magnification - numericalAperture * numericalAperture);
+    const double apertureTangent
+        = numericalAperture / std::sqrt(magnification * magnification - numericalAperture * numericalAperture);
     const double waveNumber = 6.2831854 / wavelength;
     const PupilPoint point { numericalAperture / refractiveIndex, waveNumber * refractiveIndex * z,
         waveNumber * apertureTangent * r };
     XComplexIntegrator integrator;
     integrator.SetMaxIter(30);
     integrator.SetTermError(0.001);
-    integrator.SetFunction([](double rho, long self) {
-        return IntegrateAllComplex(rho, reinterpret_cast<const PupilPoint*>(self));
-    },
+    integrator.SetFunction(
+        [](double rho, long self) { return IntegrateAllComplex(rho, reinterpret_cast<const PupilPoint*>(self)); },
         reinterpret_cast<long>(&point));
     return integrator.Integrate(0.0, 1.0);
 }
 
 void XCalculatePSF::CheckOptics(const XFFTVolume& volume) const
 {
-    const double values[] = { refractiveIndex, magnification, numericalAperture, wavelength, planeSpacing,
-        pixelSpacing };
+    const double values[]
+        = { refractiveIndex, magnification, numericalAperture, wavelength, planeSpacing, pixelSpacing };
     for (double value : values)
         if (!std::isfinite(value) || !(value > 0.0))
             Failure(paramErr, 0);
@@ -107,10 +106,12 @@ void XCalculatePSF::MakePSF(XFFTVolume& volume)
         z += planeSpacing;
     }
     volume.KaiserWindowVolume();
-    const float sum = volume.FindSum();
-    if (!std::isfinite(sum) || !(sum > 0.0f))
+    // The transforms never read the reserved values at the row ends: only the image values make the kernel's
+    // light, and they alone sum to 1.
+    const double sum = volume.FindImageSum();
+    if (!std::isfinite(sum) || !(sum > 0.0))
         Failure(paramErr, 0);
-    volume *= 1.0f / sum;
+    volume *= float(1.0 / sum);
     progress.ResetAllStages();
 }
 
@@ -143,8 +144,8 @@ void XCalculatePSF::SampleProfile(std::vector<double>& samples, double z) const
     }
 }
 
-void XCalculatePSF::GraphToFilter(const XInterpolatedArray* profile, XFFTVolume* volume, unsigned long size,
-    unsigned long plane)
+void XCalculatePSF::GraphToFilter(
+    const XInterpolatedArray* profile, XFFTVolume* volume, unsigned long size, unsigned long plane)
 {
     XLock lock(*volume, kWriteLock);
     const long w = long(volume->GetLogicalWidth()), h = long(volume->GetHeight());
@@ -164,6 +165,7 @@ void XCalculatePSF::GraphToArea(const XInterpolatedArray* profile, XFFTVolume* v
     for (long y = firstY; y <= lastY; ++y)
         for (long x = firstX; x <= lastX; ++x) {
             const double dx = double(x - centreX), dy = double(y - centreY);
-            (*volume)(std::size_t(x), std::size_t(y), plane) = float(profile->GetSamplePoint(std::sqrt(dx * dx + dy * dy)));
+            (*volume)(std::size_t(x), std::size_t(y), plane)
+                = float(profile->GetSamplePoint(std::sqrt(dx * dx + dy * dy)));
         }
 }

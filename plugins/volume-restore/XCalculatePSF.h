@@ -1,8 +1,8 @@
 #pragma once
 
 // The widefield point-spread function of the optics, sampled on the grid of an image volume with its origin at
-// element (0, 0, 0), tapered by the Kaiser window and scaled to unit sum. Each plane's radial profile is one
-// adaptive pupil integral per sample, spread over the plane by interpolation.
+// element (0, 0, 0), tapered by the Kaiser window and scaled so that its image values sum to 1. Each plane's radial
+// profile is one adaptive pupil integral per sample, spread over the plane by interpolation.
 
 #include "controls/CStagedProcess.h"
 
@@ -37,8 +37,7 @@ public:
     // The Bessel function of the first kind of order zero, by the published rational and asymptotic forms.
     static double BesselJ0(double x);
 
-    void GraphToFilter(const XInterpolatedArray* profile, XFFTVolume* volume, unsigned long size,
-        unsigned long plane);
+    void GraphToFilter(const XInterpolatedArray* profile, XFFTVolume* volume, unsigned long size, unsigned long plane);
     void GraphToArea(const XInterpolatedArray* profile, XFFTVolume* volume, long centreX, long centreY, long firstX,
         long firstY, long lastX, long lastY, unsigned long plane);
 

@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -171,6 +172,17 @@ void XFFTVolume::FindImageMinMax(float& minimum, float& maximum) const
             minimum = std::min(minimum, row[x]);
             maximum = std::max(maximum, row[x]);
         }
+}
+
+double XFFTVolume::FindImageSum() const
+{
+    XLock lock(*this, kReadLock);
+    const std::size_t w = GetLogicalWidth(), stride = GetWidth();
+    const float* row = Elements();
+    double sum = 0;
+    for (std::size_t r = 0, rows = GetHeight() * GetDepth(); r < rows; ++r, row += stride)
+        sum = std::accumulate(row, row + w, sum);
+    return sum;
 }
 
 void XFFTVolume::AutoScaleIgnoringFFTWFilter(float lo, float hi)

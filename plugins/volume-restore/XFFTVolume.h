@@ -33,6 +33,8 @@ public:
 
     void ReplicateEndOfLines();
     void FindImageMinMax(float& minimum, float& maximum) const;
+    // The double-precision sum of the image values, the reserved ones left out.
+    double FindImageSum() const;
     // Maps the image range onto [lo, hi]; an image of one value becomes lo everywhere.
     void AutoScaleIgnoringFFTWFilter(float lo, float hi);
     // The double-precision sum of the values at even flat indices.
@@ -49,11 +51,13 @@ public:
     // The normalised cyclic autocorrelations of this image's projections onto z, y and x.
     void CalcAutoCorrellationFunc(XFFTVolume& zProfile, XFFTVolume& yProfile, XFFTVolume& xProfile) const;
     // Fades this volume into source where the profiles are small, keeping its own values near the faces.
-    void BlendData(const XFFTVolume& zProfile, const XFFTVolume& yProfile, const XFFTVolume& xProfile,
-        XFFTVolume& source);
+    void BlendData(
+        const XFFTVolume& zProfile, const XFFTVolume& yProfile, const XFFTVolume& xProfile, XFFTVolume& source);
     // Fills the n planes before the first and after the last data plane so that values run linearly from the
     // last data plane to the first across the wrap.
     void InterpolateNewLayers(std::size_t n);
+    // The same with before planes ahead of the first data plane and after planes behind the last.
+    void InterpolateNewLayers(std::size_t before, std::size_t after);
 
 private:
     void DestroyPlans() noexcept;

@@ -117,8 +117,8 @@ void XFFTVolume::CalcAutoCorrellationFunc(XFFTVolume& zProfile, XFFTVolume& yPro
     Autocorrelate(xProfile, xSum);
 }
 
-void XFFTVolume::BlendData(const XFFTVolume& zProfile, const XFFTVolume& yProfile, const XFFTVolume& xProfile,
-    XFFTVolume& source)
+void XFFTVolume::BlendData(
+    const XFFTVolume& zProfile, const XFFTVolume& yProfile, const XFFTVolume& xProfile, XFFTVolume& source)
 {
     XLock lock(*this, kWriteLock);
     XLock zLock(zProfile, kReadLock), yLock(yProfile, kReadLock), xLock(xProfile, kReadLock);
@@ -144,17 +144,23 @@ void XFFTVolume::BlendData(const XFFTVolume& zProfile, const XFFTVolume& yProfil
 
 void XFFTVolume::InterpolateNewLayers(std::size_t n)
 {
-    const std::size_t depth = GetDepth();
-    if (n > 0 && 2 * n < depth) {
+    InterpolateNewLayers(n, n);
+}
+
+void XFFTVolume::InterpolateNewLayers(std::size_t before, std::size_t after)
+{
+    const std::size_t depth = GetDepth(), guards = before + after;
+    if (guards > 0 && guards < depth) {
         XLock lock(*this, kWriteLock);
         const std::size_t plane = GetWidth() * GetHeight();
         float* volume = Elements();
-        const float* first = volume + n * plane;
-        const float* last = volume + (depth - n - 1) * plane;
-        // The 2n guard planes lie between the last data plane and the first across the wrap: 2n + 1 equal steps.
-        const float steps = float(2 * n + 1);
-        for (std::size_t k = 0; k < 2 * n; ++k) {
-            float* guard = volume + ((depth - n + k) % depth) * plane;
+        const float* first = volume + before * plane;
+        const float* last = volume + (depth - after - 1) * plane;
+        // The guard planes lie between the last data plane and the first across the wrap: one more equal step
+        // than there are guard planes.
+        const float steps = float(guards + 1);
+        for (std::size_t k = 0; k < guards; ++k) {
+            float* guard = volume + ((depth - after + k) % depth) * plane;
             const float share = float(k + 1) / steps;
             for (std::size_t i = 0; i < plane; ++i)
                 guard[i] = last[i] + (first[i] - last[i]) * share;

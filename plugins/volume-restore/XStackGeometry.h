@@ -15,7 +15,9 @@ public:
 
     // The depth of the volumes: even, with at least 7 guard planes at each end, so that the guard fill never
     // reaches a data plane.
-    static long Depth(long layers) { return layers + 2 * kGuardPlanes + (layers % 2); }
+    static long Depth(long layers) { return layers + kGuardPlanes + GuardPlanesAfter(layers); }
+    // The guard planes behind the last layer: one more than ahead of the first when the count of layers is odd.
+    static long GuardPlanesAfter(long layers) { return kGuardPlanes + (layers % 2); }
     // The 0-based plane of layer i (1-based, from the top).
     static long PlaneOfLayer(long layer) { return layer + kGuardPlanes - 1; }
     // The bytes a run of d layers of w by h pixels holds at most, in 64 bits.

@@ -1,4 +1,5 @@
 #include "DeconvolutionFixture.h"
+#include "ShortMemory.h"
 
 #include "XCalculatePSF.h"
 #include "XStackGeometry.h"
@@ -12,12 +13,15 @@
 #include "image/CGWorld.h"
 #include "image/CLayerLocker.h"
 #include "support/ExternalTools.h"
+#include "support/FailureOf.h"
+#include "support/NumpyScript.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <filesystem>
 #include <unistd.h>
 
 using namespace decon_test;
+using quorvex_test::FailureOf;
 
 namespace {
 
@@ -111,9 +115,9 @@ TEST_F(Fixture, OKMakesOneNamedLayerPerPlaneWithThePixelsOfTheRawRestoreProgram)
         " index=%.17g magnification=%.17g aperture=%.17g wavelength=%.17g plane-spacing=%.17g pixel-spacing=%.17g"
         " guard-planes=7",
         s.immersionIndex, s.magnification, s.numericalAperture, s.wavelength, s.zStep, s.binning * s.pixelSize);
-    const std::string log = quorvex_test::CommandOutput(std::string(QUORVEX_VOLUME_RESTORE_RAW) + " "
-        + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(D) + " 3 '" + input + "' '" + output
-        + "'" + optics + " 2>&1");
+    const std::string log
+        = quorvex_test::CommandOutput(std::string(QUORVEX_VOLUME_RESTORE_RAW) + " " + std::to_string(w) + " "
+            + std::to_string(h) + " " + std::to_string(D) + " 3 '" + input + "' '" + output + "'" + optics + " 2>&1");
     std::ifstream restored(output, std::ios::binary);
     ASSERT_TRUE(restored) << log;
     restored.read(reinterpret_cast<char*>(planes.data()), std::streamsize(planes.size() * sizeof(float)));
@@ -218,7 +222,7 @@ TEST_F(Fixture, AnIterationLimitOfZeroSetsUpRunsOneIterationAndStops)
     EXPECT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 2u);
 }
 
-// The guard fill around an odd number of planes must leave the last data plane alone.
+// The guard fill around an odd number of planes must leave the last data plane alone and start from it.
 TEST_F(Fixture, FiveAndSixPlanesKeepEveryPlanesOwnDataThroughTheSetUp)
 {
     for (int n : { 5, 6 }) {
@@ -247,7 +251,54 @@ TEST_F(Fixture, FiveAndSixPlanesKeepEveryPlanesOwnDataThroughTheSetUp)
             prepared->CopyFromPlane(want.data(), std::size_t(width), std::size_t(height), 0, 0, 0, 0, z);
             EXPECT_EQ(got, want) << n << " planes, layer " << i;
         }
+        // The guard planes run from the last layer's plane to the first layer's across the wrap: eight behind the
+        // last and seven ahead of the first for an odd count of layers, seven at each end for an even one.
+        const XFFTVolume& volume = *dialog->GetImageVolume();
+        const std::size_t depth = volume.GetDepth(), guards = depth - std::size_t(n);
+        const std::size_t firstPlane = std::size_t(XStackGeometry::PlaneOfLayer(1));
+        const std::size_t lastPlane = std::size_t(XStackGeometry::PlaneOfLayer(n));
+        EXPECT_EQ(guards, n % 2 ? 15u : 14u);
+        XLock lock(volume, kReadLock);
+        for (std::size_t k = 0; k < guards; ++k) {
+            const std::size_t z = (lastPlane + 1 + k) % depth;
+            for (std::size_t y = 0; y < std::size_t(height); y += 5)
+                for (std::size_t x = 0; x < std::size_t(width); x += 5) {
+                    const float last = volume(x, y, lastPlane), first = volume(x, y, firstPlane);
+                    ASSERT_NEAR(volume(x, y, z), last + (first - last) * float(k + 1) / float(guards + 1), 1e-3f)
+                        << n << " layers, guard plane " << z;
+                }
+        }
     }
+}
+
+// The point-spread function moves light without making or losing any: a 12-plane bead stack deconvolved keeps its
+// total light, summed by numpy over every plane of the estimate and of the stack the deconvolver restores (its
+// layers and the guard planes filled around them), within 2 %.
+TEST_F(Fixture, ABeadStackDeconvolvedKeepsItsTotalLight)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    width = height = 32;
+    document = std::make_unique<layer_test::Document>(nullptr, width, height);
+    AddStack(12, 140);
+    Open();
+    SetField(kMaxIterationsItem, 10);
+    Start();
+    RunToStop(40);
+    ASSERT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 10u);
+    const auto stored = [](const XFFTVolume& volume) {
+        XLock lock(volume, kReadLock);
+        return std::vector<float>(volume.Elements(), volume.Elements() + volume.GetCount());
+    };
+    const XFFTVolume& image = *dialog->GetImageVolume();
+    const std::string shape
+        = std::to_string(image.GetDepth()) + ", " + std::to_string(height) + ", " + std::to_string(width + 2);
+    const std::string script = "def light(v): return v.reshape(" + shape + ")[:, :, :" + std::to_string(width)
+        + "].astype(np.float64).sum()\nprint(repr(float(light(estimate) / light(image))))\n";
+    const double ratio = std::stod(quorvex_test::NumpyOutput(script,
+        { quorvex_test::ArrayOf("estimate", "float32", stored(*dialog->GetResultVolume())),
+            quorvex_test::ArrayOf("image", "float32", stored(image)) }));
+    EXPECT_NEAR(ratio, 1.0, 0.02);
 }
 
 TEST_F(Fixture, ASecondStartAfterASettingsChangeGivesWhatAFirstStartGives)
@@ -323,6 +374,51 @@ TEST_F(Fixture, AFailingIdleStepStopsTheRunAndIsReportedOnce)
     toolbox::AnswerNextAlert(1);
     dialog->Dawdle(nullptr);
     EXPECT_EQ(toolbox::LastAlert().alertID, 0);
+}
+
+// Memory running short is told as such: before the dialog opens by the low-memory alert (Cancel gives up, Continue
+// opens it), during a run by the error alert of a lack of memory, after which the run stops and the estimate made
+// so far still becomes layers.
+TEST_F(Fixture, MemoryRunningShortIsToldAndKeepsTheDialogAndItsEstimate)
+{
+    AddStack(3);
+    const std::size_t runBytes = std::size_t(XStackGeometry::RunBytes(width, height, 3));
+    {
+        ShortMemory shortOfMemory(runBytes);
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        EXPECT_EQ(FailureOf([&] { Open(); }), 1);
+        EXPECT_EQ(toolbox::LastAlert().alertID, kBase + 1);
+        EXPECT_GE(ShortMemory::Refused(), 1u);
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(2);
+        Open();
+        EXPECT_EQ(toolbox::LastAlert().alertID, kBase + 1);
+    }
+
+    SetField(kMaxIterationsItem, 3);
+    Start();
+    dialog->Dawdle(nullptr);
+    ASSERT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 1u);
+    const std::vector<float> estimate = ResultPlane(2);
+    {
+        // Every work volume of an iteration is refused.
+        ShortMemory shortOfMemory(dialog->GetResultVolume()->GetCount() * sizeof(float));
+        toolbox::ForgetLastAlert();
+        toolbox::AnswerNextAlert(1);
+        EXPECT_NO_THROW(dialog->Dawdle(nullptr));
+        EXPECT_GE(ShortMemory::Refused(), 1u);
+    }
+    EXPECT_FALSE(dialog->IsRunning());
+    std::string shown;
+    for (const std::string& text : toolbox::LastAlert().itemTexts)
+        shown += text + "\n";
+    EXPECT_EQ(toolbox::LastAlert().alertID, 251);
+    EXPECT_NE(shown.find("-108"), std::string::npos) << shown;
+    EXPECT_EQ(ResultPlane(2), estimate);
+    const long before = Manager()->CountLayers();
+    dialog->MakeNewLayers();
+    EXPECT_EQ(Manager()->CountLayers(), before + 3);
 }
 
 TEST_F(Fixture, TheSettingsAreKeptInThePreferencesAndABadRecordLeavesThePresets)

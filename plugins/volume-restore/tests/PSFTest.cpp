@@ -9,9 +9,9 @@
 #include "memory/XMemoryManager.h"
 
 #include "foundation/Failure.h"
-#include "toolbox/base/ParallelFor.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 using quorvex_test::FailureOf;
@@ -49,9 +50,9 @@ TEST_F(PSFTest, BesselJ0AndThePupilIntegralMatchScipy)
     if (!quorvex_test::HaveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
     const std::vector<double> xs = { 0.0, 0.5, 2.4048, 5.0, 7.99, 8.0, 12.5, 40.0 };
-    std::istringstream j0(quorvex_test::NumpyOutput(
-        "import scipy.special\nfor v in scipy.special.j0(xs): print(repr(float(v)))\n",
-        { quorvex_test::ArrayOf("xs", "float64", xs) }));
+    std::istringstream j0(
+        quorvex_test::NumpyOutput("import scipy.special\nfor v in scipy.special.j0(xs): print(repr(float(v)))\n",
+            { quorvex_test::ArrayOf("xs", "float64", xs) }));
     for (double x : xs) {
         double expected = 0;
         ASSERT_TRUE(j0 >> expected);
@@ -153,19 +154,46 @@ TEST_F(PSFTest, PlanesAndQuadrantsAreLaidOutAroundTheOrigin)
             }
 }
 
+// The kernel the transforms apply is made of the image values alone: they sum to 1, so that a uniform field
+// keeps its level through the blur at every width. numpy sums the same values independently.
 TEST_F(PSFTest, FunctionHasUnitSumAndItsPeakAtTheOrigin)
 {
-    XCalculatePSF psf;
-    XFFTVolume volume(32, 32, 6);
-    volume.Fill(0);
-    psf.MakePSF(volume);
-    EXPECT_NEAR(volume.FindSum(), 1.0f, 1e-5f);
-    EXPECT_EQ(volume.FindMax(), [&] {
-        XLock lock(volume, kReadLock);
-        return volume(0, 0, 0);
-    }());
-    EXPECT_TRUE(std::isfinite(volume.FindMin()));
-    EXPECT_EQ(psf.progress.GetTotalProgress(), 0);
+    for (std::size_t width : { 16u, 32u, 64u }) {
+        XCalculatePSF psf;
+        XFFTVolume volume(width, 32, 6);
+        volume.Fill(0);
+        psf.MakePSF(volume);
+        EXPECT_NEAR(volume.FindImageSum(), 1.0, 1e-5) << width;
+        EXPECT_EQ(volume.FindMax(), [&] {
+            XLock lock(volume, kReadLock);
+            return volume(0, 0, 0);
+        }()) << width;
+        EXPECT_TRUE(std::isfinite(volume.FindMin()));
+        EXPECT_EQ(psf.progress.GetTotalProgress(), 0);
+
+        if (quorvex_test::HaveNumpy()) {
+            std::vector<float> stored(volume.GetCount());
+            {
+                XLock lock(volume, kReadLock);
+                std::copy(volume.Elements(), volume.Elements() + stored.size(), stored.begin());
+            }
+            const std::string script = "v = stored.reshape(6, 32, " + std::to_string(width + 2) + ")[:, :, :"
+                + std::to_string(width) + "].astype(np.float64)\nprint(repr(float(np.fft.rfftn(v)[0, 0, 0].real)))\n";
+            EXPECT_NEAR(
+                std::stod(quorvex_test::NumpyOutput(script, { quorvex_test::ArrayOf("stored", "float32", stored) })),
+                1.0, 1e-5)
+                << width;
+        }
+
+        volume.FourierTransform();
+        XFFTVolume field(width, 32, 6);
+        field.Fill(100);
+        field.FourierConvolution(volume);
+        float lowest = 0, highest = 0;
+        field.FindImageMinMax(lowest, highest);
+        EXPECT_NEAR(lowest, 100.0f, 0.01f) << width;
+        EXPECT_NEAR(highest, 100.0f, 0.01f) << width;
+    }
 
     gRB = 20000;
     XFFTVolume odd(8, 8, 3);
