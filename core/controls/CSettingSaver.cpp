@@ -94,9 +94,16 @@ void CSettingSaver::CommitDir()
     LoadDirectory();
 }
 
+bool CSettingSaver::HoldsPos(long position) const
+{
+    // The directory's own count: a store that lists entries of its own besides the directory hands on positions
+    // already shifted past them.
+    return position >= 0 && position < long(directory.size());
+}
+
 CSettingSaver::Entry* CSettingSaver::AddressOfPos(long position)
 {
-    if (position < 0 || position >= CountEntries())
+    if (!HoldsPos(position))
         return nullptr;
     return &directory[size_t(position)];
 }
@@ -141,12 +148,12 @@ long CSettingSaver::AddNameOfPos(ConstStr255Param name)
     SetName(entry, name);
     entry.id = FindFreeIndex();
     directory.push_back(entry);
-    return CountEntries() - 1;
+    return long(directory.size()) - 1;
 }
 
 void CSettingSaver::DeletePos(long position)
 {
-    if (position < 0 || position >= CountEntries())
+    if (!HoldsPos(position))
         return;
     directory.erase(directory.begin() + position);
 }
@@ -154,7 +161,7 @@ void CSettingSaver::DeletePos(long position)
 Boolean CSettingSaver::GetNameOfPos(long position, Str255 name) const
 {
     name[0] = 0;
-    if (position < 0 || position >= CountEntries())
+    if (!HoldsPos(position))
         return false;
     const Entry& entry = directory[size_t(position)];
     std::memcpy(name, entry.name, size_t(entry.name[0]) + 1);

@@ -69,6 +69,7 @@ public:
     Boolean IsValid() const { return valid; }
 
 private:
+    bool HoldsPos(long position) const;
     void LoadDirectory();
     static void SetName(Entry& entry, ConstStr255Param name);
 

@@ -25,9 +25,7 @@ long CBetterSettingSaver::CountEntries() const
 
 long CBetterSettingSaver::AddNameOfPos(ConstStr255Param name)
 {
-    // The base appends the entry; its answer counts through CountEntries, which already holds the built-ins.
-    CSettingSaver::AddNameOfPos(name);
-    return CSettingSaver::CountEntries() - 1 + builtInCount;
+    return CSettingSaver::AddNameOfPos(name) + builtInCount;
 }
 
 void CBetterSettingSaver::DeletePos(long position)

@@ -49,8 +49,8 @@ TEST(BetterKernelFilter, ChangeSizeKeepsTheKernelAboutItsCentre)
 
     CBetterKernelFilter counting = Counting(3, 3);
     counting.ChangeSize(3, 7);
-    EXPECT_EQ(Values(counting),
-        (std::vector<double> { 0, 0, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 7, 8, 9, 0, 0 }));
+    EXPECT_EQ(
+        Values(counting), (std::vector<double> { 0, 0, 1, 2, 3, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 7, 8, 9, 0, 0 }));
     counting.ChangeSize(5, 3);
     EXPECT_EQ(Values(counting), (std::vector<double> { 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0 }));
     EXPECT_TRUE(counting.ValuesSet());
@@ -85,8 +85,9 @@ TEST(BetterKernelFilter, StoredFormIsWhatPythonsStructReads)
         const std::string cells = std::to_string(side * side);
         const std::string said = quorvex_test::NumpyOutput("import struct\n"
                                                            "v = struct.unpack('>ii"
-                + cells + "ddi10i', bytes.tobytes())\n"
-                          "print(v[0], v[1], v[2], v[-13], v[-12], v[-11], sum(v[-10:]))\n",
+                + cells
+                + "ddi10i', bytes.tobytes())\n"
+                  "print(v[0], v[1], v[2], v[-13], v[-12], v[-11], sum(v[-10:]))\n",
             { quorvex_test::ArrayOf("bytes", "uint8", bytes) });
         EXPECT_EQ(said, std::to_string(side) + " " + std::to_string(side) + " 1.0 " + cells + ".0 -2.5 -7 0\n");
 
@@ -183,6 +184,29 @@ TEST_F(KernelStoreTest, BuiltInKernelsComeFirstAndAreNeverWritten)
     store.DeletePos(1);
     EXPECT_EQ(store.CountEntries(), 6);
     EXPECT_EQ(store.AddNameOfPos(reinterpret_cast<ConstStr255Param>("\003New")), 6);
+}
+
+// A position just past the last saved kernel names none, also when a kernel deleted from there left its record.
+TEST_F(KernelStoreTest, APositionPastTheLastKernelReadsNothing)
+{
+    SaveTwo();
+    CBetterKernelFilter kernel;
+    CBetterSettingSaver store('KRNL');
+    store.AttachDataTool(new CKernelDataTool(nullptr, &kernel));
+    store.DeletePos(5);
+    ASSERT_EQ(store.CountEntries(), 5);
+    for (long position : { 5L, 6L, 7L }) {
+        Handle data = nullptr;
+        EXPECT_FALSE(store.ReadData(position, &data)) << position;
+        EXPECT_EQ(data, nullptr) << position;
+        Str255 name;
+        EXPECT_FALSE(store.GetNameOfPos(position, name)) << position;
+        EXPECT_EQ(store.AddressOfPos(position - 4), nullptr) << position;
+    }
+    Handle write = NewHandle(0);
+    EXPECT_FALSE(store.WriteData(5, write));
+    DisposeHandle(write);
+    EXPECT_EQ(store.AddNameOfPos(reinterpret_cast<ConstStr255Param>("\003New")), 5);
 }
 
 TEST_F(KernelStoreTest, NormalisingBuiltInsSumToOneUnlessTheySumToZero)
