@@ -50,6 +50,9 @@ bool DecodeFRETSettings(const UInt8* bytes, size_t length, TFRETSettings& settin
     // A logarithmic output from 0 or below has no scale.
     if (read.logarithmic && read.minNetOutput <= 0.0)
         return false;
+    // Items 2 and 6 of the modulated layer's menu are separators, which name no layer to modulate by.
+    if (read.imrLayer == 2 || read.imrLayer == 6)
+        return false;
     settings = read;
     return true;
 }

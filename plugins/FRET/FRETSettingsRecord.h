@@ -3,7 +3,8 @@
 // The FRET settings as one big-endian record of 56 bytes, kept as a 'FreT' preference record: version 1, the two
 // bleed-throughs, the three thresholds, the output range, then one byte each for the method, the intensity-modulated
 // layer option, the acquisition order and the logarithmic flag, and the colour-table index. Records come from
-// outside: one of another length or version, or with a value that is not finite, is refused whole.
+// outside: one of another length or version, with a value that is not finite, or with a modulated layer option
+// that names a separator of its menu, is refused whole.
 
 #include "toolbox/base/MacTypes.h"
 

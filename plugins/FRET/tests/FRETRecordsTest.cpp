@@ -108,6 +108,9 @@ TEST(FRETRecordsTest, RecordsThatCannotBeUsedAreRefusedWhole)
         { "maximum infinite", 56,
             [](std::vector<UInt8>& b) { b[40] = 0x7F, b[41] = 0xF0, std::fill(&b[42], &b[48], 0); } },
         { "logarithmic from below 0", 56, [](std::vector<UInt8>& b) { b[51] = 1; } },
+        // The modulated layer's menu has separators at items 2 and 6: no layer to make.
+        { "modulated layer at the first separator", 56, [](std::vector<UInt8>& b) { b[49] = 2; } },
+        { "modulated layer at the second separator", 56, [](std::vector<UInt8>& b) { b[49] = 6; } },
     };
     for (const Bad& c : settingsCases) {
         std::vector<UInt8> bytes(base.begin(), base.end());
