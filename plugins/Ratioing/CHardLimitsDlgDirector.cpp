@@ -27,7 +27,7 @@ UInt16 Truncated(double value)
 
 CHardLimitsDlgDirector::CHardLimitsDlgDirector(short dialogID, CDirectorOwner* owner)
     : CQuorvexDLOGDirector(dialogID, owner, gRatioing ? gRatioing->GetPlugIn() : nullptr,
-          gRatioing ? gRatioing->GetClassRegistry() : nullptr)
+        gRatioing ? gRatioing->GetClassRegistry() : nullptr)
 {
 }
 
@@ -80,8 +80,8 @@ void CHardLimitsDlgDirector::ProviderChanged(CCollaborator* provider, long reaso
     auto* ok = dynamic_cast<CButton*>(FindViewByID(kHardLimitsOKItem));
     if (!ok)
         return;
-    // A NaN (an empty text) fails every comparison: it disables OK too.
-    const bool ordered = values[0] < values[1] && values[2] < values[3] && values[4] < values[5];
+    // A NaN (an empty text) fails every comparison: it disables OK too. No ratio can be 0 or below.
+    const bool ordered = values[0] > 0.0 && values[0] < values[1] && values[2] < values[3] && values[4] < values[5];
     if (ordered)
         ok->Enable();
     else

@@ -21,6 +21,7 @@
 #include "image/CLayerManager.h"
 #include "image/CPalEditHandler.h"
 #include "plugin-host/CPlugLoader.h"
+#include "toolbox/events/Events.h"
 #include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CControl.h"
@@ -76,7 +77,7 @@ LongRect PlaceOf(CPane* pane)
 
 CRatioDlgDirector::CRatioDlgDirector(short dialogID, CDirectorOwner* owner)
     : CQuorvexDLOGDirector(dialogID, owner, gRatioing ? gRatioing->GetPlugIn() : nullptr,
-          gRatioing ? gRatioing->GetClassRegistry() : nullptr)
+        gRatioing ? gRatioing->GetClassRegistry() : nullptr)
 {
 }
 
@@ -131,9 +132,9 @@ void CRatioDlgDirector::MakeLayerList(short scrollItem, short listItem, CLayerLi
     delete placeholder;
     if (CView* stale = FindViewByID(listItem))
         delete stale;
-    auto* scrollPane = new CBetterScrollPane(enclosure, itsWindow, short(place.right - place.left),
-        short(place.bottom - place.top), short(place.left), short(place.top), sizFIXEDSTICKY, sizFIXEDSTICKY, false,
-        true, false);
+    auto* scrollPane
+        = new CBetterScrollPane(enclosure, itsWindow, short(place.right - place.left), short(place.bottom - place.top),
+            short(place.left), short(place.top), sizFIXEDSTICKY, sizFIXEDSTICKY, false, true, false);
     scrollPane->SetID(scrollItem);
     list = new CLayerListBox(scrollPane, itsWindow);
     list->SetID(listItem);
@@ -186,7 +187,8 @@ void CRatioDlgDirector::IRatioDlgDirector()
     if (Handle saved = GetPrefResource(kRatioRecordType, short(gRB + kRatioPrefOffset), 0)) {
         TRatioRecord record;
         HLock(saved);
-        const bool usable = DecodeRatioRecord(reinterpret_cast<const UInt8*>(*saved), size_t(GetHandleSize(saved)), record);
+        const bool usable
+            = DecodeRatioRecord(reinterpret_cast<const UInt8*>(*saved), size_t(GetHandleSize(saved)), record);
         DisposeHandle(saved);
         if (usable)
             LoadRemainingItems(record);
@@ -312,8 +314,8 @@ void CRatioDlgDirector::ApplyRange()
 {
     if (!fRatioTable || !(settings.minRatio > 0.0) || !(settings.maxRatio > 0.0))
         return;
-    fRatioTable->SetRange(settings.mappingType, settings.minRatio, settings.maxRatio, settings.threshold1,
-        settings.threshold2);
+    fRatioTable->SetRange(
+        settings.mappingType, settings.minRatio, settings.maxRatio, settings.threshold1, settings.threshold2);
 }
 
 void CRatioDlgDirector::RefreshPreview()
@@ -338,9 +340,18 @@ void CRatioDlgDirector::TextValuesChanged(CCollaborator* text)
         auto* field = static_cast<CValidatedText*>(text);
         field->Validate();
         const double value = field->GetFPValue();
-        double& stored = text == fMinText ? settings.minRatio : settings.maxRatio;
+        const bool lower = text == fMinText;
+        double& stored = lower ? settings.minRatio : settings.maxRatio;
         if (value == stored || std::isnan(value))
             return;
+        // The table takes only positive ends with the lower one below the upper one: any other end is refused
+        // here, where it is typed, so that the layers, their calibrations and the saved state all keep one range.
+        if (!(value > 0.0) || (lower ? !(value < settings.maxRatio) : !(value > settings.minRatio))) {
+            field->SetFPValue(stored);
+            field->SelectAll(true);
+            SysBeep(0);
+            return;
+        }
         stored = value;
         if (text == fMinText)
             fRangeSlider->SetMinValue(RatioPosition(value), false);
@@ -378,8 +389,8 @@ void CRatioDlgDirector::RangeDragged(CCollaborator* provider, long ends, bool re
     } else if (provider == fThreshold1Slider || provider == fThreshold2Slider) {
         const bool first = provider == fThreshold1Slider;
         auto* slider = static_cast<CRangeSliderPane*>(provider);
-        const UInt16 value = ThresholdAt(short(ends & 0xFFFF), limits[first ? 0 : 2], limits[first ? 1 : 3],
-            slider->GetValueRange());
+        const UInt16 value
+            = ThresholdAt(short(ends & 0xFFFF), limits[first ? 0 : 2], limits[first ? 1 : 3], slider->GetValueRange());
         (first ? settings.threshold1 : settings.threshold2) = value;
         if (!released) {
             CValidatedText* text = first ? fThreshold1Text : fThreshold2Text;
@@ -601,7 +612,8 @@ void CRatioDlgDirector::SetHardRangeLimits()
 
 void CRatioDlgDirector::ApplyHardLimits(double lower, double upper, const std::array<UInt16, 4>& thresholdLimits)
 {
-    if (!(lower < upper) || thresholdLimits[0] >= thresholdLimits[1] || thresholdLimits[2] >= thresholdLimits[3])
+    if (!(lower > 0.0) || !(lower < upper) || thresholdLimits[0] >= thresholdLimits[1]
+        || thresholdLimits[2] >= thresholdLimits[3])
         return;
     settings.hardMin = lower;
     settings.hardMax = upper;

@@ -7,6 +7,7 @@
 #include "CRatioing.h"
 #include "RatioGeometry.h"
 #include "RatioLayers.h"
+#include "RatioMapping.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
@@ -152,23 +153,25 @@ void CRatioDlgDirector::AddDensityCalibrationTo(CLayer* aLayer, double minRatio,
     step.SetOutputUnits("Ratio units");
     step.SetNotes("");
     step.SetRatioCalibration(true);
+    // The map the layer's pixels were computed with. An 8-bit layer holds each value v at index top - v (its grey
+    // table is white at 0); a deep one holds v itself.
     const bool eightBit = aLayer->GetImageTypeCode() <= 8;
-    const double a = std::log(minRatio);
+    const tMappingType mapping = linear ? 0 : 1;
+    const RatioMapping map = eightBit ? RatioMapping::ForTable(mapping, minRatio, maxRatio)
+                                      : RatioMapping::ForDeepGrey(mapping, minRatio, maxRatio, UInt32(step.GetMaxX()));
+    const double top = double(map.Top());
+    const auto pixelOf = [&](double value) { return eightBit ? top - value : value; };
     if (linear) {
-        const CDoublePointList points = eightBit
-            ? CDoublePointList { { step.GetMinX(), maxRatio }, { step.GetMaxX(), minRatio } }
-            : CDoublePointList { { step.GetMinX(), minRatio }, { step.GetMaxX(), maxRatio } };
-        step.SetSampleList(points);
+        step.SetSampleList(CDoublePointList { { pixelOf(1), map.Low() }, { pixelOf(top - 1), map.High() } });
         step.SetDegree(1);
         step.SetFormulaOn(false);
         step.CalculateYRange();
     } else {
-        const double span = std::log(maxRatio) - std::log(minRatio);
-        const double top = step.GetMaxX();
+        // ln r grows by one step a value from the low end at value 1.
+        const double k = eightBit ? -map.Step() : map.Step();
         step.SetFormulaOn(true);
         step.CalculateYRange();
-        step.SetFunctionStr(eightBit ? ExponentialFormula(span / -255.0, 255.0, a)
-                                     : ExponentialFormula(span / (top - 1.0), 1.0, a));
+        step.SetFunctionStr(ExponentialFormula(k, pixelOf(1), std::log(map.Low())));
     }
     CDensityCalibration* calibration = aLayer->GetDensityCalibration();
     FailIfNull(calibration);

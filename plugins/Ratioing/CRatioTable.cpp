@@ -1,6 +1,7 @@
 #include "CRatioTable.h"
 
 #include "RatioGeometry.h"
+#include "RatioMapping.h"
 
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -17,67 +18,6 @@
 namespace {
 
 constexpr long kTableBytes = long(kRatioTableSide) * kRatioTableSide;
-constexpr double kSmallestTableRatio = 0.0039;
-constexpr double kLargestTableRatio = 255.0;
-// Far above the rounding of ln n - ln d against ln (n / d) at any scale of 16-bit output values.
-constexpr double kRoundingGuard = 1e-6;
-
-// The map of a ratio onto the output values 0 .. top of one range.
-class RatioMapping {
-public:
-    RatioMapping(tMappingType mapping, double lo, double hi, UInt32 top)
-        : lo(lo)
-        , hi(hi)
-        , top(top)
-        , logarithmic(mapping != 0)
-    {
-        // A range of no width has nothing between its ends: only below (0) and above (top) count.
-        if (hi <= lo)
-            return;
-        const double steps = double(top) - 2.0;
-        if (logarithmic) {
-            scale = steps / (std::log(hi) - std::log(lo));
-            offset = 1.5 - std::log(lo) * scale;
-        } else {
-            scale = steps / (hi - lo);
-            offset = 1.5 - lo * scale;
-        }
-    }
-
-    UInt32 Map(double r) const
-    {
-        if (r < lo)
-            return 0;
-        if (r > hi)
-            return top;
-        if (hi <= lo)
-            return 0;
-        const double position = (logarithmic ? std::log(r) : r) * scale + offset;
-        return UInt32(std::trunc(position));
-    }
-
-    // The same as Map for r = n / d, with ln n and ln d given: their difference stands for ln r unless the value
-    // lies so close to a whole number that the two could round to different sides of it.
-    UInt32 MapQuotient(double r, double logN, double logD) const
-    {
-        if (!logarithmic || r < lo || r > hi || hi <= lo)
-            return Map(r);
-        const double position = (logN - logD) * scale + offset;
-        const double whole = std::trunc(position);
-        if (position - whole > kRoundingGuard && whole + 1.0 - position > kRoundingGuard)
-            return UInt32(whole);
-        return Map(r);
-    }
-    bool IsLogarithmic() const { return logarithmic; }
-
-private:
-    double lo;
-    double hi;
-    UInt32 top;
-    bool logarithmic;
-    double scale = 0.0;
-    double offset = 0.0;
-};
 
 bool SameSize(const CGWorld& a, const CGWorld& b)
 {
@@ -149,8 +89,7 @@ void CRatioTable::SetRange(
 
 void CRatioTable::BuildTable()
 {
-    const RatioMapping map(mappingType, std::max(kSmallestTableRatio, minRatio),
-        std::min(kLargestTableRatio, maxRatio), kRatioTableSide - 1);
+    const RatioMapping map = RatioMapping::ForTable(mappingType, minRatio, maxRatio);
     const int tN = numeratorThreshold & 0xFF;
     const int tD = denominatorThreshold & 0xFF;
     UInt8* cells = reinterpret_cast<UInt8*>(*table);
@@ -299,8 +238,8 @@ void CRatioTable::Ratio8Bit(const CGWorld& numerator, const CGWorld& denominator
         work8.reset();
         work8 = std::make_unique<CGWorld>(&bounds, 8, colours, 0);
     }
-    if (colours != numeratorColours || (colours && work8->GetColours()
-            && (**work8->GetColours()).ctSeed != (**colours).ctSeed)) {
+    if (colours != numeratorColours
+        || (colours && work8->GetColours() && (**work8->GetColours()).ctSeed != (**colours).ctSeed)) {
         numeratorColours = colours;
         if (colours)
             work8->SetColours(colours, false);
@@ -395,7 +334,7 @@ short CRatioTable::RatioDeepGrayGWorlds(
     if (bits < 9 || bits > 16 || !SameSizes(numerator, denominator, destination))
         return paramErr;
     const UInt32 top = (UInt32(1) << bits) - 1;
-    const RatioMapping map(mappingType, std::max(minRatio, 1.0 / double(top)), std::min(maxRatio, double(top)), top);
+    const RatioMapping map = RatioMapping::ForDeepGrey(mappingType, minRatio, maxRatio, top);
     const UInt32 tN = numeratorThreshold & top;
     const UInt32 tD = denominatorThreshold & top;
     if (map.IsLogarithmic() && logValues.empty()) {

@@ -6,6 +6,8 @@
 // depth. Output values: 0 no ratio (a threshold not passed, or below the range), 1 .. top - 1 the range, top above
 // the range or saturated; top is 255 for the table and 2^bits - 1 for deep grey images.
 
+#include "RatioMapping.h"
+
 #include "toolbox/base/MacTypes.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -15,9 +17,6 @@
 
 class CGWorld;
 class CDeepGrayGWorld;
-
-// 0 linear; any other value logarithmic.
-typedef SInt32 tMappingType;
 
 enum : short { kRatioTableSide = 256 };
 
@@ -35,8 +34,8 @@ public:
     void IRatioTable();
     // Stores the parameters and rebuilds the table. A range end of 0 is an assertion failure; a negative or
     // non-finite end, or an inverted range, changes nothing; so do the stored values again.
-    void SetRange(tMappingType mapping, double minRatio, double maxRatio, UInt16 numeratorThreshold,
-        UInt16 denominatorThreshold);
+    void SetRange(
+        tMappingType mapping, double minRatio, double maxRatio, UInt16 numeratorThreshold, UInt16 denominatorThreshold);
     SInt32 CalcRatioMode(const CGWorld& numerator, const CGWorld& denominator);
     // 8-bit pairs by their raw indices into an 8-bit work image copied into the destination; 32-bit and mixed
     // pairs channel by channel into a 32-bit destination; 16-bit colour pairs as RatioGWorlds2. -50 for a null

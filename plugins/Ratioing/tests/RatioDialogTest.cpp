@@ -76,8 +76,18 @@ TEST_F(RatioDialogTest, MakeAddsTheRatioAndItsModulatedCompanion)
     CDensityCalibration* calibration = ratio->GetDensityCalibration();
     ASSERT_EQ(calibration->GetNumOfSteps(), 1);
     EXPECT_EQ(calibration->at(0).GetOutputUnits(), "Ratio units");
-    EXPECT_NEAR(calibration->GetMappedValueFor(0), 3.0, 1e-9) << "input 0 is the top of the range";
-    EXPECT_NEAR(calibration->GetMappedValueFor(255), 0.1, 1e-9);
+    // The calibration reads the pixels as they were computed: index 1 is the top of the range, 254 its bottom, and
+    // every pixel in the range within half a step of its pair's ratio.
+    EXPECT_NEAR(calibration->GetMappedValueFor(1), 3.0, 1e-9);
+    EXPECT_NEAR(calibration->GetMappedValueFor(254), 0.1, 1e-9);
+    const double step = (3.0 - 0.1) / 253;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] >= 1 && got[i] <= 254 && cfp[i] != 255) {
+            ASSERT_NEAR(
+                calibration->GetMappedValueFor(got[i]), double(255 - gfp[i]) / double(255 - cfp[i]), step / 2 + 1e-9)
+                << i;
+        }
+    }
     for (const char* name : { "RatioMin", "RatioMax", "Threshold1", "Threshold2" })
         EXPECT_NE(ratio->GetUserDataByName(CBetterString(name)), nullptr) << name;
     EXPECT_NEAR(ratio->GetUserDataByName(CBetterString("RatioMax"))->GetAsDouble(), 3.0, 1e-6);
@@ -92,14 +102,17 @@ TEST_F(RatioDialogTest, LogarithmicCalibrationsAreFormulas)
         CRatioDlgDirector::AddDensityCalibrationTo(deep ? deepA : a, 1.0, 4.0, false);
         const CDensityCalibrationStep& step = (deep ? deepA : a)->GetDensityCalibration()->at(0);
         EXPECT_TRUE(step.GetFormulaOn());
+        // ln 4 over the 4093 steps from 1 to 4094, or the 253 from 254 down to 1.
         EXPECT_EQ(std::string(step.GetFunctionStr().View()),
-            deep ? "exp(0.000338616*(x - 1) - 0)" : "exp(-0.00543645*(x - 255) - 0)")
+            deep ? "exp(0.000338699*(x - 1) - 0)" : "exp(-0.00547942*(x - 254) - 0)")
             << "ln 1 is 0: the last term is written with a minus";
-        EXPECT_NEAR(step.GetMappedValueFor(deep ? 4095 : 0), 4.0, 1e-4);
+        EXPECT_NEAR(step.GetMappedValueFor(deep ? 4094 : 1), 4.0, 1e-4);
+        EXPECT_NEAR(step.GetMappedValueFor(deep ? 1 : 254), 1.0, 1e-9);
     }
     EXPECT_NE(b, nullptr);
     EXPECT_EQ(FailureOf([&] {
-        CRatioDlgDirector::AddDensityCalibrationTo(AddLayer("C", 32, std::vector<UInt32>(size_t(width) * height)), 1, 2, true);
+        CRatioDlgDirector::AddDensityCalibrationTo(
+            AddLayer("C", 32, std::vector<UInt32>(size_t(width) * height)), 1, 2, true);
     }),
         kAssertionFailure);
 }
@@ -127,8 +140,18 @@ TEST_F(RatioDialogTest, DeepPairsAreRatioedAtTheirDepthOrNotAtAll)
                   dynamic_cast<CDeepGrayGWorld*>(b12->GetImage()), expected.get(), 12),
         0);
     EXPECT_EQ(ValuesOf<UInt16>(*deep), ValuesOf<UInt16>(*expected));
-    EXPECT_NEAR(ratio->GetDensityCalibration()->GetMappedValueFor(0), 0.1, 1e-9);
-    EXPECT_NEAR(ratio->GetDensityCalibration()->GetMappedValueFor(4095), 3.0, 1e-9);
+    // Value 1 is the bottom of the range, 4094 its top, and each value in the range reads within half a step of
+    // its pair's ratio.
+    const CDensityCalibration* calibration = ratio->GetDensityCalibration();
+    EXPECT_NEAR(calibration->GetMappedValueFor(1), 0.1, 1e-9);
+    EXPECT_NEAR(calibration->GetMappedValueFor(4094), 3.0, 1e-9);
+    const std::vector<UInt16> got = ValuesOf<UInt16>(*deep), n = ValuesOf<UInt16>(*a12->GetImage()),
+                              d = ValuesOf<UInt16>(*b12->GetImage());
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] >= 1 && got[i] <= 4094 && n[i] != 4095 && d[i] != 4095) {
+            ASSERT_NEAR(calibration->GetMappedValueFor(got[i]), double(n[i]) / d[i], 2.9 / 4093 / 2 + 1e-9) << i;
+        }
+    }
 
     // Deep layers of unequal depth: Make is disabled and the dialog says why; make adds nothing.
     const size_t before = size_t(Manager()->CountLayers());
@@ -171,8 +194,8 @@ TEST_F(RatioDialogTest, SixteenBitColourPairsAreComputed)
     const std::vector<UInt32> got = ValuesOf<UInt32>(*ratio->GetImage());
     for (size_t i = 0; i < count; ++i) {
         const UInt32 n = Pixel16To32(a[i]), d = Pixel16To32(b[i]);
-        const UInt32 want = Pixel32(table->Cell(int(Red32(n)), int(Red32(d))), table->Cell(int(Green32(n)), int(Green32(d))),
-            table->Cell(int(Blue32(n)), int(Blue32(d))));
+        const UInt32 want = Pixel32(table->Cell(int(Red32(n)), int(Red32(d))),
+            table->Cell(int(Green32(n)), int(Green32(d))), table->Cell(int(Blue32(n)), int(Blue32(d))));
         ASSERT_EQ(got[i] & ComponentsMask(32), want) << i;
     }
     EXPECT_EQ(ratio->GetDensityCalibration()->GetNumOfSteps(), 0) << "a colour ratio carries no calibration";
@@ -224,11 +247,12 @@ TEST_F(RatioDialogTest, SettingsFilesRoundTripAndBadOnesChangeNothing)
         { "minimum 0", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()) },
         { "60 bytes", std::string(60, '\1') },
         { "empty", std::string() },
-        { "a 74-byte file of version 1", [&] {
-             std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-             text[3] = 1;
-             return text;
-         }() },
+        { "a 74-byte file of version 1",
+            [&] {
+                std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                text[3] = 1;
+                return text;
+            }() },
     };
     for (const Bad& bad : files) {
         const std::string name = std::string("bad ") + bad.name;
@@ -272,6 +296,45 @@ TEST_F(RatioDialogTest, StateIsKeptWhenTheDialogGoes)
     DisposeHandle(saved);
 }
 
+// Ends the table cannot take (0 or below, or a lower end not below the upper one) are refused where they are typed:
+// the text shows the end kept, and the table, the next layer's calibration and the saved state keep one range.
+TEST_F(RatioDialogTest, RatioEndsThatLeaveNoRangeAreRefusedWhereTheyAreTyped)
+{
+    Open();
+    dialog->ApplyHardLimits(0.0, 10.0, { 0, 255, 0, 255 });
+    EXPECT_EQ(dialog->Settings().hardMin, 0.01) << "no ratio limit of 0";
+    dialog->GetText(kMaxRatioTextItem)->SetFPValue(4.0);
+    dialog->TextValuesChanged(dialog->GetText(kMaxRatioTextItem));
+    struct Case {
+        short item;
+        double value;
+    };
+    const Case cases[] = { { kMinRatioTextItem, 4.0 }, { kMinRatioTextItem, 5.0 }, { kMaxRatioTextItem, 0.1 },
+        { kMaxRatioTextItem, 0.05 } };
+    for (const Case& c : cases) {
+        CValidatedText* text = dialog->GetText(c.item);
+        text->SetFPValue(c.value);
+        dialog->TextValuesChanged(text);
+        EXPECT_EQ(dialog->Settings().minRatio, 0.1) << c.item << " " << c.value;
+        EXPECT_EQ(dialog->Settings().maxRatio, 4.0) << c.item << " " << c.value;
+        EXPECT_EQ(text->GetFPValue(), c.item == kMinRatioTextItem ? 0.1 : 4.0) << c.item << " " << c.value;
+        EXPECT_EQ(dialog->GetRatioTable()->GetMinRatio(), 0.1);
+        EXPECT_EQ(dialog->GetRatioTable()->GetMaxRatio(), 4.0);
+    }
+    // A lowest ratio of 0 or below becomes the lowest limit.
+    for (double typed : { 0.0, -1.0 }) {
+        dialog->GetText(kMinRatioTextItem)->SetFPValue(typed);
+        dialog->TextValuesChanged(dialog->GetText(kMinRatioTextItem));
+        EXPECT_EQ(dialog->Settings().minRatio, 0.01) << typed;
+        EXPECT_EQ(dialog->GetText(kMinRatioTextItem)->GetFPValue(), 0.01) << typed;
+        EXPECT_EQ(dialog->GetRatioTable()->GetMinRatio(), 0.01) << typed;
+    }
+    dialog.reset();
+    Open();
+    EXPECT_EQ(dialog->Settings().minRatio, 0.01);
+    EXPECT_EQ(dialog->Settings().maxRatio, 4.0) << "the state kept is the one shown";
+}
+
 TEST_F(RatioDialogTest, NewHardLimitsClampTheRangeAndTheThresholds)
 {
     Open();
@@ -313,6 +376,11 @@ TEST_F(RatioDialogTest, HardLimitsDialogReadsBackItsValuesAndGuardsOK)
     upperRatio->SetFPValue(5);
     limits.ProviderChanged(upperRatio, kResignedGopher, nullptr);
     EXPECT_TRUE(limits.GetControlState(kHardLimitsOKItem));
+    auto* lowerRatio = dynamic_cast<CValidatedText*>(limits.FindViewByID(kLowerRatioItem));
+    ASSERT_NE(lowerRatio, nullptr);
+    lowerRatio->SetFPValue(0);
+    limits.ProviderChanged(lowerRatio, kResignedGopher, nullptr);
+    EXPECT_FALSE(limits.GetControlState(kHardLimitsOKItem)) << "no ratio is 0";
 }
 
 } // namespace

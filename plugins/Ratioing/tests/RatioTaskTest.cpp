@@ -24,8 +24,8 @@ protected:
         RatioFixture::SetUp();
         runner.SetTarget(document->document.get());
     }
-    MAutomatorTaskData& Step(const char* numerator = "\"A\"", const char* denominator = "\"B\"",
-        const char* title = "\"A/B\"")
+    MAutomatorTaskData& Step(
+        const char* numerator = "\"A\"", const char* denominator = "\"B\"", const char* title = "\"A/B\"")
     {
         MAutomatorTaskData& step = runner.AddModuleStep(
             [this](short message, void* data) { return module->DispatchPlugMessage(message, data); }, 1);
@@ -66,7 +66,9 @@ TEST_F(RatioTaskTest, TwoNamedLayersMakeARatioLayerWithItsVariables)
         ASSERT_NE(variable, nullptr) << names[n];
         EXPECT_NEAR(variable->GetAsDouble(), values[n], 1e-6) << names[n];
     }
-    EXPECT_NEAR(ratio->GetDensityCalibration()->GetMappedValueFor(0), 3.0, 1e-9);
+    // The dialog's calibration: index 1 is the top of the range, 254 its bottom.
+    EXPECT_NEAR(ratio->GetDensityCalibration()->GetMappedValueFor(1), 3.0, 1e-9);
+    EXPECT_NEAR(ratio->GetDensityCalibration()->GetMappedValueFor(254), 0.1, 1e-9);
     // The same pixels as the dialog's: intensities through the table.
     CRatioTable table;
     table.IRatioTable();
@@ -86,7 +88,8 @@ TEST_F(RatioTaskTest, BadParametersAreReportedAndMakeNothing)
         const char* maximum;
         const char* expected;
     } cases[] = {
-        { "minimum too small", "0.00001", "3", "show: The minimum ratio must lie between 0.00002 and 65535, not 0.00001." },
+        { "minimum too small", "0.00001", "3",
+            "show: The minimum ratio must lie between 0.00002 and 65535, not 0.00001." },
         { "inverted range", "5", "3", "show: The minimum ratio lies above the maximum ratio." },
     };
     for (const Case& c : cases) {
@@ -118,7 +121,8 @@ TEST_F(RatioTaskTest, UnknownModulationAndAMissingTableFailTheRun)
     Record(0)[kModulationChoice] = 9;
     runner.Run();
     ASSERT_FALSE(runner.trace.empty());
-    EXPECT_EQ(runner.trace.back(), "show: The task's intensity modulation setting is not one it knows: nothing was made.");
+    EXPECT_EQ(
+        runner.trace.back(), "show: The task's intensity modulation setting is not one it knows: nothing was made.");
     EXPECT_EQ(FindLayer("A/B"), nullptr);
 
     // A run that was not prepared has no table: it reports and adds nothing.
