@@ -440,11 +440,15 @@ void CKernelFilter::ApplyFilter(CFPImage* source, CFPImage* destination, CRegion
             }
         } unlock { source, destination };
         long imageWidth = bounds.right - bounds.left, imageHeight = bounds.bottom - bounds.top;
+        const Window window = FullWindow(imageWidth, imageHeight, width, height);
+        // An image no larger than the kernel has no pixel far enough from its edges: all of them keep their values.
+        if (window.Empty())
+            return;
         const float* in = source->GetBaseAddress();
         float* out = destination->GetBaseAddress();
         PixelMask everything(nullptr, bounds);
         CorrelatePlane(
-            kernel, width, height, FullWindow(imageWidth, imageHeight, width, height), everything,
+            kernel, width, height, window, everything,
             [&](long y, long first, long count, double* row) {
                 std::copy_n(in + y * imageWidth + first, count, row);
             },

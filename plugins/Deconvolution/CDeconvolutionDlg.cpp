@@ -59,9 +59,14 @@ CDeconvolutionDlg::CDeconvolutionDlg(short dialogID, CDirectorOwner* owner, CBen
         { kSameDocumentItem, 1 }, { kNewDocumentItem, 0 }, { kNearestOnlyItem, 1 }, { kNeighbourCountItem, 0 } };
     for (const auto& [item, value] : radios)
         SetControlValue(item, value);
+    // Nothing stored: the stretch finds the gain and offset, as it does for the engine itself. A fixed gain of 1
+    // keeps what the removal leaves as it is: where the neighbours are nearly as bright as the plane, little stays
+    // above 0, and a deep grey stack shows black.
+    SetControlValue(kAutoGainItem, 1);
     // The fields' initial contents are the values when nothing is stored.
     DialogToLocal();
     LoadSettingsFromPrefs();
+    UpdateGainState();
 
     preview = Item<CKRVPreview>(kPreviewItem);
     QX_ASSERT(preview);

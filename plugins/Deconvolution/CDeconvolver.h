@@ -151,6 +151,8 @@ private:
         long progressStart);
     // That plane's channel as a new float image.
     CFPImage* PlaneAsFloat(long plane, long channel);
+    // Fixed gain and offset, or the automatic stretch over the part inside the border.
+    void Rescale(CFPImage* image, short focusBits);
     void DisposeFilters(CPtrArray<CKernelFilter>* kernels);
     void Begin();
     long FailureCode(long offset) const;

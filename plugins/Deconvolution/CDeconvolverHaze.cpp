@@ -107,29 +107,7 @@ void CDeconvolver::RemoveHaze(CGWorld* destination, long channel)
     out->ScaleAndSubtract(hazeImage, float(removal));
     progress.SetStageProgress(stageBase + 3, 70, false);
     DoYield();
-    if (autoContrast) {
-        Rect area;
-        out->GetSizeRect(&area);
-        area.left = short(area.left + border);
-        area.top = short(area.top + border);
-        area.right = short(area.right - border);
-        area.bottom = short(area.bottom - border);
-        const float top = focusBits ? float((1L << focusBits) - 1) : 255.0f;
-        // The stretch takes nothing below zero as its low end; a removal larger than the plane leaves most of the
-        // result there, so the result is first lifted to start at zero, and the lift joins the offset written back.
-        float lowest = 0.0f;
-        out->GetMinMax(&lowest, nullptr, &area);
-        const float lift = lowest < 0.0f ? -lowest : 0.0f;
-        if (lift != 0.0f)
-            out->Offset(lift);
-        out->AutoStretch(top, &area, kStretchCut, kStretchCut, &gain, &offset);
-        offset += lift;
-    } else {
-        if (offset != 0.0f)
-            out->Offset(offset);
-        if (gain != 1.0f)
-            out->Scale(gain);
-    }
+    Rescale(out.get(), focusBits);
     if (smooth)
         Smooth(out.get());
     if (shadow)
@@ -137,6 +115,36 @@ void CDeconvolver::RemoveHaze(CGWorld* destination, long channel)
     RemoveBorder(out.get(), border);
     out->CopyToGWorld(destination, channel);
     progress.SetStageProgress(stageBase + 3, 100, false);
+}
+
+void CDeconvolver::Rescale(CFPImage* image, short focusBits)
+{
+    if (!autoContrast) {
+        if (offset != 0.0f)
+            image->Offset(offset);
+        if (gain != 1.0f)
+            image->Scale(gain);
+        return;
+    }
+    Rect area;
+    image->GetSizeRect(&area);
+    area.left = short(area.left + border);
+    area.top = short(area.top + border);
+    area.right = short(area.right - border);
+    area.bottom = short(area.bottom - border);
+    // A plane no wider than its border is blanked whole: there is nothing to stretch.
+    if (area.left >= area.right || area.top >= area.bottom)
+        return;
+    const float top = focusBits ? float((1L << focusBits) - 1) : 255.0f;
+    // The stretch takes nothing below zero as its low end; a removal larger than the plane leaves most of the
+    // result there, so the result is first lifted to start at zero, and the lift joins the offset written back.
+    float lowest = 0.0f;
+    image->GetMinMax(&lowest, nullptr, &area);
+    const float lift = lowest < 0.0f ? -lowest : 0.0f;
+    if (lift != 0.0f)
+        image->Offset(lift);
+    image->AutoStretch(top, &area, kStretchCut, kStretchCut, &gain, &offset);
+    offset += lift;
 }
 
 void CDeconvolver::Smooth(CFPImage* image)

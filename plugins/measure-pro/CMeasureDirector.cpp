@@ -52,6 +52,7 @@
 #include "views/CWindow.h"
 #include "views/ToolboxUtilities.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -110,6 +111,10 @@ CMeasureDirector::CMeasureDirector(CBenchMainDocument* imageDocument)
     docOptions.areaTagPosition = prefs.areaTagPosition;
     docOptions.areaStyle = prefs.areaStyle;
     docOptions.overlayColour = prefs.overlayColour;
+    // Whatever adds, removes or moves a measure changes what the document saves, whether a table shows the
+    // list at the time or not.
+    for (CMeasureList* list : Lists())
+        DependUpon(list);
 }
 
 CMeasureDirector::~CMeasureDirector()
@@ -125,6 +130,8 @@ CMeasureDirector::~CMeasureDirector()
     for (CMeasureTable*& table : tables)
         table = nullptr;
     splitter = nullptr;
+    for (CMeasureList* list : Lists())
+        CancelDependency(list);
     ClearAllMeasures();
     if (keptBlock)
         DisposeHandle(keptBlock);
@@ -375,9 +382,14 @@ void CMeasureDirector::Capture1Measure()
     }
 }
 
+std::array<CMeasureList*, 3> CMeasureDirector::Lists() const
+{
+    return { lineList.get(), areaList.get(), pointList.get() };
+}
+
 CMeasureList* CMeasureDirector::GetListByTable(short table) const
 {
-    CMeasureList* lists[] = { lineList.get(), areaList.get(), pointList.get() };
+    const auto lists = Lists();
     if (table < 1 || table > kTables || !lists[table - 1])
         Failure(kErrMeasureTable, 0);
     return lists[table - 1];
@@ -653,12 +665,20 @@ void CMeasureDirector::RestoreDocOptions(Handle record)
 {
     TMeasureDocOptions options
         = TMeasureDocOptions::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
-    SetDocOptions(&options);
+    ApplyDocOptions(options);
 }
 
 void CMeasureDirector::SetDocOptions(const TMeasureDocOptions* options)
 {
-    docOptions = *options;
+    // The options are kept with the document: other ones are a change to save.
+    if (options->Stored() != docOptions.Stored())
+        SetChanged(true);
+    ApplyDocOptions(*options);
+}
+
+void CMeasureDirector::ApplyDocOptions(const TMeasureDocOptions& options)
+{
+    docOptions = options;
     BroadcastChange(kDocOptionsChanged, &docOptions);
 }
 
@@ -721,8 +741,21 @@ CLayerManager* CMeasureDirector::GetLayerManager() const
 
 // ---- Changes and commands -------------------------------------------------------------------------------
 
+bool CMeasureDirector::IsOwnList(const CCollaborator* provider) const
+{
+    const auto lists = Lists();
+    return std::find(lists.begin(), lists.end(), provider) != lists.end();
+}
+
 void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
+    if (IsOwnList(provider)) {
+        if (!loading
+            && (reason == kArrayItemInserted || reason == kArrayItemDeleted || reason == kArrayItemMoved
+                || reason == kArrayItemReplaced))
+            SetChanged(true);
+        return;
+    }
     if (provider == calibration && calibration) {
         switch (reason) {
         case kLineMeasured:

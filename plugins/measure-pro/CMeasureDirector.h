@@ -11,6 +11,7 @@
 #include "image/MeasureRecords.h"
 #include "views/CDirector.h"
 
+#include <array>
 #include <memory>
 
 class CBenchMainDocument;
@@ -132,6 +133,10 @@ protected:
     void StopIndicator();
     void MakeOverlays();
     void ToggleOverlayFlag(UInt16 flag);
+    // The options taken as they are, as when they are read with the document or from the defaults.
+    void ApplyDocOptions(const TMeasureDocOptions& options);
+    std::array<CMeasureList*, 3> Lists() const;
+    bool IsOwnList(const CCollaborator* provider) const;
     // The style dialog of that id (from the resource base), run modally.
     template <class Dialog> void RunStyleDialog(short dialog);
     void UpdateOverlayMenus();

@@ -424,8 +424,6 @@ void CMeasureTable::ProviderChanged(CCollaborator* provider, long reason, void* 
         if (sortHeading)
             sortHeading->SetSelected(false, 0);
         sortHeading = nullptr;
-        if (director)
-            director->SetChanged(true);
         CBetterArrayPane::ProviderChanged(provider, reason, info);
         BroadcastChange(kTableChanged, nullptr);
         return;
@@ -472,6 +470,9 @@ void CMeasureTable::DoSort(short column, Boolean reversed)
         Refresh();
     });
     list->SortOnCol(column, reversed);
+    // The rows are saved in their order.
+    if (director)
+        director->SetChanged(true);
 }
 
 void CMeasureTable::DelSelectedMeasures()

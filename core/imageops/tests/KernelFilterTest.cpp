@@ -394,3 +394,32 @@ TEST(KernelFilter, FloatingPointImagesAreNotClamped)
 }
 
 } // namespace
+
+TEST(KernelFilter, AFloatingPointImageNoLargerThanTheKernelKeepsEveryValue)
+{
+    std::vector<double> box(15 * 15, 1.0 / 225);
+    CKernelFilter filter;
+    filter.SetKernel(box.data(), 15, 15);
+    auto valuesOf = [](CFPImage& image, size_t count) {
+        image.Lock();
+        std::vector<float> values(image.GetBaseAddress(), image.GetBaseAddress() + count);
+        image.Unlock();
+        return values;
+    };
+    for (ImageShape shape :
+        { ImageShape { 14, 40 }, ImageShape { 40, 14 }, ImageShape { 1, 1 }, ImageShape { 8, 8 } }) {
+        const Rect bounds = Bounds(shape.width, shape.height);
+        const size_t count = size_t(shape.width) * shape.height;
+        CDeepGrayGWorld deep(&bounds, 16, nullptr, 0);
+        SetValues(deep, Noise<UInt16>(count, 3, 0xFFFF));
+        CFPImage image, other;
+        image.CopyFromGWorld(&deep, 0);
+        other.CopyFromGWorld(&deep, 0);
+        const std::vector<float> before = valuesOf(image, count);
+        const std::string label = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        filter.ApplyFilter(&image, &other, nullptr);
+        filter.ApplyFilter(&image, nullptr, nullptr);
+        EXPECT_EQ(valuesOf(image, count), before) << label;
+        EXPECT_EQ(valuesOf(other, count), before) << label;
+    }
+}

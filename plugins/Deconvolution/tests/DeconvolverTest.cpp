@@ -204,6 +204,32 @@ TEST_F(DeconvolverTest, StackEdgesUseTheNeighboursThatExist)
     EXPECT_EQ(haze[0], 600.0f);
 }
 
+// Planes smaller than their kernels: no pixel is within a kernel's reach, so the haze is the neighbours as they
+// are, and the border blanks the whole result, with or without the automatic stretch.
+TEST_F(DeconvolverTest, PlanesSmallerThanTheKernelsAreBlankedWhole)
+{
+    width = 9;
+    height = 11;
+    Stack(3, 12);
+    engine.psf = [](double, double) { return 1.0; }; // 15 x 15 kernels
+    engine.SetFocusLayer(2);
+    engine.MakeFilters();
+    ASSERT_EQ(engine.FiltersAbove().NthItem(1)->GetWidth(), 15);
+    engine.CalculateHaze(1);
+    const std::vector<float> haze = FloatValues(engine.GetHazeImage());
+    const std::vector<UInt16> above = PlaneValues(0, 4095), below = PlaneValues(2, 4095);
+    for (size_t i = 0; i < haze.size(); ++i)
+        ASSERT_EQ(haze[i], float(above[i]) + float(below[i])) << i;
+    const Rect bounds = imageops_test::Bounds(width, height);
+    for (bool automatic : { true, false }) {
+        engine.SetAutoContrast(automatic);
+        CDeepGrayGWorld result(&bounds, 12, nullptr, 0);
+        imageops_test::SetValues(result, std::vector<UInt16>(size_t(width * height), 7));
+        engine.RemoveHaze(&result, 1);
+        EXPECT_EQ(imageops_test::ValuesOf<UInt16>(result), std::vector<UInt16>(size_t(width * height), 0)) << automatic;
+    }
+}
+
 // Haze and removal on 3- and 5-plane stacks as numpy computes them with scipy.ndimage.correlate inside the
 // kernels' reach (pixels nearer the edge keep their unblurred values).
 TEST_F(DeconvolverTest, HazeAndRemovalMatchScipy)

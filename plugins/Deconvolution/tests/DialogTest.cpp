@@ -155,4 +155,60 @@ TEST_F(DialogTest, MakeOneAndOKMakeKrvLayers)
     EXPECT_EQ(FindLayer("Z05.krv"), nullptr);
 }
 
+// A 12-bit bead stack as a camera gives it (background 109, the beads' centres 1148 in their plane): the dialog
+// as it opens with nothing stored clears the haze into a layer that shows the beads, in the preview and made.
+TEST_F(DialogTest, TheFirstSettingsShowTheBeadsOfATwelveBitStack)
+{
+    width = height = 64;
+    document = std::make_unique<layer_test::Document>(nullptr, width, height);
+    const int planes = 5;
+    const double beads[][2] = { { 20, 18 }, { 46, 22 }, { 30, 46 } };
+    auto value = [&](int x, int y, int z) {
+        // Beads wider than the blur of a step, so that the planes a step apart hardly differ.
+        const double spread = 4.0 + 0.2 * std::abs(z - planes / 2);
+        double light = 0;
+        for (const auto& bead : beads) {
+            const double r2 = (x - bead[0]) * (x - bead[0]) + (y - bead[1]) * (y - bead[1]);
+            light += std::exp(-r2 / (2 * spread * spread)) * 16.0 / (spread * spread);
+        }
+        return UInt16(std::lround(109 + 1039 * std::min(light, 1.0)));
+    };
+    CLayer* middle = nullptr;
+    for (int z = 0; z < planes; ++z) {
+        auto* layer = new CLayer(Manager(), kImageLayer, short(128 + 12));
+        Manager()->AddLayer(layer);
+        layer->SetLayerName(CBetterString(("Z0" + std::to_string(z + 1)).c_str()));
+        std::vector<UInt16> values;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                values.push_back(value(x, y, z));
+        imageops_test::SetValues(*layer->GetImage(), values);
+        if (z == planes / 2)
+            middle = layer;
+    }
+    Manager()->SelectLayer(middle);
+    Open();
+    EXPECT_EQ(Layers()->GetSelectedItem(), 3);
+
+    // The beads' centres stand out from the background beside them by a quarter of the 12-bit range at least.
+    auto expectBeads = [&](const std::vector<UInt16>& values, const char* what) {
+        for (const auto& bead : beads) {
+            const size_t centre = size_t(int(bead[1]) * width + int(bead[0]));
+            EXPECT_GT(values[centre] - values[centre - 10], 1000) << what << " bead at " << bead[0] << "," << bead[1];
+        }
+    };
+    CKRVPreview* preview = dialog->GetPreview();
+    preview->Do();
+    ASSERT_NE(preview->GetResultImage(), nullptr);
+    Rect crop;
+    preview->GetResultImage()->GetSize(&crop);
+    ASSERT_EQ(crop.right - crop.left, width) << "a crop of the whole image";
+    expectBeads(imageops_test::ValuesOf<UInt16>(*preview->GetResultImage()), "preview");
+
+    Command(kMakeOneCommand);
+    CLayer* made = FindLayer("Z03.krv");
+    ASSERT_NE(made, nullptr) << ::testing::PrintToString(LayerNames());
+    expectBeads(imageops_test::ValuesOf<UInt16>(*made->GetImage()), "layer");
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // labelling of the same pixels (4-connected objects, their boxes, pixel counts and mean values).
 
 #include "CAdvMeasureDirector.h"
+#include "CMeasureTable.h"
+#include "CMeasurements.h"
 #include "CROIMeasure.h"
 #include "DirectorFixture.h"
 
@@ -9,6 +11,7 @@
 #include "imageops/CBetterObjectFinder.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -245,3 +248,81 @@ TEST_F(ObjectMeasureTest, AMaskOfAnotherSizeIsRefused)
 }
 
 } // namespace
+
+TEST_F(ObjectMeasureTest, EveryChangeToTheMeasuresOrTheirOptionsMarksTheDocumentChanged)
+{
+    CLayer* binary = BinaryLayer(Blobs(3), "Binary");
+    CMeasureTable* points = director->GetTable(3);
+    ASSERT_NE(points, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    } cases[] = {
+        { "objects measured", [&] { advanced->MeasureObjects(false, 0, 0); }, true },
+        { "objects measured through a mask",
+            [&] {
+                Doc()->GetLayerManager()->SelectLayer(layer);
+                advanced->MeasureMaskObjects(binary, false, 0, 0);
+            },
+            true },
+        { "the field through a mask", [&] { advanced->MeasureFieldUsingMask(binary, false); }, true },
+        { "the field",
+            [&] {
+                Doc()->GetLayerManager()->SelectLayer(binary);
+                advanced->MeasureField(false);
+            },
+            true },
+        { "a table cleared", [&] { director->ClearMeasures(2); }, true },
+        { "a line taken and captured",
+            [&] {
+                Line(8);
+                director->Capture1Measure();
+            },
+            true },
+        { "points recorded",
+            [&] {
+                director->StartRecording();
+                for (short h : { 4, 2, 9 })
+                    PointClick(h);
+                director->StopRecording();
+            },
+            true },
+        { "rows sorted", [&] { points->DoSort(2, true); }, true },
+        { "a row deleted",
+            [&] {
+                const Rect first { 0, 0, 1, 1 };
+                points->SelectRect(&first, false, false);
+                points->DelSelectedMeasures();
+            },
+            true },
+        { "the overlays switched on", [&] { director->DoCommand(kBase + kShowOverlaysCommand); }, true },
+        { "the options set as they are",
+            [&] {
+                TMeasureDocOptions options;
+                director->GetDocOptions(&options);
+                director->SetDocOptions(&options);
+            },
+            false },
+        { "the options read with the document",
+            [&] {
+                Handle options = director->SaveDocOptions();
+                (*options)[0] ^= 1;
+                director->RestoreDocOptions(options);
+                DisposeHandle(options);
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        Doc()->SetChanged(false);
+        c.run();
+        EXPECT_EQ(Doc()->GetChanged(), c.changes) << c.what;
+    }
+    // Reading the measures with the document leaves it unchanged.
+    Handle block = Block();
+    Doc()->SetChanged(false);
+    Read(block);
+    DisposeHandle(block);
+    EXPECT_FALSE(Doc()->GetChanged());
+    EXPECT_GT(director->CountMeasures(3), 0);
+}
