@@ -26,6 +26,8 @@ function(quorvex_add_plugin target)
   quorvex_info_plist(${contents}/Info.plist IDENTIFIER ${ARG_IDENTIFIER} EXECUTABLE ${ARG_NAME})
   quorvex_compile_resources(${target}_resources OUTPUT ${contents}/Resources/${ARG_NAME}.rsrc SOURCES ${ARG_RESOURCES})
   add_dependencies(${target} ${target}_resources)
+  # The whole-program tests wait for every bundle.
+  set_property(GLOBAL APPEND PROPERTY QUORVEX_PLUGIN_TARGETS ${target})
 endfunction()
 
 # The part of a plug-in's code its bundle, its tests and its benchmarks link, hidden like the bundle's own sources.

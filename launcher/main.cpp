@@ -2,86 +2,10 @@
 // in the chain, makes the main-thread and application objects and runs the application until the user quits.
 // Files named on the command line are opened as documents.
 
-#include "CrashReporterKit.h"
+#include "ProgramRun.h"
 #include "app/CDoranthApp.h"
-#include "foundation/LCFBundle.h"
-#include "foundation/LCleanupTask.h"
-#include "foundation/SystemChecks.h"
-#include "foundation/UMainThread.h"
-#include "toolbox/CoreFoundation/CFBundle.h"
-#include "toolbox/CoreFoundation/CFString.h"
-#include "toolbox/appleevents/AppleEvents.h"
-#include "toolbox/events/Signals.h"
-#include "toolbox/events/X11Display.h"
-#include "toolbox/storage/Resources.h"
-
-#include <csignal>
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
-
-namespace {
-
-enum : unsigned long { kCrashReporterOptions = 4 };
-enum : int { kFrameworkMissing = 1 };
-
-// A terminating signal (or the hang-up of the terminal it was started from) asks the program to quit as a script
-// would: with a 'quit' Apple event, so that open documents are handled as on any other quit.
-void PostQuit(int)
-{
-    toolbox::PostQuitAppleEventToSelf();
-}
-
-void OfferCrashReporter()
-{
-    Boolean installed = false;
-    if (UnsanitySCR_CanInstall(&installed) && !installed)
-        UnsanitySCR_Install(kCrashReporterOptions);
-}
-
-// The framework's resources, made current so that they are found after the program's own; null (the reason
-// written to the standard error) when the framework or its resources cannot be found.
-std::unique_ptr<LCFBundle> OpenFramework()
-{
-    CFBundleRef framework = CFBundleGetBundleWithIdentifier(CFSTR("com.keldorvance.quorvex.framework"));
-    if (!framework) {
-        std::fprintf(stderr, "Quorvex: the framework bundle com.keldorvance.quorvex.framework cannot be found\n");
-        return nullptr;
-    }
-    auto bundle = std::make_unique<LCFBundle>(framework);
-    const CFBundleRefNum resources = CFBundleOpenBundleResourceMap(bundle->GetBundleRef());
-    if (resources == -1) {
-        std::fprintf(stderr, "Quorvex: the framework's resources cannot be opened\n");
-        return nullptr;
-    }
-    UseResFile(resources);
-    return bundle;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    OfferCrashReporter();
-    CheckDynamicLinking(&gImportFlags);
-    std::unique_ptr<LCFBundle> framework = OpenFramework();
-    if (!framework)
-        return kFrameworkMissing;
-    if (CFBundleOpenBundleResourceMap(CFBundleGetMainBundle()) == -1)
-        std::fprintf(stderr, "Quorvex: the program's resources cannot be opened\n");
-    if (!UMainThread::sMainThread)
-        new UMainThread;
-    toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, PostQuit);
-    // The screen takes the size of the X window before the first windows and palettes are placed on it.
-    toolbox::X11Display::OpenNamedByEnvironment();
-    // The application object lives as long as the process.
-    CDoranthApp* application = new CDoranthApp;
-    gApplication = application;
-    application->SetStartUpDocuments(std::vector<std::string>(argv + 1, argv + argc));
-    application->Run();
-    LCleanupTask::CleanUpAtExit();
-    application->Exit();
-    framework.reset();
-    return 0;
+    return RunProgram(std::vector<std::string>(argv + 1, argv + argc), [] { return new CDoranthApp; });
 }

@@ -28,8 +28,8 @@ CFilters* gFilters = nullptr;
 
 namespace {
 
-// The host's menu of image-processing plug-ins.
-constexpr short kPlugInMenu = 130;
+// The host's menu of image-processing plug-ins (Process).
+constexpr short kProcessMenu = 400;
 constexpr long kDefaultItem = 100;
 
 } // namespace
@@ -69,8 +69,8 @@ void CFilters::ForceReferences()
 void CFilters::MakeMenus()
 {
     CPlugLoader own(this);
-    InstallMenuItem(kPlugInMenu, -1, const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>("\001-")), 0);
-    InstallHierMenu(kPlugInMenu, -1, short(gRB + kMedianDialogOffset), gRB + kMedianDialogOffset);
+    InstallMenuItem(kProcessMenu, -1, const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>("\001-")), 0);
+    InstallHierMenu(kProcessMenu, -1, short(gRB + kMedianDialogOffset), gRB + kMedianDialogOffset);
 }
 
 CBenchMainDocument* CFilters::FrontDocument()

@@ -39,7 +39,7 @@ CBinaryOper* gBinaryOper = nullptr;
 
 namespace {
 
-constexpr short kImageMenu = 4;
+constexpr short kProcessMenu = 400;
 constexpr short kHostTaskGroups = 9502;
 constexpr short kDialogTaskGroup = 4;
 constexpr UInt32 kDialogTaskID = 2;
@@ -139,11 +139,11 @@ void CBinaryOper::MakeMenus()
     CPlugLoader own(this);
     Str255 text;
     Str255 separator = { 1, '-' };
-    InstallMenuItem(kImageMenu, -1, separator, 0);
+    InstallMenuItem(kProcessMenu, -1, separator, 0);
     CBetterString(gRB, kBooleanItemText).GetPStr(text);
-    InstallMenuItem(kImageMenu, -1, text, gRB + kBooleanCommand);
+    InstallMenuItem(kProcessMenu, -1, text, gRB + kBooleanCommand);
     CBetterString(gRB, kErosionItemText).GetPStr(text);
-    InstallMenuItem(kImageMenu, -1, text, gRB + kErosionCommand);
+    InstallMenuItem(kProcessMenu, -1, text, gRB + kErosionCommand);
 }
 
 void CBinaryOper::UpdateMenus()

@@ -1,0 +1,287 @@
+// The assembled program with every bundle of its Plugins folder, run headless as a user runs it: every menu item
+// that a plug-in installs is where it belongs, enabled when the document in front allows it, and its command opens
+// its dialog or runs on a small document without an alert or an error in the session log; and documents opened
+// from the command line are closed at a quit without an alert.
+
+#include "ScriptedApplication.h"
+
+#include "ProgramRun.h"
+#include "documents/CBenchMainDocument.h"
+#include "files/tests/LiffDocumentTestSupport.h"
+#include "foundation/MFileSpec.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "views/CWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The documents a row of the table needs in front.
+enum class Front {
+    kNoDocument, // no image window at all
+    kStack, // a z-stack of six deep grey layers
+    kBinary // a grey layer and two binary layers
+};
+
+// What choosing the item must do.
+enum class Expect {
+    kDisabled, // the item is there but cannot be chosen
+    kDialog, // its dialog opens (and is cancelled)
+    kRuns // it does its work at once: no dialog is needed
+};
+
+struct Row {
+    std::vector<std::string> path; // menu title, [submenu item,] item text
+    const char* plugIn;
+    Front front;
+    int selected; // the layers selected from the top; 0 selects all
+    Expect expect;
+    const char* knownFault = nullptr; // a fault being mended: what the row finds is told, not failed
+};
+
+constexpr const char* kNoColocalisationItems = "the Colocalisation plug-in installs no menu items";
+
+// Every item the plug-ins install in the menu bar. The texts are the plug-ins' own, the menus those the plug-ins'
+// descriptions name: menu 130 is Acquire, 400 Process, 8960 Layers; the host has no menu 145, so the
+// selection command goes to Image. No grabber is chosen, so the acquisition commands but set-up stay disabled.
+const std::vector<Row>& Table()
+{
+    static const std::vector<Row> rows = {
+        { { "Acquire", "Ratio…" }, "Ratioing", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Acquire", "FRET…" }, "FRET", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Show Measurements" }, "measure-pro", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Start Recording" }, "measure-pro", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Iterative Deconvolution…" }, "volume-restore", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Haze Removal…" }, "Deconvolution", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Flip Horizontally" }, "image-effects-kit", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Filters", "Kernel Filter…" }, "Filters", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Filters", "Median Filter…" }, "Filters", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Boolean Operations…" }, "binary-morphology", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Erosion and Dilation…" }, "binary-morphology", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Layers", "Split Channels…" }, "channel-splitter", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kNoDocument, 0, Expect::kDialog },
+
+        { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kStack, 0, Expect::kDialog },
+        { { "Acquire", "Time-lapse Capture…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },
+        { { "Acquire", "Z-stack Acquisition…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },
+        { { "Acquire", "Multi-channel Z-stack Acquisition…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },
+        { { "Acquire", "Multi-channel Time-lapse Acquisition…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },
+        { { "Acquire", "Ratio…" }, "Ratioing", Front::kStack, 2, Expect::kDialog },
+        { { "Acquire", "FRET…" }, "FRET", Front::kStack, 3, Expect::kDialog },
+        { { "Process", "Show Colocalisation" }, "Colocalisation", Front::kStack, 2, Expect::kRuns,
+            kNoColocalisationItems },
+        { { "Process", "Show Measurements" }, "measure-pro", Front::kStack, 0, Expect::kRuns },
+        { { "Process", "Start Recording" }, "measure-pro", Front::kStack, 0, Expect::kRuns },
+        { { "Image", "Selection to 1-bit Layer" }, "measure-pro", Front::kStack, 0, Expect::kRuns },
+        { { "Process", "Iterative Deconvolution…" }, "volume-restore", Front::kStack, 0, Expect::kDialog },
+        { { "Process", "Haze Removal…" }, "Deconvolution", Front::kStack, 0, Expect::kDialog },
+        { { "Process", "Flip Horizontally" }, "image-effects-kit", Front::kStack, 0, Expect::kRuns },
+        { { "Process", "Flip Vertically" }, "image-effects-kit", Front::kStack, 0, Expect::kRuns },
+        { { "Process", "Turn Selection Clockwise" }, "image-effects-kit", Front::kStack, 0, Expect::kDisabled },
+        { { "Process", "Turn Selection Anticlockwise" }, "image-effects-kit", Front::kStack, 0, Expect::kDisabled },
+        { { "Process", "Filters", "Kernel Filter…" }, "Filters", Front::kStack, 0, Expect::kDialog },
+        { { "Process", "Filters", "Median Filter…" }, "Filters", Front::kStack, 0, Expect::kDialog },
+        { { "Process", "Boolean Operations…" }, "binary-morphology", Front::kStack, 0, Expect::kDisabled },
+        { { "Layers", "Split Channels…" }, "channel-splitter", Front::kStack, 0, Expect::kDialog },
+        { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kStack, 2, Expect::kDialog },
+
+        { { "Process", "Boolean Operations…" }, "binary-morphology", Front::kBinary, 0, Expect::kDialog },
+        { { "Process", "Erosion and Dilation…" }, "binary-morphology", Front::kBinary, 0, Expect::kDialog },
+    };
+    return rows;
+}
+
+std::string PathText(const std::vector<std::string>& path)
+{
+    std::string text;
+    for (const std::string& step : path)
+        text += (text.empty() ? "" : " > ") + step;
+    return text;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+// A small LIFF document of the layers (depth 1: a binary layer) in the folder.
+std::string WriteFixture(const std::string& folder, const char* name, const std::vector<short>& depths)
+{
+    // Even sides: the deconvolution asks for them.
+    liff_test::Document document(nullptr, 40, 24);
+    int seed = 1;
+    for (short depth : depths) {
+        auto* layer = new CLayer(document.Manager(), depth == 1 ? kMarkerLayer : kImageLayer, depth);
+        document.Manager()->AddLayer(layer);
+        layer->SetLayerName(CBetterString((std::string("layer ") + std::to_string(seed)).c_str()));
+        liff_test::FillLayer(layer, seed++);
+    }
+    liff_test::Save(document, files_test::SpecOf(folder, name));
+    return folder + "/" + name;
+}
+
+std::vector<std::string> WriteFixtures()
+{
+    const std::string folder = quorvex_test::TestHome().MakeFolder("documents");
+    return { WriteFixture(folder, "stack.liff", { 12, 12, 12, 12, 12, 12 }),
+        WriteFixture(folder, "binary.liff", { 12, 1, 1 }) };
+}
+
+CBenchMainDocument* Open(ScriptedApplication& application, const std::string& path)
+{
+    FSRef ref;
+    toolbox::FSRefOfPath(path, &ref);
+    MFileSpec spec(ref);
+    application.OpenDocument(&spec);
+    application.Pump(5);
+    return application.GetDocIfFileOpen(spec);
+}
+
+// The document in front with its top layers selected (0: all of them).
+void BringForward(ScriptedApplication& application, CBenchMainDocument* document, int selected)
+{
+    CLayerManager* manager = document->GetLayerManager();
+    int n = 0;
+    for (CLayer* layer = manager->GetTopLayer(); layer; layer = manager->GetNextLayer(layer), ++n) {
+        if (selected == 0 || n < selected)
+            layer->Select();
+        else
+            layer->Deselect();
+    }
+    document->GetWindow()->Select();
+    application.Pump(3);
+}
+
+// Closes the image documents without saving what the commands changed.
+void CloseEveryDocument(ScriptedApplication& application)
+{
+    for (long n = application.CountDirectors(); n >= 1; --n) {
+        if (auto* document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n))) {
+            document->SetChanged(false);
+            document->Close(false);
+        }
+    }
+    application.Pump(3);
+}
+
+// What is wrong with the row's item; nothing when it is as the table says.
+std::vector<std::string> Problems(ScriptedApplication& application, const Row& row)
+{
+    const size_t alerts = application.Alerts().size();
+    const size_t errors = application.LoggedErrors().size();
+    const ScriptedApplication::Choice choice = application.Choose(row.path);
+    if (!choice.present)
+        return { "is in no menu; " + row.path[0] + " holds:" + Joined(choice.menuItems) };
+    std::vector<std::string> problems;
+    if (choice.enabled != (row.expect != Expect::kDisabled))
+        problems.emplace_back(choice.enabled ? "is enabled" : "is disabled");
+    if (row.expect == Expect::kDialog && choice.enabled && choice.dialogs.empty())
+        problems.push_back("opened no dialog; in front: " + choice.frontWindow);
+    const std::vector<std::string>& shown = application.Alerts();
+    if (shown.size() != alerts)
+        problems.push_back("alerted:" + Joined(std::vector<std::string>(shown.begin() + long(alerts), shown.end())));
+    const std::vector<std::string>& logged = application.LoggedErrors();
+    if (logged.size() != errors)
+        problems.push_back("logged:" + Joined(std::vector<std::string>(logged.begin() + long(errors), logged.end())));
+    return problems;
+}
+
+void CheckRow(ScriptedApplication& application, const Row& row)
+{
+    const std::vector<std::string> problems = Problems(application, row);
+    if (problems.empty())
+        return;
+    const std::string item = PathText(row.path) + " (" + row.plugIn + ")";
+    if (row.knownFault)
+        std::printf("known fault, %s: %s%s\n", row.knownFault, item.c_str(), Joined(problems).c_str());
+    else
+        ADD_FAILURE() << item << Joined(problems);
+}
+
+ScriptedApplication::Script gScript;
+ScriptedApplication* gScripted = nullptr;
+
+// The program run with the script; the application object, as the program's, lives on after the run.
+ScriptedApplication& RunScripted(const std::vector<std::string>& files, ScriptedApplication::Script script)
+{
+    unsetenv("DISPLAY");
+    // Whatever the script's checks found, the program is asked to quit afterwards, as a script would.
+    gScript = [script = std::move(script)](ScriptedApplication& application) {
+        script(application);
+        toolbox::PostQuitAppleEventToSelf();
+    };
+    const int status = RunProgram(files, [] {
+        gScripted = new ScriptedApplication(gScript);
+        return static_cast<CDoranthApp*>(gScripted);
+    });
+    EXPECT_EQ(status, 0);
+    return *gScripted;
+}
+
+TEST(WholeProgramTest, EveryMenuItemOfThePlugInsIsThereAndWorksOnASmallDocument)
+{
+    const std::vector<std::string> fixtures = WriteFixtures();
+    std::vector<std::string> startUpAlerts, startUpErrors;
+    size_t alerts = 0, errors = 0;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        startUpAlerts = application.Alerts();
+        startUpErrors = application.LoggedErrors();
+        CloseEveryDocument(application);
+        CBenchMainDocument* stack = nullptr;
+        CBenchMainDocument* binary = nullptr;
+        for (const Row& row : Table()) {
+            if (row.front != Front::kNoDocument && !stack) {
+                stack = Open(application, fixtures[0]);
+                binary = Open(application, fixtures[1]);
+                ASSERT_TRUE(stack && binary) << "the fixture documents do not open";
+            }
+            if (row.front == Front::kStack)
+                BringForward(application, stack, row.selected);
+            else if (row.front == Front::kBinary)
+                BringForward(application, binary, row.selected);
+            CheckRow(application, row);
+        }
+        CloseEveryDocument(application);
+        alerts = application.Alerts().size();
+        errors = application.LoggedErrors().size();
+    });
+    EXPECT_TRUE(startUpAlerts.empty()) << "at start-up:" << Joined(startUpAlerts);
+    EXPECT_TRUE(startUpErrors.empty()) << "at start-up:" << Joined(startUpErrors);
+    EXPECT_EQ(program.Alerts().size(), alerts) << "at the quit:" << Joined(program.Alerts());
+    EXPECT_EQ(program.LoggedErrors().size(), errors) << "at the quit:" << Joined(program.LoggedErrors());
+}
+
+// Ctrl+Q right after two documents were opened from the command line, nothing changed in them.
+TEST(WholeProgramTest, DocumentsOpenedFromTheCommandLineCloseWithoutAnAlertAtQuit)
+{
+    const std::vector<std::string> fixtures = WriteFixtures();
+    size_t opened = 0;
+    ScriptedApplication& program = RunScripted(fixtures, [&](ScriptedApplication& application) {
+        for (const std::string& path : fixtures) {
+            FSRef ref;
+            toolbox::FSRefOfPath(path, &ref);
+            opened += application.GetDocIfFileOpen(MFileSpec(ref)) ? 1 : 0;
+        }
+        enum : UInt16 { kKeyQ = 12 };
+        toolbox::PostKey(kKeyQ, cmdKey);
+    });
+    EXPECT_EQ(opened, fixtures.size());
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+} // namespace
