@@ -34,7 +34,6 @@ short gRB = 0;
 namespace {
 
 constexpr short kHostMenu = 400;
-constexpr short kPlugInMenu = 130;
 constexpr short kMenuTexts = 1; // 'STR#': show, hide, update
 constexpr short kTaskTexts = 2; // 'STR#': item 5 the registered task's name
 constexpr short kGroupName = 4; // 'STR '
@@ -157,7 +156,8 @@ CBenchMainDocument* CColocalisation::GetTargetDoc(taskExecuteRec* task)
 void CColocalisation::MakeMenus()
 {
     CPlugLoader own(this);
-    const short menu = !gBartender || gBartender->FindMacMenu(kHostMenu) ? kHostMenu : kPlugInMenu;
+    // The host puts its menu in the bar with the first item a plug-in installs.
+    const short menu = kHostMenu;
     Str255 item = { 1, '-' };
     InstallMenuItem(menu, -1, item, 0);
     MenuText(1).GetPStr(item);
@@ -306,8 +306,8 @@ void CColocalisation::DoGetInfoTask(taskExecuteRec* task)
         return;
     const CColocalisationTool& tool = director->GetTool();
     const CColocalisationTool::Statistics& s = tool.GetStatistics();
-    const double values[kGetInfoParameters] = { double(s.totalPixels), double(s.overThreshold), s.pearson,
-        s.overlapR, s.overlapKx, s.overlapKy, double(s.selectedPixels), s.mx, s.my, double(tool.fXMinThreshold),
+    const double values[kGetInfoParameters] = { double(s.totalPixels), double(s.overThreshold), s.pearson, s.overlapR,
+        s.overlapKx, s.overlapKy, double(s.selectedPixels), s.mx, s.my, double(tool.fXMinThreshold),
         double(tool.fXMaxThreshold), double(tool.fYMinThreshold), double(tool.fYMaxThreshold) };
     for (short id = 1; id <= kGetInfoParameters; ++id) {
         CVariable* variable = task->params ? task->params->ExtractVariable(id) : nullptr;

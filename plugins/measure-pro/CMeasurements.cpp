@@ -56,7 +56,6 @@ constexpr ResType kCustomColumnsType = 'cMSR';
 constexpr short kMenuTexts = 5; // the string list of menu texts, from the resource base
 constexpr short kHostMenu = 400;
 constexpr short kSelectionMenu = 145;
-constexpr short kPlugInMenu = 130;
 constexpr short kImageMenu = 4;
 constexpr short kBinaryLayerName = 7;
 constexpr short kColumnsResourceName = 10;
@@ -83,8 +82,8 @@ void EnableField(DialogRef dialog, short item, bool enabled)
     Handle handle;
     Rect box;
     GetDialogItem(dialog, item, &type, &handle, &box);
-    SetDialogItem(dialog, item, enabled ? DialogItemType(type & ~itemDisable) : DialogItemType(type | itemDisable),
-        handle, &box);
+    SetDialogItem(
+        dialog, item, enabled ? DialogItemType(type & ~itemDisable) : DialogItemType(type | itemDisable), handle, &box);
 }
 
 void Require(const void* pointer)
@@ -144,9 +143,8 @@ void CMeasurements::SetupFloatFormat()
 void CMeasurements::ReadPrivatePrefs()
 {
     Handle stored = GetPrefResource(kMeasureSignature, gRB, kUserPrefLevel);
-    privatePrefs = stored
-        ? TMeasurePrivatePrefs::Read(reinterpret_cast<const UInt8*>(*stored), GetHandleSize(stored))
-        : TMeasurePrivatePrefs();
+    privatePrefs = stored ? TMeasurePrivatePrefs::Read(reinterpret_cast<const UInt8*>(*stored), GetHandleSize(stored))
+                          : TMeasurePrivatePrefs();
     if (stored)
         DisposeHandle(stored);
 }
@@ -235,8 +233,7 @@ void CMeasurements::ExitPrefs(DialogRef dialog, short base, Handle record)
         FailIfOSErr(MemError());
         std::fill(*record + had, *record + TMeasurePanelPrefs::kSize, 0);
     }
-    TMeasurePanelPrefs prefs
-        = TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
+    TMeasurePanelPrefs prefs = TMeasurePanelPrefs::Read(reinterpret_cast<const UInt8*>(*record), GetHandleSize(record));
     prefs.fixedDecimals = GetItemValue(dialog, short(base + kFixedDecimalsItem)) ? 1 : 0;
     prefs.tabDelimited = GetItemValue(dialog, short(base + kTabItem)) ? 1 : 0;
     prefs.exportHeadings = GetItemValue(dialog, short(base + kHeadingsItem)) ? 1 : 0;
@@ -372,8 +369,8 @@ void CMeasurements::MakeMenus()
         }
         InstallMenuItem(menu, position, item, command);
     };
-    // A host without the measuring menu takes plug-ins' own commands in its plug-in menu.
-    const short menu = !gBartender || gBartender->FindMacMenu(kHostMenu) ? kHostMenu : kPlugInMenu;
+    // The host puts its menu in the bar with the first item a plug-in installs.
+    const short menu = kHostMenu;
     install(menu, -1, 0, "", 0);
     install(menu, -1, 1, "/M", gRB + kShowWindowCommand);
     install(menu, -1, 3, "/R", gRB + kRecordCommand);
@@ -452,7 +449,8 @@ void CMeasurements::DoROIToBinary()
     CWindow* front = gDesktop ? gDesktop->GetTopWindow() : nullptr;
     auto* document = front ? dynamic_cast<CBenchMainDocument*>(front->GetSupervisor()) : nullptr;
     CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
-    CImageSelection* selection = document && document->GetPanorama() ? document->GetPanorama()->GetSelection() : nullptr;
+    CImageSelection* selection
+        = document && document->GetPanorama() ? document->GetPanorama()->GetSelection() : nullptr;
     Require(layers);
     Require(selection);
     if (!selection->SelectionNotEmpty())

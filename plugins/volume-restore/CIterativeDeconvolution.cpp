@@ -37,7 +37,6 @@ namespace {
 
 // The host's process menu; a host without it takes the command in its Image menu.
 constexpr short kProcessMenu = 400;
-constexpr short kImageMenu = 4;
 constexpr short kHostTaskGroups = 9502;
 constexpr short kDialogTaskGroup = 4;
 constexpr UInt32 kDialogTaskID = 2;
@@ -73,12 +72,12 @@ CIterativeDeconvolution::~CIterativeDeconvolution()
 
 void CIterativeDeconvolution::ForceReferences()
 {
-    const std::pair<const char*, TCL_CClassInfo::Factory> classes[] = { { "CValidatedText", _TCLNewCValidatedText },
-        { "CNeoArrowButton", _TCLNewCNeoArrowButton }, { "CBetterPopupPane", _TCLNewCBetterPopupPane },
-        { "CFixedWidthPopupPane", _TCLNewCFixedWidthPopupPane }, { "CProgressBarPane", _TCLNewCProgressBarPane },
-        { "CKRVLayerScalePane", _TCLNewCKRVLayerScalePane }, { "CMicroPopupPane", _TCLNewCMicroPopupPane },
-        { "CGWorldPreviewPane", _TCLNewCGWorldPreviewPane }, { "CSettingSaverUI", _TCLNewCSettingSaverUI },
-        { "CExpansion", _TCLNewCExpansion } };
+    const std::pair<const char*, TCL_CClassInfo::Factory> classes[]
+        = { { "CValidatedText", _TCLNewCValidatedText }, { "CNeoArrowButton", _TCLNewCNeoArrowButton },
+              { "CBetterPopupPane", _TCLNewCBetterPopupPane }, { "CFixedWidthPopupPane", _TCLNewCFixedWidthPopupPane },
+              { "CProgressBarPane", _TCLNewCProgressBarPane }, { "CKRVLayerScalePane", _TCLNewCKRVLayerScalePane },
+              { "CMicroPopupPane", _TCLNewCMicroPopupPane }, { "CGWorldPreviewPane", _TCLNewCGWorldPreviewPane },
+              { "CSettingSaverUI", _TCLNewCSettingSaverUI }, { "CExpansion", _TCLNewCExpansion } };
     for (const auto& [name, factory] : classes)
         registry->RegisterClass(CBetterString(name), factory);
 }
@@ -86,7 +85,8 @@ void CIterativeDeconvolution::ForceReferences()
 void CIterativeDeconvolution::MakeMenus()
 {
     CPlugLoader own(this);
-    const short menu = !gBartender || gBartender->FindMacMenu(kProcessMenu) ? kProcessMenu : kImageMenu;
+    // The host puts its menu in the bar with the first item a plug-in installs.
+    const short menu = kProcessMenu;
     Str255 separator = { 1, '-' };
     InstallMenuItem(menu, -1, separator, 0);
     Str255 text;

@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,10 +45,7 @@ struct Row {
     Front front;
     int selected; // the layers selected from the top; 0 selects all
     Expect expect;
-    const char* knownFault = nullptr; // a fault being mended: what the row finds is told, not failed
 };
-
-constexpr const char* kNoColocalisationItems = "the Colocalisation plug-in installs no menu items";
 
 // Every item the plug-ins install in the menu bar. The texts are the plug-ins' own, the menus those the plug-ins'
 // descriptions name: menu 130 is Acquire, 400 Process, 8960 Layers; the host has no menu 145, so the
@@ -59,6 +55,8 @@ const std::vector<Row>& Table()
     static const std::vector<Row> rows = {
         { { "Acquire", "Ratio…" }, "Ratioing", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Acquire", "FRET…" }, "FRET", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Show Colocalisation" }, "Colocalisation", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Process", "Update Colocalisation" }, "Colocalisation", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Process", "Show Measurements" }, "measure-pro", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Process", "Start Recording" }, "measure-pro", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Process", "Iterative Deconvolution…" }, "volume-restore", Front::kNoDocument, 0, Expect::kDisabled },
@@ -79,8 +77,8 @@ const std::vector<Row>& Table()
         { { "Acquire", "Multi-channel Time-lapse Acquisition…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },
         { { "Acquire", "Ratio…" }, "Ratioing", Front::kStack, 2, Expect::kDialog },
         { { "Acquire", "FRET…" }, "FRET", Front::kStack, 3, Expect::kDialog },
-        { { "Process", "Show Colocalisation" }, "Colocalisation", Front::kStack, 2, Expect::kRuns,
-            kNoColocalisationItems },
+        { { "Process", "Show Colocalisation" }, "Colocalisation", Front::kStack, 2, Expect::kRuns },
+        { { "Process", "Update Colocalisation" }, "Colocalisation", Front::kStack, 2, Expect::kRuns },
         { { "Process", "Show Measurements" }, "measure-pro", Front::kStack, 0, Expect::kRuns },
         { { "Process", "Start Recording" }, "measure-pro", Front::kStack, 0, Expect::kRuns },
         { { "Image", "Selection to 1-bit Layer" }, "measure-pro", Front::kStack, 0, Expect::kRuns },
@@ -203,13 +201,8 @@ std::vector<std::string> Problems(ScriptedApplication& application, const Row& r
 void CheckRow(ScriptedApplication& application, const Row& row)
 {
     const std::vector<std::string> problems = Problems(application, row);
-    if (problems.empty())
-        return;
-    const std::string item = PathText(row.path) + " (" + row.plugIn + ")";
-    if (row.knownFault)
-        std::printf("known fault, %s: %s%s\n", row.knownFault, item.c_str(), Joined(problems).c_str());
-    else
-        ADD_FAILURE() << item << Joined(problems);
+    if (!problems.empty())
+        ADD_FAILURE() << PathText(row.path) << " (" << row.plugIn << ")" << Joined(problems);
 }
 
 ScriptedApplication::Script gScript;
