@@ -19,7 +19,7 @@ using quorvex_test::AutomationTestRunner;
 
 namespace {
 
-constexpr short kImageMenu = 4;
+constexpr short kProcessMenu = 400;
 constexpr long kCommand = kBase + 1;
 
 // The host's plug-ins as the task registry sees them: the automation runner is the test's.
@@ -82,8 +82,8 @@ protected:
             return;
         app = std::make_unique<HostApp>(runner.PlugIn());
         bartender = std::make_unique<CBartender>(0);
-        Str255 title = { 5, 'I', 'm', 'a', 'g', 'e' };
-        bartender->NewMenu(kImageMenu, title, true, 0);
+        Str255 title = { 7, 'P', 'r', 'o', 'c', 'e', 's', 's' };
+        bartender->NewMenu(kProcessMenu, title, true, 0);
         gBartender = bartender.get();
         spy.document = document->document.get();
         gGopher = &spy;
