@@ -124,11 +124,11 @@ resource 'Rtpl' (17835) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000
 // Number fields: panorama (bounds, scales, position), one line, editable, unlimited length, no integer limits;
 // type 2 (a decimal number) in the general form, or type 1 (digits) without decimals; the limits and the value
 // the field starts with.
-// removal (as shown): 0 to 5, at first 1.0.
+// removal (as shown): 0 to 5, at first 0.6 (the engine's 0.9: a little less than the neighbours' whole haze).
 resource 'Rtpl' (17805) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000"
     $"0000 0000 0000 0000 0001 0001 0000 0000 FFFF 0000 0001 0000 0000 0000 7FFF FFFF"
     $"0000 0000 0000 0000 0000 0000 0000 0002 FFFF"
-    $"0000 0000 0000 0000 4014 0000 0000 0000 3FF0 0000 0000 0000";
+    $"0000 0000 0000 0000 4014 0000 0000 0000 3FE3 3333 3333 3333";
 // gain: 0.0001 to 500, at first 1.0.
 resource 'Rtpl' (17806) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000"
     $"0000 0000 0000 0000 0001 0001 0000 0000 FFFF 0000 0001 0000 0000 0000 7FFF FFFF"

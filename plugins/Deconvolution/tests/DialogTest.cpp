@@ -190,12 +190,14 @@ TEST_F(DialogTest, TheFirstSettingsShowTheBeadsOfATwelveBitStack)
     Open();
     EXPECT_EQ(Layers()->GetSelectedItem(), 3);
 
-    // The beads' centres stand out from the background beside them by a quarter of the 12-bit range at least.
+    // The beads come out bright on a dark background, well apart: not dark rings on a light one, as a removal of
+    // more than the neighbours' haze leaves when the stretch lifts what went below zero.
     auto expectBeads = [&](const std::vector<UInt16>& values, const char* what) {
-        for (const auto& bead : beads) {
-            const size_t centre = size_t(int(bead[1]) * width + int(bead[0]));
-            EXPECT_GT(values[centre] - values[centre - 10], 1000) << what << " bead at " << bead[0] << "," << bead[1];
-        }
+        const int background = values[size_t(44 * width + 48)];
+        EXPECT_LT(background, 1000) << what;
+        for (const auto& bead : beads)
+            EXPECT_GT(values[size_t(int(bead[1]) * width + int(bead[0]))], background + 2000)
+                << what << " bead at " << bead[0] << "," << bead[1];
     };
     CKRVPreview* preview = dialog->GetPreview();
     preview->Do();
