@@ -7,6 +7,8 @@
 #include "GrabberSupport.h"
 #include "QCamLibrary.h"
 #include "app/CSessionLog.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/CException.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -27,7 +29,8 @@ enum : long { kIntensifierGain = 26 };
 enum : short { kLogInfo = 1024 };
 // Texts from gRB: the camera line (item 2), the input names, the camera types, sensor kinds and sensors.
 enum : short { kCameraTexts = 0, kInputNames = 1, kCameraTypes = 4, kSensorKinds = 5, kSensors = 6 };
-enum : short { kNoCameraName = 1, kCameraName = 2, kCameraLine = 2 };
+enum : short { kNoCameraName = 1, kCameraName = 2, kCameraLine = 2, kCameraNotOpened = 6 };
+enum : short { kLogWarning = 512 };
 enum : short { kGreyDepth = 136 };
 enum : std::uint16_t { kNewestTooOldMajor = 1, kNewestTooOldMinor = 65 };
 
@@ -117,6 +120,35 @@ void MQCamFrameGrabber::GetInputList(CStringTable* inputs, unsigned long* enable
     }
     if (enabled)
         *enabled = 0xFFFFFFFF;
+}
+
+void MQCamFrameGrabber::Select(bool select, short* lockCount, bool* previewWasRunning)
+{
+    // The camera opens before the base hands over the preview and the captures, which then start on it.
+    if (select && input == 0 && cameraCount > 0)
+        OpenFirstCamera();
+    CFrameGrabber::Select(select, lockCount, previewWasRunning);
+}
+
+void MQCamFrameGrabber::OpenFirstCamera()
+{
+    try {
+        SetInput(1);
+    } catch (const CException& failure) {
+        // The acquisition manager is halfway through choosing this grabber: it stays chosen without a camera,
+        // and the user learns why from the log (choosing the camera as an input again says it in an alert).
+        if (!gSessionLog)
+            return;
+        Str255 text = { 0 };
+        {
+            CPlugLoader own(gModule);
+            GetErrorMsgText(short(failure.error), failure.message, text);
+        }
+        CBetterString line = Text(kCameraTexts, kCameraNotOpened);
+        line.Replace(CBetterString("%1"), CBetterString(text));
+        line.Replace(CBetterString("%2"), CBetterString(long(failure.error)));
+        gSessionLog->AddMessage(line, kLogWarning);
+    }
 }
 
 short MQCamFrameGrabber::GetInput()

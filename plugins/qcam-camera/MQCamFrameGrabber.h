@@ -52,6 +52,9 @@ public:
     CGWorld* CapturePreview(Rect* requested) override;
     void TearDownPreview() override;
     void CaptureFrame(CGWorld* image, Rect* source, Rect* destination) override;
+    // Chosen with no camera open, the grabber opens the first camera the library found, so that live video and
+    // captures work at once, as with grabbers whose camera opens when they are made.
+    void Select(bool select, short* lockCount, bool* previewWasRunning) override;
     void GetInputList(CStringTable* inputs, unsigned long* enabled) override;
     void SetInput(short input) override;
     short GetInput() override;
@@ -141,6 +144,8 @@ protected:
     bool OffersOutputFormat();
     bool SoftwareBinning();
     void CloseOpenCamera();
+    // Opens the first camera; a failure is told in the session log, leaving no camera open.
+    void OpenFirstCamera();
 
     QCam_Err lastError = 0;
     QCam_CamListItem cameraList[kMaxCameras] = {};

@@ -13,13 +13,15 @@ resource 'FGRB' (15900) $"0000 0000 0000 0000 0001 0001 3E1D 0000 0000 0000 5149
 resource 'STR ' (15901) { "QImaging QCam" };
 
 // The camera's log line (item 2: %1 type, %2 sensor, %3 sensor kind, %4-%6 serial number, hardware and firmware
-// versions, %7-%9 the library's version), a frame tried again (%1 the attempt, %2 the error) and given up.
+// versions, %7-%9 the library's version), a frame tried again (%1 the attempt, %2 the error) and given up, and the
+// first camera not opened when the grabber was chosen (%1 the reason, %2 the error).
 resource 'STR#' (15900, "QCam texts", purgeable) {
     "";
     "QImaging camera: %1, sensor %2 (%3), serial number %4, hardware %5, firmware %6; QCam library %7.%8.%9.";
     "The camera did not deliver frame attempt %1 (error %2); trying again.";
     "";
     "The camera did not deliver the frame; the acquisition was given up.";
+    "The first QImaging camera could not be opened (error %2). %1";
 };
 
 // The inputs: none found, or one per camera (%1 its number).

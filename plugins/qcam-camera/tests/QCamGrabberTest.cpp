@@ -183,6 +183,47 @@ TEST_F(QCamGrabberTest, AFailedOpeningLeavesNoCameraOpen)
     EXPECT_EQ(grabber.GetInput(), 1);
 }
 
+// Chosen as the current grabber with no camera open, the grabber opens the first camera before it takes over the
+// preview; a camera already open stays, and one that cannot be opened is named in the log, the grabber chosen
+// without a camera.
+TEST_F(QCamGrabberTest, ChosenWithNoCameraOpenItOpensTheFirst)
+{
+    simcamera::SetQCamCameras({ QCamModel(), Bayer() });
+    short lockCount = 0;
+    bool previewWasRunning = false;
+    TestQCam grabber;
+    grabber.Select(false, &lockCount, &previewWasRunning);
+    EXPECT_EQ(grabber.GetInput(), 0) << "leaving the grabber opens nothing";
+    grabber.Select(true, &lockCount, &previewWasRunning);
+    EXPECT_TRUE(grabber.IsSelected());
+    EXPECT_EQ(grabber.GetInput(), 1);
+    Rect frame;
+    grabber.GetFrameRect(&frame);
+    EXPECT_EQ(frame.right, 1392);
+    EXPECT_EQ(frame.bottom, 1040);
+    grabber.SetInput(2);
+    grabber.Select(false, &lockCount, &previewWasRunning);
+    grabber.Select(true, &lockCount, &previewWasRunning);
+    EXPECT_EQ(grabber.GetInput(), 2) << "the camera chosen stays";
+
+    TestQCam unplugged;
+    simcamera::FailNext("QCam_OpenCamera", kQCamUnplugged);
+    unplugged.Select(true, &lockCount, &previewWasRunning);
+    EXPECT_TRUE(unplugged.IsSelected());
+    EXPECT_EQ(unplugged.GetInput(), 0);
+    EXPECT_EQ(Lines(512),
+        std::vector<std::string>(
+            { "The first QImaging camera could not be opened (error 15905). The camera was disconnected." }));
+
+    simcamera::SetQCamCameras({});
+    TestQCam none;
+    const long opened = simcamera::CallCount("QCam_OpenCamera");
+    none.Select(true, &lockCount, &previewWasRunning);
+    EXPECT_EQ(none.GetInput(), 0);
+    EXPECT_EQ(simcamera::CallCount("QCam_OpenCamera"), opened);
+    EXPECT_EQ(Lines(512).size(), 1u);
+}
+
 TEST_F(QCamGrabberTest, TheCaptureTargetChoosesTheCameraFormat)
 {
     TestQCam grabber;
