@@ -34,6 +34,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/ApplicationPlugIns.h"
@@ -62,7 +63,7 @@ enum : short { kCaptureTexts = 1, kRegistrationTexts = 4, kStateTexts = 6 };
 enum : long { kExposureControl = 6 };
 enum : short { kLayerBaseName = 1, kDisabledLine = 8, kGrabberLine = 9, kNoGrabberLine = 11 };
 // Failures, numbered from gRB.
-enum : short { kNoGrabberError = 16 };
+enum : short { kNoGrabberError = 16, kFrameShortOfLayerError = 23 };
 // Alerts for a failure: with its text, or with its number only.
 enum : short { kFailureAlert = 1, kFailureNumberAlert = 2 };
 // Words of the front image document's objects.
@@ -621,6 +622,13 @@ CLayer* CCaptureHub::CaptureToNewLayer(CLayerManager* layers, unsigned char* nam
     SendStartMessage();
     CLayer* layer = nullptr;
     try {
+        // A layer is made only for a frame that fills it: pixels no camera took would pass for data.
+        if (!currentGrabber)
+            Failure(gRB + kNoGrabberError, 0);
+        Rect frame, bounds = {};
+        if (CImageView* panorama = layers->GetPanorama())
+            panorama->GetImageSrcFrame(&bounds);
+        CaptureRects(&frame, &bounds);
         if (name[0] == 0) {
             CBetterString generated = ModuleText(kCaptureTexts, kLayerBaseName, {});
             generated += layers->GetNextLayerID();
@@ -628,31 +636,8 @@ CLayer* CCaptureHub::CaptureToNewLayer(CLayerManager* layers, unsigned char* nam
         }
         layer = depth == 1 ? layers->AddNewLayer(kMarkerLayer, 1, name, false)
                            : layers->AddNewLayer(kImageLayer, depth, name, false);
-        if (layer && !currentGrabber) {
-            layer->ClearLayer();
-        } else if (layer) {
-            Rect frame, bounds;
-            currentGrabber->GetFrameRect(&frame);
-            layer->GetLayerBounds(&bounds);
-            CalculateVideoRect(&frame, &bounds);
-            CGrafPtr port;
-            GDHandle device;
-            GetGWorld(&port, &device);
-            if (layer->PrepareToDrawToImage()) {
-                SetGWorld(port, device);
-                try {
-                    currentGrabber->CaptureFrame(layer->GetImage(), &frame, &bounds);
-                } catch (...) {
-                    layer->FinishDrawing();
-                    SetGWorld(port, device);
-                    layers->RemoveLayer(layer, true);
-                    delete layer;
-                    layer = nullptr;
-                    throw;
-                }
-                layer->FinishDrawing();
-                SetGWorld(port, device);
-            }
+        if (layer) {
+            CaptureIntoLayer(layers, layer, frame, bounds);
             TakeLiveLayerColours(layers, layer);
             SendFrameCapturedMessage(layer);
         }
@@ -662,6 +647,41 @@ CLayer* CCaptureHub::CaptureToNewLayer(CLayerManager* layers, unsigned char* nam
     }
     SendStopMessage();
     return layer;
+}
+
+void CCaptureHub::CaptureRects(Rect* frame, Rect* layer)
+{
+    const Rect whole = *layer;
+    Rect sensor, inside;
+    currentGrabber->GetFrameRect(&sensor);
+    *frame = sensor;
+    CalculateVideoRect(frame, layer);
+    if (EmptyRect(layer) || !EqualRect(layer, &whole) || !SectRect(frame, &sensor, &inside)
+        || !EqualRect(&inside, frame))
+        Failure(gRB + kFrameShortOfLayerError, 0);
+}
+
+void CCaptureHub::CaptureIntoLayer(CLayerManager* layers, CLayer* layer, Rect& frame, Rect& bounds)
+{
+    CGrafPtr port;
+    GDHandle device;
+    GetGWorld(&port, &device);
+    const bool drawing = layer->PrepareToDrawToImage();
+    SetGWorld(port, device);
+    try {
+        if (!drawing)
+            Failure(memFullErr, 0);
+        currentGrabber->CaptureFrame(layer->GetImage(), &frame, &bounds);
+    } catch (...) {
+        if (drawing)
+            layer->FinishDrawing();
+        SetGWorld(port, device);
+        layers->RemoveLayer(layer, true);
+        delete layer;
+        throw;
+    }
+    layer->FinishDrawing();
+    SetGWorld(port, device);
 }
 
 void CCaptureHub::TakeLiveLayerColours(CLayerManager* layers, CLayer* layer)

@@ -110,7 +110,8 @@ public:
     CBetterString ModuleText(short list, short index, std::initializer_list<CBetterString> values);
 
     // A new layer holding one frame of the current grabber, bracketed by the start and stop broadcasts. An empty
-    // name (length-prefixed) receives the generated one. Null when the layer manager made no layer.
+    // name (length-prefixed) receives the generated one. Null when the layer manager made no layer. Without a
+    // grabber, or when the shown part of its frame does not fill the document, it fails and makes no layer.
     virtual CLayer* CaptureToNewLayer(CLayerManager* layers, unsigned char* name, short depth);
     // One frame into the caller's image; null rectangles let the grabber choose.
     void CaptureFrame(CGWorld& image, Rect* frame, Rect* destination);
@@ -192,6 +193,11 @@ private:
     // The registry takes the grabber, the module depends on it, and the session log notes it.
     void Enrol(std::unique_ptr<CFrameGrabber> grabber);
     CBenchMainDocument* FrontImageDocument() const;
+    // The part of the current grabber's frame that fills the layer rectangle (frame) and the part of the layer
+    // that shows it (layer, in and out); fails unless camera pixels fill the whole layer rectangle.
+    void CaptureRects(Rect* frame, Rect* layer);
+    // The grabber's frame into the new layer; a layer that cannot take it is removed and deleted.
+    void CaptureIntoLayer(CLayerManager* layers, CLayer* layer, Rect& frame, Rect& bounds);
     void TakeLiveLayerColours(CLayerManager* layers, CLayer* layer);
     void FindExposure(CFrameGrabber& grabber, CProgress& progress, double exposure, double lowest, double highest);
 

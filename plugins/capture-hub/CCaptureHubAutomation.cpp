@@ -377,8 +377,7 @@ void CCaptureHub::DoCaptureMultiple(taskExecuteRec* task)
         return;
     Rect image, frame;
     panorama->GetImageSrcFrame(&image);
-    currentGrabber->GetFrameRect(&frame);
-    CalculateVideoRect(&frame, &image);
+    CaptureRects(&frame, &image);
     SendStartMessage();
     ScopeGuard stop([&] { SendStopMessage(); });
     currentGrabber->CaptureMultipleFrames(&frame, &image, layers, count, depth, baseName, first);

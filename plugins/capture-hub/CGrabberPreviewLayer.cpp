@@ -187,7 +187,7 @@ void CGrabberPreviewLayer::DrawPreview(CGWorld* frame)
             itsImage->Clear();
         lastRequestedRect = part;
     }
-    CopyFrame(*frame, part);
+    CopyFrame(*frame, part, bounds);
     Redraw();
     BroadcastChange(kPixelInspectorFollow, this);
 }
@@ -235,10 +235,9 @@ void CGrabberPreviewLayer::Retype(CGWorld& frame, unsigned long type, bool apply
     SetLayerDepthFromQuorvexType(type, table, false, false);
 }
 
-void CGrabberPreviewLayer::CopyFrame(CGWorld& frame, const Rect& part)
+void CGrabberPreviewLayer::CopyFrame(CGWorld& frame, const Rect& part, const Rect& shown)
 {
-    Rect bounds, frameBounds;
-    GetLayerBounds(&bounds);
+    Rect bounds = shown, frameBounds;
     frame.GetSize(&frameBounds);
     CTabHandle frameTable = frame.GetColours();
     const bool indexed = frameTable && imageTypeCode != kDirect16Type && imageTypeCode != kDirect32Type
@@ -261,7 +260,7 @@ void CGrabberPreviewLayer::CopyFrame(CGWorld& frame, const Rect& part)
     CRegion mask(frameBounds);
     CRegion wanted(part);
     mask &= wanted;
-    mask.Offset(short(-part.left), short(-part.top));
+    mask.Offset(short(bounds.left - part.left), short(bounds.top - part.top));
     frame.CopyOut(itsImage, &part, &bounds, srcCopy, mask);
 }
 

@@ -34,7 +34,9 @@ private:
     // Whether the frame's colour table replaces the layer's, and the frame's seed as counted.
     bool AppliesFrameTable(CGWorld& frame, unsigned long type, long& frameSeed);
     void Retype(CGWorld& frame, unsigned long type, bool applyTable, long frameSeed);
-    void CopyFrame(CGWorld& frame, const Rect& part);
+    // The frame's part into the part of the layer that shows it, pixel for pixel; the rest of the layer stays
+    // erased.
+    void CopyFrame(CGWorld& frame, const Rect& part, const Rect& shown);
     void Redraw();
 
     bool subscribed = false;

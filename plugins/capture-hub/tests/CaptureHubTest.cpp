@@ -13,6 +13,13 @@ namespace {
 
 using CaptureHubTest = HubFixture;
 
+// A grabber whose frame is whatever the test sets.
+class FrameGrabber : public CFrameGrabber {
+public:
+    explicit FrameGrabber(Rect frame) { frameRect = maxRect = frame; }
+    void CalcRects() override { }
+};
+
 TEST_F(CaptureHubTest, RegistersItsTestGrabberFirstAndSkipsAnEntryThatFails)
 {
     CGrabberRegistry* registry = hub->GetRegistry();
@@ -74,12 +81,12 @@ TEST_F(CaptureHubTest, NestedCapturesAreOneBracketAndAnUnbalancedStopSendsNothin
     EXPECT_EQ(SpyNotes(), Notes {});
 }
 
-TEST_F(CaptureHubTest, WithoutAGrabberTheLayerIsClearedAndNoFrameIsAnnounced)
+TEST_F(CaptureHubTest, WithoutAGrabberNoLayerIsMadeAndNoFrameIsAnnounced)
 {
     SpyNotes();
-    CLayer* layer = Capture("empty");
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->GetUserDataByName(CBetterString("Exposure")), nullptr);
+    const long layers = Layers()->CountLayers();
+    EXPECT_EQ(FailureOf([&] { Capture("empty"); }), gRB + 16);
+    EXPECT_EQ(Layers()->CountLayers(), layers);
     EXPECT_EQ(SpyNotes(), (Notes { "start", "finish" }));
     Rect frame = { 1, 1, 1, 1 };
     EXPECT_EQ(hub->DispatchPlugMessage(kCaptureMsgGetFrameRect, &frame), noErr);
@@ -88,6 +95,39 @@ TEST_F(CaptureHubTest, WithoutAGrabberTheLayerIsClearedAndNoFrameIsAnnounced)
     CGWorld image(&small, 8, nullptr, 0);
     EXPECT_EQ(FailureOf([&] { hub->CaptureFrame(image, nullptr, nullptr); }), gRB + 16);
     EXPECT_EQ(FailureOf([&] { hub->DispatchPlugMessage(kCaptureMsgGetCurrentGrabber, nullptr); }), memFullErr);
+}
+
+// The document is 96 x 64. A capture holds only pixels the camera took: the centred part of a larger frame, moved
+// by the video offset while it stays inside the frame; a frame smaller than the document, or an offset that moves
+// the part past the frame's edge, is refused before any layer is made.
+TEST_F(CaptureHubTest, ACaptureIsTheShownPartOfTheFrameAndIsRefusedWhenTheFrameDoesNotFillTheDocument)
+{
+    FrameGrabber exact(Rect { 0, 0, 64, 96 });
+    const struct {
+        CFrameGrabber* grabber;
+        Point offset;
+        short failure;
+    } cases[] = { { Grabber(1), { 0, 0 }, 0 }, { Grabber(1), { -224, 336 }, 0 }, { &exact, { 0, 0 }, 0 },
+        { Grabber(1), { 0, 337 }, short(gRB + 23) }, { Grabber(1), { -225, 0 }, short(gRB + 23) },
+        { Grabber(2), { 0, 0 }, short(gRB + 23) }, { &exact, { 1, 0 }, short(gRB + 23) } };
+    for (const auto& c : cases) {
+        hub->SetCurrentGrabber(c.grabber);
+        hub->SetVideoOffset(c.offset);
+        SpyNotes();
+        const long layers = Layers()->CountLayers();
+        CLayer* layer = nullptr;
+        EXPECT_EQ(FailureOf([&] { layer = Capture("frame"); }), c.failure) << c.offset.h << " " << c.offset.v;
+        EXPECT_EQ(Layers()->CountLayers(), layers + (c.failure ? 0 : 1));
+        EXPECT_EQ(SpyNotes(), c.failure ? (Notes { "start", "finish" }) : (Notes { "start", "frame frame", "finish" }));
+        if (layer) {
+            Rect bounds;
+            layer->GetImage()->GetSize(&bounds);
+            EXPECT_EQ(bounds.right - bounds.left, 96);
+            EXPECT_EQ(bounds.bottom - bounds.top, 64);
+        }
+    }
+    hub->SetCurrentGrabber(nullptr);
+    hub->SetVideoOffset({ 0, 0 });
 }
 
 TEST_F(CaptureHubTest, SelectingAnotherGrabberCarriesCapturesAndPreviewOver)
@@ -222,13 +262,6 @@ TEST_F(CaptureHubTest, TheVideoRectangleIsCentredAndMovedByTheOffset)
     EXPECT_EQ((std::vector<short> { frames[1].top, frames[1].left, frames[1].bottom, frames[1].right }),
         (std::vector<short> { 0, 0, 256, 384 }));
 }
-
-// A grabber whose frame is whatever the test sets.
-class FrameGrabber : public CFrameGrabber {
-public:
-    explicit FrameGrabber(Rect frame) { frameRect = maxRect = frame; }
-    void CalcRects() override { }
-};
 
 // Records the menu items the module installs instead of handing them to a host.
 class MenuHub : public CCaptureHub {

@@ -174,8 +174,9 @@ TEST_F(CaptureTasks, ControlTasksSetAndReadTheNamedControlWithinItsRange)
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetValue(), 250) << "the palette shows the value the task set";
     EXPECT_EQ(runner.Describe(0), "Set the video control called \"\"EXPO\"\" to the value 250");
-    EXPECT_EQ(runner.Describe(2), "Get the value of the video control called \"\"Exposure\"\" and put it into the "
-                                  "variable \"read\"");
+    EXPECT_EQ(runner.Describe(2),
+        "Get the value of the video control called \"\"Exposure\"\" and put it into the "
+        "variable \"read\"");
 }
 
 struct ControlTaskCase {
@@ -206,8 +207,8 @@ TEST_F(CaptureTasks, ControlTasksFailWithTheReasonAndLeaveTheControlAlone)
             AutomationTestRunner::AddParameter(step, 1, kParamInput, c.name);
         if (c.value)
             AutomationTestRunner::AddParameter(step, 2, c.task == 2 ? kParamInput : kParamOutput, c.value);
-        EXPECT_EQ(one.Run(), gRB + c.error) << c.task << " " << (c.name ? c.name : "-") << " "
-                                            << (c.value ? c.value : "-");
+        EXPECT_EQ(one.Run(), gRB + c.error)
+            << c.task << " " << (c.name ? c.name : "-") << " " << (c.value ? c.value : "-");
         EXPECT_EQ(hub->GetCurrentGrabber()->GetControlValue(7), 0);
     }
 
@@ -216,6 +217,21 @@ TEST_F(CaptureTasks, ControlTasksFailWithTheReasonAndLeaveTheControlAlone)
     AutomationTestRunner::AddParameter(step, 1, kParamInput, "\"Gain\"");
     AutomationTestRunner::AddParameter(step, 2, kParamInput, "1");
     EXPECT_EQ(runner.Run(), gRB + 13);
+}
+
+// The spy grabber's 40 x 30 frame does not fill the 96 x 64 document: neither capture task makes a layer.
+TEST_F(CaptureTasks, CaptureTasksRefuseAFrameThatDoesNotFillTheDocument)
+{
+    hub->SetCurrentGrabber(hub->GetRegistry()->NthItem(2));
+    const long layers = Layers()->CountLayers();
+    for (short task : { 1, 4 }) {
+        AutomationTestRunner one;
+        one.SetTarget(document.get());
+        one.AddModuleStep(Module(), task);
+        EXPECT_EQ(one.Run(), gRB + 23) << task;
+        EXPECT_EQ(Layers()->CountLayers(), layers) << task;
+    }
+    hub->SetCurrentGrabber(nullptr);
 }
 
 } // namespace

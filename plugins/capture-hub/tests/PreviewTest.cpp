@@ -8,6 +8,8 @@
 #include "foundation/CThread.h"
 #include "toolbox/base/Clock.h"
 
+#include <tuple>
+
 namespace {
 
 // A grabber whose preview answers what the test asks: a frame, nothing, or a failure.
@@ -15,7 +17,8 @@ class ScriptedGrabber : public CFrameGrabber {
 public:
     enum Answer { kFrame, kNothing, kNotReady, kBroken };
 
-    ScriptedGrabber() { frameRect = maxRect = Rect { 0, 0, 128, 192 }; }
+    ScriptedGrabber() { SetFrame(Rect { 0, 0, 128, 192 }); }
+    void SetFrame(Rect frame) { frameRect = maxRect = frame; }
     void CalcRects() override { }
     CGWorld* CapturePreview(Rect* r) override
     {
@@ -267,6 +270,22 @@ TEST_F(LiveLayerTest, AUserColourTableSurvivesFramesWithTheStandardTable)
     EXPECT_EQ(kept.green, 0);
     EXPECT_EQ(PixelOf(live, 0, 0), 7);
     DisposeHandle(Handle(user));
+}
+
+// The document is 96 x 64; a 48 x 32 frame shows pixel for pixel in the layer's centre, the rest stays erased.
+TEST_F(LiveLayerTest, AFrameSmallerThanTheLayerShowsAtItsSizeInTheCentre)
+{
+    grabber.SetFrame(Rect { 0, 0, 32, 48 });
+    CGrabberPreviewLayer* live = LiveLayer();
+    ASSERT_NE(live, nullptr);
+    Activate(CBenchMainDocument::kDocumentActivated);
+    grabber.pixel = 9;
+    Broadcaster()->Do();
+    Broadcaster()->Do();
+    for (const auto& [v, h, inside] : { std::tuple { 16, 24, true }, std::tuple { 47, 71, true },
+             std::tuple { 15, 24, false }, std::tuple { 16, 23, false }, std::tuple { 48, 71, false },
+             std::tuple { 47, 72, false }, std::tuple { 0, 0, false } })
+        EXPECT_EQ(PixelOf(live, v, h) == 9, inside) << v << " " << h;
 }
 
 TEST_F(LiveLayerTest, WithoutFramesTheLayerShowsTheBlinkingTestCard)
