@@ -57,6 +57,8 @@ void CStringListBox::DrawCell(Point cell, const Rect* rect)
     box.left = short(box.left + textIndent.h);
     CBetterString shown = MUtils::GetTruncatedThemeText(
         *text, short(box.right - box.left - 1), truncEnd, kThemeCurrentPortFont, kThemeStateActive);
-    MUtils::DrawThemeText(
-        shown, CRect(box), teFlushLeft, kThemeCurrentPortFont, ThemeDrawState(GetThemeDrawState()), false, false);
+    // The text is dimmed with its window or when the list is disabled; a list that only lost the keyboard focus
+    // shows that by its selection's outline, its names staying as legible as its neighbours'.
+    const ThemeDrawState state = CArrayPane::IsActive() && IsViewEnabled() ? kThemeStateActive : kThemeStateInactive;
+    MUtils::DrawThemeText(shown, CRect(box), teFlushLeft, kThemeCurrentPortFont, state, false, false);
 }

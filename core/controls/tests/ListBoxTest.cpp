@@ -111,6 +111,21 @@ TEST_F(ListBoxTest, AStringListBoxFillsItsEnclosureAndDrawsEachRowsString)
     EXPECT_EQ(DarkPixels(lastPixels), 0) << "truncated inside the cell";
 }
 
+// A list that gives up the keyboard focus outlines its selection; its names stay as dark as before.
+TEST_F(ListBoxTest, AStringListBoxWithoutTheFocusKeepsItsTextDark)
+{
+    auto* list = new CStringListBox(box, window);
+    Strings strings({ "Alpha", "Beta" });
+    list->SetArray(strings.array, true);
+    ASSERT_TRUE(list->BecomeGopher(true));
+    Redraw();
+    const long focused = DarkPixels(CellInWindow(list, 1, 0));
+    ASSERT_GT(focused, 10);
+    ASSERT_TRUE(list->BecomeGopher(false));
+    Redraw();
+    EXPECT_EQ(DarkPixels(CellInWindow(list, 1, 0)), focused);
+}
+
 TEST_F(ListBoxTest, ATickTableTogglesTheClickedRowAndShowsTicksInsteadOfAHilite)
 {
     ASSERT_NE(icons, kResFileNotOpened);
