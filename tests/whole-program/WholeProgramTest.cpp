@@ -69,6 +69,7 @@ const std::vector<Row>& Table()
         { { "Layers", "Split Channels…" }, "channel-splitter", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kNoDocument, 0, Expect::kDialog },
+        { { "Windows", "Stage Points" }, "xy-stage", Front::kNoDocument, 0, Expect::kRuns },
 
         { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kStack, 0, Expect::kDialog },
         { { "Acquire", "Time-lapse Capture…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },
