@@ -120,13 +120,20 @@ void CDigitalDisplay::InvertColonPhase()
 
 void CDigitalDisplay::SetDigitColour(const RGBColor& colour)
 {
-    digitColour = colour;
-    Refresh();
+    ChangeColour(digitColour, colour);
 }
 
 void CDigitalDisplay::SetBackgroundColour(const RGBColor& colour)
 {
-    backgroundColour = colour;
+    ChangeColour(backgroundColour, colour);
+}
+
+// A display that is given its own colour again is not drawn again: subclasses set colours while they draw.
+void CDigitalDisplay::ChangeColour(RGBColor& stored, const RGBColor& colour)
+{
+    if (stored.red == colour.red && stored.green == colour.green && stored.blue == colour.blue)
+        return;
+    stored = colour;
     Refresh();
 }
 

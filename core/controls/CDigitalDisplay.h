@@ -47,6 +47,7 @@ protected:
     Rect DigitRect(short i);
     Boolean HasColon(short i) const { return (colons >> i) & 1; }
     void UseDisplayColours();
+    void ChangeColour(RGBColor& stored, const RGBColor& colour);
 
     CDigitGraphic* glyphs;
     unsigned long display;

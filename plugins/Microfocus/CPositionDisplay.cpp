@@ -12,8 +12,15 @@
 namespace {
 
 enum : short { kDigits = 6, kBlankable = 3, kBlank = 15, kMinus = 14 };
-enum : short { kMarkerSide = 9, kMarkerLeft = 14, kMarkerBase = 18, kScaleLeft = 2, kScaleTop = 1, kScaleWidth = 11,
-    kScaleHeight = 23 };
+enum : short {
+    kMarkerSide = 9,
+    kMarkerLeft = 14,
+    kMarkerBase = 18,
+    kScaleLeft = 2,
+    kScaleTop = 1,
+    kScaleWidth = 11,
+    kScaleHeight = 23
+};
 enum : short { kUnitsFont = 3, kUnitsSize = 9 };
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr RGBColor kRed { 0xFFFF, 0, 0 };
@@ -69,10 +76,12 @@ short CPositionDisplay::MarkerPosition(long value, long lower, long upper)
     return short(1 + within * 18 / (static_cast<long long>(upper) - lower));
 }
 
+// Both callers draw the digits next, so the colour is only stored: asking for a redraw from Draw would draw the
+// read-out again on every pass of the event loop.
 void CPositionDisplay::UseRangeColour()
 {
     itsOutOfRange = itsValue < itsLower - itsZOffset || itsValue > itsUpper - itsZOffset;
-    SetDigitColour(itsOutOfRange ? kRed : kBlack);
+    digitColour = itsOutOfRange ? kRed : kBlack;
 }
 
 void CPositionDisplay::SetValue(long value)
@@ -119,7 +128,8 @@ void CPositionDisplay::DrawRangeFinder()
         EraseRect(&old);
     }
     itsLastMarker = marker;
-    PlotIcon(itsRangeFinderIcon, Rect { kScaleTop, kScaleLeft, short(kScaleTop + kScaleHeight), short(kScaleLeft + kScaleWidth) });
+    PlotIcon(itsRangeFinderIcon,
+        Rect { kScaleTop, kScaleLeft, short(kScaleTop + kScaleHeight), short(kScaleLeft + kScaleWidth) });
     if (marker <= 0)
         return;
     Rect square { short(kMarkerBase - marker), kMarkerLeft, short(kMarkerBase - marker + kMarkerSide),

@@ -147,6 +147,29 @@ TEST_F(DigitalDisplayTest, DigitsAreAtMostEightAndColoursSwap)
     EXPECT_EQ(Pixel(kLeft + 1, kTop + 1), kDigitColour);
 }
 
+TEST_F(DigitalDisplayTest, OnlyANewColourAsksForARedraw)
+{
+    CDigitalDisplay* display = Make(4);
+    window->Show();
+    Redraw();
+    auto needsUpdate = [this] {
+        RgnHandle update = NewRgn();
+        GetWindowRegion(window->GetMacWindow(), kWindowUpdateRgn, update);
+        const bool dirty = !EmptyRgn(update);
+        DisposeRgn(update);
+        return dirty;
+    };
+    ASSERT_FALSE(needsUpdate());
+    display->SetDigitColour(RGBColor { 0x6666, 0xFFFF, 0xCCCC });
+    display->SetBackgroundColour(RGBColor { 0, 0, 0 });
+    EXPECT_FALSE(needsUpdate()) << "the colours it already has";
+    display->SetDigitColour(RGBColor { 0xFFFF, 0, 0 });
+    EXPECT_TRUE(needsUpdate());
+    Redraw();
+    display->SetBackgroundColour(RGBColor { 0x9999, 0xBBBB, 0x9999 });
+    EXPECT_TRUE(needsUpdate());
+}
+
 TEST_F(DigitalDisplayTest, DisplaysShareOneDigitGraphic)
 {
     CDigitalDisplay* first = Make(4);

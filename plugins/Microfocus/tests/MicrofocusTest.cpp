@@ -434,4 +434,27 @@ TEST_F(MicrofocusTest, ThePaletteIsDrawnAsItsPicture)
     quorvex_test::ExpectGoldenPicture(PaletteWindowPicture(module->GetPalette()), "microfocus-palette");
 }
 
+// Drawing the palette leaves nothing to draw again, in and out of range, so an idle program does not redraw it on
+// every pass of its event loop.
+TEST_F(MicrofocusTest, ADrawnPaletteAsksForNoFurtherDrawing)
+{
+    StartManager();
+    CWindow* window = module->GetPalette()->GetDock()->GetWindow();
+    window->Select();
+    auto updatedIsClean = [window] {
+        window->Update();
+        RgnHandle update = NewRgn();
+        GetWindowRegion(window->GetMacWindow(), kWindowUpdateRgn, update);
+        const bool clean = EmptyRgn(update);
+        DisposeRgn(update);
+        return clean;
+    };
+    EXPECT_TRUE(updatedIsClean());
+    module->SetFocusPosition(kNone, 0.0002, 0);
+    module->DoMFCommand(CMicrofocusAutoModule::kSetTop);
+    module->SetFocusPosition(kNone, 0.0003, 0);
+    ASSERT_TRUE(module->GetPalette()->GetDisplay()->IsOutOfRange());
+    EXPECT_TRUE(updatedIsClean()) << "out of range";
+}
+
 } // namespace
