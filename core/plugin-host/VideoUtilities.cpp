@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <ctime>
+#include <type_traits>
 
 namespace {
 
@@ -312,8 +312,13 @@ void FitPaneToSubviews(CPane* pane)
         return;
     Rect all = { 0, 0, 0, 0 };
     for (long n = 1; n <= pane->CountSubviews(); ++n) {
+        // A pane's frame starts at its own origin: its place in the pane is its frame in the pane's coordinates.
+        auto* subview = dynamic_cast<CPane*>(pane->GetNthSubview(n));
+        if (!subview)
+            continue;
         LongRect frame;
-        pane->GetNthSubview(n)->GetFrame(&frame);
+        subview->GetFrame(&frame);
+        subview->FrameToEnclR(&frame);
         all.top = short(std::min<long>(all.top, frame.top));
         all.left = short(std::min<long>(all.left, frame.left));
         all.bottom = short(std::max<long>(all.bottom, frame.bottom));

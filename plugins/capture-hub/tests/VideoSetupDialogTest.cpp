@@ -43,13 +43,17 @@ public:
         *mask = ~0UL;
     }
     short GetInputStandard() override { return 2; }
+    // Two rows, as the cameras' panels stack their buttons: the lower one sets the panel's height.
     void SetupDialogPane(CPane* pane) override
     {
-        new CPane(pane, pane, panelWidth, panelHeight, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+        new CPane(pane, pane, panelWidth, kRowHeight, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+        new CPane(pane, pane, short(panelWidth / 2), kRowHeight, 0, short(panelHeight - kRowHeight), sizFIXEDSTICKY,
+            sizFIXEDSTICKY);
         ++setUps;
     }
     void TearDownDialogPane() override { ++tearDowns; }
 
+    static constexpr short kRowHeight = 20;
     short panelWidth = 336;
     short panelHeight = 60;
     short input = 1;
