@@ -1,7 +1,8 @@
 // What the program costs while it sits idle: started headless as a user would (with no files named it opens its
 // untitled image window), given a few seconds to settle, then left alone for 30 s (QUORVEX_IDLE_SECONDS sets
 // another time). "cpu_percent" is the processor time it took in that time (user and system, the times getrusage
-// counts for a process) over the wall time, as a percentage of one core. Goal: under 1.
+// counts for a process) over the wall time, as a percentage of one core. Goal: under 0.5. Every bundle of the
+// program must be loaded: a run in which one is missing from its memory map is an error, and "plugins" counts them.
 // bench/idle-cost.sh measures the same under an X server.
 
 #include "support/ProgramStarter.h"
@@ -13,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,29 @@ double ProcessorSeconds(pid_t pid)
             system = std::stoull(field);
     }
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The names of the program's bundles, as the build made them.
+std::vector<std::string> PlugInNames()
+{
+    std::vector<std::string> names;
+    std::istringstream list(QUORVEX_APP_PLUGINS);
+    for (std::string name; std::getline(list, name, ',');)
+        names.push_back(name);
+    return names;
+}
+
+// The program's bundles that the process has not loaded (its memory map names every shared object it holds).
+std::vector<std::string> MissingPlugIns(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    std::vector<std::string> missing;
+    for (const std::string& name : PlugInNames()) {
+        if (maps.find("/" + name + ".plugin/Contents/MacOS/" + name + "\n") == std::string::npos)
+            missing.push_back(name);
+    }
+    return missing;
 }
 
 // Asks the program to quit, and kills it when it has not ended after ten seconds.
@@ -74,6 +100,11 @@ void BM_IdleWithAnImageWindow(benchmark::State& state)
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (const std::vector<std::string> missing = MissingPlugIns(pid); !missing.empty()) {
+            Stop(pid);
+            state.SkipWithError(("the plug-in " + missing.front() + " is not loaded").c_str());
+            break;
+        }
         const double before = ProcessorSeconds(pid);
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -86,6 +117,7 @@ void BM_IdleWithAnImageWindow(benchmark::State& state)
         }
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100 * (after - before) / wall;
+        state.counters["plugins"] = double(PlugInNames().size());
     }
     fs::remove_all(home);
 }
