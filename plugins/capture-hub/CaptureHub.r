@@ -55,7 +55,8 @@ resource 'Estr' (10919, purgeable) { pstring "The picture is too dark even at th
 resource 'Estr' (10920, purgeable) { pstring "The exposure did not settle." };
 resource 'Estr' (10923, purgeable) {
     pstring "The camera's frame does not fill the document, so a capture would hold pixels the camera did not take. "
-            "Make a document of the live video frame's size, or pan the live video back inside the frame."
+            "Make new documents of the video frame's size (Preferences, New Windows: Video frame), or pan the live "
+            "video back inside the frame."
 };
 
 // The inputs of a video digitizer by their format: composite, S-video, RGB component, any other.
