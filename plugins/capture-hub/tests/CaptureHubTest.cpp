@@ -7,6 +7,7 @@
 #include "files/CFileFilterManager.h"
 #include "foundation/CException.h"
 #include "foundation/ScopeGuard.h"
+#include "support/MenuRecorder.h"
 #include "views/CDesktop.h"
 
 namespace {
@@ -263,23 +264,10 @@ TEST_F(CaptureHubTest, TheVideoRectangleIsCentredAndMovedByTheOffset)
         (std::vector<short> { 0, 0, 256, 384 }));
 }
 
-// Records the menu items the module installs instead of handing them to a host.
-class MenuHub : public CCaptureHub {
-public:
-    using CCaptureHub::CCaptureHub;
-    short InstallMenuItem(short menuID, short item, unsigned char* text, long command) override
-    {
-        items.push_back(std::to_string(menuID) + " " + std::to_string(item) + " "
-            + std::string(reinterpret_cast<char*>(text) + 1, text[0]) + " " + std::to_string(command));
-        return noErr;
-    }
-    std::vector<std::string> items;
-};
-
 TEST_F(CaptureHubTest, TheAcquisitionCommandsGoAtTheEndOfTheHostsMenu)
 {
     UseResFile(resources);
-    MenuHub menus(record.get());
+    quorvex_test::MenuRecorder<CCaptureHub> menus(record.get());
     menus.MakeMenus();
     EXPECT_EQ(menus.items,
         (Notes { "130 -1 Video Set-up\xC9 10900", "130 -1 - 0", "130 -1 Time-lapse Capture\xC9 10901",
