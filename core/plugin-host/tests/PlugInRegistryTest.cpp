@@ -352,10 +352,16 @@ TEST_F(PlugInRegistryTest, AnAlertDuringAPlugInsIdleMessageGivesItNoSecondOne)
     long before = 0;
     ASSERT_EQ(alpha->CallPlugIn(kProbeCallCount, &before), 0);
     // What an alert's loop does while the idle message runs: spend idle time, which reaches the plug-in again.
+    // The hook is set through the bundle's entry point, the one name a bundle exports.
     void* code = dlopen((folder + "/Alpha.plugin/Contents/MacOS/Alpha").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(code, nullptr);
-    auto setHook = reinterpret_cast<void (*)(void (*)(void*), void*)>(dlsym(code, "ProbeSetIdleHook"));
-    ASSERT_NE(setHook, nullptr);
+    auto entry = reinterpret_cast<short (*)(short, CPlugIn*, CModule*, PlugInCallbackProc, void*)>(
+        dlsym(code, "PluginEntryPoint"));
+    ASSERT_NE(entry, nullptr);
+    auto setHook = [entry](void (*hook)(void*), void* context) {
+        ProbeIdleHook set { hook, context };
+        entry(kProbeSetIdleHook, nullptr, nullptr, nullptr, &set);
+    };
     struct Nested {
         CPlugIn* plugIn;
         SInt32 sleep;

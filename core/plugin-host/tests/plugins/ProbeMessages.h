@@ -7,7 +7,14 @@ enum : short {
     kProbeCallCount = 702, // data: a long set to the number of calls so far, this one included
     kProbeCallback = 703, // data: {selector, count, result address, parameter slots...}, passed to the host's callback
     kProbePrefCalls = 704, // data: a ProbePrefCalls set to the preference calls the module got
-    kProbeLastUndo = 705 // data: a pointer set to the task of the last undo message (null before any)
+    kProbeLastUndo = 705, // data: a pointer set to the task of the last undo message (null before any)
+    kProbeSetIdleHook = 706 // data: a ProbeIdleHook the idle message runs besides; not counted as a call
+};
+
+// What the probe's idle message runs besides (a test's stand-in for an alert shown meanwhile); null: nothing.
+struct ProbeIdleHook {
+    void (*hook)(void*);
+    void* context;
 };
 
 // The preference calls of a module: the message each stands for, its item base and its handle or item.

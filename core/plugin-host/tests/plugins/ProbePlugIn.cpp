@@ -35,16 +35,15 @@ void Trace(short message)
 
 } // namespace
 
-// What the idle message runs besides (a test's stand-in for an alert shown meanwhile); null: nothing.
-extern "C" __attribute__((visibility("default"))) void ProbeSetIdleHook(void (*hook)(void*), void* context)
-{
-    sIdleHook = hook;
-    sIdleContext = context;
-}
-
 extern "C" __attribute__((visibility("default"))) short PluginEntryPoint(
     short message, CPlugIn*, CModule*, PlugInCallbackProc callback, void* data)
 {
+    if (message == kProbeSetIdleHook) {
+        const auto* set = static_cast<const ProbeIdleHook*>(data);
+        sIdleHook = set->hook;
+        sIdleContext = set->context;
+        return noErr;
+    }
     ++sCalls;
     for (short traced : { kPlugMsgStartUp, kPlugMsgQuit, kPlugMsgMakeMenus, kPlugMsgAppStartingUp, kPlugMsgAddFileTypes,
              kPlugMsgAboutToClose }) {
