@@ -66,8 +66,8 @@ public:
     }
     CWindow* Make()
     {
-        itsWindow
-            = new CWindow(kDocumentWindowClass, Rect { 80, 60, 380, 460 }, reinterpret_cast<ConstStr255Param>(""), this);
+        itsWindow = new CWindow(
+            kDocumentWindowClass, Rect { 80, 60, 380, 460 }, reinterpret_cast<ConstStr255Param>(""), this);
         return itsWindow;
     }
 };
@@ -288,8 +288,8 @@ TEST_F(ScrollPaneTest, BarsStopShortOfTheSizeBoxAndOfEachOther)
         { "no bars", false, false, false, 0, 199, 119 },
     };
     for (const Case& c : cases) {
-        auto* pane = new CScrollPane(window, window, 200, 120, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY, c.horizontal,
-            c.vertical, c.box);
+        auto* pane = new CScrollPane(
+            window, window, 200, 120, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY, c.horizontal, c.vertical, c.box);
         EXPECT_EQ(pane->GetSizeBox() != nullptr, bool(c.box)) << c.name;
         EXPECT_EQ(pane->GetHScrollBar() != nullptr, bool(c.horizontal)) << c.name;
         if (CScrollBar* bar = pane->GetVScrollBar()) {
@@ -487,24 +487,27 @@ TEST_F(ScrollPaneTest, DraggingTheLiveThumbScrollsByTheBarValuesTimesTheUnit)
     CPanorama* panorama = MakeScrolled();
     SetBounds(panorama, 0, 0, 183, 100000);
     Point thumb = VerticalPart(kControlIndicatorPart);
-    toolbox::PostDrag({ Global(thumb.h, thumb.v), Global(thumb.h, short(thumb.v + 20)),
-        Global(thumb.h, short(thumb.v + 30)) });
+    toolbox::PostDrag(
+        { Global(thumb.h, thumb.v), Global(thumb.h, short(thumb.v + 20)), Global(thumb.h, short(thumb.v + 30)) });
     Pump();
     short value = scrollPane->GetVScrollBar()->GetValue();
     EXPECT_GT(value, 0);
     EXPECT_EQ(PositionOf(panorama).v, long(value) * 4);
 }
 
-// Fails every scroll, as a panorama that runs out of memory while drawing would.
+// Fails every scroll, as a panorama that runs out of memory while drawing would; the mouse is let go at the
+// second try.
 class FailingPanorama : public CPanorama {
 public:
     using CPanorama::CPanorama;
     void Scroll(long, long, Boolean) override
     {
-        ++tries;
+        if (++tries == 2)
+            toolbox::PostMouseUp(release);
         Failure(memFullErr, 0);
     }
     int tries = 0;
+    Point release {};
 };
 
 TEST_F(ScrollPaneTest, AFailureWhileABarIsTrackedEndsThatStepAndTrackingGoesOn)
@@ -512,9 +515,10 @@ TEST_F(ScrollPaneTest, AFailureWhileABarIsTrackedEndsThatStepAndTrackingGoesOn)
     auto* panorama = MakeScrolled<FailingPanorama>();
     SetBounds(panorama, 0, 0, 183, 1000);
     Point arrow = VerticalPart(kControlDownButtonPart);
-    toolbox::PostDrag({ Global(arrow.h, arrow.v), Global(short(arrow.h + 1), arrow.v) });
+    panorama->release = Global(arrow.h, arrow.v);
+    toolbox::PostMouseDown(panorama->release);
     EXPECT_NO_THROW(Pump());
-    EXPECT_GE(panorama->tries, 2);
+    EXPECT_EQ(panorama->tries, 2) << "the held arrow repeats after the failed step";
     EXPECT_EQ(PositionOf(panorama).v, 0);
 }
 

@@ -1,5 +1,8 @@
+#include "toolbox/ui/Controls.h"
 #include "toolbox/base/BigEndianReader.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -7,7 +10,6 @@
 #include "toolbox/ui/BevelButtons.h"
 #include "toolbox/ui/ControlDefinition.h"
 #include "toolbox/ui/ControlRecord.h"
-#include "toolbox/ui/Controls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -241,20 +243,24 @@ void SetHilite(ControlRef control, UInt16 state)
 }
 
 // The press inside a part that acts while held (buttons, arrows, page parts): hilited while the mouse is
-// inside, the action procedure run on each step there.
+// inside. The action procedure runs at the press and, while the mouse stays down inside, repeats as a held key
+// does, after the key-repeat threshold and then at the key-repeat rate: a click steps once.
 ControlPartCode TrackPart(ControlRef control, ControlPartCode part, ControlActionUPP action)
 {
     bool inside = true;
     SetHilite(control, UInt16(part));
     if (action)
         action(control, part);
+    UInt32 nextRepeat = TickCount() + UInt32(LMGetKeyThresh());
     while (WaitMouseUp()) {
         Point where;
         GetMouse(&where);
         inside = control->definition->TestPart(control, where) == part;
         SetHilite(control, inside ? UInt16(part) : 0);
-        if (inside && action)
+        if (inside && action && TickCount() >= nextRepeat) {
             action(control, part);
+            nextRepeat = TickCount() + UInt32(LMGetKeyRepThresh());
+        }
     }
     SetHilite(control, 0);
     return inside ? part : ControlPartCode(kControlNoPart);

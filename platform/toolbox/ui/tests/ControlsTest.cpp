@@ -1,3 +1,4 @@
+#include "toolbox/ui/Controls.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -7,7 +8,6 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
-#include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 
@@ -276,14 +276,40 @@ TEST_F(ControlsTest, PlainScrollBarTakesTheValueOnRelease)
     EXPECT_EQ(GetControlValue(bar), 50);
 }
 
-TEST_F(ControlsTest, ArrowActionRepeatsWhileHeldInside)
+// Steps back at each call, noting the tick, and lets go of the mouse at the fourth call.
+std::vector<UInt32> gStepTicks;
+
+void StepBackFourTimes(ControlRef control, ControlPartCode part)
+{
+    StepBack(control, part);
+    gStepTicks.push_back(TickCount());
+    if (gStepTicks.size() == 4)
+        toolbox::PostMouseUp(Global(18, 5));
+}
+
+TEST_F(ControlsTest, ArrowActionStepsOnceAClickAndRepeatsAsAHeldKey)
 {
     ControlRef bar = Make(Box(10, 0, 26, 200), kControlScrollBarLiveProc, 20, 0, 152);
     EXPECT_EQ(Click({ Global(18, 5), Global(18, 6), Global(18, 7) }, StepBack), kControlUpButtonPart);
-    ASSERT_GE(gActions.size(), 3u);
+    EXPECT_EQ(gActions.size(), 1u) << "a click, however the mouse moves on the arrow";
+    EXPECT_EQ(GetControlValue(bar), 19);
+
+    // Held: the first repeat after the key-repeat threshold, the next ones at the key-repeat rate.
+    gActions.clear();
+    gStepTicks.clear();
+    toolbox::PostMouseDown(Global(18, 5));
+    EventRecord press;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &press, 0, nullptr));
+    Point local = press.where;
+    GlobalToLocal(&local);
+    EXPECT_EQ(TrackControl(bar, local, StepBackFourTimes), kControlUpButtonPart);
+    ASSERT_EQ(gStepTicks.size(), 4u);
+    EXPECT_EQ(gStepTicks[1] - gStepTicks[0], UInt32(LMGetKeyThresh()));
+    EXPECT_EQ(gStepTicks[2] - gStepTicks[1], UInt32(LMGetKeyRepThresh()));
+    EXPECT_EQ(gStepTicks[3] - gStepTicks[2], UInt32(LMGetKeyRepThresh()));
     for (auto& [part, value] : gActions)
         EXPECT_EQ(part, kControlUpButtonPart);
-    EXPECT_EQ(GetControlValue(bar), SInt16(20 - gActions.size()));
+    EXPECT_EQ(GetControlValue(bar), 15);
 
     // Leaving the arrow stops the action and ends with no part.
     gActions.clear();
@@ -483,7 +509,8 @@ TEST_F(ControlsTest, InactiveAndDeactivatedControlsAreDrawnDimmed)
         SInt16 minimum = c.procID == kControlPopupButtonProc ? 201 : 0;
         ControlRef control = Make(Box(10, 10, 150, 30), c.procID, 0, minimum, c.maximum, "Keep");
         ASSERT_NE(control, nullptr);
-        auto pixel = [&] { return toolbox::ScreenPixel(SInt16(kOrigin + c.framePixel.h), SInt16(kOrigin + c.framePixel.v)); };
+        auto pixel
+            = [&] { return toolbox::ScreenPixel(SInt16(kOrigin + c.framePixel.h), SInt16(kOrigin + c.framePixel.v)); };
         EXPECT_EQ(pixel(), kBlackPixel);
         HiliteControl(control, kControlInactivePart);
         EXPECT_EQ(pixel(), kDimmedPixel) << "hilited inactive";
