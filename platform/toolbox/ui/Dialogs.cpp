@@ -504,11 +504,11 @@ void TrackCursor(DialogRef dialog)
     SetThemeCursor(inField ? kThemeIBeamCursor : kThemeArrowCursor);
 }
 
-// A push button item that is shown and can be pressed.
+// A push button item that is shown and can be pressed: enabled, and its control not dimmed.
 bool Pressable(DialogRef dialog, DialogItemIndex itemNo)
 {
     const DialogItem* item = ItemAt(dialog, itemNo);
-    return item && !item->hidden && Enabled(*item);
+    return item && !item->hidden && Enabled(*item) && (!item->control || IsControlActive(item->control));
 }
 
 struct AlertTemplate {

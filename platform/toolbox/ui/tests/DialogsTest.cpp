@@ -181,6 +181,19 @@ TEST_F(DialogsTest, DialogFromResourcesAnsweredByPostedEvents)
     toolbox::PostKey(kReturnKey);
     toolbox::PostClick(ItemCentre(dialog, cancel));
     EXPECT_EQ(Answer(), (std::vector<DialogItemIndex> { 3, 3, cancel }));
+
+    // So is Return while the default button's control is dimmed, as a dialog dims OK until there is a change.
+    SetDialogItem(dialog, ok, type, handle, &box);
+    ControlRef okButton = nullptr;
+    ASSERT_EQ(GetDialogItemAsControl(dialog, ok, &okButton), noErr);
+    HiliteControl(okButton, kControlInactivePart);
+    toolbox::PostKey(kReturnKey);
+    toolbox::PostClick(ItemCentre(dialog, ok));
+    toolbox::PostClick(ItemCentre(dialog, cancel));
+    EXPECT_EQ(Answer(), (std::vector<DialogItemIndex> { 3, cancel }));
+    HiliteControl(okButton, kControlNoPart);
+    toolbox::PostKey(kReturnKey);
+    EXPECT_EQ(Answer(), std::vector<DialogItemIndex> { ok });
     DisposeDialog(dialog);
     EXPECT_EQ(GetDialogFromWindow(FrontWindow()), nullptr);
 }
@@ -626,7 +639,9 @@ TEST_F(DialogsTest, AFieldWhoseTextIsSetBeforeTheDialogShowsDrawsItsText)
     ASSERT_NE(dialog, nullptr);
     Handle field = nullptr;
     GetDialogItem(dialog, 2, nullptr, &field, nullptr);
-    SetDialogItemText(field, reinterpret_cast<ConstStr255Param>("\x03" "512"));
+    SetDialogItemText(field,
+        reinterpret_cast<ConstStr255Param>("\x03"
+                                           "512"));
     SelectDialogItemText(dialog, 2, 0, 32767);
     ShowWindow(GetDialogWindow(dialog));
     DialogItemIndex hit = 0;
