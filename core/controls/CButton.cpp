@@ -130,10 +130,46 @@ void CButton::SetDefault(Boolean makeDefault)
     isDefault = makeDefault;
     if (!itsEnclosure)
         return;
+    Rect ring = RingRect();
+    InvalWindowRect(GetMacWindow(), &ring);
+}
+
+Rect CButton::RingRect()
+{
     Rect ring;
     FrameToWindR(&frame, &ring);
     InsetRect(&ring, -kRingOutset, -kRingOutset);
+    return ring;
+}
+
+// The ring lies outside the button's frame, which is all that the control asks to have drawn again.
+void CButton::RefreshRing()
+{
+    if (!isDefault || !itsEnclosure || !ReallyVisible())
+        return;
+    Rect ring = RingRect();
     InvalWindowRect(GetMacWindow(), &ring);
+}
+
+void CButton::Refresh()
+{
+    CControl::Refresh();
+    RefreshRing();
+}
+
+// Moved or sized, the button is drawn again where it was (its Refresh) and, with its ring, where it is now.
+void CButton::Offset(long dh, long dv, Boolean redraw)
+{
+    CControl::Offset(dh, dv, redraw);
+    if (redraw)
+        RefreshRing();
+}
+
+void CButton::ChangeSize(const Rect* delta, Boolean redraw)
+{
+    CControl::ChangeSize(delta, redraw);
+    if (redraw)
+        RefreshRing();
 }
 
 Boolean CButton::IsDefault() const
@@ -185,9 +221,7 @@ void CButton::Draw(const Rect* area)
     CControl::Draw(area);
     if (!isDefault || !macControl || !IsControlVisible(macControl))
         return;
-    Rect ring;
-    FrameToWindR(&frame, &ring);
-    InsetRect(&ring, -kRingOutset, -kRingOutset);
+    Rect ring = RingRect();
     PenState saved;
     GetPenState(&saved);
     PenSize(kRingPen, kRingPen);

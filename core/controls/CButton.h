@@ -37,6 +37,10 @@ public:
 
     void DoGoodClick(short whichPart) override;
     void Draw(const Rect* area) override;
+    // The default button's ring is drawn again with it.
+    void Refresh() override;
+    void Offset(long dh, long dv, Boolean redraw) override;
+    void ChangeSize(const Rect* delta, Boolean redraw) override;
     // A disabled button is drawn inactive.
     void Enable() override;
     void Disable() override;
@@ -46,6 +50,9 @@ public:
 
 protected:
     ControlPartCode Hilite();
+    // The ring around the button, in window coordinates.
+    Rect RingRect();
+    void RefreshRing();
 
     long clickCmd;
     short procID;

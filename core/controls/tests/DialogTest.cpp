@@ -8,6 +8,8 @@
 #include "controls/CDialog.h"
 #include "controls/CDialogDirector.h"
 #include "foundation/AlertFunctions.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CBartender.h"
 #include "views/CPane.h"
 #include "views/CPanorama.h"
@@ -216,6 +218,37 @@ TEST_F(DialogTest, SetDefaultCmdZeroKeepsTheDefaultButton)
     EXPECT_FALSE(director->cancelButton->IsDefault());
     EXPECT_TRUE(director->okButton->IsDefault());
     EXPECT_EQ(director->dialog->FindButton(12345), nullptr);
+    delete director;
+}
+
+TEST_F(DialogTest, TheDefaultRingMovesWithItsButton)
+{
+    auto* director = new TestDialogDirector(app.get(), &log, false);
+    // In a pane, as a dialog's items are: the ring shows within the pane's aperture.
+    auto* panel = new CPane(director->dialog, director, 300, 200, 0, 0);
+    auto* button = new CButton(
+        60, 20, 200, 100, reinterpret_cast<ConstStr255Param>("\002OK"), true, kControlPushButtonProc, panel, director);
+    button->SetDefault(true);
+    director->dialog->Show();
+    director->dialog->Update();
+    // The middle of the ring's top edge, 3 pixels above the button, on the screen.
+    auto ringTop = [director, button] {
+        LongRect frame;
+        button->GetFrame(&frame);
+        Rect inWindow;
+        button->FrameToWindR(&frame, &inWindow);
+        Rect content;
+        GetWindowBounds(director->dialog->GetMacWindow(), kWindowContentRgn, &content);
+        return Point { short(content.top + inWindow.top - 3),
+            short(content.left + (inWindow.left + inWindow.right) / 2) };
+    };
+    const Point before = ringTop();
+    ASSERT_EQ(toolbox::ScreenPixel(before.h, before.v), 0x000000u);
+    button->Offset(0, 30, true);
+    director->dialog->Update();
+    const Point after = ringTop();
+    EXPECT_EQ(toolbox::ScreenPixel(after.h, after.v), 0x000000u) << "the ring where the button is";
+    EXPECT_NE(toolbox::ScreenPixel(before.h, before.v), 0x000000u) << "no ring left where it was";
     delete director;
 }
 
