@@ -54,9 +54,8 @@ resource 'Estr' (10918, purgeable) { pstring "The picture is too bright even at 
 resource 'Estr' (10919, purgeable) { pstring "The picture is too dark even at the longest exposure." };
 resource 'Estr' (10920, purgeable) { pstring "The exposure did not settle." };
 resource 'Estr' (10923, purgeable) {
-    pstring "The camera's frame does not fill the document, so a capture would hold pixels the camera did not take. "
-            "Make new documents of the video frame's size (Preferences, New Windows: Video frame), or pan the live "
-            "video back inside the frame."
+    pstring "The camera's frame does not fill the document, so a capture would hold pixels no camera took. Use "
+            "documents of the video frame's size (Preferences, New Windows) or pan back inside the frame."
 };
 
 // The inputs of a video digitizer by their format: composite, S-video, RGB component, any other.
@@ -208,16 +207,16 @@ resource 'snd ' (10900, "Capture", purgeable)
 
 // A failure told by the module: with its text (^0) and number (^1), or with its number only.
 resource 'ALRT' (10901, purgeable) {
-    {0, 0, 140, 428}, 10901,
+    {0, 0, 156, 428}, 10901,
     { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
     alertPositionMainScreen
 };
 
 resource 'DITL' (10901, purgeable) {
     {
-        {108, 346, 128, 416}, button { enabled, "OK" };
-        {12, 68, 80, 416}, staticText { disabled, "^0" };
-        {84, 68, 100, 416}, staticText { disabled, "Error number ^1." };
+        {124, 346, 144, 416}, button { enabled, "OK" };
+        {12, 68, 96, 416}, staticText { disabled, "^0" };
+        {100, 68, 116, 416}, staticText { disabled, "Error number ^1." };
     }
 };
 
