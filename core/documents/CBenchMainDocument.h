@@ -79,6 +79,11 @@ public:
     static CBenchMainDocument* sCurrentDoc;
     // The document whose image view shows the layers, or null.
     static CBenchMainDocument* Of(const CLayerManager* manager);
+    // Answers the live video frame's width and height, or false without live video; the plug-in host installs
+    // the acquisition manager's answer. New documents take that size when the new-image preference asks for it.
+    // Answers the source it replaces.
+    typedef Boolean (*VideoFrameSizeSource)(SInt16* width, SInt16* height);
+    static VideoFrameSizeSource SetVideoFrameSizeSource(VideoFrameSizeSource source);
 
     // Null while the document has no panorama.
     CLayerManager* GetLayerManager() const;
@@ -216,7 +221,8 @@ private:
     void CropSelection(CImageSelection* selection, RgnHandle region, Point origin, const Rect& frame);
     void LoadDeferredLayers();
     Boolean HasLayers() const;
-    // The image size of a new document: 512 by 384, or the new-image preference's.
+    // The image size of a new document: 512 by 384, the new-image preference's, or the live video frame's when
+    // the preference's standard size is the video frame.
     static Rect NewImageFrame();
     void EnableImageCommands();
     // Names the command by an entry of the document's texts (an empty entry leaves the name).

@@ -22,12 +22,15 @@
 #include "views/CDecorator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // The new-image preference: the image's width and height as 16-bit words at these offsets.
 enum : short { kNewImagePrefDescriptor = 130 };
-enum : long { kNewImageWidthOffset = 2, kNewImageHeightOffset = 4 };
+enum : long { kNewImageWidthOffset = 2, kNewImageHeightOffset = 4, kNewImageStandardSizeOffset = 16 };
+// The standard size that stands for the live video frame's.
+enum : short { kVideoFrameStandardSize = 8 };
 constexpr short kDefaultWidth = 512;
 constexpr short kDefaultHeight = 384;
 // Characters of the page keys.
@@ -48,7 +51,14 @@ Rect MapRectBetween(const Rect& r, const Rect& from, const Rect& to)
         map(r.right, from.left, from.right, to.left, to.right) };
 }
 
+CBenchMainDocument::VideoFrameSizeSource gVideoFrameSize = nullptr;
+
 } // namespace
+
+CBenchMainDocument::VideoFrameSizeSource CBenchMainDocument::SetVideoFrameSizeSource(VideoFrameSizeSource source)
+{
+    return std::exchange(gVideoFrameSize, source);
+}
 
 Rect CBenchMainDocument::NewImageFrame()
 {
@@ -64,6 +74,11 @@ Rect CBenchMainDocument::NewImageFrame()
     const short height = toolbox::LoadSignedHost16(bytes + kNewImageHeightOffset);
     if (width > 0 && height > 0)
         frame = Rect { 0, 0, height, width };
+    SInt16 videoWidth = 0, videoHeight = 0;
+    if (GetHandleSize(prefs) >= kNewImageStandardSizeOffset + 2
+        && toolbox::LoadSignedHost16(bytes + kNewImageStandardSizeOffset) == kVideoFrameStandardSize && gVideoFrameSize
+        && gVideoFrameSize(&videoWidth, &videoHeight) && videoWidth > 0 && videoHeight > 0)
+        frame = Rect { 0, 0, videoHeight, videoWidth };
     return frame;
 }
 

@@ -1,5 +1,6 @@
 #include "plugin-host/ApplicationPlugIns.h"
 
+#include "documents/CBenchMainDocument.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInHost.h"
 #include "plugin-host/CPlugInManager.h"
@@ -37,3 +38,13 @@ Boolean GetCurrentVideoDimensions(SInt16* width, SInt16* height)
     *height = SInt16(frame.bottom - frame.top);
     return true;
 }
+
+namespace {
+
+// New documents ask the acquisition manager for the video frame's size from the moment the host is loaded.
+[[maybe_unused]] const bool kVideoFrameSizeInstalled = [] {
+    CBenchMainDocument::SetVideoFrameSizeSource(GetCurrentVideoDimensions);
+    return true;
+}();
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "documents/CLayerPanorama.h"
 #include "documents/CScaleBarOverlay.h"
 #include "foundation/CCollaborator.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CImageSelection.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -74,9 +76,11 @@ class ImageWindowTest : public AppResourcesTest {
 protected:
     static void SetUpTestSuite()
     {
-        // The selection's marching ants and texts as well.
+        // The selection's marching ants and texts as well, and the descriptions of the preference panels.
         std::ifstream selection(quorvex_test::TestDataPath("../../resources/Selection.r"));
-        OpenResources("image-window", kMenus + std::string(std::istreambuf_iterator<char>(selection), {}));
+        OpenResources("image-window",
+            kMenus + std::string(std::istreambuf_iterator<char>(selection), {})
+                + FrameworkResourceSource("PreferencePanels.r"));
     }
     void SetUp() override
     {
@@ -162,6 +166,44 @@ TEST_F(ImageWindowTest, NewDocumentsOpenInFramedWindowsNamedUntitled)
     EXPECT_EQ(limits.bottom, 2048);
     EXPECT_EQ(limits.left, 400);
     EXPECT_EQ(limits.top, 319);
+}
+
+// A new-image preference of 640 x 480 whose standard size is the live video frame: new documents take the frame's
+// size while there is live video, the preference's without.
+TEST_F(ImageWindowTest, NewDocumentsTakeTheVideoFrameSizeWhenThePreferenceAsksForIt)
+{
+    auto record = [](short standardSize) {
+        const SInt16 words[13] = { 0x0101, 640, 480, 0, 0, 0, 1, 0, standardSize, 0, 0, 0, 0 };
+        Handle h = NewHandle(sizeof words);
+        std::memcpy(*h, words, sizeof words);
+        if (UpdateOrAddPrefResource('nWin', 128, h, kUserPrefLevel) != noErr)
+            DisposeHandle(h);
+    };
+    static bool live = true;
+    const auto previous = CBenchMainDocument::SetVideoFrameSizeSource([](SInt16* width, SInt16* height) -> Boolean {
+        *width = 324;
+        *height = 256;
+        return live;
+    });
+    ScopeGuard restore([&] {
+        record(4);
+        CBenchMainDocument::SetVideoFrameSizeSource(previous);
+    });
+    const struct {
+        short standardSize;
+        bool live;
+        short width, height;
+    } cases[] = { { 8, true, 324, 256 }, { 8, false, 640, 480 }, { 4, true, 640, 480 } };
+    for (const auto& c : cases) {
+        record(c.standardSize);
+        live = c.live;
+        CBenchMainDocument* document = NewDocument();
+        ASSERT_NE(document, nullptr);
+        short width, height;
+        document->GetSize(&width, &height);
+        EXPECT_EQ(width, c.width) << c.standardSize << " " << c.live;
+        EXPECT_EQ(height, c.height) << c.standardSize << " " << c.live;
+    }
 }
 
 // The largest zoom of 100 % and its halvings at which the image fits the screen, and then the window just shows
