@@ -73,6 +73,17 @@ void CBetterDataFile::SetFileTypeOnDisk(unsigned long type)
     mSpec.ChangeCreatorType(creator, type);
 }
 
+void CBetterDataFile::SetCreatorTypeOnDisk(OSType creator, OSType type)
+{
+    if (mSafe) {
+        mPendingCreator = creator;
+        mPendingType = type;
+        return;
+    }
+    if (ExistsOnDisk())
+        mSpec.ChangeCreatorType(creator, type);
+}
+
 void CBetterDataFile::CreateTempFile()
 {
     CBetterString name = mSpec.GetFileName();
@@ -144,7 +155,7 @@ void CBetterDataFile::ExchangeWithTemp()
     if (exists)
         mSpec.GetCreatorType(creator, type);
     // The exchange takes the forks' whole companions along: the temporary file wears the real one's type first.
-    mTempSpec.ChangeCreatorType(creator, mPendingType ? mPendingType : type);
+    mTempSpec.ChangeCreatorType(mPendingCreator ? mPendingCreator : creator, mPendingType ? mPendingType : type);
     WriteHeldCompanion();
     if (!exists) {
         // A first save, or a file deleted by someone else meanwhile: the new file takes the name, never replacing
@@ -191,6 +202,7 @@ void CBetterDataFile::CloseSafe()
     }
     mSafe = false;
     mPendingType = 0;
+    mPendingCreator = 0;
     DeleteTemp(); // it holds the former contents now
     if (trueForkWasOpen)
         Open(kReadPermission);
@@ -207,4 +219,5 @@ void CBetterDataFile::CleanUpSafeSaveOnException()
     CloseTrueFork();
     DeleteTemp();
     mPendingType = 0;
+    mPendingCreator = 0;
 }

@@ -35,6 +35,8 @@ public:
     // Gives the file on disk that type, keeping its creator; during a safe save the type comes with the new
     // contents, so that a failed save leaves the old file untouched.
     virtual void SetFileTypeOnDisk(unsigned long type);
+    // The same for creator and type together: a file saved under a new name takes its name with both.
+    void SetCreatorTypeOnDisk(OSType creator, OSType type);
 
     // Abandons a safe save after a failure: deletes what this save created and leaves the real file as it was.
     void CleanUpSafeSaveOnException();
@@ -55,4 +57,5 @@ private:
     toolbox::LockedTemporary mTemporary; // holds the temporary file's lock while the save runs
     std::string mHeldCompanion; // the temporary file's path while its companion is held in memory
     OSType mPendingType; // the type the saved file takes (0: the one it has)
+    OSType mPendingCreator = 0; // the creator the saved file takes (0: the one it has, a new one the program's)
 };

@@ -405,6 +405,17 @@ std::string MFileSpec::GetPathName()
     return reinterpret_cast<const char*>(path);
 }
 
+std::string MFileSpec::GetIntendedPathName()
+{
+    if (DoesExist())
+        return GetPathName();
+    const std::string name = toolbox::MacRomanToUtf8(GetFileName().View());
+    // A name is one item of its folder.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        Failure(bdNamErr, 0);
+    return GetParent().GetPathName() + "/" + name;
+}
+
 SInt64 MFileSpec::GetLastModified()
 {
     FSCatalogInfo info;

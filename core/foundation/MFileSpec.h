@@ -48,6 +48,8 @@ public:
     MFileSpec GetParent();
     // The POSIX path (UTF-8) of the existing item.
     std::string GetPathName();
+    // The path the spec names, also when no item is there yet (in its folder, which must exist).
+    std::string GetIntendedPathName();
     // The content-modification date in microseconds.
     SInt64 GetLastModified();
     void GetCreatorType(unsigned long& creator, unsigned long& type);

@@ -110,11 +110,10 @@ void CDeconvolver::WriteFilters(CPtrArray<CKernelFilter>* kernels, const MFileSp
     HLock(text);
     out.WriteSome(*text, length);
     HUnlock(text);
-    out.SetFileTypeOnDisk(kKernelFileType);
+    out.SetCreatorTypeOnDisk(kKernelFileCreator, kKernelFileType);
     out.CloseSafe();
     abandon.Dismiss();
     out.Close();
-    spec.ChangeCreatorType(kKernelFileCreator, kKernelFileType);
 }
 
 void CDeconvolver::DumpFiltersToText(const MFileSpec& aboveFile, const MFileSpec& belowFile)

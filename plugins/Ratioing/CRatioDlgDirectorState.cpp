@@ -86,9 +86,9 @@ void CRatioDlgDirector::LoadRemainingItems(const TRatioRecord& record)
     if (record.version <= 0 || !record.hasItems)
         return;
     const TRatioItems& items = record.items;
-    const std::pair<short, short> popups[] = { { kPreviewScaleItem, items.scalePopup },
-        { kColourTableItem, items.colourPopup }, { kNumeratorSortItem, items.sort1Popup },
-        { kDenominatorSortItem, items.sort2Popup } };
+    const std::pair<short, short> popups[]
+        = { { kPreviewScaleItem, items.scalePopup }, { kColourTableItem, items.colourPopup },
+              { kNumeratorSortItem, items.sort1Popup }, { kDenominatorSortItem, items.sort2Popup } };
     for (const auto& [item, value] : popups) {
         if (auto* popup = dynamic_cast<CBetterPopupPane*>(FindViewByID(item)))
             popup->SetSelectedItem(value, false);
@@ -151,11 +151,10 @@ void CRatioDlgDirector::WriteSettingsFile(MFileSpec& file)
     ScopeGuard abandon([&out] { out.CleanUpSafeSaveOnException(); });
     out.OpenSafe();
     out.WriteSome(reinterpret_cast<char*>(bytes.data()), (long long)bytes.size());
-    out.SetFileTypeOnDisk(kRatioRecordType);
+    out.SetCreatorTypeOnDisk(kRatioFileCreator, kRatioRecordType);
     out.CloseSafe();
     abandon.Dismiss();
     out.Close();
-    file.ChangeCreatorType(kRatioFileCreator, kRatioRecordType);
 }
 
 void CRatioDlgDirector::ReadSettingsFile(MFileSpec& file)

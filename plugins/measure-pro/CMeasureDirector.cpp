@@ -1,18 +1,18 @@
 #include "CMeasureDirector.h"
 
+#include "CLineFeedbackDlg.h"
 #include "CLineMeasure.h"
 #include "CLineMeasureList.h"
-#include "CLineFeedbackDlg.h"
 #include "CLineMeasureOverlay.h"
 #include "CMeasureTable.h"
 #include "CMeasurements.h"
+#include "CPointFeedbackDlg.h"
 #include "CPointMeasure.h"
 #include "CPointMeasureList.h"
-#include "CPointFeedbackDlg.h"
 #include "CPointMeasureOverlay.h"
+#include "CROIFeedbackDlg.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
-#include "CROIFeedbackDlg.h"
 #include "CROIMeasureOverlay.h"
 #include "CROIStats.h"
 
@@ -37,18 +37,18 @@
 #include "foundation/ScopeGuard.h"
 #include "foundation/StreamMakers.h"
 #include "image/CCalibration.h"
-#include "image/CLayer.h"
 #include "image/CImageSelection.h"
+#include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CDirectedPluginWindow.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
+#include "views/BusyCursors.h"
 #include "views/CBartender.h"
 #include "views/CGenericWindowSaver.h"
 #include "views/CPanorama.h"
 #include "views/CPrefsWindowSaver.h"
-#include "views/BusyCursors.h"
 #include "views/CWindow.h"
 #include "views/ToolboxUtilities.h"
 
@@ -133,8 +133,6 @@ CMeasureDirector::~CMeasureDirector()
     for (CMeasureList* list : Lists())
         CancelDependency(list);
     ClearAllMeasures();
-    if (keptBlock)
-        DisposeHandle(keptBlock);
 }
 
 void CMeasureDirector::SetupDirector()
@@ -193,7 +191,8 @@ void CMeasureDirector::MakeWindow()
         headingStrip->SetWantsClicks(true);
         auto* scroller = new CBetterScrollPane(pane, this, paneWidth, short(height - kTablesTop - kHeadingStripHeight),
             0, kHeadingStripHeight, sizELASTIC, sizELASTIC, true, true, false);
-        tables[n - 1] = new CMeasureTable(scroller, this, document, headingStrip, lists[n - 1], gMeasurements->GetColumns(n));
+        tables[n - 1]
+            = new CMeasureTable(scroller, this, document, headingStrip, lists[n - 1], gMeasurements->GetColumns(n));
         scroller->InstallPanorama(tables[n - 1]);
         tables[n - 1]->FitToEnclosure(true, true);
         const Pattern grid = { { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 } };
@@ -206,8 +205,7 @@ void CMeasureDirector::MakeWindow()
 void CMeasureDirector::MakeToolBar(short width)
 {
     menuBar = new CMiniMBarPane(itsWindow, this, width, kMenuBarHeight, 0, 0, gRB, true);
-    toolBar = new CColourPane(
-        itsWindow, this, width, kToolBarHeight, 0, kMenuBarHeight, sizELASTIC, sizFIXEDTOP, true);
+    toolBar = new CColourPane(itsWindow, this, width, kToolBarHeight, 0, kMenuBarHeight, sizELASTIC, sizFIXEDTOP, true);
     // Its buttons and checks take clicks, which only reach them through it.
     toolBar->SetWantsClicks(true);
     recordButton = new CClickIconPane(toolBar, this, 8, 5, sizFIXEDLEFT, sizFIXEDTOP, short(gRB + 1), 0);
@@ -219,8 +217,8 @@ void CMeasureDirector::MakeToolBar(short width)
     indicator->SetFrame(kIndicatorFrames - 1);
     for (short n = 0; n < kTables; ++n) {
         const short left = short(124 + 96 * n);
-        viewChecks[n] = new CIconCheckBox(
-            toolBar, this, 38, 20, left, 5, true, checkBoxProc, short(gRB + kViewCheckIcon + n));
+        viewChecks[n]
+            = new CIconCheckBox(toolBar, this, 38, 20, left, 5, true, checkBoxProc, short(gRB + kViewCheckIcon + n));
         viewChecks[n]->SetValue(1);
         viewChecks[n]->SetClickCmd(gRB + kHideLinesCommand + n);
         auto* caption = new CStaticText(toolBar, this, 54, 14, short(left + 40), 8, sizFIXEDLEFT, sizFIXEDTOP, -1);
@@ -427,61 +425,50 @@ void CMeasureDirector::ExtractColumnNames(short table, CStringTable* names)
 
 void CMeasureDirector::ClearMeasures(short table)
 {
-    CMeasureList* list = GetListByTable(table);
+    GetListByTable(table);
     if (itsWindow && !tables[table - 1])
         Failure(kErrMeasureTable, 0);
-    if (tables[table - 1])
-        tables[table - 1]->DetachList();
-    list->DisposeItems();
-    list->SetNextMeasure(1);
-    if (tables[table - 1])
-        tables[table - 1]->AttachList();
+    ClearList(table);
 }
 
 void CMeasureDirector::ClearAllMeasures()
 {
-    for (short table = 1; table <= kTables; ++table) {
-        CMeasureList* list = GetListByTable(table);
-        if (tables[table - 1])
-            tables[table - 1]->DetachList();
-        list->DisposeItems();
-        list->SetNextMeasure(1);
-        if (tables[table - 1])
-            tables[table - 1]->AttachList();
-    }
+    for (short table = 1; table <= kTables; ++table)
+        ClearList(table);
+}
+
+void CMeasureDirector::ClearList(short table)
+{
+    CMeasureTable* shown = tables[table - 1];
+    if (shown)
+        shown->DetachList();
+    GetListByTable(table)->ClearMeasures();
+    if (shown)
+        shown->AttachList();
 }
 
 // ---- Persistence ----------------------------------------------------------------------------------------
 
 void CMeasureDirector::WriteMeasuresToLiff(LiffBlockRecord* record)
 {
-    Handle data;
-    if (keptBlock) {
-        // The block read with damage is written back as it was, so that nothing it held is lost.
-        data = NewHandle(GetHandleSize(keptBlock));
-        FailIfNull(data);
-        BlockMoveData(*keptBlock, *data, GetHandleSize(keptBlock));
-    } else {
-        data = NewHandle(0);
-        FailIfNull(data);
-        std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
-        if (!stream) {
-            DisposeHandle(data);
-            Failure(memFullErr, 0);
+    Handle data = NewHandle(0);
+    FailIfNull(data);
+    std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
+    if (!stream) {
+        DisposeHandle(data);
+        Failure(memFullErr, 0);
+    }
+    try {
+        for (CMeasureList* list : Lists()) {
+            stream->PutLong(SInt32(list->GetNumItems()));
+            for (long n = 1; n <= list->GetNumItems(); ++n)
+                PutObject(*stream, list->NthItem(n));
         }
-        try {
-            for (CMeasureList* list : { static_cast<CMeasureList*>(lineList.get()),
-                     static_cast<CMeasureList*>(areaList.get()), static_cast<CMeasureList*>(pointList.get()) }) {
-                stream->PutLong(SInt32(list->GetNumItems()));
-                for (long n = 1; n <= list->GetNumItems(); ++n)
-                    PutObject(*stream, list->NthItem(n));
-            }
-            stream->Close();
-        } catch (...) {
-            stream.reset();
-            DisposeHandle(data);
-            throw;
-        }
+        stream->Close();
+    } catch (...) {
+        stream.reset();
+        DisposeHandle(data);
+        throw;
     }
     record->block.tag = kMeasureBlockTag;
     record->block.subID = 0;
@@ -513,34 +500,25 @@ void CMeasureDirector::ReadMeasuresFromLiff(const LiffBlockRecord* record)
     if (record->block.tag != kMeasureBlockTag || record->block.subID != 0 || !record->block.data)
         return;
     ClearAllMeasures();
-    if (keptBlock) {
-        DisposeHandle(keptBlock);
-        keptBlock = nullptr;
-    }
     loading = true;
     ScopeGuard loaded([this] { loading = false; });
     try {
         std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(record->block.data));
         FailIfNull(stream.get());
-        stream->SetAllowedClasses(
-            { &typeid(CLineMeasure), &typeid(CROIMeasure), &typeid(CPointMeasure) });
+        stream->SetAllowedClasses({ &typeid(CLineMeasure), &typeid(CROIMeasure), &typeid(CPointMeasure) });
         ReadSection(*stream, lineList.get(), typeid(CLineMeasure));
         ReadSection(*stream, areaList.get(), typeid(CROIMeasure));
         ReadSection(*stream, pointList.get(), typeid(CPointMeasure));
         stream->Close();
     } catch (const CException&) {
-        // Numbers go on after the largest read anywhere, so that no number is handed out twice; the damaged
-        // block is kept and written back as it was.
-        for (CMeasureList* list : { static_cast<CMeasureList*>(lineList.get()),
-                 static_cast<CMeasureList*>(areaList.get()), static_cast<CMeasureList*>(pointList.get()) }) {
+        // Numbers go on after the largest read anywhere, so that no number is handed out twice. The next save
+        // stores what the tables hold, as the alert says.
+        for (CMeasureList* list : Lists()) {
             UInt32 largest = 0;
             for (long n = 1; n <= list->GetNumItems(); ++n)
                 largest = std::max(largest, list->NthItem(n)->GetNumber());
             list->SetNextMeasure(largest + 1);
         }
-        keptBlock = NewHandle(GetHandleSize(record->block.data));
-        if (keptBlock)
-            BlockMoveData(*record->block.data, *keptBlock, GetHandleSize(record->block.data));
         gMeasurements->AlertDamagedBlock();
     }
     document->SetChanged(false);
@@ -687,8 +665,8 @@ void CMeasureDirector::SaveDefaultWindowState()
     const struct {
         ResType type;
         Handle data;
-    } records[] = { { kSplitType, SaveSplitPositions() }, { kColumnsType, SaveColInfo() },
-        { kOptionsType, SaveDocOptions() } };
+    } records[]
+        = { { kSplitType, SaveSplitPositions() }, { kColumnsType, SaveColInfo() }, { kOptionsType, SaveDocOptions() } };
     for (const auto& record : records) {
         const SInt32 error = UpdateOrAddPrefResource(record.type, gRB, record.data, kUserPrefLevel);
         if (error != noErr) {
@@ -911,8 +889,8 @@ void CMeasureDirector::CalcWindowMinMax()
     for (short n = 1; n <= kTables; ++n)
         if (splitter->IsSplitPaneVisible(n) && tables[n - 1])
             tallest = std::max(tallest, long(tables[n - 1]->GetRowCount()) * tables[n - 1]->GetDefRowHeight());
-    const long height = std::min<long>(std::max<long>(tallest, kSmallestZoomedTable) + kTablesTop
-        + kHeadingStripHeight + kZoomExtra, kLargestHeight);
+    const long height = std::min<long>(
+        std::max<long>(tallest, kSmallestZoomedTable) + kTablesTop + kHeadingStripHeight + kZoomExtra, kLargestHeight);
     Rect standard;
     GetWindowStandardState(itsWindow->GetMacWindow(), &standard);
     standard.right = short(standard.left + widest);
@@ -982,7 +960,8 @@ void CMeasureDirector::UpdateMenus()
     for (short table = 1; table <= kTables; ++table) {
         const long command = gRB + kHideLinesCommand + table - 1;
         Str255 text;
-        GetIndString(text, short(gRB + kMenuTexts), short(kShowHideTexts + 2 * (table - 1) + (IsTableShown(table) ? 0 : 1)));
+        GetIndString(
+            text, short(gRB + kMenuTexts), short(kShowHideTexts + 2 * (table - 1) + (IsTableShown(table) ? 0 : 1)));
         gBartender->SetCmdText(command, text);
         if (shown > 1 || !IsTableShown(table))
             gBartender->EnableCmd(command);
@@ -1004,7 +983,8 @@ void CMeasureDirector::UpdateOverlayMenus()
     for (long n : { kShowOverlaysCommand, kSelectLayerCommand, kCurrentLayerOnlyCommand, kAreaStyleCommand,
              kLineStyleCommand, kPointStyleCommand })
         gBartender->EnableCmd(gRB + n);
-    gBartender->CheckMarkCmd(gRB + kSelectLayerCommand, (docOptions.overlayFlags & TMeasureDocOptions::kSelectLayer) != 0);
+    gBartender->CheckMarkCmd(
+        gRB + kSelectLayerCommand, (docOptions.overlayFlags & TMeasureDocOptions::kSelectLayer) != 0);
     gBartender->CheckMarkCmd(
         gRB + kCurrentLayerOnlyCommand, (docOptions.overlayFlags & TMeasureDocOptions::kCurrentLayerOnly) != 0);
     if (!currentTable || !currentTable->GetSelection() || EmptyRgn(currentTable->GetSelection()))

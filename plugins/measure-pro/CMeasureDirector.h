@@ -104,8 +104,6 @@ public:
     virtual void DoHideTable(short table);
     // The selected areas together become the image's selection (undoably), without being recorded.
     virtual void DoMakeROINow();
-    // The block kept from a damaged reading: written back unchanged while the measures stay as read.
-    Handle GetKeptBlock() const { return keptBlock; }
 
     CBenchMainDocument* GetDocument() const { return document; }
     CMeasureTable* GetTable(short table) const;
@@ -126,6 +124,8 @@ protected:
     short CurrentLayerID() const;
     SInt16 UnitCode() const;
     void ReadSection(CStream& stream, CMeasureList* list, const std::type_info& kind);
+    // Deletes every measure of one table (1 to 3), its pane detached meanwhile, and restarts its numbering.
+    void ClearList(short table);
     void MakeToolBar(short width);
     // The visible tables' widths, each with its splitter bar and scroll bar, the narrow ones widened to fill
     // the smallest window.
@@ -164,5 +164,4 @@ protected:
     Boolean hidden[3] = {};
     TMeasureDocOptions docOptions;
     CMeasureTable* currentTable = nullptr;
-    Handle keptBlock = nullptr;
 };

@@ -141,6 +141,13 @@ void CMeasureList::SetNextMeasure(UInt32 number)
     nextNumber = number == kNoMeasureNumber || number == 0 ? 1 : number;
 }
 
+void CMeasureList::ClearMeasures()
+{
+    BroadcastChange(kMeasuresClearing, nullptr);
+    DisposeItems();
+    SetNextMeasure(1);
+}
+
 CColInfo* CMeasureList::GetColInfo(short column) const
 {
     if (column < 1 || column > CountColumns())

@@ -28,6 +28,8 @@ enum : short {
     kErrMeasureInsert = 9803 // the table is full
 };
 enum : long { kMostMeasures = 32000 };
+// Broadcast by a list just before it deletes all its measures (no data).
+enum : long { kMeasuresClearing = 'MLcl' };
 
 class CMeasureList : public CPtrArray<CMeasure> {
 public:
@@ -40,6 +42,8 @@ public:
     virtual UInt32 GetNextMeasure();
     virtual void SetNextMeasure(UInt32 number);
     UInt32 PeekNextMeasure() const { return nextNumber; }
+    // Deletes every measure, having told the dependents first, and restarts the numbering at 1.
+    virtual void ClearMeasures();
     virtual CBenchMainDocument* GetImageDoc() const { return document; }
     // Column n (1-based), null outside the columns.
     virtual CColInfo* GetColInfo(short column) const;

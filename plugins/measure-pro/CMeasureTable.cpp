@@ -594,17 +594,9 @@ void CMeasureTable::CopySelectedMeasures()
 void CMeasureTable::SaveMeasuresAsText(const MFileSpec& file)
 {
     const std::string text = PutMeasuresAsText(false);
+    // The file takes its name only when whole, a new one as an old one: an interrupted save leaves no part of it.
     MFileSpec target(file);
-    // A new file is made first and then replaced like an old one; a failure takes it away again.
-    const bool made = !target.DoesExist();
-    if (made)
-        target.CreateFile();
-    const OSErr error = toolbox::FileItems::Replace(target.GetPathName(), text.data(), text.size(), 'TEXT', 'XCEL');
-    if (error != noErr) {
-        if (made)
-            target.Delete(false);
-        Failure(error, 0);
-    }
+    FailIfOSErr(toolbox::FileItems::Replace(target.GetIntendedPathName(), text.data(), text.size(), 'TEXT', 'XCEL'));
 }
 
 Boolean CMeasureTable::PickFileName(MFileSpec& file)

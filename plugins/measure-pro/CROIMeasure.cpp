@@ -35,8 +35,7 @@ RGBColor GetColour(CStream& stream)
 
 CROIMeasure::CROIMeasure() = default;
 
-CROIMeasure::CROIMeasure(UInt32 number, SInt16 layer, SInt16 units, const AreaMeasureRecord* source, double x,
-    double y)
+CROIMeasure::CROIMeasure(UInt32 number, SInt16 layer, SInt16 units, const AreaMeasureRecord* source, double x, double y)
     : CMeasure(number, layer, units)
     , record(*source)
     , creationNumber(number)
@@ -161,8 +160,12 @@ void CROIMeasure::GetFrom(CStream& stream)
     read.bounds.bottom = stream.GetShort();
     read.bounds.right = stream.GetShort();
     read.shape = stream.GetShort();
-    for (float* value : { &read.area, &read.perimeter, &read.shapeFactor, &read.width, &read.height })
-        *value = GetFloat(stream);
+    // The record is packed: its floats are stored one by one, never through pointers.
+    read.area = GetFloat(stream);
+    read.perimeter = GetFloat(stream);
+    read.shapeFactor = GetFloat(stream);
+    read.width = GetFloat(stream);
+    read.height = GetFloat(stream);
     Skip(stream, 4);
     for (RGBColor* colour : { &read.maxColour, &read.minColour, &read.meanColour, &read.modeColour })
         *colour = GetColour(stream);

@@ -115,7 +115,7 @@ resource 'Estr' (9800, purgeable) { pstring "The measurement table has no column
 resource 'Estr' (9801, purgeable) { pstring "There is no measurement in that row." };
 resource 'Estr' (9802, purgeable) { pstring "There is no such measurement table." };
 resource 'Estr' (9803, purgeable) { pstring "The measurement table is full: it holds 32000 measures." };
-resource 'Estr' (9810, purgeable) { pstring "The stored measurements are damaged: those before the damage were read; saving keeps the stored block as it was." };
+resource 'Estr' (9810, purgeable) { pstring "The stored measurements are damaged: those before the damage were read. Saving the document stores only the measurements in its tables." };
 
 // The measurement window: tables of lines, areas and points side by side under a tool bar.
 resource 'WIND' (9800, purgeable) { {80, 60, 400, 820}, documentProc, invisible, goAway, 0, "Measurements", noAutoCenter };

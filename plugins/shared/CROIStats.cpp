@@ -2,6 +2,7 @@
 
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 
 namespace {
 
@@ -65,8 +67,8 @@ void CountPixels(const Rect& imageBounds, RgnHandle region, RowAt rowAt, ValueAt
                 ++bins[valueAt(row, first + n)];
             continue;
         }
-        const UInt8* inside = mask + (y - tester->GetBounds().top) * tester->GetRowBytes()
-            + (rect.left - tester->GetBounds().left);
+        const UInt8* inside
+            = mask + (y - tester->GetBounds().top) * tester->GetRowBytes() + (rect.left - tester->GetBounds().left);
         for (long n = 0; n < count; ++n)
             bins[valueAt(row, first + n)] += inside[n] != 0;
     }
@@ -274,32 +276,41 @@ CGWorld* CROIStats::MakeStatsBuffer(CLayer* source, RgnHandle mask)
 
 void CROIStats::CalcPerimeter(unsigned char diagonal)
 {
-    SInt32 horizontal = 0, vertical = 0, diagonals = 0;
+    double sx, sy;
+    PixelSizeOf(calibration, &sx, &sy);
+    perimeter = 0;
     objectCount = 0;
     if (IsRegionRectangular(region)) {
         const Rect bounds = BoundsOf(region);
-        horizontal = 2 * (bounds.right - bounds.left);
-        vertical = 2 * (bounds.bottom - bounds.top);
+        perimeter
+            = BoundaryLength(2 * (bounds.right - bounds.left), 2 * (bounds.bottom - bounds.top), 0, sx, sy, diagonal);
         objectCount = 1;
-    } else {
-        std::unique_ptr<CGWorld> bits = BitsOf(region);
-        CBetterObjectFinder finder(bits.get());
-        CPtrArray<CRegion> objects;
-        finder.FindAllObjects(&objects);
-        try {
-            objectCount = SInt32(objects.GetNumItems());
-            for (long n = 1; n <= objects.GetNumItems(); ++n)
-                CalcPerimeter(*objects.NthItem(n), horizontal, vertical, diagonals);
-        } catch (...) {
-            objects.DisposeItems();
-            throw;
-        }
-        objects.DisposeItems();
+        return;
     }
-    double sx, sy;
-    PixelSizeOf(calibration, &sx, &sy);
-    const float h = float(horizontal), v = float(vertical), d = float(diagonals);
-    perimeter = h * sx + v * sy + (diagonal ? std::hypot(d * sx, d * sy) : d * sx + d * sy);
+    std::unique_ptr<CGWorld> bits = BitsOf(region);
+    CBetterObjectFinder finder(bits.get());
+    CPtrArray<CRegion> objects;
+    finder.FindAllObjects(&objects);
+    ScopeGuard release([&objects] { objects.DisposeItems(); });
+    objectCount = SInt32(objects.GetNumItems());
+    for (long n = 1; n <= objects.GetNumItems(); ++n) {
+        SInt32 horizontal = 0, vertical = 0, corners = 0;
+        CalcPerimeter(*objects.NthItem(n), horizontal, vertical, corners);
+        perimeter += BoundaryLength(horizontal, vertical, corners, sx, sy, diagonal);
+    }
+}
+
+double CROIStats::BoundaryLength(
+    SInt32 horizontal, SInt32 vertical, SInt32 corners, double sx, double sy, bool diagonal)
+{
+    const float h = float(horizontal), v = float(vertical), d = float(corners);
+    if (!diagonal || corners == 0)
+        return h * sx + v * sy + d * sx + d * sy;
+    // The walk takes one edge in x and one in y off for each corner. The line through the midpoints of the edges
+    // cuts each corner by half an edge each way instead; scaled by pi (1 + sqrt 2) / 8, its length is unbiased over
+    // the orientations a boundary takes, so that a disc measures its circumference.
+    const double kUnbiased = std::numbers::pi * (1 + std::numbers::sqrt2) / 8;
+    return kUnbiased * ((h + d / 2) * sx + (v + d / 2) * sy + d / 2 * std::hypot(sx, sy));
 }
 
 void CROIStats::CalcPerimeter(RgnHandle object, SInt32& horizontal, SInt32& vertical, SInt32& diagonal)

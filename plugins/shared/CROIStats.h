@@ -28,8 +28,9 @@ public:
     // skipped on request (in 8-bit images 255 is black and 0 white; elsewhere 0 is black). -108 for a layer
     // without an image.
     virtual void CalcStats(unsigned char excludeBlack, unsigned char excludeWhite);
-    // The number of objects and their outer perimeter; with diagonal, each change of direction of the boundary
-    // counts as one diagonal step.
+    // The number of objects and their outer perimeter: the length of the pixel edges, or with diagonal the
+    // boundary with its corners cut, an estimate that holds on average over orientations (a disc measures its
+    // circumference; a rectangle measures its edges exactly, other boundaries along the axes about 5 % short).
     virtual void CalcPerimeter(unsigned char diagonal);
     // Writes the results into the record's statistics part; bounds, shape, size and region stay.
     virtual void FillAreaRec(AreaMeasureRecord* record);
@@ -57,6 +58,9 @@ public:
     static void CalcPerimeter(RgnHandle region, SInt32& horizontal, SInt32& vertical, SInt32& diagonal);
 
 private:
+    // One object's calibrated perimeter from the counts of its walk.
+    static double BoundaryLength(
+        SInt32 horizontal, SInt32 vertical, SInt32 corners, double sx, double sy, bool diagonal);
     void WorkOutDepth(long& bins);
     void Scan();
     void Summarise();

@@ -207,18 +207,19 @@ TEST_F(SafeSaveTest, AFullDiskLeavesTheOldFileWholeAndNoNewOne)
     std::string old(3000, 'o');
     Write("cells.liff", old);
     for (const char* name : { "cells.liff", "new.liff" }) {
-        int outcome = SaveInChild([] { quorvex_test::LimitFileSize(8192); }, [&] {
-            CBetterDataFile file;
-            file.SpecifySpec(files_test::SpecOf(folder, name));
-            try {
-                file.OpenSafe();
-                WriteText(file, std::string(65536, 'n'));
-                file.Close();
-            } catch (const CException&) {
-                file.CleanUpSafeSaveOnException();
-                throw;
-            }
-        });
+        int outcome = SaveInChild([] { quorvex_test::LimitFileSize(8192); },
+            [&] {
+                CBetterDataFile file;
+                file.SpecifySpec(files_test::SpecOf(folder, name));
+                try {
+                    file.OpenSafe();
+                    WriteText(file, std::string(65536, 'n'));
+                    file.Close();
+                } catch (const CException&) {
+                    file.CleanUpSafeSaveOnException();
+                    throw;
+                }
+            });
         EXPECT_EQ(outcome, -dskFulErr & 0xFF) << name;
         EXPECT_EQ(Read("cells.liff"), old);
         EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
@@ -325,6 +326,35 @@ TEST_F(SafeSaveTest, AKillDuringAFirstSaveLeavesNoFileOrTheWholeOne)
     WriteText(file, Version(1));
     file.Close();
     EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
+}
+
+// A file of another program's (a settings file, a text dump) takes its name with its creator and type: a kill leaves
+// no file, or the whole one, typed.
+TEST_F(SafeSaveTest, AKillDuringAFirstSaveWithACreatorLeavesNoFileOrTheWholeOneTyped)
+{
+    quorvex_test::KillWhileSaving(
+        100,
+        [&](unsigned i) {
+            CBetterDataFile file;
+            file.SpecifySpec(files_test::SpecOf(folder, "typed-" + std::to_string(i) + ".txt"));
+            file.OpenSafe();
+            WriteText(file, Version(i));
+            file.SetCreatorTypeOnDisk('QXcr', 'TEXT');
+            file.Close();
+        },
+        [&] {
+            // Each file is looked at before any companion is cleared away.
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("typed-", 0) != 0)
+                    continue;
+                unsigned long creator = 0, type = 0;
+                files_test::SpecOf(folder, name).GetCreatorType(creator, type);
+                EXPECT_EQ(creator, 'QXcr') << name;
+                EXPECT_EQ(type, 'TEXT') << name;
+            }
+            quorvex_test::CheckAndClearNewFiles(folder, "typed-", [](const std::string&) {});
+        });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CDelMeasureTask.h"
 #include "CLineMeasure.h"
 #include "CMeasureDirector.h"
 #include "CMeasureTable.h"
@@ -17,6 +18,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/ExternalTools.h"
+#include "support/KillWhileSaving.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/DialogUtils.h"
 
@@ -132,7 +134,8 @@ TEST_F(DirectorTest, TheBlockRestoresRowsAndNumberingAndNumbersPastSixteenBitsSt
     DisposeHandle(empty);
 }
 
-TEST_F(DirectorTest, ANewerAreaMeasureKeepsTheLinesAlertsAndIsWrittenBackAsItWas)
+// After the alert the tables hold what was read before the damage, and a save stores what they hold then.
+TEST_F(DirectorTest, ANewerAreaMeasureKeepsTheLinesAlertsAndTheNextSaveStoresTheTables)
 {
     director->StartRecording();
     Line(2);
@@ -158,9 +161,55 @@ TEST_F(DirectorTest, ANewerAreaMeasureKeepsTheLinesAlertsAndIsWrittenBackAsItWas
     Line(6);
     EXPECT_EQ(Names(1), "1 2 3 ");
     Handle again = Block();
-    EXPECT_EQ(std::string(*again, size_t(GetHandleSize(again))), std::string(*block, size_t(GetHandleSize(block))));
-    DisposeHandle(again);
     DisposeHandle(block);
+    Read(again);
+    DisposeHandle(again);
+    EXPECT_EQ(Names(1), "1 2 3 ");
+    EXPECT_EQ(director->CountMeasures(2), 0);
+    EXPECT_EQ(director->CountMeasures(3), 0);
+}
+
+// Deleting every row restarts the numbering and undoing it gives the numbers back. A clear while the deletion
+// is undone deletes the task's measures with the others: neither its redo nor its end touches them again.
+TEST_F(DirectorTest, AnUndoneDeletionGivesItsNumbersBackAndLosesItsMeasuresToAClear)
+{
+    director->StartRecording();
+    for (short n = 1; n <= 3; ++n)
+        Line(float(n));
+    CMeasureList* list = director->GetListByTable(1);
+    auto deleteAll = [&] {
+        static const unsigned char name[] = { 6, 'D', 'e', 'l', 'e', 't', 'e' };
+        auto task = std::make_unique<CDelMeasureTask>(list, name);
+        for (long n = list->GetNumItems(); n >= 1; --n)
+            task->AddMeasure(n);
+        list->SetNextMeasure(1); // as the table does when its last row goes
+        return task;
+    };
+    auto task = deleteAll();
+    task->Undo();
+    Line(4);
+    EXPECT_EQ(Names(1), "3 2 1 4 ");
+    task->Redo();
+    EXPECT_EQ(Names(1), "4 ");
+    task = deleteAll();
+    EXPECT_EQ(director->CountMeasures(1), 0);
+    task->Undo();
+    EXPECT_EQ(Names(1), "4 ");
+    director->ClearMeasures(1);
+    task->Redo();
+    task->Undo();
+    EXPECT_EQ(director->CountMeasures(1), 0);
+    task.reset(); // the next undoable action drops it
+    Line(5);
+    EXPECT_EQ(Names(1), "1 ");
+
+    // A clear of all tables, as reading a block or closing the document does.
+    Line(6);
+    task = deleteAll();
+    task->Undo();
+    director->ClearAllMeasures();
+    task.reset();
+    EXPECT_EQ(director->CountMeasures(1), 0);
 }
 
 TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
@@ -223,6 +272,34 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
     EXPECT_EQ(quorvex_test::CommandOutput("/usr/bin/python3 -c \"import csv; rows = list(csv.reader(open('" + points
                   + "', newline=''), delimiter='\\t')); print(rows[1][rows[0].index('Speed')])\""),
         "???\n");
+}
+
+// An export to a new name that is killed leaves no file or the whole one, never an empty or partial one.
+TEST_F(DirectorTest, AKilledExportToANewNameLeavesNoFileOrTheWholeOne)
+{
+    director->StartRecording();
+    for (short n = 1; n <= 40; ++n)
+        Line(float(n));
+    const std::string folder = quorvex_test::TestHome().MakeFolder("killed");
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
+    const MFileSpec where(ref);
+    director->ExportMeasures(1, MFileSpec(where, "whole.txt"));
+    std::ifstream in(folder + "/whole.txt", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100u);
+    quorvex_test::KillWhileSaving(
+        100,
+        [&](unsigned i) {
+            director->ExportMeasures(1, MFileSpec(where, ("lines-" + std::to_string(i) + ".txt").c_str()));
+        },
+        [&] {
+            quorvex_test::CheckAndClearNewFiles(folder, "lines-", [&](const std::string& path) {
+                std::ifstream saved(path, std::ios::binary);
+                EXPECT_EQ(std::string((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>()), whole)
+                    << path;
+            });
+        });
 }
 
 TEST_F(DirectorTest, DeletingRowsIsUndoneAtTheEndOfTheTable)

@@ -122,10 +122,12 @@ TEST_F(ROIStatsTest, StatisticsOfEveryImageKindMatchNumpyOnTheSameMask)
         std::ostringstream script;
         script << "m = mask.astype(bool)\n";
         if (kind.bits == 32)
-            script << "v = (red(pixels) + green(pixels) + blue(pixels)) // 3\nbins, black, white, code = 256, 0, 255, 32\n";
+            script << "v = (red(pixels) + green(pixels) + blue(pixels)) // 3\nbins, black, white, code = 256, 0, 255, "
+                      "32\n";
         else if (deep)
-            script << "v = np.minimum(pixels.astype(np.int64), " << (1 << kind.bits) - 1 << ")\nbins = " << (1 << kind.bits)
-                   << "\nblack, white, code = 0, bins - 1, " << kind.bits + 128 << "\n";
+            script << "v = np.minimum(pixels.astype(np.int64), " << (1 << kind.bits) - 1
+                   << ")\nbins = " << (1 << kind.bits) << "\nblack, white, code = 0, bins - 1, " << kind.bits + 128
+                   << "\n";
         else
             script << "v = pixels.astype(np.int64)\nbins, black, white, code = 256, 255, 0, "
                    << (kind.bits == 8 ? 136 : 8) << "\n";
@@ -199,6 +201,7 @@ TEST_F(ROIStatsTest, SmallValueSetsGiveTheTruncatedMeanDeviationAndLowestMode)
 
 TEST_F(ROIStatsTest, PerimetersFollowTheBoundaryWithAndWithoutDiagonals)
 {
+    const double kUnbiased = M_PI * (1 + std::sqrt(2.0)) / 8;
     const Rect bounds { 0, 0, height, width };
     CLayer* layer = AddLayer(new CGWorld(&bounds, 32, nullptr, 0));
     struct Case {
@@ -211,9 +214,10 @@ TEST_F(ROIStatsTest, PerimetersFollowTheBoundaryWithAndWithoutDiagonals)
         { "one pixel", { "#" }, 1, 1, 1, 4, 4 },
         { "3 by 2", { "###", "###" }, 1, 1, 1, 10, 10 },
         { "two squares", { "##..##", "##..##" }, 1, 1, 2, 16, 16 },
-        { "L", { "#.", "##" }, 1, 1, 1, 8, 6 * std::sqrt(2.0) - 4 },
-        { "plus", { ".#.", "###", ".#." }, 1, 1, 1, 12, 12 * std::sqrt(2.0) - 12 },
-        { "L at 2 by 3", { "#.", "##" }, 2, 3, 1, 20, -10 + 6 * std::sqrt(13.0) },
+        // With diagonals: the edges' midpoints joined, each corner cut, times pi (1 + sqrt 2) / 8.
+        { "L", { "#.", "##" }, 1, 1, 1, 8, kUnbiased * (2 + 6 * std::sqrt(0.5)) },
+        { "plus", { ".#.", "###", ".#." }, 1, 1, 1, 12, kUnbiased * 12 * std::sqrt(0.5) },
+        { "L at 2 by 3", { "#.", "##" }, 2, 3, 1, 20, kUnbiased * (2 * 1 + 3 * 1 + 3 * std::sqrt(13.0)) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +236,40 @@ TEST_F(ROIStatsTest, PerimetersFollowTheBoundaryWithAndWithoutDiagonals)
     EXPECT_EQ(h, -2);
     EXPECT_EQ(v, -2);
     EXPECT_EQ(d, 6);
+}
+
+// A disc of radius 10 at 0.5 per pixel measures its circumference, and about what OpenCV's contour of the same
+// mask measures (through the boundary pixels' centres, 8-connected, a few per cent long on curves); squares and
+// bars measure their edges exactly, also as objects of a region of several.
+TEST_F(ROIStatsTest, ADiscMeasuresItsCircumferenceAndRectanglesTheirEdges)
+{
+    const Rect bounds { 0, 0, height, width };
+    CLayer* layer = AddLayer(new CGWorld(&bounds, 32, nullptr, 0));
+    Doc()->GetCalibration()->SetCalibration(0.5, 0.5);
+    std::vector<UInt8> disc(size_t(width * height));
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            disc[size_t(y * width + x)] = (x - 24) * (x - 24) + (y - 23) * (y - 23) <= 400;
+    CROIStats round(RegionOf(disc, width, height), layer, Doc()->GetCalibration());
+    round.CalcPerimeter(true);
+    EXPECT_NEAR(round.GetPerimeter(), 2 * M_PI * 10, 0.02 * 2 * M_PI * 10);
+
+    std::vector<UInt8> shapes(size_t(width * height));
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            shapes[size_t(y * width + x)]
+                = (x >= 2 && x < 22 && y >= 2 && y < 22) || (x >= 30 && x < 60 && y >= 5 && y < 9);
+    CROIStats rectangles(RegionOf(shapes, width, height), layer, Doc()->GetCalibration());
+    rectangles.CalcPerimeter(true);
+    EXPECT_DOUBLE_EQ(rectangles.GetPerimeter(), 0.5 * (80 + 68));
+
+    if (!quorvex_test::HaveNumpy() || std::system("/usr/bin/python3 -c 'import cv2' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "numpy or OpenCV is not available to /usr/bin/python3";
+    const double contour = std::stod(NumpyOutput("import cv2\ncontours, _ = cv2.findContours(mask.reshape("
+            + std::to_string(height) + ", " + std::to_string(width)
+            + "), cv2.RETR_EXTERNAL, cv2.CHAIN_APPROX_NONE)\nprint(cv2.arcLength(contours[0], True) * 0.5)\n",
+        { ArrayOf("mask", "uint8", disc) }));
+    EXPECT_NEAR(round.GetPerimeter(), contour, 0.05 * contour);
 }
 
 TEST_F(ROIStatsTest, ObjectCountIsScipysFourConnectedLabelCount)
