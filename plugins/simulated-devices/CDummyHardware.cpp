@@ -159,6 +159,7 @@ void CDummyHardware::RegisterFocusDevices()
 
 void CDummyHardware::DeleteFocusDevices()
 {
+    KeepPositions();
     itsFocusDrive.reset();
 }
 
@@ -180,6 +181,7 @@ void CDummyHardware::RegisterFilterDevices()
 
 void CDummyHardware::DeleteFilterDevices()
 {
+    KeepPositions();
     Clear(itsWheels);
     Clear(itsShutters);
     Clear(itsApertures);
@@ -210,6 +212,7 @@ void CDummyHardware::RegisterStages()
 
 void CDummyHardware::DeleteStages()
 {
+    KeepPositions();
     itsStage.reset();
 }
 
@@ -249,6 +252,7 @@ void CDummyHardware::LoadSettings()
     if (!record || GetHandleSize(record.get()) != kSettingsSize)
         return;
     const auto* words = reinterpret_cast<const UInt8*>(*record);
+    std::copy(words, words + kSettingsSize, itsKept.begin());
     try {
         // Stored values outside a device's range are brought to its nearest end.
         if (itsFocusDrive) {
@@ -283,12 +287,9 @@ void CDummyHardware::LoadSettings()
     }
 }
 
-void CDummyHardware::SaveSettings()
+void CDummyHardware::KeepPositions()
 {
-    Handle record = NewHandleClear(kSettingsSize);
-    if (!record)
-        return;
-    auto* words = reinterpret_cast<UInt8*>(*record);
+    UInt8* words = itsKept.data();
     if (itsFocusDrive)
         SetWord(words, kZWord, SInt32(itsFocusDrive->GetZPosition()));
     for (short n = 0; n < kWheels; ++n) {
@@ -309,6 +310,15 @@ void CDummyHardware::SaveSettings()
         SetWord(words, kStageWord, point.x);
         SetWord(words, short(kStageWord + 1), point.y);
     }
+}
+
+void CDummyHardware::SaveSettings()
+{
+    KeepPositions();
+    Handle record = NewHandle(kSettingsSize);
+    if (!record)
+        return;
+    std::copy(itsKept.begin(), itsKept.end(), reinterpret_cast<UInt8*>(*record));
     try {
         if (UpdateOrAddPrefResource(kSettingsType, gRB, record, kUserPrefLevel) != noErr)
             DisposeHandle(record);

@@ -4,7 +4,8 @@
 // XY stage, two monochromators and two fine-focus devices, made and registered when their managers invite them
 // and deleted when the managers say so. They talk to no port: everything happens in memory, with the broadcasts of
 // real drivers. The positions of the drive, wheels, shutters, apertures and stage are kept from one run to the next
-// in the record 'DMpp'.
+// in the record 'DMpp'. The managers delete their devices before the module is closed, so each device's position
+// is kept when it is deleted and written at the close.
 
 #include "automation/CAutoModule.h"
 
@@ -68,6 +69,11 @@ public:
     static void UseOwnResources(std::optional<CPlugLoader>& own);
 
 private:
+    // Takes the positions of the devices that exist into the record kept for the close.
+    void KeepPositions();
+
+    // The record as it will be written: the stored one, with the positions of the devices made since.
+    std::array<UInt8, kSettingsSize> itsKept {};
     std::unique_ptr<CDummyFDrive> itsFocusDrive;
     std::array<std::unique_ptr<CDummyFilterwheel>, kWheels> itsWheels;
     std::array<std::unique_ptr<CDummyShutter>, kShutters> itsShutters;

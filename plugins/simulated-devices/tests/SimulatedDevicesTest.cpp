@@ -195,7 +195,8 @@ short SimulatedDevicesTest::texts = 0;
 
 TEST_F(SimulatedDevicesTest, EachManagersBroadcastMakesAndRegistersItsDevicesAndDeleteAllDeletesThem)
 {
-    RemovePrefResources(CDummyHardware::kSettingsType, [](SInt16) { return true; }, kUserPrefLevel);
+    RemovePrefResources(
+        CDummyHardware::kSettingsType, [](SInt16) { return true; }, kUserPrefLevel);
     StartHardware();
     struct Group {
         OSType manager;
@@ -233,7 +234,8 @@ TEST_F(SimulatedDevicesTest, EachManagersBroadcastMakesAndRegistersItsDevicesAnd
 
 TEST_F(SimulatedDevicesTest, TheFilterWheelManagerListsTheSimulatedDevicesAfterItsGenericOnes)
 {
-    RemovePrefResources(CDummyHardware::kSettingsType, [](SInt16) { return true; }, kUserPrefLevel);
+    RemovePrefResources(
+        CDummyHardware::kSettingsType, [](SInt16) { return true; }, kUserPrefLevel);
     StartHardware();
     UseResFile(wheelTexts);
     wheels = new CFilterwheelAutoModule(wheelRecord.get());
@@ -269,9 +271,11 @@ TEST_F(SimulatedDevicesTest, TheFilterWheelManagerListsTheSimulatedDevicesAfterI
 
 TEST_F(SimulatedDevicesTest, PositionsComeBackFromTheRecordAnOutsideCoderReadsAndWrites)
 {
-    RemovePrefResources(CDummyHardware::kSettingsType, [](SInt16) { return true; }, kUserPrefLevel);
+    RemovePrefResources(
+        CDummyHardware::kSettingsType, [](SInt16) { return true; }, kUserPrefLevel);
     StartHardware();
-    for (short message : std::initializer_list<short> { kFocusMsgRegisterAll, kFilterMsgRegisterAll, kStageMsgRegisterAll })
+    for (short message :
+        std::initializer_list<short> { kFocusMsgRegisterAll, kFilterMsgRegisterAll, kStageMsgRegisterAll })
         modules->SendToEachModule(message, nullptr);
     hardware->GetFocusDrive()->MoveToZPos(-1234, 1);
     hardware->GetWheel(2)->SetFilterPosition(5, 0);
@@ -279,6 +283,9 @@ TEST_F(SimulatedDevicesTest, PositionsComeBackFromTheRecordAnOutsideCoderReadsAn
     hardware->GetAperture(1)->SetAperture(42, 0);
     XYStagePoint point = { 300, 70000 };
     hardware->GetStage()->MoveStageTo(&point, 0);
+    // Quitting: the managers delete their devices before the module is closed.
+    for (short message : std::initializer_list<short> { kFocusMsgDeleteAll, kFilterMsgDeleteAll, kStageMsgDeleteAll })
+        modules->SendToEachModule(message, nullptr);
     hardware->Close();
     const std::string file = quorvex_test::TestHome().MakeFolder("dmpp") + "/record";
     Handle saved = GetPrefResource(CDummyHardware::kSettingsType, 13200, kUserPrefLevel);
@@ -286,12 +293,14 @@ TEST_F(SimulatedDevicesTest, PositionsComeBackFromTheRecordAnOutsideCoderReadsAn
     std::ofstream(file, std::ios::binary).write(*saved, GetHandleSize(saved));
     DisposeHandle(saved);
     EXPECT_EQ(quorvex_test::CommandOutput("python3 -c \"import struct; w = struct.unpack('>61i', open('" + file
-                  + "', 'rb').read()); print(w[0:3], w[11:15], w[21:25], w[31:33], sum(map(abs, w)) - sum(map(abs, w[0:3] + w[11:15] + w[21:25] + w[31:33])))\""),
+                  + "', 'rb').read()); print(w[0:3], w[11:15], w[21:25], w[31:33], sum(map(abs, w)) - sum(map(abs, "
+                    "w[0:3] + w[11:15] + w[21:25] + w[31:33])))\""),
         "(-1234, 0, 5) (0, 0, 1, 0) (42, 0, 0, 0) (300, 70000) 0\n");
 
-    // Written outside, read at the next start; the stage deleted before quitting leaves its words at zero.
+    // Written outside, read at the next start.
     quorvex_test::CommandOutput("python3 -c \"import struct; w = [0] * 61; w[0] = 77; w[1] = 3; w[12] = 1; w[24] = 99; "
-        "w[31] = 150000; w[32] = 12; open('" + file + "', 'wb').write(struct.pack('>61i', *w))\"");
+                                "w[31] = 150000; w[32] = 12; open('"
+        + file + "', 'wb').write(struct.pack('>61i', *w))\"");
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     Handle stored = NewHandle(Size(bytes.size()));
@@ -299,7 +308,8 @@ TEST_F(SimulatedDevicesTest, PositionsComeBackFromTheRecordAnOutsideCoderReadsAn
     ASSERT_EQ(UpdateOrAddPrefResource(CDummyHardware::kSettingsType, 13200, stored, kUserPrefLevel), 0);
     delete hardware;
     StartHardware();
-    for (short message : std::initializer_list<short> { kFocusMsgRegisterAll, kFilterMsgRegisterAll, kStageMsgRegisterAll })
+    for (short message :
+        std::initializer_list<short> { kFocusMsgRegisterAll, kFilterMsgRegisterAll, kStageMsgRegisterAll })
         modules->SendToEachModule(message, nullptr);
     EXPECT_EQ(hardware->GetFocusDrive()->GetZPosition(), 77);
     EXPECT_EQ(hardware->GetWheel(1)->GetFilterPosition(), 3);
@@ -308,13 +318,28 @@ TEST_F(SimulatedDevicesTest, PositionsComeBackFromTheRecordAnOutsideCoderReadsAn
     hardware->GetStage()->GetStagePosition(&point);
     EXPECT_EQ(point.x, 100000) << "clamped to the stage's reach";
     EXPECT_EQ(point.y, 12);
+    // A stage deleted long before the close keeps where it was; a record read at start keeps the words of a
+    // group that was never made.
     modules->SendToEachModule(kStageMsgDeleteAll, nullptr);
+    hardware->GetFocusDrive()->MoveToZPos(88, 1);
     hardware->Close();
     saved = GetPrefResource(CDummyHardware::kSettingsType, 13200, kUserPrefLevel);
     ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(toolbox::LoadBE32(*saved + 124), 0u);
-    EXPECT_EQ(toolbox::LoadBE32(*saved), 77u);
+    EXPECT_EQ(toolbox::LoadBE32(*saved + 124), 100000u);
+    EXPECT_EQ(toolbox::LoadBE32(*saved + 128), 12u);
+    EXPECT_EQ(toolbox::LoadBE32(*saved), 88u);
     DisposeHandle(saved);
+    delete hardware;
+    StartHardware();
+    modules->SendToEachModule(kFocusMsgRegisterAll, nullptr);
+    hardware->Close();
+    saved = GetPrefResource(CDummyHardware::kSettingsType, 13200, kUserPrefLevel);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(toolbox::LoadBE32(*saved + 124), 100000u) << "the stage was never made in this run";
+    EXPECT_EQ(toolbox::LoadBE32(*saved + 4), 3u) << "nor the wheels";
+    DisposeHandle(saved);
+    for (short message : std::initializer_list<short> { kFilterMsgRegisterAll, kStageMsgRegisterAll })
+        modules->SendToEachModule(message, nullptr);
 
     // A record of another length is refused whole.
     Handle cut = NewHandle(240);
