@@ -65,6 +65,8 @@ void CAcquireMultiChannelZStackDlg::DoItemHit(short item)
         SwitchOnRadio(kLayerCountRadioButton, kLayerSpacingRadioButton);
     else if (item == kLayerSpacingRadioButton)
         SwitchOnRadio(kLayerSpacingRadioButton, kLayerCountRadioButton);
+    else if (item == kLayerCountBox || item == kLayerSpacingBox)
+        UpdateInfoTxt(); // the information text follows every key typed
     else
         CAcquireMultiChannelDlg::DoItemHit(item);
 }

@@ -80,6 +80,10 @@ void CAcquireZStackDlg::DoItemHit(short item)
         UseLayerCount(item == kLayerCountButton);
         return;
     }
+    if (item == kLayerCountBox || item == kLayerSpacingBox) {
+        UpdateInfoTxt(); // the information text follows every key typed
+        return;
+    }
     CAcquisitionDlg::DoItemHit(item);
 }
 

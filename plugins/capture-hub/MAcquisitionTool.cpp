@@ -68,6 +68,12 @@ MAcquisitionTool::~MAcquisitionTool()
     CloseProgress();
 }
 
+void MAcquisitionTool::SetFocusDrive(CFocusDrive* drive)
+{
+    focusDrive = drive;
+    zRange = drive ? ZStackRangeOf(*drive) : ZStackRange {};
+}
+
 void MAcquisitionTool::SetNoSlices(long n)
 {
     QX_ASSERT(focusDrive);
@@ -76,7 +82,7 @@ void MAcquisitionTool::SetNoSlices(long n)
     else if (n == 1)
         zSpacing = 0;
     else if (n > 1)
-        zSpacing = (float(focusDrive->GetZUpperLimit()) - float(focusDrive->GetZLowerLimit())) / float(n - 1);
+        zSpacing = (float(zRange.top) - float(zRange.bottom)) / float(n - 1);
 }
 
 void MAcquisitionTool::SetTimePeriod(double seconds)
@@ -156,7 +162,7 @@ unsigned long MAcquisitionTool::SetupProgressBar()
     if (timeLapse)
         total = timePointsToCapture != 0 ? timePointsToCapture : timePeriod * 1000;
     else if (zStack && focusDrive)
-        total = (float(focusDrive->GetZUpperLimit()) - float(focusDrive->GetZLowerLimit())) / zSpacing;
+        total = (float(zRange.top) - float(zRange.bottom)) / zSpacing;
     // At least 1 and within 32 bits, whatever the settings (NaN included).
     if (!(total >= 1))
         total = 1;
@@ -193,6 +199,7 @@ void MAcquisitionTool::Finish()
 void MAcquisitionTool::Abort()
 {
     running = false;
+    ReturnFDriveToStart();
     UpdateStatusText();
 }
 
@@ -219,15 +226,17 @@ void MAcquisitionTool::PrepareForZStackAcquisition()
 {
     if (!focusDrive)
         Failure(gRB + kNoFocusDrive, 0);
-    if (focusDrive->GetZUpperLimit() < focusDrive->GetZLowerLimit())
+    if (zRange.top < zRange.bottom)
         Failure(gRB + kDriveLimitsReversed, 0);
     if (zSpacing < 0) {
         Finish();
         return;
     }
+    zStart = focusDrive->GetZPosition();
+    returnToZStart = true;
     MoveFDriveToBottomPosition();
     sliceIndex = 1;
-    nextZ = double(focusDrive->GetZLowerLimit()) + zSpacing;
+    nextZ = double(zRange.bottom) + zSpacing;
 }
 
 void MAcquisitionTool::PrepareForTimeLapseAcquisition()
@@ -240,21 +249,31 @@ void MAcquisitionTool::PrepareForTimeLapseAcquisition()
 void MAcquisitionTool::MoveFDriveToBottomPosition()
 {
     QX_ASSERT(focusDrive);
-    focusDrive->MoveToZPos(focusDrive->GetZLowerLimit(), true);
-    currentZ = focusDrive->GetZLowerLimit();
+    // The first slice is taken here: the drive must stand still first.
+    focusDrive->MoveToZPos(zRange.bottom, false);
+    currentZ = double(zRange.bottom);
 }
 
 void MAcquisitionTool::MoveFDriveToNextPosition()
 {
     QX_ASSERT(focusDrive);
     // A spacing that is no number (a damaged setting) must never send the drive anywhere.
-    if (!std::isfinite(nextZ) || std::lround(nextZ) > focusDrive->GetZUpperLimit() || zSpacing == 0)
+    if (!std::isfinite(nextZ) || std::lround(nextZ) > zRange.top || zSpacing == 0)
         Finish();
     else
         focusDrive->MoveToZPos(std::lround(nextZ), false);
     ++sliceIndex;
     currentZ = nextZ;
     nextZ += zSpacing;
+}
+
+void MAcquisitionTool::ReturnFDriveToStart()
+{
+    if (!returnToZStart)
+        return;
+    returnToZStart = false;
+    if (focusDrive)
+        focusDrive->MoveToZPos(zStart, true);
 }
 
 void MAcquisitionTool::CaptureChannels()

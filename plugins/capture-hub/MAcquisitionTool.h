@@ -6,6 +6,7 @@
 // layer with its channel, z position or time point, and at the end optionally merging the channels of each
 // slice or time point into one colour layer. A progress window shows how far it is and lets the user cancel.
 
+#include "ZStackRange.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CTimer.h"
 
@@ -43,8 +44,10 @@ public:
     void SetStateList(CVoidPtrArray* states) { stateList = states; }
     // Drive units of 0.1 um; -1 takes no slices, 0 one slice.
     void SetZSpacing(float spacing) { zSpacing = spacing; }
-    void SetFocusDrive(CFocusDrive* drive) { focusDrive = drive; }
-    // The spacing that spreads n slices over the drive's limits.
+    // The stack's range is fixed here, where the drive stands now.
+    void SetFocusDrive(CFocusDrive* drive);
+    const ZStackRange& GetZRange() const { return zRange; }
+    // The spacing that spreads n slices over the stack's range.
     void SetNoSlices(long n);
     // Seconds from the end of one capture to the start of the next.
     void SetDelay(double seconds) { delay = seconds; }
@@ -81,6 +84,7 @@ private:
     void ConfigureForChannel(MAcquisitionChannel& channel);
     void MoveFDriveToBottomPosition();
     void MoveFDriveToNextPosition();
+    void ReturnFDriveToStart();
     void UpdateStatusText();
     CLayer* NewestLayer() const;
     void CloseProgress();
@@ -100,6 +104,10 @@ private:
     CVoidPtrArray* stateList = nullptr;
     double zSpacing = 0;
     CFocusDrive* focusDrive = nullptr;
+    ZStackRange zRange;
+    // Where the drive stood when the stack began; it goes back there when the stack ends.
+    long zStart = 0;
+    bool returnToZStart = false;
     long sliceIndex = 0;
     double nextZ = 0;
     double currentZ = 0;

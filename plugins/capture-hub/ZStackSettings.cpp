@@ -4,6 +4,7 @@
 #include "CCaptureHub.h"
 #include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
+#include "ZStackRange.h"
 #include "controls/CToolboxDialogDirector.h"
 
 #include <algorithm>
@@ -36,8 +37,9 @@ CBetterString ZStackInfoText(CFocusDrive* drive, bool useLayerCount, long layerC
 {
     if (!drive)
         return gCaptureHub->ModuleText(kInfoTexts, kNoDriveInfo, {});
-    float top = float(drive->GetZUpperLimit()) / 10;
-    float bottom = float(drive->GetZLowerLimit()) / 10;
+    const ZStackRange range = ZStackRangeOf(*drive);
+    float top = float(range.top) / 10;
+    float bottom = float(range.bottom) / 10;
     float spacing = 0;
     double slices = 1;
     if (!useLayerCount) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the two z-stack dialogs share about slices: the information text that shows what the stack will be over
-// the focus drive's range, the start button that closes a dialog without a drive, and reading the slice boxes.
+// the range the stack runs, the start button that closes a dialog without a drive, and reading the slice boxes.
 
 #include "foundation/CBetterString.h"
 
@@ -26,5 +26,5 @@ void ReadSliceBoxes(
 // The box of the mode in use takes the typing, its whole text selected.
 void ShowSliceMode(CToolboxDialogDirector& dialog, bool useLayerCount, short countBox, short spacingBox);
 
-// The engine takes a z-stack over the drive's range: the number of slices, or their distance in micrometres.
+// The engine takes a z-stack over the stack's range: the number of slices, or their distance in micrometres.
 void SetUpZStack(MAcquisitionTool& engine, CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing);

@@ -4,8 +4,8 @@
 #include "CConixPalette.h"
 #include "CFDrive.h"
 
-#include "FocusDriveSettings.h"
 #include "CUserDataFormatFocusStrategy.h"
+#include "FocusDriveSettings.h"
 #include "app/CSessionLog.h"
 #include "controls/CPaletteDock.h"
 #include "controls/CValidatedText.h"
@@ -251,8 +251,9 @@ void CConix::AddFocusPositionUserData(CLayer& layer)
 {
     if (!itsCurrentDrive)
         return;
+    // In micrometres, as the z-stack's own ZPosition.
     auto position = std::make_unique<CFloatVariable>(
-        Text(kUserDataNames, 1), short(1), double(itsCurrentDrive->GetZPosition()));
+        Text(kUserDataNames, 1), short(1), double(itsCurrentDrive->GetZPosition()) / 10.0);
     layer.AttachUserData(position.get());
     position.release();
 }

@@ -6,6 +6,7 @@
 #include "COtherStepsDlgDirector.h"
 #include "MAutoFocusHelper.h"
 #include "ToolMenuCommands.h"
+#include "app/CSessionLog.h"
 #include "controls/CButton.h"
 #include "controls/CIconKey.h"
 #include "controls/CProgress.h"
@@ -29,11 +30,13 @@ namespace {
 enum : short { kUpperMenu = 0, kLowerMenu = 1, kPositionMenu = 2, kStepMenu = 3 };
 enum : short { kShowUpper = 0, kShowLower = 1, kShowStep = 2, kShowRange = 3, kStepUp = 5, kStepDown = 6 };
 enum : short { kAutoFocusCommand = 30, kDriveTexts = 13, kAutoFocusTitle = 4, kSearchMessage = 5 };
+enum : short { kAutoFocusFound = 8, kAutoFocusStopped = 9, kInfoLevel = 1024 };
 enum : short { kStepDialog = 2, kRangeDialog = 3, kGoToDialog = 4, kOtherStep = 8 };
 enum : short { kUpIcon = 3, kUpPressedIcon, kDownIcon, kDownPressedIcon };
 enum : short { kSafeItem = 6, kWorkItem = 7 };
 enum : UInt32 { kTemporaryTicks = 45 };
-enum : short { kProgressFlags = 1, kProgressDelay = 180 };
+// The search is shown at once: on a quick drive it is over before a delayed indicator would appear.
+enum : short { kProgressFlags = 1, kProgressDelay = 0 };
 constexpr std::array<long, 7> kSteps { 1, 2, 5, 10, 20, 50, 100 };
 constexpr std::array<long, 5> kSliderSteps { 1, 2, 5, 10, 100 };
 
@@ -216,7 +219,8 @@ void CFDrive::ProviderChanged(CCollaborator* provider, long reason, void* info)
 void CFDrive::UpdateToolbarMenu(MenuRef menu, short menuID)
 {
     const short base = Base();
-    if (!menu || ResourceMenuID(*itsToolBar, menuID, { { short(base + kShowRange), short(base + kPositionMenu) } })
+    if (!menu
+        || ResourceMenuID(*itsToolBar, menuID, { { short(base + kShowRange), short(base + kPositionMenu) } })
             != base + kPositionMenu)
         return;
     bool safe = false, work = false;
@@ -412,6 +416,23 @@ void CFDrive::TrackFastControl(short phase, short deflection)
     }
 }
 
+void CFDrive::LogAutoFocusResult(long start, bool stopped)
+{
+    if (!gSessionLog)
+        return;
+    auto micrometres = [](long position) {
+        CBetterString text;
+        text.SetFromDouble(double(position) / 10.0, CBetterString::kFixedFormat, 1);
+        text += " \xB5m";
+        return text;
+    };
+    const long end = itsDrive->GetZPosition();
+    CBetterString line(short(Base() + kDriveTexts), stopped ? kAutoFocusStopped : kAutoFocusFound);
+    line.Replace("^1", micrometres(end));
+    line.Replace("^2", micrometres(end - start));
+    gSessionLog->AddMessage(line, kInfoLevel);
+}
+
 void CFDrive::DoAutoFocus()
 {
     QX_ASSERT(itsDrive);
@@ -423,15 +444,19 @@ void CFDrive::DoAutoFocus()
     itsDrive->UpdateZPosition(0);
     const long start = itsDrive->GetZPosition();
     long shown = 0;
+    bool stopped = false;
     try {
         for (double d = search.Iterate(); d != 0.0; d = search.Iterate()) {
             itsDrive->MoveByZPos(long(std::trunc(d)), 0);
             itsDrive->UpdateZPosition(0);
             UpdateDisplay();
             shown = std::max(shown, itsAFRange - std::min(long(std::fabs(d)), itsAFRange));
-            if (!progress.Update(shown))
+            if (!progress.Update(shown)) {
+                stopped = true;
                 break;
+            }
         }
+        LogAutoFocusResult(start, stopped);
     } catch (...) {
         try {
             itsDrive->MoveToZPos(start, 0);

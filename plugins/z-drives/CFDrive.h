@@ -40,7 +40,7 @@ public:
     void SetAFRange(long range);
     long GetAFRange() const { return itsAFRange; }
     // Runs the focus search over ± the range about the present position. A failure of the search sends the drive
-    // back to where it started before it is raised.
+    // back to where it started before it is raised. Where the search ended goes into the session log.
     void DoAutoFocus();
     // The slider's deflection (control units from the centre) as motion of the drive: steps while held (phase 2),
     // or a speed for drives that move at one, stopped at the release (phase 3). Failures are dropped.
@@ -63,6 +63,8 @@ public:
     static long SliderVelocity(short deflection);
 
 private:
+    void LogAutoFocusResult(long start, bool stopped);
+
     void DoMenuCommand(short menu, short item);
     void DoLimitMenu(short item, bool upper);
     void DoPositionMenu(short item);

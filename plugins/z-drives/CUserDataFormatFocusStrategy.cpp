@@ -1,5 +1,6 @@
 #include "CUserDataFormatFocusStrategy.h"
 
+#include <cmath>
 #include <cstdlib>
 
 CUserDataFormatFocusStrategy::CUserDataFormatFocusStrategy(
@@ -11,7 +12,7 @@ CUserDataFormatFocusStrategy::CUserDataFormatFocusStrategy(
 CBetterString CUserDataFormatFocusStrategy::GetDisplayString(const CBetterString& value)
 {
     CBetterString text;
-    BuildString(long(value), text);
+    BuildString(std::lround(double(value) * 10), text);
     return Framed(text);
 }
 

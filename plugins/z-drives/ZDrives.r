@@ -44,6 +44,8 @@ resource 'STR#' (9013, "Drive texts", purgeable) {
     "Searching for the sharpest focus\xC9";
     "Servo On";
     "Servo Off";
+    "Autofocus found the sharpest focus at ^1, ^2 from where it started.";
+    "Autofocus was stopped at ^1, ^2 from where it started.";
 };
 
 // The name of the focus position in a captured layer's user data.

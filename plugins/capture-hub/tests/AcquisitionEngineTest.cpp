@@ -102,8 +102,9 @@ TEST_F(AcquisitionEngineTest, AZStackTakesOneLayerPerSliceFromTheLowerLimitUp)
         EXPECT_DOUBLE_EQ(UserNumber(layer, "ZPosition"), positions[n]);
         EXPECT_DOUBLE_EQ(UserNumber(layer, "ZStep"), 5);
     }
-    // The first move is queued; the moves between slices wait for the drive.
-    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true }, { 50, false }, { 100, false } }));
+    // Every move to a slice waits for the drive; at the end it is sent back where it stood.
+    EXPECT_EQ(
+        drive.moves, (std::vector<std::pair<long, bool>> { { 0, false }, { 50, false }, { 100, false }, { 0, true } }));
     EXPECT_FALSE(engine->IsRunning());
     EXPECT_EQ(engine->GetFrameCounter(), 3);
     EXPECT_EQ(dialog->GetTextItemText(CAcquisitionDlg::kStatusItem), "3 frames captured.");
@@ -143,7 +144,7 @@ TEST_F(AcquisitionEngineTest, SliceSettingsAtTheEdges)
         EXPECT_EQ(Layers()->CountLayers(), c.layers);
         EXPECT_FALSE(engine->IsRunning());
         if (c.layers > 0) {
-            EXPECT_EQ(drive.moves.front(), std::make_pair(c.lower, true));
+            EXPECT_EQ(drive.moves.front(), std::make_pair(c.lower, false));
         }
     }
 }
@@ -154,7 +155,47 @@ TEST_F(AcquisitionEngineTest, ASpacingThatIsNoNumberNeverSendsTheDriveOffItsRang
     engine->SetZSpacing(std::numeric_limits<float>::quiet_NaN());
     engine->DoAcquisition();
     EXPECT_EQ(Layers()->CountLayers(), 1);
-    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true } }));
+    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, false }, { 0, true } }));
+}
+
+// Without both limits set, a stack keeps within 10 um of where the drive stands and within the one limit set,
+// never over the drive's whole travel; after it, or a stop, the drive goes back where it stood.
+TEST_F(AcquisitionEngineTest, WithoutLimitsAStackStaysCloseToWhereTheDriveStands)
+{
+    drive.lower = -99999;
+    drive.upper = 99999;
+    drive.limitsSet = false;
+    const struct {
+        const char* what;
+        bool upperSet;
+        long upper;
+        std::vector<std::pair<long, bool>> moves;
+    } cases[] = {
+        { "no limit", false, 99999, { { 400, false }, { 500, false }, { 600, false }, { 500, true } } },
+        { "upper limit only", true, 550, { { 400, false }, { 475, false }, { 550, false }, { 500, true } } },
+        { "standing above the upper limit", true, 300, { { 300, false }, { 500, true } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.upperSet = c.upperSet;
+        drive.upper = c.upper;
+        drive.MoveToZPos(500, 0);
+        drive.moves.clear();
+        ZStack(3);
+        engine->DoAcquisition();
+        EXPECT_EQ(drive.moves, c.moves);
+    }
+
+    // A stack that fails half-way goes back too.
+    drive.upperSet = false;
+    drive.MoveToZPos(500, 0);
+    drive.moves.clear();
+    drive.failingMove = 2;
+    ZStack(3);
+    EXPECT_EQ(engine->GetZRange().bottom, 400);
+    EXPECT_EQ(engine->GetZRange().top, 600);
+    EXPECT_EQ(FailureOf([&] { engine->DoAcquisition(); }), 12501);
+    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 400, false }, { 500, false }, { 500, true } }));
 }
 
 TEST_F(AcquisitionEngineTest, ADelayOfTenSecondsOrMorePlaysTheCaptureSoundAfterEachFrame)
@@ -186,8 +227,8 @@ TEST_F(AcquisitionEngineTest, AFailedStartEndsTheRunSoThatTheDialogCanStartAnoth
     engine->SetFocusDrive(nullptr);
     EXPECT_EQ(FailureOf([&] { engine->DoAcquisition(); }), gRB + 21);
     EXPECT_FALSE(engine->IsRunning());
-    engine->SetFocusDrive(&drive);
     drive.lower = 200;
+    engine->SetFocusDrive(&drive);
     EXPECT_EQ(FailureOf([&] { engine->DoAcquisition(); }), gRB + 24);
     EXPECT_FALSE(engine->IsRunning());
     EXPECT_EQ(Layers()->CountLayers(), 0);

@@ -18,11 +18,24 @@ public:
     FakeFocusDrive() { itsName = "Test drive"; }
     long GetZUpperLimit() override { return upper; }
     long GetZLowerLimit() override { return lower; }
-    void MoveToZPos(long position, unsigned char noWait) override { moves.emplace_back(position, noWait != 0); }
+    bool HasUpperLimit() override { return limitsSet || upperSet; }
+    bool HasLowerLimit() override { return limitsSet; }
+    void MoveToZPos(long position, unsigned char noWait) override
+    {
+        moves.emplace_back(position, noWait != 0);
+        if (long(moves.size()) == failingMove)
+            Failure(12501, 0);
+        itsZPosition = SInt32(position);
+    }
     void MoveByZPos(long, unsigned char) override { }
     void UpdateZPosition(unsigned char) override { }
     long lower = 0;
     long upper = 100;
+    // Both limits in force, as the user set them; or only the upper one.
+    bool limitsSet = true;
+    bool upperSet = false;
+    // The move of this number (from 1) fails, as a drive that does not answer.
+    long failingMove = 0;
     std::vector<std::pair<long, bool>> moves;
 };
 

@@ -357,7 +357,8 @@ TEST_F(MultiChannelDialogTest, TheZStackDialogRunsEveryChannelAtEachSlice)
     EXPECT_EQ(LayerNames(),
         (std::vector<std::string> { "channel1_Z0001", "channel2_Z0001", "channel1_Z0002", "channel2_Z0002",
             "channel1_Z0003", "channel2_Z0003" }));
-    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true }, { 400, false }, { 800, false } }));
+    EXPECT_EQ(drive.moves,
+        (std::vector<std::pair<long, bool>> { { 0, false }, { 400, false }, { 800, false }, { 0, true } }));
     EXPECT_EQ(dialog->GetTextItemText(CAcquisitionDlg::kStatusItem), "6 frames captured.");
 }
 

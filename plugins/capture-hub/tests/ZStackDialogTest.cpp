@@ -10,6 +10,13 @@ using namespace acquisition_test;
 
 constexpr ResType kDialogPrefs = 'dlog';
 
+// The dialog as the Dialog Manager drives it: a key typed into a box is a hit on the box.
+class TypedZStackDialog : public CAcquireZStackDlg {
+public:
+    using CAcquireZStackDlg::CAcquireZStackDlg;
+    using CAcquireZStackDlg::DoItemHit;
+};
+
 class ZStackDialogTest : public HubFixture {
 protected:
     void SetUp() override
@@ -21,9 +28,9 @@ protected:
         (*newer)[0] = 2;
         ASSERT_EQ(UpdateOrAddPrefResource(kDialogPrefs, SInt16(gRB + 20), newer, kUserPrefLevel), 0);
     }
-    std::unique_ptr<CAcquireZStackDlg> Open(CFocusDrive* drive)
+    std::unique_ptr<TypedZStackDialog> Open(CFocusDrive* drive)
     {
-        return std::make_unique<CAcquireZStackDlg>(short(gRB + 20), app.get(), document.get(), drive);
+        return std::make_unique<TypedZStackDialog>(short(gRB + 20), app.get(), document.get(), drive);
     }
     std::string Info(CAcquireZStackDlg& dialog) const
     {
@@ -83,7 +90,30 @@ TEST_F(ZStackDialogTest, StartRunsTheEngineWithTheDialogsSettings)
     dialog->SetTextItemText(CAcquireZStackDlg::kLayerSpacingBox, "4");
     drive.moves.clear();
     dialog->DoCommand(CAcquisitionDlg::kStartCommand);
-    EXPECT_EQ(drive.moves, (std::vector<std::pair<long, bool>> { { 0, true }, { 40, false }, { 80, false } }));
+    EXPECT_EQ(
+        drive.moves, (std::vector<std::pair<long, bool>> { { 0, false }, { 40, false }, { 80, false }, { 0, true } }));
+}
+
+// The information text follows each key typed, and shows the range the stack runs: without the drive's limits
+// set, 10 um either side of where the drive stands, and the run keeps to it.
+TEST_F(ZStackDialogTest, TheInformationTextFollowsTypingAndShowsTheRangeTheStackRuns)
+{
+    drive.lower = -99999;
+    drive.upper = 99999;
+    drive.limitsSet = false;
+    drive.MoveToZPos(1234, 0);
+    drive.moves.clear();
+    auto dialog = Open(&drive);
+    EXPECT_EQ(Info(*dialog), "1 slices 0 \xB5m apart, from 113.4 \xB5m to 133.4 \xB5m on Test drive.");
+    dialog->SetTextItemText(CAcquireZStackDlg::kLayerCountBox, "5");
+    dialog->DoItemHit(CAcquireZStackDlg::kLayerCountBox);
+    EXPECT_EQ(Info(*dialog), "5 slices 5 \xB5m apart, from 113.4 \xB5m to 133.4 \xB5m on Test drive.");
+    dialog->DoCommand(CAcquisitionDlg::kStartCommand);
+    EXPECT_EQ(drive.moves,
+        (std::vector<std::pair<long, bool>> {
+            { 1134, false }, { 1184, false }, { 1234, false }, { 1284, false }, { 1334, false }, { 1234, true } }));
+    EXPECT_EQ(Info(*dialog), "5 slices 5 \xB5m apart, from 113.4 \xB5m to 133.4 \xB5m on Test drive.")
+        << "the drive is back where the stack was centred";
 }
 
 TEST_F(ZStackDialogTest, WithoutAFocusDriveStartClosesTheDialog)

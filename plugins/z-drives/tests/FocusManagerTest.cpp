@@ -82,8 +82,8 @@ protected:
         EXPECT_EQ(module->DispatchPlugMessage(CConix::kFocusMsgGetDrive, &drive), 0);
         return drive;
     }
-    static std::vector<UInt8> Record(UInt32 id, SInt32 upper, SInt32 lower, SInt32 step, SInt32 safe,
-        std::vector<UInt8> flags)
+    static std::vector<UInt8> Record(
+        UInt32 id, SInt32 upper, SInt32 lower, SInt32 step, SInt32 safe, std::vector<UInt8> flags)
     {
         std::vector<UInt8> bytes(FocusDriveSettings::kRecordSize, 0);
         toolbox::StoreBE32(bytes.data(), id);
@@ -214,16 +214,16 @@ TEST_F(FocusManagerTest, SafeMovesParkTheCurrentDriveAndBringItBack)
     EXPECT_EQ(Simulated()->GetZPosition(), 1200);
 }
 
-TEST_F(FocusManagerTest, CapturedLayersGetTheFocusPositionInTenthsOfAMicrometre)
+TEST_F(FocusManagerTest, CapturedLayersGetTheFocusPositionInMicrometres)
 {
     Start();
     ASSERT_EQ(host->userData->formats.size(), 1u);
     CUserDataFormatStrategy* format = host->userData->formats[0].get();
     EXPECT_EQ(format->GetVariableName(), CBetterString("Focus Position"));
     EXPECT_EQ(format->GetGroup(), 3);
-    const std::pair<const char*, const char*> shown[] = { { "12345", "1234.5 \xB5m" }, { "250000", "25.000 mm" },
-        { "-1230000", "-123.00 mm" }, { "99999", "9999.9 \xB5m" }, { "100000", "10.000 mm" },
-        { "-100000", "-10.000 mm" }, { "1000000", "100.00 mm" } };
+    const std::pair<const char*, const char*> shown[] = { { "1234.5", "1234.5 \xB5m" }, { "25000", "25.000 mm" },
+        { "-123000", "-123.00 mm" }, { "9999.9", "9999.9 \xB5m" }, { "10000", "10.000 mm" }, { "-10000", "-10.000 mm" },
+        { "100000", "100.00 mm" }, { "-432.1", "-432.1 \xB5m" } };
     for (auto [value, text] : shown)
         EXPECT_EQ(format->GetDisplayString(value), CBetterString(text)) << value;
 
@@ -239,7 +239,7 @@ TEST_F(FocusManagerTest, CapturedLayersGetTheFocusPositionInTenthsOfAMicrometre)
     module->DispatchPlugMessage(CConix::kCaptureMsgFrameCaptured, layer);
     CVariable* position = layer->GetUserDataByName("Focus Position");
     ASSERT_NE(position, nullptr);
-    EXPECT_EQ(position->GetAsDouble(), -4321);
+    EXPECT_DOUBLE_EQ(position->GetAsDouble(), -432.1);
 }
 
 TEST_F(FocusManagerTest, TasksMoveInMicrometresAndRefuseValuesBeyondTheDrivesReach)
@@ -255,8 +255,8 @@ TEST_F(FocusManagerTest, TasksMoveInMicrometresAndRefuseValuesBeyondTheDrivesRea
         long position;
         bool refused;
     };
-    const Case cases[] = { { 5, 1, "12.34", 123, false }, { 6, 2, "-3.26", 90, false },
-        { 5, 1, "1000000", 90, true }, { 6, 2, "-2000000", 90, true }, { 5, 0, nullptr, 90, true } };
+    const Case cases[] = { { 5, 1, "12.34", 123, false }, { 6, 2, "-3.26", 90, false }, { 5, 1, "1000000", 90, true },
+        { 6, 2, "-2000000", 90, true }, { 5, 0, nullptr, 90, true } };
     for (const Case& c : cases) {
         AutomationTestRunner one;
         MAutomatorTaskData& step = one.AddModuleStep(dispatch, c.task);

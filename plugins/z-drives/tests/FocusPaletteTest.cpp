@@ -8,16 +8,16 @@
 #include "FocusScene.h"
 #include "controls/CColourTextPane.h"
 #include "controls/CMiniMBarPane.h"
-#include "controls/CToolBarPane.h"
 #include "controls/CPaletteDock.h"
+#include "controls/CToolBarPane.h"
+#include "foundation/ScopeGuard.h"
+#include "plugin-host/CallbackDispatch.h"
+#include "support/FailureOf.h"
 #include "support/ScreenPictures.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CWindow.h"
 #include "views/RedrawPane.h"
-#include "plugin-host/CallbackDispatch.h"
-#include "support/FailureOf.h"
-#include "foundation/ScopeGuard.h"
-#include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +253,12 @@ TEST_F(FocusPaletteTest, TheSearchFindsTheSharpestPlaneAndABrokenCaptureBringsTh
     Pane()->DoAutoFocus();
     EXPECT_NEAR(drive->GetZPosition(), 123, 6) << "moves are truncated to whole units";
     EXPECT_EQ(drive->moves.front(), -190) << "C × -500, truncated toward zero";
+    CBetterString at;
+    at.SetFromDouble(double(drive->GetZPosition()) / 10.0, CBetterString::kFixedFormat, 1);
+    const std::string where = std::string(at.View()) + " \xB5m";
+    ASSERT_FALSE(manager_test::Host::LogLines().empty());
+    EXPECT_EQ(manager_test::Host::LogLines().back(),
+        "Autofocus found the sharpest focus at " + where + ", " + where + " from where it started.");
 
     drive->MoveToZPos(40, 0);
     scene.failAfter = scene.captures + 2;
