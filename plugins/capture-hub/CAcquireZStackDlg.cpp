@@ -150,6 +150,8 @@ void CAcquireZStackDlg::UpdateInfoTxt()
     if (focusDrive)
         DialogToLocal();
     SetTextItemText(kInfoItem, ZStackInfoText(focusDrive, useLayerCount, layerCount, zSpacing));
+    // A static text is not drawn again by itself.
+    RedrawSubview(kInfoItem);
 }
 
 CBetterString CAcquireZStackDlg::FormatFDrivePosForDisplay(double micrometres)

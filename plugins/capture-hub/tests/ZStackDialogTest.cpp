@@ -105,9 +105,16 @@ TEST_F(ZStackDialogTest, TheInformationTextFollowsTypingAndShowsTheRangeTheStack
     drive.moves.clear();
     auto dialog = Open(&drive);
     EXPECT_EQ(Info(*dialog), "1 slices 0 \xB5m apart, from 113.4 \xB5m to 133.4 \xB5m on Test drive.");
+    WindowRef window = GetDialogWindow(dialog->GetDialog());
+    Rect everything = { -32000, -32000, 32000, 32000 };
+    ValidWindowRect(window, &everything);
     dialog->SetTextItemText(CAcquireZStackDlg::kLayerCountBox, "5");
     dialog->DoItemHit(CAcquireZStackDlg::kLayerCountBox);
     EXPECT_EQ(Info(*dialog), "5 slices 5 \xB5m apart, from 113.4 \xB5m to 133.4 \xB5m on Test drive.");
+    RgnHandle toDraw = NewRgn();
+    ASSERT_EQ(GetWindowRegion(window, kWindowUpdateRgn, toDraw), noErr);
+    EXPECT_FALSE(EmptyRgn(toDraw)) << "the new text is drawn";
+    DisposeRgn(toDraw);
     dialog->DoCommand(CAcquisitionDlg::kStartCommand);
     EXPECT_EQ(drive.moves,
         (std::vector<std::pair<long, bool>> {
