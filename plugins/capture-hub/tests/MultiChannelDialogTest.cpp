@@ -342,8 +342,9 @@ TEST_F(MultiChannelDialogTest, TheZStackDialogRunsEveryChannelAtEachSlice)
     EXPECT_EQ(dialog->GetDrive(), &drive);
     Choose(*dialog, CAcquireMultiChannelDlg::kFilterDevicePopup, 3);
     Click(*dialog, CAcquireMultiChannelDlg::kChannelCheckBox + 2);
+    // A key typed into the count box is a hit on it: the summary follows.
     dialog->SetTextItemText(CAcquireMultiChannelZStackDlg::kLayerCountBox, "3");
-    dialog->UpdateInfoTxt();
+    dialog->DoItemHit(CAcquireMultiChannelZStackDlg::kLayerCountBox);
     EXPECT_EQ(dialog->GetTextItemText(CAcquireMultiChannelZStackDlg::kInfoItem),
         "3 slices 50 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive.");
     // The spacing mode, as the user switches to it.
