@@ -2,14 +2,19 @@
 
 #include "CCaptureHub.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CStringVariable.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/QXSound.h"
+#include "image/CLayer.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugLoader.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 namespace {
+
+// The owner code of a variable that belongs to a list.
+constexpr short kOwnedByList = 1;
 
 // Holds the grabber's capture open, synchronously, for its lifetime.
 class GrabberCapture {
@@ -59,4 +64,10 @@ CBenchMainDocument* FrontAcquisitionDocument()
     auto* doc = dynamic_cast<CBenchMainDocument*>(topWindow->GetSupervisor());
     QX_ASSERT(doc);
     return doc;
+}
+
+void AttachTimepoint(CLayer* layer, long timePoint)
+{
+    if (layer)
+        layer->AttachUserData(new CStringVariable("Timepoint", kOwnedByList, CBetterString(timePoint)));
 }

@@ -7,6 +7,7 @@
 #include "foundation/CBetterString.h"
 
 class CBenchMainDocument;
+class CLayer;
 class CLayerManager;
 
 // The document of the front window, which must be an image window: the document an acquisition dialog captures
@@ -14,3 +15,6 @@ class CLayerManager;
 CBenchMainDocument* FrontAcquisitionDocument();
 
 void CaptureIntoNewLayer(CLayerManager* layers, const CBetterString& name, bool playSound);
+
+// The "Timepoint" user data of a layer of a time series: the 1-based time point as text.
+void AttachTimepoint(CLayer* layer, long timePoint);

@@ -115,6 +115,11 @@ CLayer* LiveLayer(CLayerManager* layers)
     return layers ? layers->GetLayerBelow(nullptr, kLiveLayerCriteria) : nullptr;
 }
 
+CGrabberPreviewLayer* LivePreviewLayer(CLayerManager* layers)
+{
+    return dynamic_cast<CGrabberPreviewLayer*>(LiveLayer(layers));
+}
+
 bool DeepGrey(CLayer* layer)
 {
     return layer->GetImage() && layer->IsDeepGreyscaleLayer();
@@ -780,7 +785,9 @@ void CCaptureHub::DoCaptureOne()
     }
     grabber->FinishCapture();
     grabber->SetAsync(true);
-    if (layer && !IsVideoLayerVisible(layers)) {
+    // While live video runs the selection stays on it, so the picture goes on moving.
+    CGrabberPreviewLayer* live = LivePreviewLayer(layers);
+    if (layer && !(live && live->IsLiveOn())) {
         layers->SelectLayer(layer);
         if (CLayerPanorama* panorama = document->GetPanorama())
             panorama->Refresh();
@@ -791,9 +798,18 @@ void CCaptureHub::DoCaptureOne()
 void CCaptureHub::DoSwitchToPreview()
 {
     CBenchMainDocument* document = FrontImageDocument();
-    CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
-    if (CLayer* live = LiveLayer(layers))
-        layers->SelectLayer(live);
+    SwitchLiveVideo(document ? document->GetLayerManager() : nullptr);
+}
+
+void CCaptureHub::SwitchLiveVideo(CLayerManager* layers)
+{
+    CGrabberPreviewLayer* live = LivePreviewLayer(layers);
+    if (!live)
+        return;
+    if (live->IsLiveOn())
+        live->StopLive();
+    else
+        live->StartLive();
 }
 
 bool CCaptureHub::IsVideoLayerVisible(CLayerManager* layers)

@@ -117,7 +117,9 @@ public:
     void CaptureFrame(CGWorld& image, Rect* frame, Rect* destination);
     virtual short GetNewLayerDepth();
     virtual void DoCaptureOne();
+    // V and the live button: switches the front document's live video on (its live layer current) or off.
     virtual void DoSwitchToPreview();
+    void SwitchLiveVideo(CLayerManager* layers);
     virtual bool IsVideoLayerVisible(CLayerManager* layers);
     // Gives the document the live layer and the capture buttons, where missing.
     virtual void SetupImageDoc(CBenchMainDocument* document);

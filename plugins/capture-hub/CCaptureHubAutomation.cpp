@@ -2,6 +2,7 @@
 // the task number; each task keeps its settings in a small handle of its own format.
 
 #include "CCaptureHub.h"
+#include "CGrabberPreviewLayer.h"
 #include "CVideoSliderPalette.h"
 
 #include "automation/CParamList.h"
@@ -389,10 +390,11 @@ void CCaptureHub::DoSwitchToPreviewTask(taskExecuteRec* task)
     CLayerManager* layers = document ? document->GetLayerManager() : nullptr;
     if (!layers)
         return;
+    // A script that asks for live video gets it however often it asks.
     for (long n = 1; n <= layers->CountLayers(); ++n) {
-        CLayer* layer = layers->GetNthLayer(n);
-        if (layer->GetLayerType() == kVideoLayer) {
-            layers->SelectLayer(layer);
+        if (auto* live = dynamic_cast<CGrabberPreviewLayer*>(layers->GetNthLayer(n))) {
+            if (!live->IsLiveOn())
+                live->StartLive();
             return;
         }
     }

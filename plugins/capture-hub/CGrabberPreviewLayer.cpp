@@ -105,18 +105,53 @@ void CGrabberPreviewLayer::Unsubscribe()
     subscribed = false;
 }
 
+void CGrabberPreviewLayer::StartLive()
+{
+    CLayerManager* manager = GetManager();
+    if (!manager)
+        return;
+    if (CLayer* current = manager->GetTopLayer(); current && current != this)
+        layerBeforeLive = current->GetLayerID();
+    liveOn = true;
+    manager->SelectLayerAndRefresh(this);
+    FollowVisibility(InActiveWindow());
+}
+
+void CGrabberPreviewLayer::StopLive()
+{
+    liveOn = false;
+    FollowVisibility(false);
+    CLayerManager* manager = GetManager();
+    CLayer* before = manager ? manager->FindLayer(layerBeforeLive) : nullptr;
+    if (before && before != this && manager->GetTopLayer() == this)
+        manager->SelectLayerAndRefresh(before);
+}
+
+bool CGrabberPreviewLayer::InActiveWindow() const
+{
+    return documentActive || (itsPanorama && itsPanorama->IsActive());
+}
+
+void CGrabberPreviewLayer::FollowVisibility(bool windowActive)
+{
+    // Live video that goes out of sight is off: only the user's switch brings it back.
+    if (!LayerVisible())
+        liveOn = false;
+    if (liveOn && windowActive) {
+        if (!subscribed)
+            Subscribe();
+    } else if (subscribed) {
+        Unsubscribe();
+    }
+}
+
 void CGrabberPreviewLayer::ProviderChanged(CCollaborator*, long reason, void* info)
 {
     switch (reason) {
     case kLayerSelectedAsCurrent:
     case kLayerImageChanged:
     case kLayersRemovedAll:
-        if (LayerVisible() && itsPanorama && itsPanorama->IsActive()) {
-            if (!subscribed)
-                Subscribe();
-        } else if (subscribed) {
-            Unsubscribe();
-        }
+        FollowVisibility(InActiveWindow());
         break;
     case CBenchMainDocument::kDocumentActivated:
     case CBenchMainDocument::kDocumentDeactivated: {
@@ -124,10 +159,8 @@ void CGrabberPreviewLayer::ProviderChanged(CCollaborator*, long reason, void* in
         CLayerManager* manager = GetManager();
         if (!change || !manager || change->document != reinterpret_cast<CDocument*>(CBenchMainDocument::Of(manager)))
             break;
-        if (reason == CBenchMainDocument::kDocumentActivated && LayerVisible() && !subscribed)
-            Subscribe();
-        else if (reason == CBenchMainDocument::kDocumentDeactivated && subscribed)
-            Unsubscribe();
+        documentActive = reason == CBenchMainDocument::kDocumentActivated;
+        FollowVisibility(documentActive);
         break;
     }
     case kPreviewFrame:

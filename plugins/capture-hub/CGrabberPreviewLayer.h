@@ -1,9 +1,10 @@
 #pragma once
 
 // The live video layer of an image document: a locked layer of the live video type (never saved) that subscribes
-// to the acquisition manager's preview broadcaster while it is visible in the active window, copies each frame into
-// its image with unchanged pixel values, keeps its pixel type and colour table in step with the frames (a table the
-// user put on it stays) and shows the test card when frames stop.
+// to the acquisition manager's preview broadcaster while the user has switched live video on and it is visible in
+// the active window (live goes off when it stops being visible, so no other command restarts it), copies each frame
+// into its image with unchanged pixel values, keeps its pixel type and colour table in step with the frames (a table
+// the user put on it stays) and shows the test card when frames stop.
 
 #include "image/CLayer.h"
 
@@ -27,10 +28,18 @@ public:
     void CropToRect(Rect* area) override;
 
     bool IsSubscribed() const { return subscribed; }
+    // The user's switch. On makes the layer current and runs it while it is visible in the active window; off
+    // stops the camera and returns to the layer that was current before.
+    void StartLive();
+    void StopLive();
+    bool IsLiveOn() const { return liveOn; }
 
 private:
     void Subscribe();
     void Unsubscribe();
+    // Subscribed exactly while live is on and the layer is visible in the active window.
+    void FollowVisibility(bool windowActive);
+    bool InActiveWindow() const;
     // Whether the frame's colour table replaces the layer's, and the frame's seed as counted.
     bool AppliesFrameTable(CGWorld& frame, unsigned long type, long& frameSeed);
     void Retype(CGWorld& frame, unsigned long type, bool applyTable, long frameSeed);
@@ -40,6 +49,9 @@ private:
     void Redraw();
 
     bool subscribed = false;
+    bool liveOn = false;
+    bool documentActive = false;
+    long layerBeforeLive = -1;
     Rect lastRequestedRect = {};
     CTestCard* testCard = nullptr;
     SInt32 lastFrameTableSeed = -1;

@@ -136,6 +136,7 @@ void CTimelapseDlg::Capture()
     layerName += captured + 1;
     ++captured;
     CaptureIntoNewLayer(layerManager, layerName, interval >= 10);
+    AttachTimepoint(layerManager->GetLastAddedLayer(), captured);
     layerManager->SelectLayerAndRefresh(layerManager->GetLastAddedLayer());
     UpdateText();
 }

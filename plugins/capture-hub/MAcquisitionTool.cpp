@@ -336,7 +336,7 @@ void MAcquisitionTool::CaptureFrame()
         layer->AttachUserData(new CFloatVariable("ZPosition", kVariableOfList, currentZ / 10.0));
         layer->AttachUserData(new CFloatVariable("ZStep", kVariableOfList, zSpacing / 10.0));
     } else if (timeLapse) {
-        layer->AttachUserData(new CStringVariable("Timepoint", kVariableOfList, CBetterString(long(timePoint))));
+        AttachTimepoint(layer, long(timePoint));
     }
     capturedLayerIDs.push_back((unsigned long)layer->GetLayerID());
 }

@@ -34,6 +34,8 @@ resource 'STR#' (17302, "C14 camera texts", purgeable) {
     "monochrome";
     "colour";
     "Taking the black reference…";
+    " (monochrome cameras only)";
+    " (colour cameras only)";
 };
 
 resource 'MENU' (17300, "Scan mode") {

@@ -31,7 +31,14 @@ enum : long { kMaxExposure = 600000, kLargestLevel = 16383 };
 enum : short { kLogInfo = 1024, kLogTrace = 16384 };
 // Texts of STR# 17300 and 17302.
 enum : short { kScanModeName = 1, kWhiteBalanceName = 2, kResetName = 3, kBlackRefName = 4 };
-enum : short { kCameraLine = 1, kMonochromeKind = 2, kColourKind = 3, kBlackRefMessage = 4 };
+enum : short {
+    kCameraLine = 1,
+    kMonochromeKind = 2,
+    kColourKind = 3,
+    kBlackRefMessage = 4,
+    kMonochromeOnly = 5,
+    kColourOnly = 6
+};
 enum : short { kButtonWidth = 140, kButtonHeight = 20, kButtonSpacing = 30 };
 enum : long { kBlackRefShort = 129870, kBlackRefLong = 519480, kLongExposure = 60000 };
 
@@ -219,13 +226,29 @@ long CC14BaseFrameGrabber::MenuToScanMode(short item)
     return -1;
 }
 
+CBetterString CC14BaseFrameGrabber::ScanModeItemText(long mode) const
+{
+    CBetterString text = ControlText(kC14ScanModeNames, short(mode));
+    // A mode this camera cannot take says which kind of camera takes it.
+    if (!ModeAllowed(mode) && text.length() > 0)
+        text += ControlText(kC14CameraTexts, cameraInfo.kind ? kMonochromeOnly : kColourOnly);
+    return text;
+}
+
 void CC14BaseFrameGrabber::SetupScanModePopup(CBetterPopupPane* popup)
 {
     QX_ASSERT(popup);
     popup->SetItemStateAll(true);
+    MenuRef menu = popup->GetMacMenu();
     for (long mode = 1; mode <= mePiezoScan18Shot; ++mode) {
+        const short item = kScanModes[mode].menuItem;
+        if (const CBetterString text = ScanModeItemText(mode); menu && text.length() > 0) {
+            Str255 itemText;
+            text.GetPStr(itemText);
+            SetMenuItemText(menu, item, itemText);
+        }
         if (!ModeAllowed(mode))
-            popup->SetItemState(kScanModes[mode].menuItem, false);
+            popup->SetItemState(item, false);
     }
 }
 
@@ -396,8 +419,8 @@ void CC14BaseFrameGrabber::SetupDialogPane(CPane* pane)
     for (int n = 0; n < 3; ++n) {
         Str255 title;
         ControlText(kC14ControlNames, kButtons[n].item).GetPStr(title);
-        made[n] = new CButton(kButtonWidth, kButtonHeight, 0, short(n * kButtonSpacing), title, true, pushButProc, pane,
-            pane);
+        made[n] = new CButton(
+            kButtonWidth, kButtonHeight, 0, short(n * kButtonSpacing), title, true, pushButProc, pane, pane);
         made[n]->SetClickCmd(kButtons[n].command);
     }
     whiteBalanceButton = made[0];

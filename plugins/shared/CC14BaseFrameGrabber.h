@@ -103,6 +103,9 @@ public:
     virtual void DoBlackRef();
     virtual void GetCameraInfo();
     virtual void SetupScanModePopup(CBetterPopupPane* popup);
+    // The pop-up's text of a scan mode (1-17): its name, and for a mode this camera cannot take the kind of camera
+    // that takes it. Read from the plug-in's resources, which must be current.
+    CBetterString ScanModeItemText(long mode) const;
     virtual unsigned char Callback(long done, long total, unsigned long refcon);
     virtual unsigned char ProgressCallback(long done, long total, unsigned long refcon);
 
@@ -113,8 +116,8 @@ public:
     // The scan area in frame coordinates; SetSAR rounds it to even sensor pixels.
     CRect GetSAR() const;
     void SetSAR(const CRect& area);
-    void CopyRawBits16Bit(const UInt16* buffer, const CRect& area, const CRect& source, const CRect& destination,
-        CDeepGrayGWorld& image);
+    void CopyRawBits16Bit(
+        const UInt16* buffer, const CRect& area, const CRect& source, const CRect& destination, CDeepGrayGWorld& image);
 
     static unsigned char CallbackProc(long done, long total, unsigned long refcon);
     static unsigned char ProgressCallbackProc(long done, long total, unsigned long refcon);

@@ -233,6 +233,7 @@ TEST_F(LiveLayerTest, FramesReachTheLiveLayerOnlyWhileItsDocumentIsActive)
     EXPECT_EQ(name, "Live Video");
     EXPECT_FALSE(live->IsSubscribed());
 
+    hub->SwitchLiveVideo(Layers());
     Activate(CBenchMainDocument::kDocumentActivated);
     EXPECT_TRUE(live->IsSubscribed());
     EXPECT_TRUE(Broadcaster()->IsRunning());
@@ -248,10 +249,70 @@ TEST_F(LiveLayerTest, FramesReachTheLiveLayerOnlyWhileItsDocumentIsActive)
     EXPECT_EQ(SpyNotes(), Notes { "finish" });
 }
 
+// V and the live button switch live video on and off again as directly: off, the camera is no longer read and the
+// layer the user was looking at comes back.
+TEST_F(LiveLayerTest, TheSwitchStartsLiveVideoAndStopsItOnTheLayerBefore)
+{
+    CLayer* before = Layers()->AddNewLayer(kImageLayer, 8, nullptr, true);
+    CGrabberPreviewLayer* live = LiveLayer();
+    ASSERT_NE(live, nullptr);
+    ASSERT_EQ(Layers()->GetTopLayer(), before);
+    hub->SwitchLiveVideo(Layers());
+    EXPECT_EQ(Layers()->GetTopLayer(), live);
+    Activate(CBenchMainDocument::kDocumentActivated);
+    ASSERT_TRUE(live->IsSubscribed());
+    EXPECT_TRUE(grabber.IsPreviewRunning());
+    Broadcaster()->Do();
+    const size_t read = grabber.requested.size();
+    EXPECT_GT(read, 0u);
+
+    hub->SwitchLiveVideo(Layers());
+    EXPECT_FALSE(live->IsSubscribed());
+    EXPECT_FALSE(live->IsLiveOn());
+    EXPECT_FALSE(Broadcaster()->IsRunning());
+    EXPECT_FALSE(grabber.IsPreviewRunning());
+    EXPECT_EQ(grabber.tearDowns, 1);
+    EXPECT_EQ(Layers()->GetTopLayer(), before);
+    Broadcaster()->Do();
+    EXPECT_EQ(grabber.requested.size(), read) << "the camera is no longer read";
+
+    // Another layer chosen while live runs switches it off too; coming back to the window does not restart it.
+    hub->SwitchLiveVideo(Layers());
+    EXPECT_TRUE(live->IsSubscribed());
+    Layers()->SelectLayer(before);
+    EXPECT_FALSE(live->IsSubscribed());
+    Layers()->SelectLayer(live);
+    Activate(CBenchMainDocument::kDocumentActivated);
+    EXPECT_FALSE(live->IsSubscribed()) << "only the user's switch starts live video";
+}
+
+// A command that leaves the live layer current (a new document whose first layer was removed, as Split Channels
+// makes its documents) starts no camera; the user's switch does.
+TEST_F(LiveLayerTest, ALiveLayerMadeCurrentByACommandStartsNoCamera)
+{
+    CLayer* initial = Layers()->AddNewLayer(kImageLayer, 8, nullptr, true);
+    CGrabberPreviewLayer* live = LiveLayer();
+    ASSERT_NE(live, nullptr);
+    Layers()->DeleteLayer(initial);
+    ASSERT_EQ(Layers()->GetTopLayer(), live);
+    Activate(CBenchMainDocument::kDocumentActivated);
+    EXPECT_FALSE(live->IsSubscribed());
+    EXPECT_FALSE(Broadcaster()->IsRunning());
+    EXPECT_FALSE(grabber.IsPreviewRunning());
+    EXPECT_EQ(SpyNotes(), Notes {});
+
+    hub->SwitchLiveVideo(Layers());
+    EXPECT_TRUE(live->IsSubscribed());
+    hub->SwitchLiveVideo(Layers());
+    EXPECT_FALSE(live->IsSubscribed()) << "with no layer to go back to, live stops on the live layer";
+    EXPECT_EQ(Layers()->GetTopLayer(), live);
+}
+
 TEST_F(LiveLayerTest, AUserColourTableSurvivesFramesWithTheStandardTable)
 {
     CGrabberPreviewLayer* live = LiveLayer();
     ASSERT_NE(live, nullptr);
+    hub->SwitchLiveVideo(Layers());
     Activate(CBenchMainDocument::kDocumentActivated);
     Broadcaster()->Do();
     // The user's table: a copy of the standard one with a new seed, its first colour red.
@@ -278,6 +339,7 @@ TEST_F(LiveLayerTest, AFrameSmallerThanTheLayerShowsAtItsSizeInTheCentre)
     grabber.SetFrame(Rect { 0, 0, 32, 48 });
     CGrabberPreviewLayer* live = LiveLayer();
     ASSERT_NE(live, nullptr);
+    hub->SwitchLiveVideo(Layers());
     Activate(CBenchMainDocument::kDocumentActivated);
     grabber.pixel = 9;
     Broadcaster()->Do();
@@ -292,6 +354,7 @@ TEST_F(LiveLayerTest, WithoutFramesTheLayerShowsTheBlinkingTestCard)
 {
     CGrabberPreviewLayer* live = LiveLayer();
     ASSERT_NE(live, nullptr);
+    hub->SwitchLiveVideo(Layers());
     Activate(CBenchMainDocument::kDocumentActivated);
     grabber.answer = ScriptedGrabber::kNothing;
     Broadcaster()->Do();

@@ -75,6 +75,18 @@ TEST_F(TimelapseDialogTest, ThreeFramesTwoSecondsApartThenItStops)
     EXPECT_EQ(Run(*dialog), (std::vector<long long> { 0, 2000, 4000 }));
     EXPECT_FALSE(dialog->IsRunning());
     EXPECT_EQ(LastName(), "name3");
+    // Each frame knows its time point, as the layers of a multi-channel series do.
+    for (int t = 1; t <= 3; ++t) {
+        CBetterString name("name");
+        name += long(t);
+        Str255 pname;
+        name.GetPStr(pname);
+        CLayer* layer = Layers()->FindLayerByName(pname);
+        ASSERT_NE(layer, nullptr) << t;
+        CVariable* timepoint = layer->GetUserDataByName("Timepoint");
+        ASSERT_NE(timepoint, nullptr) << t;
+        EXPECT_EQ(std::string(timepoint->GetAsCString().View()), std::to_string(t));
+    }
 
     // A second run takes its own three frames.
     dialog->DoCommand(CTimelapseDlg::kStartStopCommand);

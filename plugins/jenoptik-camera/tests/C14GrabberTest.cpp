@@ -120,6 +120,27 @@ TEST_F(C14GrabberTest, ScanModesTheCameraRefuses)
     EXPECT_EQ(grabber.GetListOfControls(true), (std::set<long> { 6, 9, 11, 12, 0x10001, 'JC14' }));
 }
 
+// The dimmed scan modes of the pop-up say why they are dimmed.
+TEST_F(C14GrabberTest, ModesTheCameraCannotTakeSayWhichCameraTakesThem)
+{
+    const ResFileRefNum file = camera_test::OpenBundleResources(BUNDLE_RESOURCES);
+    ASSERT_NE(file, 0);
+    ScopeGuard close([&] { CloseResFile(file); });
+    auto text
+        = [](const TestGrabber& grabber, long mode) { return std::string(grabber.ScanModeItemText(mode).View()); };
+    {
+        TestGrabber colour;
+        EXPECT_EQ(text(colour, 3), "650 x 514 colour");
+        EXPECT_EQ(text(colour, 5), "650 x 514 grey") << "both kinds take it";
+        EXPECT_EQ(text(colour, 4), "1300 x 1030 grey (monochrome cameras only)");
+        EXPECT_EQ(text(colour, 17), "3900 x 3090, 18 shots (monochrome cameras only)");
+    }
+    simcamera::SetCameraKind(0);
+    TestGrabber grey;
+    EXPECT_EQ(text(grey, 4), "1300 x 1030 grey");
+    EXPECT_EQ(text(grey, 1), "1300 x 1030 colour (colour cameras only)");
+}
+
 TEST_F(C14GrabberTest, ScanAreaRoundsToEvenSensorPixels)
 {
     TestGrabber grabber;
