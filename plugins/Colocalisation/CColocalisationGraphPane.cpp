@@ -32,8 +32,7 @@ enum : short {
     kAntsPatternID = 128,
     kLabelFont = 3,
     kLabelSize = 9,
-    kLabelThemeFont = 200,
-    kDitheredCopy = 64
+    kLabelThemeFont = 200
 };
 // Icon offsets: the X handle above and below its bar, the Y handle right and left of its bar.
 enum : short { kXAboveIcon = 3, kXBelowIcon = 4, kYRightIcon = 5, kYLeftIcon = 6 };
@@ -308,10 +307,12 @@ void CColocalisationGraphPane::DrawGraph(const Rect& graph)
 {
     const Rect outline = Outside(graph);
     FrameRect(&outline);
-    const CGWorld& histogram = tool.GetHistogram();
+    if (Width(graph) <= 0 || Height(graph) <= 0)
+        return;
+    const std::unique_ptr<CGWorld> scaled = tool.MakeGraph(Width(graph), Height(graph));
     Rect whole;
-    histogram.GetSize(&whole);
-    histogram.CopyToCurrent(&whole, &graph, kDitheredCopy, nullptr);
+    scaled->GetSize(&whole);
+    scaled->CopyToCurrent(&whole, &graph, srcCopy, nullptr);
 }
 
 void CColocalisationGraphPane::DrawYBar(const Rect& bar)

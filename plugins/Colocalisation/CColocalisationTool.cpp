@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using toolbox::Blue32;
 using toolbox::Green32;
@@ -63,6 +65,38 @@ inline UInt32 ChannelMax(UInt32 a, UInt32 b)
     return Pixel32(std::max(Red32(a), Red32(b)), std::max(Green32(a), Green32(b)), std::max(Blue32(a), Blue32(b)));
 }
 
+// The first and one past the last of the n source cells that output cell i of m covers; at least one.
+std::pair<long, long> CoveredCells(long i, long m, long n)
+{
+    const long first = i * n / m;
+    return { first, std::max(first + 1, ((i + 1) * n + m - 1) / m) };
+}
+
+UInt32 CoveredMaximum(const CGWorld& histogram, std::pair<long, long> rows, std::pair<long, long> columns)
+{
+    UInt32 colour = 0;
+    for (long r = rows.first; r < rows.second; ++r) {
+        const UInt32* row = imageops::RowOf<UInt32>(histogram, r);
+        for (long c = columns.first; c < columns.second; ++c)
+            colour = ChannelMax(colour, row[c]);
+    }
+    return colour;
+}
+
+// Pixel (c, r) of a width-wide image held row after row; an empty one takes the channel-wise maximum of its eight
+// neighbours.
+UInt32 WidenedDot(const std::vector<UInt32>& pixels, long width, long c, long r)
+{
+    const long height = long(pixels.size()) / width;
+    UInt32 colour = pixels[size_t(r * width + c)];
+    if ((colour & toolbox::ComponentsMask(32)) != 0)
+        return colour;
+    for (long v = std::max(r - 1, 0L); v < std::min(r + 2, height); ++v)
+        for (long h = std::max(c - 1, 0L); h < std::min(c + 2, width); ++h)
+            colour = ChannelMax(colour, pixels[size_t(v * width + h)]);
+    return colour;
+}
+
 UInt32 Blend(UInt32 s, UInt32 d)
 {
     return (s * kTintWeight + d * (65535 - kTintWeight)) / 65535;
@@ -104,6 +138,30 @@ void CColocalisationTool::SetImages(const CGWorld& x, const CGWorld& y)
     std::unique_ptr<CGWorld> copyY(y.Clone(nullptr));
     fX = std::move(copyX);
     fY = std::move(copyY);
+}
+
+std::unique_ptr<CGWorld> CColocalisationTool::MakeGraph(long width, long height) const
+{
+    width = std::max(width, 1L);
+    height = std::max(height, 1L);
+    const imageops::ImageSize size = imageops::SizeOf(*fHistogram);
+    std::vector<UInt32> shrunk(size_t(width * height));
+    {
+        CGWLocker lockHistogram(*fHistogram, false);
+        for (long r = 0; r < height; ++r) {
+            const std::pair<long, long> rows = CoveredCells(r, height, size.height);
+            for (long c = 0; c < width; ++c)
+                shrunk[size_t(r * width + c)] = CoveredMaximum(*fHistogram, rows, CoveredCells(c, width, size.width));
+        }
+    }
+    std::unique_ptr<CGWorld> graph = NewImage(width, height, 32);
+    CGWLocker lockGraph(*graph, false);
+    for (long r = 0; r < height; ++r) {
+        UInt32* out = imageops::RowOf<UInt32>(*graph, r);
+        for (long c = 0; c < width; ++c)
+            out[c] = WidenedDot(shrunk, width, c, r);
+    }
+    return graph;
 }
 
 void CColocalisationTool::SetROI(const CRegion& region)

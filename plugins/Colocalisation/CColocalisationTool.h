@@ -51,6 +51,10 @@ public:
 
     bool HasImages() const { return fX && fY; }
     const CGWorld& GetHistogram() const { return *fHistogram; }
+    // The histogram scaled to width by height pixels for the graph. Each pixel is the channel-wise maximum of
+    // the bins it covers, so no occupied bin is lost in shrinking, and an empty pixel next to an occupied one
+    // takes its colour, so that a lone bin shows as a dot the eye finds. The caller owns it.
+    std::unique_ptr<CGWorld> MakeGraph(long width, long height) const;
     const CGWorld* GetXImage() const { return fX.get(); }
 
     // Inclusive intensity limits, read and written directly by the window, its graph and the tasks.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -288,3 +289,62 @@ TEST(ColocalisationToolTest, RefusesPairsOfDifferentSizesOrKindsAndKeepsTheImage
 }
 
 } // namespace
+
+// Every occupied bin of the histogram keeps a dot of at least 3 by 3 pixels at its place in the graph, at least
+// as bright as the bin, whether the graph shrinks the histogram or enlarges it; pixels far from any bin stay
+// black. The bins are scattered at random over a 12-bit histogram (512 bins an axis), plus four dense clouds
+// of one pair each, as an image of four populations gives.
+TEST(ColocalisationToolTest, GraphKeepsEveryOccupiedBinVisibleAtAnySize)
+{
+    std::vector<UInt16> x = Noise<UInt16>(size_t(kWidth) * kHeight, 11, 4095);
+    std::vector<UInt16> y = Noise<UInt16>(x.size(), 12, 4095);
+    for (size_t i = 0; i < x.size(); ++i)
+        if (i % 8 != 0) {
+            x[i] = UInt16(i % 4 < 2 ? 800 : 3200);
+            y[i] = UInt16(i % 2 ? 800 : 3200);
+        }
+    auto imageX = Deep(12, x), imageY = Deep(12, y);
+    CColocalisationTool tool;
+    tool.SetImages(*imageX, *imageY);
+    tool.fXMaxThreshold = tool.fYMaxThreshold = 4095;
+    tool.Update();
+    ASSERT_EQ(tool.GetAxisSize(), 512u);
+    const std::vector<UInt32> bins = ValuesOf<UInt32>(tool.GetHistogram());
+    const UInt32 mask = toolbox::ComponentsMask(32);
+    struct Size {
+        long width, height;
+    };
+    for (const Size size : { Size { 340, 340 }, Size { 97, 61 }, Size { 700, 600 } }) {
+        SCOPED_TRACE(std::to_string(size.width) + " by " + std::to_string(size.height));
+        const std::unique_ptr<CGWorld> graph = tool.MakeGraph(size.width, size.height);
+        ASSERT_EQ(imageops::SizeOf(*graph).width, size.width);
+        ASSERT_EQ(imageops::SizeOf(*graph).height, size.height);
+        const std::vector<UInt32> pixels = ValuesOf<UInt32>(*graph);
+        auto at = [&](long c, long r) { return pixels[size_t(r * size.width + c)] & mask; };
+        std::vector<bool> near(pixels.size(), false);
+        for (long row = 0; row < 512; ++row)
+            for (long column = 0; column < 512; ++column) {
+                const UInt32 bin = bins[size_t(row * 512 + column)] & mask;
+                if (bin == 0)
+                    continue;
+                const long c = column * size.width / 512, r = row * size.height / 512;
+                EXPECT_GE(toolbox::Red32(at(c, r)), toolbox::Red32(bin)) << "bin " << column << ", " << row;
+                for (long dr = -1; dr <= 1; ++dr)
+                    for (long dc = -1; dc <= 1; ++dc) {
+                        const long nc = std::clamp(c + dc, 0L, size.width - 1);
+                        const long nr = std::clamp(r + dr, 0L, size.height - 1);
+                        ASSERT_NE(at(nc, nr), 0u) << "bin " << column << ", " << row;
+                    }
+                for (long dr = -3; dr <= 3; ++dr)
+                    for (long dc = -3; dc <= 3; ++dc) {
+                        const long nc = c + dc, nr = r + dr;
+                        if (nc >= 0 && nr >= 0 && nc < size.width && nr < size.height)
+                            near[size_t(nr * size.width + nc)] = true;
+                    }
+            }
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (!near[i]) {
+                ASSERT_EQ(pixels[i] & mask, 0u) << "pixel " << i % size.width << ", " << i / size.width;
+            }
+    }
+}

@@ -43,6 +43,22 @@ protected:
         AddLayer("Green", 8, Indexes(2));
     }
     std::string Text(short n) const { return std::string(director->GetStatisticsText(n).View()); }
+    // The graph pane drawn in its shown window, as the screen shows it; port = the pane's frame in its port.
+    quorvex_test::Picture ShownGraph(Rect* port) const
+    {
+        CColocalisationGraphPane* graph = director->GetGraphPane();
+        graph->GetWindow()->Show();
+        graph->Prepare(true);
+        LongRect frame;
+        graph->GetFrame(&frame);
+        Rect window, content;
+        graph->FrameToQDR(&frame, port);
+        graph->Draw(port);
+        graph->FrameToWindR(&frame, &window);
+        graph->GetWindow()->GetBounds(&content);
+        OffsetRect(&window, content.left, content.top);
+        return quorvex_test::ScreenPicture(window);
+    }
 };
 
 TEST_F(ColocalisationWindowTest, UpdateNeedsExactlyTwoSelectedImageLayersOfOneGreyType)
@@ -241,18 +257,8 @@ TEST_F(ColocalisationWindowTest, HandlesAnswerOverAllOfTheirIcons)
     Tool().fYMinThreshold = 70;
     Tool().fYMaxThreshold = 200;
     CColocalisationGraphPane* graph = director->GetGraphPane();
-    graph->GetWindow()->Show();
-    graph->Prepare(true);
-    LongRect frame;
-    graph->GetFrame(&frame);
-    Rect port, window, content;
-    graph->FrameToQDR(&frame, &port);
-    graph->Draw(&port);
-    graph->FrameToWindR(&frame, &window);
-    graph->GetWindow()->GetBounds(&content);
-    Rect shown = window;
-    OffsetRect(&shown, content.left, content.top);
-    const quorvex_test::Picture picture = quorvex_test::ScreenPicture(shown);
+    Rect port;
+    const quorvex_test::Picture picture = ShownGraph(&port);
     auto drawn = [&](int h, int v) {
         const size_t at = (size_t(v - port.top) * size_t(picture.width) + size_t(h - port.left)) * 3;
         return picture.rgb[at] != 0xFF || picture.rgb[at + 1] != 0xFF || picture.rgb[at + 2] != 0xFF;
@@ -505,3 +511,63 @@ TEST(ColocalisationDescriptionTest, GetInfoNamesEveryStatisticAndNoneForMissingV
 }
 
 } // namespace
+
+namespace {
+
+// The lit (not black) pixels of picture inside r, in four-neighbour connected groups.
+int LitGroups(const quorvex_test::Picture& picture, const Rect& r)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    auto lit = [&](int c, int v) {
+        const size_t at = (size_t(v + r.top) * size_t(picture.width) + size_t(c + r.left)) * 3;
+        return picture.rgb[at] != 0 || picture.rgb[at + 1] != 0 || picture.rgb[at + 2] != 0;
+    };
+    std::vector<bool> seen(size_t(w) * h, false);
+    int groups = 0;
+    for (int v = 0; v < h; ++v)
+        for (int c = 0; c < w; ++c) {
+            if (seen[size_t(v) * w + c] || !lit(c, v))
+                continue;
+            ++groups;
+            std::vector<std::pair<int, int>> todo { { c, v } };
+            seen[size_t(v) * w + c] = true;
+            while (!todo.empty()) {
+                const auto [pc, pv] = todo.back();
+                todo.pop_back();
+                const std::pair<int, int> next[] = { { pc + 1, pv }, { pc - 1, pv }, { pc, pv + 1 }, { pc, pv - 1 } };
+                for (const auto& [nc, nv] : next)
+                    if (nc >= 0 && nv >= 0 && nc < w && nv < h && !seen[size_t(nv) * w + nc] && lit(nc, nv)) {
+                        seen[size_t(nv) * w + nc] = true;
+                        todo.push_back({ nc, nv });
+                    }
+            }
+        }
+    return groups;
+}
+
+} // namespace
+
+// Four equal populations of 12-bit pixels, each one intensity pair, show on the screen as four separate dots of
+// the graph, each at least 3 by 3 pixels.
+TEST_F(ColocalisationWindowTest, FourPopulationsShowAsFourDotsOnTheGraph)
+{
+    std::vector<UInt16> x(size_t(width) * height), y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = UInt16(i % 4 < 2 ? 801 : 3203);
+        y[i] = UInt16(i % 2 ? 1205 : 2807);
+    }
+    AddLayer("X", 12, x);
+    AddLayer("Y", 12, y);
+    director->UpdateColocalisation();
+    CColocalisationGraphPane* graph = director->GetGraphPane();
+    Rect port;
+    const quorvex_test::Picture picture = ShownGraph(&port);
+    Rect area = graph->GetGraphRect();
+    OffsetRect(&area, short(-port.left), short(-port.top));
+    EXPECT_EQ(LitGroups(picture, area), 4);
+    int lit = 0;
+    for (int v = area.top; v < area.bottom; ++v)
+        for (int c = area.left; c < area.right; ++c)
+            lit += picture.rgb[(size_t(v) * size_t(picture.width) + size_t(c)) * 3] != 0;
+    EXPECT_GE(lit, 4 * 9);
+}
