@@ -75,10 +75,16 @@ CFilterPickerDirector::~CFilterPickerDirector()
     DeleteList(held);
 }
 
+bool CFilterPickerDirector::SelectedCell(Point* cell)
+{
+    // The table answers whether the cell it is given is selected, or finds the next selected one after it.
+    *cell = Point { 0, 0 };
+    return itsTable && (itsTable->GetSelect(false, cell) || itsTable->GetSelect(true, cell));
+}
+
 bool CFilterPickerDirector::SelectedFilter(Point* cell, COpticalFilter** filter)
 {
-    *cell = Point { 0, 0 };
-    if (!itsTable || !(itsTable->GetSelect(false, cell) || itsTable->GetSelect(true, cell)))
+    if (!SelectedCell(cell))
         return false;
     *filter = itsTable->GetCellFilter(*cell);
     return *filter != nullptr;
@@ -115,7 +121,7 @@ void CFilterPickerDirector::SetUpControlsForSelection()
 {
     Point cell;
     COpticalFilter* filter = nullptr;
-    const bool selected = itsTable && (itsTable->GetSelect(false, &cell) || itsTable->GetSelect(true, &cell));
+    const bool selected = SelectedCell(&cell);
     for (short item : { kNameItem, kWavelengthItem, kTransmissionItem, kDeleteItem, kWavelengthButton,
              kNeutralDensityButton, kOtherKindButton })
         EnableItem(item, selected);

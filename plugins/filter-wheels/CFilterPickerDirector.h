@@ -22,7 +22,7 @@ public:
     };
     enum : short {
         kScrollItem = 3, kDeleteItem = 5, kNameItem = 6, kWavelengthButton = 7, kNeutralDensityButton = 8,
-        kOtherKindButton = 9, kWavelengthItem = 10, kTransmissionItem = 11, kTableItem = 15
+        kOtherKindButton = 9, kWavelengthItem = 10, kTransmissionItem = 11, kAddButton = 12, kTableItem = 15
     };
 
     CFilterPickerDirector(short dialogID, CDirectorOwner* owner, CPlugIn* plugIn, CClassRegistry* registry);
@@ -42,6 +42,8 @@ public:
     CPtrArray<COpticalFilter>* GetWorkingList() const { return itsList; }
 
 private:
+    // The first selected row; false without one.
+    bool SelectedCell(Point* cell);
     // The first selected row and its filter; false without either.
     bool SelectedFilter(Point* cell, COpticalFilter** filter);
     void EnableItem(short item, bool enable);

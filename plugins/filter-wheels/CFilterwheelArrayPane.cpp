@@ -388,7 +388,7 @@ void CFilterwheelArrayPane::DoSetName(Point cell, Rect* rect)
         return;
     Str255 name;
     filter->GetName(name);
-    SetNamePrompt(7);
+    SetNamePrompt(kFilterNamePrompt);
     if (SetNameDialog(name, rect))
         filter->SetName(name);
     RefreshCell(cell);

@@ -504,6 +504,9 @@ void CFilterwheelAutoModule::AddFilterUserData(CLayer& layer)
         CFilterwheel* device = itsDevices->NthItem(n);
         if (device->GetDeviceType() != kFilterWheelDevice)
             continue;
+        // A generic slot that stands for no wheel would give every layer a position no wheel was at.
+        if (auto* generic = dynamic_cast<MGenericFilterwheel*>(device); generic && !generic->GetAssignedFW())
+            continue;
         CBetterString name;
         device->GetName(name);
         auto position = std::make_unique<CFloatVariable>(name, short(1), double(device->GetFilterPosition()));

@@ -86,7 +86,7 @@ public:
     virtual short SynchroniseWithVideoCapture(FWVideoEventType event);
     // 0 raises 12701, an index outside the list 12702, an empty place 12703.
     virtual CFilterwheel* GetDevice(long index);
-    // One number per wheel, named after it, holding its position.
+    // One number per wheel, named after it, holding its position; generic slots only while they stand for a wheel.
     virtual void AddFilterUserData(CLayer& layer);
     virtual void RegisterGenericFWDevices();
 

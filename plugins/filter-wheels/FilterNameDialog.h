@@ -8,6 +8,8 @@
 class CPane;
 
 enum : short { kSetNameDialogID = 12701, kNamePromptList = 12700 };
+// The prompt of a filter's name: the kind words of the list name devices, and a row of a wheel holds a filter.
+enum : short { kFilterNamePrompt = 18 };
 
 // Loads item of the prompt list as the dialog's ^0 (^1 to ^3 empty).
 void SetNamePrompt(short item);

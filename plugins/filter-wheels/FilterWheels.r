@@ -12,7 +12,8 @@ resource 'STR ' (12700) { "Filter Wheels" };
 // Palette titles (1-3), the device count in the log (4-6), the kinds in the log (7-9), the name of a position
 // (10), the log line of a device (11: %1 its kind, %2 its name), the saved filter states (12 a position or an
 // opening, 13 an open shutter, 14 a closed one: %1 the device's name, %2 the value), a shutter that did not follow
-// a capture (15 opening, 16 closing: %1 its name, %2 the error number) and damaged device settings (17).
+// a capture (15 opening, 16 closing: %1 its name, %2 the error number), damaged device settings (17) and what
+// renaming a wheel's position names (18).
 resource 'STR#' (12700, "Filter wheel texts", purgeable) {
     "Filter Wheel";
     "Shutters";
@@ -31,6 +32,7 @@ resource 'STR#' (12700, "Filter wheel texts", purgeable) {
     "The shutter %1 could not be opened for the capture (error %2).";
     "The shutter %1 could not be closed after the capture (error %2).";
     "The stored filter device settings are damaged: only those before the damage were used.";
+    "filter in this position";
 };
 
 // The icon of the wheel positions in a layer's user data.
@@ -135,7 +137,8 @@ resource 'MENU' (12707, "Capture") {
     }
 };
 
-// The prompts of the renaming dialog are the kind words 7-9 of 'STR#' 12700. The descriptions of filters that
+// The prompts of the renaming dialog are the kind words 8-9 of 'STR#' 12700 for devices, its item 18 for a
+// wheel position's filter. The descriptions of filters that
 // Copy Filter Information puts on the clipboard: line heads (1-6) and the kinds (7 wavelength, 8 neutral
 // density, 9 other, 10 unspecified).
 resource 'STR#' (12702, "Filter information", purgeable) {
@@ -168,7 +171,8 @@ resource 'DITL' (12701, purgeable) {
 
 // ---- The filter-set editor ---------------------------------------------------------------------------------------
 
-// The list's scroll pane (vertical bar only) and the list: compact rows of 27 pixels, one row at a time.
+// The list's scroll pane (vertical bar only) and the list: compact rows of 27 pixels, one row at a time. The
+// list's item lies inside the scroll pane's, so that the dialog makes it in the scroll pane.
 resource 'Rtpl' (12710) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 0010 001B 0000 0000 0000 0001 0000";
 resource 'Rtpl' (12711) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000"
     $"0000 0000 0000 0000 0001 0001 0000 0000"
@@ -185,7 +189,7 @@ resource 'DITL' (12710) {
         {30, 15, 280, 240}, staticText { enabled, "@$CBetterScrollPane$Rtpl$12710" };  // 3
         {10, 15, 26, 240}, staticText { disabled, "Filters:" };                       // 4
         {295, 100, 315, 180}, button { enabled, "Delete#12708" };                      // 5
-        {40, 320, 56, 455}, editText { enabled, "!255" };                              // 6: name
+        {40, 320, 56, 455}, editText { enabled, "" };                              // 6: name
         {100, 255, 118, 455}, radioButton { enabled, "Wavelength filter#12709" };      // 7
         {122, 255, 140, 455}, radioButton { enabled, "Neutral density filter#12710" }; // 8
         {144, 255, 162, 455}, radioButton { enabled, "Other#12711" };                  // 9
@@ -194,7 +198,7 @@ resource 'DITL' (12710) {
         {295, 15, 315, 95}, button { enabled, "Add#12707" };                           // 12
         {40, 255, 56, 315}, staticText { disabled, "Name:" };                          // 13
         {78, 255, 94, 455}, staticText { disabled, "Kind:" };                          // 14
-        {30, 15, 280, 240}, staticText { enabled, "@$CFilterwheelArrayPane$Rtpl$12711" }; // 15
+        {31, 16, 279, 223}, staticText { enabled, "@$CFilterwheelArrayPane$Rtpl$12711" }; // 15
         {185, 255, 201, 370}, staticText { disabled, "Wavelength (nm):" };             // 16
         {215, 255, 231, 370}, staticText { disabled, "Transmission (%):" };            // 17
     }

@@ -80,9 +80,17 @@ TEST_F(FilterManagerTest, ACapturedLayerGetsThePositionOfEveryWheel)
     CVariable* position = layer.GetUserDataByName("Emission");
     ASSERT_NE(position, nullptr);
     EXPECT_EQ(position->GetAsDouble(), 4);
-    CVariable* generic = layer.GetUserDataByName("Generic Filter Wheel 1");
+    EXPECT_EQ(layer.GetUserDataByName("Generic Filter Wheel 1"), nullptr) << "a slot that stands for no wheel";
+
+    // A slot that stands for a wheel gives that wheel's position under its own name.
+    module->GetGenericDevices()[3]->SetAssignedFW(&wheel);
+    CLayer& next = *new CLayer(document.GetLayerManager(), kImageLayer, 8);
+    document.GetLayerManager()->AddLayer(&next);
+    module->DispatchPlugMessage(CFilterwheelAutoModule::kCaptureMsgFrameCaptured, &next);
+    CVariable* generic = next.GetUserDataByName("Generic Filter Wheel 2");
     ASSERT_NE(generic, nullptr);
-    EXPECT_EQ(generic->GetAsDouble(), 1) << "unassigned";
+    EXPECT_EQ(generic->GetAsDouble(), 4);
+    EXPECT_EQ(next.GetUserDataByName("Generic Filter Wheel 3"), nullptr);
 }
 
 TEST_F(FilterManagerTest, ClosingForgetsTheDevicesBeforeTheirPlugInsDeleteThem)

@@ -12,11 +12,13 @@
 #include "controls/CPaletteDock.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/events/EventDriver.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/ui/Menus.h"
 #include "views/CClipboard.h"
 #include "views/CDesktop.h"
 #include "views/CSwitchboard.h"
+#include "views/CWindow.h"
 
 #include <string>
 
@@ -460,4 +462,102 @@ TEST_F(FilterPaletteTest, TheEditorOnAnEmptySetAndDeletingTheLastFilter)
     CBetterString name;
     editor.GetTextItemText(CFilterPickerDirector::kNameItem, name);
     EXPECT_EQ(name, "");
+}
+
+// The editor drawn on the screen as a user sees it: every item where its dialog resource puts it, the list inside
+// its scroll pane, and clicks reaching the list, the kind buttons, the fields and the buttons.
+TEST_F(FilterPaletteTest, TheEditorShowsItsItemsWhereItsDialogPutsThemAndClicksReachThem)
+{
+    Start({});
+    module->InitGlobalFilterset(2);
+    COpticalFilter* gfp = module->GetGlobalFilters()->NthItem(2);
+    const unsigned char gfpName[] = { 3, 'G', 'F', 'P' };
+    gfp->SetName(gfpName);
+    gfp->SetType(kWavelengthFilter);
+    gfp->SetWavelength(510.0f, 0);
+    CFilterPickerDirector editor(12700, app.get(), record.get(), gClassRegistry);
+    // The editor works on its copy of the set.
+    COpticalFilter* edited = editor.GetWorkingList()->NthItem(2);
+    CWindow* window = editor.GetWindow();
+    window->Select();
+    window->Show();
+    window->Update();
+    Pump();
+    Rect bounds;
+    window->GetBounds(&bounds);
+    auto global = [&](short item) {
+        CView* view = editor.FindViewByID(item);
+        EXPECT_NE(view, nullptr) << item;
+        Rect r {};
+        if (!view)
+            return r;
+        LongRect frame;
+        view->GetFrame(&frame);
+        view->Prepare(true);
+        view->FrameToGlobalR(&frame, &r);
+        return Rect { short(r.top - bounds.top), short(r.left - bounds.left), short(r.bottom - bounds.top),
+            short(r.right - bounds.left) };
+    };
+    struct Placed {
+        short item;
+        Rect where;
+    };
+    const Placed placed[] = { { 1, { 295, 380, 315, 455 } }, { 2, { 295, 295, 315, 370 } },
+        { 3, { 30, 15, 280, 240 } }, { 5, { 295, 100, 315, 180 } }, { 6, { 40, 320, 56, 455 } },
+        { 7, { 100, 255, 118, 455 } }, { 8, { 122, 255, 140, 455 } }, { 9, { 144, 255, 162, 455 } },
+        { 10, { 185, 375, 201, 455 } }, { 11, { 215, 375, 231, 455 } }, { 12, { 295, 15, 315, 95 } } };
+    for (const Placed& p : placed) {
+        const Rect r = global(p.item);
+        EXPECT_TRUE(r.top == p.where.top && r.left == p.where.left && r.bottom >= p.where.bottom - 3
+            && r.right == p.where.right)
+            << "item " << p.item << " at " << r.top << ", " << r.left << ", " << r.bottom << ", " << r.right;
+    }
+    CFilterwheelArrayPane* table = editor.GetFilterTable();
+    ASSERT_EQ(table->GetEnclosure(), editor.FindViewByID(CFilterPickerDirector::kScrollItem))
+        << "the list scrolls in its scroll pane";
+    const Rect list = global(CFilterPickerDirector::kTableItem);
+    EXPECT_TRUE(list.top >= 30 && list.left >= 15 && list.bottom <= 280 && list.right <= 240) << "inside the frame";
+
+    // The first filter is selected on opening, its controls enabled.
+    EXPECT_TRUE(editor.GetControlState(CFilterPickerDirector::kDeleteItem));
+    EXPECT_TRUE(editor.GetControlState(CFilterPickerDirector::kOtherKindButton));
+    EXPECT_EQ(editor.GetControlValue(CFilterPickerDirector::kOtherKindButton), 1);
+    // The second row shows its filter's colour.
+    const Point row2 = RowPoint(table, 1, 14, 13);
+    RGBColor colour;
+    gfp->GetColour(&colour);
+    EXPECT_EQ(toolbox::ScreenPixel(row2.h, row2.v),
+        (UInt32(colour.red >> 8) << 16) | (UInt32(colour.green >> 8) << 8) | UInt32(colour.blue >> 8));
+
+    auto centre = [&](short item) {
+        const Rect r = global(item);
+        return Point { short(bounds.top + (r.top + r.bottom) / 2), short(bounds.left + r.left + 8) };
+    };
+    auto text = [&](short item) {
+        CBetterString value;
+        editor.GetTextItemText(item, value);
+        return std::string(value.View());
+    };
+    // A click on the second row selects it and shows its filter.
+    Click(RowPoint(table, 1, 60, 10));
+    EXPECT_EQ(text(CFilterPickerDirector::kNameItem), "GFP");
+    EXPECT_EQ(text(CFilterPickerDirector::kWavelengthItem), "510");
+    EXPECT_EQ(editor.GetControlValue(CFilterPickerDirector::kWavelengthButton), 1);
+    // The neutral-density button makes it a 50 % filter.
+    Click(centre(CFilterPickerDirector::kNeutralDensityButton));
+    EXPECT_EQ(edited->GetType(), kNeutralDensityFilter);
+    EXPECT_FLOAT_EQ(edited->GetWavelength(0), 50.0f);
+    // Typed into the name field after its text, the name reaches the filter.
+    const Rect name = global(CFilterPickerDirector::kNameItem);
+    Click(Point { short(bounds.top + (name.top + name.bottom) / 2), short(bounds.left + name.right - 4) });
+    toolbox::PostText(" ND");
+    Pump();
+    EXPECT_EQ(FilterName(edited), "GFP ND");
+    // Add and Delete.
+    Click(centre(CFilterPickerDirector::kAddButton));
+    ASSERT_EQ(editor.GetWorkingList()->GetNumItems(), 3);
+    EXPECT_EQ(text(CFilterPickerDirector::kNameItem), "untitled");
+    Click(centre(CFilterPickerDirector::kDeleteItem));
+    EXPECT_EQ(editor.GetWorkingList()->GetNumItems(), 2);
+    window->Hide();
 }
