@@ -1,11 +1,12 @@
-// The deconvolution engine on a 512 by 512 by 20 stack. One iteration is timed against the transforms it is
-// made of: the same number (34) of FFTW real-to-complex and complex-to-real transforms of the same volume with
-// plans FFTW makes for that volume itself, in the same run; the goal is an iteration within 1.3 times its
-// transforms alone ("ratio"). It runs with the passes over the volumes on every processor (argument 0) and on
-// one thread (argument 1). The point-spread function of the stack is timed on its own (goal: under 2 s; its
-// radial samples are taken on every processor). The iteration benchmark also reports the peak memory of the
-// engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone and with the
-// storage kept for reuse between iterations. The idle step of the dialog's run is timed with and without its preview.
+// The deconvolution engine. One iteration on a 512 by 512 by 32 stack is timed against the transforms it is
+// made of: as many FFTW real-to-complex and complex-to-real transforms of a volume of the same size as the
+// iteration really ran (counted at FFTW's entry points), with FFTW's own plans on as many threads as the
+// engine's, timed alternately with the iterations in the same run; the goal is an iteration within 1.3 times
+// its transforms alone ("ratio"). It runs with every processor (argument 0) and with one thread (argument 1).
+// The point-spread function of a 512 by 512 by 20 stack is timed on its own (goal: under 2 s; its radial
+// samples are taken on every processor). The iteration benchmark also reports the peak memory of the engine's
+// blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone and with the storage
+// kept for reuse between iterations. The idle step of the dialog's run is timed with and without its preview.
 
 #include "XCalculatePSF.h"
 #include "XEstimatePreview.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <dlfcn.h>
 #include <fftw3.h>
 #include <memory>
 #include <random>
@@ -30,7 +32,7 @@
 namespace {
 
 constexpr std::size_t kWidth = 512, kHeight = 512, kDepth = 20;
-constexpr int kTransformsPerIteration = 34;
+constexpr std::size_t kIterationDepth = 32;
 
 using Clock = std::chrono::steady_clock;
 
@@ -70,6 +72,29 @@ public:
     XMemoryBlock* MakeBlock(std::size_t size) override { return new CountingBlock(size); }
 };
 
+std::size_t sTransformsRun = 0;
+
+} // namespace
+
+// The engine's transforms pass through here on their way to FFTW, so that an iteration's count is known.
+extern "C" void fftwf_execute_dft_r2c(const fftwf_plan plan, float* in, fftwf_complex* out)
+{
+    using Execute = void (*)(const fftwf_plan, float*, fftwf_complex*);
+    static const auto library = reinterpret_cast<Execute>(dlsym(RTLD_NEXT, "fftwf_execute_dft_r2c"));
+    ++sTransformsRun;
+    library(plan, in, out);
+}
+
+extern "C" void fftwf_execute_dft_c2r(const fftwf_plan plan, fftwf_complex* in, float* out)
+{
+    using Execute = void (*)(const fftwf_plan, fftwf_complex*, float*);
+    static const auto library = reinterpret_cast<Execute>(dlsym(RTLD_NEXT, "fftwf_execute_dft_c2r"));
+    ++sTransformsRun;
+    library(plan, in, out);
+}
+
+namespace {
+
 // Beads of several brightnesses on a background, blurred by the PSF.
 void MakeBeads(XFFTVolume& stack, const XFFTVolume& psfSpectrum)
 {
@@ -90,38 +115,52 @@ void MakePSF(XFFTVolume& psf)
     optics.MakePSF(psf);
 }
 
-// Seconds of the transforms an iteration is made of, with FFTW's own in-place plans for the volume.
-double TransformSeconds()
-{
-    const int n = int(kWidth + 2);
-    float* data = fftwf_alloc_real(std::size_t(n) * kHeight * kDepth);
-    auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
-    fftwf_plan forward = fftwf_plan_dft_r2c_3d(int(kDepth), int(kHeight), int(kWidth), data, spectrum, FFTW_ESTIMATE);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_3d(int(kDepth), int(kHeight), int(kWidth), spectrum, data, FFTW_ESTIMATE);
-    std::fill_n(data, std::size_t(n) * kHeight * kDepth, 1.0f);
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
-        for (int i = 0; i < kTransformsPerIteration / 2; ++i) {
-            fftwf_execute(forward);
-            fftwf_execute(inverse);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+// FFTW's own in-place transforms of a volume, planned on the engine's count of threads.
+class ReferenceTransforms {
+public:
+    ReferenceTransforms(std::size_t width, std::size_t height, std::size_t depth)
+        : count((width + 2) * height * depth)
+        , data(fftwf_alloc_real(count))
+    {
+        auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
+        fftwf_init_threads();
+        fftwf_plan_with_nthreads(toolbox::ParallelWorkers());
+        forward = fftwf_plan_dft_r2c_3d(int(depth), int(height), int(width), data, spectrum, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_3d(int(depth), int(height), int(width), spectrum, data, FFTW_ESTIMATE);
+        std::fill_n(data, count, 1.0f);
     }
-    fftwf_destroy_plan(forward);
-    fftwf_destroy_plan(inverse);
-    fftwf_free(data);
-    return best;
-}
+    ~ReferenceTransforms()
+    {
+        fftwf_destroy_plan(forward);
+        fftwf_destroy_plan(inverse);
+        fftwf_free(data);
+    }
+    ReferenceTransforms(const ReferenceTransforms&) = delete;
+    ReferenceTransforms& operator=(const ReferenceTransforms&) = delete;
+
+    // Forward and inverse in turn, n transforms in all.
+    void Run(std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            fftwf_execute(i % 2 == 0 ? forward : inverse);
+    }
+
+private:
+    std::size_t count;
+    float* data;
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+};
 
 void BM_Iteration(benchmark::State& state)
 {
     toolbox::SetParallelWorkers(int(state.range(0)));
     CountingManager manager;
     CountingBlock::sHeld = CountingBlock::sPeak = 0;
-    XFFTVolume image(kWidth, kHeight, kDepth), psf(kWidth, kHeight, kDepth), estimate(kWidth, kHeight, kDepth);
+    XFFTVolume image(kWidth, kHeight, kIterationDepth), psf(kWidth, kHeight, kIterationDepth),
+        estimate(kWidth, kHeight, kIterationDepth);
     {
-        XFFTVolume spectrum(kWidth, kHeight, kDepth);
+        XFFTVolume spectrum(kWidth, kHeight, kIterationDepth);
         MakePSF(spectrum);
         spectrum.FourierTransform();
         MakeBeads(image, spectrum);
@@ -131,15 +170,26 @@ void BM_Iteration(benchmark::State& state)
     CountingBlock::sPeak = CountingBlock::sPeakWithKept = CountingBlock::sHeld;
     XSubSpaceDeconvolver deconvolver;
     deconvolver.Setup(&image, &psf, &estimate);
-    double seconds = 0;
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth);
+    double ours = 0, theirs = 0;
+    std::size_t transforms = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        sTransformsRun = 0;
+        auto start = Clock::now();
         deconvolver.Iterate();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        auto middle = Clock::now();
+        const std::size_t ran = sTransformsRun;
+        reference.Run(ran);
+        auto end = Clock::now();
+        ours += std::chrono::duration<double>(middle - start).count();
+        theirs += std::chrono::duration<double>(end - middle).count();
+        transforms += ran;
     }
-    const double transforms = TransformSeconds();
-    state.counters["ratio"] = seconds / double(state.iterations()) / transforms;
-    state.counters["transforms_ms"] = transforms * 1000;
+    const double iterations = double(state.iterations());
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["transforms_ms"] = theirs * 1000 / iterations;
+    state.counters["transforms_per_iteration"] = double(transforms) / iterations;
+    state.counters["threads"] = toolbox::ParallelWorkers();
     const double volumeBytes = double(image.GetCount() * sizeof(float));
     state.counters["peak_volumes"] = double(CountingBlock::sPeak) / volumeBytes;
     state.counters["peak_volumes_with_kept"] = double(CountingBlock::sPeakWithKept) / volumeBytes;

@@ -4,14 +4,29 @@
 #include "XParallelBlocks.h"
 
 #include "foundation/Failure.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <complex>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace {
 
 constexpr unsigned kPlannerFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
+
+// FFTW's planner keeps global state (its thread count among it): plans are made and destroyed one at a time.
+std::mutex& PlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void StartPlannerThreads()
+{
+    static const bool started = [] { return fftwf_init_threads() != 0; }();
+    (void)started;
+}
 
 } // namespace
 
@@ -44,6 +59,9 @@ XFFTVolume::~XFFTVolume()
 
 void XFFTVolume::DestroyPlans() noexcept
 {
+    if (!forwardPlan && !inversePlan)
+        return;
+    std::lock_guard<std::mutex> planner(PlannerMutex());
     if (forwardPlan)
         fftwf_destroy_plan(forwardPlan);
     if (inversePlan)
@@ -56,6 +74,10 @@ fftwf_plan XFFTVolume::PlanFor(bool forward, float* elements) const
 {
     const int d = int(GetDepth()), h = int(GetHeight()), w = int(GetLogicalWidth());
     auto* spectrum = reinterpret_cast<fftwf_complex*>(elements);
+    std::lock_guard<std::mutex> planner(PlannerMutex());
+    StartPlannerThreads();
+    // A transform runs on as many threads as the passes over the volume.
+    fftwf_plan_with_nthreads(toolbox::ParallelWorkers());
     fftwf_plan plan = forward ? fftwf_plan_dft_r2c_3d(d, h, w, elements, spectrum, kPlannerFlags)
                               : fftwf_plan_dft_c2r_3d(d, h, w, spectrum, elements, kPlannerFlags);
     if (!plan)

@@ -7,11 +7,13 @@
 
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 using quorvex_test::FailureOf;
@@ -54,11 +56,12 @@ protected:
         const std::vector<float>& kernel, const std::vector<float>& ours)
     {
         const std::string script = "shape = (" + std::to_string(kD) + ", " + std::to_string(kH) + ", "
-            + std::to_string(kW) + ")\n"
-                                   "a = image.reshape(shape).astype(np.float64)\n"
-                                   "k = kernel.reshape(shape).astype(np.float64)\n"
-                                   "ours = ours.reshape(shape[0], shape[1], shape[2] + 2)\n"
-                                   "expected = "
+            + std::to_string(kW)
+            + ")\n"
+              "a = image.reshape(shape).astype(np.float64)\n"
+              "k = kernel.reshape(shape).astype(np.float64)\n"
+              "ours = ours.reshape(shape[0], shape[1], shape[2] + 2)\n"
+              "expected = "
             + expression
             + "\n"
               "if np.iscomplexobj(expected):\n"
@@ -214,6 +217,58 @@ TEST_F(FFTVolumeTest, AssignmentTakesOtherDimensionsAndNewPlans)
         }
     }
     EXPECT_EQ(Stored(b), before);
+}
+
+// A volume large enough for FFTW to split its transforms over threads, convolved and correlated with a blur.
+std::vector<float> Convolved()
+{
+    constexpr std::size_t w = 128, h = 96, d = 16;
+    XFFTVolume image(w, h, d), kernel(w, h, d);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(0.0f, 100.0f);
+    {
+        XLock lock(image, kWriteLock);
+        for (std::size_t i = 0; i < image.GetCount(); ++i)
+            image[i] = value(random);
+    }
+    image.ReplicateEndOfLines();
+    kernel.Fill(0);
+    {
+        XLock lock(kernel, kWriteLock);
+        kernel(0, 0, 0) = 0.5f;
+        kernel(1, 0, 0) = kernel(w - 1, 0, 0) = kernel(0, 1, 0) = kernel(0, 0, d - 1) = 0.125f;
+    }
+    kernel.FourierTransform();
+    image.FourierConvolution(kernel);
+    image.TransposeFourierConvolution(kernel);
+    XLock lock(image, kReadLock);
+    return std::vector<float>(image.Elements(), image.Elements() + image.GetCount());
+}
+
+std::vector<float> ConvolvedOnWorkers(int workers)
+{
+    toolbox::SetParallelWorkers(workers);
+    std::vector<float> result = Convolved();
+    toolbox::SetParallelWorkers(0);
+    return result;
+}
+
+TEST_F(FFTVolumeTest, TransformsOnEveryProcessorAndFromSeveralThreadsMatchOneThread)
+{
+    const std::vector<float> alone = ConvolvedOnWorkers(1);
+    auto matches = [&](const std::vector<float>& other) {
+        ASSERT_EQ(other.size(), alone.size());
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            ASSERT_NEAR(other[i], alone[i], 1e-3f) << "at " << i;
+    };
+    matches(ConvolvedOnWorkers(4));
+    // Volumes planned and transformed on two threads at once.
+    std::vector<float> first, second;
+    std::thread other([&] { first = Convolved(); });
+    second = Convolved();
+    other.join();
+    matches(first);
+    matches(second);
 }
 
 } // namespace
