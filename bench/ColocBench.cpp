@@ -1,9 +1,9 @@
 // Speed of the colocalisation statistics against numpy on the same pixels: two 2048 by 2048 16-bit deep grey
 // images, scatter histogram and coefficients, against numpy's histogram2d and corrcoef. The goal is to be ahead
 // of numpy (the "ratio" counter, our time over numpy's, below 1). A threshold-drag step at 1024 by 1024 (the
-// statistics again, then the merged preview with the region tinted) should take under 30 ms: its counter
-// "step_ms" says how long it takes. The FRET index of a set of three such images (net FRET with bleed-through
-// and thresholds, mapped linearly onto 16 bits) should also be ahead of numpy's vectorised formula.
+// statistics again, the merged preview with the region tinted and the graph drawn anew) should take under 30 ms:
+// its counter "step_ms" says how long it takes. The FRET index of a set of three such images (net FRET with
+// bleed-through and thresholds, mapped linearly onto 16 bits) should also be ahead of numpy's vectorised formula.
 
 #include "CColocalisationTool.h"
 #include "CFRETTool.h"
@@ -26,6 +26,8 @@ namespace {
 constexpr short kSide = 2048;
 
 constexpr short kStepSide = 1024;
+// About the side of the graph in a colocalisation window of the usual size.
+constexpr long kGraphSide = 340;
 
 struct DeepNoise {
     std::unique_ptr<CDeepGrayGWorld> image;
@@ -77,12 +79,27 @@ void BM_ColocalisationDragStep(benchmark::State& state)
         tool.fXMinThreshold = minimum;
         tool.Update();
         std::unique_ptr<CGWorld> preview(tool.MakePreview(pink));
+        const std::unique_ptr<CGWorld> graph = tool.MakeGraph(kGraphSide, kGraphSide);
         benchmark::DoNotOptimize(preview.get());
+        benchmark::DoNotOptimize(graph.get());
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["step_ms"] = ours / double(state.iterations()) * 1000;
 }
 BENCHMARK(BM_ColocalisationDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_ColocalisationGraph(benchmark::State& state)
+{
+    DeepNoise x(3, kStepSide), y(4, kStepSide);
+    CColocalisationTool tool;
+    tool.SetImages(*x.image, *y.image);
+    tool.Update();
+    for (auto _ : state) {
+        const std::unique_ptr<CGWorld> graph = tool.MakeGraph(kGraphSide, kGraphSide);
+        benchmark::DoNotOptimize(graph.get());
+    }
+}
+BENCHMARK(BM_ColocalisationGraph)->Unit(benchmark::kMillisecond);
 
 void BM_NetFRET16Bit(benchmark::State& state)
 {

@@ -72,17 +72,6 @@ std::pair<long, long> CoveredCells(long i, long m, long n)
     return { first, std::max(first + 1, ((i + 1) * n + m - 1) / m) };
 }
 
-UInt32 CoveredMaximum(const CGWorld& histogram, std::pair<long, long> rows, std::pair<long, long> columns)
-{
-    UInt32 colour = 0;
-    for (long r = rows.first; r < rows.second; ++r) {
-        const UInt32* row = imageops::RowOf<UInt32>(histogram, r);
-        for (long c = columns.first; c < columns.second; ++c)
-            colour = ChannelMax(colour, row[c]);
-    }
-    return colour;
-}
-
 // Pixel (c, r) of a width-wide image held row after row; an empty one takes the channel-wise maximum of its eight
 // neighbours.
 UInt32 WidenedDot(const std::vector<UInt32>& pixels, long width, long c, long r)
@@ -145,13 +134,24 @@ std::unique_ptr<CGWorld> CColocalisationTool::MakeGraph(long width, long height)
     width = std::max(width, 1L);
     height = std::max(height, 1L);
     const imageops::ImageSize size = imageops::SizeOf(*fHistogram);
-    std::vector<UInt32> shrunk(size_t(width * height));
+    std::vector<std::pair<long, long>> columns(size_t(width), { 0, 0 });
+    for (long c = 0; c < width; ++c)
+        columns[size_t(c)] = CoveredCells(c, width, size.width);
+    std::vector<UInt32> shrunk(size_t(width * height), 0);
     {
         CGWLocker lockHistogram(*fHistogram, false);
+        // The address and row bytes are asked once: asking them per bin cost more than the maxima.
+        const auto* const base = reinterpret_cast<const UInt8*>(fHistogram->GetBaseAddress());
+        const long rowBytes = fHistogram->GetRowBytes();
         for (long r = 0; r < height; ++r) {
+            UInt32* out = shrunk.data() + r * width;
             const std::pair<long, long> rows = CoveredCells(r, height, size.height);
-            for (long c = 0; c < width; ++c)
-                shrunk[size_t(r * width + c)] = CoveredMaximum(*fHistogram, rows, CoveredCells(c, width, size.width));
+            for (long bin = rows.first; bin < rows.second; ++bin) {
+                const auto* row = reinterpret_cast<const UInt32*>(base + bin * rowBytes);
+                for (long c = 0; c < width; ++c)
+                    for (long k = columns[size_t(c)].first; k < columns[size_t(c)].second; ++k)
+                        out[c] = ChannelMax(out[c], row[k]);
+            }
         }
     }
     std::unique_ptr<CGWorld> graph = NewImage(width, height, 32);
