@@ -27,6 +27,7 @@
 #include <memory>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +37,11 @@
 CBetterString SerialServerText(short)
 {
     return CBetterString();
+}
+
+std::string SerialServerErrorText(long)
+{
+    return {};
 }
 
 bool SerialCommandLogging()

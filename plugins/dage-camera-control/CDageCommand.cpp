@@ -45,4 +45,6 @@ void CDageCommand::Receive(CSerialPort& port, CBetterString& reply)
         if (itsAbortRequested)
             Failure(kErrSerialCancelled, 0);
     }
+    if (itsReadsExposure && (!Acknowledged() || itsIn[3] > 2))
+        Failure(kErrSerialBadReply, 0);
 }

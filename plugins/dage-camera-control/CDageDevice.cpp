@@ -3,6 +3,7 @@
 #include "CDageCommand.h"
 #include "CDageHardware.h"
 #include "SerialErrors.h"
+#include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/Clock.h"
@@ -15,6 +16,7 @@ namespace {
 
 enum : UInt8 { kSetCommand = 83, kEnquiry = 5, kExposureRegister = 22, kShutterRegister = 12, kStorageRegister = 24 };
 enum : SInt32 { kMaxCode = 767 };
+enum : short { kNonsenseItem = 6 };
 constexpr SInt64 kFrameMicroseconds = 40000;
 
 CSerialPortConfig LineSettings()
@@ -80,10 +82,9 @@ void CDageDevice::SetExposure(SInt64 microseconds)
 void CDageDevice::SendExposureRequest()
 {
     CDageCommand command;
+    command.SetReadsExposure(true);
     Exchange(command, kEnquiry, kExposureRegister, 255, 255, kReadExposureID);
     const CDageCommand::Bytes& reply = command.GetInBytes();
-    if (reply[0] != kAcknowledge || reply[3] > 2)
-        Failure(kErrSerialBadReply, 0);
     itsExposure = CodeToExposure(SInt32(reply[2]) + 256 * SInt32(reply[3]));
 }
 
@@ -112,6 +113,7 @@ void CDageDevice::CheckDageDevice()
     auto* command = new CDageCommand;
     const UInt8 bytes[4] = { kEnquiry, kExposureRegister, 255, 255 };
     command->SetOutBytes(bytes);
+    command->SetReadsExposure(true);
     command->SetType(CSerialCommand::kAsynchronous);
     command->SetAutoDelete(true);
     command->SetTimeout(kCommandTimeout);
@@ -128,16 +130,39 @@ void CDageDevice::CheckDageDevice()
 
 void CDageDevice::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
-    if (dynamic_cast<CDageCommand*>(provider)) {
-        // Any command carried out is an answer, not only the presence check: a controller first heard through
-        // another command is known to answer at once instead of at the next check.
-        if (reason == kSerialCommandExecuted) {
-            itsControllerHeard = true;
-            itsCameraAnswers = true;
-        } else if (reason == kSerialCommandFailed) {
-            itsCameraAnswers = false;
-        }
+    if (auto* command = dynamic_cast<CDageCommand*>(provider)) {
+        if (reason == kSerialCommandExecuted || reason == kSerialCommandFailed)
+            Heard(*command, reason == kSerialCommandExecuted);
         return;
     }
     CSerialDevice::ProviderChanged(provider, reason, info);
+}
+
+// Any command carried out and acknowledged is an answer, not only the presence check: a controller first heard
+// through another command is known to answer at once instead of at the next check. A reply that makes no sense
+// is no answer: something else is on the line, or the line is garbled.
+void CDageDevice::Heard(CDageCommand& command, bool executed)
+{
+    if (executed && command.Acknowledged()) {
+        itsControllerHeard = true;
+        itsCameraAnswers = true;
+        itsNonsenseLogged = false;
+        return;
+    }
+    itsCameraAnswers = false;
+    if (executed || command.GetError() == kErrSerialBadReply)
+        LogNonsense(command);
+}
+
+// Once until the controller answers sensibly again.
+void CDageDevice::LogNonsense(CDageCommand& command)
+{
+    if (itsNonsenseLogged || !gSessionLog || !gModule)
+        return;
+    itsNonsenseLogged = true;
+    CBetterString state;
+    command.GetDebugState(state);
+    CBetterString line = gModule->Text(short(gRB + 1), kNonsenseItem);
+    line.Replace("^1", state);
+    gSessionLog->AddMessage(line, CDageHardware::kLogWarning);
 }

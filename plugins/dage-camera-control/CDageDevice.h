@@ -2,7 +2,8 @@
 
 // The Dage camera controller on its serial line: exposure time, shutter mode and CCD storage mode, each a
 // four-byte command answered by four bytes. A presence check goes out at most every ten seconds; its outcome, like
-// that of any other command, tells whether the camera answers.
+// that of any other command, tells whether the camera answers. Replies that make no sense (no acknowledge, an
+// exposure code the camera cannot have) are no answer, and the log says so.
 
 #include "CSerialDevice.h"
 
@@ -15,7 +16,6 @@ class CDageDevice : public CSerialDevice {
 public:
     enum : SInt32 { kPresenceCheckID = 1, kReadExposureID = 2, kSetExposureID = 3 };
     enum : SInt32 { kCommandTimeout = 120, kPresencePriority = 100, kCheckInterval = 600 };
-    enum : UInt8 { kAcknowledge = 6 };
     enum : UInt32 { kDeviceSignature = 'DAGE' };
 
     CDageDevice();
@@ -46,9 +46,13 @@ public:
 private:
     // Posts a waiting command of four bytes and answers what came back.
     void Exchange(CDageCommand& command, UInt8 b0, UInt8 b1, UInt8 b2, UInt8 b3, SInt32 id);
+    // The outcome of a command: executed, or failed or cancelled.
+    void Heard(CDageCommand& command, bool executed);
+    void LogNonsense(CDageCommand& command);
 
     UInt32 itsNextCheck = 0;
     SInt64 itsExposure = 0;
     bool itsCameraAnswers = true;
     bool itsControllerHeard = false;
+    bool itsNonsenseLogged = false;
 };

@@ -97,6 +97,9 @@ void CDageHardware::StartDevice()
         itsDevice->CheckDageDevice();
         itsDevice->SetShutterMode(kStartShutterMode);
         itsDevice->SetCCDStorageMode(kStartStorageMode);
+        // Replies that make no sense leave the commands carried out but the camera not answering.
+        if (!itsDevice->CameraAnswers())
+            Failure(kErrSerialBadReply, 0);
     } catch (...) {
         line = kNotStartedItem;
         level = kLogWarning;

@@ -14,14 +14,15 @@ resource 'STR#' (16100, "Device texts", purgeable) {
     "Dage Camera";
 };
 
-// The palette's label (1), the start-up lines of the session log (2 started, 3 not answering) and the palette's
-// title (5).
+// The palette's label (1), the start-up lines of the session log (2 started, 3 not answering), the palette's
+// title (5) and the warning for replies that make no sense (6; ^1 the command and what came back).
 resource 'STR#' (16101, "Palette texts", purgeable) {
     "Exposure time:";
     "The Dage camera controller answered and is set up.";
     "The Dage camera controller did not answer: its palette shows when it does.";
     "";
     "Dage";
+    "The Dage camera line answers with replies that make no sense <^1>: it is not taken for a working camera.";
 };
 
 resource 'cicn' (16100) png "pictures/dage-palette.png";

@@ -3,18 +3,18 @@
 #include "CIntensifierExchange.h"
 #include "CIntensifierModule.h"
 #include "CSerialPort.h"
+#include "SerialErrorText.h"
 #include "SerialErrors.h"
 #include "TaskTexts.h"
 #include "app/CSessionLog.h"
-#include "foundation/AlertFunctions.h"
 #include "foundation/Failure.h"
-#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/events/Threads.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,20 +294,14 @@ void CImageIntensifier::LogIntensifierError()
     if (!gSessionLog)
         return;
     std::string text = Text(kErrorPrefixItem);
-    Str255 errorText = { 0 };
-    if (gIntensifier) {
-        CPlugLoader own(gIntensifier);
-        GetErrorMsgText(short(error), message, errorText);
+    std::string words;
+    {
+        std::optional<CPlugLoader> own;
+        if (gIntensifier)
+            own.emplace(gIntensifier);
+        words = SerialErrorText(error, message);
     }
-    if (errorText[0] == 0) {
-        // The failures of the line itself are the serial server's, told in its own texts.
-        PlugInErrorTexts plugIns;
-        GetErrorMsgText(short(error), message, errorText);
-    }
-    if (errorText[0] != 0)
-        text.append(reinterpret_cast<const char*>(errorText + 1), errorText[0]);
-    else
-        text += Text(kUnknownErrorItem);
+    text += words.empty() ? Text(kUnknownErrorItem) : words;
     text += " (" + std::to_string(error) + ")";
     gSessionLog->AddMessage(text.data(), long(text.size()), kLogLevel);
 }

@@ -106,8 +106,9 @@ CIOKitSerialPort::~CIOKitSerialPort()
     itsDescriptor = -1;
 }
 
-void CIOKitSerialPort::RequireDescriptor() const
+void CIOKitSerialPort::RequireLine()
 {
+    RestoreLine();
     if (itsDescriptor < 0)
         Failure(kErrSerialNoPort, 0);
 }
@@ -139,7 +140,7 @@ void CIOKitSerialPort::ClosePortSelf()
 
 void CIOKitSerialPort::LineLost(int error)
 {
-    ClosePortSelf();
+    LoseLine();
     Failure(error, 0);
 }
 
@@ -167,6 +168,7 @@ void CIOKitSerialPort::ConfigChanged()
 
 void CIOKitSerialPort::FlushInputBuffer()
 {
+    RestoreLine();
     if (itsDescriptor < 0)
         return;
     itsLookAheadPresent = false;
@@ -234,7 +236,7 @@ bool CIOKitSerialPort::PeekByte()
 
 void CIOKitSerialPort::WaitForData(UInt32 ticks)
 {
-    RequireDescriptor();
+    RequireLine();
     UInt32 deadline = TickCount() + ticks;
     UInt64 waitStart = toolbox::UpTimeMicroseconds();
     itsLookAheadPresent = false;
@@ -251,7 +253,7 @@ void CIOKitSerialPort::WaitForData(UInt32 ticks)
 
 void CIOKitSerialPort::WriteData(const void* bytes, UInt32 length)
 {
-    RequireDescriptor();
+    RequireLine();
     auto* next = static_cast<const UInt8*>(bytes);
     UInt32 left = length;
     UInt32 deadline = TickCount() + GetWriteTimeout();
@@ -299,7 +301,7 @@ void CIOKitSerialPort::WaitUntilSent(UInt64 waitStart, UInt32 deadline)
 
 void CIOKitSerialPort::ReadData(void* buffer, UInt32 length)
 {
-    RequireDescriptor();
+    RequireLine();
     if (length == 0)
         return;
     auto* out = static_cast<UInt8*>(buffer);

@@ -31,8 +31,10 @@ public:
     int GetDescriptor() const { return itsDescriptor; }
 
 private:
-    void RequireDescriptor() const;
-    // Takes one byte into the look-ahead if one is there; a hang-up or error of the line fails and closes it.
+    // A lost line is opened again first; a closed port fails with 12500.
+    void RequireLine();
+    // Takes one byte into the look-ahead if one is there; a hang-up or error of the line fails and closes it until
+    // its next use.
     // A quiet line answers at once (the descriptor does not block).
     bool PeekByte();
     [[noreturn]] void LineLost(int error);

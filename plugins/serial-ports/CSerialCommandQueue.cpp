@@ -6,7 +6,6 @@
 #include "SerialServerGlobals.h"
 #include "SerialSettingsText.h"
 #include "app/CSessionLog.h"
-#include "foundation/AlertFunctions.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
@@ -146,6 +145,7 @@ bool CSerialCommandQueue::RunsAtOnce(const CSerialCommand* command) const
 
 void CSerialCommandQueue::Post(CSerialCommand* command)
 {
+    RetryPort();
     if (!itsPort || !itsPort->IsOpen())
         Reject(command, kErrSerialNoPort);
     if (GetQueueSize() >= kMaxQueuedCommands)
@@ -261,7 +261,7 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
     itsCurrent = nullptr;
 }
 
-void CSerialCommandQueue::OpenAttachedPort()
+void CSerialCommandQueue::OpenAttachedPort(bool logFailure)
 {
     try {
         itsPort->OpenPort();
@@ -272,9 +272,31 @@ void CSerialCommandQueue::OpenAttachedPort()
     } catch (...) {
         SInt32 error = gLastError;
         Quietly([&] { LetGoOfPort(); });
-        Quietly([&] { LogErrorState(); });
+        if (logFailure)
+            Quietly([&] { LogErrorState(); });
         Failure(error, 0);
     }
+}
+
+// The port of a device could not be opened when the device registered (it was unplugged, or another program held
+// it): it is tried again, quietly, whenever the device posts; once it opens, the log tells the line is in use.
+void CSerialCommandQueue::RetryPort()
+{
+    if (!itsPort || !itsHasClients || itsHoldsPort)
+        return;
+    try {
+        OpenAttachedPort(false);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        return;
+    }
+    Quietly([&] { LogState(); });
+}
+
+bool CSerialCommandQueue::LineDown() const
+{
+    return itsPort && itsHasClients && (!itsHoldsPort || itsPort->IsLineLost());
 }
 
 void CSerialCommandQueue::AttachToPort(CSerialPort* port)
@@ -330,10 +352,13 @@ void CSerialCommandQueue::LogErrorState()
         AddLogLine(std::string(text.View()), kErrorStateLevel);
         return;
     }
+    SInt32 error = gLastError;
     CBetterString text = SerialServerText(kQueueErrorStateText);
     text.Replace("^1", itsName);
     text.Replace("^2", itsPortName);
-    gSessionLog->LogEstrError(gLastError, kErrorStateLevel, &text, nullptr, nullptr);
+    std::string words = SerialServerErrorText(error);
+    CBetterString fallback(words.c_str());
+    gSessionLog->LogEstrError(error, kErrorStateLevel, &text, words.empty() ? nullptr : &fallback, nullptr);
 }
 
 void CSerialCommandQueue::LogCommsError()
@@ -341,13 +366,9 @@ void CSerialCommandQueue::LogCommsError()
     SInt32 error = itsCurrent && itsCurrent->GetError() ? itsCurrent->GetError() : gLastError;
     CBetterString prefix = SerialServerText(kCommsErrorText);
     prefix.Replace("^1", itsName);
-    Str255 message = { 0 };
-    GetErrorMsgText(short(error), gLastMessage, message);
     std::string text(prefix.View());
-    if (message[0] != 0)
-        text.append(reinterpret_cast<const char*>(message + 1), message[0]);
-    else
-        text += SerialServerText(kUnknownErrorText).View();
+    std::string words = SerialServerErrorText(error);
+    text += words.empty() ? std::string(SerialServerText(kUnknownErrorText).View()) : words;
     text += " (" + std::to_string(error) + ")";
     if (itsCurrent)
         text += " <" + DebugState(itsCurrent) + ">";

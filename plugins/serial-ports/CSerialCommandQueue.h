@@ -38,6 +38,8 @@ public:
 
     // A device registered for this queue: an attached closed port is opened and configured.
     void SetHasClients();
+    // A device uses the queue, but its port could not be opened or its line was lost.
+    bool LineDown() const;
 
     OSType GetSignature() const { return itsSignature; }
     SInt32 GetIndex() const { return itsIndex; }
@@ -61,7 +63,9 @@ private:
     bool RunsAtOnce(const CSerialCommand* command) const;
     // Executes the command as the current one; its failure ends in the command and, when wanted, in the log.
     void Run(CSerialCommand* command);
-    void OpenAttachedPort();
+    // Opens and configures the attached port; a failure lets it go again, is logged when asked and is raised.
+    void OpenAttachedPort(bool logFailure = true);
+    void RetryPort();
     // Closes the port once if this queue opened it.
     void LetGoOfPort();
     void LogState();

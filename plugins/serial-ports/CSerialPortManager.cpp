@@ -254,7 +254,8 @@ void CSerialPortManager::ApplyChoices()
     }
     for (size_t row = 0; row < rows; ++row) {
         CSerialPort* chosen = itsChosenPorts[row];
-        if (listed[row]->GetPort() == chosen)
+        // Choosing a device's port again opens it again when it is down (an adapter plugged back in).
+        if (listed[row]->GetPort() == chosen && !listed[row]->LineDown())
             continue;
         // A device hidden from the page that holds the port gives it up to the user's choice.
         if (CSerialCommandQueue* holder = HolderOf(chosen, listed[row]))

@@ -6,6 +6,7 @@
 #include "CSerialDevice.h"
 #include "CSerialPortManager.h"
 #include "PlugInEntry.h"
+#include "SerialErrorText.h"
 #include "SerialServerGlobals.h"
 #include "app/CDoranthApp.h"
 #include "foundation/Failure.h"
@@ -21,17 +22,33 @@
 CSerialServer* gSerialServer = nullptr;
 short gRB = 0;
 
+namespace {
+
+// The module's resources current while it lives, when there is a module.
+std::optional<CPlugLoader> ModuleTexts()
+{
+    if (gSerialServer && gSerialServer->GetPlugIn())
+        return std::optional<CPlugLoader>(std::in_place, gSerialServer->GetPlugIn());
+    return std::nullopt;
+}
+
+} // namespace
+
 CBetterString SerialServerText(short index)
 {
-    std::optional<CPlugLoader> texts;
-    if (gSerialServer && gSerialServer->GetPlugIn())
-        texts.emplace(gSerialServer->GetPlugIn());
+    std::optional<CPlugLoader> texts = ModuleTexts();
     // A text that cannot be found leaves its line without it rather than failing what the line reports.
     try {
         return CBetterString(gRB, index);
     } catch (const CException&) {
         return CBetterString();
     }
+}
+
+std::string SerialServerErrorText(long error)
+{
+    std::optional<CPlugLoader> texts = ModuleTexts();
+    return SerialErrorText(error, gLastMessage);
 }
 
 bool SerialCommandLogging()
@@ -86,15 +103,30 @@ void CSerialServer::AppStartingUp()
     Broadcast(kSerialMsgServerStarting);
 }
 
+// A port that cannot be opened fails the registration, and the device gets its queue all the same: the queue tries
+// the port again when the device posts or the user chooses the port again.
 void CSerialServer::RegisterDevice(TSerialServerDeviceInfo& info)
 {
     info.queue = nullptr;
     if (!itsManager)
         return;
-    CSerialCommandQueue* queue = itsManager->CreateQueue(info.signature, info.index, info.config, info.name);
-    if (std::find(itsRegisteredQueues.begin(), itsRegisteredQueues.end(), queue) == itsRegisteredQueues.end())
-        itsRegisteredQueues.push_back(queue);
+    try {
+        itsManager->CreateQueue(info.signature, info.index, info.config, info.name);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        HandOutQueue(info);
+        throw;
+    }
+    HandOutQueue(info);
+}
+
+void CSerialServer::HandOutQueue(TSerialServerDeviceInfo& info)
+{
+    CSerialCommandQueue* queue = itsManager->FindQueue(info.signature, info.index);
     info.queue = queue;
+    if (queue && std::find(itsRegisteredQueues.begin(), itsRegisteredQueues.end(), queue) == itsRegisteredQueues.end())
+        itsRegisteredQueues.push_back(queue);
 }
 
 // Each port on its own: one whose line cannot be opened is logged by its queue, and the others still serve.
@@ -111,11 +143,6 @@ void CSerialServer::RegisterTaskPorts()
         } catch (const toolbox::ThreadDisposal&) {
             throw;
         } catch (...) {
-            if (CSerialCommandQueue* queue = itsManager ? itsManager->FindQueue(kTaskPortSignature, n - 1) : nullptr) {
-                if (std::find(itsRegisteredQueues.begin(), itsRegisteredQueues.end(), queue)
-                    == itsRegisteredQueues.end())
-                    itsRegisteredQueues.push_back(queue);
-            }
         }
     }
 }

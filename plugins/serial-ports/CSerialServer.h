@@ -50,6 +50,8 @@ public:
 
 private:
     void Broadcast(short message);
+    // The device's queue into the record, and into the registered queues.
+    void HandOutQueue(TSerialServerDeviceInfo& info);
     CSerialPortManager* RequiredManager() const;
     CSerialCommandQueue* FindRegisteredQueue(OSType signature, SInt32 index) const;
     CBetterString QueueName(OSType signature, SInt32 index) const;

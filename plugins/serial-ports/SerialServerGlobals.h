@@ -5,6 +5,8 @@
 
 #include "foundation/CBetterString.h"
 
+#include <string>
+
 class CSerialServer;
 
 extern CSerialServer* gSerialServer;
@@ -29,6 +31,8 @@ enum : short {
 
 // An entry of the module's string list, its resources current while it is read; empty when there is none.
 CBetterString SerialServerText(short index);
+// The words for a failure, the module's own texts first (see SerialErrorText); empty when nothing names it.
+std::string SerialServerErrorText(long error);
 
 // Whether every executed command goes to the session log.
 bool SerialCommandLogging();

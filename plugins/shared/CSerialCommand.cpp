@@ -18,6 +18,8 @@ CSerialCommand::~CSerialCommand()
         itsAbortRequested = true;
         CThread::Yield(0);
     }
+    for (AbortWatch* watch = itsAbortWatches; watch; watch = watch->next)
+        watch->gone = true;
 }
 
 void CSerialCommand::SetID(SInt32 id)
@@ -166,11 +168,30 @@ void CSerialCommand::Announce(long code)
 void CSerialCommand::Abort()
 {
     if (itsExecuting) {
+        AbortWatch watch;
+        watch.next = itsAbortWatches;
+        itsAbortWatches = &watch;
+        ScopeGuard unwatch([&] {
+            if (!watch.gone)
+                Unwatch(&watch);
+        });
         itsAbortRequested = true;
-        while (itsExecuting)
+        while (!watch.gone && itsExecuting)
             CThread::Yield(0);
+        if (watch.gone)
+            return;
     }
     itsAbortRequested = false;
+}
+
+void CSerialCommand::Unwatch(AbortWatch* watch)
+{
+    for (AbortWatch** link = &itsAbortWatches; *link; link = &(*link)->next) {
+        if (*link == watch) {
+            *link = watch->next;
+            return;
+        }
+    }
 }
 
 void CSerialCommand::Cancel()

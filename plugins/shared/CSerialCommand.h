@@ -41,7 +41,8 @@ public:
     virtual void SetCommandString(const CBetterString& command);
     virtual CBetterString& GetReplyString();
     virtual void Execute(CSerialPort& port);
-    // Stops a running execution and returns when it has stopped.
+    // Stops a running execution and returns when it has stopped. Whoever owns the command may delete it the moment
+    // it has stopped, before the aborting thread runs again: Abort then returns without touching it.
     virtual void Abort();
     virtual void Cancel();
     virtual void GetDebugState(CBetterString& text);
@@ -98,4 +99,14 @@ protected:
     UInt8 itsLineEndChar = 13;
     SInt32 itsDelay = 0;
     Boolean itsLogErrors = true;
+
+private:
+    // One waiting Abort, told by the destructor that the command is gone.
+    struct AbortWatch {
+        bool gone = false;
+        AbortWatch* next = nullptr;
+    };
+    void Unwatch(AbortWatch* watch);
+
+    AbortWatch* itsAbortWatches = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
+#include "toolbox/events/Threads.h"
 
 CSerialDevice::CSerialDevice() = default;
 
@@ -57,14 +58,29 @@ void CSerialDevice::RegisterWithServer(UInt32 signature, CBetterString name, SIn
         itsQueue = nullptr;
         Failure(kErrNoSerialServer, 0);
     }
-    short answer = server->CallPlugIn(kSerialMsgRegisterDevice, &info);
+    // The queue of a port that would not open comes with the failure: it tries the port again later.
+    short answer = noErr;
+    try {
+        answer = server->CallPlugIn(kSerialMsgRegisterDevice, &info);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        TakeQueue(info.queue);
+        throw;
+    }
+    TakeQueue(info.queue);
     if (answer != noErr)
         server->ReportFailedAnswer(answer);
     // A server that answers without a queue leaves the device as unregistered as no server at all.
-    itsQueue = info.queue;
     if (!itsQueue)
         Failure(kErrNoSerialServer, 0);
-    DependUpon(itsQueue);
+}
+
+void CSerialDevice::TakeQueue(CSerialQueue* queue)
+{
+    itsQueue = queue;
+    if (itsQueue)
+        DependUpon(itsQueue);
 }
 
 void CSerialDevice::SendCommand(CSerialCommand* command)

@@ -43,4 +43,8 @@ protected:
     bool QueueCrowded();
 
     CSerialQueue* itsQueue = nullptr;
+
+private:
+    // The queue the server answered with, heard from as its dependant; null: none.
+    void TakeQueue(CSerialQueue* queue);
 };

@@ -16,18 +16,36 @@ CSerialPort::~CSerialPort()
     }
 }
 
+void CSerialPort::OpenDevice()
+{
+    OpenPortSelf();
+    try {
+        ConfigChanged();
+    } catch (...) {
+        ClosePortSelf();
+        throw;
+    }
+}
+
 void CSerialPort::OpenPort()
 {
-    if (openRefCount == 0) {
-        OpenPortSelf();
-        try {
-            ConfigChanged();
-        } catch (...) {
-            ClosePortSelf();
-            throw;
-        }
-    }
+    if (openRefCount == 0)
+        OpenDevice();
     ++openRefCount;
+}
+
+void CSerialPort::RestoreLine()
+{
+    if (openRefCount == 0 || !itsLineLost)
+        return;
+    OpenDevice();
+    itsLineLost = false;
+}
+
+void CSerialPort::LoseLine()
+{
+    ClosePortSelf();
+    itsLineLost = openRefCount > 0;
 }
 
 void CSerialPort::ClosePort()
@@ -37,8 +55,10 @@ void CSerialPort::ClosePort()
         ScopeGuard balance([this] { openRefCount = 0; });
         QX_ASSERT(openRefCount >= 0);
     }
-    if (openRefCount == 0)
+    if (openRefCount == 0) {
+        itsLineLost = false;
         ClosePortSelf();
+    }
 }
 
 void CSerialPort::SetConfig(const CSerialPortConfig& config)

@@ -2,7 +2,8 @@
 
 // One serial line of the computer as the serial server sees it: a name for the user, a count of the holders that
 // keep it open, and its line settings. Commands use the byte-level operations; a subclass makes the system calls.
-// The device is open exactly while the count is above 0.
+// The device is open while the count is above 0, unless its line was lost (an adapter unplugged, a peer that hung
+// up): the holders keep it, and the device is opened again when it is next used.
 
 #include "CSerialPortConfig.h"
 #include "foundation/CBetterString.h"
@@ -19,6 +20,8 @@ public:
     virtual void ClosePort();
     // Keeps a copy of the settings and applies them when the device is open.
     virtual void SetConfig(const CSerialPortConfig& config);
+    // Opens the device of a lost line again for its holders, with its settings; a failure leaves it lost.
+    void RestoreLine();
     // Returns once a byte is waiting; 12501 when none came within the ticks.
     virtual void WaitForData(UInt32 ticks) = 0;
     virtual void FlushInputBuffer() = 0;
@@ -30,6 +33,7 @@ public:
 
     const CBetterString& GetName() const { return itsName; }
     bool IsOpen() const { return openRefCount > 0; }
+    bool IsLineLost() const { return itsLineLost; }
     SInt32 GetOpenCount() const { return openRefCount; }
     const CSerialPortConfig& GetConfig() const { return itsConfig; }
     // How long WriteData may wait for the line to take its bytes: the sending command's time-out.
@@ -44,10 +48,19 @@ public:
     bool IsPosterWaiting() const { return itsPosterWaiting; }
 
 protected:
+    // The line went away under its holders: the device is closed, the count stays.
+    void LoseLine();
+
     CBetterString itsName;
     SInt32 openRefCount = 0;
     CSerialPortConfig itsConfig;
     UInt32 itsWriteTimeout = 60;
     const Boolean* itsAbortFlag = nullptr;
     bool itsPosterWaiting = false;
+
+private:
+    // Opens the device and applies the settings, or leaves it closed.
+    void OpenDevice();
+
+    bool itsLineLost = false;
 };

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ TEST(DageExposureCodes, FollowTheControllersTable)
     const struct {
         SInt64 microseconds;
         SInt32 code;
-    } toCode[] = { { 1000, 7 }, { 39999, 309 }, { 40000, 310 }, { 40001, 311 }, { 80000, 312 }, { 10200000, 565 }, { 0, 0 } };
+    } toCode[]
+        = { { 1000, 7 }, { 39999, 309 }, { 40000, 310 }, { 40001, 311 }, { 80000, 312 }, { 10200000, 565 }, { 0, 0 } };
     for (const auto& c : toCode)
         EXPECT_EQ(CDageDevice::ExposureToCode(c.microseconds), c.code) << c.microseconds;
     const struct {
@@ -191,6 +193,39 @@ TEST_F(DageTest, ThePaletteShowsOnlyOnceAControllerAnswers)
     StopHost();
     EXPECT_EQ(PeerLines("bad"), Lines {});
     EXPECT_EQ(PeerLines("rx"), (Lines { "rx 5 22 255 255", "rx 83 12 2 0", "rx 83 22 54 1", "rx 5 22 255 255" }));
+}
+
+// Something on the line that answers every message with bytes that mean nothing: the commands are carried out, but
+// the camera is not taken as answering, and the log says why, once.
+TEST_F(DageTest, ALineAnsweringJunkIsNoCamera)
+{
+    Start("junk");
+    module->Idle();
+    EXPECT_FALSE(Device()->CameraAnswers());
+    EXPECT_FALSE(Device()->ControllerHeard());
+    EXPECT_FALSE(PaletteShows());
+    const std::string nonsense = "The Dage camera line answers with replies that make no sense "
+                                 "<ad/1/out:{5,22,255,255}/in:{42,19,254,9}>: it is not taken for a working camera.";
+    const Lines warnings = LogLines(512);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), nonsense), 1) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings.back(), "The Dage camera controller did not answer: its palette shows when it does.");
+
+    EXPECT_EQ(FailureOf([&] { Device()->SendExposureRequest(); }), 12504);
+    Device()->SetExposure(40000);
+    EXPECT_FALSE(Device()->CameraAnswers());
+    module->Idle();
+    EXPECT_FALSE(PaletteShows());
+    const Lines later = LogLines(512);
+    EXPECT_EQ(std::count(later.begin(), later.end(), nonsense), 1) << "said once";
+    EXPECT_NE(std::find_if(later.begin(), later.end(),
+                  [](const std::string& line) {
+                      return line.find("Dage Camera: communication failed: The serial device gave a reply that was "
+                                       "not understood. (12504) <s-/2/")
+                          == 0;
+                  }),
+        later.end());
+    StopHost();
+    EXPECT_EQ(PeerLines("bad"), Lines {});
 }
 
 TEST_F(DageTest, TheTaskSetsTheExposureInSecondsWithinTheLimits)

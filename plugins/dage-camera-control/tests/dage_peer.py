@@ -7,6 +7,7 @@ Usage: dage_peer.py <mode>
   badcode  as answer, but a read's high byte is 7, which no exposure code has
   silent   reads everything and answers nothing
   late     as silent for the first two messages (the start-up's presence check and shutter mode), then as answer
+  junk     answers every message with four bytes that mean nothing (42 19 254 9)
 
 Prints "path <terminal>" first, then for every four bytes received "rx <b0> <b1> <b2> <b3>", preceded once by
 "line <baud> <bits><parity><stop> <handshake>" with the terminal's settings as the program left them, and
@@ -58,7 +59,9 @@ def main():
             if mode == "silent" or (mode == "late" and received <= 2):
                 continue
             kind, register, low, high = message
-            if kind == 83:
+            if mode == "junk":
+                reply = bytes([42, 19, 254, 9])
+            elif kind == 83:
                 if register == 22:
                     code = low + 256 * high
                 reply = bytes([6, register, 0, 0])

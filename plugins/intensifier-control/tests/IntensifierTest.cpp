@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -274,6 +275,8 @@ TEST_F(IntensifierTest, ErrorLinesTellEachFailureInItsOwnWords)
         { kNotAcknowledged, "The image intensifier did not acknowledge the command, or its status was not framed." },
         { kOutOfRange, "The sensitivity must lie between 0 and 10." },
         { 12509, "unknown error" },
+        // A port's failed system call, by the C library's error number.
+        { EIO, "Input/output error" },
     };
     for (const auto& c : cases) {
         gLastError = c.error;
@@ -363,8 +366,8 @@ TEST_F(IntensifierTest, APaletteWithoutAnIntensifierSaysWhyAndComesOnWithItsFirs
 TEST_F(IntensifierTest, APaletteKeepsItsLastValuesWhenAStatusIsBad)
 {
     const std::string missingField = "0602313a3132383a3003";
-    Start({ "answer", "0602313a3132383a303a3103", "cut", "cut", "flood", "flood", "15", "15",
-        missingField, missingField, "0602313a3132383a3236383a3003" });
+    Start({ "answer", "0602313a3132383a303a3103", "cut", "cut", "flood", "flood", "15", "15", missingField,
+        missingField, "0602313a3132383a3236383a3003" });
     CIntensifierPalette& palette = Palette();
     palette.Idle();
     ASSERT_TRUE(palette.ContentEnabled());

@@ -230,6 +230,8 @@ TEST_F(SerialPortTest, LineThatTakesNothingFailsTheWriteAtItsDeadline)
     EXPECT_LE(TickCount() - start, 30u);
 }
 
+// The holder keeps the port of a lost line: its next use opens the device file again, and fails as that open does
+// while the terminal is gone.
 TEST_F(SerialPortTest, HangUpFailsWithTheSystemErrorAndClosesTheLine)
 {
     port.OpenPort();
@@ -238,6 +240,12 @@ TEST_F(SerialPortTest, HangUpFailsWithTheSystemErrorAndClosesTheLine)
     EXPECT_EQ(FailureOf([&] { port.WaitForData(600); }), EIO);
     EXPECT_LT(TickCount() - start, 30u);
     EXPECT_EQ(port.GetDescriptor(), -1);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(port.IsLineLost());
     char byte = 'x';
+    EXPECT_EQ(FailureOf([&] { port.WriteData(&byte, 1); }), ENOENT);
+    EXPECT_TRUE(port.IsLineLost());
+    port.ClosePort();
+    EXPECT_FALSE(port.IsLineLost());
     EXPECT_EQ(FailureOf([&] { port.WriteData(&byte, 1); }), kErrSerialNoPort);
 }

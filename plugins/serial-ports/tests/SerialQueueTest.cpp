@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
+#include <unistd.h>
 
 using serial_test::FailureOf;
 using serial_test::PtyPair;
@@ -34,6 +38,45 @@ public:
             *deleted = true;
     }
     bool* deleted;
+};
+
+// A self-deleting command that waits on a silent line, made in memory the test keeps: deleting it fills that
+// memory with a mark, its executing flag cleared.
+class Marked : public CSerialCommand {
+public:
+    Marked()
+    {
+        SetCommandString("?\r");
+        SetTimeout(300);
+        SetAutoDelete(true);
+        executingAt = size_t(reinterpret_cast<UInt8*>(&itsExecuting) - storage);
+    }
+    static void* operator new(size_t size)
+    {
+        if (size > sizeof storage)
+            throw std::bad_alloc();
+        return storage;
+    }
+    static void operator delete(void*, size_t size)
+    {
+        std::memset(storage, kMark, size);
+        storage[executingAt] = 0;
+        used = size;
+        deleted = true;
+    }
+    static bool Untouched()
+    {
+        for (size_t n = 0; n < used; ++n) {
+            if (storage[n] != (n == executingAt ? 0 : kMark))
+                return false;
+        }
+        return true;
+    }
+    static constexpr UInt8 kMark = 0xA5;
+    alignas(std::max_align_t) static inline UInt8 storage[1024];
+    static inline size_t executingAt = 0;
+    static inline size_t used = 0;
+    static inline bool deleted = false;
 };
 
 CSerialCommand* Line(const char* text, SInt32 type, SInt32 timeout)
@@ -326,17 +369,79 @@ TEST_F(SerialQueueTest, DelayHoldsTheLineAfterTheExchange)
     EXPECT_LT(TickCount() - start, 60u);
 }
 
-TEST_F(SerialQueueTest, HangUpFailsTheCommandWithItsErrnoWithoutWaitingOutTheTimeOut)
+// An adapter unplugged and plugged back in: the line hangs up under a waiting command, which fails at once; each
+// later command opens the line again, and goes through once the terminal is back at the port's path.
+TEST_F(SerialQueueTest, AHungUpLineFailsAtOnceAndOpensAgainForTheNextCommand)
 {
-    pty.CloseMaster();
-    CSerialCommand* read = Line("", CSerialCommand::kSynchronous, 600);
+    auto first = std::make_unique<PtyPair>();
+    const std::string link = quorvex_test::TestHome().MakeFolder("adapters") + "/stage";
+    ASSERT_EQ(::symlink(first->path.c_str(), link.c_str()), 0);
+    CIOKitSerialPort adapter("Adapter", link.c_str());
+    auto stage = std::make_unique<CSerialCommandQueue>('test', 1, CSerialPortConfig(), "Adapter stage");
+    stage->AttachToPort(&adapter);
+    stage->SetHasClients();
+    stage->SetPortConfig(serial_test::Config(19200, 3, 2, 0, 0));
+
+    first->CloseMaster();
+    std::unique_ptr<CSerialCommand> read(Line("", CSerialCommand::kSynchronous, 600));
     UInt32 start = TickCount();
-    EXPECT_EQ(FailureOf([&] { queue->Post(read); }), EIO);
+    EXPECT_EQ(FailureOf([&] { stage->Post(read.get()); }), EIO);
     EXPECT_LT(TickCount() - start, 60u);
-    delete read;
-    CSerialCommand* next = Line("x", CSerialCommand::kSynchronous, 60);
-    EXPECT_EQ(FailureOf([&] { queue->Post(next); }), kErrSerialNoPort);
-    delete next;
+    EXPECT_TRUE(adapter.IsLineLost());
+    EXPECT_TRUE(Logged("Adapter stage: communication failed: Input/output error (5) <s-/0/"));
+
+    first.reset();
+    ::unlink(link.c_str());
+    std::unique_ptr<CSerialCommand> unplugged(Line("x", CSerialCommand::kSynchronous, 60));
+    EXPECT_EQ(FailureOf([&] { stage->Post(unplugged.get()); }), ENOENT);
+    EXPECT_TRUE(Logged("Adapter stage: communication failed: No such file or directory (2)"));
+
+    PtyPair again;
+    ASSERT_EQ(::symlink(again.path.c_str(), link.c_str()), 0);
+    Note ping("PING\r", 150);
+    ping.SetType(CSerialCommand::kSynchronous);
+    stage->Post(&ping);
+    EXPECT_EQ(ping.GetError(), 0);
+    EXPECT_EQ(again.Receive(5), "PING\r");
+    EXPECT_FALSE(adapter.IsLineLost());
+    termios settings = again.Settings();
+    EXPECT_EQ(cfgetospeed(&settings), speed_t(B19200)) << "the line's settings come back with it";
+    stage.reset();
+    EXPECT_FALSE(adapter.IsOpen());
+}
+
+// A port that would not open when its device registered (not plugged in yet) is tried again at every post; the
+// log tells when it is in use.
+TEST_F(SerialQueueTest, APortThatWouldNotOpenIsTriedAgainWhenTheDevicePosts)
+{
+    const std::string link = quorvex_test::TestHome().MakeFolder("adapters") + "/late";
+    ::unlink(link.c_str());
+    CIOKitSerialPort adapter("Late adapter", link.c_str());
+    auto stage = std::make_unique<CSerialCommandQueue>('test', 2, CSerialPortConfig(), "Late stage");
+    stage->AttachToPort(&adapter);
+    EXPECT_EQ(FailureOf([&] { stage->SetHasClients(); }), ENOENT);
+    EXPECT_TRUE(Logged("Late stage could not open the serial port Late adapter: No such file or directory (2)"));
+    EXPECT_TRUE(stage->LineDown());
+    bool deleted = false;
+    auto* early = new Note("early", 150, &deleted);
+    early->SetAutoDelete(true);
+    EXPECT_EQ(FailureOf([&] { stage->Post(early); }), kErrSerialNoPort);
+    EXPECT_TRUE(deleted);
+
+    PtyPair plugged;
+    ASSERT_EQ(::symlink(plugged.path.c_str(), link.c_str()), 0);
+    Note hello("hello", 150);
+    hello.SetType(CSerialCommand::kSynchronous);
+    stage->Post(&hello);
+    EXPECT_EQ(plugged.Receive(5), "hello");
+    EXPECT_FALSE(stage->LineDown());
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                  "Late stage uses the serial port Late adapter (9600,8,N,1,no handshaking)."),
+        2)
+        << "attached at first, then in use";
+    stage.reset();
+    EXPECT_FALSE(adapter.IsOpen());
 }
 
 TEST_F(SerialQueueTest, DestroyedQueueTellsItsDevicesAndClosesItsPortOnce)
@@ -362,6 +467,36 @@ TEST_F(SerialQueueTest, QuittingWhileACommandWaitsOnASilentPeerEndsPromptly)
     UInt32 start = TickCount();
     queue.reset();
     EXPECT_LT(TickCount() - start, 60u);
+}
+
+// The queue deletes a self-deleting command the moment it has stopped, while whoever stopped it still waits: the
+// wait must not touch it again. The command's memory stays the test's after its deletion, filled with a mark that
+// shows any write (its executing flag reads as stopped, so a wait on it ends).
+TEST_F(SerialQueueTest, StoppingASelfDeletingCommandLeavesItAloneOnceItIsGone)
+{
+    for (const char* how : { "destroyed", "flushed", "urgent" }) {
+        SCOPED_TRACE(how);
+        Marked::deleted = false;
+        auto* silent = new Marked;
+        queue->Post(silent);
+        ASSERT_TRUE(RunUntil([&] { return queue->GetQueueBusy(); }));
+        UInt32 start = TickCount();
+        CSendOnlySerialCommand urgent;
+        urgent.SetType(CSerialCommand::kUrgent);
+        if (std::string(how) == "destroyed")
+            queue.reset();
+        else if (std::string(how) == "flushed")
+            queue->FlushQueue();
+        else
+            queue->Post(&urgent);
+        EXPECT_LT(TickCount() - start, 60u);
+        ASSERT_TRUE(Marked::deleted);
+        EXPECT_TRUE(Marked::Untouched());
+        queue.reset();
+        queue = std::make_unique<CSerialCommandQueue>('test', 0, CSerialPortConfig(), "Stage");
+        queue->AttachToPort(port.get());
+        queue->SetHasClients();
+    }
 }
 
 TEST_F(SerialQueueTest, LargeCommandReachesAPeerThatReadsLate)

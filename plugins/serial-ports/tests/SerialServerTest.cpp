@@ -347,3 +347,52 @@ TEST_F(SerialServerTest, PortPageKeepsAPortToOneDevice)
     EXPECT_EQ(Ports()->PortToMenuIndex(&stranger), 1);
     Ports()->EndChoices();
 }
+
+// A device whose adapter is not plugged in when it registers gets its queue with the failure; the port opens on a
+// later command once the adapter is there. Unplugged and plugged back in, the port opens again when the user
+// chooses it again. Every failure is logged in words, the server's own texts found whatever file is current.
+TEST_F(SerialServerTest, ADevicesPortComesBackWhenPluggedInOrChosenAgain)
+{
+    const std::string link = quorvex_test::TestHome().MakeFolder("adapters") + "/wheel";
+    ::unlink(link.c_str());
+    ::setenv("QUORVEX_SERIAL_PORTS", link.c_str(), 1);
+    StoreSerl(PythonSerl("1 dev1 0 Wheel 9600 2 0 3 0 " + link));
+    StartServer();
+    UseResFile(framework);
+    Device wheel;
+    EXPECT_NE(FailureOf([&] { wheel.RegisterWithServer('dev1', "Wheel", 0, CSerialPortConfig()); }), 0);
+    EXPECT_TRUE(Logged("Wheel could not open the serial port " + link + ": No such file or directory (2)"));
+    ASSERT_NE(wheel.GetQueue(), nullptr);
+    auto* queue = static_cast<CSerialCommandQueue*>(wheel.GetQueue());
+    EXPECT_EQ(server->GetRegisteredQueues().size(), 1u);
+    auto send = [&](const char* text) {
+        CSendOnlySerialCommand command;
+        command.SetCommandString(text);
+        command.SetType(CSerialCommand::kSynchronous);
+        return FailureOf([&] { wheel.SendCommand(&command); });
+    };
+    EXPECT_EQ(send("early"), kErrSerialNoPort);
+
+    auto adapter = std::make_unique<serial_test::PtyPair>();
+    ASSERT_EQ(::symlink(adapter->path.c_str(), link.c_str()), 0);
+    EXPECT_EQ(send("on\r"), 0);
+    EXPECT_EQ(adapter->Receive(3), "on\r");
+    EXPECT_TRUE(Logged("Wheel uses the serial port " + link + " (9600,8,N,1,no handshaking)."));
+
+    CSerialCommand quiet;
+    quiet.SetType(CSerialCommand::kSynchronous);
+    quiet.SetTimeout(6);
+    EXPECT_EQ(FailureOf([&] { wheel.SendCommand(&quiet); }), kErrSerialTimeout);
+    EXPECT_TRUE(Logged("Wheel: communication failed: The serial device did not answer in time. (12501)"));
+
+    adapter->CloseMaster();
+    EXPECT_EQ(send("lost"), EIO);
+    EXPECT_TRUE(queue->LineDown());
+    adapter = std::make_unique<serial_test::PtyPair>();
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(adapter->path.c_str(), link.c_str()), 0);
+    ChoosePort("Wheel", link);
+    EXPECT_FALSE(queue->LineDown());
+    EXPECT_EQ(send("back\r"), 0);
+    EXPECT_EQ(adapter->Receive(5), "back\r");
+}
