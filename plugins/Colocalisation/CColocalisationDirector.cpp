@@ -9,6 +9,7 @@
 #include "controls/CStaticText.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
+#include "foundation/AlertFunctions.h"
 #include "foundation/CBureaucrat.h"
 #include "foundation/Failure.h"
 #include "image/CGWLocker.h"
@@ -17,6 +18,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CDirectedPluginWindow.h"
+#include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/BevelButtons.h"
@@ -244,8 +246,10 @@ void CColocalisationDirector::UpdateButtonStates()
 
 void CColocalisationDirector::UpdateColocalisation()
 {
-    if (!IsUpdateEnabled() || (updateButton && !updateButton->GetEnabled()))
+    if (!IsUpdateEnabled() || (updateButton && !updateButton->GetEnabled())) {
+        UpdateImageStats();
         return;
+    }
     CLayer* x = XLayer();
     CLayer* y = YLayer(x);
     CLayerLocker lockX(x, false), lockY(y, false);
@@ -311,6 +315,15 @@ CBetterString CColocalisationDirector::GetStatisticsText(short n) const
     return shownTexts[size_t(n)];
 }
 
+// What the window needs to show anything: the plug-in's text for the update that cannot run.
+CBetterString CColocalisationDirector::NeedsText() const
+{
+    CPlugLoader own(gColocalisation);
+    Str255 text;
+    GetErrorMsgText(gRB, 0, text);
+    return CBetterString(text);
+}
+
 void CColocalisationDirector::UpdateImageStats()
 {
     const CColocalisationTool::Statistics& s = tool.GetStatistics();
@@ -333,6 +346,8 @@ void CColocalisationDirector::UpdateImageStats()
         text += "\r";
         while (text.Replace("NAN", "-")) {
         }
+    } else if (!IsUpdateEnabled()) {
+        text = NeedsText();
     }
     SetStatisticsText(0, text);
 }

@@ -73,6 +73,7 @@ private:
     CLayer* XLayer() const;
     CLayer* YLayer(CLayer* x) const;
     void SetStatisticsText(short n, const CBetterString& text);
+    CBetterString NeedsText() const;
     void PutOnClipboard(OSType type, Handle data);
 
     CBenchMainDocument* document;

@@ -571,3 +571,14 @@ TEST_F(ColocalisationWindowTest, FourPopulationsShowAsFourDotsOnTheGraph)
             lit += picture.rgb[(size_t(v) * size_t(picture.width) + size_t(c)) * 3] != 0;
     EXPECT_GE(lit, 4 * 9);
 }
+
+// Shown without two suitable selected layers, the window says what it needs instead of staying blank.
+TEST_F(ColocalisationWindowTest, WithoutTwoGreyLayersTheWindowSaysWhatItNeeds)
+{
+    AddLayer("Only", 8, Indexes(1));
+    director->UpdateColocalisation();
+    EXPECT_EQ(Text(0), "The colocalisation cannot be updated: select exactly two image layers of the same grey type.");
+    AddLayer("Second", 8, Indexes(2));
+    director->UpdateColocalisation();
+    EXPECT_EQ(Text(0).rfind("Total Pixels:", 0), 0u) << Text(0);
+}
