@@ -85,8 +85,12 @@ void CSerialDevice::TakeQueue(CSerialQueue* queue)
 
 void CSerialDevice::SendCommand(CSerialCommand* command)
 {
-    if (!itsQueue)
+    if (!itsQueue) {
+        // A command handed over is gone, as when a queue refuses it.
+        if (command && command->GetAutoDelete())
+            delete command;
         Failure(kErrNoSerialServer, 0);
+    }
     DependUpon(command);
     itsQueue->Post(command);
 }

@@ -35,7 +35,9 @@ public:
     virtual bool CheckComms();
     virtual void GetFirmwareVersion(CBetterString& version);
     virtual void RegisterWithServer(UInt32 signature, CBetterString name, SInt32 index, CSerialPortConfig config);
-    // Posts the command; waiting types return after it ran and raise its error. 12506 without a queue.
+    // Posts the command; waiting types return after it ran and raise its error. 12506 without a queue. An
+    // auto-delete command belongs to the queue from here on, also when it is refused, and without a queue it is
+    // deleted here.
     virtual void SendCommand(CSerialCommand* command);
 
 protected:

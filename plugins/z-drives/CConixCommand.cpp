@@ -38,6 +38,14 @@ bool WholeDouble(const CBetterString& text, double* value)
     return WholeNumber(text, value, [](const char* from, char** end) { return std::strtod(from, end); });
 }
 
+// The text after the colon, the status letter and the space.
+void ValueOf(const CBetterString& reply, CBetterString& out)
+{
+    const std::string_view text = reply.View();
+    const std::string_view value = text.size() > 3 ? text.substr(3) : std::string_view();
+    out.SetFromPtr(value.data(), long(value.size()));
+}
+
 } // namespace
 
 void CConixCommand::Execute(CSerialPort& port)
@@ -62,9 +70,16 @@ void CConixCommand::Execute(CSerialPort& port)
 
 void CConixCommand::Receive(CSerialPort& port, CBetterString& reply)
 {
+    const UInt32 deadline = TickCount() + UInt32(itsTimeout > 0 ? itsTimeout : 0);
+    do
+        ReadLine(port, deadline, reply);
+    while (!CheckReply(reply));
+}
+
+void CConixCommand::ReadLine(CSerialPort& port, UInt32 deadline, CBetterString& reply)
+{
     reply = "";
     std::string line;
-    const UInt32 deadline = TickCount() + UInt32(itsTimeout > 0 ? itsTimeout : 0);
     for (;;) {
         if (itsAbortRequested)
             Failure(kErrSerialCancelled, 0);
@@ -84,18 +99,19 @@ void CConixCommand::Receive(CSerialPort& port, CBetterString& reply)
         line += c;
     }
     reply.SetFromPtr(line.data(), long(line.size()));
-    CheckReply();
 }
 
 // A refusal's code is raised as the controller gives it, unless it could pass for success or for one of the
-// host's own silent codes: those, and codes that are no number, become a bad reply.
-void CConixCommand::CheckReply()
+// host's own silent codes: those, and codes that are no number, become a bad reply. An acceptance of the wrong
+// kind is the late answer of an earlier command that gave up waiting: a value where a move expects none, or none
+// where a position query expects one. It is passed over (false) and the command goes on waiting for its own.
+bool CConixCommand::CheckReply(const CBetterString& reply)
 {
-    if (itsReplyString.length() < 2 || itsReplyString[0] != kColon)
+    if (reply.length() < 2 || reply[0] != kColon)
         Failure(kErrSerialBadReply, 0);
     CBetterString value;
-    GetResultString(value);
-    if (itsReplyString[1] != kAccepted) {
+    ValueOf(reply, value);
+    if (reply[1] != kAccepted) {
         long code = 0;
         if (!WholeLong(value, &code))
             Failure(kErrSerialBadReply, 0);
@@ -104,10 +120,14 @@ void CConixCommand::CheckReply()
             Failure(kErrSerialBadReply, 0);
         Failure(raised, 0);
     }
+    const bool isQuery = itsID == kStepsQueryID || itsID == kMicronsQueryID;
+    if ((itsID == kMoveID && value.length() > 0) || (isQuery && value.length() == 0))
+        return false;
     long steps = 0;
     double microns = 0;
     if ((itsID == kStepsQueryID && !WholeLong(value, &steps)) || (itsID == kMicronsQueryID && !WholeDouble(value, &microns)))
         Failure(kErrSerialBadReply, 0);
+    return true;
 }
 
 long CConixCommand::GetResult()
@@ -128,7 +148,5 @@ double CConixCommand::GetResultMicrons()
 
 void CConixCommand::GetResultString(CBetterString& out)
 {
-    const std::string_view reply = itsReplyString.View();
-    const std::string_view value = reply.size() > 3 ? reply.substr(3) : std::string_view();
-    out.SetFromPtr(value.data(), long(value.size()));
+    ValueOf(itsReplyString, out);
 }

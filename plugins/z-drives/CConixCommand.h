@@ -2,8 +2,9 @@
 
 // One exchange with a Conix focus controller: an escape byte that ends whatever the controller was doing, the
 // input dropped, then the command line and its reply. Replies are ':A' (accepted) or a refusal with the
-// controller's code, each followed by a value when the command asks for one, and end with CR or LF. A position
-// query (ids 1 and 3) must be answered with a number: a bare ':A' is the late answer of an earlier move.
+// controller's code, each followed by a value when the command asks for one, and end with CR or LF. A reply is
+// taken only by the kind of command that asks for it: a position query (ids 1 and 3) by a number, a move (id 2)
+// by a bare ':A'; a late answer of an earlier command that gave up waiting is passed over.
 
 #include "CSerialCommand.h"
 
@@ -22,5 +23,7 @@ public:
     virtual void GetResultString(CBetterString& out);
 
 private:
-    void CheckReply();
+    void ReadLine(CSerialPort& port, UInt32 deadline, CBetterString& reply);
+    // False for an acceptance that answers another kind of command; raises refusals and bad replies.
+    bool CheckReply(const CBetterString& reply);
 };

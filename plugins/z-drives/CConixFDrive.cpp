@@ -6,6 +6,7 @@
 #include "app/CSessionLog.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/events/Threads.h"
 
@@ -121,7 +122,7 @@ void CConixFDrive::Send(const CBetterString& text, SInt32 id, SInt32 timeout, un
     command->SetLogErrors(logErrors);
     command->SetAutoDelete(true);
     command->SetType(async ? CSerialCommand::kAsynchronous : CSerialCommand::kSynchronous);
-    // The queue owns a posted command from here on; a waiting one is deleted when it has run.
+    // The command is the queue's from here on, deleted when it has run or is refused; without a queue it goes too.
     SendCommand(command.release());
 }
 
@@ -140,8 +141,7 @@ void CConixFDrive::MoveToZPos(long position, unsigned char async)
     CBetterString text("MZ ");
     text += Amount(position);
     text += "\r";
-    itsMoving = true;
-    Send(text, CConixCommand::kMoveID, MoveTimeout(position - itsZPosition), async);
+    Move(text, MoveTimeout(position - itsZPosition), async);
 }
 
 void CConixFDrive::MoveByZPos(long distance, unsigned char async)
@@ -149,8 +149,16 @@ void CConixFDrive::MoveByZPos(long distance, unsigned char async)
     CBetterString text("RZ ");
     text += Amount(distance);
     text += "\r";
+    Move(text, MoveTimeout(distance), async);
+}
+
+// A move that cannot be sent never starts: the drive is not left moving.
+void CConixFDrive::Move(const CBetterString& text, SInt32 timeout, unsigned char async)
+{
     itsMoving = true;
-    Send(text, CConixCommand::kMoveID, MoveTimeout(distance), async);
+    ScopeGuard stopped([this] { itsMoving = false; });
+    Send(text, CConixCommand::kMoveID, timeout, async);
+    stopped.Dismiss();
 }
 
 void CConixFDrive::ResetZPos(unsigned char async)

@@ -33,6 +33,7 @@ private:
     // The move command's text: the amount in micrometres with one decimal, or in tenths of a micrometre.
     CBetterString Amount(long tenths) const;
     void Send(const CBetterString& text, SInt32 id, SInt32 timeout, unsigned char async, bool logErrors = true);
+    void Move(const CBetterString& text, SInt32 timeout, unsigned char async);
     void LogDialect();
 
     bool itsInfoKnown = false;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -26,6 +27,11 @@
 using quorvex_test::FailureOf;
 
 namespace {
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
 
 // The driver with the queue of a line the test opened itself, in place of the serial server's.
 class Drive : public CConixFDrive {
@@ -219,7 +225,10 @@ TEST_F(ConixDriveTest, RefusalsRaiseTheirCodeButNeverOneThatPassesForSuccess)
         { "':N -128\\r'", CConixCommand::kPlainID, kErrSerialBadReply },
         { "':N 65408\\r'", CConixCommand::kPlainID, kErrSerialBadReply },
         { endless, CConixCommand::kPlainID, kErrSerialBadReply },
-        { "':A\\r'", CConixCommand::kMicronsQueryID, kErrSerialBadReply },
+        // A bare acceptance is a late move's: the query passes over it and waits for its own answer in vain.
+        { "':A\\r'", CConixCommand::kMicronsQueryID, kErrSerialTimeout },
+        { "':A 12.5\\r'", CConixCommand::kMoveID, kErrSerialTimeout },
+        { "':A\\r:A 3.5\\r'", CConixCommand::kMicronsQueryID, 0 },
         { "':A 12.5\\r'", CConixCommand::kStepsQueryID, kErrSerialBadReply },
         { "-", CConixCommand::kPlainID, kErrSerialTimeout }, { "':A 3\\r'", CConixCommand::kStepsQueryID, 0 } };
     std::vector<std::string> replies;
@@ -234,7 +243,7 @@ TEST_F(ConixDriveTest, RefusalsRaiseTheirCodeButNeverOneThatPassesForSuccess)
     }
 }
 
-TEST_F(ConixDriveTest, LateMoveReplyFailsThePollItReachesAndNeverAnswersTheNext)
+TEST_F(ConixDriveTest, LateMoveReplyIsPassedOverByThePollItReaches)
 {
     Connect({ "':A 1.0\\r'", "':A 0.0\\r'", "':A 12.0\\r'", "-", "':A\\r:A 50.0\\r'", "':A 60.0\\r'" });
     drive->GetDriveInfo();
@@ -247,10 +256,44 @@ TEST_F(ConixDriveTest, LateMoveReplyFailsThePollItReachesAndNeverAnswersTheNext)
     EXPECT_GE(took, 150u);
     EXPECT_LT(took, 300u);
     EXPECT_FALSE(drive->IsMoving());
-    EXPECT_EQ(FailureOf([&] { drive->UpdateZPosition(0); }), kErrSerialBadReply);
-    EXPECT_EQ(drive->GetZPosition(), 120) << "a reply without a number is no position";
     drive->UpdateZPosition(0);
-    EXPECT_EQ(drive->GetZPosition(), 600) << "the stray answer was dropped before the next poll";
+    EXPECT_EQ(drive->GetZPosition(), 500) << "the poll takes its own answer, not the move's";
+    drive->UpdateZPosition(0);
+    EXPECT_EQ(drive->GetZPosition(), 600);
+}
+
+// The controller answers a poll after the poll gave up, while the next command, a move, waits for its end: the
+// move ends when the controller says the focus has arrived, not at the stray position.
+TEST_F(ConixDriveTest, LatePositionReplyNeverEndsTheNextMove)
+{
+    Connect({ "':A 1.0\\r'", "':A 0.0\\r'", "'@0.8::A 12.0\\r'", "'@1.5::A\\r'", "':A 100.0\\r'" });
+    drive->GetDriveInfo();
+    EXPECT_EQ(FailureOf([&] { drive->UpdateZPosition(0); }), kErrSerialTimeout);
+    const UInt32 start = TickCount();
+    drive->MoveToZPos(1000, 0);
+    const UInt32 took = TickCount() - start;
+    EXPECT_GE(took, 80u) << "the move returned before the controller said it had arrived";
+    EXPECT_FALSE(drive->IsMoving());
+    drive->UpdateZPosition(0);
+    EXPECT_EQ(drive->GetZPosition(), 1000);
+    EXPECT_EQ(Heard(), (std::vector<std::string> { "ESC VERSION", "ESC PZ", "ESC PZ", "ESC MZ 100.0", "ESC PZ" }));
+}
+
+// Without a serial server (its registration failed) every command fails at once: none is left behind, and a move
+// that could not be sent leaves the drive standing, so the next one is sent.
+TEST_F(ConixDriveTest, WithoutAServerCommandsFailAtOnceAndLeaveTheDriveStanding)
+{
+    Drive unregistered;
+    EXPECT_EQ(FailureOf([&] { unregistered.MoveToZPos(1000, 1); }), kErrNoSerialServer);
+    EXPECT_FALSE(unregistered.IsMoving());
+    EXPECT_EQ(FailureOf([&] { unregistered.MoveByZPos(-50, 0); }), kErrNoSerialServer);
+    EXPECT_FALSE(unregistered.IsMoving());
+    const size_t before = HeapInUse();
+    int refused = 0;
+    for (int poll = 0; poll < 20000; ++poll)
+        refused += FailureOf([&] { unregistered.UpdateZPosition(1); }) == kErrNoSerialServer;
+    EXPECT_EQ(refused, 20000);
+    EXPECT_LT(HeapInUse(), before + 100000) << "each poll left its command behind";
 }
 
 TEST_F(ConixDriveTest, SilentControllerIsAskedForItsVersionAgainAtTheNextPoll)
