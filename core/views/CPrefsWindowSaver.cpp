@@ -23,8 +23,9 @@ void CPrefsWindowSaver::RestoreWindow(WindowRef window, short id)
 
 OSErr CPrefsWindowSaver::SaveData(Handle record, short id)
 {
-    // A written record belongs to the preferences; one that could not be written is still ours.
-    OSErr err = OSErr(UpdateOrAddPrefResource(kRecordType, id, record, kPrefLevel));
+    // A written record belongs to the preferences; one that could not be written is still ours. A place that cannot
+    // be saved (a full disk) is no failure: windows are saved as they close, at quit too, and the log says so.
+    OSErr err = OSErr(TryUpdateOrAddPrefResource(kRecordType, id, record, kPrefLevel));
     if (err != noErr)
         DisposeHandle(record);
     return err;

@@ -12,6 +12,7 @@
 #include "foundation/CException.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
+#include "foundation/FinishAfter.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
@@ -197,17 +198,22 @@ void CMicrofocusAutoModule::SaveMFPrefs()
     StoreManagerRecord(MicrofocusSettings::kRecordType, kResBase, GetDeviceConfigHandle());
 }
 
+// The devices go with their plug-ins, also when the settings cannot be saved.
+void CMicrofocusAutoModule::ReleaseDevices()
+{
+    for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
+        CancelDependency(itsDevices->NthItem(n));
+    itsDevices->Empty();
+    itsCurrentID = kNoDevice;
+    if (CPlugInManager* manager = ApplicationPlugInManager())
+        manager->SendToEachModule(kMicrofocusMsgDeleteAll, nullptr);
+}
+
 short CMicrofocusAutoModule::DispatchPlugMessage(short message, void* data)
 {
     switch (message) {
     case kPlugMsgAboutToClose:
-        SaveMFPrefs();
-        for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
-            CancelDependency(itsDevices->NthItem(n));
-        itsDevices->Empty();
-        itsCurrentID = kNoDevice;
-        if (CPlugInManager* manager = ApplicationPlugInManager())
-            manager->SendToEachModule(kMicrofocusMsgDeleteAll, nullptr);
+        FinishAfter([this] { SaveMFPrefs(); }, [this] { ReleaseDevices(); });
         return noErr;
     case kCaptureMsgFrameCaptured:
         if (data)

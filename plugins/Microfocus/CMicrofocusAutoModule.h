@@ -124,6 +124,7 @@ public:
     bool AutoFocusOnSelect() const { return itsAutoFocusOnSelect; }
 
 private:
+    void ReleaseDevices();
     CMicrofocus* Current();
     CMicrofocus* DeviceOrCurrent(unsigned long id);
     void Tell(long reason, void* info = nullptr);

@@ -15,6 +15,7 @@
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/FinishAfter.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
@@ -240,17 +241,19 @@ void CMicroscopeModule::Idle()
         itsCurrent->Idle();
 }
 
-// The stands go with their plug-ins: nothing may reach them through the list or the current stand from the moment
-// the plug-ins are told to delete them.
+// The stands go with their plug-ins, also when the settings cannot be saved: nothing may reach them through the
+// list or the current stand from the moment the plug-ins are told to delete them.
 void CMicroscopeModule::Closing()
 {
-    WritePrefs();
-    SetMic(nullptr);
-    itsMicroscopes.Empty();
-    if (itsPalette)
-        itsPalette->SetDevices(&itsMicroscopes);
-    if (CPlugInManager* manager = ApplicationPlugInManager())
-        manager->SendToEachModule(kMicroscopeMsgDeleteAll, nullptr);
+    FinishAfter([this] { WritePrefs(); },
+        [this] {
+            SetMic(nullptr);
+            itsMicroscopes.Empty();
+            if (itsPalette)
+                itsPalette->SetDevices(&itsMicroscopes);
+            if (CPlugInManager* manager = ApplicationPlugInManager())
+                manager->SendToEachModule(kMicroscopeMsgDeleteAll, nullptr);
+        });
 }
 
 short CMicroscopeModule::DispatchPlugMessage(short message, void* data)

@@ -27,6 +27,7 @@
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/FinishAfter.h"
 #include "foundation/Preferences.h"
 #include "foundation/QXSound.h"
 #include "foundation/ScopeGuard.h"
@@ -413,15 +414,17 @@ void CCaptureHub::AboutToClose()
 {
     if (disabled)
         return;
-    SavePrefs();
-    // Live video ends while the grabber it shows is still there.
-    previewBroadcaster->Stop();
-    currentGrabber = nullptr;
-    // The palette's panes go while the grabbers they show are still there.
-    if (controlPalette)
-        controlPalette->MakeControlPanes();
-    delete registry;
-    registry = new CGrabberRegistry;
+    FinishAfter([this] { SavePrefs(); },
+        [this] {
+            // Live video ends while the grabber it shows is still there.
+            previewBroadcaster->Stop();
+            currentGrabber = nullptr;
+            // The palette's panes go while the grabbers they show are still there.
+            if (controlPalette)
+                controlPalette->MakeControlPanes();
+            delete registry;
+            registry = new CGrabberRegistry;
+        });
 }
 
 void CCaptureHub::SetCurrentGrabber(CFrameGrabber* grabber)

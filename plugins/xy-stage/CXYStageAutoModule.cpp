@@ -14,6 +14,7 @@
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/FinishAfter.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
@@ -583,12 +584,15 @@ void CXYStageAutoModule::ForgetStages()
     itsCurrentIndex = 0;
 }
 
+// The stages go with their plug-ins also when the settings cannot be saved.
 void CXYStageAutoModule::Closing()
 {
-    SaveToPrefs(true);
-    ForgetStages();
-    BroadcastToModules(kStageMsgDeleteAll);
-    DeleteWindowDirector();
+    FinishAfter([this] { SaveToPrefs(true); },
+        [this] {
+            ForgetStages();
+            BroadcastToModules(kStageMsgDeleteAll);
+            DeleteWindowDirector();
+        });
 }
 
 void CXYStageAutoModule::DeleteWindowDirector()

@@ -8,6 +8,7 @@
 #include "XYStylePicker.h"
 #include "XYWindowSettings.h"
 #include "foundation/CArray.h"
+#include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugLoader.h"
@@ -65,7 +66,11 @@ CXYStageWindowDirector::CXYStageWindowDirector(CDirectorOwner* owner)
 
 CXYStageWindowDirector::~CXYStageWindowDirector()
 {
-    WriteSettings();
+    try {
+        WriteSettings();
+    } catch (const CException&) {
+        // The settings stored before stay (the log says so): the window goes all the same, at quit on a full disk.
+    }
     ForgetWindowAndPanes();
     BroadcastChange(kDirectorGoing, nullptr);
     delete pointList;

@@ -14,6 +14,7 @@
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/FinishAfter.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "plugin-host/ApplicationPlugIns.h"
@@ -266,15 +267,17 @@ void CConix::Idle()
         itsCurrentDrive->Idle();
 }
 
-// The drives go with their plug-ins: nothing may reach them through the list or the current drive from the
-// moment the plug-ins are told to delete them.
+// The drives go with their plug-ins, also when the settings cannot be saved: nothing may reach them through the
+// list or the current drive from the moment the plug-ins are told to delete them.
 void CConix::Closing()
 {
-    WritePrefs();
-    SetFocusDrive(nullptr);
-    itsDrives->Empty();
-    if (CPlugInManager* manager = ApplicationPlugInManager())
-        manager->SendToEachModule(kFocusMsgDeleteAll, nullptr);
+    FinishAfter([this] { WritePrefs(); },
+        [this] {
+            SetFocusDrive(nullptr);
+            itsDrives->Empty();
+            if (CPlugInManager* manager = ApplicationPlugInManager())
+                manager->SendToEachModule(kFocusMsgDeleteAll, nullptr);
+        });
 }
 
 short CConix::DispatchPlugMessage(short message, void* data)

@@ -92,6 +92,14 @@ void LimitFileSize(size_t bytes)
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+int OnFullDisk(const std::function<int()>& body)
+{
+    return InChild([&] {
+        LimitFileSize(0);
+        return body();
+    });
+}
+
 bool BecomeNobody()
 {
     constexpr gid_t kNobody = 65534;

@@ -20,6 +20,9 @@ int InChild(const std::function<int()>& body);
 // In a child: no file written from now on grows past bytes, as on a full disk (a write past the limit fails with
 // EFBIG instead of stopping the process).
 void LimitFileSize(size_t bytes);
+// Runs body in a forked child whose files cannot grow, as on a full disk (files that exist can be read, no write
+// adds a byte), and answers as InChild does.
+int OnFullDisk(const std::function<int()>& body);
 // In a child: the process becomes the unprivileged user nobody; false when it cannot.
 bool BecomeNobody();
 

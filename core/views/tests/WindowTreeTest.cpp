@@ -5,6 +5,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/StreamMakers.h"
 #include "support/CompiledResources.h"
+#include "support/KillWhileSaving.h"
 #include "support/StreamedBytes.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
@@ -444,6 +445,22 @@ TEST_F(WindowTreeTest, AWindowPositionRecordIsFourteenBytesAndRestoresWhereTheWi
     window->GetBounds(&content);
     EXPECT_EQ(content.left, 10);
     EXPECT_EQ(content.right - content.left, 250);
+
+    // Windows save their places as they close, at quit too: on a full disk the place stored before stays, and the
+    // window goes without a failure.
+    const int answer = quorvex_test::OnFullDisk([&] {
+        try {
+            saver.SaveWindow(window, 128);
+        } catch (...) {
+            return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(answer, 0);
+    record = GetPrefResource('wPoz', 128, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(PythonUnpacked(record), "(128, 44, 10, 300, 200, 1, 0)\n");
+    DisposeHandle(record);
 }
 
 TEST_F(WindowTreeTest, AShortRecordRestoresNoVisibilityAndOffScreenPositionsArePinned)

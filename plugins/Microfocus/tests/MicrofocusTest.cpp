@@ -181,6 +181,14 @@ TEST_F(MicrofocusTest, SettingsAreStoredBigEndianAndReadBackAtTheNextStart)
         << "0.2 µm is the step menu's fourth item";
 }
 
+TEST_F(MicrofocusTest, ClosingOnAFullDiskStillLetsTheDevicesGo)
+{
+    StartManager();
+    EXPECT_EQ(CloseOnFullDisk(kMicrofocusMsgDeleteAll, MicrofocusSettings::kRecordType,
+                  [&] { return !Device(1) && module->GetCurrentDeviceIndex() == 0 ? 0 : 10; }),
+        0);
+}
+
 TEST_F(MicrofocusTest, AnAbsentStoredDeviceMakesTheFirstCurrentAndDamagedValuesAreIgnored)
 {
     MicrofocusSettings settings;

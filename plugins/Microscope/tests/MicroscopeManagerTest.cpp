@@ -156,6 +156,19 @@ TEST_F(MicroscopeManagerTest, TheCurrentStandsChangesArePassedOnAndQuittingLeave
     watcher.CancelDependency(module);
 }
 
+TEST_F(MicroscopeManagerTest, QuittingOnAFullDiskStillReleasesTheStands)
+{
+    Start();
+    module->SetMic(Simulated());
+    EXPECT_EQ(CloseOnFullDisk(kMicroscopeMsgDeleteAll, MicroscopeSettings::kRecordType,
+                  [&] {
+                      const bool released
+                          = !Simulated() && !module->GetCurrentMic() && module->GetMicList()->GetNumItems() == 0;
+                      return released ? 0 : 10;
+                  }),
+        0);
+}
+
 TEST_F(MicroscopeManagerTest, SettingsWrittenAtQuitAreReadFromOutsideAndRestoreTypesAndTheCurrentStand)
 {
     quorvex_test::InstalledPrefRecordFlippers flippers;

@@ -31,6 +31,7 @@
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/CompiledResources.h"
 #include "support/FailureOf.h"
+#include "support/KillWhileSaving.h"
 #include "support/TemporaryHome.h"
 #include "views/CDesktop.h"
 #include "views/CSwitchboard.h"

@@ -8,9 +8,13 @@
 #include "foundation/CThread.h"
 #include "toolbox/base/Clock.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
+
+// The level at which the preferences log a record they could not save.
+constexpr short kPreferenceLogLevel = 512;
 
 // A grabber whose preview answers what the test asks: a frame, nothing, or a failure.
 class ScriptedGrabber : public CFrameGrabber {
@@ -113,6 +117,25 @@ TEST_F(PreviewTest, TheFirstSubscriberStartsTheBroadcastAndTheLastOneStopsItOnce
     EXPECT_EQ(first.Count(kPreviewFrame), 1) << "no pass after the stop";
 
     EXPECT_EQ(FailureOf([&] { hub->DispatchPlugMessage(kCaptureMsgSubscribePreview, nullptr); }), memFullErr);
+}
+
+// On a full disk the settings cannot be saved at quit: live video stops and the grabbers go all the same, and the
+// failure still reaches the host.
+TEST_F(PreviewTest, QuittingOnAFullDiskStillStopsLiveVideo)
+{
+    EXPECT_EQ(hub->DispatchPlugMessage(kCaptureMsgSubscribePreview, &first), noErr);
+    ASSERT_TRUE(Broadcaster()->IsRunning());
+    const int answer = quorvex_test::OnFullDisk([&] {
+        if (FailureOf([&] { hub->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr); }) != dskFulErr)
+            return 1;
+        if (Broadcaster()->IsRunning() || grabber.tearDowns != 1 || hub->GetCurrentGrabber())
+            return 2;
+        const std::vector<std::string> lines = LogLines(kPreferenceLogLevel);
+        const std::string unsaved = "The preference record 'VidS' 10900 could not be saved: the preference file "
+                                    "cannot be written (error -34).";
+        return std::find(lines.begin(), lines.end(), unsaved) != lines.end() ? 0 : 3;
+    });
+    EXPECT_EQ(answer, 0);
 }
 
 TEST_F(PreviewTest, ASubscriptionBeforeTheApplicationHasStartedIsIgnored)

@@ -29,6 +29,7 @@
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "support/KillWhileSaving.h"
 #include "support/TemporaryHome.h"
 #include "tests/PlugInTestSupport.h"
 #include "toolbox/storage/Files.h"

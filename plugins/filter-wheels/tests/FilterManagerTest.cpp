@@ -109,6 +109,27 @@ TEST_F(FilterManagerTest, ClosingForgetsTheDevicesBeforeTheirPlugInsDeleteThem)
     EXPECT_EQ(FailureOf([&] { module->Idle(); }), 0);
 }
 
+// On a full disk the settings cannot be written: the devices are let go and their plug-ins told all the same, and
+// the log says what was not saved.
+TEST_F(FilterManagerTest, ClosingOnAFullDiskStillLetsTheDevicesGo)
+{
+    Wheel wheel("Emission", 4);
+    Start({ &wheel });
+    module->GetGenericDevices()[2]->SetAssignedFW(&wheel);
+    bool told = false;
+    modules->devicePlugIn = [&](short message) { told = told || message == kFilterMsgDeleteAll; };
+    const int answer = quorvex_test::OnFullDisk([&] {
+        FailureOf([&] { module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr); });
+        if (!told || module->GetFWDeviceList()->GetNumItems() != 0 || module->GetGenericDevices()[2]->GetAssignedFW())
+            return 1;
+        return Logged("The preference record 'fwdc' 12701 could not be saved: the preference file cannot be written "
+                      "(error -34).")
+            ? 0
+            : 2;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
 // Items 1 and 2 come from the menu's resource; generic devices, when listed, come before a separator.
 TEST_F(FilterManagerTest, DeviceMenusListGenericSlotsBeforeASeparatorThenTheRealDevices)
 {

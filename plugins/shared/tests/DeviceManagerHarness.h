@@ -11,10 +11,12 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "controls/CDocker.h"
+#include "foundation/CException.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CUserDataFormatStrategy.h"
 #include "support/CompiledResources.h"
+#include "support/KillWhileSaving.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,32 @@ protected:
     {
         module = new Module(host->modules->GetPlugInSignature(signature));
         module->AppStartingUp();
+    }
+    // Closes the module on a full disk, in a child process: 0 when the close raised the disk's failure after the
+    // module broadcast its delete-all message and the log told of the record left unsaved, and released (the
+    // test's own look at what the module let go) answers 0; else the first check that failed (1 to 3) or
+    // released's answer.
+    int CloseOnFullDisk(short deleteAll, OSType record, const std::function<int()>& released)
+    {
+        return quorvex_test::OnFullDisk([&] {
+            short error = 0;
+            try {
+                module->DispatchPlugMessage(kPlugMsgAboutToClose, nullptr);
+            } catch (const CException& failure) {
+                error = short(failure.error);
+            }
+            if (error != dskFulErr)
+                return 1;
+            const std::vector<short>& heard = host->modules->heard;
+            if (std::find(heard.begin(), heard.end(), deleteAll) == heard.end())
+                return 2;
+            const char type[5] = { char(record >> 24), char(record >> 16), char(record >> 8), char(record), 0 };
+            const std::string unsaved = std::string("The preference record '") + type + "' " + std::to_string(base)
+                + " could not be saved: the preference file cannot be written (error -34).";
+            if (!Host::Logged(unsaved))
+                return 3;
+            return released();
+        });
     }
     // Stores the bytes as the module's record of that type.
     void StoreRecord(OSType type, const std::vector<UInt8>& bytes) const

@@ -117,6 +117,18 @@ TEST_F(StageManagerTest, DeleteAllLeavesNoWayToTheDeletedStages)
     EXPECT_EQ(layer->GetUserDataByName("Stage X"), nullptr);
 }
 
+TEST_F(StageManagerTest, ClosingOnAFullDiskStillLetsTheStagesGo)
+{
+    Start();
+    EXPECT_EQ(CloseOnFullDisk(kStageMsgDeleteAll, XYStageSettings::kRecordType,
+                  [&] {
+                      const bool released = !Simulated() && !other && module->GetStageList()->GetNumItems() == 0
+                          && !module->GetCurrentDevice();
+                      return released ? 0 : 10;
+                  }),
+        0);
+}
+
 TEST_F(StageManagerTest, MovesAreClampedToTheTravelAndWhenRestrictedToTheWorkingArea)
 {
     StartWithOther();

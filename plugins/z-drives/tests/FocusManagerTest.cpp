@@ -166,6 +166,21 @@ TEST_F(FocusManagerTest, SettingsWrittenAtCloseAreReadFromOutsideAndRestoreTheDr
     EXPECT_EQ(module->GetStepSize(), 25);
 }
 
+// On a full disk the settings cannot be written: the drives are released and their plug-ins told all the same,
+// and the failure still reaches the host.
+TEST_F(FocusManagerTest, ClosingOnAFullDiskStillReleasesTheDrives)
+{
+    Start();
+    module->SetFocusDrive(Simulated());
+    EXPECT_EQ(CloseOnFullDisk(kFocusMsgDeleteAll, FocusDriveSettings::kRecordType,
+                  [&] {
+                      const bool released = !Simulated() && !module->GetInternalDrive() && !module->GetFocusDrive()
+                          && module->GetDriveList()->GetNumItems() == 0;
+                      return released ? 0 : 10;
+                  }),
+        0);
+}
+
 TEST_F(FocusManagerTest, StoredFlagsDecideWhichLimitsStayAndDamagedRecordsAreIgnored)
 {
     // Safe position flag 1, upper limit 0, lower limit 1.
