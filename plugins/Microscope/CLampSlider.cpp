@@ -7,6 +7,7 @@
 #include "foundation/ScopeGuard.h"
 #include "views/RedrawPane.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,7 +48,10 @@ void CLampSlider::SetVoltsValue(double volts)
     const double maximum = MaxVolts();
     if (!(maximum > 0) || std::isnan(volts))
         return;
-    SetValue(short(std::trunc(GetMaxValue() * volts / maximum)));
+    // The nearest step, so that a voltage the slider set comes back to its own step: in binary 120 * 4.1 / 12 is a
+    // hair below 41.
+    const double steps = std::clamp(GetMaxValue() * volts / maximum, -32768.0, 32767.0);
+    SetValue(short(std::lround(steps)));
 }
 
 void CLampSlider::ShowVolts(double volts, bool atOnce)

@@ -329,10 +329,11 @@ void CObjective::GetObjectiveSetFromMicroscope()
     UpdateObjectiveDisplay();
 }
 
+// Only the places the bar shows: those beyond it keep the types the stand has.
 void CObjective::PutObjectiveSetToMicroscope()
 {
     CMicroscope* stand = CurrentStand();
-    const long count = stand ? stand->GetObjCount() : 0;
+    const long count = stand ? std::min<long>(stand->GetObjCount(), itsPositionCount) : 0;
     for (long position = count; position >= 1; --position) {
         long type = 0;
         GetObjectiveInfo(position, nullptr, nullptr, &type);

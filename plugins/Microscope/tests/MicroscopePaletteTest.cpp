@@ -189,8 +189,11 @@ TEST_F(MicroscopePaletteTest, TheLampSliderShowsVoltsAndLeavesTheThumbAloneWhile
     Stand()->ProviderChanged(slider, CLampSlider::kVoltsChanged, nullptr);
     EXPECT_DOUBLE_EQ(Simulated()->GetLampVolts(), 6.0);
     EXPECT_EQ(Stand()->GetVoltsReadout()->GetText(), CBetterString("6.0"));
-    slider->SetVoltsValue(6.35);
-    EXPECT_EQ(slider->GetValue(), 63);
+    // The nearest step, also where the voltage falls a hair short of it in binary.
+    for (auto [volts, value] : { std::pair { 6.34, 63 }, { 6.36, 64 }, { 4.1, 41 }, { 0.7, 7 }, { 11.96, 120 } }) {
+        slider->SetVoltsValue(volts);
+        EXPECT_EQ(slider->GetValue(), value) << volts;
+    }
 
     // While the thumb is dragged, the stand's answers do not move it.
     slider->SetValue(90);
@@ -295,6 +298,17 @@ TEST_F(MicroscopePaletteTest, AStandWithMoreObjectivesThanButtonsShowsItsFirstPl
     EXPECT_EQ(type, 8014);
     Objectives()->GetObjectiveInfo(9, nullptr, nullptr, &type);
     EXPECT_EQ(type, 8018) << "places wrap round the shown turret";
+
+    // Choosing an objective writes back the places the bar shows; those beyond it keep their own types.
+    for (long place = 9; place <= 12; ++place)
+        other->SetObjectiveType(place, 8020);
+    other->SetObjPosition(1, false);
+    Objectives()->SelectObjectivePosition(2);
+    Objectives()->GetToolBar()->BroadcastChange(kToolChange, nullptr);
+    EXPECT_EQ(other->GetObjPosition(), 2);
+    EXPECT_EQ(other->GetObjectiveType(1), 8018);
+    for (long place = 9; place <= 12; ++place)
+        EXPECT_EQ(other->GetObjectiveType(place), 8020) << place;
 }
 
 TEST_F(MicroscopePaletteTest, TheTurretPictureShowsTheNeighboursInTheColourCode)
