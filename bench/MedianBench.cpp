@@ -1,9 +1,11 @@
-// Speed of the median filter on 4096 by 4096 images, 8-bit grey and 16-bit deep grey, with windows of 3, 5, 7
-// and 21 pixels square, filtered in place as the dialog and the tasks do. The references run on the same pixels:
-// OpenCV's medianBlur (one thread; 8-bit at every size, 16-bit only up to 5 x 5, which is all it takes) and
-// scipy.ndimage.median_filter. The goal: within 1.5 times OpenCV's time ("ratio_cv" at most 1.5) and ahead of
-// scipy ("ratio_scipy" below 1) at every size. Like the references, ours is the median of several passes: the
-// first pass of a session also maps the memory the filter keeps rows in.
+// Speed of the median filter, 8-bit grey and 16-bit deep grey, filtered in place as the dialog and the tasks do:
+// a 3 x 3 window at a camera's size (1392 by 1040) and on 4096 by 4096 images, and windows of 5, 7 and 21 pixels
+// square on 4096 by 4096. The references run on the same pixels: OpenCV's medianBlur (one thread; 8-bit at every
+// size, 16-bit only up to 5 x 5, which is all it takes) and scipy.ndimage.median_filter. The goal: within 1.2
+// times OpenCV's time for 3 x 3 ("ratio_cv" at most 1.2), within 1.5 for the others, and ahead of scipy
+// ("ratio_scipy" below 1) at every size. Each pass starts from the same noise (put back untimed), and the pixels
+// whose window lies inside the image are compared with each reference's. Like the references, ours is the median
+// of several passes: the first pass of a session also maps the memory the filter keeps rows in.
 
 #include "CMedianFilter.h"
 #include "NumpyReference.h"
@@ -24,41 +26,83 @@
 
 namespace {
 
-constexpr short kSide = 4096;
-
 template <typename Value> struct Noise {
     std::unique_ptr<CGWorld> image;
     std::vector<Value> values;
+    long width;
+    long height;
 
-    explicit Noise(unsigned seed)
+    Noise(unsigned seed, long width, long height)
+        : width(width)
+        , height(height)
     {
-        const Rect bounds { 0, 0, kSide, kSide };
+        const Rect bounds { 0, 0, short(height), short(width) };
         if constexpr (sizeof(Value) == 1)
             image = std::make_unique<CGWorld>(&bounds, short(8 | 0x80), nullptr, 0);
         else
             image = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
         std::mt19937 random(seed);
-        values.resize(size_t(kSide) * kSide);
+        values.resize(size_t(width * height));
         for (Value& v : values)
             v = Value(random());
+        Refill();
+    }
+    Value* Row(long row) const
+    {
+        if constexpr (sizeof(Value) == 1)
+            return imageops::RowOf<UInt8>(*image, row);
+        else
+            return imageops::DeepRowOf(static_cast<CDeepGrayGWorld&>(*image), row);
+    }
+    void Refill()
+    {
         CGWLocker locker(*image, false);
-        for (long row = 0; row < kSide; ++row) {
-            Value* out = sizeof(Value) == 1
-                ? reinterpret_cast<Value*>(imageops::RowOf<UInt8>(*image, row))
-                : reinterpret_cast<Value*>(imageops::DeepRowOf(static_cast<CDeepGrayGWorld&>(*image), row));
-            std::copy_n(values.data() + row * kSide, kSide, out);
+        for (long row = 0; row < height; ++row)
+            std::copy_n(values.data() + row * width, width, Row(row));
+    }
+    // The figures the reference prints for its result, of the filtered image.
+    std::string InnerFigures(long size) const
+    {
+        CGWLocker locker(*image, false);
+        const long margin = (size - 1) / 2;
+        long long sum = 0, weighted = 0, position = 0;
+        for (long row = margin; row < height - margin; ++row) {
+            const Value* values = Row(row);
+            for (long x = margin; x < width - margin; ++x, ++position) {
+                sum += values[x];
+                weighted += (long long)(values[x]) * (position % 251 + 1);
+            }
         }
+        return std::to_string(sum) + " " + std::to_string(weighted);
     }
     PixelPlane Plane() const { return { values.data(), values.size() * sizeof(Value) }; }
 };
 
+// The reference's seconds, or an error when its result differs from ours.
+template <typename Value>
+double CheckedReference(
+    benchmark::State& state, const std::string& operation, const Noise<Value>& noise, const std::string& ours)
+{
+    const char* dtype = sizeof(Value) == 1 ? "uint8" : "uint16";
+    const ReferenceRun run = ScriptReferenceRun(
+        "image_reference.py", operation, { noise.Plane() }, dtype, int(noise.height), int(noise.width));
+    if (run.seconds > 0 && run.check != ours) {
+        state.SkipWithError((operation + " gave " + run.check + ", we " + ours).c_str());
+        return 0;
+    }
+    return run.seconds;
+}
+
 template <typename Value> void BM_Median(benchmark::State& state)
 {
     const long size = long(state.range(0));
-    Noise<Value> noise { static_cast<unsigned>(size) };
+    Noise<Value> noise { static_cast<unsigned>(size), long(state.range(1)), long(state.range(2)) };
     CMedianFilter filter { static_cast<short>(size), static_cast<short>(size) };
     std::vector<double> passes;
     for (auto _ : state) {
+        state.PauseTiming();
+        noise.Refill();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
         passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -66,16 +110,20 @@ template <typename Value> void BM_Median(benchmark::State& state)
     std::sort(passes.begin(), passes.end());
     const double perRun = passes[passes.size() / 2];
     state.counters["ours_ms"] = perRun * 1000;
-    const char* dtype = sizeof(Value) == 1 ? "uint8" : "uint16";
+    const std::string ours = noise.InnerFigures(size);
     const std::string name = "median" + std::to_string(size);
     if (sizeof(Value) == 1 || size <= 5) {
-        const double cv = ReferenceSeconds(name + "_cv", { noise.Plane() }, dtype, kSide, kSide);
+        const double cv = CheckedReference(state, name + "_cv", noise, ours);
+        if (state.error_occurred())
+            return;
         if (cv > 0) {
             state.counters["ratio_cv"] = perRun / cv;
             state.counters["opencv_ms"] = cv * 1000;
         }
     }
-    const double scipy = ReferenceSeconds(name + "_sp", { noise.Plane() }, dtype, kSide, kSide);
+    const double scipy = CheckedReference(state, name + "_sp", noise, ours);
+    if (state.error_occurred())
+        return;
     if (scipy <= 0) {
         state.SkipWithError("the scipy reference did not run");
         return;
@@ -84,7 +132,15 @@ template <typename Value> void BM_Median(benchmark::State& state)
     state.counters["scipy_ms"] = scipy * 1000;
 }
 
-BENCHMARK_TEMPLATE(BM_Median, UInt8)->Arg(3)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_TEMPLATE(BM_Median, UInt16)->Arg(3)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(5);
+void Sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Args({ 3, 1392, 1040 });
+    for (long size : { 3, 5, 7, 21 })
+        bench->Args({ size, 4096, 4096 });
+    bench->ArgNames({ "window", "width", "height" })->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+BENCHMARK_TEMPLATE(BM_Median, UInt8)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_Median, UInt16)->Apply(Sizes);
 
 } // namespace

@@ -18,21 +18,38 @@ struct PixelPlane {
     size_t bytes;
 };
 
+// What a reference command printed: its seconds (0 when it could not run) and the line after them, if any.
+struct ReferenceRun {
+    double seconds = 0;
+    std::string check;
+};
+
+inline ReferenceRun CommandRun(const std::string& command)
+{
+    ReferenceRun run;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &run.seconds) != 1)
+            run.seconds = 0;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe))
+            if (run.check.empty() && line[0] != '\n')
+                run.check = line;
+        pclose(pipe);
+    }
+    while (!run.check.empty() && (run.check.back() == '\n' || run.check.back() == ' '))
+        run.check.pop_back();
+    return run;
+}
+
 // The number of seconds a reference command prints; 0 when it could not run.
 inline double CommandSeconds(const std::string& command)
 {
-    double seconds = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1)
-            seconds = 0;
-        pclose(pipe);
-    }
-    return seconds;
+    return CommandRun(command).seconds;
 }
 
 // The median seconds of one reference operation on planes (all of height by width pixels of dtype), through a
-// script beside this file; 0 when Python could not run it.
-inline double ScriptReferenceSeconds(const std::string& script, const std::string& operation,
+// script beside this file (0 when Python could not run it), and the figures it checks by.
+inline ReferenceRun ScriptReferenceRun(const std::string& script, const std::string& operation,
     const std::vector<PixelPlane>& planes, const char* dtype, int height, int width)
 {
     std::string path
@@ -42,12 +59,17 @@ inline double ScriptReferenceSeconds(const std::string& script, const std::strin
         for (const PixelPlane& plane : planes)
             file.write(static_cast<const char*>(plane.data), std::streamsize(plane.bytes));
     }
-    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/" + script + "' " + operation + " '" + path
-        + "' " + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " "
-        + std::to_string(planes.size());
-    const double seconds = CommandSeconds(command);
+    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/" + script + "' " + operation + " '" + path + "' "
+        + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " " + std::to_string(planes.size());
+    const ReferenceRun run = CommandRun(command);
     std::filesystem::remove(path);
-    return seconds;
+    return run;
+}
+
+inline double ScriptReferenceSeconds(const std::string& script, const std::string& operation,
+    const std::vector<PixelPlane>& planes, const char* dtype, int height, int width)
+{
+    return ScriptReferenceRun(script, operation, planes, dtype, height, width).seconds;
 }
 
 inline double ReferenceSeconds(

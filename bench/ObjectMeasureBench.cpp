@@ -1,13 +1,16 @@
-// Speed of object measuring against scipy on the same data (the "ratio" counter: our time over scipy's):
-// every object of a 4096 by 4096 binary mask measured on a 16-bit layer (box, area, statistics) against
-// scipy.ndimage.label, find_objects and per-label sums (goal 2 or less), for 2,500 and 10,000 objects, so that
-// the time per object shows the work growing with the objects, not with the image.
+// Speed of object measuring against OpenCV on the same data (the "ratio" counter: our time over OpenCV's):
+// every object of a binary mask of a camera's size, 1392 by 1040, measured on a 16-bit layer (box, area,
+// statistics) against cv2.connectedComponentsWithStats and per-label sums (goal 2 or less), for 2,500 and
+// 10,000 objects, so that the time per object shows the work growing with the objects, not with the image.
+// The reference's count, areas, means, minima and maxima are compared with ours.
 
 #include "MeasureResources.h"
 #include "NumpyReference.h"
 
 #include "CAdvMeasureDirector.h"
+#include "CMeasureList.h"
 #include "CMeasurements.h"
+#include "CROIMeasure.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
@@ -28,30 +31,47 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr short kSide = 4096;
+constexpr short kWidth = 1392, kHeight = 1040;
 
-// Objects of random sizes and shapes (ovals and rectangles), each alone in its cell of a square grid.
+// Objects of random sizes and shapes (ovals and rectangles), each alone in its cell of a grid of as many cells
+// across as down.
 std::vector<UInt16> ObjectMask(long objects, std::mt19937& random)
 {
-    std::vector<UInt16> mask(size_t(kSide) * kSide, 0);
+    std::vector<UInt16> mask(size_t(kWidth) * kHeight, 0);
     const long perSide = long(std::ceil(std::sqrt(double(objects))));
-    const long cell = kSide / perSide;
+    const long cellWidth = kWidth / perSide, cellHeight = kHeight / perSide;
     for (long n = 0; n < objects; ++n) {
-        const long top = (n / perSide) * cell, left = (n % perSide) * cell;
-        const long h = 2 + long(random() % (cell - 4)), w = 2 + long(random() % (cell - 4));
+        const long top = (n / perSide) * cellHeight, left = (n % perSide) * cellWidth;
+        const long h = 2 + long(random() % (cellHeight - 4)), w = 2 + long(random() % (cellWidth - 4));
         const bool oval = random() % 2;
         for (long y = 0; y < h; ++y)
             for (long x = 0; x < w; ++x) {
                 const double dy = (y + 0.5) / h * 2 - 1, dx = (x + 0.5) / w * 2 - 1;
                 if (!oval || dx * dx + dy * dy <= 1.0)
-                    mask[size_t((top + 1 + y) * kSide + left + 1 + x)] = 1;
+                    mask[size_t((top + 1 + y) * kWidth + left + 1 + x)] = 1;
             }
     }
     return mask;
+}
+
+// Count, and the sums over the objects of area, mean, minimum and maximum, as the reference prints them.
+std::string CheckFigures(CMeasureList& list)
+{
+    long long area = 0, mean = 0, lowest = 0, highest = 0;
+    for (long n = 1; n <= list.GetNumItems(); ++n) {
+        const AreaMeasureRecord& record = dynamic_cast<CROIMeasure&>(*list.NthItem(n)).GetAreaRec();
+        area += std::llround(record.area);
+        mean += UInt16(record.meanIntensity);
+        lowest += UInt16(record.minIntensity);
+        highest += UInt16(record.maxIntensity);
+    }
+    return std::to_string(list.GetNumItems()) + " " + std::to_string(area) + " " + std::to_string(mean) + " "
+        + std::to_string(lowest) + " " + std::to_string(highest);
 }
 
 // A layer given an image of the full size: new layers are made no larger than 4080 pixels a side.
@@ -95,10 +115,10 @@ void BM_MeasureMaskObjects16(benchmark::State& state)
     std::mt19937 random(17);
     const long objects = state.range(0);
     const std::vector<UInt16> mask = ObjectMask(objects, random);
-    std::vector<UInt16> values(size_t(kSide) * kSide);
+    std::vector<UInt16> values(size_t(kWidth) * kHeight);
     for (UInt16& value : values)
         value = UInt16(random());
-    const Rect bounds { 0, 0, kSide, kSide };
+    const Rect bounds { 0, 0, kHeight, kWidth };
     auto* deep = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
     auto* bits = new CGWorld(&bounds, 1, nullptr, 0);
     {
@@ -106,9 +126,9 @@ void BM_MeasureMaskObjects16(benchmark::State& state)
         std::copy(values.begin(), values.end(), imageops::DeepValuesOf(*deep));
         CGWLocker bitsLock(bits, false);
         bits->Clear();
-        for (long y = 0; y < kSide; ++y)
-            for (long x = 0; x < kSide; ++x)
-                if (mask[size_t(y * kSide + x)])
+        for (long y = 0; y < kHeight; ++y)
+            for (long x = 0; x < kWidth; ++x)
+                if (mask[size_t(y * kWidth + x)])
                     imageops::RowOf<UInt8>(*bits, y)[x / 8] |= UInt8(0x80 >> (x % 8));
     }
     CLayer* binary = LayerWith(document, kMarkerLayer, bits, "mask");
@@ -126,13 +146,20 @@ void BM_MeasureMaskObjects16(benchmark::State& state)
             state.SkipWithError("not every object was measured");
     }
     state.counters["us_per_object"] = ours / double(state.iterations()) / double(objects) * 1e6;
+    const std::string figures = CheckFigures(*director->GetListByTable(2));
     director->ClearMeasures(2);
     document.RemoveDirector(director);
     delete director;
-    ReportRatio(state, ours,
-        ReferenceSeconds("objects16",
-            { { mask.data(), mask.size() * sizeof(UInt16) }, { values.data(), values.size() * sizeof(UInt16) } },
-            "uint16", kSide, kSide));
+    const ReferenceRun reference = ScriptReferenceRun("image_reference.py", "objects16_cv",
+        { { mask.data(), mask.size() * sizeof(UInt16) }, { values.data(), values.size() * sizeof(UInt16) } }, "uint16",
+        kHeight, kWidth);
+    if (reference.seconds > 0 && reference.check != figures) {
+        state.SkipWithError(("OpenCV found " + reference.check + ", we " + figures).c_str());
+        return;
+    }
+    ReportRatio(state, ours, reference.seconds);
+    state.counters["opencv_ms"] = reference.seconds * 1000;
+    state.counters["ours_ms"] = ours / double(state.iterations()) * 1000;
 }
 BENCHMARK(BM_MeasureMaskObjects16)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 

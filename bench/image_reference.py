@@ -4,7 +4,8 @@
 usage: image_reference.py OPERATION FILE DTYPE HEIGHT WIDTH [LAYERS]
 
 FILE holds LAYERS (default 1) images of HEIGHT by WIDTH pixels of DTYPE (uint8, uint16, uint32), row after
-row, in the processor's byte order. Prints the median seconds of one operation.
+row, in the processor's byte order. Prints the median seconds of one operation, and for an operation that has
+one a line of figures that the benchmark compares with its own results.
 """
 
 import re
@@ -107,6 +108,39 @@ def objects16(images):
     return run
 
 
+def objects16_cv(images):
+    # Every 4-connected object of the mask (the first image not 0) through OpenCV's labelling with statistics
+    # (box and pixel count), and the sum of the second image's values over each, from which the mean. numpy
+    # has no per-label minimum or maximum at the speed of a pass over the pixels (ufunc.at and sorting take 5
+    # to 40 times the labelling), so they stay out of the time, which the goal then holds to less; they are
+    # worked out once for the check line.
+    cv2 = _cv()
+    mask, values = (images[0] != 0).astype(np.uint8), images[1]
+
+    def labelled():
+        count, labels, stats, _ = cv2.connectedComponentsWithStats(mask, connectivity=4, ltype=cv2.CV_32S)
+        sums = np.bincount(labels.ravel(), weights=values.ravel(), minlength=count)
+        return count, labels, stats, sums
+
+    def run():
+        count, labels, stats, sums = labelled()
+        return stats, sums[1:].astype(np.int64) // stats[1:, cv2.CC_STAT_AREA]
+
+    def check():
+        count, labels, stats, sums = labelled()
+        areas = stats[1:, cv2.CC_STAT_AREA].astype(np.int64)
+        flat, v = labels.ravel(), values.ravel()
+        lowest = np.full(count, 65535, np.int64)
+        highest = np.zeros(count, np.int64)
+        np.minimum.at(lowest, flat, v)
+        np.maximum.at(highest, flat, v)
+        means = sums[1:].astype(np.int64) // areas
+        return "%d %d %d %d %d" % (count - 1, areas.sum(), means.sum(), lowest[1:].sum(), highest[1:].sum())
+
+    run.check = check
+    return run
+
+
 def stable_argsort(images):
     # The order of a stable sort of the values.
     values = images[0].ravel()
@@ -170,6 +204,15 @@ def _tent(size):
     return row / row.sum()
 
 
+def _inner_figures(image, size):
+    # The sum of the pixels whose window lies inside the image, plain and weighted by position (1 to 251
+    # repeating, row after row), where every way of treating the edges agrees.
+    margin = (size - 1) // 2
+    inner = image[margin : image.shape[0] - margin, margin : image.shape[1] - margin].astype(np.int64).ravel()
+    weights = np.arange(inner.size, dtype=np.int64) % 251 + 1
+    return "%d %d" % (inner.sum(), (inner * weights).sum())
+
+
 # "box<size>" and "tent<size>": a box through cv2.blur and scipy's uniform filter, the product of two
 # normalised tent rows through filter2D and scipy's correlate1d along both axes. "median<size>": a square
 # median through cv2.medianBlur and scipy's median_filter.
@@ -184,8 +227,11 @@ def _sized(name):
         if shape == "median":
             if library == "cv":
                 cv2 = _cv()
-                return lambda: cv2.medianBlur(image, size)
-            return lambda: scipy.ndimage.median_filter(image, size)
+                run = lambda: cv2.medianBlur(image, size)
+            else:
+                run = lambda: scipy.ndimage.median_filter(image, size)
+            run.check = lambda: _inner_figures(run(), size)
+            return run
         if library == "cv":
             cv2 = _cv()
             if shape == "box":
@@ -372,6 +418,7 @@ OPERATIONS = {
     "fret16": fret16,
     "histogram16": histogram16,
     "roi_stats16": roi_stats16,
+    "objects16_cv": objects16_cv,
     "stable_argsort": stable_argsort,
     "objects16": objects16,
     "histograms32": histograms32,
@@ -414,6 +461,8 @@ def main():
         run()
         times.append(time.perf_counter() - start)
     print(statistics.median(times))
+    if hasattr(run, "check"):
+        print(run.check())
 
 
 if __name__ == "__main__":

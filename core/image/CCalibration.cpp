@@ -9,8 +9,8 @@
 #include "image/CImageSelection.h"
 #include "image/CImageView.h"
 #include "image/COverlay.h"
-#include "image/CRegionTester.h"
 #include "image/MeasureRecords.h"
+#include "image/RegionSpans.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/base/TextUtils.h"
@@ -213,8 +213,8 @@ void CCalibration::DoCalDialog(double pixelsX, double pixelsY)
 Boolean CCalibration::DoPointCounterDialog()
 {
     CDirectorOwner* owner = FindSupervisor<CDirectorOwner>(itsView);
-    auto dialog
-        = std::make_unique<CToolboxDialogDirector>(kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
+    auto dialog = std::make_unique<CToolboxDialogDirector>(
+        kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
     dialog->SetTextItemText(kCounterStepItem, CBetterString(long(counterStep)));
     dialog->SetTextItemText(kCounterStartItem, CBetterString(long(counterStart)));
     if (dialog->DoModalDialog(kOKCommand) != kOKCommand)
@@ -539,20 +539,19 @@ void CCalibration::BroadcastROIInfo(CImageSelection* selection)
 
 Boolean FindCentreOfGravity(RgnHandle region, Point* centre)
 {
-    CRegionTester tester(region);
-    const Rect& bounds = tester.GetBounds();
     // 64-bit sums: a full-size image's coordinates overflow 32 bits.
     SInt64 sumH = 0;
     SInt64 sumV = 0;
     SInt64 count = 0;
-    for (long v = bounds.top; v < bounds.bottom; ++v) {
-        for (long h = bounds.left; h < bounds.right; ++h) {
-            if (tester.Contains(h, v)) {
-                sumH += h;
-                sumV += v;
-                ++count;
-            }
-        }
+    if (region) {
+        Rect bounds;
+        GetRegionBounds(region, &bounds);
+        ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
+            const SInt64 pixels = right - left;
+            sumH += (SInt64(left) + right - 1) * pixels / 2;
+            sumV += SInt64(v) * pixels;
+            count += pixels;
+        });
     }
     if (count == 0)
         return false;

@@ -10,6 +10,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CRegionTester.h"
+#include "image/RegionSpans.h"
 #include "imageops/CBetterObjectFinder.h"
 #include "imageops/ImagePixels.h"
 #include "toolbox/base/PixelComponents.h"
@@ -45,33 +46,23 @@ Rect Intersection(const Rect& a, const Rect& b)
     return r;
 }
 
-// Counts the value of every pixel of the rectangle that lies in the region into the bins. The rectangle is in
-// the image's coordinates; rowAt(n) is row n of the image counted from its top, valueAt(row, column) the value
+// Hands the value of every pixel of the image that lies in the region (all of them without one) to add(value),
+// run by run along the rows. rowAt(n) is row n of the image counted from its top, valueAt(row, column) the value
 // there (column counted from the image's left).
+template <typename RowAt, typename ValueAt, typename Add>
+void EachPixel(const Rect& imageBounds, RgnHandle region, RowAt rowAt, ValueAt valueAt, Add add)
+{
+    ForEachSpanWithin(region, imageBounds, [&](int v, int left, int right) {
+        const auto* row = rowAt(v - imageBounds.top);
+        for (long x = left - imageBounds.left; x < right - imageBounds.left; ++x)
+            add(valueAt(row, x));
+    });
+}
+
 template <typename RowAt, typename ValueAt>
 void CountPixels(const Rect& imageBounds, RgnHandle region, RowAt rowAt, ValueAt valueAt, UInt32* bins)
 {
-    Rect rect = region ? Intersection(imageBounds, BoundsOf(region)) : imageBounds;
-    std::unique_ptr<CRegionTester> tester;
-    if (region && !IsRegionRectangular(region)) {
-        tester = std::make_unique<CRegionTester>(region);
-        rect = Intersection(rect, tester->GetBounds());
-    }
-    const UInt8* mask = tester ? tester->GetBaseAddress() : nullptr;
-    for (long y = rect.top; y < rect.bottom; ++y) {
-        const auto* row = rowAt(y - imageBounds.top);
-        const long first = rect.left - imageBounds.left;
-        const long count = long(rect.right) - rect.left;
-        if (!mask) {
-            for (long n = 0; n < count; ++n)
-                ++bins[valueAt(row, first + n)];
-            continue;
-        }
-        const UInt8* inside
-            = mask + (y - tester->GetBounds().top) * tester->GetRowBytes() + (rect.left - tester->GetBounds().left);
-        for (long n = 0; n < count; ++n)
-            bins[valueAt(row, first + n)] += inside[n] != 0;
-    }
+    EachPixel(imageBounds, region, rowAt, valueAt, [bins](UInt32 value) { ++bins[value]; });
 }
 
 void ScanIndexImage(const CGWorld& image, RgnHandle region, UInt32* bins)
@@ -106,6 +97,39 @@ void ScanDeepImage(const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxVal
     CountPixels(
         bounds, region, [&](long row) { return imageops::DeepRowOf(image, row); },
         [maxValue](const UInt16* row, long x) { return std::min(UInt32(row[x]), maxValue); }, bins);
+}
+
+// The deep values of the region's pixels, in ascending order.
+std::vector<UInt16> SortedDeepValues(const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxValue, long most)
+{
+    CGWLocker lock(image, false);
+    Rect bounds;
+    image.GetSize(&bounds);
+    std::vector<UInt16> values;
+    values.reserve(static_cast<size_t>(most));
+    EachPixel(
+        bounds, region, [&](long row) { return imageops::DeepRowOf(image, row); },
+        [maxValue](const UInt16* row, long x) { return std::min(UInt32(row[x]), maxValue); },
+        [&](UInt32 value) { values.push_back(UInt16(value)); });
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Calls each(value, count) for every value among the sorted values, in ascending order, with how often it occurs.
+template <typename Each> void EachRun(const std::vector<UInt16>& sorted, Each each)
+{
+    for (size_t start = 0; start < sorted.size();) {
+        size_t end = start + 1;
+        while (end < sorted.size() && sorted[end] == sorted[start])
+            ++end;
+        each(UInt32(sorted[start]), UInt32(end - start));
+        start = end;
+    }
+}
+
+long AreaOf(const Rect& r)
+{
+    return (long(r.bottom) - r.top) * (long(r.right) - r.left);
 }
 
 // A 1-bit image of the region's bounds with the region's pixels set.
@@ -181,10 +205,52 @@ void CROIStats::CalcStats(unsigned char black, unsigned char white)
     WorkOutDepth(bins);
     area = std::numeric_limits<double>::quiet_NaN();
     maximum = mean = mode = kNotComputed;
-    histogram.assign(size_t(bins), 0);
+    histogram.clear();
+    sortedValues.clear();
+    sparse = false;
     maxValue = UInt32(bins - 1);
+    if (ScanSparse(bins)) {
+        Summarise([this](auto each) { EachRun(sortedValues, each); });
+        return;
+    }
+    histogram.assign(size_t(bins), 0);
     Scan();
-    Summarise();
+    Summarise([this](auto each) {
+        for (UInt32 value = 0; value < histogram.size(); ++value)
+            if (const UInt32 count = histogram[value])
+                each(value, count);
+    });
+}
+
+std::vector<UInt32> CROIStats::GetHistogram() const
+{
+    if (!sparse)
+        return histogram;
+    std::vector<UInt32> bins(size_t(maxValue) + 1, 0);
+    for (UInt16 value : sortedValues)
+        ++bins[value];
+    return bins;
+}
+
+bool CROIStats::ScanSparse(long bins)
+{
+    // Clearing and walking a bin for every possible value costs more than sorting the values of a region much
+    // smaller than the bins, as most objects of a deep image are.
+    constexpr long kBinsPerPixel = 16;
+    CGWorld& image = *layer->GetImage();
+    Rect bounds;
+    image.GetSize(&bounds);
+    const long most = AreaOf(Intersection(bounds, BoundsOf(region)));
+    if (bins <= kByteBins || most * kBinsPerPixel > bins)
+        return false;
+    if (layer->GetImageTypeCode() < 9 || layer->GetImageTypeCode() > 16)
+        return false;
+    sortedValues = SortedDeepValues(dynamic_cast<CDeepGrayGWorld&>(image), region, maxValue, most);
+    auto excluded
+        = [this](UInt16 value) { return (excludeBlack && value == 0) || (excludeWhite && value == maxValue); };
+    sortedValues.erase(std::remove_if(sortedValues.begin(), sortedValues.end(), excluded), sortedValues.end());
+    sparse = true;
+    return true;
 }
 
 void CROIStats::Scan()
@@ -225,24 +291,23 @@ void CROIStats::Scan()
         histogram[white] = 0;
 }
 
-void CROIStats::Summarise()
+template <typename EachCount> void CROIStats::Summarise(EachCount eachCount)
 {
     minimum = kNotComputed;
     maximum = 0;
     sum = 0;
     pixelCount = 0;
-    UInt32 modeValue = 0;
-    for (UInt32 value = 0; value < histogram.size(); ++value) {
-        const UInt32 count = histogram[value];
-        if (!count)
-            continue;
+    UInt32 modeValue = 0, modeCount = 0;
+    eachCount([&](UInt32 value, UInt32 count) {
         minimum = std::min(minimum, value);
         maximum = value;
         sum += UInt64(count) * value;
         pixelCount += count;
-        if (count > histogram[modeValue])
+        if (count > modeCount) {
             modeValue = value;
-    }
+            modeCount = count;
+        }
+    });
     mode = modeValue;
     double sx, sy;
     PixelSizeOf(calibration, &sx, &sy);
@@ -254,12 +319,10 @@ void CROIStats::Summarise()
     }
     mean = UInt32(SInt64(sum) / SInt64(pixelCount));
     UInt64 squares = 0;
-    for (UInt32 value = 0; value < histogram.size(); ++value) {
-        if (const UInt32 count = histogram[value]) {
-            const SInt64 difference = SInt64(value) - SInt64(mean);
-            squares += UInt64(count) * UInt64(difference * difference);
-        }
-    }
+    eachCount([&](UInt32 value, UInt32 count) {
+        const SInt64 difference = SInt64(value) - SInt64(mean);
+        squares += UInt64(count) * UInt64(difference * difference);
+    });
     deviation = UInt16(std::sqrt(double(squares / pixelCount)));
 }
 

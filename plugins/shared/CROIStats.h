@@ -47,7 +47,7 @@ public:
     virtual UInt32 GetMode() const { return mode; }
     virtual UInt16 GetStandardDeviation() const { return deviation; }
     virtual SInt32 GetObjectCount() const { return objectCount; }
-    virtual std::vector<UInt32> GetHistogram() const { return histogram; }
+    virtual std::vector<UInt32> GetHistogram() const;
     virtual SInt16 GetDepth() const { return depthCode; }
     UInt32 GetPixelCount() const { return pixelCount; }
 
@@ -62,13 +62,19 @@ private:
     static double BoundaryLength(
         SInt32 horizontal, SInt32 vertical, SInt32 corners, double sx, double sy, bool diagonal);
     void WorkOutDepth(long& bins);
+    // The values of a small region of a deep image, sorted instead of binned; false for any other.
+    bool ScanSparse(long bins);
     void Scan();
-    void Summarise();
+    // eachCount(each) calls each(value, count) for every value counted, in ascending order.
+    template <typename EachCount> void Summarise(EachCount eachCount);
 
     CRegion region;
     CLayer* layer;
     CCalibration* calibration;
     std::vector<UInt32> histogram;
+    // Instead of the histogram, for a sparse scan.
+    std::vector<UInt16> sortedValues;
+    bool sparse = false;
     double perimeter;
     double area;
     UInt32 minimum = UInt32(-1);

@@ -107,7 +107,8 @@ TEST_F(ROIStatsTest, StatisticsOfEveryImageKindMatchNumpyOnTheSameMask)
     const Kind kinds[] = { { "8-bit grey", 8, false, false }, { "8-bit grey, no black", 8, true, false },
         { "8-bit indexed, no white", 108, false, true }, { "12-bit", 12, false, false },
         { "12-bit, no white", 12, false, true }, { "16-bit, no black", 16, true, false },
-        { "32-bit", 32, false, false }, { "32-bit, no black or white", 32, true, true } };
+        { "16-bit, no black or white", 16, true, true }, { "32-bit", 32, false, false },
+        { "32-bit, no black or white", 32, true, true } };
     const std::vector<UInt8> mask = EllipseMask(width, height);
     const CRegion region = RegionOf(mask, width, height);
     std::mt19937 random(11);
