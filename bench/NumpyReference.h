@@ -59,8 +59,9 @@ inline ReferenceRun ScriptReferenceRun(const std::string& script, const std::str
         for (const PixelPlane& plane : planes)
             file.write(static_cast<const char*>(plane.data), std::streamsize(plane.bytes));
     }
-    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/" + script + "' " + operation + " '" + path + "' "
-        + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " " + std::to_string(planes.size());
+    std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/" + script + "' " + operation + " '" + path
+        + "' " + dtype + " " + std::to_string(height) + " " + std::to_string(width) + " "
+        + std::to_string(planes.size());
     const ReferenceRun run = CommandRun(command);
     std::filesystem::remove(path);
     return run;

@@ -213,8 +213,8 @@ void CCalibration::DoCalDialog(double pixelsX, double pixelsY)
 Boolean CCalibration::DoPointCounterDialog()
 {
     CDirectorOwner* owner = FindSupervisor<CDirectorOwner>(itsView);
-    auto dialog = std::make_unique<CToolboxDialogDirector>(
-        kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
+    auto dialog
+        = std::make_unique<CToolboxDialogDirector>(kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
     dialog->SetTextItemText(kCounterStepItem, CBetterString(long(counterStep)));
     dialog->SetTextItemText(kCounterStartItem, CBetterString(long(counterStart)));
     if (dialog->DoModalDialog(kOKCommand) != kOKCommand)

@@ -38,6 +38,21 @@ bool TouchesEdge(RgnHandle region, const Rect& edges)
     return r.top == edges.top || r.left == edges.left || r.bottom == edges.bottom || r.right == edges.right;
 }
 
+// 1 bit a pixel with 0 white and 1 black, as a mask layer holds them: copying such an image into the working
+// bitmap changes no bit.
+bool IsPlainBitmap(const CGWorld& source)
+{
+    if (source.GetDepth() != 1)
+        return false;
+    CTabHandle colours = source.GetColours();
+    if (!colours || (**colours).ctSize != 1)
+        return false;
+    const RGBColor& zero = (**colours).ctTable[0].rgb;
+    const RGBColor& one = (**colours).ctTable[1].rgb;
+    return zero.red == 0xFFFF && zero.green == 0xFFFF && zero.blue == 0xFFFF && one.red == 0 && one.green == 0
+        && one.blue == 0;
+}
+
 } // namespace
 
 ObjectScan::ObjectScan(const CGWorld& source)
@@ -49,12 +64,35 @@ ObjectScan::ObjectScan(const CGWorld& source)
     Rect copyBounds = bounds;
     copyBounds.right = short(bounds.left + (width / 32 + 1) * 32);
     bitmap = std::make_unique<CGWorld>(&copyBounds, 1, nullptr, 0);
+    if (IsPlainBitmap(source)) {
+        CopyInverted(source);
+        return;
+    }
     bitmap->Clear();
     {
         CGWLocker sourceLock(source, false);
         bitmap->CopyIn(&source, &bounds, &bounds, srcCopy, nullptr);
     }
     bitmap->Invert(nullptr, true);
+}
+
+// What copying into the cleared bitmap and inverting it does, row by row: the bits past the width are set.
+void ObjectScan::CopyInverted(const CGWorld& source)
+{
+    CGWLocker sourceLock(source, false);
+    CGWLocker bitmapLock(bitmap.get(), false);
+    const long wholeBytes = width / 8;
+    const UInt8 lastMask = UInt8(0xFF00 >> (width % 8));
+    const long rowBytes = bitmap->GetRowBytes();
+    for (long y = 0; y < height; ++y) {
+        const UInt8* from = RowOf<UInt8>(source, y);
+        UInt8* to = RowOf<UInt8>(*bitmap, y);
+        for (long n = 0; n < wholeBytes; ++n)
+            to[n] = UInt8(~from[n]);
+        std::fill(to + wholeBytes, to + rowBytes, UInt8(0xFF));
+        if (width % 8)
+            to[wholeBytes] = UInt8(~(from[wholeBytes] & lastMask));
+    }
 }
 
 ObjectScan::~ObjectScan() = default;

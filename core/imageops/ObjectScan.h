@@ -30,6 +30,8 @@ public:
     long GetRow() const { return row; }
 
 private:
+    // The source's bits into the working copy, inverted, for a plain 1-bit source.
+    void CopyInverted(const CGWorld& source);
     bool IsClear(long x, long y) const;
     // Fills the object from (x, y), painting it over, and answers its region.
     RgnHandle FillObject(long x, long y);

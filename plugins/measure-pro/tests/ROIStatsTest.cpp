@@ -123,12 +123,10 @@ TEST_F(ROIStatsTest, StatisticsOfEveryImageKindMatchNumpyOnTheSameMask)
         std::ostringstream script;
         script << "m = mask.astype(bool)\n";
         if (kind.bits == 32)
-            script << "v = (red(pixels) + green(pixels) + blue(pixels)) // 3\nbins, black, white, code = 256, 0, 255, "
-                      "32\n";
+            script << "v = (red(pixels) + green(pixels) + blue(pixels)) // 3\nbins, black, white, code = 256, 0, 255, 32\n";
         else if (deep)
-            script << "v = np.minimum(pixels.astype(np.int64), " << (1 << kind.bits) - 1
-                   << ")\nbins = " << (1 << kind.bits) << "\nblack, white, code = 0, bins - 1, " << kind.bits + 128
-                   << "\n";
+            script << "v = np.minimum(pixels.astype(np.int64), " << (1 << kind.bits) - 1 << ")\nbins = " << (1 << kind.bits)
+                   << "\nblack, white, code = 0, bins - 1, " << kind.bits + 128 << "\n";
         else
             script << "v = pixels.astype(np.int64)\nbins, black, white, code = 256, 255, 0, "
                    << (kind.bits == 8 ? 136 : 8) << "\n";
