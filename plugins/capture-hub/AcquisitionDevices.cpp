@@ -47,6 +47,16 @@ CVoidPtrArray* SavedStateList()
     return AskModule<CVoidPtrArray>(kStateSaverModule, kStateMsgGetStateList);
 }
 
+TFilterPositionInfo PositionFilter(CFilterwheel* wheel, short position)
+{
+    TFilterPositionInfo info;
+    info.wheel = wheel;
+    info.position = position;
+    if (CPlugIn* module = ModuleOf(kFilterWheelManager))
+        module->CallPlugIn(kFilterMsgGetPositionFilter, &info);
+    return info;
+}
+
 CFilterwheel* NthFilterDevice(const CArray& devices, long n)
 {
     CFilterwheel* device = nullptr;

@@ -5,6 +5,7 @@
 // module's list of states. Null when that module is not installed (or, for the drive, has no current drive).
 // The modules keep what they hand out.
 
+#include "FilterPositionInfo.h"
 #include "foundation/CBetterString.h"
 #include "toolbox/base/MacTypes.h"
 
@@ -23,6 +24,8 @@ CArray* FilterWheelDeviceList();
 // Handles, each holding one flattened saved state.
 CVoidPtrArray* SavedStateList();
 
+// The filter the filter-wheel manager knows in a position of the wheel; not answered without the manager.
+TFilterPositionInfo PositionFilter(CFilterwheel* wheel, short position);
 // The n-th device of the list (1-based).
 CFilterwheel* NthFilterDevice(const CArray& devices, long n);
 // The name of the n-th saved state (1-based); empty when n lies outside the list.

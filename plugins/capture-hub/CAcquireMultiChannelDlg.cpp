@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -160,6 +161,7 @@ void CAcquireMultiChannelDlg::DoCommand(long command)
         UpdateInfoTxt();
     } else if (command >= kChannelPopupCommand && command < kChannelPopupCommand + kChannels) {
         DoChannelConfigPopupChanged(int(command - kChannelPopupCommand) + 1);
+        TakeFilterOfPosition(int(command - kChannelPopupCommand) + 1);
     } else {
         CAcquisitionDlg::DoCommand(command);
     }
@@ -342,8 +344,13 @@ void CAcquireMultiChannelDlg::PopulateFilterPosMenu(MenuRef menu)
     EmptyMenu(menu);
     // A pop-up's value is a short.
     const long positions = std::min<long>(filterWheel->GetElementCount(), SHRT_MAX);
-    for (long n = 1; n <= positions; ++n)
-        AppendItem(menu, CBetterString(n));
+    for (long n = 1; n <= positions; ++n) {
+        const TFilterPositionInfo filter = PositionFilter(filterWheel, short(n));
+        std::string text(CBetterString(n).View());
+        if (filter.answered && filter.name[0])
+            text += " " + std::string(reinterpret_cast<const char*>(filter.name + 1), filter.name[0]);
+        AppendItem(menu, CBetterString(text.c_str()));
+    }
 }
 
 void CAcquireMultiChannelDlg::PopulateStateMenu(MenuRef menu)
@@ -387,6 +394,21 @@ void CAcquireMultiChannelDlg::DoChannelConfigPopupChanged(int row)
         channel.SetFilterPosition(unsigned(std::max<short>(value, 0)));
     else if (channelConfigMethod == kSavedStates && stateList)
         channel.SetStateName(SavedStateName(*stateList, value));
+}
+
+void CAcquireMultiChannelDlg::TakeFilterOfPosition(int row)
+{
+    if (channelConfigMethod != kFilterPositions || !filterWheel)
+        return;
+    const unsigned long position = GetChannel(row).GetFilterPosition();
+    const TFilterPositionInfo filter = PositionFilter(filterWheel, short(std::min<unsigned long>(position, SHRT_MAX)));
+    if (!filter.answered)
+        return;
+    const short offset = short(row - 1);
+    if (filter.name[0])
+        SetTextItemText(short(kChannelNameBox + offset), CBetterString(filter.name));
+    if (filter.type == kPositionWavelengthFilter && filter.value > 0)
+        SetTextItemText(short(kChannelWaveBox + offset), CBetterString(long(std::lround(filter.value))));
 }
 
 void CAcquireMultiChannelDlg::SetChannelSelected(int row, bool selected)

@@ -57,6 +57,9 @@ public:
     virtual long GetGenericFilterDeviceCount() const;
     // Rows count from 1.
     virtual void DoChannelConfigPopupChanged(int row);
+    // A position chosen by the user names the channel after the filter in it and, for a wavelength filter, gives
+    // the channel its wavelength.
+    void TakeFilterOfPosition(int row);
     virtual void SetChannelSelected(int row, bool selected);
     virtual void PopulateFWDevicePopup();
     virtual void PopulateChannelConfigurationPopups();

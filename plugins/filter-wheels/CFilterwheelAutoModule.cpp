@@ -2,6 +2,7 @@
 
 #include "CFilterwheelArrayPane.h"
 #include "CFilterwheelPalette.h"
+#include "FilterPositionInfo.h"
 #include "controls/CBetterScrollPane.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteDock.h"
@@ -515,6 +516,25 @@ void CFilterwheelAutoModule::AddFilterUserData(CLayer& layer)
     }
 }
 
+void CFilterwheelAutoModule::AnswerPositionFilter(TFilterPositionInfo& info)
+{
+    CFilterwheel* wheel = info.wheel;
+    if (auto* generic = dynamic_cast<MGenericFilterwheel*>(wheel))
+        wheel = generic->GetAssignedFW();
+    CFilterwheelPalette* palette = wheel ? FindPalette(wheel->GetID()) : nullptr;
+    CPtrArray<COpticalFilter>* filters = palette ? palette->GetFilterList() : nullptr;
+    if (!filters || info.position < 1 || info.position > filters->GetNumItems())
+        return;
+    COpticalFilter* filter = filters->NthItem(info.position);
+    filter->GetName(info.name);
+    // A position still holding the filter its palette began with has no name of its own.
+    if (filter->GetType() == kFilterKind0 && CBetterString(info.name) == ModuleText(kPositionName))
+        info.name[0] = 0;
+    info.type = filter->GetType();
+    info.value = filter->GetWavelength(0);
+    info.answered = true;
+}
+
 void CFilterwheelAutoModule::Idle()
 {
     for (long n = 1; n <= itsDevices->GetNumItems(); ++n)
@@ -568,6 +588,11 @@ short CFilterwheelAutoModule::DispatchPlugMessage(short message, void* data)
         } catch (const CException& failure) {
             return short(failure.error);
         }
+    case kFilterMsgGetPositionFilter:
+        if (!data)
+            Failure(memFullErr, 0);
+        AnswerPositionFilter(*static_cast<TFilterPositionInfo*>(data));
+        return noErr;
     case kFilterMsgGetDeviceList:
         if (!data)
             Failure(memFullErr, 0);

@@ -23,6 +23,7 @@ class CPIPalette;
 class CLayer;
 class MFilterwheelDevicePrefsHelper;
 class MGenericFilterwheel;
+struct TFilterPositionInfo;
 
 enum FWVideoEventType : SInt32 { kVideoCaptureStarting = 0, kVideoCaptureFinished = 1 };
 
@@ -89,6 +90,8 @@ public:
     // One number per wheel, named after it, holding its position; generic slots only while they stand for a wheel.
     virtual void AddFilterUserData(CLayer& layer);
     virtual void RegisterGenericFWDevices();
+    // The filter the palette of the wheel shows in the position asked for.
+    void AnswerPositionFilter(TFilterPositionInfo& info);
 
     // Device pop-up menus: items 1 (no device) and 2 from the menu's resource, then the devices of a kind in list
     // order, generic ones (when listed) before a separator; a slot without a device is disabled.

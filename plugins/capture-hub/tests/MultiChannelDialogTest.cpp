@@ -1,12 +1,15 @@
 #include "AcquisitionFakes.h"
 #include "CAcquireMultiChannelTimeDlg.h"
 #include "CAcquireMultiChannelZStackDlg.h"
+#include "FilterPositionInfo.h"
 #include "HubFixture.h"
 #include "MAcquisitionChannel.h"
 #include "foundation/CArray.h"
 #include "foundation/CVoidPtrArray.h"
 #include "plugin-host/MStateSaver.h"
 #include "support/ExternalTools.h"
+
+#include <cstring>
 
 namespace {
 
@@ -176,6 +179,52 @@ TEST_F(MultiChannelDialogTest, TheWheelPopUpListsGenericWheelsThenRealOnes)
     auto again = OpenTime();
     EXPECT_EQ(again->GetControlValue(CAcquireMultiChannelDlg::kFilterDevicePopup), 7);
     EXPECT_EQ(again->GetFilterWheel(), &blue);
+}
+
+namespace {
+
+// The filter-wheel manager with one named wavelength filter in position 2 of its wheels.
+class FilterManagerWithFilters : public FakeDeviceModule {
+public:
+    using FakeDeviceModule::FakeDeviceModule;
+    short CallPlugInQuietly(short asked, void* data) override
+    {
+        if (asked != kFilterMsgGetPositionFilter)
+            return FakeDeviceModule::CallPlugInQuietly(asked, data);
+        auto* info = static_cast<TFilterPositionInfo*>(data);
+        info->answered = info->position >= 1 && info->position <= 3;
+        if (info->position == 2) {
+            const unsigned char dapi[] = { 4, 'D', 'A', 'P', 'I' };
+            std::memcpy(info->name, dapi, sizeof dapi);
+            info->type = kPositionWavelengthFilter;
+            info->value = 460.4f;
+        }
+        return noErr;
+    }
+};
+
+} // namespace
+
+TEST_F(MultiChannelDialogTest, PositionsShowTheirFiltersAndAChosenOneNamesTheChannel)
+{
+    FakeWheel wheel('RW01', "Wheel", 3);
+    devices = std::make_unique<CArray>(long(sizeof(CFilterwheel*)));
+    CFilterwheel* listed = &wheel;
+    devices->Add(&listed);
+    modules.push_back(std::make_unique<FilterManagerWithFilters>('fwhl', short(12703), devices.get()));
+    Manager()->others.push_back(modules.back().get());
+    auto dialog = OpenTime();
+    Choose(*dialog, CAcquireMultiChannelDlg::kFilterDevicePopup, 3);
+    ASSERT_EQ(dialog->GetFilterWheel(), &wheel);
+    EXPECT_EQ(MenuTexts(Menu(*dialog, CAcquireMultiChannelDlg::kChannelPopup)),
+        (std::vector<std::string> { "1", "2 DAPI", "3" }));
+    Choose(*dialog, CAcquireMultiChannelDlg::kChannelPopup, 2);
+    EXPECT_EQ(dialog->GetTextItemText(CAcquireMultiChannelDlg::kChannelNameBox), "DAPI");
+    EXPECT_EQ(dialog->GetTextItemText(CAcquireMultiChannelDlg::kChannelWaveBox), "460");
+    // A position without a filter of its own leaves what the user typed.
+    dialog->SetTextItemText(CAcquireMultiChannelDlg::kChannelNameBox + 1, "Phase");
+    Choose(*dialog, CAcquireMultiChannelDlg::kChannelPopup + 1, 3);
+    EXPECT_EQ(dialog->GetTextItemText(CAcquireMultiChannelDlg::kChannelNameBox + 1), "Phase");
 }
 
 TEST_F(MultiChannelDialogTest, AMissingWheelIsNamedAndARunWithoutOneFails)

@@ -8,6 +8,7 @@
 #include "CShutterArrayPane.h"
 #include "CShutterGraphic.h"
 #include "FilterManagerFixture.h"
+#include "FilterPositionInfo.h"
 #include "controls/CMiniMBarPane.h"
 #include "controls/CPaletteDock.h"
 #include "foundation/ScopeGuard.h"
@@ -560,4 +561,38 @@ TEST_F(FilterPaletteTest, TheEditorShowsItsItemsWhereItsDialogPutsThemAndClicksR
     Click(centre(CFilterPickerDirector::kDeleteItem));
     EXPECT_EQ(editor.GetWorkingList()->GetNumItems(), 2);
     window->Hide();
+}
+
+TEST_F(FilterPaletteTest, TheManagerTellsWhichFilterAWheelPositionHolds)
+{
+    Wheel wheel("Emission", 1);
+    Start({ &wheel });
+    CPtrArray<COpticalFilter>* filters = module->FindPalette('RW01')->GetFilterList();
+    const unsigned char dapi[] = { 4, 'D', 'A', 'P', 'I' };
+    filters->NthItem(2)->SetType(kWavelengthFilter);
+    filters->NthItem(2)->SetName(dapi);
+    filters->NthItem(2)->SetWavelength(460.0f, 0);
+    auto ask = [&](CFilterwheel* asked, short position) {
+        TFilterPositionInfo info;
+        info.wheel = asked;
+        info.position = position;
+        EXPECT_EQ(module->DispatchPlugMessage(kFilterMsgGetPositionFilter, &info), 0);
+        return info;
+    };
+    const TFilterPositionInfo second = ask(&wheel, 2);
+    ASSERT_TRUE(second.answered);
+    EXPECT_EQ(Text(second.name), "DAPI");
+    EXPECT_EQ(second.type, kWavelengthFilter);
+    EXPECT_FLOAT_EQ(second.value, 460.0f);
+    const TFilterPositionInfo first = ask(&wheel, 1);
+    EXPECT_TRUE(first.answered);
+    EXPECT_EQ(Text(first.name), "") << "the filter the palette began with";
+    EXPECT_FALSE(ask(&wheel, 0).answered);
+    EXPECT_FALSE(ask(&wheel, 7).answered);
+    MGenericFilterwheel* generic = module->GetGenericDevices()[2];
+    EXPECT_FALSE(ask(generic, 2).answered) << "a slot that stands for no wheel";
+    generic->SetAssignedFW(&wheel);
+    EXPECT_EQ(Text(ask(generic, 2).name), "DAPI");
+    generic->SetAssignedFW(nullptr);
+    EXPECT_EQ(FailureOf([&] { module->DispatchPlugMessage(kFilterMsgGetPositionFilter, nullptr); }), memFullErr);
 }
