@@ -126,56 +126,12 @@ template <typename T, long kHeight, long kWidth> [[gnu::always_inline]] inline l
     });
 }
 
-// a takes the smaller of the two, b the larger.
-template <typename Vector> [[gnu::always_inline]] inline void Sort2(Vector& a, Vector& b)
-{
-    const Vector low = a < b ? a : b;
-    b = a < b ? b : a;
-    a = low;
-}
-
-// The middle of the three values, into a (b and c are left changed).
-template <typename Vector> [[gnu::always_inline]] inline void Middle3(Vector& a, Vector& b, Vector& c)
-{
-    Sort2(a, b);
-    b = b < c ? b : c;
-    a = a < b ? b : a;
-}
-
-// A 3 x 3 window: each column of three sorted, the median is that of the largest of the lowest values, the
-// middle of the middle ones and the smallest of the highest (30 comparisons where a network of the nine values
-// takes 40).
-template <typename T> [[gnu::always_inline]] inline long Blocks3x3(const NetworkJob& job)
-{
-    typedef T Vector __attribute__((vector_size(32)));
-    const T* const* rows = reinterpret_cast<const T* const*>(job.rows);
-    T* out = static_cast<T*>(job.out);
-    return EachVector<long(sizeof(Vector) / sizeof(T))>(job.pixels, [&](long x) __attribute__((always_inline)) {
-        Vector lows[3], middles[3], highs[3];
-        for (int c = 0; c < 3; ++c) {
-            std::memcpy(&lows[c], rows[0] + job.column + x + c, sizeof(Vector));
-            std::memcpy(&middles[c], rows[1] + job.column + x + c, sizeof(Vector));
-            std::memcpy(&highs[c], rows[2] + job.column + x + c, sizeof(Vector));
-            Sort2(lows[c], middles[c]);
-            Sort2(middles[c], highs[c]);
-            Sort2(lows[c], middles[c]);
-        }
-        Vector highest = lows[0] < lows[1] ? lows[1] : lows[0];
-        highest = highest < lows[2] ? lows[2] : highest;
-        Vector lowest = highs[0] < highs[1] ? highs[0] : highs[1];
-        lowest = lowest < highs[2] ? lowest : highs[2];
-        Middle3(middles[0], middles[1], middles[2]);
-        Middle3(highest, middles[0], lowest);
-        std::memcpy(out + x, &highest, sizeof(Vector));
-    });
-}
-
 // Any other window of up to kNetworkLimit values, each value of the window a vector of neighbouring pixels'
 // values.
 template <typename T> [[gnu::always_inline]] inline long NetworkBlocks(const NetworkJob& job)
 {
     if (job.height == 3 && job.width == 3)
-        return Blocks3x3<T>(job);
+        return FixedBlocks<T, 3, 3>(job);
     if (job.height == 5 && job.width == 5)
         return FixedBlocks<T, 5, 5>(job);
     typedef T Vector __attribute__((vector_size(32)));

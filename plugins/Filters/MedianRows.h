@@ -5,10 +5,10 @@
 // outside the plane are left out, so the window shrinks at the edges. Of the n values gathered, the one of
 // ascending rank ((n + n mod 2) / 2) - 1 is taken: the middle one, or the lower middle one for even n.
 //
-// Small windows are ranked by a selection network applied to many pixels side by side (3 x 3 through sorted
-// columns and 5 x 5 by a network fixed when the program is compiled, held in vector registers; the rows near
-// the top and bottom by networks of their smaller windows); large ones by a sliding histogram, for 8-bit values
-// made from counts of each column kept from row to row; the pixels near the left and right edges one at a time.
+// Small windows are ranked by a selection network applied to many pixels side by side (3 x 3 and 5 x 5 by
+// networks fixed when the program is compiled, held in vector registers; the rows near the top and bottom by
+// networks of their smaller windows); large ones by a sliding histogram, for 8-bit values made from counts of
+// each column kept from row to row; the pixels near the left and right edges one at a time.
 
 #include "CMedianArray.h"
 
