@@ -137,7 +137,7 @@ TEST_F(PopupPaneTest, ChoosingWithTheMouseAnnouncesEveryChoiceEvenTheSameItem)
     // The menu pops up with the selected item over the control's top (20), as wide as its texts (a few pixels
     // here): each row is kItemHeight.
     auto row = [](short rowsBelow) { return short(20 + 1 + rowsBelow * kItemHeight + kItemHeight / 2); };
-    Drag({ Point { 30, 30 }, Point { short(row(0) + 1), 30 }, Point { row(0), 30 } });
+    Drag({ Point { 30, 30 }, Point { row(1), 30 }, Point { row(0), 30 } });
     EXPECT_EQ(pane->GetSelectedItem(), 2);
     EXPECT_EQ(log.Values('POP0'), std::vector<double> { 2 });
     EXPECT_EQ(director->commands, std::vector<long> { kChosen });

@@ -33,6 +33,8 @@ constexpr UInt64 kMaxTrackingSilence = 60 * 1000000;
 
 struct InputState {
     Point mouse { 100, 100 };
+    // Where the button last went down.
+    Point press { 100, 100 };
     bool button = false;
     UInt16 modifiers = 0;
     std::bitset<128> keys;
@@ -78,6 +80,8 @@ void Apply(const EventRecord& event)
     case mouseUp:
         input.mouse = event.where;
         input.button = event.what == mouseDown;
+        if (input.button)
+            input.press = event.where;
         break;
     case keyDown:
     case autoKey:
@@ -492,6 +496,11 @@ UInt32 BeepCount()
 Point MouseLocation()
 {
     return Input().mouse;
+}
+
+Point PressLocation()
+{
+    return Input().press;
 }
 
 const CursorState& CurrentCursor()

@@ -198,6 +198,8 @@ UInt32 BeepCount();
 
 // Where the mouse is now, global, without taking a movement from the queue.
 Point MouseLocation();
+// Where the last press taken from the queue went down, global, however far the mouse has moved since.
+Point PressLocation();
 
 // The cursor last set: a theme cursor (kind Theme, with its animation step), a cursor record (kind
 // Custom, its hot spot and data remembered) or the arrow.

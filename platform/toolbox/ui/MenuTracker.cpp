@@ -9,6 +9,8 @@
 #include "toolbox/ui/WindowGeometry.h"
 #include "toolbox/ui/WindowStack.h"
 
+#include <cstdlib>
+
 namespace toolbox {
 
 namespace {
@@ -46,11 +48,16 @@ SInt32 MenuTracker::TrackBar(Point start)
 
 SInt32 MenuTracker::TrackPopUp(MenuRef menu, const Rect& box)
 {
+    // Where the press that pops the menu went down: its caller may have followed the hand a while already.
+    mClickAt = PressLocation();
     Open(menu, box);
     std::optional<Point> released = FollowPress();
-    SInt32 choice = released ? Choice(*released) : 0;
+    std::optional<SInt32> choice = !released ? 0 : mClickAt ? std::nullopt : std::optional<SInt32>(Choice(*released));
+    mClickAt.reset();
+    if (!choice)
+        choice = TrackOpen();
     CloseFrom(0);
-    return choice;
+    return *choice;
 }
 
 std::optional<Point> MenuTracker::FollowPress()
@@ -61,12 +68,14 @@ std::optional<Point> MenuTracker::FollowPress()
         if (CancelledWhileHeld())
             return std::nullopt;
         GetGlobalMouse(&pt);
+        NoteHand(pt);
         Follow(pt);
     }
     // Where the release happened, read while it is still queued: after it the mouse reads where the next
     // queued press will be.
     GetGlobalMouse(&pt);
     WaitMouseUp();
+    NoteHand(pt);
     Follow(pt);
     return pt;
 }
@@ -125,6 +134,13 @@ std::optional<SInt32> MenuTracker::Release(Point pt, bool open)
     if (open && LevelAt(pt, &item, &title) >= 0)
         return std::nullopt;
     return 0;
+}
+
+void MenuTracker::NoteHand(Point pt)
+{
+    constexpr int kClickSlop = 2;
+    if (mClickAt && (std::abs(pt.h - mClickAt->h) > kClickSlop || std::abs(pt.v - mClickAt->v) > kClickSlop))
+        mClickAt.reset();
 }
 
 void MenuTracker::Follow(Point pt)

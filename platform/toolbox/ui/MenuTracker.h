@@ -4,8 +4,10 @@
 // for it, and answers the choice made. A press held over a title opens its menu until the release, which
 // chooses the item under it. A release on a title leaves the menu open: the mouse then moves with the
 // button up, highlighting items and opening the menu of any title it passes over, until a click on an
-// item chooses it, or a click elsewhere closes the menus with no choice. Escape or command-period closes
-// them with no choice at any time, the button held or not.
+// item chooses it, or a click elsewhere closes the menus with no choice. A pop-up menu is the same: a
+// press dragged to an item chooses it at the release, and a click (released where it was pressed, the hand
+// never further than two pixels from there) leaves the menu open for the next click. Escape or
+// command-period closes them with no choice at any time, the button held or not.
 
 #include "toolbox/quickdraw/ScreenSnapshot.h"
 #include "toolbox/ui/MenuRecord.h"
@@ -46,6 +48,9 @@ private:
     // The choice of a release at pt; none when it keeps the menus open: on a title, or (open: the menus
     // were open before the press) on an item that cannot be chosen.
     std::optional<SInt32> Release(Point pt, bool open);
+    // A held button that takes the mouse further than a click's slop from where a pop-up's press went down makes
+    // the press no click.
+    void NoteHand(Point pt);
     void Follow(Point pt);
     bool FollowBar(Point pt);
     // The deepest open menu whose box holds pt, -1 for none; the item under it.
@@ -60,6 +65,8 @@ private:
 
     std::vector<OpenMenu> mOpen;
     bool mInBar = false;
+    // While a pop-up's first press is followed: where it went down, as long as the hand stays there (a click).
+    std::optional<Point> mClickAt;
 };
 
 } // namespace toolbox

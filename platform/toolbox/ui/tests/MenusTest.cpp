@@ -750,6 +750,109 @@ TEST_F(MenusTest, PopUpMenus)
     EXPECT_EQ(PopUpMenuSelect(nullptr, 0, 0, 1), 0);
 }
 
+// A click on a pop-up (released where it went down, over the item it pops at) leaves the menu open as a click on a
+// title does: the next click chooses an item, or closes the menu off it; a press dragged to an item chooses it at
+// once, even when the caller followed the drag before popping the menu.
+TEST_F(MenusTest, AClickedPopUpStaysOpenUntilTheNextClick)
+{
+    MakeBar();
+    MenuRef popUp = Keep(MakeMenu(200, "", "Red;(Green;Blue"));
+    auto item = [](int n) { return At(310, 300 + (n - 1) * kItemHeight + kItemHeight / 2); };
+    const Point press = At(305, 305);
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+        SInt32 choice;
+        bool followedFirst = false; // the caller took the hand's first movement before popping the menu
+    };
+    const Case cases[] = {
+        { "dragged to an item",
+            [&] {
+                toolbox::PostDrag({ press, item(3) });
+            },
+            (200 << 16) | 3 },
+        { "dragged off the menu",
+            [&] {
+                toolbox::PostDrag({ press, At(700, 500) });
+            },
+            0 },
+        { "dragged away and back to where it went down",
+            [&] {
+                toolbox::PostDrag({ press, item(3), press });
+            },
+            (200 << 16) | 1 },
+        { "followed by the caller, then released on an item",
+            [&] {
+                toolbox::PostDrag({ press, item(3) });
+            },
+            (200 << 16) | 3, true },
+        { "a click, then a click on an item",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostClick(item(3));
+            },
+            (200 << 16) | 3 },
+        { "a click that shook a pixel, then a click on the item under it",
+            [&] {
+                toolbox::PostDrag({ press, At(306, 306) });
+                toolbox::PostClick(item(1));
+            },
+            (200 << 16) | 1 },
+        { "a click, a disabled item, then an item",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostClick(item(2));
+                toolbox::PostClick(item(3));
+            },
+            (200 << 16) | 3 },
+        { "a click, then a held drag between items",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostMouseMove(item(3));
+                toolbox::PostDrag({ item(3), item(1) });
+            },
+            (200 << 16) | 1 },
+        { "a click, then one off the menu",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostClick(At(700, 500));
+            },
+            0 },
+        { "a click, then one on a title of the bar",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostClick(At(20, 10));
+            },
+            0 },
+        { "a click, then escape",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostKey(kVKEscape);
+            },
+            0 },
+        { "a click, then command-period",
+            [&] {
+                toolbox::PostClick(press);
+                toolbox::PostKey(kVKPeriod, cmdKey);
+            },
+            0 },
+        { "a click, then a hand that goes away", [&] { toolbox::PostClick(press); }, 0 },
+    };
+    for (const Case& c : cases) {
+        toolbox::ResetEvents();
+        c.post();
+        EventRecord event;
+        ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr)) << c.what;
+        if (c.followedFirst) {
+            EXPECT_TRUE(StillDown()) << c.what;
+        }
+        const UInt32 under = toolbox::ScreenPixel(item(3).h, item(3).v);
+        EXPECT_EQ(PopUpMenuSelect(popUp, 300, 300, 1), c.choice) << c.what;
+        EXPECT_FALSE(EventAvail(mDownMask | mUpMask, &event)) << c.what << ": the clicks went to the menu";
+        EXPECT_EQ(toolbox::ScreenPixel(item(3).h, item(3).v), under) << c.what << ": the menu closed";
+    }
+}
+
 // Escape or command-period while the button holds a menu open closes it with no choice, even when the release
 // then falls on an item; the release stays for the event loop. A release queued before the tracking began (behind
 // a key) ends it at once, with the choice under it.
