@@ -36,7 +36,11 @@ void COpenSessionChore::Perform(SInt32*)
     delete this;
     if (!log->GetWindow())
         return;
-    log->Show();
+    // While the program runs, the window the user works in keeps the front once the failure's alert is gone.
+    if (tell)
+        log->Show();
+    else
+        log->ShowBehindFront();
     log->GetWindow()->Update();
     if (tell)
         Alert(kLogOpenedAlertID, nullptr);

@@ -22,8 +22,10 @@
 #include "toolbox/base/DateTimeUtils.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Navigation.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
+#include "views/CDesktop.h"
 #include "views/CWindow.h"
 
 #include <algorithm>
@@ -231,6 +233,21 @@ void CSessionLog::Show()
         application->RegisterWindow(itsWindow);
 }
 
+void CSessionLog::ShowBehindFront()
+{
+    CWindow* front = gDesktop ? gDesktop->GetTopDocumentWindow() : nullptr;
+    if (!itsWindow || !front || front == itsWindow) {
+        Show();
+        return;
+    }
+    if (!itsWindow->IsVisible()) {
+        SendBehind(itsWindow->GetMacWindow(), front->GetMacWindow());
+        itsWindow->Show();
+    }
+    if (CDoranthApp* application = Application())
+        application->RegisterWindow(itsWindow);
+}
+
 void CSessionLog::CloseWind(CWindow* window)
 {
     if (!itsWindow || window != itsWindow)
@@ -253,6 +270,8 @@ void CSessionLog::CheckDLLLoading()
 void CSessionLog::MakeNewWindow()
 {
     itsWindow = new CBetterWindow(kLogWindowID, false, this);
+    // It first shows once start-up has shown the palettes, and opens clear of them.
+    itsWindow->PlaceWhenShown();
     LongRect frame;
     itsWindow->GetFrame(&frame);
     const short width = short(frame.right - frame.left);

@@ -62,6 +62,9 @@ public:
     void CheckDLLLoading();
     // Brings the log window to the front and lists it in the Windows menu.
     void Show();
+    // Shows the log window behind the window the user works in, which stays in front and active, and lists it in the
+    // Windows menu; in front when no other window is open.
+    void ShowBehindFront();
     void UpdateDebugModeCheckBox();
     Boolean IsAutoOpenPending() const { return autoOpenPending; }
     // The chore that opens the window is done or gone.

@@ -20,6 +20,8 @@
 #include "views/QXModalDialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +45,17 @@ short Width(const Rect& r)
 short Height(const Rect& r)
 {
     return short(r.bottom - r.top);
+}
+
+long Area(const Rect& r)
+{
+    return long(Width(r)) * Height(r);
+}
+
+// Room enough for a window to be worth placing there.
+bool Roomy(const Rect& r)
+{
+    return Width(r) >= kLeastRoomWidth && Height(r) >= kLeastRoomHeight;
 }
 
 // A window that stacking and tiling arrange: shown, neither modal nor floating.
@@ -88,6 +101,66 @@ ControlRef ItemControl(DialogRef dialog, short item)
 {
     ControlRef control = nullptr;
     return GetDialogItemAsControl(dialog, item, &control) == noErr ? control : nullptr;
+}
+
+// The frames of the shown palettes, global.
+std::vector<Rect> ShownPalettes()
+{
+    std::vector<Rect> palettes;
+    for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
+        CWindow* window = gDesktop->NthWindow(n);
+        if (!window || !window->IsVisible() || !window->IsFloating())
+            continue;
+        palettes.emplace_back();
+        CDecorator::GetWindowStructBoundsRect(window, &palettes.back());
+    }
+    return palettes;
+}
+
+// The clear stretches of room between left and right, from the top down.
+std::vector<Rect> GapsInColumn(const Rect& room, const std::vector<Rect>& palettes, short left, short right)
+{
+    // The palettes reaching into the column, from the top down, each with its gap around it.
+    std::vector<std::pair<short, short>> taken;
+    for (const Rect& palette : palettes) {
+        if (palette.left - kPaletteGap < right && palette.right + kPaletteGap > left)
+            taken.emplace_back(short(palette.top - kPaletteGap), short(palette.bottom + kPaletteGap));
+    }
+    std::sort(taken.begin(), taken.end());
+    std::vector<Rect> gaps;
+    short top = room.top;
+    for (const auto& [from, to] : taken) {
+        if (from > top)
+            gaps.push_back(Rect { top, left, std::min(from, room.bottom), right });
+        top = std::max(top, to);
+    }
+    if (top < room.bottom)
+        gaps.push_back(Rect { top, left, room.bottom, right });
+    return gaps;
+}
+
+// The largest rectangle of room that keeps clear of every palette, when one is large enough for a window.
+std::optional<Rect> LargestGapBetween(const Rect& room, const std::vector<Rect>& palettes)
+{
+    // A largest clear rectangle has each side on the room's side or just clear of a palette.
+    std::vector<short> lefts { room.left };
+    std::vector<short> rights { room.right };
+    for (const Rect& palette : palettes) {
+        lefts.push_back(short(palette.right + kPaletteGap));
+        rights.push_back(short(palette.left - kPaletteGap));
+    }
+    std::optional<Rect> best;
+    for (short left : lefts) {
+        for (short right : rights) {
+            if (left < room.left || right > room.right || right - left < kLeastRoomWidth)
+                continue;
+            for (const Rect& gap : GapsInColumn(room, palettes, left, right)) {
+                if (Roomy(gap) && (!best || Area(gap) > Area(*best)))
+                    best = gap;
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -145,6 +218,7 @@ Rect CWindowStacker::RoomBesidePalettes()
 {
     Rect room = AvailableArea();
     InsetRect(&room, kFloaterInset, kFloaterInset);
+    const std::vector<Rect> palettes = ShownPalettes();
     const short middle = short((room.left + room.right) / 2);
     short left = room.left;
     short right = room.right;
@@ -152,12 +226,7 @@ Rect CWindowStacker::RoomBesidePalettes()
     short lowest = room.top;
     short leftmost = room.right;
     short rightmost = room.left;
-    for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
-        CWindow* window = gDesktop->NthWindow(n);
-        if (!window || !window->IsVisible() || !window->IsFloating())
-            continue;
-        Rect palette;
-        GetWindowStructBoundsRect(window, &palette);
+    for (const Rect& palette : palettes) {
         // Palettes in the left half push the room's left side, those in the right half its right side.
         if ((palette.left + palette.right) / 2 < middle)
             left = std::max(left, short(palette.right + kPaletteGap));
@@ -182,12 +251,13 @@ Rect CWindowStacker::RoomBesidePalettes()
     bands[3].right = short(leftmost - kPaletteGap);
     const Rect* best = nullptr;
     for (const Rect& band : bands) {
-        if (Width(band) < kLeastRoomWidth || Height(band) < kLeastRoomHeight)
-            continue;
-        if (!best || long(Width(band)) * Height(band) > long(Width(*best)) * Height(*best))
+        if (Roomy(band) && (!best || Area(band) > Area(*best)))
             best = &band;
     }
-    return best ? *best : room;
+    if (best)
+        return *best;
+    // Rows that fill the screen's width and height leave no band: the largest gap among them, when one is roomy.
+    return LargestGapBetween(room, palettes).value_or(room);
 }
 
 bool CWindowStacker::CentreNewWindows()

@@ -52,7 +52,8 @@ public:
     void PlaceDocumentWindow(CWindow* window) override;
 
     // The part of the screen where windows may stand that the shown palettes leave free: between them, else the
-    // largest band above, below, left or right of them all (the whole of it when they leave too little).
+    // largest band above, below, left or right of them all, else the largest gap among them (the whole of it when
+    // they leave too little anywhere).
     static Rect RoomBesidePalettes();
     // Whether the new-window preferences ask to centre new windows.
     static bool CentreNewWindows();

@@ -118,8 +118,11 @@ void CGenericWindowSaver::RestoreParts(CWindow* window, short id, long options)
     Placement placement;
     if (!window || !ReadRecord(id, placement))
         return;
-    if (options & kRestorePosition)
+    if (options & kRestorePosition) {
         window->Move(placement.topLeft.h, placement.topLeft.v);
+        // Back where the user left it: it is not placed again when it shows.
+        window->PlaceWhenShown(false);
+    }
     if ((options & kRestoreSize) && RestoresSize(GetWVariant(window->GetMacWindow())))
         window->ChangeSize(placement.width, placement.height);
     if ((options & kRestoreVisibility) && placement.hasVisibility)

@@ -12,6 +12,7 @@
 #include "toolbox/ui/Appearance.h"
 #include "views/CAppleEvent.h"
 #include "views/CApplication.h"
+#include "views/CDecorator.h"
 #include "views/CDesktop.h"
 #include "views/CDirector.h"
 #include "views/COffscreenBuffer.h"
@@ -580,8 +581,23 @@ Point CWindow::GlobalToWindow(Point global) const
 
 // ---- Showing, hiding, activation -----------------------------------------------------------------------------
 
+void CWindow::PlaceWhenShown(bool place)
+{
+    placeWhenShown = place;
+}
+
+void CWindow::PlaceIfWaiting()
+{
+    if (!placeWhenShown || visible)
+        return;
+    placeWhenShown = false;
+    if (gDecorator)
+        gDecorator->PlaceDocumentWindow(this);
+}
+
 void CWindow::Select()
 {
+    PlaceIfWaiting();
     if (gDesktop) {
         gDesktop->SelectWind(this);
     } else {
@@ -593,6 +609,7 @@ void CWindow::Select()
 
 void CWindow::Show()
 {
+    PlaceIfWaiting();
     CView::Show();
     if (gDesktop)
         gDesktop->ShowWind(this);
@@ -652,6 +669,8 @@ void CWindow::ShowResume()
 
 void CWindow::ShowOrHide(Boolean show)
 {
+    if (show)
+        PlaceIfWaiting();
     ShowHide(macWindow, show);
     visible = show;
 }

@@ -70,6 +70,9 @@ public:
     virtual void GetWindowStructureRegion(RgnHandle region);
     // Brings the window to the front (through the desktop).
     virtual void Select();
+    // The decorator places the window (clear of the palettes) the next time it is shown, unless a window saver
+    // first puts it back where it stood; false forgets a placing still to come.
+    void PlaceWhenShown(bool place = true);
     // Floating windows hide while the application is in the background and come back when it returns.
     virtual void ShowResume();
     virtual void HideSuspend();
@@ -176,6 +179,10 @@ protected:
 
 private:
     void Register();
+    // A hidden window about to be shown is placed, when it is waiting for it.
+    void PlaceIfWaiting();
+
+    bool placeWhenShown = false;
 };
 
 TCL_DECLARE_CLASS_INFO(CWindow)

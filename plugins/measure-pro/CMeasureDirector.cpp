@@ -170,6 +170,8 @@ void CMeasureDirector::MakeWindow()
 {
     auto* window = new CDirectedPluginWindow(gRB, false, this);
     itsWindow = window;
+    // Where no saved state puts it, it opens clear of the palettes.
+    window->PlaceWhenShown();
     if (gMeasurements->GetPlugIn())
         window->SetPlugIn(gMeasurements->GetPlugIn());
     SetupWinTitle();

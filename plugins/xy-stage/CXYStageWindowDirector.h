@@ -66,8 +66,6 @@ public:
     virtual void RestoreWindowState();
     // Brings the window to the front; shown for the first time without a stored place, it opens clear of the palettes.
     virtual void ShowWindow();
-    // However it was brought to the front (the Windows menu selects it directly), it is placed the first time.
-    void ActivateWind(CWindow* window) override;
     virtual CArray* GetPointList();
     virtual void UpdateXYPosition();
     virtual void UndoWorkAreaChange();
@@ -120,7 +118,6 @@ protected:
     void MoveStageByKey(char key);
     bool DoAreaOrSortCommand(long command);
     void EnableCommands();
-    void PlaceWhenFirstShown();
 
     CMiniMBarPane* menuBar = nullptr;
     CXYPointArrayPane* pointListPane = nullptr;
@@ -135,6 +132,4 @@ protected:
     // A working-area command has run, so that undo has an area to go back to (even a zero-size one).
     bool canUndoWorkArea = false;
     short resourceBase = kWindowID;
-    // No place was stored for the window: it is placed when it is first shown, once the palettes are out.
-    bool placeWhenShown = false;
 };

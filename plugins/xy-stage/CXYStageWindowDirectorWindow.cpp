@@ -15,8 +15,6 @@
 #include "plugin-host/CDirectedPluginWindow.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/Regions.h"
-#include "toolbox/storage/MacMemory.h"
-#include "views/CDecorator.h"
 #include "views/CPaneBorder.h"
 #include "views/CPrefsWindowSaver.h"
 #include "views/CScrollPane.h"
@@ -120,34 +118,15 @@ void CXYStageWindowDirector::RestoreWindowState()
 {
     if (!itsWindow)
         return;
-    CPrefsWindowSaver saver;
-    Handle stored = saver.RestoreData(resourceBase);
-    placeWhenShown = !stored;
-    if (!stored)
-        return;
-    DisposeHandle(stored);
-    saver.RestoreWindow(itsWindow, resourceBase);
-}
-
-void CXYStageWindowDirector::PlaceWhenFirstShown()
-{
-    if (placeWhenShown && itsWindow && gDecorator)
-        gDecorator->PlaceDocumentWindow(itsWindow);
-    placeWhenShown = false;
+    // Without a stored place it opens clear of the palettes, once they are out.
+    itsWindow->PlaceWhenShown();
+    CPrefsWindowSaver().RestoreWindow(itsWindow, resourceBase);
 }
 
 void CXYStageWindowDirector::ShowWindow()
 {
-    if (!itsWindow)
-        return;
-    PlaceWhenFirstShown();
-    itsWindow->Select();
-}
-
-void CXYStageWindowDirector::ActivateWind(CWindow* window)
-{
-    PlaceWhenFirstShown();
-    CDirector::ActivateWind(window);
+    if (itsWindow)
+        itsWindow->Select();
 }
 
 void CXYStageWindowDirector::UpdateXYPosition()

@@ -4,22 +4,28 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "app/CSessionLogPanorama.h"
+#include "app/CWindowStacker.h"
 #include "app/tests/AppTestResources.h"
 #include "controls/CBetterScrollPane.h"
 #include "controls/CCheckBox.h"
 #include "documents/CBetterWindow.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "foundation/SystemChecks.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CDecorator.h"
 #include "views/CDesktop.h"
+#include "views/CDirector.h"
+#include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +34,19 @@ namespace {
 class RunningApp : public CDoranthApp {
 public:
     void SetRunning(bool on) { running = on; }
+};
+
+// Owns one shown window, as a document or a palette's dock does.
+class WindowOwner : public CDirector {
+public:
+    using CDirector::CDirector;
+    CWindow* Make(WindowClass kind, Rect content)
+    {
+        const Str255 title = { 4, 'T', 'e', 's', 't' };
+        itsWindow = new CWindow(kind, content, title, this);
+        itsWindow->Select();
+        return itsWindow;
+    }
 };
 
 class SessionLogWindowTest : public AppResourcesTest {
@@ -250,7 +269,58 @@ TEST_F(SessionLogWindowTest, AnErrorWhileTheProgramRunsOpensTheWindowWithoutASec
     EXPECT_TRUE(log->GetWindow()->IsVisible());
     EXPECT_EQ(toolbox::LastAlert().alertID, 0);
     EXPECT_FALSE(log->IsAutoOpenPending());
+    EXPECT_EQ(FrontNonFloatingWindow(), log->GetWindow()->GetMacWindow()) << "no other window is open";
     app->SetRunning(false);
+}
+
+// Over a window the user works in, the log opens behind it: that window stays in front and active once the
+// failure's alert is gone, and Ctrl+L brings the log forward.
+TEST_F(SessionLogWindowTest, AnErrorWhileTheUserWorksOpensTheWindowBehindTheirs)
+{
+    app->SetRunning(true);
+    CWindow* document = (new WindowOwner(app.get()))->Make(kDocumentWindowClass, Rect { 100, 500, 400, 900 });
+    log->AddMessage("The file could not be opened", 256);
+    for (int pass = 0; pass < 3 && !log->GetWindow()->IsVisible(); ++pass)
+        app->Idle();
+    EXPECT_TRUE(log->GetWindow()->IsVisible());
+    EXPECT_EQ(app->CountRegisteredWindows(), 1);
+    EXPECT_EQ(FrontNonFloatingWindow(), document->GetMacWindow());
+    EXPECT_TRUE(IsWindowHilited(document->GetMacWindow()));
+    EXPECT_FALSE(IsWindowHilited(log->GetWindow()->GetMacWindow()));
+
+    app->DoCommand(CDoranthApp::kShowSessionLogCommand);
+    EXPECT_EQ(FrontNonFloatingWindow(), log->GetWindow()->GetMacWindow());
+    app->SetRunning(false);
+}
+
+// The window first shows clear of the shown palettes, whatever brings it forward; after that it stays where the user
+// leaves it.
+TEST_F(SessionLogWindowTest, TheWindowFirstShowsClearOfThePalettesAndThenStaysWhereItIsLeft)
+{
+    CWindowStacker stacker;
+    CDecorator* before = std::exchange(gDecorator, &stacker);
+    ScopeGuard restore([before] { gDecorator = before; });
+    CWindow* palette = (new WindowOwner(app.get()))->Make(kFloatingWindowClass, Rect { 40, 6, 700, 300 });
+    Rect paletteFrame, frame, common;
+    CDecorator::GetWindowStructBoundsRect(palette, &paletteFrame);
+    CWindow* window = log->GetWindow();
+    CDecorator::GetWindowStructBoundsRect(window, &frame);
+    ASSERT_TRUE(SectRect(&frame, &paletteFrame, &common)) << "the template's place is under the palette";
+
+    log->Show();
+    EXPECT_TRUE(window->IsVisible());
+    CDecorator::GetWindowStructBoundsRect(window, &frame);
+    EXPECT_FALSE(SectRect(&frame, &paletteFrame, &common));
+    Rect content;
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    EXPECT_EQ(content.right - content.left, 406) << "its fixed width kept";
+
+    window->Move(320, 80);
+    log->CloseWind(window);
+    log->Show();
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    EXPECT_EQ(content.left, 320);
+    EXPECT_EQ(content.top, 80);
 }
 
 } // namespace

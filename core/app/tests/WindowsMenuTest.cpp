@@ -348,6 +348,21 @@ protected:
             windows.push_back(MakeWindow(("Image " + std::to_string(n + 1)).c_str()));
         return windows;
     }
+    // A new window placed by the stacker, which the test checks stands inside room and clear of every palette.
+    CWindow* PlaceNewWindow(const Rect& room, const std::vector<Rect>& palettes)
+    {
+        CWindow* window = MakeWindow("Image", { 46, 40, 446, 672 });
+        stacker.PlaceDocumentWindow(window);
+        Rect frame, common;
+        CDecorator::GetWindowStructBoundsRect(window, &frame);
+        for (const Rect& palette : palettes)
+            EXPECT_FALSE(SectRect(&frame, &palette, &common));
+        EXPECT_GE(frame.left, room.left);
+        EXPECT_LE(frame.right, room.right);
+        EXPECT_GE(frame.top, room.top);
+        EXPECT_LE(frame.bottom, room.bottom);
+        return window;
+    }
     CWindowStacker stacker;
 };
 
@@ -545,16 +560,10 @@ TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestBandThePaletteRowsLe
             EXPECT_EQ(room.left, rightmost + 6);
         }
 
-        CWindow* window = MakeWindow("Image", { 46, 40, 446, 672 });
-        stacker.PlaceDocumentWindow(window);
-        Rect frame, common;
+        CWindow* window = PlaceNewWindow(room, frames);
+        Rect frame;
         CDecorator::GetWindowStructBoundsRect(window, &frame);
-        for (const Rect& palette : frames)
-            EXPECT_FALSE(SectRect(&frame, &palette, &common));
-        EXPECT_GE(frame.left, room.left);
-        EXPECT_LE(frame.right, room.right);
         EXPECT_EQ(frame.top, room.top);
-        EXPECT_LE(frame.bottom, room.bottom);
         if (layout.windowWidth) {
             EXPECT_EQ(PlaceOf(window).width, layout.windowWidth) << "only as much smaller as the room needs";
         }
@@ -572,6 +581,36 @@ TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestBandThePaletteRowsLe
         for (CWindow* palette : palettes)
             palette->Hide();
     }
+    gNewWinPrefsH = saved;
+}
+
+// Rows of palettes across the whole width with more below them at both sides, as they first show on a small screen,
+// leave no band: a new window opens in the largest gap among them instead of under them.
+TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestGapAmongPalettesThatLeaveNoBand)
+{
+    Handle saved = std::exchange(gNewWinPrefsH, NewHandleClear(26));
+    std::vector<Rect> contents;
+    for (short top : { 100, 380 })
+        for (short left : { 10, 260, 510, 760, 1010 })
+            contents.push_back(Rect { top, left, short(top + 240), short(left + 230) });
+    contents.push_back(Rect { 640, 10, 840, 240 });
+    contents.push_back(Rect { 640, 1040, 840, 1270 });
+    std::vector<CWindow*> palettes;
+    std::vector<Rect> frames;
+    for (const Rect& content : contents) {
+        palettes.push_back(MakeWindow("Palette", content, kFloatingWindowClass));
+        frames.emplace_back();
+        CDecorator::GetWindowStructBoundsRect(palettes.back(), &frames.back());
+    }
+    const Rect room = CWindowStacker::RoomBesidePalettes();
+    EXPECT_EQ(room.top, frames[5].bottom + 6) << "below the second row";
+    EXPECT_EQ(room.left, frames[10].right + 6);
+    EXPECT_EQ(room.right, frames[11].left - 6);
+    EXPECT_EQ(room.bottom, 854 - 4);
+
+    PlaceNewWindow(room, frames);
+    for (CWindow* palette : palettes)
+        palette->Hide();
     gNewWinPrefsH = saved;
 }
 

@@ -1,3 +1,4 @@
+#include "MemoryWindowSaver.h"
 #include "WindowWorld.h"
 
 #include "support/CompiledResources.h"
@@ -371,6 +372,54 @@ TEST_F(DecoratorTest, NewWindowsGetTheDefaultSize)
     Rect content = ContentOf(window);
     EXPECT_EQ(content.right - content.left, screen.right - screen.left - 40);
     EXPECT_EQ(content.bottom - content.top, screen.bottom - screen.top - GetMBarHeight() - 90);
+}
+
+// A window waiting to be placed is placed by the decorator once, when it is first shown, however it is shown; a
+// window saver that puts it back where it stood takes the placing's place.
+TEST_F(DecoratorTest, AWindowWaitingToBePlacedIsPlacedOnceWhenFirstShownUnlessASaverPutsItBack)
+{
+    struct PlacingDecorator : CDecorator {
+        std::vector<CWindow*> placed;
+        void PlaceDocumentWindow(CWindow* window) override { placed.push_back(window); }
+    } decorator;
+    gDecorator = &decorator;
+    struct Case {
+        const char* what;
+        void (*show)(CWindow*);
+    } const cases[] = {
+        { "selected", [](CWindow* window) { window->Select(); } },
+        { "shown", [](CWindow* window) { window->Show(); } },
+        { "shown or hidden", [](CWindow* window) { window->ShowOrHide(true); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        decorator.placed.clear();
+        CWindow* window = NewDirector(c.what)->MakeWindow();
+        window->PlaceWhenShown();
+        EXPECT_TRUE(decorator.placed.empty()) << "not while it is hidden";
+        c.show(window);
+        EXPECT_EQ(decorator.placed, std::vector<CWindow*> { window });
+        window->Hide();
+        c.show(window);
+        EXPECT_EQ(decorator.placed.size(), 1u) << "only the first time";
+    }
+
+    decorator.placed.clear();
+    MemoryWindowSaver saver;
+    CWindow* stored = NewDirector("stored")->MakeWindow(kDocumentWindowClass, Rect { 200, 300, 300, 500 });
+    saver.SaveWindow(stored, 1);
+    CWindow* window = NewDirector("restored")->MakeWindow();
+    window->PlaceWhenShown();
+    saver.RestoreWindow(window, 1);
+    window->Select();
+    EXPECT_TRUE(decorator.placed.empty());
+    EXPECT_EQ(ContentOf(window).top, 200);
+    EXPECT_EQ(ContentOf(window).left, 300);
+    CWindow* forgotten = NewDirector("forgotten")->MakeWindow();
+    forgotten->PlaceWhenShown();
+    forgotten->PlaceWhenShown(false);
+    forgotten->Select();
+    EXPECT_TRUE(decorator.placed.empty());
 }
 
 TEST_F(DecoratorTest, CentringPutsModalWindowsAThirdOfTheWayDown)

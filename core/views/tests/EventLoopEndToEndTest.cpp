@@ -6,6 +6,7 @@
 #include "foundation/CTimer.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/MTimerPeriodical.h"
+#include "views/QXModalDialog.h"
 
 namespace {
 
@@ -162,6 +163,27 @@ TEST_F(EndToEndTest, AWindowBehindAModalOneBeepsAndStaysInactive)
     EXPECT_EQ(log, Log {});
     EXPECT_EQ(toolbox::BeepCount(), beeps + 1);
     EXPECT_FALSE(documentActive);
+}
+
+// An alert over the front window takes the activation while it is up and gives it back when it goes.
+TEST_F(EndToEndTest, AfterAnAlertTheWindowThatWasInFrontIsActiveAgain)
+{
+    StartUp();
+    auto* document = new TestDirector(app.get(), &log);
+    bool activeBefore = false;
+    bool activeAfter = false;
+    app->AssignUrgentChore(new FunctionChore([&] {
+        activeBefore = document->GetWindow()->IsActive();
+        toolbox::PostKey(kVKReturn);
+        StdAlert(reinterpret_cast<ConstStr255Param>("\x0ESomething went"));
+        app->AssignUrgentChore(new FunctionChore([&] {
+            activeAfter = document->GetWindow()->IsActive();
+            PostQuit();
+        }));
+    }));
+    app->Run();
+    EXPECT_TRUE(activeBefore);
+    EXPECT_TRUE(activeAfter);
 }
 
 // Open: the chooser runs on the same queue; the file typed into it is opened, and cancelling it is silent.

@@ -1,3 +1,4 @@
+#include "CAdvMeasureDirector.h"
 #include "CDelMeasureTask.h"
 #include "CLineMeasure.h"
 #include "CMeasureDirector.h"
@@ -20,12 +21,16 @@
 #include "support/ExternalTools.h"
 #include "support/KillWhileSaving.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CDecorator.h"
+#include "views/CWindow.h"
 #include "views/DialogUtils.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace measure_test;
 
@@ -365,6 +370,36 @@ TEST_F(DirectorTest, ThePanelShowsItsRecordAndStoresWhatTheUserLeft)
     EXPECT_EQ(stored.diagonalPerimeter, 1);
     EXPECT_EQ(stored.customDelimiter[0], 31) << "clamped to its field";
     DisposeHandle(record);
+}
+
+// The window opens clear of the palettes the first time it shows, unless the saved defaults give it a place: then a
+// new document's window opens there.
+TEST_F(DirectorTest, TheWindowIsPlacedWhenFirstShownUnlessTheSavedDefaultsPlaceIt)
+{
+    struct PlacingDecorator : CDecorator {
+        std::vector<CWindow*> placed;
+        void PlaceDocumentWindow(CWindow* window) override { placed.push_back(window); }
+    } decorator;
+    CDecorator* before = std::exchange(gDecorator, &decorator);
+    ScopeGuard restore([before] { gDecorator = before; });
+    CWindow* window = director->GetWindow();
+    ASSERT_NE(window, nullptr);
+    director->StartRecording();
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(decorator.placed, std::vector<CWindow*> { window });
+    director->StopRecording();
+
+    window->Move(150, 210);
+    director->SaveDefaultWindowState();
+    auto second = std::make_unique<CAdvMeasureDirector>(Doc());
+    ScopeGuard forget([&] { Doc()->RemoveDirector(second.get()); });
+    second->SetupDirector();
+    second->GetWindow()->Select();
+    EXPECT_EQ(decorator.placed.size(), 1u);
+    Rect content;
+    GetWindowBounds(second->GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
+    EXPECT_EQ(content.left, 150);
+    EXPECT_EQ(content.top, 210);
 }
 
 // Stored records that are too long, too short or damaged: the private preferences take only a record that fits,
