@@ -99,6 +99,18 @@ bool StartsWithNewSubmenuPrefix(const unsigned char* text)
     return EqualString(start, prefix, true, false);
 }
 
+bool IsSeparatorText(const unsigned char* text)
+{
+    return text[0] >= 1 && (text[1] == '-' || (text[0] >= 2 && text[1] == '(' && text[2] == '-'));
+}
+
+bool IsSeparatorItem(MenuHandle menu, short item)
+{
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    return IsSeparatorText(text);
+}
+
 short RegisterMenuItem(short menuID, short item, const unsigned char* text, long command)
 {
     if (!text || text[0] == 0 || !gBartender)
@@ -129,6 +141,10 @@ short RegisterMenuItem(short menuID, short item, const unsigned char* text, long
     const short count = short(CountMenuItems(menu));
     if (item == -1 || item > count)
         item = short(count + 1);
+    // Each plug-in opens its group with a separator; the first group of a menu, or one after an empty group,
+    // needs none.
+    if (IsSeparatorText(itemText) && (item == 1 || IsSeparatorItem(menu, short(item - 1))))
+        return noErr;
     gBartender->InsertMenuCmd(command, itemText, menuID, short(item - 1));
     return noErr;
 }

@@ -183,6 +183,19 @@ void ScriptedApplication::Pump(int passes)
     --depth;
 }
 
+std::vector<std::string> ScriptedApplication::ItemsOf(const std::string& title)
+{
+    std::vector<std::string> items;
+    if (MenuRef menu = MenuTitled(title)) {
+        for (short item = 1; item <= short(CountMenuItems(menu)); ++item) {
+            Str255 text;
+            GetMenuItemText(menu, item, text);
+            items.push_back(Text(text));
+        }
+    }
+    return items;
+}
+
 ScriptedApplication::Choice ScriptedApplication::Choose(const std::vector<std::string>& path)
 {
     Choice choice;
@@ -190,13 +203,8 @@ ScriptedApplication::Choice ScriptedApplication::Choose(const std::vector<std::s
         gBartender->UpdateAllMenus();
     std::optional<MenuPlace> place = Find(path);
     choice.present = place.has_value();
-    if (MenuRef menu = place ? nullptr : MenuTitled(path.empty() ? std::string() : path[0])) {
-        for (short item = 1; item <= short(CountMenuItems(menu)); ++item) {
-            Str255 text;
-            GetMenuItemText(menu, item, text);
-            choice.menuItems.push_back(Text(text));
-        }
-    }
+    if (!place)
+        choice.menuItems = ItemsOf(path.empty() ? std::string() : path[0]);
     choice.enabled = place && place->enabled;
     if (choice.enabled && gGopher && gBartender) {
         dialogsSeen.clear();

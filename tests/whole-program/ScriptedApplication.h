@@ -38,6 +38,8 @@ public:
     // Chooses the item named by its path (the menu's title, a submenu's item text, ..., the item's text) as a click
     // in the menu bar does; a disabled item is only looked at. Then lets the loop run a few passes.
     Choice Choose(const std::vector<std::string>& path);
+    // The texts of the items of the menu in the bar with the title, separators as "-".
+    std::vector<std::string> ItemsOf(const std::string& title);
     // Lets the loop handle what is waiting, then passes times more.
     void Pump(int passes);
 

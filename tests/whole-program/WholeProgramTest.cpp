@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,23 @@ TEST(WholeProgramTest, EveryMenuItemOfThePlugInsIsThereAndWorksOnASmallDocument)
     EXPECT_TRUE(startUpErrors.empty()) << "at start-up:" << Joined(startUpErrors);
     EXPECT_EQ(program.Alerts().size(), alerts) << "at the quit:" << Joined(program.Alerts());
     EXPECT_EQ(program.LoggedErrors().size(), errors) << "at the quit:" << Joined(program.LoggedErrors());
+}
+
+// The menus that the plug-ins fill neither start nor end with a separator, nor show two in a row.
+TEST(WholeProgramTest, ThePlugInsMenusHaveSeparatorsOnlyBetweenGroups)
+{
+    std::map<std::string, std::vector<std::string>> menus;
+    RunScripted({}, [&](ScriptedApplication& application) {
+        for (const char* title : { "Acquire", "Process", "Layers" })
+            menus[title] = application.ItemsOf(title);
+    });
+    for (const auto& [title, items] : menus) {
+        ASSERT_FALSE(items.empty()) << title << " is not in the bar";
+        EXPECT_NE(items.front(), "-") << title << " starts with a separator:" << Joined(items);
+        EXPECT_NE(items.back(), "-") << title << " ends with a separator:" << Joined(items);
+        for (size_t n = 1; n < items.size(); ++n)
+            EXPECT_FALSE(items[n] == "-" && items[n - 1] == "-") << title << " has two separators:" << Joined(items);
+    }
 }
 
 // Ctrl+Q right after two documents were opened from the command line, nothing changed in them.
