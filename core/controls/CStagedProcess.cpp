@@ -1,5 +1,6 @@
 #include "controls/CStagedProcess.h"
 
+#include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/Clock.h"
 
@@ -135,6 +136,12 @@ void CStagedProcess::SetSendPeriod(long ticks)
 void CStagedProcess::BroadcastValue()
 {
     SInt32 total = SInt32(GetTotalProgress());
+    // In a worker job the dependants (views) are not to be reached: the job carries the total to its owner.
+    if (CWorkerJob::OnWorkerThread()) {
+        CWorkerJob::ReportProgress(total);
+        CWorkerJob::StopPoint();
+        return;
+    }
     if (TickCount() >= mNextSendTime)
         mNextSendTime = TickCount() + UInt32(mSendPeriod);
     else if (total != 0 && total != 100)

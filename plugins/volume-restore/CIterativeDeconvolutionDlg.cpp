@@ -88,6 +88,7 @@ CIterativeDeconvolutionDlg::CIterativeDeconvolutionDlg(
 
 CIterativeDeconvolutionDlg::~CIterativeDeconvolutionDlg()
 {
+    StopStep();
     if (previewPane)
         previewPane->SetGWorld(nullptr);
     deconvolver.Reset();
@@ -401,6 +402,9 @@ void CIterativeDeconvolutionDlg::DoCommand(long command)
         DialogToLocal();
         buttonStateChanged = true;
         running = !running && SettingsUsable();
+        // The step under way ends at its next stop point; its end is taken by a later idle step.
+        if (!running)
+            job.RequestStop();
     } else if (own == kPreviousLayerCommand) {
         StepPreviewLayer(-1);
     } else if (own == kNextLayerCommand) {

@@ -2,13 +2,15 @@
 
 // The deconvolution dialog: it holds the settings of a run (optics, sampling, iteration limit), keeps them in the
 // preferences and in named settings sets, takes the stack of selected layers of the top one's type, makes sure
-// the memory for a run can be had, and runs the deconvolution one iteration per idle step while it shows one
-// plane of the estimate. OK turns the estimate into new layers of the source document or of a new one.
+// the memory for a run can be had, and runs the deconvolution an iteration at a time on a worker, so that it
+// answers meanwhile, while it shows one plane of the estimate. OK turns the estimate into new layers of the
+// source document or of a new one.
 
 #include "XDeconvolutionSettings.h"
 #include "XSubSpaceDeconvolver.h"
 
 #include "controls/CQuorvexDLOGDirector.h"
+#include "foundation/CWorkerJob.h"
 
 #include <memory>
 #include <vector>
@@ -60,8 +62,9 @@ public:
 
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void DoCommand(long command) override;
-    // One step of the run: button and progress bar brought up to date, then, while running, the set-up when due,
-    // one iteration and the preview. A failure stops the run and is reported once.
+    // One idle step of the run: button and progress bar brought up to date; while running, the next set-up or
+    // iteration is started on the worker, and once it has ended the preview and the stop tests follow. A failure
+    // stops the run and is reported once.
     void Dawdle(SInt32* maxSleep) override;
 
     // The estimate's planes as new layers of the target; nothing before a run was set up.
@@ -81,6 +84,8 @@ public:
     virtual CLayerManager* GetTargetLM();
     // The point-spread function of the current settings.
     virtual void MakePSF();
+    // The same without the status line.
+    void ComputePSF();
 
     // The stack as a padded float volume: layer i (from 1) in its plane between the guard planes.
     static std::unique_ptr<XFFTVolume> LayersToVolume(const std::vector<CLayer*>& layers);
@@ -90,6 +95,8 @@ public:
     const std::vector<CLayer*>& GetLayerList() const { return layerList; }
     long GetPreviewLayer() const { return previewLayer; }
     bool IsRunning() const { return running; }
+    // A set-up or an iteration is under way on the worker.
+    bool IsWorking() const { return job.IsRunning(); }
     bool NeedsSetUp() const { return needsSetUp; }
     const XDeconvolutionSettings& Settings() const { return settings; }
     XDeconvolver& GetDeconvolver() { return deconvolver; }
@@ -106,8 +113,19 @@ private:
     void CheckMemory();
     void PlacePanes();
     void ShowButtonState();
-    void RunOneStep();
-    void SetUp();
+    // A step of the run on the worker: a set-up, or one iteration.
+    void StartStep();
+    // The progress of the step under way, and its end once it has ended.
+    void FollowStep();
+    // Takes the ended step's result (waiting for the end when need be); raises its failure.
+    void FinishStep();
+    // Asks the step under way to stop and takes its end.
+    void StopStep();
+    void DropSetUp();
+    void ShowStepProgress(long percent);
+    void ShowPSFStatus();
+    void ComputePSF(const XDeconvolutionSettings& optics);
+    void SetUpVolumes(const XDeconvolutionSettings& optics);
     bool SettingsUsable();
     void StopAfterFailure();
     void StepPreviewLayer(int direction);
@@ -132,6 +150,9 @@ private:
     std::unique_ptr<XFFTVolume> psfVolume;
     std::unique_ptr<CGWorld> previewImage;
     XSubSpaceDeconvolver deconvolver;
+    // Runs the set-ups and iterations, so that the dialog answers while they run.
+    CWorkerJob job;
+    bool settingUp = false;
     bool running = false;
     bool buttonStateChanged = true;
     bool needsSetUp = true;

@@ -13,6 +13,7 @@
 #include "memory/XLock.h"
 
 #include "controls/CBetterPopupPane.h"
+#include "controls/CProgress.h"
 #include "controls/CProgressBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CGWorldPreviewPane.h"
@@ -42,7 +43,15 @@
 namespace {
 
 // Texts of the run's 'STR#' (resource base + 1).
-enum : short { kResultSuffixText = 3, kPSFStatusText = 4, kStartTitleText = 5, kStopTitleText = 6 };
+enum : short {
+    kResultSuffixText = 3,
+    kPSFStatusText = 4,
+    kStartTitleText = 5,
+    kStopTitleText = 6,
+    kLayersProgressText = 8
+};
+// The progress of writing the result layers: a Stop button, shown once the writing has lasted half a second.
+constexpr short kProgressFlags = 1, kProgressDelay = 30;
 constexpr long kGreyChannel = 1;
 constexpr short kGreyTableFlag = 0x80;
 
@@ -120,18 +129,26 @@ std::unique_ptr<XFFTVolume> CIterativeDeconvolutionDlg::LayersToVolume(const std
 
 void CIterativeDeconvolutionDlg::MakePSF()
 {
+    ShowPSFStatus();
+    ComputePSF();
+}
+
+void CIterativeDeconvolutionDlg::ShowPSFStatus()
+{
     DialogToLocal();
     SetTextItemText(kDeconvolutionStatusItem, RunText(kPSFStatusText));
     RedrawSubview(kDeconvolutionStatusItem);
+}
+
+void CIterativeDeconvolutionDlg::ComputePSF()
+{
+    ComputePSF(settings);
+}
+
+void CIterativeDeconvolutionDlg::ComputePSF(const XDeconvolutionSettings& optics)
+{
     XCalculatePSF calculator;
-    auto* progress = dynamic_cast<CProgressBarPane*>(FindViewByID(kDeconvolutionProgressItem));
-    if (progress)
-        progress->SetStageProcess(&calculator.progress);
-    ScopeGuard unfollow([&] {
-        if (progress)
-            progress->SetStageProcess(nullptr);
-    });
-    settings.ApplyTo(calculator);
+    optics.ApplyTo(calculator);
     psfVolume.reset();
     psfVolume = std::make_unique<XFFTVolume>(
         stackVolume->GetLogicalWidth(), stackVolume->GetHeight(), stackVolume->GetDepth());
@@ -139,13 +156,11 @@ void CIterativeDeconvolutionDlg::MakePSF()
     calculator.MakePSF(*psfVolume);
 }
 
-void CIterativeDeconvolutionDlg::SetUp()
+// On the worker: everything a set-up computes. The dialog's volumes are not looked at meanwhile, and the
+// settings are the copy taken when the step started.
+void CIterativeDeconvolutionDlg::SetUpVolumes(const XDeconvolutionSettings& optics)
 {
-    MakePSF();
-    if (auto* progress = dynamic_cast<CProgressBarPane*>(FindViewByID(kDeconvolutionProgressItem)))
-        progress->SetStageProcess(&deconvolver.progress);
-    UpdatePreview();
-    resultVolume.reset();
+    ComputePSF(optics);
     resultVolume = std::make_unique<XFFTVolume>(
         stackVolume->GetLogicalWidth(), stackVolume->GetHeight(), stackVolume->GetDepth());
     // Set-up prepares the image in place: it works on a copy of the stack as read (shared until written).
@@ -154,25 +169,91 @@ void CIterativeDeconvolutionDlg::SetUp()
     const long layers = long(layerList.size());
     imageVolume->InterpolateNewLayers(
         std::size_t(XStackGeometry::kGuardPlanes), std::size_t(XStackGeometry::GuardPlanesAfter(layers)));
-    ++setUpCount;
-    UpdatePreview();
-    needsSetUp = false;
 }
 
-void CIterativeDeconvolutionDlg::RunOneStep()
+void CIterativeDeconvolutionDlg::StartStep()
 {
-    SetWatchCursor();
-    if (needsSetUp || !resultVolume)
-        SetUp();
-    deconvolver.Iterate();
+    settingUp = needsSetUp || !resultVolume;
+    ShowStepProgress(0);
+    if (settingUp) {
+        resultVolume.reset();
+        psfVolume.reset();
+        UpdatePreview();
+        ShowPSFStatus();
+        // A settings change while the set-up runs asks for another.
+        needsSetUp = false;
+        job.Start([this, optics = settings] { SetUpVolumes(optics); });
+    } else {
+        job.Start([this] { deconvolver.Iterate(); });
+    }
+}
+
+void CIterativeDeconvolutionDlg::FollowStep()
+{
+    ShowStepProgress(job.GetProgress());
+    if (!job.HasEnded())
+        return;
+    FinishStep();
+}
+
+void CIterativeDeconvolutionDlg::FinishStep()
+{
+    const bool wasSetUp = settingUp;
+    settingUp = false;
+    bool done = false;
+    try {
+        done = job.Finish();
+    } catch (...) {
+        if (wasSetUp)
+            DropSetUp();
+        throw;
+    }
+    if (wasSetUp && !done) {
+        DropSetUp();
+        UpdatePreview();
+        return;
+    }
+    if (wasSetUp) {
+        ++setUpCount;
+        UpdatePreview();
+        return;
+    }
     UpdatePreview();
-    if (AbortInQueue()) {
+    if (!done)
+        return;
+    if (AbortInQueue() || deconvolver.GetHasFinished()
+        || deconvolver.GetCompletedIterations() >= settings.maxIterations) {
         running = false;
         buttonStateChanged = true;
     }
-    if (deconvolver.GetHasFinished() || deconvolver.GetCompletedIterations() >= settings.maxIterations) {
-        running = false;
-        buttonStateChanged = true;
+}
+
+void CIterativeDeconvolutionDlg::DropSetUp()
+{
+    // What a set-up cut short made must not be iterated: the next start sets up again.
+    needsSetUp = true;
+    resultVolume.reset();
+    psfVolume.reset();
+    imageVolume.reset();
+}
+
+void CIterativeDeconvolutionDlg::StopStep()
+{
+    if (!job.IsRunning())
+        return;
+    job.RequestStop();
+    try {
+        FinishStep();
+    } catch (...) {
+        // The run was given up: how its last step ended no longer matters.
+    }
+}
+
+void CIterativeDeconvolutionDlg::ShowStepProgress(long percent)
+{
+    if (auto* progress = dynamic_cast<CProgressBarPane*>(FindViewByID(kDeconvolutionProgressItem))) {
+        progress->SetMaxValue(100);
+        progress->SetValue(percent);
     }
 }
 
@@ -211,8 +292,10 @@ void CIterativeDeconvolutionDlg::Dawdle(SInt32*)
     try {
         if (buttonStateChanged)
             ShowButtonState();
-        if (running)
-            RunOneStep();
+        if (job.IsRunning())
+            FollowStep();
+        else if (running)
+            StartStep();
     } catch (const CException&) {
         StopAfterFailure();
     } catch (const std::bad_alloc&) {
@@ -229,6 +312,9 @@ void CIterativeDeconvolutionDlg::Dawdle(SInt32*)
 
 void CIterativeDeconvolutionDlg::UpdatePreview()
 {
+    // The worker may be writing the estimate: the step's end brings the preview up to date.
+    if (job.IsRunning())
+        return;
     if (auto* layers = dynamic_cast<CBetterPopupPane*>(FindViewByID(kPreviewLayerItem)))
         previewLayer = layers->GetSelectedItem();
     if (previewPane)
@@ -268,6 +354,8 @@ void CIterativeDeconvolutionDlg::UpdatePreview()
 
 void CIterativeDeconvolutionDlg::MakeNewLayers()
 {
+    running = false;
+    StopStep();
     if (!resultVolume)
         return;
     SetWatchCursor();
@@ -279,9 +367,12 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
     imageVolume.reset();
     psfVolume.reset();
     const CBetterString suffix = RunText(kResultSuffixText);
-    // A failure halfway takes the result layers made so far out of the document again.
+    CProgress progress(long(layerList.size()), RunText(kLayersProgressText), kProgressFlags, kProgressDelay);
+    // A failure or a stop halfway takes the result layers made so far out of the document again.
     CAddedLayers made(*target);
     for (std::size_t i = 1; i <= layerList.size(); ++i) {
+        if (!progress.Update(long(i - 1)))
+            return;
         CLayer* originalLayer = layerList[i - 1];
         QX_ASSERT(originalLayer);
         CBetterString name;

@@ -21,6 +21,7 @@ resource 'STR#' (17501, "Run texts", purgeable) {
     "Start"; // 5
     "Stop"; // 6
     "Not started"; // 7
+    "Making the restored layers…"; // 8: the progress of OK's result layers
 };
 
 resource 'STR#' (17505, "Task names", purgeable) {

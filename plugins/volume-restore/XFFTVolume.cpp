@@ -3,6 +3,7 @@
 #include "VolumeRestoreGlobals.h"
 #include "XParallelBlocks.h"
 
+#include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/ParallelFor.h"
 
@@ -87,6 +88,8 @@ fftwf_plan XFFTVolume::PlanFor(bool forward, float* elements) const
 
 void XFFTVolume::Transform(bool forward)
 {
+    // A transform is the engine's longest indivisible piece of work: a job's stop is honoured before each.
+    CWorkerJob::StopPoint();
     XLock lock(*this, kWriteLock);
     float* elements = Elements();
     fftwf_plan& plan = forward ? forwardPlan : inversePlan;

@@ -15,6 +15,7 @@
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
+#include "toolbox/events/EventDriver.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <filesystem>
@@ -26,6 +27,9 @@ using quorvex_test::FailureOf;
 namespace {
 
 using Fixture = DeconvolutionFixture;
+
+// The virtual key code of the period key, which with the command key asks to stop.
+constexpr UInt16 kKeyPeriod = 0x2F;
 
 std::string NameOf(CLayer* layer)
 {
@@ -192,6 +196,90 @@ TEST_F(Fixture, ResultLayersThatFailHalfwayLeaveTheDocumentAsItWas)
     EXPECT_FALSE(Manager()->GetChanged());
 }
 
+// Stops land inside set-ups and iterations, which run on the worker: a stopped step leaves the estimate (and the
+// document) as they were before it, and going on gives exactly what a run without stops gives.
+TEST_F(Fixture, AStoppedStepKeepsTheEstimateAndGoingOnGivesWhatARunWithoutStopsGives)
+{
+    width = height = 32;
+    document = std::make_unique<layer_test::Document>(nullptr, width, height);
+    AddStack(6);
+    Open();
+    SetField(kMaxIterationsItem, 4);
+    Start();
+    ASSERT_EQ(RunToStop(), 4);
+    const std::vector<float> plain = ResultPlane(3);
+
+    Open();
+    SetField(kMaxIterationsItem, 4);
+    const long layers = Manager()->CountLayers();
+    int stopsTaken = 0;
+    for (int attempt = 0; attempt < 40 && dialog->GetDeconvolver().GetCompletedIterations() < 4; ++attempt) {
+        const bool setUp = dialog->NeedsSetUp();
+        const unsigned long count = dialog->GetDeconvolver().GetCompletedIterations();
+        const std::vector<float> before = setUp ? std::vector<float>() : ResultPlane(3);
+        Start();
+        dialog->Dawdle(nullptr);
+        ASSERT_TRUE(dialog->IsWorking());
+        // Every other step is stopped at once, the others run to their end.
+        if (attempt % 2 == 0)
+            Start();
+        else
+            Step();
+        Step();
+        if (dialog->IsRunning()) {
+            Start();
+            Step();
+        }
+        EXPECT_FALSE(dialog->IsRunning());
+        EXPECT_EQ(Manager()->CountLayers(), layers);
+        const bool stepDone = setUp ? !dialog->NeedsSetUp() : dialog->GetDeconvolver().GetCompletedIterations() > count;
+        if (!stepDone) {
+            ++stopsTaken;
+            if (setUp)
+                EXPECT_EQ(dialog->GetResultVolume(), nullptr);
+            else
+                EXPECT_EQ(ResultPlane(3), before);
+        }
+    }
+    EXPECT_GT(stopsTaken, 0);
+    EXPECT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 4u);
+    EXPECT_EQ(ResultPlane(3), plain);
+}
+
+// OK during a step stops it and makes the layers of the estimate before it; a Stop while the layers are written
+// takes those made so far out of the document again.
+TEST_F(Fixture, OKDuringAStepMakesTheLayersOfTheLastEstimateAndAStopWhileWritingLeavesTheDocument)
+{
+    AddStack(4);
+    Open();
+    SetField(kMaxIterationsItem, 5);
+    Start();
+    Step();
+    Step();
+    ASSERT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 1u);
+    const std::vector<float> estimate = ResultPlane(2);
+    const long before = Manager()->CountLayers();
+    Manager()->SetChanged(false);
+    toolbox::PostKey(kKeyPeriod, cmdKey);
+    dialog->MakeNewLayers();
+    EXPECT_EQ(Manager()->CountLayers(), before);
+    EXPECT_FALSE(Manager()->GetChanged());
+
+    Open();
+    SetField(kMaxIterationsItem, 5);
+    Start();
+    Step();
+    Step();
+    const std::vector<float> first = ResultPlane(2);
+    dialog->Dawdle(nullptr);
+    ASSERT_TRUE(dialog->IsWorking());
+    dialog->MakeNewLayers();
+    EXPECT_FALSE(dialog->IsWorking());
+    EXPECT_FALSE(dialog->IsRunning());
+    ASSERT_EQ(Manager()->CountLayers(), before + 4);
+    EXPECT_EQ(first, estimate);
+}
+
 TEST_F(Fixture, ARunWithoutAStartOrCancelledMakesNoLayers)
 {
     AddStack(3);
@@ -284,7 +372,7 @@ TEST_F(Fixture, ABeadStackDeconvolvedKeepsItsTotalLight)
     Open();
     SetField(kMaxIterationsItem, 10);
     Start();
-    RunToStop(40);
+    RunToStop(80);
     ASSERT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 10u);
     const auto stored = [](const XFFTVolume& volume) {
         XLock lock(volume, kReadLock);
@@ -365,14 +453,14 @@ TEST_F(Fixture, AFailingIdleStepStopsTheRunAndIsReportedOnce)
     toolbox::ForgetLastAlert();
     Start();
     toolbox::AnswerNextAlert(1);
-    dialog->Dawdle(nullptr);
+    Step();
     EXPECT_FALSE(dialog->IsRunning());
     EXPECT_NE(toolbox::LastAlert().alertID, 0);
     toolbox::ForgetLastAlert();
     toolbox::AnswerNextAlert(1);
-    dialog->Dawdle(nullptr);
+    Step();
     toolbox::AnswerNextAlert(1);
-    dialog->Dawdle(nullptr);
+    Step();
     EXPECT_EQ(toolbox::LastAlert().alertID, 0);
 }
 
@@ -398,7 +486,8 @@ TEST_F(Fixture, MemoryRunningShortIsToldAndKeepsTheDialogAndItsEstimate)
 
     SetField(kMaxIterationsItem, 3);
     Start();
-    dialog->Dawdle(nullptr);
+    Step();
+    Step();
     ASSERT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 1u);
     const std::vector<float> estimate = ResultPlane(2);
     {
@@ -406,7 +495,7 @@ TEST_F(Fixture, MemoryRunningShortIsToldAndKeepsTheDialogAndItsEstimate)
         ShortMemory shortOfMemory(dialog->GetResultVolume()->GetCount() * sizeof(float));
         toolbox::ForgetLastAlert();
         toolbox::AnswerNextAlert(1);
-        EXPECT_NO_THROW(dialog->Dawdle(nullptr));
+        EXPECT_NO_THROW(Step());
         EXPECT_GE(ShortMemory::Refused(), 1u);
     }
     EXPECT_FALSE(dialog->IsRunning());

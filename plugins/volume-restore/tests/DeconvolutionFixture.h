@@ -28,11 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace decon_test {
@@ -141,7 +143,8 @@ protected:
     CIterativeDeconvolutionDlg& Open()
     {
         dialog.reset();
-        dialog = std::make_unique<CIterativeDeconvolutionDlg>(kBase, document->document.get(), document->document.get());
+        dialog
+            = std::make_unique<CIterativeDeconvolutionDlg>(kBase, document->document.get(), document->document.get());
         return *dialog;
     }
     void SetField(short item, double value)
@@ -152,15 +155,25 @@ protected:
         dialog->ProviderChanged(field, kValidatedTextChanged, nullptr);
     }
     void Start() { dialog->DoCommand(kBase + kStartStopCommand); }
-    // Idle steps until the run stops (at most limit).
-    int RunToStop(int limit = 20)
+    // One idle step, and the set-up or iteration it started run to its end and taken.
+    void Step()
     {
+        dialog->Dawdle(nullptr);
+        while (dialog->IsWorking()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            dialog->Dawdle(nullptr);
+        }
+    }
+    // Steps until the run stops (at most limit); answers how many iterations ran.
+    int RunToStop(int limit = 40)
+    {
+        const unsigned long before = dialog->GetDeconvolver().GetCompletedIterations();
         int steps = 0;
         do {
-            dialog->Dawdle(nullptr);
+            Step();
             ++steps;
         } while (dialog->IsRunning() && steps < limit);
-        return steps;
+        return int(dialog->GetDeconvolver().GetCompletedIterations() - before);
     }
     std::vector<float> ResultPlane(long layer) const
     {
