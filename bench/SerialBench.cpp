@@ -2,13 +2,17 @@
 // queue, posted and waited for as a driver does, against a plain poll/write/read loop on the same pseudo-terminal
 // in the same run (the "ratio" counter: our time over the loop's; goal within 1.2 times); and what 4 queues cost
 // while each waits 10 seconds on a silent device (the "cpu_percent" counter: processor time over wall time;
-// goal under 1 % of a core).
+// goal under 1 % of a core). With the Zeiss stand emulator on the line: position queries of the Zeiss focus
+// drive through its queue against a bare write-and-read loop of the same query to the same emulator (goal within
+// 1.25 times), and what a program with the stand online costs while its devices poll as they do when idle (goal
+// under 0.5 % of a core).
 
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
 #include "CSerialCommand.h"
 #include "CSerialCommandQueue.h"
+#include "CZeissCommand.h"
 #include "foundation/CThread.h"
 #include "toolbox/base/Clock.h"
 
@@ -16,14 +20,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -156,5 +167,147 @@ void BM_WaitingOnSilentDevices(benchmark::State& state)
     state.counters["cpu_percent"] = share * 100;
 }
 BENCHMARK(BM_WaitingOnSilentDevices)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The Zeiss stand emulator of the driver's tests, in a process of its own; it names its terminal first.
+class StandEmulator {
+public:
+    StandEmulator()
+    {
+        int out[2], in[2];
+        if (::pipe(out) != 0 || ::pipe(in) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        for (int fd : { in[0], in[1], out[0], out[1] })
+            posix_spawn_file_actions_addclose(&actions, fd);
+        std::string script = QUORVEX_ZEISS_EMULATOR;
+        char* argv[] = { const_cast<char*>("/usr/bin/python3"), script.data(), const_cast<char*>("--quiet"), nullptr };
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        input = in[1];
+        output = ::fdopen(out[0], "r");
+        char line[512] = {};
+        if (output && std::fgets(line, sizeof line, output) && std::string(line).rfind("path ", 0) == 0) {
+            path = std::string(line + 5);
+            path.erase(path.find_last_not_of("\r\n") + 1);
+        }
+    }
+    ~StandEmulator()
+    {
+        if (input >= 0)
+            ::close(input);
+        // Read to its end, so that its last words find a reader.
+        char line[512];
+        while (output && std::fgets(line, sizeof line, output))
+            ;
+        if (output)
+            std::fclose(output);
+        if (pid > 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    StandEmulator(const StandEmulator&) = delete;
+    StandEmulator& operator=(const StandEmulator&) = delete;
+
+    bool Started(benchmark::State& state)
+    {
+        if (path.empty())
+            state.SkipWithError("the stand emulator did not start");
+        return !path.empty();
+    }
+
+    std::string path;
+
+private:
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+};
+
+// One question as the drivers ask it: posted to the queue, waited for, its answer read as hexadecimal.
+void AskZeiss(CSerialCommandQueue& queue, const char* question, CZeissCommand::TReplyForm form)
+{
+    CZeissCommand command;
+    command.SetCommandString(question);
+    command.SetType(CSerialCommand::kSynchronous);
+    command.SetTimeout(CZeissCommand::kQuickTimeout);
+    command.SetLogErrors(false);
+    command.SetReplyForm(form);
+    queue.Post(&command);
+}
+
+void BM_ZeissPositionQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand;
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state, [&] { AskZeiss(device.queue, "FPZp\r", CZeissCommand::kHexReply); },
+        [&] {
+            if (::write(descriptor, "FPZp\r", 5) != 5)
+                state.SkipWithError("write");
+            char byte = 0;
+            do {
+                pollfd reply = { descriptor, POLLIN, 0 };
+                ::poll(&reply, 1, 1000);
+                if (::read(descriptor, &byte, 1) != 1) {
+                    state.SkipWithError("read");
+                    return;
+                }
+            } while (byte != '\r');
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ZeissPositionQueries)->Unit(benchmark::kMicrosecond);
+
+void BM_ZeissStandPollingWhileIdle(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand;
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path);
+    // What the idle devices of a stand post: the focus position every half second, one of the microscope's
+    // questions every sixth of a second, the status probe every five seconds.
+    const struct {
+        const char* question;
+        UInt32 every;
+    } polls[] = { { "FPZp\r", 30 }, { "HPCr2,1\r", 10 }, { "PFHello\r", 300 } };
+    double share = 0;
+    for (auto _ : state) {
+        double processor = ProcessorSeconds();
+        auto start = std::chrono::steady_clock::now();
+        const UInt32 first = TickCount();
+        for (UInt32 tick = 0; tick < 600; ++tick) {
+            for (const auto& poll : polls) {
+                if (tick % poll.every != 0)
+                    continue;
+                auto* command = new CZeissCommand;
+                command->SetCommandString(poll.question);
+                command->SetAutoDelete(true);
+                command->SetLogErrors(false);
+                command->SetTimeout(CZeissCommand::kQuickTimeout);
+                device.queue.Post(command);
+            }
+            while (SInt32(TickCount() - (first + tick + 1)) < 0)
+                CThread::SleepTicks(1);
+        }
+        std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        share = (ProcessorSeconds() - processor) / wall.count();
+        while (device.queue.GetQueueSize() > 0)
+            CThread::SleepTicks(1);
+    }
+    state.counters["cpu_percent"] = share * 100;
+}
+BENCHMARK(BM_ZeissStandPollingWhileIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -24,8 +25,9 @@ class PeerProcess {
 public:
     explicit PeerProcess(const std::vector<std::string>& command)
     {
+        // Close-on-exec, so that a peer started later does not hold this one's input open.
         int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "pipe";
             return;
         }
@@ -90,10 +92,28 @@ public:
         }
     }
 
+    // Gives a cue to a peer that takes them (serial_peer.py's LinePeer) and waits until it has taken it: the lines
+    // it printed meanwhile are kept for Finish. False when it did not acknowledge the cue.
+    bool Cue(const std::string& cue)
+    {
+        const std::string line = cue + "\n";
+        if (input < 0 || ::write(input, line.data(), line.size()) != ssize_t(line.size()))
+            return false;
+        for (;;) {
+            std::string heard = Line();
+            if (heard.empty())
+                return false;
+            if (heard == "cued " + cue)
+                return true;
+            heardBefore.push_back(heard);
+        }
+    }
+
     // Tells the script to stop and answers every line it still wrote, up to its end.
     std::vector<std::string> Finish()
     {
-        std::vector<std::string> lines;
+        std::vector<std::string> lines = std::move(heardBefore);
+        heardBefore.clear();
         if (input >= 0)
             ::close(input);
         input = -1;
@@ -125,6 +145,7 @@ private:
     int input = -1;
     int output = -1;
     std::string buffered;
+    std::vector<std::string> heardBefore;
 };
 
 } // namespace quorvex_test

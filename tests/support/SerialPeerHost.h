@@ -3,8 +3,10 @@
 // A device plug-in under test with the real serial server around it: the application's plug-in manager loads the
 // serial server from its bundle (so the server runs its own code and resources, as in the program), and a script
 // plays the device on a pseudo-terminal that the stored port assignments give to the device. The manager hands
-// the server's broadcasts to the module under test too. Docks and the framework's texts are there for palettes
-// and dialogs.
+// the server's broadcasts to the module under test too, and finds the plug-ins the test plays (device managers)
+// by their signature. A test may run the virtual clock (toolbox::UseVirtualClock) while the peer answers every
+// command: sleeps then pass at once, but a wait on a silent line never times out. Docks and the framework's texts are
+// there for palettes and dialogs.
 
 #include "PeerProcess.h"
 #include "app/CDoranthApp.h"
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -52,8 +55,32 @@ protected:
                 module(message, data);
             return answered;
         }
+        CPlugIn* GetPlugInSignature(OSType signature) const override
+        {
+            auto standIn = standIns.find(signature);
+            return standIn != standIns.end() ? standIn->second.get() : CPlugInManager::GetPlugInSignature(signature);
+        }
         ModuleMessage module;
+        // Plug-ins played by the test (device managers), found by their signature before the loaded ones.
+        std::map<OSType, std::unique_ptr<CPlugIn>> standIns;
     };
+
+    // A plug-in whose calls go to a function of the test.
+    class StandIn : public CPlugIn {
+    public:
+        StandIn(OSType signature, ModuleMessage calls)
+            : CPlugIn(signature, kResFileNotOpened)
+            , calls(std::move(calls))
+        {
+        }
+        short CallPlugInQuietly(short message, void* data) override { return calls(message, data); }
+        ModuleMessage calls;
+    };
+    // Plays the plug-in of that signature with the function.
+    void AddStandIn(OSType signature, ModuleMessage calls)
+    {
+        Host()->standIns[signature] = std::make_unique<StandIn>(signature, std::move(calls));
+    }
 
     class App : public CDoranthApp {
     public:

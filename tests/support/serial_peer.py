@@ -1,6 +1,9 @@
 """What the scripted serial devices of the tests share: the terminal pair they play on and the line settings the
 program left on its end."""
 import os
+import select
+import sys
+import time
 import pty
 import termios
 import tty
@@ -29,3 +32,137 @@ def line_settings(fd):
     else:
         handshake = "none"
     return "line %s %d%s%d %s" % (SPEEDS.get(ispeed, ispeed), bits, parity, stop, handshake)
+
+
+def escape(data):
+    """Bytes as the peers report them: printable ASCII as it is, CR as \\r, LF as \\n, the rest as \\xHH."""
+    out = []
+    for byte in data:
+        if byte == 13:
+            out.append("\\r")
+        elif byte == 10:
+            out.append("\\n")
+        elif byte == 92:
+            out.append("\\\\")
+        elif 32 <= byte < 127:
+            out.append(chr(byte))
+        else:
+            out.append("\\x%02X" % byte)
+    return "".join(out)
+
+
+def unescape(text):
+    """The bytes of a cue's text, written with the escapes of escape()."""
+    return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+
+
+GARBAGE = b"#\x7f~?\x13\r"
+
+
+class LinePeer:
+    """A device that speaks in lines ending in one character, on a pseudo-terminal.
+
+    Every line it receives is reported as "rx <line>" (escaped, without its end), then answered with what
+    answer(line) gives (bytes, sent as they are; None: no answer) unless a cue from the test decides otherwise.
+    answer raises KeyError (or fails to read a number) for a line the device does not know: that is reported as "bad <line>" and not
+    answered. Cues come one per line on standard input; each is acknowledged with "cued <cue>" once it is in
+    force:
+      silent [n]        the next n lines (1 when not given) get no answer
+      garbage [n]       the next n lines are answered with bytes that mean nothing, ended by the line end
+      reply <text>      the next line is answered with text (escapes as escape() writes them) instead
+      expect <text>     the next line must be exactly text (escaped, without its end); "bad <line>" when not
+      set <name> <v>    sets a value of the device's own (settings[name] = v) that answer may look at
+    A cue that starts with "on <prefix> " waits for a line that begins with the prefix and lets other lines by,
+    so that lines already on their way when the cue is given do not take it.
+    The first thing it prints is "path <terminal>"; then "line <settings>" once, when the first bytes arrive.
+    A quiet peer reports nothing but its terminal, its cues and its end.
+    It stops when its input closes (or on SIGTERM when started by hand), printing "end".
+    """
+
+    def __init__(self, answer, end=b"\r", quiet=False):
+        self.answer = answer
+        self.end = end
+        self.quiet = quiet
+        self.settings = {}
+        self.cues = []
+
+    def take_cue(self, cue):
+        prefix, text = None, cue
+        if text.startswith("on "):
+            _, prefix, text = text.split(" ", 2)
+            prefix = unescape(prefix)
+        word, _, rest = text.partition(" ")
+        if word in ("silent", "garbage"):
+            self.cues.extend([(word, None, prefix)] * int(rest or "1"))
+        elif word in ("reply", "expect"):
+            self.cues.append((word, unescape(rest), prefix))
+        elif word == "set":
+            name, _, value = rest.partition(" ")
+            self.settings[name] = value
+        else:
+            print("bad cue " + cue, flush=True)
+            return
+        print("cued " + cue, flush=True)
+
+    def pop_cue(self, line, words):
+        """The first cue of those kinds that applies to the line, taken out; None when there is none."""
+        for at, (word, text, prefix) in enumerate(self.cues):
+            if word in words and (prefix is None or line.startswith(prefix)):
+                del self.cues[at]
+                return word, text
+        return None
+
+    def report(self, text):
+        if not self.quiet:
+            print(text, flush=True)
+
+    def respond(self, line):
+        self.report("rx " + escape(line))
+        expected = self.pop_cue(line, ("expect",))
+        if expected and line != expected[1]:
+            self.report("bad " + escape(line))
+        cue = self.pop_cue(line, ("silent", "garbage", "reply"))
+        if cue:
+            word, text = cue
+            if word == "silent":
+                return None
+            if word == "garbage":
+                return GARBAGE
+            return text
+        try:
+            return self.answer(line)
+        except (KeyError, ValueError, IndexError):
+            if expected is None:
+                self.report("bad " + escape(line))
+            return None
+
+    def run(self, seconds=None):
+        master, slave = open_terminal()
+        pending = b""
+        reported = False
+        cues = b""
+        watching = [master, sys.stdin]
+        deadline = time.monotonic() + seconds if seconds else None
+        while deadline is None or time.monotonic() < deadline:
+            ready, _, _ = select.select(watching, [], [], 0.05)
+            if sys.stdin in ready:
+                chunk = os.read(sys.stdin.fileno(), 4096)
+                if not chunk:
+                    break
+                cues += chunk
+                while b"\n" in cues:
+                    cue, cues = cues.split(b"\n", 1)
+                    self.take_cue(cue.decode("latin-1").strip())
+                continue
+            if master not in ready:
+                continue
+            pending += os.read(master, 4096)
+            if not reported and not self.quiet:
+                print(line_settings(slave), flush=True)
+                reported = True
+            while self.end in pending:
+                line, pending = pending.split(self.end, 1)
+                reply = self.respond(line)
+                if reply:
+                    os.write(master, reply)
+        print("end", flush=True)

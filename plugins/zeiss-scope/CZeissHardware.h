@@ -1,0 +1,97 @@
+#pragma once
+
+// The zeiss-scope module ('ZEIS'): the classic Zeiss stands on one serial line. It owns every device object of
+// the plug-in: the focus drive, the microscope stand, and the filter wheels, shutters and apertures the detected
+// stand type offers, made when the device managers invite them and deleted when they say so. A status checker
+// tells whether the stand answers; when it comes online the module logs its versions, registers the filter
+// devices the filter manager asked for and refreshes the other devices. It keeps two focus switches as its
+// preferences and offers one task, the AttoArc 2 lamp intensity.
+
+#include "automation/CAutoModule.h"
+
+#include <array>
+
+class CAxiovertShutter;
+class CZeissAperture;
+class CZeissFDrive;
+class CZeissFilterwheel;
+class CZeissMicroscope;
+class CZeissShutter;
+class CZeissStatusChecker;
+
+class CZeissHardware : public CAutoModule {
+public:
+    enum : short { kLogInfo = 1024, kLogWarning = 256, kLogError = 512 };
+    enum : long { kUnknownStand = 1, kAxioskopStand = 4 };
+    enum : int { ZEISS_WHEELS = 30 };
+    enum : long { kLampTask = 1 };
+    enum : Size { kPrefsSize = 98 };
+    enum : short { kFailedDeviceLine = 1 };
+
+    explicit CZeissHardware(CPlugIn* plugIn);
+    // Releases what the device managers have not: the checker, and any device still held.
+    ~CZeissHardware() override;
+
+    short DispatchPlugMessage(short message, void* data) override;
+    void Idle() override;
+    Handle InitPrefs() override;
+    void EnterPrefs(DialogRef dialog, short firstItem, Handle prefs) override;
+    void ExitPrefs(DialogRef dialog, short firstItem, Handle prefs) override;
+    void PrefsUpdated(Handle prefs) override;
+    void AutoDoFunction(taskExecuteRec* task) override;
+    void AutoTaskDescription(taskSetupRec* setup) override;
+
+    virtual CZeissFilterwheel** GetWheels();
+    virtual bool GetOnline();
+    virtual void RegisterFocusDevices();
+    virtual void DeleteFocusDevices();
+    virtual void RegisterFilterDevices();
+    virtual void RegisterAxioplanFilters();
+    virtual void RegisterAxioplan2ieFilters();
+    virtual void RegisterAxioplanShutters();
+    virtual void RegisterAxiovertShutters();
+    virtual void RegisterApertures();
+    virtual void RegisterFilter(int code, int index);
+    virtual void RegisterAperture(int code, int index);
+    virtual void RegisterShutter(int code, int index);
+    virtual void RegisterAxiovertShutter(int index);
+    virtual void RegisterCANShutter();
+    virtual void DeleteFilterDevices();
+    virtual void RegisterMicroscopes();
+    virtual void DeleteMicroscopes();
+    virtual void FinishSerialDevices();
+
+    void MakeStatusChecker();
+    long GetMicroscopeType();
+
+    CZeissStatusChecker* GetStatusChecker() const { return itsChecker; }
+    CZeissFDrive* GetFocusDrive() const { return itsFocusDrive; }
+    CZeissMicroscope* GetMicroscope() const { return itsMicroscope; }
+    CZeissShutter* GetShutter(int index) const { return itsShutters.at(size_t(index)); }
+    CAxiovertShutter* GetAxiovertShutter(int index) const { return itsAxiovertShutters.at(size_t(index)); }
+    CZeissAperture* GetAperture(int index) const { return itsApertures.at(size_t(index)); }
+    CZeissShutter* GetCANShutter() const { return itsCANShutter; }
+    bool FiltersRegistered() const { return itsFiltersRegistered; }
+
+private:
+    // Probes a filter device made into its slot and hands it to the filter manager; one that does not answer is
+    // deleted silently, one whose set-up fails is logged and deleted.
+    template <class Device> void Probe(Device*& slot, Device* device, bool isWheel);
+    void LogDeviceFailure();
+    void StandCameOnline();
+
+    std::array<CZeissFilterwheel*, ZEISS_WHEELS + 1> itsWheels {};
+    std::array<CZeissShutter*, 5> itsShutters {};
+    std::array<CAxiovertShutter*, 3> itsAxiovertShutters {};
+    std::array<CZeissAperture*, 6> itsApertures {};
+    CZeissShutter* itsCANShutter = nullptr;
+    CZeissFDrive* itsFocusDrive = nullptr;
+    CZeissMicroscope* itsMicroscope = nullptr;
+    CZeissStatusChecker* itsChecker = nullptr;
+    Boolean itsClassicOnline = false;
+    Boolean itsFiltersAsked = false;
+    Boolean itsFiltersRegistered = false;
+};
+
+extern CZeissHardware* gModule;
+extern short gRB;

@@ -1,0 +1,6 @@
+#include "CZeissResponselessCommand.h"
+
+void CZeissResponselessCommand::Receive(CSerialPort&, CBetterString& reply)
+{
+    reply = "";
+}

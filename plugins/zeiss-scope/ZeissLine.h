@@ -1,0 +1,42 @@
+#pragma once
+
+// What every classic Zeiss device does alike on the stand's one line: register under 'ZEIS' index 0 at 9600 baud,
+// 8 data bits, no parity, one stop bit and no handshake, so that all of them share one port and one queue; ask a
+// question and wait for the answer; send commands whose answer is not wanted; load the plug-in's texts.
+
+#include "CZeissCommand.h"
+#include "foundation/CBetterString.h"
+
+class CSerialDevice;
+
+namespace zeiss {
+
+enum : UInt32 { kSignature = 'ZEIS' };
+enum : short { kFocusNameItem = 1, kMicroscopeNameItem = 2, kPortNameItem = 3 };
+
+// Registers the device under the name of that item of the plug-in's first string list.
+void RegisterClassicDevice(CSerialDevice& device, short nameItem = kPortNameItem);
+
+// The item of one of the plug-in's string lists (numbered from its resource base).
+CBetterString Text(short list, short item);
+
+// A question sent and waited for, with error logging off; the command holds the reply.
+void Ask(CSerialDevice& device, CZeissCommand& command, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout,
+    SInt32 id = 0);
+// The decimal and the hexadecimal answer of a question; the reply text less its prefix.
+long AskNumber(CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout, SInt32 id = 0);
+long AskHex(CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout, SInt32 id = 0);
+CBetterString AskText(CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout);
+
+struct Sending {
+    SInt32 type = 1;
+    SInt32 id = 0;
+    SInt32 delay = 0;
+    SInt32 priority = 150;
+    SInt32 timeout = CZeissCommand::kZeissTimeout;
+    bool logErrors = true;
+};
+// Posts a command that reads no answer, deleted by the queue once done.
+void Send(CSerialDevice& device, const CBetterString& text, const Sending& how = {});
+
+} // namespace zeiss

@@ -1,0 +1,240 @@
+// The classic Zeiss stand on the emulator: the stand coming online, its status checker, and the filter devices
+// its type offers. Every byte the stand receives is checked by the emulator's report of it.
+#include "CZeissAperture.h"
+#include "CZeissFDrive.h"
+#include "CZeissFilterwheel.h"
+#include "CZeissMicroscope.h"
+#include "CZeissShutter.h"
+#include "CZeissStatusChecker.h"
+#include "DeviceManagers.h"
+#include "ZeissStandFixture.h"
+#include "support/FailureOf.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using quorvex_test::FailureOf;
+using zeiss_test::Lines;
+using zeiss_test::Watcher;
+using zeiss_test::ZeissStandTest;
+
+namespace {
+
+bool IsPresenceQuery(const std::string& line)
+{
+    const bool family = line.rfind("HPC", 0) == 0 || line.rfind("SPC", 0) == 0;
+    return family && line.size() > 2 && line.compare(line.size() - 2, 2, ",0") == 0 && line[3] != 'R';
+}
+
+std::string Kind(CFilterwheel* device)
+{
+    const FWDeviceType kind = device->GetDeviceType();
+    return { char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind) };
+}
+
+} // namespace
+
+TEST_F(ZeissStandTest, TheStandComesOnlineWithItsVersionsAndOffersTheDevicesItHas)
+{
+    Start();
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    EXPECT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    EXPECT_EQ(Send(12700), 0);
+    ASSERT_TRUE(module->GetOnline());
+    EXPECT_EQ(module->GetMicroscopeType(), 5);
+    const Lines info = LogLines(CZeissHardware::kLogInfo);
+    EXPECT_NE(std::find(info.begin(), info.end(),
+                  "The Zeiss MF stand is online: application version 4.20, BIOS version 1.03."),
+        info.end());
+    EXPECT_NE(
+        std::find(info.begin(), info.end(), "The Zeiss focus drive ZS FOCUS is ready: 50 nm per step."), info.end());
+
+    ASSERT_EQ((Handed<CFocusDrive>('focu', kFocusMsgRegister)), std::vector<CFocusDrive*> { module->GetFocusDrive() });
+    ASSERT_EQ(
+        (Handed<CMicroscope>('micr', kMicroscopeMsgRegister)), std::vector<CMicroscope*> { module->GetMicroscope() });
+    std::vector<std::string> filters;
+    for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702)) {
+        Str255 name;
+        device->GetName(name);
+        filters.push_back(Kind(device) + " " + std::string(reinterpret_cast<char*>(name + 1), name[0]) + " "
+            + std::to_string(device->GetElementCount()));
+    }
+    EXPECT_EQ(filters,
+        (Lines { "fwhl Zeiss Reflector Turret 5", "shtr Zeiss Filter Wheel 6 2", "fwhl Zeiss Condenser Turret 4",
+            "shtr Zeiss Reflected-Light Shutter 1", "shtr Zeiss Transmitted-Light Shutter 1",
+            "aper Zeiss Aperture Diaphragm 10" }))
+        << "a wheel of two positions is offered as a shutter";
+    EXPECT_EQ(module->GetMicroscope()->GetCapabilities(), UInt32(0x01 | 0x02 | 0x10 | 0x20));
+
+    // A second invitation after the devices went makes none again.
+    EXPECT_EQ(Send(12701), 0);
+    handed.clear();
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty());
+
+    StopHost();
+    EXPECT_EQ(PeerLines("line"), Lines { "line 9600 8N1 none" });
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(ZeissStandTest, AStandOfType4IsProbedForTheComponentsOfItsTables)
+{
+    Start({ "--type", "AX" });
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_EQ(module->GetMicroscopeType(), 4);
+    StopHost();
+    EXPECT_EQ(Matching(Received(), IsPresenceQuery),
+        (Lines { "HPCr1,0", "HPCr3,0", "HPCr4,0", "HPCr5,0", "HPCr6,0", "HPCr32,0", "HPCr36,0", "HPCr38,0", "HPCr39,0",
+            "HPCr51,0", "HPCk1,0", "HPCm2,0", "HPCm3,0", "HPCs2,0", "HPCs3,0", "HPCs4,0", "HPCs16,0", "HPCs33,0",
+            "SPCk1,0" }))
+        << "no wheel 34, the Axiovert shutter in place of shutter 1, and shutter 2 answered so 34 is not asked";
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(ZeissStandTest, FilterRegistrationWaitsUntilTheStandComesOnline)
+{
+    Start({}, false);
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_FALSE(module->GetOnline());
+    EXPECT_FALSE(module->FiltersRegistered());
+    EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty());
+}
+
+TEST_F(ZeissStandTest, TheCheckerGoesOfflineOnTheThirdFailureSinceItCameOnline)
+{
+    Start();
+    EXPECT_EQ(Send(12500), 0);
+    CZeissStatusChecker* checker = module->GetStatusChecker();
+    ASSERT_NE(checker, nullptr);
+    ASSERT_TRUE(checker->IsOnline()) << "the first probe waits for its answer";
+    const auto probe = [&](const std::vector<std::string>& cues) {
+        for (const std::string& cue : cues)
+            Cue(cue);
+        checker->CheckOnline(0);
+        EXPECT_TRUE(RunUntil([&] { return !checker->ProbePending(); }));
+    };
+    const struct {
+        std::vector<std::string> cues;
+        bool online;
+        long failures;
+    } steps[] = { { { "on PFHello garbage 1", "on HPTv0 garbage 1" }, true, 1 },
+        { { "on PFHello silent 1", "on HPTv0 silent 1" }, true, 2 }, { {}, true, 2 },
+        { { "on PFHello garbage 1", "on HPTv0 garbage 1" }, false, 3 }, { {}, true, 0 },
+        { { "on PFHello reply PFHello \\r", "on HPTv0 garbage 1" }, true, 1 } };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(++n);
+        probe(step.cues);
+        EXPECT_EQ(checker->IsOnline(), step.online);
+        EXPECT_EQ(checker->GetFailures(), step.failures);
+    }
+    StopHost();
+    const Lines sent = Received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "PFHello"), 7);
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(ZeissStandTest, AStandThatDoesNotReturnTheHelloIsOnlineByItsVersionReply)
+{
+    Start({ "--no-hello" });
+    EXPECT_EQ(Send(12500), 0);
+    EXPECT_TRUE(module->GetOnline());
+}
+
+TEST_F(ZeissStandTest, TheStandTypeIsAskedUntilItsReplyNamesOne)
+{
+    Start({ "--type", "XX" });
+    EXPECT_EQ(Send(12500), 0);
+    CZeissStatusChecker* checker = module->GetStatusChecker();
+    EXPECT_EQ(checker->GetDeviceType(), 1);
+    EXPECT_EQ(checker->GetDeviceType(), 1);
+    Cue("on HPTv0 reply PHAX LV01 1.00\\r");
+    EXPECT_EQ(checker->GetDeviceType(), 2) << "LV is looked for before AX";
+    EXPECT_EQ(checker->GetDeviceType(), 2);
+    StopHost();
+    const Lines sent = Received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "HPTv0"), 5) << "two of the version report, three asked here";
+}
+
+TEST_F(ZeissStandTest, WheelsAperturesAndShuttersChangeAsTheStandReportsIt)
+{
+    Start();
+    EXPECT_EQ(Send(12700), 0);
+    CZeissFilterwheel* wheel = module->GetWheels()[4];
+    CZeissFilterwheel* twoPlaces = module->GetWheels()[6];
+    CZeissAperture* aperture = module->GetAperture(1);
+    CZeissShutter* shutter = module->GetShutter(2);
+    ASSERT_TRUE(wheel && twoPlaces && aperture && shutter);
+    Watcher heard;
+    for (CCollaborator* device : std::initializer_list<CCollaborator*> { wheel, twoPlaces, aperture, shutter })
+        heard.DependUpon(device);
+
+    wheel->SetFilterPosition(3, 1);
+    EXPECT_EQ(wheel->GetFilterPosition(), 3);
+    EXPECT_EQ(heard.Count(kFilterPositionChanged), 1);
+    twoPlaces->SetShutterState(kShutterOpen, 1);
+    EXPECT_EQ(twoPlaces->GetFilterPosition(), 2);
+    EXPECT_EQ(twoPlaces->GetShutterState(), kShutterOpen);
+
+    EXPECT_EQ(aperture->GetElementCount(), 10);
+    aperture->SetAperture(15, 0);
+    EXPECT_EQ(aperture->GetAperture(), 10);
+    aperture->SetAperture(5, 0);
+    CBetterString shown;
+    aperture->GetApertureDisplayValue(shown);
+    EXPECT_EQ(shown, "50%");
+    EXPECT_EQ(heard.Count(kApertureChanged), 2) << "once per setting, when it is reached";
+
+    toolbox::UseVirtualClock(true);
+    shutter->SetShutterState(kShutterOpen, 1);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    EXPECT_EQ(heard.Count(kShutterSetOpen), 1);
+    Cue("set shutter-stuck 1");
+    EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterClosed, 1); }), 12503);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen) << "not confirmed: the state stays";
+    EXPECT_EQ(heard.Count(kShutterSetClosed), 0);
+    toolbox::UseVirtualClock(false);
+
+    StopHost();
+    const Lines sent = Received();
+    const auto sets = Matching(sent, [](const std::string& line) {
+        return line.rfind("HPCR", 0) == 0 || line.rfind("HPCS", 0) == 0 || line.rfind("HPCM", 0) == 0;
+    });
+    EXPECT_EQ(sets, (Lines { "HPCR5,3", "HPCR3,2", "HPCS2,11", "HPCS2,6", "HPCM2,2", "HPCM2,1" }));
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(ZeissStandTest, DeleteAllAndTheServerStoppingReleaseEveryDevice)
+{
+    Start();
+    for (short message : { short(kMicroscopeMsgRegisterAll), short(kFocusMsgRegisterAll), short(12700) })
+        EXPECT_EQ(Send(message), 0);
+    ASSERT_TRUE(module->GetMicroscope() && module->GetFocusDrive() && module->GetWheels()[1]);
+    for (short message : { short(kMicroscopeMsgDeleteAll), short(kFocusMsgDeleteAll), short(12701) })
+        EXPECT_EQ(Send(message), 0);
+    EXPECT_EQ(module->GetMicroscope(), nullptr);
+    EXPECT_EQ(module->GetFocusDrive(), nullptr);
+    for (int index = 0; index <= CZeissHardware::ZEISS_WHEELS; ++index)
+        EXPECT_EQ(module->GetWheels()[index], nullptr);
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(module->GetShutter(index), nullptr);
+    StopHost();
+    EXPECT_EQ(module->GetStatusChecker()->GetQueue(), nullptr) << "the queue went with the server";
+    const Lines sent = Received();
+    const Lines handBack = { "FPZM7,1", "FPZM4,1", "HPCT6,0" };
+    EXPECT_NE(std::search(sent.begin(), sent.end(), handBack.begin(), handBack.end()), sent.end())
+        << "the stand is handed back to its own controls";
+
+    // Devices the server stopped before they were deleted are deleted all the same.
+    delete module;
+    module = nullptr;
+    peerLines.clear();
+    Start();
+    for (short message : { short(kMicroscopeMsgRegisterAll), short(kFocusMsgRegisterAll), short(12700) })
+        EXPECT_EQ(Send(message), 0);
+    EXPECT_EQ(Send(12501), 0);
+    for (short message : { short(kMicroscopeMsgDeleteAll), short(kFocusMsgDeleteAll), short(12701) })
+        EXPECT_EQ(Send(message), 0);
+    EXPECT_EQ(module->GetMicroscope(), nullptr);
+}
