@@ -4,37 +4,21 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "files/CLiffImageDataFile.h"
+#include "files/fuzz/FuzzInputFile.h"
 #include "foundation/CException.h"
 #include "foundation/CTimeStamp.h"
-#include "foundation/LException.h"
-#include "foundation/MFileSpec.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
-#include "toolbox/storage/MoreFilesExtras.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // Pixels of larger documents are not read: the reader would rightly allocate them.
 constexpr long kMostPixels = 1L << 20;
-
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        std::string path = "/tmp/liff-fuzz-" + std::to_string(getpid());
-        mkdir(path.c_str(), 0700);
-        return path;
-    }();
-    return folder;
-}
 
 void ReadLayers(CLiffImageDataFile& file)
 {
@@ -75,28 +59,11 @@ void ReadLayersNow(CLiffImageDataFile& file)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CTimeStamp::InitTimeStamps();
-    std::string path = Folder() + "/input.liff";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
-    FSRef folder;
-    toolbox::FSRefOfPath(Folder(), &folder);
+    MFileSpec spec = fuzz_support::WriteInputFile("liff-fuzz", "input.liff", data, size);
     CLiffImageDataFile file;
-    try {
-        file.OpenDataLoad(MFileSpec(MFileSpec(folder), CBetterString("input.liff")));
-        file.ReadFileHeader();
-        if (file.ValidFile()) {
-            ReadLayers(file);
-            ReadLayersNow(file);
-        }
-    } catch (const CException&) {
-    } catch (const LException&) {
-    }
-    try {
-        file.Close();
-    } catch (const CException&) {
-    }
+    fuzz_support::ReadInputFile(file, spec, [&] {
+        ReadLayers(file);
+        ReadLayersNow(file);
+    });
     return 0;
 }
