@@ -26,11 +26,22 @@ enum : short {
 
 // Selectors of the task-data callback (task reference, selector, parameter) → short.
 enum : short {
-    kTaskCallbackShowText = 1, // a zero-terminated text to show to the user
+    kTaskCallbackMessage = 0, // a zero-terminated line for the trace
+    kTaskCallbackShowText = 1, // a zero-terminated text to show to the user (a warning)
+    kTaskCallbackErrorText = 2, // a zero-terminated error line that does not stop the task
     kTaskCallbackTraceResult = 3, // trace lines, each a length-prefixed text
     kTaskCallbackTraceWarning = 4,
     kTaskCallbackTraceError = 5,
+    kTaskCallbackTargetWindow = 6, // the image window (CWindow*) that becomes the runner's target
     kTaskCallbackTarget = 7, // the address of a pointer set to the runner's target record
+    kTaskCallbackPollStop = 8, // out: one byte, nonzero when the sequence was stopped
+    kTaskCallbackGetDialogRect = 10, // out: the Rect a task's dialog zooms from
+    kTaskCallbackGetAutoTime = 11, // out: the runner's clock, a double in seconds
+    kTaskCallbackResetAutoTime = 12, // restarts the runner's clock
+    kTaskCallbackRunnerSelector13 = 13, // no data: passed on by a task for the runner's own use
+    kTaskCallbackRunnerSelector14 = 14, // no data: the same
+    kTaskCallbackRunSubroutine = 17, // the FSSpec of a sequence file to run; its result is the task's
+    kTaskCallbackUserCancelled = 19, // the user cancelled a dialog of the task
     kTaskCallbackTraceView = 20 // the address of a pointer set to the runner's trace view
 };
 

@@ -12,8 +12,9 @@ namespace {
 
 enum : short { kValue = 1, kItemName = 2 };
 
-// A new item of user data of the value's kind, holding the value under that name.
-std::unique_ptr<CVariable> ItemOf(const CVariable& value, const CBetterString& name)
+} // namespace
+
+std::unique_ptr<CVariable> MSetSelectedLayersUserDataAutoTask::ItemOf(const CVariable& value, const CBetterString& name)
 {
     std::unique_ptr<CVariable> item;
     if (CBetterString(value.GetType()) == "number")
@@ -24,8 +25,6 @@ std::unique_ptr<CVariable> ItemOf(const CVariable& value, const CBetterString& n
     item->SetName(name);
     return item;
 }
-
-} // namespace
 
 MSetSelectedLayersUserDataAutoTask::MSetSelectedLayersUserDataAutoTask()
     : MBuiltInAutoTask(6, 405, 'LAYR', 1)

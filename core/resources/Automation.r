@@ -143,3 +143,25 @@ resource 'STR#' (171, "Select palette task", purgeable) {
 resource 'STR#' (172, "Target window name task", purgeable) {
     "Put the name of the target image window into:";
 };
+
+// The names of the descriptive user data that tasks set and read on a layer, in the order of their parameters.
+resource 'STR#' (10505, "User data fields", purgeable) {
+    "Keywords";
+    "Channel";
+    "Timepoint";
+    "Microscope";
+    "Camera";
+    "Wavelength";
+    "Z Position";
+    "Z Step";
+    "Created by";
+    "Supervisor Name";
+    "Description";
+    "Microscope Serial No";
+    "Microscope Objective";
+};
+
+// The sub-folder of the user's (else the application's) folder that holds task sequences.
+resource 'STR#' (9517, "Sequence folders", purgeable) {
+    "Sequences";
+};

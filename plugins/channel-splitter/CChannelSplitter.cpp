@@ -1,6 +1,7 @@
 #include "CChannelSplitter.h"
 
 #include "CChannelSplitterSetupDlg.h"
+#include "PaletteFileTable.h"
 #include "TaskTexts.h"
 
 #include "automation/CParamList.h"
@@ -47,8 +48,6 @@ constexpr long kSplitTask = 1;
 constexpr short kPlugInMenu = 8960;
 constexpr UInt32 kDialogTaskID = 2;
 constexpr OSType kSignature = 'ISPL';
-constexpr short kGreyTableID = 40;
-constexpr short kSystemTableID = 8;
 constexpr size_t kCurrentFlag = 4;
 constexpr short kCurrentRadio = 5, kSelectedRadio = 6;
 constexpr short kLeftSuffixParam = 1, kRightSuffixParam = 2, kLeftTableParam = 3, kRightTableParam = 4;
@@ -90,13 +89,6 @@ void EnsureRecord(Handle& record)
     record = NewSplitRecord();
 }
 
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
@@ -124,9 +116,9 @@ CChannelSplitter::~CChannelSplitter()
 
 void CChannelSplitter::ForceReferences()
 {
-    const std::pair<const char*, TCL_CClassInfo::Factory> classes[] = { { "CGWorldPreviewPane", _TCLNewCGWorldPreviewPane },
-        { "CBetterPopupPane", _TCLNewCBetterPopupPane }, { "CEditText", _TCLNewCEditText },
-        { "CNeoArrowButton", _TCLNewCNeoArrowButton } };
+    const std::pair<const char*, TCL_CClassInfo::Factory> classes[]
+        = { { "CGWorldPreviewPane", _TCLNewCGWorldPreviewPane }, { "CBetterPopupPane", _TCLNewCBetterPopupPane },
+              { "CEditText", _TCLNewCEditText }, { "CNeoArrowButton", _TCLNewCNeoArrowButton } };
     for (const auto& [name, factory] : classes)
         registry.RegisterClass(CBetterString(name), factory);
 }
@@ -152,7 +144,8 @@ void CChannelSplitter::UpdateMenus()
     GetImageDocInfo(&info);
     layerManager = reinterpret_cast<CLayerManager*>(info.words[4]);
     if (layerManager
-        && (AreThereValidSelections() || (layerManager->CountLayers() > 0 && IsSplittable(layerManager->GetTopLayer()))))
+        && (AreThereValidSelections()
+            || (layerManager->CountLayers() > 0 && IsSplittable(layerManager->GetTopLayer()))))
         EnableCommand(gRB + kSplitCommand);
     CAutoModule::UpdateMenus();
 }
@@ -341,8 +334,8 @@ void CChannelSplitter::FitDocument(CBenchMainDocument* document)
     document->AutoFitToWindow();
 }
 
-void CChannelSplitter::CommitLayer(CLayerManager& destination, CLayer* source, CProgress* progress,
-    const CBetterString& prefix)
+void CChannelSplitter::CommitLayer(
+    CLayerManager& destination, CLayer* source, CProgress* progress, const CBetterString& prefix)
 {
     CLayerLocker lock(source, false);
     CBetterString name;
@@ -446,7 +439,8 @@ void CChannelSplitter::SetSuffixes(const CBetterString& left, const CBetterStrin
 
 CBetterString CChannelSplitter::GetDefaultSuffix(long index) const
 {
-    return CBetterString(ModuleText(const_cast<CChannelSplitter*>(this), short(gRB + kSplitterTexts), short(index)).c_str());
+    return CBetterString(
+        ModuleText(const_cast<CChannelSplitter*>(this), short(gRB + kSplitterTexts), short(index)).c_str());
 }
 
 bool CChannelSplitter::ApplyColourTable(long side, CVariable* variable)
@@ -454,25 +448,10 @@ bool CChannelSplitter::ApplyColourTable(long side, CVariable* variable)
     Str255 given = { 0 };
     if (variable)
         variable->GetAsStr255(given);
-    const std::string name = Lower(std::string(reinterpret_cast<const char*>(given + 1), given[0]));
+    const std::string name = LowerCase(std::string(reinterpret_cast<const char*>(given + 1), given[0]));
     if (name.empty() || name == "default")
         return true;
-    CTabHandle table = nullptr;
-    if (name == "grayscale" || name == "greyscale")
-        table = GetCTable(kGreyTableID);
-    else if (name == "system")
-        table = GetCTable(kSystemTableID);
-    else {
-        CPalEditHandler palettes;
-        for (short n = palettes.GetFileCount(); n >= 1 && !table; --n) {
-            FSSpec file;
-            short seed = 0;
-            palettes.GetPEFile(&file, short(palettes.GetBaseItemCount() + n), &seed);
-            const std::string fileName(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
-            if (Lower(fileName) == name)
-                table = CPalEditHandler::GetPECTableFromFile(&file, seed);
-        }
-    }
+    CTabHandle table = TaskColourTable(name);
     if (!table)
         return false;
     SetColourTable(table, side);
@@ -523,8 +502,9 @@ void CChannelSplitter::AutoTaskDescription(taskSetupRec* setup)
 {
     if (!setup || setup->header[0] != kSplitTask || !setup->description)
         return;
-    std::string text = "The left layer suffix is \"%1\" and the right layer suffix is \"%2\". Apply the left layer color "
-                       "table \"%3\" and the right layer color table \"%4\".";
+    std::string text
+        = "The left layer suffix is \"%1\" and the right layer suffix is \"%2\". Apply the left layer color "
+          "table \"%3\" and the right layer color table \"%4\".";
     ReplaceFirst(text, "%1", ParameterText(setup->params, kLeftSuffixParam, ""));
     ReplaceFirst(text, "%2", ParameterText(setup->params, kRightSuffixParam, ""));
     ReplaceFirst(text, "%3", ParameterText(setup->params, kLeftTableParam, ""));

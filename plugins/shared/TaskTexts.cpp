@@ -1,5 +1,7 @@
 #include "TaskTexts.h"
 
+#include "TaskPanel.h"
+
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"
 #include "automation/MAutomatorTask.h"
@@ -79,10 +81,7 @@ ControlRef SetupPanelControl(const taskSetupRec* setup, short item)
 
 void FillEmptySetupText(const taskSetupRec* setup, short item, const CBetterString& text)
 {
-    DialogItemType kind = 0;
-    Handle handle = nullptr;
-    Rect box;
-    GetDialogItem(setup->dialog, short(setup->firstItem + item), &kind, &handle, &box);
+    Handle handle = PanelTextHandle(setup, item);
     if (!handle)
         return;
     Str255 shown;

@@ -72,6 +72,14 @@ MAutomatorTaskData& AutomationTestRunner::AddModuleStep(const ModuleMessage& mod
     return *itsSteps.back().data;
 }
 
+void AutomationTestRunner::SetStepSettings(size_t n, Handle settings)
+{
+    Step& step = itsSteps.at(n);
+    if (step.settings && step.settings != settings)
+        DisposeHandle(step.settings);
+    step.settings = settings;
+}
+
 std::string AutomationTestRunner::Describe(size_t n)
 {
     Step& step = itsSteps.at(n);
@@ -96,14 +104,50 @@ CParameter* AutomationTestRunner::AddParameter(MAutomatorTaskData& step, short i
 
 long AutomationTestRunner::Run()
 {
+    if (!prepareWholeSequence) {
+        for (Step& step : itsSteps)
+            if (long status = RunStep(step))
+                return status;
+        return 0;
+    }
+    // Every module step is prepared before the first runs and cleaned up after the last, however the run ends.
+    std::vector<Step*> prepared;
+    ScopeGuard cleanUp([&] {
+        for (Step* step : prepared)
+            ModuleMessageOf(*step, kAutoMsgCleanUp);
+    });
     for (Step& step : itsSteps) {
-        if (long status = RunStep(step))
+        if (step.task)
+            continue;
+        if (long status = WithParameters(step, [&] { ModuleMessageOf(step, kAutoMsgPrepare); }))
+            return status;
+        prepared.push_back(&step);
+    }
+    for (Step& step : itsSteps) {
+        const long status
+            = step.task ? RunStep(step) : WithParameters(step, [&] { ModuleMessageOf(step, kAutoMsgDoFunction); });
+        if (status)
             return status;
     }
     return 0;
 }
 
+void AutomationTestRunner::ModuleMessageOf(Step& step, short message)
+{
+    taskExecuteRec record { Callback, Reference(), step.taskNumber, step.settings, &step.data->params, step.counter };
+    ScopeGuard keep([&] {
+        step.settings = record.settings;
+        step.counter = record.counter;
+    });
+    step.module(message, &record);
+}
+
 long AutomationTestRunner::RunStep(Step& step)
+{
+    return WithParameters(step, [&] { RunTask(step); });
+}
+
+long AutomationTestRunner::WithParameters(Step& step, const std::function<void()>& run)
 {
     CParamList& params = step.data->params;
     ScopeGuard release([&] {
@@ -116,7 +160,7 @@ long AutomationTestRunner::RunStep(Step& step)
     if (short status = params.MakeTempVars(name, this))
         return status;
     try {
-        RunTask(step);
+        run();
     } catch (const CException&) {
         trace.push_back("failure: " + std::to_string(gLastError));
         return gLastError;
@@ -132,26 +176,59 @@ void AutomationTestRunner::RunTask(Step& step)
         step.task->DoTask(step.data.get());
         return;
     }
-    taskExecuteRec record { Callback, Reference(), step.taskNumber, step.settings, &step.data->params, step.counter };
-    ScopeGuard keep([&] {
-        step.settings = record.settings;
-        step.counter = record.counter;
-    });
-    step.module(kAutoMsgPrepare, &record);
-    ScopeGuard cleanUp([&] { step.module(kAutoMsgCleanUp, &record); });
-    step.module(kAutoMsgDoFunction, &record);
+    ModuleMessageOf(step, kAutoMsgPrepare);
+    ScopeGuard cleanUp([&] { ModuleMessageOf(step, kAutoMsgCleanUp); });
+    ModuleMessageOf(step, kAutoMsgDoFunction);
+}
+
+long AutomationTestRunner::RunDirect(size_t n)
+{
+    Step& step = itsSteps.at(n);
+    return WithParameters(step, [&] { ModuleMessageOf(step, kAutoMsgDoFunctionDirect); });
+}
+
+long AutomationTestRunner::SendSetup(size_t n, short message, DialogRef dialog, short firstItem, short itemHit)
+{
+    Step& step = itsSteps.at(n);
+    CBetterString description;
+    taskSetupRec setup {};
+    setup.header[0] = step.taskNumber;
+    setup.settings = step.settings;
+    setup.dialog = dialog;
+    setup.params = &step.data->params;
+    setup.itemHit = short(firstItem + itemHit);
+    setup.firstItem = firstItem;
+    setup.description = &description;
+    ScopeGuard keep([&] { step.settings = setup.settings; });
+    try {
+        return step.module(message, &setup);
+    } catch (const CException&) {
+        return gLastError;
+    }
 }
 
 short AutomationTestRunner::Callback(long reference, short selector, void* parameter)
 {
     auto* runner = static_cast<AutomationTestRunner*>(reinterpret_cast<MAutomatorRunnerTask*>(reference));
+    return runner->Answer(selector, parameter);
+}
+
+short AutomationTestRunner::Answer(short selector, void* parameter)
+{
     auto pascal = [&](const char* kind) {
         const auto* text = static_cast<const unsigned char*>(parameter);
-        runner->trace.push_back(kind + std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+        trace.push_back(kind + std::string(reinterpret_cast<const char*>(text + 1), text[0]));
     };
+    auto line = [&](const char* kind) { trace.push_back(kind + std::string(static_cast<const char*>(parameter))); };
     switch (selector) {
+    case kTaskCallbackMessage:
+        line("message: ");
+        return noErr;
     case kTaskCallbackShowText:
-        runner->trace.push_back("show: " + std::string(static_cast<const char*>(parameter)));
+        line("show: ");
+        return noErr;
+    case kTaskCallbackErrorText:
+        line("error text: ");
         return noErr;
     case kTaskCallbackTraceResult:
         pascal("result: ");
@@ -162,11 +239,41 @@ short AutomationTestRunner::Callback(long reference, short selector, void* param
     case kTaskCallbackTraceError:
         pascal("error: ");
         return noErr;
+    case kTaskCallbackTargetWindow:
+        targetedWindow = parameter;
+        trace.push_back("target window");
+        return noErr;
     case kTaskCallbackTarget:
-        *static_cast<AutoTargetRecord**>(parameter) = &runner->itsTarget;
+        *static_cast<AutoTargetRecord**>(parameter) = &itsTarget;
+        return noErr;
+    case kTaskCallbackPollStop:
+        *static_cast<UInt8*>(parameter) = pollsBeforeStop >= 0 && polls >= pollsBeforeStop;
+        ++polls;
+        return noErr;
+    case kTaskCallbackGetDialogRect:
+        *static_cast<Rect*>(parameter) = dialogRect;
+        return noErr;
+    case kTaskCallbackGetAutoTime:
+        *static_cast<double*>(parameter) = autoTime;
+        return autoTimeResult;
+    case kTaskCallbackResetAutoTime:
+        trace.push_back("reset clock");
+        return resetTimeResult;
+    case kTaskCallbackRunnerSelector13:
+    case kTaskCallbackRunnerSelector14:
+        trace.push_back("selector " + std::to_string(selector));
+        return noErr;
+    case kTaskCallbackRunSubroutine: {
+        const auto* file = static_cast<const FSSpec*>(parameter);
+        subroutines.push_back(*file);
+        trace.push_back("subroutine: " + std::string(reinterpret_cast<const char*>(file->name + 1), file->name[0]));
+        return subroutineResult;
+    }
+    case kTaskCallbackUserCancelled:
+        trace.push_back("user cancelled");
         return noErr;
     case kTaskCallbackTraceView:
-        *static_cast<MTraceView**>(parameter) = runner;
+        *static_cast<MTraceView**>(parameter) = this;
         return noErr;
     default:
         return paramErr;
