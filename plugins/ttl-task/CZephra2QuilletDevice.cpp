@@ -1,0 +1,42 @@
+#include "CZephra2QuilletDevice.h"
+
+#include "QuilletShim.h"
+
+CZephra2QuilletDevice::CZephra2QuilletDevice()
+{
+    QuilletInitialise();
+}
+
+CZephra2QuilletDevice::~CZephra2QuilletDevice()
+{
+    QuilletClose();
+}
+
+long CZephra2QuilletDevice::SetTTLDirection(UInt32 port, TDirection direction)
+{
+    return QuilletSetTTLDirection(port, direction != kInput ? 1 : 0);
+}
+
+long CZephra2QuilletDevice::WriteTTLPort(UInt32 port, UInt8 value)
+{
+    return QuilletWriteTTLPort(port, value);
+}
+
+UInt8 CZephra2QuilletDevice::ReadTTLPort(UInt32 port) const
+{
+    UInt8 value = 0;
+    QuilletReadTTLPort(port, &value);
+    return value;
+}
+
+long CZephra2QuilletDevice::WriteDAC(UInt32 port, double volts)
+{
+    return QuilletWriteDAC(port, volts);
+}
+
+double CZephra2QuilletDevice::ReadADC(UInt32 channel, UInt32 gain) const
+{
+    double volts = 0.0;
+    QuilletReadADC(channel, gain, &volts);
+    return volts;
+}
