@@ -1,5 +1,6 @@
 // The classic Zeiss stand on the emulator: the stand coming online, its status checker, and the filter devices
 // its type offers. Every byte the stand receives is checked by the emulator's report of it.
+#include "CAxiovertShutter.h"
 #include "CZeissAperture.h"
 #include "CZeissFDrive.h"
 #include "CZeissFilterwheel.h"
@@ -90,6 +91,51 @@ TEST_F(ZeissStandTest, AStandOfType4IsProbedForTheComponentsOfItsTables)
             "SPCk1,0" }))
         << "no wheel 34, the Axiovert shutter in place of shutter 1, and shutter 2 answered so 34 is not asked";
     EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(ZeissStandTest, TheAxiovertShutterOfAType4StandIsSetTwiceInOneWrite)
+{
+    Start({ "--type", "AX", "--axiovert" });
+    EXPECT_EQ(Send(12700), 0);
+    CAxiovertShutter* shutter = module->GetAxiovertShutter(1);
+    ASSERT_NE(shutter, nullptr);
+    EXPECT_EQ(module->GetShutter(1), nullptr) << "on type 4 the Axiovert shutter stands in for shutter 1";
+    shutter->SetShutterState(kShutterOpen, 1);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    StopHost();
+    EXPECT_EQ(Matching(Received(), [](const std::string& line) { return line.rfind("HPCK", 0) == 0; }),
+        (Lines { "HPCK1,2", "HPCK1,2" }));
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(ZeissStandTest, WheelsArePolledAtStaggeredTimesWhileTheStandIsOnline)
+{
+    Start();
+    EXPECT_EQ(Send(12700), 0);
+    toolbox::UseVirtualClock(true);
+    CZeissFilterwheel* first = module->GetWheels()[1];
+    CZeissFilterwheel* fifth = module->GetWheels()[4];
+    ASSERT_TRUE(first && fifth);
+    const auto advance = [](UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60 + 1); };
+    // Component 1 waits 5 ticks past the interval, component 5 waits 25.
+    advance(120);
+    first->Idle();
+    fifth->Idle();
+    EXPECT_FALSE(first->PollPending());
+    advance(10);
+    first->Idle();
+    fifth->Idle();
+    EXPECT_TRUE(first->PollPending());
+    EXPECT_FALSE(fifth->PollPending());
+    advance(20);
+    fifth->Idle();
+    EXPECT_TRUE(fifth->PollPending());
+    EXPECT_TRUE(RunUntil([&] { return !first->PollPending() && !fifth->PollPending(); }));
+    toolbox::UseVirtualClock(false);
+    StopHost();
+    const Lines polls
+        = Matching(Received(), [](const std::string& line) { return line == "HPCr1,1" || line == "HPCr5,1"; });
+    EXPECT_EQ(polls, (Lines { "HPCr1,1", "HPCr5,1" }));
 }
 
 TEST_F(ZeissStandTest, FilterRegistrationWaitsUntilTheStandComesOnline)

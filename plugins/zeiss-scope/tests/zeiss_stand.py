@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A classic Zeiss stand on a pseudo-terminal: for the tests, and by hand as an emulator for the program.
 
-Usage: zeiss_stand.py [--type MARK] [--newer-focus] [--no-hello] [--quiet] [--seconds N]
+Usage: zeiss_stand.py [--type MARK] [--newer-focus] [--no-hello] [--axiovert] [--quiet] [--seconds N]
   --type MARK     the stand's mark in its version reply (LV, SF, MF, AX, AV, AP; MF when not given)
   --newer-focus   the focus unit is of the newer type ("ZM"), which moves in one go
   --no-hello      the stand does not answer the probe "PFHello" (it answers its version query)
+  --axiovert      an Axiovert shutter 1 is fitted ("HPCk1")
   --quiet         reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
@@ -42,6 +43,8 @@ class Stand:
         self.wheels = {1: [5, 1], 3: [2, 1], 5: [4, 1]}
         self.shutters = {1: 1, 2: 1}
         self.apertures = {2: [11, 3]}
+        self.axiovert_shutter = options.axiovert
+        self.axiovert_state = 1
 
     def setting(self, name):
         return int(self.peer.settings.get(name, "0"))
@@ -101,7 +104,7 @@ class Stand:
         if code in ("Cm", "CM"):
             return self.shutter(code, int(number), int(fields))
         if code in ("Ck", "CK"):
-            return "0" if code == "Ck" else None
+            return self.axiovert(code, int(number), int(fields))
         raise KeyError(body)
 
     def turret(self, code, component, field):
@@ -138,6 +141,16 @@ class Stand:
         if component not in self.shutters:
             return "0"
         return "2" if field == 0 else str(self.shutters[component])
+
+    def axiovert(self, code, number, field):
+        fitted = self.axiovert_shutter and number == 1
+        if code == "CK":
+            if fitted:
+                self.axiovert_state = field
+            return None
+        if not fitted:
+            return "0"
+        return "2" if field == 0 else str(self.axiovert_state)
 
     def light_path(self, body):
         if body == "Po":
@@ -188,6 +201,7 @@ def main():
     parser.add_argument("--type", default="MF")
     parser.add_argument("--newer-focus", action="store_true")
     parser.add_argument("--no-hello", action="store_true")
+    parser.add_argument("--axiovert", action="store_true")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float, default=None)
     options = parser.parse_args()
