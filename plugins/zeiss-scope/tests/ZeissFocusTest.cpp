@@ -4,7 +4,9 @@
 #include "CZeissMicroscope.h"
 #include "DeviceManagers.h"
 #include "ZeissStandFixture.h"
+#include "foundation/CFloatVariable.h"
 #include "foundation/Preferences.h"
+#include "support/AutomationTestRunner.h"
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 
+using quorvex_test::AutomationTestRunner;
 using quorvex_test::FailureOf;
 using zeiss_test::Lines;
 using zeiss_test::Watcher;
@@ -197,4 +200,28 @@ TEST_F(ZeissStandTest, TheLightPathFollowsThePrismsAndTheNosepieceWaitEnds)
     EXPECT_EQ(
         Matching(Received(), [](const std::string& line) { return line.rfind("EPCR", 0) == 0; }), (Lines { "EPCR1,6" }))
         << "the path it is on is not sent again";
+}
+
+TEST_F(ZeissStandTest, TheLampTaskSetsTheAttoArcIntensityWithinItsRange)
+{
+    Start();
+    EXPECT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    const auto step = [this](AutomationTestRunner& runner) -> MAutomatorTaskData& {
+        return runner.AddModuleStep(
+            [this](short message, void* data) { return module->DispatchPlugMessage(message, data); }, 1);
+    };
+    for (double value : { -5.0, 150.0, 42.7 }) {
+        AutomationTestRunner runner;
+        auto* intensity = new CFloatVariable(CBetterString("intensity"), &runner.Globals(), kVarOwnedByDocument, -1);
+        *intensity = value;
+        AutomationTestRunner::AddParameter(step(runner), 1, kParamInput, "intensity");
+        EXPECT_EQ(runner.Run(), 0) << value;
+        EXPECT_EQ(runner.Describe(0), "Set the lamp intensity of active level to \"intensity\" %");
+    }
+    AutomationTestRunner bare;
+    step(bare);
+    EXPECT_NE(bare.Run(), 0) << "no intensity to set";
+    StopHost();
+    EXPECT_EQ(Matching(Received(), [](const std::string& line) { return line.rfind("APCV", 0) == 0; }),
+        (Lines { "APCV1,0", "APCV1,100", "APCV1,42" }));
 }
