@@ -1,0 +1,186 @@
+// Speed of opening and saving 20-page 2048 by 2048 TIFF files, 16-bit grey in big-endian order and 24-bit RGB,
+// against libtiff reading and writing the same strips of the same file in the same run (the "ratio" counter: our
+// time over libtiff's). Ours opens the file into a document with every layer read (the byte swap, or the RGB
+// unpacking, done in one pass over each strip) and saves the document; libtiff reads every strip into a buffer of
+// the page and writes the same strips from one. Goal: a ratio of 1 or below both ways.
+
+#include "Alternating.h"
+
+#include "CTiffImageDataFile.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
+#include "foundation/CTimeStamp.h"
+#include "foundation/MFileSpec.h"
+#include "image/CCalibration.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "toolbox/base/PixelComponents.h"
+#include "toolbox/storage/MoreFilesExtras.h"
+
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 2048;
+constexpr int kPages = 20;
+
+std::string MemoryFolder()
+{
+    return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+}
+
+struct BenchTiff {
+    std::unique_ptr<CBenchMainDocument> document;
+    std::unique_ptr<CCalibration> calibration;
+    std::string folder;
+    MFileSpec spec;
+    short depth;
+
+    explicit BenchTiff(short layerDepth)
+        : depth(layerDepth)
+    {
+        CTimeStamp::InitTimeStamps();
+        std::string pattern = MemoryFolder() + "/tiffbench-XXXXXX";
+        folder = mkdtemp(pattern.data());
+        FSRef ref;
+        toolbox::FSRefOfPath(folder, &ref);
+        spec = MFileSpec(MFileSpec(ref), CBetterString("bench.tif"));
+        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
+        std::mt19937 random(5);
+        for (int n = 0; n < kPages; ++n) {
+            auto* layer = new CLayer(Manager(), kImageLayer, depth);
+            Manager()->AddLayer(layer);
+            CLayerLocker pass(layer, true);
+            CGWorld* image = layer->GetImage();
+            CGWLocker locker(image, false);
+            if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
+                auto* row = reinterpret_cast<UInt8*>(*deep->GetPixels());
+                for (int y = 0; y < kSide; ++y, row += deep->GetDeepRowBytes())
+                    for (int x = 0; x < kSide; ++x)
+                        reinterpret_cast<UInt16*>(row)[x] = UInt16((x * 3 + y * 5 + (random() & 0x3F)) & 0xFFFF);
+                deep->DeepBufferToGWorld();
+            } else {
+                auto* row = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+                for (int y = 0; y < kSide; ++y, row += image->GetRowBytes())
+                    for (int x = 0; x < kSide; ++x)
+                        toolbox::StorePixel32(row + 4 * x, UInt32(random()) & toolbox::ComponentsMask(32));
+            }
+        }
+        Save();
+    }
+    ~BenchTiff()
+    {
+        document.reset();
+        std::filesystem::remove_all(folder);
+    }
+    CLayerManager* Manager() const { return document->GetLayerManager(); }
+    std::string Path() const { return folder + "/bench.tif"; }
+    std::string ReferencePath() const { return folder + "/reference.tif"; }
+
+    void Save() const
+    {
+        CTiffImageDataFile file;
+        file.OpenDataSave(spec, 'TIFF');
+        CPtrArray<CLayer> layers(3);
+        for (CLayer* layer = Manager()->GetFirstLayer(); layer; layer = Manager()->GetNextLayer(layer))
+            layers.Add(layer);
+        file.SetImageCount(int(layers.GetNumItems()));
+        file.StartWrite(Manager());
+        file.ImagesWrite(&layers);
+        file.EndWrite(Manager());
+        file.Close();
+    }
+
+    void OpenAndReadEveryLayer() const
+    {
+        CTiffImageDataFile file;
+        file.OpenDataLoad(spec);
+        file.ReadFileHeader();
+        file.ValidFile();
+        CBenchMainDocument read(nullptr, kSide, kSide, &file);
+        file.StartRead(read.GetLayerManager());
+        file.ImagesRead(read.GetLayerManager(), true);
+        file.EndRead(read.GetLayerManager());
+        file.Close();
+    }
+};
+
+// Every strip of every page of the file into one page buffer, as libtiff gives them (swapped to the processor's
+// order).
+void LibtiffRead(const std::string& path, std::vector<UInt8>& page)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        std::abort();
+    do {
+        const tstrip_t strips = TIFFNumberOfStrips(tif);
+        const tmsize_t stripBytes = TIFFStripSize(tif);
+        page.resize(size_t(stripBytes) * strips);
+        for (tstrip_t s = 0; s < strips; ++s)
+            TIFFReadEncodedStrip(tif, s, page.data() + size_t(s) * size_t(stripBytes), -1);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+}
+
+// The same pages and strips written big-endian by libtiff from one page buffer.
+void LibtiffWrite(const std::string& path, const std::vector<UInt8>& page, bool rgb)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "wb");
+    if (!tif)
+        std::abort();
+    const uint32_t lineBytes = rgb ? 3 * kSide : 2 * kSide;
+    const uint32_t rows = 8192 / lineBytes;
+    std::vector<UInt8> strip(size_t(rows) * lineBytes);
+    for (int n = 0; n < kPages; ++n) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(kSide));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(kSide));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, rgb ? 8 : 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, rgb ? 3 : 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+        const tstrip_t strips = (kSide + rows - 1) / rows;
+        for (tstrip_t s = 0; s < strips; ++s) {
+            // libtiff swaps the bytes it is given in place, so each strip goes through a copy.
+            std::copy_n(page.data() + size_t(s) * strip.size(), strip.size(), strip.data());
+            TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(strip.size()));
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+}
+
+void BM_OpenTiff(benchmark::State& state)
+{
+    BenchTiff tiff(short(state.range(0)));
+    std::vector<UInt8> page;
+    TimeAgainst(
+        state, [&] { tiff.OpenAndReadEveryLayer(); }, [&] { LibtiffRead(tiff.Path(), page); });
+}
+BENCHMARK(BM_OpenTiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveTiff(benchmark::State& state)
+{
+    BenchTiff tiff(short(state.range(0)));
+    std::vector<UInt8> page;
+    LibtiffRead(tiff.Path(), page);
+    page.resize(size_t(kSide) * kSide * (state.range(0) == 32 ? 3 : 2));
+    TimeAgainst(
+        state, [&] { tiff.Save(); }, [&] { LibtiffWrite(tiff.ReferencePath(), page, state.range(0) == 32); });
+}
+BENCHMARK(BM_SaveTiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,485 @@
+#include "CTiffImageDataFile.h"
+
+#include "TiffFormatGlobals.h"
+#include "TiffRows.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CCalibration.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/base/PixelComponents.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+constexpr int kHeaderBytes = 8;
+constexpr int kEntryBytes = 12;
+constexpr UInt16 kTiffVersion = 42;
+constexpr long kMostLayerName = 255;
+
+long ImageWidth(const CGWorld* image)
+{
+    Rect bounds;
+    image->GetSize(&bounds);
+    return bounds.right - bounds.left;
+}
+
+long ImageHeight(const CGWorld* image)
+{
+    Rect bounds;
+    image->GetSize(&bounds);
+    return bounds.bottom - bounds.top;
+}
+
+// Whether the image has room for the file's image.
+bool Fits(const CGWorld* image, const CFileImageInfo& info)
+{
+    return ImageWidth(image) >= info.width && ImageHeight(image) >= info.height;
+}
+
+} // namespace
+
+CTiffImageDataFile::CTiffImageDataFile(CFileFilter* filter)
+    : CImageDataFile(filter, 3)
+{
+}
+
+CTiffImageDataFile::~CTiffImageDataFile() = default;
+
+void CTiffImageDataFile::CheckInFile(unsigned long long offset, unsigned long long size)
+{
+    if (offset > fileLength || size > fileLength - offset)
+        TiffFailure(kErrBadImageBlock);
+}
+
+void CTiffImageDataFile::ReadAt(unsigned long long offset, void* buffer, unsigned long long size)
+{
+    CheckInFile(offset, size);
+    SetMark((long long)offset, fsFromStart);
+    ReadSome(static_cast<char*>(buffer), (long long)size);
+}
+
+void CTiffImageDataFile::ReadFileHeader()
+{
+    fileLength = (unsigned long long)GetLength();
+    std::memset(header, 0, sizeof header);
+    // A file too short for a header is simply not a TIFF file.
+    if (fileLength >= kHeaderBytes)
+        ReadAt(0, header, kHeaderBytes);
+}
+
+bool CTiffImageDataFile::ValidFile()
+{
+    if (header[0] != header[1] || (header[0] != 'I' && header[0] != 'M'))
+        return false;
+    const bool littleEndian = header[0] == 'I';
+    swapped = littleEndian == toolbox::kHostIsBigEndian;
+    UInt32 first;
+    UInt16 version;
+    std::memcpy(&first, header + 4, 4);
+    std::memcpy(&version, header + 2, 2);
+    firstIFD = swapped ? toolbox::SwapBytes32(first) : first;
+    if ((swapped ? toolbox::SwapBytes16(version) : version) != kTiffVersion)
+        return false;
+    return IndexFile();
+}
+
+bool CTiffImageDataFile::IndexFile()
+{
+    imageCount = 0;
+    ifdOffsets.clear();
+    loadedIFD = -1;
+    if (firstIFD == 0)
+        TiffFailure(kErrTiffIndex);
+    std::unordered_set<UInt32> seen;
+    UInt32 offset = firstIFD;
+    // A chain that comes back to a directory it has passed, or runs on past the most images, ends there.
+    while (offset != 0 && imageCount < kMostTiffImages && seen.insert(offset).second) {
+        ifdOffsets.push_back(offset);
+        const UInt32 next = LoadTags(imageCount);
+        if (!CheckTags())
+            TiffFailure(kErrNoImagesInFile);
+        ++imageCount;
+        offset = next;
+    }
+    return true;
+}
+
+UInt32 CTiffImageDataFile::LoadTags(int index)
+{
+    if (index < 0 || size_t(index) >= ifdOffsets.size())
+        Failure(paramErr, 0);
+    if (index == loadedIFD)
+        return nextIFD;
+    tags.clear();
+    loadedIFD = -1;
+    const UInt32 offset = ifdOffsets[size_t(index)];
+    UInt8 countBytes[2];
+    ReadAt(offset, countBytes, 2);
+    UInt16 count;
+    std::memcpy(&count, countBytes, 2);
+    const auto entries = SInt16(swapped ? toolbox::SwapBytes16(count) : count);
+    if (entries < 0)
+        TiffFailure(kErrBadImageBlock);
+    // The entries and the next offset must lie in the file before room is made for them.
+    const unsigned long long bytes = (unsigned long long)entries * kEntryBytes + 4;
+    CheckInFile(offset + 2ull, bytes);
+    std::vector<UInt8> directory(static_cast<size_t>(bytes));
+    ReadAt(offset + 2ull, directory.data(), bytes);
+    tags.reserve(size_t(entries));
+    for (int i = 0; i < entries; ++i)
+        tags.push_back(std::make_unique<CTiffTag>(directory.data() + i * kEntryBytes, swapped, this));
+    UInt32 next;
+    std::memcpy(&next, directory.data() + size_t(entries) * kEntryBytes, 4);
+    nextIFD = swapped ? toolbox::SwapBytes32(next) : next;
+    // Offsets are unsigned: files of 2 to 4 GB have them above 2^31.
+    if (nextIFD >= fileLength)
+        nextIFD = 0;
+    loadedIFD = index;
+    return nextIFD;
+}
+
+CTiffTag* CTiffImageDataFile::FindTag(UInt16 tag)
+{
+    for (auto& entry : tags)
+        if (entry->Tag() == tag)
+            return entry.get();
+    return nullptr;
+}
+
+UInt32 CTiffImageDataFile::TagValue(UInt16 tag, UInt32 fallback)
+{
+    CTiffTag* entry = FindTag(tag);
+    return entry ? entry->Value(0) : fallback;
+}
+
+bool CTiffImageDataFile::CheckTags()
+{
+    for (UInt16 needed : { kTagImageWidth, kTagImageLength, kTagPhotometric, kTagStripByteCounts, kTagStripOffsets })
+        if (!FindTag(needed))
+            return false;
+    CTiffTag* samples = FindTag(kTagSamplesPerPixel);
+    if (samples && samples->Count() > 1)
+        TiffFailure(kErrTiffSamplesPerPixel);
+    CTiffTag* bits = FindTag(kTagBitsPerSample);
+    if (bits) {
+        if (samples && samples->Value(0) != bits->Count())
+            TiffFailure(kErrTiffSamplesPerPixel);
+        if (bits->Count() < 1)
+            TiffFailure(kErrTiffBadTag);
+        if (bits->Count() > 3 || !bits->IsInteger())
+            TiffFailure(kErrNoImagesInFile);
+        for (UInt32 n = 0; n < bits->Count(); ++n)
+            if (bits->Value(n) < 1 || bits->Value(n) > 16)
+                TiffFailure(kErrNoImagesInFile);
+    }
+    CTiffTag* compression = FindTag(kTagCompression);
+    if (compression && (!compression->IsInteger() || compression->Value(0) != 1))
+        TiffFailure(kErrNoImagesInFile);
+    const UInt32 firstBits = bits ? bits->Value(0) : 8;
+    const UInt32 perPixel = samples ? samples->Value(0) : 1;
+    // RGB of 16 bits a sample is not read (rather than giving an empty layer).
+    if (TagValue(kTagPhotometric, kWhiteIsZero) == kPhotometricRGB && firstBits == 16)
+        TiffFailure(kErrTiffSamplesPerPixel);
+    // Single samples of 3, 5, 6 or 7 bits have no layer to go to.
+    if (perPixel == 1 && TiffRows::GreyLineBytes(long(firstBits), 1) == 0 && firstBits < 9)
+        TiffFailure(kErrNoImagesInFile);
+    const UInt32 width = TagValue(kTagImageWidth, 0);
+    const UInt32 height = TagValue(kTagImageLength, 0);
+    if (width == 0 || height == 0)
+        TiffFailure(kErrBadImageBlock);
+    if (width > UInt32(CGWorld::GetMaximumImageDimension()) || height > UInt32(CGWorld::GetMaximumImageDimension()))
+        Failure(kErrPictureTooWide, 0);
+    return true;
+}
+
+bool CTiffImageDataFile::StartRead(CLayerManager*)
+{
+    return true;
+}
+
+int CTiffImageDataFile::GetImageCount()
+{
+    return imageCount;
+}
+
+bool CTiffImageDataFile::SetImageCount(int count)
+{
+    imagesToWrite = count;
+    return true;
+}
+
+void CTiffImageDataFile::SetImageInfo(CFileImageInfo*, int)
+{
+}
+
+void CTiffImageDataFile::Attached()
+{
+    ReadFileHeader();
+    ValidFile();
+}
+
+void CTiffImageDataFile::GetImageInfo(CFileImageInfo* info, int index)
+{
+    LoadTags(index);
+    info->width = long(TagValue(kTagImageWidth, 100));
+    info->height = long(TagValue(kTagImageLength, 100));
+    info->samples = long(TagValue(kTagSamplesPerPixel, 1));
+    CTiffTag* bits = FindTag(kTagBitsPerSample);
+    info->depth = bits ? info->samples * long(bits->Value(0)) : info->samples * 8;
+    // 5-bit RGB is a 16-bit colour image, 8-bit RGB a 32-bit one.
+    if (info->depth == 15)
+        info->depth = 16;
+    else if (info->depth == 24)
+        info->depth = 32;
+    if (CTiffTag* name = FindTag(kTagPageName)) {
+        // Exactly the entry's bytes, up to the NUL its writer ended them with.
+        std::vector<UInt8> bytes = name->Bytes();
+        auto end = std::find(bytes.begin(), bytes.end(), UInt8(0));
+        const long length = std::min(long(end - bytes.begin()), kMostLayerName);
+        info->name = CBetterString(std::string(bytes.begin(), bytes.begin() + length).c_str());
+    }
+    info->position1 = (unsigned long)index;
+    info->position2 = 0;
+    info->layerNumber = index;
+    // A palette image keeps its colours: it is not a grey layer.
+    info->grey = info->samples == 1 && TagValue(kTagPhotometric, kWhiteIsZero) != kPhotometricPalette;
+    CTiffTag* most = FindTag(kTagMaxSampleValue);
+    if (info->depth >= 9 && info->grey && most) {
+        if (!most->IsInteger()) {
+            info->depth = 8;
+            return;
+        }
+        const UInt32 maximum = most->Value(0);
+        long depth = 8;
+        for (UInt64 bound = 256; maximum > bound && depth < 16; bound *= 2)
+            ++depth;
+        // Samples of two bytes stay deep whatever maximum the file claims; deep images have no 15 bits.
+        info->depth = depth == 15 ? 16 : std::max(depth, 9L);
+    }
+}
+
+void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& info)
+{
+    image->Clear();
+    LoadTags(index);
+    CTiffTag* tag = FindTag(kTagPhotometric);
+    const UInt32 kind = tag && tag->IsInteger() ? tag->Value(0) : UInt32(kWhiteIsZero);
+    switch (kind) {
+    case kWhiteIsZero:
+        ImageReadGreyScale(image, index, info);
+        break;
+    case kBlackIsZero:
+        ImageReadGreyScale(image, index, info);
+        // Grey images of 8 bits and less keep 0 as white.
+        if (info.depth <= 8)
+            image->Invert(nullptr, false);
+        break;
+    case kPhotometricRGB: {
+        CTiffTag* bits = FindTag(kTagBitsPerSample);
+        const UInt32 first = bits ? bits->Value(0) : 0;
+        if (first == 5)
+            ImageRead15Colour(image, index, info);
+        else if (first == 8 && TagValue(kTagPlanarConfiguration, 1) == 1)
+            ImageRead24Colour(image, index, info);
+        else if (first == 8)
+            ImageRead24ColourPlanar(image, index, info);
+        break;
+    }
+    case kPhotometricPalette:
+        if (ImageReadPalette(image, index, info))
+            ReadColourTable(image);
+        break;
+    default:
+        break;
+    }
+}
+
+long CTiffImageDataFile::RowsPerStrip(long bytesPerLine, long height)
+{
+    if (bytesPerLine <= 0)
+        TiffFailure(kErrBadImageBlock);
+    CTiffTag* rows = FindTag(kTagRowsPerStrip);
+    // Without the tag the whole image is one strip; more rows than the image has mean the same.
+    if (!rows)
+        return height;
+    const UInt32 value = rows->Value(0);
+    if (value == 0)
+        TiffFailure(kErrBadImageBlock);
+    return long(std::min<UInt32>(value, UInt32(height)));
+}
+
+int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip, bool zeroFails,
+    const std::function<void(long row, const UInt8* bytes)>& row)
+{
+    CTiffTag* offsets = FindTag(kTagStripOffsets);
+    CTiffTag* counts = FindTag(kTagStripByteCounts);
+    const long perStrip = RowsPerStrip(bytesPerLine, height);
+    std::vector<UInt8> buffer;
+    for (long y = 0; y < height; y += perStrip) {
+        if (*strip >= offsets->Count())
+            TiffFailure(kErrBadImageBlock);
+        const UInt32 offset = offsets->Value(UInt32(*strip));
+        const UInt32 size = counts->Value(UInt32(*strip));
+        ++*strip;
+        if (offset == 0 || size == 0) {
+            if (zeroFails)
+                TiffFailure(kErrBadImageBlock);
+            return 0;
+        }
+        // A short strip gives the rows it holds; the others stay cleared.
+        const long rows = std::min({ perStrip, height - y, long(size / UInt32(bytesPerLine)) });
+        const unsigned long long bytes = (unsigned long long)rows * (unsigned long long)bytesPerLine;
+        buffer.resize(size_t(bytes));
+        ReadAt(offset, buffer.data(), bytes);
+        for (long r = 0; r < rows; ++r)
+            row(y + r, buffer.data() + r * bytesPerLine);
+    }
+    return 1;
+}
+
+int CTiffImageDataFile::ImageReadGreyScale(CGWorld* image, int index, CFileImageInfo& info)
+{
+    const long bytesPerLine = TiffRows::GreyLineBytes(info.depth, info.width);
+    if (bytesPerLine == 0 || !Fits(image, info))
+        return 0;
+    const long perStrip = RowsPerStrip(bytesPerLine, info.height);
+    const UInt32 firstCount = TagValue(kTagStripByteCounts, 0);
+    if (bytesPerLine != long(firstCount / UInt32(perStrip))) {
+        // Packed 12-bit samples: one and a half bytes each.
+        if (info.depth != 12 || TiffRows::PackedLineBytes(info.width) != long(firstCount / UInt32(perStrip)))
+            TiffFailure(kErrBadImageBlock);
+        return ImageReadIPP12Bit(image, index, info);
+    }
+    size_t strip = 0;
+    if (info.depth <= 8) {
+        auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+        const long stride = image->GetRowBytes();
+        return WalkStrips(bytesPerLine, info.height, &strip, false,
+            [&](long y, const UInt8* bytes) { std::memcpy(base + y * stride, bytes, size_t(bytesPerLine)); });
+    }
+    auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
+    if (!deep)
+        return 0;
+    auto* base = reinterpret_cast<UInt8*>(*deep->GetPixels());
+    const long stride = deep->GetDeepRowBytes();
+    const UInt16 most = deep->GetMaxValue();
+    return WalkStrips(bytesPerLine, info.height, &strip, false, [&](long y, const UInt8* bytes) {
+        TiffRows::ReadSamples16(bytes, reinterpret_cast<UInt16*>(base + y * stride), info.width, swapped, most);
+    });
+}
+
+int CTiffImageDataFile::ImageReadIPP12Bit(CGWorld* image, int, CFileImageInfo& info)
+{
+    QX_ASSERT(info.depth == 12);
+    auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
+    if (!deep)
+        return 0;
+    auto* base = reinterpret_cast<UInt8*>(*deep->GetPixels());
+    const long stride = deep->GetDeepRowBytes();
+    size_t strip = 0;
+    return WalkStrips(
+        TiffRows::PackedLineBytes(info.width), info.height, &strip, false, [&](long y, const UInt8* bytes) {
+            TiffRows::UnpackSamples12(bytes, reinterpret_cast<UInt16*>(base + y * stride), info.width);
+        });
+}
+
+int CTiffImageDataFile::ImageRead24Colour(CGWorld* image, int, CFileImageInfo& info)
+{
+    if (image->GetDepth() != 32 || !Fits(image, info))
+        return 0;
+    auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+    const long stride = image->GetRowBytes();
+    size_t strip = 0;
+    return WalkStrips(3 * info.width, info.height, &strip, false,
+        [&](long y, const UInt8* bytes) { TiffRows::ReadChunkyRGB(bytes, base + y * stride, info.width); });
+}
+
+int CTiffImageDataFile::ImageRead24ColourPlanar(CGWorld* image, int, CFileImageInfo& info)
+{
+    if (image->GetDepth() != 32 || !Fits(image, info))
+        return 0;
+    auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+    const long stride = image->GetRowBytes();
+    size_t strip = 0;
+    for (int component = toolbox::kRedComponent; component <= toolbox::kBlueComponent; ++component)
+        WalkStrips(info.width, info.height, &strip, true,
+            [&](long y, const UInt8* bytes) { TiffRows::ReadPlane(bytes, base + y * stride, info.width, component); });
+    return 1;
+}
+
+int CTiffImageDataFile::ImageRead15Colour(CGWorld* image, int, CFileImageInfo& info)
+{
+    if (image->GetDepth() != 16 || !Fits(image, info))
+        return 0;
+    auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+    const long stride = image->GetRowBytes();
+    size_t strip = 0;
+    return WalkStrips(2 * info.width, info.height, &strip, false,
+        [&](long y, const UInt8* bytes) { TiffRows::ReadPixels15(bytes, base + y * stride, info.width); });
+}
+
+int CTiffImageDataFile::ImageReadPalette(CGWorld* image, int index, CFileImageInfo& info)
+{
+    CFileImageInfo palette = info;
+    CTiffTag* bits = FindTag(kTagBitsPerSample);
+    palette.depth = bits ? (bits->IsInteger() ? long(bits->Value(0)) : 0) : 8;
+    return ImageReadGreyScale(image, index, palette);
+}
+
+void CTiffImageDataFile::ReadColourTable(CGWorld* image)
+{
+    CTiffTag* map = FindTag(kTagColorMap);
+    CTabHandle own = image->GetColours();
+    if (!map || !own)
+        return;
+    const long entries = (**own).ctSize + 1;
+    const UInt32 n = map->Count() / 3;
+    if (long(n) != entries)
+        return;
+    Handle copy = reinterpret_cast<Handle>(own);
+    if (HandToHand(&copy) != noErr || !copy)
+        Failure(memFullErr, 0);
+    auto colours = reinterpret_cast<CTabHandle>(copy);
+    ScopeGuard dispose([&] { DisposeHandle(copy); });
+    for (UInt32 i = 0; i < n; ++i) {
+        ColorSpec& entry = (**colours).ctTable[i];
+        entry.rgb.red = UInt16(map->Value(i));
+        entry.rgb.green = UInt16(map->Value(n + i));
+        entry.rgb.blue = UInt16(map->Value(2 * n + i));
+    }
+    (**colours).ctSeed = GetCTSeed();
+    image->SetColours(colours, false);
+}
+
+void CTiffImageDataFile::SetupLayer(CFileImageInfo&, int index, CLayer* layer)
+{
+    LoadTags(index);
+    CTiffTag* x = FindTag(kTagXResolution);
+    CTiffTag* y = FindTag(kTagYResolution);
+    CTiffTag* unit = FindTag(kTagResolutionUnit);
+    if (!x || !y || !unit || !unit->IsInteger() || !layer || !layer->GetManager())
+        return;
+    TiffResolution resolution;
+    resolution.unit = UInt16(unit->Value(0));
+    if (!x->Rational(0, &resolution.x.numerator, &resolution.x.denominator)
+        || !y->Rational(0, &resolution.y.numerator, &resolution.y.denominator))
+        return;
+    CBenchMainDocument* document = CBenchMainDocument::Of(layer->GetManager());
+    CCalibration* calibration = document ? document->GetCalibration() : nullptr;
+    TiffCalibration found;
+    if (!calibration || !CalibrationOfResolution(resolution, &found))
+        return;
+    calibration->SetUnits(found.unitCode);
+    calibration->SetCalibration(found.unitsPerPixelX, found.unitsPerPixelY);
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+// One TIFF file (the published Tagged Image File Format), uncompressed, one layer per image file directory.
+//
+// Reading takes either byte order: 1- to 16-bit grey (12-bit also packed, one and a half bytes a sample),
+// palette images, RGB of 8 bits a sample in one plane or three, and the 5-bit samples of thousands-of-colours
+// pixels. Every offset, count and size is checked against the file before it is used; only one directory's
+// tags are loaded at a time, so images can be read in any order and deferred.
+//
+// Writing makes a big-endian file: each image is its directory followed by the pieces the directory points at
+// (a CTiffFileLumpCollection) and the strips of at most 8192 bytes. Colour layers are written as RGB of 8 bits
+// a sample, deep grey as 16-bit samples with their maximum, the rest as they are.
+
+#include "CTiffFileLumpCollection.h"
+#include "CTiffTag.h"
+#include "TiffResolution.h"
+
+#include "files/CImageDataFile.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDeepGrayGWorld;
+
+// Tags the reader and writer know.
+enum : UInt16 {
+    kTagNewSubfileType = 254,
+    kTagImageWidth = 256,
+    kTagImageLength = 257,
+    kTagBitsPerSample = 258,
+    kTagCompression = 259,
+    kTagPhotometric = 262,
+    kTagStripOffsets = 273,
+    kTagSamplesPerPixel = 277,
+    kTagRowsPerStrip = 278,
+    kTagStripByteCounts = 279,
+    kTagMinSampleValue = 280,
+    kTagMaxSampleValue = 281,
+    kTagXResolution = 282,
+    kTagYResolution = 283,
+    kTagPlanarConfiguration = 284,
+    kTagPageName = 285,
+    kTagResolutionUnit = 296,
+    kTagColorMap = 320
+};
+
+enum : UInt16 { kWhiteIsZero = 0, kBlackIsZero = 1, kPhotometricRGB = 2, kPhotometricPalette = 3 };
+
+// Most images a file may index; the directory chain is not followed further.
+constexpr int kMostTiffImages = 32767;
+// The largest file a TIFF's 32-bit offsets reach.
+constexpr unsigned long long kMostTiffBytes = 0xFFFFFFFFull;
+
+class CTiffImageDataFile : public CImageDataFile {
+public:
+    explicit CTiffImageDataFile(CFileFilter* filter = nullptr);
+    ~CTiffImageDataFile() override;
+
+    // Reading.
+    void ReadFileHeader() override;
+    // A header of "II" or "MM" and 42, and every directory of the file acceptable; a file of another kind is not
+    // valid (false), a damaged or unsupported one fails with the error that tells why.
+    bool ValidFile() override;
+    bool StartRead(CLayerManager* manager) override;
+    int GetImageCount() override;
+    bool SetImageCount(int count) override;
+    void SetImageInfo(CFileImageInfo* info, int index) override;
+    void GetImageInfo(CFileImageInfo* info, int index) override;
+    void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
+    using CImageDataFile::ImageRead;
+    // The document's calibration from the resolution tags.
+    void SetupLayer(CFileImageInfo& info, int index, CLayer* layer) override;
+    void Attached() override;
+
+    virtual int ImageReadGreyScale(CGWorld* image, int index, CFileImageInfo& info);
+    virtual int ImageRead24Colour(CGWorld* image, int index, CFileImageInfo& info);
+    virtual int ImageRead24ColourPlanar(CGWorld* image, int index, CFileImageInfo& info);
+    virtual int ImageRead15Colour(CGWorld* image, int index, CFileImageInfo& info);
+    virtual int ImageReadPalette(CGWorld* image, int index, CFileImageInfo& info);
+    virtual int ImageReadIPP12Bit(CGWorld* image, int index, CFileImageInfo& info);
+    virtual void ReadColourTable(CGWorld* image);
+
+    // Writing.
+    bool StartWrite(CLayerManager* manager) override;
+    // Fails before writing any image when the layers would make a file larger than a TIFF can address.
+    void ImagesWrite(CPtrArray<CLayer>* layers) override;
+    using CImageDataFile::ImageWrite;
+    void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
+    // Ends the directory chain at the last image written.
+    bool EndWrite(CLayerManager* manager) override;
+    // The description of a layer as it will be written; layers of a kind TIFF cannot hold fail 1041.
+    virtual void StudyForWriting(CFileImageInfo& info, CLayer* layer);
+
+    // The bytes one image of that description takes in a file, its directory and pieces included.
+    static unsigned long long ImageFileBytes(const CFileImageInfo& info);
+    // Fails kErrTiffTooLarge when images of these descriptions pass the 32-bit offsets.
+    static void CheckFileSize(const std::vector<CFileImageInfo>& images);
+
+    // The next-IFD offset of directory index, its tags loaded.
+    UInt32 LoadTags(int index);
+    bool CheckTags();
+    bool IndexFile();
+
+    // For the tags: fails 1014 unless size bytes from offset lie in the file.
+    void CheckInFile(unsigned long long offset, unsigned long long size);
+    void ReadAt(unsigned long long offset, void* buffer, unsigned long long size);
+
+protected:
+    // A tag of the loaded directory, or null.
+    CTiffTag* FindTag(UInt16 tag);
+    UInt32 TagValue(UInt16 tag, UInt32 fallback);
+
+    virtual void OutputImageAddTag(UInt16 tag, UInt16 type, UInt32 count, UInt32 value);
+    virtual void OutputImageConfigureTag(UInt16 tag, CTiffFileLumpID piece);
+    virtual void OutputImageWriteIFD();
+    virtual void OutputImageBuildIFD(CGWorld* image, int index, CFileImageInfo& info);
+    virtual void OutputImageComputeStripInfo(long width, long height, long depth);
+    virtual void OutputImageWritePalette(CGWorld* image);
+    virtual long OutputImageComputePaletteInfo(CGWorld* image);
+    virtual void OutputImageWriteImage(CGWorld* image, CFileImageInfo& info);
+    virtual void OutputImageWriteImage24(CGWorld* image, CFileImageInfo& info);
+    virtual UInt16 OutputImageComputePhotometricity(CGWorld* image);
+
+    // The layer manager given to StartWrite.
+    CLayerManager* writeManager = nullptr;
+
+private:
+    struct OutputEntry {
+        UInt16 tag, type;
+        UInt32 count, value;
+    };
+
+    // Whole rows of line bytes from the strips, from strip *strip on, handed to row (image row, bytes) until the
+    // image's height is reached. Answers 0 at a strip of offset or size 0 (zeroFails: fails 1014), 1 when done.
+    int WalkStrips(long lineBytes, long height, size_t* strip, bool zeroFails,
+        const std::function<void(long row, const UInt8* bytes)>& row);
+    long RowsPerStrip(long lineBytes, long height);
+    // The resolution tags of the document being written.
+    TiffResolution DocumentResolution() const;
+    // Adds bytes to what goes to the file; FlushChunk writes them out.
+    void Put(const void* bytes, size_t size);
+    void FlushChunk();
+    void WriteBigEndian16(UInt16 value);
+    void WriteBigEndian32(UInt32 value);
+    void WritePieces(CGWorld* image, CFileImageInfo& info);
+    void WriteStripTable(bool offsets);
+
+    // Reading.
+    std::vector<UInt32> ifdOffsets;
+    std::vector<std::unique_ptr<CTiffTag>> tags;
+    int loadedIFD = -1;
+    int imageCount = 0;
+    bool swapped = false;
+    UInt8 header[8] = {};
+    UInt32 firstIFD = 0;
+    UInt32 nextIFD = 0;
+    unsigned long long fileLength = 0;
+
+    // Writing.
+    int imagesToWrite = 0;
+    std::vector<OutputEntry> outputIFD;
+    UInt32 outputNextIFD = 0;
+    long totalImageBytes = 0;
+    long paletteBytes = 0;
+    long stripCount = 0;
+    long bytesPerFullStrip = 0;
+    long lineBytes = 0;
+    long rowsPerStrip = 0;
+    UInt16 photometric = 0;
+    UInt32 imageDataOffset = 0;
+    CTiffFileLumpCollection pieces;
+    unsigned long long lastNextField = 0;
+    std::vector<UInt8> chunk;
+};

@@ -1,0 +1,143 @@
+// The reader against files tifffile and struct wrote (tiff_fixtures.py): every layout it takes, in both byte
+// orders, gives the values numpy holds; what it refuses gives its error before any layer is made.
+
+#include "TiffTestSupport.h"
+
+#include "TiffFormatGlobals.h"
+
+#include "image/CCalibration.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace tiff_test;
+
+const std::string& Fixtures()
+{
+    static const std::string folder = [] {
+        std::string made = quorvex_test::TestHome().MakeFolder("tiff-fixtures");
+        std::string output = files_test::RunPython(quorvex_test::TestDataPath("tiff_fixtures.py"), "'" + made + "'");
+        EXPECT_EQ(output, "");
+        return made;
+    }();
+    return folder;
+}
+
+struct Page {
+    int width = 0, height = 0, depth = 0;
+    std::string name;
+    std::vector<UInt16> values;
+};
+
+struct Expected {
+    long error = 0;
+    std::vector<Page> pages;
+};
+
+Expected ExpectedOf(const std::string& name)
+{
+    Expected expected;
+    std::ifstream in(Fixtures() + "/" + name + ".expect");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "error") {
+            words >> expected.error;
+        } else if (kind == "page") {
+            Page page;
+            int index;
+            words >> index >> page.width >> page.height >> page.depth;
+            std::getline(words >> std::ws, page.name);
+            auto bytes = files_test::ReadBytes(Fixtures() + "/" + name + "." + std::to_string(index) + ".raw");
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                page.values.push_back(UInt16(bytes[i] | (bytes[i + 1] << 8)));
+            expected.pages.push_back(page);
+        }
+    }
+    return expected;
+}
+
+TEST(TiffRead, EveryLayoutGivesTheValuesNumpyHolds)
+{
+    for (const char* name :
+        { "grey8_mm", "grey8_white", "grey16_ii", "grey16_mm", "grey12_max", "palette8", "rgb_chunky", "rgb_planar",
+            "bits1_mm", "bits4_ii", "packed12_odd", "rgb15_ii", "loop", "name4", "high_offsets" }) {
+        SCOPED_TRACE(name);
+        Expected expected = ExpectedOf(name);
+        ASSERT_FALSE(expected.pages.empty());
+        OpenedTiff opened;
+        ASSERT_EQ(image_test::ErrorOf([&] { opened = OpenTiff(Fixtures(), std::string(name) + ".tif"); }), 0);
+        std::vector<CLayer*> layers = opened.Layers();
+        ASSERT_EQ(layers.size(), expected.pages.size());
+        for (size_t n = 0; n < layers.size(); ++n) {
+            SCOPED_TRACE(n);
+            const Page& page = expected.pages[n];
+            CFileImageInfo info;
+            opened.file->GetImageInfo(&info, int(n));
+            EXPECT_EQ(info.depth, page.depth);
+            EXPECT_EQ(LayerName(layers[n]), page.name);
+            EXPECT_EQ(LayerValues(layers[n]), page.values);
+        }
+    }
+}
+
+TEST(TiffRead, RefusedFilesGiveTheirErrorAndNoLayer)
+{
+    for (const char* name : { "rgba", "second_deflated", "samples4_onebits", "lzw", "rgb16", "rows0", "strip_beyond",
+             "count_beyond", "values_beyond" }) {
+        SCOPED_TRACE(name);
+        Expected expected = ExpectedOf(name);
+        ASSERT_NE(expected.error, 0);
+        OpenedTiff opened;
+        EXPECT_EQ(
+            image_test::ErrorOf([&] { opened = OpenTiff(Fixtures(), std::string(name) + ".tif"); }), expected.error);
+        EXPECT_FALSE(opened.document);
+    }
+}
+
+TEST(TiffRead, ResolutionInCentimetresGivesMicrons)
+{
+    OpenedTiff opened = OpenTiff(Fixtures(), "grey8_mm.tif");
+    CCalibration* calibration = opened.document->calibration.get();
+    ASSERT_TRUE(calibration->IsCalibrated());
+    double x = 0, y = 0;
+    calibration->GetCalibration(&x, &y);
+    EXPECT_DOUBLE_EQ(x, 0.5);
+    EXPECT_DOUBLE_EQ(y, 0.5);
+    EXPECT_EQ(calibration->GetUnits(), 1);
+}
+
+TEST(TiffRead, PaletteSetsTheLayersColours)
+{
+    OpenedTiff opened = OpenTiff(Fixtures(), "palette8.tif");
+    CLayer* layer = opened.Layers().at(0);
+    auto map = files_test::ReadBytes(Fixtures() + "/palette8.colormap");
+    CLayerLocker pass(layer, false);
+    CTabHandle colours = layer->GetImage()->GetColours();
+    ASSERT_TRUE(colours);
+    ASSERT_EQ((**colours).ctSize, 255);
+    auto entry = [&](int i) { return UInt16(map[2 * i] | (map[2 * i + 1] << 8)); };
+    for (int i : { 0, 1, 77, 255 }) {
+        EXPECT_EQ((**colours).ctTable[i].rgb.red, entry(i));
+        EXPECT_EQ((**colours).ctTable[i].rgb.green, entry(256 + i));
+        EXPECT_EQ((**colours).ctTable[i].rgb.blue, entry(512 + i));
+    }
+}
+
+TEST(TiffRead, OtherFilesAreNotValidWithoutAnError)
+{
+    const std::string folder = files_test::TestFolder();
+    for (const std::string& bytes :
+        { std::string("IM\x2a\0\x08\0\0\0", 8), std::string("II\x2b\0\x08\0\0\0", 8), std::string("II") }) {
+        files_test::WriteBytes(folder + "/other.tif", bytes.data(), bytes.size());
+        CTiffImageDataFile file;
+        file.OpenDataLoad(SpecOf(folder, "other.tif"));
+        file.ReadFileHeader();
+        EXPECT_FALSE(file.ValidFile());
+    }
+}
+
+} // namespace
