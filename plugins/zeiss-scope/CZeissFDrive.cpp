@@ -230,7 +230,7 @@ void CZeissFDrive::ProviderChanged(CCollaborator* provider, long reason, void* i
             itsZPosition = SInt32(Nearest(double(command->GetHexResult()) / itsScale));
             itsPositionRead = true;
             if (itsBroadcastPositions) {
-                long relative = GetZPosition();
+                SInt32 relative = SInt32(GetZPosition());
                 BroadcastChange(kZPositionChanged, &relative);
             }
         }
@@ -395,7 +395,7 @@ void CZeissFDrive::ResetZPos(unsigned char async)
     CFocusDrive::ResetZPos(async);
     itsZeroOffset = itsZPosition;
     itsZeroKnown = true;
-    long relative = GetZPosition();
+    SInt32 relative = SInt32(GetZPosition());
     BroadcastChange(kZPositionChanged, &relative);
 }
 

@@ -378,7 +378,7 @@ long CZeissMicroscope::PrismsToLightPath()
             itsLightPathUpdatePending = true;
     }
     if (itsPath != old) {
-        long path = itsPath;
+        SInt32 path = itsPath;
         BroadcastChange(kLightPathChanged, &path);
     }
     return itsPath;
@@ -388,9 +388,9 @@ void CZeissMicroscope::Answered(SInt32 id, CZeissCommand& command)
 {
     switch (id) {
     case kObjectiveID: {
-        long place = command.GetResult();
+        SInt32 place = SInt32(command.GetResult());
         if (place != 0 && place != itsObjPosition) {
-            itsObjPosition = SInt32(place);
+            itsObjPosition = place;
             BroadcastChange(kObjectiveChanged, &place);
         }
         break;

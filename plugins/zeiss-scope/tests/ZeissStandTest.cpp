@@ -154,6 +154,14 @@ TEST_F(ZeissStandTest, TheCheckerGoesOfflineOnTheThirdFailureSinceItCameOnline)
     CZeissStatusChecker* checker = module->GetStatusChecker();
     ASSERT_NE(checker, nullptr);
     ASSERT_TRUE(checker->IsOnline()) << "the first probe waits for its answer";
+    toolbox::UseVirtualClock(true);
+    checker->Idle();
+    EXPECT_FALSE(checker->ProbePending());
+    toolbox::AdvanceClock(5000000 + 20000);
+    checker->Idle();
+    EXPECT_TRUE(checker->ProbePending()) << "probed again five seconds later";
+    EXPECT_TRUE(RunUntil([&] { return !checker->ProbePending(); }));
+    toolbox::UseVirtualClock(false);
     const auto probe = [&](const std::vector<std::string>& cues) {
         for (const std::string& cue : cues)
             Cue(cue);
@@ -177,7 +185,7 @@ TEST_F(ZeissStandTest, TheCheckerGoesOfflineOnTheThirdFailureSinceItCameOnline)
     }
     StopHost();
     const Lines sent = Received();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "PFHello"), 7);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "PFHello"), 8);
     EXPECT_EQ(Bad(), Lines {});
 }
 
