@@ -4,16 +4,22 @@
 // "BM_PSFAndKernels": the point-spread function sampled and the six kernels of such a run built from the optics;
 // goal: under 0.5 s ("seconds"). "BM_PreviewCrop": what the preview redoes for a 600 x 400 crop of such a stack
 // after new optics: the crops of the seven planes copied, the kernels, the haze and the removal; goal: under 100 ms
-// ("goal_ratio" below 1).
+// ("goal_ratio" below 1). "BM_HazeLongestStall": the longest time between two progress reports of the engine (each
+// one a point where the progress window of the dialog's OK serves its events and hears a Stop) while the kernels,
+// the haze and the removal of a 1392 x 1040 plane with 3 neighbours each side are made on the main thread; goal
+// under 100 ms ("stall_ms").
 
 #include "CDeconvolver.h"
 #include "DeconvolutionGlobals.h"
 #include "NumpyReference.h"
 
+#include "controls/CStagedProcess.h"
+#include "foundation/CCollaborator.h"
+#include "foundation/CThread.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
 #include "imageops/CKernelFilter.h"
 #include "imageops/ImagePixels.h"
-#include "image/CGWLocker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,21 +43,22 @@ struct Stack {
     std::vector<std::unique_ptr<CDeepGrayGWorld>> images;
     std::vector<UInt16> values;
 
-    Stack()
+    explicit Stack(short width = kSide, short height = kSide)
     {
-        const Rect bounds { 0, 0, kSide, kSide };
+        const Rect bounds { 0, 0, height, width };
         std::mt19937 random(7);
         for (int z = 0; z < kPlanes; ++z) {
             auto image = std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
             CGWLocker locker(*image, false);
-            for (long y = 0; y < kSide; ++y) {
+            for (long y = 0; y < height; ++y) {
                 UInt16* row = imageops::DeepRowOf(*image, y);
-                for (long x = 0; x < kSide; ++x) {
-                    const double dx = double(x % 64) - 32, dy = double(y % 64) - 32, spread = 4.0 + 3.0 * std::abs(z - kNeighbours);
+                for (long x = 0; x < width; ++x) {
+                    const double dx = double(x % 64) - 32, dy = double(y % 64) - 32,
+                                 spread = 4.0 + 3.0 * std::abs(z - kNeighbours);
                     row[x] = UInt16(2000 + 40000 * std::exp(-(dx * dx + dy * dy) / (2 * spread * spread)) / spread
                         + random() % 500);
                 }
-                values.insert(values.end(), row, row + kSide);
+                values.insert(values.end(), row, row + width);
             }
             image->DeepBufferToGWorld();
             list.Add(image.get());
@@ -179,5 +186,50 @@ void BM_PreviewCrop(benchmark::State& state)
     state.counters["goal_ratio"] = ours / double(state.iterations()) / 0.1;
 }
 BENCHMARK(BM_PreviewCrop)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// The longest time between two progress reports of a process it follows.
+class StallWatch : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void*) override
+    {
+        if (reason == kStagedProgressValue)
+            Mark();
+    }
+    void Mark()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double longest = 0;
+};
+
+void BM_HazeLongestStall(benchmark::State& state)
+{
+    // As the program's start does: this thread is the main thread, which the progress window's events reach.
+    CThread::Initialise();
+    static Stack stack(1392, 1040);
+    const Rect bounds { 0, 0, 1040, 1392 };
+    CDeepGrayGWorld destination(&bounds, 16, nullptr, 0);
+    double longest = 0;
+    for (auto _ : state) {
+        CDeconvolver engine;
+        SetUpEngine(engine, stack);
+        StallWatch watch;
+        watch.DependUpon(engine.GetStagedProcess());
+        engine.MakeFilters();
+        engine.CalculateHaze(1);
+        engine.RemoveHaze(&destination, 1);
+        watch.Mark();
+        longest = std::max(longest, watch.longest);
+    }
+    state.counters["stall_ms"] = longest;
+}
+BENCHMARK(BM_HazeLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

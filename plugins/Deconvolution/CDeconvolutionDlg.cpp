@@ -20,6 +20,7 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CAddedLayers.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"
@@ -50,7 +51,7 @@ template <typename Pane> Pane* CDeconvolutionDlg::Item(short item)
 
 CDeconvolutionDlg::CDeconvolutionDlg(short dialogID, CDirectorOwner* owner, CBenchMainDocument* source)
     : CQuorvexDLOGDirector(dialogID, owner, gDeconvolution ? gDeconvolution->GetPlugIn() : nullptr,
-          gDeconvolution ? gDeconvolution->GetClassRegistry() : nullptr)
+        gDeconvolution ? gDeconvolution->GetClassRegistry() : nullptr)
     , document(source)
     , layerManager(source ? source->GetLayerManager() : nullptr)
 {
@@ -154,11 +155,11 @@ void CDeconvolutionDlg::LocalToDialog()
         { kNeighboursItem, double(settings.neighbours) }, { kMagnificationItem, settings.magnification } };
     for (const auto& [item, value] : values)
         SetField(item, value);
-    const std::pair<short, bool> controls[] = { { kSmoothingItem, settings.smoothing }, { kShadowItem, settings.shadow },
-        { kAutoGainItem, settings.autoGain }, { kCurrentLayerItem, !settings.selectedLayers },
-        { kSelectedLayersItem, settings.selectedLayers }, { kNearestOnlyItem, settings.nearestOnly },
-        { kNeighbourCountItem, !settings.nearestOnly }, { kSameDocumentItem, settings.sameDocument },
-        { kNewDocumentItem, !settings.sameDocument } };
+    const std::pair<short, bool> controls[] = { { kSmoothingItem, settings.smoothing },
+        { kShadowItem, settings.shadow }, { kAutoGainItem, settings.autoGain },
+        { kCurrentLayerItem, !settings.selectedLayers }, { kSelectedLayersItem, settings.selectedLayers },
+        { kNearestOnlyItem, settings.nearestOnly }, { kNeighbourCountItem, !settings.nearestOnly },
+        { kSameDocumentItem, settings.sameDocument }, { kNewDocumentItem, !settings.sameDocument } };
     for (const auto& [item, on] : controls)
         SetControlValue(item, on ? 1 : 0);
     UpdateRemovalControl();
@@ -556,7 +557,7 @@ CLayerManager* CDeconvolutionDlg::GetTargetLM()
     return resultDocument->GetLayerManager();
 }
 
-void CDeconvolutionDlg::DeconvolveLayer(CLayer* source, CDeconvolver* engine, CLayerManager* target)
+CLayer* CDeconvolutionDlg::DeconvolveLayer(CLayer* source, CDeconvolver* engine, CLayerManager* target)
 {
     CBetterString name;
     source->GetLayerName(name);
@@ -576,6 +577,7 @@ void CDeconvolutionDlg::DeconvolveLayer(CLayer* source, CDeconvolver* engine, CL
         delete layer;
         throw;
     }
+    return layer;
 }
 
 void CDeconvolutionDlg::DoDeconvolveOne()
@@ -594,12 +596,38 @@ void CDeconvolutionDlg::DoDeconvolveOne()
     run.SetSubStage(2, engine.GetStagedProcess());
     CProgress progress(100, short(gRB + kHazeProgressTexts), kProgressTitle, kProgressFlags, kProgressDelay);
     progress.SetStageProcess(&run);
-    try {
-        DeconvolveLayer(source, &engine, target);
-    } catch (const CException& failure) {
-        if (failure.error != kUserCancelled)
-            throw;
+    if (!DeconvolveLayers({ source }, &engine, target, nullptr))
+        target->RefreshEnclosure();
+}
+
+bool CDeconvolutionDlg::DeconvolveLayers(
+    const std::vector<CLayer*>& sources, CDeconvolver* engine, CLayerManager* target, CStagedProcess* run)
+{
+    // A Stop takes the layers made so far out again: the document stays as it was, its changed mark too (the
+    // half-made layer of the stop is taken out by its maker).
+    const bool wasChanged = target->GetChanged();
+    {
+        CAddedLayers made(*target);
+        try {
+            const long n = long(sources.size());
+            for (long k = 0; k < n; ++k) {
+                if (run) {
+                    run->SetStageRange(1, 0, k * 100 / n);
+                    run->SetStageRange(2, k * 100 / n, (k + 1) * 100 / n);
+                    run->SetStageProgress(1, 100, false);
+                    engine->GetStagedProcess()->ResetAllStages();
+                }
+                made.Add(DeconvolveLayer(sources[size_t(k)], engine, target));
+            }
+            made.Keep();
+            return true;
+        } catch (const CException& failure) {
+            if (failure.error != kUserCancelled)
+                throw;
+        }
     }
+    target->SetChanged(wasChanged);
+    return false;
 }
 
 void CDeconvolutionDlg::DoDeconvolution()
@@ -615,27 +643,18 @@ void CDeconvolutionDlg::DoDeconvolution()
     run.SetSubStage(2, engine.GetStagedProcess());
     CProgress progress(100, short(gRB + kHazeProgressTexts), kProgressTitle, kProgressFlags, kProgressDelay);
     progress.SetStageProcess(&run);
-    try {
-        if (!settings.selectedLayers) {
-            run.SetStageRange(2, 0, 100);
-            DeconvolveLayer(CurrentLayer(), &engine, target);
-        } else {
-            std::vector<CLayer*> chosen;
-            for (long i = 1; i <= stack->GetNumItems(); ++i)
-                if (stack->NthItem(i)->IsSelected())
-                    chosen.push_back(stack->NthItem(i));
-            const long n = long(chosen.size());
-            for (long k = 0; k < n; ++k) {
-                run.SetStageRange(1, 0, k * 100 / n);
-                run.SetStageRange(2, k * 100 / n, (k + 1) * 100 / n);
-                run.SetStageProgress(1, 100, false);
-                engine.GetStagedProcess()->ResetAllStages();
-                DeconvolveLayer(chosen[size_t(k)], &engine, target);
-            }
-        }
-    } catch (const CException& failure) {
-        if (failure.error != kUserCancelled)
-            throw;
+    std::vector<CLayer*> chosen;
+    if (!settings.selectedLayers) {
+        run.SetStageRange(2, 0, 100);
+        chosen.push_back(CurrentLayer());
+    } else {
+        for (long i = 1; i <= stack->GetNumItems(); ++i)
+            if (stack->NthItem(i)->IsSelected())
+                chosen.push_back(stack->NthItem(i));
+    }
+    if (!DeconvolveLayers(chosen, &engine, target, settings.selectedLayers ? &run : nullptr)) {
+        target->RefreshEnclosure();
+        return;
     }
     if (resultDocument && !settings.sameDocument)
         if (CWindow* window = resultDocument->GetWindow())

@@ -12,6 +12,8 @@
 #include "controls/CQuorvexDLOGDirector.h"
 #include "foundation/CPtrArray.h"
 
+#include <vector>
+
 class CBenchMainDocument;
 class CDeconvolver;
 class CKRVLayerScalePane;
@@ -19,6 +21,7 @@ class CKRVPreview;
 class CLayer;
 class CLayerManager;
 class CNewIrisPane;
+class CStagedProcess;
 class CStream;
 
 // Dialog items.
@@ -99,7 +102,12 @@ public:
     virtual void UpdateGainState();
     virtual void UpdateNeighbourFields();
     virtual void UpdateGainOffset();
-    virtual void DeconvolveLayer(CLayer* source, CDeconvolver* engine, CLayerManager* target);
+    // The layer made.
+    virtual CLayer* DeconvolveLayer(CLayer* source, CDeconvolver* engine, CLayerManager* target);
+    // The layers of the sources, the progress of each a share of the run's stage 2 when a run is given;
+    // false, and the document as it was, when the user stopped.
+    bool DeconvolveLayers(
+        const std::vector<CLayer*>& sources, CDeconvolver* engine, CLayerManager* target, CStagedProcess* run);
     virtual CLayerManager* GetTargetLM();
 
     const THazeSettings& Settings() const { return settings; }

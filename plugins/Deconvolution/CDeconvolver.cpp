@@ -115,6 +115,9 @@ void CDeconvolver::DoYield()
     if (now > nextYield) {
         nextYield = now + UInt32(kYieldPeriod);
         CThread::Yield(0);
+        // On the main thread a progress window follows the engine: it serves its events and hears a Stop.
+        if (CThread::IsMainThread())
+            progress.BroadcastValue();
     }
     if (abortRequest)
         Failure(FailureCode(kAborted), 0);

@@ -4,6 +4,7 @@
 #include "CDeconvolver.h"
 #include "DeconvolutionGlobals.h"
 
+#include "controls/BackgroundWork.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
@@ -49,7 +50,16 @@ void CDeconvolver::AddSideHaze(
         std::unique_ptr<CFPImage> source(PlaneAsFloat(plane, channel));
         CFPImage blurred;
         blurred.Copy(source.get());
-        kernel->ApplyFilter(source.get(), &blurred, nullptr);
+        {
+            // Locked here, so that the filter on the worker only counts the locks.
+            source->Lock();
+            blurred.Lock();
+            ScopeGuard unlock([&] {
+                blurred.Unlock();
+                source->Unlock();
+            });
+            RunInBackground(progress, [&] { kernel->ApplyFilter(source.get(), &blurred, nullptr); });
+        }
         hazeImage->Add(&blurred);
         progress.SetStageProgress(stageBase + 2, progressStart + 50 * k / std::max(used, 1L), false);
         DoYield();

@@ -10,6 +10,9 @@
 #include "controls/CBetterPopupPane.h"
 #include "controls/CValidatedText.h"
 #include "foundation/Preferences.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/events/EventDriver.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,9 @@ using haze_test::HazeModuleFixture;
 using haze_test::kBase;
 
 namespace {
+
+// The virtual key code of the period key, which with the command key asks to stop.
+constexpr UInt16 kKeyPeriod = 0x2F;
 
 class DialogTest : public HazeModuleFixture {
 protected:
@@ -153,6 +159,44 @@ TEST_F(DialogTest, MakeOneAndOKMakeKrvLayers)
     for (const char* name : { "Z01.krv", "Z03.krv", "Z04.krv" })
         EXPECT_NE(FindLayer(name), nullptr) << name << ::testing::PrintToString(LayerNames());
     EXPECT_EQ(FindLayer("Z05.krv"), nullptr);
+}
+
+// Presses Ctrl+. when the manager has added the layer given.
+class StopAtLayer : public CCollaborator {
+public:
+    explicit StopAtLayer(int at)
+        : at(at)
+    {
+    }
+    void ProviderChanged(CCollaborator*, long reason, void*) override
+    {
+        if (reason == kLayerAdded && ++heard == at)
+            toolbox::PostKey(kKeyPeriod, cmdKey);
+    }
+    const int at;
+    int heard = 0;
+};
+
+// A Stop while OK makes the layers of a stack, in the first layer or after some are made, takes out the layers
+// made so far: the document is as it was, not even marked changed.
+TEST_F(DialogTest, AStopDuringOKLeavesTheDocumentAsItWas)
+{
+    const std::vector<CLayer*> stack = AddStack(5, 8);
+    CLayerManager* manager = document->document->GetLayerManager();
+    const long before = manager->CountLayers();
+    for (int at : { 1, 5 }) {
+        for (CLayer* layer : stack)
+            layer->Select();
+        Open();
+        manager->SetChanged(false);
+        StopAtLayer stopper(at);
+        stopper.DependUpon(manager);
+        dialog->DoCommand(100);
+        EXPECT_GE(stopper.heard, at);
+        EXPECT_EQ(manager->CountLayers(), before) << at << ::testing::PrintToString(LayerNames());
+        EXPECT_FALSE(manager->GetChanged()) << at;
+        dialog.reset();
+    }
 }
 
 // A 12-bit bead stack as a camera gives it (background 109, the beads' centres 1148 in their plane): the dialog
