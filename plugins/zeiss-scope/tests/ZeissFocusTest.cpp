@@ -90,6 +90,22 @@ TEST_F(ZeissStandTest, AnOlderDriveArrivesFromBelowAndCreepsToItsTarget)
     EXPECT_EQ(Bad(), Lines {});
 }
 
+TEST_F(ZeissStandTest, ANewerDriveMovesInOneGoAndSwitchesItsLimitsItsOwnWay)
+{
+    Start({ "--newer-focus" });
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CZeissFDrive* drive = module->GetFocusDrive();
+    ASSERT_TRUE(drive->IsNewerFocusType());
+    EXPECT_DOUBLE_EQ(drive->GetScale(), 2.5) << "the step size answer 0061A8 over 10000";
+    drive->MoveToZPos(100, 0);
+    EXPECT_EQ(drive->GetZPosition(), 100);
+    drive->SetEnableLimits(false);
+    drive->MoveWithVelocity(0, 0);
+    StopHost();
+    EXPECT_EQ(Matching(Received(), [](const std::string& line) { return line.rfind("FPZ", 0) == 0 && line != "FPZp"; }),
+        (Lines { "FPZpm", "FPZM2,1", "FPZFM2", "FPZF+0010", "FPZM6,0", "FPZT0000FA", "FPZt", "FPZF-0010", "FPZSS" }));
+}
+
 TEST_F(ZeissStandTest, TheUserZeroIsKeptOnlyOnceTheStandHasBeenRead)
 {
     Start();

@@ -84,7 +84,15 @@ TEST_F(ZeissStandTest, AStandOfType4IsProbedForTheComponentsOfItsTables)
     Start({ "--type", "AX" });
     EXPECT_EQ(Send(12700), 0);
     EXPECT_EQ(module->GetMicroscopeType(), 4);
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CZeissFDrive* drive = module->GetFocusDrive();
+    EXPECT_EQ(drive->GetAddress(), "HP") << "the stand addresses its own focus drive";
+    EXPECT_DOUBLE_EQ(drive->GetScale(), 100.0 / 81.0) << "its step answer 51 is hexadecimal";
+    drive->SetEnableLimits(true);
+    drive->SetEnableParfocality(true);
     StopHost();
+    EXPECT_EQ(Matching(Received(), [](const std::string& line) { return line.rfind("FPZM", 0) == 0; }), Lines {})
+        << "the stands of type 4 have no limit or parfocality switches";
     EXPECT_EQ(Matching(Received(), IsPresenceQuery),
         (Lines { "HPCr1,0", "HPCr3,0", "HPCr4,0", "HPCr5,0", "HPCr6,0", "HPCr32,0", "HPCr36,0", "HPCr38,0", "HPCr39,0",
             "HPCr51,0", "HPCk1,0", "HPCm2,0", "HPCm3,0", "HPCs2,0", "HPCs3,0", "HPCs4,0", "HPCs16,0", "HPCs33,0",
@@ -249,6 +257,11 @@ TEST_F(ZeissStandTest, WheelsAperturesAndShuttersChangeAsTheStandReportsIt)
     EXPECT_EQ(shutter->GetShutterState(), kShutterOpen) << "not confirmed: the state stays";
     EXPECT_EQ(heard.Count(kShutterSetClosed), 0);
     toolbox::UseVirtualClock(false);
+
+    // A poll that cannot be posted leaves the wheel free to poll again.
+    wheel->FinishSerialComms();
+    EXPECT_EQ(FailureOf([&] { wheel->UpdateFilterPos(); }), 12506);
+    EXPECT_FALSE(wheel->PollPending());
 
     StopHost();
     const Lines sent = Received();
