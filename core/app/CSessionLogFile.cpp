@@ -3,6 +3,7 @@
 #include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "foundation/TextFileLines.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
@@ -110,9 +111,11 @@ void CSessionLogFile::WriteLog()
 void CSessionLogFile::WriteGatheredText()
 {
     ScopeGuard release([this] { std::string().swap(fileText); });
+    // The file's lines end in LF, also within a message of several lines; the clipboard keeps the CRs.
+    const std::string lines = WithFileLineEnds(fileText);
     if (!IsOpen()) {
-        mSpec.ReplaceFile(fileText.data(), fileText.size(), kLogFileCreator, kLogFileType);
+        mSpec.ReplaceFile(lines.data(), lines.size(), kLogFileCreator, kLogFileType);
         return;
     }
-    FailIfOSErr(toolbox::ReplaceForkContents(mForkRef, fileText.data(), ByteCount(fileText.size())));
+    FailIfOSErr(toolbox::ReplaceForkContents(mForkRef, lines.data(), ByteCount(lines.size())));
 }

@@ -646,9 +646,11 @@ void CAdvMeasureDirector::UpdateMenus()
     if (HasBinaryLayer())
         for (long n : { kMeasureFieldCommand, kMeasureObjectsCommand, kMeasureAgainCommand })
             gBartender->EnableCmd(gRB + n);
-    for (long n : { kHideShowColumnsCommand, kCustomColumnsCommand, kMeasureOptionsCommand, kExcludeBlackCommand,
-             kExcludeWhiteCommand })
+    for (long n : { kCustomColumnsCommand, kMeasureOptionsCommand, kExcludeBlackCommand, kExcludeWhiteCommand })
         gBartender->EnableCmd(gRB + n);
+    // It acts on the current table: without one it would do nothing.
+    if (currentTable)
+        gBartender->EnableCmd(gRB + kHideShowColumnsCommand);
     const UInt32 options = gMeasurements->GetPrivatePrefs().measureOptions;
     gBartender->CheckMarkCmd(gRB + kExcludeWhiteCommand, (options & (kExcludeWhite | kExcludeBlackAndWhite)) != 0);
     gBartender->CheckMarkCmd(gRB + kExcludeBlackCommand, (options & (kExcludeBlack | kExcludeBlackAndWhite)) != 0);

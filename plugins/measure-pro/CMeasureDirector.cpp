@@ -784,6 +784,8 @@ void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, voi
         for (CMeasureTable* table : tables)
             if (table && provider == table) {
                 currentTable = table;
+                // It gets the keyboard back when the window comes to the front again.
+                itsGopher = table;
                 for (CMeasureTable* other : tables) {
                     if (!other)
                         continue;
@@ -796,6 +798,18 @@ void CMeasureDirector::ProviderChanged(CCollaborator* provider, long reason, voi
             }
     }
     CDirector::ProviderChanged(provider, reason, info);
+}
+
+void CMeasureDirector::Activate()
+{
+    if (!currentTable && itsGopher == this) {
+        for (short table : { 2, 1, 3 })
+            if (tables[table - 1] && IsTableShown(table)) {
+                itsGopher = tables[table - 1];
+                break;
+            }
+    }
+    CDirector::Activate();
 }
 
 Boolean CMeasureDirector::IsTableShown(short table) const
@@ -904,6 +918,11 @@ void CMeasureDirector::DoCommand(long command)
 {
     if (currentTable && currentTable->DoMiniMenuCommand(command))
         return;
+    // From the window's own menu: the current table saves itself as text, as on Save As while it has the keyboard.
+    if (command == kSaveTextCommand && currentTable) {
+        currentTable->DoCommand(command);
+        return;
+    }
     const long n = command - gRB;
     switch (n) {
     case kHideLinesCommand:
@@ -971,6 +990,8 @@ void CMeasureDirector::UpdateMenus()
     gBartender->EnableCmd(gRB + kSaveDefaultsCommand);
     UpdateOverlayMenus();
     if (currentTable) {
+        if (currentTable->GetRowCount() > 0)
+            gBartender->EnableCmd(kSaveTextCommand);
         gBartender->EnableCmd(gRB + kSortReversedCommand);
         gBartender->CheckMarkCmd(gRB + kSortReversedCommand, currentTable->IsSortReversed());
     }

@@ -113,6 +113,10 @@ public:
     Boolean IsLoading() const { return loading; }
     Boolean IsTableShown(short table) const;
 
+    // The window's keyboard goes to its tables from the first activation on: the area table, or the first table
+    // shown, until the user picks another one. So the commands on the current table (its columns, its export)
+    // act as soon as the window is in front.
+    void Activate() override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void DoCommand(long command) override;
     void UpdateMenus() override;

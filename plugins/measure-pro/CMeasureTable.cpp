@@ -16,6 +16,7 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
+#include "foundation/TextFileLines.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/FileItems.h"
 #include "views/CApplication.h"
@@ -593,7 +594,7 @@ void CMeasureTable::CopySelectedMeasures()
 
 void CMeasureTable::SaveMeasuresAsText(const MFileSpec& file)
 {
-    const std::string text = PutMeasuresAsText(false);
+    const std::string text = WithFileLineEnds(PutMeasuresAsText(false));
     // The file takes its name only when whole, a new one as an old one: an interrupted save leaves no part of it.
     MFileSpec target(file);
     FailIfOSErr(toolbox::FileItems::Replace(target.GetIntendedPathName(), text.data(), text.size(), 'TEXT', 'XCEL'));

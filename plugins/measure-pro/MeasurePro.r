@@ -35,7 +35,8 @@ resource 'mVar' (9802) {
 };
 
 // Built-in columns: a count, then per column its name, expression, variable name, type, width, title help,
-// content help and flags (1 colour swatch, 2 whole numbers, 4 hidden).
+// content help and flags (1 colour swatch, 2 whole numbers, 4 hidden). The unit follows the length, the area or the
+// position, so that the window, as wide as its resource makes it, shows it beside them.
 resource 'mCol' (9800) {
     word 7,
     pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
@@ -51,6 +52,7 @@ resource 'mCol' (9801) {
     pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
     pstring "Name", pstring "name", pstring "", byte 1, byte 90, word 66, word 67, word 0,
     pstring "Area", pstring "area", pstring "", byte 0, byte 60, word 66, word 67, word 0,
+    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
     pstring "Perimeter", pstring "perimeter", pstring "", byte 0, byte 60, word 66, word 67, word 0,
     pstring "Width", pstring "width", pstring "", byte 0, byte 50, word 66, word 67, word 4,
     pstring "Height", pstring "height", pstring "", byte 0, byte 50, word 66, word 67, word 4,
@@ -62,7 +64,6 @@ resource 'mCol' (9801) {
     pstring "Cal. Mean", pstring "calMean", pstring "", byte 0, byte 60, word 66, word 67, word 4,
     pstring "Roundness", pstring "4 * pi * area / (perimeter * perimeter)", pstring "", byte 0, byte 60,
     word 66, word 67, word 0,
-    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
     pstring "Layer", pstring "layer", pstring "", byte 1, byte 80, word 66, word 67, word 0,
     pstring "Time", pstring "layerTime", pstring "", byte 1, byte 70, word 66, word 67, word 0
 };
@@ -70,12 +71,12 @@ resource 'mCol' (9802) {
     word 10,
     pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
     pstring "Name", pstring "name", pstring "", byte 1, byte 90, word 66, word 67, word 0,
-    pstring "Track", pstring "track", pstring "", byte 0, byte 40, word 66, word 67, word 2,
     pstring "X", pstring "x", pstring "", byte 0, byte 50, word 66, word 67, word 0,
     pstring "Y", pstring "y", pstring "", byte 0, byte 50, word 66, word 67, word 0,
+    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
+    pstring "Track", pstring "track", pstring "", byte 0, byte 40, word 66, word 67, word 2,
     pstring "Speed", pstring "speed", pstring "", byte 0, byte 55, word 66, word 67, word 0,
     pstring "Direction", pstring "direction", pstring "", byte 0, byte 55, word 66, word 67, word 0,
-    pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
     pstring "Layer", pstring "layer", pstring "", byte 1, byte 80, word 66, word 67, word 0,
     pstring "Time", pstring "layerTime", pstring "", byte 1, byte 70, word 66, word 67, word 0
 };
@@ -118,7 +119,7 @@ resource 'Estr' (9803, purgeable) { pstring "The measurement table is full: it h
 resource 'Estr' (9810, purgeable) { pstring "The stored measurements are damaged: those before the damage were read. Saving the document stores only the measurements in its tables." };
 
 // The measurement window: tables of lines, areas and points side by side under a tool bar.
-resource 'WIND' (9800, purgeable) { {80, 60, 400, 820}, documentProc, invisible, goAway, 0, "Measurements", noAutoCenter };
+resource 'WIND' (9800, purgeable) { {80, 60, 400, 1020}, documentProc, invisible, goAway, 0, "Measurements", noAutoCenter };
 resource 'cicn' (9801) png "pictures/record-off.png";
 resource 'cicn' (9802) png "pictures/record-off-pressed.png";
 resource 'cicn' (9803) png "pictures/record-on.png";
@@ -160,7 +161,8 @@ resource 'DITL' (9800, purgeable) {
     }
 };
 
-// The measurement window's own menu: showing the tables, the sort direction, the default window state.
+// The measurement window's own menu: showing the tables, the sort direction, saving the current table as text,
+// the default window state.
 resource 'MBXR' (9800, "Measurement window") { word 0, fill 6, word 3, word 9800, word 9801, word 9850 };
 resource 'MENU' (9800, "Table") {
     9800, textMenuProc, allEnabled, enabled, "Table",
@@ -170,6 +172,7 @@ resource 'MENU' (9800, "Table") {
         "Hide Points#9822", noIcon, "", noMark, plain;
         "-", noIcon, "", noMark, plain;
         "Sort in Reverse#9824", noIcon, "", noMark, plain;
+        "Save Table as Text…#6", noIcon, "", noMark, plain;
         "-", noIcon, "", noMark, plain;
         "Make This Window the Default#9823", noIcon, "", noMark, plain;
     }

@@ -124,8 +124,8 @@ TEST_F(SessionLogFileTest, SavesTheGoldenTextWithTimesInDebugMode)
         GTEST_SKIP() << "iconv is not installed";
     std::string text = quorvex_test::CommandOutput("iconv -f MACINTOSH -t UTF-8 '" + saved + "'");
     EXPECT_EQ(text.substr(0, 19), "Session started at ");
-    EXPECT_NE(text.find("\r-------------------------------------------------------------\r01:02:03.456 Camera \"Main\" "
-                        "registered\r01:02:04.456 Plug-in missing\r01:02:05.456 first line\rsecond line\r"),
+    EXPECT_NE(text.find("\n-------------------------------------------------------------\n01:02:03.456 Camera \"Main\" "
+                        "registered\n01:02:04.456 Plug-in missing\n01:02:05.456 first line\nsecond line\n"),
         std::string::npos)
         << text;
 }
@@ -151,9 +151,9 @@ TEST_F(SessionLogFileTest, AnEmptyLogIsThreeLinesAndASecondSaveCutsTheLongerFirs
     ASSERT_TRUE(empty.DoSaveAs(spec));
     std::string shorter = FileBytes(path);
     EXPECT_EQ(shorter, longer.substr(0, shorter.size()));
-    EXPECT_EQ(std::count(shorter.begin(), shorter.end(), '\r'), 3);
-    EXPECT_EQ(shorter.find('\n'), std::string::npos);
-    EXPECT_EQ(shorter.substr(shorter.size() - 62), std::string(61, '-') + "\r");
+    EXPECT_EQ(std::count(shorter.begin(), shorter.end(), '\n'), 3);
+    EXPECT_EQ(shorter.find('\r'), std::string::npos);
+    EXPECT_EQ(shorter.substr(shorter.size() - 62), std::string(61, '-') + "\n");
 }
 
 // Two logs of different lengths, saved over each other: an interrupted save or a full disk leaves the old log or

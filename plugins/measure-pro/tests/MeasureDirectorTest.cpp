@@ -1,4 +1,6 @@
 #include "CAdvMeasureDirector.h"
+#include "CColDef.h"
+#include "CColDefList.h"
 #include "CDelMeasureTask.h"
 #include "CLineMeasure.h"
 #include "CMeasureDirector.h"
@@ -108,7 +110,7 @@ TEST_F(DirectorTest, QueriesAnswerThroughTheModuleAndFailAsTold)
     CStringTable names;
     TColumnNamesStruct columns { Doc(), 3, &names };
     module->DispatchPlugMessage(kMeasureMsgColumnNames, &columns);
-    EXPECT_EQ(*names.NthItem(3), "Track");
+    EXPECT_EQ(*names.NthItem(3), "X");
     EXPECT_EQ(ErrorOf([&] { module->DispatchPlugMessage(kMeasureMsgExtract, nullptr); }), memFullErr);
     EXPECT_EQ(ErrorOf([&] { director->ClearMeasures(4); }), kErrMeasureTable);
 }
@@ -246,8 +248,8 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
     EXPECT_EQ(text, "3\n#|Name|Length|Units|Angle|Layer|\n1|a b|3.000|microns|90.000|first|\n7\n");
     std::ifstream in(path, std::ios::binary);
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(raw.find('\n'), std::string::npos);
-    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\r'), 3);
+    EXPECT_EQ(raw.find('\r'), std::string::npos);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 3);
 
     prefs.customDelimiter[0] = 0;
     module->SetPanelPrefs(prefs);
@@ -400,6 +402,48 @@ TEST_F(DirectorTest, TheWindowIsPlacedWhenFirstShownUnlessTheSavedDefaultsPlaceI
     GetWindowBounds(second->GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
     EXPECT_EQ(content.left, 150);
     EXPECT_EQ(content.top, 210);
+}
+
+// The commands on the current table (its columns, its export) act as soon as the window is in front: its first
+// activation gives the keyboard to the area table, or to the first table shown, and a table picked later gets it
+// back when the window comes to the front again.
+TEST_F(DirectorTest, TheWindowsFirstActivationMakesATableCurrent)
+{
+    EXPECT_EQ(director->GetCurrentTable(), nullptr);
+    director->Activate();
+    EXPECT_EQ(director->GetCurrentTable(), director->GetTable(2));
+    director->GetTable(3)->BecomeGopher(true);
+    director->Deactivate();
+    director->Activate();
+    EXPECT_EQ(director->GetCurrentTable(), director->GetTable(3));
+
+    auto second = std::make_unique<CAdvMeasureDirector>(Doc());
+    ScopeGuard forget([&] { Doc()->RemoveDirector(second.get()); });
+    second->SetupDirector();
+    second->DoHideTable(2);
+    second->Activate();
+    EXPECT_EQ(second->GetCurrentTable(), second->GetTable(1));
+}
+
+// A table's values are read in their unit: the window, as it first opens, shows each table's "Units" column.
+TEST_F(DirectorTest, EachTableShowsItsUnitWithoutScrolling)
+{
+    for (short n = 1; n <= 3; ++n) {
+        CMeasureTable* table = director->GetTable(n);
+        CColDefList* definitions = module->GetColumns(n);
+        LongRect seen;
+        table->GetAperture(&seen);
+        long right = 0;
+        short column = 0;
+        for (; column < table->GetColCount(); ++column) {
+            if (table->IsColVisible(column))
+                right += table->GetTrueColWidth(column);
+            if (definitions->NthItem(column + 1)->GetName() == "Units")
+                break;
+        }
+        ASSERT_LT(column, table->GetColCount()) << n;
+        EXPECT_LE(right, seen.right - seen.left) << n;
+    }
 }
 
 // Stored records that are too long, too short or damaged: the private preferences take only a record that fits,

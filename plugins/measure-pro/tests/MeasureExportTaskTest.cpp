@@ -75,12 +75,18 @@ protected:
 TEST_F(ExportTaskTest, TheExportWritesWhatCsvReads)
 {
     ASSERT_EQ(RunWith("\"areas.txt\""), 0);
+    // Read as a Linux tool reads text: one line per row, each ending in LF.
+    const std::string path = (folder / "areas.txt").string();
     const std::string script = "import csv\n"
-                               "rows = list(csv.reader(open('"
-        + (folder / "areas.txt").string()
-        + "', newline=''), delimiter='\\t'))\n"
-          "print(len(rows), rows[1][2], rows[2][2])\n";
-    EXPECT_EQ(quorvex_test::NumpyOutput(script, {}), "3 80.000 50.000\n");
+                               "data = open('"
+        + path
+        + "', 'rb').read()\n"
+          "rows = list(csv.reader(open('"
+        + path
+        + "'), delimiter='\\t'))\n"
+          "units = rows[0].index('Units')\n"
+          "print(len(rows), rows[1][2], rows[2][2], rows[1][units], data.count(b'\\n'), data.count(b'\\r'))\n";
+    EXPECT_EQ(quorvex_test::NumpyOutput(script, {}), "3 80.000 50.000 microns 3 0\n");
 }
 
 TEST_F(ExportTaskTest, NamesThatLeaveTheFolderOrAreNoneAreRefusedAndNothingChanges)
@@ -114,7 +120,7 @@ TEST_F(ExportTaskTest, OnlyAPlainFileIsReplacedAndAMissingFolderWritesNothing)
     EXPECT_EQ(RunWith("\"old.txt\""), 0);
     std::ifstream in(folder / "old.txt");
     std::string first;
-    std::getline(in, first, '\r');
+    std::getline(in, first);
     EXPECT_EQ(first.substr(0, 1), "#");
 
     const fs::path gone = root / "gone";
