@@ -22,6 +22,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/PicParams.h"
+#include "image/RatioMapping.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
@@ -282,10 +283,12 @@ void CLiffImageDataFile::AddRatioCalibration(CLayer* layer, UInt32 typeCode)
     CDensityCalibrationStep step;
     step.SetDegree(1);
     CDensityCalibration::SetStepLimits(&step, layer);
-    // An 8-bit ratio image holds the ratio falling as the pixel value rises; a deep one rising.
-    double first = eightBit ? high->GetAsDouble() : low->GetAsDouble();
-    double last = eightBit ? low->GetAsDouble() : high->GetAsDouble();
-    step.SetSampleList({ { step.GetMinX(), first }, { step.GetMaxX(), last } });
+    // Read as the ratio plug-in computes its pixels: the range's low end at value 1 and its high end at top - 1,
+    // an 8-bit ratio image holding the ratio falling as the pixel value rises, a deep one rising.
+    const RatioMapping map = eightBit
+        ? RatioMapping::ForTable(0, low->GetAsDouble(), high->GetAsDouble())
+        : RatioMapping::ForDeepGrey(0, low->GetAsDouble(), high->GetAsDouble(), UInt32(step.GetMaxX()));
+    step.SetSampleList(map.LinearCalibrationSamples(eightBit));
     step.SetOutputUnits(CBetterString("Ratio units"));
     step.SetNotes(CBetterString("This is a ratio calibration created from the ratio information in the layer"));
     step.CalculateYRange();

@@ -1,4 +1,4 @@
-#include "RatioMapping.h"
+#include "image/RatioMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,4 +62,10 @@ UInt32 RatioMapping::MapQuotient(double r, double logN, double logD) const
     if (position - whole > kRoundingGuard && whole + 1.0 - position > kRoundingGuard)
         return UInt32(whole);
     return Map(r);
+}
+
+CDoublePointList RatioMapping::LinearCalibrationSamples(bool reversed) const
+{
+    const double last = double(top) - 1.0;
+    return { { reversed ? last : 1.0, lo }, { reversed ? 1.0 : last, hi } };
 }

@@ -5,6 +5,8 @@
 // in the middle of value top - 1. The ratio layers' calibrations are made from the same map as their pixels, so
 // that they read value 1 as the low end and top - 1 as the high end.
 
+#include "image/CDoublePoint.h"
+
 #include "toolbox/base/MacTypes.h"
 
 // 0 linear; any other value logarithmic.
@@ -28,6 +30,9 @@ public:
     UInt32 Top() const { return top; }
     // The change of the ratio (or of its logarithm) from one value to the next.
     double Step() const { return scale > 0.0 ? 1.0 / scale : 0.0; }
+    // The two samples through which a linear calibration reads the mapped pixels back: value 1 as the low end,
+    // top - 1 as the high end. An image reversed as an 8-bit ratio layer (white at 0) holds value v at top - v.
+    CDoublePointList LinearCalibrationSamples(bool reversed) const;
 
 private:
     double lo;

@@ -7,7 +7,7 @@
 #include "CRatioing.h"
 #include "RatioGeometry.h"
 #include "RatioLayers.h"
-#include "RatioMapping.h"
+#include "image/RatioMapping.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
@@ -159,10 +159,8 @@ void CRatioDlgDirector::AddDensityCalibrationTo(CLayer* aLayer, double minRatio,
     const tMappingType mapping = linear ? 0 : 1;
     const RatioMapping map = eightBit ? RatioMapping::ForTable(mapping, minRatio, maxRatio)
                                       : RatioMapping::ForDeepGrey(mapping, minRatio, maxRatio, UInt32(step.GetMaxX()));
-    const double top = double(map.Top());
-    const auto pixelOf = [&](double value) { return eightBit ? top - value : value; };
     if (linear) {
-        step.SetSampleList(CDoublePointList { { pixelOf(1), map.Low() }, { pixelOf(top - 1), map.High() } });
+        step.SetSampleList(map.LinearCalibrationSamples(eightBit));
         step.SetDegree(1);
         step.SetFormulaOn(false);
         step.CalculateYRange();
@@ -171,7 +169,7 @@ void CRatioDlgDirector::AddDensityCalibrationTo(CLayer* aLayer, double minRatio,
         const double k = eightBit ? -map.Step() : map.Step();
         step.SetFormulaOn(true);
         step.CalculateYRange();
-        step.SetFunctionStr(ExponentialFormula(k, pixelOf(1), std::log(map.Low())));
+        step.SetFunctionStr(ExponentialFormula(k, eightBit ? double(map.Top()) - 1.0 : 1.0, std::log(map.Low())));
     }
     CDensityCalibration* calibration = aLayer->GetDensityCalibration();
     FailIfNull(calibration);

@@ -1,7 +1,7 @@
 #include "CRatioTable.h"
 
 #include "RatioGeometry.h"
-#include "RatioMapping.h"
+#include "image/RatioMapping.h"
 
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"

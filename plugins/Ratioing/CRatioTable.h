@@ -6,7 +6,7 @@
 // depth. Output values: 0 no ratio (a threshold not passed, or below the range), 1 .. top - 1 the range, top above
 // the range or saturated; top is 255 for the table and 2^bits - 1 for deep grey images.
 
-#include "RatioMapping.h"
+#include "image/RatioMapping.h"
 
 #include "toolbox/base/MacTypes.h"
 #include "toolbox/quickdraw/QuickDraw.h"

@@ -297,7 +297,9 @@ TEST_F(LiffRoundTripTest, SavesWithNothingToWriteFailBeforeWriting)
     }
 }
 
-TEST_F(LiffRoundTripTest, RatioLayersWithoutDensityCalibrationGetALinearOne)
+// Read as the ratio plug-in maps its pixels: the low end of the range at value 1, the high end at top - 1, an 8-bit
+// ratio layer holding value v at index 255 - v.
+TEST_F(LiffRoundTripTest, RatioLayersWithoutDensityCalibrationReadTheirRangeWhereTheRatioPutIt)
 {
     Document original;
     CLayer* eight = original.AddLayer(8 | kGreyDepthFlag, "ratio 8", 1);
@@ -316,8 +318,8 @@ TEST_F(LiffRoundTripTest, RatioLayersWithoutDensityCalibrationGetALinearOne)
     file.ReadDocument(read.Manager());
     struct Expected {
         long steps;
-        double top, atZero, atTop;
-    } expected[] = { { 1, 255, 1.8, 0.2 }, { 1, 4095, 0.2, 1.8 }, { 0, 0, 0, 0 } };
+        double top, lowEnd, highEnd;
+    } expected[] = { { 1, 255, 254, 1 }, { 1, 4095, 1, 4094 }, { 0, 0, 0, 0 } };
     for (long n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         const Expected& e = expected[n - 1];
@@ -328,12 +330,10 @@ TEST_F(LiffRoundTripTest, RatioLayersWithoutDensityCalibrationGetALinearOne)
         const CDensityCalibrationStep& step = calibration->front();
         EXPECT_EQ(step.GetDegree(), 1);
         EXPECT_EQ(step.GetMaxX(), e.top);
-        EXPECT_NEAR(calibration->GetMappedValueFor(0), e.atZero, 1e-12);
-        EXPECT_NEAR(calibration->GetMappedValueFor(e.top), e.atTop, 1e-12);
-        EXPECT_NEAR(calibration->GetMappedValueFor(e.top / 2), 1.0, 1e-12);
+        EXPECT_NEAR(calibration->GetMappedValueFor(e.lowEnd), 0.2, 1e-12);
+        EXPECT_NEAR(calibration->GetMappedValueFor(e.highEnd), 1.8, 1e-12);
+        EXPECT_NEAR(calibration->GetMappedValueFor((e.lowEnd + e.highEnd) / 2), 1.0, 1e-12);
         EXPECT_EQ(calibration->GetOutputUnits(), "Ratio units");
-        EXPECT_DOUBLE_EQ(step.GetMinY(), 0.2);
-        EXPECT_DOUBLE_EQ(step.GetMaxY(), 1.8);
     }
     file.Close();
 }
