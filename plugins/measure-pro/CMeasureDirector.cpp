@@ -78,6 +78,7 @@ constexpr short kSmallestWidth = 455, kSmallestHeight = 150, kLargestHeight = 50
 constexpr short kSmallestZoomedTable = 64, kZoomExtra = 36;
 constexpr long kOverlayColourChosen = 'cOLR';
 constexpr short kAnnotationName = 5; // item of the module's string list
+constexpr SInt16 kPixelUnit = 2; // the unit code of pixels, an item of the unit names
 constexpr short kHideOverlaysText = 6, kShowOverlaysText = 7; // items of the menu texts
 // The style dialogs, from the resource base.
 constexpr short kAreaStyleDialog = 2, kLineStyleDialog = 3, kPointStyleDialog = 4;
@@ -296,7 +297,8 @@ short CMeasureDirector::CurrentLayerID() const
 
 SInt16 CMeasureDirector::UnitCode() const
 {
-    return calibration ? calibration->GetUnits() : 1;
+    // Without a calibration in force the values are in pixels, whatever unit the calibration keeps for later.
+    return calibration && calibration->IsCalibrated() ? calibration->GetUnits() : kPixelUnit;
 }
 
 template <class Measure, class Record> Measure* CMeasureDirector::Append(CMeasureList* list, Measure* measure)

@@ -245,7 +245,7 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
         + path
         + "', newline=''), delimiter=';')); print(len(rows)); print('|'.join(rows[0])); "
           "print('|'.join(rows[1])); print(len(rows[2]))\"");
-    EXPECT_EQ(text, "3\n#|Name|Length|Units|Angle|Layer|\n1|a b|3.000|microns|90.000|first|\n7\n");
+    EXPECT_EQ(text, "3\n#|Name|Length|Units|Angle|Layer|\n1|a b|3.000|pixels|90.000|first|\n7\n");
     std::ifstream in(path, std::ios::binary);
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(raw.find('\r'), std::string::npos);
@@ -423,6 +423,26 @@ TEST_F(DirectorTest, TheWindowsFirstActivationMakesATableCurrent)
     second->DoHideTable(2);
     second->Activate();
     EXPECT_EQ(second->GetCurrentTable(), second->GetTable(1));
+}
+
+// The values of a measure are in pixels until a calibration is in force, and so is the unit it shows.
+TEST_F(DirectorTest, MeasuresAreInPixelsUntilACalibrationIsInForce)
+{
+    director->StartRecording();
+    auto lastUnit = [&] {
+        CMeasureList* lines = director->GetListByTable(1);
+        CBetterString text;
+        lines->NthItem(lines->GetNumItems())->GetUnits(text, Doc());
+        return std::string(text.View());
+    };
+    Line(3);
+    EXPECT_EQ(lastUnit(), "pixels");
+    calibration->SetCalibration(0.5, 0.5);
+    Line(4);
+    EXPECT_EQ(lastUnit(), "microns");
+    calibration->SetUncalibrated();
+    Line(5);
+    EXPECT_EQ(lastUnit(), "pixels");
 }
 
 // A table's values are read in their unit: the window, as it first opens, shows each table's "Units" column.

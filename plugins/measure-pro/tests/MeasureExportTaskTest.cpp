@@ -86,7 +86,7 @@ TEST_F(ExportTaskTest, TheExportWritesWhatCsvReads)
         + "'), delimiter='\\t'))\n"
           "units = rows[0].index('Units')\n"
           "print(len(rows), rows[1][2], rows[2][2], rows[1][units], data.count(b'\\n'), data.count(b'\\r'))\n";
-    EXPECT_EQ(quorvex_test::NumpyOutput(script, {}), "3 80.000 50.000 microns 3 0\n");
+    EXPECT_EQ(quorvex_test::NumpyOutput(script, {}), "3 80.000 50.000 pixels 3 0\n");
 }
 
 TEST_F(ExportTaskTest, NamesThatLeaveTheFolderOrAreNoneAreRefusedAndNothingChanges)

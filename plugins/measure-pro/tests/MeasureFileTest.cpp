@@ -191,8 +191,9 @@ TEST_F(MeasureFileTest, SavedMeasuresComeBackInTheirOrderWithTheirNumbersAndWind
             + quorvex_test::TestDataPath("measure_block.py") + "' '" + folder + "/measured.liff' 2>&1");
         ASSERT_EQ(read.size(), 7u) << ::testing::PrintToString(read);
         const std::string layerID = std::to_string(layer->GetLayerID());
-        EXPECT_EQ(read[0].substr(0, read[0].find(" angle")),
-            "line number=1 name= layer=" + layerID + " units=" + std::to_string(calibration->GetUnits()) + " length=20");
+        // No calibration is in force: the measures are in pixels, unit code 2.
+        EXPECT_EQ(
+            read[0].substr(0, read[0].find(" angle")), "line number=1 name= layer=" + layerID + " units=2 length=20");
         EXPECT_NE(read[0].find("angle=90 start=10,10 end=10,30"), std::string::npos) << read[0];
         EXPECT_EQ(read[1].substr(0, 13), "line number=2");
         EXPECT_EQ(read[2].substr(0, 13), "area number=2");
