@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 CZeissHardware* gModule = nullptr;
 short gRB = 0;
@@ -171,7 +172,7 @@ void CZeissHardware::LogDeviceFailure()
     LogFailure(&prefix, nullptr, nullptr);
 }
 
-template <class Device> void CZeissHardware::Probe(Device*& slot, Device* device, bool isWheel)
+template <class Device> void CZeissHardware::Probe(Device*& slot, Device* device)
 {
     slot = device;
     try {
@@ -182,7 +183,7 @@ template <class Device> void CZeissHardware::Probe(Device*& slot, Device* device
         }
         if constexpr (std::is_base_of_v<CZeissFilterwheel, Device>) {
             // A wheel of two positions is offered as a shutter.
-            if (isWheel && device->GetElementCount() == 2)
+            if (device->GetElementCount() == 2)
                 device->SetDeviceType(kShutterDevice);
         }
         device->RegisterFilterWheel();
@@ -198,31 +199,31 @@ void CZeissHardware::RegisterFilter(int code, int index)
 {
     if (index >= ZEISS_WHEELS)
         quorvex_assertion_failed("stringID < ZEISS_WHEELS", "CZeissHardware", __LINE__);
-    Probe(itsWheels[size_t(index)], new CZeissFilterwheel(code, index), true);
+    Probe(itsWheels[size_t(index)], new CZeissFilterwheel(code, index));
 }
 
 void CZeissHardware::RegisterShutter(int code, int index)
 {
     if (!itsShutters.at(size_t(index)))
-        Probe(itsShutters[size_t(index)], new CZeissShutter(code, index), false);
+        Probe(itsShutters[size_t(index)], new CZeissShutter(code, index));
 }
 
 void CZeissHardware::RegisterAxiovertShutter(int index)
 {
     if (!itsAxiovertShutters.at(size_t(index)))
-        Probe(itsAxiovertShutters[size_t(index)], new CAxiovertShutter(index), false);
+        Probe(itsAxiovertShutters[size_t(index)], new CAxiovertShutter(index));
 }
 
 void CZeissHardware::RegisterAperture(int code, int index)
 {
     if (!itsApertures.at(size_t(index)))
-        Probe(itsApertures[size_t(index)], new CZeissAperture(code, index), false);
+        Probe(itsApertures[size_t(index)], new CZeissAperture(code, index));
 }
 
 void CZeissHardware::RegisterCANShutter()
 {
     if (!itsCANShutter)
-        Probe(itsCANShutter, static_cast<CZeissShutter*>(new MCANShutter(1)), false);
+        Probe(itsCANShutter, static_cast<CZeissShutter*>(new MCANShutter(1)));
 }
 
 void CZeissHardware::RegisterFilterDevices()

@@ -76,7 +76,7 @@ public:
 private:
     // Probes a filter device made into its slot and hands it to the filter manager; one that does not answer is
     // deleted silently, one whose set-up fails is logged and deleted.
-    template <class Device> void Probe(Device*& slot, Device* device, bool isWheel);
+    template <class Device> void Probe(Device*& slot, Device* device);
     void LogDeviceFailure();
     void StandCameOnline();
 

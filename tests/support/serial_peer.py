@@ -2,6 +2,7 @@
 program left on its end."""
 import os
 import select
+import subprocess
 import sys
 import time
 import pty
@@ -32,6 +33,15 @@ def line_settings(fd):
     else:
         handshake = "none"
     return "line %s %d%s%d %s" % (SPEEDS.get(ispeed, ispeed), bits, parity, stop, handshake)
+
+
+def stty_settings(fd):
+    """"stty <settings>": what stty -a reports of the terminal as the program set it, on one line."""
+    try:
+        report = subprocess.run(["stty", "-a", "-F", os.ttyname(fd)], capture_output=True, text=True, check=False)
+    except OSError as error:
+        return "stty unavailable: %s" % error
+    return "stty " + " ".join(report.stdout.split())
 
 
 def escape(data):
@@ -74,7 +84,8 @@ class LinePeer:
       set <name> <v>    sets a value of the device's own (settings[name] = v) that answer may look at
     A cue that starts with "on <prefix> " waits for a line that begins with the prefix and lets other lines by,
     so that lines already on their way when the cue is given do not take it.
-    The first thing it prints is "path <terminal>"; then "line <settings>" once, when the first bytes arrive.
+    The first thing it prints is "path <terminal>"; then "line <settings>" and "stty <what stty -a reports>" once,
+    when the first bytes arrive.
     A quiet peer reports nothing but its terminal, its cues and its end.
     It stops when its input closes (or on SIGTERM when started by hand), printing "end".
     """
@@ -159,6 +170,7 @@ class LinePeer:
             pending += os.read(master, 4096)
             if not reported and not self.quiet:
                 print(line_settings(slave), flush=True)
+                print(stty_settings(slave), flush=True)
                 reported = True
             while self.end in pending:
                 line, pending = pending.split(self.end, 1)

@@ -76,6 +76,12 @@ TEST_F(ZeissStandTest, TheStandComesOnlineWithItsVersionsAndOffersTheDevicesItHa
 
     StopHost();
     EXPECT_EQ(PeerLines("line"), Lines { "line 9600 8N1 none" });
+    // What stty makes of the line the program set up.
+    ASSERT_EQ(PeerLines("stty").size(), 1u);
+    const std::string stty = PeerLines("stty").front() + " ";
+    for (const char* setting :
+        { "speed 9600 baud", " cs8 ", " -parenb ", " -cstopb ", " -crtscts ", " -ixon ", " -ixoff " })
+        EXPECT_NE(stty.find(setting), std::string::npos) << setting << " in " << stty;
     EXPECT_EQ(Bad(), Lines {});
 }
 
