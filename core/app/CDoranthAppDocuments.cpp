@@ -140,7 +140,7 @@ void CDoranthApp::OpenDocument(MFileSpec* spec)
         if (gFileFilterManager)
             gFileFilterManager->ReportFailure(spec->GetFileName());
         // An idle chore deletes itself once it has shown its alert, on the next pass of the loop.
-        AssignIdleChore(new CErrorChore(code));
+        AssignIdleChore(new CErrorChore(code, gLastMessage));
         Failure(kSilentFailure, 0);
     }
 }

@@ -18,6 +18,7 @@
 #include "files/LiffFormat.h"
 #include "files/MQX3LiffFileFilter.h"
 #include "files/MQX4LiffFileFilter.h"
+#include "foundation/CException.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -76,6 +77,24 @@ void Log(const CBetterString& message, short level)
 CBetterString Number(long value)
 {
     return CBetterString(value);
+}
+
+// The text a failure's message reference names, among the plug-ins' texts too (a file format's reason is its
+// plug-in's); empty when there is none. Looking for it leaves the last failure as it was.
+CBetterString ReasonOf(SInt32 message)
+{
+    const MessageLocation text = DecodeMessageReference(message);
+    if (text.index <= 0)
+        return CBetterString();
+    const SInt32 error = gLastError;
+    try {
+        PlugInErrorTexts plugIns;
+        return CBetterString(text.listId, text.index);
+    } catch (const CException&) {
+        gLastError = error;
+        gLastMessage = message;
+        return CBetterString();
+    }
 }
 
 CBetterString Piece(short list, short index)
@@ -228,14 +247,14 @@ void CFileFilterManager::ReportError(short code, const CBetterString& name) cons
 
 void CFileFilterManager::ReportFailure(const CBetterString& name) const
 {
+    const SInt32 error = gLastError;
     CBetterString message(kFileStrings, kFileLead);
     message += name;
     message += CBetterString(kFileStrings, kFileTail);
-    MessageLocation text = DecodeMessageReference(gLastMessage);
-    CBetterString reason = text.index > 0 ? CBetterString(text.listId, text.index) : CBetterString();
+    CBetterString reason = ReasonOf(gLastMessage);
     message += reason.length() > 0 ? reason : CBetterString(".");
     message += " (";
-    message += Number(long(gLastError));
+    message += Number(long(error));
     message += ")";
     Log(message, kFailureLevel);
 }
@@ -597,7 +616,7 @@ void CFileFilterManager::DoOpen(const MFileSpec& spec, unsigned long type, int c
         if (inBackground) {
             SysBeep(1);
             if (gApplication)
-                gApplication->AssignIdleChore(new CErrorChore(gLastError));
+                gApplication->AssignIdleChore(new CErrorChore(gLastError, gLastMessage));
         } else {
             if (document->GetFile() != dropped)
                 Discard(dropped);

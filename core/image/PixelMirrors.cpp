@@ -29,6 +29,20 @@ template <> struct VectorOf<UInt32> {
     using Type = Lanes32;
 };
 
+// Puts the lanes in the order of the indexes order holds (GCC's shuffle; clang, which has no such builtin for
+// indexes held in a vector, picks the lanes one by one, which it turns into a shuffle itself).
+template <typename Lanes, int kLanes>
+__attribute__((always_inline)) inline void Shuffle(Lanes& lanes, const Lanes& order)
+{
+#if defined(__clang__)
+    const Lanes from = lanes;
+    for (int n = 0; n < kLanes; ++n)
+        lanes[n] = from[order[n]];
+#else
+    lanes = __builtin_shuffle(lanes, order);
+#endif
+}
+
 template <typename Pixel> __attribute__((always_inline)) inline void ReverseInVectors(Pixel* pixels, long count)
 {
     constexpr int kLanes = 32 / sizeof(Pixel);
@@ -41,8 +55,8 @@ template <typename Pixel> __attribute__((always_inline)) inline void ReverseInVe
         Lanes first, last;
         std::memcpy(&first, pixels + front, sizeof first);
         std::memcpy(&last, pixels + back - kLanes, sizeof last);
-        first = __builtin_shuffle(first, backwards);
-        last = __builtin_shuffle(last, backwards);
+        Shuffle<Lanes, kLanes>(first, backwards);
+        Shuffle<Lanes, kLanes>(last, backwards);
         std::memcpy(pixels + front, &last, sizeof last);
         std::memcpy(pixels + back - kLanes, &first, sizeof first);
     }

@@ -8,8 +8,9 @@
 #include "toolbox/ui/Dialogs.h"
 #include "views/CApplication.h"
 
-CErrorChore::CErrorChore(SInt32 error)
+CErrorChore::CErrorChore(SInt32 error, SInt32 message)
     : error(error)
+    , message(message)
 {
 }
 
@@ -26,7 +27,7 @@ void CErrorChore::Perform(SInt32*)
             Str255 text;
             {
                 PlugInErrorTexts plugIns;
-                GetErrorMsgText(short(error), gLastMessage, text);
+                GetErrorMsgText(short(error), message, text);
             }
             ParamText(text[0] ? text : fallback, number, nullptr, nullptr);
             StopAlert(kErrorAlertID, nullptr);

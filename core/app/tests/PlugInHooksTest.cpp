@@ -220,7 +220,7 @@ TEST_F(PlugInHooksTest, FailureAlertsFindThePlugInsErrorTexts)
     toolbox::ForgetLastAlert();
     toolbox::AnswerNextAlert(1);
     SInt32 sleep = 0;
-    (new CErrorChore(-4321))->Perform(&sleep);
+    (new CErrorChore(-4321, 0))->Perform(&sleep);
     EXPECT_TRUE(shown()) << "deferred";
     EXPECT_EQ(CurResFile(), resources);
     CloseResFile(texts);

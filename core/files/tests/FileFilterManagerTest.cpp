@@ -6,15 +6,16 @@
 #include "files/CQuorvexNavigation.h"
 #include "files/CSFSizeDialog.h"
 #include "foundation/AlertFunctions.h"
+#include "foundation/FailureReporting.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/CVideoLayer.h"
 #include "support/KillWhileSaving.h"
-#include "toolbox/storage/LockedTemporary.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/storage/LockedTemporary.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Navigation.h"
@@ -26,10 +27,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <sys/inotify.h>
-#include <unistd.h>
 #include <map>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,7 +67,6 @@ public:
     using TestImageFile::TestImageFile;
     bool ValidFile() override { return false; }
 };
-
 
 class FileFilterManagerTest : public testing::Test {
 protected:
@@ -310,6 +310,33 @@ TEST_F(FileFilterManagerTest, AFileNoFilterOpensIsAClearFailureAndChangesNothing
     for (const std::string& text : shown.itemTexts)
         texts += text + "|";
     EXPECT_NE(texts.find("No file format known to this program opens the file."), std::string::npos) << texts;
+}
+
+TEST_F(FileFilterManagerTest, AFailuresReasonIsLoggedWithItsFileAndAMissingReasonRaisesNothing)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    InstallSessionLogWriters(
+        [](const char* text, long length, short) { lines.emplace_back(text, size_t(length)); }, nullptr);
+    struct Case {
+        SInt32 message;
+        const char* logged;
+    } cases[] = {
+        { SpecifyMsg(157, 3), "The file \"cells.qxti\": LIFF document (1014)" },
+        { 0, "The file \"cells.qxti\": . (1014)" },
+        // A list that no open resource file holds (a plug-in's that is not loaded).
+        { SpecifyMsg(22999, 2), "The file \"cells.qxti\": . (1014)" },
+    };
+    for (const Case& c : cases) {
+        gLastError = 1014;
+        gLastMessage = c.message;
+        EXPECT_NO_THROW(manager->ReportFailure(CBetterString("cells.qxti")));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.logged);
+        EXPECT_EQ(gLastError, 1014) << "the failure to tell stays the last one";
+        EXPECT_EQ(gLastMessage, c.message);
+    }
+    InstallSessionLogWriters(nullptr, nullptr);
 }
 
 TEST_F(FileFilterManagerTest, OpenDialogShowsOnlyFilesTheChosenFormatOpens)
@@ -658,8 +685,8 @@ TEST_F(FileFilterManagerTest, ASaveWritesTheFilesCompanionOnce)
     document.AddLayer(8, "one", 1);
     document.AddLayer(16, "two", 2);
     CBenchMainDocument* doc = document.document.get();
-    EXPECT_EQ(CompanionReplacements(folder, [&] { ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "cells.liff"))); }),
-        1);
+    EXPECT_EQ(
+        CompanionReplacements(folder, [&] { ASSERT_TRUE(manager->DoSaveAs(doc, SpecOf(folder, "cells.liff"))); }), 1);
     doc->SetChanged(true);
     EXPECT_EQ(CompanionReplacements(folder, [&] { ASSERT_TRUE(manager->DoSave(doc, MFileSpec())); }), 1);
     auto read = PythonReads("cells.liff");

@@ -203,21 +203,26 @@ TEST_F(Alerts, DialogsArePlacedAThirdDownBelowTheMenuBar)
 TEST_F(Alerts, TheDeferredAlertShowsOnceOrNotAtAllAndGoesAway)
 {
     PhasedApplication& app = Application(CApplication::kPhaseRunning);
-    gLastMessage = SpecifyMsg(140, 1);
-    app.AssignIdleChore(new CErrorChore(1));
+    app.AssignIdleChore(new CErrorChore(1, SpecifyMsg(140, 1)));
     app.Idle();
     EXPECT_EQ(toolbox::LastAlert().alertID, 0) << "code 1 was reported already";
 
-    gLastMessage = 0;
-    app.AssignIdleChore(new CErrorChore(-43));
+    app.AssignIdleChore(new CErrorChore(-43, 0));
     toolbox::AnswerNextAlert(1);
     app.Idle();
     EXPECT_EQ(Shown(), (std::vector<std::string> { "251", "OK", "The file could not be found.", "Error number -43." }));
-    app.AssignIdleChore(new CErrorChore(-4321));
+    app.AssignIdleChore(new CErrorChore(-4321, 0));
     toolbox::AnswerNextAlert(1);
     app.Idle();
     EXPECT_EQ(
         Shown(), (std::vector<std::string> { "251", "OK", "The document could not be opened", "Error number -4321." }));
+
+    // The reason given with the failure is shown, though later failures replaced the last message.
+    app.AssignIdleChore(new CErrorChore(-4321, SpecifyMsg(140, 2)));
+    gLastMessage = 0;
+    toolbox::AnswerNextAlert(1);
+    app.Idle();
+    EXPECT_EQ(Shown(), (std::vector<std::string> { "251", "OK", "second", "Error number -4321." }));
 
     toolbox::ForgetLastAlert();
     app.Idle();
