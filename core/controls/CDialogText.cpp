@@ -16,7 +16,7 @@ TCL_DEFINE_CLASS_INFO(CDialogText)
 namespace {
 
 enum : UInt8 { kEnterChar = 3, kTabChar = 9, kReturnChar = 13, kEscapeChar = 27 };
-enum : UInt8 { kEscapeKeyCode = 53 };
+enum : UInt8 { kEscapeKeyCode = 53, kHomeKeyCode = 0x73, kEndKeyCode = 0x77 };
 enum : long { kCutCmd = 18, kPasteCmd = 20, kClearCmd = 21 };
 enum : short { kEditMenuID = 3 };
 // Appearance edit-text frame, with a focus ring while the field has the focus.
@@ -181,6 +181,14 @@ void CDialogText::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
     if (ch == kEnterChar || ch == kTabChar || ch == kReturnChar || (ch == kEscapeChar && keyCode == kEscapeKeyCode)) {
         if (itsSupervisor)
             itsSupervisor->DoKeyDown(theChar, keyCode, event);
+        return;
+    }
+    // A field holds a line or two: Home and End take the caret to the ends of its line, where a text pane would
+    // scroll its page.
+    if ((keyCode == kHomeKeyCode || keyCode == kEndKeyCode) && !(event && (event->modifiers & cmdKey))) {
+        EndTyping();
+        TypeChar(theChar, event ? short(event->modifiers) : 0, event);
+        SelectionChanged();
         return;
     }
     CEditText::DoKeyDown(theChar, keyCode, event);

@@ -14,6 +14,7 @@
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Scrap.h"
+#include "toolbox/ui/TextEdit.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
 #include "views/CSwitchboard.h"
@@ -24,8 +25,10 @@
 
 namespace {
 
-enum : short { kEditMenuID = 3, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6 };
+enum : short { kEditMenuID = 3, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6, kSelectAllItem = 7 };
 enum : UInt8 {
+    kHome = 1,
+    kEnd = 4,
     kBackspace = 8,
     kTab = 9,
     kReturn = 13,
@@ -68,8 +71,7 @@ void DispatchToApplication(EventRecord* event)
 bool IsQuitEvent(const EventRecord& event)
 {
     const UInt32 id = (UInt32(UInt16(event.where.v)) << 16) | UInt16(event.where.h);
-    return event.what == kHighLevelEvent && AEEventClass(event.message) == kCoreEventClass
-        && id == kAEQuitApplication;
+    return event.what == kHighLevelEvent && AEEventClass(event.message) == kCoreEventClass && id == kAEQuitApplication;
 }
 
 // A request to quit that was taken (or, during start-up, kept for when the application runs) ends the dialog in
@@ -120,7 +122,7 @@ void SelectInDialog(const EventRecord& event, DialogItemIndex* itemHit)
         *itemHit = hit;
 }
 
-void CutCopyOrPaste(DialogRef dialog, short item)
+void EditInDialog(DialogRef dialog, short item)
 {
     if (!dialog)
         return;
@@ -137,6 +139,13 @@ void CutCopyOrPaste(DialogRef dialog, short item)
         TEFromScrap();
         DialogPaste(dialog);
         DrawDialog(dialog);
+        break;
+    case kClearItem:
+        DialogDelete(dialog);
+        break;
+    case kSelectAllItem:
+        if (DialogItemIndex focus = GetDialogKeyboardFocusItem(dialog); focus > 0)
+            SelectDialogItemText(dialog, focus, 0, teMaxLength);
         break;
     default:
         break;
@@ -157,7 +166,7 @@ void MouseDownInModal(DialogRef front, const EventRecord& event, DialogItemIndex
         SInt32 choice = MenuSelect(event.where);
         HiliteMenu(0);
         if (short(choice >> 16) == kEditMenuID)
-            CutCopyOrPaste(front, short(choice & 0xFFFF));
+            EditInDialog(front, short(choice & 0xFFFF));
     } else {
         SysBeep(kBeepTicks);
     }
@@ -165,8 +174,8 @@ void MouseDownInModal(DialogRef front, const EventRecord& event, DialogItemIndex
 
 bool GoesToDialogSelect(UInt8 ch)
 {
-    return ch == kBackspace || ch == kTab || (ch >= kFirstArrow && ch <= kLastArrow) || (ch >= kSpace && ch < kDelete)
-        || ch >= 128;
+    return ch == kHome || ch == kEnd || ch == kBackspace || ch == kTab || (ch >= kFirstArrow && ch <= kLastArrow)
+        || (ch >= kSpace && ch < kDelete) || ch >= 128;
 }
 
 void KeyInModal(DialogRef front, EventRecord& event, DialogItemIndex* itemHit)
@@ -176,15 +185,19 @@ void KeyInModal(DialogRef front, EventRecord& event, DialogItemIndex* itemHit)
         switch (ch) {
         case 'c':
         case 'C':
-            CutCopyOrPaste(front, kCopyItem);
+            EditInDialog(front, kCopyItem);
             break;
         case 'v':
         case 'V':
-            CutCopyOrPaste(front, kPasteItem);
+            EditInDialog(front, kPasteItem);
             break;
         case 'x':
         case 'X':
-            CutCopyOrPaste(front, kCutItem);
+            EditInDialog(front, kCutItem);
+            break;
+        case 'a':
+        case 'A':
+            EditInDialog(front, kSelectAllItem);
             break;
         default:
             break;
@@ -486,6 +499,7 @@ void QXEnableEditMenu(DialogRef dialog)
         EnableMenuItem(edit, kCutItem);
         EnableMenuItem(edit, kCopyItem);
         EnableMenuItem(edit, kClearItem);
+        EnableMenuItem(edit, kSelectAllItem);
         ScrapRef scrap = nullptr;
         FailIfOSErr(GetCurrentScrap(&scrap));
         ScrapFlavorFlags flags = 0;

@@ -42,6 +42,7 @@ resource 'MENU' (3) {
         "Copy#19", noIcon, "C", noMark, plain;
         "Paste#20", noIcon, "V", noMark, plain;
         "Clear#21", noIcon, noKey, noMark, plain;
+        "Select All#23", noIcon, "A", noMark, plain;
         "-", noIcon, noKey, noMark, plain;
         "Paste as New Image#80", noIcon, noKey, noMark, plain;
         "Show Clipboard#22", noIcon, noKey, noMark, plain;

@@ -20,7 +20,7 @@ namespace {
 using namespace event_loop_test;
 using dialog_test::DialogApp;
 
-enum : UInt16 { kKeyTab = 48, kKeyReturn = 36, kKeyEscape = 53 };
+enum : UInt16 { kKeyTab = 48, kKeyReturn = 36, kKeyEscape = 53, kKeyHome = 115, kKeyEnd = 119 };
 
 // A dialog with an integer field (item 1), a required text (item 2) of at most 3 characters and OK and Cancel.
 class FieldsDirector : public CDialogDirector {
@@ -205,6 +205,19 @@ TEST_F(DialogTextTest, TypingTellsTheDialogAndTabGoesToTheDialog)
     director->DoModalDialog(kOKCommand);
     EXPECT_EQ(director->changes, (std::vector<SInt32> { 1, 1 }));
     EXPECT_EQ(director->number->GetIntValue(), 12);
+}
+
+// Home and End take the caret to the ends of the field and type nothing.
+TEST_F(DialogTextTest, HomeAndEndMoveTheCaretToTheEndsOfTheField)
+{
+    Type("34");
+    Key(kKeyHome);
+    Type("12");
+    Key(kKeyEnd);
+    Type("5");
+    Key(kKeyReturn);
+    EXPECT_EQ(director->DoModalDialog(kOKCommand), kOKCommand);
+    EXPECT_EQ(director->number->GetIntValue(), 12345);
 }
 
 // An integer text writes its range, default and flag and a zero byte, then the dialog text its maximum length and

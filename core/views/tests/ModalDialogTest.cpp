@@ -18,7 +18,7 @@ namespace {
 
 using namespace event_loop_test;
 
-enum : UInt16 { kKeyReturn = 36, kKeyEscape = 53, kKeyV = 9 };
+enum : UInt16 { kKeyReturn = 36, kKeyEscape = 53, kKeyV = 9, kKeyA = 0, kKeyHome = 115, kKeyEnd = 119 };
 enum : short { kFileMenu = 2 };
 
 // Stages from the fourth down to the first: shown and silent; shown with one beep; shown with Cancel the
@@ -78,6 +78,23 @@ protected:
     }
 
     static bool FileMenuEnabled() { return IsMenuItemEnabled(GetMenuHandle(kFileMenu), 0); }
+
+    // One modal step after another until OK (item 1), or a hundred steps; the last item hit.
+    static DialogItemIndex StepUntilOK()
+    {
+        DialogItemIndex item = 0;
+        for (int steps = 0; item != 1 && steps < 100; ++steps) {
+            item = 0;
+            QXModalDialog(gDialogFilter, &item);
+        }
+        return item;
+    }
+    static std::string FieldText(DialogRef dialog, DialogItemIndex field)
+    {
+        unsigned char text[256];
+        BetterGetIText(dialog, field, text);
+        return std::string(reinterpret_cast<char*>(text + 1), text[0]);
+    }
 
     static inline ResFileRefNum alertResources = kResFileNotOpened;
 };
@@ -235,18 +252,32 @@ TEST_F(ModalDialogTest, TypedFieldsTakeOnlyTheirCharactersAndCommandVPastes)
     toolbox::PostKey(kKeyReturn);
     UInt32 before = toolbox::BeepCount();
     // Each key typed into the enabled field answers the field's item; the loop goes on until OK.
-    DialogItemIndex item = 0;
-    for (int steps = 0; item != 1 && steps < 100; ++steps) {
-        item = 0;
-        QXModalDialog(gDialogFilter, &item);
-    }
-
-    EXPECT_EQ(item, 1);
-    unsigned char text[256];
-    BetterGetIText(dialog, 3, text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "1277");
+    EXPECT_EQ(StepUntilOK(), 1);
+    EXPECT_EQ(FieldText(dialog, 3), "1277");
     EXPECT_EQ(toolbox::BeepCount() - before, 3u);
     DisposeFieldInfo();
+    DisposeDialog(dialog);
+}
+
+// Command-A selects the whole of the focused field, so that typing replaces it; Home and End take the caret to
+// its ends and type nothing.
+TEST_F(ModalDialogTest, CommandASelectsTheFieldAndHomeAndEndMoveTheCaret)
+{
+    DialogRef dialog = GetNewDialog(410, nullptr, WindowRef(-1));
+    ASSERT_NE(dialog, nullptr);
+    SetDialogDefaultItem(dialog, 1);
+    SelectDialogItemText(dialog, 3, 0, 0);
+
+    ASSERT_TRUE(toolbox::PostText("0.0"));
+    toolbox::PostKey(kKeyA, cmdKey);
+    ASSERT_TRUE(toolbox::PostText("2000"));
+    toolbox::PostKey(kKeyHome);
+    ASSERT_TRUE(toolbox::PostText("-"));
+    toolbox::PostKey(kKeyEnd);
+    ASSERT_TRUE(toolbox::PostText(".5"));
+    toolbox::PostKey(kKeyReturn);
+    EXPECT_EQ(StepUntilOK(), 1);
+    EXPECT_EQ(FieldText(dialog, 3), "-2000.5");
     DisposeDialog(dialog);
 }
 

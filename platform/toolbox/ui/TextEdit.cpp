@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr UInt8 kHome = 0x01;
+constexpr UInt8 kEnd = 0x04;
 constexpr UInt8 kBackspace = 0x08;
 constexpr UInt8 kReturn = 0x0D;
 constexpr UInt8 kSpace = 0x20;
@@ -399,15 +401,45 @@ bool IsWordChar(UInt8 c)
     return c >= 0x80 || std::isalnum(c);
 }
 
-// The word around offset (the offset alone outside words).
+bool IsDigitAt(const TERec& te, long offset)
+{
+    return offset >= 0 && offset < te.teLength && std::isdigit(Chars(te)[offset]);
+}
+
+// Inside a word at offset: a word character, or a decimal point or comma between two digits, so that a number
+// such as 1234.5 is one word.
+bool InWordAt(const TERec& te, long offset)
+{
+    if (offset < 0 || offset >= te.teLength)
+        return false;
+    UInt8 c = Chars(te)[offset];
+    if (c == '.' || c == ',')
+        return IsDigitAt(te, offset - 1) && IsDigitAt(te, offset + 1);
+    return IsWordChar(c);
+}
+
+// The word around offset (the offset alone outside words); a minus sign just before a number belongs to it.
 void WordAt(const TERec& te, long offset, long* start, long* end)
 {
-    const UInt8* text = Chars(te);
     *start = *end = offset;
-    while (*start > 0 && IsWordChar(text[*start - 1]))
+    while (InWordAt(te, *start - 1))
         --*start;
-    while (*end < te.teLength && IsWordChar(text[*end]))
+    while (InWordAt(te, *end))
         ++*end;
+    if (*start > 0 && Chars(te)[*start - 1] == '-' && IsDigitAt(te, *start) && !InWordAt(te, *start - 2))
+        --*start;
+}
+
+// Where the line of the selection's start begins, or (toEnd) where it ends before its return.
+long LineEdge(const TERec& te, bool toEnd)
+{
+    long line = LineOf(te, te.selStart);
+    if (!toEnd)
+        return LineStart(te, line);
+    long end = LineStart(te, line + 1);
+    if (end > LineStart(te, line) && Chars(te)[end - 1] == kReturn)
+        --end;
+    return end;
 }
 
 void MoveVertically(TERec& te, long lines)
@@ -538,6 +570,12 @@ void TEKey(CharParameter key, TEHandle hTE)
     case kDownArrow:
         MoveVertically(te, c == kUpArrow ? -1 : 1);
         break;
+    case kHome:
+    case kEnd: {
+        long edge = LineEdge(te, c == kEnd);
+        Select(te, edge, edge);
+        break;
+    }
     default:
         ReplaceSelection(te, &c, 1);
         break;
@@ -630,9 +668,13 @@ TEWidthHookUPP NewTEWidthHookUPP(TEWidthHookProcPtr userRoutine)
     return userRoutine;
 }
 
-void DisposeTEDrawHookUPP(TEDrawHookUPP) { }
+void DisposeTEDrawHookUPP(TEDrawHookUPP)
+{
+}
 
-void DisposeTEWidthHookUPP(TEWidthHookUPP) { }
+void DisposeTEWidthHookUPP(TEWidthHookUPP)
+{
+}
 
 void TECopy(TEHandle hTE)
 {

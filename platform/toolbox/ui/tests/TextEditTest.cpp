@@ -187,6 +187,30 @@ TEST_F(TextEdit, TypingBackspaceAndArrows)
     EXPECT_EQ((**mTE).selStart, 13);
 }
 
+// Home and End take the caret to the ends of its line and type nothing.
+TEST_F(TextEdit, HomeAndEndMoveTheCaretToTheEndsOfItsLine)
+{
+    TEActivate(mTE);
+    Set("one two\rthree");
+    struct Case {
+        short from;
+        UInt8 key;
+        short to;
+    } const cases[] = {
+        { 2, 0x01, 0 },
+        { 2, 0x04, 7 },
+        { 10, 0x01, 8 },
+        { 10, 0x04, 13 },
+        { 13, 0x04, 13 },
+    };
+    for (const Case& c : cases) {
+        TESetSelect(c.from, c.from + 1, mTE);
+        TEKey(c.key, mTE);
+        EXPECT_EQ(Selection(), std::make_pair(c.to, c.to)) << c.from << " key " << int(c.key);
+    }
+    EXPECT_EQ(Text(), "one two\rthree");
+}
+
 TEST_F(TextEdit, PostedKeysTypeAndWrap)
 {
     TEActivate(mTE);
@@ -328,6 +352,27 @@ TEST_F(TextEdit, ClicksDragsShiftAndDoubleClicksSelect)
         EXPECT_EQ(Selection(), c.selection) << c.name;
         EXPECT_FALSE(Button()) << c.name;
     }
+
+    // A double click selects a whole number, its sign and decimal point with it, and nothing beyond it.
+    struct Number {
+        const char* text;
+        short at;
+        std::pair<short, short> word;
+    } const numbers[] = {
+        { "0.0", 2, { 0, 3 } },
+        { "-12.75 um", 4, { 0, 6 } },
+        { "x 1,500.", 4, { 2, 7 } },
+        { "a-b", 2, { 2, 3 } },
+    };
+    for (const Number& n : numbers) {
+        Set(n.text);
+        toolbox::PostClick(LeftHalf(n.at));
+        ClickTracked();
+        toolbox::PostClick(LeftHalf(n.at));
+        ClickTracked();
+        EXPECT_EQ(Selection(), n.word) << n.text;
+    }
+    Set("one two three");
 
     // The click loop runs while the mouse is down; answering false ends the tracking.
     static int calls;
