@@ -6,6 +6,7 @@
 #include "toolbox/base/BigEndianReader.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
 #include "views/CDrawingEnvironment.h"
@@ -28,6 +29,8 @@ constexpr short kFirstTitleLeft = 8;
 constexpr short kTitlePadding = 25;
 constexpr short kBarOverhang = 6;
 constexpr short kAquaMenuDrop = 4;
+// The first item's top below the menu box's top: the box's frame.
+constexpr short kMenuItemsInset = 1;
 constexpr ThemeBrush kTitleBackgroundBrush = 54;
 constexpr EventTimerInterval kTrackInterval = 0.02;
 // The menu layout and drawing of the system the bar imitates: the Aqua layout on a recent HIToolbox.
@@ -446,10 +449,8 @@ long CMiniMBarPane::TrackMenu(Point, short index, Rect* titleRect)
     MenuHandle menu = Row(row)->macMenu;
     ::InsertMenu(menu, hierMenu);
     Prepare(true);
-    Point where { titleRect->bottom, titleRect->left };
-    LocalToGlobal(&where);
-    if (kAquaMenuLayout)
-        where.v = short(where.v + kAquaMenuDrop);
+    ::SetMenuFont(menu, menuFont, menuSize);
+    const Point where = MenuPlace(menu, *titleRect);
 
     // The bar outside the title, global: the mouse there ends the pop-up so that the next title can open.
     struct Tracking {
@@ -488,8 +489,27 @@ long CMiniMBarPane::TrackMenu(Point, short index, Rect* titleRect)
     if (OSStatus error
         = InstallEventLoopTimer(GetCurrentEventLoop(), 0, kTrackInterval, tracking.upp, this, &tracking.timer))
         Failure(error, 0);
-    ::SetMenuFont(menu, menuFont, menuSize);
     return PopUpMenuSelect(menu, where.v, where.h, 1);
+}
+
+Point CMiniMBarPane::MenuPlace(MenuHandle menu, const Rect& titleRect)
+{
+    const short drop = kAquaMenuLayout ? kAquaMenuDrop : 0;
+    Point below { titleRect.bottom, titleRect.left };
+    Point above { titleRect.top, titleRect.left };
+    LocalToGlobal(&below);
+    LocalToGlobal(&above);
+    below.v = short(below.v + drop);
+    ::CalcMenuSize(menu);
+    const short height = ::GetMenuHeight(menu);
+    const Rect& screen = (**GetMainDevice()).gdRect;
+    const int roomBelow = screen.bottom - below.v;
+    const int roomAbove = above.v - drop - (screen.top + GetMBarHeight());
+    // A menu that does not fit below its title opens above it, as a menu bar's at the foot of the screen does,
+    // rather than being pushed up over the title, where the click that opened it would land on an item.
+    if (height > roomBelow && roomAbove > roomBelow)
+        return Point { short(above.v - drop - height + kMenuItemsInset), above.h };
+    return below;
 }
 
 long CMiniMBarPane::TrackMenuBar(Point pt)

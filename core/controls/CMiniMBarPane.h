@@ -71,6 +71,9 @@ protected:
     // The title of a bar entry's menu; false when the entry has none.
     bool TitleOf(short index, Str255 title);
     void SetTitleFont();
+    // Where a title's menu pops up (global, the first item's top-left): below the title, or above it when only
+    // there it fits.
+    Point MenuPlace(MenuHandle menu, const Rect& titleRect);
 
     short titleFont;
     short titleSize;

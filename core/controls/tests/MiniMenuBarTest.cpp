@@ -180,6 +180,40 @@ TEST_F(MiniMenuBarTest, ChosenItemsGoToTheSupervisor)
     EXPECT_TRUE(director->commands.empty());
 }
 
+// A bar at the foot of the screen opens its menus above the titles: the menu never covers the title, so clicking
+// the title to open the menu and again to close it runs nothing, and the menu's items are reached upwards.
+TEST_F(MiniMenuBarTest, AtTheFootOfTheScreenMenusOpenAboveTheirTitlesAndClicksOnTheTitleRunNothing)
+{
+    CMiniMBarPane* bar = MakeBar(kMiniBar);
+    const Rect& screen = (**GetMainDevice()).gdRect;
+    // The bar's bottom 10 pixels above the screen's.
+    Rect content;
+    window->GetBounds(&content);
+    window->Move(content.left, short(screen.bottom - 40));
+    Pump();
+    Rect r;
+    bar->GetTitleRect(0, &r);
+    const Point title = GlobalOf(short(r.left + 5), 5);
+    director->commands.clear();
+    toolbox::PostClick(title);
+    toolbox::PostClick(title);
+    Pump();
+    EXPECT_TRUE(director->commands.empty());
+
+    // "File" holds three items of 15 pixels: the last, "Close#4", lies just above the title's top.
+    const Point top = GlobalOf(r.left, r.top);
+    const Point close { short(top.v - 4 - 8), short(top.h + 10) };
+    const Point open { short(close.v - 2 * 15), close.h };
+    for (const auto& [at, command] : { std::pair { close, 4L }, std::pair { open, 1L } }) {
+        director->commands.clear();
+        toolbox::PostMouseDown(title);
+        toolbox::PostMouseMove(at);
+        toolbox::PostMouseUp(at);
+        Pump();
+        EXPECT_EQ(director->commands, (std::vector<long> { command })) << command;
+    }
+}
+
 TEST_F(MiniMenuBarTest, AnUnnumberedSubmenuItemIsSentWithTheSubmenusResourceID)
 {
     CMiniMBarPane* bar = MakeBar(kMiniBar);
