@@ -282,28 +282,56 @@ void CWindowStacker::PlaceDocumentWindow(CWindow* window)
     Rect structure, borders;
     GetWindowStructBoundsRect(window, &structure);
     GetWindowFrameSizes(window, &borders);
-    if (Width(structure) > Width(room) || Height(structure) > Height(room)) {
+    const bool centre = CentreNewWindows();
+    const Point offset = centre ? CascadeOffset(window, room, borders) : StaggerOffset(structure, room);
+    // The part of the room this window may take: the cascade's earlier windows keep their title bars and left
+    // edges in sight above and beside it.
+    const Rect slot { short(room.top + offset.v), short(room.left + offset.h), room.bottom, room.right };
+    if (Width(structure) > Width(slot) || Height(structure) > Height(slot)) {
         const short frameWidth = short(borders.left + borders.right);
         const short frameHeight = short(borders.top + borders.bottom);
-        window->ChangeSize(std::min<short>(short(Width(structure) - frameWidth), short(Width(room) - frameWidth)),
-            std::min<short>(short(Height(structure) - frameHeight), short(Height(room) - frameHeight)));
+        window->ChangeSize(std::min<short>(short(Width(structure) - frameWidth), short(Width(slot) - frameWidth)),
+            std::min<short>(short(Height(structure) - frameHeight), short(Height(slot) - frameHeight)));
         GetWindowStructBoundsRect(window, &structure);
     }
-    int left = structure.left;
-    int top = structure.top;
-    if (CentreNewWindows()) {
-        // Further windows step down and right from the middle, as staggered ones do from the corner.
-        const int step = (CountVisibleWindows() - (window->IsVisible() ? 1 : 0)) % kStepsPerColumn;
-        left = room.left + (Width(room) - Width(structure)) / 2 + step * kStaggerStepRight;
-        top = room.top + (Height(room) - Height(structure)) / 2 + step * kStaggerStepDown;
+    int left = structure.left < room.left ? slot.left : structure.left;
+    int top = structure.top < room.top ? slot.top : structure.top;
+    if (centre) {
+        left = room.left + (Width(room) - Width(structure)) / 2 + offset.h;
+        top = room.top + (Height(room) - Height(structure)) / 2 + offset.v;
     }
-    left = std::clamp(left, int(room.left), std::max(int(room.left), room.right - Width(structure)));
-    top = std::clamp(top, int(room.top), std::max(int(room.top), room.bottom - Height(structure)));
+    left = std::clamp(left, int(slot.left), std::max(int(slot.left), slot.right - Width(structure)));
+    top = std::clamp(top, int(slot.top), std::max(int(slot.top), slot.bottom - Height(structure)));
     // A window that cannot be made as small as the room still stays on the screen, its top-left corner first.
     const Rect screen = AvailableArea();
     left = std::max(int(screen.left), std::min(left, screen.right - Width(structure)));
     top = std::max(int(screen.top), std::min(top, screen.bottom - Height(structure)));
     window->Move(short(left + borders.left), short(top + borders.top));
+}
+
+Point CWindowStacker::CascadeOffset(CWindow* window, const Rect& room, const Rect& borders)
+{
+    // Each further window a title bar down and right of the one before, five to a cascade.
+    const short step = (CountVisibleWindows() - (window->IsVisible() ? 1 : 0)) % kStepsPerColumn;
+    const short shift = std::max<short>(borders.top, kStaggerStepDown);
+    return LimitedOffset(Point { short(step * shift), short(step * shift) }, room);
+}
+
+Point CWindowStacker::StaggerOffset(const Rect& structure, const Rect& room)
+{
+    // Where the window's stagger put it, from the corner where the stagger starts.
+    const Rect screen = AvailableArea();
+    const Point offset { short(std::max(0, structure.top - (GetMBarHeight() + kStaggerMargin))),
+        short(std::max(0, structure.left - (screen.left + kStaggerMargin))) };
+    return LimitedOffset(offset, room);
+}
+
+// An offset that would leave less than half the room is dropped: the cascade starts again at the room's corner.
+Point CWindowStacker::LimitedOffset(Point offset, const Rect& room)
+{
+    if (offset.h > Width(room) / 2 || offset.v > Height(room) / 2)
+        return Point { 0, 0 };
+    return offset;
 }
 
 short CWindowStacker::CountVisibleWindows()

@@ -48,7 +48,9 @@ public:
     void PlaceNewWindow(CWindow* window) override;
     void StaggerWindow(CWindow* window) override;
     // Keeps the window clear of the shown palettes, shrinking it when it does not fit beside them; with the
-    // new-window preference to centre new windows, it is centred in the room the palettes leave.
+    // new-window preference to centre new windows, it is centred in the room the palettes leave. Windows opened
+    // one after another cascade in that room, each down and right of the one before and made smaller when the
+    // room is too small for the step.
     void PlaceDocumentWindow(CWindow* window) override;
 
     // The part of the screen where windows may stand that the shown palettes leave free: between them, else the
@@ -69,4 +71,9 @@ private:
     static void StackStep(CWindow* window, StackingInfo* info);
     static Rect AvailableArea();
     static CDocker* Docker();
+    // How far down and right of the room's corner a new window goes: the place of a centred window in its
+    // cascade, or what its stagger gave it.
+    Point CascadeOffset(CWindow* window, const Rect& room, const Rect& borders);
+    static Point StaggerOffset(const Rect& structure, const Rect& room);
+    static Point LimitedOffset(Point offset, const Rect& room);
 };

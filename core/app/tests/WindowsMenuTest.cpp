@@ -584,6 +584,47 @@ TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestBandThePaletteRowsLe
     gNewWinPrefsH = saved;
 }
 
+// Documents opened one after another, as files named at start-up are, cascade beside the palettes however large
+// they are: each further window stands at least a title bar (centred) or a stagger step down and right of the one
+// before, made smaller where the room is too small for the step, so that every title bar stays in sight.
+TEST_F(WindowStackerTest, DocumentWindowsOpenedOneAfterAnotherCascadeBesideThePalettes)
+{
+    Handle saved = std::exchange(gNewWinPrefsH, NewHandleClear(26));
+    CWindow* layers = MakeWindow("Layers", { 100, 10, 500, 210 }, kFloatingWindowClass);
+    Rect palette;
+    CDecorator::GetWindowStructBoundsRect(layers, &palette);
+    const Rect room = CWindowStacker::RoomBesidePalettes();
+    for (bool centre : { true, false }) {
+        SCOPED_TRACE(centre ? "centred" : "staggered");
+        (*gNewWinPrefsH)[1] = centre ? 1 : 0;
+        std::vector<CWindow*> windows;
+        std::vector<Rect> frames;
+        for (int n = 0; n < 3; ++n) {
+            // As large as a camera's frame at full size: larger than the room.
+            CWindow* window = MakeWindow("Image", { 46, 3, 1100, 1400 });
+            if (!centre)
+                stacker.StaggerWindow(window);
+            stacker.PlaceDocumentWindow(window);
+            windows.push_back(window);
+            frames.emplace_back();
+            CDecorator::GetWindowStructBoundsRect(window, &frames.back());
+            Rect common;
+            EXPECT_FALSE(SectRect(&frames.back(), &palette, &common)) << n;
+            EXPECT_GE(frames.back().left, room.left) << n;
+            EXPECT_GE(frames.back().top, room.top) << n;
+            EXPECT_LE(frames.back().right, room.right) << n;
+            EXPECT_LE(frames.back().bottom, room.bottom) << n;
+        }
+        for (size_t n = 1; n < frames.size(); ++n) {
+            EXPECT_GE(frames[n].left - frames[n - 1].left, centre ? 16 : 9) << n;
+            EXPECT_GE(frames[n].top - frames[n - 1].top, 16) << n;
+        }
+        for (CWindow* window : windows)
+            window->Hide();
+    }
+    gNewWinPrefsH = saved;
+}
+
 // Rows of palettes across the whole width with more below them at both sides, as they first show on a small screen,
 // leave no band: a new window opens in the largest gap among them instead of under them.
 TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestGapAmongPalettesThatLeaveNoBand)
