@@ -2,7 +2,6 @@
 
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
-#include "controls/MUtils.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/TextEdit.h"
@@ -10,12 +9,13 @@
 #include "views/NeoTextBox.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 enum : short { kGeneva = 3, kMessageFontSize = 9 };
 enum : short { kHeaderLines = 5, kHeaderLeft = 10, kRuleLeft = 5, kRuleLength = 380 };
-enum : short { kIconLeft = 4, kIconSize = 16, kTextLeft = 24, kLeastHeight = 17 };
+enum : short { kIconLeft = 4, kIconSize = 16, kTextLeft = 24, kTextTop = 2, kLeastHeight = 17 };
 enum : short { kFirstIcon = 230, kPlainIcon = 232 };
 enum : short { kLogTexts = 139, kNoUserItem = 4 };
 constexpr UInt16 kNoIconKind = 0x08;
@@ -87,13 +87,31 @@ CSessionLogPanorama::Look CSessionLogPanorama::LookOf(UInt16 level)
 
 CBetterString CSessionLogPanorama::ShownText(CTimeStampMsg* message)
 {
-    if (!CSessionLog::InDebugMode())
-        return message->GetText();
     CBetterString text;
-    message->GetTimeString(text, CTimeStampMsg::kTimeMilliseconds);
-    text += " ";
-    text += message->GetText();
+    if (CSessionLog::InDebugMode()) {
+        message->GetTimeString(text, CTimeStampMsg::kTimeMilliseconds);
+        text += " ";
+    }
+    // A line feed (alone or after a return) starts a new line, as a return does.
+    std::string lines(message->GetText().View());
+    for (size_t at = 0; (at = lines.find('\n', at)) != std::string::npos;) {
+        if (at > 0 && lines[at - 1] == '\r')
+            lines.erase(at, 1);
+        else
+            lines[at++] = '\r';
+    }
+    text += CBetterString(lines.c_str());
     return text;
+}
+
+// The box a message's text is drawn in: its lines fall at the line height CalcMessageHeights counted them with,
+// the first baseline an ascent below the top.
+Rect CSessionLogPanorama::MessageTextBox(const Rect& block) const
+{
+    FontInfo info;
+    GetFontInfo(&info);
+    return Rect { SInt16(block.top + kTextTop + info.ascent - lineHeight - info.leading),
+        SInt16(block.left + kTextLeft), block.bottom, block.right };
 }
 
 void CSessionLogPanorama::ProviderChanged(CCollaborator* provider, long reason, void* info)
@@ -207,9 +225,13 @@ void CSessionLogPanorama::DrawPostedMessages(const Rect* area)
                 PlotCIcon(&iconBox, icon);
         }
         ForeColor(look.colour);
-        Rect textBox { SInt16(qd.top + 2), SInt16(qd.left + kTextLeft), qd.bottom, qd.right };
-        MUtils::DrawThemeText(
-            ShownText(message), CRect(textBox), teFlushLeft, kThemeCurrentPortFont, kThemeStateActive, true, false);
+        // Broken into lines as CalcMessageHeights broke it, so that the text fills its block and no more.
+        const Rect textBox = MessageTextBox(qd);
+        const CBetterString text = ShownText(message);
+        short endBaseline = 0;
+        short usedHeight = 0;
+        NeoNeoTextBox(text.View().data(), text.length(), &textBox, kNeoJustLeft, lineHeight, &endBaseline, &usedHeight,
+            true, false);
         ForeColor(cyanColor);
         PenPat(&kDottedRule);
         MoveTo(qd.left, SInt16(qd.bottom - 3));

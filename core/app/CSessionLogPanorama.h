@@ -42,6 +42,8 @@ public:
 private:
     // What a message shows: its text, prefixed in debug mode by its time since launch.
     static CBetterString ShownText(CTimeStampMsg* message);
+    // The box of a message's text within its block (QuickDraw coordinates), in the current port's font.
+    Rect MessageTextBox(const Rect& block) const;
     void DrawHeader();
 
     CSessionLog* itsLog;

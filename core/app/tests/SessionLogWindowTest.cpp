@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
@@ -205,6 +206,37 @@ TEST_F(SessionLogWindowTest, ShownWindowDrawsErrorsInRedAndWarningsInBlue)
     EXPECT_EQ(PixelsOfMessage(error, blue), 0);
     EXPECT_GT(PixelsOfMessage(warning, blue), 20);
     EXPECT_EQ(PixelsOfMessage(warning, red), 0);
+}
+
+// A message that wraps is drawn in as many lines as its block was given: none of its text reaches into the next
+// message's block, whatever the text holds (long words, a line feed) and whether it came before the window was
+// first shown or after.
+TEST_F(SessionLogWindowTest, WrappedMessagesStayInsideTheirOwnBlocks)
+{
+    const char* const texts[] = {
+        "The layers \"Nuclei stained with DAPI\" and \"Membranes of the second channel\" are of different image "
+        "types: no layers were made between them.",
+        "Could not read /home/scientist/experiments/2026-12-19/plate-7/well-B4/timelapse/stack-0042.liff: the file "
+        "is damaged.\nIt was left as it was.",
+        "wrapped wrapped wrapped wrapped wrapped wrapped wrapped wrapped wrapped wrapped wrapped wrapped wrapped",
+    };
+    auto red = [](UInt32 pixel) { return (pixel >> 16 & 0xFF) > 0x80 && (pixel >> 8 & 0xFF) < 0x40; };
+    for (bool shownFirst : { false, true }) {
+        SCOPED_TRACE(shownFirst ? "added to the shown window" : "added before the window was shown");
+        if (shownFirst)
+            log->Show();
+        for (const char* text : texts) {
+            log->AddMessage(text, long(std::strlen(text)), 256);
+            log->AddMessage("Next", 512);
+        }
+        log->Show();
+        log->GetWindow()->Update();
+        for (long n = log->CountMessages(); n > log->CountMessages() - 6; n -= 2) {
+            EXPECT_GT(PixelsOfMessage(n - 1, red), 20) << n - 1;
+            EXPECT_EQ(PixelsOfMessage(n, red), 0) << "the message after " << n - 1;
+        }
+        log->GetWindow()->Hide();
+    }
 }
 
 TEST_F(SessionLogWindowTest, MissingLibrariesAreWarnedAbout)
