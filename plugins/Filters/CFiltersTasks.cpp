@@ -11,12 +11,15 @@
 #include "automation/AutomationRunner.h"
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"
+#include "controls/CProgress.h"
+#include "controls/ProgressDialog.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CRegion.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CGWorld.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
@@ -27,8 +30,12 @@
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,6 +45,39 @@ constexpr OSType kKernelStore = 'KRNL';
 constexpr unsigned long kMedianLayers = 0x80003FFF;
 constexpr unsigned long kKernelLayers = 0x800037FD;
 constexpr long kSmallestWindow = 3, kLargestWindow = 21;
+// Entry 1 of the module's first text list titles the median's progress window, shown after half a second.
+constexpr short kMedianProgressTitle = 1;
+constexpr short kMedianProgressDelay = 30;
+constexpr long kMedianProgressPeriod = 2;
+
+// The median task's progress window: it follows the filter's rows over the layers to filter and, when the user
+// stops, asks the filter to stop at its next row.
+class MedianTaskProgress : public CCollaborator {
+public:
+    MedianTaskProgress(CMedianFilter& filter, long layers, const CBetterString& title)
+        : filter(filter)
+        , window(100 * std::max(layers, 1L), title, kProgressStopButton, kMedianProgressDelay)
+    {
+        // Reports a few times a second are enough for the window to answer at once.
+        filter.GetProgress().SetSendPeriod(kMedianProgressPeriod);
+        DependUpon(&filter.GetProgress());
+    }
+    void NextLayer() { ++done; }
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override
+    {
+        if (reason != kStagedProgressValue) {
+            CCollaborator::ProviderChanged(provider, reason, info);
+            return;
+        }
+        if (!window.Update(100 * done + *static_cast<SInt32*>(info)))
+            filter.RequestAbort();
+    }
+
+private:
+    CMedianFilter& filter;
+    CProgress window;
+    long done = 0;
+};
 
 bool IsKernelTask(long task)
 {
@@ -309,17 +349,39 @@ void CFilters::DoMedianTask(taskExecuteRec* task, bool selectedLayers)
     if (!IsValidMedianDimention(height))
         Failure(gRB + kErrMedianHeight, 0);
     CMedianFilter filter(short(height->GetAsDouble()), short(width->GetAsDouble()));
-    if (!selectedLayers) {
-        CLayerLocker lock(current, true);
-        filter.ApplyFilter(current->GetImage(), nullptr, region.get());
-    } else {
+    std::vector<CLayer*> layers;
+    if (!selectedLayers)
+        layers.push_back(current);
+    else
         for (CLayer* layer = manager->GetLayerBelow(nullptr, kMedianLayers); layer;
-             layer = manager->GetLayerBelow(layer, kMedianLayers)) {
-            if (!layer->GetImage())
-                continue;
+             layer = manager->GetLayerBelow(layer, kMedianLayers))
+            if (layer->GetImage())
+                layers.push_back(layer);
+    CBetterString title;
+    {
+        CPlugLoader own(this);
+        title = CBetterString(short(gRB), kMedianProgressTitle);
+    }
+    MedianTaskProgress progress(filter, long(layers.size()), title);
+    // The layers filtered so far as they were, so that a Stop leaves every layer as it was.
+    std::vector<std::pair<CLayer*, std::unique_ptr<CGWorld>>> before;
+    for (CLayer* layer : layers) {
+        CLayerLocker lock(layer, true);
+        if (layers.size() > 1)
+            before.emplace_back(layer, std::unique_ptr<CGWorld>(layer->GetImage()->Clone(nullptr)));
+        filter.ApplyFilter(layer->GetImage(), nullptr, region.get());
+        if (filter.WasAborted())
+            break;
+        progress.NextLayer();
+    }
+    if (filter.WasAborted()) {
+        // The stopped pass left its own layer as it was; the ones before it get their images back.
+        for (auto& [layer, image] : before) {
             CLayerLocker lock(layer, true);
-            filter.ApplyFilter(layer->GetImage(), nullptr, region.get());
+            layer->GetImage()->Copy(image.get(), srcCopy);
         }
+        manager->RefreshEnclosure();
+        Failure(userCanceledErr, 0);
     }
     manager->RefreshEnclosure();
 }

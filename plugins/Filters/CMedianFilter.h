@@ -26,6 +26,10 @@ public:
     CMedianFilter* ApplyFilter(CGWorld* source, CGWorld* destination, CRegion* region);
     // Asks a running pass to stop and waits, yielding, until it has.
     void Abort();
+    // Asks the pass to stop at its next row, without waiting: for the pass's own thread (from its progress).
+    void RequestAbort() { abortRequest = true; }
+    // The last pass was asked to stop (and so left an image filtered in place as it was).
+    bool WasAborted() const { return abortRequest; }
 
     long windowHeight;
     long windowWidth;

@@ -21,8 +21,8 @@
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
-#include "views/CApplication.h"
 #include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +53,12 @@ protected:
     static void SetUpTestSuite()
     {
         std::string source = FileText("../Filters.r");
-        for (const char* file : { "Alerts.r", "SettingSaver.r", "PaletteEditor.r", "Selection.r", "PreviewPane.r", "Application.r",
-                 "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "Windows.r", "Files.r", "Docks.r" })
+        for (const char* file :
+            { "Alerts.r", "SettingSaver.r", "PaletteEditor.r", "Selection.r", "PreviewPane.r", "Application.r",
+                "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "Windows.r", "Files.r", "Docks.r", "Progress.r" })
             source += FrameworkSource(file);
-        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("filters-resources"),
-            "filters-resources", source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
+        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("filters-resources"), "filters-resources",
+            source, quorvex_test::TestDataPath("../../../core/resources/pictures"));
     }
     static void TearDownTestSuite() { CloseResFile(resources); }
 

@@ -7,6 +7,7 @@
 #include "automation/CParameter.h"
 #include "support/AutomationTestRunner.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/events/EventDriver.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ using imageops_test::Noise;
 using imageops_test::SetValues;
 using imageops_test::ValuesOf;
 using quorvex_test::AutomationTestRunner;
+
+// Virtual key codes: A, and the period, which with the command key asks to stop.
+constexpr UInt16 kKeyA = 0, kKeyPeriod = 0x2F;
 
 class FiltersTaskTest : public FiltersFixture {
 protected:
@@ -86,6 +90,23 @@ TEST_F(FiltersTaskTest, MedianTasksFilterTheCurrentOrTheSelectedLayers)
     EXPECT_EQ(ValuesOf<UInt8>(*middle->GetImage()), b);
     EXPECT_EQ(ValuesOf<UInt8>(*top->GetImage()), Median(Median(c, 4, 21), 3, 5));
     EXPECT_TRUE(document->document->GetChanged());
+}
+
+// The median task over layers shows its progress and hears a Stop (Ctrl+. served after two other keys, so at a
+// later report than the first): every layer, those filtered before the stop included, is left as it was.
+TEST_F(FiltersTaskTest, AStoppedMedianTaskLeavesEveryLayerAsItWas)
+{
+    const std::vector<std::vector<UInt8>> values { Grey(5), Grey(6), Grey(7) };
+    std::vector<CLayer*> layers;
+    for (const auto& v : values)
+        layers.push_back(AddLayer<UInt8>(8, v, true));
+    MedianStep(CFilters::kMedianSelectedTask, "3", "3");
+    toolbox::PostKey(kKeyA);
+    toolbox::PostKey(kKeyA);
+    toolbox::PostKey(kKeyPeriod, cmdKey);
+    EXPECT_NE(runner.Run(), 0);
+    for (size_t i = 0; i < layers.size(); ++i)
+        EXPECT_EQ(ValuesOf<UInt8>(*layers[i]->GetImage()), values[i]) << i;
 }
 
 TEST_F(FiltersTaskTest, BadTaskInputFailsWithTheModulesErrorsAndChangesNothing)
