@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -178,6 +179,10 @@ void CIOKitSerialPort::FlushInputBuffer()
 
 void CIOKitSerialPort::Pause(UInt64 waitStart, short events, UInt32 deadline)
 {
+    if (toolbox::UsingVirtualClock()) {
+        PauseInRealTime(events);
+        return;
+    }
     UInt64 now = toolbox::UpTimeMicroseconds();
     UInt32 tick = toolbox::TicksAt(now);
     UInt64 nextTick = toolbox::StartOfTick(UInt64(tick) + 1);
@@ -204,6 +209,19 @@ void CIOKitSerialPort::Pause(UInt64 waitStart, short events, UInt32 deadline)
     } else {
         CThread::SleepMS((unsigned long)toNextTick);
     }
+}
+
+// Under a test's virtual clock nothing else moves time on while a line is waited for: the wait takes real time,
+// at most a tick of it, and the clock follows, so that a device that stays silent still runs out its time-out.
+void CIOKitSerialPort::PauseInRealTime(short events)
+{
+    if (toolbox::AnyThreadReady())
+        CThread::Yield(0);
+    const auto start = std::chrono::steady_clock::now();
+    pollfd line = { itsDescriptor, events, 0 };
+    ::poll(&line, 1, events != 0 ? int(kQuietPollMicroseconds / 1000) : 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    toolbox::AdvanceClock(UInt64(std::chrono::duration_cast<std::chrono::microseconds>(waited).count()));
 }
 
 // Asked at each tick of a sleeping wait: the line stays quiet while nothing is to be read (or written), the line

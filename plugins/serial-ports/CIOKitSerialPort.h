@@ -46,6 +46,8 @@ private:
     // answer is likeliest, only yield, and later waits sleep until the line stirs, the command is stopped or the
     // deadline comes, looked at once a tick without taking a turn.
     void Pause(UInt64 waitStart, short events, UInt32 deadline);
+    // The pause under a test's virtual clock: real time, which the clock then follows.
+    void PauseInRealTime(short events);
     static bool LineQuiet(void* param);
 
     int itsDescriptor = -1;

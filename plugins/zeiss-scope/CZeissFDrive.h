@@ -50,6 +50,7 @@ public:
     double GetScale() const { return itsScale; }
     long GetZeroOffset() const { return itsZeroOffset; }
     bool IsNewerFocusType() const { return itsNewerFocusType; }
+    bool PollPending() const { return itsPositionQueryPending; }
     double GetFirmware() const { return itsFirmware; }
 
 private:

@@ -4,8 +4,8 @@
 // serial server from its bundle (so the server runs its own code and resources, as in the program), and a script
 // plays the device on a pseudo-terminal that the stored port assignments give to the device. The manager hands
 // the server's broadcasts to the module under test too, and finds the plug-ins the test plays (device managers)
-// by their signature. A test may run the virtual clock (toolbox::UseVirtualClock) while the peer answers every
-// command: sleeps then pass at once, but a wait on a silent line never times out. Docks and the framework's texts are
+// by their signature. A test may run the virtual clock (toolbox::UseVirtualClock): sleeps then pass at once, while
+// waits on the line take real time, which the clock follows, so that a silent peer still runs out a time-out. Docks and the framework's texts are
 // there for palettes and dialogs.
 
 #include "PeerProcess.h"

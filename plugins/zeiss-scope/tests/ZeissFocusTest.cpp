@@ -156,6 +156,16 @@ TEST_F(ZeissStandTest, SilentGarbledOrHalfRepliesFailAndLeaveTheDriveUsable)
     }
     drive->MoveToZPos(20, 0);
     EXPECT_EQ(drive->GetZPosition(), 20);
+
+    // Under the virtual clock too a silent stand runs out the time-out (the line's wait follows real time).
+    toolbox::UseVirtualClock(true);
+    Cue("on FPZp silent 1");
+    drive->UpdateZPosition(1);
+    Watcher heard;
+    heard.DependUpon(drive);
+    EXPECT_TRUE(RunUntil([&] { return !drive->PollPending(); }));
+    EXPECT_EQ(heard.Count(kZPositionChanged), 0);
+    toolbox::UseVirtualClock(false);
 }
 
 TEST_F(ZeissStandTest, TheLampKeepsItsPhotoPresetAndTurnsOffBelowTwoAndAHalfVolts)
