@@ -12,9 +12,8 @@
 #include "CDeconvolver.h"
 #include "DeconvolutionGlobals.h"
 #include "NumpyReference.h"
+#include "ProgressStallWatch.h"
 
-#include "controls/CStagedProcess.h"
-#include "foundation/CCollaborator.h"
 #include "foundation/CThread.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -191,24 +190,6 @@ BENCHMARK(BM_PreviewCrop)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRea
 
 namespace {
 
-// The longest time between two progress reports of a process it follows.
-class StallWatch : public CCollaborator {
-public:
-    void ProviderChanged(CCollaborator*, long reason, void*) override
-    {
-        if (reason == kStagedProgressValue)
-            Mark();
-    }
-    void Mark()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    }
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    double longest = 0;
-};
-
 void BM_HazeLongestStall(benchmark::State& state)
 {
     // As the program's start does: this thread is the main thread, which the progress window's events reach.
@@ -220,13 +201,12 @@ void BM_HazeLongestStall(benchmark::State& state)
     for (auto _ : state) {
         CDeconvolver engine;
         SetUpEngine(engine, stack);
-        StallWatch watch;
-        watch.DependUpon(engine.GetStagedProcess());
+        ProgressStallWatch watch(*engine.GetStagedProcess());
         engine.MakeFilters();
         engine.CalculateHaze(1);
         engine.RemoveHaze(&destination, 1);
         watch.Mark();
-        longest = std::max(longest, watch.longest);
+        longest = std::max(longest, watch.Longest());
     }
     state.counters["stall_ms"] = longest;
 }

@@ -8,6 +8,7 @@
 
 #include "CErosionOperTool.h"
 #include "NumpyReference.h"
+#include "ProgressStallWatch.h"
 
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -181,5 +182,25 @@ void BM_FeatureDilation(benchmark::State& state)
     SetRatio(state, "ratio", ours, source.Reference("features_sp"));
 }
 BENCHMARK(BM_FeatureDilation)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest time between two progress reports of the tool (where the progress window of the dialog's OK serves
+// the events and hears a Stop) during a dilation keeping 4000 objects apart on an image of as many pixels as
+// 1392 x 1040 (1204 x 1204); goal under 100 ms ("stall_ms").
+void BM_FeatureDilationLongestStall(benchmark::State& state)
+{
+    const BinaryImage source = Objects(1204, 4000, 2);
+    BinaryImage result(1204);
+    CErosionOperTool tool;
+    double longest = 0;
+    for (auto _ : state) {
+        ProgressStallWatch watch(*tool.GetStagedProcess());
+        tool.ErosionProcess(
+            source.image.get(), result.image.get(), Settings(kFeatureDilation, kAllNeighbours, 1), kRunInCall);
+        watch.Mark();
+        longest = std::max(longest, watch.Longest());
+    }
+    state.counters["stall_ms"] = longest;
+}
+BENCHMARK(BM_FeatureDilationLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

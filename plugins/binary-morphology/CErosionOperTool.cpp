@@ -12,6 +12,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ namespace {
 enum : short { kErrRegionTooBig = -500, kErrObjectFinder = -705 };
 constexpr UInt32 kWhitePixel = 0x00FFFFFF;
 constexpr unsigned short kLeastColourSaturation = 257;
+// Ticks between two tellings of the progress within a pass.
+constexpr UInt32 kTellingPeriod = 2;
 
 const UInt8* RowOf(const CGWorld& image, long y)
 {
@@ -31,8 +34,7 @@ const UInt8* RowOf(const CGWorld& image, long y)
 
 UInt32* PixelRowOf(CGWorld& image, long y)
 {
-    return reinterpret_cast<UInt32*>(reinterpret_cast<UInt8*>(image.GetBaseAddress())
-        + y * (image.GetRowBytes()));
+    return reinterpret_cast<UInt32*>(reinterpret_cast<UInt8*>(image.GetBaseAddress()) + y * (image.GetRowBytes()));
 }
 
 std::unique_ptr<CGWorld> NewImage(const Rect& bounds, short depth)
@@ -167,7 +169,8 @@ void CErosionOperTool::Passes(CBitPlane& plane, bool dilate)
     }
 }
 
-void CErosionOperTool::RunStages(const CGWorld* sourceImage, CGWorld* resultImage, std::initializer_list<bool> dilations)
+void CErosionOperTool::RunStages(
+    const CGWorld* sourceImage, CGWorld* resultImage, std::initializer_list<bool> dilations)
 {
     if (settings.method == kInvertedCopy)
         return InvertedCopy(resultImage);
@@ -215,6 +218,7 @@ void CErosionOperTool::ProcessingDilateWithFeatureAware(const CGWorld* sourceIma
             resultImage->SetDepth(32, nullptr, false);
             resultImage->Clear();
             PaintGrownObjects(current, resultImage);
+            TellProgressAgain();
             RemovePixelsTouchingTwoFeatures(sourceImage, resultImage);
             if (pass + 1 != settings.iterations)
                 current.LoadFrom(*resultImage);
@@ -252,6 +256,7 @@ void CErosionOperTool::PaintGrownObjects(const CBitPlane& current, CGWorld* labe
                 if (grown.Get(x, y))
                     row[x] = colour;
         }
+        TellProgressAgain();
     }
     labelled->SetStatus(dirtyNotCached);
 }
@@ -268,7 +273,9 @@ void CErosionOperTool::RemovePixelsTouchingTwoFeatures(const CGWorld* sourceImag
     FailIfNull(added.get());
     added->Clear();
     CBooleanOperTool().BooleanProcess(labelled, clear.get(), added.get(), kBooleanAND, kRunInCall);
+    TellProgressAgain();
     RemovePixelsFromCuster(labelled, added.get());
+    TellProgressAgain();
 
     // Every colour but the greys, white and black among them.
     CGWorldSlicer slicer;
@@ -279,10 +286,21 @@ void CErosionOperTool::RemovePixelsTouchingTwoFeatures(const CGWorld* sourceImag
     std::unique_ptr<CGWorld> meeting = NewImage(bounds, 1);
     std::unique_ptr<CGWorld> grown = NewImage(bounds, 1);
     slicer.SliceCopy(added.get(), meeting.get(), &bounds, &bounds, nullptr);
+    TellProgressAgain();
     slicer.SliceCopy(labelled, grown.get(), &bounds, &bounds, nullptr);
+    TellProgressAgain();
     labelled->SetDepth(1, nullptr, false);
     meeting->Invert(nullptr, false);
     CBooleanOperTool().BooleanProcess(grown.get(), meeting.get(), labelled, kBooleanAND, kRunInCall);
+}
+
+void CErosionOperTool::TellProgressAgain()
+{
+    const UInt32 now = TickCount();
+    if (now < nextTelling)
+        return;
+    nextTelling = now + kTellingPeriod;
+    progress.BroadcastValue();
 }
 
 void CErosionOperTool::RemovePixelsFromCuster(const CGWorld* labelled, CGWorld* candidates)

@@ -77,6 +77,9 @@ protected:
     void RemovePixelsTouchingTwoFeatures(const CGWorld* source, CGWorld* labelled);
     // Keeps only the candidate pixels whose neighbourhood in the labelled image holds two different colours.
     void RemovePixelsFromCuster(const CGWorld* labelled, CGWorld* candidates);
+    // Within a long pass: the progress told again a few times a second, so that a progress window following it
+    // serves the events and hears a Stop meanwhile.
+    void TellProgressAgain();
 
 private:
     using Processing = void (CErosionOperTool::*)(const CGWorld*, CGWorld*);
@@ -90,4 +93,5 @@ private:
     SInt16 currentStage = 0;
     SInt16 passCounter = 0;
     SInt16 error = 0;
+    UInt32 nextTelling = 0;
 };
