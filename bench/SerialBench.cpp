@@ -287,7 +287,7 @@ void BM_ZeissStandPollingWhileIdle(benchmark::State& state)
         double processor = ProcessorSeconds();
         auto start = std::chrono::steady_clock::now();
         const UInt32 first = TickCount();
-        for (UInt32 tick = 0; tick < 600; ++tick) {
+        for (UInt32 tick = 0; tick < 600; tick += 10) {
             for (const auto& poll : polls) {
                 if (tick % poll.every != 0)
                     continue;
@@ -298,8 +298,10 @@ void BM_ZeissStandPollingWhileIdle(benchmark::State& state)
                 command->SetTimeout(CZeissCommand::kQuickTimeout);
                 device.queue.Post(command);
             }
-            while (SInt32(TickCount() - (first + tick + 1)) < 0)
-                CThread::SleepTicks(1);
+            // Asleep until the next poll is due, as the idle program is between its devices' turns.
+            const UInt32 next = first + tick + 10;
+            if (SInt32(TickCount() - next) < 0)
+                CThread::SleepTicks(long(next - TickCount()));
         }
         std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
         share = (ProcessorSeconds() - processor) / wall.count();
