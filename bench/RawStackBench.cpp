@@ -60,6 +60,10 @@ struct BenchStack {
             block[16] = 16;
             block[17] = 1;
             block[18] = 2;
+            // Named, as the program writes them (a layer without a name would take one from the texts).
+            const std::string name = "plane " + std::to_string(plane + 1);
+            block[32] = UInt8(name.size());
+            std::memcpy(block + 33, name.data(), name.size());
             std::fwrite(block, 1, sizeof block, out);
             for (long n = 0; n < kSide * kSide; ++n)
                 toolbox::StoreBE16(pixels.data() + 2 * n, UInt16((n * 7 + plane * 131 + (n >> 11) * 5) & 0xFFFF));

@@ -106,19 +106,21 @@ void CRawImageDataFile::ImageWrite(CGWorld* image, int, CFileImageInfo& info)
 
 void CRawImageDataFile::ImageRead(CGWorld* image, int, CFileImageInfo& info)
 {
-    image->Clear();
     ComputePixLineInfo(info.width, info.height, info.depth);
-    CheckTarget(image, info);
+    // Rows that fill the image leave nothing of it to clear.
+    if (!CheckTarget(image, info))
+        image->Clear();
     if (IsTriplesDepth(info.depth))
         ReadTriples(image, info);
     else
         ReadContig(image, info);
 }
 
-void CRawImageDataFile::CheckTarget(const CGWorld* image, const CFileImageInfo& info) const
+bool CRawImageDataFile::CheckTarget(const CGWorld* image, const CFileImageInfo& info) const
 {
     CRect bounds;
     image->GetSize(&bounds);
+    const bool fills = bounds.right - bounds.left == info.width && bounds.bottom - bounds.top == info.height;
     bool fits = bounds.right - bounds.left >= info.width && bounds.bottom - bounds.top >= info.height;
     if (auto* deep = dynamic_cast<const CDeepGrayGWorld*>(image))
         fits = fits && deep->GetDeepRowBytes() >= mLineBytes;
@@ -128,6 +130,7 @@ void CRawImageDataFile::CheckTarget(const CGWorld* image, const CFileImageInfo& 
         fits = fits && image->GetRowBytes() >= mLineBytes;
     if (!fits)
         RawFailure(kErrBadImageBlock, kImageLargerThanTarget);
+    return fills;
 }
 
 void CRawImageDataFile::WriteTriples(CGWorld* image, CFileImageInfo& info)
@@ -172,11 +175,14 @@ void CRawImageDataFile::ReadTriples(CGWorld* image, CFileImageInfo& info)
 {
     CGWLocker lock(image, false);
     const long width = info.width;
-    ReadRows(info.height, [&](long y, const UInt8* line) {
-        UInt8* pixels = RowOf(image, y);
-        for (long x = 0; x < width; ++x, line += 3)
-            toolbox::StorePixel32(pixels + 4 * x, toolbox::Pixel32(line[0], line[1], line[2]));
-    });
+    ReadRows(
+        info.height,
+        [&](long y, const UInt8* line) {
+            UInt8* pixels = RowOf(image, y);
+            for (long x = 0; x < width; ++x, line += 3)
+                toolbox::StorePixel32(pixels + 4 * x, toolbox::Pixel32(line[0], line[1], line[2]));
+        },
+        nullptr);
 }
 
 void CRawImageDataFile::ReadContig(CGWorld* image, CFileImageInfo& info)
@@ -184,20 +190,33 @@ void CRawImageDataFile::ReadContig(CGWorld* image, CFileImageInfo& info)
     CGWLocker lock(image, false);
     const long width = info.width;
     if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
-        ReadRows(info.height, [&](long y, const UInt8* line) {
-            UInt16* samples = DeepRowOf(deep, y);
-            for (long x = 0; x < width; ++x)
-                samples[x] = toolbox::LoadBE16(line + 2 * x);
-        });
-    } else if (image->GetDepth() == 16) {
-        ReadRows(info.height, [&](long y, const UInt8* line) {
-            UInt8* pixels = RowOf(image, y);
-            for (long x = 0; x < width; ++x)
-                toolbox::StorePixel16(pixels + 2 * x, toolbox::LoadBE16(line + 2 * x));
-        });
-    } else {
+        auto* inPlace = deep->GetDeepRowBytes() == mLineBytes ? reinterpret_cast<UInt8*>(DeepRowOf(deep, 0)) : nullptr;
         ReadRows(
-            info.height, [&](long y, const UInt8* line) { std::memcpy(RowOf(image, y), line, size_t(mLineBytes)); });
+            info.height,
+            [&](long y, const UInt8* line) {
+                UInt16* samples = DeepRowOf(deep, y);
+                for (long x = 0; x < width; ++x)
+                    samples[x] = toolbox::LoadBE16(line + 2 * x);
+            },
+            inPlace);
+    } else if (image->GetDepth() == 16) {
+        ReadRows(
+            info.height,
+            [&](long y, const UInt8* line) {
+                UInt8* pixels = RowOf(image, y);
+                for (long x = 0; x < width; ++x)
+                    toolbox::StorePixel16(pixels + 2 * x, toolbox::LoadBE16(line + 2 * x));
+            },
+            nullptr);
+    } else {
+        auto* inPlace = image->GetRowBytes() == mLineBytes ? RowOf(image, 0) : nullptr;
+        ReadRows(
+            info.height,
+            [&](long y, const UInt8* line) {
+                if (line != RowOf(image, y))
+                    std::memcpy(RowOf(image, y), line, size_t(mLineBytes));
+            },
+            inPlace);
     }
 }
 
@@ -215,16 +234,17 @@ void CRawImageDataFile::WriteRows(long rows, const std::function<void(long y, UI
     }
 }
 
-void CRawImageDataFile::ReadRows(long rows, const std::function<void(long y, const UInt8* line)>& take)
+void CRawImageDataFile::ReadRows(long rows, const std::function<void(long y, const UInt8* line)>& take, UInt8* inPlace)
 {
     if (rows <= 0 || mLineBytes <= 0)
         return;
     const long pieceRows = std::clamp(kPieceBytes / mLineBytes, 1L, rows);
-    std::vector<UInt8> piece(size_t(pieceRows * mLineBytes));
+    std::vector<UInt8> piece(inPlace ? 0 : size_t(pieceRows * mLineBytes));
     for (long first = 0; first < rows; first += pieceRows) {
         const long count = std::min(pieceRows, rows - first);
-        ReadSome(reinterpret_cast<char*>(piece.data()), count * mLineBytes);
+        UInt8* lines = inPlace ? inPlace + first * mLineBytes : piece.data();
+        ReadSome(reinterpret_cast<char*>(lines), count * mLineBytes);
         for (long n = 0; n < count; ++n)
-            take(first + n, piece.data() + n * mLineBytes);
+            take(first + n, lines + n * mLineBytes);
     }
 }

@@ -51,9 +51,10 @@ protected:
 
 private:
     // Moves rows in pieces of many rows, so that a large image takes few reads and writes: fill puts row y's
-    // line bytes into a piece, take takes them out.
+    // line bytes into a piece, take takes them out. inPlace, when the image's own rows lie one after another at
+    // line bytes apiece, is their first: the pieces are read straight into the image and take finds them there.
     void WriteRows(long rows, const std::function<void(long y, UInt8* line)>& fill);
-    void ReadRows(long rows, const std::function<void(long y, const UInt8* line)>& take);
-    // Fails unless every row of info fits the image.
-    void CheckTarget(const CGWorld* image, const CFileImageInfo& info) const;
+    void ReadRows(long rows, const std::function<void(long y, const UInt8* line)>& take, UInt8* inPlace);
+    // Fails unless every row of info fits the image; answers whether the rows fill it.
+    bool CheckTarget(const CGWorld* image, const CFileImageInfo& info) const;
 };
