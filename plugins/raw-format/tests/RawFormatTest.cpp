@@ -240,45 +240,50 @@ TEST_F(RawFormatTest, ARawStackOfDeepLayersHoldsTheirHeadersAndBigEndianSamplesA
 {
     if (!quorvex_test::HaveNumpy())
         GTEST_SKIP() << "numpy is missing";
-    std::vector<Pixels> written;
-    std::vector<SInt64> stamps;
-    for (int n = 0; n < 3; ++n) {
-        CLayer* layer = AddLayer(12 | 0x80, 640, 480, "plane " + std::to_string(n + 1), n + 1);
-        layer->GetTimeStamp()->SetMicroseconds(CQuorVexRawImageDataFile::kOldestTimeStamp + 1000000LL * (n + 1));
-        written.push_back(PixelsOf(layer));
-        stamps.push_back(StampOf(layer));
-    }
-    SaveAs(stack, "planes.quorvexraw");
-    const std::string check
-        = "off = 12\n"
-          "print(len(data), struct.unpack('>4sII', data[:12]))\n"
-          "for plane in (p0, p1, p2):\n"
-          "    mark, length, w, h = struct.unpack('>4sIii', data[off:off + 16])\n"
-          "    depth, samples, bps, spare, stamp = struct.unpack('>BBBBq', data[off + 16:off + 28])\n"
-          "    name = data[off + 33:off + 33 + data[off + 32]]\n"
-          "    pixels = np.frombuffer(data, '>u2', w * h, off + 288)\n"
-          "    print(mark, length, w, h, depth, samples, bps, stamp, name,\n"
-          "          np.array_equal(pixels, plane))\n"
-          "    off += length\n";
-    const std::string block = " 614688 640 480 12 1 2 ";
-    EXPECT_EQ(Python("planes.quorvexraw", check,
-                  { ArrayOf("p0", "uint16", written[0].words), ArrayOf("p1", "uint16", written[1].words),
-                      ArrayOf("p2", "uint16", written[2].words) }),
-        "1844076 (b'QXRW', 1, 3)\n"
-        "b'rIMG'"
-            + block + std::to_string(stamps[0]) + " b'plane 1' True\nb'rIMG'" + block + std::to_string(stamps[1])
-            + " b'plane 2' True\nb'rIMG'" + block + std::to_string(stamps[2]) + " b'plane 3' True\n");
-    EXPECT_EQ(12 + 3 * (288 + 614400), 1844076);
+    for (short bits : { 12, 16 }) {
+        SCOPED_TRACE(bits);
+        TearDown();
+        SetUp();
+        std::vector<Pixels> written;
+        std::vector<SInt64> stamps;
+        for (int n = 0; n < 3; ++n) {
+            CLayer* layer = AddLayer(short(bits | 0x80), 640, 480, "plane " + std::to_string(n + 1), n + 1);
+            layer->GetTimeStamp()->SetMicroseconds(CQuorVexRawImageDataFile::kOldestTimeStamp + 1000000LL * (n + 1));
+            written.push_back(PixelsOf(layer));
+            stamps.push_back(StampOf(layer));
+        }
+        SaveAs(stack, "planes.quorvexraw");
+        const std::string check
+            = "off = 12\n"
+              "print(len(data), struct.unpack('>4sII', data[:12]))\n"
+              "for plane in (p0, p1, p2):\n"
+              "    mark, length, w, h = struct.unpack('>4sIii', data[off:off + 16])\n"
+              "    depth, samples, bps, spare, stamp = struct.unpack('>BBBBq', data[off + 16:off + 28])\n"
+              "    name = data[off + 33:off + 33 + data[off + 32]]\n"
+              "    pixels = np.frombuffer(data, '>u2', w * h, off + 288)\n"
+              "    print(mark, length, w, h, depth, samples, bps, stamp, name,\n"
+              "          np.array_equal(pixels, plane))\n"
+              "    off += length\n";
+        const std::string block = " 614688 640 480 " + std::to_string(bits) + " 1 2 ";
+        EXPECT_EQ(Python("planes.quorvexraw", check,
+                      { ArrayOf("p0", "uint16", written[0].words), ArrayOf("p1", "uint16", written[1].words),
+                          ArrayOf("p2", "uint16", written[2].words) }),
+            "1844076 (b'QXRW', 1, 3)\n"
+            "b'rIMG'"
+                + block + std::to_string(stamps[0]) + " b'plane 1' True\nb'rIMG'" + block + std::to_string(stamps[1])
+                + " b'plane 2' True\nb'rIMG'" + block + std::to_string(stamps[2]) + " b'plane 3' True\n");
+        EXPECT_EQ(12 + 3 * (288 + 614400), 1844076);
 
-    CLayerManager* read = Open("planes.quorvexraw");
-    ASSERT_NE(read, nullptr);
-    ASSERT_EQ(read->CountLayers(), 3);
-    for (int n = 0; n < 3; ++n) {
-        CLayer* layer = read->GetNthLayer(n + 1);
-        EXPECT_EQ(layer->GetImageTypeCode(), 12u);
-        EXPECT_EQ(NameOf(layer), "plane " + std::to_string(n + 1));
-        EXPECT_EQ(StampOf(layer), stamps[size_t(n)]);
-        EXPECT_TRUE(PixelsOf(layer) == written[size_t(n)]) << n;
+        CLayerManager* read = Open("planes.quorvexraw");
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->CountLayers(), 3);
+        for (int n = 0; n < 3; ++n) {
+            CLayer* layer = read->GetNthLayer(n + 1);
+            EXPECT_EQ(layer->GetImageTypeCode(), unsigned(bits));
+            EXPECT_EQ(NameOf(layer), "plane " + std::to_string(n + 1));
+            EXPECT_EQ(StampOf(layer), stamps[size_t(n)]);
+            EXPECT_TRUE(PixelsOf(layer) == written[size_t(n)]) << n;
+        }
     }
 }
 
