@@ -1,8 +1,8 @@
 // How long the event loop is held while the iterative deconvolution runs on a camera-sized stack (20 planes of
 // 1392 x 1040, 12-bit): the dialog's idle steps are called as the modal loop calls them, a few milliseconds apart,
-// and the longest of them is the longest stall (goal under 100 ms). A Stop pressed in the middle of an iteration
-// is timed until the work has ended (goal under 0.5 s), and OK's writing of the 20 result layers is timed whole
-// and per layer, the longest time between two of its progress updates.
+// and the longest of them is the longest stall (goal under 100 ms). Stops pressed 0.2 to 1.6 s into an iteration
+// are timed until the work has ended, the longest kept (goal under 0.5 s), and OK's writing of the 20 result
+// layers is timed whole and per layer, the time between two of its progress updates.
 
 #include "ResourceFiles.h"
 
@@ -144,14 +144,22 @@ void BM_DeconvolutionLongestStall(benchmark::State& state)
             longest = std::max(longest, world.Pass());
         while (!world.dialog->IsWorking())
             longest = std::max(longest, world.Pass());
-        const Clock::time_point third = Clock::now();
-        while (Clock::now() - third < std::chrono::milliseconds(500))
-            longest = std::max(longest, world.Pass());
-        const Clock::time_point pressed = Clock::now();
-        world.StartStop();
-        while (world.dialog->IsWorking())
-            longest = std::max(longest, world.Pass());
-        stop = Clock::now() - pressed;
+        // Stops at several moments of an iteration, each followed by a new start.
+        Clock::time_point pressed;
+        for (int offset : { 500, 200, 900, 1600 }) {
+            if (!world.dialog->IsRunning())
+                world.StartStop();
+            while (!world.dialog->IsWorking())
+                longest = std::max(longest, world.Pass());
+            const Clock::time_point started = Clock::now();
+            while (Clock::now() - started < std::chrono::milliseconds(offset))
+                longest = std::max(longest, world.Pass());
+            pressed = Clock::now();
+            world.StartStop();
+            while (world.dialog->IsWorking())
+                longest = std::max(longest, world.Pass());
+            stop = std::max(stop, Clock::now() - pressed);
+        }
         const double run = Milliseconds(pressed - begin);
         const double iterations = double(world.dialog->GetDeconvolver().GetCompletedIterations());
 

@@ -4,6 +4,7 @@
 // size: a sum is taken in element order within each block and the blocks' sums are added in block order, so
 // that the result does not depend on the number of processors.
 
+#include "foundation/CWorkerJob.h"
 #include "toolbox/base/ParallelFor.h"
 
 #include <algorithm>
@@ -17,10 +18,12 @@ inline std::size_t ParallelBlockCount(std::size_t count)
 }
 
 // Calls work(block, begin, end) for every block of [0, count), several at once. Work that can fail must leave
-// what it found for the caller to raise: pieces run on other threads.
+// what it found for the caller to raise: pieces run on other threads. In a worker job each pass begins with a
+// stop point, before it has touched anything.
 template <typename Work>
 void ForEachBlock(std::size_t count, const Work& work)
 {
+    CWorkerJob::StopPoint();
     toolbox::ParallelFor(long(ParallelBlockCount(count)), 1, [&](long first, long last) {
         for (long block = first; block < last; ++block) {
             const std::size_t begin = std::size_t(block) * kParallelBlock;
