@@ -1,8 +1,9 @@
 // Speed of opening and saving 20-page 2048 by 2048 TIFF files, 16-bit grey in big-endian order and 24-bit RGB,
 // against libtiff reading and writing the same strips of the same file in the same run (the "ratio" counter: our
 // time over libtiff's). Ours opens the file into a document with every layer read (the byte swap, or the RGB
-// unpacking, done in one pass over each strip) and saves the document; libtiff reads every strip into a buffer of
-// the page and writes the same strips from one. Goal: a ratio of 1 or below both ways.
+// unpacking, done in one pass over each strip, and the layers' display refreshed) and saves the document; libtiff
+// reads every strip into a new buffer a page and writes the same strips from one. Goal: a ratio of 1 or below both
+// ways.
 
 #include "Alternating.h"
 
@@ -63,6 +64,7 @@ struct BenchTiff {
         for (int n = 0; n < kPages; ++n) {
             auto* layer = new CLayer(Manager(), kImageLayer, depth);
             Manager()->AddLayer(layer);
+            layer->SetLayerName(CBetterString(("page " + std::to_string(n + 1)).c_str()));
             CLayerLocker pass(layer, true);
             CGWorld* image = layer->GetImage();
             CGWLocker locker(image, false);
@@ -118,21 +120,23 @@ struct BenchTiff {
     }
 };
 
-// Every strip of every page of the file into one page buffer, as libtiff gives them (swapped to the processor's
-// order).
-void LibtiffRead(const std::string& path, std::vector<UInt8>& page)
+// Every strip of every page of the file into a new buffer of the page, as libtiff gives them (swapped to the
+// processor's order); the pages are kept until the file is read, as a document keeps its layers.
+void LibtiffRead(const std::string& path, std::vector<UInt8>& first)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     if (!tif)
         std::abort();
+    std::vector<std::vector<UInt8>> pages;
     do {
         const tstrip_t strips = TIFFNumberOfStrips(tif);
         const tmsize_t stripBytes = TIFFStripSize(tif);
-        page.resize(size_t(stripBytes) * strips);
+        std::vector<UInt8>& page = pages.emplace_back(size_t(stripBytes) * strips);
         for (tstrip_t s = 0; s < strips; ++s)
             TIFFReadEncodedStrip(tif, s, page.data() + size_t(s) * size_t(stripBytes), -1);
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
+    first = std::move(pages.front());
 }
 
 // The same pages and strips written big-endian by libtiff from one page buffer.

@@ -26,6 +26,7 @@ constexpr int kHeaderBytes = 8;
 constexpr int kEntryBytes = 12;
 constexpr UInt16 kTiffVersion = 42;
 constexpr long kMostLayerName = 255;
+constexpr unsigned long long kMostRunBytes = 4 << 20;
 
 long ImageWidth(const CGWorld* image)
 {
@@ -325,14 +326,34 @@ int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip
     CTiffTag* offsets = FindTag(kTagStripOffsets);
     CTiffTag* counts = FindTag(kTagStripByteCounts);
     const long perStrip = RowsPerStrip(bytesPerLine, height);
+    // Strips that follow each other in the file are read together, up to a buffer of kMostRunBytes.
+    struct Piece {
+        unsigned long long at;
+        long y, rows;
+    };
+    std::vector<Piece> run;
+    unsigned long long runStart = 0, runEnd = 0;
     std::vector<UInt8> buffer;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        buffer.resize(size_t(runEnd - runStart));
+        ReadAt(runStart, buffer.data(), runEnd - runStart);
+        for (const Piece& piece : run)
+            for (long r = 0; r < piece.rows; ++r)
+                row(piece.y + r, buffer.data() + (piece.at - runStart) + r * bytesPerLine);
+        run.clear();
+    };
     for (long y = 0; y < height; y += perStrip) {
-        if (*strip >= offsets->Count())
+        if (*strip >= offsets->Count()) {
+            flush();
             TiffFailure(kErrBadImageBlock);
+        }
         const UInt32 offset = offsets->Value(UInt32(*strip));
         const UInt32 size = counts->Value(UInt32(*strip));
         ++*strip;
         if (offset == 0 || size == 0) {
+            flush();
             if (zeroFails)
                 TiffFailure(kErrBadImageBlock);
             return 0;
@@ -340,11 +361,15 @@ int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip
         // A short strip gives the rows it holds; the others stay cleared.
         const long rows = std::min({ perStrip, height - y, long(size / UInt32(bytesPerLine)) });
         const unsigned long long bytes = (unsigned long long)rows * (unsigned long long)bytesPerLine;
-        buffer.resize(size_t(bytes));
-        ReadAt(offset, buffer.data(), bytes);
-        for (long r = 0; r < rows; ++r)
-            row(y + r, buffer.data() + r * bytesPerLine);
+        CheckInFile(offset, bytes);
+        if (!run.empty() && (offset != runEnd || runEnd - runStart + bytes > kMostRunBytes))
+            flush();
+        if (run.empty())
+            runStart = runEnd = offset;
+        run.push_back({ offset, y, rows });
+        runEnd = offset + bytes;
     }
+    flush();
     return 1;
 }
 

@@ -8,6 +8,24 @@
 
 namespace TiffRows {
 
+namespace {
+
+// The two bytes of every sample exchanged, four samples a 64-bit word at a time.
+void SwapInPlace(UInt16* samples, long count)
+{
+    long x = 0;
+    for (; x + 4 <= count; x += 4) {
+        UInt64 word;
+        std::memcpy(&word, samples + x, 8);
+        word = ((word & 0x00FF00FF00FF00FFull) << 8) | ((word >> 8) & 0x00FF00FF00FF00FFull);
+        std::memcpy(samples + x, &word, 8);
+    }
+    for (; x < count; ++x)
+        samples[x] = UInt16(__builtin_bswap16(samples[x]));
+}
+
+} // namespace
+
 long GreyLineBytes(long depth, long width)
 {
     switch (depth) {
@@ -26,13 +44,17 @@ long GreyLineBytes(long depth, long width)
 
 void ReadSamples16(const UInt8* from, UInt16* to, long width, bool swapped, UInt16 most)
 {
-    std::memcpy(to, from, size_t(width) * 2);
-    if (swapped)
-        for (long x = 0; x < width; ++x)
-            to[x] = std::min(UInt16(__builtin_bswap16(to[x])), most);
-    else
-        for (long x = 0; x < width; ++x)
-            to[x] = std::min(to[x], most);
+    if (most == 0xFFFF) {
+        std::memcpy(to, from, size_t(width) * 2);
+        if (swapped)
+            SwapInPlace(to, width);
+        return;
+    }
+    for (long x = 0; x < width; ++x) {
+        UInt16 value;
+        std::memcpy(&value, from + 2 * x, 2);
+        to[x] = std::min(swapped ? UInt16(__builtin_bswap16(value)) : value, most);
+    }
 }
 
 void UnpackSamples12(const UInt8* from, UInt16* to, long width)

@@ -234,3 +234,12 @@ values = rng.integers(0, 256, (3, 4), dtype=np.uint8)
 write_tiff("high_offsets", "II", [(grey_tags(4, 3, 8, photometric=0, rows=3), [values.tobytes()], None)],
            first_offset=(1 << 31) + 64)
 expect("high_offsets", [(8, "high_offsets.tif", values)])
+
+# Strips apart from each other (each padded to an even length) and a short last strip.
+values = rng.integers(0, 256, (7, 3), dtype=np.uint8)
+write_tiff("strips_apart", "MM", [(grey_tags(3, 7, 8, photometric=0, rows=2),
+                                   [values[y:y + 2].tobytes()[:5] if y == 2 else values[y:y + 2].tobytes()
+                                    for y in range(0, 7, 2)], None)])
+short = values.copy()
+short[3] = 0
+expect("strips_apart", [(8, "strips_apart.tif", short)])
