@@ -120,7 +120,8 @@ inline void SaveTiff(
         file.ImagesWrite(&list);
         file.EndWrite(manager);
     } catch (...) {
-        file.Close();
+        // As the file-filter manager does: the real file stays as it was.
+        file.CleanUpSafeSaveOnException();
         throw;
     }
     file.Close();

@@ -163,4 +163,31 @@ TEST(TiffFileSize, DocumentsPastFourGigabytesFailBeforeWriting)
     EXPECT_EQ(image_test::ErrorOf([&] { CTiffImageDataFile::CheckFileSize(images); }), kErrTiffTooLarge);
 }
 
+// Describes every layer as a page of 4080 x 4080 in millions of colours, as a document too large for a TIFF has.
+class HugePages : public CTiffImageDataFile {
+public:
+    using CTiffImageDataFile::CTiffImageDataFile;
+    void StudyForWriting(CFileImageInfo& info, CLayer* layer) override
+    {
+        CTiffImageDataFile::StudyForWriting(info, layer);
+        info.width = info.height = 4080;
+        info.samples = 3;
+        info.depth = 32;
+    }
+};
+
+TEST_F(TiffWrite, TooLargeADocumentFailsAndTheOldFileStays)
+{
+    document = std::make_unique<liff_test::Document>(nullptr, 3, 3);
+    for (int n = 0; n < 86; ++n)
+        AddLayer(*document, 0x88, "page", n);
+    files_test::WriteBytes(folder + "/kept.tif", "old file", 8);
+    EXPECT_EQ(image_test::ErrorOf([&] { SaveTiff<HugePages>(*document, folder, "kept.tif"); }), kErrTiffTooLarge);
+    const MessageLocation message = DecodeMessageReference(gLastMessage);
+    EXPECT_EQ(message.listId, gRB + kTiffMessagesList);
+    EXPECT_EQ(message.index, kMsgTiffTooLarge);
+    auto kept = files_test::ReadBytes(folder + "/kept.tif");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old file");
+}
+
 } // namespace
