@@ -6,18 +6,20 @@
 
 #include "Alternating.h"
 
-#include "CC14BaseFrameGrabber.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "foundation/SystemChecks.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
+#include "shared/cameras/CC14BaseFrameGrabber.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
+
+const char* const gC14LibraryName = "C14 Library";
 
 namespace {
 

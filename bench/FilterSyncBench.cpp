@@ -9,7 +9,6 @@
 
 #include "CFilterwheelAutoModule.h"
 #include "CIOKitSerialPort.h"
-#include "CSerialCommand.h"
 #include "CSerialCommandQueue.h"
 #include "CTestFrameGrabber.h"
 #include "SerialServerGlobals.h"
@@ -17,6 +16,7 @@
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
 #include "plugin-host/MStateSaverManager.h"
+#include "shared/serial/CSerialCommand.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "CColDefList.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
-#include "CROIStats.h"
 #include "ColumnResources.h"
+#include "shared/analysis/CROIStats.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"

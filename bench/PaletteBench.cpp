@@ -7,11 +7,11 @@
 #include "Alternating.h"
 
 #include "CApertureArrayPane.h"
-#include "CFilterwheel.h"
 #include "CIrisGraphic.h"
 #include "CShutterArrayPane.h"
 #include "CShutterGraphic.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CFilterwheel.h"
 #include "views/CWindow.h"
 
 #include <benchmark/benchmark.h>

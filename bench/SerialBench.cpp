@@ -10,10 +10,10 @@
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
-#include "CSerialCommand.h"
 #include "CSerialCommandQueue.h"
 #include "CZeissCommand.h"
 #include "foundation/CThread.h"
+#include "shared/serial/CSerialCommand.h"
 #include "toolbox/base/Clock.h"
 
 #include <benchmark/benchmark.h>

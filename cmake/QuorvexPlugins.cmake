@@ -21,7 +21,10 @@ function(quorvex_add_plugin target)
     PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_NAME}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${contents}/MacOS LINK_DEPENDS ${QUORVEX_PLUGIN_EXPORTS})
-  target_link_options(${target} PRIVATE LINKER:--version-script=${QUORVEX_PLUGIN_EXPORTS})
+  # The entry point may come from a library (the entry family's), which the linker searches only for what is
+  # still undefined: asking for the entry point brings it in.
+  target_link_options(${target} PRIVATE LINKER:--version-script=${QUORVEX_PLUGIN_EXPORTS}
+    LINKER:--undefined=PluginEntryPoint)
   set_property(GLOBAL APPEND PROPERTY QUORVEX_PLUGIN_BUNDLES ${ARG_DIR}/${ARG_NAME}.plugin)
   # The program's own bundles (not the tests' plug-ins), for what runs the whole program.
   if(ARG_DIR STREQUAL QUORVEX_PLUGINS_DIR)

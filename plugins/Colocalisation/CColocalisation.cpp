@@ -22,7 +22,7 @@
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <algorithm>
 #include <cmath>

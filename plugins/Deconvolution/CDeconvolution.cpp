@@ -1,12 +1,12 @@
 #include "CDeconvolution.h"
 
 #include "CDeconvolutionDlg.h"
-#include "CKRVLayerScalePane.h"
 #include "CKRVPreview.h"
 #include "CNewIrisPane.h"
 #include "DeconvolutionGlobals.h"
-#include "ResultDocument.h"
-#include "TaskTexts.h"
+#include "shared/entry/ResultDocument.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include "controls/CBetterPopupPane.h"
 #include "controls/CMicroPopupPane.h"
@@ -25,7 +25,7 @@
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 CDeconvolution* gDeconvolution = nullptr;
 

@@ -2,11 +2,11 @@
 
 #include "CDeconvolution.h"
 #include "CDeconvolver.h"
-#include "CKRVLayerScalePane.h"
 #include "CKRVPreview.h"
 #include "CNewIrisPane.h"
 #include "DeconvolutionGlobals.h"
 #include "HazeRemovedLayer.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include "controls/CBetterPopupPane.h"
 #include "controls/CProgress.h"

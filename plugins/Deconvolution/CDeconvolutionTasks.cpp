@@ -5,7 +5,7 @@
 #include "DeconvolutionGlobals.h"
 #include "HazeRemovedLayer.h"
 #include "HazeSettings.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"
@@ -14,8 +14,8 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
-#include "foundation/ScopeGuard.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"

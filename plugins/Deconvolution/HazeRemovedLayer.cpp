@@ -1,7 +1,7 @@
 #include "HazeRemovedLayer.h"
 
 #include "CDeconvolver.h"
-#include "MCaldrisUserDataUtils.h"
+#include "shared/entry/MCaldrisUserDataUtils.h"
 
 #include "foundation/CBetterString.h"
 #include "foundation/CTimeStamp.h"

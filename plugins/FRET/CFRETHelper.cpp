@@ -3,7 +3,7 @@
 #include "CFRETTool.h"
 #include "FRETCalculators.h"
 
-#include "CIMRModulatorTool.h"
+#include "shared/analysis/CIMRModulatorTool.h"
 
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"

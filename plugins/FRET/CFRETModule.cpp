@@ -5,8 +5,8 @@
 #include "CSmartValidatedText.h"
 #include "FRETTaskRecord.h"
 
-#include "CRatioRangeSlider.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/widgets/CRatioRangeSlider.h"
 
 #include "automation/CParamList.h"
 #include "controls/CValidatedText.h"
@@ -25,7 +25,7 @@
 #include "toolbox/ui/Menus.h"
 #include "views/CApplication.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <algorithm>
 #include <cctype>

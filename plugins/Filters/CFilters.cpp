@@ -22,7 +22,7 @@
 #include "views/CApplication.h"
 #include "views/CPane.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 CFilters* gFilters = nullptr;
 

@@ -1,6 +1,6 @@
 #include "CFocusTrack.h"
 
-#include "ThumbTracking.h"
+#include "shared/widgets/ThumbTracking.h"
 
 CFocusTrack* CFocusTrack::sTrackingControl = nullptr;
 

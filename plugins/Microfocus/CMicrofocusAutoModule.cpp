@@ -1,8 +1,6 @@
 #include "CMicrofocusAutoModule.h"
 
 #include "CMicrofocusPalette.h"
-#include "DeviceManagers.h"
-#include "MAutoFocusHelper.h"
 #include "MicrofocusSettings.h"
 #include "app/CSessionLog.h"
 #include "controls/CPaletteDock.h"
@@ -20,6 +18,8 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CUserDataFormatFloatStrategy.h"
+#include "shared/analysis/MAutoFocusHelper.h"
+#include "shared/devices/DeviceManagers.h"
 
 #include <algorithm>
 #include <cmath>

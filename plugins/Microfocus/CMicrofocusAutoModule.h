@@ -6,9 +6,9 @@
 // writes the position into each captured layer, runs the fine-focus tasks and the automatic focus search on the
 // device. Positions are in metres; tasks, layer data and the search work in micrometres.
 
-#include "CMicrofocus.h"
 #include "automation/CAutoModule.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CMicrofocus.h"
 
 #include <array>
 #include <memory>

@@ -2,10 +2,7 @@
 
 #include "CFocusTrack.h"
 #include "CMicrofocusAutoModule.h"
-#include "COtherStepsDlgDirector.h"
 #include "CPositionDisplay.h"
-#include "MAutoFocusHelper.h"
-#include "ToolMenuCommands.h"
 #include "controls/CButton.h"
 #include "controls/CColourTextPane.h"
 #include "controls/CIconKey.h"
@@ -17,6 +14,9 @@
 #include "foundation/SystemChecks.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/analysis/MAutoFocusHelper.h"
+#include "shared/widgets/COtherStepsDlgDirector.h"
+#include "shared/widgets/ToolMenuCommands.h"
 #include "toolbox/base/Clock.h"
 #include "views/C3DPaneBorder.h"
 

@@ -2,9 +2,9 @@
 // the bottom, the fixed moves, the automatic focus and the presets. Amounts are in micrometres.
 
 #include "CMicrofocusAutoModule.h"
-#include "TaskTexts.h"
 #include "automation/CParamList.h"
 #include "foundation/CVariable.h"
+#include "shared/entry/TaskTexts.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 

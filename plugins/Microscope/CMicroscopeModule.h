@@ -6,11 +6,11 @@
 // into each captured layer, and serves the objective, light-path and lamp tasks. The stands belong to their
 // plug-ins.
 
-#include "CMicroscope.h"
-#include "DeviceManagers.h"
 #include "automation/CAutoModule.h"
 #include "foundation/CClassRegistry.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CMicroscope.h"
+#include "shared/devices/DeviceManagers.h"
 
 #include <memory>
 

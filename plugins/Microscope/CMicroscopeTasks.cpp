@@ -3,13 +3,13 @@
 // lamp (parameter 1, in volts). Without a current stand they do nothing.
 
 #include "CMicroscopeModule.h"
-#include "TaskTexts.h"
 #include "automation/CParamList.h"
 #include "foundation/CException.h"
 #include "foundation/CStringTable.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/entry/TaskTexts.h"
 #include "toolbox/base/BigEndian.h"
 #include "views/DialogUtils.h"
 

@@ -1,8 +1,6 @@
 #include "CObjective.h"
 
 #include "CMicroscopeModule.h"
-#include "CNewIconButton.h"
-#include "CNewIconPane.h"
 #include "CObjectivePane.h"
 #include "controls/CColourPane.h"
 #include "controls/CColourTextPane.h"
@@ -12,6 +10,8 @@
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/widgets/CNewIconButton.h"
+#include "shared/widgets/CNewIconPane.h"
 #include "views/C3DPaneBorder.h"
 #include "views/CPanorama.h"
 #include "views/RedrawPane.h"

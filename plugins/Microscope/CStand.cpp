@@ -2,10 +2,10 @@
 
 #include "CLampSlider.h"
 #include "CMicroscopeModule.h"
-#include "CNewIconButton.h"
 #include "controls/CColourTextPane.h"
 #include "documents/CCalibrationOverlay.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/widgets/CNewIconButton.h"
 #include "views/C3DPaneBorder.h"
 
 using microscope::gRB;

@@ -3,8 +3,8 @@
 // A task that reads one value of the current stand into a number variable (output parameter 1). Without a current
 // stand it does nothing and the variable keeps its value.
 
-#include "CMicroscope.h"
 #include "automation/MAutomatorTask.h"
+#include "shared/devices/CMicroscope.h"
 
 class MGetMicroscopeValueAutoTask : public MAutomatorTask {
 public:

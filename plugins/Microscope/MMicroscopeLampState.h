@@ -3,9 +3,9 @@
 // A stand's lamp voltage in a saved set of states. The stand is found again by its id when the state is taken or
 // put back; a stand that is no longer registered makes both do nothing.
 
-#include "CMicroscope.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "plugin-host/MState.h"
+#include "shared/devices/CMicroscope.h"
 
 class MMicroscopeLampState : public MState {
 public:

@@ -2,8 +2,8 @@
 
 // Saved lamp states of one stand, offered only while that stand is the current one.
 
-#include "CMicroscope.h"
 #include "plugin-host/MStateStrategy.h"
+#include "shared/devices/CMicroscope.h"
 
 class MMicroscopeLampStateStrategy : public MStateStrategy {
 public:

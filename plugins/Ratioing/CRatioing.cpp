@@ -3,11 +3,11 @@
 #include "CLayerListBox.h"
 #include "CRatioDlgDirector.h"
 #include "CRatioPreviewPane.h"
-#include "CRatioRangeSlider.h"
 #include "CRatioTable.h"
 #include "CViewMenuPane.h"
 #include "RatioClasses.h"
 #include "RatioLayers.h"
+#include "shared/widgets/CRatioRangeSlider.h"
 
 #include "automation/MAutomatorTask.h"
 #include "automation/MDoCommandAutoTask.h"
@@ -23,7 +23,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 CRatioing* gRatioing = nullptr;
 short gRB = 0;

@@ -1,6 +1,6 @@
 #include "CViewMenuPane.h"
 
-#include "PlugInUtilities.h"
+#include "shared/entry/PlugInUtilities.h"
 #include "toolbox/ui/Menus.h"
 
 TCL_DEFINE_CLASS_INFO(CViewMenuPane)

@@ -2,8 +2,8 @@
 
 #include "CLayerListBox.h"
 #include "CRatioPreviewPane.h"
-#include "CRatioRangeSlider.h"
 #include "CViewMenuPane.h"
+#include "shared/widgets/CRatioRangeSlider.h"
 
 void ForceRatioClassReferences()
 {

@@ -2,7 +2,7 @@
 
 #include "RatioGeometry.h"
 
-#include "CIMRModulatorTool.h"
+#include "shared/analysis/CIMRModulatorTool.h"
 
 #include "foundation/CFloatVariable.h"
 #include "foundation/CTimeStamp.h"

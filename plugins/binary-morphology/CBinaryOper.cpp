@@ -31,7 +31,7 @@
 #include "views/CApplication.h"
 #include "views/CPane.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <cstring>
 

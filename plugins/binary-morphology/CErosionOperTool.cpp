@@ -2,9 +2,9 @@
 
 #include "CBitPlane.h"
 #include "CBooleanOperTool.h"
-#include "CGWorldSlicer.h"
 #include "CLabelColours.h"
 #include "CObjectSpans.h"
+#include "shared/analysis/CGWorldSlicer.h"
 
 #include "foundation/CException.h"
 #include "foundation/Failure.h"

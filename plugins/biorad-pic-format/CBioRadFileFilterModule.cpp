@@ -3,7 +3,7 @@
 #include "BioRadTexts.h"
 #include "CBioRadFileFilter.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "AcquisitionDevices.h"
 
-#include "CFilterwheel.h"
 #include "foundation/CArray.h"
 #include "foundation/CVoidPtrArray.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/MStateSaver.h"
+#include "shared/devices/CFilterwheel.h"
 
 namespace {
 

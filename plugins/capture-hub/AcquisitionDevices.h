@@ -5,8 +5,8 @@
 // module's list of states. Null when that module is not installed (or, for the drive, has no current drive).
 // The modules keep what they hand out.
 
-#include "FilterPositionInfo.h"
 #include "foundation/CBetterString.h"
+#include "shared/devices/FilterPositionInfo.h"
 #include "toolbox/base/MacTypes.h"
 
 class CArray;

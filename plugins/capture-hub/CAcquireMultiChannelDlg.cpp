@@ -4,14 +4,14 @@
 #include "AcquisitionDevices.h"
 #include "AcquisitionStatus.h"
 #include "CCaptureHub.h"
-#include "CFilterwheel.h"
 #include "MAcquisitionChannel.h"
 #include "MAcquisitionTool.h"
-#include "MGenericFilterwheel.h"
 #include "foundation/CArray.h"
 #include "foundation/CStream.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/FailureReporting.h"
+#include "shared/devices/CFilterwheel.h"
+#include "shared/devices/MGenericFilterwheel.h"
 #include "toolbox/ui/TextEdit.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 #include "AcquisitionPrefs.h"
 #include "AcquisitionStatus.h"
 #include "CCaptureHub.h"
-#include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
 #include "ZStackSettings.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "shared/devices/CFocusDrive.h"
 
 #include <bit>
 

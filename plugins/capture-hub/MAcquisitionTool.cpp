@@ -4,8 +4,6 @@
 #include "AcquisitionStatus.h"
 #include "CAcquisitionDlg.h"
 #include "CCaptureHub.h"
-#include "CFilterwheel.h"
-#include "CFocusDrive.h"
 #include "MAcquisitionChannel.h"
 #include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"
@@ -24,6 +22,8 @@
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaver.h"
+#include "shared/devices/CFilterwheel.h"
+#include "shared/devices/CFocusDrive.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ZStackRange.h"
 
-#include "CFocusDrive.h"
+#include "shared/devices/CFocusDrive.h"
 
 #include <algorithm>
 

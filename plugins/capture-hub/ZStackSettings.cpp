@@ -2,10 +2,10 @@
 
 #include "AcquisitionStatus.h"
 #include "CCaptureHub.h"
-#include "CFocusDrive.h"
 #include "MAcquisitionTool.h"
 #include "ZStackRange.h"
 #include "controls/CToolboxDialogDirector.h"
+#include "shared/devices/CFocusDrive.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "CChannelSplitter.h"
 
 #include "CChannelSplitterSetupDlg.h"
-#include "PaletteFileTable.h"
-#include "TaskTexts.h"
+#include "shared/entry/PaletteFileTable.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/CParamList.h"
 #include "automation/MAutomatorTask.h"
@@ -33,7 +33,7 @@
 #include "views/CEditText.h"
 #include "views/CWindow.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "CDageCommand.h"
 
-#include "CSerialPort.h"
-#include "SerialErrors.h"
 #include "foundation/Failure.h"
+#include "shared/serial/CSerialPort.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 
 #include <cstring>

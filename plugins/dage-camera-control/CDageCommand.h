@@ -3,7 +3,7 @@
 // One exchange with the Dage camera controller: four bytes out and exactly four bytes back. The command string
 // is not used; the reply bytes are kept, and a command that reads the exposure back checks them.
 
-#include "CSerialCommand.h"
+#include "shared/serial/CSerialCommand.h"
 
 #include <array>
 

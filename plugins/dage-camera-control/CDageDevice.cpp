@@ -2,10 +2,10 @@
 
 #include "CDageCommand.h"
 #include "CDageHardware.h"
-#include "SerialErrors.h"
 #include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 
 #include <algorithm>

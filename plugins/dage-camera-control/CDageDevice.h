@@ -5,7 +5,7 @@
 // that of any other command, tells whether the camera answers. Replies that make no sense (no acknowledge, an
 // exposure code the camera cannot have) are no answer, and the log says so.
 
-#include "CSerialDevice.h"
+#include "shared/devices/CSerialDevice.h"
 
 class CDageCommand;
 

@@ -2,7 +2,6 @@
 
 #include "CDageDevice.h"
 #include "CDagePalette.h"
-#include "SerialErrors.h"
 #include "app/CSessionLog.h"
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"
@@ -12,6 +11,7 @@
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // device's graphic (kept in its refcon) in the row's element square, its user name (or its name) and, once it has
 // a user name, its own name in italics below. A double click on the name renames the device in a small dialog.
 
-#include "CFilterwheel.h"
 #include "controls/CArrayPane.h"
+#include "shared/devices/CFilterwheel.h"
 #include "toolbox/ui/Dialogs.h"
 
 class CDeviceArrayPane : public CArrayPane {

@@ -6,10 +6,10 @@
 // position of every wheel into each captured layer, reports the devices to the session log and answers the
 // acquisition manager's request for the list. The devices belong to their plug-ins; the generic slots to it.
 
-#include "CFilterwheel.h"
 #include "COpticalFilter.h"
 #include "automation/CAutoModule.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CFilterwheel.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 

@@ -2,10 +2,10 @@
 // for, the record that keeps that choice, and the device pop-up menus of the panel and the task set-ups.
 
 #include "CFilterwheelAutoModule.h"
-#include "MGenericFilterwheel.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/devices/MGenericFilterwheel.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/DialogUtils.h"

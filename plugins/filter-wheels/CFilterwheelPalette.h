@@ -6,10 +6,10 @@
 // selected filters' descriptions, sort the devices. The palette keeps the filters or devices its list pane shows;
 // the devices belong to their plug-ins, and the graphics it makes for them are kept in their refcons.
 
-#include "CFilterwheel.h"
 #include "COpticalFilter.h"
 #include "foundation/CPtrArray.h"
 #include "plugin-host/CPIPalette.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CApertureArrayPane;
 class CColourTextPane;

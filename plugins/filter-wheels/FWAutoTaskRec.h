@@ -4,7 +4,7 @@
 // the id and kind of the chosen device (id 0 when none was chosen) and zeros. A record with another magic comes
 // from an older version of the tasks.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 #include "toolbox/storage/MacMemory.h"
 
 struct FWAutoTaskRec {

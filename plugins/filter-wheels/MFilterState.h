@@ -4,9 +4,9 @@
 // opening. The device is found again by its id and kind when the state is taken or put back; a device that is
 // no longer present makes both do nothing.
 
-#include "CFilterwheel.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "plugin-host/MState.h"
+#include "shared/devices/CFilterwheel.h"
 
 class MFilterState : public MState {
 public:

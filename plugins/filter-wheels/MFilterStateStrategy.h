@@ -2,8 +2,8 @@
 
 // Saved states of one filter device, named after it.
 
-#include "CFilterwheel.h"
 #include "plugin-host/MStateStrategy.h"
+#include "shared/devices/CFilterwheel.h"
 
 class MFilterStateStrategy : public MStateStrategy {
 public:

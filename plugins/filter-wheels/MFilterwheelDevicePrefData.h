@@ -3,9 +3,9 @@
 // The stored description of one filter device, matched to the device by its id: the user's name for it, whether
 // it follows capture, and the filter in each of its positions.
 
-#include "CFilterwheel.h"
 #include "MOpticalFilterPrefData.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CFilterwheel.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "MGenericFilterStateStrategy.h"
 
-#include "MGenericFilterwheel.h"
+#include "shared/devices/MGenericFilterwheel.h"
 
 bool MGenericFilterStateStrategy::IsStateValidInContext() const
 {

@@ -4,8 +4,8 @@
 // chosen from a pop-up of the devices of the task's kind (parameter 1) and kept in the task's settings by id,
 // kind and name, so that a task whose device is gone still says which one it was.
 
-#include "CFilterwheel.h"
 #include "automation/MAutomatorTask.h"
+#include "shared/devices/CFilterwheel.h"
 
 #include <string>
 

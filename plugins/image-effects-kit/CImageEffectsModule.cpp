@@ -21,7 +21,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "views/CBartender.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <memory>
 

@@ -2,14 +2,14 @@
 
 #include "CIntensifierExchange.h"
 #include "CIntensifierModule.h"
-#include "CSerialPort.h"
-#include "SerialErrorText.h"
-#include "SerialErrors.h"
-#include "TaskTexts.h"
 #include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/serial/CSerialPort.h"
+#include "shared/serial/SerialErrorText.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/events/Threads.h"
 
 #include <algorithm>

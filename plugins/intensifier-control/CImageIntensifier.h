@@ -7,7 +7,7 @@
 // not ready (not registered, no port, or it never took remote mode) every command fails at once without touching
 // the line: 12506 without a queue, otherwise the failure that kept it from starting (12500 without a port).
 
-#include "CSerialDevice.h"
+#include "shared/devices/CSerialDevice.h"
 
 #include <functional>
 #include <string>

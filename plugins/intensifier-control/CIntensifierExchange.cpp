@@ -1,7 +1,7 @@
 #include "CIntensifierExchange.h"
 
-#include "CSerialPort.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/serial/CSerialPort.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 // the line, so that nothing another poster sends to the queue (a serial task) lands between a command and its
 // acknowledge or reply.
 
-#include "CSerialCommand.h"
+#include "shared/serial/CSerialCommand.h"
 
 #include <functional>
 

@@ -2,11 +2,11 @@
 
 #include "CImageIntensifier.h"
 #include "CIntensifierPalette.h"
-#include "SerialErrors.h"
-#include "TaskTexts.h"
 #include "app/CSessionLog.h"
 #include "controls/CPaletteDock.h"
 #include "foundation/Failure.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 

@@ -3,10 +3,10 @@
 
 #include "CImageIntensifier.h"
 #include "CIntensifierModule.h"
-#include "TaskTexts.h"
 #include "automation/CParamList.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
+#include "shared/entry/TaskTexts.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "CImageIntensifier.h"
 #include "CIntensifierModule.h"
-#include "SerialErrors.h"
 #include "controls/CCheckBox.h"
 #include "controls/CClickIconPane.h"
 #include "controls/CSliderPanel.h"
@@ -11,6 +10,7 @@
 #include "foundation/Failure.h"
 #include "foundation/QXSound.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/quickdraw/Icons.h"

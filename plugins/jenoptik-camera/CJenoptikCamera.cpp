@@ -2,13 +2,14 @@
 
 #include "CJenoptikC14FrameGrabber.h"
 #include "MJenoptikC14ResStateStrategy.h"
-#include "PlugInEntry.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaverManager.h"
+#include "shared/entry/PlugInEntry.h"
 
 CJenoptikCamera* gJenoptikCamera = nullptr;
 short gRB = 0;
+const char* const gC14LibraryName = "C14 Library";
 
 namespace {
 

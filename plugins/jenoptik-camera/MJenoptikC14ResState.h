@@ -2,8 +2,8 @@
 
 // The Jenoptik C14's scan mode as a saved state.
 
-#include "MC14ResState.h"
 #include "foundation/TCL_CClassInfo.h"
+#include "shared/cameras/MC14ResState.h"
 
 class MJenoptikC14ResState : public MC14ResState {
 public:

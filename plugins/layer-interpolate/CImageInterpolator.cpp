@@ -1,7 +1,7 @@
 #include "CImageInterpolator.h"
 
 #include "CLayerInterpolate.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"

@@ -3,7 +3,7 @@
 #include "CImageInterpolator.h"
 #include "CLinearInterpolationDlg.h"
 #include "MLinearInterpolateSelLayersTask.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/CParamList.h"
 #include "automation/MAutomatorTask.h"
@@ -23,7 +23,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <cmath>
 

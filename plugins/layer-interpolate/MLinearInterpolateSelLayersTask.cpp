@@ -2,7 +2,7 @@
 
 #include "CImageInterpolator.h"
 #include "CLayerInterpolate.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/MAutomatorTaskSetupDialog.h"
 #include "documents/CBenchMainDocument.h"

@@ -1,7 +1,6 @@
 #include "CLeicaDC300FrameGrabber.h"
 
 #include "CLeicaDCCamera.h"
-#include "GrabberSupport.h"
 #include "app/CSessionLog.h"
 #include "controls/CBetterPopupPane.h"
 #include "controls/CButton.h"
@@ -14,6 +13,7 @@
 #include "plugin-host/CVideoButtonPane.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/CVideoPopupPane.h"
+#include "shared/cameras/GrabberSupport.h"
 #include "views/BusyCursors.h"
 
 #include <algorithm>

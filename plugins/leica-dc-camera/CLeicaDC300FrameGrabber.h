@@ -7,8 +7,8 @@
 // preview alike; a failed frame is tried once more, an aborted one never, and a frame that never comes is given up
 // after the exposure plus a margin.
 
-#include "DFCLibrary.h"
 #include "plugin-host/CFrameGrabber.h"
+#include "shared/cameras/DFCLibrary.h"
 
 #include <chrono>
 #include <vector>

@@ -4,7 +4,6 @@
 #include "CLeicaDC300FrameGrabber.h"
 
 #include "CLeicaDCCamera.h"
-#include "GrabberSupport.h"
 #include "app/CSessionLog.h"
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
@@ -13,6 +12,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "plugin-host/VideoUtilities.h"
+#include "shared/cameras/GrabberSupport.h"
 #include "views/BusyCursors.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 // The Leica DC500 camera: the C14 grabber, tied to this plug-in.
 
-#include "CC14BaseFrameGrabber.h"
+#include "shared/cameras/CC14BaseFrameGrabber.h"
 
 class CLeicaDC500FrameGrabber : public CC14BaseFrameGrabber {
 public:

@@ -4,13 +4,14 @@
 #include "CLeicaDC500FrameGrabber.h"
 #include "MLeicaDC300ScanStateStrategy.h"
 #include "MLeicaDC500ResStateStrategy.h"
-#include "PlugInEntry.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaverManager.h"
+#include "shared/entry/PlugInEntry.h"
 
 CLeicaDCCamera* gLeicaDCCamera = nullptr;
 short gRB = 0;
+const char* const gC14LibraryName = "DC500 Library";
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "CLeicaDC300FrameGrabber.h"
 #include "CLeicaDCCamera.h"
-#include "MC14ResState.h"
 #include "foundation/CStream.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/cameras/MC14ResState.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "MLeicaDC300ScanStateStrategy.h"
 
 #include "CLeicaDC300FrameGrabber.h"
-#include "MC14ResState.h"
 #include "MLeicaDC300ScanState.h"
+#include "shared/cameras/MC14ResState.h"
 
 MLeicaDC300ScanStateStrategy::MLeicaDC300ScanStateStrategy(const CBetterString& strategyName)
 {

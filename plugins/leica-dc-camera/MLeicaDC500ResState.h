@@ -2,8 +2,8 @@
 
 // The Leica DC500's scan mode as a saved state.
 
-#include "MC14ResState.h"
 #include "foundation/TCL_CClassInfo.h"
+#include "shared/cameras/MC14ResState.h"
 
 class MLeicaDC500ResState : public MC14ResState {
 public:

@@ -1,9 +1,9 @@
 #include "CMacroTasksExtra.h"
 
-#include "PlugInEntry.h"
-#include "TaskPanel.h"
-#include "TaskTexts.h"
-#include "TaskValues.h"
+#include "shared/entry/PlugInEntry.h"
+#include "shared/entry/TaskPanel.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/entry/TaskValues.h"
 
 #include "automation/CParamList.h"
 #include "automation/MAutomatorTask.h"

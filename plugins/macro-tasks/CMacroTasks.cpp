@@ -1,6 +1,6 @@
 #include "CMacroTasks.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include "automation/MAutomatorTask.h"
 #include "documents/CBenchMainDocument.h"

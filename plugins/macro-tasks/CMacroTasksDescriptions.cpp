@@ -2,7 +2,7 @@
 
 #include "CMacroTasks.h"
 
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"

@@ -2,9 +2,9 @@
 
 #include "CMacroTasks.h"
 
-#include "PaletteFileTable.h"
-#include "TaskTexts.h"
-#include "TaskValues.h"
+#include "shared/entry/PaletteFileTable.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/entry/TaskValues.h"
 
 #include "automation/CParamList.h"
 #include "documents/CBenchMainDocument.h"

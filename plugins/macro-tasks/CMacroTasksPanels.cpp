@@ -4,8 +4,8 @@
 #include "CMacroTasks.h"
 
 #include "CKeyWaitTaskDlg.h"
-#include "TaskPanel.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskPanel.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/CParamList.h"
 #include "files/CNavigation.h"

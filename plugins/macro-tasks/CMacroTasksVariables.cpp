@@ -4,8 +4,8 @@
 #include "CMacroTasks.h"
 
 #include "CKeyWaitTaskDlg.h"
-#include "TaskTexts.h"
-#include "TaskValues.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/entry/TaskValues.h"
 
 #include "app/CDoranthApp.h"
 #include "automation/CParamList.h"

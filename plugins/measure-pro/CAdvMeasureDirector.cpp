@@ -6,9 +6,9 @@
 #include "CMeasurements.h"
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
-#include "CROIStats.h"
 #include "CViewColumnsDlg.h"
 #include "MMeasureFieldDlg.h"
+#include "shared/analysis/CROIStats.h"
 
 #include "controls/CProgress.h"
 #include "documents/CBenchMainDocument.h"

@@ -1,7 +1,7 @@
 #include "CAdvMeasurements.h"
 
 #include "CAdvMeasureDirector.h"
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include "automation/AutomationRunner.h"
 #include "automation/CParamList.h"

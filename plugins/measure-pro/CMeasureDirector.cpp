@@ -14,7 +14,7 @@
 #include "CROIMeasure.h"
 #include "CROIMeasureList.h"
 #include "CROIMeasureOverlay.h"
-#include "CROIStats.h"
+#include "shared/analysis/CROIStats.h"
 
 #include "controls/CBetterScrollPane.h"
 #include "controls/CClickIconPane.h"

@@ -11,7 +11,7 @@
 #include "ColumnResources.h"
 #include "MeasureClasses.h"
 #include "MeasureNumberFormat.h"
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"

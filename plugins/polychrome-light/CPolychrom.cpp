@@ -4,7 +4,6 @@
 #include "MGetPolychromeWavelengthAutoTask.h"
 #include "MPolychromeState.h"
 #include "MPolychromeStateStrategy.h"
-#include "PlugInEntry.h"
 #include "app/CSessionLog.h"
 #include "controls/CPaletteDock.h"
 #include "controls/CValidatedText.h"
@@ -15,6 +14,7 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaverManager.h"
+#include "shared/entry/PlugInEntry.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/ui/Controls.h"
 

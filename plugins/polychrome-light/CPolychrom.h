@@ -6,11 +6,11 @@
 // selected store's wavelength, read a device's wavelength. The tasks only ask the control panes to act, through
 // broadcasts the panes of the named device carry out. The devices belong to their plug-ins.
 
-#include "CPolychromDevice.h"
-#include "DeviceManagers.h"
 #include "automation/CAutoModule.h"
 #include "foundation/CClassRegistry.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CPolychromDevice.h"
+#include "shared/devices/DeviceManagers.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 

@@ -5,7 +5,7 @@
 // the calibration dialog. The selected store follows the slider and the arrows, and the device follows the store.
 // The manager's tasks reach the pane through the manager's broadcasts; the device's through its own.
 
-#include "CPolychromDevice.h"
+#include "shared/devices/CPolychromDevice.h"
 #include "views/CPane.h"
 
 class CLightSpectrumPane;

@@ -2,8 +2,8 @@
 
 // The monochromator palette: one control pane per monochromator in a scrolling column.
 
-#include "CPolychromDevice.h"
 #include "plugin-host/CPIPalette.h"
+#include "shared/devices/CPolychromDevice.h"
 
 class CPolychromControlPane;
 class CViewArrayPane;

@@ -4,10 +4,10 @@
 // runner's trace instead of failing; what passes is handed to the device's control pane.
 
 #include "CPolychrom.h"
-#include "TaskTexts.h"
 #include "automation/CParamList.h"
 #include "foundation/CVariable.h"
 #include "foundation/FailureReporting.h"
+#include "shared/entry/TaskTexts.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 

@@ -3,8 +3,8 @@
 // The calibration dialog of a monochromator: the user types the wavelength actually seen for the device's present
 // one, which makes a calibration point; the reset button removes both points.
 
-#include "CPolychromDevice.h"
 #include "controls/CQuorvexDLOGDirector.h"
+#include "shared/devices/CPolychromDevice.h"
 
 class CPolychromeCalibrationDlg : public CQuorvexDLOGDirector {
 public:

@@ -3,7 +3,7 @@
 // A wavelength store button: its icon drawn on the colour of the store's wavelength, black outside the visible
 // range, in white where black would not stand out. It belongs to the radio group of its pane.
 
-#include "CNewIconButton.h"
+#include "shared/widgets/CNewIconButton.h"
 
 class CWaveIconButton : public CNewIconButton {
 public:

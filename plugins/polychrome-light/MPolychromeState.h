@@ -4,9 +4,9 @@
 // taken or put back, so that the state outlives the device objects; a device no longer present makes both do
 // nothing.
 
-#include "CPolychromDevice.h"
 #include "foundation/TCL_CClassInfo.h"
 #include "plugin-host/MState.h"
+#include "shared/devices/CPolychromDevice.h"
 
 class MPolychromeState : public MState {
 public:

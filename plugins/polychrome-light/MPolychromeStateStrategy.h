@@ -2,8 +2,8 @@
 
 // Saved states of one monochromator's wavelength, named after the device.
 
-#include "CPolychromDevice.h"
 #include "plugin-host/MStateStrategy.h"
+#include "shared/devices/CPolychromDevice.h"
 
 class MPolychromeStateStrategy : public MStateStrategy {
 public:

@@ -2,10 +2,10 @@
 
 #include "MQCamFrameGrabber.h"
 #include "MQCamIntensifierStateStrategy.h"
-#include "PlugInEntry.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaverManager.h"
+#include "shared/entry/PlugInEntry.h"
 
 CQImagingModule* gModule = nullptr;
 short gRB = 0;

@@ -4,7 +4,6 @@
 #include "MQCamFrameGrabber.h"
 
 #include "CQImagingModule.h"
-#include "GrabberSupport.h"
 #include "QCamLibrary.h"
 #include "app/CSessionLog.h"
 #include "foundation/AlertFunctions.h"
@@ -17,6 +16,7 @@
 #include "image/CGWorld.h"
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/cameras/GrabberSupport.h"
 #include "views/BusyCursors.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 
 #include "Bayer2RGB.h"
 #include "CQImagingModule.h"
-#include "GrabberSupport.h"
 #include "QCamLibrary.h"
 #include "app/CSessionLog.h"
 #include "foundation/CThread.h"
@@ -17,6 +16,7 @@
 #include "image/CGWorld.h"
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/VideoUtilities.h"
+#include "shared/cameras/GrabberSupport.h"
 #include "toolbox/base/PixelComponents.h"
 #include "views/BusyCursors.h"
 

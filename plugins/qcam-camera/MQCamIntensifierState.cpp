@@ -1,10 +1,10 @@
 #include "MQCamIntensifierState.h"
 
 #include "CQImagingModule.h"
-#include "GrabberSupport.h"
 #include "MQCamFrameGrabber.h"
 #include "foundation/CStream.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/cameras/GrabberSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "QCamLibrary.h"
 
-#include "MCallCFM.h"
+#include "shared/cameras/MCallCFM.h"
 
 #include <type_traits>
 

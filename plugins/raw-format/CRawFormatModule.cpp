@@ -4,7 +4,7 @@
 #include "CRawFormat.h"
 #include "RawFormatTexts.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <memory>
 

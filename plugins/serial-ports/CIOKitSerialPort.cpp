@@ -1,9 +1,9 @@
 #include "CIOKitSerialPort.h"
 
-#include "SerialErrors.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 
 #include <algorithm>

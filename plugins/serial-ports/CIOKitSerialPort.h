@@ -4,7 +4,7 @@
 // for exclusive use, run raw at the configured speed and framing. Waiting for data polls the line and lets the
 // other threads run meanwhile; nothing here blocks.
 
-#include "CSerialPort.h"
+#include "shared/serial/CSerialPort.h"
 
 #include <termios.h>
 

@@ -1,12 +1,12 @@
 #include "CSerialCommandQueue.h"
 
-#include "CSerialCommand.h"
-#include "CSerialPort.h"
-#include "SerialErrors.h"
 #include "SerialServerGlobals.h"
 #include "SerialSettingsText.h"
 #include "app/CSessionLog.h"
 #include "foundation/Failure.h"
+#include "shared/serial/CSerialCommand.h"
+#include "shared/serial/CSerialPort.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 

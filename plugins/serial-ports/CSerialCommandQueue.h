@@ -6,10 +6,10 @@
 // The thread stops itself when there is nothing to do; the next post starts it again. The port is opened only once
 // a device has registered for the queue in this run.
 
-#include "CSerialPortConfig.h"
-#include "CSerialQueue.h"
 #include "foundation/CBetterString.h"
 #include "foundation/CThread.h"
+#include "shared/serial/CSerialPortConfig.h"
+#include "shared/serial/CSerialQueue.h"
 
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "CSerialPortManager.h"
 
 #include "CSerialCommandQueue.h"
-#include "CSerialPort.h"
 #include "CSerialPreferencePage.h"
 #include "CSerialSettingsDialog.h"
 #include "SerialPrefsRecord.h"
@@ -11,6 +10,7 @@
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/serial/CSerialPort.h"
 #include "toolbox/base/TextUtils.h"
 #include "views/QXModalDialog.h"
 

@@ -5,8 +5,8 @@
 // serves the serial page of the preferences, where the user gives each device a port. A port serves at most one
 // queue: two queue threads never share a descriptor. Exactly one manager exists.
 
-#include "CSerialPortConfig.h"
 #include "foundation/CBetterString.h"
+#include "shared/serial/CSerialPortConfig.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"

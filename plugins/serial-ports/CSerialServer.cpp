@@ -3,10 +3,7 @@
 #include "CDummySerialPortManager.h"
 #include "CIOKitSerialPortManager.h"
 #include "CSerialCommandQueue.h"
-#include "CSerialDevice.h"
 #include "CSerialPortManager.h"
-#include "PlugInEntry.h"
-#include "SerialErrorText.h"
 #include "SerialServerGlobals.h"
 #include "app/CDoranthApp.h"
 #include "foundation/Failure.h"
@@ -14,6 +11,9 @@
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/devices/CSerialDevice.h"
+#include "shared/entry/PlugInEntry.h"
+#include "shared/serial/SerialErrorText.h"
 #include "toolbox/events/Threads.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // command queue), serves six general-purpose ports to automation through five tasks, forwards the serial page of
 // the preferences to the port manager and tells the devices when the application is about to close.
 
-#include "SerialErrors.h"
 #include "automation/CAutoModule.h"
+#include "shared/serial/SerialErrors.h"
 
 #include <vector>
 

@@ -2,11 +2,6 @@
 // the registered queues (by default the first task port). Each command is made on the task's stack and waited
 // for, so its failure ends the task with its code.
 
-#include "CFlushSerialCommand.h"
-#include "CReceiveByteSerialCommand.h"
-#include "CReceiveOnlySerialCommand.h"
-#include "CSendByteSerialCommand.h"
-#include "CSendOnlySerialCommand.h"
 #include "CSerialCommandQueue.h"
 #include "CSerialServer.h"
 #include "SerialServerGlobals.h"
@@ -16,6 +11,11 @@
 #include "foundation/CFloatVariable.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
+#include "shared/serial/CFlushSerialCommand.h"
+#include "shared/serial/CReceiveByteSerialCommand.h"
+#include "shared/serial/CReceiveOnlySerialCommand.h"
+#include "shared/serial/CSendByteSerialCommand.h"
+#include "shared/serial/CSendOnlySerialCommand.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/DialogUtils.h"

@@ -4,7 +4,7 @@
 // a button that loads the device's own defaults, OK enabled only while a pop-up shows another value than the
 // settings the dialog opened with. The handshake is not shown and is kept as it was.
 
-#include "CSerialPortConfig.h"
+#include "shared/serial/CSerialPortConfig.h"
 #include "toolbox/ui/Dialogs.h"
 
 class CBetterString;

@@ -4,7 +4,7 @@
 // its device identity and name, its line settings and the name of its port. Big-endian; strings are their bytes
 // and a 0 byte. A short or damaged record reads as none.
 
-#include "CSerialPortConfig.h"
+#include "shared/serial/CSerialPortConfig.h"
 #include "toolbox/base/MacTypes.h"
 
 #include <optional>

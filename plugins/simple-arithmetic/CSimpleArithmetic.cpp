@@ -2,7 +2,7 @@
 
 #include "CSimpleArithmeticTool.h"
 #include "MSimpleArithmeticSelLayersAutoTask.h"
-#include "TaskTexts.h"
+#include "shared/entry/TaskTexts.h"
 
 #include "automation/CParamList.h"
 #include "automation/MAutomatorTask.h"
@@ -20,7 +20,7 @@
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 // A simulated aperture: openings 0-100, set at once.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CDummyAperture : public CFilterwheel {
 public:

@@ -2,7 +2,7 @@
 
 // The simulated z drive: moves at once in memory, and by itself from idle time while a velocity is set.
 
-#include "CFocusDrive.h"
+#include "shared/devices/CFocusDrive.h"
 
 class CDummyFDrive : public CFocusDrive {
 public:

@@ -2,7 +2,7 @@
 
 // A simulated filter wheel: wheel n has 2n + 2 positions and moves at once.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CDummyFilterwheel : public CFilterwheel {
 public:

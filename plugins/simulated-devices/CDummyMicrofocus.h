@@ -2,7 +2,7 @@
 
 // A simulated fine-focus device; its autofocus wanders by a pseudo-random amount.
 
-#include "CMicrofocus.h"
+#include "shared/devices/CMicrofocus.h"
 
 class CDummyMicrofocus : public CMicrofocus {
 public:

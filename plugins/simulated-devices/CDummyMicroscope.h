@@ -3,7 +3,7 @@
 // The simulated microscope stand: the base's defaults, its light paths from the plug-in's texts and a menu of its
 // own in the microscope palette whose one command beeps.
 
-#include "CMicroscope.h"
+#include "shared/devices/CMicroscope.h"
 
 class CDummyMicroscope : public CMicroscope {
 public:

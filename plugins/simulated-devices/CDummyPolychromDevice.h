@@ -3,7 +3,7 @@
 // A simulated monochromator: 300-800 nm in 1 nm steps, tuned at once. It reads its stores and calibration when made
 // and writes them when deleted.
 
-#include "CPolychromDevice.h"
+#include "shared/devices/CPolychromDevice.h"
 
 class CDummyPolychromDevice : public CPolychromDevice {
 public:

@@ -2,7 +2,7 @@
 
 // A simulated shutter: opens and closes at once.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CDummyShutter : public CFilterwheel {
 public:

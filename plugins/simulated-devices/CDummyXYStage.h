@@ -3,7 +3,7 @@
 // The simulated XY stage: 0-100000 on both axes at 0.5 um a unit; moves at once, and by itself from idle time
 // while a speed is set. Its calibration only shows its progress.
 
-#include "CStageDevice.h"
+#include "shared/devices/CStageDevice.h"
 
 class CDummyXYStage : public CStageDevice {
 public:

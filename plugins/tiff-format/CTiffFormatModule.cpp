@@ -6,7 +6,7 @@
 
 #include "plugin-host/CPlugLoader.h"
 
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <memory>
 

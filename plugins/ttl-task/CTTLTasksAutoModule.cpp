@@ -1,10 +1,10 @@
 #include "CTTLTasksAutoModule.h"
 
 #include "CZephra2QuilletDevice.h"
-#include "PlugInEntry.h"
-#include "TaskPanel.h"
-#include "TaskTexts.h"
-#include "TaskValues.h"
+#include "shared/entry/PlugInEntry.h"
+#include "shared/entry/TaskPanel.h"
+#include "shared/entry/TaskTexts.h"
+#include "shared/entry/TaskValues.h"
 
 #include "automation/CParamList.h"
 #include "foundation/CException.h"

@@ -1,8 +1,8 @@
 #include "CIterativeDeconvolution.h"
 
 #include "CIterativeDeconvolutionDlg.h"
-#include "CKRVLayerScalePane.h"
 #include "VolumeRestoreGlobals.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include "automation/MAutomatorTask.h"
 #include "automation/MDoCommandAutoTask.h"
@@ -28,8 +28,8 @@
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
-#include "PlugInEntry.h"
-#include "ResultDocument.h"
+#include "shared/entry/PlugInEntry.h"
+#include "shared/entry/ResultDocument.h"
 
 CIterativeDeconvolution* gDeconvolution = nullptr;
 

@@ -1,12 +1,12 @@
 #include "CIterativeDeconvolutionDlg.h"
 
 #include "CIterativeDeconvolution.h"
-#include "CKRVLayerScalePane.h"
 #include "VolumeRestoreGlobals.h"
 #include "XFFTVolume.h"
 #include "XStackGeometry.h"
 #include "memory/XLock.h"
 #include "memory/XMemoryHandle.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include "controls/CBetterPopupPane.h"
 #include "controls/CSettingSaverUI.h"
@@ -28,7 +28,7 @@
 #include "toolbox/ui/Dialogs.h"
 #include "views/CWindow.h"
 
-#include "PlugInUtilities.h"
+#include "shared/entry/PlugInUtilities.h"
 
 #include <cmath>
 #include <new>

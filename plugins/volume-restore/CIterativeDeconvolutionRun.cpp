@@ -3,14 +3,14 @@
 
 #include "CIterativeDeconvolution.h"
 #include "CIterativeDeconvolutionDlg.h"
-#include "CKRVLayerScalePane.h"
-#include "MCaldrisUserDataUtils.h"
 #include "VolumeRestoreGlobals.h"
 #include "XCalculatePSF.h"
 #include "XEstimatePreview.h"
 #include "XFFTVolume.h"
 #include "XStackGeometry.h"
 #include "memory/XLock.h"
+#include "shared/entry/MCaldrisUserDataUtils.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include "controls/CBetterPopupPane.h"
 #include "controls/CProgress.h"

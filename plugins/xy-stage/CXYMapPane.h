@@ -6,8 +6,8 @@
 // two axes scale independently; y grows downwards as on the stage. A travel range without width or height is
 // drawn as a point at the inset bounds' top-left in that direction.
 
-#include "CStageDevice.h"
 #include "XYMapScale.h"
+#include "shared/devices/CStageDevice.h"
 #include "views/CPanorama.h"
 
 #include <memory>

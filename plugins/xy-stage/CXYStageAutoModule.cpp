@@ -1,9 +1,8 @@
 #include "CXYStageAutoModule.h"
 
 #include "CUserDataFormatXYStageStrategy.h"
-#include "CXYStageWindowDirector.h"
 #include "CXYStagePalette.h"
-#include "TaskTexts.h"
+#include "CXYStageWindowDirector.h"
 #include "XYPointListRecord.h"
 #include "XYStageSettings.h"
 #include "app/CSessionLog.h"
@@ -21,6 +20,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/entry/TaskTexts.h"
 #include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CWindow.h"

@@ -6,10 +6,10 @@
 // and the stored points as preference records, tells the other modules when a stage calibrates, writes the stage
 // position into each captured layer and runs the stage tasks. The stages belong to their plug-ins.
 
-#include "CStageDevice.h"
-#include "DeviceManagers.h"
 #include "automation/CAutoModule.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CStageDevice.h"
+#include "shared/devices/DeviceManagers.h"
 #include "toolbox/ui/Menus.h"
 
 #include <string>

@@ -3,13 +3,13 @@
 // and the stored-point operations that the tasks, the palette and the points window share.
 
 #include "CXYStageAutoModule.h"
-#include "TaskTexts.h"
 #include "XYMoveTaskRec.h"
 #include "XYPointInfoRec.h"
 #include "automation/CParamList.h"
 #include "foundation/CArray.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
+#include "shared/entry/TaskTexts.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/quickdraw/Fonts.h"
 #include "views/DialogUtils.h"

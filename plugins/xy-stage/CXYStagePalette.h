@@ -5,9 +5,9 @@
 // at a speed growing with the knob's displacement and with the time it is held out, and a button that adds the
 // stage position to the stored points.
 
-#include "CStageDevice.h"
 #include "foundation/CPtrArray.h"
 #include "plugin-host/CPIPalette.h"
+#include "shared/devices/CStageDevice.h"
 
 class CClickIconPane;
 class CJoystickPane;

@@ -1,7 +1,6 @@
 #include "CXYStageWindowDirector.h"
 
 #include "CXYStageAutoModule.h"
-#include "DeviceManagers.h"
 #include "RouteAnnealing.h"
 #include "XYPointDialogs.h"
 #include "XYPointNumbering.h"
@@ -12,6 +11,7 @@
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/devices/DeviceManagers.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/ui/Dialogs.h"
 #include "views/BusyCursors.h"

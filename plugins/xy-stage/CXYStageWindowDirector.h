@@ -6,10 +6,10 @@
 // area from where the stage stands (with one level of undo) and keeps its own settings ('XYMG'). The stage manager
 // makes it once at start-up, reads its list and tells it of every position, travel and working-area change.
 
-#include "CStageDevice.h"
 #include "XYAutoPlaceRec.h"
 #include "XYPointSorting.h"
 #include "foundation/LongCoordinates.h"
+#include "shared/devices/CStageDevice.h"
 #include "views/CDirector.h"
 
 #include <vector>

@@ -6,10 +6,10 @@
 // the drive to the acquisition manager for z-stacks, writes the focus position into each captured layer and runs
 // the focus tasks. The devices belong to their plug-ins, the serial controller to the manager.
 
-#include "CFocusDrive.h"
-#include "DeviceManagers.h"
 #include "automation/CAutoModule.h"
 #include "foundation/CPtrArray.h"
+#include "shared/devices/CFocusDrive.h"
+#include "shared/devices/DeviceManagers.h"
 
 #include <memory>
 

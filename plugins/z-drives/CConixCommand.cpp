@@ -1,9 +1,9 @@
 #include "CConixCommand.h"
 
-#include "CSerialPort.h"
-#include "SerialErrors.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/serial/CSerialPort.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 

@@ -6,7 +6,7 @@
 // taken only by the kind of command that asks for it: a position query (ids 1 and 3) by a number, a move (id 2)
 // by a bare ':A'; a late answer of an earlier command that gave up waiting is passed over.
 
-#include "CSerialCommand.h"
+#include "shared/serial/CSerialCommand.h"
 
 class CConixCommand : public CSerialCommand {
 public:

@@ -2,12 +2,12 @@
 
 #include "CConix.h"
 #include "CConixCommand.h"
-#include "SerialErrors.h"
 #include "app/CSessionLog.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/events/Threads.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // micrometre ("WZ"); which one is connected is found out when the controller first answers. Replies arrive on the
 // line's queue thread, which updates the position and the motion flag.
 
-#include "CFocusDrive.h"
+#include "shared/devices/CFocusDrive.h"
 
 class CConixFDrive : public CFocusDrive {
 public:

@@ -2,11 +2,11 @@
 
 #include "CConix.h"
 #include "CFDrive.h"
-#include "COtherStepsDlgDirector.h"
 #include "controls/CColourTextPane.h"
 #include "controls/CMiniMBarPane.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/widgets/COtherStepsDlgDirector.h"
 #include "views/CPaneBorder.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "CConix.h"
 #include "CFDrive.h"
-#include "ThumbTracking.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "shared/widgets/ThumbTracking.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "views/CApplication.h"

@@ -5,9 +5,9 @@
 
 #include "CConix.h"
 #include "CFDrive.h"
-#include "TaskTexts.h"
 #include "automation/CParamList.h"
 #include "foundation/CVariable.h"
+#include "shared/entry/TaskTexts.h"
 #include "toolbox/base/BigEndian.h"
 #include "views/DialogUtils.h"
 

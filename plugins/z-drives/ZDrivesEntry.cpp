@@ -1,5 +1,5 @@
 #include "CConix.h"
-#include "PlugInEntry.h"
+#include "shared/entry/PlugInEntry.h"
 
 CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
 {

@@ -3,7 +3,7 @@
 // A motorised diaphragm of a classic Zeiss stand (component c of the "HPCs" family), set in steps. Its openings
 // are kept from 0 and sent and read from 1; the largest is the stand's maximum less one.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CZeissAperture : public CFilterwheel {
 public:

@@ -1,8 +1,8 @@
 #include "CZeissCommand.h"
 
-#include "CHexidecimal.h"
-#include "SerialErrors.h"
 #include "foundation/Failure.h"
+#include "shared/serial/CHexidecimal.h"
+#include "shared/serial/SerialErrors.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // line, which starts with a two-letter prefix. A reply that does not hold what its reader expects fails with
 // 12504, as any malformed reply on a serial line does.
 
-#include "CSerialCommand.h"
+#include "shared/serial/CSerialCommand.h"
 
 class CZeissCommand : public CSerialCommand {
 public:

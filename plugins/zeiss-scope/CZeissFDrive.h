@@ -5,7 +5,7 @@
 // brought to a target from below with a creeping correction; newer ones ("ZM" focus type) go in one move. On the
 // stands of type 4 the stand itself ("HP") addresses the drive, elsewhere the focus unit ("FP").
 
-#include "CFocusDrive.h"
+#include "shared/devices/CFocusDrive.h"
 
 class CZeissCommand;
 

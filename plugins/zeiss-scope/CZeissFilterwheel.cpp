@@ -2,12 +2,12 @@
 
 #include "CZeissCommand.h"
 #include "CZeissHardware.h"
-#include "SerialErrors.h"
 #include "ZeissFilterDevice.h"
 #include "ZeissLine.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 

@@ -3,7 +3,7 @@
 // A motorised turret or filter wheel of a classic Zeiss stand (component c of the "HPCr" family), polled while
 // the stand is online. A wheel of two positions is offered as a shutter: position 1 closed, 2 open.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CZeissFilterwheel : public CFilterwheel {
 public:

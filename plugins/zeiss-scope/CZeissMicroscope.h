@@ -4,7 +4,7 @@
 // with its photo preset, the light-path prisms and the AttoArc 2 lamp controller. What the stand has is found when
 // it comes online and published as capability bits; the nosepiece, the lamp and the light path are polled in turn.
 
-#include "CMicroscope.h"
+#include "shared/devices/CMicroscope.h"
 
 class CZeissMicroscope : public CMicroscope {
 public:

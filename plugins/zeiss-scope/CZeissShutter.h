@@ -4,7 +4,7 @@
 // state is what the stand last reported; a waiting change returns once the stand reports it, and fails with
 // 12503, the state as it was, when the stand does not. The Axiovert and CAN shutters speak other command words.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 class CZeissShutter : public CFilterwheel {
 public:

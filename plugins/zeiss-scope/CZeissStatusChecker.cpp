@@ -2,9 +2,9 @@
 
 #include "CZeissCommand.h"
 #include "CZeissHardware.h"
-#include "SerialErrors.h"
 #include "ZeissLine.h"
 #include "app/CSessionLog.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 

@@ -5,7 +5,7 @@
 // the third failure counted since then takes it offline. A stand answers the probe "PFHello" with the same text;
 // one that does not, but answers the application version query with a stand reply, is online too.
 
-#include "CSerialDevice.h"
+#include "shared/devices/CSerialDevice.h"
 
 class CZeissStatusChecker : public CSerialDevice {
 public:

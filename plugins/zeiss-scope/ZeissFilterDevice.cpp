@@ -1,8 +1,8 @@
 #include "ZeissFilterDevice.h"
 
-#include "CSerialDevice.h"
 #include "CZeissCommand.h"
 #include "ZeissLine.h"
+#include "shared/devices/CSerialDevice.h"
 #include "toolbox/events/Threads.h"
 
 namespace zeiss {

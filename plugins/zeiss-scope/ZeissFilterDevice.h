@@ -4,7 +4,7 @@
 // four-character code plus a number, and the synchronous presence query of their component, which a fitted and
 // motorised component answers with 2.
 
-#include "CFilterwheel.h"
+#include "shared/devices/CFilterwheel.h"
 
 namespace zeiss {
 

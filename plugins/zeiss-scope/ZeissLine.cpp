@@ -1,10 +1,10 @@
 #include "ZeissLine.h"
 
-#include "CSerialDevice.h"
-#include "CSerialPortConfig.h"
 #include "CZeissHardware.h"
 #include "CZeissResponselessCommand.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/devices/CSerialDevice.h"
+#include "shared/serial/CSerialPortConfig.h"
 
 namespace zeiss {
 

@@ -1,6 +1,6 @@
 // The descriptive user data a result layer takes from its source: exactly the thirteen keys.
 
-#include "MCaldrisUserDataUtils.h"
+#include "shared/entry/MCaldrisUserDataUtils.h"
 
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"

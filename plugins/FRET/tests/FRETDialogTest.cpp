@@ -16,7 +16,7 @@
 #include "toolbox/ui/Windows.h"
 #include "views/CControl.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

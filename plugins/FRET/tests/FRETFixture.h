@@ -14,7 +14,7 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/Resources.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

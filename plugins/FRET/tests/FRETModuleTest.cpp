@@ -8,7 +8,7 @@
 #include "support/AutomationTestRunner.h"
 #include "toolbox/storage/MacMemory.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "WidgetTestSupport.h"
 
-#include "CNewIconButton.h"
-#include "CNewIconPane.h"
+#include "shared/widgets/CNewIconButton.h"
+#include "shared/widgets/CNewIconPane.h"
 #include "toolbox/base/PixelComponents.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // A stand of another device plug-in for the microscope tests: eight places, every capability, and the moves and
 // light paths it was asked for.
 
-#include "CMicroscope.h"
 #include "foundation/CStringTable.h"
+#include "shared/devices/CMicroscope.h"
 
 #include <vector>
 

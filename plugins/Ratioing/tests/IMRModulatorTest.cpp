@@ -1,5 +1,5 @@
-#include "CIMRModulatorTool.h"
 #include "RatioImages.h"
+#include "shared/analysis/CIMRModulatorTool.h"
 
 #include "foundation/CException.h"
 #include "foundation/Failure.h"

@@ -1,7 +1,7 @@
 #include "CLayerListBox.h"
 #include "CViewMenuPane.h"
-#include "PlugInUtilities.h"
 #include "RatioFixture.h"
+#include "shared/entry/PlugInUtilities.h"
 
 #include <gtest/gtest.h>
 

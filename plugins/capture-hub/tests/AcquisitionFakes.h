@@ -2,11 +2,11 @@
 
 // A focus drive, filter devices and device modules that note what the acquisition asks of them.
 
-#include "CFilterwheel.h"
-#include "CFocusDrive.h"
-#include "MGenericFilterwheel.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugIn.h"
+#include "shared/devices/CFilterwheel.h"
+#include "shared/devices/CFocusDrive.h"
+#include "shared/devices/MGenericFilterwheel.h"
 
 #include <utility>
 #include <vector>

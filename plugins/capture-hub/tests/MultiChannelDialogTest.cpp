@@ -1,12 +1,12 @@
 #include "AcquisitionFakes.h"
 #include "CAcquireMultiChannelTimeDlg.h"
 #include "CAcquireMultiChannelZStackDlg.h"
-#include "FilterPositionInfo.h"
 #include "HubFixture.h"
 #include "MAcquisitionChannel.h"
 #include "foundation/CArray.h"
 #include "foundation/CVoidPtrArray.h"
 #include "plugin-host/MStateSaver.h"
+#include "shared/devices/FilterPositionInfo.h"
 #include "support/ExternalTools.h"
 
 #include <cstring>

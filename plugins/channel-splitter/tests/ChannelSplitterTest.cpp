@@ -3,8 +3,8 @@
 #include "automation/AutomationRunner.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
-#include "foundation/CTimeStamp.h"
 #include "foundation/CStringVariable.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/CVariable.h"
 #include "foundation/MFileSpec.h"
 #include "image/CDeepGrayGWorld.h"
@@ -23,7 +23,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

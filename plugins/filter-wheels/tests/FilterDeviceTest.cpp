@@ -1,6 +1,6 @@
-#include "CFilterwheel.h"
-#include "MGenericFilterwheel.h"
 #include "foundation/Failure.h"
+#include "shared/devices/CFilterwheel.h"
+#include "shared/devices/MGenericFilterwheel.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #include "views/CBartender.h"
 #include "views/CDirectorOwner.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

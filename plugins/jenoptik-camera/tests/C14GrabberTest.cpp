@@ -1,5 +1,4 @@
 #include "CJenoptikC14FrameGrabber.h"
-#include "CameraTestSupport.h"
 #include "MJenoptikC14ResState.h"
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
@@ -10,6 +9,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 #include "toolbox/events/EventDriver.h"

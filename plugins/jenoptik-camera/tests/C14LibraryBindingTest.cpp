@@ -1,6 +1,6 @@
-#include "C14Library.h"
-#include "MCallCFM.h"
 #include "cameras/SimulatedSensor.h"
+#include "shared/cameras/C14Library.h"
+#include "shared/cameras/MCallCFM.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/MacErrors.h"
 

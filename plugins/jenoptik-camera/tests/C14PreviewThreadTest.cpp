@@ -1,8 +1,8 @@
 #include "CJenoptikC14FrameGrabber.h"
-#include "CameraTestSupport.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CThread.h"
 #include "image/CGWorld.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>

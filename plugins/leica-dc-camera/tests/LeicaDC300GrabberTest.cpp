@@ -1,6 +1,5 @@
 #include "CLeicaDC300FrameGrabber.h"
 #include "CLeicaDCCamera.h"
-#include "CameraTestSupport.h"
 #include "MLeicaDC300ScanState.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
@@ -8,6 +7,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 

@@ -14,7 +14,7 @@
 #include "toolbox/ui/Dialogs.h"
 #include "views/DialogUtils.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,7 @@
 #include "views/CClipboard.h"
 #include "views/DialogUtils.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CROIStats.h"
 #include "MeasureFixture.h"
+#include "shared/analysis/CROIStats.h"
 
 #include "image/CCalibration.h"
 #include "toolbox/base/PixelComponents.h"

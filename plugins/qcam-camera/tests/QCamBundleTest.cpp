@@ -2,7 +2,6 @@
 // found by name from the bundle, its grabber asked for and chosen as the acquisition manager asks for and chooses
 // it, and frames taken.
 
-#include "PlugInTestSupport.h"
 #include "app/CDoranthApp.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
@@ -13,6 +12,7 @@
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 #include "toolbox/storage/Files.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 #include "CQImagingModule.h"
-#include "CameraTestSupport.h"
 #include "MQCamFrameGrabber.h"
 #include "app/CSessionLog.h"
 #include "app/CTimeStampMsg.h"
@@ -9,6 +8,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 #include "toolbox/base/PixelComponents.h"

@@ -1,7 +1,7 @@
 #include "CQImagingModule.h"
-#include "CameraTestSupport.h"
 #include "MQCamIntensifierState.h"
 #include "MQCamIntensifierStateStrategy.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
 
 #include <gtest/gtest.h>
 

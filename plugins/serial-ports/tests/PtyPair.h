@@ -3,7 +3,7 @@
 // A pseudo-terminal pair for the serial tests: the program opens the terminal side by its path as it would a
 // serial adapter; the test plays the device on the controlling side, from this thread or a peer thread.
 
-#include "CSerialPortConfig.h"
+#include "shared/serial/CSerialPortConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "CIOKitSerialPort.h"
 #include "PtyPair.h"
-#include "SerialErrors.h"
 #include "SerialSettingsText.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
+#include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/Clock.h"
 

@@ -1,11 +1,11 @@
 #include "CIOKitSerialPort.h"
-#include "CReceiveOnlySerialCommand.h"
-#include "CSendOnlySerialCommand.h"
 #include "CSerialCommandQueue.h"
-#include "CSerialDevice.h"
-#include "SerialErrors.h"
 #include "SerialFixture.h"
 #include "foundation/Failure.h"
+#include "shared/devices/CSerialDevice.h"
+#include "shared/serial/CReceiveOnlySerialCommand.h"
+#include "shared/serial/CSendOnlySerialCommand.h"
+#include "shared/serial/SerialErrors.h"
 
 #include <gtest/gtest.h>
 

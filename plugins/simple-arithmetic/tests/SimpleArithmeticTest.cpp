@@ -23,7 +23,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
-#include "tests/PlugInTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CKRVLayerScalePane.h"
 #include "DeconvolutionFixture.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include "support/ScreenPictures.h"
 #include "views/CWindow.h"

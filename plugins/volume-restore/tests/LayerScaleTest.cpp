@@ -1,4 +1,4 @@
-#include "CKRVLayerScalePane.h"
+#include "shared/widgets/CKRVLayerScalePane.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "CDummyXYStage.h"
 #include "CXYStageAutoModule.h"
-#include "DeviceManagerHarness.h"
 #include "XYPointInfoRec.h"
 #include "XYPointListRecord.h"
 #include "XYStageSettings.h"
 #include "foundation/CArray.h"
+#include "shared/devices/tests/DeviceManagerHarness.h"
 
 #include <cstring>
 #include <memory>

@@ -3,7 +3,6 @@
 #include "CXYPointArrayPane.h"
 #include "CXYStageAutoModule.h"
 #include "CXYStageWindowDirector.h"
-#include "DeviceManagerHarness.h"
 #include "XYPointListRecord.h"
 #include "XYPointNumbering.h"
 #include "XYPointSorting.h"
@@ -12,6 +11,7 @@
 #include "controls/CMiniMBarPane.h"
 #include "foundation/CArray.h"
 #include "foundation/ScopeGuard.h"
+#include "shared/devices/tests/DeviceManagerHarness.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/ui/Dialogs.h"
@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>

@@ -2,10 +2,10 @@
 // kept between runs, the lamp, the light path and the nosepiece.
 #include "CZeissFDrive.h"
 #include "CZeissMicroscope.h"
-#include "DeviceManagers.h"
 #include "ZeissStandFixture.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/Preferences.h"
+#include "shared/devices/DeviceManagers.h"
 #include "support/AutomationTestRunner.h"
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"

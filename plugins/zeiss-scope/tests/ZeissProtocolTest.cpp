@@ -1,8 +1,8 @@
 // The number encodings of the Zeiss command language and of the shared hexadecimal class, and the focus drive's
 // slow-move speed code.
-#include "CHexidecimal.h"
 #include "CZeissCommand.h"
 #include "CZeissFDrive.h"
+#include "shared/serial/CHexidecimal.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "CZeissMicroscope.h"
 #include "CZeissShutter.h"
 #include "CZeissStatusChecker.h"
-#include "DeviceManagers.h"
 #include "ZeissStandFixture.h"
+#include "shared/devices/DeviceManagers.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A plug-in for the host's tests built on the shared entry dispatcher: its module keeps every default and counts
 // the automation calls and notes the preference calls it gets, and fails what ProbeMessages.h lists.
 
-#include "PlugInEntry.h"
 #include "ProbeMessages.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include "foundation/Failure.h"
 

@@ -2,11 +2,11 @@
 // layer of a captured frame) and lists three grabbers of its own, the second of which cannot be made. Like the
 // camera grabbers, its grabbers save no settings and refuse a null settings handle.
 
-#include "PlugInEntry.h"
 #include "SpyMessages.h"
 #include "foundation/Failure.h"
 #include "image/CLayer.h"
 #include "plugin-host/CFrameGrabber.h"
+#include "shared/entry/PlugInEntry.h"
 
 #include <cstring>
 

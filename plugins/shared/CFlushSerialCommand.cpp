@@ -1,6 +1,0 @@
-#include "CFlushSerialCommand.h"
-
-void CFlushSerialCommand::Execute(CSerialPort& port)
-{
-    RunExecution([&] { Flush(port); });
-}

@@ -1,9 +1,0 @@
-#include "CReceiveOnlySerialCommand.h"
-
-void CReceiveOnlySerialCommand::Flush(CSerialPort&)
-{
-}
-
-void CReceiveOnlySerialCommand::Send(CSerialPort&, const CBetterString&)
-{
-}

@@ -1,5 +1,0 @@
-#include "CSendOnlySerialCommand.h"
-
-void CSendOnlySerialCommand::Receive(CSerialPort&, CBetterString&)
-{
-}

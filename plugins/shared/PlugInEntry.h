@@ -1,8 +1,0 @@
-#pragma once
-
-// What a plug-in provides for the shared entry dispatcher (PlugInEntry.cpp, compiled into every plug-in): its
-// module, made at message 1. The dispatcher deletes it after message 2.
-
-#include "automation/CAutoModule.h"
-
-CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc callback);

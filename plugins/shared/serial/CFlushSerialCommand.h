@@ -1,0 +1,10 @@
+#pragma once
+
+// Only drops what the device sent: no write, no reply.
+
+#include "shared/serial/CSerialCommand.h"
+
+class CFlushSerialCommand : public CSerialCommand {
+public:
+    void Execute(CSerialPort& port) override;
+};

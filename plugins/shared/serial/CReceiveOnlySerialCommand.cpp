@@ -1,0 +1,9 @@
+#include "shared/serial/CReceiveOnlySerialCommand.h"
+
+void CReceiveOnlySerialCommand::Flush(CSerialPort&)
+{
+}
+
+void CReceiveOnlySerialCommand::Send(CSerialPort&, const CBetterString&)
+{
+}

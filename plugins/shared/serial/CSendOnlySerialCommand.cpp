@@ -1,0 +1,5 @@
+#include "shared/serial/CSendOnlySerialCommand.h"
+
+void CSendOnlySerialCommand::Receive(CSerialPort&, CBetterString&)
+{
+}
