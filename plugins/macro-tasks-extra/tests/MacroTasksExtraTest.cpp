@@ -12,6 +12,7 @@
 #include "image/tests/LayerTestSupport.h"
 #include "support/AutomationTestRunner.h"
 #include "support/CompiledResources.h"
+#include "support/ScreenPictures.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
@@ -221,6 +222,7 @@ TEST_F(MacroTasksExtraTest, PanelsMapQualifiersAndTypesToTheirItems)
     SetItemValue(dialog, 2, 3);
     SetItemValue(dialog, 4, 1);
     DrawDialog(dialog);
+    (void)quorvex_test::ScreenPicture(bounds);
     module->AutoAcceptSetupPanel(&setup);
     const UInt8* data = reinterpret_cast<const UInt8*>(*setup.settings);
     EXPECT_EQ(toolbox::LoadBE16(data), 5);

@@ -61,7 +61,7 @@ void SendTaskText(const taskExecuteRec* task, short selector, const std::string&
 {
     if (!task || !task->callback)
         return;
-    if (selector == kTaskCallbackShowText) {
+    if (selector == kTaskCallbackMessage || selector == kTaskCallbackShowText || selector == kTaskCallbackErrorText) {
         task->callback(task->callbackReference, selector, const_cast<char*>(text.c_str()));
         return;
     }

@@ -23,7 +23,8 @@ std::string MenuItemText(CModule* module, short menuID, short item);
 // Entry index of 'STR#' listID from the module's resources; empty when missing.
 std::string ModuleText(CModule* module, short listID, short index);
 // Sends text to the runner's callback with selector (kTaskCallbackTraceError and its kin take a length-prefixed
-// text, kTaskCallbackShowText a zero-terminated one). Nothing without a callback.
+// text; kTaskCallbackMessage, kTaskCallbackShowText and kTaskCallbackErrorText a zero-terminated one). Nothing
+// without a callback.
 void SendTaskText(const taskExecuteRec* task, short selector, const std::string& text);
 // The control of a task's set-up panel item (numbered from the panel's first item), or null.
 ControlRef SetupPanelControl(const taskSetupRec* setup, short item);

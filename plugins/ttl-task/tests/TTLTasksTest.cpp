@@ -10,10 +10,13 @@
 #include "support/AutomationTestRunner.h"
 #include "support/CompiledResources.h"
 #include "support/NumpyScript.h"
+#include "support/ScreenPictures.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/DialogUtils.h"
 
 #include "shared/entry/tests/PlugInTestSupport.h"
 
@@ -298,4 +301,37 @@ TEST_F(TTLTasksTest, RecordsReadBackWithStructAndShortOnesTakeTheDefaults)
     device.calls.clear();
     EXPECT_EQ(shortRecord.Run(), 0);
     EXPECT_EQ(device.calls.back(), "ttl 2 0");
+}
+
+TEST_F(TTLTasksTest, SetPortsPanelShowsTheBitsAndKeepsThemBack)
+{
+    Rect bounds = { 40, 40, 240, 320 };
+    Str255 title = { 0 };
+    Handle items = Get1Resource('DITL', 11951);
+    ASSERT_NE(items, nullptr);
+    DialogRef dialog = NewColorDialog(nullptr, &bounds, title, true, movableDBoxProc, WindowPtr(-1), false, 0, items);
+    ASSERT_NE(dialog, nullptr);
+    taskSetupRec setup {};
+    setup.header[0] = kTTLTaskSetPorts;
+    setup.dialog = dialog;
+    module->AutoSetupDefaultState(&setup);
+    UInt8* data = reinterpret_cast<UInt8*>(*setup.settings);
+    data[2 + 1] = 0x81;
+    data[14 + 2] = 0;
+    module->AutoEnterSetupPanel(&setup);
+    EXPECT_EQ(std::vector<long>({ GetItemValue(dialog, 1), GetItemValue(dialog, 2), GetItemValue(dialog, 8) }),
+        std::vector<long>({ 1, 0, 1 }));
+    EXPECT_EQ(GetItemValue(dialog, 32), 1) << "port C is not to be changed";
+    SetItemValue(dialog, 17, 1);
+    SetItemValue(dialog, 32, 0);
+    DrawDialog(dialog);
+    (void)quorvex_test::ScreenPicture(bounds);
+    module->AutoAcceptSetupPanel(&setup);
+    data = reinterpret_cast<UInt8*>(*setup.settings);
+    EXPECT_EQ(data[2 + 1], 0x81);
+    EXPECT_EQ(data[2 + 3], 0x01);
+    EXPECT_EQ(data[14 + 2], 1);
+    module->AutoExitSetupPanel(&setup);
+    DisposeHandle(setup.settings);
+    DisposeDialog(dialog);
 }

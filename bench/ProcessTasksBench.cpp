@@ -1,0 +1,239 @@
+// Speed of the image-processing tasks against the core operations they drive, on 20 layers of 2048 x 2048 16-bit
+// deep grey. "BM_SubtractTask" / "BM_SubtractCore": the background subtracted from every selected layer into new
+// layers, by task 11806 and by the core's subtractor called directly. "BM_MergeTask" / "BM_MergeCore": every
+// selected layer merged (maximum intensity) into a new layer, by task 11807 and by the core's merger.
+// "BM_AverageTask" / "BM_AverageCore": their average, by task 11807 in average mode and by the core's averager.
+// Goal: each task within 1.05 times its core operation ("ratio" of a task case, against the core case of the same
+// run): the tasks add no copy of the pixels.
+
+#include "CProcessTasksAutoModule.h"
+
+#include "ResourceFiles.h"
+
+#include "automation/AutomationRunner.h"
+#include "automation/CParamList.h"
+#include "automation/CParameter.h"
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CPtrArray.h"
+#include "foundation/CTimeStamp.h"
+#include "foundation/MFileSpec.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "imageops/CImageAverager.h"
+#include "imageops/CImageMerger.h"
+#include "imageops/CImageSubtractor.h"
+#include "imageops/ImagePixels.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/ModuleDescriptor.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr short kSide = 2048;
+constexpr int kLayers = 20;
+
+// The framework's and the plug-in's resources, open while a case runs.
+struct Resources {
+    Resources()
+        : framework(OpenResources(QUORVEX_CORE_RESOURCES))
+        , plugIn(OpenResources(QUORVEX_PROCESS_TASKS_RESOURCES))
+    {
+    }
+    ~Resources() { CloseResources({ plugIn, framework }); }
+    ResFileRefNum framework;
+    ResFileRefNum plugIn;
+};
+
+// A document of 20 selected 16-bit layers of noise and a darkfield background layer named "dark".
+struct Document {
+    Document()
+        : document(nullptr, kSide, kSide, nullptr)
+    {
+        CTimeStamp::InitTimeStamps();
+        std::mt19937 random(3);
+        CLayerManager* manager = document.GetLayerManager();
+        for (int n = 0; n <= kLayers; ++n) {
+            Str255 name;
+            const std::string text = n == 0 ? "dark" : "layer " + std::to_string(n);
+            name[0] = UInt8(text.size());
+            std::memcpy(name + 1, text.data(), text.size());
+            CLayer* layer = manager->AddNewLayer(kImageLayer, short(16 | 0x80), name, true);
+            auto* image = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
+            {
+                CGWLocker lock(*image, false);
+                for (long y = 0; y < kSide; ++y) {
+                    UInt16* row = imageops::DeepRowOf(*image, y);
+                    for (long x = 0; x < kSide; ++x)
+                        row[x] = UInt16(random() % (n == 0 ? 500 : 60000));
+                }
+            }
+            image->DeepBufferToGWorld();
+            if (n == 0) {
+                layer->Deselect();
+                layer->SetLayerType(kSubtractBackgroundLayer);
+                background = layer;
+            } else {
+                layer->Select();
+                layers.Add(layer);
+            }
+        }
+    }
+    // Removes the layers a case added.
+    void DropResults()
+    {
+        CLayerManager* manager = document.GetLayerManager();
+        for (long n = manager->CountLayers(); n >= 1; --n) {
+            CLayer* layer = manager->GetNthLayer(n);
+            if (layer != background && !layers.Includes(layer))
+                manager->DeleteLayer(layer);
+        }
+    }
+    CBenchMainDocument document;
+    CLayer* background = nullptr;
+    CPtrArray<CLayer> layers;
+};
+
+AutoTargetRecord gTarget {};
+
+short TargetCallback(long, short selector, void* data)
+{
+    if (selector == kTaskCallbackTarget)
+        *static_cast<AutoTargetRecord**>(data) = &gTarget;
+    return noErr;
+}
+
+std::map<std::string, double> gCoreSeconds;
+
+// Runs task taskNumber of the module with the given record and parameters (values bound to temporary variables).
+void RunTask(CProcessTasksAutoModule& module, long taskNumber, Handle record, CParamList& params)
+{
+    taskExecuteRec task { TargetCallback, 0, taskNumber, record, &params, 0 };
+    module.DispatchPlugMessage(kAutoMsgDoFunction, &task);
+}
+
+template <typename Run> void Measure(benchmark::State& state, const std::string& pair, bool core, Run run)
+{
+    const Resources resources;
+    CPlugIn record('ipat', resources.plugIn);
+    ModuleDescriptor descriptor;
+    if (!ModuleDescriptor::Read(Get1Resource('MDIR', 11800), &descriptor)) {
+        state.SkipWithError("the plug-in's resources are missing");
+        return;
+    }
+    record.Describe(descriptor, MFileSpec(), 11800, 0);
+    record.MarkQuitSent();
+    CProcessTasksAutoModule module(&record);
+    Document document;
+    gTarget.target = &document.document;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run(module, document);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        document.DropResults();
+        state.ResumeTiming();
+    }
+    const double each = seconds / double(state.iterations());
+    if (core)
+        gCoreSeconds[pair] = each;
+    else if (gCoreSeconds.count(pair))
+        state.counters["ratio"] = each / gCoreSeconds[pair];
+}
+
+CParameter* Bind(CParamList& params, short id, const char* text)
+{
+    auto* parameter = new CParameter(id);
+    parameter->direction = kParamInput;
+    parameter->valueText = text;
+    params.Add(parameter);
+    return parameter;
+}
+
+void BM_SubtractCore(benchmark::State& state)
+{
+    Measure(state, "subtract", true, [](CProcessTasksAutoModule&, Document& document) {
+        CImageSubtractor subtractor(document.document.GetLayerManager());
+        subtractor.SetBackgroundLayer(document.background);
+        subtractor.SetNameStub(CBetterString(".sub"));
+        for (long n = 1; n <= document.layers.GetNumItems(); ++n)
+            subtractor.AddDestLayer(document.layers.NthItem(n));
+        subtractor.Subtract(false, true);
+    });
+}
+BENCHMARK(BM_SubtractCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SubtractTask(benchmark::State& state)
+{
+    Measure(state, "subtract", false, [](CProcessTasksAutoModule& module, Document&) {
+        CParamList params;
+        Bind(params, 1, "\"dark\"");
+        params.MakeTokenLists(nullptr);
+        params.MakeTempVars(CBetterString("bench"), nullptr);
+        Handle record = module.MakeDefaultMultipleSubInfo();
+        RunTask(module, kTaskMultipleSubtraction, record, params);
+        DisposeHandle(record);
+        params.KillTempVars();
+        params.KillTokenLists();
+    });
+}
+BENCHMARK(BM_SubtractTask)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MergeCore(benchmark::State& state)
+{
+    Measure(state, "merge", true, [](CProcessTasksAutoModule&, Document& document) {
+        const Str255 name = { 1, 'm' };
+        CLayer* destination = document.document.GetLayerManager()->AddNewLayer(kImageLayer, 144, name, true);
+        CImageMerger merger;
+        for (long n = 1; n <= document.layers.GetNumItems(); ++n)
+            merger.AddSrcLayer(document.layers.NthItem(n));
+        merger.SetDestinationLayer(destination);
+        merger.Merge(2);
+    });
+}
+BENCHMARK(BM_MergeCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MergeTask(benchmark::State& state)
+{
+    Measure(state, "merge", false, [](CProcessTasksAutoModule& module, Document&) {
+        CParamList params;
+        Handle record = module.MakeDefaultMultipleMergeInfo();
+        RunTask(module, kTaskMultipleMerging, record, params);
+        DisposeHandle(record);
+    });
+}
+BENCHMARK(BM_MergeTask)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AverageCore(benchmark::State& state)
+{
+    Measure(state, "average", true, [](CProcessTasksAutoModule&, Document& document) {
+        CImageAverager averager;
+        document.document.GetLayerManager()->AddLayer(averager.AverageLayers(document.layers));
+    });
+}
+BENCHMARK(BM_AverageCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AverageTask(benchmark::State& state)
+{
+    Measure(state, "average", false, [](CProcessTasksAutoModule& module, Document&) {
+        CParamList params;
+        Handle record = module.MakeDefaultMultipleMergeInfo();
+        toolbox::StoreBE16(*record + 2, 0);
+        RunTask(module, kTaskMultipleMerging, record, params);
+        DisposeHandle(record);
+    });
+}
+BENCHMARK(BM_AverageTask)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
