@@ -8,6 +8,8 @@
 #include "support/ScreenPictures.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/events/EventDriver.h"
+#include "views/CApplication.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Controls.h"
@@ -176,4 +178,28 @@ TEST_F(MacroTasksPanelTest, AShortRecordIsReplacedByTheDefaultsWhenEntered)
     Click(2);
     module->AutoAcceptSetupPanel(&setup);
     EXPECT_EQ(Bytes()[0], 0);
+}
+
+TEST_F(MacroTasksPanelTest, DefiningTheKeyPassesOverCapsLock)
+{
+    CApplication application(0, 1000, 500, 200);
+    Open(kTaskKeyWait);
+    module->AutoEnterSetupPanel(&setup);
+    Click(2);
+    toolbox::PostKey(57);
+    toolbox::PostKey(0x24);
+    Click(3);
+    // The key's release is still queued: take it, so that the keyboard is seen up again.
+    EventRecord release;
+    while (GetNextEvent(keyDownMask | keyUpMask, &release)) {
+    }
+    EXPECT_EQ(Bytes()[260], 1);
+    EXPECT_EQ(Bytes()[2], 0x24);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes() + 5), Bytes()[4]), " Return");
+    module->AutoAcceptSetupPanel(&setup);
+    taskSetupRec describe = setup;
+    CBetterString text;
+    describe.description = &text;
+    module->AutoTaskDescription(&describe);
+    EXPECT_EQ(text, "Wait until the key \"Return\" is pressed");
 }

@@ -24,6 +24,7 @@
 #include "support/ScreenPictures.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/Aliases.h"
 #include "toolbox/storage/MacMemory.h"
@@ -772,4 +773,25 @@ TEST_F(MacroTasksTest, SubroutinesRunTheAliasedFileOrFailClearly)
     withAlias.subroutineResult = 0;
     EXPECT_EQ(withAlias.Run(), fnfErr);
     EXPECT_EQ(withAlias.subroutines.size(), 1u);
+}
+
+TEST_F(MacroTasksTest, TheQuestionTracesTheAnswerOrFailsWhenCancelled)
+{
+    AutomationTestRunner noAnswer;
+    In(Step(20, noAnswer), 1, "\"How many?\"");
+    EXPECT_EQ(noAnswer.Run(), kBase + kMacroErrNoAnswerVariable);
+
+    auto* answer = Text("answer", "5");
+    MAutomatorTaskData& step = Step(20);
+    In(step, 1, "\"How many?\"");
+    Out(step, 2, "answer");
+    toolbox::PostKey(0x24);
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(answer->GetAsCString(), "5") << "the output variable's value was the default answer";
+    EXPECT_EQ(runner.trace,
+        std::vector<std::string>({ "message: Asked the user: How many?", "message: The user answered: 5" }));
+    runner.trace.clear();
+    toolbox::PostKey(0x35);
+    EXPECT_EQ(runner.Run(), kBase + kMacroErrQuestionCancelled);
+    EXPECT_EQ(runner.trace.at(1), "user cancelled");
 }
