@@ -1,0 +1,315 @@
+// The separable resampler against a reference written from the contribution tables in Python, for the six kernels
+// and the three pixel kinds, and its edge cases.
+
+#include "CBSplineFilter.h"
+#include "CImageResampleTool.h"
+
+#include "foundation/CRegion.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/ImageKinds.h"
+#include "support/FailureOf.h"
+#include "support/NumpyScript.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace {
+
+constexpr long kAssertionFailed = 1037;
+
+enum class Kind { kGrey8, kDeep12, kColour32 };
+
+std::unique_ptr<CGWorld> MakeImage(Kind kind, short width, short height)
+{
+    const Rect bounds { 0, 0, height, width };
+    switch (kind) {
+    case Kind::kGrey8:
+        return std::make_unique<CGWorld>(&bounds, 8 | 0x80, nullptr, 0);
+    case Kind::kDeep12:
+        return std::make_unique<CDeepGrayGWorld>(&bounds, 12, nullptr, 0);
+    default:
+        return std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+    }
+}
+
+// Pixels as 32-bit words, row by row, whatever the kind.
+std::vector<UInt32> PixelsOf(const CGWorld& image)
+{
+    Rect b;
+    image.GetSize(&b);
+    CGWLocker lock(image, false);
+    std::vector<UInt32> out;
+    for (long y = 0; y < b.bottom - b.top; ++y)
+        for (long x = 0; x < b.right - b.left; ++x) {
+            if (const auto* deep = dynamic_cast<const CDeepGrayGWorld*>(&image)) {
+                const auto* base = reinterpret_cast<const UInt8*>(*deep->GetPixels());
+                out.push_back(reinterpret_cast<const UInt16*>(base + y * deep->GetDeepRowBytes())[x]);
+            } else if (image.GetDepth() == 8) {
+                out.push_back(reinterpret_cast<const UInt8*>(image.GetBaseAddress())[y * image.GetRowBytes() + x]);
+            } else {
+                out.push_back(toolbox::LoadPixel32(image.GetBaseAddress() + y * image.GetRowBytes() + x * 4)
+                    & toolbox::ComponentsMask(32));
+            }
+        }
+    return out;
+}
+
+void SetPixels(CGWorld& image, const std::vector<UInt32>& values)
+{
+    Rect b;
+    image.GetSize(&b);
+    CGWLocker lock(image, false);
+    size_t i = 0;
+    for (long y = 0; y < b.bottom - b.top; ++y)
+        for (long x = 0; x < b.right - b.left; ++x, ++i) {
+            if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(&image)) {
+                auto* base = reinterpret_cast<UInt8*>(*deep->GetPixels());
+                reinterpret_cast<UInt16*>(base + y * deep->GetDeepRowBytes())[x] = UInt16(values[i]);
+            } else if (image.GetDepth() == 8) {
+                reinterpret_cast<UInt8*>(image.GetBaseAddress())[y * image.GetRowBytes() + x] = UInt8(values[i]);
+            } else {
+                toolbox::StorePixel32(image.GetBaseAddress() + y * image.GetRowBytes() + x * 4, values[i]);
+            }
+        }
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(&image))
+        deep->DeepBufferToGWorld();
+}
+
+std::vector<UInt32> Noise(Kind kind, size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<UInt32> values(count);
+    for (UInt32& v : values)
+        v = kind == Kind::kDeep12 ? random() % 4096 : kind == Kind::kGrey8 ? random() % 256 : random() & 0xFFFFFF;
+    return values;
+}
+
+// The reference: kernels, tables and passes as described, scalar Python doubles summed in list order.
+const char* const kReference = R"(
+import math
+def simple(t): return (2.0*t - 3.0)*t*t + 1.0 if t < 1.0 else 0.0
+def triangle(t): return 1.0 - t if t < 1.0 else 0.0
+def bell(t):
+    if t < 0.5: return 0.75 - t*t
+    if t < 1.5: return 0.5*(t - 1.5)*(t - 1.5)
+    return 0.0
+def bspline(t):
+    if t < 1.0: return 0.5*t*t*t - t*t + 0.6666666666666666
+    if t < 2.0: return (2.0 - t)*(2.0 - t)*(2.0 - t)*0.16666666666666666
+    return 0.0
+def mitchell(t):
+    if t < 1.0: return (7.0*t*t*t - 12.0*t*t + 5.333333333333333)/6.0
+    if t < 2.0: return (-2.3333333333333335*t*t*t + 12.0*t*t - 20.0*t + 10.666666666666666)/6.0
+    return 0.0
+def sinc(u):
+    if u == 0.0: return 1.0
+    a = math.pi*u
+    return math.sin(a)/a
+def lanczos(t): return sinc(t)*sinc(t/3.0) if t < 3.0 else 0.0
+kernels = [None, (simple, 1.0), (triangle, 1.0), (bell, 1.5), (bspline, 2.0), (mitchell, 2.0), (lanczos, 3.0)]
+def table(mode, n, m):
+    f, size = kernels[mode]
+    scale = m / n
+    out = []
+    for i in range(m):
+        centre = i / scale
+        if scale < 1.0:
+            width = size / scale; fs = 1.0 / scale
+            js = range(math.ceil(centre - width), math.floor(centre + width) + 1)
+            ws = [(j, f(abs((centre - j) / fs)) / fs) for j in js]
+        else:
+            js = range(math.ceil(centre - size), math.floor(centre + size) + 1)
+            ws = [(j, f(abs(centre - j))) for j in js]
+        lst = []
+        for j, w in ws:
+            if w == 0.0: continue
+            k = abs(j)
+            if k >= n: k = 2*n - k - 1
+            lst.append((min(max(k, 0), n - 1), w))
+        out.append(lst)
+    return out
+def clip(s, top):
+    if not s > 0.0: return 0
+    return int(top if s > top else s)
+def channel(img, mode, w, h, W, H, top):
+    rows = table(mode, w, W); cols = table(mode, h, H)
+    mid = [[0]*W for _ in range(h)]
+    for y in range(h):
+        for x in range(W):
+            s = 0.0
+            for k, wt in rows[x]: s += float(img[y][k]) * wt
+            mid[y][x] = clip(s, top)
+    out = [[0]*W for _ in range(H)]
+    for x in range(W):
+        for y in range(H):
+            s = 0.0
+            for k, wt in cols[y]: s += float(mid[k][x]) * wt
+            out[y][x] = clip(s, top)
+    return out
+def resample(values, colour, mode, w, h, W, H, top):
+    flat = [int(v) for v in values]
+    if not colour:
+        img = [flat[y*w:(y+1)*w] for y in range(h)]
+        return [v for row in channel(img, mode, w, h, W, H, top) for v in row]
+    parts = [channel([[(flat[y*w + x] >> s) & 255 for x in range(w)] for y in range(h)], mode, w, h, W, H, 255.0)
+             for s in (16, 8, 0)]
+    return [(parts[0][y][x] << 16) | (parts[1][y][x] << 8) | parts[2][y][x] for y in range(H) for x in range(W)]
+)";
+
+struct SizeCase {
+    short w, h, W, H;
+};
+
+} // namespace
+
+// Enlarging one way and shrinking the other, both ways round, and a one-row source whose mirrored indices reach
+// past the far edge (read at the edge), for each kernel and each kind.
+TEST(ResampleTool, AgreesWithTheReferenceForEveryKernelAndKind)
+{
+    if (!quorvex_test::HaveNumpy())
+        GTEST_SKIP() << "numpy is not installed";
+    const SizeCase sizes[] = { { 13, 9, 21, 5 }, { 11, 7, 4, 16 }, { 6, 1, 6, 4 }, { 5, 5, 1, 1 } };
+    struct KindCase {
+        Kind kind;
+        std::string colour, top; // the reference's arguments
+    };
+    const KindCase kinds[] = { { Kind::kGrey8, "False", "255.0" }, { Kind::kDeep12, "False", "4095.0" },
+        { Kind::kColour32, "True", "255.0" } };
+    std::string script = kReference;
+    std::vector<quorvex_test::NumpyArray> arrays;
+    std::vector<std::vector<UInt32>> ours;
+    unsigned seed = 1;
+    for (const SizeCase& size : sizes)
+        for (const auto& [kind, colour, top] : kinds)
+            for (int mode = kSimpleFilter; mode <= kLanczos3Filter; ++mode, ++seed) {
+                auto source = MakeImage(kind, size.w, size.h);
+                auto destination = MakeImage(kind, size.W, size.H);
+                const std::vector<UInt32> values = Noise(kind, size_t(size.w * size.h), seed);
+                SetPixels(*source, values);
+                CImageResampleTool tool;
+                tool.SetFilter(CFilterMode(mode), nullptr);
+                tool.ApplyTool(
+                    *source, *destination, CRect(0, 0, size.w, size.h), CRect(0, 0, size.W, size.H), nullptr);
+                ours.push_back(PixelsOf(*destination));
+                const std::string name = "a" + std::to_string(seed);
+                arrays.push_back(quorvex_test::ArrayOf(name, "uint32", values));
+                script += "print(' '.join(map(str, resample(" + name + ", " + colour + ", " + std::to_string(mode)
+                    + ", " + std::to_string(size.w) + ", " + std::to_string(size.h) + ", " + std::to_string(size.W)
+                    + ", " + std::to_string(size.H) + ", " + top + "))))\n";
+            }
+    std::istringstream reference(quorvex_test::NumpyOutput(script, arrays));
+    for (size_t c = 0; c < ours.size(); ++c) {
+        std::string line;
+        ASSERT_TRUE(std::getline(reference, line)) << c;
+        std::istringstream values(line);
+        for (size_t i = 0; i < ours[c].size(); ++i) {
+            UInt32 v = 0;
+            ASSERT_TRUE(values >> v) << c << " " << i;
+            ASSERT_EQ(ours[c][i], v) << "case " << c << " pixel " << i;
+        }
+    }
+}
+
+// The B-spline's 1/6, 2/3, 1/6 at scale 1, summed and truncated: 1 and 100 lose one, 3 and 255 stay.
+TEST(ResampleTool, BSplineAtScaleOneTruncatesUniformRows)
+{
+    const std::pair<UInt32, UInt32> cases[] = { { 1, 0 }, { 100, 99 }, { 128, 127 }, { 3, 3 }, { 255, 255 } };
+    for (const auto& [in, out] : cases) {
+        auto source = MakeImage(Kind::kGrey8, 8, 3);
+        auto destination = MakeImage(Kind::kGrey8, 8, 3);
+        SetPixels(*source, std::vector<UInt32>(24, in));
+        CImageResampleTool tool;
+        tool.SetFilter(kBSplineFilter, nullptr);
+        const CRect r(0, 0, 8, 3);
+        tool.HResample8BitGrey(*source, *destination, r, r, CRegion(r));
+        EXPECT_EQ(PixelsOf(*destination), std::vector<UInt32>(24, out)) << in;
+    }
+}
+
+// Lanczos3's negative lobes give 0 before a step edge and its overshoot the deep maximum after it, where the sums
+// would leave the range.
+TEST(ResampleTool, SumsAreClippedToTheRangeOfTheKind)
+{
+    auto source = MakeImage(Kind::kDeep12, 8, 1);
+    auto destination = MakeImage(Kind::kDeep12, 40, 1);
+    SetPixels(*source, { 0, 0, 0, 0, 4095, 4095, 4095, 4095 });
+    CImageResampleTool tool;
+    tool.SetFilter(kLanczos3Filter, nullptr);
+    tool.ApplyTool(*source, *destination, CRect(0, 0, 8, 1), CRect(0, 0, 40, 1), nullptr);
+    const std::vector<UInt32> got = PixelsOf(*destination);
+    EXPECT_EQ(std::vector<UInt32>(got.begin() + 10, got.begin() + 16), std::vector<UInt32>(6, 0));
+    EXPECT_EQ(std::vector<UInt32>(got.begin() + 20, got.begin() + 26), std::vector<UInt32>(6, 4095));
+    EXPECT_LT(got[27], 4095u);
+}
+
+// Equal rectangles copy whatever the region; other rectangles write only inside the region and the bounds.
+TEST(ResampleTool, RegionAndEqualRectangles)
+{
+    auto source = MakeImage(Kind::kColour32, 6, 4);
+    const std::vector<UInt32> values = Noise(Kind::kColour32, 24, 7);
+    SetPixels(*source, values);
+    const CRect all(0, 0, 6, 4);
+    const CRegion nothing(CRect(0, 0, 0, 0));
+    auto copy = MakeImage(Kind::kColour32, 6, 4);
+    CImageResampleTool tool;
+    tool.SetFilter(kTriangleFilter, nullptr);
+    tool.ApplyTool(*source, *copy, all, all, &nothing);
+    EXPECT_EQ(PixelsOf(*copy), values);
+
+    auto destination = MakeImage(Kind::kColour32, 6, 4);
+    SetPixels(*destination, std::vector<UInt32>(24, 0x123456));
+    const CRegion left(CRect(0, 0, 3, 4));
+    // Reaches beyond the right edge of the destination: those pixels are not written.
+    tool.ApplyTool(*source, *destination, CRect(0, 0, 3, 2), CRect(0, 0, 12, 4), &left);
+    const std::vector<UInt32> got = PixelsOf(*destination);
+    for (long y = 0; y < 4; ++y)
+        for (long x = 3; x < 6; ++x)
+            EXPECT_EQ(got[size_t(y * 6 + x)], 0x123456u) << x << "," << y;
+    EXPECT_NE(got[0], 0x123456u);
+}
+
+TEST(ResampleTool, WrongKindsAndMissingKernelsFailAnAssertion)
+{
+    CImageResampleTool tool;
+    EXPECT_EQ(quorvex_test::FailureOf([&] { tool.SetFilter(kCustomFilter, nullptr); }), kAssertionFailed);
+    tool.SetFilter(CFilterMode(9), nullptr);
+    EXPECT_EQ(tool.GetFilterMode(), kAutoFilter);
+    EXPECT_EQ(quorvex_test::FailureOf([&] { tool.GetFilterSize(); }), kAssertionFailed);
+    tool.SetFilter(kCustomFilter, new CBSplineFilter);
+    EXPECT_EQ(tool.GetFilterSize(), 2.0);
+
+    auto grey = MakeImage(Kind::kGrey8, 4, 4);
+    auto colour = MakeImage(Kind::kColour32, 8, 8);
+    ASSERT_TRUE(Is8BitGrayGW(grey.get()));
+    EXPECT_EQ(
+        quorvex_test::FailureOf([&] { tool.ApplyTool(*grey, *colour, CRect(0, 0, 4, 4), CRect(0, 0, 8, 8), nullptr); }),
+        kAssertionFailed);
+    const Rect b { 0, 0, 4, 4 };
+    CGWorld sixteen(&b, 16, nullptr, 0);
+    EXPECT_EQ(quorvex_test::FailureOf(
+                  [&] { tool.ApplyTool(sixteen, sixteen, CRect(0, 0, 4, 4), CRect(0, 0, 2, 2), nullptr); }),
+        kAssertionFailed);
+}
+
+// Auto mode picks Lanczos3 for a pass that enlarges and the Hermite curve for one that shrinks.
+TEST(ResampleTool, AutoModeChoosesTheKernelForEachPass)
+{
+    CImageResampleTool tool;
+    CContributionTable table;
+    tool.CalculateFilterContributions(4, 8, 0, table);
+    EXPECT_EQ(tool.GetFilterSize(), 3.0);
+    tool.CalculateFilterContributions(8, 4, 0, table);
+    EXPECT_EQ(tool.GetFilterSize(), 1.0);
+    ASSERT_EQ(table.size(), 4u);
+    // At scale 1/2 the Hermite curve over two source pixels each side: 0.5 at the centre, mirrored at the edge.
+    ASSERT_EQ(table[0].size(), 3u);
+    EXPECT_EQ(table[0][0].pixel, 1u);
+    EXPECT_EQ(table[0][1].pixel, 0u);
+    EXPECT_DOUBLE_EQ(table[0][1].weight, 0.5);
+}
