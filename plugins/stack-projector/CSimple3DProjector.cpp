@@ -1,0 +1,571 @@
+#include "CSimple3DProjector.h"
+
+#include "controls/CProgress.h"
+#include "foundation/CThread.h"
+#include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/ImageKinds.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/base/ParallelFor.h"
+#include "toolbox/base/PixelComponents.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using toolbox::Blue32;
+using toolbox::Green32;
+using toolbox::Pixel32;
+using toolbox::Red32;
+
+namespace {
+
+constexpr short kStopped = -128;
+// Ticks between two progress reports.
+constexpr UInt32 kProgressInterval = 30;
+// Fewer scanned voxels a slice than this are not worth a second thread.
+constexpr long kVoxelsPerBand = 1L << 15;
+constexpr long kRowsPerBand = 4;
+constexpr short kGeneva = 3;
+constexpr short kLabelSize = 9;
+
+enum class VoxelKind { kGrey8, kColour32, kThousands, kIndexed };
+
+// The grey level of a colour; (v, v, v) gives v.
+inline UInt32 Luminance(UInt32 pixel)
+{
+    return (Red32(pixel) * 77 + Green32(pixel) * 151 + Blue32(pixel) * 28) >> 8;
+}
+
+inline bool Inside(UInt32 value, UInt32 low, UInt32 high)
+{
+    return low <= value && value <= high;
+}
+
+// What one slice's scan needs, copied out of the renderer so the bands read nothing shared but constants.
+struct Scan {
+    double m[4][4];
+    double z = 0;
+    long xStep = 1, yStep = 1, xLimit = 0;
+    long centreX = 0, centreY = 0;
+    Rect bounds = { 0, 0, 0, 0 };
+    long rowBytes = 0;
+    long nearDepth = 0, depthRange = 0;
+    UInt32 windowMin = 0, windowMax = 0xFFFFFF;
+    bool windowing = false;
+    // The slice's rows.
+    const UInt8* source = nullptr;
+    long sourceRowBytes = 0;
+    short sourceDepth = 8;
+    UInt32 colours[256] = {};
+};
+
+inline UInt32 Cued(const Scan& scan, UInt32 c, long depth)
+{
+    const long value = long(c) * (depth - scan.nearDepth) / scan.depthRange;
+    return UInt32(std::clamp(value, 0L, 255L));
+}
+
+// The frame pixel a voxel lands on, or null outside the frame (its first column and row included).
+inline UInt8* Landing(const Scan& scan, UInt8* target, double x, double y, long bytesPerPixel, long* depth)
+{
+    const long h = long(x * scan.m[0][0] + y * scan.m[1][0] + scan.z * scan.m[2][0] + scan.m[3][0]) + scan.centreX;
+    const long v = long(x * scan.m[0][1] + y * scan.m[1][1] + scan.z * scan.m[2][1] + scan.m[3][1]) + scan.centreY;
+    if (h <= scan.bounds.left || h >= scan.bounds.right || v <= scan.bounds.top || v >= scan.bounds.bottom)
+        return nullptr;
+    *depth = long(x * scan.m[0][2] + y * scan.m[1][2] + scan.z * scan.m[2][2] + scan.m[3][2]);
+    return target + (v - scan.bounds.top) * scan.rowBytes + (h - scan.bounds.left) * bytesPerPixel;
+}
+
+inline void PlotColour(const Scan& scan, UInt8* target, double x, double y, UInt32 pixel)
+{
+    if (scan.windowing) {
+        const UInt32 r = Red32(pixel), g = Green32(pixel), b = Blue32(pixel);
+        pixel = Pixel32(Inside(r, Red32(scan.windowMin), Red32(scan.windowMax)) ? r : 0,
+            Inside(g, Green32(scan.windowMin), Green32(scan.windowMax)) ? g : 0,
+            Inside(b, Blue32(scan.windowMin), Blue32(scan.windowMax)) ? b : 0);
+    }
+    if (pixel == 0)
+        return;
+    long depth = 0;
+    UInt8* at = Landing(scan, target, x, y, 4, &depth);
+    if (!at)
+        return;
+    if (scan.depthRange != 0) {
+        pixel = Pixel32(
+            Cued(scan, Red32(pixel), depth), Cued(scan, Green32(pixel), depth), Cued(scan, Blue32(pixel), depth));
+        if (pixel == 0)
+            return;
+    }
+    const UInt32 old = toolbox::LoadPixel32(at);
+    const UInt32 brightest = Pixel32(std::max(Red32(old), Red32(pixel)), std::max(Green32(old), Green32(pixel)),
+        std::max(Blue32(old), Blue32(pixel)));
+    if (brightest != old)
+        toolbox::StorePixel32(at, brightest);
+}
+
+inline void PlotGrey(const Scan& scan, UInt8* target, double x, double y, UInt32 v)
+{
+    if (scan.windowing
+        && !(Inside(v, Red32(scan.windowMin), Red32(scan.windowMax))
+            && Inside(v, Green32(scan.windowMin), Green32(scan.windowMax))
+            && Inside(v, Blue32(scan.windowMin), Blue32(scan.windowMax))))
+        return;
+    if (v == 0)
+        return;
+    long depth = 0;
+    UInt8* at = Landing(scan, target, x, y, 1, &depth);
+    if (!at)
+        return;
+    if (scan.depthRange != 0 && (v = Cued(scan, v, depth)) == 0)
+        return;
+    if (255u - *at < v)
+        *at = UInt8(255 - v);
+}
+
+template <VoxelKind kKind> inline UInt32 ColourAt(const Scan& scan, const UInt8* row, long x)
+{
+    if constexpr (kKind == VoxelKind::kGrey8)
+        return toolbox::GreyPixel32(255u - row[x]);
+    else if constexpr (kKind == VoxelKind::kColour32)
+        return toolbox::LoadPixel32(row + 4 * x) & 0xFFFFFF;
+    else if constexpr (kKind == VoxelKind::kThousands)
+        return toolbox::Pixel16To32(toolbox::LoadPixel16(row + 2 * x));
+    else {
+        const long bit = x * scan.sourceDepth;
+        const unsigned index = (row[bit >> 3] >> (8 - scan.sourceDepth - (bit & 7))) & ((1u << scan.sourceDepth) - 1);
+        return scan.colours[index];
+    }
+}
+
+// Rows first ... last - 1 of the scanned rows (y = row x y step) into the target's maximum.
+template <bool kFrame32, VoxelKind kKind> void ScanRows(const Scan& scan, UInt8* target, long first, long last)
+{
+    for (long row = first; row < last; ++row) {
+        const long y = row * scan.yStep;
+        const UInt8* pixels = scan.source + y * scan.sourceRowBytes;
+        for (long x = 0; x < scan.xLimit; x += scan.xStep) {
+            if constexpr (kKind == VoxelKind::kGrey8 && !kFrame32) {
+                PlotGrey(scan, target, double(x), double(y), 255u - pixels[x]);
+            } else {
+                const UInt32 colour = ColourAt<kKind>(scan, pixels, x);
+                if constexpr (kFrame32)
+                    PlotColour(scan, target, double(x), double(y), colour);
+                else
+                    PlotGrey(scan, target, double(x), double(y), Luminance(colour));
+            }
+        }
+    }
+}
+
+template <bool kFrame32> void ScanRowsOfKind(VoxelKind kind, const Scan& scan, UInt8* target, long first, long last)
+{
+    switch (kind) {
+    case VoxelKind::kGrey8:
+        return ScanRows<kFrame32, VoxelKind::kGrey8>(scan, target, first, last);
+    case VoxelKind::kColour32:
+        return ScanRows<kFrame32, VoxelKind::kColour32>(scan, target, first, last);
+    case VoxelKind::kThousands:
+        return ScanRows<kFrame32, VoxelKind::kThousands>(scan, target, first, last);
+    case VoxelKind::kIndexed:
+        return ScanRows<kFrame32, VoxelKind::kIndexed>(scan, target, first, last);
+    }
+}
+
+VoxelKind KindOf(const CGWorld* slice)
+{
+    switch (slice->GetDepth()) {
+    case 32:
+        return VoxelKind::kColour32;
+    case 16:
+        return VoxelKind::kThousands;
+    case 8:
+        if (Is8BitGrayGW(slice) || IsDeepGrayGW(slice))
+            return VoxelKind::kGrey8;
+        return VoxelKind::kIndexed;
+    default:
+        return VoxelKind::kIndexed;
+    }
+}
+
+// The colours of an indexed slice by index, each 16-bit component reduced to its high byte.
+void TakeColours(const CGWorld* slice, Scan& scan)
+{
+    CTabHandle table = slice->GetColours();
+    const bool own = !table;
+    if (own)
+        table = GetCTable(slice->GetDepth());
+    if (!table)
+        Failure(memFullErr, 0);
+    const long entries = std::min<long>((**table).ctSize + 1, 1L << scan.sourceDepth);
+    for (long i = 0; i < entries; ++i) {
+        const RGBColor& c = (**table).ctTable[i].rgb;
+        scan.colours[i] = Pixel32(c.red >> 8, c.green >> 8, c.blue >> 8);
+    }
+    if (own)
+        DisposeCTable(table);
+}
+
+// The red channel of an image: red = level, or (0, level, level) for the cyan eye.
+void LayEye(const CGWorld* eye, CGWorld* frame, bool cyan)
+{
+    Rect bounds;
+    frame->GetSize(&bounds);
+    const long width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const auto* from = reinterpret_cast<const UInt8*>(eye->GetBaseAddress());
+    auto* to = reinterpret_cast<UInt8*>(frame->GetBaseAddress());
+    const long fromRowBytes = eye->GetRowBytes(), toRowBytes = frame->GetRowBytes();
+    for (long v = 0; v < height; ++v)
+        for (long h = 0; h < width; ++h) {
+            const UInt32 level = Luminance(toolbox::LoadPixel32(from + v * fromRowBytes + 4 * h));
+            UInt8* at = to + v * toRowBytes + 4 * h;
+            if (!cyan) {
+                toolbox::StorePixel32(at, Pixel32(level, 0, 0));
+                continue;
+            }
+            const UInt32 old = toolbox::LoadPixel32(at);
+            toolbox::StorePixel32(at, Pixel32(Red32(old), std::max(Green32(old), level), std::max(Blue32(old), level)));
+        }
+}
+
+} // namespace
+
+struct CSimple3DProjector::Band {
+    UInt8* target = nullptr;
+    std::vector<UInt8> own;
+};
+
+CSimple3DProjector::CSimple3DProjector()
+{
+    SetSubsample(10, 10, 10);
+}
+
+C3DMatrix CSimple3DProjector::CentredMatrix(long ax, long ay, long az, double sx, double sy, double sz) const
+{
+    C3DMatrix matrix;
+    matrix.Translate(-(lastColumn / 2), -(lastRow / 2), -(depthExtent / 2));
+    matrix.Scale(sx, sy, sz);
+    matrix.Rotate(ax, ay, az);
+    return matrix;
+}
+
+C3DMatrix CSimple3DProjector::ViewMatrix(
+    long tx, long ty, long tz, long ax, long ay, long az, double sx, double sy, double sz) const
+{
+    C3DMatrix matrix = CentredMatrix(ax, ay, az, sx, sy, sz);
+    matrix.Translate(0, 0, depthExtent / 2 + kViewDistance);
+    matrix.Translate(tx, ty, tz);
+    return matrix;
+}
+
+short CSimple3DProjector::ProjectOne(CGWorld* theFrame, long tx, long ty, long tz, long ax, long ay, long az, double sx,
+    double sy, double sz, CProgress* progress, long progressFrom, long progressTo)
+{
+    return ProjectOneMatrix(
+        theFrame, ViewMatrix(tx, ty, tz, ax, ay, az, sx, sy, sz), progress, progressFrom, progressTo);
+}
+
+long CSimple3DProjector::LargestSide() const
+{
+    return std::max({ lastColumn, lastRow, depthExtent });
+}
+
+void CSimple3DProjector::ComputeDepthScale()
+{
+    const double largest = double(LargestSide());
+    const long r = long(std::sqrt(2.0 * largest * largest)) / 2;
+    nearDepth = kViewDistance - r;
+    depthRange = depthCue ? 2 * r : 0;
+}
+
+void CSimple3DProjector::TakeFrame(CGWorld* theFrame)
+{
+    frame = theFrame;
+    frame->GetSize(&frameBounds);
+    centreX = (frameBounds.right - frameBounds.left) / 2;
+    centreY = (frameBounds.bottom - frameBounds.top) / 2;
+    frameBase = frame->GetBaseAddress();
+    frameRowBytes = frame->GetRowBytes();
+}
+
+std::vector<CSimple3DProjector::Band> CSimple3DProjector::MakeBands() const
+{
+    const long rows = lastRow / std::max(yStep, 1L) + 1;
+    const long voxels = rows * (lastColumn / std::max(xStep, 1L) + 1);
+    long count = std::clamp<long>(toolbox::ParallelWorkers(), 1, std::max(rows / kRowsPerBand, 1L));
+    if (voxels < kVoxelsPerBand)
+        count = 1;
+    std::vector<Band> bands(static_cast<size_t>(count));
+    const size_t bytes = size_t(frameRowBytes) * size_t(frameBounds.bottom - frameBounds.top);
+    bands[0].target = reinterpret_cast<UInt8*>(frameBase);
+    for (size_t b = 1; b < bands.size(); ++b) {
+        bands[b].own.assign(bands[0].target, bands[0].target + bytes);
+        bands[b].target = bands[b].own.data();
+    }
+    return bands;
+}
+
+void CSimple3DProjector::ScanSlice(const CGWorld* slice, std::vector<Band>& bands) const
+{
+    Rect size;
+    slice->GetSize(&size);
+    Scan scan;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            scan.m[row][column] = view.At(row, column);
+    scan.z = double(currentDepth);
+    scan.xStep = std::max(xStep, 1L);
+    scan.yStep = std::max(yStep, 1L);
+    // A smaller slice than the first is read only inside its own rows.
+    scan.xLimit = std::min<long>(lastColumn, size.right - size.left - 1);
+    const long yLimit = std::min<long>(lastRow, size.bottom - size.top - 1);
+    scan.centreX = centreX;
+    scan.centreY = centreY;
+    scan.bounds = frameBounds;
+    scan.rowBytes = frameRowBytes;
+    scan.nearDepth = nearDepth;
+    scan.depthRange = depthRange;
+    scan.windowMin = windowMinimum;
+    scan.windowMax = windowMaximum;
+    scan.windowing = windowing;
+    scan.source = reinterpret_cast<const UInt8*>(slice->GetBaseAddress());
+    scan.sourceRowBytes = slice->GetRowBytes();
+    scan.sourceDepth = slice->GetDepth();
+    if (scan.xLimit <= 0 || yLimit <= 0 || !scan.source)
+        return;
+    const VoxelKind kind = KindOf(slice);
+    if (kind == VoxelKind::kIndexed) {
+        if (scan.sourceDepth != 1 && scan.sourceDepth != 2 && scan.sourceDepth != 4 && scan.sourceDepth != 8)
+            Failure(paramErr, 0);
+        TakeColours(slice, scan);
+    }
+    const long rows = (yLimit + scan.yStep - 1) / scan.yStep;
+    const long count = long(bands.size());
+    toolbox::ParallelFor(count, 1, [&](long begin, long end) {
+        for (long b = begin; b < end; ++b) {
+            const long first = rows * b / count, last = rows * (b + 1) / count;
+            if (frameDepth == 32)
+                ScanRowsOfKind<true>(kind, scan, bands[size_t(b)].target, first, last);
+            else
+                ScanRowsOfKind<false>(kind, scan, bands[size_t(b)].target, first, last);
+        }
+    });
+}
+
+void CSimple3DProjector::FoldBands(std::vector<Band>& bands) const
+{
+    if (bands.size() < 2)
+        return;
+    const long width = frameBounds.right - frameBounds.left, height = frameBounds.bottom - frameBounds.top;
+    toolbox::ParallelFor(height, 16, [&](long begin, long end) {
+        for (long v = begin; v < end; ++v) {
+            UInt8* into = bands[0].target + v * frameRowBytes;
+            for (size_t b = 1; b < bands.size(); ++b) {
+                const UInt8* from = bands[b].target + v * frameRowBytes;
+                for (long h = 0; h < width; ++h) {
+                    if (frameDepth == 8) {
+                        into[h] = std::min(into[h], from[h]);
+                        continue;
+                    }
+                    const UInt32 a = toolbox::LoadPixel32(into + 4 * h), c = toolbox::LoadPixel32(from + 4 * h);
+                    toolbox::StorePixel32(into + 4 * h,
+                        Pixel32(std::max(Red32(a), Red32(c)), std::max(Green32(a), Green32(c)),
+                            std::max(Blue32(a), Blue32(c))));
+                }
+            }
+        }
+    });
+}
+
+short CSimple3DProjector::ScanVolume(CProgress* progress, long progressFrom, long progressTo, std::vector<Band>& bands)
+{
+    UInt32 nextProgress = TickCount(), nextYield = nextProgress;
+    ClearAbort();
+    const long step = std::max(zStep, 1L);
+    for (long z = 0; z < depthExtent; z += step) {
+        if (AbortRequested())
+            return kStopped;
+        const CGWorld* slice = LockSourceGW(z);
+        currentDepth = z;
+        {
+            // A slice that was locked is there to unlock: nothing can fail here.
+            ScopeGuard unlock([&] {
+                try {
+                    UnlockSourceGW(z);
+                } catch (...) {
+                }
+            });
+            ScanSlice(slice, bands);
+        }
+        if (progress && TickCount() > nextProgress) {
+            if (!progress->Update(progressFrom + (progressTo - progressFrom) * z / depthExtent))
+                return kStopped;
+            nextProgress = TickCount() + kProgressInterval;
+        }
+        if (yieldInterval != kNeverYield && TickCount() > nextYield) {
+            nextYield += yieldInterval;
+            CThread::Yield(0);
+        }
+    }
+    return AbortRequested() ? kStopped : 0;
+}
+
+short CSimple3DProjector::ProjectOneMatrix(
+    CGWorld* theFrame, const C3DMatrix& matrix, CProgress* progress, long progressFrom, long progressTo)
+{
+    view.Copy(matrix);
+    if (!theFrame)
+        Failure(memFullErr, 0);
+    frameDepth = theFrame->GetDepth();
+    if (frameDepth != 8 && frameDepth != 32)
+        Failure(gRB + 1, 0);
+    ClearToBlack(theFrame);
+    theFrame->Lock();
+    ScopeGuard unlock([theFrame] { theFrame->Unlock(); });
+    TakeFrame(theFrame);
+    ComputeDepthScale();
+    std::vector<Band> bands = MakeBands();
+    // What was drawn stays in the frame, also after a stop or a failure.
+    ScopeGuard fold([&] { FoldBands(bands); });
+    return ScanVolume(progress, progressFrom, progressTo, bands);
+}
+
+short CSimple3DProjector::ProjectOneStereo(CGWorld* theFrame, long tx, long ty, long tz, long ax, long ay, long az,
+    double sx, double sy, double sz, CProgress* progress, long progressFrom, long progressTo, long angle)
+{
+    if (!theFrame)
+        Failure(memFullErr, 0);
+    if (theFrame->GetDepth() != 32)
+        Failure(gRB + 1, 0);
+    const C3DMatrix centred = CentredMatrix(ax, ay, az, sx, sy, sz);
+    Rect bounds;
+    theFrame->GetSize(&bounds);
+    const long half = angle / 2, middle = progressFrom + (progressTo - progressFrom) / 2;
+    const long back = depthExtent / 2 + kViewDistance;
+
+    CGWorld left(&bounds, 32, nullptr, 0);
+    C3DMatrix leftMatrix = centred;
+    leftMatrix.Translate(0, 0, -kViewDistance);
+    leftMatrix.Rotate(0, half, 0);
+    leftMatrix.Translate(0, 0, kViewDistance);
+    leftMatrix.Translate(0, 0, back);
+    leftMatrix.Translate(tx, ty, tz);
+    if (const short result = ProjectOneMatrix(&left, leftMatrix, progress, progressFrom, middle))
+        return result;
+    {
+        CGWLocker lockEye(left, false), lockFrame(*theFrame, false);
+        LayEye(&left, theFrame, false);
+    }
+
+    CGWorld right(&bounds, 32, nullptr, 0);
+    C3DMatrix rightMatrix = centred;
+    rightMatrix.Translate(0, 0, back);
+    rightMatrix.Translate(0, 0, -kViewDistance);
+    rightMatrix.Rotate(0, 360 - half, 0);
+    rightMatrix.Translate(0, 0, kViewDistance);
+    rightMatrix.Translate(tx, ty, tz);
+    if (const short result = ProjectOneMatrix(&right, rightMatrix, progress, middle, progressTo))
+        return result;
+    CGWLocker lockEye(right, false), lockFrame(*theFrame, false);
+    LayEye(&right, theFrame, true);
+    return 0;
+}
+
+Point CSimple3DProjector::ProjectWireCoord(long x, long y, long z) const
+{
+    double turned[3];
+    view.Transform(double(x), double(y), double(z), turned);
+    Point point;
+    point.h = SInt16(long(turned[0]) + centreX);
+    point.v = SInt16(long(turned[1]) + centreY);
+    return point;
+}
+
+void CSimple3DProjector::DrawBox(long x, long y, long e) const
+{
+    const auto moveTo = [this](long px, long py, long pz) {
+        const Point p = ProjectWireCoord(px, py, pz);
+        MoveTo(p.h, p.v);
+    };
+    const auto lineTo = [this](long px, long py, long pz) {
+        const Point p = ProjectWireCoord(px, py, pz);
+        LineTo(p.h, p.v);
+    };
+    for (const long depth : { 0L, e }) {
+        moveTo(0, 0, depth);
+        lineTo(x, 0, depth);
+        lineTo(x, y, depth);
+        lineTo(0, y, depth);
+        lineTo(0, 0, depth);
+    }
+    const long corners[4][2] = { { 0, 0 }, { x, 0 }, { x, y }, { 0, y } };
+    for (const auto& corner : corners) {
+        moveTo(corner[0], corner[1], 0);
+        lineTo(corner[0], corner[1], e);
+    }
+}
+
+void CSimple3DProjector::DrawAxes(long x, long y, long e) const
+{
+    const long length = 4 * LargestSide() / 10;
+    TextFace(0);
+    TextFont(kGeneva);
+    TextSize(kLabelSize);
+    const long qx = x / 2, qy = y / 2, qz = e / 2;
+    const long ends[3][3] = { { qx + length, qy, qz }, { qx, qy + length, qz }, { qx, qy, qz + length } };
+    const unsigned char labels[3][2] = { { 1, 'x' }, { 1, 'y' }, { 1, 'z' } };
+    for (int axis = 0; axis < 3; ++axis) {
+        const Point from = ProjectWireCoord(qx, qy, qz);
+        const Point to = ProjectWireCoord(ends[axis][0], ends[axis][1], ends[axis][2]);
+        MoveTo(from.h, from.v);
+        LineTo(to.h, to.v);
+        Move(3, 3);
+        DrawString(labels[axis]);
+    }
+}
+
+short CSimple3DProjector::ProjectOneWireframe(
+    CGWorld* theFrame, long tx, long ty, long tz, long ax, long ay, long az, double sx, double sy, double sz)
+{
+    if (!theFrame)
+        Failure(memFullErr, 0);
+    ClearToBlack(theFrame);
+    theFrame->Lock();
+    ScopeGuard unlock([theFrame] { theFrame->Unlock(); });
+    TakeFrame(theFrame);
+    view.Copy(ViewMatrix(tx, ty, tz, ax, ay, az, sx, sy, sz));
+    GWorldPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    theFrame->SetPortToGW(&savedPort, &savedDevice);
+    GWorldPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    PenState pen;
+    GetPenState(&pen);
+    RGBColor fore, backColour;
+    GetForeColor(&fore);
+    GetBackColor(&backColour);
+    const short font = GetPortTextFont(port), size = GetPortTextSize(port);
+    const Style face = GetPortTextFace(port);
+    ScopeGuard restore([&] {
+        SetPenState(&pen);
+        RGBForeColor(&fore);
+        RGBBackColor(&backColour);
+        TextFont(font);
+        TextSize(size);
+        TextFace(face);
+        SetGWorld(savedPort, savedDevice);
+    });
+    PenNormal();
+    const RGBColor red = { 0xFFFF, 0, 0 }, green = { 0, 0xFFFF, 0 };
+    RGBForeColor(&red);
+    DrawBox(lastColumn, lastRow, depthExtent);
+    RGBForeColor(&green);
+    DrawAxes(lastColumn, lastRow, depthExtent);
+    return 0;
+}

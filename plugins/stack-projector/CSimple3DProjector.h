@@ -1,0 +1,64 @@
+#pragma once
+
+// The stack renderer: every sampled voxel is turned by one matrix and projected straight onto the frame (the view
+// looks along the turned z axis, the frame's centre is the origin); where voxels meet, the brightest wins channel
+// by channel. Voxels can be limited to colour windows and dimmed by their depth. Frames are 8-bit grey (intensity
+// v stored as 255 - v, index 0 white) or 32-bit colour. It also makes red/cyan stereo pairs and a wireframe box.
+//
+// A slice is scanned on several threads in bands of rows, each band keeping its own maximum of the frame, and the
+// bands are folded into the frame at the end, so the result does not depend on how many threads ran.
+
+#include "C3DMatrix.h"
+#include "C3DProjector.h"
+
+#include <vector>
+
+class CSimple3DProjector : public C3DProjector {
+public:
+    // Distance from the eye to the unturned front slice.
+    static constexpr long kViewDistance = 400;
+
+    CSimple3DProjector();
+
+    short ProjectOne(CGWorld* frame, long tx, long ty, long tz, long ax, long ay, long az, double sx, double sy,
+        double sz, CProgress* progress, long progressFrom, long progressTo) override;
+    // Left eye turned by angle / 2 about y, right eye by 360 - angle / 2; the frame ends (left, right, right) grey.
+    short ProjectOneStereo(CGWorld* frame, long tx, long ty, long tz, long ax, long ay, long az, double sx, double sy,
+        double sz, CProgress* progress, long progressFrom, long progressTo, long angle) override;
+    short ProjectOneWireframe(
+        CGWorld* frame, long tx, long ty, long tz, long ax, long ay, long az, double sx, double sy, double sz) override;
+    virtual short ProjectOneMatrix(
+        CGWorld* frame, const C3DMatrix& matrix, CProgress* progress, long progressFrom, long progressTo);
+
+    // The volume's centre to the origin, scaled and turned.
+    C3DMatrix CentredMatrix(long ax, long ay, long az, double sx, double sy, double sz) const;
+    // The matrix ProjectOne renders with.
+    C3DMatrix ViewMatrix(long tx, long ty, long tz, long ax, long ay, long az, double sx, double sy, double sz) const;
+    const C3DMatrix& GetViewMatrix() const { return view; }
+    // The frame point of a voxel under the view matrix of the last frame.
+    Point ProjectWireCoord(long x, long y, long z) const;
+
+private:
+    struct Band;
+    void TakeFrame(CGWorld* frame);
+    void ComputeDepthScale();
+    // The largest of the last column, last row and depth extent.
+    long LargestSide() const;
+    void ScanSlice(const CGWorld* slice, std::vector<Band>& bands) const;
+    void FoldBands(std::vector<Band>& bands) const;
+    std::vector<Band> MakeBands() const;
+    short ScanVolume(CProgress* progress, long progressFrom, long progressTo, std::vector<Band>& bands);
+    void DrawBox(long x, long y, long e) const;
+    void DrawAxes(long x, long y, long e) const;
+
+    long currentDepth = 0;
+    long nearDepth = 0;
+    long depthRange = 0;
+    C3DMatrix view;
+    CGWorld* frame = nullptr;
+    Ptr frameBase = nullptr;
+    long frameRowBytes = 0;
+    Rect frameBounds = { 0, 0, 0, 0 };
+    long centreX = 0, centreY = 0;
+    short frameDepth = 32;
+};
