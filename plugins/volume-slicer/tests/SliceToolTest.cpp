@@ -1,6 +1,7 @@
 // The oblique slice builder against a nearest-pixel reference in Python, and X2Vector.
 
 #include "CVolumeSlicerTool.h"
+#include "VolumeSlicing.h"
 
 #include "foundation/CPtrArray.h"
 #include "image/CDeepGrayGWorld.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -172,4 +174,39 @@ TEST(SliceTool, MapCoordinatesAndVectors)
     EXPECT_EQ(zero.Normalise(), X2Vector<double>(0, 0));
     EXPECT_EQ(X2Vector<double>(-2.7, 3.9).ToPoint().h, -2);
     EXPECT_EQ(quorvex_test::FailureOf([&] { (void)zero[2]; }), 1037);
+}
+
+// A series' slice: with a ratio of 1 the stretched slice is the sampled rows themselves; stretched, it fills
+// layers x ratio rows, and rows of the target beyond the stretched rectangle keep their pixels.
+TEST(SliceTool, StretchedSlicesLandOnTheTarget)
+{
+    Stack stack = MakeStack<UInt8>(8, 0xFF);
+    const X2Vector<double> start(0, 4), end(kW, 4), normal(0, 1);
+    const Rect bounds { 0, 0, 12, kW };
+    CGWorld target(&bounds, 8 | 0x80, nullptr, 0);
+    {
+        CGWLocker lock(target, false);
+        for (long y = 0; y < 12; ++y)
+            std::memset(Row<UInt8>(target, y), 7, kW);
+    }
+    CVolumeSlicerTool tool(start, end, normal, kDefaultBlank);
+    const CRect sliceRect(0, 0, kW, kLayers);
+    MakeStretchedSlice(tool, stack.list, 2.0, target, sliceRect, sliceRect);
+    {
+        CGWLocker lock(target, false);
+        for (long k = 0; k < kLayers; ++k)
+            for (long i = 0; i < kW; ++i) // column i samples x = kW - i, row 6 of layer k
+                ASSERT_EQ(Row<UInt8>(target, k)[i], i == 0 ? 255 : stack.values[size_t(k * kW * kH + 6 * kW + kW - i)])
+                    << k << " " << i;
+        EXPECT_EQ(Row<UInt8>(target, kLayers)[0], 7);
+    }
+    // Stretched to twice the layers: eight rows written, the rest kept.
+    MakeStretchedSlice(tool, stack.list, 0.0, target, sliceRect, CRect(0, 0, kW, 2 * kLayers));
+    CGWLocker lock(target, false);
+    int changed = 0;
+    for (long i = 0; i < kW; ++i)
+        changed += Row<UInt8>(target, 2 * kLayers - 1)[i] != 7;
+    EXPECT_GT(changed, kW / 2);
+    EXPECT_EQ(std::vector<UInt8>(Row<UInt8>(target, 2 * kLayers), Row<UInt8>(target, 2 * kLayers) + kW),
+        std::vector<UInt8>(kW, 7));
 }
