@@ -2,6 +2,7 @@
 
 #include "CAxiovertShutter.h"
 #include "CZeissAperture.h"
+#include "CZeissAxioImagerStatusChecker.h"
 #include "CZeissFDrive.h"
 #include "CZeissFilterwheel.h"
 #include "CZeissMicroscope.h"
@@ -63,6 +64,7 @@ CZeissHardware::~CZeissHardware()
     DeleteFocusDevices();
     DeleteSlot(itsMicroscope);
     DeleteSlot(itsChecker);
+    DeleteSlot(itsAxioChecker);
     if (gModule == this)
         gModule = nullptr;
 }
@@ -98,7 +100,7 @@ short CZeissHardware::DispatchPlugMessage(short message, void* data)
     case kFilterMsgRegisterAll:
         itsFiltersAsked = true;
         MakeStatusChecker();
-        if (GetOnline() && !itsFiltersRegistered)
+        if ((GetOnline() || AxioImagerOnline()) && !itsFiltersRegistered)
             RegisterFilterDevices();
         return noErr;
     case kFilterMsgDeleteAll:
@@ -115,7 +117,16 @@ void CZeissHardware::MakeStatusChecker()
         itsChecker = new CZeissStatusChecker;
         DependUpon(itsChecker);
     }
+    if (!itsAxioChecker) {
+        itsAxioChecker = new CZeissAxioImagerStatusChecker;
+        DependUpon(itsAxioChecker);
+    }
     Idle();
+}
+
+bool CZeissHardware::AxioImagerOnline() const
+{
+    return itsAxioChecker && itsAxioChecker->IsOnline();
 }
 
 bool CZeissHardware::GetOnline()
@@ -125,6 +136,8 @@ bool CZeissHardware::GetOnline()
 
 long CZeissHardware::GetMicroscopeType()
 {
+    if (AxioImagerOnline())
+        return kAxioImagerStand;
     return itsChecker ? itsChecker->GetDeviceType() : kUnknownStand;
 }
 
@@ -135,16 +148,23 @@ CZeissFilterwheel** CZeissHardware::GetWheels()
 
 void CZeissHardware::Idle()
 {
-    if (!itsChecker)
+    Poll(itsChecker, itsClassicOnline, &CZeissHardware::StandCameOnline);
+    Poll(itsAxioChecker, itsAxioOnline, &CZeissHardware::AxioImagerCameOnline);
+}
+
+template <class Checker>
+void CZeissHardware::Poll(Checker* checker, Boolean& lastSeen, void (CZeissHardware::*cameOnline)())
+{
+    if (!checker)
         return;
     try {
-        itsChecker->Idle();
-        const bool online = itsChecker->IsOnline();
-        if (online == bool(itsClassicOnline))
+        checker->Idle();
+        const bool online = checker->IsOnline();
+        if (online == bool(lastSeen))
             return;
-        itsClassicOnline = online;
+        lastSeen = online;
         if (online)
-            StandCameOnline();
+            (this->*cameOnline)();
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
@@ -161,6 +181,14 @@ void CZeissHardware::StandCameOnline()
         itsMicroscope->UpdateCaps();
     if (itsFocusDrive)
         itsFocusDrive->InitStage();
+    PrefsUpdated(nullptr);
+}
+
+void CZeissHardware::AxioImagerCameOnline()
+{
+    itsAxioChecker->ReportVersion();
+    if (itsFiltersAsked && !itsFiltersRegistered)
+        RegisterFilterDevices();
     PrefsUpdated(nullptr);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// The zeiss-scope module ('ZEIS'): the classic Zeiss stands on one serial line. It owns every device object of
-// the plug-in: the focus drive, the microscope stand, and the filter wheels, shutters and apertures the detected
-// stand type offers, made when the device managers invite them and deleted when they say so. A status checker
-// tells whether the stand answers; when it comes online the module logs its versions, registers the filter
-// devices the filter manager asked for and refreshes the other devices. It keeps two focus switches as its
-// preferences and offers one task, the AttoArc 2 lamp intensity.
+// The zeiss-scope module ('ZEIS'): the classic Zeiss stands on one serial line and the AxioImager on a line of its
+// own ('ZAxI'). It owns every device object of the plug-in: the focus drive, the microscope stand, and the filter
+// wheels, shutters and apertures the detected stand type offers, made when the device managers invite them and deleted
+// when they say so. A status checker for each kind of stand tells whether it answers; when it comes online the module
+// logs its versions, registers the filter devices the filter manager asked for and refreshes the other devices. It
+// keeps two focus switches as its preferences and offers one task, the AttoArc 2 lamp intensity.
 
 #include "automation/CAutoModule.h"
 
@@ -18,11 +18,12 @@ class CZeissFilterwheel;
 class CZeissMicroscope;
 class CZeissShutter;
 class CZeissStatusChecker;
+class CZeissAxioImagerStatusChecker;
 
 class CZeissHardware : public CAutoModule {
 public:
     enum : short { kLogInfo = 1024, kLogWarning = 256, kLogError = 512 };
-    enum : long { kUnknownStand = 1, kAxioskopStand = 4 };
+    enum : long { kUnknownStand = 1, kAxioskopStand = 4, kAxioImagerStand = 8 };
     enum : int { ZEISS_WHEELS = 30 };
     enum : long { kLampTask = 1 };
     enum : Size { kPrefsSize = 98 };
@@ -63,8 +64,10 @@ public:
 
     void MakeStatusChecker();
     long GetMicroscopeType();
+    bool AxioImagerOnline() const;
 
     CZeissStatusChecker* GetStatusChecker() const { return itsChecker; }
+    CZeissAxioImagerStatusChecker* GetAxioImagerChecker() const { return itsAxioChecker; }
     CZeissFDrive* GetFocusDrive() const { return itsFocusDrive; }
     CZeissMicroscope* GetMicroscope() const { return itsMicroscope; }
     CZeissShutter* GetShutter(int index) const { return itsShutters.at(size_t(index)); }
@@ -78,7 +81,10 @@ private:
     // deleted silently, one whose set-up fails is logged and deleted.
     template <class Device> void Probe(Device*& slot, Device* device);
     void LogDeviceFailure();
+    // Polls a status checker; when it has come online since the last poll, the module does what follows.
+    template <class Checker> void Poll(Checker* checker, Boolean& lastSeen, void (CZeissHardware::*cameOnline)());
     void StandCameOnline();
+    void AxioImagerCameOnline();
 
     std::array<CZeissFilterwheel*, ZEISS_WHEELS + 1> itsWheels {};
     std::array<CZeissShutter*, 5> itsShutters {};
@@ -88,7 +94,9 @@ private:
     CZeissFDrive* itsFocusDrive = nullptr;
     CZeissMicroscope* itsMicroscope = nullptr;
     CZeissStatusChecker* itsChecker = nullptr;
+    CZeissAxioImagerStatusChecker* itsAxioChecker = nullptr;
     Boolean itsClassicOnline = false;
+    Boolean itsAxioOnline = false;
     Boolean itsFiltersAsked = false;
     Boolean itsFiltersRegistered = false;
 };

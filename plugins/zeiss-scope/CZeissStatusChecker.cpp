@@ -41,7 +41,7 @@ void CZeissStatusChecker::InitialiseSerialComms()
 
 bool CZeissStatusChecker::IsOnline()
 {
-    return itsOnline;
+    return itsPresence.IsOnline();
 }
 
 void CZeissStatusChecker::Idle()
@@ -124,18 +124,12 @@ void CZeissStatusChecker::ProbeAnswered(SInt32 id, bool executed, const CBetterS
 
 void CZeissStatusChecker::CommandOK()
 {
-    if (itsOnline)
-        return;
-    itsFailures = 0;
-    itsOnline = true;
+    itsPresence.Answered();
 }
 
 void CZeissStatusChecker::CommandFailed()
 {
-    if (!itsOnline)
-        return;
-    if (++itsFailures >= kFailuresToOffline)
-        itsOnline = false;
+    itsPresence.Failed();
 }
 
 long CZeissStatusChecker::GetDeviceType()

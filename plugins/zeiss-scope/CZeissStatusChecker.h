@@ -5,12 +5,13 @@
 // the third failure counted since then takes it offline. A stand answers the probe "PFHello" with the same text;
 // one that does not, but answers the application version query with a stand reply, is online too.
 
+#include "CStandPresence.h"
 #include "shared/devices/CSerialDevice.h"
 
 class CZeissStatusChecker : public CSerialDevice {
 public:
     enum : long { kUnknownStand = 1 };
-    enum : SInt32 { kProbeID = 22, kVersionProbeID = 24, kProbeInterval = 300, kFailuresToOffline = 3 };
+    enum : SInt32 { kProbeID = 22, kVersionProbeID = 24, kProbeInterval = 300 };
 
     // Registers the port and probes the stand once, waiting for the answer.
     CZeissStatusChecker();
@@ -30,7 +31,7 @@ public:
     // Writes the stand's name and versions to the session log.
     void ReportVersion();
 
-    long GetFailures() const { return itsFailures; }
+    long GetFailures() const { return itsPresence.GetFailures(); }
     bool ProbePending() const { return itsProbePending; }
 
 private:
@@ -38,8 +39,7 @@ private:
     // An answer of the stand to either probe: a verdict, or the version probe sent after a refused hello.
     void ProbeAnswered(SInt32 id, bool executed, const CBetterString& reply);
 
-    long itsFailures = 0;
-    Boolean itsOnline = false;
+    CStandPresence itsPresence;
     UInt32 itsNextProbe = 0;
     Boolean itsProbePending = false;
     long itsStandType = kUnknownStand;

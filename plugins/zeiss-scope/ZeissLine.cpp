@@ -22,6 +22,13 @@ void RegisterClassicDevice(CSerialDevice& device, short nameItem)
     device.RegisterWithServer(kSignature, Text(gRB, nameItem), 0, CSerialPortConfig());
 }
 
+void RegisterAxioImagerDevice(CSerialDevice& device)
+{
+    CSerialPortConfig line;
+    line.SetBaudRate(57600);
+    device.RegisterWithServer(kAxioImagerSignature, Text(gRB, kAxioImagerPortItem), 0, line);
+}
+
 void Ask(CSerialDevice& device, CZeissCommand& command, const char* text, SInt32 timeout, SInt32 id)
 {
     command.SetCommandString(text);

@@ -1,7 +1,8 @@
 #pragma once
 
 // What every classic Zeiss device does alike on the stand's one line: register under 'ZEIS' index 0 at 9600 baud,
-// 8 data bits, no parity, one stop bit and no handshake, so that all of them share one port and one queue; ask a
+// 8 data bits, no parity, one stop bit and no handshake, so that all of them share one port and one queue (the
+// AxioImager's devices share a line of their own); ask a
 // question and wait for the answer; send commands whose answer is not wanted; load the plug-in's texts.
 
 #include "CZeissCommand.h"
@@ -11,11 +12,14 @@ class CSerialDevice;
 
 namespace zeiss {
 
-enum : UInt32 { kSignature = 'ZEIS' };
-enum : short { kFocusNameItem = 1, kMicroscopeNameItem = 2, kPortNameItem = 3 };
+enum : UInt32 { kSignature = 'ZEIS', kAxioImagerSignature = 'ZAxI' };
+enum : short { kFocusNameItem = 1, kMicroscopeNameItem = 2, kPortNameItem = 3, kAxioImagerPortItem = 6 };
 
 // Registers the device under the name of that item of the plug-in's first string list.
 void RegisterClassicDevice(CSerialDevice& device, short nameItem = kPortNameItem);
+// Registers an AxioImager device under 'ZAxI' index 0 at 57600 baud, 8 data bits, no parity, one stop bit and no
+// handshake: all of them share that line and its queue.
+void RegisterAxioImagerDevice(CSerialDevice& device);
 
 // The item of one of the plug-in's string lists (numbered from its resource base).
 CBetterString Text(short list, short item);

@@ -9,11 +9,15 @@ resource 'MDIR' (18100) {
 };
 resource 'STR ' (18100) { "Zeiss Stands" };
 
-// The focus drive's name (1), the microscope's (2) and the name of the stand's line on the serial page (3).
+// The focus drive's name (1), the microscope's (2), the name of the stand's line on the serial page (3) and that
+// of the AxioImager's line (6).
 resource 'STR#' (18100, "Device names", purgeable) {
     "Zeiss Focus Drive";
     "Zeiss Microscope";
     "Zeiss Stand";
+    "";
+    "";
+    "Zeiss AxioImager";
 };
 
 // The wheels and turrets, by the index the module gives each component.
@@ -60,7 +64,8 @@ resource 'STR#' (18104, "Aperture names", purgeable) {
 
 // The session log: the prefix of a device that could not be set up (1), the stand's versions (2: %1 the stand,
 // %2 its application version, %3 its BIOS version), versions that could not be read (3), and the focus drive
-// (6: %1 its type, %2 the size of its step).
+// (6: %1 its type, %2 the size of its step), and an AxioImager online (7: %1 its name, %2 its
+// firmware, %3 its serial number).
 resource 'STR#' (18105, "Log texts", purgeable) {
     "A Zeiss device could not be set up: ";
     "The %1 is online: application version %2, BIOS version %3.";
@@ -68,6 +73,7 @@ resource 'STR#' (18105, "Log texts", purgeable) {
     "";
     "";
     "The Zeiss focus drive %1 is ready: %2 nm per step.";
+    "The Zeiss AxioImager %1 is online: firmware %2, serial number %3.";
 };
 
 // What selects each light path.

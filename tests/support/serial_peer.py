@@ -87,12 +87,16 @@ class LinePeer:
     The first thing it prints is "path <terminal>"; then "line <settings>" and "stty <what stty -a reports>" once,
     when the first bytes arrive.
     A quiet peer reports nothing but its terminal, its cues and its end.
+    A device that speaks in frames instead gives split(pending) -> (frame, rest), or None while no frame is whole,
+    and show(frame), the text its frames are reported as.
     It stops when its input closes (or on SIGTERM when started by hand), printing "end".
     """
 
-    def __init__(self, answer, end=b"\r", quiet=False):
+    def __init__(self, answer, end=b"\r", quiet=False, split=None, show=escape):
         self.answer = answer
         self.end = end
+        self.split = split or self.split_line
+        self.show = show
         self.quiet = quiet
         self.settings = {}
         self.cues = []
@@ -123,15 +127,21 @@ class LinePeer:
                 return word, text
         return None
 
+    def split_line(self, pending):
+        if self.end not in pending:
+            return None
+        line, rest = pending.split(self.end, 1)
+        return line, rest
+
     def report(self, text):
         if not self.quiet:
             print(text, flush=True)
 
     def respond(self, line):
-        self.report("rx " + escape(line))
+        self.report("rx " + self.show(line))
         expected = self.pop_cue(line, ("expect",))
         if expected and line != expected[1]:
-            self.report("bad " + escape(line))
+            self.report("bad " + self.show(line))
         cue = self.pop_cue(line, ("silent", "garbage", "reply"))
         if cue:
             word, text = cue
@@ -144,7 +154,7 @@ class LinePeer:
             return self.answer(line)
         except (KeyError, ValueError, IndexError):
             if expected is None:
-                self.report("bad " + escape(line))
+                self.report("bad " + self.show(line))
             return None
 
     def run(self, seconds=None):
@@ -172,8 +182,11 @@ class LinePeer:
                 print(line_settings(slave), flush=True)
                 print(stty_settings(slave), flush=True)
                 reported = True
-            while self.end in pending:
-                line, pending = pending.split(self.end, 1)
+            while True:
+                whole = self.split(pending)
+                if whole is None:
+                    break
+                line, pending = whole
                 reply = self.respond(line)
                 if reply:
                     os.write(master, reply)

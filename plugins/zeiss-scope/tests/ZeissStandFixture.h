@@ -1,6 +1,6 @@
 #pragma once
 
-// The zeiss-scope module with the real serial server around it and the stand emulator on the line: the device
+// The zeiss-scope module with the real serial server around it and a stand emulator on the line: the device
 // managers are played by the test, which records what each was handed and whatever a device broadcast.
 
 #include "CZeissHardware.h"
@@ -56,12 +56,22 @@ protected:
         record.reset();
     }
 
+    // An emulator script and the line it is given: signature, name and settings as the serial page stores them.
+    struct Line {
+        const char* script;
+        const char* signature;
+        const char* name;
+        const char* settings;
+    };
+    static constexpr Line kClassicLine { "zeiss_stand.py", "ZEIS", "Zeiss Stand", "9600 2 0 3 0" };
+    static constexpr Line kAxioImagerLine { "axioimager_stand.py", "ZAxI", "Zeiss AxioImager", "57600 2 0 3 0" };
+
     // The emulator with its options on the stand's line, the managers played, and the module made.
-    void Start(std::vector<std::string> options = {}, bool givePort = true)
+    void Start(std::vector<std::string> options = {}, bool givePort = true, const Line& line = kClassicLine)
     {
-        std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath("zeiss_stand.py") };
+        std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath(line.script) };
         command.insert(command.end(), options.begin(), options.end());
-        StartHost(command, "ZEIS", "Zeiss Stand", "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE, givePort);
+        StartHost(command, line.signature, line.name, line.settings, QUORVEX_SERIAL_SERVER_BUNDLE, givePort);
         for (OSType manager : { OSType('micr'), OSType('focu'), OSType('fwhl'), OSType('nxys') }) {
             AddStandIn(manager, [this, manager](short message, void* data) {
                 handed.push_back({ manager, message, data });
