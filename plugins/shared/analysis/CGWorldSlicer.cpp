@@ -1,42 +1,87 @@
 #include "shared/analysis/CGWorldSlicer.h"
 
+#include "foundation/CFloatVariable.h"
+#include "foundation/CStream.h"
 #include "foundation/ColourConversions.h"
 #include "foundation/Failure.h"
+#include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "image/CLayer.h"
 #include "image/RegionSpans.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include <array>
 
 namespace {
 
 constexpr unsigned short kHighByte = 0xFF00;
 
-// The colour of a pixel of an 8-bit or 32-bit image, by its value in memory.
-class SourceColours {
-public:
-    explicit SourceColours(const CGWorld& image)
-        : depth(image.GetDepth())
-        , table(depth == 8 ? image.GetColours() : nullptr)
-    {
-        if (depth != 8 && depth != 32)
-            Failure(paramErr, 0);
-    }
-    UInt32 Key(const UInt8* row, long x) const
-    {
-        return depth == 8 ? row[x] : reinterpret_cast<const UInt32*>(row)[x] & 0x00FFFFFF;
-    }
-    RGBColor Colour(UInt32 key) const
-    {
-        if (depth == 8)
-            return table && long(key) <= (**table).ctSize ? (**table).ctTable[key].rgb : RGBColor { 0, 0, 0 };
-        return RGBColor { UInt16(toolbox::Red32(key) * 257), UInt16(toolbox::Green32(key) * 257),
-            UInt16(toolbox::Blue32(key) * 257) };
-    }
-
-private:
-    short depth;
-    CTabHandle table;
+// The part of the destination rectangle that lies within the destination and whose source pixels lie within
+// the source, and the offset from source to destination coordinates.
+struct SliceArea {
+    Rect area;
+    short dh, dv;
 };
+
+SliceArea AreaOf(const Rect& sourceBounds, const Rect& destinationBounds, const Rect& from, const Rect& to)
+{
+    SliceArea slice { {}, short(to.left - from.left), short(to.top - from.top) };
+    if (from.right + slice.dh != to.right || from.bottom + slice.dv != to.bottom)
+        Failure(paramErr, 0);
+    SectRect(&to, &destinationBounds, &slice.area);
+    OffsetRect(&slice.area, short(-slice.dh), short(-slice.dv));
+    SectRect(&slice.area, &sourceBounds, &slice.area);
+    OffsetRect(&slice.area, slice.dh, slice.dv);
+    return slice;
+}
+
+// Writes inside(source row, source column) into each destination bit of the area, within the mask.
+template <class Inside>
+void WriteSlice(const Rect& sourceBounds, const UInt8* sourceBase, long sourceRowBytes, CGWorld& destination,
+    const Rect& from, const Rect& to, RgnHandle mask, Inside inside)
+{
+    Rect destinationBounds;
+    destination.GetSize(&destinationBounds);
+    const SliceArea slice = AreaOf(sourceBounds, destinationBounds, from, to);
+    CGWLocker destinationLock(destination, false);
+    UInt8* destinationBase = reinterpret_cast<UInt8*>(destination.GetBaseAddress());
+    const long destinationRowBytes = destination.GetRowBytes() & 0x3FFF;
+    ForEachSpanWithin(mask, slice.area, [&](int v, int left, int right) {
+        const UInt8* row = sourceBase + long(v - slice.dv - sourceBounds.top) * sourceRowBytes;
+        UInt8* bits = destinationBase + long(v - destinationBounds.top) * destinationRowBytes;
+        for (int h = left; h < right; ++h) {
+            const long x = h - destinationBounds.left;
+            const UInt8 bit = UInt8(0x80 >> (x & 7));
+            bits[x >> 3] = inside(row, h - slice.dh - sourceBounds.left) ? bits[x >> 3] | bit : bits[x >> 3] & ~bit;
+        }
+    });
+    destination.SetStatus(dirtyNotCached);
+}
+
+void CheckDestination(const CGWorld* destination, const Rect* sourceRect, const Rect* destinationRect)
+{
+    if (!destination || !sourceRect || !destinationRect || destination->GetDepth() != 1)
+        Failure(paramErr, 0);
+}
+
+RGBColor Widened(UInt32 pixel)
+{
+    return RGBColor { UInt16(toolbox::Red32(pixel) * 257), UInt16(toolbox::Green32(pixel) * 257),
+        UInt16(toolbox::Blue32(pixel) * 257) };
+}
+
+// The answers for the 256 indexes of an 8-bit image, by its colour table (entries beyond it are black).
+std::array<bool, 256> IndexAnswers(const CGWorldSlicer& slicer, const CGWorld& image)
+{
+    std::array<bool, 256> answers {};
+    const CTabHandle table = image.GetColours();
+    for (long index = 0; index < 256; ++index)
+        answers[size_t(index)]
+            = slicer.Inside(table && index <= (**table).ctSize ? (**table).ctTable[index].rgb : RGBColor { 0, 0, 0 });
+    return answers;
+}
 
 } // namespace
 
@@ -44,6 +89,39 @@ CGWorldSlicer::CGWorldSlicer()
 {
     for (int range = 0; range < kRanges; ++range)
         SetRange(Range(range), 0, 0xFFFF);
+}
+
+void CGWorldSlicer::SetGreyRange(unsigned short min, unsigned short max)
+{
+    SetRedRange(min, max);
+    SetGreenRange(min, max);
+    SetBlueRange(min, max);
+}
+
+void CGWorldSlicer::SetForeColourToTint() const
+{
+    RGBForeColor(&tint_);
+}
+
+void CGWorldSlicer::SaveSettingsTo(CStream& stream) const
+{
+    stream << UInt16(mode_);
+    for (int range = 0; range < kRanges; ++range)
+        stream << minimum[range] << maximum[range];
+    stream << tint_.red << tint_.green << tint_.blue;
+}
+
+void CGWorldSlicer::LoadSettingsFrom(CStream& stream)
+{
+    stream.CheckRemaining(kSettingsSize);
+    std::array<UInt16, kSettingsSize / 2> record;
+    for (UInt16& value : record)
+        value = UInt16(stream.GetShort());
+    const UInt16* next = record.data();
+    mode_ = short(*next++);
+    for (int range = 0; range < kRanges; ++range, next += 2)
+        SetRange(Range(range), next[0], next[1]);
+    tint_ = RGBColor { next[0], next[1], next[2] };
 }
 
 bool CGWorldSlicer::InRange(Range range, unsigned short value) const
@@ -64,46 +142,82 @@ bool CGWorldSlicer::Inside(const RGBColor& colour) const
     return InRange(kHue, hsv.hue) && InRange(kSaturation, hsv.saturation) && InRange(kIntensity, hsv.value);
 }
 
+bool CGWorldSlicer::InsideDeep(unsigned short value) const
+{
+    // A grey value has saturation 0 and its own value as intensity.
+    if (mode_ == 0)
+        return InFullRange(kRed, value) && InFullRange(kGreen, value) && InFullRange(kBlue, value);
+    return minimum[kSaturation] == 0 && InFullRange(kIntensity, value);
+}
+
 void CGWorldSlicer::SliceCopy(
     const CGWorld* source, CGWorld* destination, const Rect* sourceRect, const Rect* destinationRect, RgnHandle mask)
 {
-    if (!source || !destination || !sourceRect || !destinationRect || destination->GetDepth() != 1)
+    if (const auto* deep = dynamic_cast<const CDeepGrayGWorld*>(source)) {
+        SliceCopyDeep(deep, destination, sourceRect, destinationRect, mask);
+        return;
+    }
+    CheckDestination(destination, sourceRect, destinationRect);
+    if (!source || (source->GetDepth() != 8 && source->GetDepth() != 32))
         Failure(paramErr, 0);
-    const SourceColours colours(*source);
-    const short dh = destinationRect->left - sourceRect->left, dv = destinationRect->top - sourceRect->top;
-    if (sourceRect->right + dh != destinationRect->right || sourceRect->bottom + dv != destinationRect->bottom)
-        Failure(paramErr, 0);
-    Rect sourceBounds, destinationBounds;
-    source->GetSize(&sourceBounds);
-    destination->GetSize(&destinationBounds);
-    Rect area;
-    SectRect(destinationRect, &destinationBounds, &area);
-    OffsetRect(&area, short(-dh), short(-dv));
-    SectRect(&area, &sourceBounds, &area);
-    OffsetRect(&area, dh, dv);
-
+    Rect bounds;
+    source->GetSize(&bounds);
     CGWLocker sourceLock(source, false);
-    CGWLocker destinationLock(destination, false);
-    const UInt8* sourceBase = reinterpret_cast<const UInt8*>(source->GetBaseAddress());
-    const long sourceRowBytes = source->GetRowBytes();
-    UInt8* destinationBase = reinterpret_cast<UInt8*>(destination->GetBaseAddress());
-    const long destinationRowBytes = destination->GetRowBytes();
+    const UInt8* base = reinterpret_cast<const UInt8*>(source->GetBaseAddress());
+    const long rowBytes = source->GetRowBytes() & 0x3FFF;
+    if (source->GetDepth() == 8) {
+        const std::array<bool, 256> answers = IndexAnswers(*this, *source);
+        WriteSlice(bounds, base, rowBytes, *destination, *sourceRect, *destinationRect, mask,
+            [&](const UInt8* row, long x) { return answers[row[x]]; });
+        return;
+    }
     // Most images hold few colours in long runs: the last answer is kept.
     UInt32 lastKey = 0;
-    bool lastInside = Inside(colours.Colour(0));
-    ForEachSpanWithin(mask, area, [&](int v, int left, int right) {
-        const UInt8* from = sourceBase + long(v - dv - sourceBounds.top) * sourceRowBytes;
-        UInt8* to = destinationBase + long(v - destinationBounds.top) * destinationRowBytes;
-        for (int h = left; h < right; ++h) {
-            const UInt32 key = colours.Key(from, h - dh - sourceBounds.left);
+    bool lastInside = Inside(Widened(0));
+    WriteSlice(
+        bounds, base, rowBytes, *destination, *sourceRect, *destinationRect, mask, [&](const UInt8* row, long x) {
+            const UInt32 key = toolbox::LoadPixel32(row + x * 4) & 0x00FFFFFF;
             if (key != lastKey) {
                 lastKey = key;
-                lastInside = Inside(colours.Colour(key));
+                lastInside = Inside(Widened(key));
             }
-            const long x = h - destinationBounds.left;
-            const UInt8 bit = UInt8(0x80 >> (x & 7));
-            to[x >> 3] = lastInside ? to[x >> 3] | bit : to[x >> 3] & ~bit;
-        }
-    });
-    destination->SetStatus(dirtyNotCached);
+            return lastInside;
+        });
+}
+
+void CGWorldSlicer::SliceCopyDeep(const CDeepGrayGWorld* source, CGWorld* destination, const Rect* sourceRect,
+    const Rect* destinationRect, RgnHandle mask)
+{
+    CheckDestination(destination, sourceRect, destinationRect);
+    if (!source)
+        Failure(paramErr, 0);
+    Rect bounds;
+    source->GetSize(&bounds);
+    CGWLocker sourceLock(source, false);
+    const Handle values = source->GetPixels();
+    if (!values || !*values)
+        Failure(paramErr, 0);
+    WriteSlice(bounds, reinterpret_cast<const UInt8*>(*values), source->GetDeepRowBytes(), *destination, *sourceRect,
+        *destinationRect, mask,
+        [&](const UInt8* row, long x) { return InsideDeep(reinterpret_cast<const UInt16*>(row)[x]); });
+}
+
+void CGWorldSlicer::AddSettingsAsUserDataToLayer(CLayer& layer, unsigned long shift) const
+{
+    static const char* const kKeys[2][6] = {
+        { "MinRedDensitySliced", "MaxRedDensitySliced", "MinGreenDensitySliced", "MaxGreenDensitySliced",
+            "MinBlueDensitySliced", "MaxBlueDensitySliced" },
+        { "MinHueDensitySliced", "MaxHueDensitySliced", "MinSaturationDensitySliced", "MaxSaturationDensitySliced",
+            "MinIntensityDensitySliced", "MaxIntensityDensitySliced" },
+    };
+    if (mode_ != 0 && mode_ != 1)
+        return;
+    const int by = int(shift & 0xFF);
+    const int first = mode_ == 0 ? kRed : kHue;
+    for (int i = 0; i < 6; ++i) {
+        const int range = first + i / 2;
+        const unsigned short bound = i % 2 ? maximum[range] : minimum[range];
+        layer.AttachUserData(
+            new CFloatVariable(CBetterString(kKeys[mode_][i]), nullptr, 1, double(by < 16 ? bound >> by : 0)));
+    }
 }
