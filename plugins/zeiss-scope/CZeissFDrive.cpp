@@ -165,29 +165,17 @@ double CZeissFDrive::ReadAxioskopStepSize()
 
 void CZeissFDrive::RestoreZero()
 {
-    Handle record = GetPrefResource(kZeroRecord, gRB, kUserPrefLevel);
-    if (record) {
-        ManagerRecord keep(record);
-        if (GetHandleSize(record) >= 8) {
-            const long stored = long(SInt32(toolbox::LoadBE32(reinterpret_cast<const UInt8*>(*record) + 4)));
-            UpdateZPosition(0);
-            itsZeroOffset = itsZPosition - stored;
-        }
+    if (const std::optional<long> stored = zeiss::StoredFocusPosition(kZeroRecord)) {
+        UpdateZPosition(0);
+        itsZeroOffset = itsZPosition - *stored;
     }
     itsZeroKnown = true;
 }
 
 void CZeissFDrive::StoreZero()
 {
-    if (!itsZeroKnown || !itsPositionRead)
-        return;
-    Handle record = NewHandleClear(kZeroRecordSize);
-    if (!record)
-        return;
-    auto* bytes = reinterpret_cast<UInt8*>(*record);
-    toolbox::StoreBE32(bytes, UInt32(SInt32(itsZeroOffset)));
-    toolbox::StoreBE32(bytes + 4, UInt32(SInt32(GetZPosition())));
-    StoreManagerRecord(kZeroRecord, gRB, record);
+    if (itsZeroKnown && itsPositionRead)
+        zeiss::StoreFocusZero(kZeroRecord, itsZeroOffset, GetZPosition());
 }
 
 long CZeissFDrive::GetZPosition()

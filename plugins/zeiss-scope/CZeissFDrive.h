@@ -13,7 +13,6 @@ class CZeissFDrive : public CFocusDrive {
 public:
     enum : SInt32 { kPositionID = 7, kSlowMovePriority = 200 };
     enum : OSType { kZeroRecord = 'ZEIf' };
-    enum : Size { kZeroRecordSize = 44 };
     enum : long { kApproachUnits = 40, kMoveAttempts = 30, kMotorStopTicks = 900 };
 
     CZeissFDrive();

@@ -9,6 +9,9 @@
 #include "CZeissShutter.h"
 #include "CZeissStatusChecker.h"
 #include "MCANShutter.h"
+#include "MZeissAxioImagerFilterwheel.h"
+#include "MZeissAxioImagerFocusDrive.h"
+#include "MZeissAxioImagerShutter.h"
 #include "ZeissLine.h"
 #include "automation/CParamList.h"
 #include "automation/CParameter.h"
@@ -269,8 +272,28 @@ void CZeissHardware::RegisterFilterDevices()
         RegisterAxiovertShutters();
     GetMicroscopeType();
     RegisterApertures();
+    RegisterAxioImagerFiltersAndShutters();
     RegisterCANShutter();
     itsFiltersRegistered = true;
+}
+
+void CZeissHardware::RegisterAxioImagerFiltersAndShutters()
+{
+    using Factory = MZeissAxioImagerChanger* (*)();
+    static const Factory kFactories[] = {
+        [] { return static_cast<MZeissAxioImagerChanger*>(MZeissAxioImagerShutter::MakeFluoShutter()); },
+        [] { return static_cast<MZeissAxioImagerChanger*>(MZeissAxioImagerShutter::MakeTransShutter()); },
+        [] { return static_cast<MZeissAxioImagerChanger*>(MZeissAxioImagerFilterwheel::MakeReflectorTurret()); },
+        [] { return static_cast<MZeissAxioImagerChanger*>(MZeissAxioImagerFilterwheel::MakeFluoVirtualFilterwheel()); },
+        [] {
+            return static_cast<MZeissAxioImagerChanger*>(MZeissAxioImagerFilterwheel::MakeTransVirtualFilterwheel());
+        },
+        [] { return static_cast<MZeissAxioImagerChanger*>(MZeissAxioImagerFilterwheel::MakeCondensorFilterwheel()); }
+    };
+    for (size_t n = 0; n < itsAxioChangers.size(); ++n) {
+        if (!itsAxioChangers[n])
+            itsAxioChangers[n] = kFactories[n]();
+    }
 }
 
 void CZeissHardware::RegisterAxioplan2ieFilters()
@@ -325,29 +348,42 @@ void CZeissHardware::DeleteFilterDevices()
     DeleteTable(itsShutters);
     DeleteTable(itsAxiovertShutters);
     DeleteTable(itsApertures);
+    DeleteTable(itsAxioChangers);
     DeleteSlot(itsCANShutter);
 }
 
 void CZeissHardware::RegisterFocusDevices()
 {
-    if (itsFocusDrive)
-        return;
-    itsFocusDrive = new CZeissFDrive;
+    if (!itsFocusDrive) {
+        itsFocusDrive = new CZeissFDrive;
+        if (SetUpFocusDrive(itsFocusDrive))
+            PrefsUpdated(nullptr);
+    }
+    if (!itsAxioFocusDrive) {
+        itsAxioFocusDrive = new MZeissAxioImagerFocusDrive;
+        SetUpFocusDrive(itsAxioFocusDrive);
+    }
+}
+
+template <class Drive> bool CZeissHardware::SetUpFocusDrive(Drive*& slot)
+{
     try {
-        itsFocusDrive->InitialiseSerialComms();
-        itsFocusDrive->RegisterFocusDrive();
-        PrefsUpdated(nullptr);
+        slot->InitialiseSerialComms();
+        slot->RegisterFocusDrive();
+        return true;
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
         LogDeviceFailure();
-        DeleteSlot(itsFocusDrive);
+        DeleteSlot(slot);
+        return false;
     }
 }
 
 void CZeissHardware::DeleteFocusDevices()
 {
     DeleteSlot(itsFocusDrive);
+    DeleteSlot(itsAxioFocusDrive);
 }
 
 void CZeissHardware::RegisterMicroscopes()

@@ -19,6 +19,8 @@ class CZeissMicroscope;
 class CZeissShutter;
 class CZeissStatusChecker;
 class CZeissAxioImagerStatusChecker;
+class MZeissAxioImagerFocusDrive;
+class MZeissAxioImagerChanger;
 
 class CZeissHardware : public CAutoModule {
 public:
@@ -57,6 +59,7 @@ public:
     virtual void RegisterShutter(int code, int index);
     virtual void RegisterAxiovertShutter(int index);
     virtual void RegisterCANShutter();
+    virtual void RegisterAxioImagerFiltersAndShutters();
     virtual void DeleteFilterDevices();
     virtual void RegisterMicroscopes();
     virtual void DeleteMicroscopes();
@@ -69,11 +72,14 @@ public:
     CZeissStatusChecker* GetStatusChecker() const { return itsChecker; }
     CZeissAxioImagerStatusChecker* GetAxioImagerChecker() const { return itsAxioChecker; }
     CZeissFDrive* GetFocusDrive() const { return itsFocusDrive; }
+    MZeissAxioImagerFocusDrive* GetAxioImagerFocusDrive() const { return itsAxioFocusDrive; }
     CZeissMicroscope* GetMicroscope() const { return itsMicroscope; }
     CZeissShutter* GetShutter(int index) const { return itsShutters.at(size_t(index)); }
     CAxiovertShutter* GetAxiovertShutter(int index) const { return itsAxiovertShutters.at(size_t(index)); }
     CZeissAperture* GetAperture(int index) const { return itsApertures.at(size_t(index)); }
     CZeissShutter* GetCANShutter() const { return itsCANShutter; }
+    // The AxioImager's fluorescence and transmitted-light shutters, reflector turret, virtual wheels and condenser.
+    MZeissAxioImagerChanger* GetAxioImagerChanger(int index) const { return itsAxioChangers.at(size_t(index)); }
     bool FiltersRegistered() const { return itsFiltersRegistered; }
 
 private:
@@ -81,6 +87,8 @@ private:
     // deleted silently, one whose set-up fails is logged and deleted.
     template <class Device> void Probe(Device*& slot, Device* device);
     void LogDeviceFailure();
+    // Sets a focus drive made into its slot up and offers it; one whose set-up fails is logged and deleted.
+    template <class Drive> bool SetUpFocusDrive(Drive*& slot);
     // Polls a status checker; when it has come online since the last poll, the module does what follows.
     template <class Checker> void Poll(Checker* checker, Boolean& lastSeen, void (CZeissHardware::*cameOnline)());
     void StandCameOnline();
@@ -91,7 +99,9 @@ private:
     std::array<CAxiovertShutter*, 3> itsAxiovertShutters {};
     std::array<CZeissAperture*, 6> itsApertures {};
     CZeissShutter* itsCANShutter = nullptr;
+    std::array<MZeissAxioImagerChanger*, 6> itsAxioChangers {};
     CZeissFDrive* itsFocusDrive = nullptr;
+    MZeissAxioImagerFocusDrive* itsAxioFocusDrive = nullptr;
     CZeissMicroscope* itsMicroscope = nullptr;
     CZeissStatusChecker* itsChecker = nullptr;
     CZeissAxioImagerStatusChecker* itsAxioChecker = nullptr;

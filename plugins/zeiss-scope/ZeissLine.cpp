@@ -2,9 +2,13 @@
 
 #include "CZeissHardware.h"
 #include "CZeissResponselessCommand.h"
+#include "foundation/Preferences.h"
 #include "plugin-host/CPlugLoader.h"
 #include "shared/devices/CSerialDevice.h"
+#include "shared/devices/DeviceManagers.h"
 #include "shared/serial/CSerialPortConfig.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/storage/MacMemory.h"
 
 namespace zeiss {
 
@@ -74,6 +78,29 @@ void Send(CSerialDevice& device, const CBetterString& text, const Sending& how)
     command->SetLogErrors(how.logErrors);
     command->SetAutoDelete(true);
     device.SendCommand(command);
+}
+
+std::optional<long> StoredFocusPosition(OSType type)
+{
+    Handle record = GetPrefResource(type, gRB, kUserPrefLevel);
+    if (!record)
+        return std::nullopt;
+    ManagerRecord keep(record);
+    if (GetHandleSize(record) < 8)
+        return std::nullopt;
+    return long(SInt32(toolbox::LoadBE32(reinterpret_cast<const UInt8*>(*record) + 4)));
+}
+
+void StoreFocusZero(OSType type, long userZero, long position)
+{
+    enum : Size { kRecordSize = 44 };
+    Handle record = NewHandleClear(kRecordSize);
+    if (!record)
+        return;
+    auto* bytes = reinterpret_cast<UInt8*>(*record);
+    toolbox::StoreBE32(bytes, UInt32(SInt32(userZero)));
+    toolbox::StoreBE32(bytes + 4, UInt32(SInt32(position)));
+    StoreManagerRecord(type, gRB, record);
 }
 
 } // namespace zeiss

@@ -8,6 +8,8 @@
 #include "CZeissCommand.h"
 #include "foundation/CBetterString.h"
 
+#include <optional>
+
 class CSerialDevice;
 
 namespace zeiss {
@@ -42,5 +44,10 @@ struct Sending {
 };
 // Posts a command that reads no answer, deleted by the queue once done.
 void Send(CSerialDevice& device, const CBetterString& text, const Sending& how = {});
+
+// A focus drive's kept zero: a 44-byte record of the user zero and the position from it when the drive went, both
+// signed big-endian. The stored position, or none without a record.
+std::optional<long> StoredFocusPosition(OSType record);
+void StoreFocusZero(OSType record, long userZero, long position);
 
 } // namespace zeiss

@@ -97,6 +97,16 @@ resource 'STR#' (18107, "Stand names", purgeable) {
     "Zeiss Axiophot";
 };
 
+// The AxioImager's changers, in the order the module makes them.
+resource 'STR#' (18109, "AxioImager changer names", purgeable) {
+    "AxioImager Fluorescence Shutter";
+    "AxioImager Transmitted-Light Shutter";
+    "AxioImager Reflector Turret";
+    "AxioImager Fluorescence Filter Wheel";
+    "AxioImager Transmitted-Light Filter Wheel";
+    "AxioImager Condenser";
+};
+
 resource 'STR#' (18108, "Axiovert shutter names", purgeable) {
     "Axiovert Shutter 1";
     "Axiovert Shutter 2";

@@ -43,8 +43,9 @@ protected:
     // Each test starts without a focus zero kept by an earlier one.
     void SetUp() override
     {
-        RemovePrefResources(
-            'ZEIf', [](SInt16) { return true; }, kUserPrefLevel);
+        for (OSType record : { OSType('ZEIf'), OSType('zAIf') })
+            RemovePrefResources(
+                record, [](SInt16) { return true; }, kUserPrefLevel);
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "CZeissMicroscope.h"
 #include "CZeissShutter.h"
 #include "CZeissStatusChecker.h"
+#include "MZeissAxioImagerFocusDrive.h"
 #include "ZeissStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
 #include "support/FailureOf.h"
@@ -51,7 +52,9 @@ TEST_F(ZeissStandTest, TheStandComesOnlineWithItsVersionsAndOffersTheDevicesItHa
     EXPECT_NE(
         std::find(info.begin(), info.end(), "The Zeiss focus drive ZS FOCUS is ready: 50 nm per step."), info.end());
 
-    ASSERT_EQ((Handed<CFocusDrive>('focu', kFocusMsgRegister)), std::vector<CFocusDrive*> { module->GetFocusDrive() });
+    // The AxioImager's drive is offered too, whatever stand is there.
+    ASSERT_EQ((Handed<CFocusDrive>('focu', kFocusMsgRegister)),
+        (std::vector<CFocusDrive*> { module->GetFocusDrive(), module->GetAxioImagerFocusDrive() }));
     ASSERT_EQ(
         (Handed<CMicroscope>('micr', kMicroscopeMsgRegister)), std::vector<CMicroscope*> { module->GetMicroscope() });
     std::vector<std::string> filters;

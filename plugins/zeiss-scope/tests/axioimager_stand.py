@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """An AxioImager stand on a pseudo-terminal, speaking CAN29 frames: for the tests, and by hand as an emulator.
 
-Usage: axioimager_stand.py [--a1] [--quiet] [--seconds N]
+Usage: axioimager_stand.py [--a1] [--lacks D,...] [--quiet] [--seconds N]
   --a1       the stand is an A1, which answers at address 0x1B (a Z1 answers at 0x19)
+  --lacks    the stand lacks the parts of these device numbers (1 reflector turret, 2 nosepiece, 4 and 10 the virtual
+             filter wheels, 15 focus, 20 light path, 29 and 30 the shutters, 34 condenser, 41 lamp)
   --quiet    reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
@@ -13,6 +15,8 @@ length, class, command, 0x99, sub-command, device and data, every byte after the
 reported as "rx <hex bytes>", or "bad <hex bytes>" when it is not a frame. Frames to another address get no answer.
 The tests cue it as tests/support/serial_peer.py describes; its own settings (cue "set"):
   events N    the next N answers follow an event frame (class 7), as the stand sends while a part moves
+  focus N     the focus stands at N hundredths of its unit
+  position-D N  the part of device number D stands at position N
 """
 import argparse
 import os
@@ -104,6 +108,7 @@ class Stand:
         self.positions = {1: 1, 2: 1, 4: 1, 10: 1, 20: 1, 29: 1, 30: 1, 34: 1}
         self.counts = {1: 5, 2: 6, 4: 8, 10: 8, 20: 3, 29: 2, 30: 2, 34: 7}
         self.focus = 0
+        self.lacks = {int(device) for device in options.lacks.split(",") if device}
 
     def setting(self, name):
         return int(self.peer.settings.get(name, "0"))
@@ -123,9 +128,14 @@ class Stand:
             texts = {9: self.name, 7: b"V1.0.2", 8: b"33120001234567"}
             return self.reply(cls, command, sub, texts[sub])
         if command == 0xA0 and sub == 0xFE:
-            return self.reply(cls, command, sub, b"\x03" if device in self.positions or device == 15 else b"\x00", device)
+            fitted = (device in self.positions or device == 15) and device not in self.lacks
+            return self.reply(cls, command, sub, b"\x03" if fitted else b"\x00", device)
         if command == 0xA1:
             return self.position(cls, sub, device, payload)
+        if "focus" in self.peer.settings:
+            self.focus = int(self.peer.settings.pop("focus"))
+        if command == 0xA3 and sub == 3:
+            return self.reply(cls, command, sub, b"", device) if cls == 0x19 else None
         if command == 0xA3 and sub == 1:
             if cls == 0x18:
                 return self.reply(cls, command, sub, struct.pack(">i", self.focus), device)
@@ -134,6 +144,9 @@ class Stand:
         raise KeyError(command)
 
     def position(self, cls, sub, device, payload):
+        moved = self.peer.settings.pop("position-%d" % device, None)
+        if moved is not None:
+            self.positions[device] = int(moved)
         if sub == 5:
             return self.reply(cls, 0xA1, sub, struct.pack(">h", self.counts[device]), device)
         if cls == 0x18:
@@ -145,6 +158,7 @@ class Stand:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--a1", action="store_true")
+    parser.add_argument("--lacks", default="")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float, default=None)
     options = parser.parse_args()
