@@ -47,7 +47,7 @@ void Fill(CGWorld& image, const std::vector<UInt32>& pixels, short width)
 {
     CGWLocker lock(image, false);
     UInt8* base = reinterpret_cast<UInt8*>(image.GetBaseAddress());
-    const long rowBytes = image.GetRowBytes() & 0x3FFF;
+    const long rowBytes = image.GetRowBytes();
     for (size_t row = 0; row < pixels.size() / size_t(width); ++row)
         std::copy_n(pixels.data() + row * size_t(width), width, reinterpret_cast<UInt32*>(base + long(row) * rowBytes));
 }
@@ -58,7 +58,7 @@ long CountSet(const CGWorld& mask)
     mask.GetSize(&b);
     CGWLocker lock(mask, false);
     const UInt8* base = reinterpret_cast<const UInt8*>(mask.GetBaseAddress());
-    const long rowBytes = mask.GetRowBytes() & 0x3FFF;
+    const long rowBytes = mask.GetRowBytes();
     long count = 0;
     for (long y = 0; y < b.bottom - b.top; ++y)
         for (long x = 0; x < (b.right - b.left) / 8; ++x)

@@ -342,6 +342,22 @@ TEST(SlicerTest, DeepSlicesReadOnlyWithinTheImageAndWriteOnlyWithinTheMaskRegion
     EXPECT_EQ(BitsOf(*all), inside);
 }
 
+// 32-bit rows of 4096 pixels or more are 16 KiB or more long.
+TEST(SlicerTest, WideImagesAreReadRowByRow)
+{
+    constexpr short kWide = 4100;
+    std::vector<UInt32> pixels(size_t(kWide) * 2, toolbox::Pixel32(0, 0, 0));
+    std::fill(pixels.begin() + kWide, pixels.end(), toolbox::Pixel32(0xFF, 0xFF, 0xFF));
+    const Rect bounds = Bounds(kWide, 2);
+    CGWorld image(&bounds, 32, nullptr, 0);
+    imageops_test::SetValues(image, pixels);
+    CGWorldSlicer slicer;
+    slicer.SetGreyRange(0x8000, 0xFFFF);
+    Bits expected(size_t(kWide) * 2, 0);
+    std::fill(expected.begin() + kWide, expected.end(), 1);
+    EXPECT_EQ(Slice(slicer, image), expected);
+}
+
 TEST(SlicerTest, BadCallsFailWithoutWritingAndLeaveTheSlicerWorking)
 {
     auto image = ColourImage({ toolbox::Pixel32(1, 2, 3), toolbox::Pixel32(200, 2, 3) });

@@ -47,7 +47,7 @@ void WriteSlice(const Rect& sourceBounds, const UInt8* sourceBase, long sourceRo
     const SliceArea slice = AreaOf(sourceBounds, destinationBounds, from, to);
     CGWLocker destinationLock(destination, false);
     UInt8* destinationBase = reinterpret_cast<UInt8*>(destination.GetBaseAddress());
-    const long destinationRowBytes = destination.GetRowBytes() & 0x3FFF;
+    const long destinationRowBytes = destination.GetRowBytes();
     ForEachSpanWithin(mask, slice.area, [&](int v, int left, int right) {
         const UInt8* row = sourceBase + long(v - slice.dv - sourceBounds.top) * sourceRowBytes;
         UInt8* bits = destinationBase + long(v - destinationBounds.top) * destinationRowBytes;
@@ -164,7 +164,7 @@ void CGWorldSlicer::SliceCopy(
     source->GetSize(&bounds);
     CGWLocker sourceLock(source, false);
     const UInt8* base = reinterpret_cast<const UInt8*>(source->GetBaseAddress());
-    const long rowBytes = source->GetRowBytes() & 0x3FFF;
+    const long rowBytes = source->GetRowBytes();
     if (source->GetDepth() == 8) {
         const std::array<bool, 256> answers = IndexAnswers(*this, *source);
         WriteSlice(bounds, base, rowBytes, *destination, *sourceRect, *destinationRect, mask,

@@ -50,7 +50,7 @@ void CROIColourStats::Scan(const std::function<void(const RGBColor&)>& each) con
     colours->GetSize(&bounds);
     CGWLocker lock(colours.get(), false);
     const UInt8* base = reinterpret_cast<const UInt8*>(colours->GetBaseAddress());
-    const long rowBytes = colours->GetRowBytes() & 0x3FFF;
+    const long rowBytes = colours->GetRowBytes();
     ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
         const UInt8* row = base + long(v - bounds.top) * rowBytes;
         for (int h = left; h < right; ++h) {
