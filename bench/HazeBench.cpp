@@ -7,7 +7,10 @@
 // ("goal_ratio" below 1). "BM_HazeLongestStall": the longest time between two progress reports of the engine (each
 // one a point where the progress window of the dialog's OK serves its events and hears a Stop) while the kernels,
 // the haze and the removal of a 1392 x 1040 plane with 3 neighbours each side are made on the main thread; goal
-// under 100 ms ("stall_ms").
+// under 100 ms ("stall_ms"). "BM_HazeAgainstOpenCV/0": the haze of a 1392 x 1040 plane with one neighbour each
+// side (its kernels 15 x 15) and its removal, against cv2.filter2D of the same float32 kernels, the same sum,
+// subtraction and clamping to 16 bits, on as many threads as ours (haze_reference.py, same run), the results
+// compared inside the border (none more than one apart); goal: "ratio" at most 1.2. "/1": both on one thread.
 
 #include "CDeconvolver.h"
 #include "DeconvolutionGlobals.h"
@@ -15,14 +18,18 @@
 #include "ProgressStallWatch.h"
 
 #include "foundation/CThread.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "imageops/CKernelFilter.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -72,6 +79,14 @@ Stack& SharedStack()
     return stack;
 }
 
+constexpr short kCameraWidth = 1392, kCameraHeight = 1040;
+
+Stack& CameraStack()
+{
+    static Stack stack(kCameraWidth, kCameraHeight);
+    return stack;
+}
+
 void SetUpEngine(CDeconvolver& engine, Stack& stack)
 {
     engine.SetGWorldList(&stack.list);
@@ -92,22 +107,55 @@ std::string SizesOf(const CPtrArray<CKernelFilter>& kernels, std::vector<double>
     return text.empty() ? "-" : text;
 }
 
-double ScipySeconds(const Stack& stack, const CDeconvolver& engine)
+// The planes from first to last of a stack, as the reference reads them.
+struct ReferencePlanes {
+    const Stack& stack;
+    int first, last;
+    short width, height;
+};
+
+// Runs haze_reference.py over the planes with the engine's kernels: its correlation is "scipy" or "opencv"
+// (on threads), and the result it writes is read back into result when given.
+double ReferenceSeconds(const ReferencePlanes& planes, const CDeconvolver& engine, const std::string& correlation,
+    int threads = 1, std::vector<UInt16>* result = nullptr)
 {
     std::vector<double> flat;
     const std::string above = SizesOf(engine.FiltersAbove(), flat), below = SizesOf(engine.FiltersBelow(), flat);
     const std::string path
         = (std::filesystem::temp_directory_path() / ("quorvex-haze-bench-" + std::to_string(getpid()))).string();
+    const std::string output = path + ".out";
+    const size_t planeValues = size_t(planes.width) * size_t(planes.height);
     {
         std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(stack.values.data()), std::streamsize(stack.values.size() * 2));
+        file.write(reinterpret_cast<const char*>(planes.stack.values.data() + size_t(planes.first) * planeValues),
+            std::streamsize((planes.last - planes.first + 1) * planeValues * 2));
         file.write(reinterpret_cast<const char*>(flat.data()), std::streamsize(flat.size() * sizeof(double)));
     }
     const std::string command = "/usr/bin/python3 '" QUORVEX_BENCH_DIR "/haze_reference.py' '" + path + "' "
-        + std::to_string(kSide) + " " + std::to_string(kSide) + " " + std::to_string(kPlanes) + " " + above + " "
-        + below + " " + std::to_string(kRemoval);
+        + std::to_string(planes.height) + " " + std::to_string(planes.width) + " "
+        + std::to_string(planes.last - planes.first + 1) + " " + above + " " + below + " " + std::to_string(kRemoval)
+        + " " + correlation + " " + std::to_string(threads) + " '" + output + "'";
     const double seconds = CommandSeconds(command);
+    if (result && seconds > 0) {
+        result->assign(planeValues, 0);
+        std::ifstream file(output, std::ios::binary);
+        file.read(reinterpret_cast<char*>(result->data()), std::streamsize(planeValues * 2));
+    }
     std::filesystem::remove(path);
+    std::filesystem::remove(output);
+    return seconds;
+}
+
+// The seconds of every haze and removal of the benchmark's loop, together.
+double TimeHazeAndRemoval(benchmark::State& state, CDeconvolver& engine, CDeepGrayGWorld& destination)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.CalculateHaze(1);
+        engine.RemoveHaze(&destination, 1);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     return seconds;
 }
 
@@ -119,16 +167,10 @@ void BM_HazeRemoval(benchmark::State& state)
     engine.MakeFilters();
     const Rect bounds { 0, 0, kSide, kSide };
     CDeepGrayGWorld destination(&bounds, 16, nullptr, 0);
-    double ours = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.CalculateHaze(1);
-        engine.RemoveHaze(&destination, 1);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    const double ours = TimeHazeAndRemoval(state, engine, destination);
     state.counters["kernel_above_1"] = double(engine.FiltersAbove().NthItem(1)->GetWidth());
     state.counters["kernel_above_3"] = double(engine.FiltersAbove().NthItem(3)->GetWidth());
-    const double scipy = ScipySeconds(stack, engine);
+    const double scipy = ReferenceSeconds({ stack, 0, kPlanes - 1, kSide, kSide }, engine, "scipy");
     if (scipy <= 0) {
         state.SkipWithError("the scipy reference did not run");
         return;
@@ -186,6 +228,53 @@ void BM_PreviewCrop(benchmark::State& state)
 }
 BENCHMARK(BM_PreviewCrop)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The pixels inside the border where two results are more than one apart, and the largest difference there.
+void CompareInside(benchmark::State& state, const UInt16* ours, const std::vector<UInt16>& theirs, long border)
+{
+    long apart = 0, largest = 0;
+    for (long y = border; y < kCameraHeight - border; ++y)
+        for (long x = border; x < kCameraWidth - border; ++x) {
+            const size_t at = size_t(y * kCameraWidth + x);
+            const long difference = std::abs(long(ours[at]) - long(theirs[at]));
+            largest = std::max(largest, difference);
+            apart += difference > 1;
+        }
+    state.counters["largest_difference"] = double(largest);
+    state.counters["pixels_apart"] = double(apart);
+    if (apart)
+        state.SkipWithError("the result differs from OpenCV's by more than one");
+}
+
+void BM_HazeAgainstOpenCV(benchmark::State& state)
+{
+    const int threads = state.range(0) ? int(state.range(0)) : toolbox::ParallelWorkers();
+    toolbox::SetParallelWorkers(threads);
+    ScopeGuard allThreads([] { toolbox::SetParallelWorkers(0); });
+    Stack& stack = CameraStack();
+    CDeconvolver engine;
+    SetUpEngine(engine, stack);
+    engine.SetLayerRange(1, 1);
+    engine.MakeFilters();
+    const Rect bounds { 0, 0, kCameraHeight, kCameraWidth };
+    CDeepGrayGWorld destination(&bounds, 16, nullptr, 0);
+    const double ours = TimeHazeAndRemoval(state, engine, destination);
+    state.counters["kernel_above"] = double(engine.FiltersAbove().NthItem(1)->GetWidth());
+    state.counters["kernel_below"] = double(engine.FiltersBelow().NthItem(1)->GetWidth());
+    state.counters["threads"] = threads;
+    std::vector<UInt16> theirs;
+    const double opencv = ReferenceSeconds(
+        { stack, kNeighbours - 1, kNeighbours + 1, kCameraWidth, kCameraHeight }, engine, "opencv", threads, &theirs);
+    if (opencv <= 0) {
+        state.SkipWithError("the OpenCV reference did not run");
+        return;
+    }
+    state.counters["ratio"] = ours / double(state.iterations()) / opencv;
+    state.counters["opencv_ms"] = opencv * 1000;
+    CGWLocker locker(destination, false);
+    CompareInside(state, imageops::DeepValuesOf(destination), theirs, engine.GetBorder());
+}
+BENCHMARK(BM_HazeAgainstOpenCV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 } // namespace
 
 namespace {
@@ -194,8 +283,8 @@ void BM_HazeLongestStall(benchmark::State& state)
 {
     // As the program's start does: this thread is the main thread, which the progress window's events reach.
     CThread::Initialise();
-    static Stack stack(1392, 1040);
-    const Rect bounds { 0, 0, 1040, 1392 };
+    Stack& stack = CameraStack();
+    const Rect bounds { 0, 0, kCameraHeight, kCameraWidth };
     CDeepGrayGWorld destination(&bounds, 16, nullptr, 0);
     double longest = 0;
     for (auto _ : state) {

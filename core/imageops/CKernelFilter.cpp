@@ -8,6 +8,7 @@
 #include "image/CGWLocker.h"
 #include "image/CRegionTester.h"
 #include "image/ImageKinds.h"
+#include "imageops/FloatCorrelation.h"
 #include "imageops/ImagePixels.h"
 #include "imageops/IntegerKernel.h"
 #include "toolbox/base/PixelComponents.h"
@@ -444,17 +445,9 @@ void CKernelFilter::ApplyFilter(CFPImage* source, CFPImage* destination, CRegion
         // An image no larger than the kernel has no pixel far enough from its edges: all of them keep their values.
         if (window.Empty())
             return;
-        const float* in = source->GetBaseAddress();
-        float* out = destination->GetBaseAddress();
-        PixelMask everything(nullptr, bounds);
-        CorrelatePlane(
-            kernel, width, height, window, everything,
-            [&](long y, long first, long count, double* row) {
-                std::copy_n(in + y * imageWidth + first, count, row);
-            },
-            [&](long y, long left, long count, const double* sums, const UInt8*) {
-                SetPixels(out + y * imageWidth + left, count, [&](long i) { return float(sums[i] + bias); });
-            });
+        const std::vector<float> weights(kernel.begin(), kernel.end());
+        CorrelateFloats(source->GetBaseAddress(), destination->GetBaseAddress(), imageWidth, imageHeight, weights,
+            width, height, bias);
     }
     if (result)
         source->Copy(result.get());

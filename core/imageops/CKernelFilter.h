@@ -3,8 +3,8 @@
 // Correlates an image with a rectangular kernel of doubles plus a constant bias: output (x, y) is the bias plus
 // the sum of kernel[r][c] x source (x - hw + c, y - hh + r), for pixels at least the kernel's half-sizes hw, hh
 // from every edge; pixels nearer an edge are not written. 8-bit grey images work in intensities, 32-bit images
-// per colour byte, deep grey images on their values, floating-point images without clamping; other depths go
-// through 32 bits, and 1-bit images are refused. Kernels have odd sizes. Where the weights and the bias are
+// per colour byte, deep grey images on their values, floating-point images in single precision (the weights
+// rounded to floats) without clamping; other depths go through 32 bits, and 1-bit images are refused. Kernels have odd sizes. Where the weights and the bias are
 // fractions of one divisor (a kernel of whole numbers normalised, weights of a few decimals), the sums are
 // made exactly in integers and the integer part is taken of the exact value.
 

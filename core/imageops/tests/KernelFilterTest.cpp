@@ -423,3 +423,59 @@ TEST(KernelFilter, AFloatingPointImageNoLargerThanTheKernelKeepsEveryValue)
         EXPECT_EQ(valuesOf(other, count), before) << label;
     }
 }
+
+// Widths that leave every kind of tail after the vector steps (none, under eight, between eight and sixty-four)
+// and kernels up to the haze's 15 x 15: each value is the double-precision sum within float rounding, and the
+// values nearer an edge than half the kernel stay as they were.
+TEST(KernelFilter, FloatingPointSumsAreSinglePrecisionWithTheEdgesKept)
+{
+    struct Case {
+        long width, height, kernelWidth, kernelHeight;
+        double bias;
+    };
+    const Case cases[] = { { 78, 20, 15, 15, 0 }, { 142, 17, 15, 15, 0.25 }, { 93, 9, 5, 3, -7 }, { 64, 3, 1, 1, 0 },
+        { 1392, 16, 15, 15, 0 } };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " kernel "
+            + std::to_string(c.kernelWidth) + "x" + std::to_string(c.kernelHeight);
+        std::vector<double> kernel;
+        for (long e = 0; e < c.kernelWidth * c.kernelHeight; ++e)
+            kernel.push_back(double(e % 7 + 1) / 97.0 - (e % 5 == 0 ? 0.03 : 0.0));
+        CKernelFilter filter;
+        filter.SetKernel(kernel.data(), c.kernelWidth, c.kernelHeight);
+        filter.SetBias(c.bias);
+        const Rect bounds = Bounds(short(c.width), short(c.height));
+        CDeepGrayGWorld deep(&bounds, 16, nullptr, 0);
+        SetValues(deep, Noise<UInt16>(size_t(c.width * c.height), 5, 0xFFFF));
+        CFPImage image, blurred;
+        image.CopyFromGWorld(&deep, 0);
+        blurred.CopyFromGWorld(&deep, 0);
+        filter.ApplyFilter(&image, &blurred, nullptr);
+        image.Lock();
+        blurred.Lock();
+        const float* in = image.GetBaseAddress();
+        const float* out = blurred.GetBaseAddress();
+        const long hw = (c.kernelWidth - 1) / 2, hh = (c.kernelHeight - 1) / 2;
+        long wrong = 0;
+        for (long y = 0; y < c.height; ++y)
+            for (long x = 0; x < c.width; ++x) {
+                const float value = out[y * c.width + x];
+                if (x < hw || x >= c.width - hw || y < hh || y >= c.height - hh) {
+                    wrong += value != in[y * c.width + x];
+                    continue;
+                }
+                double sum = 0, magnitude = 0;
+                for (long r = 0; r < c.kernelHeight; ++r)
+                    for (long k = 0; k < c.kernelWidth; ++k) {
+                        const double term
+                            = kernel[size_t(r * c.kernelWidth + k)] * double(in[(y - hh + r) * c.width + x - hw + k]);
+                        sum += term;
+                        magnitude += std::fabs(term);
+                    }
+                wrong += std::fabs(double(value) - (sum + c.bias)) > 1e-5 * (magnitude + std::fabs(c.bias));
+            }
+        blurred.Unlock();
+        image.Unlock();
+        EXPECT_EQ(wrong, 0) << label;
+    }
+}
