@@ -361,9 +361,33 @@ def fret16(images):
 
 
 def bayer_cv(images):
-    # OpenCV's bilinear demosaic of an 8-bit mosaic (red first) into 8-bit colour.
+    # OpenCV's bilinear demosaic of an 8-bit mosaic with red first (its RGGB pattern) into 8-bit colour. Given
+    # a result of ours after the mosaic (its 32-bit pixels as four images of bytes), the check compares them
+    # inside a one-pixel border: the largest difference of red, of blue and of green at red and blue sites
+    # (OpenCV rounds its means, we truncate them), and the count of green sites whose green is not the mean of
+    # the sample and its four diagonal neighbours, truncated (OpenCV keeps the sample there).
     cv2, image = _cv(), images[0]
-    return lambda: cv2.cvtColor(image, cv2.COLOR_BayerRG2BGR)
+    run = lambda: cv2.cvtColor(image, cv2.COLOR_BayerRGGB2BGR)
+    if len(images) == 5:
+
+        def check():
+            theirs = run().astype(np.int64)
+            ours = np.concatenate([i.ravel() for i in images[1:]]).view(np.uint32).reshape(image.shape)
+            red, green, blue = ((ours.astype(np.int64) >> shift) & 255 for shift in (16, 8, 0))
+            inner = (slice(1, -1), slice(1, -1))
+            rows, columns = np.indices(image.shape)
+            green_site = ((rows + columns) % 2 == 1)[inner]
+            largest = max(
+                np.abs(red - theirs[:, :, 2])[inner].max(),
+                np.abs(blue - theirs[:, :, 0])[inner].max(),
+                np.abs(green - theirs[:, :, 1])[inner][~green_site].max(),
+            )
+            s = image.astype(np.int64)
+            mean = (s[1:-1, 1:-1] + s[:-2, :-2] + s[:-2, 2:] + s[2:, :-2] + s[2:, 2:]) // 5
+            return "%d %d" % (largest, ((green[inner] != mean) & green_site).sum())
+
+        run.check = check
+    return run
 
 
 SQUARE = np.ones((3, 3), np.uint8)
