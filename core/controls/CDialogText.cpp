@@ -183,8 +183,8 @@ void CDialogText::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
             itsSupervisor->DoKeyDown(theChar, keyCode, event);
         return;
     }
-    // A field holds a line or two: Home and End take the caret to the ends of its line, where a text pane would
-    // scroll its page.
+    // A field holds a value rather than pages: Home and End take the caret to the ends of its text (of the
+    // paragraph it is in), where a text pane would scroll.
     if ((keyCode == kHomeKeyCode || keyCode == kEndKeyCode) && !(event && (event->modifiers & cmdKey))) {
         EndTyping();
         TypeChar(theChar, event ? short(event->modifiers) : 0, event);

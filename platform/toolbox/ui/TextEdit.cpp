@@ -430,16 +430,20 @@ void WordAt(const TERec& te, long offset, long* start, long* end)
         --*start;
 }
 
-// Where the line of the selection's start begins, or (toEnd) where it ends before its return.
-long LineEdge(const TERec& te, bool toEnd)
+// Where the paragraph of the selection's start begins, or (toEnd) where it ends before its return: a field's
+// number that wraps onto a further line is still one paragraph.
+long ParagraphEdge(const TERec& te, bool toEnd)
 {
-    long line = LineOf(te, te.selStart);
-    if (!toEnd)
-        return LineStart(te, line);
-    long end = LineStart(te, line + 1);
-    if (end > LineStart(te, line) && Chars(te)[end - 1] == kReturn)
-        --end;
-    return end;
+    const UInt8* text = Chars(te);
+    long at = te.selStart;
+    if (toEnd) {
+        while (at < te.teLength && text[at] != kReturn)
+            ++at;
+    } else {
+        while (at > 0 && text[at - 1] != kReturn)
+            --at;
+    }
+    return at;
 }
 
 void MoveVertically(TERec& te, long lines)
@@ -572,7 +576,7 @@ void TEKey(CharParameter key, TEHandle hTE)
         break;
     case kHome:
     case kEnd: {
-        long edge = LineEdge(te, c == kEnd);
+        long edge = ParagraphEdge(te, c == kEnd);
         Select(te, edge, edge);
         break;
     }

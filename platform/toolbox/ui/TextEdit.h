@@ -104,11 +104,13 @@ CharsHandle TEGetText(TEHandle hTE);
 // Inserts before the selection, which moves with its characters.
 void TEInsert(const void* text, long length, TEHandle hTE);
 void TEDelete(TEHandle hTE);
-// Backspace (8), the arrows (0x1C-0x1F) move or delete; any other character replaces the selection.
+// Backspace (8), the arrows (0x1C-0x1F), Home (1) and End (4, to the start or end of the caret's paragraph)
+// move or delete; any other character replaces the selection.
 void TEKey(CharParameter key, TEHandle hTE);
 void TESetSelect(long selStart, long selEnd, TEHandle hTE);
 // Tracks the mouse until it is released: a drag selects, a second click at the same place within the
-// double-click time selects words, extend keeps the far end of the selection.
+// double-click time selects words (a number with its sign and decimal point is one word), extend keeps the far
+// end of the selection.
 void TEClick(Point pt, Boolean extend, TEHandle hTE);
 void TESetClickLoop(TEClickLoopUPP clikProc, TEHandle hTE);
 TEClickLoopUPP NewTEClickLoopUPP(TEClickLoopProcPtr userRoutine);

@@ -187,11 +187,12 @@ TEST_F(TextEdit, TypingBackspaceAndArrows)
     EXPECT_EQ((**mTE).selStart, 13);
 }
 
-// Home and End take the caret to the ends of its line and type nothing.
-TEST_F(TextEdit, HomeAndEndMoveTheCaretToTheEndsOfItsLine)
+// Home and End take the caret to the ends of its paragraph, across the lines it wraps onto, and type nothing.
+TEST_F(TextEdit, HomeAndEndMoveTheCaretToTheEndsOfItsParagraph)
 {
     TEActivate(mTE);
-    Set("one two\rthree");
+    Set("one two\rthree four five");
+    ASSERT_GT((**mTE).nLines, 2) << "the second paragraph wraps";
     struct Case {
         short from;
         UInt8 key;
@@ -200,15 +201,16 @@ TEST_F(TextEdit, HomeAndEndMoveTheCaretToTheEndsOfItsLine)
         { 2, 0x01, 0 },
         { 2, 0x04, 7 },
         { 10, 0x01, 8 },
-        { 10, 0x04, 13 },
-        { 13, 0x04, 13 },
+        { 10, 0x04, 23 },
+        { 20, 0x01, 8 },
+        { 23, 0x04, 23 },
     };
     for (const Case& c : cases) {
         TESetSelect(c.from, c.from + 1, mTE);
         TEKey(c.key, mTE);
         EXPECT_EQ(Selection(), std::make_pair(c.to, c.to)) << c.from << " key " << int(c.key);
     }
-    EXPECT_EQ(Text(), "one two\rthree");
+    EXPECT_EQ(Text(), "one two\rthree four five");
 }
 
 TEST_F(TextEdit, PostedKeysTypeAndWrap)
