@@ -12,6 +12,7 @@
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -51,10 +52,14 @@ void WriteSlice(const Rect& sourceBounds, const UInt8* sourceBase, long sourceRo
     ForEachSpanWithin(mask, slice.area, [&](int v, int left, int right) {
         const UInt8* row = sourceBase + long(v - slice.dv - sourceBounds.top) * sourceRowBytes;
         UInt8* bits = destinationBase + long(v - destinationBounds.top) * destinationRowBytes;
-        for (int h = left; h < right; ++h) {
+        // Each destination byte is gathered in a register and stored once.
+        for (int h = left; h < right;) {
             const long x = h - destinationBounds.left;
-            const UInt8 bit = UInt8(0x80 >> (x & 7));
-            bits[x >> 3] = inside(row, h - slice.dh - sourceBounds.left) ? bits[x >> 3] | bit : bits[x >> 3] & ~bit;
+            UInt8 byte = bits[x >> 3];
+            const int end = std::min(right, h + int(8 - (x & 7)));
+            for (UInt8 bit = UInt8(0x80 >> (x & 7)); h < end; ++h, bit >>= 1)
+                byte = inside(row, h - slice.dh - sourceBounds.left) ? byte | bit : byte & ~bit;
+            bits[x >> 3] = byte;
         }
     });
     destination.SetStatus(dirtyNotCached);
@@ -144,10 +149,18 @@ bool CGWorldSlicer::Inside(const RGBColor& colour) const
 
 bool CGWorldSlicer::InsideDeep(unsigned short value) const
 {
+    const DeepWindow window = GetDeepWindow();
+    return value >= window.low && value <= window.high;
+}
+
+CGWorldSlicer::DeepWindow CGWorldSlicer::GetDeepWindow() const
+{
     // A grey value has saturation 0 and its own value as intensity.
-    if (mode_ == 0)
-        return InFullRange(kRed, value) && InFullRange(kGreen, value) && InFullRange(kBlue, value);
-    return minimum[kSaturation] == 0 && InFullRange(kIntensity, value);
+    if (mode_ != 0)
+        return minimum[kSaturation] == 0 ? DeepWindow { minimum[kIntensity], maximum[kIntensity] }
+                                         : DeepWindow { 1, 0 };
+    return DeepWindow { std::max({ minimum[kRed], minimum[kGreen], minimum[kBlue] }),
+        std::min({ maximum[kRed], maximum[kGreen], maximum[kBlue] }) };
 }
 
 void CGWorldSlicer::SliceCopy(
@@ -195,11 +208,14 @@ void CGWorldSlicer::SliceCopyDeep(const CDeepGrayGWorld* source, CGWorld* destin
     source->GetSize(&bounds);
     CGWLocker sourceLock(source, false);
     const Handle values = source->GetPixels();
+    const DeepWindow window = GetDeepWindow();
     if (!values || !*values)
         Failure(paramErr, 0);
     WriteSlice(bounds, reinterpret_cast<const UInt8*>(*values), source->GetDeepRowBytes(), *destination, *sourceRect,
-        *destinationRect, mask,
-        [&](const UInt8* row, long x) { return InsideDeep(reinterpret_cast<const UInt16*>(row)[x]); });
+        *destinationRect, mask, [low = window.low, high = window.high](const UInt8* row, long x) {
+            const UInt16 value = reinterpret_cast<const UInt16*>(row)[x];
+            return value >= low && value <= high;
+        });
 }
 
 void CGWorldSlicer::AddSettingsAsUserDataToLayer(CLayer& layer, unsigned long shift) const

@@ -69,6 +69,12 @@ public:
     unsigned short GetIntMax() const { return maximum[kIntensity]; }
 
 private:
+    // The values a deep-grey pixel is inside for, both ends included; empty when low is above high.
+    struct DeepWindow {
+        int low, high;
+    };
+    DeepWindow GetDeepWindow() const;
+
     enum Range { kRed, kGreen, kBlue, kHue, kSaturation, kIntensity, kRanges };
     void SetRange(Range range, unsigned short min, unsigned short max)
     {
