@@ -8,8 +8,8 @@
 // runs the same on one thread, for comparison.
 //
 // BM_SaveLiffOnDisk saves a camera's stack (100 planes of 1392 by 1040, 16-bit) into a folder under the build
-// tree, on the disk itself, against write() and fsync() of the same file's bytes there: the ratio should stay
-// within 1.3.
+// tree, on the disk itself, and waits with fsync() until its files are there, against write() and fsync() of the
+// same files' bytes there, the two timed alternately: the ratio should stay within 1.5.
 
 #include "Alternating.h"
 
@@ -272,13 +272,32 @@ void BM_ReadImageBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_ReadImageBlocks)->ArgsProduct({ { 16 | 0x80, 32 }, { 0, 1 } })->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Waits until the file at path (if there is one) is on the disk.
+void SyncFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// The document saved and both its files, the data and the companion of its resource fork, on the disk.
+void SaveAndSync(const BenchDocument& document)
+{
+    document.Save();
+    const std::filesystem::path data(document.folder + "/bench.liff");
+    SyncFile(data.string());
+    SyncFile((data.parent_path() / ("._" + data.filename().string())).string());
+}
+
 // write() and fsync() of a file's bytes into a new file of the same folder: what the disk itself costs.
 struct PlainWrite {
     std::string path;
     std::vector<char> bytes;
 
-    explicit PlainWrite(const std::string& saved)
-        : path(saved + ".plain")
+    PlainWrite(const std::string& saved, const std::string& copy)
+        : path(copy)
     {
         std::ifstream in(saved, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -305,11 +324,17 @@ void BM_SaveLiffOnDisk(benchmark::State& state)
 {
     Threads threads(state);
     BenchDocument document(short(state.range(0)), 1392, 1040, 100, QUORVEX_BENCH_BUILD_DIR);
-    document.Save();
-    PlainWrite plain(document.folder + "/bench.liff");
+    SaveAndSync(document);
+    const std::string saved = document.folder + "/bench.liff";
+    PlainWrite data(saved, saved + ".plain");
+    PlainWrite companion(document.folder + "/._bench.liff", saved + ".plain-fork");
     TimeAgainst(
-        state, [&] { document.Save(); }, [&] { plain(); });
-    state.counters["MB"] = double(plain.bytes.size()) / 1e6;
+        state, [&] { SaveAndSync(document); },
+        [&] {
+            data();
+            companion();
+        });
+    state.counters["MB"] = double(data.bytes.size() + companion.bytes.size()) / 1e6;
 }
 BENCHMARK(BM_SaveLiffOnDisk)->Args({ 16 | 0x80, 0 })->Unit(benchmark::kMillisecond)->Iterations(5);
 
