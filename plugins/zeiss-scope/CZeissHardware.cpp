@@ -11,6 +11,7 @@
 #include "MCANShutter.h"
 #include "MZeissAxioImagerFilterwheel.h"
 #include "MZeissAxioImagerFocusDrive.h"
+#include "MZeissAxioImagerMicroscope.h"
 #include "MZeissAxioImagerShutter.h"
 #include "ZeissLine.h"
 #include "automation/CParamList.h"
@@ -66,6 +67,7 @@ CZeissHardware::~CZeissHardware()
     DeleteFilterDevices();
     DeleteFocusDevices();
     DeleteSlot(itsMicroscope);
+    DeleteSlot(itsAxioMicroscope);
     DeleteSlot(itsChecker);
     DeleteSlot(itsAxioChecker);
     if (gModule == this)
@@ -192,6 +194,8 @@ void CZeissHardware::AxioImagerCameOnline()
     itsAxioChecker->ReportVersion();
     if (itsFiltersAsked && !itsFiltersRegistered)
         RegisterFilterDevices();
+    if (itsAxioMicroscope)
+        itsAxioMicroscope->UpdateCaps();
     PrefsUpdated(nullptr);
 }
 
@@ -388,25 +392,36 @@ void CZeissHardware::DeleteFocusDevices()
 
 void CZeissHardware::RegisterMicroscopes()
 {
-    if (itsMicroscope)
-        return;
-    itsMicroscope = new CZeissMicroscope;
+    if (!itsMicroscope) {
+        itsMicroscope = new CZeissMicroscope;
+        SetUpMicroscope(*itsMicroscope);
+    }
+    if (!itsAxioMicroscope) {
+        itsAxioMicroscope = new MZeissAxioImagerMicroscope;
+        SetUpMicroscope(*itsAxioMicroscope);
+    }
+}
+
+void CZeissHardware::SetUpMicroscope(CMicroscope& microscope)
+{
     try {
-        itsMicroscope->InitialiseSerialComms();
+        microscope.InitialiseSerialComms();
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
         LogDeviceFailure();
     }
-    itsMicroscope->RegisterMicroscope();
+    microscope.RegisterMicroscope();
 }
 
 void CZeissHardware::DeleteMicroscopes()
 {
-    if (!itsMicroscope)
-        return;
-    itsMicroscope->FinishSerialComms();
+    if (itsMicroscope)
+        itsMicroscope->FinishSerialComms();
     DeleteSlot(itsMicroscope);
+    if (itsAxioMicroscope)
+        itsAxioMicroscope->FinishSerialComms();
+    DeleteSlot(itsAxioMicroscope);
 }
 
 void CZeissHardware::FinishSerialDevices()

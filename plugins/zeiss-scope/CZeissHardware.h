@@ -21,6 +21,8 @@ class CZeissStatusChecker;
 class CZeissAxioImagerStatusChecker;
 class MZeissAxioImagerFocusDrive;
 class MZeissAxioImagerChanger;
+class MZeissAxioImagerMicroscope;
+class CMicroscope;
 
 class CZeissHardware : public CAutoModule {
 public:
@@ -74,6 +76,7 @@ public:
     CZeissFDrive* GetFocusDrive() const { return itsFocusDrive; }
     MZeissAxioImagerFocusDrive* GetAxioImagerFocusDrive() const { return itsAxioFocusDrive; }
     CZeissMicroscope* GetMicroscope() const { return itsMicroscope; }
+    MZeissAxioImagerMicroscope* GetAxioImagerMicroscope() const { return itsAxioMicroscope; }
     CZeissShutter* GetShutter(int index) const { return itsShutters.at(size_t(index)); }
     CAxiovertShutter* GetAxiovertShutter(int index) const { return itsAxiovertShutters.at(size_t(index)); }
     CZeissAperture* GetAperture(int index) const { return itsApertures.at(size_t(index)); }
@@ -89,6 +92,8 @@ private:
     void LogDeviceFailure();
     // Sets a focus drive made into its slot up and offers it; one whose set-up fails is logged and deleted.
     template <class Drive> bool SetUpFocusDrive(Drive*& slot);
+    // Sets a microscope up and offers it; one whose set-up fails is logged and offered all the same.
+    void SetUpMicroscope(CMicroscope& microscope);
     // Polls a status checker; when it has come online since the last poll, the module does what follows.
     template <class Checker> void Poll(Checker* checker, Boolean& lastSeen, void (CZeissHardware::*cameOnline)());
     void StandCameOnline();
@@ -103,6 +108,7 @@ private:
     CZeissFDrive* itsFocusDrive = nullptr;
     MZeissAxioImagerFocusDrive* itsAxioFocusDrive = nullptr;
     CZeissMicroscope* itsMicroscope = nullptr;
+    MZeissAxioImagerMicroscope* itsAxioMicroscope = nullptr;
     CZeissStatusChecker* itsChecker = nullptr;
     CZeissAxioImagerStatusChecker* itsAxioChecker = nullptr;
     Boolean itsClassicOnline = false;

@@ -8,6 +8,7 @@
 #include "CZeissShutter.h"
 #include "CZeissStatusChecker.h"
 #include "MZeissAxioImagerFocusDrive.h"
+#include "MZeissAxioImagerMicroscope.h"
 #include "ZeissStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
 #include "support/FailureOf.h"
@@ -52,11 +53,11 @@ TEST_F(ZeissStandTest, TheStandComesOnlineWithItsVersionsAndOffersTheDevicesItHa
     EXPECT_NE(
         std::find(info.begin(), info.end(), "The Zeiss focus drive ZS FOCUS is ready: 50 nm per step."), info.end());
 
-    // The AxioImager's drive is offered too, whatever stand is there.
+    // The AxioImager's drive and microscope are offered too, whatever stand is there.
     ASSERT_EQ((Handed<CFocusDrive>('focu', kFocusMsgRegister)),
         (std::vector<CFocusDrive*> { module->GetFocusDrive(), module->GetAxioImagerFocusDrive() }));
-    ASSERT_EQ(
-        (Handed<CMicroscope>('micr', kMicroscopeMsgRegister)), std::vector<CMicroscope*> { module->GetMicroscope() });
+    ASSERT_EQ((Handed<CMicroscope>('micr', kMicroscopeMsgRegister)),
+        (std::vector<CMicroscope*> { module->GetMicroscope(), module->GetAxioImagerMicroscope() }));
     std::vector<std::string> filters;
     for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702)) {
         Str255 name;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """An AxioImager stand on a pseudo-terminal, speaking CAN29 frames: for the tests, and by hand as an emulator.
 
-Usage: axioimager_stand.py [--a1] [--lacks D,...] [--quiet] [--seconds N]
+Usage: axioimager_stand.py [--a1] [--lamp-units R] [--lacks D,...] [--quiet] [--seconds N]
   --a1       the stand is an A1, which answers at address 0x1B (a Z1 answers at 0x19)
+  --lamp-units R  the lamp's range is R raw units for 10 V (320 when not given)
   --lacks    the stand lacks the parts of these device numbers (1 reflector turret, 2 nosepiece, 4 and 10 the virtual
              filter wheels, 15 focus, 20 light path, 29 and 30 the shutters, 34 condenser, 41 lamp)
   --quiet    reports nothing of what it receives
@@ -108,6 +109,8 @@ class Stand:
         self.positions = {1: 1, 2: 1, 4: 1, 10: 1, 20: 1, 29: 1, 30: 1, 34: 1}
         self.counts = {1: 5, 2: 6, 4: 8, 10: 8, 20: 3, 29: 2, 30: 2, 34: 7}
         self.focus = 0
+        self.lamp = 96
+        self.lamp_units = options.lamp_units
         self.lacks = {int(device) for device in options.lacks.split(",") if device}
 
     def setting(self, name):
@@ -128,12 +131,14 @@ class Stand:
             texts = {9: self.name, 7: b"V1.0.2", 8: b"33120001234567"}
             return self.reply(cls, command, sub, texts[sub])
         if command == 0xA0 and sub == 0xFE:
-            fitted = (device in self.positions or device == 15) and device not in self.lacks
+            fitted = (device in self.positions or device in (15, 41)) and device not in self.lacks
             return self.reply(cls, command, sub, b"\x03" if fitted else b"\x00", device)
         if command == 0xA1:
             return self.position(cls, sub, device, payload)
         if "focus" in self.peer.settings:
             self.focus = int(self.peer.settings.pop("focus"))
+        if command == 0xA2:
+            return self.lamp_answer(cls, sub, device, payload)
         if command == 0xA3 and sub == 3:
             return self.reply(cls, command, sub, b"", device) if cls == 0x19 else None
         if command == 0xA3 and sub == 1:
@@ -142,6 +147,19 @@ class Stand:
             self.focus = struct.unpack(">i", payload[1:5])[0]
             return self.reply(cls, command, sub, b"", device) if cls == 0x19 else None
         raise KeyError(command)
+
+    def lamp_answer(self, cls, sub, device, payload):
+        if sub == 8:
+            units = [frame(OURS, self.address, body_of(8, 0xA2, 8, name + b"\x00", device)) for name in (b"Raw", b"Volt")]
+            return b"".join(units) + frame(OURS, self.address, body_of(9, 0xA2, 8, b"", device))
+        if sub == 9:
+            data = struct.pack(">h", self.lamp_units) + struct.pack(">f", 10.0)
+            return frame(OURS, self.address, body_of(8, 0xA2, 9, data, device)) + frame(
+                OURS, self.address, body_of(9, 0xA2, 9, data, device))
+        if cls == 0x18:
+            return self.reply(cls, 0xA2, sub, struct.pack(">h", self.lamp), device)
+        self.lamp = struct.unpack(">h", payload[:2])[0]
+        return self.reply(cls, 0xA2, sub, b"", device) if cls == 0x19 else None
 
     def position(self, cls, sub, device, payload):
         moved = self.peer.settings.pop("position-%d" % device, None)
@@ -159,6 +177,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--a1", action="store_true")
     parser.add_argument("--lacks", default="")
+    parser.add_argument("--lamp-units", type=int, default=320)
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float, default=None)
     options = parser.parse_args()
