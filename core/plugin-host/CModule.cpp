@@ -316,6 +316,7 @@ short CModule::OpenMacFile(const MFileSpec&)
 
 void CModule::DoCommand(long command)
 {
+    fCommandHandled = false;
     CBureaucrat::DoCommand(command);
 }
 

@@ -88,6 +88,10 @@ public:
     // Stored by the plug-in's entry dispatcher when message 1 returns the module.
     void SetCallback(PlugInCallbackProc callback) { fCallback = callback; }
     PlugInCallbackProc GetCallback() const { return fCallback; }
+    // Whether the last command given to DoCommand was the module's own: the entry dispatcher sets it before the
+    // call, and the base DoCommand clears it for a command that no override took.
+    void SetCommandHandled(bool handled) { fCommandHandled = handled; }
+    bool GetCommandHandled() const { return fCommandHandled; }
     long GetProgress() const { return fProgress; }
 
 protected:
@@ -97,4 +101,5 @@ protected:
     CPlugIn* fPlugIn;
     PlugInCallbackProc fCallback;
     long fProgress;
+    bool fCommandHandled = false;
 };

@@ -490,15 +490,16 @@ void CPlugIn::DoUnhandledCommand(long command)
     });
     if (fCommandSeen)
         return;
+    short answer;
     if (command >= 0) {
-        ReportFailedAnswer(CallPlugIn(kPlugMsgDoCommand, reinterpret_cast<void*>(command)));
-        return;
+        answer = CallPlugIn(kPlugMsgDoCommand, reinterpret_cast<void*>(command));
+    } else {
+        const long choice = -command;
+        const short menu = HierMenuTable::PlugInMenuID(short(choice >> 16));
+        const long mapped = (long(menu) << 16) + (choice & 0xFFFF);
+        answer = CallPlugIn(kPlugMsgDoMenuCommand, reinterpret_cast<void*>(mapped));
     }
-    const long choice = -command;
-    const short menu = HierMenuTable::PlugInMenuID(short(choice >> 16));
-    const long mapped = (long(menu) << 16) + (choice & 0xFFFF);
-    const short answer = CallPlugIn(kPlugMsgDoMenuCommand, reinterpret_cast<void*>(mapped));
-    // -50 answers a menu choice that is not the module's.
+    // -50 answers a command or menu choice that is not the module's.
     if (answer != paramErr)
         ReportFailedAnswer(answer);
 }

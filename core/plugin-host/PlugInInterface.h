@@ -69,6 +69,7 @@ enum : UInt32 {
 enum : short {
     kErrPlugInQuit = 555,
     kErrMessageRefused = 556,
+    kErrWrongHost = 1031,
     kErrModuleNeedsMacOSX = 1034,
     kErrModuleNotForMacOSX = 1035,
     kErrNoEntryPoint = -2807

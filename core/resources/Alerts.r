@@ -163,6 +163,7 @@ resource 'Estr' (1003, purgeable) { pstring "Only 8-bit and deep grey layers hav
 resource 'Estr' (1004, purgeable) { pstring "Only layers of thousands or millions of colours can be changed this way." };
 resource 'Estr' (1014, purgeable) { pstring "The image data is damaged." };
 resource 'Estr' (1027, purgeable) { pstring "The density calibration step is damaged." };
+resource 'Estr' (1031, purgeable) { pstring "The plug-in belongs to another application." };
 resource 'Estr' (1034, purgeable) { pstring "The plug-in needs a newer system." };
 resource 'Estr' (1035, purgeable) { pstring "The plug-in does not run on this system." };
 resource 'Estr' (1037, purgeable) { pstring "An internal check failed." };

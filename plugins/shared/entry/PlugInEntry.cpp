@@ -3,22 +3,42 @@
 
 #include "shared/entry/PlugInEntry.h"
 
+#include "app/CDoranthApp.h"
 #include "app/MBuildDateTime.h"
+#include "foundation/ApplicationSignature.h"
 #include "foundation/CException.h"
+#include "foundation/CRegion.h"
+#include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "plugin-host/PlugInPrefsHandler.h"
 #include "views/CWindow.h"
 
+#include <new>
+
+short gPlugErr = paramErr;
+
 namespace {
+
+// The record a message's data word points to; a null pointer fails the message with -50.
+template <typename Record> Record* Required(void* data)
+{
+    if (!data)
+        Failure(paramErr, 0);
+    return static_cast<Record*>(data);
+}
 
 short StartUp(CPlugIn* plugIn, PlugInCallbackProc callback, void* data)
 {
+    if (CDoranthApp::GetAppSignature() != kApplicationSignature)
+        return kErrWrongHost;
+    auto** slot = Required<CModule*>(data);
     CAutoModule* module = ModuleStartUp(plugIn, callback);
     if (!module)
-        return memFullErr;
+        return gPlugErr ? gPlugErr : short(paramErr);
     module->SetCallback(callback);
-    *static_cast<CModule**>(data) = module;
+    *slot = module;
     return noErr;
 }
 
@@ -26,20 +46,33 @@ short StartUp(CPlugIn* plugIn, PlugInCallbackProc callback, void* data)
 Rect VisibleBounds(CWindow* window)
 {
     Rect bounds = { 0, 0, 0, 0 };
-    if (window && window->GetMacPort()) {
-        RgnHandle visible = NewRgn();
+    if (window->GetMacPort()) {
+        CRegion visible;
         GetPortVisibleRegion(window->GetMacPort(), visible);
-        GetRegionBounds(visible, &bounds);
-        DisposeRgn(visible);
+        visible.GetBounds(&bounds);
     }
     return bounds;
 }
 
-// Messages 27 to 30: the preferences dialog's panel record of the module's panel.
-short DispatchPrefs(short message, CAutoModule* module, PrefPanelRecord* panel)
+short Quit(CAutoModule* module)
 {
-    if (!panel)
-        return paramErr;
+    // The host never passes the module again, so it goes even when closing fails.
+    ScopeGuard remove([module] { delete module; });
+    module->Close();
+    return noErr;
+}
+
+short DoCommand(CAutoModule* module, long command)
+{
+    module->SetCommandHandled(true);
+    module->DoCommand(command);
+    return module->GetCommandHandled() ? short(noErr) : short(paramErr);
+}
+
+// Messages 27 to 30: the preferences dialog's panel record of the module's panel.
+short DispatchPrefs(short message, CAutoModule* module, void* data)
+{
+    auto* panel = Required<PrefPanelRecord>(data);
     const short itemBase = panel->descriptor.itemBase;
     switch (message) {
     case kPlugMsgGetPrefDescriptor:
@@ -65,7 +98,6 @@ long PlugInBuildDate()
 
 short Dispatch(short message, CAutoModule* module, void* data)
 {
-    auto* click = static_cast<PlugInClickRecord*>(data);
     switch (message) {
     case 4:
     case 21:
@@ -75,11 +107,9 @@ short Dispatch(short message, CAutoModule* module, void* data)
         // Host messages that no module of this dispatcher answers.
         return noErr;
     case kPlugMsgQuit:
-        module->Close();
-        delete module;
-        return noErr;
+        return Quit(module);
     case kPlugMsgGetInfo:
-        module->GetInfo(static_cast<tPlugInInfo*>(data));
+        module->GetInfo(Required<tPlugInInfo>(data));
         return noErr;
     case kPlugMsgMakeMenus:
         module->MakeMenus();
@@ -89,8 +119,7 @@ short Dispatch(short message, CAutoModule* module, void* data)
         return module->DoMenuCommand(short(choice >> 16), short(choice & 0xFFFF)) ? short(noErr) : short(paramErr);
     }
     case kPlugMsgDoCommand:
-        module->DoCommand(reinterpret_cast<long>(data));
-        return noErr;
+        return DoCommand(module, reinterpret_cast<long>(data));
     case kPlugMsgUpdateMenus:
         module->UpdateMenus();
         return noErr;
@@ -110,19 +139,23 @@ short Dispatch(short message, CAutoModule* module, void* data)
     case kPlugMsgDeactivateWindow:
         module->DeactivateWindow(static_cast<CWindow*>(data));
         return noErr;
-    case kPlugMsgClickInWindow:
+    case kPlugMsgClickInWindow: {
+        auto* click = Required<PlugInClickRecord>(data);
         module->DispatchClick(click->window, click->where, click->modifiers, click->when);
         return noErr;
-    case kPlugMsgAdjustCursor:
+    }
+    case kPlugMsgAdjustCursor: {
+        auto* click = Required<PlugInClickRecord>(data);
         module->AdjustCursor(click->window, click->where, click->modifiers);
         return noErr;
+    }
     case kPlugMsgKeyEvent: {
-        auto* key = static_cast<PlugInKeyRecord*>(data);
+        auto* key = Required<PlugInKeyRecord>(data);
         module->HandleKeyEvent(key->window, char(key->key), key->modifiers);
         return noErr;
     }
     case kPlugMsgGetDataRect:
-        module->GetDataRect(nullptr, static_cast<Rect*>(data));
+        module->GetDataRect(nullptr, Required<Rect>(data));
         return noErr;
     case kPlugMsgAppStartingUp:
         module->AppStartingUp();
@@ -131,15 +164,18 @@ short Dispatch(short message, CAutoModule* module, void* data)
         module->AddFileTypes();
         return noErr;
     case kPlugMsgOpenFile:
-        return data ? module->OpenMacFile(*static_cast<MFileSpec*>(data)) : short(paramErr);
+        return module->OpenMacFile(*Required<MFileSpec>(data));
     case kPlugMsgGetPrefDescriptor:
     case kPlugMsgEnterPrefs:
     case kPlugMsgExitPrefs:
     case kPlugMsgPrefClick:
-        return DispatchPrefs(message, module, static_cast<PrefPanelRecord*>(data));
-    case kPlugMsgInitPrefs:
-        *static_cast<Handle*>(data) = module->InitPrefs();
+        return DispatchPrefs(message, module, data);
+    case kPlugMsgInitPrefs: {
+        // The slot is checked before the module is asked: an assignment runs its right side first.
+        Handle* slot = Required<Handle>(data);
+        *slot = module->InitPrefs();
         return noErr;
+    }
     case kPlugMsgPrefsUpdated:
         module->PrefsUpdated(nullptr);
         return noErr;
@@ -150,10 +186,10 @@ short Dispatch(short message, CAutoModule* module, void* data)
         module->Undo(static_cast<CTask*>(data));
         return noErr;
     case kPlugMsgGetModule:
-        *static_cast<CModule**>(data) = module;
+        *Required<CModule*>(data) = module;
         return noErr;
     case kPlugMsgGetBuildDate:
-        *static_cast<long*>(data) = PlugInBuildDate();
+        *Required<long>(data) = PlugInBuildDate();
         return noErr;
     default:
         return module->DispatchPlugMessage(message, data);
@@ -173,6 +209,8 @@ extern "C" __attribute__((visibility("default"))) short PluginEntryPoint(
         return own ? Dispatch(message, own, data) : short(noErr);
     } catch (const CException& failure) {
         return short(failure.error);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
     } catch (...) {
         return memFullErr;
     }

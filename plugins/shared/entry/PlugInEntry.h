@@ -6,3 +6,6 @@
 #include "automation/CAutoModule.h"
 
 CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc callback);
+
+// Why ModuleStartUp made no module, when it returns null; -50 until a plug-in sets it.
+extern short gPlugErr;
