@@ -72,7 +72,7 @@ Bytes Streamed(CRunArray& array, bool asObject = false)
     else
         array.PutTo(*stream);
     Handle h = stream->GetStreamHandle();
-    Bytes bytes(*h, *h + stream->Size()); // the handle is the buffer, larger than what was written
+    Bytes bytes(*h, *h + stream->Position()); // the handle is the buffer, a block larger than what was written
     stream->DisposeAll();
     return bytes;
 }

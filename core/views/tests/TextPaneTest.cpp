@@ -461,7 +461,7 @@ std::string EnvironmentBytes(CTextEnvirons& environment)
     std::unique_ptr<CHandleStream> out(NewBetterOutputHandleStream(nullptr));
     environment.PutTo(*out);
     Handle h = out->GetStreamHandle();
-    std::string bytes(*h, size_t(out->Size())); // the handle is the buffer, larger than what was written
+    std::string bytes(*h, size_t(out->Position())); // the handle is the buffer, a block larger than what was written
     out->DisposeAll();
     out.release();
     return bytes;
