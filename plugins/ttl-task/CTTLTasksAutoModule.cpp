@@ -1,6 +1,6 @@
 #include "CTTLTasksAutoModule.h"
 
-#include "CZephra2QuilletDevice.h"
+#include "shared/devices/CZephra2QuilletDevice.h"
 #include "shared/entry/PlugInEntry.h"
 #include "shared/entry/TaskPanel.h"
 #include "shared/entry/TaskTexts.h"

@@ -5,7 +5,7 @@
 // set in volts; analogue inputs read with a gain. The device is the controller plug-in's when it lends one
 // (message 14300), else the module's own.
 
-#include "CZephra2Device.h"
+#include "shared/devices/CZephra2Device.h"
 
 #include "automation/CAutoModule.h"
 

@@ -2,7 +2,7 @@
 // device without a controller, the descriptions, the records read back by Python's struct and bad input.
 
 #include "CTTLTasksAutoModule.h"
-#include "CZephra2QuilletDevice.h"
+#include "shared/devices/CZephra2QuilletDevice.h"
 
 #include "automation/AutomationRunner.h"
 #include "automation/CParameter.h"

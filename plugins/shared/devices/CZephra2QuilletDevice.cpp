@@ -1,6 +1,6 @@
-#include "CZephra2QuilletDevice.h"
+#include "shared/devices/CZephra2QuilletDevice.h"
 
-#include "QuilletShim.h"
+#include "shared/devices/QuilletShim.h"
 
 CZephra2QuilletDevice::CZephra2QuilletDevice()
 {

@@ -3,7 +3,7 @@
 // The controller's ports over its interface library: three TTL ports (0 unused, 1 input, 2 output), two DACs
 // (0: -5 to +5 volts, 1: 0 to 10 volts) and no ADC.
 
-#include "CZephra2Device.h"
+#include "shared/devices/CZephra2Device.h"
 
 class CZephra2QuilletDevice : public CZephra2Device {
 public:

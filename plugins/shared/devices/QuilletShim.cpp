@@ -1,6 +1,6 @@
-#include "QuilletShim.h"
+#include "shared/devices/QuilletShim.h"
 
-#include "CZephra2Device.h"
+#include "shared/devices/CZephra2Device.h"
 
 #include "foundation/Failure.h"
 

@@ -1,4 +1,4 @@
-#include "CZephra2Device.h"
+#include "shared/devices/CZephra2Device.h"
 
 CZephra2Device::~CZephra2Device() = default;
 
