@@ -9,16 +9,15 @@ namespace {
 
 const Rect kPaneBox { 40, 40, 244, 280 };
 
-// A stored value made a size of 1 .. the largest image side (NaN and overflow included).
-short SideOf(double value)
+} // namespace
+
+short CVolumeSlicePlan::SideOf(double value)
 {
     const double top = CGWorld::GetMaximumImageDimension();
     if (!(value >= 1.0))
         return 1;
     return short(std::trunc(std::min(value, top)));
 }
-
-} // namespace
 
 CVolumeSlicePlan::CVolumeSlicePlan(const CVolumeSlicerSettings& stored, const Rect& layerBounds, short layers)
 {

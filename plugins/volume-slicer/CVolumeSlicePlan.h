@@ -14,6 +14,9 @@ public:
     // layerBounds: the first valid layer's bounds; layers: the number of valid layers (at least 1).
     CVolumeSlicePlan(const CVolumeSlicerSettings& settings, const Rect& layerBounds, short layers);
 
+    // A value made a side of an image: 1 .. the largest side, NaN and overflow included.
+    static short SideOf(double value);
+
     X2Vector<double> start;
     X2Vector<double> end;
     X2Vector<double> normal;

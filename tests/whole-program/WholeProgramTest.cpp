@@ -69,6 +69,7 @@ const std::vector<Row>& Table()
         { { "Process", "Erosion and Dilation…" }, "binary-morphology", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Layers", "Split Channels…" }, "channel-splitter", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Layers", "Volume Slicer…" }, "volume-slicer", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kNoDocument, 0, Expect::kDialog },
         { { "Windows", "Stage Points" }, "xy-stage", Front::kNoDocument, 0, Expect::kRuns },
 
@@ -95,6 +96,7 @@ const std::vector<Row>& Table()
         { { "Process", "Boolean Operations…" }, "binary-morphology", Front::kStack, 0, Expect::kDisabled },
         { { "Layers", "Split Channels…" }, "channel-splitter", Front::kStack, 0, Expect::kDialog },
         { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kStack, 2, Expect::kDialog },
+        { { "Layers", "Volume Slicer…" }, "volume-slicer", Front::kStack, 0, Expect::kDialog },
 
         { { "Process", "Boolean Operations…" }, "binary-morphology", Front::kBinary, 0, Expect::kDialog },
         { { "Process", "Erosion and Dilation…" }, "binary-morphology", Front::kBinary, 0, Expect::kDialog },

@@ -16,7 +16,7 @@ constexpr unsigned long kLockedLayers = 0x40003FFF;
 
 } // namespace
 
-CBenchMainDocument* NewResultDocumentLike(CBenchMainDocument* source)
+CBenchMainDocument* NewResultDocument(short width, short height)
 {
     auto* application = dynamic_cast<CDoranthApp*>(gApplication);
     if (!application)
@@ -25,8 +25,6 @@ CBenchMainDocument* NewResultDocumentLike(CBenchMainDocument* source)
     CBenchMainDocument* document = application->GetLastDocAdded();
     if (!document)
         Failure(memFullErr, 0);
-    short width = 0, height = 0;
-    source->GetSize(&width, &height);
     document->SetSize(width, height, 1);
     if (CWindow* window = document->GetWindow())
         window->Zoom(kWindowZoomPart);
@@ -38,6 +36,14 @@ CBenchMainDocument* NewResultDocumentLike(CBenchMainDocument* source)
         manager->RemoveLayer(top, true);
         delete top;
     }
+    return document;
+}
+
+CBenchMainDocument* NewResultDocumentLike(CBenchMainDocument* source)
+{
+    short width = 0, height = 0;
+    source->GetSize(&width, &height);
+    CBenchMainDocument* document = NewResultDocument(width, height);
     CCalibration* from = source->GetCalibration();
     CCalibration* to = document->GetCalibration();
     if (from && to) {

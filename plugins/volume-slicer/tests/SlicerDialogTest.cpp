@@ -1,0 +1,195 @@
+// The volume slicer dialog: the count that follows the distance, the ratio's floor and its repair, the slices
+// OK makes in a new document and in the document itself, the preview on either side of the line, and its
+// settings kept through the preferences and a settings set.
+
+#include "SlicerFixture.h"
+
+#include "CVolumeSlicerSettings.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "image/CGWorld.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace slicer_test;
+
+namespace {
+
+Point P(short h, short v)
+{
+    return Point { v, h };
+}
+
+const RGBColor kWhite { 0xFFFF, 0xFFFF, 0xFFFF };
+
+// The image rectangle of a 240 x 120 layer in the pane: (40, 82)-(280, 202), one pane pixel per image pixel.
+constexpr short kTop = 82;
+
+class SlicerDialogTest : public SlicerFixture {
+protected:
+    // A horizontal line across the whole image at image row y, the second line side pane pixels below it.
+    void Line(short y, double side)
+    {
+        Pane().UseTheseSettings(P(40, short(kTop + y)), P(280, short(kTop + y)), side, 0, kWhite);
+        dialog->ProviderChanged(&Pane(), CVolumeSlicerControlPane::kSecondLineMoved, nullptr);
+    }
+};
+
+TEST_F(SlicerDialogTest, TheCountFollowsTheDistanceDownToWholePixels)
+{
+    AddStack(4);
+    Open();
+    EXPECT_DOUBLE_EQ(Pane().GetScale(), 1.0);
+    Line(10, 10.6);
+    Command(kCountFollowsDistanceCommand);
+    EXPECT_EQ(Field(kSliceCountItem), 10);
+    EXPECT_DOUBLE_EQ(dialog->GetSliceStep(), 1.0);
+    // A user count of 1 lies on the line; 2 puts one slice on each line.
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 1);
+    EXPECT_DOUBLE_EQ(dialog->GetSliceStep(), 0.0);
+    SetField(kSliceCountItem, 2);
+    EXPECT_DOUBLE_EQ(dialog->GetSliceStep(), 10.6);
+    // The position cannot pass the count.
+    Command(kNextSliceCommand);
+    Command(kNextSliceCommand);
+    EXPECT_EQ(Field(kSlicePositionItem), 2);
+}
+
+TEST_F(SlicerDialogTest, TheRatioHasAFloorAndNotANumberBecomesOne)
+{
+    AddStack(4);
+    Open();
+    struct Case {
+        double typed, local, height;
+    };
+    const double most = CGWorld::GetMaximumImageDimension();
+    const Case cases[] = { { -5, 0.001, 1 }, { 0, 0.001, 1 }, { 2.5, 2.5, 10 }, { 1e9, 1e9, most } };
+    for (const Case& c : cases) {
+        SetField(kSpacingRatioItem, c.typed);
+        dialog->DialogToLocal();
+        EXPECT_DOUBLE_EQ(dialog->GetSpacingRatio(), c.local) << c.typed;
+        EXPECT_EQ(dialog->GetNewDocumentHeight(), short(c.height)) << c.typed;
+    }
+    SetField(kSpacingRatioItem, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(dialog->GetNewDocumentHeight(), 4);
+    EXPECT_EQ(Field(kSpacingRatioItem), 1.0);
+    dialog->DialogToLocal();
+    EXPECT_DOUBLE_EQ(dialog->GetSpacingRatio(), 1.0);
+    // The arrows: one up, one down, and a negative ratio becomes the floor.
+    Command(kRatioUpCommand);
+    EXPECT_EQ(Field(kSpacingRatioItem), 2.0);
+    SetField(kSpacingRatioItem, -3);
+    Command(kRatioDownCommand);
+    EXPECT_EQ(Field(kSpacingRatioItem), 0.001);
+}
+
+// Column i of a slice along image row y samples x = 240 - i: column 0 lies on the line's end, just outside the
+// image, and is blank.
+TEST_F(SlicerDialogTest, OKMakesOneLayerPerSliceInANewDocumentOfTheLineByTheStretchedStack)
+{
+    AddStack(5);
+    Open();
+    Line(30, 6);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 3);
+    SetField(kSpacingRatioItem, 1);
+    dialog->DoSlice();
+    ASSERT_EQ(module->made.size(), 1u);
+    CBenchMainDocument* made = dialog->GetNewDocument();
+    ASSERT_EQ(made, module->made.front()->document.get());
+    short w = 0, h = 0;
+    made->GetSize(&w, &h);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 5);
+    CLayerManager* slices = made->GetLayerManager();
+    ASSERT_EQ(slices->CountLayers(), 3);
+    EXPECT_EQ(Manager()->CountLayers(), 5) << "the stack itself is left alone";
+    for (long s = 1; s <= 3; ++s) {
+        CLayer* layer = slices->GetNthLayer(s);
+        EXPECT_EQ(NameOf(layer).rfind("Slice ", 0), 0u) << NameOf(layer);
+        CLayerLocker lock(layer, false);
+        const std::vector<UInt8> values = imageops_test::ValuesOf<UInt8>(*layer->GetImage());
+        ASSERT_EQ(values.size(), 240u * 5u);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(values[std::size_t(k) * 240], 255) << "the default blank colour, black; slice " << s;
+            for (int i = 1; i < 240; ++i)
+                ASSERT_EQ(values[std::size_t(k) * 240 + std::size_t(i)], Value(k, 240 - i))
+                    << "slice " << s << " row " << k << " column " << i;
+        }
+    }
+}
+
+TEST_F(SlicerDialogTest, SlicesIntoTheDocumentAreCentredOnIt)
+{
+    AddStack(4);
+    Open();
+    Line(30, 0);
+    dialog->SetControlValue(kThisDocumentItem, 1);
+    dialog->SetControlValue(kNewDocumentItem, 0);
+    SetField(kSpacingRatioItem, 10);
+    dialog->DoSlice();
+    EXPECT_TRUE(module->made.empty());
+    ASSERT_EQ(Manager()->CountLayers(), 5);
+    CLayer* slice = Manager()->GetLastAddedLayer();
+    ASSERT_NE(slice, nullptr);
+    Rect bounds;
+    slice->GetLayerBounds(&bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 240);
+    EXPECT_EQ(bounds.bottom - bounds.top, 120);
+}
+
+TEST_F(SlicerDialogTest, EverySliceOnTheNegativeSideCanBePreviewed)
+{
+    AddStack(4);
+    Open();
+    Line(60, -12);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 3);
+    Command(kNextSliceCommand);
+    Command(kNextSliceCommand);
+    EXPECT_EQ(Field(kSlicePositionItem), 3);
+    EXPECT_DOUBLE_EQ(Pane().GetCurrentSlice(), -12);
+    dialog->RedrawSubview(&Pane());
+    EXPECT_EQ(Field(kSlicePositionItem), 3) << "drawing the pane keeps the slice shown";
+    ASSERT_NE(dialog->GetPreviewImage(), nullptr);
+}
+
+TEST_F(SlicerDialogTest, SettingsKeepTheSecondLineOnThePositiveSide)
+{
+    AddStack(4);
+    Open();
+    Line(60, -12);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 4);
+    SetField(kSpacingRatioItem, 2.5);
+    Handle set = NewHandle(0);
+    dialog->SaveSettingsToHandle(set);
+    CVolumeSlicerSettings stored;
+    stored.ReadStream(set);
+    EXPECT_EQ(stored.start.h, 280);
+    EXPECT_EQ(stored.end.h, 40);
+    EXPECT_DOUBLE_EQ(stored.distance, 12);
+    EXPECT_EQ(stored.count, 4);
+
+    // Read back, the second line lies where it was, now on the positive side of the exchanged line.
+    const Point second = Pane().GetSecondStart();
+    Line(10, 0);
+    dialog->LoadSettingsFromHandle(set);
+    EXPECT_DOUBLE_EQ(Pane().GetSideLength(), 12);
+    EXPECT_EQ(Pane().GetSecondEnd().h, second.h);
+    EXPECT_EQ(Pane().GetSecondEnd().v, second.v);
+    EXPECT_EQ(Field(kSpacingRatioItem), 2.5);
+    DisposeHandle(set);
+
+    // Closing keeps them in the preferences, and the next dialog starts from them.
+    dialog.reset();
+    Open();
+    EXPECT_EQ(Pane().GetStart().h, 280);
+    EXPECT_EQ(Field(kSliceCountItem), 4);
+    EXPECT_FALSE(dialog->CountFollowsDistance());
+}
+
+} // namespace
