@@ -23,6 +23,7 @@
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/devices/DeviceSlots.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/storage/MacMemory.h"
@@ -33,24 +34,15 @@
 #include <string>
 #include <type_traits>
 
+using device_slots::DeleteSlot;
+using device_slots::DeleteTable;
+
 CZeissHardware* gModule = nullptr;
 short gRB = 0;
 
 namespace {
 
 enum : int { kComponent34 = 34 };
-
-template <class Slot> void DeleteSlot(Slot*& slot)
-{
-    delete slot;
-    slot = nullptr;
-}
-
-template <class Table> void DeleteTable(Table& table)
-{
-    for (auto& slot : table)
-        DeleteSlot(slot);
-}
 
 } // namespace
 

@@ -5,8 +5,8 @@
 // plays the device on a pseudo-terminal that the stored port assignments give to the device. The manager hands
 // the server's broadcasts to the module under test too, and finds the plug-ins the test plays (device managers)
 // by their signature. A test may run the virtual clock (toolbox::UseVirtualClock): sleeps then pass at once, while
-// waits on the line take real time, which the clock follows, so that a silent peer still runs out a time-out. Docks and the framework's texts are
-// there for palettes and dialogs.
+// waits on the line take real time, which the clock follows, so that a silent peer still runs out a time-out. Docks and
+// the framework's texts are there for palettes and dialogs.
 
 #include "PeerProcess.h"
 #include "app/CDoranthApp.h"
@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -201,6 +202,60 @@ protected:
         }
         return lines;
     }
+
+    using Lines = std::vector<std::string>;
+    // What the peer reported that starts with the prefix, less the prefix's word.
+    static Lines Stripped(const Lines& lines)
+    {
+        Lines out;
+        for (const std::string& line : lines)
+            out.push_back(line.substr(line.find(' ') + 1));
+        return out;
+    }
+    static Lines Matching(const Lines& lines, const std::function<bool(const std::string&)>& keep)
+    {
+        Lines out;
+        for (const std::string& line : lines) {
+            if (keep(line))
+                out.push_back(line);
+        }
+        return out;
+    }
+    // Lets the queues' threads run until the condition holds or about two seconds passed.
+    static bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int n = 0; n < 200 && !done(); ++n)
+            CThread::SleepTicks(1);
+        return done();
+    }
+    void Cue(const std::string& cue) { ASSERT_TRUE(peer->Cue(cue)) << cue; }
+
+    // Plays the device managers of those signatures: each takes whatever it is handed and answers 0.
+    void PlayManagers(std::initializer_list<OSType> managers)
+    {
+        for (OSType manager : managers) {
+            AddStandIn(manager, [this, manager](short message, void* data) {
+                handed.push_back({ manager, message, data });
+                return short(0);
+            });
+        }
+    }
+    // The devices handed to a manager with its register message.
+    template <class Device> std::vector<Device*> Handed(OSType manager, short message) const
+    {
+        std::vector<Device*> devices;
+        for (const auto& call : handed) {
+            if (call.manager == manager && call.message == message)
+                devices.push_back(static_cast<Device*>(call.data));
+        }
+        return devices;
+    }
+    struct Call {
+        OSType manager;
+        short message;
+        void* data;
+    };
+    std::vector<Call> handed;
 
     static inline ResFileRefNum framework = kResFileNotOpened;
     std::unique_ptr<PeerProcess> peer;

@@ -1,0 +1,439 @@
+#include "CLudl.h"
+
+#include "CLudlFDrive.h"
+#include "CLudlFilterwheel.h"
+#include "CLudlShutter.h"
+#include "CLudlStatusChecker.h"
+#include "CLudlXYStage.h"
+#include "LudlLine.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
+#include "plugin-host/CPlugLoader.h"
+#include "shared/devices/DeviceManagers.h"
+#include "shared/devices/DeviceSlots.h"
+#include "shared/serial/SerialErrors.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/events/Threads.h"
+#include "toolbox/storage/MacMemory.h"
+#include "views/DialogUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+using device_slots::DeleteSlot;
+using device_slots::DeleteTable;
+
+CLudl* gModule = nullptr;
+short gRB = 0;
+
+namespace {
+
+// The panel's items, from its item base.
+enum : short {
+    kCountItem = 1,
+    kFitItem = 2,
+    kResolutionItem = 3,
+    kFirstFrameItem = 4,
+    kSecondFrameItem = 5,
+    kStageSmoothItem = 6,
+    kFocusSmoothItem = 7,
+    kScaleItem = 8,
+    kThirdFrameItem = 9
+};
+constexpr short kFrameItems[] = { kFirstFrameItem, kSecondFrameItem, kThirdFrameItem };
+constexpr short kPopUpItems[] = { kCountItem, kFitItem, kResolutionItem, kScaleItem };
+
+constexpr double kScales[] = { 0.1, 0.2, 0.628 };
+constexpr double kDefaultScale = 0.628;
+constexpr double kDivisors[] = { 2000, 5000, 10000, 15000, 20000, 40000, 80000 };
+enum : long { kDefaultResolution = 4 };
+
+// The errors after which no further card of a controller is tried in a pass.
+bool GivesUpController(short error)
+{
+    return error == kErrSerialNoPort || error == kErrSerialTimeout || error == kErrNoSerialServer;
+}
+
+short ErrorOf(const CException& failure)
+{
+    return short(failure.error);
+}
+
+} // namespace
+
+CLudl::CLudl(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+{
+    gRB = GetResBase();
+    gModule = this;
+    PrefsUpdated(nullptr);
+}
+
+CLudl::~CLudl()
+{
+    DeleteFilterShutterDevices();
+    DeleteFocusDevices();
+    DeleteStageDevices();
+    DeleteTable(itsCheckers);
+    if (gModule == this)
+        gModule = nullptr;
+}
+
+short CLudl::DispatchPlugMessage(short message, void* data)
+{
+    switch (message) {
+    case kFocusMsgRegisterAll:
+        RegisterFocusDevices();
+        return noErr;
+    case kFocusMsgDeleteAll:
+        DeleteFocusDevices();
+        return noErr;
+    case kStageMsgRegisterAll:
+        RegisterStageDevices();
+        return noErr;
+    case kStageMsgDeleteAll:
+        DeleteStageDevices();
+        return noErr;
+    case kSerialMsgServerStopping:
+        FinishSerialDevices();
+        return noErr;
+    case 12700:
+        itsFiltersRegistered = true;
+        RegisterFilterDevices();
+        RegisterShutterDevices();
+        return noErr;
+    case 12701:
+        DeleteFilterShutterDevices();
+        return noErr;
+    default:
+        return CAutoModule::DispatchPlugMessage(message, data);
+    }
+}
+
+long CLudl::GetDeviceCount()
+{
+    return itsControllers;
+}
+
+void CLudl::AppendDeviceName(CBetterString& name, long controller)
+{
+    if (itsControllers < 2)
+        return;
+    name += " (";
+    name += ludl::Text(gRB, 1);
+    name += " ";
+    name += long(controller + 1);
+    name += ")";
+}
+
+void CLudl::AppStartingUp()
+{
+    for (long c = 0; c < itsControllers; ++c) {
+        if (itsCheckers[size_t(c)])
+            continue;
+        try {
+            auto* checker = new CLudlStatusChecker(c);
+            itsCheckers[size_t(c)] = checker;
+            DependUpon(checker);
+        } catch (const toolbox::ThreadDisposal&) {
+            throw;
+        } catch (...) {
+            // A checker whose line is missing still polls: the queue tries the port again.
+        }
+    }
+}
+
+void CLudl::Idle()
+{
+    for (long c = 0; c < itsControllers; ++c) {
+        CLudlStatusChecker* checker = itsCheckers[size_t(c)];
+        if (!checker)
+            continue;
+        try {
+            checker->Idle();
+            const bool online = checker->IsOnline();
+            if (online == bool(itsLastOnline[size_t(c)]))
+                continue;
+            itsLastOnline[size_t(c)] = online;
+            if (!online)
+                continue;
+            checker->ReportVersionInfo();
+            if (itsFiltersRegistered) {
+                RegisterFilterDevices();
+                RegisterShutterDevices();
+            }
+        } catch (const toolbox::ThreadDisposal&) {
+            throw;
+        } catch (...) {
+            // The next idle pass tries again.
+        }
+    }
+}
+
+void CLudl::RegisterFocusDevices()
+{
+    for (long c = 0; c < itsControllers; ++c) {
+        CLudlFDrive*& slot = itsFocusDrives[size_t(c)];
+        if (slot)
+            continue;
+        slot = new CLudlFDrive(c);
+        slot->RegisterFocusDrive();
+        SetUp(*slot);
+    }
+    PrefsUpdated(nullptr);
+}
+
+void CLudl::DeleteFocusDevices()
+{
+    DeleteTable(itsFocusDrives);
+}
+
+void CLudl::RegisterStageDevices()
+{
+    for (long c = 0; c < itsControllers; ++c) {
+        CLudlXYStage*& slot = itsStages[size_t(c)];
+        if (slot)
+            continue;
+        slot = new CLudlXYStage(c);
+        SetUp(*slot);
+        slot->RegisterXYStage();
+    }
+    PrefsUpdated(nullptr);
+}
+
+void CLudl::DeleteStageDevices()
+{
+    DeleteTable(itsStages);
+}
+
+void CLudl::SetUp(CSerialDevice& device)
+{
+    try {
+        device.InitialiseSerialComms();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        CBetterString prefix = ludl::Text(short(gRB + 3), ludl::kSetUpFailedLine);
+        LogFailure(&prefix, nullptr, nullptr);
+    }
+}
+
+template <class Device> short CLudl::Probe(Device*& slot, Device* device)
+{
+    SetUp(*device);
+    short error = 0;
+    try {
+        error = device->CheckCommsError();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (const CException& failure) {
+        error = ErrorOf(failure);
+    } catch (...) {
+        error = memFullErr;
+    }
+    if (error != 0) {
+        delete device;
+        return error;
+    }
+    slot = device;
+    return 0;
+}
+
+// Each controller has its own run of slots, card after card, so that a device keeps its slot whichever
+// controllers answered in an earlier pass.
+template <class Device, size_t N, class Make>
+void CLudl::RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Make make)
+{
+    const long perController = kCards * perCard;
+    for (long c = 0; c < itsControllers; ++c) {
+        bool givenUp = false;
+        for (long card = 1; card <= kCards && !givenUp; ++card) {
+            for (long unit = 0; unit < perCard && !givenUp; ++unit) {
+                Device*& slot = slots[size_t(c * perController + (card - 1) * perCard + unit)];
+                if (slot)
+                    continue;
+                const short error = Probe(slot, make(card, unit, c));
+                if (error != 0) {
+                    givenUp = GivesUpController(error);
+                    continue;
+                }
+                if constexpr (std::is_same_v<Device, CLudlFilterwheel>)
+                    slot->ReportVersionInfo();
+                slot->RegisterFilterWheel();
+            }
+        }
+    }
+}
+
+void CLudl::RegisterFilterDevices()
+{
+    RegisterCardDevices(
+        itsWheels, kWheelsPerCard, [](long card, long wheel, long c) { return new CLudlFilterwheel(card, wheel, c); });
+}
+
+void CLudl::RegisterShutterDevices()
+{
+    RegisterCardDevices(itsShutters, kShuttersPerCard,
+        [](long card, long shutter, long c) { return new CLudlShutter(card, shutter + 1, c); });
+}
+
+void CLudl::DeleteFilterShutterDevices()
+{
+    DeleteTable(itsWheels);
+    DeleteTable(itsShutters);
+}
+
+void CLudl::FinishSerialDevices()
+{
+    auto finish = [](auto& table) {
+        for (auto* device : table) {
+            if (device)
+                device->FinishSerialComms();
+        }
+    };
+    finish(itsFocusDrives);
+    finish(itsStages);
+    finish(itsWheels);
+    finish(itsShutters);
+    for (auto& checker : itsCheckers) {
+        if (!checker)
+            continue;
+        checker->FinishSerialComms();
+        DeleteSlot(checker);
+    }
+    itsLastOnline = {};
+}
+
+// Preferences -------------------------------------------------------------------------------------------------
+
+CLudl::Prefs CLudl::ReadPrefs(Handle record)
+{
+    Prefs prefs;
+    if (!record || GetHandleSize(record) != kPrefsSize)
+        return prefs;
+    const auto* bytes = reinterpret_cast<const UInt8*>(*record);
+    prefs.focusFit = toolbox::LoadBE16(bytes);
+    prefs.focusResolution = toolbox::LoadBE16(bytes + 2);
+    prefs.controllers = toolbox::LoadBE16(bytes + 4);
+    prefs.stageSmoothMove = bytes[6] != 0;
+    prefs.focusSmoothMove = bytes[7] != 0;
+    const UInt64 bits = toolbox::LoadBE64(bytes + 8);
+    std::memcpy(&prefs.micronsPerUnit, &bits, sizeof bits);
+    return prefs;
+}
+
+void CLudl::WritePrefs(const Prefs& prefs, Handle record)
+{
+    if (!record || GetHandleSize(record) != kPrefsSize)
+        return;
+    auto* bytes = reinterpret_cast<UInt8*>(*record);
+    toolbox::StoreBE16(bytes, prefs.focusFit);
+    toolbox::StoreBE16(bytes + 2, prefs.focusResolution);
+    toolbox::StoreBE16(bytes + 4, prefs.controllers);
+    bytes[6] = prefs.stageSmoothMove ? 1 : 0;
+    bytes[7] = prefs.focusSmoothMove ? 1 : 0;
+    UInt64 bits = 0;
+    std::memcpy(&bits, &prefs.micronsPerUnit, sizeof bits);
+    toolbox::StoreBE64(bytes + 8, bits);
+}
+
+double CLudl::MicronsPerStep(long fit, long resolution)
+{
+    // A travel code the panel cannot give is read as the long travel, a resolution code beyond the table as the
+    // default one.
+    const double travel = fit == 2 ? 100 : 2000;
+    const long code = resolution >= 0 && resolution <= 6 ? resolution : kDefaultResolution;
+    return travel / kDivisors[code];
+}
+
+Handle CLudl::InitPrefs()
+{
+    // The record's type and id are in the module's descriptor.
+    CPlugLoader own(this);
+    if (Handle stored = GetDescribedPref(gRB, kUserPrefLevel)) {
+        if (GetHandleSize(stored) == kPrefsSize)
+            return stored;
+        // A record of another size is not ours to read: the defaults stand in for it.
+        DisposeHandle(stored);
+    }
+    Handle record = NewHandleClear(kPrefsSize);
+    if (record)
+        WritePrefs(Prefs(), record);
+    return record;
+}
+
+void CLudl::PrefsUpdated(Handle)
+{
+    Handle record = InitPrefs();
+    ScopeGuard release([record] {
+        if (record)
+            DisposeHandle(record);
+    });
+    if (!record)
+        return;
+    const Prefs prefs = ReadPrefs(record);
+    itsControllers = std::clamp(long(prefs.controllers), 1L, long(kMaxControllers));
+    const double perStep = MicronsPerStep(prefs.focusFit, prefs.focusResolution);
+    const double scale = prefs.micronsPerUnit == 0 ? kDefaultScale : prefs.micronsPerUnit;
+    for (long c = 0; c < itsControllers; ++c) {
+        if (CLudlFDrive* drive = itsFocusDrives[size_t(c)]) {
+            drive->SetMicronsPerStep(perStep);
+            drive->SetFocusFit(prefs.focusFit);
+            drive->SetSmoothMove(prefs.focusSmoothMove);
+        }
+        if (CLudlXYStage* stage = itsStages[size_t(c)]) {
+            stage->SetSmoothMove(prefs.stageSmoothMove);
+            stage->SetMicronsPerUnit(scale);
+        }
+    }
+}
+
+void CLudl::EnterPrefs(DialogRef dialog, short firstItem, Handle prefs)
+{
+    auto item = [firstItem](short n) { return short(firstItem + n); };
+    for (short frame : kFrameItems)
+        SetUniversalUserItem(dialog, item(frame), FrameGrayRectUserItem);
+    for (short popUp : kPopUpItems)
+        DetachDialogPopup(dialog, item(popUp));
+    if (!prefs || GetHandleSize(prefs) != kPrefsSize) {
+        SetItemValue(dialog, item(kCountItem), 1);
+        SetItemValue(dialog, item(kFitItem), 1);
+        SetItemValue(dialog, item(kResolutionItem), 1);
+        SetItemValue(dialog, item(kStageSmoothItem), 1);
+        SetItemValue(dialog, item(kFocusSmoothItem), 0);
+        SetItemValue(dialog, item(kScaleItem), 3);
+        return;
+    }
+    const Prefs stored = ReadPrefs(prefs);
+    SetItemValue(dialog, item(kCountItem), stored.controllers == 0 ? 1 : stored.controllers);
+    SetItemValue(dialog, item(kFitItem), stored.focusFit);
+    SetItemValue(dialog, item(kResolutionItem), stored.focusResolution + 1);
+    SetItemValue(dialog, item(kStageSmoothItem), stored.stageSmoothMove ? 1 : 0);
+    SetItemValue(dialog, item(kFocusSmoothItem), stored.focusSmoothMove ? 1 : 0);
+    const short scaleItem = stored.micronsPerUnit == 0.1 ? 1 : stored.micronsPerUnit == 0.2 ? 2 : 3;
+    SetItemValue(dialog, item(kScaleItem), scaleItem);
+}
+
+void CLudl::ExitPrefs(DialogRef dialog, short firstItem, Handle prefs)
+{
+    auto item = [firstItem](short n) { return short(firstItem + n); };
+    ScopeGuard removeFrames([&] {
+        for (short frame : kFrameItems)
+            DisposeUserItem(dialog, item(frame));
+    });
+    if (!prefs || GetHandleSize(prefs) != kPrefsSize)
+        return;
+    Prefs chosen = ReadPrefs(prefs);
+    chosen.controllers = UInt16(GetItemValue(dialog, item(kCountItem)));
+    chosen.focusFit = UInt16(GetItemValue(dialog, item(kFitItem)));
+    chosen.focusResolution = UInt16(GetItemValue(dialog, item(kResolutionItem)) - 1);
+    chosen.stageSmoothMove = GetItemValue(dialog, item(kStageSmoothItem)) != 0;
+    chosen.focusSmoothMove = GetItemValue(dialog, item(kFocusSmoothItem)) != 0;
+    const long scaleItem = GetItemValue(dialog, item(kScaleItem));
+    if (scaleItem >= 1 && scaleItem <= 3)
+        chosen.micronsPerUnit = kScales[scaleItem - 1];
+    WritePrefs(chosen, prefs);
+}

@@ -1,0 +1,7 @@
+#include "CLudl.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CLudl(plugIn);
+}

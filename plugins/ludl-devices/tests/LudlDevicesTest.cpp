@@ -1,0 +1,421 @@
+// The devices of a Ludl controller on the emulator: the focus drive, the wheels and shutters of the cards that
+// answer, the XY stage, what the module registers and frees, and its preference records.
+#include "CLudlCommand.h"
+#include "CLudlFDrive.h"
+#include "CLudlFilterwheel.h"
+#include "CLudlShutter.h"
+#include "CLudlStatusChecker.h"
+#include "CLudlXYStage.h"
+#include "LudlFixture.h"
+#include "LudlLine.h"
+#include "controls/CProgress.h"
+#include "shared/devices/DeviceManagers.h"
+#include "shared/serial/SerialErrors.h"
+#include "support/FailureOf.h"
+#include "support/PrefFileRecords.h"
+#include "toolbox/base/BigEndian.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using ludl_test::Lines;
+using ludl_test::LudlTest;
+using ludl_test::Watcher;
+using quorvex_test::FailureOf;
+
+namespace {
+
+std::string NameOf(CFilterwheel* device)
+{
+    Str255 name;
+    device->GetName(name);
+    return std::string(reinterpret_cast<char*>(name + 1), name[0]);
+}
+
+std::string Code(UInt32 id, UInt32 base)
+{
+    return std::to_string(long(id) - long(base));
+}
+
+// A wheel whose status queries each take the virtual clock on by ten seconds.
+class SlowClockWheel : public CLudlFilterwheel {
+public:
+    using CLudlFilterwheel::CLudlFilterwheel;
+    void UpdateDeviceStatus() override
+    {
+        CLudlFilterwheel::UpdateDeviceStatus();
+        toolbox::AdvanceClock(10 * 1000000);
+    }
+};
+
+void StoreRecord(OSType type, SInt16 id, const std::vector<UInt8>& bytes)
+{
+    Handle record = NewHandle(Size(bytes.size()));
+    std::memcpy(*record, bytes.data(), bytes.size());
+    ASSERT_EQ(UpdateOrAddPrefResource(type, id, record, kUserPrefLevel), 0);
+}
+
+std::vector<UInt8> StageRecord(SInt32 x, SInt32 y, SInt32 maxX, SInt32 maxY, size_t size = 56)
+{
+    std::vector<UInt8> bytes(size, 0);
+    toolbox::StoreBE32(bytes.data(), UInt32(x));
+    toolbox::StoreBE32(bytes.data() + 4, UInt32(y));
+    toolbox::StoreBE32(bytes.data() + 8, UInt32(maxX));
+    toolbox::StoreBE32(bytes.data() + 12, UInt32(maxY));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(LudlTest, TheFocusDriveMovesItsBAxisInStepsOfItsScale)
+{
+    Start();
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CLudlFDrive* drive = module->GetFocusDrive(0);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ((Handed<CFocusDrive>('focu', kFocusMsgRegister)), std::vector<CFocusDrive*> { drive });
+    EXPECT_EQ(drive->GetID(), UInt32('ludl'));
+    EXPECT_EQ(*drive->GetName(), "Ludl") << "one controller: no suffix";
+    EXPECT_DOUBLE_EQ(drive->GetMicronsPerStep(), 0.1) << "2000 µm over 20000 steps by default";
+    const Lines info = LogLines(ludl::kLogInfo);
+    EXPECT_NE(
+        std::find(info.begin(), info.end(), "The Ludl focus drive of controller 1 has firmware 4.200."), info.end());
+
+    Watcher watcher;
+    watcher.DependUpon(drive);
+    drive->MoveToZPos(-7, false);
+    EXPECT_EQ(drive->GetZPosition(), -7);
+    drive->MoveByZPos(250, false);
+    EXPECT_EQ(drive->GetZPosition(), 243) << "25 µm is 250 steps";
+    EXPECT_GE(watcher.Count(kZPositionChanged), 2);
+    drive->MoveWithVelocity(-20, true);
+    drive->SetFocusFit(2);
+    drive->SetMicronsPerStep(0.005);
+    Cue("on \\xFFAWHERE reply :A 1000\\r\\n");
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetZPosition(), 50) << "1000 steps of 0.005 µm are 5.0 µm";
+    drive->SetFocusFit(1);
+    drive->ResetZPos(false);
+    CBetterString firmware;
+    drive->GetFirmwareVersion(firmware);
+    EXPECT_TRUE(firmware.Contains("MAC5000")) << firmware.View();
+    StopHost();
+    EXPECT_EQ(Commands(),
+        (Lines { "bin 3 105 6 58", "bin+ 3 105 6 58", "text SERVO B=0 B+", "text SERVO B=0 B+", "text MOVE B=-7",
+            "text RDSTAT B", "text WHERE B", "text MOVREL B=250", "text RDSTAT B", "text WHERE B", "text SPIN B=-100",
+            "text WHERE B", "text SERVO B=0 B+", "text HERE B=0", "text VER" }))
+        << "the module's scale makes a fit of 1 send the servo again; a fit of 2 sends nothing";
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(LudlTest, OnlyTheCardsThatAnswerGiveWheelsAndShutters)
+{
+    Start({ "--cards", "3", "--positions", "8" });
+    EXPECT_EQ(Send(12700), 0);
+    std::vector<std::string> found;
+    for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702)) {
+        const bool wheel = device->GetDeviceType() == kFilterWheelDevice;
+        found.push_back(NameOf(device) + " " + Code(device->GetID(), wheel ? 'Lwm0' : 'Lsh0') + " "
+            + std::to_string(wheel ? device->GetElementCount() : 0));
+    }
+    EXPECT_EQ(found,
+        (Lines { "Ludl Wheel 3M 4 8", "Ludl Wheel 3A 5 8", "Ludl Shutter 3.1 6 0", "Ludl Shutter 3.2 7 0",
+            "Ludl Shutter 3.3 8 0" }));
+    const Lines info = LogLines(ludl::kLogInfo);
+    EXPECT_EQ(
+        std::count(info.begin(), info.end(), "The Ludl filter-wheel card 3 of controller 1 has firmware 4.200."), 2);
+
+    // Card 3's wheel "A": position 4 is "$".
+    CLudlFilterwheel* wheel = module->GetWheel(5);
+    ASSERT_NE(wheel, nullptr);
+    Watcher watcher;
+    watcher.DependUpon(wheel);
+    wheel->SetFilterPosition(4, 1);
+    EXPECT_EQ(wheel->GetFilterPosition(), 4);
+    EXPECT_EQ(watcher.Count(kFilterPositionChanged), 1);
+    EXPECT_EQ(FailureOf([&] { wheel->SetFilterPosition(9, 1); }), 12720);
+    EXPECT_EQ(FailureOf([&] { wheel->SetFilterPosition(0, 1); }), 12720);
+
+    // An asynchronous move leaves the wheel idle; the next poll tells the new position, and only once.
+    wheel->SetFilterPosition(2, 0);
+    EXPECT_FALSE(wheel->GetDeviceBusy());
+    toolbox::UseVirtualClock(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        Advance(CLudlFilterwheel::kPollInterval + 1);
+        wheel->Idle();
+        CLudlStatusChecker* line = module->GetChecker(0);
+        CLudlCommand fence;
+        ludl::Ask(*line, fence, "RDSTAT S3\r");
+    }
+    EXPECT_EQ(wheel->GetFilterPosition(), 2);
+    EXPECT_EQ(watcher.Count(kFilterPositionChanged), 2);
+    toolbox::UseVirtualClock(false);
+
+    // A card whose shutters 1 and 3 are open.
+    for (size_t slot : { 6u, 7u, 8u }) {
+        Cue("set card-status 20");
+        EXPECT_EQ(module->GetShutter(slot)->GetShutterStateFromDevice(), slot != 7) << slot;
+    }
+    StopHost();
+    const Lines sent = Commands();
+    for (const char* card : { "text RDSTAT S1", "text RDSTAT S2", "text RDSTAT S4", "text RDSTAT S5" })
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), card), 5) << card << ": two wheels and three shutters asked";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "bin 19 36 0 58"), sent.end()) << "position 4 of wheel A";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "bin 19 205 40 58"), sent.end()) << "the count of positions";
+    EXPECT_EQ(Starting(sent, "bin 19 98"), (Lines { "bin 19 98 1 58", "bin 19 98 1 58" }));
+}
+
+TEST_F(LudlTest, CardsOfOlderFirmwareKeepSixPositionsWithoutAsking)
+{
+    Start({ "--cards", "2", "--card-date", "2003-06-22", "--positions", "8" });
+    EXPECT_EQ(Send(12700), 0);
+    CLudlFilterwheel* wheel = module->GetWheel(2);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->GetElementCount(), 6);
+    StopHost();
+    EXPECT_EQ(Starting(Commands(), "bin 18 205"), Lines {});
+}
+
+TEST_F(LudlTest, AWheelThatStaysBusyEndsItsWaitWith12503)
+{
+    Start({ "--cards", "1" });
+    toolbox::UseVirtualClock(true);
+    SlowClockWheel wheel(1, 0, 0);
+    wheel.InitialiseSerialComms();
+    Cue("set wheel-busy 100000");
+    EXPECT_EQ(FailureOf([&] { wheel.SetFilterPosition(3, 1); }), kErrSerialBusy);
+    EXPECT_FALSE(wheel.GetDeviceBusy());
+    // A card that stops answering ends it with the time-out.
+    Cue("set wheel-busy 0");
+    Cue("on \\xFFB\\x11? silent");
+    EXPECT_EQ(FailureOf([&] { wheel.SetFilterPosition(2, 1); }), kErrSerialTimeout);
+}
+
+TEST_F(LudlTest, AShutterChangesOnlyWhenTheControllerTookTheCommand)
+{
+    Start({ "--cards", "2" });
+    EXPECT_EQ(Send(12700), 0);
+    CLudlShutter* shutter = module->GetShutter(5);
+    ASSERT_NE(shutter, nullptr);
+    EXPECT_EQ(NameOf(shutter), "Ludl Shutter 2.3");
+    Watcher watcher;
+    watcher.DependUpon(shutter);
+    shutter->SetShutterState(kShutterOpen, 1);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    EXPECT_EQ(watcher.Count(kShutterSetOpen), 1);
+
+    Cue("on \\xFFACLOSE reply :N -5\\r\\n");
+    EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterClosed, 1); }), -5);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen) << "the shutter is still open";
+    Cue("on \\xFFACLOSE silent");
+    shutter->SetShutterState(kShutterClosed, 0);
+    CLudlCommand fence;
+    ludl::Ask(*module->GetChecker(0), fence, "RDSTAT S2\r");
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    EXPECT_EQ(watcher.Count(kShutterSetClosed), 0);
+    shutter->SetShutterState(kShutterClosed, 1);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    EXPECT_EQ(watcher.Count(kShutterSetClosed), 1);
+    StopHost();
+    EXPECT_EQ(Starting(Commands(), "text OPEN"), Lines { "text OPEN S2 3" });
+    EXPECT_EQ(Starting(Commands(), "text CLOSE"), (Lines { "text CLOSE S2 3", "text CLOSE S2 3", "text CLOSE S2 3" }));
+}
+
+TEST_F(LudlTest, AControllerThatComesOnlineLaterIsProbedAgainWithoutMakingAnythingTwice)
+{
+    Start({ "--cards", "1" }, true, false);
+    Cue("on \\xFFASTATUS silent");
+    Cue("on \\xFFARDSTAT silent 2");
+    module->AppStartingUp();
+    CLudlStatusChecker* checker = module->GetChecker(0);
+    ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+    EXPECT_FALSE(checker->IsOnline());
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty()) << "a time-out gives the controller up for the pass";
+
+    toolbox::UseVirtualClock(true);
+    Advance(CLudlStatusChecker::kPollInterval + 1);
+    module->Idle();
+    ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+    module->Idle();
+    EXPECT_TRUE(checker->IsOnline());
+    EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u) << "two wheels and three shutters";
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u) << "the devices held are not made again";
+    toolbox::UseVirtualClock(false);
+}
+
+TEST_F(LudlTest, DeleteAllAndTheServersStopFreeEverything)
+{
+    Start({ "--cards", "1" });
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    EXPECT_EQ(Send(12700), 0);
+    ASSERT_NE(module->GetWheel(0), nullptr);
+    EXPECT_EQ(Send(kSerialMsgServerStopping), 0);
+    EXPECT_EQ(module->GetChecker(0), nullptr);
+    EXPECT_EQ(module->GetFocusDrive(0)->GetQueue(), nullptr);
+    EXPECT_EQ(module->GetWheel(0)->GetQueue(), nullptr);
+    module->Idle();
+    EXPECT_EQ(Send(kFocusMsgDeleteAll), 0);
+    EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
+    EXPECT_EQ(Send(12701), 0);
+    EXPECT_EQ(module->GetFocusDrive(0), nullptr);
+    EXPECT_EQ(module->GetStage(0), nullptr);
+    for (size_t slot = 0; slot < CLudl::kWheelSlots; ++slot)
+        EXPECT_EQ(module->GetWheel(slot), nullptr);
+    for (size_t slot = 0; slot < CLudl::kShutterSlots; ++slot)
+        EXPECT_EQ(module->GetShutter(slot), nullptr);
+}
+
+TEST_F(LudlTest, TheStageSetsItsSpeedBeforeItsFirstMoveOfAMode)
+{
+    Start({ "--emotd" });
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLudlXYStage* stage = module->GetStage(0);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ((Handed<CStageDevice>('nxys', kStageMsgRegister)), std::vector<CStageDevice*> { stage });
+    EXPECT_EQ(stage->GetID(), UInt32('LXY0'));
+    EXPECT_DOUBLE_EQ(stage->GetMicronsPerUnit(), 0.628);
+    EXPECT_FALSE(stage->StageCalibrated());
+    XYStagePoint here;
+    stage->GetStagePosition(&here);
+    EXPECT_EQ(here.x, 50000);
+    EXPECT_EQ(here.y, 40000);
+
+    stage->SetLinearMotionMode(1);
+    XYStagePoint target { 100, 200 };
+    stage->MoveStageTo(&target, 1);
+    target = { 300, -400 };
+    stage->MoveStageTo(&target, 1);
+    stage->GetStagePosition(&here);
+    EXPECT_EQ(here.x, 300);
+    EXPECT_EQ(here.y, 0) << "the emulated travel ends at 0";
+    stage->SetVelocity(400000, -5, 0);
+    stage->SetVelocity(0, 0, 1);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(Lines(sent.begin(), sent.begin() + 8),
+        (Lines { "bin 1 105 6 58", "bin+ 1 105 6 58", "bin 2 105 6 58", "bin+ 2 105 6 58",
+            "text WRITE X97=25000 X96=25000", "text SPEED X=25000 Y=25000", "text SERVO X=1 Y=1 X+ Y+",
+            "text WHERE X Y" }))
+        << "an axis whose version is EMOTD";
+    EXPECT_EQ(
+        Starting(sent, "text WRITE"), (Lines { "text WRITE X97=25000 X96=25000", "text WRITE X97=25000 X96=25000" }))
+        << "once at set-up, once before the first vector move";
+    EXPECT_EQ(Starting(sent, "text VMOVE"), (Lines { "text VMOVE X=100 Y=200", "text VMOVE X=300 Y=-400" }));
+    EXPECT_EQ(Starting(sent, "text SPIN"), (Lines { "text SPIN X=300000 Y=-5", "text SPIN X=0 Y=0" }));
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(LudlTest, WithoutSmoothMovesAVelocityIsIntegratedIntoRelativeMoves)
+{
+    Start();
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLudlXYStage* stage = module->GetStage(0);
+    stage->SetSmoothMove(false);
+    stage->SetVelocity(600, 0, 0);
+    toolbox::UseVirtualClock(true);
+    stage->Idle();
+    Advance(30);
+    stage->Idle();
+    toolbox::UseVirtualClock(false);
+    StopHost();
+    EXPECT_EQ(Starting(Commands(), "text MOVREL"), Lines { "text MOVREL X=300 Y=0" });
+    EXPECT_EQ(Starting(Commands(), "text SPIN"), Lines {});
+}
+
+TEST_F(LudlTest, AStoredStageRecordCalibratesTheStageAndOneOfAnotherSizeIsIgnored)
+{
+    StoreRecord('LUsp', 19300, StageRecord(1234, -56, 180000, 140000));
+    Start();
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLudlXYStage* stage = module->GetStage(0);
+    EXPECT_TRUE(stage->StageCalibrated());
+    XYStagePoint maximum;
+    stage->GetMaxStageCoordinates(&maximum);
+    EXPECT_EQ(maximum.x, 180000);
+    EXPECT_EQ(maximum.y, 140000);
+    XYStagePoint target { 5000, 7000 };
+    stage->MoveStageTo(&target, 1);
+    EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
+    // What the stage left, read from the file by Python's struct.
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "LUsp 19300 4i40x"),
+        "5000 7000 180000 140000\n");
+    StopHost();
+    EXPECT_EQ(Starting(Commands(), "text HERE"), Lines { "text HERE X=1234 Y=-56" });
+
+    StoreRecord('LUsp', 19300, StageRecord(1, 2, 3, 4, 57));
+    Start();
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    stage = module->GetStage(0);
+    EXPECT_FALSE(stage->StageCalibrated());
+    stage->GetMaxStageCoordinates(&maximum);
+    EXPECT_EQ(maximum.x, 100000);
+}
+
+namespace {
+
+// A progress window whose user stops at the given value (0: never).
+class StoppingProgress : public CProgress {
+public:
+    explicit StoppingProgress(long stopAt)
+        : CProgress(100, CBetterString("Calibrating"), 0, 0)
+        , stopAt(stopAt)
+    {
+    }
+    Boolean Update(long value) override { return stopAt == 0 || value < stopAt; }
+    long stopAt;
+};
+
+} // namespace
+
+TEST_F(LudlTest, ACalibrationFindsTheTravelAndAStoppedOneLeavesTheStageAsItWas)
+{
+    Start();
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLudlXYStage* stage = module->GetStage(0);
+    Watcher watcher;
+    watcher.DependUpon(stage);
+    for (long stopAt : { 40L, 70L }) {
+        SCOPED_TRACE(stopAt);
+        stage->SetLinearMotionMode(1);
+        StoppingProgress stopping(stopAt);
+        EXPECT_EQ(FailureOf([&] { stage->CalibrateWith(stopping); }), 0) << "a stop is no failure";
+        EXPECT_FALSE(stage->StageCalibrated());
+        XYStagePoint maximum;
+        stage->GetMaxStageCoordinates(&maximum);
+        EXPECT_EQ(maximum.x, 100000);
+        EXPECT_EQ(maximum.y, 100000);
+    }
+    EXPECT_EQ(watcher.Count(kStageCalibrationStarting), 2);
+    EXPECT_EQ(watcher.Count(kStageCalibrationFinished), 2);
+    EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "LUsp 19300 4i40x"), "missing\n")
+        << "nothing of a stopped calibration is kept";
+    StopHost();
+    EXPECT_EQ(Starting(Commands(), "text HALT"), (Lines { "text HALT", "text HALT" }));
+
+    Start();
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    stage = module->GetStage(0);
+    stage->SetLinearMotionMode(1);
+    StoppingProgress finishing(0);
+    stage->CalibrateWith(finishing);
+    EXPECT_TRUE(stage->StageCalibrated());
+    XYStagePoint maximum;
+    stage->GetMaxStageCoordinates(&maximum);
+    EXPECT_EQ(maximum.x, 200000);
+    EXPECT_EQ(maximum.y, 150000);
+    EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "LUsp 19300 4i40x"),
+        "50000 40000 200000 150000\n");
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(Starting(sent, "text MOVE"),
+        (Lines { "text MOVE X=-4000000 Y=-4000000", "text MOVE X=4000000 Y=4000000", "text MOVE X=50000 Y=40000" }))
+        << "with linear motion off during the calibration";
+    EXPECT_EQ(Starting(sent, "text VMOVE"), Lines {});
+    EXPECT_EQ(Starting(sent, "text HALT"), Lines {});
+}
