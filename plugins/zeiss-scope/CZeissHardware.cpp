@@ -8,6 +8,7 @@
 #include "CZeissMicroscope.h"
 #include "CZeissShutter.h"
 #include "CZeissStatusChecker.h"
+#include "CZeissXYStage.h"
 #include "MCANShutter.h"
 #include "MZeissAxioImagerFilterwheel.h"
 #include "MZeissAxioImagerFocusDrive.h"
@@ -60,6 +61,7 @@ CZeissHardware::~CZeissHardware()
     DeleteFocusDevices();
     DeleteSlot(itsMicroscope);
     DeleteSlot(itsAxioMicroscope);
+    DeleteStages();
     DeleteSlot(itsChecker);
     DeleteSlot(itsAxioChecker);
     if (gModule == this)
@@ -85,8 +87,10 @@ short CZeissHardware::DispatchPlugMessage(short message, void* data)
         return noErr;
     case kStageMsgRegisterAll:
         MakeStatusChecker();
+        RegisterStages();
         return noErr;
     case kStageMsgDeleteAll:
+        DeleteStages();
         return noErr;
     case kSerialMsgServerStarting:
         MakeStatusChecker();
@@ -414,6 +418,26 @@ void CZeissHardware::DeleteMicroscopes()
     if (itsAxioMicroscope)
         itsAxioMicroscope->FinishSerialComms();
     DeleteSlot(itsAxioMicroscope);
+}
+
+void CZeissHardware::RegisterStages()
+{
+    if (itsStage || GetMicroscopeType() == kAxioImagerStand)
+        return;
+    itsStage = new CZeissXYStage;
+    itsStage->RegisterXYStage();
+    try {
+        itsStage->InitialiseSerialComms();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        LogDeviceFailure();
+    }
+}
+
+void CZeissHardware::DeleteStages()
+{
+    DeleteSlot(itsStage);
 }
 
 void CZeissHardware::FinishSerialDevices()

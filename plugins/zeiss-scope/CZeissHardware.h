@@ -1,11 +1,11 @@
 #pragma once
 
 // The zeiss-scope module ('ZEIS'): the classic Zeiss stands on one serial line and the AxioImager on a line of its
-// own ('ZAxI'). It owns every device object of the plug-in: the focus drive, the microscope stand, and the filter
-// wheels, shutters and apertures the detected stand type offers, made when the device managers invite them and deleted
-// when they say so. A status checker for each kind of stand tells whether it answers; when it comes online the module
-// logs its versions, registers the filter devices the filter manager asked for and refreshes the other devices. It
-// keeps two focus switches as its preferences and offers one task, the AttoArc 2 lamp intensity.
+// own ('ZAxI'). It owns every device object of the plug-in: the focus drive, the microscope stand, the XY stage, and
+// the filter wheels, shutters and apertures the detected stand type offers, made when the device managers invite them
+// and deleted when they say so. A status checker for each kind of stand tells whether it answers; when it comes online
+// the module logs its versions, registers the filter devices the filter manager asked for and refreshes the other
+// devices. It keeps two focus switches as its preferences and offers one task, the AttoArc 2 lamp intensity.
 
 #include "automation/CAutoModule.h"
 
@@ -18,6 +18,7 @@ class CZeissFilterwheel;
 class CZeissMicroscope;
 class CZeissShutter;
 class CZeissStatusChecker;
+class CZeissXYStage;
 class CZeissAxioImagerStatusChecker;
 class MZeissAxioImagerFocusDrive;
 class MZeissAxioImagerChanger;
@@ -77,6 +78,7 @@ public:
     MZeissAxioImagerFocusDrive* GetAxioImagerFocusDrive() const { return itsAxioFocusDrive; }
     CZeissMicroscope* GetMicroscope() const { return itsMicroscope; }
     MZeissAxioImagerMicroscope* GetAxioImagerMicroscope() const { return itsAxioMicroscope; }
+    CZeissXYStage* GetXYStage() const { return itsStage; }
     CZeissShutter* GetShutter(int index) const { return itsShutters.at(size_t(index)); }
     CAxiovertShutter* GetAxiovertShutter(int index) const { return itsAxiovertShutters.at(size_t(index)); }
     CZeissAperture* GetAperture(int index) const { return itsApertures.at(size_t(index)); }
@@ -97,6 +99,10 @@ private:
     // Polls a status checker; when it has come online since the last poll, the module does what follows.
     template <class Checker> void Poll(Checker* checker, Boolean& lastSeen, void (CZeissHardware::*cameOnline)());
     void StandCameOnline();
+    // The classic stand's stage, made and handed to the stage manager unless the AxioImager is online; one whose
+    // set-up fails is logged and stays offered.
+    void RegisterStages();
+    void DeleteStages();
     void AxioImagerCameOnline();
 
     std::array<CZeissFilterwheel*, ZEISS_WHEELS + 1> itsWheels {};
@@ -109,6 +115,7 @@ private:
     MZeissAxioImagerFocusDrive* itsAxioFocusDrive = nullptr;
     CZeissMicroscope* itsMicroscope = nullptr;
     MZeissAxioImagerMicroscope* itsAxioMicroscope = nullptr;
+    CZeissXYStage* itsStage = nullptr;
     CZeissStatusChecker* itsChecker = nullptr;
     CZeissAxioImagerStatusChecker* itsAxioChecker = nullptr;
     Boolean itsClassicOnline = false;

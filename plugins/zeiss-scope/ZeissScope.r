@@ -9,14 +9,14 @@ resource 'MDIR' (18100) {
 };
 resource 'STR ' (18100) { "Zeiss Stands" };
 
-// The focus drive's name (1), the microscope's (2), the name of the stand's line on the serial page (3) and that
-// of the AxioImager's line (6).
+// The focus drive's name (1), the microscope's (2), the name of the stand's line on the serial page (3), the XY
+// stage's name (5) and that of the AxioImager's line (6).
 resource 'STR#' (18100, "Device names", purgeable) {
     "Zeiss Focus Drive";
     "Zeiss Microscope";
     "Zeiss Stand";
     "";
-    "";
+    "Zeiss XY Stage";
     "Zeiss AxioImager";
 };
 
@@ -63,15 +63,16 @@ resource 'STR#' (18104, "Aperture names", purgeable) {
 };
 
 // The session log: the prefix of a device that could not be set up (1), the stand's versions (2: %1 the stand,
-// %2 its application version, %3 its BIOS version), versions that could not be read (3), and the focus drive
+// %2 its application version, %3 its BIOS version), versions that could not be read (3), the XY stage's
+// controller (4: %1 and %2 its two version texts) and its versions that could not be read (5), the focus drive
 // (6: %1 its type, %2 the size of its step), and an AxioImager online (7: %1 its name, %2 its
 // firmware, %3 its serial number).
 resource 'STR#' (18105, "Log texts", purgeable) {
     "A Zeiss device could not be set up: ";
     "The %1 is online: application version %2, BIOS version %3.";
     "A Zeiss stand is online, but its versions could not be read.";
-    "";
-    "";
+    "The Zeiss XY stage is online: controller %1, version %2.";
+    "The Zeiss XY stage did not answer its version queries.";
     "The Zeiss focus drive %1 is ready: %2 nm per step.";
     "The Zeiss AxioImager %1 is online: firmware %2, serial number %3.";
 };
@@ -110,6 +111,31 @@ resource 'STR#' (18109, "AxioImager changer names", purgeable) {
 resource 'STR#' (18108, "Axiovert shutter names", purgeable) {
     "Axiovert Shutter 1";
     "Axiovert Shutter 2";
+};
+
+// The XY stage's calibration: the progress title (1) and what it is doing at each step (2-6).
+resource 'STR#' (18120, "Stage calibration", purgeable) {
+    "Calibrating the Zeiss XY Stage";
+    "Driving to the lower ends of travel...";
+    "Driving to the upper ends of travel...";
+    "Returning to where the stage stood...";
+    "Starting the calibration...";
+    "The stage is calibrated.";
+};
+
+// Asked before the XY stage calibrates.
+resource 'ALRT' (18100, purgeable) {
+    {0, 0, 120, 400}, 18120,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (18120, purgeable) {
+    {
+        {88, 318, 108, 388}, button { enabled, "Calibrate" };
+        {88, 236, 108, 306}, button { enabled, "Cancel" };
+        {12, 68, 76, 388}, staticText { disabled, "Calibrate the Zeiss XY stage? It drives to both ends of its travel and back; keep the objectives clear." };
+    }
 };
 
 resource 'Estr' (18100, purgeable) { pstring "The Zeiss focus drive did not reach its target." };

@@ -35,10 +35,10 @@ protected:
         CloseResFile(zeissResources);
         CloseResFile(framework);
     }
-    // Each test starts without a focus zero kept by an earlier one.
+    // Each test starts without a focus zero or stage coordinates kept by an earlier one.
     void SetUp() override
     {
-        for (OSType record : { OSType('ZEIf'), OSType('zAIf') })
+        for (OSType record : { OSType('ZEIf'), OSType('zAIf'), OSType('ZEsp') })
             RemovePrefResources(
                 record, [](SInt16) { return true; }, kUserPrefLevel);
     }

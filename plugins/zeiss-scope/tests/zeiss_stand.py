@@ -11,11 +11,20 @@ Usage: zeiss_stand.py [--type MARK] [--newer-focus] [--no-hello] [--axiovert] [-
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
 "Zeiss Stand" that port on the serial page of the preferences. Its focus drive, nosepiece, lamp, light path,
 wheels (components 1 and 5; component 3 has two positions), shutters (1 and 2) and aperture (component 2) follow
-the commands. The tests cue it as tests/support/serial_peer.py describes; its own settings (cue "set"):
+the commands, and so does its XY stage ("NP"; offered to the stage manager as "Zeiss XY Stage"): 100 mm by 75 mm of
+travel in quarter micrometres, standing at 10 mm, 7.5 mm from its lower stops when it starts. A move takes a few
+of the stage's queries (position or motors) before it is over, and a run at a velocity goes a stretch further at
+each, so that both also go on under the program's idle polls; the upper-case words are settings it takes without a
+reply. The tests cue it as
+tests/support/serial_peer.py describes; its own settings (cue "set"):
   stuck 1         the focus motor ignores every move
   moving N        the focus reports moving to the next N motion queries
   nosepiece-stuck 1   the nosepiece stays where it is
   shutter-stuck 1     the shutters stay as they are
+  stage-stuck 1       the stage's motors ignore every move
+  stage-busy 1        the stage's motors report moving for ever
+  stage-steps N       queries a move takes (2 when not given)
+  stage-run N         units a run at index 50 goes a query (40000 when not given; less at lower indices)
 """
 import argparse
 import os
@@ -25,6 +34,75 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 from serial_peer import LinePeer  # noqa: E402
 
 PRISMS = {1: (1, 1), 2: (1, 2), 3: (2, 2), 4: (1, 1), 5: (1, 3), 6: (2, 3)}
+TRAVEL = {"X": 400000, "Y": 300000}
+STAGE_WORDS = ("m1", "IV", "p", "T", "P", "S", "A", "V")
+
+
+def signed24(text):
+    value = int(text, 16)
+    return value - (1 << 24) if value & 0x800000 else value
+
+
+class StageAxis:
+    """One axis of the stage: where it stands on its travel, where it is going or the velocity index it runs at.
+    Its coordinates are the travel less the origin the program defined."""
+
+    def __init__(self, name, stand):
+        self.travel = TRAVEL[name]
+        self.place = self.travel // 10
+        self.origin = 0
+        self.target = None
+        self.left = 0
+        self.run = 0
+        self.stand = stand
+
+    def go(self, place):
+        self.run = 0
+        if self.stand.setting("stage-stuck"):
+            return
+        self.target = max(0, min(self.travel, place))
+        self.left = int(self.stand.peer.settings.get("stage-steps", "2"))
+
+    def step(self):
+        """A query passes: a move under way comes one query nearer its end, a run one stretch nearer its stop."""
+        if self.run:
+            speed = int(self.stand.peer.settings.get("stage-run", "40000"))
+            stop = self.travel if self.run > 0 else 0
+            stretch = speed * abs(self.run) // 50
+            self.place = min(stop, self.place + stretch) if self.run > 0 else max(stop, self.place - stretch)
+            if self.place == stop:
+                self.run = 0
+        if self.target is None:
+            return
+        self.left -= 1
+        if self.left <= 0 and not self.stand.setting("stage-busy"):
+            self.place, self.target = self.target, None
+
+    def moving(self):
+        return self.target is not None or self.run != 0 or bool(self.stand.setting("stage-busy"))
+
+    def command(self, word, value):
+        if word == "p":
+            self.step()
+            return "%06X" % ((self.place - self.origin) & 0xFFFFFF)
+        if word == "m1":
+            self.step()
+            return "1" if self.moving() else "0"
+        if word == "T":
+            self.go(signed24(value) + self.origin)
+        elif word == "P":
+            self.origin = self.place - signed24(value)
+        elif word == "S":
+            self.target, self.run = None, 0
+        elif word == "IV":
+            index = int(value)
+            if not -50 <= index <= 50:
+                raise KeyError(word + value)
+            self.target = None
+            self.run = 0 if self.stand.setting("stage-stuck") else index
+        elif word not in ("A", "V") or not value.isdigit():
+            raise KeyError(word + value)
+        return None
 
 
 class Stand:
@@ -45,12 +123,15 @@ class Stand:
         self.apertures = {2: [11, 3]}
         self.axiovert_shutter = options.axiovert
         self.axiovert_state = 1
+        self.stage = {"X": StageAxis("X", self), "Y": StageAxis("Y", self)}
 
     def setting(self, name):
         return int(self.peer.settings.get(name, "0"))
 
     def answer(self, raw):
         line = raw.decode("latin-1")
+        if line.startswith("NP"):
+            return self.stage_answer(line[2:])
         if line == "PFHello":
             if not self.hello:
                 raise KeyError(line)
@@ -74,6 +155,19 @@ class Stand:
             if body.startswith("Ck"):
                 return "0"
         raise KeyError(line)
+
+    def stage_answer(self, body):
+        """The stage's answers: one per query; a line of several settings ("NPXS\\rNPYS") arrives as one each."""
+        if body == "Tv":
+            return b"PNXY01 MCU 28\r"
+        if body == "Tv1":
+            return b"PNXY01 2.07\r"
+        axis = self.stage.get(body[:1])
+        word = next((w for w in STAGE_WORDS if body[1:].startswith(w)), None)
+        if axis is None or word is None:
+            raise KeyError(body)
+        reply = axis.command(word, body[1 + len(word):])
+        return None if reply is None else ("PN" + reply + "\r").encode("latin-1")
 
     def stand(self, body):
         if body == "Tv0":
