@@ -5,13 +5,17 @@
 // goal under 1 % of a core). With the Zeiss stand emulator on the line: position queries of the Zeiss focus
 // drive through its queue against a bare write-and-read loop of the same query to the same emulator (goal within
 // 1.25 times), and what a program with the stand online costs while its devices poll as they do when idle (goal
-// under 0.5 % of a core).
+// under 0.5 % of a core). With the AxioImager emulator on its line: focus position queries in CAN29 frames, built,
+// stuffed, sent and their answers parsed through the queue, against a bare write-and-read loop of the same frame
+// bytes to the same emulator (goal within 1.25 times).
 
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
 #include "CSerialCommandQueue.h"
 #include "CZeissCommand.h"
+#include "MCAN29Command.h"
+#include "MZeissAxioImagerFocusDrive.h"
 #include "foundation/CThread.h"
 #include "shared/serial/CSerialCommand.h"
 #include "toolbox/base/Clock.h"
@@ -90,12 +94,13 @@ private:
 
 // A device's queue on the line, its port open as when the device has registered.
 struct DeviceQueue {
-    explicit DeviceQueue(const std::string& path)
+    explicit DeviceQueue(const std::string& path, const CSerialPortConfig& config = CSerialPortConfig())
         : port("Bench line", path.c_str())
-        , queue('bnch', 0, CSerialPortConfig(), "Bench device")
+        , queue('bnch', 0, config, "Bench device")
     {
         queue.AttachToPort(&port);
         queue.SetHasClients();
+        queue.SetPortConfig(config);
     }
     ~DeviceQueue() { queue.AttachToPort(nullptr); }
 
@@ -168,10 +173,11 @@ void BM_WaitingOnSilentDevices(benchmark::State& state)
 }
 BENCHMARK(BM_WaitingOnSilentDevices)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The Zeiss stand emulator of the driver's tests, in a process of its own; it names its terminal first.
+// A stand emulator of the driver's tests (the classic stand unless another script is named), in a process of its
+// own; it names its terminal first.
 class StandEmulator {
 public:
-    StandEmulator()
+    explicit StandEmulator(std::string script = QUORVEX_ZEISS_EMULATOR)
     {
         int out[2], in[2];
         if (::pipe(out) != 0 || ::pipe(in) != 0)
@@ -182,7 +188,6 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         for (int fd : { in[0], in[1], out[0], out[1] })
             posix_spawn_file_actions_addclose(&actions, fd);
-        std::string script = QUORVEX_ZEISS_EMULATOR;
         char* argv[] = { const_cast<char*>("/usr/bin/python3"), script.data(), const_cast<char*>("--quiet"), nullptr };
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
             pid = -1;
@@ -311,5 +316,59 @@ void BM_ZeissStandPollingWhileIdle(benchmark::State& state)
     state.counters["cpu_percent"] = share * 100;
 }
 BENCHMARK(BM_ZeissStandPollingWhileIdle)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Reads one CAN29 frame up to its DLE ETX, a stuffed DLE being data; false when the line stays silent.
+bool ReadFrame(int descriptor)
+{
+    bool escaped = false;
+    for (;;) {
+        pollfd reply = { descriptor, POLLIN, 0 };
+        ::poll(&reply, 1, 1000);
+        UInt8 byte = 0;
+        if (::read(descriptor, &byte, 1) != 1)
+            return false;
+        if (escaped && byte == 0x03)
+            return true;
+        escaped = !escaped && byte == 0x10;
+    }
+}
+
+void BM_AxioImagerFocusQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_AXIOIMAGER_EMULATOR);
+    if (!stand.Started(state))
+        return;
+    CSerialPortConfig line;
+    line.SetBaudRate(57600);
+    DeviceQueue device(stand.path, line);
+    const auto ask = [&device](MCAN29Command& command) {
+        command.SetMessage(MCAN29Command::kQuery, 0xA3, 1, MZeissAxioImagerFocusDrive::kFocusDevice, nullptr, 0);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetTimeout(30);
+        command.SetLogErrors(false);
+        device.queue.Post(&command);
+    };
+    MCAN29Command first;
+    ask(first);
+    const std::vector<UInt8> frame = first.GetFrame();
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            MCAN29Command command;
+            ask(command);
+            if (command.GetReplySize() == 0)
+                state.SkipWithError("no answer");
+        },
+        [&] {
+            if (::write(descriptor, frame.data(), frame.size()) != ssize_t(frame.size()))
+                state.SkipWithError("write");
+            if (!ReadFrame(descriptor))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AxioImagerFocusQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
