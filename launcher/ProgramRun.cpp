@@ -9,6 +9,7 @@
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/CoreFoundation/CFString.h"
 #include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/events/Processes.h"
 #include "toolbox/events/Signals.h"
 #include "toolbox/events/X11Display.h"
 #include "toolbox/storage/Resources.h"
@@ -56,8 +57,17 @@ std::unique_ptr<LCFBundle> OpenFramework()
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& files, CDoranthApp* (*makeApplication)())
+int RunProgram(const std::vector<std::string>& arguments, CDoranthApp* (*makeApplication)())
 {
+    // A run of a task list plays it on the files itself, one after the other, without a screen; the automation
+    // runner reads the arguments and sets the exit status.
+    const bool runTasks = !arguments.empty() && arguments.front() == kRunTasksOption;
+    if (runTasks && arguments.size() < 2) {
+        std::fprintf(
+            stderr, "Quorvex: %s needs a task list: Quorvex %s LIST [FILE...]\n", kRunTasksOption, kRunTasksOption);
+        return kUsageError;
+    }
+    toolbox::SetProcessArguments(arguments);
     OfferCrashReporter();
     CheckDynamicLinking(&gImportFlags);
     std::unique_ptr<LCFBundle> framework = OpenFramework();
@@ -69,14 +79,16 @@ int RunProgram(const std::vector<std::string>& files, CDoranthApp* (*makeApplica
         new UMainThread;
     toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, PostQuit);
     // The screen takes the size of the X window before the first windows and palettes are placed on it.
-    toolbox::X11Display::OpenNamedByEnvironment();
+    if (!runTasks)
+        toolbox::X11Display::OpenNamedByEnvironment();
     // The application object lives as long as the process.
     CDoranthApp* application = makeApplication();
     gApplication = application;
-    application->SetStartUpDocuments(files);
+    if (!runTasks)
+        application->SetStartUpDocuments(arguments);
     application->Run();
     LCleanupTask::CleanUpAtExit();
     application->Exit();
     framework.reset();
-    return 0;
+    return toolbox::ProcessExitStatus();
 }

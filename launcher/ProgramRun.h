@@ -9,8 +9,12 @@
 
 class CDoranthApp;
 
-enum : int { kFrameworkMissing = 1 };
+enum : int { kFrameworkMissing = 1, kUsageError = 2 };
 
-// Runs the application that makeApplication makes, the files opened as documents once it has started; answers the
-// process's exit status.
-int RunProgram(const std::vector<std::string>& files, CDoranthApp* (*makeApplication)());
+// "--run-tasks LIST [FILE...]": the task list played on each file in turn, without a screen, by the automation
+// runner's bundle, which reads the arguments and sets the exit status.
+inline constexpr const char* kRunTasksOption = "--run-tasks";
+
+// Runs the application that makeApplication makes, the files named in arguments opened as documents once it has
+// started (or, after kRunTasksOption, the task list played on them); answers the process's exit status.
+int RunProgram(const std::vector<std::string>& arguments, CDoranthApp* (*makeApplication)());

@@ -96,6 +96,17 @@ UInt8 MacRomanStripDiacritic(UInt8 character)
     return StripTable()[character];
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace toolbox
 
 using toolbox::MacRomanStripDiacritic;

@@ -41,5 +41,7 @@ UInt8 MacRomanUpper(UInt8 character);
 
 // The Mac Roman character without its accent (Ä becomes A); other characters unchanged.
 UInt8 MacRomanStripDiacritic(UInt8 character);
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
 
 } // namespace toolbox

@@ -1,19 +1,10 @@
 #include "toolbox/base/UriList.h"
 
+#include "toolbox/base/TextUtils.h"
+
 #include <optional>
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The text with every %XX replaced by its byte; none for a broken escape or an escaped NUL.
 std::optional<std::string> Decoded(std::string_view text)
@@ -24,8 +15,8 @@ std::optional<std::string> Decoded(std::string_view text)
             bytes += text[i];
             continue;
         }
-        int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-        int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        int high = i + 2 < text.size() ? toolbox::HexDigitValue(text[i + 1]) : -1;
+        int low = high >= 0 ? toolbox::HexDigitValue(text[i + 2]) : -1;
         if (low < 0 || (high == 0 && low == 0))
             return std::nullopt;
         bytes += char(high * 16 + low);

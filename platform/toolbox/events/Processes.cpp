@@ -3,6 +3,7 @@
 #include "toolbox/base/MacErrors.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,18 @@ OSType& CurrentSignature()
 {
     static OSType signature = FOUR_CHAR_CODE("????");
     return signature;
+}
+
+std::vector<std::string>& Arguments()
+{
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+int& ExitStatus()
+{
+    static int status = 0;
+    return status;
 }
 
 bool IsCurrentProcess(const ProcessSerialNumber* process)
@@ -70,3 +83,27 @@ void toolbox::SetCurrentProcessSignature(OSType signature)
 {
     CurrentSignature() = signature;
 }
+
+namespace toolbox {
+
+void SetProcessArguments(std::vector<std::string> arguments)
+{
+    Arguments() = std::move(arguments);
+}
+
+const std::vector<std::string>& ProcessArguments()
+{
+    return Arguments();
+}
+
+void SetProcessExitStatus(int status)
+{
+    ExitStatus() = status;
+}
+
+int ProcessExitStatus()
+{
+    return ExitStatus();
+}
+
+} // namespace toolbox

@@ -5,6 +5,9 @@
 #include "toolbox/appleevents/AEDataModel.h"
 #include "toolbox/base/MacTypes.h"
 
+#include <string>
+#include <vector>
+
 // Ends the program at once (exit status 0); never returns.
 [[noreturn]] void ExitToShell();
 
@@ -41,5 +44,12 @@ namespace toolbox {
 
 // The creator code that GetProcessInformation gives for this process.
 void SetCurrentProcessSignature(OSType signature);
+
+// The arguments the program was started with, after its own name, as the launcher hands them on.
+void SetProcessArguments(std::vector<std::string> arguments);
+const std::vector<std::string>& ProcessArguments();
+// The status the program exits with when it ends normally; 0 until set.
+void SetProcessExitStatus(int status);
+int ProcessExitStatus();
 
 } // namespace toolbox

@@ -1,0 +1,244 @@
+#include "task-runner/CHeadlessTaskRun.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "foundation/MFileSpec.h"
+#include "task-runner/CSessionTaskRunner.h"
+#include "toolbox/appleevents/AppleEvents.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/events/Processes.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// The status of a task that raised an alert.
+enum : long { kTaskRaisedAlert = -1 };
+
+CHeadlessTaskRun* gAlertWatcher = nullptr;
+
+std::vector<CBenchMainDocument*> ImageDocuments()
+{
+    std::vector<CBenchMainDocument*> documents;
+    CPtrArray<CDirector>* directors = gApplication ? gApplication->GetDirectors() : nullptr;
+    for (long n = 1; directors && n <= directors->GetNumItems(); ++n)
+        if (auto* document = dynamic_cast<CBenchMainDocument*>(directors->NthItem(n)))
+            documents.push_back(document);
+    return documents;
+}
+
+// Every image document closes; what the tasks did not save is dropped.
+void CloseImageDocuments()
+{
+    for (CBenchMainDocument* document : ImageDocuments()) {
+        document->SetChanged(false);
+        try {
+            document->Close(false);
+        } catch (const CException&) {
+        }
+    }
+}
+
+// The texts of an alert's items, joined by " | ".
+std::string AlertTexts(SInt16 alertID)
+{
+    Handle alert = GetResource('ALRT', alertID);
+    if (!alert || GetHandleSize(alert) < 10)
+        return "alert " + std::to_string(alertID);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(*alert);
+    Handle items = GetResource('DITL', SInt16(bytes[8] << 8 | bytes[9]));
+    if (!items)
+        return "alert " + std::to_string(alertID);
+    toolbox::NoteAlertDrawn(alertID, items);
+    std::string texts;
+    for (const std::string& text : toolbox::LastAlert().itemTexts)
+        if (!text.empty())
+            texts += (texts.empty() ? "" : " | ") + text;
+    return texts;
+}
+
+} // namespace
+
+std::unique_ptr<CHeadlessTaskRun> CHeadlessTaskRun::StartIfAsked(CSessionTaskRunner& runner)
+{
+    const std::vector<std::string>& arguments = toolbox::ProcessArguments();
+    if (arguments.size() < 2 || arguments[0] != kOption)
+        return nullptr;
+    return std::unique_ptr<CHeadlessTaskRun>(
+        new CHeadlessTaskRun(runner, arguments[1], { arguments.begin() + 2, arguments.end() }));
+}
+
+CHeadlessTaskRun::CHeadlessTaskRun(CSessionTaskRunner& runner, std::string list, std::vector<std::string> files)
+    : itsRunner(runner)
+    , itsList(std::move(list))
+    , itsFiles(std::move(files))
+{
+    itsRunner.logTrace = false;
+    itsRunner.SetWatcher([this](const std::string& line) { Say("  " + line); });
+    // Headless, nobody could answer an alert: from here on every alert is answered Cancel as it comes.
+    toolbox::SetAlertRoutine(RaiseAlert);
+    gAlertWatcher = this;
+    InstallEventLoopTimer(GetMainEventLoop(), 0, 0, NewEventLoopTimerUPP(Fire), this, &itsTimer);
+}
+
+CHeadlessTaskRun::~CHeadlessTaskRun()
+{
+    if (itsTimer)
+        RemoveEventLoopTimer(itsTimer);
+    gAlertWatcher = nullptr;
+    itsRunner.SetWatcher(nullptr);
+}
+
+void CHeadlessTaskRun::Fire(EventLoopTimerRef, void* run)
+{
+    auto* headless = static_cast<CHeadlessTaskRun*>(run);
+    try {
+        headless->Next();
+    } catch (const CException&) {
+        headless->Fail("the run failed: " + CSessionTaskRunner::ErrorWords(gLastError));
+        headless->Finish(kFileFailed);
+    }
+    if (headless->itsPhase != Phase::kDone)
+        SetEventLoopTimerNextFireTime(headless->itsTimer, 0);
+}
+
+DialogItemIndex CHeadlessTaskRun::RaiseAlert(SInt16 alertID, ModalFilterUPP, SInt16)
+{
+    const std::string texts = AlertTexts(alertID);
+    if (gAlertWatcher) {
+        gAlertWatcher->Say("  alert: " + texts);
+        gAlertWatcher->itsAlert = texts;
+    }
+    return kStdCancelItemIndex;
+}
+
+void CHeadlessTaskRun::Next()
+{
+    switch (itsPhase) {
+    case Phase::kList:
+        if (!ReadList())
+            return Finish(kListRefused);
+        itsPhase = Phase::kOpen;
+        return;
+    case Phase::kOpen:
+        if (itsFile >= itsFiles.size())
+            return Finish(itsFailed ? kFileFailed : 0);
+        return OpenFile();
+    case Phase::kStep:
+        return RunStep();
+    case Phase::kDone:
+        return;
+    }
+}
+
+bool CHeadlessTaskRun::ReadList()
+{
+    std::ifstream file(itsList, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    CTaskList list;
+    std::string error;
+    if (!file || !CTaskList::Parse(text.str(), list, error)) {
+        Say("Quorvex: the task list \"" + itsList + "\" cannot be read: " + (file ? error : "no such file"));
+        return false;
+    }
+    if (!itsRunner.SetList(list, CSessionTaskRunner::InstalledModules(), error)) {
+        Say("Quorvex: the task list \"" + itsList + "\" cannot be run: " + error);
+        return false;
+    }
+    if (itsFiles.empty())
+        itsFiles.push_back(std::string());
+    return true;
+}
+
+void CHeadlessTaskRun::OpenFile()
+{
+    const std::string& path = itsFiles[itsFile];
+    itsRunner.SetTarget(nullptr);
+    itsDocument = nullptr;
+    if (!path.empty()) {
+        Say("Quorvex: " + path);
+        FSRef ref;
+        Boolean folder = false;
+        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &folder) != noErr || folder) {
+            Fail("\"" + path + "\" cannot be opened for " + itsRunner.StepName(0) + ": no such file");
+            return EndFile();
+        }
+        MFileSpec spec(ref);
+        const std::vector<CBenchMainDocument*> before = ImageDocuments();
+        try {
+            gApplication->OpenDocument(&spec);
+        } catch (const CException&) {
+        }
+        for (CBenchMainDocument* document : ImageDocuments())
+            if (std::find(before.begin(), before.end(), document) == before.end())
+                itsDocument = document;
+        if (!itsDocument) {
+            Fail("\"" + path + "\" cannot be opened for " + itsRunner.StepName(0) + ": "
+                + (itsAlert.empty() ? "it is no image document" : itsAlert));
+            return EndFile();
+        }
+        itsRunner.SetTarget(itsDocument);
+    }
+    itsAlert.clear();
+    itsRunner.BeginRun();
+    itsPhase = itsRunner.Running() ? Phase::kStep : Phase::kOpen;
+    if (!itsRunner.Running())
+        EndFile();
+}
+
+void CHeadlessTaskRun::RunStep()
+{
+    const size_t step = itsRunner.NextStep();
+    const bool more = itsRunner.RunNextStep();
+    long status = itsRunner.LastStatus();
+    if (!status && !itsAlert.empty())
+        status = kTaskRaisedAlert;
+    if (status) {
+        const std::string& path = itsFiles[itsFile];
+        const std::string words
+            = status == kTaskRaisedAlert ? "it raised an alert: " + itsAlert : CSessionTaskRunner::ErrorWords(status);
+        Fail(itsRunner.StepName(step) + " failed" + (path.empty() ? "" : " on \"" + path + "\"") + ": " + words);
+        return EndFile();
+    }
+    if (!more)
+        EndFile();
+}
+
+void CHeadlessTaskRun::EndFile()
+{
+    CloseImageDocuments();
+    itsDocument = nullptr;
+    itsAlert.clear();
+    itsRunner.SetTarget(nullptr);
+    ++itsFile;
+    itsPhase = Phase::kOpen;
+}
+
+void CHeadlessTaskRun::Fail(const std::string& why)
+{
+    itsFailed = true;
+    Say("Quorvex: " + why);
+}
+
+void CHeadlessTaskRun::Say(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void CHeadlessTaskRun::Finish(int status)
+{
+    itsPhase = Phase::kDone;
+    CloseImageDocuments();
+    toolbox::SetProcessExitStatus(status);
+    toolbox::PostQuitAppleEventToSelf();
+}

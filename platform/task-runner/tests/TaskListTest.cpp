@@ -1,0 +1,280 @@
+// Task lists: the text keeps every byte, Python's zlib agrees with the check sum, a list damaged at any byte is
+// refused, and the runner stores its steps and makes them again (refusing missing plug-ins and wrong settings).
+
+#include "task-runner/CTaskList.h"
+
+#include "automation/AutomationRunner.h"
+#include "automation/CParameter.h"
+#include "foundation/CFloatVariable.h"
+#include "foundation/Failure.h"
+#include "support/AutomationTestRunner.h"
+#include "support/ExternalTools.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using quorvex_test::AutomationTestRunner;
+
+namespace {
+
+std::string EveryByte()
+{
+    std::string bytes;
+    for (int c = 0; c < 256; ++c)
+        bytes += char(c);
+    return bytes;
+}
+
+CTaskList SmallList()
+{
+    CTaskList list;
+    CTaskList::Entry module;
+    module.signature = 'MT K';
+    module.number = 2;
+    module.settings = std::string("\0\1\xff", 3);
+    module.parameters.push_back({ 1, kParamOutput, true, "Count", "" });
+    CTaskList::Entry object;
+    object.module = false;
+    object.signature = 'Te%:';
+    object.number = 3;
+    object.dataVersion = 1;
+    object.parameters.push_back({ 4, kParamInput, false, "5 + \"a:b\"", "num" });
+    list.entries = { module, object };
+    return list;
+}
+
+TEST(TaskList, TextKeepsEveryByteAndPythonAgreesWithTheCheckSum)
+{
+    CTaskList list = SmallList();
+    list.entries[1].parameters[0].value = EveryByte();
+    list.entries[0].settings = EveryByte();
+    const std::string text = list.Format();
+    for (char c : text)
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain text, one task a line";
+    ASSERT_EQ(text.substr(0, 20), "Quorvex task list 1\n");
+
+    CTaskList read;
+    std::string error;
+    ASSERT_TRUE(CTaskList::Parse(text, read, error)) << error;
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries[0].signature, OSType('MT K'));
+    EXPECT_EQ(read.entries[0].settings, EveryByte());
+    EXPECT_EQ(read.entries[0].line, 2);
+    EXPECT_FALSE(read.entries[1].module);
+    EXPECT_EQ(read.entries[1].signature, OSType('Te%:'));
+    EXPECT_EQ(read.entries[1].parameters[0].value, EveryByte());
+    EXPECT_EQ(read.entries[1].parameters[0].type, "num");
+    EXPECT_FALSE(read.entries[1].parameters[0].enabled);
+    EXPECT_EQ(read.Format(), text);
+
+    if (!quorvex_test::HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string path = quorvex_test::TestHome().Path() + "/list.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    const std::string python
+        = quorvex_test::CommandOutput("python3 -c 'import sys,zlib\ntext=open(sys.argv[1],\"rb\").read()\n"
+                                      "body=text[:text.rindex(b\"end \")]\n"
+                                      "print(\"end 2 %08x\" % zlib.crc32(body))' "
+            + path);
+    EXPECT_EQ(python, text.substr(text.rfind("end ")));
+}
+
+TEST(TaskList, AListDamagedAtAnyByteIsRefusedNamingALine)
+{
+    const std::string text = SmallList().Format();
+    auto refused = [](const std::string& damaged) {
+        CTaskList list;
+        std::string error;
+        return !CTaskList::Parse(damaged, list, error) && error.rfind("line ", 0) == 0 && list.entries.empty();
+    };
+    ASSERT_FALSE(refused(text));
+    for (size_t at = 0; at < text.size(); ++at) {
+        EXPECT_TRUE(refused(text.substr(0, at))) << "cut at " << at;
+        EXPECT_TRUE(refused(text.substr(0, at) + text.substr(at + 1))) << "byte " << at << " dropped";
+        for (char by : { char(0x01), char(0x20), char(0x80) }) {
+            std::string damaged = text;
+            damaged[at] = char(damaged[at] ^ by);
+            EXPECT_TRUE(refused(damaged)) << "byte " << at << " changed by " << int(by);
+        }
+        EXPECT_TRUE(refused(text.substr(0, at) + "%" + text.substr(at))) << "byte inserted at " << at;
+    }
+    EXPECT_TRUE(refused(text + "task M MTSK 1 0 1 -\n")) << "a line after the end";
+}
+
+TEST(TaskList, NewerVersionsAndDamagedLinesAreNamed)
+{
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "Quorvex task list 2\nend 0 00000000\n", "line 1: the list is of a newer version (2)" },
+        { "something else\n", "line 1: the file is no task list" },
+        { "", "line 1: the file is no task list" },
+        { "Quorvex task list 1\ntask M MTSK 2 0 1 x00 \n", "line 2: the line has a damaged parameter (1)" },
+        { "Quorvex task list 1\ntask M MTS 2 0 1 -\n", "line 2: the line has no module signature of four characters" },
+        { "Quorvex task list 1\ntask M MTSK 2 0 1 xzz\n", "line 2: the line has settings that are not hexadecimal" },
+        { "Quorvex task list 1\ntask M MTSK 2 0 1 -\n", "line 3: the list is cut short" },
+    };
+    for (const Case& c : cases) {
+        CTaskList list;
+        std::string error;
+        EXPECT_FALSE(CTaskList::Parse(c.text, list, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// A module of two numbered tasks: task 2 keeps a three-byte record and adds its first byte to output 1.
+struct CountingModule {
+    std::string messages;
+    short operator()(short message, void* data)
+    {
+        messages += std::to_string(message) + " ";
+        if (message == kAutoMsgSetupDefaultState) {
+            auto* setup = static_cast<taskSetupRec*>(data);
+            setup->settings = NewHandleClear(3);
+            (*setup->settings)[0] = 1;
+        }
+        if (message == kAutoMsgDoFunction) {
+            auto* task = static_cast<taskExecuteRec*>(data);
+            if (!task->settings)
+                Failure(-4321, 0);
+            task->params->SetParamFloat(1, task->params->GetParamFloat(1, 0) + float((*task->settings)[0]));
+        }
+        return noErr;
+    }
+};
+
+class CopyTask : public MAutomatorTask {
+public:
+    CopyTask()
+        : MAutomatorTask(CBetterString("Copy"), 3, 0, 0, 0, CBetterString("tests"), 'Te%:', 'LAYR', CBetterString())
+    {
+    }
+    void DoTask(MAutomatorTaskData* data) override { data->params.SetParamFloat(5, data->params.GetParamFloat(4, -1)); }
+    UInt32 GetVersion() const override { return 1; }
+};
+
+class RunnerLists : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        _TCLForceReferenceCParameter();
+        runner.RegisterTask(new CopyTask);
+        new CFloatVariable(CBetterString("Count"), &runner.Globals(), kVarOwnedByDocument, 0);
+        new CFloatVariable(CBetterString("Copied"), &runner.Globals(), kVarOwnedByDocument, 0);
+    }
+    CTaskRunner::ModuleFinder Modules()
+    {
+        return [this](OSType signature) {
+            return signature == 'MT K' ? CTaskRunner::ModuleMessage(std::ref(module)) : CTaskRunner::ModuleMessage();
+        };
+    }
+    CTaskList Stored()
+    {
+        CTaskList list;
+        std::string error;
+        EXPECT_TRUE(CTaskList::Parse(SmallList().Format(), list, error)) << error;
+        list.entries[0].settings = std::string("\x05\0\0", 3);
+        list.entries[1].parameters.push_back({ 5, kParamOutput, true, "Copied", "" });
+        list.entries[1].parameters[0] = { 4, kParamInput, true, "Count", "" };
+        return list;
+    }
+    double Value(const char* name) { return runner.Globals().FindByName(CBetterString(name), false)->GetAsDouble(); }
+
+    AutomationTestRunner runner;
+    CountingModule module;
+};
+
+TEST_F(RunnerLists, AStoredListIsMadeAgainAndRunsAsBefore)
+{
+    std::string error;
+    ASSERT_TRUE(runner.SetList(Stored(), Modules(), error)) << error;
+    ASSERT_EQ(runner.StepCount(), 2u);
+    EXPECT_EQ(module.messages, "10003 ") << "the module made its defaults, then the stored settings replaced them";
+    EXPECT_EQ((*runner.StepSettings(0))[0], 5);
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Value("Count"), 5);
+    EXPECT_EQ(Value("Copied"), 5);
+
+    const CTaskList again = runner.List();
+    EXPECT_EQ(again.Format(), Stored().Format()) << "what is stored is what was read";
+
+    runner.MoveStep(1, 0);
+    EXPECT_EQ(runner.StepTask(0)->GetName(), CBetterString("Copy"));
+    runner.RemoveStep(0);
+    EXPECT_EQ(runner.StepCount(), 1u);
+    EXPECT_EQ(runner.StepModule(0), OSType('MT K'));
+}
+
+TEST_F(RunnerLists, AMissingPlugInOrWrongSettingsRefuseTheWholeListAndKeepTheSteps)
+{
+    std::string error;
+    ASSERT_TRUE(runner.SetList(Stored(), Modules(), error)) << error;
+    CTaskList missing = Stored();
+    missing.entries.push_back(missing.entries[0]);
+    missing.entries.back().signature = 'GONE';
+    missing.entries.back().line = 4;
+    EXPECT_FALSE(runner.SetList(missing, Modules(), error));
+    EXPECT_EQ(error, "line 4: the plug-in of module GONE is missing");
+
+    CTaskList wrongSize = Stored();
+    wrongSize.entries[0].settings = std::string(300, 'x');
+    EXPECT_FALSE(runner.SetList(wrongSize, Modules(), error));
+    EXPECT_EQ(error, "line 2: the task's settings are not of the task's size");
+
+    CTaskList newer = Stored();
+    newer.entries[1].dataVersion = 2;
+    EXPECT_FALSE(runner.SetList(newer, Modules(), error));
+    EXPECT_EQ(error, "line 3: the task's data are of a newer version");
+
+    CTaskList noObject = Stored();
+    noObject.entries[1].number = 9;
+    EXPECT_FALSE(runner.SetList(noObject, Modules(), error));
+    EXPECT_EQ(error, "line 3: no task 9 of module Te%25%3a is installed (its plug-in is missing)");
+
+    ASSERT_EQ(runner.StepCount(), 2u) << "the steps stay as they were";
+    EXPECT_EQ((*runner.StepSettings(0))[0], 5);
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Value("Count"), 5);
+}
+
+TEST_F(RunnerLists, StopEndsTheRunBeforeTheNextStepAndAFailureNamesItsStep)
+{
+    std::string error;
+    ASSERT_TRUE(runner.SetList(Stored(), Modules(), error)) << error;
+    runner.SetStepSettings(0, nullptr);
+    EXPECT_EQ(runner.Run(), -4321);
+    EXPECT_EQ(runner.LastStep(), 0u);
+    EXPECT_EQ(runner.trace.back(), "failure: -4321");
+
+    ASSERT_TRUE(runner.SetList(Stored(), Modules(), error)) << error;
+    runner.ClearSteps();
+    runner.AddModuleStep(
+        [](short message, void*) { return message == kAutoMsgDoFunction ? short(-4322) : short(0); }, 1);
+    EXPECT_EQ(runner.Run(), -4322) << "a module reached through its plug-in answers its failure as the result";
+
+    struct StoppingRunner : AutomationTestRunner {
+        void StepStarting(size_t n) override
+        {
+            if (n == 0)
+                Stop();
+        }
+    };
+    StoppingRunner stopping;
+    stopping.RegisterTask(new CopyTask);
+    new CFloatVariable(CBetterString("Count"), &stopping.Globals(), kVarOwnedByDocument, 0);
+    new CFloatVariable(CBetterString("Copied"), &stopping.Globals(), kVarOwnedByDocument, 0);
+    ASSERT_TRUE(stopping.SetList(Stored(), Modules(), error)) << error;
+    EXPECT_EQ(stopping.Run(), userCanceledErr);
+    EXPECT_EQ(stopping.LastStep(), 1u) << "the step under way ends; the next does not start";
+    EXPECT_EQ(stopping.Globals().FindByName(CBetterString("Count"), false)->GetAsDouble(), 5);
+    EXPECT_EQ(stopping.Globals().FindByName(CBetterString("Copied"), false)->GetAsDouble(), 0);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The assembled program run headless on a task list: "Quorvex --run-tasks LIST FILE..." plays the list on each
+// file in turn, writes its trace to the standard error and tells by its exit status whether every file was done;
+// a list that names a missing plug-in, or a damaged one, runs nothing.
+
+#include "files/tests/FilesTestSupport.h"
+#include "files/tests/LiffDocumentTestSupport.h"
+#include "image/CLayer.h"
+#include "support/ProgramStarter.h"
+#include "support/TemporaryHome.h"
+#include "task-runner/CTaskList.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Two grey layers, locked when asked.
+std::string WriteDocument(const std::string& folder, const std::string& name, bool locked = false)
+{
+    liff_test::Document document(nullptr, liff_test::kWidth, liff_test::kHeight);
+    for (int seed = 1; seed <= 2; ++seed) {
+        auto* layer = new CLayer(document.Manager(), kImageLayer, 8);
+        document.Manager()->AddLayer(layer);
+        liff_test::FillLayer(layer, seed);
+        if (locked)
+            layer->Lock();
+    }
+    liff_test::Save(document, files_test::SpecOf(folder, name));
+    return folder + "/" + name;
+}
+
+// Deletes the current layer (a numbered task of the general tasks) and inverts the selected layers (a task
+// object of the program's own).
+std::string WriteList(const std::string& path, OSType firstModule = 'MTSK')
+{
+    CTaskList list;
+    CTaskList::Entry remove;
+    remove.signature = firstModule;
+    remove.number = 6;
+    CTaskList::Entry invert;
+    invert.module = false;
+    invert.signature = 'QX30';
+    invert.number = 1;
+    list.entries = { remove, invert };
+    std::ofstream(path, std::ios::binary) << list.Format();
+    return path;
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string trace;
+    double seconds = 0;
+};
+
+ProgramRun RunTasks(const std::vector<std::string>& words)
+{
+    const std::string errors = quorvex_test::TestHome().Path() + "/stderr.txt";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = quorvex_test::StartProgramQuitBlocked(QUORVEX_PROGRAM_PATH, words, errors);
+    ProgramRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.trace = FileText(errors);
+    return run;
+}
+
+class TaskRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = quorvex_test::TestHome().MakeFolder("documents");
+        for (const char* name : { "a.liff", "b.liff", "c.liff" })
+            files.push_back(WriteDocument(folder, name));
+        for (const std::string& file : files)
+            before.push_back(FileText(file));
+    }
+    std::vector<std::string> Words(const std::string& list, const std::vector<std::string>& paths)
+    {
+        std::vector<std::string> words = { "--run-tasks", list };
+        words.insert(words.end(), paths.begin(), paths.end());
+        return words;
+    }
+    std::string folder;
+    std::vector<std::string> files;
+    std::vector<std::string> before;
+};
+
+TEST_F(TaskRun, ThreeFilesAreDoneOneAfterTheOtherAndNothingIsSavedThatNoTaskSaved)
+{
+    const std::string list = WriteList(folder + "/list.txt");
+    const ProgramRun run = RunTasks(Words(list, files));
+    EXPECT_EQ(run.status, 0) << run.trace;
+    size_t at = 0;
+    for (const std::string& file : files) {
+        for (const std::string& line :
+            { "Quorvex: " + file + "\n", std::string("  task 1 ("), std::string("  task 2 (") }) {
+            at = run.trace.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "for " << file << " in:\n" << run.trace;
+        }
+    }
+    EXPECT_EQ(run.trace.find("failed"), std::string::npos) << run.trace;
+    for (size_t n = 0; n < files.size(); ++n)
+        EXPECT_EQ(FileText(files[n]), before[n]) << "the tasks saved nothing: " << files[n];
+}
+
+TEST_F(TaskRun, AMissingFileOrAFailingTaskFailsTheRunNamingTheTaskAndTheFileWhileTheOthersAreDone)
+{
+    const std::string list = WriteList(folder + "/list.txt");
+    const std::string missing = folder + "/missing.liff";
+    const std::string locked = WriteDocument(folder, "locked.liff", true);
+    const std::string lockedBefore = FileText(locked);
+    const ProgramRun run = RunTasks(Words(list, { files[0], missing, locked, files[1] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("Quorvex: \"" + missing + "\" cannot be opened for task 1 ("), std::string::npos)
+        << run.trace;
+    EXPECT_NE(run.trace.find("Quorvex: task 1 (task 6 of module MTSK) failed on \"" + locked
+                  + "\": The current layer is locked and cannot be deleted."),
+        std::string::npos)
+        << run.trace;
+    EXPECT_EQ(run.trace.find("task 2 (", run.trace.find(locked)), run.trace.find("task 2 (", run.trace.find(files[1])))
+        << "the failing task stopped the run on its file:\n"
+        << run.trace;
+    EXPECT_EQ(FileText(locked), lockedBefore);
+    EXPECT_NE(run.trace.find("Quorvex: " + files[0] + "\n"), std::string::npos) << run.trace;
+    EXPECT_NE(run.trace.find("Quorvex: " + files[1] + "\n"), std::string::npos) << run.trace;
+}
+
+TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
+{
+    const std::string list = WriteList(folder + "/missing-plug-in.txt", 'GONE');
+    ProgramRun run = RunTasks(Words(list, files));
+    EXPECT_EQ(run.status, 3) << run.trace;
+    EXPECT_NE(run.trace.find("line 2: the plug-in of module GONE is missing"), std::string::npos) << run.trace;
+    EXPECT_EQ(run.trace.find("Quorvex: " + files[0]), std::string::npos) << "nothing ran:\n" << run.trace;
+
+    std::string damaged = FileText(WriteList(folder + "/damaged.txt"));
+    damaged[damaged.size() / 2] ^= 1;
+    std::ofstream(folder + "/damaged.txt", std::ios::binary) << damaged;
+    run = RunTasks(Words(folder + "/damaged.txt", files));
+    EXPECT_EQ(run.status, 3) << run.trace;
+    EXPECT_NE(run.trace.find("cannot be read: line "), std::string::npos) << run.trace;
+}
+
+} // namespace
