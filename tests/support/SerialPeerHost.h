@@ -20,6 +20,7 @@
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
+#include "support/SerialAssignment.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CSwitchboard.h"
@@ -139,7 +140,7 @@ protected:
         peer = std::make_unique<PeerProcess>(peerCommand);
         ASSERT_FALSE(peer->path.empty());
         ::setenv("QUORVEX_SERIAL_PORTS", peer->path.c_str(), 1);
-        StoreAssignment(signature + " 0 '" + name + "' " + settings + " " + (givePort ? peer->path : "-"));
+        StoreSerialAssignment(signature + " 0 '" + name + "' " + settings + " " + (givePort ? peer->path : "-"));
         gSessionLog = new CSessionLog;
         app = std::make_unique<App>();
         auto* manager = new Manager(app.get());
@@ -261,21 +262,6 @@ protected:
     std::unique_ptr<PeerProcess> peer;
     std::vector<std::string> peerLines;
     std::unique_ptr<App> app;
-
-private:
-    // The 'serl' record of one assignment, written by the serial server's own record script.
-    static void StoreAssignment(const std::string& fields)
-    {
-        const std::string file = TestHome().MakeFolder("serl") + "/record";
-        CommandOutput("QUORVEX_TEST_SUPPORT='" QUORVEX_TEST_SUPPORT_DIR "' /usr/bin/python3 '"
-            + TestDataPath("../../serial-ports/tests/serl_record.py") + "' encode '" + file + "' 0 " + fields);
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        ASSERT_FALSE(bytes.empty());
-        Handle data = NewHandle(Size(bytes.size()));
-        std::memcpy(*data, bytes.data(), bytes.size());
-        ASSERT_EQ(UpdateOrAddPrefResource('serl', 12500, data, kMachinePrefLevel), 0);
-    }
 };
 
 } // namespace quorvex_test

@@ -6,11 +6,14 @@
 #include "ScriptedApplication.h"
 
 #include "ProgramRun.h"
+#include "app/CSessionLog.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "foundation/MFileSpec.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "support/PeerProcess.h"
+#include "support/SerialAssignment.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventDriver.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -297,6 +301,38 @@ TEST(WholeProgramTest, DocumentsOpenedFromTheCommandLineCloseWithoutAnAlertAtQui
         toolbox::PostKey(kKeyQ, cmdKey);
     });
     EXPECT_EQ(opened, fixtures.size());
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A Ludl controller on its line (the emulator on a pseudo-terminal, the line stored as the serial page stores it):
+// the program logs its firmware and that of the card it has as the device managers start.
+TEST(WholeProgramTest, ALudlControllerOnItsLineComesOnlineWithItsCards)
+{
+    quorvex_test::PeerProcess emulator({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/ludl-devices/tests/ludl_controller.py", "--cards", "2", "--quiet" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("ludl 0 'Ludl' 9600 0 0 3 0 " + emulator.path);
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        const auto firmware = [&] {
+            info.clear();
+            for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
+                if (gSessionLog->GetMessage(n)->GetLevel() == 1024)
+                    info.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
+            }
+            return std::find(info.begin(), info.end(), "The Ludl controller of controller 1 has firmware MAC5000 1.20.")
+                != info.end();
+        };
+        for (int pass = 0; pass < 400 && !firmware(); ++pass)
+            application.Pump(1);
+    });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    for (const char* line : { "The Ludl controller of controller 1 has firmware MAC5000 1.20.",
+             "The Ludl focus drive of controller 1 has firmware 4.200.",
+             "The Ludl filter-wheel card 2 of controller 1 has firmware 4.200." })
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
