@@ -41,14 +41,6 @@ CLudlLowLevelCommand* Frame(std::initializer_list<UInt8> bytes, long replySize)
     return frame;
 }
 
-CBetterString CardStatusText(long card)
-{
-    CBetterString text("RDSTAT S");
-    text += card;
-    text += "\r";
-    return text;
-}
-
 } // namespace
 
 CLudlFilterwheel::CLudlFilterwheel(long card, long wheel, long controller)
@@ -187,7 +179,7 @@ short CLudlFilterwheel::CheckCommsError()
 {
     try {
         CLudlCommand status;
-        ludl::Ask(*this, status, CardStatusText(itsCard));
+        ludl::Ask(*this, status, ludl::CardStatusText(itsCard));
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (const CException& failure) {

@@ -62,7 +62,16 @@ void CLudlShutter::ProviderChanged(CCollaborator* provider, long reason, void* i
     // A failed command leaves the shutter as the controller has it.
     if (command && command->GetID() == kShutterID && reason == kSerialCommandFailed)
         return;
+    if (command && command->GetID() == kPollID && reason == kSerialCommandExecuted) {
+        TakeState(OpenIn(command->GetResult(1)) ? kShutterOpen : kShutterClosed);
+        return;
+    }
     CSerialDevice::ProviderChanged(provider, reason, info);
+}
+
+bool CLudlShutter::OpenIn(long cardStatus) const
+{
+    return ((cardStatus >> (itsShutter + 1)) & 1) != 0;
 }
 
 void CLudlShutter::TakeState(ShutterState state)
@@ -76,11 +85,8 @@ void CLudlShutter::TakeState(ShutterState state)
 bool CLudlShutter::GetShutterStateFromDevice()
 {
     CLudlCommand status;
-    CBetterString text("RDSTAT S");
-    text += itsCard;
-    text += "\r";
-    ludl::Ask(*this, status, text);
-    return ((status.GetResult(1) >> (itsShutter + 1)) & 1) != 0;
+    ludl::Ask(*this, status, ludl::CardStatusText(itsCard));
+    return OpenIn(status.GetResult(1));
 }
 
 short CLudlShutter::CheckCommsError()
@@ -102,14 +108,12 @@ bool CLudlShutter::CheckComms()
 
 void CLudlShutter::Idle()
 {
-    if (TickCount() - itsLastPoll <= kPollInterval)
+    if (TickCount() - itsLastPoll <= kPollInterval || QueueCrowded())
         return;
-    try {
-        TakeState(GetShutterStateFromDevice() ? kShutterOpen : kShutterClosed);
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
-        // The state stays as last known.
-    }
+    ludl::Sending how;
+    how.type = CSerialCommand::kAsynchronous;
+    how.id = kPollID;
+    how.logErrors = false;
+    ludl::Query(*this, ludl::CardStatusText(itsCard), how);
     itsLastPoll = TickCount();
 }

@@ -2,13 +2,14 @@
 
 // One shutter (1..3) of a Ludl filter-wheel card, opened and closed in the text command set; the card's status
 // word tells whether it is open (bit shutter + 1). Its state changes when the controller has taken the command,
-// and stays as it was when the command failed.
+// and stays as it was when the command failed. Idle time polls the card without waiting for its answer, so that a
+// controller switched off does not hold the program up.
 
 #include "shared/devices/CFilterwheel.h"
 
 class CLudlShutter : public CFilterwheel {
 public:
-    enum : SInt32 { kShutterID = 1 };
+    enum : SInt32 { kShutterID = 1, kPollID = 2 };
     enum : UInt32 { kPollInterval = 120 };
 
     CLudlShutter(long card, long shutter, long controller);
@@ -27,6 +28,8 @@ public:
     bool GetShutterStateFromDevice();
 
 private:
+    // Whether the card's status word shows this shutter open.
+    bool OpenIn(long cardStatus) const;
     // Stores the state and tells the dependants, when it is new.
     void TakeState(ShutterState state);
 

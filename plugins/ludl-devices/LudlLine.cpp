@@ -43,6 +43,14 @@ void RegisterDevice(CSerialDevice& device, long controller)
     device.RegisterWithServer(kSignature, PortName(controller), SInt32(controller), PortConfig());
 }
 
+CBetterString CardStatusText(long card)
+{
+    CBetterString text("RDSTAT S");
+    text += card;
+    text += "\r";
+    return text;
+}
+
 void Post(CSerialDevice& device, const CBetterString& text, const Sending& how)
 {
     auto* command = new CLudlCommand;

@@ -44,6 +44,8 @@ struct Sending {
     SInt32 priority = 150;
     bool logErrors = true;
 };
+// The status query of a filter-wheel card: "RDSTAT S" and the card's address.
+CBetterString CardStatusText(long card);
 // Posts a text command that the queue deletes once done.
 void Post(CSerialDevice& device, const CBetterString& text, const Sending& how = {});
 // Posts a query whose failure leaves the device's last values: a failure to post it goes no further.

@@ -222,6 +222,30 @@ TEST_F(LudlTest, AShutterChangesOnlyWhenTheControllerTookTheCommand)
     EXPECT_EQ(Starting(Commands(), "text CLOSE"), (Lines { "text CLOSE S2 3", "text CLOSE S2 3", "text CLOSE S2 3" }));
 }
 
+TEST_F(LudlTest, IdleTimeAsksTheCardsStatusWithoutWaitingForIt)
+{
+    Start({ "--cards", "1" });
+    EXPECT_EQ(Send(12700), 0);
+    CLudlShutter* third = module->GetShutter(2);
+    ASSERT_NE(third, nullptr);
+    Watcher watcher;
+    watcher.DependUpon(third);
+    toolbox::UseVirtualClock(true);
+    // A controller that has gone quiet: the poll is posted and the program goes on.
+    Cue("on \\xFFARDSTAT silent");
+    Advance(CLudlShutter::kPollInterval + 1);
+    third->Idle();
+    EXPECT_EQ(third->GetShutterState(), kShutterClosed);
+    // One that answers that shutter 3 is open (bit 4).
+    Cue("set card-status 16");
+    Advance(CLudlShutter::kPollInterval + 1);
+    third->Idle();
+    EXPECT_EQ(watcher.Count(kShutterSetOpen), 0) << "nothing is told before the answer is in";
+    EXPECT_TRUE(RunUntil([&] { return third->GetShutterState() == kShutterOpen; }));
+    EXPECT_EQ(watcher.Count(kShutterSetOpen), 1);
+    toolbox::UseVirtualClock(false);
+}
+
 TEST_F(LudlTest, AControllerThatComesOnlineLaterIsProbedAgainWithoutMakingAnythingTwice)
 {
     Start({ "--cards", "1" }, true, false);
