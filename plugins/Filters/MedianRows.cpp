@@ -76,6 +76,20 @@ struct NetworkJob {
     void* out;
 };
 
+// The smaller of a and b into a, the larger into b. Vectors pass by reference only: these are all inlined, and
+// a vector passed by value would take a calling convention of its own.
+template <typename Vector> [[gnu::always_inline]] inline void Order(Vector& a, Vector& b)
+{
+    const Vector low = a < b ? a : b;
+    b = a < b ? b : a;
+    a = low;
+}
+
+template <typename Vector, typename T> [[gnu::always_inline]] inline void Load(Vector& v, const T* at)
+{
+    std::memcpy(&v, at, sizeof v);
+}
+
 template <typename Vector> [[gnu::always_inline]] inline void Apply(Vector* v, const Exchange& step)
 {
     const Vector a = v[step.low], b = v[step.high];
@@ -118,12 +132,13 @@ template <typename T, long kHeight, long kWidth> [[gnu::always_inline]] inline l
     constexpr long kCount = kHeight * kWidth;
     const T* const* rows = reinterpret_cast<const T* const*>(job.rows);
     T* out = static_cast<T*>(job.out);
-    return EachVector<long(sizeof(Vector) / sizeof(T))>(job.pixels, [&](long x) __attribute__((always_inline)) {
-        Vector v[kCount];
-        LoadFixed<kWidth>(v, rows, job.column + x, std::make_index_sequence<size_t(kCount)>());
-        ApplyFixed<kCount>(v, std::make_index_sequence<size_t(kFixedNetwork<kCount>.size)>());
-        std::memcpy(out + x, &v[MedianRank(kCount)], sizeof(Vector));
-    });
+    return EachVector<long(sizeof(Vector) / sizeof(T))>(
+        job.pixels, [&](long x) __attribute__((always_inline)) {
+            Vector v[kCount];
+            LoadFixed<kWidth>(v, rows, job.column + x, std::make_index_sequence<size_t(kCount)>());
+            ApplyFixed<kCount>(v, std::make_index_sequence<size_t(kFixedNetwork<kCount>.size)>());
+            std::memcpy(out + x, &v[MedianRank(kCount)], sizeof(Vector));
+        });
 }
 
 // Any other window of up to kNetworkLimit values, each value of the window a vector of neighbouring pixels'
@@ -139,17 +154,154 @@ template <typename T> [[gnu::always_inline]] inline long NetworkBlocks(const Net
     T* out = static_cast<T*>(job.out);
     const Exchange* steps = job.exchanges->steps.data();
     const long stepCount = job.exchanges->size;
-    return EachVector<long(sizeof(Vector) / sizeof(T))>(job.pixels, [&](long x) __attribute__((always_inline)) {
-        Vector v[kNetworkLimit];
-        long i = 0;
-        for (long r = 0; r < job.height; ++r)
-            for (long c = 0; c < job.width; ++c)
-                std::memcpy(&v[i++], rows[r] + job.column + x + c, sizeof(Vector));
-        for (long e = 0; e < stepCount; ++e)
-            Apply(v, steps[e]);
-        std::memcpy(out + x, &v[MedianRank(job.height * job.width)], sizeof(Vector));
-    });
+    return EachVector<long(sizeof(Vector) / sizeof(T))>(
+        job.pixels, [&](long x) __attribute__((always_inline)) {
+            Vector v[kNetworkLimit];
+            long i = 0;
+            for (long r = 0; r < job.height; ++r)
+                for (long c = 0; c < job.width; ++c)
+                    std::memcpy(&v[i++], rows[r] + job.column + x + c, sizeof(Vector));
+            for (long e = 0; e < stepCount; ++e)
+                Apply(v, steps[e]);
+            std::memcpy(out + x, &v[MedianRank(job.height * job.width)], sizeof(Vector));
+        });
 }
+
+// The rows of a 3 x 3 window that lies in the plane's rows, and the pixels [left, left + pixels) of a row of the
+// plane's width, written to out[left] onwards.
+struct ColumnsJob {
+    const void* rows[3];
+    long left;
+    long pixels;
+    long width;
+    void* out;
+};
+
+// The 3 x 3 window through its columns: each column of three values is sorted once for the three pixels whose
+// windows hold it, and the median of the nine is the middle one of the largest of the three lowest, the middle of
+// the three middle ones and the smallest of the three highest. The sorted columns of a stretch of the row are
+// written out first and read back shifted by one and two pixels. The columns just outside the plane hold the
+// lowest value twice and the highest once: the median of a window cut to six values by the left or right edge is
+// then the lower middle one of the six. Answers the pixels done: none when there are fewer than a vector's worth.
+template <typename T, size_t kBytes> [[gnu::always_inline]] inline long SortedColumnBlocks(const ColumnsJob& job)
+{
+    typedef T Vector __attribute__((vector_size(kBytes)));
+    constexpr long kLanes = long(kBytes / sizeof(T));
+    // Pixels a stretch: its sorted columns stay in the first level of the cache.
+    constexpr long kStretch = 1024 / long(sizeof(T));
+    if (job.pixels < kLanes)
+        return 0;
+    const T* const* rows = reinterpret_cast<const T* const*>(job.rows);
+    T* out = static_cast<T*>(job.out);
+    // Index k of a stretch's sorted columns holds column first - 1 + k.
+    T low[kStretch + 2], middle[kStretch + 2], high[kStretch + 2];
+    auto outside = [&](long k) {
+        low[k] = middle[k] = T(0);
+        high[k] = T(~T(0));
+    };
+    for (long start = 0; start < job.pixels; start += kStretch) {
+        // A last stretch shorter than a vector starts earlier, doing some pixels again.
+        const long first = job.left + std::min(start, job.pixels - kLanes);
+        const long count = std::min(kStretch, job.left + job.pixels - first);
+        const long from = std::max(0L, first - 1), to = std::min(job.width, first + count + 1);
+        const long at = from - (first - 1);
+        EachVector<kLanes>(
+            to - from, [&](long x) __attribute__((always_inline)) {
+                Vector a, b, c;
+                Load(a, rows[0] + from + x);
+                Load(b, rows[1] + from + x);
+                Load(c, rows[2] + from + x);
+                Order(a, b);
+                Order(b, c);
+                Order(a, b);
+                std::memcpy(low + at + x, &a, sizeof a);
+                std::memcpy(middle + at + x, &b, sizeof b);
+                std::memcpy(high + at + x, &c, sizeof c);
+            });
+        if (first == 0)
+            outside(0);
+        if (first + count == job.width)
+            outside(count + 1);
+        EachVector<kLanes>(
+            count, [&](long x) __attribute__((always_inline)) {
+                Vector low0, low1, low2, middle0, middle1, middle2, high0, high1, high2;
+                Load(low0, low + x);
+                Load(low1, low + x + 1);
+                Load(low2, low + x + 2);
+                Load(middle0, middle + x);
+                Load(middle1, middle + x + 1);
+                Load(middle2, middle + x + 2);
+                Load(high0, high + x);
+                Load(high1, high + x + 1);
+                Load(high2, high + x + 2);
+                // The largest low into low2, the smallest high into high0, the middle of the middles into middle1
+                // (the compiler drops the halves of exchanges nothing reads).
+                Order(low0, low1);
+                Order(low1, low2);
+                Order(high0, high1);
+                Order(high0, high2);
+                Order(middle0, middle1);
+                Order(middle1, middle2);
+                Order(middle0, middle1);
+                Order(low2, middle1);
+                Order(middle1, high0);
+                Order(low2, middle1);
+                std::memcpy(out + first + x, &middle1, sizeof middle1);
+            });
+    }
+    return job.pixels;
+}
+
+// The widest vectors the processor has, chosen when first needed; the baseline's on request.
+template <typename T> long SortedColumns(const ColumnsJob& job, bool widest);
+
+long SortedColumnsBaseline8(const ColumnsJob& job)
+{
+    return SortedColumnBlocks<UInt8, 16>(job);
+}
+
+long SortedColumnsBaseline16(const ColumnsJob& job)
+{
+    return SortedColumnBlocks<UInt16, 16>(job);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target("avx2"))) long SortedColumnsAvx2_8(const ColumnsJob& job)
+{
+    return SortedColumnBlocks<UInt8, 32>(job);
+}
+
+__attribute__((target("avx2"))) long SortedColumnsAvx2_16(const ColumnsJob& job)
+{
+    return SortedColumnBlocks<UInt16, 32>(job);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+template <> long SortedColumns<UInt8>(const ColumnsJob& job, bool widest)
+{
+    return widest && HasAvx2() ? SortedColumnsAvx2_8(job) : SortedColumnsBaseline8(job);
+}
+
+template <> long SortedColumns<UInt16>(const ColumnsJob& job, bool widest)
+{
+    return widest && HasAvx2() ? SortedColumnsAvx2_16(job) : SortedColumnsBaseline16(job);
+}
+#else
+template <> long SortedColumns<UInt8>(const ColumnsJob& job, bool)
+{
+    return SortedColumnsBaseline8(job);
+}
+
+template <> long SortedColumns<UInt16>(const ColumnsJob& job, bool)
+{
+    return SortedColumnsBaseline16(job);
+}
+#endif
 
 QX_VECTOR_CLONES long NetworkBlocks8(const NetworkJob& job)
 {
@@ -192,10 +344,12 @@ typedef UInt16 Bins __attribute__((vector_size(32)));
 
 QX_VECTOR_CLONES void RankCountsRow(const CountsJob& job)
 {
-    auto addCoarse = [&](Bins& to, long c, int sign) __attribute__((always_inline)) {
+    auto addCoarse = [&](Bins & to, long c, int sign) __attribute__((always_inline))
+    {
         AddBins(to, job.coarse + (c - job.firstColumn) * 16, sign);
     };
-    auto addFine = [&](Bins& to, long c, long bin, int sign) __attribute__((always_inline)) {
+    auto addFine = [&](Bins & to, long c, long bin, int sign) __attribute__((always_inline))
+    {
         AddBins(to, job.fine + (c - job.firstColumn) * 256 + bin * 16, sign);
     };
     Bins coarse = {};
@@ -334,11 +488,13 @@ template <typename T> struct MedianRows<T>::Histogram {
 };
 
 template <typename T>
-MedianRows<T>::MedianRows(const MedianPlane<T>& plane, const MedianWindow& window, long left, long right)
+MedianRows<T>::MedianRows(
+    const MedianPlane<T>& plane, const MedianWindow& window, long left, long right, MedianSteps steps)
     : plane(plane)
     , window(window)
     , left(left)
     , right(right)
+    , steps(steps)
     , values(window.height * window.width)
 {
     const long count = window.height * window.width;
@@ -362,6 +518,12 @@ template <typename T> void MedianRows<T>::Row(long y, T* out)
 {
     top = std::max(0L, y - window.Above());
     bottom = std::min(plane.height, y - window.Above() + window.height);
+    if (network && window.height == 3 && window.width == 3 && bottom - top == 3 && steps != MedianSteps::kEachPixel) {
+        const ColumnsJob job { { plane.Row(top), plane.Row(top + 1), plane.Row(top + 2) }, left, right - left,
+            plane.width, out };
+        if (SortedColumns<T>(job, steps == MedianSteps::kWidest))
+            return;
+    }
     windowRows.clear();
     for (long r = top; r < bottom; ++r)
         windowRows.push_back(plane.Row(r));
@@ -375,7 +537,7 @@ template <typename T> void MedianRows<T>::Row(long y, T* out)
     }
     const long from = std::max(left, window.Left());
     const long to = std::min(right, plane.width - window.width + window.Left() + 1);
-    if (from >= to) {
+    if (from >= to || steps == MedianSteps::kEachPixel) {
         EachPixel(left, right, out);
         return;
     }
@@ -415,8 +577,8 @@ template <typename T> void MedianRows<T>::CountsRow(T* out)
     ColumnCounts& counts = *columnCounts;
     counts.MoveTo(plane, top, bottom);
     if constexpr (sizeof(T) == 1)
-        RankCountsRow(CountsJob { counts.fine.data(), counts.coarse.data(), counts.first, plane.width,
-            window.Left(), window.width, bottom - top, left, right, out });
+        RankCountsRow(CountsJob { counts.fine.data(), counts.coarse.data(), counts.first, plane.width, window.Left(),
+            window.width, bottom - top, left, right, out });
 }
 
 template <typename T> void MedianRows<T>::HistogramRow(T* out)

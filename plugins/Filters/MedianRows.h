@@ -5,10 +5,10 @@
 // outside the plane are left out, so the window shrinks at the edges. Of the n values gathered, the one of
 // ascending rank ((n + n mod 2) / 2) - 1 is taken: the middle one, or the lower middle one for even n.
 //
-// Small windows are ranked by a selection network applied to many pixels side by side (3 x 3 and 5 x 5 by
-// networks fixed when the program is compiled, held in vector registers; the rows near the top and bottom by
-// networks of their smaller windows); large ones by a sliding histogram, for 8-bit values made from counts of
-// each column kept from row to row; the pixels near the left and right edges one at a time.
+// Small windows are ranked by a selection network applied to many pixels side by side (3 x 3 through its sorted
+// columns, 5 x 5 by a network fixed when the program is compiled, held in vector registers; the rows near the top
+// and bottom by networks of their smaller windows); large ones by a sliding histogram, for 8-bit values made from
+// counts of each column kept from row to row; the pixels near the left and right edges one at a time.
 
 #include "CMedianArray.h"
 
@@ -42,11 +42,17 @@ template <typename T> struct MedianPlane {
     }
 };
 
+// How the pixels of a window of up to 49 values are ranked away from the edges: with the widest vectors the
+// processor has, with those of the baseline processor, or one pixel at a time as near the edges (the last two to
+// check the others by).
+enum class MedianSteps { kWidest, kBaseline, kEachPixel };
+
 template <typename T> class MedianRows {
 public:
     // Medians of the columns [left, right) of each row asked for. The plane is read afresh for every row (its
     // kept rows may grow in between) and must outlive this. Fails with -108 when its storage cannot be made.
-    MedianRows(const MedianPlane<T>& plane, const MedianWindow& window, long left, long right);
+    MedianRows(const MedianPlane<T>& plane, const MedianWindow& window, long left, long right,
+        MedianSteps steps = MedianSteps::kWidest);
     ~MedianRows();
     MedianRows(const MedianRows&) = delete;
     MedianRows& operator=(const MedianRows&) = delete;
@@ -71,6 +77,7 @@ private:
     MedianWindow window;
     long left;
     long right;
+    MedianSteps steps;
     CMedianArray values;
     std::unique_ptr<Network> network;
     std::unique_ptr<Histogram> histogram;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -128,6 +129,54 @@ TEST(MedianFilter, ExtremeValuesAndPartVectorsMatchScipy)
         ExpectScipyMedians<UInt16>([](const Rect& bounds) { return new CDeepGrayGWorld(&bounds, 16, nullptr, 0); },
             size, deep, "uint16", windows);
     }
+}
+
+// Ranks each row of the plane with the vector steps asked for and one pixel at a time, over the columns
+// [left, right), and expects the same medians.
+template <typename T>
+void ExpectVectorsRankAsEachPixel(const std::vector<T>& values, long width, long left, long right, MedianSteps steps)
+{
+    const long height = long(values.size()) / width;
+    const MedianPlane<T> plane { values.data(), width, width, height };
+    const MedianWindow window { 3, 3 };
+    MedianRows<T> vectors(plane, window, left, right, steps);
+    MedianRows<T> pixels(plane, window, left, right, MedianSteps::kEachPixel);
+    std::vector<T> got(size_t(width), 0), expected(size_t(width), 0);
+    for (long y = 0; y < height; ++y) {
+        vectors.Row(y, got.data());
+        pixels.Row(y, expected.data());
+        ASSERT_EQ(got, expected) << "row " << y << " of " << width << " x " << height << ", columns " << left << " to "
+                                 << right;
+    }
+}
+
+TEST(MedianRows, VectorStepsRankAsEachPixel)
+{
+    // Every length of row left over after whole vectors of the baseline's and the widest width, rows longer than
+    // the stretches the sorted columns are kept for, spans that start and end inside the row, the rows at the top
+    // and bottom, and values at both ends of their range.
+    std::vector<long> widths;
+    for (long width = 1; width <= 140; ++width)
+        widths.push_back(width);
+    for (long width : { 511L, 514L, 515L, 1023L, 1026L, 1027L, 1060L, 2051L })
+        widths.push_back(width);
+    std::mt19937 random(29);
+    for (const MedianSteps steps : { MedianSteps::kWidest, MedianSteps::kBaseline })
+        for (const long width : widths) {
+            const long height = 1 + long(random() % 5);
+            std::vector<UInt8> grey(size_t(width * height));
+            std::vector<UInt16> deep(grey.size());
+            for (size_t i = 0; i < grey.size(); ++i) {
+                const UInt32 value = UInt32(random());
+                grey[i] = value % 7 == 0 ? UInt8(value % 2 ? 0xFF : 0) : UInt8(value >> 8);
+                deep[i] = value % 7 == 0 ? UInt16(value % 2 ? 0xFFFF : 0) : UInt16(value >> 8);
+            }
+            const long left = std::min(width, long(random() % 4)), right = std::max(left, width - long(random() % 4));
+            ExpectVectorsRankAsEachPixel(grey, width, 0, width, steps);
+            ExpectVectorsRankAsEachPixel(deep, width, 0, width, steps);
+            ExpectVectorsRankAsEachPixel(grey, width, left, right, steps);
+            ExpectVectorsRankAsEachPixel(deep, width, left, right, steps);
+        }
 }
 
 TEST(MedianFilter, ColourRanksEachChannelApartAndKeepsTheTopByte)
