@@ -14,10 +14,12 @@
 #include "image/CGWorld.h"
 #include "image/ImageKinds.h"
 #include "image/RegionSpans.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,11 @@ template <class Value> Plane<Value> PlaneOf(const CGWorld& image)
     return plane;
 }
 
+struct Span {
+    int v, left, right;
+};
+constexpr long kSpansPerPiece = 8;
+
 bool Inside(const CRect& inner, const Rect& outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
@@ -110,18 +117,36 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
     const long extent = rows ? destRect.Width() : destRect.Height();
     QX_ASSERT(long(filter.size()) >= extent);
     const Value* first = from.At(srcRect.left, srcRect.top);
-    const long along = rows ? 1 : from.stride;
-    ForEachSpanWithin(region, destRect, [&](int v, int left, int right) {
-        Value* out = to.At(left, v);
-        const long y = v - destRect.top;
-        for (int h = left; h < right; ++h, ++out) {
-            const long x = h - destRect.left;
-            const CContributionList& list = filter[size_t(rows ? x : y)];
-            const Value* line = rows ? first + y * from.stride : first + x;
-            typename Kind::Sum sum;
-            for (const CContribution& c : list)
-                Kind::Add(sum, line[long(c.pixel) * along], c.weight);
-            *out = Kind::Store(sum, top);
+    // Each span writes its own destination pixels alone, so the spans are shared out over the processors.
+    std::vector<Span> spans;
+    ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
+    toolbox::ParallelFor(long(spans.size()), kSpansPerPiece, [&](long begin, long end) {
+        std::vector<typename Kind::Sum> sums;
+        for (long i = begin; i < end; ++i) {
+            const auto [v, left, right] = spans[size_t(i)];
+            Value* out = to.At(left, v);
+            const long y = v - destRect.top;
+            if (!rows) {
+                // Along columns a whole row shares one list: its source rows are added a row at a time, each sum
+                // still taking its shares in the list's order.
+                sums.assign(size_t(right - left), typename Kind::Sum {});
+                for (const CContribution& c : filter[size_t(y)]) {
+                    const Value* line = first + long(c.pixel) * from.stride + (left - destRect.left);
+                    for (int n = 0; n < right - left; ++n)
+                        Kind::Add(sums[size_t(n)], line[n], c.weight);
+                }
+                for (int n = 0; n < right - left; ++n)
+                    out[n] = Kind::Store(sums[size_t(n)], top);
+                continue;
+            }
+            for (int h = left; h < right; ++h, ++out) {
+                const long x = h - destRect.left;
+                const Value* line = first + y * from.stride;
+                typename Kind::Sum sum;
+                for (const CContribution& c : filter[size_t(x)])
+                    Kind::Add(sum, line[c.pixel], c.weight);
+                *out = Kind::Store(sum, top);
+            }
         }
     });
 }

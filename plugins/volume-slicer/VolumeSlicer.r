@@ -120,7 +120,7 @@ resource 'DITL' (22000) {
         {306, 12, 322, 100}, staticText { disabled, "Layer shown:" }; // 3
         {156, 350, 172, 470}, staticText { disabled, "Slice shown:" }; // 4
         {12, 350, 140, 478}, staticText { disabled, "@$CGWorldPreviewPane$Rtpl$22010" }; // 5: the slice preview
-        {236, 350, 252, 470}, staticText { disabled, "Spacing ratio (z / xy):" }; // 6
+        {236, 350, 252, 470}, staticText { disabled, "Z / xy spacing:" }; // 6
         {156, 480, 172, 540}, editText { enabled, "@$CValidatedText$Rtpl$22012" }; // 7: the slice shown
         {152, 546, 176, 562}, staticText { enabled, "@$CNeoArrowButton$Rtpl$22027" }; // 8
         {184, 350, 200, 680}, radioButton { enabled, "One slice per pixel between the lines#22001//1*" }; // 9

@@ -1,0 +1,198 @@
+// The volume slicer's resampler and slice builder. BM_Resize: a 4096 x 4096 8-bit grey, 16-bit deep grey or
+// 32-bit colour image made 2048 x 2048 (down) or 6144 x 6144 (up) with each of the six kernels, against
+// OpenCV's resize with the matching interpolation in the same run ("vs_opencv" is its time over ours): the box
+// against INTER_AREA down and INTER_NEAREST up, the triangle against INTER_LINEAR, the bell, B-spline and Mitchell
+// curves against INTER_CUBIC, Lanczos3 against INTER_LANCZOS4. Pillow's resize, the other reference named for it,
+// is not installed here. BM_ObliqueSlices: 100 slices along the diagonal of 256 layers of 1024 x 1024, read where
+// they lie, against scipy.ndimage.map_coordinates (order 0) at the same samples ("vs_scipy"); "same_sum" is 1 when
+// the two sums of all slices agree. The references run through resample_reference.py.
+
+#include "NumpyReference.h"
+
+#include "CImageResampleTool.h"
+#include "CVolumeSlicerTool.h"
+
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 4096;
+constexpr short kDown = 2048, kUp = 6144;
+constexpr short kStackSide = 1024, kLayers = 256, kSlices = 100;
+
+const char* const kOpenCVDown[] = { "", "area", "linear", "cubic", "cubic", "cubic", "lanczos4" };
+const char* const kOpenCVUp[] = { "", "nearest", "linear", "cubic", "cubic", "cubic", "lanczos4" };
+
+std::unique_ptr<CGWorld> MakeImage(short kind, short width, short height)
+{
+    const Rect bounds { 0, 0, height, width };
+    if (kind == 16)
+        return std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
+    return std::make_unique<CGWorld>(&bounds, kind == 8 ? short(8 | 0x80) : short(32), nullptr, 0);
+}
+
+// Rows of noise in the image, and the same pixels packed for the reference.
+std::vector<UInt8> FillWithNoise(CGWorld& image, short kind, unsigned seed)
+{
+    Rect b;
+    image.GetSize(&b);
+    const long width = b.right - b.left, height = b.bottom - b.top;
+    const long bytes = kind / 8;
+    std::mt19937 random(seed);
+    std::vector<UInt8> packed(size_t(width * height * bytes));
+    CGWLocker lock(image, false);
+    for (long y = 0; y < height; ++y) {
+        UInt8* row = packed.data() + y * width * bytes;
+        for (long x = 0; x < width; ++x) {
+            const UInt32 value = random();
+            if (kind == 8)
+                row[x] = UInt8(value);
+            else if (kind == 16)
+                reinterpret_cast<UInt16*>(row)[x] = UInt16(value);
+            else
+                reinterpret_cast<UInt32*>(row)[x] = toolbox::Pixel32(value & 0xFF, (value >> 8) & 0xFF, value >> 24);
+        }
+        UInt8* target = nullptr;
+        if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(&image))
+            target = reinterpret_cast<UInt8*>(*deep->GetPixels()) + y * deep->GetDeepRowBytes();
+        else
+            target = reinterpret_cast<UInt8*>(image.GetBaseAddress()) + y * image.GetRowBytes();
+        std::memcpy(target, row, size_t(width * bytes));
+    }
+    return packed;
+}
+
+struct Source {
+    std::unique_ptr<CGWorld> image;
+    std::vector<UInt8> packed;
+};
+
+Source& SourceOf(short kind)
+{
+    static std::map<short, Source> sources;
+    Source& source = sources[kind];
+    if (!source.image) {
+        source.image = MakeImage(kind, kSide, kSide);
+        source.packed = FillWithNoise(*source.image, kind, 11);
+    }
+    return source;
+}
+
+const char* DTypeOf(short kind)
+{
+    return kind == 8 ? "uint8" : kind == 16 ? "uint16" : "uint32";
+}
+
+// Rows: the kind (8, 16 or 32), the kernel (1-6), down (0) or up (1).
+void BM_Resize(benchmark::State& state)
+{
+    const short kind = short(state.range(0));
+    const auto mode = CFilterMode(state.range(1));
+    const bool up = state.range(2) != 0;
+    const short side = up ? kUp : kDown;
+    Source& source = SourceOf(kind);
+    std::unique_ptr<CGWorld> target = MakeImage(kind, side, side);
+    CImageResampleTool tool;
+    tool.SetFilter(mode, nullptr);
+    const CRect from(0, 0, kSide, kSide), to(0, 0, side, side);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CGWLocker lock(*target, false);
+        tool.ApplyTool(*source.image, *target, from, to, nullptr);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const std::string operation
+        = std::string("resize-") + (up ? kOpenCVUp : kOpenCVDown)[state.range(1)] + "-" + std::to_string(side);
+    const double opencv = ScriptReferenceSeconds("resample_reference.py", operation,
+        { { source.packed.data(), source.packed.size() } }, DTypeOf(kind), kSide, kSide);
+    if (opencv <= 0) {
+        state.SkipWithError("the OpenCV reference did not run");
+        return;
+    }
+    state.counters["opencv_ms"] = opencv * 1000;
+    state.counters["vs_opencv"] = opencv / (seconds / double(state.iterations()));
+}
+
+// A stack of 8-bit noise layers, and its pixels packed for the reference.
+struct Stack {
+    Stack()
+    {
+        for (short k = 0; k < kLayers; ++k) {
+            images.push_back(MakeImage(8, kStackSide, kStackSide));
+            const std::vector<UInt8> layer = FillWithNoise(*images.back(), 8, unsigned(k));
+            packed.insert(packed.end(), layer.begin(), layer.end());
+            list.Add(images.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<CGWorld>> images;
+    CPtrArray<CGWorld> list;
+    std::vector<UInt8> packed;
+};
+
+void BM_ObliqueSlices(benchmark::State& state)
+{
+    static Stack stack;
+    const X2Vector<double> start(0, 0), end(kStackSide - 1, kStackSide - 1);
+    X2Vector<double> normal(-(end - start).Y(), (end - start).X());
+    normal.Normalise();
+    CVolumeSlicerTool tool(start, end, normal, RGBColor { 0, 0, 0 });
+    const short width = short((end - start).Length());
+    const Rect bounds { 0, 0, kLayers, width };
+    CGWorld slice(&bounds, 8 | 0x80, nullptr, 0);
+    double seconds = 0;
+    long long sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        for (short s = 0; s < kSlices; ++s) {
+            tool.BuildSlice(stack.list, double(s), slice);
+            CGWLocker lock(slice, false);
+            const auto* base = reinterpret_cast<const UInt8*>(slice.GetBaseAddress());
+            for (short k = 0; k < kLayers; ++k)
+                for (short i = 0; i < width; ++i)
+                    sum += base[k * slice.GetRowBytes() + i];
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    std::vector<PixelPlane> planes;
+    const size_t layerBytes = stack.packed.size() / kLayers;
+    for (short k = 0; k < kLayers; ++k)
+        planes.push_back({ stack.packed.data() + k * layerBytes, layerBytes });
+    const ReferenceRun scipy = ScriptReferenceRun(
+        "resample_reference.py", "oblique-" + std::to_string(kSlices), planes, "uint8", kStackSide, kStackSide);
+    if (scipy.seconds <= 0) {
+        state.SkipWithError("the scipy reference did not run");
+        return;
+    }
+    state.counters["scipy_ms"] = scipy.seconds * 1000;
+    state.counters["vs_scipy"] = scipy.seconds / (seconds / double(state.iterations()));
+    state.counters["same_sum"] = scipy.check == std::to_string(sum) ? 1 : 0;
+}
+
+void ResizeRows(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({ "kind", "kernel", "up" });
+    for (int kind : { 8, 16, 32 })
+        for (int kernel = 1; kernel <= 6; ++kernel)
+            for (int up : { 0, 1 })
+                b->Args({ kind, kernel, up });
+}
+
+} // namespace
+
+BENCHMARK(BM_Resize)->Apply(ResizeRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ObliqueSlices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
