@@ -98,6 +98,14 @@ protected:
             if (!itsSwitchboard)
                 itsSwitchboard = new CSwitchboard;
         }
+        // Counts the passes a waiting device lets the waiting events of the mask through.
+        Boolean ProcessPendingEvents(unsigned short mask, short limit) override
+        {
+            if (mask == updateMask)
+                ++updatePasses;
+            return CDoranthApp::ProcessPendingEvents(mask, limit);
+        }
+        long updatePasses = 0;
     };
 
     // The framework's texts, docks and dialogs, with the arrows beside numbers.

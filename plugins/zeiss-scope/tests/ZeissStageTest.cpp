@@ -178,6 +178,7 @@ TEST_F(ZeissStageTest, AWaitedMoveIsToldOnceTheMotorsHaveStopped)
     stage->MoveStageTo(&target, 1);
     EXPECT_EQ(stage->GetPosition(), target);
     EXPECT_EQ(heard.Count(kStagePositionChanged), 1);
+    EXPECT_GT(app->updatePasses, 0) << "the windows were drawn while the stage moved";
 
     // A move not waited for is left to the polls.
     XYStagePoint further = { 30, 40 };
