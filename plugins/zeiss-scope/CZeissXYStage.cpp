@@ -116,27 +116,23 @@ void CZeissXYStage::SignOn()
 
 void CZeissXYStage::SetAcceleration(long acceleration)
 {
-    CBetterString x = "NPXA";
-    x += acceleration;
-    x += "\r";
-    CBetterString y = "NPYA";
-    y += acceleration;
-    y += "\r";
-    zeiss::Send(*this, x);
-    zeiss::Send(*this, y);
+    SendSetting("NPXA", acceleration);
+    SendSetting("NPYA", acceleration);
 }
 
 void CZeissXYStage::SetMaxVelocity(long velocity)
 {
     // Settings like every upper-case word: the stage takes them without a reply.
-    CBetterString x = "NPXV";
-    x += velocity;
-    x += "\r";
-    CBetterString y = "NPYV";
-    y += velocity;
-    y += "\r";
-    zeiss::Send(*this, x);
-    zeiss::Send(*this, y);
+    SendSetting("NPXV", velocity);
+    SendSetting("NPYV", velocity);
+}
+
+void CZeissXYStage::SendSetting(const char* word, long value)
+{
+    CBetterString text = word;
+    text += value;
+    text += "\r";
+    zeiss::Send(*this, text);
 }
 
 void CZeissXYStage::UpdatePosition(unsigned char async)
@@ -257,20 +253,12 @@ long CZeissXYStage::VelocityIndex(long velocity)
 
 void CZeissXYStage::SendSetXVelocity(long velocity)
 {
-    SendAxisVelocity("NPXIV", velocity);
+    SendSetting("NPXIV", VelocityIndex(velocity));
 }
 
 void CZeissXYStage::SendSetYVelocity(long velocity)
 {
-    SendAxisVelocity("NPYIV", velocity);
-}
-
-void CZeissXYStage::SendAxisVelocity(const char* word, long velocity)
-{
-    CBetterString text = word;
-    text += VelocityIndex(velocity);
-    text += "\r";
-    zeiss::Send(*this, text);
+    SendSetting("NPYIV", VelocityIndex(velocity));
 }
 
 void CZeissXYStage::Halt()

@@ -62,7 +62,8 @@ public:
 private:
     struct Calibration;
 
-    void SendAxisVelocity(const char* word, long velocity);
+    // A setting word with a decimal value, sent without waiting for a reply.
+    void SendSetting(const char* word, long value);
     void DefineAxis(const char* word, long value);
     // Reads where the stage stands, then fails as a device that did not do what it was told.
     [[noreturn]] void FailWhereItStands();
