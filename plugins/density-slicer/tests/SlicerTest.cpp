@@ -182,6 +182,50 @@ TEST(SlicerTest, MasksOf32BitImagesMatchNumpy)
     }
 }
 
+// Every 24-bit colour once, in a 4096 x 4096 image: a 32-bit slice in HSI mode answers for each as the slicer's
+// own test of one colour does, at the ends of the ranges and for greys.
+TEST(SlicerTest, EveryColourIsSlicedInHSIModeAsItsOwnTestSays)
+{
+    constexpr short kSide = 4096;
+    const Rect bounds = Bounds(kSide, kSide);
+    CGWorld image(&bounds, 32, nullptr, 0);
+    {
+        CGWLocker lock(image, false);
+        UInt8* base = reinterpret_cast<UInt8*>(image.GetBaseAddress());
+        for (long y = 0; y < kSide; ++y)
+            for (long x = 0; x < kSide; ++x)
+                reinterpret_cast<UInt32*>(base + y * image.GetRowBytes())[x] = UInt32(y * kSide + x);
+    }
+    CGWorld mask(&bounds, 1, nullptr, 0);
+    struct Ranges {
+        UInt16 hue[2], saturation[2], intensity[2];
+    };
+    const Ranges cases[] = { { { 0x1000, 0x90FF }, { 0x2000, 0xFFFF }, { 0x3000, 0xF0FF } },
+        { { 0x0000, 0x00FF }, { 0x0000, 0x00FF }, { 0x0000, 0xFFFF } },
+        { { 0xFF00, 0xFFFF }, { 0x0100, 0xFFFF }, { 0x8000, 0x80FF } },
+        { { 0x5500, 0x5500 }, { 0xFF00, 0xFFFF }, { 0x0100, 0xFEFF } } };
+    for (const Ranges& r : cases) {
+        CGWorldSlicer slicer;
+        slicer.SetMode(1);
+        slicer.SetHueRange(r.hue[0], r.hue[1]);
+        slicer.SetSatRange(r.saturation[0], r.saturation[1]);
+        slicer.SetIntRange(r.intensity[0], r.intensity[1]);
+        slicer.SliceCopy(&image, &mask, &bounds, &bounds, nullptr);
+        CGWLocker lock(mask, false);
+        const UInt8* bits = reinterpret_cast<const UInt8*>(mask.GetBaseAddress());
+        long wrong = 0, first = -1;
+        for (long colour = 0; colour < long(kSide) * kSide; ++colour) {
+            const long y = colour / kSide, x = colour % kSide;
+            const bool set = (bits[y * mask.GetRowBytes() + x / 8] >> (7 - x % 8)) & 1;
+            const RGBColor widened { UInt16(((colour >> 16) & 0xFF) * 257), UInt16(((colour >> 8) & 0xFF) * 257),
+                UInt16((colour & 0xFF) * 257) };
+            if (set != slicer.Inside(widened) && wrong++ == 0)
+                first = colour;
+        }
+        EXPECT_EQ(wrong, 0) << std::hex << "first at 0x" << first << ", hue from 0x" << r.hue[0];
+    }
+}
+
 TEST(SlicerTest, MasksOf8BitImagesMatchNumpyThroughTheirColourTable)
 {
     if (!quorvex_test::HaveNumpy())

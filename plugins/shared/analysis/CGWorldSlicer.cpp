@@ -88,6 +88,21 @@ std::array<bool, 256> IndexAnswers(const CGWorldSlicer& slicer, const CGWorld& i
     return answers;
 }
 
+constexpr double kFull = 65535.0;
+constexpr int kWiden = 257;
+
+// The components of widened colours over the full scale, c x 257 / 65535, as FastRGB2HSV divides them.
+const std::array<double, 256>& Units()
+{
+    static const std::array<double, 256> units = [] {
+        std::array<double, 256> table {};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = double(c * kWiden) / kFull;
+        return table;
+    }();
+    return units;
+}
+
 } // namespace
 
 CGWorldSlicer::CGWorldSlicer()
@@ -147,6 +162,33 @@ bool CGWorldSlicer::Inside(const RGBColor& colour) const
     return InRange(kHue, hsv.hue) && InRange(kSaturation, hsv.saturation) && InRange(kIntensity, hsv.value);
 }
 
+bool CGWorldSlicer::InsideHSI32(UInt32 pixel) const
+{
+    const int red = toolbox::Red32(pixel), green = toolbox::Green32(pixel), blue = toolbox::Blue32(pixel);
+    const int top = std::max({ red, green, blue }), bottom = std::min({ red, green, blue });
+    if (!InRange(kIntensity, UInt16(top * kWiden)))
+        return false;
+    // Widened components that differ differ by 257 at least, which no saturation rounds down to 0.
+    if (top == bottom)
+        return (minimum[kSaturation] & kHighByte) == 0;
+    const double delta = double((top - bottom) * kWiden);
+    if (!InRange(kSaturation, UInt16(delta / double(top * kWiden) * kFull)))
+        return false;
+    const std::array<double, 256>& units = Units();
+    const double r = units[size_t(red)], g = units[size_t(green)], b = units[size_t(blue)];
+    const double d = delta / kFull;
+    double h;
+    if (top == red)
+        h = ((g - b) / d) / 6.0;
+    else if (top == green)
+        h = ((b - r) / d + 2.0) / 6.0;
+    else
+        h = ((r - g) / d + 4.0) / 6.0;
+    if (h < 0.0)
+        h += 1.0;
+    return InRange(kHue, UInt16(h * kFull));
+}
+
 bool CGWorldSlicer::InsideDeep(unsigned short value) const
 {
     const DeepWindow window = GetDeepWindow();
@@ -185,6 +227,7 @@ void CGWorldSlicer::SliceCopy(
         return;
     }
     // Most images hold few colours in long runs: the last answer is kept.
+    const bool hsi = mode_ != 0;
     UInt32 lastKey = 0;
     bool lastInside = Inside(Widened(0));
     WriteSlice(
@@ -192,7 +235,7 @@ void CGWorldSlicer::SliceCopy(
             const UInt32 key = toolbox::LoadPixel32(row + x * 4) & 0x00FFFFFF;
             if (key != lastKey) {
                 lastKey = key;
-                lastInside = Inside(Widened(key));
+                lastInside = hsi ? InsideHSI32(key) : Inside(Widened(key));
             }
             return lastInside;
         });

@@ -69,6 +69,9 @@ public:
     unsigned short GetIntMax() const { return maximum[kIntensity]; }
 
 private:
+    // Inside for a 32-bit pixel in HSI mode, worked out from its 8-bit components as FastRGB2HSV works on the
+    // widened colour, the value and saturation tested before the hue is divided out.
+    bool InsideHSI32(UInt32 pixel) const;
     // The values a deep-grey pixel is inside for, both ends included; empty when low is above high.
     struct DeepWindow {
         int low, high;
