@@ -7,11 +7,16 @@
 // 1.25 times), and what a program with the stand online costs while its devices poll as they do when idle (goal
 // under 0.5 % of a core). With the AxioImager emulator on its line: focus position queries in CAN29 frames, built,
 // stuffed, sent and their answers parsed through the queue, against a bare write-and-read loop of the same frame
-// bytes to the same emulator (goal within 1.25 times).
+// bytes to the same emulator (goal within 1.25 times). With the Ludl controller emulator on its line: wheel moves
+// in binary frames, each followed by the card's busy query as a waiting move asks it, and text position queries
+// of the stage with their ":A" replies read as numbers, both through the queue against a bare write-and-read loop
+// of the same bytes to the same emulator (goal within 1.25 times).
 
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
+#include "CLudlCommand.h"
+#include "CLudlLowLevelCommand.h"
 #include "CSerialCommandQueue.h"
 #include "CZeissCommand.h"
 #include "MCAN29Command.h"
@@ -370,5 +375,93 @@ void BM_AxioImagerFocusQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AxioImagerFocusQueries)->Unit(benchmark::kMicrosecond);
+
+// Writes the bytes and reads until the byte that ends the reply; false when the line stays silent.
+bool WriteAndReadTo(int descriptor, const std::string& bytes, char last)
+{
+    if (::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        return false;
+    char byte = 0;
+    do {
+        pollfd reply = { descriptor, POLLIN, 0 };
+        ::poll(&reply, 1, 1000);
+        if (::read(descriptor, &byte, 1) != 1)
+            return false;
+    } while (byte != last);
+    return true;
+}
+
+void BM_LudlWheelMoves(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator controller(QUORVEX_LUDL_EMULATOR);
+    if (!controller.Started(state))
+        return;
+    DeviceQueue device(controller.path);
+    const auto frame = [&device](std::initializer_list<UInt8> bytes, long reply) {
+        CLudlLowLevelCommand command;
+        const std::vector<UInt8> sent(bytes);
+        command.SetSendBuffer(sent.data(), long(sent.size()));
+        command.SetReceiveBufferSize(reply);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetTimeout(30);
+        command.SetLogErrors(false);
+        device.queue.Post(&command);
+        return reply == 0 || command.GetReceiveBuffer()[0] == 'N';
+    };
+    const int descriptor = device.port.GetDescriptor();
+    bool second = false;
+    TimeAgainst(
+        state,
+        [&] {
+            second = !second;
+            frame({ 17, UInt8(second ? '2' : '1'), 0, ':' }, 0);
+            if (!frame({ 17, '?', ':' }, 1))
+                state.SkipWithError("the wheel stayed busy");
+        },
+        [&] {
+            const char move[] = { char(255), 'B', 17, second ? '1' : '2', 0, ':' };
+            if (::write(descriptor, move, sizeof move) != ssize_t(sizeof move))
+                state.SkipWithError("write");
+            if (!WriteAndReadTo(descriptor,
+                    std::string("\xFF"
+                                "B\x11?:",
+                        5),
+                    'N'))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LudlWheelMoves)->Unit(benchmark::kMicrosecond);
+
+void BM_LudlPositionQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator controller(QUORVEX_LUDL_EMULATOR);
+    if (!controller.Started(state))
+        return;
+    DeviceQueue device(controller.path);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            CLudlCommand command;
+            command.SetCommandString("WHERE X Y\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetTimeout(30);
+            command.SetLogErrors(false);
+            device.queue.Post(&command);
+            benchmark::DoNotOptimize(command.GetResult(1) + command.GetResult(2));
+        },
+        [&] {
+            if (!WriteAndReadTo(descriptor,
+                    "\xFF"
+                    "AWHERE X Y\r",
+                    '\n'))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LudlPositionQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
