@@ -155,4 +155,30 @@ TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
     EXPECT_NE(run.trace.find("cannot be read: line "), std::string::npos) << run.trace;
 }
 
+// The volume slicer's task 1 with no settings set chosen runs headless and tells why it made no slices: first that
+// no layer is selected, then, once the general tasks have selected them all, that no set was chosen.
+TEST_F(TaskRun, TheVolumeSlicersTaskWithoutASavedSettingSaysSo)
+{
+    CTaskList list;
+    CTaskList::Entry slice;
+    slice.signature = 'RCUT';
+    slice.number = 1;
+    slice.settings = std::string(12, '\0');
+    CTaskList::Entry selectAll;
+    selectAll.signature = 'MTSX';
+    selectAll.number = 52;
+    list.entries = { slice, selectAll, slice };
+    const std::string path = folder + "/slice.txt";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    const ProgramRun run = RunTasks(Words(path, { files[0] }));
+    const size_t unselected
+        = run.trace.find("error: No layers are selected in the target document: no slices were made.");
+    EXPECT_NE(unselected, std::string::npos) << run.trace;
+    EXPECT_NE(
+        run.trace.find("error: The saved setting chosen for the task does not exist: no slices were made.", unselected),
+        std::string::npos)
+        << run.trace;
+    EXPECT_EQ(FileText(files[0]), before[0]);
+}
+
 } // namespace
