@@ -229,10 +229,9 @@ void CThread::WakeUpSleepingThreads()
 
 UInt64 CThread::NextWakeTime()
 {
-    UInt64 now = Now();
     UInt64 next = 0;
     for (const auto& entry : sWakeUpList) {
-        if (entry.second > now && (next == 0 || entry.second < next))
+        if (next == 0 || entry.second < next)
             next = entry.second;
     }
     return next;

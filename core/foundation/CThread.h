@@ -60,8 +60,8 @@ public:
     // thread that waits for a descriptor this way costs a cheap look per period instead of a turn.
     static void SleepWhile(unsigned long milliseconds, const SleepCondition& condition);
     static void WakeUpSleepingThreads();
-    // The earliest wake time (microseconds of the up-time clock) still to come, 0 when no thread sleeps until
-    // later.
+    // The earliest wake time (microseconds of the up-time clock) of the sleeping threads, also one already past
+    // when nobody has woken its sleeper yet; 0 when no thread sleeps.
     static UInt64 NextWakeTime();
 
     static ThreadID sMainThreadID;

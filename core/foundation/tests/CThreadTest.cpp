@@ -1,6 +1,6 @@
+#include "foundation/CThread.h"
 #include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
-#include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/MMutex.h"
 #include "foundation/MProcessEventsMutexLock.h"
@@ -174,6 +174,28 @@ TEST_F(CThreadTest, StoppingTerminatingOrDeletingASleeperForgetsItsSleep)
     CThread::Yield(0);
     EXPECT_EQ(1, b.calls);
     b.Terminate(false);
+}
+
+// A sleeper whose wake time has passed before anyone woke it still counts: the event loop, which waits until the
+// next wake time, must not wait for ever on it.
+TEST_F(CThreadTest, ASleeperDueButNotYetWokenKeepsItsWakeTime)
+{
+    EXPECT_EQ(0u, CThread::NextWakeTime());
+    CScriptedThread thread([] {}, 6, 1000); // sleeps 100 ms after each Do
+    thread.Start();
+    const UInt64 start = Now();
+    CThread::Yield(0);
+    ASSERT_EQ(1, thread.calls);
+    EXPECT_EQ(start + 100000, CThread::NextWakeTime());
+    toolbox::AdvanceClock(150000);
+    EXPECT_EQ(start + 100000, CThread::NextWakeTime());
+    // Woken, it goes on from its sleep and runs Do again at its next turn.
+    CThread::Yield(0);
+    CThread::Yield(0);
+    EXPECT_EQ(2, thread.calls);
+    EXPECT_GT(CThread::NextWakeTime(), Now());
+    thread.Terminate(false);
+    EXPECT_EQ(0u, CThread::NextWakeTime());
 }
 
 TEST_F(CThreadTest, AnExceptionFromDoEndsTheThreadQuietly)
