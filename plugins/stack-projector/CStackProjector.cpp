@@ -1,6 +1,7 @@
 #include "CStackProjector.h"
 
 #include "CSimple3DProjector.h"
+#include "CStackProjectorDlg.h"
 #include "ProjectionSetup.h"
 
 #include "automation/MAutomatorTask.h"
@@ -23,7 +24,9 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Controls.h"
 #include "views/BusyCursors.h"
+#include "views/CApplication.h"
 
+#include "shared/entry/FrontDocument.h"
 #include "shared/entry/PlugInEntry.h"
 #include "shared/entry/TaskTexts.h"
 #include "shared/entry/TaskValues.h"
@@ -43,6 +46,9 @@ constexpr short kDepthCueBox = 5, kStereoBox = 6, kFillGapsBox = 7, kFirstTextIt
 // Parameters: spacing, the six window bounds, the three angles, the layer's name.
 constexpr short kSpacingParam = 1, kFirstWindowParam = 2, kFirstAngleParam = 8, kNameParam = 11;
 constexpr long kStereoAngle = 2;
+constexpr short kProcessMenu = 400;
+constexpr short kMenuItemText = 1;
+constexpr long kModalDefaultCommand = 100;
 constexpr long kFullCircle = 360;
 
 // The parameters' texts where the task has none, by parameter id 1 ... 10.
@@ -111,6 +117,50 @@ void CStackProjector::ForceReferences()
               { "CRangeSliderPane", _TCLNewCRangeSliderPane }, { "CColourScalePane", _TCLNewCColourScalePane } };
     for (const auto& [name, factory] : classes)
         registry.RegisterClass(CBetterString(name), factory);
+}
+
+void CStackProjector::MakeMenus()
+{
+    CPlugLoader own(this);
+    Str255 separator = { 1, '-' };
+    InstallMenuItem(kProcessMenu, -1, separator, 0);
+    Str255 text;
+    GetIndString(text, short(gRB + kProjectorMenuTexts), kMenuItemText);
+    if (text[0] == 0)
+        projection::FailMissingResource();
+    InstallMenuItem(kProcessMenu, -1, text, gRB + kProjectCommand);
+}
+
+bool CStackProjector::CanProject(CBenchMainDocument* document)
+{
+    CLayerManager* manager = document ? document->GetLayerManager() : nullptr;
+    return manager && !projection::SelectedLayers(manager)->IsEmpty();
+}
+
+void CStackProjector::UpdateMenus()
+{
+    if (CanProject(FrontImageDocument()))
+        EnableCommand(gRB + kProjectCommand);
+    CModule::UpdateMenus();
+}
+
+void CStackProjector::DoCommand(long command)
+{
+    if (SInt16(command & 0xFFFF) - gRB == kProjectCommand) {
+        DoStackProjector();
+        return;
+    }
+    CModule::DoCommand(command);
+}
+
+void CStackProjector::DoStackProjector()
+{
+    CBenchMainDocument* document = HostImageDocument(this);
+    if (!document)
+        return;
+    CPlugLoader own(this);
+    CStackProjectorDlg dialog(gRB, gApplication, document);
+    dialog.DoModalDialog(kModalDefaultCommand);
 }
 
 void CStackProjector::AutoSetupDefaultState(taskSetupRec* setup)

@@ -26,6 +26,8 @@ enum : short {
 // Module-relative failures: nothing to project; a frame of unsupported depth or task parameters out of range;
 // a task with no document to work on.
 enum : short { kNoLayerFailure = 0, kRangeFailure = 1, kNoTargetFailure = 2 };
+// The menu command, from the resource base.
+enum : short { kProjectCommand = 1 };
 
 class CStackProjector : public CAutoModule {
 public:
@@ -35,6 +37,10 @@ public:
     CStackProjector& operator=(const CStackProjector&) = delete;
 
     void Close() override { }
+    void MakeMenus() override;
+    void UpdateMenus() override;
+    void DoCommand(long command) override;
+    Boolean DoMenuCommand(short, short) override { return false; }
     void AutoSetupDefaultState(taskSetupRec* setup) override;
     void AutoEnterSetupPanel(taskSetupRec* setup) override;
     void AutoAcceptSetupPanel(taskSetupRec* setup) override;
@@ -42,6 +48,10 @@ public:
     void AutoTaskDescription(taskSetupRec* setup) override;
 
     virtual void ForceReferences();
+    // The projection dialog on the front image document.
+    virtual void DoStackProjector();
+    // An image document with a selected layer to project.
+    static bool CanProject(CBenchMainDocument* document);
     virtual void AutoDoProject3D(taskExecuteRec* task);
     virtual void AutoEnterSetupProject3D(taskSetupRec* setup);
     virtual void AutoAcceptProject3D(taskSetupRec* setup);

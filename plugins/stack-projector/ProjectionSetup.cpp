@@ -3,6 +3,10 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 
+#include "foundation/Failure.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/storage/Resources.h"
+
 #include <algorithm>
 
 namespace projection {
@@ -38,11 +42,26 @@ bool AllGrey(const CPtrArray<CLayer>& layers)
     return true;
 }
 
-long DepthStep(bool fillGaps, double spacing)
+long DepthStep(bool fillGaps, double spacing, long factor)
 {
-    if (fillGaps || spacing < 1.0)
-        return 1;
-    return long(std::min(spacing, 1e9));
+    const double span = double(factor) * spacing;
+    if (fillGaps || span < double(factor))
+        return factor;
+    return long(std::min(span, 1e9));
+}
+
+void FailMissingResource()
+{
+    const OSErr error = ResError();
+    Failure(error != noErr ? error : OSErr(resNotFound), 0);
+}
+
+long NextAngle(long angle, long increment)
+{
+    long sum = angle + increment;
+    if (sum < 0)
+        sum += 359;
+    return sum % 360;
 }
 
 double FitFactor(const Rect& bounds, long count, double spacing)

@@ -1,4 +1,5 @@
 #include "CStackProjector.h"
+#include "ProjectorModuleFixture.h"
 
 #include "automation/AutomationRunner.h"
 #include "documents/CBenchMainDocument.h"
@@ -39,14 +40,12 @@ std::string NameOf(CLayer* layer)
 
 class ProjectTaskTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { projector_test::OpenProjectorResources(framework, resources); }
+    static void TearDownTestSuite()
     {
-        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("projector-resources"),
-            "projector-resources",
-            plugin_test::FileText("../../../core/resources/Alerts.r") + plugin_test::FileText("../StackProjector.r"),
-            quorvex_test::TestDataPath("../../../core/resources/pictures"));
+        CloseResFile(resources);
+        CloseResFile(framework);
     }
-    static void TearDownTestSuite() { CloseResFile(resources); }
 
     void SetUp() override
     {
@@ -109,6 +108,7 @@ protected:
         return std::set<Value>(values.begin(), values.end());
     }
 
+    static inline ResFileRefNum framework = kResFileNotOpened;
     static inline ResFileRefNum resources = kResFileNotOpened;
     std::unique_ptr<CPlugIn> record;
     std::unique_ptr<CStackProjector> module;
