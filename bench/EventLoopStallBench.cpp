@@ -1,8 +1,9 @@
 // How long the event loop is held while the iterative deconvolution runs on a camera-sized stack (20 planes of
 // 1392 x 1040, 12-bit): the dialog's idle steps are called as the modal loop calls them, a few milliseconds apart,
-// and the longest of them is the longest stall (goal under 100 ms). Stops pressed 0.2 to 1.6 s into an iteration
-// are timed until the work has ended, the longest kept (goal under 0.5 s), and OK's writing of the 20 result
-// layers is timed whole and per layer, the time between two of its progress updates.
+// and the longest of them is the longest stall (goal under 100 ms). A Stop pressed at a random moment of the
+// set-up and eight at random moments up to 2 s into the work of an iteration are timed until the work has
+// ended, the longest kept (goal under 0.5 s), and OK's writing of the 20 result layers is timed whole and per
+// layer, the time between two of its progress updates.
 
 #include "ResourceFiles.h"
 
@@ -40,6 +41,8 @@ constexpr int kPlanes = 20;
 constexpr short kBase = 17500;
 // The modal loop's wait between idle steps when no event comes.
 constexpr auto kEventWait = std::chrono::milliseconds(5);
+// Stops pressed at random moments of the iterations.
+constexpr int kStopPresses = 8;
 
 using Clock = std::chrono::steady_clock;
 
@@ -132,34 +135,41 @@ struct World {
     std::unique_ptr<CIterativeDeconvolutionDlg> dialog;
 };
 
+// Presses Stop once the work has run for the given time, and answers how long it took the work to end.
+Clock::duration StopAfter(World& world, Clock::duration offset, Clock::duration& longest)
+{
+    if (!world.dialog->IsRunning())
+        world.StartStop();
+    while (!world.dialog->IsWorking())
+        longest = std::max(longest, world.Pass());
+    const Clock::time_point started = Clock::now();
+    while (Clock::now() - started < offset)
+        longest = std::max(longest, world.Pass());
+    const Clock::time_point pressed = Clock::now();
+    world.StartStop();
+    while (world.dialog->IsWorking())
+        longest = std::max(longest, world.Pass());
+    return Clock::now() - pressed;
+}
+
 void BM_DeconvolutionLongestStall(benchmark::State& state)
 {
     for (auto _ : state) {
         World world;
-        Clock::duration longest {}, stop {};
+        Clock::duration longest {}, stop {}, setUpStop {};
+        std::mt19937 random(29);
+        std::uniform_int_distribution<int> moment(0, 2000);
         const Clock::time_point begin = Clock::now();
+        // A Stop at a random moment of the first set-up, which the next start makes again.
+        setUpStop = StopAfter(world, std::chrono::milliseconds(moment(random) / 2), longest);
         world.StartStop();
-        // The set-up and two iterations, then a Stop half a second into the third.
+        // The set-up and two iterations, then Stops at random moments of the iterations, each followed by a new
+        // start.
         while (world.dialog->GetDeconvolver().GetCompletedIterations() < 2)
             longest = std::max(longest, world.Pass());
-        while (!world.dialog->IsWorking())
-            longest = std::max(longest, world.Pass());
-        // Stops at several moments of an iteration, each followed by a new start.
-        Clock::time_point pressed;
-        for (int offset : { 500, 200, 900, 1600 }) {
-            if (!world.dialog->IsRunning())
-                world.StartStop();
-            while (!world.dialog->IsWorking())
-                longest = std::max(longest, world.Pass());
-            const Clock::time_point started = Clock::now();
-            while (Clock::now() - started < std::chrono::milliseconds(offset))
-                longest = std::max(longest, world.Pass());
-            pressed = Clock::now();
-            world.StartStop();
-            while (world.dialog->IsWorking())
-                longest = std::max(longest, world.Pass());
-            stop = std::max(stop, Clock::now() - pressed);
-        }
+        for (int press = 0; press < kStopPresses; ++press)
+            stop = std::max(stop, StopAfter(world, std::chrono::milliseconds(moment(random)), longest));
+        const Clock::time_point pressed = Clock::now();
         const double run = Milliseconds(pressed - begin);
         const double iterations = double(world.dialog->GetDeconvolver().GetCompletedIterations());
 
@@ -170,6 +180,7 @@ void BM_DeconvolutionLongestStall(benchmark::State& state)
 
         state.counters["longest_stall_ms"] = Milliseconds(longest);
         state.counters["stop_ms"] = Milliseconds(stop);
+        state.counters["set_up_stop_ms"] = Milliseconds(setUpStop);
         state.counters["run_ms"] = run;
         state.counters["ok_layers_ms"] = written;
         state.counters["ok_per_layer_ms"] = written / kPlanes;

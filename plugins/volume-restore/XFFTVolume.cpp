@@ -2,6 +2,7 @@
 
 #include "VolumeRestoreGlobals.h"
 #include "XParallelBlocks.h"
+#include "XVolumeKernels.h"
 
 #include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
@@ -11,10 +12,9 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <vector>
 
 namespace {
-
-constexpr unsigned kPlannerFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
 
 // FFTW's planner keeps global state (its thread count among it): plans are made and destroyed one at a time.
 std::mutex& PlannerMutex()
@@ -63,54 +63,36 @@ void XFFTVolume::DestroyPlans() noexcept
     if (!forwardPlan && !inversePlan)
         return;
     std::lock_guard<std::mutex> planner(PlannerMutex());
-    if (forwardPlan)
-        fftwf_destroy_plan(forwardPlan);
-    if (inversePlan)
-        fftwf_destroy_plan(inversePlan);
-    forwardPlan = nullptr;
-    inversePlan = nullptr;
+    forwardPlan.reset();
+    inversePlan.reset();
 }
 
-fftwf_plan XFFTVolume::PlanFor(bool forward, float* elements) const
+void XFFTVolume::Transform(XSplitTransform::Direction direction)
 {
-    const int d = int(GetDepth()), h = int(GetHeight()), w = int(GetLogicalWidth());
-    auto* spectrum = reinterpret_cast<fftwf_complex*>(elements);
-    std::lock_guard<std::mutex> planner(PlannerMutex());
-    StartPlannerThreads();
-    // A transform runs on as many threads as the passes over the volume.
-    fftwf_plan_with_nthreads(toolbox::ParallelWorkers());
-    fftwf_plan plan = forward ? fftwf_plan_dft_r2c_3d(d, h, w, elements, spectrum, kPlannerFlags)
-                              : fftwf_plan_dft_c2r_3d(d, h, w, spectrum, elements, kPlannerFlags);
-    if (!plan)
-        Failure(memFullErr, 0);
-    return plan;
-}
-
-void XFFTVolume::Transform(bool forward)
-{
-    // A transform is the engine's longest indivisible piece of work: a job's stop is honoured before each.
-    CWorkerJob::StopPoint();
     XLock lock(*this, kWriteLock);
     float* elements = Elements();
-    fftwf_plan& plan = forward ? forwardPlan : inversePlan;
-    if (!plan)
-        plan = PlanFor(forward, elements);
-    auto* spectrum = reinterpret_cast<fftwf_complex*>(elements);
-    if (forward)
-        fftwf_execute_dft_r2c(plan, elements, spectrum);
-    else
-        fftwf_execute_dft_c2r(plan, spectrum, elements);
+    std::unique_ptr<XSplitTransform>& plan
+        = direction == XSplitTransform::Direction::kForward ? forwardPlan : inversePlan;
+    if (!plan) {
+        std::lock_guard<std::mutex> planner(PlannerMutex());
+        StartPlannerThreads();
+        // A transform runs on as many threads as the passes over the volume.
+        fftwf_plan_with_nthreads(toolbox::ParallelWorkers());
+        plan = std::make_unique<XSplitTransform>(direction, GetLogicalWidth(), GetHeight(), GetDepth(), elements);
+    }
+    // The transform hears a job's stop between its batches, each a small part of the whole.
+    plan->Execute(elements);
 }
 
 void XFFTVolume::FourierTransform()
 {
-    Transform(true);
+    Transform(XSplitTransform::Direction::kForward);
 }
 
 void XFFTVolume::InverseFourierTransform()
 {
     XLock lock(*this, kWriteLock);
-    Transform(false);
+    Transform(XSplitTransform::Direction::kInverse);
     *this *= InverseScale();
 }
 
@@ -129,17 +111,8 @@ void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float
     QX_ASSERT(kernel.GetDepth() == GetDepth());
     float* spectrum = Elements();
     const float* other = kernel.Elements();
-    const float sign = conjugate ? -1.0f : 1.0f;
     ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            float* p1 = spectrum + 2 * i;
-            const float* p2 = other + 2 * i;
-            const float im2 = sign * p2[1];
-            const float re = p1[0] * p2[0] - p1[1] * im2;
-            const float im = p1[1] * p2[0] + p1[0] * im2;
-            p1[0] = re * scale;
-            p1[1] = im * scale;
-        }
+        volume_kernels::MultiplySpectra(spectrum, other, conjugate, scale, begin, end);
     });
 }
 
@@ -157,9 +130,9 @@ void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, bool transposed)
 {
     // The inverse transform's scale rides on the product, which saves a pass over the volume.
     XLock lock(*this, kWriteLock);
-    Transform(true);
+    Transform(XSplitTransform::Direction::kForward);
     MultiplySpectra(kernelSpectrum, transposed, InverseScale());
-    Transform(false);
+    Transform(XSplitTransform::Direction::kInverse);
     ReplicateEndOfLines();
 }
 
@@ -231,8 +204,14 @@ double XFFTVolume::FindRealSum() const
 {
     XLock lock(*this, kReadLock);
     const float* p1 = Elements();
-    double sum = 0;
-    for (std::size_t i = 0, count = GetCount(); i + 1 < count; i += 2)
-        sum += p1[i];
-    return sum;
+    const std::size_t count = GetCount();
+    // Blocks of an even length: each starts on a real part.
+    std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        double sum = 0;
+        for (std::size_t i = begin; i + 1 < count && i < end; i += 2)
+            sum += p1[i];
+        blockSums[block] = sum;
+    });
+    return std::accumulate(blockSums.begin(), blockSums.end(), 0.0);
 }

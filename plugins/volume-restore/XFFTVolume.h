@@ -4,9 +4,10 @@
 // of w + 2 values, the last two reserved, so that a row holds the w/2 + 1 complex values of its spectrum. In
 // image state the reserved values repeat the row's last value after every operation that says so.
 
+#include "XSplitTransform.h"
 #include "XVolume.h"
 
-#include <fftw3.h>
+#include <memory>
 
 class XFFTVolume : public XVolume<float> {
 public:
@@ -65,9 +66,8 @@ private:
     // This spectrum times the kernel's (or its conjugate), times scale.
     void MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float scale);
     void Convolve(const XFFTVolume& kernelSpectrum, bool transposed);
-    fftwf_plan PlanFor(bool forward, float* elements) const;
-    void Transform(bool forward);
+    void Transform(XSplitTransform::Direction direction);
 
-    fftwf_plan forwardPlan = nullptr;
-    fftwf_plan inversePlan = nullptr;
+    std::unique_ptr<XSplitTransform> forwardPlan;
+    std::unique_ptr<XSplitTransform> inversePlan;
 };

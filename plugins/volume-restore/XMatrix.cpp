@@ -2,14 +2,13 @@
 
 #include "XFFTVolume.h"
 #include "XParallelBlocks.h"
+#include "XVolumeKernels.h"
 
-#include <cmath>
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 #include <limits>
 
-template <typename T>
-XMatrix<T>::XMatrix(unsigned long rows, unsigned long columns)
+template <typename T> XMatrix<T>::XMatrix(unsigned long rows, unsigned long columns)
 {
     AllocateMatrix(rows, columns);
 }
@@ -21,8 +20,7 @@ XMatrix<T>::XMatrix(const XMatrix& other)
     Copy(other);
 }
 
-template <typename T>
-XMatrix<T>& XMatrix<T>::operator=(const XMatrix& other)
+template <typename T> XMatrix<T>& XMatrix<T>::operator=(const XMatrix& other)
 {
     if (&other == this)
         return *this;
@@ -31,15 +29,13 @@ XMatrix<T>& XMatrix<T>::operator=(const XMatrix& other)
     return *this;
 }
 
-template <typename T>
-XMatrix<T>::~XMatrix()
+template <typename T> XMatrix<T>::~XMatrix()
 {
     for (const auto& handle : storage)
         XCHECK_IN_DESTRUCTOR(!handle->IsLocked());
 }
 
-template <typename T>
-void XMatrix<T>::Release()
+template <typename T> void XMatrix<T>::Release()
 {
     for (const auto& handle : storage)
         QX_ASSERT(!handle->IsLocked());
@@ -48,8 +44,7 @@ void XMatrix<T>::Release()
     numberOfRows = numberOfColumns = 0;
 }
 
-template <typename T>
-void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns)
+template <typename T> void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns)
 {
     QX_ASSERT(storage.size() == 0);
     const std::size_t rowBytes = XVolume<T>::ByteCount(std::size_t(columns) + 1, 1, 1);
@@ -64,8 +59,7 @@ void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns)
     numberOfColumns = columns;
 }
 
-template <typename T>
-void XMatrix<T>::Copy(const XMatrix& other)
+template <typename T> void XMatrix<T>::Copy(const XMatrix& other)
 {
     QX_ASSERT(storage.size() == 0);
     storage.reserve(other.storage.size());
@@ -76,8 +70,7 @@ void XMatrix<T>::Copy(const XMatrix& other)
     matrix.assign(std::size_t(numberOfRows) + 1, nullptr);
 }
 
-template <typename T>
-void XMatrix<T>::LockSelf(XLockMode mode) const
+template <typename T> void XMatrix<T>::LockSelf(XLockMode mode) const
 {
     unsigned long locked = 0;
     try {
@@ -96,8 +89,7 @@ void XMatrix<T>::LockSelf(XLockMode mode) const
     }
 }
 
-template <typename T>
-void XMatrix<T>::UnlockSelf(XLockMode mode) const
+template <typename T> void XMatrix<T>::UnlockSelf(XLockMode mode) const
 {
     for (unsigned long r = 1; r <= numberOfRows; ++r) {
         XLockable::UnlockFor(*storage[r - 1], mode);
@@ -106,29 +98,25 @@ void XMatrix<T>::UnlockSelf(XLockMode mode) const
     }
 }
 
-template <typename T>
-const XMemoryHandle& XMatrix<T>::RowStorage(unsigned long row) const
+template <typename T> const XMemoryHandle& XMatrix<T>::RowStorage(unsigned long row) const
 {
     QX_ASSERT(row > 0);
     QX_ASSERT(row <= storage.size());
     return *storage[row - 1];
 }
 
-template <typename T>
-void XMatrix<T>::RowLocked(unsigned long row) const
+template <typename T> void XMatrix<T>::RowLocked(unsigned long row) const
 {
     matrix[row] = static_cast<T*>(RowStorage(row).GetData());
 }
 
-template <typename T>
-void XMatrix<T>::RowUnlocked(unsigned long row) const
+template <typename T> void XMatrix<T>::RowUnlocked(unsigned long row) const
 {
     if (RowStorage(row).GetLockCount() <= 1)
         matrix[row] = nullptr;
 }
 
-template <typename T>
-void XMatrix<T>::DeleteRow(unsigned long row)
+template <typename T> void XMatrix<T>::DeleteRow(unsigned long row)
 {
     QX_ASSERT(row <= numberOfRows);
     const bool exists = row > 0 && row <= storage.size();
@@ -139,8 +127,7 @@ void XMatrix<T>::DeleteRow(unsigned long row)
     --numberOfRows;
 }
 
-template <typename T>
-void XMatrix<T>::RowDivide(T divisor, unsigned long row)
+template <typename T> void XMatrix<T>::RowDivide(T divisor, unsigned long row)
 {
     XLock lock(*this, kWriteLock);
     const T reciprocal = T(1) / divisor;
@@ -151,8 +138,7 @@ void XMatrix<T>::RowDivide(T divisor, unsigned long row)
     });
 }
 
-template <typename T>
-void XMatrix<T>::Transpose()
+template <typename T> void XMatrix<T>::Transpose()
 {
     XLock lock(*this, kWriteLock);
     XMatrix& a = *this;
@@ -161,8 +147,7 @@ void XMatrix<T>::Transpose()
             std::swap(a(r, c), a(c, r));
 }
 
-template <typename T>
-void XMatrix<T>::ForceSymmetric()
+template <typename T> void XMatrix<T>::ForceSymmetric()
 {
     XLock lock(*this, kWriteLock);
     XMatrix& a = *this;
@@ -171,8 +156,7 @@ void XMatrix<T>::ForceSymmetric()
             a(r, c) = a(c, r) = (a(r, c) + a(c, r)) * T(0.5);
 }
 
-template <typename T>
-void XMatrix<T>::PreMult(const XMatrix& k)
+template <typename T> void XMatrix<T>::PreMult(const XMatrix& k)
 {
     XLock kLock(k, kReadLock);
     XLock lock(*this, kWriteLock);
@@ -180,32 +164,20 @@ void XMatrix<T>::PreMult(const XMatrix& k)
     const unsigned long vectorDepth = n;
     QX_ASSERT(vectorDepth == k.GetNumberOfColumns());
     QX_ASSERT(k.GetNumberOfRows() == n);
-    std::vector<const T*> kRows(std::size_t(n) + 1), rows(std::size_t(n) + 1);
+    // Columns are independent: each is formed whole before it is written back.
+    std::vector<T> factors(std::size_t(n) * n);
+    std::vector<T*> columnOne(n);
     for (unsigned long r = 1; r <= n; ++r) {
-        kRows[r] = k.Row(r);
-        rows[r] = Row(r);
+        for (unsigned long i = 1; i <= n; ++i)
+            factors[std::size_t(r - 1) * n + (i - 1)] = k.Row(r)[i];
+        columnOne[r - 1] = Row(r) + 1;
     }
-    std::vector<T*> targets(std::size_t(n) + 1);
-    for (unsigned long r = 1; r <= n; ++r)
-        targets[r] = Row(r);
-    // Columns are independent: each is formed whole in its scratch array before it is written back.
     ForEachBlock(numberOfColumns, [&](std::size_t, std::size_t begin, std::size_t end) {
-        std::vector<double> t(std::size_t(n) + 1);
-        for (std::size_t c = begin + 1; c <= end; ++c) {
-            for (unsigned long r = 1; r <= n; ++r) {
-                double sum = 0;
-                for (unsigned long i = 1; i <= n; ++i)
-                    sum += T(kRows[r][i] * rows[i][c]);
-                t[r] = sum;
-            }
-            for (unsigned long r = 1; r <= n; ++r)
-                targets[r][c] = T(t[r]);
-        }
+        volume_kernels::Combine(n, columnOne.data(), factors.data(), begin, end);
     });
 }
 
-template <typename T>
-void XMatrix<T>::SetIdentity()
+template <typename T> void XMatrix<T>::SetIdentity()
 {
     XLock lock(*this, kWriteLock);
     for (unsigned long r = 1; r <= numberOfRows; ++r)
@@ -216,8 +188,7 @@ void XMatrix<T>::SetIdentity()
 namespace {
 
 // The sums of every block, each a run of width values, added in block order.
-template <typename T>
-std::vector<T> SumBlocks(const std::vector<T>& blockSums, std::size_t width)
+template <typename T> std::vector<T> SumBlocks(const std::vector<T>& blockSums, std::size_t width)
 {
     std::vector<T> total(width, T(0));
     for (std::size_t at = 0; at < blockSums.size(); at += width)
@@ -227,8 +198,7 @@ std::vector<T> SumBlocks(const std::vector<T>& blockSums, std::size_t width)
 }
 
 // Replaces the pair (x, y) by its rotation through the angle whose sine is s, with tau = s / (1 + cos).
-template <typename T>
-void Rotate(T& x, T& y, double s, double tau)
+template <typename T> void Rotate(T& x, T& y, double s, double tau)
 {
     const double g = x, h = y;
     x = T(g - s * (h + g * tau));
@@ -237,8 +207,7 @@ void Rotate(T& x, T& y, double s, double tau)
 
 } // namespace
 
-template <typename T>
-XMatrix<T> XMatrix<T>::Jacobi(T* d) const
+template <typename T> XMatrix<T> XMatrix<T>::Jacobi(T* d) const
 {
     QX_ASSERT(numberOfRows == numberOfColumns);
     const unsigned long n = numberOfRows;
@@ -314,8 +283,7 @@ XMatrix<T> XMatrix<T>::Jacobi(T* d) const
     return v;
 }
 
-template <typename T>
-void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
+template <typename T> void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
 {
     XLock fLock(f, kReadLock);
     XLock gLock(g, kWriteLock);
@@ -328,27 +296,16 @@ void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
     std::vector<const T*> rows(std::size_t(n) + 1);
     for (unsigned long r = 1; r <= n; ++r)
         rows[r] = Row(r) + 1;
-    const std::size_t products = std::size_t(n) * columns;
+    const std::size_t products = std::size_t(n) * n;
     std::vector<T> blockSums(ParallelBlockCount(count) * products, T(0));
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        std::vector<T> quotients(std::size_t(columns) + 1);
-        T* sums = blockSums.data() + block * products;
-        for (std::size_t k = begin; k < end; ++k) {
-            const float weight = weights[k];
-            if (std::isnan(weight)) {
-                firstNaN[block] = k;
-                return;
-            }
-            if (weight == 0)
-                continue;
-            for (unsigned long j = 1; j <= columns; ++j)
-                quotients[j] = rows[j][k] / weight;
-            T* sum = sums;
-            for (unsigned long i = 1; i <= n; ++i)
-                for (unsigned long j = 1; j <= columns; ++j)
-                    *sum++ += quotients[j] * rows[i][k];
+        const float* nan = std::find_if(weights + begin, weights + end, [](float w) { return std::isnan(w); });
+        if (nan != weights + end) {
+            firstNaN[block] = std::size_t(nan - weights);
+            return;
         }
+        volume_kernels::AddGramSums(n, rows.data() + 1, weights, begin, end, blockSums.data() + block * products);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
@@ -358,11 +315,10 @@ void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
     const std::vector<T> sums = SumBlocks(blockSums, products);
     for (unsigned long i = 1; i <= n; ++i)
         for (unsigned long j = 1; j <= columns; ++j)
-            g(i, j) = sums[std::size_t(i - 1) * columns + (j - 1)];
+            g(i, j) = sums[std::size_t(i - 1) * n + (j - 1)];
 }
 
-template <typename T>
-unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume& f, T* e, T tol)
+template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume& f, T* e, T tol)
 {
     const unsigned long n = numberOfRows;
     XMatrix g(n, n);
@@ -408,15 +364,15 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
         {
             XLock wLock(w, kWriteLock);
             XMatrixRowLock<T> rowLock(*this, j, kReadLock);
-            std::memcpy(w.Elements(), Row(j) + 1, count * sizeof(T));
+            CopyInBlocks(w.Elements(), Row(j) + 1, count);
         }
         w.FourierConvolution(h);
         w.TransposeFourierConvolution(h);
-        w /= v;
-        w *= 2.0f;
         XLock wLock(w, kReadLock);
+        XLock vLock(v, kReadLock);
         XLock lock(*this, kReadLock);
-        const float* values = w.Elements();
+        const float* curved = w.Elements();
+        const float* variance = v.Elements();
         std::vector<const T*> rows(std::size_t(n) + 1);
         for (unsigned long i = 1; i <= n; ++i)
             rows[i] = Row(i) + 1;
@@ -424,9 +380,12 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
         std::vector<T> blockSums(ParallelBlockCount(count) * n, T(0));
         ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
             T* sums = blockSums.data() + block * n;
-            for (std::size_t k = begin; k < end; ++k)
+            for (std::size_t k = begin; k < end; ++k) {
+                // The curvature 2 Bᵀ(B(row j)) / v, divided and doubled where it is used.
+                const float value = curved[k] / variance[k] * 2.0f;
                 for (unsigned long i = 1; i <= n; ++i)
-                    sums[i - 1] += rows[i][k] * values[k];
+                    sums[i - 1] += rows[i][k] * value;
+            }
         });
         const std::vector<T> sums = SumBlocks(blockSums, n);
         for (unsigned long i = 1; i <= n; ++i)
@@ -444,8 +403,7 @@ XMatrixRowLock<T>::XMatrixRowLock(const XMatrix<T>& m, unsigned long r, XLockMod
     matrix->RowLocked(row);
 }
 
-template <typename T>
-XMatrixRowLock<T>::~XMatrixRowLock()
+template <typename T> XMatrixRowLock<T>::~XMatrixRowLock()
 {
     try {
         matrix->RowUnlocked(row);

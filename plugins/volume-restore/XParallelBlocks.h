@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 constexpr std::size_t kParallelBlock = std::size_t(1) << 15;
 
@@ -20,8 +21,7 @@ inline std::size_t ParallelBlockCount(std::size_t count)
 // Calls work(block, begin, end) for every block of [0, count), several at once. Work that can fail must leave
 // what it found for the caller to raise: pieces run on other threads. In a worker job each pass begins with a
 // stop point, before it has touched anything.
-template <typename Work>
-void ForEachBlock(std::size_t count, const Work& work)
+template <typename Work> void ForEachBlock(std::size_t count, const Work& work)
 {
     CWorkerJob::StopPoint();
     toolbox::ParallelFor(long(ParallelBlockCount(count)), 1, [&](long first, long last) {
@@ -29,5 +29,13 @@ void ForEachBlock(std::size_t count, const Work& work)
             const std::size_t begin = std::size_t(block) * kParallelBlock;
             work(std::size_t(block), begin, std::min(count, begin + kParallelBlock));
         }
+    });
+}
+
+// Copies count floats between arrays that do not overlap, block by block.
+inline void CopyInBlocks(float* to, const float* from, std::size_t count)
+{
+    ForEachBlock(count, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::memcpy(to + begin, from + begin, (end - begin) * sizeof(float));
     });
 }

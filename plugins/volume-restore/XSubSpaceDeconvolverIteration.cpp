@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -71,16 +70,20 @@ void XSubSpaceDeconvolver::SetupForIteration()
 void XSubSpaceDeconvolver::CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v)
 {
     w.FourierConvolution(*psf);
-    w -= *image;
-    XLock wLock(w, kReadLock);
+    // The residual B(f) - d is left in w and weighed in the same pass.
+    XLock wLock(w, kWriteLock);
+    XLock dLock(*image, kReadLock);
     XLock vLock(v, kReadLock);
-    const float* residual = w.Elements();
+    float* residual = w.Elements();
+    const float* data = image->Elements();
     const float* variance = v.Elements();
     const std::size_t count = w.GetCount();
     std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
     std::vector<std::size_t> firstNaN(blockSums.size(), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
         double sum = 0.0;
+        for (std::size_t j = begin; j < end; ++j)
+            residual[j] -= data[j];
         for (std::size_t j = begin; j < end; ++j) {
             if (std::isnan(residual[j]) || std::isnan(variance[j])) {
                 firstNaN[block] = j;
@@ -105,13 +108,15 @@ void XSubSpaceDeconvolver::CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v)
 void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
 {
     w.TransposeFourierConvolution(*psf);
-    w *= 2.0f;
-    w /= v;
-    XLock wLock(w, kReadLock);
-    const float* gradient = w.Elements();
+    XLock wLock(w, kWriteLock);
+    XLock vLock(v, kReadLock);
+    float* gradient = w.Elements();
+    const float* variance = v.Elements();
     const std::size_t count = w.GetCount();
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+            gradient[j] = gradient[j] * 2.0f / variance[j];
         const float* found = std::find_if(gradient + begin, gradient + end, [](float g) { return std::isnan(g); });
         if (found != gradient + end)
             firstNaN[block] = std::size_t(found - gradient);
@@ -152,23 +157,30 @@ void XSubSpaceDeconvolver::SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& 
 }
 
 // Row target = 2 f Bᵀ(B(row source)) / v: the chi-square curvature applied to a direction, in the metric of f.
-void XSubSpaceDeconvolver::CurvatureOfRow(unsigned long source, unsigned long target, XFFTVolume& w,
-    const XFFTVolume& v)
+void XSubSpaceDeconvolver::CurvatureOfRow(
+    unsigned long source, unsigned long target, XFFTVolume& w, const XFFTVolume& v)
 {
     const std::size_t count = w.GetCount();
     {
         XLock wLock(w, kWriteLock);
         XMatrixRowLock<float> rowLock(*directions, source, kReadLock);
-        std::memcpy(w.Elements(), directions->Row(source) + 1, count * sizeof(float));
+        CopyInBlocks(w.Elements(), directions->Row(source) + 1, count);
     }
     w.FourierConvolution(*psf);
     w.TransposeFourierConvolution(*psf);
-    w /= v;
-    w *= *estimate;
-    w *= 2.0f;
+    // Divided by v, weighed by f and doubled on its way into the row.
     XLock wLock(w, kReadLock);
+    XLock vLock(v, kReadLock);
+    XLock fLock(*estimate, kReadLock);
     XMatrixRowLock<float> rowLock(*directions, target, kWriteLock);
-    std::memcpy(directions->Row(target) + 1, w.Elements(), count * sizeof(float));
+    const float* curved = w.Elements();
+    const float* variance = v.Elements();
+    const float* f = estimate->Elements();
+    float* row = directions->Row(target) + 1;
+    ForEachBlock(count, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+            row[j] = curved[j] / variance[j] * f[j] * 2.0f;
+    });
 }
 
 void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& v)
@@ -177,15 +189,15 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
     w.FourierConvolution(*psf);
     w -= *image;
     w.TransposeFourierConvolution(*psf);
-    w *= 2.0f;
-    w /= v;
     CompleteStage(12);
     c.assign(n + 1, 0.0f);
     s.assign(n + 1, 0.0f);
     XLock wLock(w, kReadLock);
+    XLock vLock(v, kReadLock);
     XLock fLock(*estimate, kReadLock);
     XLock rowsLock(*directions, kReadLock);
-    const float* g = w.Elements();
+    const float* correlated = w.Elements();
+    const float* variance = v.Elements();
     const float* f = estimate->Elements();
     std::vector<const float*> rows(n + 1);
     for (unsigned long k = 1; k <= n; ++k)
@@ -198,14 +210,16 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
         float* cSums = blockSums.data() + block * 2 * n;
         float* sSums = cSums + n;
         for (std::size_t j = begin; j < end; ++j) {
+            // The chi-square gradient 2 Bᵀ(B(f) - d) / v, taken where it is used.
+            const float gradient = correlated[j] * 2.0f / variance[j];
             const float entropyGradient = EntropyGradient(f[j]);
             for (unsigned long k = 1; k <= n; ++k) {
                 const float direction = rows[k][j];
-                if (std::isnan(direction) || std::isnan(g[j])) {
+                if (std::isnan(direction) || std::isnan(gradient)) {
                     firstNaN[block] = j;
                     return;
                 }
-                cSums[k - 1] += g[j] * direction;
+                cSums[k - 1] += gradient * direction;
                 sSums[k - 1] += entropyGradient * direction;
             }
         }
@@ -216,7 +230,8 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
             const float* subSpacePtr = rows[k] + nanAt;
             QX_ASSERT(!std::isnan(*subSpacePtr));
         }
-        const float* guessPtr = g + nanAt;
+        const float guess = correlated[nanAt] * 2.0f / variance[nanAt];
+        const float* guessPtr = &guess;
         QX_ASSERT(!std::isnan(*guessPtr));
     }
     for (std::size_t at = 0; at < blockSums.size(); at += 2 * n)

@@ -5,9 +5,26 @@
 #include "XMemoryManager.h"
 
 #include "foundation/FailureReporting.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Copies and clears of large blocks run on every processor, a megabyte a piece.
+constexpr long kPieceBytes = 1L << 20;
+
+template <typename Work> void ForEachPiece(std::size_t bytes, const Work& work)
+{
+    const long pieces = long((bytes + kPieceBytes - 1) / kPieceBytes);
+    toolbox::ParallelFor(pieces, 1, [&](long first, long last) {
+        const std::size_t begin = std::size_t(first) * kPieceBytes;
+        work(begin, std::min(bytes, std::size_t(last) * kPieceBytes) - begin);
+    });
+}
+
+} // namespace
 
 XMemoryHandle::XMemoryHandle(std::size_t size)
 {
@@ -84,14 +101,21 @@ void XMemoryHandle::CopyDataTo(XMemoryHandle& dest) const
     XLock destLock(dest, kWriteLock);
     XLock sourceLock(*this, kReadLock);
     const std::size_t count = std::min(GetSize(), dest.GetSize());
-    if (count != 0)
-        std::memmove(dest.GetData(), GetData(), count);
+    if (count == 0)
+        return;
+    auto* to = static_cast<unsigned char*>(dest.GetData());
+    const auto* from = static_cast<const unsigned char*>(GetData());
+    if (to == from)
+        return;
+    // Two handles of one block share its bytes; distinct blocks never overlap, so pieces may go in any order.
+    ForEachPiece(count, [&](std::size_t at, std::size_t length) { std::memcpy(to + at, from + at, length); });
 }
 
 void XMemoryHandle::Clear(unsigned char value)
 {
     XLock lock(*this, kWriteLock);
-    std::memset(GetData(), value, GetSize());
+    auto* bytes = static_cast<unsigned char*>(GetData());
+    ForEachPiece(GetSize(), [&](std::size_t at, std::size_t length) { std::memset(bytes + at, value, length); });
 }
 
 void XMemoryHandle::Resize(std::size_t newSize)

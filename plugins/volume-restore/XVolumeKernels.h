@@ -1,0 +1,29 @@
+#pragma once
+
+// The per-element work of the engine over one block of a volume's values, eight values at a time: products of
+// spectra, and the Gram sums and linear combinations of the search directions. Each is the same arithmetic on any
+// processor and any number of threads; the wider registers of a processor that has them only take the eight values in
+// fewer steps.
+
+#include <cstddef>
+
+namespace volume_kernels {
+
+// For the complex values i in [begin, end) of two spectra (real and imaginary parts interleaved): spectrum[i]
+// becomes spectrum[i] × kernel[i], or × conj(kernel[i]) when conjugate, times scale, each part a difference or
+// sum of two single-precision products.
+void MultiplySpectra(
+    float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end);
+
+// Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] / weights[k]) ×
+// rows[i][k], leaving out every k whose weight is 0. The terms are gathered in eight partial sums, one for each
+// k modulo 8 counted from begin, added in that order at the end; sums[j × n + i] gets the same value as
+// sums[i × n + j].
+void AddGramSums(
+    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, float* sums);
+
+// For every k in [begin, end): rows[r][k] becomes the single-precision value of the double-precision sum over i
+// of float(factors[r × n + i] × rows[i][k]), for all r at once.
+void Combine(std::size_t n, float* const* rows, const float* factors, std::size_t begin, std::size_t end);
+
+} // namespace volume_kernels

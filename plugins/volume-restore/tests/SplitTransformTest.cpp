@@ -1,0 +1,124 @@
+// The transform in batches against FFTW's own 3-D plans of the same volume: shapes whose batches leave a
+// shorter last one, whose planes or rows hold an odd count of complex values (so that batches go in pairs to
+// keep their alignment), and single planes.
+
+#include "XSplitTransform.h"
+
+#include "foundation/CWorkerJob.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+struct FFTWFree {
+    void operator()(float* p) const { fftwf_free(p); }
+};
+using Buffer = std::unique_ptr<float[], FFTWFree>;
+
+Buffer Allocate(std::size_t count)
+{
+    return Buffer(fftwf_alloc_real(count));
+}
+
+struct Shape {
+    std::size_t w, h, d, batchValues, batches;
+};
+
+class SplitTransformTest : public ::testing::TestWithParam<Shape> {
+protected:
+    std::size_t Count() const { return (GetParam().w + 2) * GetParam().h * GetParam().d; }
+
+    Buffer RandomVolume() const
+    {
+        Buffer volume = Allocate(Count());
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> value(-2.0f, 5.0f);
+        std::generate_n(volume.get(), Count(), [&] { return value(random); });
+        return volume;
+    }
+
+    // FFTW's 3-D transform of the same in-place layout.
+    void Reference(XSplitTransform::Direction direction, float* values) const
+    {
+        const Shape& s = GetParam();
+        auto* spectrum = reinterpret_cast<fftwf_complex*>(values);
+        fftwf_plan plan = direction == XSplitTransform::Direction::kForward
+            ? fftwf_plan_dft_r2c_3d(int(s.d), int(s.h), int(s.w), values, spectrum, FFTW_ESTIMATE)
+            : fftwf_plan_dft_c2r_3d(int(s.d), int(s.h), int(s.w), spectrum, values, FFTW_ESTIMATE);
+        ASSERT_NE(plan, nullptr);
+        fftwf_execute(plan);
+        fftwf_destroy_plan(plan);
+    }
+
+    // Our result against the reference's, relative to the largest value; the reserved values of image rows are
+    // left out.
+    void ExpectClose(const float* ours, const float* theirs, bool image) const
+    {
+        const std::size_t stride = GetParam().w + 2;
+        float largest = 0;
+        for (std::size_t i = 0; i < Count(); ++i)
+            largest = std::max(largest, std::abs(theirs[i]));
+        for (std::size_t i = 0; i < Count(); ++i) {
+            if (image && i % stride >= GetParam().w)
+                continue;
+            ASSERT_NEAR(ours[i], theirs[i], 1e-5f * largest) << "at " << i;
+        }
+    }
+};
+
+TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlans)
+{
+    const Shape& s = GetParam();
+    Buffer ours = RandomVolume(), theirs = RandomVolume();
+    XSplitTransform forward(XSplitTransform::Direction::kForward, s.w, s.h, s.d, ours.get(), s.batchValues);
+    XSplitTransform inverse(XSplitTransform::Direction::kInverse, s.w, s.h, s.d, ours.get(), s.batchValues);
+    EXPECT_EQ(forward.BatchCount(), s.batches);
+    const std::size_t before = XSplitTransform::ExecutedCount();
+
+    forward.Execute(ours.get());
+    Reference(XSplitTransform::Direction::kForward, theirs.get());
+    ExpectClose(ours.get(), theirs.get(), false);
+
+    // Both inverses start from the same spectrum.
+    std::copy_n(ours.get(), Count(), theirs.get());
+    inverse.Execute(ours.get());
+    Reference(XSplitTransform::Direction::kInverse, theirs.get());
+    ExpectClose(ours.get(), theirs.get(), true);
+    EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
+}
+
+// Batches: planes per batch (even where a plane holds an odd count of complex values) plus rows per batch.
+INSTANTIATE_TEST_SUITE_P(Shapes, SplitTransformTest,
+    ::testing::Values(Shape { 8, 6, 4, 1 << 20, 2 }, // one batch of planes, one of rows
+        Shape { 8, 6, 4, 60, 4 + 3 }, // a plane of 30 complex values a batch; rows of 5 go in pairs
+        Shape { 8, 3, 5, 40, 3 + 2 }, // 15 and 5 complex values: pairs of planes and rows, a single last one
+        Shape { 12, 4, 7, 200, 3 + 2 }, // three planes of 28 complex values a batch, the last alone; 2 rows
+        Shape { 16, 8, 1, 64, 1 })); // one plane: no transforms along z
+
+TEST(SplitTransformStopTest, AStopAskedBeforeATransformLeavesTheVolumeAsItWas)
+{
+    constexpr std::size_t w = 8, h = 4, d = 4, count = (w + 2) * h * d;
+    Buffer volume = Allocate(count);
+    std::fill_n(volume.get(), count, 1.0f);
+    XSplitTransform forward(XSplitTransform::Direction::kForward, w, h, d, volume.get(), 1);
+    CWorkerJob job;
+    std::atomic<bool> asked { false };
+    job.Start([&] {
+        while (!asked.load())
+            std::this_thread::yield();
+        forward.Execute(volume.get());
+    });
+    job.RequestStop();
+    asked.store(true);
+    EXPECT_FALSE(job.Finish());
+    EXPECT_TRUE(std::all_of(volume.get(), volume.get() + count, [](float v) { return v == 1.0f; }));
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The eight-wide kernels against the plain element-by-element arithmetic they stand for: products of spectra
+// and combinations of rows to the last bit, Gram sums within single-precision rounding (their partial sums are
+// added in another order), for the row counts the deconvolver uses and one more, over stretches that do not
+// end on a multiple of eight.
+
+#include "XVolumeKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<float> Random(std::size_t count, unsigned seed, float low = -1.0f, float high = 3.0f)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(low, high);
+    std::vector<float> values(count);
+    for (float& v : values)
+        v = value(random);
+    return values;
+}
+
+// Rows of 45 values, of which the kernels see [3, 42): five whole stretches of eight and a shorter one.
+constexpr std::size_t kColumns = 45, kBegin = 3, kEnd = 42;
+
+TEST(VolumeKernelsTest, SpectrumProductsMatchTheComplexProductToTheLastBit)
+{
+    for (const bool conjugate : { false, true }) {
+        const std::vector<float> kernel = Random(2 * kColumns, 2);
+        std::vector<float> ours = Random(2 * kColumns, 1), expected = ours;
+        volume_kernels::MultiplySpectra(ours.data(), kernel.data(), conjugate, 0.25f, kBegin, kEnd);
+        const float sign = conjugate ? -1.0f : 1.0f;
+        for (std::size_t i = kBegin; i < kEnd; ++i) {
+            float* a = expected.data() + 2 * i;
+            const float* b = kernel.data() + 2 * i;
+            const float im2 = sign * b[1];
+            const float re = a[0] * b[0] - a[1] * im2, im = a[1] * b[0] + a[0] * im2;
+            a[0] = re * 0.25f;
+            a[1] = im * 0.25f;
+        }
+        EXPECT_EQ(ours, expected) << "conjugate " << conjugate;
+    }
+}
+
+TEST(VolumeKernelsTest, CombinationsMatchTheColumnByColumnSumsToTheLastBit)
+{
+    for (std::size_t n = 1; n <= 5; ++n) {
+        std::vector<std::vector<float>> rows, expected;
+        std::vector<float*> pointers;
+        for (std::size_t r = 0; r < n; ++r)
+            rows.push_back(Random(kColumns, unsigned(10 + r)));
+        expected = rows;
+        for (auto& row : rows)
+            pointers.push_back(row.data());
+        const std::vector<float> factors = Random(n * n, 7);
+        volume_kernels::Combine(n, pointers.data(), factors.data(), kBegin, kEnd);
+        for (std::size_t c = kBegin; c < kEnd; ++c) {
+            std::vector<double> sums(n, 0.0);
+            for (std::size_t r = 0; r < n; ++r)
+                for (std::size_t i = 0; i < n; ++i)
+                    sums[r] += double(float(factors[r * n + i] * expected[i][c]));
+            for (std::size_t r = 0; r < n; ++r)
+                expected[r][c] = float(sums[r]);
+        }
+        EXPECT_EQ(rows, expected) << n << " rows";
+    }
+}
+
+TEST(VolumeKernelsTest, GramSumsLeaveOutZeroWeightsAndAreSymmetric)
+{
+    for (std::size_t n = 1; n <= 5; ++n) {
+        std::vector<std::vector<float>> rows;
+        std::vector<const float*> pointers;
+        for (std::size_t r = 0; r < n; ++r)
+            rows.push_back(Random(kColumns, unsigned(20 + r)));
+        for (const auto& row : rows)
+            pointers.push_back(row.data());
+        std::vector<float> weights = Random(kColumns, 3, 0.5f, 2.0f);
+        weights[kBegin + 5] = weights[kEnd - 1] = 0.0f;
+        // Sums already there are added to.
+        std::vector<float> sums(n * n, 1.0f);
+        volume_kernels::AddGramSums(n, pointers.data(), weights.data(), kBegin, kEnd, sums.data());
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                double expected = 1.0;
+                for (std::size_t k = kBegin; k < kEnd; ++k)
+                    if (weights[k] != 0)
+                        expected += double(rows[j][k]) / weights[k] * rows[i][k];
+                EXPECT_NEAR(sums[i * n + j], expected, 1e-5 * std::abs(expected) + 1e-5) << n << ": " << i << j;
+                EXPECT_EQ(sums[i * n + j], sums[j * n + i]);
+            }
+    }
+}
+
+} // namespace
