@@ -138,6 +138,24 @@ TEST_F(LudlTest, TheVersionFrameIsSentTwiceAndItsSecondReplyMustStartWithZero)
         (Lines { "bin 3 105 6 58", "bin+ 3 105 6 58", "bin 3 105 6 58", "bin+ 3 105 6 58" }));
 }
 
+TEST_F(LudlTest, TheVersionQueryReadsItsLinesUpToTheOneWithItsHeadAndNoFurther)
+{
+    Start();
+    CLudlStatusChecker* line = module->GetChecker(0);
+    CLudlVersionCommand version;
+    version.SetType(CSerialCommand::kSynchronous);
+    line->SendCommand(&version);
+    EXPECT_EQ(version.GetReplyString(), ":A Version:  MAC5000 1.20 \r");
+    // A controller that keeps talking without ":A" does not hold the queue.
+    std::string chatter;
+    for (int n = 0; n < 80; ++n)
+        chatter += "line\\r\\n";
+    Cue("on \\xFFAVER reply " + chatter);
+    CLudlVersionCommand endless;
+    endless.SetType(CSerialCommand::kSynchronous);
+    EXPECT_EQ(FailureOf([&] { line->SendCommand(&endless); }), kErrSerialBadReply);
+}
+
 TEST_F(LudlTest, TheControllersLineIsOddParity9600BaudWithEightDataBits)
 {
     const CSerialPortConfig line = ludl::PortConfig();
