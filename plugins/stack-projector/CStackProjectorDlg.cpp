@@ -40,6 +40,7 @@ constexpr long kStereoAngle = 2;
 constexpr short kProgressFlags = 1, kProgressDelay = 180;
 constexpr long kFrameProgress = 10, kSingleProgress = 100;
 constexpr short kUncalibratedUnits = 2; // "pixels" in the units list
+constexpr double kSmallestSpacing = 0.01; // the spacing field's minimum
 constexpr short kWindowItems[6]
     = { kRedMinItem, kRedMaxItem, kGreenMinItem, kGreenMaxItem, kBlueMinItem, kBlueMaxItem };
 constexpr short kSliderItems[3] = { kRedSliderItem, kGreenSliderItem, kBlueSliderItem };
@@ -219,7 +220,8 @@ C3DProjector* CStackProjectorDlg::MakeProjector()
 
 double CStackProjectorDlg::CalcSliceSpacing()
 {
-    double spacing = Number(kSpacingItem);
+    // While a spacing is being typed the field can hold 0 or less, which the field's own limit would not let stand.
+    double spacing = std::max(Number(kSpacingItem), kSmallestSpacing);
     if (CCalibration* calibration = document->GetCalibration()) {
         double x = 0, y = 0;
         calibration->GetCalibration(&x, &y);

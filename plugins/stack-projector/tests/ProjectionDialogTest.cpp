@@ -28,8 +28,9 @@ using Angles = std::array<long, 3>;
 // A renderer that records the angles of each frame and answers, frame by frame, what it is told to (0 after).
 class RecordingProjector : public C3DProjector {
 public:
-    RecordingProjector(std::vector<Angles>& asked, std::vector<short> results)
+    RecordingProjector(std::vector<Angles>& asked, std::vector<double>& spacings, std::vector<short> results)
         : asked(asked)
+        , spacings(spacings)
         , results(std::move(results))
     {
     }
@@ -40,9 +41,15 @@ public:
         asked.push_back({ ax, ay, az });
         return n < results.size() ? results[n] : 0;
     }
+    void SetSliceSpacing(double spacing) override
+    {
+        C3DProjector::SetSliceSpacing(spacing);
+        spacings.push_back(spacing);
+    }
 
 private:
     std::vector<Angles>& asked;
+    std::vector<double>& spacings;
     std::vector<short> results;
 };
 
@@ -54,8 +61,9 @@ public:
         , results(std::move(results))
     {
     }
-    C3DProjector* MakeProjector() override { return new RecordingProjector(asked, results); }
+    C3DProjector* MakeProjector() override { return new RecordingProjector(asked, spacings, results); }
     std::vector<Angles> asked;
+    std::vector<double> spacings;
 
 private:
     std::vector<short> results;
@@ -164,6 +172,21 @@ TEST_F(ProjectionDialogTest, OKRendersOneLayerAFrameAtTheTurnedAngles)
     Set(kFramesItem, 1);
     dialog->DoProjection();
     EXPECT_EQ(Manager()->GetLastAddedLayer()->GetLayerDepth(), 32);
+}
+
+// A field being typed into can hold a spacing of 0 or less for a moment; the renderer never gets it.
+TEST_F(ProjectionDialogTest, ASpacingOfZeroOrLessReachesTheRendererAsTheFieldsMinimum)
+{
+    AddLayer(8, 10);
+    AddLayer(8, 20);
+    Open();
+    for (double typed : { 0.0, -3.0 }) {
+        Set(kSpacingItem, typed);
+        EXPECT_EQ(dialog->CalcSliceSpacing(), 0.01) << typed;
+        dialog->spacings.clear();
+        dialog->DoProjection();
+        EXPECT_EQ(dialog->spacings, (std::vector<double> { 0.01 })) << typed;
+    }
 }
 
 TEST_F(ProjectionDialogTest, AFrameThatFailsIsTakenOutAndEndsTheSeries)
