@@ -110,13 +110,13 @@ resource 'Rtpl' (22028) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000
     $"0000 55FC 0000 55FD 0100";
 
 resource 'DLOG' (22000, "Volume slicer") {
-    {0, 0, 430, 690}, movableDBoxProc, invisible, noGoAway, 0, 22000, "Volume Slicer", alertPositionParentWindow
+    {0, 0, 496, 690}, movableDBoxProc, invisible, noGoAway, 0, 22000, "Volume Slicer", alertPositionParentWindow
 };
 
 resource 'DITL' (22000) {
     {
-        {398, 600, 418, 670}, button { enabled, "OK#100" }; // 1
-        {398, 510, 418, 590}, button { enabled, "Cancel#101" }; // 2
+        {464, 600, 484, 670}, button { enabled, "OK#100" }; // 1
+        {464, 510, 484, 590}, button { enabled, "Cancel#101" }; // 2
         {306, 12, 322, 100}, staticText { disabled, "Layer shown:" }; // 3
         {156, 350, 172, 470}, staticText { disabled, "Slice shown:" }; // 4
         {12, 350, 140, 478}, staticText { disabled, "@$CGWorldPreviewPane$Rtpl$22010" }; // 5: the slice preview
@@ -139,7 +139,7 @@ resource 'DITL' (22000) {
         {304, 104, 324, 332}, staticText { enabled, "@$CBetterPopupPane$Rtpl$22021" }; // 21: the layer shown
         {0, 0, 0, 0}, staticText { disabled, "" }; // 22
         {262, 480, 286, 520}, staticText { enabled, "@$CColourPickerPane$Rtpl$22023" }; // 23: the blank colour
-        {356, 12, 420, 332}, staticText { enabled, "@$CSettingSaverUI$Rtpl$22024" }; // 24: the settings sets
+        {356, 12, 484, 332}, staticText { enabled, "@$CSettingSaverUI$Rtpl$22024" }; // 24: the settings sets
         {0, 0, 0, 0}, staticText { disabled, "" }; // 25
         {204, 546, 228, 562}, staticText { enabled, "@$CNeoArrowButton$Rtpl$22026" }; // 26: the count's arrows
     }

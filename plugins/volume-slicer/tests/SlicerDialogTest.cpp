@@ -192,4 +192,23 @@ TEST_F(SlicerDialogTest, SettingsKeepTheSecondLineOnThePositiveSide)
     EXPECT_FALSE(dialog->CountFollowsDistance());
 }
 
+// A set saved while the count follows the distance brings that choice back.
+TEST_F(SlicerDialogTest, ASetKeepsTheCountFollowingTheDistance)
+{
+    AddStack(4);
+    Open();
+    Line(60, 12);
+    Command(kCountFollowsDistanceCommand);
+    EXPECT_EQ(dialog->GetControlValue(kCountFollowsDistanceItem), 1);
+    Handle set = NewHandle(0);
+    dialog->SaveSettingsToHandle(set);
+    CVolumeSlicerSettings stored;
+    stored.ReadStream(set);
+    EXPECT_TRUE(stored.countFollowsDistance);
+    dialog->LoadSettingsFromHandle(set);
+    EXPECT_TRUE(dialog->CountFollowsDistance());
+    EXPECT_EQ(dialog->GetControlValue(kCountFollowsDistanceItem), 1);
+    DisposeHandle(set);
+}
+
 } // namespace
