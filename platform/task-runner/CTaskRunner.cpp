@@ -369,15 +369,21 @@ long CTaskRunner::RunStep(Step& step)
 long CTaskRunner::WithParameters(Step& step, const std::function<void()>& run)
 {
     CParamList& params = step.data->params;
+    // A task without parameters has nothing to evaluate or bind.
+    const bool bound = params.GetNumItems() > 0;
     ScopeGuard release([&] {
+        if (!bound)
+            return;
         params.KillTempVars();
         params.KillTokenLists();
     });
-    if (short status = params.MakeTokenLists(this))
-        return status;
-    const CBetterString name = step.task ? step.task->GetName() : CBetterString("module task");
-    if (short status = params.MakeTempVars(name, this))
-        return status;
+    if (bound) {
+        if (short status = params.MakeTokenLists(this))
+            return status;
+        const CBetterString name = step.task ? step.task->GetName() : CBetterString("module task");
+        if (short status = params.MakeTempVars(name, this))
+            return status;
+    }
     try {
         run();
     } catch (const CException&) {

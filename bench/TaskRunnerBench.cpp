@@ -1,0 +1,130 @@
+// The task runner's own cost. BM_ThousandNoOpTasks: a list of 1,000 tasks that do nothing played by the runner
+// (each task's parameters made and released around its prepare, do and clean-up) against calling the same tasks'
+// do-function directly, alternately in one run; the goal is a ratio within 1.1. BM_ThousandNoOpModuleTasks: the same
+// with numbered tasks of a module, reached by its messages. BM_HeadlessRunOnOneDocument: the built program run as
+// "Quorvex --run-tasks LIST FILE" on one small document with a two-task list, from start to exit; the goal is
+// within 1 s.
+
+#include "Alternating.h"
+
+#include "automation/AutomationRunner.h"
+#include "automation/MAutomatorTask.h"
+#include "files/tests/FilesTestSupport.h"
+#include "files/tests/LiffDocumentTestSupport.h"
+#include "image/CLayer.h"
+#include "support/ProgramStarter.h"
+#include "task-runner/CTaskList.h"
+#include "task-runner/CTaskRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+enum { kTasks = 1000 };
+
+class NoOpTask : public MAutomatorTask {
+public:
+    NoOpTask()
+        : MAutomatorTask(CBetterString("No-op"), 1, 0, 0, 0, CBetterString("bench"), 'BnCh', 'LAYR', CBetterString())
+    {
+    }
+    void DoTask(MAutomatorTaskData*) override { benchmark::ClobberMemory(); }
+};
+
+class QuietRunner : public CTaskRunner {
+protected:
+    void TraceLine(const std::string&) override { }
+};
+
+short NoOpModule(short, void*)
+{
+    benchmark::ClobberMemory();
+    return 0;
+}
+
+void BM_ThousandNoOpTasks(benchmark::State& state)
+{
+    QuietRunner runner;
+    auto* task = new NoOpTask;
+    runner.RegisterTask(task);
+    for (int n = 0; n < kTasks; ++n)
+        runner.AddStep(task);
+    TimeAgainst(
+        state, [&] { benchmark::DoNotOptimize(runner.Run()); },
+        [&] {
+            for (size_t n = 0; n < runner.StepCount(); ++n)
+                runner.StepTask(n)->DoTask(&runner.StepData(n));
+        });
+}
+BENCHMARK(BM_ThousandNoOpTasks)->Unit(benchmark::kMicrosecond);
+
+void BM_ThousandNoOpModuleTasks(benchmark::State& state)
+{
+    QuietRunner runner;
+    for (int n = 0; n < kTasks; ++n)
+        runner.AddModuleStep(NoOpModule, 1, 'BnCh');
+    CTaskRunner::ModuleMessage module = NoOpModule;
+    TimeAgainst(
+        state, [&] { benchmark::DoNotOptimize(runner.Run()); },
+        [&] {
+            for (size_t n = 0; n < runner.StepCount(); ++n) {
+                taskExecuteRec record { nullptr, 0, 1, runner.StepSettings(n), &runner.StepData(n).params, 0 };
+                module(kAutoMsgDoFunction, &record);
+            }
+        });
+}
+BENCHMARK(BM_ThousandNoOpModuleTasks)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessRunOnOneDocument(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("task-runner-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    setenv("HOME", folder.c_str(), 1);
+    {
+        liff_test::Document document(nullptr, liff_test::kWidth, liff_test::kHeight);
+        for (int seed = 1; seed <= 2; ++seed) {
+            auto* layer = new CLayer(document.Manager(), kImageLayer, 8);
+            document.Manager()->AddLayer(layer);
+            liff_test::FillLayer(layer, seed);
+        }
+        liff_test::Save(document, files_test::SpecOf(folder.string(), "stack.liff"));
+    }
+    CTaskList list;
+    CTaskList::Entry remove;
+    remove.signature = 'MTSK';
+    remove.number = 6;
+    CTaskList::Entry invert;
+    invert.module = false;
+    invert.signature = 'QX30';
+    invert.number = 1;
+    list.entries = { remove, invert };
+    std::ofstream((folder / "list.txt").string(), std::ios::binary) << list.Format();
+    const std::string program = std::string(QUORVEX_APP_CONTENTS_DIR) + "/MacOS/Quorvex";
+    const std::vector<std::string> words
+        = { "--run-tasks", (folder / "list.txt").string(), (folder / "stack.liff").string() };
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = quorvex_test::StartProgramQuitBlocked(program, words, (folder / "stderr.txt").string());
+        int status = -1;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the headless run failed");
+            break;
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += took;
+        state.SetIterationTime(took);
+    }
+    state.counters["seconds"] = benchmark::Counter(seconds, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_HeadlessRunOnOneDocument)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
