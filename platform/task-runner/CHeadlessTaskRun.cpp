@@ -142,17 +142,9 @@ void CHeadlessTaskRun::Next()
 
 bool CHeadlessTaskRun::ReadList()
 {
-    std::ifstream file(itsList, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    CTaskList list;
     std::string error;
-    if (!file || !CTaskList::Parse(text.str(), list, error)) {
-        Say("Quorvex: the task list \"" + itsList + "\" cannot be read: " + (file ? error : "no such file"));
-        return false;
-    }
-    if (!itsRunner.SetList(list, CSessionTaskRunner::InstalledModules(), error)) {
-        Say("Quorvex: the task list \"" + itsList + "\" cannot be run: " + error);
+    if (!itsRunner.OpenListFile(itsList, error)) {
+        Say("Quorvex: the task list \"" + itsList + "\" cannot be read: " + error);
         return false;
     }
     if (itsFiles.empty())

@@ -8,6 +8,9 @@
 #include "toolbox/events/Events.h"
 #include "views/CWindow.h"
 
+#include <fstream>
+#include <sstream>
+
 CTaskRunner::ModuleFinder CSessionTaskRunner::InstalledModules()
 {
     return [](OSType signature) -> ModuleMessage {
@@ -16,6 +19,19 @@ CTaskRunner::ModuleFinder CSessionTaskRunner::InstalledModules()
             return {};
         return [plugIn](short message, void* data) { return plugIn->CallPlugIn(message, data); };
     };
+}
+
+bool CSessionTaskRunner::OpenListFile(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "no such file";
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    CTaskList list;
+    return CTaskList::Parse(text.str(), list, error) && SetList(list, InstalledModules(), error);
 }
 
 std::string CSessionTaskRunner::ErrorWords(long error)

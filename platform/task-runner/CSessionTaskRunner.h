@@ -18,10 +18,15 @@ public:
     // Whether the trace also goes to the session log.
     bool logTrace = true;
 
+    // Makes the steps those of the list file; false, with why (the line named), when it cannot be read or names
+    // a task whose plug-in is missing: the steps stay as they were.
+    bool OpenListFile(const std::string& path, std::string& error);
     // What reaches the modules installed in the program.
     static ModuleFinder InstalledModules();
     // The error's text from the program's resources and the plug-ins' ("error N" when there is none).
     static std::string ErrorWords(long error);
+    // A line of the runner's own in the trace (and the session log).
+    void Report(const std::string& line) { TraceLine(line); }
     // "task N (name)": the step (from 0) as a failure names it.
     std::string StepName(size_t n);
 

@@ -2,8 +2,11 @@
 
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugLoader.h"
 #include "shared/entry/PlugInEntry.h"
 #include "task-runner/CHeadlessTaskRun.h"
+#include "task-runner/CTaskRunnerWindow.h"
+#include "toolbox/ui/Menus.h"
 
 CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
 {
@@ -17,6 +20,35 @@ CTaskRunnerModule::CTaskRunnerModule(CPlugIn* plugIn)
 
 CTaskRunnerModule::~CTaskRunnerModule() = default;
 
+void CTaskRunnerModule::MakeMenus()
+{
+    CPlugLoader own(this);
+    Str255 text;
+    GetIndString(text, kMenuTexts, 1);
+    InstallMenuItem(kFileMenu, kMenuItemPosition, text, kOpenWindowCommand);
+}
+
+void CTaskRunnerModule::UpdateMenus()
+{
+    CAutoModule::UpdateMenus();
+    if (!itsHeadless)
+        EnableCommand(kOpenWindowCommand);
+}
+
+void CTaskRunnerModule::DoCommand(long command)
+{
+    if (command != kOpenWindowCommand)
+        return CAutoModule::DoCommand(command);
+    Window().ShowWindow();
+}
+
+CTaskRunnerWindow& CTaskRunnerModule::Window()
+{
+    if (!itsWindow)
+        itsWindow = new CTaskRunnerWindow(*this);
+    return *itsWindow;
+}
+
 void CTaskRunnerModule::AppStartingUp()
 {
     if (CPlugInManager* manager = ApplicationPlugInManager())
@@ -27,6 +59,7 @@ void CTaskRunnerModule::AppStartingUp()
 void CTaskRunnerModule::Close()
 {
     itsHeadless.reset();
+    delete itsWindow;
     itsRunner.ClearSteps();
     CAutoModule::Close();
 }

@@ -78,6 +78,7 @@ const std::vector<Row>& Table()
         { { "Layers", "Volume Slicer…" }, "volume-slicer", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kNoDocument, 0, Expect::kDialog },
         { { "Windows", "Stage Points" }, "xy-stage", Front::kNoDocument, 0, Expect::kRuns },
+        { { "File", "Task Runner…" }, "task-runner", Front::kNoDocument, 0, Expect::kRuns },
 
         { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kStack, 0, Expect::kDialog },
         { { "Acquire", "Time-lapse Capture…" }, "capture-hub", Front::kStack, 0, Expect::kDisabled },

@@ -1,6 +1,7 @@
 // Task lists: the text keeps every byte, Python's zlib agrees with the check sum, a list damaged at any byte is
 // refused, and the runner stores its steps and makes them again (refusing missing plug-ins and wrong settings).
 
+#include "task-runner/CTaskCatalogue.h"
 #include "task-runner/CTaskList.h"
 
 #include "automation/AutomationRunner.h"
@@ -127,6 +128,18 @@ TEST(TaskList, NewerVersionsAndDamagedLinesAreNamed)
         EXPECT_FALSE(CTaskList::Parse(c.text, list, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+TEST(TaskCatalogue, TheRunnersTableOfNumberedTasksIsReadStringByString)
+{
+    CTaskCatalogue::Entry entry;
+    ASSERT_TRUE(CTaskCatalogue::ReadEntry("MTSK 12 21612 Open an Image Document", entry));
+    EXPECT_EQ(entry.signature, OSType('MTSK'));
+    EXPECT_EQ(entry.number, 12);
+    EXPECT_EQ(entry.panel, 21612);
+    EXPECT_EQ(entry.name, "Open an Image Document");
+    for (const char* bad : { "", "MTSK", "MTS 1 0 Name", "MTSK x 0 Name", "MTSK 1 0", "MTSK 1 99999999 Name" })
+        EXPECT_FALSE(CTaskCatalogue::ReadEntry(bad, entry)) << bad;
 }
 
 // A module of two numbered tasks: task 2 keeps a three-byte record and adds its first byte to output 1.

@@ -1,0 +1,453 @@
+#include "task-runner/CTaskRunnerWindow.h"
+
+#include "controls/CBetterScrollPane.h"
+#include "controls/CButton.h"
+#include "controls/CMyStringListBox.h"
+#include "controls/CTable.h"
+#include "documents/CBenchMainDocument.h"
+#include "files/CNavigation.h"
+#include "foundation/ApplicationSignature.h"
+#include "foundation/CArray.h"
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "foundation/MFileSpec.h"
+#include "foundation/ScopeGuard.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CDirectedPluginWindow.h"
+#include "plugin-host/CPlugLoader.h"
+#include "task-runner/CTaskRunnerModule.h"
+#include "toolbox/base/MacErrors.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CWindow.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+enum : short {
+    kMargin = 10,
+    kListWidth = 205,
+    kListHeight = 250,
+    kButtonWidth = 80,
+    kButtonHeight = 20,
+    kButtonGap = 5,
+    kButtonsARow = 5,
+    kTraceHeight = 110,
+    kButtons = 10
+};
+enum : short { kSetupDialogID = 29010, kOKItem = 1, kCancelItem = 2 };
+enum : OSType { kListFileType = 'QXtl' };
+enum : short { kOpenPromptText = 1, kSavePromptText = 2, kNoDocumentText = 3, kRefusedText = 4 };
+
+bool Installed(OSType signature)
+{
+    return ApplicationPlugIn(signature) != nullptr;
+}
+
+// The document of the frontmost image window (the runner's own window is usually in front of it).
+CBenchMainDocument* FrontImageDocument()
+{
+    for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
+        CWindow* window = gDesktop->NthWindow(n);
+        if (auto* document = window ? dynamic_cast<CBenchMainDocument*>(window->GetSupervisor()) : nullptr)
+            return document;
+    }
+    return nullptr;
+}
+
+std::string Text(short index)
+{
+    Str255 text;
+    GetIndString(text, CTaskRunnerWindow::kTexts, index);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+} // namespace
+
+// The rows of a string list: the texts, and the array of pointers to them that the list shows.
+class CTaskRunnerWindow::Rows {
+public:
+    explicit Rows(CMyStringListBox* list)
+        : itsList(list)
+    {
+        list->SetArray(new CArray(sizeof(CBetterString*)), true);
+    }
+    void Set(const std::vector<std::string>& texts)
+    {
+        while (!itsTexts.empty()) {
+            itsList->GetArray()->DeleteItem(long(itsTexts.size()));
+            itsTexts.pop_back();
+        }
+        for (const std::string& text : texts)
+            Append(text);
+    }
+    void Append(const std::string& text)
+    {
+        itsTexts.push_back(std::make_unique<CBetterString>(text.c_str()));
+        CBetterString* row = itsTexts.back().get();
+        itsList->GetArray()->Add(&row);
+    }
+    long Count() const { return long(itsTexts.size()); }
+
+private:
+    CMyStringListBox* itsList;
+    std::vector<std::unique_ptr<CBetterString>> itsTexts;
+};
+
+CTaskRunnerWindow::CTaskRunnerWindow(CTaskRunnerModule& module)
+    : CDirector(gApplication)
+    , itsModule(module)
+    , itsRunner(module.Runner())
+{
+    MakeWindow();
+    itsRunner.SetWatcher([this](const std::string& line) { AddTraceLine(line); });
+}
+
+CTaskRunnerWindow::~CTaskRunnerWindow()
+{
+    if (itsTimer)
+        RemoveEventLoopTimer(itsTimer);
+    itsRunner.SetWatcher(nullptr);
+    itsModule.WindowGone();
+}
+
+void CTaskRunnerWindow::MakeWindow()
+{
+    CPlugLoader own(&itsModule);
+    auto* window = new CDirectedPluginWindow(kWindowID, false, this);
+    itsWindow = window;
+    window->SetPlugIn(itsModule.GetPlugIn());
+    itsTaskList = MakeList(kMargin, kMargin, kListWidth, kListHeight);
+    itsStepList = MakeList(short(2 * kMargin + kListWidth), kMargin, kListWidth, kListHeight);
+    MakeButtons(kMargin, short(2 * kMargin + kListHeight));
+    itsTraceList = MakeList(kMargin, short(2 * kMargin + kListHeight + 2 * (kButtonHeight + kButtonGap) + kMargin),
+        short(2 * kListWidth + kMargin), kTraceHeight);
+    // It opens clear of the palettes.
+    window->PlaceWhenShown();
+    itsTaskRows = std::make_unique<Rows>(itsTaskList);
+    itsStepRows = std::make_unique<Rows>(itsStepList);
+    itsTraceRows = std::make_unique<Rows>(itsTraceList);
+    itsModule.RegisterWindow(window);
+}
+
+CMyStringListBox* CTaskRunnerWindow::MakeList(short left, short top, short width, short height)
+{
+    auto* scroller = new CBetterScrollPane(
+        itsWindow, this, width, height, left, top, sizFIXEDLEFT, sizFIXEDTOP, false, true, false);
+    auto* list = new CMyStringListBox(scroller, this);
+    scroller->InstallPanorama(list);
+    list->SetSelectionFlags(CTable::kSingleCellOnly);
+    list->SetCanBeGopher(true);
+    list->SetDrawActiveBorder(true);
+    DependUpon(list);
+    return list;
+}
+
+void CTaskRunnerWindow::MakeButtons(short left, short top)
+{
+    for (short n = 0; n < kButtons; ++n) {
+        Str255 title;
+        GetIndString(title, kButtonTitles, short(n + 1));
+        const short column = short(n % kButtonsARow);
+        const short row = short(n / kButtonsARow);
+        auto* button = new CButton(kButtonWidth, kButtonHeight, short(left + column * (kButtonWidth + kButtonGap)),
+            short(top + row * (kButtonHeight + kButtonGap)), title, true, pushButProc, itsWindow, this);
+        button->SetClickCmd(kAddCommand + n);
+        itsButtons.push_back(button);
+    }
+}
+
+void CTaskRunnerWindow::ShowWindow()
+{
+    itsCatalogue.Gather(itsRunner, kCatalogue, Installed);
+    ShowTasks();
+    ShowSteps();
+    itsWindow->Select();
+}
+
+void CTaskRunnerWindow::ShowTasks()
+{
+    std::vector<std::string> texts;
+    for (const CTaskCatalogue::Entry& entry : itsCatalogue.Entries())
+        texts.push_back(entry.module + ": " + entry.name);
+    itsTaskRows->Set(texts);
+    UpdateButtons();
+}
+
+void CTaskRunnerWindow::ShowSteps()
+{
+    std::vector<std::string> texts;
+    for (size_t n = 0; n < itsRunner.StepCount(); ++n) {
+        std::string description;
+        try {
+            description = itsRunner.Describe(n);
+        } catch (const CException&) {
+        }
+        const CTaskCatalogue::Entry* entry = itsCatalogue.Find(itsRunner.StepModule(n), itsRunner.StepNumber(n));
+        std::string name = itsRunner.StepTask(n) ? std::string(itsRunner.StepTask(n)->GetName().View())
+            : entry                              ? entry->name
+                                                 : itsRunner.StepName(n);
+        if (!description.empty() && description != name)
+            name += ": " + description;
+        texts.push_back(std::to_string(n + 1) + ". " + name);
+    }
+    itsStepRows->Set(texts);
+    UpdateButtons();
+}
+
+long CTaskRunnerWindow::Selected(CMyStringListBox* list) const
+{
+    Point cell { 0, 0 };
+    if (!list || !(list->IsSelected(cell) || list->GetSelect(true, &cell)))
+        return -1;
+    return cell.v;
+}
+
+void CTaskRunnerWindow::Select(CMyStringListBox* list, long row)
+{
+    if (row < 0)
+        return list->DeselectAll(true);
+    Point cell { SInt16(row), 0 };
+    list->SelectCell(cell, false, true);
+    list->ScrollToSelection();
+}
+
+void CTaskRunnerWindow::UpdateButtons()
+{
+    const bool running = itsRunner.Running();
+    const long step = Selected(itsStepList);
+    const long count = long(itsRunner.StepCount());
+    const bool enabled[kButtons] = { !running && Selected(itsTaskList) >= 0, !running && step >= 0,
+        !running && step > 0, !running && step >= 0 && step + 1 < count, !running && step >= 0, !running && count > 0,
+        !running && count > 0, running, !running, !running && count > 0 };
+    for (size_t n = 0; n < itsButtons.size(); ++n) {
+        if (enabled[n])
+            itsButtons[n]->Enable();
+        else
+            itsButtons[n]->Disable();
+    }
+}
+
+void CTaskRunnerWindow::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    if (reason == kTableSelectionChanged && (provider == itsTaskList || provider == itsStepList)) {
+        UpdateButtons();
+        return;
+    }
+    CDirector::ProviderChanged(provider, reason, info);
+}
+
+void CTaskRunnerWindow::AddTraceLine(const std::string& line)
+{
+    if (!itsTraceRows)
+        return;
+    itsTraceRows->Append(line);
+    Select(itsTraceList, itsTraceRows->Count() - 1);
+}
+
+void CTaskRunnerWindow::AddChosenTask()
+{
+    const long row = Selected(itsTaskList);
+    if (row < 0 || size_t(row) >= itsCatalogue.Entries().size())
+        return;
+    const CTaskCatalogue::Entry& entry = itsCatalogue.Entries()[size_t(row)];
+    if (entry.task) {
+        itsRunner.AddStep(entry.task);
+    } else {
+        CPlugIn* plugIn = ApplicationPlugIn(entry.signature);
+        if (!plugIn)
+            return;
+        itsRunner.AddModuleStep([plugIn](short message, void* data) { return plugIn->CallPlugIn(message, data); },
+            entry.number, entry.signature);
+    }
+    ShowSteps();
+    Select(itsStepList, long(itsRunner.StepCount()) - 1);
+}
+
+void CTaskRunnerWindow::SetUpStep(size_t step)
+{
+    if (MAutomatorTask* task = itsRunner.StepTask(step)) {
+        task->SetupTask(&itsRunner.StepData(step));
+        return ShowSteps();
+    }
+    const CTaskCatalogue::Entry* entry = itsCatalogue.Find(itsRunner.StepModule(step), itsRunner.StepNumber(step));
+    const short panelID = entry ? entry->panel : short(0);
+    CPlugIn* plugIn = ApplicationPlugIn(itsRunner.StepModule(step));
+    if (!panelID || !plugIn)
+        return;
+    DialogRef dialog = nullptr;
+    Handle panel = nullptr;
+    {
+        CPlugLoader own(&itsModule);
+        dialog = GetNewDialog(kSetupDialogID, nullptr, WindowRef(-1));
+    }
+    if (!dialog)
+        return;
+    ScopeGuard dispose([dialog] { DisposeDialog(dialog); });
+    {
+        CPlugLoader module(plugIn);
+        panel = GetResource('DITL', panelID);
+        if (panel)
+            HandToHand(&panel);
+    }
+    if (!panel)
+        return;
+    ScopeGuard disposePanel([panel] { DisposeHandle(panel); });
+    const short firstItem = short(CountDITL(dialog));
+    AppendDITL(dialog, panel, appendDITLBottom);
+    SetDialogDefaultItem(dialog, kOKItem);
+    ::ShowWindow(GetDialogWindow(dialog));
+    itsRunner.SendSetup(step, kAutoMsgEnterSetupPanel, dialog, firstItem);
+    DialogItemIndex item = 0;
+    while (item != kOKItem && item != kCancelItem) {
+        ModalDialog(nullptr, &item);
+        if (item > firstItem)
+            itsRunner.SendSetup(step, kAutoMsgClickSetupPanel, dialog, firstItem, short(item - firstItem));
+    }
+    if (item == kOKItem)
+        itsRunner.SendSetup(step, kAutoMsgAcceptSetupPanel, dialog, firstItem);
+    itsRunner.SendSetup(step, kAutoMsgExitSetupPanel, dialog, firstItem);
+    ShowSteps();
+}
+
+void CTaskRunnerWindow::StartRun(bool whole)
+{
+    CBenchMainDocument* document = FrontImageDocument();
+    itsRunner.SetTarget(document);
+    if (!document)
+        AddTraceLine(Text(kNoDocumentText));
+    itsWholeRun = whole;
+    if (itsRunner.Running() && !whole) {
+        RunOneStep();
+        return;
+    }
+    itsRunner.BeginRun();
+    if (!whole) {
+        RunOneStep();
+        return;
+    }
+    if (!itsTimer)
+        InstallEventLoopTimer(GetMainEventLoop(), 0, 0, NewEventLoopTimerUPP(Fire), this, &itsTimer);
+    else
+        SetEventLoopTimerNextFireTime(itsTimer, 0);
+    UpdateButtons();
+}
+
+void CTaskRunnerWindow::Fire(EventLoopTimerRef, void* window)
+{
+    auto* runner = static_cast<CTaskRunnerWindow*>(window);
+    if (CheckEventQueueForUserCancel())
+        runner->itsRunner.Stop();
+    runner->RunOneStep();
+    if (runner->itsRunner.Running() && runner->itsWholeRun)
+        SetEventLoopTimerNextFireTime(runner->itsTimer, 0);
+}
+
+void CTaskRunnerWindow::RunOneStep()
+{
+    const size_t step = itsRunner.NextStep();
+    itsRunner.RunNextStep();
+    Select(itsStepList, long(step));
+    if (const long status = itsRunner.LastStatus()) {
+        itsRunner.Report(itsRunner.StepName(itsRunner.LastStep()) + " failed: "
+            + (status == userCanceledErr ? std::string("stopped") : CSessionTaskRunner::ErrorWords(status)));
+    }
+    if (!itsRunner.Running())
+        EndRun();
+    UpdateButtons();
+}
+
+void CTaskRunnerWindow::EndRun()
+{
+    itsWholeRun = false;
+}
+
+bool CTaskRunnerWindow::OpenList(const std::string& path)
+{
+    std::string error;
+    if (!itsRunner.OpenListFile(path, error)) {
+        itsRunner.Report(Text(kRefusedText) + " " + path + ": " + error);
+        return false;
+    }
+    ShowSteps();
+    return true;
+}
+
+bool CTaskRunnerWindow::SaveList(const std::string& path)
+{
+    const std::string text = itsRunner.List().Format();
+    const size_t slash = path.rfind('/');
+    FSRef parent;
+    if (slash == std::string::npos
+        || FSPathMakeRef(reinterpret_cast<const UInt8*>(path.substr(0, slash).c_str()), &parent, nullptr) != noErr) {
+        itsRunner.Report(path + ": " + CSessionTaskRunner::ErrorWords(dirNFErr));
+        return false;
+    }
+    try {
+        MFileSpec file(MFileSpec(parent), CBetterString(path.substr(slash + 1).c_str()));
+        file.ReplaceFile(text.data(), text.size(), kApplicationSignature, kListFileType);
+    } catch (const CException&) {
+        itsRunner.Report(path + ": " + CSessionTaskRunner::ErrorWords(gLastError));
+        return false;
+    }
+    return true;
+}
+
+void CTaskRunnerWindow::DoCommand(long command)
+{
+    const long step = Selected(itsStepList);
+    switch (command) {
+    case kAddCommand:
+        return AddChosenTask();
+    case kRemoveCommand:
+        if (step >= 0) {
+            itsRunner.RemoveStep(size_t(step));
+            ShowSteps();
+        }
+        return;
+    case kUpCommand:
+    case kDownCommand:
+        if (step >= 0) {
+            const long to = command == kUpCommand ? step - 1 : step + 1;
+            if (to < 0 || to >= long(itsRunner.StepCount()))
+                return;
+            itsRunner.MoveStep(size_t(step), size_t(to));
+            ShowSteps();
+            Select(itsStepList, to);
+        }
+        return;
+    case kSetUpCommand:
+        if (step >= 0)
+            SetUpStep(size_t(step));
+        return;
+    case kStepCommand:
+    case kRunCommand:
+        return StartRun(command == kRunCommand);
+    case kStopCommand:
+        itsRunner.Stop();
+        return;
+    case kOpenCommand: {
+        CNavigation navigation;
+        MFileSpec file;
+        unsigned long type = 0;
+        if (navigation.PickSingleFileToOpen(file, &type))
+            OpenList(file.GetPathName());
+        return;
+    }
+    case kSaveCommand: {
+        CNavigation navigation;
+        MFileSpec file;
+        if (navigation.PickSingleFileForSave(file, kListFileType))
+            SaveList(file.GetIntendedPathName());
+        return;
+    }
+    default:
+        CDirector::DoCommand(command);
+    }
+}
