@@ -189,3 +189,14 @@ resource 'DITL' (23300) {
         {390, 14, 410, 170}, button { enabled, "Render This Frame#23334" }; // 62
     }
 };
+
+// The texts of the module's own failures.
+resource 'Estr' (23300, purgeable) {
+    pstring "No layer is selected to project: select the layers of the stack first."
+};
+resource 'Estr' (23301, purgeable) {
+    pstring "The projection's slice spacing or a colour window is out of range, or a layer's depth cannot be projected."
+};
+resource 'Estr' (23302, purgeable) {
+    pstring "The projection has no document to work on."
+};

@@ -181,4 +181,32 @@ TEST_F(TaskRun, TheVolumeSlicersTaskWithoutASavedSettingSaysSo)
     EXPECT_EQ(FileText(files[0]), before[0]);
 }
 
+// The stack projector's task renders the selected layers headless; with none selected it fails the file, saying why.
+TEST_F(TaskRun, TheProjectionTaskRendersTheSelectedLayersAndWithoutOneSaysWhy)
+{
+    CTaskList::Entry project;
+    project.signature = '3DPJ';
+    project.number = 1;
+    project.settings = std::string(18, '\0');
+    CTaskList::Entry selectAll;
+    selectAll.signature = 'MTSX';
+    selectAll.number = 52;
+    CTaskList list;
+    list.entries = { selectAll, project };
+    const std::string path = folder + "/project.txt";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    ProgramRun run = RunTasks(Words(path, { files[0] }));
+    EXPECT_EQ(run.status, 0) << run.trace;
+    EXPECT_NE(run.trace.find("  task 2 ("), std::string::npos) << run.trace;
+    EXPECT_EQ(run.trace.find("failed"), std::string::npos) << run.trace;
+
+    list.entries = { project };
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << list.Format();
+    run = RunTasks(Words(path, { files[0] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("failed on \"" + files[0] + "\": No layer is selected to project"), std::string::npos)
+        << run.trace;
+    EXPECT_EQ(FileText(files[0]), before[0]);
+}
+
 } // namespace
