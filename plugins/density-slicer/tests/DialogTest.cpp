@@ -19,6 +19,7 @@
 #include "support/NumpyScript.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,27 @@ TEST_F(DialogTest, SlicingTheCurrentLayerMakesAMarkerLayerInTheTint)
     for (size_t n = 0; n < values.size(); ++n)
         ASSERT_EQ(bits[n], values[n] >= 1000 && values[n] <= 2000) << n;
     EXPECT_TRUE(document->document->GetChanged());
+}
+
+TEST_F(DialogTest, SelectedLayersOfAnotherDepthAreSkippedAndToldOfOnce)
+{
+    AddLayer<UInt16>("ten", 128 + 10, Ramp<UInt16>(5, 1023), true);
+    AddLayer<UInt16>("second", 128 + 12, Ramp<UInt16>(50, 4095), true);
+    AddLayer<UInt16>("first", 128 + 12, Ramp<UInt16>(100, 4095), true);
+    Open();
+    EXPECT_EQ(dialog->GetControlValue(kCurrentLayerItem), 0);
+    EXPECT_EQ(dialog->GetControlValue(kSelectedLayersItem), 1);
+    Type(kFirstMinItem, 1000);
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    dialog->DoSlice();
+    EXPECT_EQ(toolbox::LastAlert().alertID, kBase + 1);
+    EXPECT_EQ(LayerNames(), (std::vector<std::string> { "ten", "second", "first", "second slice", "first slice" }));
+    EXPECT_EQ(FindLayer("ten slice"), nullptr);
+    const std::vector<UInt16> values = Ramp<UInt16>(50, 4095);
+    const std::vector<UInt8> bits = MaskOf(FindLayer("second slice"));
+    for (size_t n = 0; n < values.size(); ++n)
+        ASSERT_EQ(bits[n], values[n] >= 1000) << n;
 }
 
 TEST_F(DialogTest, ASliceThatFailsTakesItsLayerAwayAgain)

@@ -11,7 +11,10 @@
 #include "foundation/CVariable.h"
 #include "image/CImageSelection.h"
 #include "support/AutomationTestRunner.h"
+#include "support/CompiledResources.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/DialogUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,64 @@ TEST_F(TasksTest, TheDescriptionTellsTheModeAndTheRanges)
     EXPECT_EQ(runner.Describe(1),
         "Slice the selected layers of the target window using the following HSI values: Hue = \"1\" to \"2\": "
         "Saturation = \"3\" to \"4\": Intensity = \"5\" to \"6\".");
+}
+
+// The set-up panel inside a dialog of the tests' own whose first item is the panel's base: the mode's radio
+// buttons and labels, the source's buttons, and the record they leave.
+TEST_F(TasksTest, TheSetUpPanelShowsAndKeepsTheModeAndTheSource)
+{
+    std::string items;
+    for (int item = 1; item <= 19; ++item) {
+        const int top = 10 + 18 * item;
+        const bool radio = item == 2 || item == 3 || item == 19 || item == 20;
+        items += "{" + std::to_string(top) + ", 10, " + std::to_string(top + 16) + ", 200}, "
+            + (radio ? "radioButton { enabled, \"b\" };\n" : "staticText { disabled, \"\" };\n");
+    }
+    const std::string panel = "resource 'DLOG' (720) { {0, 0, 400, 300}, movableDBoxProc, invisible, noGoAway, 0, 720, "
+                              "\"Slice\", noAutoCenter };\nresource 'DITL' (720) { {\n"
+        + items + "{380, 10, 396, 200}, staticText { disabled, \"\" };\n} };\n";
+    const ResFileRefNum file
+        = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("slice-panel"), "slice-panel", panel);
+    ASSERT_NE(file, 0);
+    DialogRef dialog = GetNewDialog(720, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    UseResFile(resources);
+    taskSetupRec setup {};
+    setup.header[0] = CDensitySlice::kSliceLayerTask;
+    setup.dialog = dialog;
+    setup.firstItem = 1; // the panel's items are 2 to 20
+    module->AutoSetupDefaultState(&setup);
+    ASSERT_EQ(GetHandleSize(setup.settings), CDensitySlice::kTaskDataSize);
+    const auto value = [&](short item) { return GetItemValue(dialog, short(setup.firstItem + item)); };
+    const auto text = [&](short item) {
+        CBetterString shown;
+        BetterGetIText(dialog, short(setup.firstItem + item), shown);
+        return std::string(shown.View());
+    };
+    module->AutoEnterSetupPanel(&setup);
+    EXPECT_EQ(value(1), 1);
+    EXPECT_EQ(value(18), 1);
+    EXPECT_EQ(text(3), "Red:");
+    setup.itemHit = short(setup.firstItem + 2);
+    module->AutoClickSetupPanel(&setup);
+    setup.itemHit = short(setup.firstItem + 19);
+    module->AutoClickSetupPanel(&setup);
+    EXPECT_EQ(value(1), 0);
+    EXPECT_EQ(value(2), 1);
+    EXPECT_EQ(value(19), 1);
+    EXPECT_EQ(text(5), "Intensity:");
+    module->AutoAcceptSetupPanel(&setup);
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(*setup.settings);
+    EXPECT_EQ(std::vector<UInt8>(bytes, bytes + 10), (std::vector<UInt8> { 0, 1, 1, 0, 0, 0, 0, 0, 0, 0 }));
+    // Entering again shows what the record holds.
+    SetItemValue(dialog, short(setup.firstItem + 18), 1);
+    module->AutoEnterSetupPanel(&setup);
+    EXPECT_EQ(value(2), 1);
+    EXPECT_EQ(value(18), 0);
+    EXPECT_EQ(value(19), 1);
+    DisposeHandle(setup.settings);
+    DisposeDialog(dialog);
+    CloseResFile(file);
 }
 
 } // namespace
