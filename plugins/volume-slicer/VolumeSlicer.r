@@ -73,6 +73,20 @@ resource 'clut' (22032, "Blank colours", purgeable) {
     }
 };
 
+// The slicing task's set-up panel: the saved settings set it slices with.
+resource 'MENU' (22051, "Settings sets") {
+    22051, textMenuProc, allEnabled, enabled, "",
+    {
+    }
+};
+resource 'CNTL' (22101) { {0, 0, 20, 220}, 1, visible, 0, 22051, popupMenuProc, 0, "" };
+resource 'DITL' (22101, "Slice with a saved setting") {
+    {
+        {30, 10, 50, 230}, control { enabled, 22101 }; // 1: the settings set
+        {10, 10, 26, 300}, staticText { disabled, "Slice with the saved setting:" }; // 2
+    }
+};
+
 resource 'MENU' (22021, "Layers") {
     22021, textMenuProc, allEnabled, enabled, "",
     {

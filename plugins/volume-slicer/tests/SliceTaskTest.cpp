@@ -6,7 +6,6 @@
 
 #include "CVolumeSlicerSettings.h"
 
-#include "controls/CSettingSaver.h"
 #include "documents/CBenchMainDocument.h"
 #include "support/AutomationTestRunner.h"
 #include "toolbox/base/BigEndian.h"
@@ -44,17 +43,6 @@ protected:
         s.ratio = 1;
         s.addToThisDocument = intoThisDocument;
         return s;
-    }
-    static void StoreSet(const char* name, const CVolumeSlicerSettings& settings)
-    {
-        CSettingSaver sets('RCUT');
-        Str255 title;
-        CBetterString(name).GetPStr(title);
-        const long position = sets.AddNameOfPos(title);
-        Handle data = NewHandle(0);
-        settings.WriteStream(data);
-        ASSERT_TRUE(sets.WriteData(position, data));
-        sets.CommitDir();
     }
     void Choose(UInt32 position) { toolbox::StoreBE32(reinterpret_cast<UInt8*>(*runner.StepSettings(0)), position); }
     bool Traced(const std::string& start) const

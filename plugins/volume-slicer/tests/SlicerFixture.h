@@ -8,7 +8,9 @@
 #include "CVolumeSlicer.h"
 #include "CVolumeSlicerControlPane.h"
 #include "CVolumeSlicerDlg.h"
+#include "CVolumeSlicerSettings.h"
 
+#include "controls/CSettingSaver.h"
 #include "controls/CValidatedText.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
@@ -19,6 +21,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "support/CompiledResources.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Windows.h"
 
@@ -116,6 +119,19 @@ protected:
     {
         for (int k = 0; k < n; ++k)
             AddLayer(k);
+    }
+
+    // A settings set of that name after the others.
+    static void StoreSet(const char* name, const CVolumeSlicerSettings& settings)
+    {
+        CSettingSaver sets('RCUT');
+        Str255 title;
+        CBetterString(name).GetPStr(title);
+        const long position = sets.AddNameOfPos(title);
+        Handle data = NewHandle(0);
+        settings.WriteStream(data);
+        ASSERT_TRUE(sets.WriteData(position, data));
+        sets.CommitDir();
     }
 
     CVolumeSlicerDlg& Open()
