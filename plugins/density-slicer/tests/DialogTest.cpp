@@ -326,10 +326,13 @@ TEST_F(DialogTest, ThePreferencesKeepTheSettingsFromOneUseToTheNext)
     Open();
     ChooseMode(2);
     Type(kSecondMinItem, 3);
+    // The stored record is the settings file's.
+    const std::vector<UInt8> expected = dialog->SettingsBytes();
     dialog.reset(); // as after cancel
     Handle record = GetPrefResource('DSpp', kBase, 0);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(GetHandleSize(record), 33);
+    ASSERT_EQ(GetHandleSize(record), 33);
+    EXPECT_EQ(std::vector<UInt8>(reinterpret_cast<UInt8*>(*record), reinterpret_cast<UInt8*>(*record) + 33), expected);
     DisposeHandle(record);
     Open();
     EXPECT_EQ(Slicer().GetMode(), 1);

@@ -92,4 +92,26 @@ TEST_F(PreviewTest, InsideTheRangesTheTintBlendsOrCovers)
     EXPECT_EQ(At(opaque, 128, 2).b, 255);
 }
 
+// A deep image's scaled copy keeps its values: the preview slices them, not the 8-bit display.
+TEST_F(PreviewTest, ADeepLayersPreviewSlicesItsValues)
+{
+    std::vector<UInt16> values;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            values.push_back(UInt16(x < width / 2 ? 1000 : 3000));
+    AddLayer<UInt16>("deep halves", 128 + 12, values);
+    dialog = std::make_unique<CDensitySliceDlg>(kBase, document->document.get(), document->document.get());
+    dialog->GetWindow()->Select();
+    dialog->SetControlValue(kOverlayItem, 0);
+    dialog->DoCommand(kBase + kOverlayCommand);
+    const RGBColor red { 0xFFFF, 0, 0 };
+    dialog->GetSlicer()->SetTint(&red);
+    dialog->GetSlicer()->SetRedRange(900, 1100);
+    const quorvex_test::Picture shown = Draw("deep");
+    const Shown left = At(shown, 64, 128), right = At(shown, 192, 128);
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(left.g, 0);
+    EXPECT_EQ(right.r, right.g) << "a grey, not tinted";
+}
+
 } // namespace
