@@ -122,6 +122,44 @@ TEST_F(SlicerDialogTest, OKMakesOneLayerPerSliceInANewDocumentOfTheLineByTheStre
     }
 }
 
+TEST_F(SlicerDialogTest, ADeepStackMakesDeepSlicesOfItsOwnValues)
+{
+    AddStack(3, true);
+    Open();
+    Line(30, 4);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 2);
+    SetField(kSpacingRatioItem, 1);
+    dialog->DoSlice();
+    CBenchMainDocument* made = dialog->GetNewDocument();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetLayerManager()->CountLayers(), 2);
+    CLayer* layer = made->GetLayerManager()->GetNthLayer(1);
+    EXPECT_TRUE(layer->IsDeepGreyscaleLayer());
+    CLayerLocker lock(layer, false);
+    const std::vector<UInt16> values = imageops_test::ValuesOf<UInt16>(*layer->GetImage());
+    ASSERT_EQ(values.size(), 240u * 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(values[std::size_t(k) * 240], 255) << "the blank grey, written as it is";
+        for (int i = 1; i < 240; ++i)
+            ASSERT_EQ(values[std::size_t(k) * 240 + std::size_t(i)], Value(k, 240 - i)) << k << " " << i;
+    }
+}
+
+TEST_F(SlicerDialogTest, LayersOfMixedTypesMakeColourSlices)
+{
+    AddLayer(0);
+    AddLayer(1, true);
+    Open();
+    EXPECT_TRUE(dialog->HasMixedTypes());
+    Line(30, 0);
+    dialog->DoSlice();
+    CBenchMainDocument* made = dialog->GetNewDocument();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetLayerManager()->CountLayers(), 1);
+    EXPECT_EQ(made->GetLayerManager()->GetNthLayer(1)->GetLayerDepth(), 32);
+}
+
 TEST_F(SlicerDialogTest, SlicesIntoTheDocumentAreCentredOnIt)
 {
     AddStack(4);

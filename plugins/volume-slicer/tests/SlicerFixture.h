@@ -100,27 +100,29 @@ protected:
     // Pixel (x, y) of layer k.
     static UInt8 Value(int k, int x) { return UInt8((k * 16 + x) % 256); }
 
-    // A selected 8-bit grey layer below the others.
-    CLayer* AddLayer(int k)
+    // A selected 8-bit grey layer (or 12-bit deep grey one) below the others.
+    CLayer* AddLayer(int k, bool deep = false)
     {
-        auto* layer = new CLayer(Manager(), kImageLayer, short(8 | 0x80));
+        auto* layer = new CLayer(Manager(), kImageLayer, short(deep ? 12 | 0x80 : 8 | 0x80));
         Manager()->AddLayer(layer);
         layer->SetLayerName(CBetterString(("z" + std::to_string(k + 1)).c_str()));
         layer->Select();
-        std::vector<UInt8> values;
+        std::vector<UInt16> values;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 values.push_back(Value(k, x));
         CLayerLocker lock(layer, true);
-        imageops_test::SetValues(*layer->GetImage(), values);
+        if (deep)
+            imageops_test::SetValues(*layer->GetImage(), values);
+        else
+            imageops_test::SetValues(*layer->GetImage(), std::vector<UInt8>(values.begin(), values.end()));
         return layer;
     }
-    void AddStack(int n)
+    void AddStack(int n, bool deep = false)
     {
         for (int k = 0; k < n; ++k)
-            AddLayer(k);
+            AddLayer(k, deep);
     }
-
     // A settings set of that name after the others.
     static void StoreSet(const char* name, const CVolumeSlicerSettings& settings)
     {
