@@ -135,6 +135,21 @@ TEST_F(TasksTest, TheSelectedLayersTaskSlicesSelectedUnlockedImageLayers)
     EXPECT_EQ(UserData(FindLayer("first slice"), "MaxRedDensitySliced"), 255);
 }
 
+TEST_F(TasksTest, ABinaryCurrentLayerIsToldOfAndLeftAlone)
+{
+    AddLayer<UInt8>("grey", 8, Ramp<UInt8>(1, 255));
+    CLayer* marker = Manager()->AddNewLayer(2, 1, reinterpret_cast<ConstStr255Param>("\x06marker"), true);
+    ASSERT_NE(marker, nullptr);
+    Manager()->SelectLayer(marker);
+    Step(CDensitySlice::kSliceLayerTask, { "0", "255", "0", "255", "0", "255" });
+    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(std::count_if(runner.trace.begin(), runner.trace.end(),
+                  [](const std::string& line) { return line.rfind("error: ", 0) == 0; }),
+        1)
+        << ::testing::PrintToString(runner.trace);
+    EXPECT_EQ(LayerNames(), (std::vector<std::string> { "grey", "marker" }));
+}
+
 TEST_F(TasksTest, ATaskThatFailsHalfWayTakesItsLayerAwayAgain)
 {
     AddLayer<UInt16>("thousands", 16, std::vector<UInt16>(size_t(width) * height, 0x7C00));
