@@ -18,13 +18,17 @@
 #include "task-runner/CTaskRunnerModule.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -59,6 +63,37 @@ CBenchMainDocument* FrontImageDocument()
             return document;
     }
     return nullptr;
+}
+
+// The dialog's window grows to hold every item, the panel's appended ones too.
+void FitDialogToItems(DialogRef dialog)
+{
+    Rect bounds;
+    GetPortBounds(GetDialogPort(dialog), &bounds);
+    short right = bounds.right;
+    short bottom = bounds.bottom;
+    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        Rect box;
+        GetDialogItem(dialog, item, &type, &handle, &box);
+        right = std::max(right, short(box.right + kMargin));
+        bottom = std::max(bottom, short(box.bottom + kMargin));
+    }
+    SizeWindow(GetDialogWindow(dialog), short(right - bounds.left), short(bottom - bounds.top), true);
+}
+
+// A click in a check box of a panel turns it over, as the Dialog Manager leaves to the dialog's owner.
+void ToggleCheckBox(DialogRef dialog, DialogItemIndex item)
+{
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    Rect box;
+    GetDialogItem(dialog, item, &type, &handle, &box);
+    if ((type & ~itemDisable) == ctrlItem + chkCtrl && handle) {
+        auto control = reinterpret_cast<ControlRef>(handle);
+        SetControlValue(control, GetControlValue(control) ? 0 : 1);
+    }
 }
 
 std::string Text(short index)
@@ -223,9 +258,11 @@ void CTaskRunnerWindow::UpdateButtons()
     const bool running = itsRunner.Running();
     const long step = Selected(itsStepList);
     const long count = long(itsRunner.StepCount());
+    // A run taken step by step goes on with Step or Run; the list stays as it is while a run is under way.
+    const bool playable = !itsWholeRun && count > 0;
     const bool enabled[kButtons] = { !running && Selected(itsTaskList) >= 0, !running && step >= 0,
-        !running && step > 0, !running && step >= 0 && step + 1 < count, !running && step >= 0, !running && count > 0,
-        !running && count > 0, running, !running, !running && count > 0 };
+        !running && step > 0, !running && step >= 0 && step + 1 < count, !running && step >= 0, playable, playable,
+        running, !running, !running && count > 0 };
     for (size_t n = 0; n < itsButtons.size(); ++n) {
         if (enabled[n])
             itsButtons[n]->Enable();
@@ -301,14 +338,17 @@ void CTaskRunnerWindow::SetUpStep(size_t step)
     ScopeGuard disposePanel([panel] { DisposeHandle(panel); });
     const short firstItem = short(CountDITL(dialog));
     AppendDITL(dialog, panel, appendDITLBottom);
+    FitDialogToItems(dialog);
     SetDialogDefaultItem(dialog, kOKItem);
     ::ShowWindow(GetDialogWindow(dialog));
     itsRunner.SendSetup(step, kAutoMsgEnterSetupPanel, dialog, firstItem);
     DialogItemIndex item = 0;
     while (item != kOKItem && item != kCancelItem) {
         ModalDialog(nullptr, &item);
-        if (item > firstItem)
-            itsRunner.SendSetup(step, kAutoMsgClickSetupPanel, dialog, firstItem, short(item - firstItem));
+        if (item <= firstItem)
+            continue;
+        ToggleCheckBox(dialog, item);
+        itsRunner.SendSetup(step, kAutoMsgClickSetupPanel, dialog, firstItem, short(item - firstItem));
     }
     if (item == kOKItem)
         itsRunner.SendSetup(step, kAutoMsgAcceptSetupPanel, dialog, firstItem);
@@ -318,20 +358,16 @@ void CTaskRunnerWindow::SetUpStep(size_t step)
 
 void CTaskRunnerWindow::StartRun(bool whole)
 {
-    CBenchMainDocument* document = FrontImageDocument();
-    itsRunner.SetTarget(document);
-    if (!document)
-        AddTraceLine(Text(kNoDocumentText));
+    if (!itsRunner.Running()) {
+        CBenchMainDocument* document = FrontImageDocument();
+        itsRunner.SetTarget(document);
+        if (!document)
+            AddTraceLine(Text(kNoDocumentText));
+        itsRunner.BeginRun();
+    }
     itsWholeRun = whole;
-    if (itsRunner.Running() && !whole) {
-        RunOneStep();
-        return;
-    }
-    itsRunner.BeginRun();
-    if (!whole) {
-        RunOneStep();
-        return;
-    }
+    if (!whole)
+        return RunOneStep();
     if (!itsTimer)
         InstallEventLoopTimer(GetMainEventLoop(), 0, 0, NewEventLoopTimerUPP(Fire), this, &itsTimer);
     else
@@ -355,8 +391,9 @@ void CTaskRunnerWindow::RunOneStep()
     itsRunner.RunNextStep();
     Select(itsStepList, long(step));
     if (const long status = itsRunner.LastStatus()) {
-        itsRunner.Report(itsRunner.StepName(itsRunner.LastStep()) + " failed: "
-            + (status == userCanceledErr ? std::string("stopped") : CSessionTaskRunner::ErrorWords(status)));
+        const std::string name = itsRunner.StepName(itsRunner.LastStep());
+        itsRunner.Report(status == userCanceledErr ? name + " did not run: the run was stopped"
+                                                   : name + " failed: " + CSessionTaskRunner::ErrorWords(status));
     }
     if (!itsRunner.Running())
         EndRun();
@@ -431,6 +468,9 @@ void CTaskRunnerWindow::DoCommand(long command)
         return StartRun(command == kRunCommand);
     case kStopCommand:
         itsRunner.Stop();
+        // A run taken step by step ends at once; a whole run before its next task.
+        if (!itsWholeRun && itsRunner.Running())
+            RunOneStep();
         return;
     case kOpenCommand: {
         CNavigation navigation;
