@@ -77,4 +77,5 @@ resource 'STR#' (29001, "Module tasks", purgeable) {
     "VMGR 7 0 Switch to Live Video";
     "nxys 11720 0 Move the Stage";
     "nxys 11721 0 Get the Stage Position";
+    "3DPJ 1 23351 3-D Projection of the Selected Layers";
 };

@@ -200,3 +200,16 @@ resource 'Estr' (23301, purgeable) {
 resource 'Estr' (23302, purgeable) {
     pstring "The projection has no document to work on."
 };
+
+// The task's set-up panel in the task runner: depth cueing, stereo and fill gaps are its items 5, 6 and 7.
+resource 'DITL' (23351, "Projection task") {
+    {
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 1
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 2
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 3
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 4
+        {10, 10, 26, 250}, checkBox { enabled, "Depth cueing" }; // 5
+        {30, 10, 46, 250}, checkBox { enabled, "Stereo (red/cyan)" }; // 6
+        {50, 10, 66, 250}, checkBox { enabled, "Fill gaps" }; // 7
+    }
+};

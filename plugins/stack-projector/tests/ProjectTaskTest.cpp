@@ -15,6 +15,8 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Controls.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include "shared/entry/tests/PlugInTestSupport.h"
 
@@ -215,6 +217,38 @@ TEST_F(ProjectTaskTest, TheDescriptionNamesEveryParameterAndTheFlags)
     EXPECT_EQ(runner.Describe(0), head + ". \"Depth cueing\" is selected. \"Fill gaps\" is selected.");
     SetFlags(false, false, true);
     EXPECT_EQ(runner.Describe(0), head + ". \"Stereo\" is selected.");
+}
+
+// The runner's set-up panel: its check boxes turn over when clicked, and OK keeps them in the task data.
+TEST_F(ProjectTaskTest, ThePanelsCheckBoxesTurnOverAndAreKept)
+{
+    Rect bounds = { 40, 40, 200, 360 };
+    Str255 title = { 0 };
+    Handle items = Get1Resource('DITL', 23351);
+    ASSERT_NE(items, nullptr);
+    DialogRef dialog = NewColorDialog(nullptr, &bounds, title, true, movableDBoxProc, WindowPtr(-1), false, 0, items);
+    ASSERT_NE(dialog, nullptr);
+    taskSetupRec setup {};
+    setup.header[0] = 1;
+    setup.dialog = dialog;
+    module->AutoSetupDefaultState(&setup);
+    module->AutoEnterSetupPanel(&setup);
+    auto value = [&](short item) {
+        ControlRef box = nullptr;
+        return GetDialogItemAsControl(dialog, item, &box) == noErr ? GetControlValue(box) : -1;
+    };
+    EXPECT_EQ(std::vector<int>({ value(5), value(6), value(7) }), std::vector<int>({ 0, 0, 0 }));
+    for (short hit : { 5, 7, 7, 7, 1 }) {
+        setup.itemHit = hit;
+        module->AutoClickSetupPanel(&setup);
+    }
+    EXPECT_EQ(std::vector<int>({ value(5), value(6), value(7) }), std::vector<int>({ 1, 0, 1 }));
+    module->AutoAcceptSetupPanel(&setup);
+    EXPECT_EQ((*setup.settings)[2], 1) << "depth cueing";
+    EXPECT_EQ((*setup.settings)[3], 1) << "fill gaps";
+    EXPECT_EQ((*setup.settings)[4], 0) << "stereo";
+    DisposeHandle(setup.settings);
+    DisposeDialog(dialog);
 }
 
 } // namespace
