@@ -40,13 +40,10 @@ Boolean CBetterObjectFinder::FindObject(CRegion* region)
     FailIfNull(region);
     Rect edges;
     source->GetSize(&edges);
-    RgnHandle object = scan->Next((flags & kSkipEdgeObjects) != 0, edges);
-    if (!object) {
+    if (!scan->Next(*region, (flags & kSkipEdgeObjects) != 0, edges)) {
         SetEmptyRgn(*region);
         return false;
     }
-    *region = object;
-    DisposeRgn(object);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "image/CGWorld.h"
 #include "imageops/ImagePixels.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/RegionBuilder.h"
 #include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ ObjectScan::~ObjectScan() = default;
 
 bool ObjectScan::IsClear(long x, long y) const
 {
-    const UInt8* bits = RowOf<UInt8>(*bitmap, y);
+    const UInt8* bits = bitsBase + y * rowBytes;
     return (bits[x >> 3] & (0x80 >> (x & 7))) == 0;
 }
 
@@ -126,14 +127,10 @@ RgnHandle ObjectScan::FillFrom(CGWorld& source, long x, long y)
     return region.Release();
 }
 
-RgnHandle ObjectScan::FillObject(long x, long y)
+void ObjectScan::FillObject(long x, long y, RgnHandle region)
 {
-    struct Run {
-        long v, left, right; // right is one past the run
-    };
-    std::vector<Run> runs;
-    std::vector<std::pair<long, long>> seeds { { x, y } };
-    long top = y, bottom = y + 1, left = x, right = x + 1;
+    runs.clear();
+    seeds.assign(1, { x, y });
     while (!seeds.empty()) {
         const auto [h, v] = seeds.back();
         seeds.pop_back();
@@ -144,14 +141,10 @@ RgnHandle ObjectScan::FillObject(long x, long y)
             --start;
         while (end < width && IsClear(end, v))
             ++end;
-        UInt8* bits = RowOf<UInt8>(*bitmap, v);
+        UInt8* bits = bitsBase + v * rowBytes;
         for (long n = start; n < end; ++n)
             bits[n >> 3] |= UInt8(0x80 >> (n & 7));
         runs.push_back({ v, start, end });
-        top = std::min(top, v);
-        bottom = std::max(bottom, v + 1);
-        left = std::min(left, start);
-        right = std::max(right, end);
         for (long next : { v - 1, v + 1 }) {
             if (next < 0 || next >= height)
                 continue;
@@ -160,28 +153,31 @@ RgnHandle ObjectScan::FillObject(long x, long y)
                     seeds.emplace_back(n, next);
         }
     }
-    // The runs as a bitmap of the object's box, in the image's coordinates.
-    const short rowBytes = short((right - left + 15) / 16 * 2);
-    std::vector<UInt8> boxBits(size_t(rowBytes) * size_t(bottom - top), 0);
-    for (const Run& run : runs) {
-        UInt8* bits = boxBits.data() + (run.v - top) * rowBytes;
-        for (long n = run.left - left; n < run.right - left; ++n)
-            bits[n >> 3] |= UInt8(0x80 >> (n & 7));
+    // The runs row by row, in the image's coordinates.
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.v < b.v; });
+    toolbox::RegionBuilder builder;
+    for (size_t n = 0; n < runs.size(); ++n) {
+        if (n == 0 || runs[n].v != runs[n - 1].v)
+            builder.StartRow(int(bounds.top + runs[n].v));
+        builder.AddSpan(int(bounds.left + runs[n].left), int(bounds.left + runs[n].right));
     }
-    const Rect box { short(bounds.top + top), short(bounds.left + left), short(bounds.top + bottom),
-        short(bounds.left + right) };
-    BitMap map { reinterpret_cast<Ptr>(boxBits.data()), rowBytes, box };
-    RegionOwner region { NewRgn() };
-    FailIfNull(region.region);
-    FailIfOSErr(BitMapToRegion(region.region, &map));
-    return region.Release();
+    FailIfOSErr(builder.Finish(region));
 }
 
 RgnHandle ObjectScan::Next(bool skipEdges, const Rect& edges)
 {
+    RegionOwner object { NewRgn() };
+    FailIfNull(object.region);
+    return Next(object.region, skipEdges, edges) ? object.Release() : nullptr;
+}
+
+bool ObjectScan::Next(RgnHandle object, bool skipEdges, const Rect& edges)
+{
     CGWLocker lock(bitmap.get(), false);
+    bitsBase = RowOf<UInt8>(*bitmap, 0);
+    rowBytes = bitmap->GetRowBytes();
     for (; row < height; ++row, column = 0) {
-        const UInt8* bits = RowOf<UInt8>(*bitmap, row);
+        const UInt8* bits = bitsBase + row * rowBytes;
         while (column < width) {
             // Whole bytes without an object pixel are passed over at once.
             if ((column & 7) == 0 && bits[column >> 3] == 0xFF) {
@@ -192,13 +188,13 @@ RgnHandle ObjectScan::Next(bool skipEdges, const Rect& edges)
                 ++column;
                 continue;
             }
-            RegionOwner object { FillObject(column, row) };
-            if (skipEdges && TouchesEdge(object.region, edges))
+            FillObject(column, row, object);
+            if (skipEdges && TouchesEdge(object, edges))
                 continue;
-            return object.Release();
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 short ObjectScan::PercentDone() const

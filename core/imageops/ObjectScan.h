@@ -8,6 +8,8 @@
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CGWorld;
 
@@ -21,6 +23,8 @@ public:
     // The next object's region (the caller's), or null when the scan is over; with skipEdges, objects whose
     // bounds share a side with edges are passed over.
     RgnHandle Next(bool skipEdges, const Rect& edges);
+    // The same into the caller's region: false, with the region left unspecified, when the scan is over.
+    bool Next(RgnHandle object, bool skipEdges, const Rect& edges);
     short PercentDone() const;
     // The region of the clear bits of the working copy connected to (x, y), counted from its top-left; the
     // working copy must be 1-bit and a multiple of 32 pixels wide (else 1037).
@@ -33,10 +37,20 @@ private:
     // The source's bits into the working copy, inverted, for a plain 1-bit source.
     void CopyInverted(const CGWorld& source);
     bool IsClear(long x, long y) const;
-    // Fills the object from (x, y), painting it over, and answers its region.
-    RgnHandle FillObject(long x, long y);
+    // Fills the object from (x, y), painting it over, and makes region its region.
+    void FillObject(long x, long y, RgnHandle region);
+
+    struct Run {
+        long v, left, right; // right is one past the run
+    };
 
     std::unique_ptr<CGWorld> bitmap;
+    // The fill's runs and the points it is still to start from, kept from one object to the next.
+    std::vector<Run> runs;
+    std::vector<std::pair<long, long>> seeds;
+    // The working copy's bits while a scan step holds it locked.
+    UInt8* bitsBase = nullptr;
+    long rowBytes = 0;
     Rect bounds;
     long column = 0;
     long row = 0;

@@ -121,14 +121,21 @@ CBetterString LayerMessage(CLayer* layer)
     return message;
 }
 
-// The measure's name after a mask object: base, number, " (", piece, mask name, ")".
+// What follows a mask object's number in its measure's name: " (", piece, mask name, ")".
+CBetterString MaskNameEnd(const CBetterString& piece, const CBetterString& mask)
+{
+    CBetterString end = " (";
+    end += piece;
+    end += mask;
+    end += ")";
+    return end;
+}
+
+// The measure's name after a mask: base, " (", piece, mask name, ")".
 CBetterString MaskName(const CBetterString& base, const CBetterString& piece, const CBetterString& mask)
 {
     CBetterString name = base;
-    name += " (";
-    name += piece;
-    name += mask;
-    name += ")";
+    name += MaskNameEnd(piece, mask);
     return name;
 }
 
@@ -319,9 +326,9 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
     CBetterObjectFinder finder(mask->GetImage());
     finder.SetFlags(finderFlags);
     const CBetterString nameBase = ObjectText(kMaskObjectName);
-    const CBetterString piece = ObjectText(kMaskNamePiece);
     CBetterString maskName;
     mask->GetLayerName(maskName);
+    const CBetterString nameEnd = MaskNameEnd(ObjectText(kMaskNamePiece), maskName);
     const AreaTableDetached detached(GetTable(2));
     SetBeachBallCursor();
     ScopeGuard cursor([] { StopCursorAnimation(); });
@@ -338,9 +345,11 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
     std::vector<std::unique_ptr<CRegion>> regions;
     std::vector<AreaMeasureRecord> records;
     Boolean stopped = false;
-    CRegion object;
-    while (!stopped && finder.FindObject(&object)) {
-        regions.push_back(std::make_unique<CRegion>(object));
+    while (!stopped) {
+        auto object = std::make_unique<CRegion>();
+        if (!finder.FindObject(object.get()))
+            break;
+        regions.push_back(std::move(object));
         records.push_back(RecordOf(*regions.back()));
         if (progress && !progress->Update(finder.PercentDone()))
             stopped = true;
@@ -352,6 +361,8 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
         CLayer* layer = layers[k];
         if (progress)
             progress->SetMessage(LayerMessage(layer));
+        // Held over all the objects, so that each one's statistics find the layer ready.
+        CLayerLocker layerLock(layer, false);
         UInt32 objectNumber = 1;
         for (AreaMeasureRecord& stored : records) {
             if (stopped)
@@ -361,9 +372,10 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
                 CalcStats(stats, options);
             if (!(stats.GetArea() < minArea)) {
                 std::unique_ptr<CROIMeasure> roi = MaskMeasure(stored, stats, layer, options, diagonal);
-                CBetterString number = nameBase;
-                number += long(objectNumber);
-                roi->SetName(MaskName(number, piece, maskName));
+                CBetterString name = nameBase;
+                name += long(objectNumber);
+                name += nameEnd;
+                roi->SetName(name);
                 roi->SetCreationNumber(objectNumber);
                 AppendArea(roi.release());
                 ++objectNumber;
@@ -688,8 +700,8 @@ void CAdvMeasureDirector::DoHideShowColumns()
 void CAdvMeasureDirector::DoPerfOptions()
 {
     CPlugLoader own(gMeasurements);
-    CQuorvexDLOGDirector dialog(short(gRB + kOptionsDialog), this, gMeasurements->GetPlugIn(),
-        gMeasurements->GetClassRegistry());
+    CQuorvexDLOGDirector dialog(
+        short(gRB + kOptionsDialog), this, gMeasurements->GetPlugIn(), gMeasurements->GetClassRegistry());
     gMeasurements->ReadPrivatePrefs();
     TMeasurePrivatePrefs prefs = gMeasurements->GetPrivatePrefs();
     dialog.SetControlValue(kPerimeterItem, (prefs.measureOptions & kMeasurePerimeter) ? 1 : 0);

@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -105,12 +106,15 @@ std::vector<UInt16> SortedDeepValues(const CDeepGrayGWorld& image, RgnHandle reg
     CGWLocker lock(image, false);
     Rect bounds;
     image.GetSize(&bounds);
-    std::vector<UInt16> values;
-    values.reserve(static_cast<size_t>(most));
-    EachPixel(
-        bounds, region, [&](long row) { return imageops::DeepRowOf(image, row); },
-        [maxValue](const UInt16* row, long x) { return std::min(UInt32(row[x]), maxValue); },
-        [&](UInt32 value) { values.push_back(UInt16(value)); });
+    std::vector<UInt16> values(static_cast<size_t>(most));
+    size_t count = 0;
+    const UInt16 largest = UInt16(maxValue);
+    ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
+        const UInt16* row = imageops::DeepRowOf(image, v - bounds.top);
+        for (long x = left - bounds.left; x < right - bounds.left; ++x)
+            values[count++] = std::min(row[x], largest);
+    });
+    values.resize(count);
     std::sort(values.begin(), values.end());
     return values;
 }
@@ -173,7 +177,11 @@ CROIStats::CROIStats(RgnHandle source, CLayer* measured, CCalibration* units)
 {
     Rect bounds;
     layer->GetLayerBounds(&bounds);
-    region.SectWith(CRegion(bounds));
+    const Rect extent = BoundsOf(region);
+    const bool inside = extent.top >= bounds.top && extent.left >= bounds.left && extent.bottom <= bounds.bottom
+        && extent.right <= bounds.right;
+    if (!inside)
+        region.SectWith(CRegion(bounds));
 }
 
 CROIStats::~CROIStats() = default;
@@ -198,7 +206,11 @@ void CROIStats::CalcStats(unsigned char black, unsigned char white)
 {
     excludeBlack = black;
     excludeWhite = white;
-    CLayerLocker lock(layer, false);
+    // A layer its caller holds ready for many regions is not opened again for each: the drawing state an
+    // opening saves and restores costs more than the statistics of a small region.
+    std::optional<CLayerLocker> lock;
+    if (!layer->IsPrepared())
+        lock.emplace(layer, false);
     if (!layer->GetImage())
         Failure(memFullErr, 0);
     long bins = 0;
