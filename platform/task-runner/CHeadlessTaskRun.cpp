@@ -1,5 +1,6 @@
 #include "task-runner/CHeadlessTaskRun.h"
 
+#include "controls/CDialogDirector.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
@@ -7,22 +8,40 @@
 #include "task-runner/CSessionTaskRunner.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Processes.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CWindow.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
-// The status of a task that raised an alert.
+// The status of a task that raised an alert or opened a dialog.
 enum : long { kTaskRaisedAlert = -1 };
+// How often a running task is looked at for a dialog, and after how many looks Escape and then Cancel are tried.
+constexpr EventTime kWatchInterval = 0.2;
+enum : int { kLooksBeforeEscape = 1, kLooksBeforeCancel = 5 };
+enum : UInt16 { kEscapeKeyCode = 0x35 };
+
+// The dialog director whose window is in front, or null.
+CDialogDirector* DialogInFront(std::string& title)
+{
+    CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    auto* director = top ? dynamic_cast<CDialogDirector*>(top->GetSupervisor()) : nullptr;
+    if (!director || !top->IsVisible())
+        return nullptr;
+    Str255 name;
+    top->GetTitle(name);
+    title.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    return director;
+}
 
 CHeadlessTaskRun* gAlertWatcher = nullptr;
 
@@ -88,12 +107,16 @@ CHeadlessTaskRun::CHeadlessTaskRun(CSessionTaskRunner& runner, std::string list,
     toolbox::SetAlertRoutine(RaiseAlert);
     gAlertWatcher = this;
     InstallEventLoopTimer(GetMainEventLoop(), 0, 0, NewEventLoopTimerUPP(Fire), this, &itsTimer);
+    InstallEventLoopTimer(
+        GetMainEventLoop(), kEventDurationForever, kWatchInterval, NewEventLoopTimerUPP(Watch), this, &itsWatchdog);
 }
 
 CHeadlessTaskRun::~CHeadlessTaskRun()
 {
     if (itsTimer)
         RemoveEventLoopTimer(itsTimer);
+    if (itsWatchdog)
+        RemoveEventLoopTimer(itsWatchdog);
     gAlertWatcher = nullptr;
     itsRunner.SetWatcher(nullptr);
 }
@@ -116,9 +139,28 @@ DialogItemIndex CHeadlessTaskRun::RaiseAlert(SInt16 alertID, ModalFilterUPP, SIn
     const std::string texts = AlertTexts(alertID);
     if (gAlertWatcher) {
         gAlertWatcher->Say("  alert: " + texts);
-        gAlertWatcher->itsAlert = texts;
+        gAlertWatcher->itsAlert = "it raised an alert: " + texts;
     }
     return kStdCancelItemIndex;
+}
+
+void CHeadlessTaskRun::Watch(EventLoopTimerRef, void* run)
+{
+    auto* headless = static_cast<CHeadlessTaskRun*>(run);
+    std::string title;
+    CDialogDirector* dialog = DialogInFront(title);
+    if (!dialog) {
+        headless->itsDialogPasses = 0;
+        return;
+    }
+    if (headless->itsDialogPasses++ == 0) {
+        headless->Say("  dialog: " + title);
+        headless->itsAlert = "it opened the dialog \"" + title + "\", which was cancelled";
+    }
+    if (headless->itsDialogPasses == kLooksBeforeEscape)
+        toolbox::PostKey(kEscapeKeyCode);
+    else if (headless->itsDialogPasses == kLooksBeforeCancel)
+        dialog->DoCommand(kCancelCommand);
 }
 
 void CHeadlessTaskRun::Next()
@@ -191,14 +233,16 @@ void CHeadlessTaskRun::OpenFile()
 void CHeadlessTaskRun::RunStep()
 {
     const size_t step = itsRunner.NextStep();
+    SetEventLoopTimerNextFireTime(itsWatchdog, kWatchInterval);
     const bool more = itsRunner.RunNextStep();
+    SetEventLoopTimerNextFireTime(itsWatchdog, kEventDurationForever);
+    itsDialogPasses = 0;
     long status = itsRunner.LastStatus();
     if (!status && !itsAlert.empty())
         status = kTaskRaisedAlert;
     if (status) {
         const std::string& path = itsFiles[itsFile];
-        const std::string words
-            = status == kTaskRaisedAlert ? "it raised an alert: " + itsAlert : CSessionTaskRunner::ErrorWords(status);
+        const std::string words = status == kTaskRaisedAlert ? itsAlert : CSessionTaskRunner::ErrorWords(status);
         Fail(itsRunner.StepName(step) + " failed" + (path.empty() ? "" : " on \"" + path + "\"") + ": " + words);
         return EndFile();
     }

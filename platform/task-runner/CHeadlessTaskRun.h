@@ -5,7 +5,8 @@
 // closed without saving what no task saved. The trace goes to the standard error; an alert a task raises becomes
 // a trace line and fails the task (it is answered Cancel at once). At the end the program quits with status 0
 // when every file was done, kFileFailed when a file could not be opened or a task failed on it (the others are
-// still done), kListRefused when the list could not be read or names a plug-in that is missing (nothing ran).
+// still done), kListRefused when the list could not be read or names a plug-in that is missing (nothing ran). A
+// dialog a task opens is cancelled (Escape, then its Cancel command) and fails the task too.
 
 #include "toolbox/events/EventLoopTimers.h"
 #include "toolbox/ui/Dialogs.h"
@@ -32,6 +33,8 @@ private:
     CHeadlessTaskRun(CSessionTaskRunner& runner, std::string list, std::vector<std::string> files);
     static void Fire(EventLoopTimerRef, void* run);
     static DialogItemIndex RaiseAlert(SInt16 alertID, ModalFilterUPP filter, SInt16 icon);
+    // While a task runs: a dialog in front is noted and cancelled.
+    static void Watch(EventLoopTimerRef, void* run);
     void Next();
     bool ReadList();
     void OpenFile();
@@ -51,4 +54,6 @@ private:
     bool itsFailed = false;
     std::string itsAlert;
     EventLoopTimerRef itsTimer = nullptr;
+    EventLoopTimerRef itsWatchdog = nullptr;
+    int itsDialogPasses = 0;
 };

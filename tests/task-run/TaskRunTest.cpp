@@ -139,6 +139,24 @@ TEST_F(TaskRun, AMissingFileOrAFailingTaskFailsTheRunNamingTheTaskAndTheFileWhil
     EXPECT_NE(run.trace.find("Quorvex: " + files[1] + "\n"), std::string::npos) << run.trace;
 }
 
+TEST_F(TaskRun, ADialogATaskOpensIsCancelledAndFailsTheTaskInsteadOfWaitingForNobody)
+{
+    CTaskList list;
+    CTaskList::Entry dialog;
+    dialog.module = false;
+    dialog.signature = 'ISPL';
+    dialog.number = 2;
+    list.entries = { dialog };
+    const std::string path = folder + "/dialog.txt";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    const ProgramRun run = RunTasks(Words(path, { files[0], files[1] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("  dialog: "), std::string::npos) << run.trace;
+    EXPECT_NE(run.trace.find("task 1 (Split Channels Dialog) failed on \"" + files[1] + "\": it opened the dialog"),
+        std::string::npos)
+        << run.trace;
+}
+
 TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
 {
     const std::string list = WriteList(folder + "/missing-plug-in.txt", 'GONE');
