@@ -178,16 +178,6 @@ void CStackProjector::AutoEnterSetupPanel(taskSetupRec* setup)
         AutoEnterSetupProject3D(setup);
 }
 
-void CStackProjector::AutoClickSetupPanel(taskSetupRec* setup)
-{
-    if (!setup || setup->header[0] != kProjectTask)
-        return;
-    if (setup->itemHit < kDepthCueBox || setup->itemHit > kFillGapsBox)
-        return;
-    if (ControlRef box = PanelControl(setup, setup->itemHit))
-        SetControlValue(box, GetControlValue(box) ? 0 : 1);
-}
-
 void CStackProjector::AutoAcceptSetupPanel(taskSetupRec* setup)
 {
     if (setup && setup->header[0] == kProjectTask)

@@ -43,8 +43,6 @@ public:
     Boolean DoMenuCommand(short, short) override { return false; }
     void AutoSetupDefaultState(taskSetupRec* setup) override;
     void AutoEnterSetupPanel(taskSetupRec* setup) override;
-    // A click on one of the panel's check boxes turns it over.
-    void AutoClickSetupPanel(taskSetupRec* setup) override;
     void AutoAcceptSetupPanel(taskSetupRec* setup) override;
     void AutoDoFunction(taskExecuteRec* task) override;
     void AutoTaskDescription(taskSetupRec* setup) override;

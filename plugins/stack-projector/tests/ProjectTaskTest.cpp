@@ -219,8 +219,9 @@ TEST_F(ProjectTaskTest, TheDescriptionNamesEveryParameterAndTheFlags)
     EXPECT_EQ(runner.Describe(0), head + ". \"Stereo\" is selected.");
 }
 
-// The runner's set-up panel: its check boxes turn over when clicked, and OK keeps them in the task data.
-TEST_F(ProjectTaskTest, ThePanelsCheckBoxesTurnOverAndAreKept)
+// The runner's set-up panel (whose check boxes the runner turns over): its items 5, 6 and 7 show the flags of the
+// task data and OK keeps them there.
+TEST_F(ProjectTaskTest, ThePanelsCheckBoxesShowAndKeepTheFlags)
 {
     Rect bounds = { 40, 40, 200, 360 };
     Str255 title = { 0 };
@@ -238,9 +239,10 @@ TEST_F(ProjectTaskTest, ThePanelsCheckBoxesTurnOverAndAreKept)
         return GetDialogItemAsControl(dialog, item, &box) == noErr ? GetControlValue(box) : -1;
     };
     EXPECT_EQ(std::vector<int>({ value(5), value(6), value(7) }), std::vector<int>({ 0, 0, 0 }));
-    for (short hit : { 5, 7, 7, 7, 1 }) {
-        setup.itemHit = hit;
-        module->AutoClickSetupPanel(&setup);
+    for (short item : { 5, 7 }) {
+        ControlRef box = nullptr;
+        ASSERT_EQ(GetDialogItemAsControl(dialog, item, &box), noErr);
+        SetControlValue(box, 1);
     }
     EXPECT_EQ(std::vector<int>({ value(5), value(6), value(7) }), std::vector<int>({ 1, 0, 1 }));
     module->AutoAcceptSetupPanel(&setup);
