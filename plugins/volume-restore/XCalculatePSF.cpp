@@ -5,6 +5,7 @@
 #include "XFFTVolume.h"
 #include "XInterpolatedArray.h"
 
+#include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
 #include "toolbox/base/ParallelFor.h"
 
@@ -97,6 +98,8 @@ void XCalculatePSF::MakePSF(XFFTVolume& volume)
     for (std::size_t p = 0; p < 2 * half; ++p) {
         if (p == half)
             z = -planeSpacing * double(half);
+        // A plane takes tens of milliseconds at camera size: a job's stop is heard between planes.
+        CWorkerJob::StopPoint();
         SampleProfile(psfData, z);
         XInterpolatedArray profile;
         profile.SetSampleData(psfData.data(), count);

@@ -153,9 +153,12 @@ void XFFTVolume::ReplicateEndOfLines()
     const std::size_t w = GetLogicalWidth(), stride = GetWidth();
     if (w == 0)
         return;
-    float* row = Elements();
-    for (std::size_t r = 0, rows = GetHeight() * GetDepth(); r < rows; ++r, row += stride)
-        row[w] = row[w + 1] = row[w - 1];
+    float* elements = Elements();
+    // One cache line a row: the rows are shared among the processors a few hundred at a time.
+    toolbox::ParallelFor(long(GetHeight() * GetDepth()), 256, [&](long first, long last) {
+        for (float* row = elements + std::size_t(first) * stride; first < last; ++first, row += stride)
+            row[w] = row[w + 1] = row[w - 1];
+    });
 }
 
 void XFFTVolume::FindImageMinMax(float& minimum, float& maximum) const

@@ -379,13 +379,16 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
         // The n projections in one pass.
         std::vector<T> blockSums(ParallelBlockCount(count) * n, T(0));
         ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-            T* sums = blockSums.data() + block * n;
-            for (std::size_t k = begin; k < end; ++k) {
-                // The curvature 2 Bᵀ(B(row j)) / v, divided and doubled where it is used.
-                const float value = curved[k] / variance[k] * 2.0f;
-                for (unsigned long i = 1; i <= n; ++i)
-                    sums[i - 1] += rows[i][k] * value;
-            }
+            // The curvature 2 Bᵀ(B(row j)) / v, divided and doubled where it is used.
+            std::vector<float> curvature(end - begin);
+            std::vector<const float*> blockRows(n);
+            for (std::size_t k = begin; k < end; ++k)
+                curvature[k - begin] = curved[k] / variance[k] * 2.0f;
+            for (unsigned long i = 1; i <= n; ++i)
+                blockRows[i - 1] = rows[i] + begin;
+            const float* values = curvature.data();
+            volume_kernels::AddProjections(
+                n, blockRows.data(), 1, &values, 0, end - begin, blockSums.data() + block * n);
         });
         const std::vector<T> sums = SumBlocks(blockSums, n);
         for (unsigned long i = 1; i <= n; ++i)

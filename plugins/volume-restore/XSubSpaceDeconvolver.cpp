@@ -2,11 +2,15 @@
 
 #include "VolumeRestoreGlobals.h"
 #include "XFFTVolume.h"
+#include "XParallelBlocks.h"
 
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -17,12 +21,49 @@ bool AllFinite(const XFFTVolume& volume)
 {
     XLock lock(volume, kReadLock);
     const std::size_t w = volume.GetLogicalWidth(), stride = volume.GetWidth();
-    const float* row = volume.Elements();
-    for (std::size_t r = 0, rows = volume.GetHeight() * volume.GetDepth(); r < rows; ++r, row += stride)
-        for (std::size_t x = 0; x < w; ++x)
-            if (!std::isfinite(row[x]))
-                return false;
-    return true;
+    const float* values = volume.Elements();
+    const std::size_t rows = volume.GetHeight() * volume.GetDepth();
+    std::vector<char> finite(ParallelBlockCount(rows), 1);
+    // Blocks of rows.
+    ForEachBlock(rows, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            const float* row = values + r * stride;
+            if (!std::all_of(row, row + w, [](float v) { return std::isfinite(v); })) {
+                finite[block] = 0;
+                return;
+            }
+        }
+    });
+    return std::all_of(finite.begin(), finite.end(), [](char f) { return f != 0; });
+}
+
+// The sum of (d / total) log d over every stored value of the prepared data; a value that is not positive is
+// asserted on the caller's thread.
+double WeightedLogSum(const XFFTVolume& data, double total)
+{
+    XLock lock(data, kReadLock);
+    const float* values = data.Elements();
+    const std::size_t count = data.GetCount();
+    std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
+    std::vector<std::size_t> firstBad(blockSums.size(), count);
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        double sum = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const double imageVal = values[i];
+            if (!(imageVal > 0)) {
+                firstBad[block] = i;
+                return;
+            }
+            sum += (imageVal / total) * std::log(imageVal);
+        }
+        blockSums[block] = sum;
+    });
+    const std::size_t badAt = *std::min_element(firstBad.begin(), firstBad.end());
+    if (badAt < count) {
+        const double imageVal = values[badAt];
+        QX_ASSERT(imageVal > 0);
+    }
+    return std::accumulate(blockSums.begin(), blockSums.end(), 0.0);
 }
 
 bool SameSize(const XFFTVolume& a, const XFFTVolume& b)
@@ -42,8 +83,8 @@ void XSubSpaceDeconvolver::CompleteStage(long stage)
     progress.SetStageProgress(stage, 100, false);
 }
 
-void XSubSpaceDeconvolver::CheckInput(const XFFTVolume& anImage, const XFFTVolume& aPSF,
-    const XFFTVolume& anEstimate) const
+void XSubSpaceDeconvolver::CheckInput(
+    const XFFTVolume& anImage, const XFFTVolume& aPSF, const XFFTVolume& anEstimate) const
 {
     // The z profile of the blend is transformed too, so an odd depth is refused with the same error, here
     // rather than after the image has been changed.
@@ -71,17 +112,7 @@ void XSubSpaceDeconvolver::Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolu
     PrepareData();
 
     imageTotal = double(image->FindSum());
-    double weightedLogSum = 0;
-    {
-        XLock lock(*image, kReadLock);
-        const float* values = image->Elements();
-        for (std::size_t i = 0, count = image->GetCount(); i < count; ++i) {
-            const double imageVal = values[i];
-            QX_ASSERT(imageVal > 0);
-            weightedLogSum += (imageVal / imageTotal) * std::log(imageVal);
-        }
-    }
-    m = std::exp(weightedLogSum);
+    m = std::exp(WeightedLogSum(*image, imageTotal));
     error = 0.0;
     estimate->Fill(float(0.5 * m));
     lowest = highest = float(0.5 * m);

@@ -71,7 +71,6 @@ private:
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v);
     void CurvatureOfRow(unsigned long source, unsigned long target, XFFTVolume& w, const XFFTVolume& v);
     void CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& v);
-    float EntropyGradient(float f) const;
 
     double LowestChiSquare() const;
     void ApplyStep(const std::vector<double>& x);

@@ -5,6 +5,7 @@
 
 #include "XFFTVolume.h"
 #include "XParallelBlocks.h"
+#include "XVolumeKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,6 @@ constexpr float kOrthonormalTolerance = 1.0e-6f;
 constexpr unsigned long kDirections = 4;
 
 } // namespace
-
-float XSubSpaceDeconvolver::EntropyGradient(float f) const
-{
-    return -float(std::log(double(f) / m));
-}
 
 void XSubSpaceDeconvolver::SetupForIteration()
 {
@@ -139,8 +135,10 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w)
     const float* g = w.Elements();
     const float* f = estimate->Elements();
     ForEachBlock(w.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<float> entropyGradient(end - begin);
+        volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient.data());
         for (std::size_t j = begin; j < end; ++j) {
-            row1[j] = f[j] * EntropyGradient(f[j]);
+            row1[j] = f[j] * entropyGradient[j - begin];
             row2[j] = g[j] * f[j];
         }
     });
@@ -207,22 +205,28 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
     std::vector<float> blockSums(ParallelBlockCount(count) * 2 * n, 0.0f);
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        float* cSums = blockSums.data() + block * 2 * n;
-        float* sSums = cSums + n;
+        // The chi-square gradient 2 Bᵀ(B(f) - d) / v and the entropy gradient of each element, then the
+        // projections of the directions on both in one pass over the rows.
+        const std::size_t length = end - begin;
+        std::vector<float> gradients(2 * length);
+        float* gradient = gradients.data();
+        float* entropyGradient = gradient + length;
         for (std::size_t j = begin; j < end; ++j) {
-            // The chi-square gradient 2 Bᵀ(B(f) - d) / v, taken where it is used.
-            const float gradient = correlated[j] * 2.0f / variance[j];
-            const float entropyGradient = EntropyGradient(f[j]);
-            for (unsigned long k = 1; k <= n; ++k) {
-                const float direction = rows[k][j];
-                if (std::isnan(direction) || std::isnan(gradient)) {
-                    firstNaN[block] = j;
-                    return;
-                }
-                cSums[k - 1] += gradient * direction;
-                sSums[k - 1] += entropyGradient * direction;
+            gradient[j - begin] = correlated[j] * 2.0f / variance[j];
+            bool nan = std::isnan(gradient[j - begin]);
+            for (unsigned long k = 1; k <= n && !nan; ++k)
+                nan = std::isnan(rows[k][j]);
+            if (nan) {
+                firstNaN[block] = j;
+                return;
             }
         }
+        volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
+        std::vector<const float*> blockRows(n);
+        for (unsigned long k = 1; k <= n; ++k)
+            blockRows[k - 1] = rows[k] + begin;
+        const float* values[] = { gradient, entropyGradient };
+        volume_kernels::AddProjections(n, blockRows.data(), 2, values, 0, length, blockSums.data() + block * 2 * n);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {

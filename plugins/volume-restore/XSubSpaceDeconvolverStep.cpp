@@ -5,6 +5,7 @@
 
 #include "XFFTVolume.h"
 #include "XParallelBlocks.h"
+#include "XVolumeKernels.h"
 
 #include "foundation/Failure.h"
 
@@ -103,12 +104,10 @@ void XSubSpaceDeconvolver::AlphaAndPSearch()
                 break;
             alpha = nextAlpha;
         }
-        const bool tooSmall = nextAlpha < alphaMin
-            || (model.chiSquare < target && Off(model.chiSquare, target))
+        const bool tooSmall = nextAlpha < alphaMin || (model.chiSquare < target && Off(model.chiSquare, target))
             || (model.penalised > chiSquare && Off(model.penalised, chiSquare))
-            || (model.lengthSquared >= stepLimit && Off(model.lengthSquared, stepLimit))
-            || std::isnan(nextAlpha) || std::isnan(model.chiSquare) || std::isnan(model.penalised)
-            || std::isnan(model.lengthSquared);
+            || (model.lengthSquared >= stepLimit && Off(model.lengthSquared, stepLimit)) || std::isnan(nextAlpha)
+            || std::isnan(model.chiSquare) || std::isnan(model.penalised) || std::isnan(model.lengthSquared);
         if (tooSmall) {
             pLow = p;
             p = (p + pHigh) * 0.5;
@@ -135,28 +134,23 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
     {
         XLock estimateLock(*estimate, kWriteLock);
         XLock rowsLock(*directions, kReadLock);
-        std::vector<const float*> rows(n + 1);
+        std::vector<const float*> rows(n);
         for (unsigned long k = 1; k <= n; ++k)
-            rows[k] = directions->Row(k) + 1;
+            rows[k - 1] = directions->Row(k) + 1;
         float* f = estimate->Elements();
-        const float floor = float(kLowestValue);
         const std::size_t stride = estimate->GetWidth(), logicalWidth = estimate->GetLogicalWidth();
         std::vector<std::pair<float, float>> ranges(ParallelBlockCount(estimate->GetCount()),
             { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() });
         // Each element takes x[k] times direction k, each term rounded to single precision and added in direction
         // order; no value is left below the floor. The image values' range is kept on the way.
         ForEachBlock(estimate->GetCount(), [&](std::size_t block, std::size_t begin, std::size_t end) {
+            volume_kernels::AddStep(n, rows.data(), x.data() + 1, kLowestValue, f, begin, end);
             auto& [low, high] = ranges[block];
             std::size_t column = begin % stride;
             for (std::size_t j = begin; j < end; ++j) {
-                float value = f[j];
-                for (unsigned long k = 1; k <= n; ++k)
-                    value += float(double(rows[k][j]) * x[k]);
-                value = double(value) < kLowestValue ? floor : value;
-                f[j] = value;
                 if (column < logicalWidth) {
-                    low = std::min(low, value);
-                    high = std::max(high, value);
+                    low = std::min(low, f[j]);
+                    high = std::max(high, f[j]);
                 }
                 if (++column == stride)
                     column = 0;

@@ -1,10 +1,16 @@
 #include "XVolumeKernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
+
+// The C library's logarithm of two doubles at once (libmvec).
+extern "C" __m128d _ZGVbN2v_log(__m128d);
 
 // The helpers below pass vectors by value only between functions of this file, all inlined.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -15,6 +21,7 @@ using Lanes = float __attribute__((vector_size(32)));
 using Quad = float __attribute__((vector_size(16)));
 using WideQuad = double __attribute__((vector_size(32)));
 using LaneIndices = int __attribute__((vector_size(32)));
+using Quad4Mask = int __attribute__((vector_size(16)));
 
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kQuad = 4;
@@ -30,6 +37,33 @@ template <typename Vector> __attribute__((always_inline)) inline void Store(floa
 {
     std::memcpy(at, &v, sizeof v);
 }
+
+// Zero-padded copies of the last, shorter stretch [at, end) of some arrays, each `width` values long: the
+// stretch kernels run on them as on any other, and what they change is copied back.
+struct PaddedTail {
+    PaddedTail(std::initializer_list<const float*> firsts, const float* const* more, std::size_t moreCount,
+        std::size_t at, std::size_t end, std::size_t width)
+        : values((firsts.size() + moreCount) * width, 0.0f)
+        , at(at)
+        , end(end)
+    {
+        for (const float* array : firsts)
+            Add(array, width);
+        for (std::size_t i = 0; i < moreCount; ++i)
+            Add(more[i], width);
+    }
+    void Add(const float* array, std::size_t width)
+    {
+        float* copy = values.data() + pointers.size() * width;
+        std::copy(array + at, array + end, copy);
+        pointers.push_back(copy);
+    }
+    void CopyBack(std::size_t i, float* array) const { std::copy_n(pointers[i], end - at, array + at); }
+
+    std::vector<float> values;
+    std::vector<float*> pointers;
+    std::size_t at, end;
+};
 
 // Accumulators of the Gram sums of n rows: n(n + 1)/2 pairs i <= j, and the rows' quotients. Fixed arrays for
 // the small counts the deconvolver uses, so that they stay in registers; otherwise plain floats on the heap,
@@ -86,16 +120,9 @@ __attribute__((always_inline)) inline void GramSums(
     for (; k + kLanes <= end; k += kLanes)
         GramStep(acc, n, rows, weights, k);
     if (k < end) {
-        // The last values, copied into a stretch of eight whose missing weights are 0.
-        std::vector<float> tail((n + 1) * kLanes, 0.0f);
-        std::vector<const float*> tailRows(n);
-        const std::size_t left = end - k;
-        std::copy_n(weights + k, left, tail.data());
-        for (std::size_t j = 0; j < n; ++j) {
-            std::copy_n(rows[j] + k, left, tail.data() + (j + 1) * kLanes);
-            tailRows[j] = tail.data() + (j + 1) * kLanes;
-        }
-        GramStep(acc, n, tailRows.data(), tail.data(), 0);
+        // The missing weights are 0: they add nothing.
+        const PaddedTail tail({ weights }, rows, n, k, end, kLanes);
+        GramStep(acc, n, tail.pointers.data() + 1, tail.pointers[0], 0);
     }
     std::size_t pair = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -107,6 +134,77 @@ __attribute__((always_inline)) inline void GramSums(
             if (j != i)
                 sums[j * n + i] += sum;
         }
+}
+
+// Projections of n rows (N of them, or any number when N is 0) on m ≤ kMaxValueArrays arrays of values.
+constexpr std::size_t kMaxValueArrays = 2;
+
+template <std::size_t N>
+__attribute__((always_inline)) inline void ProjectionSums(std::size_t n, const float* const* rows, std::size_t m,
+    const float* const* values, std::size_t begin, std::size_t end, float* sums)
+{
+    m = std::min(m, kMaxValueArrays);
+    std::array<std::array<Lanes, N>, kMaxValueArrays> acc {};
+    auto step = [&](const float* const* stepRows, const float* const* stepValues, std::size_t k) {
+        std::array<Lanes, kMaxValueArrays> v;
+        for (std::size_t a = 0; a < m; ++a)
+            v[a] = Load<Lanes>(stepValues[a] + k);
+        for (std::size_t i = 0; i < N; ++i) {
+            const Lanes row = Load<Lanes>(stepRows[i] + k);
+            for (std::size_t a = 0; a < m; ++a)
+                acc[a][i] += row * v[a];
+        }
+    };
+    std::size_t k = begin;
+    for (; k + kLanes <= end; k += kLanes)
+        step(rows, values, k);
+    if (k < end) {
+        // The last values, padded with zeros, which add nothing.
+        std::array<const float*, N + kMaxValueArrays> arrays;
+        std::copy_n(rows, N, arrays.begin());
+        std::copy_n(values, m, arrays.begin() + N);
+        const PaddedTail tail({}, arrays.data(), N + m, k, end, kLanes);
+        step(tail.pointers.data(), tail.pointers.data() + N, 0);
+    }
+    for (std::size_t a = 0; a < m; ++a)
+        for (std::size_t i = 0; i < N; ++i) {
+            float sum = 0;
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                sum += acc[a][i][lane];
+            sums[a * n + i] += sum;
+        }
+}
+
+// Any count of rows, value by value in the same eight partial sums.
+void ProjectionSumsOfAnyCount(std::size_t n, const float* const* rows, std::size_t m, const float* const* values,
+    std::size_t begin, std::size_t end, float* sums)
+{
+    m = std::min(m, kMaxValueArrays);
+    std::vector<float> acc(m * n * kLanes, 0.0f);
+    for (std::size_t k = begin; k < end; ++k) {
+        const std::size_t lane = (k - begin) % kLanes;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t a = 0; a < m; ++a)
+                acc[(a * n + i) * kLanes + lane] += rows[i][k] * values[a][k];
+    }
+    for (std::size_t p = 0; p < m * n; ++p) {
+        float sum = 0;
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            sum += acc[p * kLanes + lane];
+        sums[p] += sum;
+    }
+}
+
+__attribute__((always_inline)) inline void StepFour(
+    std::size_t n, const float* const* rows, const double* step, double lowest, float* values, std::size_t j)
+{
+    Quad value = Load<Quad>(values + j);
+    for (std::size_t k = 0; k < n; ++k)
+        value += __builtin_convertvector(__builtin_convertvector(Load<Quad>(rows[k] + j), WideQuad) * step[k], Quad);
+    const float floor = float(lowest);
+    const Quad floors { floor, floor, floor, floor };
+    const auto below = __builtin_convertvector(value, WideQuad) < lowest;
+    Store(values + j, __builtin_convertvector(below, Quad4Mask) ? floors : value);
 }
 
 // Four complex values at a time: each lane pair (re, im) takes re·kre − im·kim and im·kre + re·kim.
@@ -155,21 +253,33 @@ __attribute__((always_inline)) inline void Combination(
         CombineQuad<N>(n, rows, factors, k, combined.data());
     if (k == end)
         return;
-    std::vector<float> tail(n * kQuad, 0.0f);
-    std::vector<float*> tailRows(n);
-    const std::size_t left = end - k;
-    for (std::size_t i = 0; i < n; ++i) {
-        tailRows[i] = tail.data() + i * kQuad;
-        std::copy_n(rows[i] + k, left, tailRows[i]);
-    }
-    CombineQuad<N>(n, tailRows.data(), factors, 0, combined.data());
+    PaddedTail tail({}, rows, n, k, end, kQuad);
+    CombineQuad<N>(n, tail.pointers.data(), factors, 0, combined.data());
     for (std::size_t i = 0; i < n; ++i)
-        std::copy_n(tailRows[i], left, rows[i] + k);
+        tail.CopyBack(i, rows[i]);
 }
 
 } // namespace
 
 namespace volume_kernels {
+
+void EntropyGradients(const float* values, double level, std::size_t count, float* out)
+{
+    auto pair = [&](double a, double b, float* to) {
+        double logs[2];
+        _mm_storeu_pd(logs, _ZGVbN2v_log(_mm_set_pd(b / level, a / level)));
+        to[0] = -float(logs[0]);
+        to[1] = -float(logs[1]);
+    };
+    std::size_t j = 0;
+    for (; j + 2 <= count; j += 2)
+        pair(values[j], values[j + 1], out + j);
+    if (j < count) {
+        float last[2];
+        pair(values[j], level, last);
+        out[j] = last[0];
+    }
+}
 
 __attribute__((target_clones("avx2", "default"))) void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end)
@@ -180,12 +290,9 @@ __attribute__((target_clones("avx2", "default"))) void MultiplySpectra(
         MultiplyFour(spectrum, kernel, sign, scale, 2 * i);
     if (i == end)
         return;
-    float tail[2][kLanes] = {};
-    const std::size_t left = 2 * (end - i);
-    std::copy_n(spectrum + 2 * i, left, tail[0]);
-    std::copy_n(kernel + 2 * i, left, tail[1]);
-    MultiplyFour(tail[0], tail[1], sign, scale, 0);
-    std::copy_n(tail[0], left, spectrum + 2 * i);
+    PaddedTail tail({ spectrum, kernel }, nullptr, 0, 2 * i, 2 * end, kLanes);
+    MultiplyFour(tail.pointers[0], tail.pointers[1], sign, scale, 0);
+    tail.CopyBack(0, spectrum);
 }
 
 __attribute__((target_clones("avx2", "default"))) void AddGramSums(
@@ -205,6 +312,38 @@ __attribute__((target_clones("avx2", "default"))) void AddGramSums(
     default:
         return GramSums<0>(n, rows, weights, begin, end, sums);
     }
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddProjections(std::size_t n, const float* const* rows,
+    std::size_t m, const float* const* values, std::size_t begin, std::size_t end, float* sums)
+{
+    switch (n) {
+    case 0:
+        return;
+    case 1:
+        return ProjectionSums<1>(n, rows, m, values, begin, end, sums);
+    case 2:
+        return ProjectionSums<2>(n, rows, m, values, begin, end, sums);
+    case 3:
+        return ProjectionSums<3>(n, rows, m, values, begin, end, sums);
+    case 4:
+        return ProjectionSums<4>(n, rows, m, values, begin, end, sums);
+    default:
+        return ProjectionSumsOfAnyCount(n, rows, m, values, begin, end, sums);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddStep(std::size_t n, const float* const* rows,
+    const double* step, double lowest, float* values, std::size_t begin, std::size_t end)
+{
+    std::size_t j = begin;
+    for (; j + kQuad <= end; j += kQuad)
+        StepFour(n, rows, step, lowest, values, j);
+    if (j == end)
+        return;
+    PaddedTail tail({ values }, rows, n, j, end, kQuad);
+    StepFour(n, tail.pointers.data() + 1, step, lowest, tail.pointers[0], 0);
+    tail.CopyBack(0, values);
 }
 
 __attribute__((target_clones("avx2", "default"))) void Combine(

@@ -1,9 +1,9 @@
 #pragma once
 
 // The per-element work of the engine over one block of a volume's values, eight values at a time: products of
-// spectra, and the Gram sums and linear combinations of the search directions. Each is the same arithmetic on any
-// processor and any number of threads; the wider registers of a processor that has them only take the eight values in
-// fewer steps.
+// spectra, and the Gram sums, projections and linear combinations of the search directions. Each is the same arithmetic
+// on any processor and any number of threads; the wider registers of a processor that has them only take the eight
+// values in fewer steps.
 
 #include <cstddef>
 
@@ -15,12 +15,27 @@ namespace volume_kernels {
 void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end);
 
+// out[j] = −float(log(double(values[j]) / level)) for j below count, the logarithms taken two at a time by the C
+// library's vector logarithm.
+void EntropyGradients(const float* values, double level, std::size_t count, float* out);
+
 // Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] / weights[k]) ×
 // rows[i][k], leaving out every k whose weight is 0. The terms are gathered in eight partial sums, one for each
 // k modulo 8 counted from begin, added in that order at the end; sums[j × n + i] gets the same value as
 // sums[i × n + j].
 void AddGramSums(
     std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, float* sums);
+
+// Adds to sums[a × n + i] (a below m, which is 1 or 2, and i below n) the sum over [begin, end) of rows[i][k] ×
+// values[a][k], gathered in eight partial sums as AddGramSums does.
+void AddProjections(std::size_t n, const float* const* rows, std::size_t m, const float* const* values,
+    std::size_t begin, std::size_t end, float* sums);
+
+// For every j in [begin, end): values[j] takes float(double(rows[k][j]) × step[k]) for every k below n, added in
+// that order in single precision, and becomes float(lowest) where it lies below lowest (compared in double
+// precision).
+void AddStep(std::size_t n, const float* const* rows, const double* step, double lowest, float* values,
+    std::size_t begin, std::size_t end);
 
 // For every k in [begin, end): rows[r][k] becomes the single-precision value of the double-precision sum over i
 // of float(factors[r × n + i] × rows[i][k]), for all r at once.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -43,6 +44,40 @@ TEST(VolumeKernelsTest, SpectrumProductsMatchTheComplexProductToTheLastBit)
         }
         EXPECT_EQ(ours, expected) << "conjugate " << conjugate;
     }
+}
+
+TEST(VolumeKernelsTest, EntropyGradientsAreTheNegatedLogarithmsOfTheValuesOverTheLevel)
+{
+    // An odd count: the last value goes alone.
+    const std::vector<float> values = Random(kColumns, 8, 1e-8f, 5000.0f);
+    std::vector<float> gradients(kColumns);
+    volume_kernels::EntropyGradients(values.data(), 37.5, kColumns, gradients.data());
+    for (std::size_t j = 0; j < kColumns; ++j) {
+        const float expected = -float(std::log(double(values[j]) / 37.5));
+        EXPECT_NEAR(gradients[j], expected, 1e-6f * std::max(1.0f, std::abs(expected))) << j;
+    }
+}
+
+TEST(VolumeKernelsTest, StepsMatchTheTermByTermSumsAndFloorToTheLastBit)
+{
+    std::vector<std::vector<float>> rows;
+    std::vector<const float*> pointers;
+    for (std::size_t k = 0; k < 3; ++k)
+        rows.push_back(Random(kColumns, unsigned(40 + k)));
+    for (const auto& row : rows)
+        pointers.push_back(row.data());
+    const std::vector<double> step { 0.75, -1.25, 1e-3 };
+    // Values from below 0 to above: some end below the floor.
+    std::vector<float> ours = Random(kColumns, 9, -2.0f, 3.0f), expected = ours;
+    volume_kernels::AddStep(3, pointers.data(), step.data(), 1e-8, ours.data(), kBegin, kEnd);
+    for (std::size_t j = kBegin; j < kEnd; ++j) {
+        float value = expected[j];
+        for (std::size_t k = 0; k < 3; ++k)
+            value += float(double(rows[k][j]) * step[k]);
+        expected[j] = double(value) < 1e-8 ? float(1e-8) : value;
+    }
+    EXPECT_EQ(ours, expected);
+    EXPECT_NE(std::count(ours.begin(), ours.end(), float(1e-8)), 0);
 }
 
 TEST(VolumeKernelsTest, CombinationsMatchTheColumnByColumnSumsToTheLastBit)
@@ -93,6 +128,32 @@ TEST(VolumeKernelsTest, GramSumsLeaveOutZeroWeightsAndAreSymmetric)
                 EXPECT_EQ(sums[i * n + j], sums[j * n + i]);
             }
     }
+}
+
+TEST(VolumeKernelsTest, ProjectionsOfAnyCountOfRowsAgreeAndMatchTheSums)
+{
+    std::vector<std::vector<float>> rows;
+    std::vector<const float*> pointers;
+    for (std::size_t r = 0; r < 5; ++r)
+        rows.push_back(Random(kColumns, unsigned(30 + r)));
+    for (const auto& row : rows)
+        pointers.push_back(row.data());
+    const std::vector<float> first = Random(kColumns, 4), second = Random(kColumns, 5);
+    const float* values[] = { first.data(), second.data() };
+    // Five rows take the general path, four the one in registers: the same partial sums either way.
+    std::vector<float> five(2 * 5, 0.0f), four(2 * 4, 0.0f);
+    volume_kernels::AddProjections(5, pointers.data(), 2, values, kBegin, kEnd, five.data());
+    volume_kernels::AddProjections(4, pointers.data(), 2, values, kBegin, kEnd, four.data());
+    for (std::size_t a = 0; a < 2; ++a)
+        for (std::size_t i = 0; i < 5; ++i) {
+            double expected = 0;
+            for (std::size_t k = kBegin; k < kEnd; ++k)
+                expected += double(rows[i][k]) * values[a][k];
+            EXPECT_NEAR(five[a * 5 + i], expected, 1e-5 * std::abs(expected) + 1e-5) << a << " " << i;
+            if (i < 4) {
+                EXPECT_EQ(four[a * 4 + i], five[a * 5 + i]) << a << " " << i;
+            }
+        }
 }
 
 } // namespace
