@@ -1,5 +1,6 @@
 #include "task-runner/CTaskRunnerWindow.h"
 
+#include "automation/CParamList.h"
 #include "controls/CBetterScrollPane.h"
 #include "controls/CButton.h"
 #include "controls/CMyStringListBox.h"
@@ -338,6 +339,11 @@ void CTaskRunnerWindow::SetUpStep(size_t step)
     ScopeGuard disposePanel([panel] { DisposeHandle(panel); });
     const short firstItem = short(CountDITL(dialog));
     AppendDITL(dialog, panel, appendDITLBottom);
+    // The panel's parameter fields get their menus of variables; Cancel gives the parameters back as they were.
+    CParamList& params = itsRunner.StepData(step).params;
+    CParamList before(params);
+    ScopeGuard dropCopies([&before] { before.DeleteParameters(); });
+    params.BuildParamItems(dialog);
     FitDialogToItems(dialog);
     SetDialogDefaultItem(dialog, kOKItem);
     ::ShowWindow(GetDialogWindow(dialog));
@@ -350,8 +356,13 @@ void CTaskRunnerWindow::SetUpStep(size_t step)
         ToggleCheckBox(dialog, item);
         itsRunner.SendSetup(step, kAutoMsgClickSetupPanel, dialog, firstItem, short(item - firstItem));
     }
-    if (item == kOKItem)
+    if (item == kOKItem) {
+        params.SaveParamItems(dialog);
         itsRunner.SendSetup(step, kAutoMsgAcceptSetupPanel, dialog, firstItem);
+    } else {
+        params.DeleteParameters();
+        params.AppendCopies(before);
+    }
     itsRunner.SendSetup(step, kAutoMsgExitSetupPanel, dialog, firstItem);
     ShowSteps();
 }
@@ -460,8 +471,13 @@ void CTaskRunnerWindow::DoCommand(long command)
         }
         return;
     case kSetUpCommand:
-        if (step >= 0)
+        if (step < 0)
+            return;
+        try {
             SetUpStep(size_t(step));
+        } catch (const CException&) {
+            itsRunner.Report(itsRunner.StepName(size_t(step)) + ": " + CSessionTaskRunner::ErrorWords(gLastError));
+        }
         return;
     case kStepCommand:
     case kRunCommand:
