@@ -1,5 +1,7 @@
 #include "CIOKitSerialPort.h"
 
+#include "ArbitraryLineSpeed.h"
+
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -33,9 +35,12 @@ constexpr BaudRate kBaudRates[] = { { 50, B50 }, { 75, B75 }, { 110, B110 }, { 1
     { 460800, B460800 }, { 500000, B500000 }, { 576000, B576000 }, { 921600, B921600 }, { 1000000, B1000000 },
     { 1152000, B1152000 }, { 1500000, B1500000 }, { 2000000, B2000000 } };
 
-// The terminal's speed value of a rate; a rate it does not know fails as the system would (EINVAL).
+// The terminal's speed value of a rate; a rate it does not know fails as the system would (EINVAL). A rate set as
+// an arbitrary one stands on the nearest constant until it is applied.
 speed_t SpeedOf(SInt32 rate)
 {
+    if (arbitrary_line_speed::IsArbitrary(rate))
+        return B38400;
     for (const BaudRate& entry : kBaudRates) {
         if (entry.rate == rate)
             return entry.speed;
@@ -165,6 +170,11 @@ void CIOKitSerialPort::ConfigChanged()
     termios settings = TerminalSettings(itsConfig);
     if (::tcsetattr(itsDescriptor, TCSAFLUSH, &settings) != 0)
         SystemFailure();
+    const SInt32 rate = itsConfig.GetBaudRate();
+    if (arbitrary_line_speed::IsArbitrary(rate)) {
+        if (int error = arbitrary_line_speed::Apply(itsDescriptor, rate))
+            Failure(error, 0);
+    }
 }
 
 void CIOKitSerialPort::FlushInputBuffer()

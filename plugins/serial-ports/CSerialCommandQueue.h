@@ -46,6 +46,7 @@ public:
     const CBetterString& GetName() const { return itsName; }
     void SetName(const CBetterString& name) { itsName = name; }
     CSerialPort* GetPort() const { return itsPort; }
+    bool IsAttached() const override { return itsPort != nullptr; }
     const CBetterString& GetPortName() const { return itsPortName; }
     bool HasClients() const { return itsHasClients; }
     bool IsPaused() const { return itsPaused; }

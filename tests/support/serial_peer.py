@@ -1,7 +1,9 @@
 """What the scripted serial devices of the tests share: the terminal pair they play on and the line settings the
 program left on its end."""
+import fcntl
 import os
 import select
+import struct
 import subprocess
 import sys
 import time
@@ -9,7 +11,12 @@ import pty
 import termios
 import tty
 
-SPEEDS = {getattr(termios, "B%d" % rate): rate for rate in (1200, 2400, 4800, 9600, 19200, 38400, 57600)}
+SPEEDS = {getattr(termios, "B%d" % rate): rate for rate in (1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200)}
+# The kernel's settings with a rate of any value (struct termios2): a rate without a constant of its own, such as
+# 28800, is read there.
+TCGETS2 = getattr(termios, "TCGETS2", 0x802C542A)
+TERMIOS2_SIZE = 44
+TERMIOS2_OSPEED = 40
 
 
 def open_terminal():
@@ -20,9 +27,21 @@ def open_terminal():
     return master, slave
 
 
+def line_speed(fd):
+    """The rate the program set on the terminal, in baud."""
+    ispeed = termios.tcgetattr(fd)[4]
+    if ispeed in SPEEDS:
+        return SPEEDS[ispeed]
+    try:
+        settings = fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2_SIZE))
+    except OSError:
+        return ispeed
+    return struct.unpack_from("I", settings, TERMIOS2_OSPEED)[0]
+
+
 def line_settings(fd):
     """"line <baud> <bits><parity><stop> <handshake>" of the terminal as the program set it."""
-    iflag, _, cflag, _, ispeed, _, _ = termios.tcgetattr(fd)
+    iflag, _, cflag, _, _, _, _ = termios.tcgetattr(fd)
     bits = {termios.CS5: 5, termios.CS6: 6, termios.CS7: 7, termios.CS8: 8}[cflag & termios.CSIZE]
     parity = "N" if not cflag & termios.PARENB else ("O" if cflag & termios.PARODD else "E")
     stop = 2 if cflag & termios.CSTOPB else 1
@@ -32,7 +51,7 @@ def line_settings(fd):
         handshake = "xonxoff"
     else:
         handshake = "none"
-    return "line %s %d%s%d %s" % (SPEEDS.get(ispeed, ispeed), bits, parity, stop, handshake)
+    return "line %s %d%s%d %s" % (line_speed(fd), bits, parity, stop, handshake)
 
 
 def stty_settings(fd):
@@ -100,6 +119,11 @@ class LinePeer:
         self.quiet = quiet
         self.settings = {}
         self.cues = []
+        self.terminal = None
+
+    def speed(self):
+        """The rate the program has set on its end of the line now."""
+        return line_speed(self.terminal)
 
     def take_cue(self, cue):
         prefix, text = None, cue
@@ -159,6 +183,7 @@ class LinePeer:
 
     def run(self, seconds=None):
         master, slave = open_terminal()
+        self.terminal = slave
         pending = b""
         reported = False
         cues = b""

@@ -340,4 +340,37 @@ TEST(WholeProgramTest, ALudlControllerOnItsLineComesOnlineWithItsCards)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// A Leica CTR stand on its line at the rate stands ship at (the emulator on a pseudo-terminal): the program finds it,
+// switches it to 57600 baud and logs its identification and its focus drive's step as the device managers start.
+TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)
+{
+    quorvex_test::PeerProcess emulator(
+        { "/usr/bin/python3", QUORVEX_TEST_SUPPORT_DIR "/../../plugins/leica-ctr-scope/tests/leica_stand.py", "--rate",
+            "19200", "--units", "77,78,79,81,82,83,84,85,98", "--quiet" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("LCTR 0 'Leica CTR Stand' 57600 2 0 3 0 " + emulator.path);
+    const std::vector<std::string> expected = { "Leica CTR unit: DM6000B, version 1.40.",
+        "Leica CTR unit: DM-Z, version 2.10.", "The Leica focus drive moves 0.0153 micrometres a step." };
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        const auto logged = [&] {
+            info.clear();
+            for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
+                if (gSessionLog->GetMessage(n)->GetLevel() == 1024)
+                    info.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
+            }
+            return std::all_of(expected.begin(), expected.end(),
+                [&](const std::string& line) { return std::find(info.begin(), info.end(), line) != info.end(); });
+        };
+        for (int pass = 0; pass < 600 && !logged(); ++pass)
+            application.Pump(1);
+    });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 } // namespace

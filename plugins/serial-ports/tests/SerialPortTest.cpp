@@ -4,6 +4,7 @@
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "shared/serial/SerialErrors.h"
+#include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/Clock.h"
 
@@ -105,6 +106,23 @@ TEST(SerialSettingsTextTest, NamesEachFieldAndLeavesOutCodesOutsideTheirRanges)
     };
     for (const auto& [config, text] : cases)
         EXPECT_EQ(SerialSettingsText(config), text);
+}
+
+// 28800 baud has no terminal constant: the kernel's own settings of the line, read as the test peers read them
+// (Python's ioctl), hold the rate all the same, and a later standard rate replaces it.
+TEST_F(SerialPortTest, ALineRunsAt28800Baud)
+{
+    const auto speed = [&] {
+        return quorvex_test::CommandOutput(std::string("python3 -c \"import os, sys; sys.path.insert(0, sys.argv[1]); "
+                                                       "import serial_peer; print(serial_peer.line_speed(os.open("
+                                                       "sys.argv[2], os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)))\" ")
+            + QUORVEX_TEST_SUPPORT_DIR + " " + pty.path);
+    };
+    port.SetConfig(Config(28800, 3, 2, 0, 0));
+    port.OpenPort();
+    EXPECT_EQ(speed(), "28800\n");
+    port.SetConfig(Config(19200, 3, 2, 0, 0));
+    EXPECT_EQ(speed(), "19200\n");
 }
 
 TEST_F(SerialPortTest, SettingsGivenWhileClosedApplyAtTheOpen)

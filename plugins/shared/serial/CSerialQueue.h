@@ -26,4 +26,6 @@ public:
     virtual void Do() = 0;
     virtual void LogCommsError() = 0;
     virtual void LogCommand(CSerialCommand* command) = 0;
+    // Whether a port is attached, so that commands can reach a device at all.
+    virtual bool IsAttached() const { return true; }
 };

@@ -1,0 +1,7 @@
+#include "CLeicaCTRHardware.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CLeicaCTRHardware(plugIn);
+}

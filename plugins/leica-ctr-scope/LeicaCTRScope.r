@@ -1,0 +1,61 @@
+// The Leica CTR stands: the module descriptor (signature 'LCTR', no preference panel, no menus; the window flag
+// lets the application-starting messages through; idle time for the status checker and the focus drive) and the
+// texts of its devices. The module's resources are numbered from its resource base, 23400.
+
+resource 'MDIR' (23400) {
+    ostype 'PLG+', ostype 'LCTR', word 0, word 0,
+    byte 0, byte 1, byte 0, byte 0, byte 1, byte 0, byte 0, byte 0,
+    long 30, long 0, word 0, word 0, word 23400, word 23400
+};
+resource 'STR ' (23400) { "Leica CTR Stands" };
+
+// The focus drive's name (1), the microscope's (2), the name of the stand's line on the serial page (3) and the XY
+// stage's (4).
+resource 'STR#' (23400, "Device names", purgeable) {
+    "Leica Focus Drive";
+    "Leica Microscope";
+    "Leica CTR Stand";
+    "Leica XY Stage";
+};
+
+resource 'STR#' (23401, "Turret names", purgeable) {
+    "Leica Fluorescence Turret";
+    "Leica Turret 2";
+    "Leica Turret 3";
+    "Leica Turret 4";
+    "Leica FIM";
+};
+
+resource 'STR#' (23402, "Shutter and condenser names", purgeable) {
+    "Leica Fluorescence Shutter";
+    "Leica Condenser Top";
+    "Leica Condenser Part";
+    "Leica Transmitted-Light Shutter";
+};
+
+resource 'STR#' (23403, "Diaphragm names", purgeable) {
+    "Leica Aperture Diaphragm";
+    "Leica Field Diaphragm";
+};
+
+// The session log: the prefix of a device that could not be set up (1), a unit's identification (2: %1 and %2 its
+// two texts) and the focus drive's step size (8: %1 in micrometres).
+resource 'STR#' (23404, "Log texts", purgeable) {
+    "A Leica CTR device could not be set up: ";
+    "Leica CTR unit: %1, version %2.";
+    "";
+    "";
+    "";
+    "";
+    "";
+    "The Leica focus drive moves %1 micrometres a step.";
+};
+
+// The stand's error numbers: 999 (0), 998 (1), 997 (2), 900-996 (3), 300-399 (4), 200-299 (5), 100-199 (6).
+resource 'Estr' (23400, purgeable) { pstring "The Leica stand reported error 999." };
+resource 'Estr' (23401, purgeable) { pstring "The Leica stand reported error 998." };
+resource 'Estr' (23402, purgeable) { pstring "The Leica stand reported error 997." };
+resource 'Estr' (23403, purgeable) { pstring "The Leica stand reported a system error (900-996)." };
+resource 'Estr' (23404, purgeable) { pstring "The Leica stand could not carry out the command (error 300-399)." };
+resource 'Estr' (23405, purgeable) { pstring "The Leica stand refused a parameter of the command (error 200-299)." };
+resource 'Estr' (23406, purgeable) { pstring "The Leica stand did not know the command (error 100-199)." };
