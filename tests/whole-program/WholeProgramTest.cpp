@@ -308,6 +308,24 @@ TEST(WholeProgramTest, DocumentsOpenedFromTheCommandLineCloseWithoutAnAlertAtQui
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// Lets the program run until its session log holds the information line (or about 400 passes went by): the
+// information lines then.
+std::vector<std::string> PumpUntilLogged(ScriptedApplication& application, const std::string& line)
+{
+    std::vector<std::string> info;
+    const auto logged = [&] {
+        info.clear();
+        for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
+            if (gSessionLog->GetMessage(n)->GetLevel() == 1024)
+                info.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
+        }
+        return std::find(info.begin(), info.end(), line) != info.end();
+    };
+    for (int pass = 0; pass < 400 && !logged(); ++pass)
+        application.Pump(1);
+    return info;
+}
+
 // A Ludl controller on its line (the emulator on a pseudo-terminal, the line stored as the serial page stores it):
 // the program logs its firmware and that of the card it has as the device managers start.
 TEST(WholeProgramTest, ALudlControllerOnItsLineComesOnlineWithItsCards)
@@ -319,17 +337,7 @@ TEST(WholeProgramTest, ALudlControllerOnItsLineComesOnlineWithItsCards)
     quorvex_test::StoreSerialAssignment("ludl 0 'Ludl' 9600 0 0 3 0 " + emulator.path);
     std::vector<std::string> info;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
-        const auto firmware = [&] {
-            info.clear();
-            for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
-                if (gSessionLog->GetMessage(n)->GetLevel() == 1024)
-                    info.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
-            }
-            return std::find(info.begin(), info.end(), "The Ludl controller of controller 1 has firmware MAC5000 1.20.")
-                != info.end();
-        };
-        for (int pass = 0; pass < 400 && !firmware(); ++pass)
-            application.Pump(1);
+        info = PumpUntilLogged(application, "The Ludl controller of controller 1 has firmware MAC5000 1.20.");
     });
     unsetenv("QUORVEX_SERIAL_PORTS");
     for (const char* line : { "The Ludl controller of controller 1 has firmware MAC5000 1.20.",
@@ -369,6 +377,25 @@ TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)
     unsetenv("QUORVEX_SERIAL_PORTS");
     for (const std::string& line : expected)
         EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A Nikon stand on its line (the emulator on a pseudo-terminal, the line stored as the serial page stores it): the
+// program logs the stand's model and firmware once it answers.
+TEST(WholeProgramTest, ANikonE1000OnItsLineComesOnlineWithItsFirmware)
+{
+    quorvex_test::PeerProcess emulator(
+        { "/usr/bin/python3", QUORVEX_TEST_SUPPORT_DIR "/../../plugins/nikon-scope/tests/nikon_stand.py", "--quiet" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("NNE1 0 'Nikon E1000' 9600 2 0 3 0 " + emulator.path);
+    const std::string expected = "The Nikon E1000 stand has firmware 1.23.";
+    std::vector<std::string> info;
+    ScriptedApplication& program
+        = RunScripted({}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, expected); });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    EXPECT_NE(std::find(info.begin(), info.end(), expected), info.end()) << expected << " in" << Joined(info);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

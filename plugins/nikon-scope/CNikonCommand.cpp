@@ -1,0 +1,73 @@
+#include "CNikonCommand.h"
+
+#include "foundation/Failure.h"
+#include "shared/serial/CHexidecimal.h"
+#include "shared/serial/SerialErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+CNikonCommand::CNikonCommand()
+{
+    itsLineEndChar = 13;
+}
+
+void CNikonCommand::SetCommandString(const CBetterString& text, short prefixLength)
+{
+    itsPrefixLength = prefixLength;
+    CSerialCommand::SetCommandString(text);
+}
+
+void CNikonCommand::SetResultOptions(UInt32 options)
+{
+    itsResultOptions = options;
+}
+
+void CNikonCommand::Receive(CSerialPort& port, CBetterString& reply)
+{
+    CSerialCommand::Receive(port, reply);
+    if (itsResultOptions != 0)
+        reply.StripFirst(std::min<long>(itsPrefixLength, reply.length()));
+    if (itsReplyForm == kDecimalReply)
+        GetResult();
+    else if (itsReplyForm == kHexReply)
+        GetHexResult();
+}
+
+CBetterString CNikonCommand::Compacted() const
+{
+    CBetterString text = itsReplyString;
+    text.RemoveWhiteSpace(false);
+    return text;
+}
+
+long CNikonCommand::GetResult()
+{
+    const CBetterString text = Compacted();
+    const char* start = text;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE)
+        Failure(kErrSerialBadReply, 0);
+    return value;
+}
+
+long CNikonCommand::GetHexResult()
+{
+    const CBetterString digits = Compacted();
+    if (digits.length() == 0 || digits.length() > 8 || !CHexidecimal::IsHexText(digits))
+        Failure(kErrSerialBadReply, 0);
+    return CHexidecimal::GetHexCharToInt(digits);
+}
+
+void CNikonCommand::Post(
+    CSerialDevice& device, const CBetterString& text, const nikon::Sending& how, short prefix, TReplyForm form)
+{
+    auto* command = new CNikonCommand;
+    command->SetCommandString(text, prefix);
+    command->SetResultOptions(prefix > 0 ? 1 : 0);
+    command->SetReplyForm(form);
+    nikon::Post(device, command, how);
+}

@@ -1,0 +1,92 @@
+#include "MNikonE1000DeviceSet.h"
+
+#include "CNikonAperture.h"
+#include "CNikonCondensor.h"
+#include "CNikonFilterBlocks.h"
+#include "CNikonFocusDrive.h"
+#include "CNikonMacroSlider.h"
+#include "CNikonMicroscope.h"
+#include "CNikonShutter.h"
+#include "CNikonStatusChecker.h"
+#include "NikonLine.h"
+#include "shared/devices/DeviceSlots.h"
+
+using device_slots::DeleteSlot;
+using device_slots::DeleteTable;
+
+MNikonE1000DeviceSet::~MNikonE1000DeviceSet()
+{
+    DeleteFilterDevices();
+    DeleteFocusDevice();
+    DeleteMicroscope();
+    DeleteSlot(itsChecker);
+}
+
+void MNikonE1000DeviceSet::OnSerialServerStartingUp()
+{
+    if (!itsChecker)
+        itsChecker = new CNikonStatusChecker;
+    OnIdle();
+}
+
+void MNikonE1000DeviceSet::OnSerialServerClosingDown()
+{
+    if (!itsChecker)
+        return;
+    itsChecker->FinishSerialComms();
+    DeleteSlot(itsChecker);
+}
+
+void MNikonE1000DeviceSet::RegisterMicroscope()
+{
+    if (itsMicroscope)
+        return;
+    itsMicroscope = new CNikonMicroscope;
+    nikon::SetUpAndHand(itsMicroscope, [](CNikonMicroscope& stand) { stand.RegisterMicroscope(); });
+}
+
+void MNikonE1000DeviceSet::DeleteMicroscope()
+{
+    DeleteSlot(itsMicroscope);
+}
+
+void MNikonE1000DeviceSet::RegisterFocusDevice()
+{
+    if (itsFocusDrive)
+        return;
+    itsFocusDrive = new CNikonFocusDrive;
+    nikon::SetUpAndHand(itsFocusDrive, [](CNikonFocusDrive& drive) { drive.RegisterFocusDrive(); });
+}
+
+void MNikonE1000DeviceSet::DeleteFocusDevice()
+{
+    DeleteSlot(itsFocusDrive);
+}
+
+void MNikonE1000DeviceSet::RegisterFilterDevices()
+{
+    nikon::ProbeInto(itsShutter, [] { return new CNikonShutter; });
+    nikon::ProbeInto(itsMacroSlider, [] { return new CNikonMacroSlider; });
+    nikon::ProbeInto(itsFilterBlocks, [] { return new CNikonFilterBlocks; });
+    for (short n = 0; n < short(itsApertures.size()); ++n)
+        nikon::ProbeInto(itsApertures[size_t(n)], [n] { return new CNikonAperture(n); });
+    nikon::ProbeInto(itsCondensor, [] { return new CNikonCondensor; });
+}
+
+void MNikonE1000DeviceSet::DeleteFilterDevices()
+{
+    DeleteSlot(itsShutter);
+    DeleteSlot(itsMacroSlider);
+    DeleteSlot(itsFilterBlocks);
+    DeleteTable(itsApertures);
+    DeleteSlot(itsCondensor);
+}
+
+void MNikonE1000DeviceSet::OnIdle()
+{
+    itsWatch.Follow(itsChecker, [this] {
+        RegisterFilterDevices();
+        if (itsMicroscope)
+            itsMicroscope->UpdateCaps(true);
+    });
+}

@@ -1,0 +1,7 @@
+#include "CNikonHardware.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CNikonHardware(plugIn);
+}

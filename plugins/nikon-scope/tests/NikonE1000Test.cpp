@@ -1,0 +1,278 @@
+// The E1000 on its emulator: the status checker and the version report, the device set's registrations, the Z
+// drive's doubled hexadecimal steps and its zero offset, the lamp's codes, the shutters that change only once the
+// stand took their command, and replies that hold no value.
+#include "CNikonAperture.h"
+#include "CNikonCommand.h"
+#include "CNikonCondensor.h"
+#include "CNikonFilterBlocks.h"
+#include "CNikonFocusDrive.h"
+#include "CNikonMacroSlider.h"
+#include "CNikonMicroscope.h"
+#include "CNikonShutter.h"
+#include "CNikonStatusChecker.h"
+#include "NikonFixture.h"
+#include "NikonLine.h"
+#include "shared/serial/CHexidecimal.h"
+#include "shared/serial/SerialErrors.h"
+#include "support/FailureOf.h"
+#include "support/PrefFileRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using nikon_test::Lines;
+using nikon_test::NikonTest;
+using nikon_test::Watcher;
+using quorvex_test::FailureOf;
+
+namespace {
+
+long CountOf(const Lines& lines, const std::string& line)
+{
+    return long(std::count(lines.begin(), lines.end(), line));
+}
+
+} // namespace
+
+TEST_F(NikonTest, TheE1000ComesOnlineLogsItsVersionOnceAndRegistersWhatItHas)
+{
+    StartE1000({ "--absent", "MLR,NMR" });
+    ASSERT_NE(E1000().GetChecker(), nullptr);
+    // The stand answers before the filter manager has asked: the report is written once, not on every idle.
+    ASSERT_TRUE(IdleUntil([&] { return E1000().GetChecker()->IsOnline(); }));
+    for (int n = 0; n < 5; ++n)
+        module->Idle();
+    EXPECT_EQ(VersionLines(), Lines { "The Nikon E1000 stand has firmware 1.23." });
+    EXPECT_TRUE(Handed<CFilterwheel>('fwhl', 12702).empty());
+
+    Send(kMicroscopeMsgRegisterAll);
+    Send(kFocusMsgRegisterAll);
+    Send(kFilterMsgRegisterAll);
+    ASSERT_EQ(Handed<CMicroscope>('micr', 8002).size(), 1u);
+    ASSERT_EQ(Handed<CFocusDrive>('focu', 9002).size(), 1u);
+    EXPECT_EQ(E1000().GetMicroscope()->GetCapabilities(), 39u);
+    // Absent parts answer with an empty line and are left out; the others are handed over in the set's order.
+    std::vector<UInt32> ids;
+    for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702))
+        ids.push_back(device->GetID());
+    EXPECT_EQ(ids, (std::vector<UInt32> { 'NEs0', 'NNf0', 'NNa0', 'NNa1', 'NNc0' }));
+    EXPECT_EQ(E1000().GetMacroSlider(), nullptr);
+    // Once the filter manager is there the deferred registration ran: a later idle hands nothing twice.
+    module->Idle();
+    EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), 5u);
+    EXPECT_EQ(VersionLines().size(), 1u);
+    StopHost();
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(NikonTest, TheModelComesFromQ1AndAPollWithoutE1000IsAFailure)
+{
+    StartE1000({ "--model", "E1000M" });
+    CNikonStatusChecker* checker = E1000().GetChecker();
+    ASSERT_TRUE(IdleUntil([&] { return checker->IsOnline(); }));
+    module->Idle();
+    EXPECT_EQ(checker->GetMicType(), 2);
+    EXPECT_EQ(VersionLines(), Lines { "The Nikon E1000M stand has firmware 1.23." });
+    // Two failed polls keep it online; the third takes it offline.
+    toolbox::UseVirtualClock(true);
+    for (int n = 1; n <= 3; ++n) {
+        Cue("on Q0 reply Q0:TE2000\\r");
+        Advance(501);
+        checker->Idle();
+        ASSERT_TRUE(RunUntil([&] { return checker->GetFailures() == n || !checker->IsOnline(); }));
+        EXPECT_EQ(checker->IsOnline(), n < 3) << n;
+    }
+}
+
+TEST_F(NikonTest, ZMovesSendTwiceTheAbsolutePositionInSixDigitsAndTargetsBeyondTheTravelAreRefused)
+{
+    StartE1000();
+    Send(kFocusMsgRegisterAll);
+    CNikonFocusDrive* drive = E1000().GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->GetZeroOffset(), 458752);
+    drive->MoveToZPos(100, false);
+    EXPECT_EQ(drive->GetZPosition(), 100);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 458852);
+    drive->MoveByZPos(0, false);
+    drive->MoveByZPos(-5, false);
+    drive->MoveByZPos(7, false);
+    // The travel: 0 to 0xFFFFFF steps, two a unit.
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(-458753, false); }), kBase + short(nikon::kRangeError));
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(0x800000 - 458752, false); }), kBase + short(nikon::kRangeError));
+    EXPECT_EQ(drive->GetZPosition(), 102) << "a refused target leaves the position";
+    drive->MoveToZPos(-458752, false);
+    // The field of a negative number is all zeros.
+    CHexidecimal negative(-4L);
+    negative.width = 6;
+    EXPECT_EQ(std::string(negative.GetAsString().View()), "000000");
+    // The poll reads twice the position.
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 0);
+    StopHost();
+    const Lines sent = Commands();
+    const Lines moves = Matching(sent, [](const std::string& line) { return line.rfind("S0", 0) == 0; });
+    EXPECT_EQ(moves, (Lines { "S0C0E00C8", "S0E000000", "S0E00000A", "S0D00000E", "S0C000000" }));
+    EXPECT_EQ(CountOf(sent, "SR0"), 1);
+}
+
+TEST_F(NikonTest, ResetZPosMakesThePositionZeroAndTheOffsetIsKeptInNIKf)
+{
+    StartE1000();
+    Send(kFocusMsgRegisterAll);
+    CNikonFocusDrive* drive = E1000().GetFocusDrive();
+    drive->MoveToZPos(250, false);
+    drive->ResetZPos(false);
+    EXPECT_EQ(drive->GetZPosition(), 0);
+    Send(kFocusMsgDeleteAll);
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "NIKf 19700 i40x"), "459002\n");
+    // The next drive starts from the kept offset.
+    Send(kFocusMsgRegisterAll);
+    EXPECT_EQ(E1000().GetFocusDrive()->GetZeroOffset(), 459002);
+}
+
+TEST_F(NikonTest, TheLampSendsItsCodeAndVoltagesBelowThreeAreRaisedOrSwitchItOff)
+{
+    StartE1000();
+    Send(kMicroscopeMsgRegisterAll);
+    CNikonMicroscope* stand = E1000().GetMicroscope();
+    ASSERT_NE(stand, nullptr);
+    EXPECT_EQ(stand->VoltsToHex(3.0), 0x4D);
+    EXPECT_EQ(stand->VoltsToHex(7.0), 0xB4);
+    EXPECT_EQ(stand->VoltsToHex(10.0), 0xFF);
+    EXPECT_EQ(stand->VoltsToHex(12.0), 0xFF);
+    EXPECT_NEAR(stand->HexToVolts(0x4D), 3.0, 1e-9);
+    EXPECT_NEAR(stand->HexToVolts(0xB4), 7.0, 1e-9);
+    Watcher watcher;
+    watcher.DependUpon(stand);
+    stand->SetLampVolts(1.5, false);
+    EXPECT_DOUBLE_EQ(stand->GetLampVolts(), 3.0);
+    stand->SetLampVolts(0, false);
+    EXPECT_DOUBLE_EQ(stand->GetLampVolts(), 0.0);
+    EXPECT_EQ(watcher.Count(kLampChanged), 2);
+    stand->SetObjPosition(4, false);
+    EXPECT_EQ(stand->GetObjPosition(), 4);
+    EXPECT_TRUE(RunUntil([&] { return !stand->SerialQueueBusy(); }));
+    StopHost();
+    const Lines sent = Commands();
+    for (const char* line : { "LMC4D", "LS0", "RD04" })
+        EXPECT_EQ(CountOf(sent, line), 1) << line;
+}
+
+TEST_F(NikonTest, ShuttersChangeOnlyOnceTheStandTookTheCommand)
+{
+    StartE1000();
+    Send(kFilterMsgRegisterAll);
+    CNikonShutter* shutter = E1000().GetShutter();
+    ASSERT_NE(shutter, nullptr);
+    Watcher watcher;
+    watcher.DependUpon(shutter);
+    shutter->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    EXPECT_EQ(watcher.Count(kShutterSetOpen), 1);
+    // A read of 0 closes it again.
+    Cue("on T3ESA reply T3ESA0\\r");
+    shutter->UpdateState(CSerialCommand::kSynchronous);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    EXPECT_EQ(watcher.Count(kShutterSetClosed), 1);
+    // A set the stand never answers fails with 12503 and keeps the confirmed state.
+    Cue("on T3ESD silent");
+    EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous); }), kErrSerialBusy);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    EXPECT_EQ(watcher.Count(kShutterSetOpen), 1);
+
+    // The macro slider counts only 1 as open.
+    CNikonMacroSlider* slider = E1000().GetMacroSlider();
+    ASSERT_NE(slider, nullptr);
+    Cue("on MLR reply MLR2\\r");
+    slider->UpdateState(CSerialCommand::kSynchronous);
+    EXPECT_EQ(slider->GetShutterState(), kShutterClosed);
+    slider->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous);
+    EXPECT_EQ(slider->GetShutterState(), kShutterOpen);
+    Cue("on ML silent");
+    EXPECT_EQ(
+        FailureOf([&] { slider->SetShutterState(kShutterClosed, CSerialCommand::kSynchronous); }), kErrSerialBusy);
+    EXPECT_EQ(slider->GetShutterState(), kShutterOpen);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(CountOf(sent, "T3ESD1"), 2);
+    EXPECT_EQ(CountOf(sent, "ML1"), 1);
+}
+
+TEST_F(NikonTest, TurretsFollowTheStandAndAperturesSendHexadecimalOpenings)
+{
+    StartE1000();
+    Send(kFilterMsgRegisterAll);
+    CNikonFilterBlocks* blocks = E1000().GetFilterBlocks();
+    CNikonCondensor* condenser = E1000().GetCondensor();
+    CNikonAperture* field = E1000().GetAperture(1);
+    ASSERT_TRUE(blocks && condenser && field);
+    Watcher watcher;
+    watcher.DependUpon(blocks);
+    // The filter blocks broadcast nothing until the read after the move shows the new place.
+    Cue("on T3EFA reply T3EFA1\\r");
+    blocks->SetFilterPosition(3, CSerialCommand::kSynchronous);
+    EXPECT_EQ(watcher.Count(kFilterPositionChanged), 0);
+    blocks->SetFilterPosition(3, CSerialCommand::kSynchronous);
+    EXPECT_EQ(blocks->GetFilterPosition(), 3);
+    EXPECT_EQ(watcher.Count(kFilterPositionChanged), 1);
+    // The condenser takes a move once the stand took it, and keeps its place when it did not.
+    condenser->SetFilterPosition(2, CSerialCommand::kSynchronous);
+    EXPECT_EQ(condenser->GetFilterPosition(), 2);
+    Cue("on CD silent");
+    EXPECT_EQ(FailureOf([&] { condenser->SetFilterPosition(3, CSerialCommand::kSynchronous); }), kErrSerialBusy);
+    EXPECT_EQ(condenser->GetFilterPosition(), 2);
+    field->SetAperture(202, CSerialCommand::kSynchronous);
+    CBetterString shown;
+    field->GetApertureDisplayValue(shown);
+    EXPECT_EQ(std::string(shown.View()), "100%");
+    // A read of 0 leaves the opening.
+    Cue("on FMR reply FMR00\\r");
+    field->UpdateState(CSerialCommand::kSynchronous);
+    EXPECT_EQ(field->GetAperture(), 202);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(CountOf(sent, "FMCCA"), 1);
+    EXPECT_EQ(CountOf(sent, "T3EFD3"), 2);
+}
+
+TEST_F(NikonTest, RepliesWithoutTheirValueFailAsBadRepliesAndLeaveTheDeviceUsable)
+{
+    StartE1000();
+    Send(kFocusMsgRegisterAll);
+    Send(kFilterMsgRegisterAll);
+    CNikonFocusDrive* drive = E1000().GetFocusDrive();
+    CNikonFilterBlocks* blocks = E1000().GetFilterBlocks();
+    ASSERT_TRUE(drive && blocks);
+    struct Case {
+        const char* cue;
+        short error;
+    };
+    const Case cases[] = {
+        { "on SR0 reply SR0\\r", kErrSerialBadReply }, // shorter than nothing after the prefix
+        { "on SR0 reply S\\r", kErrSerialBadReply }, // shorter than its prefix: empty
+        { "on SR0 reply SR00E0G00\\r", kErrSerialBadReply }, // not hexadecimal
+        { "on SR0 garbage", kErrSerialBadReply },
+        { "on SR0 silent", kErrSerialTimeout },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cue);
+        Cue(c.cue);
+        EXPECT_EQ(FailureOf([&] { drive->UpdateZPosition(false); }), c.error);
+        EXPECT_EQ(drive->GetAbsoluteZPosition(), 0);
+    }
+    Cue("on T3EFA reply T3EFAx\\r");
+    EXPECT_EQ(FailureOf([&] { blocks->UpdateState(CSerialCommand::kSynchronous); }), kErrSerialBadReply);
+    // Both still work.
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 458752);
+    blocks->UpdateState(CSerialCommand::kSynchronous);
+    EXPECT_EQ(blocks->GetFilterPosition(), 1);
+    // A probe whose reply is shorter than the prefix counts as absent.
+    CNikonShutter probe;
+    Cue("on T3ESA reply T3ESA0\\r");
+    Cue("on T3ESA reply T3E\\r");
+    probe.InitialiseSerialComms();
+    EXPECT_FALSE(probe.CheckComms());
+}
