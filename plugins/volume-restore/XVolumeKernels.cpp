@@ -1,6 +1,6 @@
 #include "XVolumeKernels.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-// The C library's logarithm of two doubles at once (libmvec).
+// The C library's logarithms of two and of four doubles at once (libmvec).
 extern "C" __m128d _ZGVbN2v_log(__m128d);
+extern "C" __m256d _ZGVdN4v_log(__m256d);
 
 // The helpers below pass vectors by value only between functions of this file, all inlined.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -263,15 +264,30 @@ __attribute__((always_inline)) inline void Combination(
 
 namespace volume_kernels {
 
+static __attribute__((target("avx2"))) std::size_t EntropyGradientsFourAtATime(
+    const float* values, double level, std::size_t count, float* out)
+{
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d quotients = _mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(values + j)), _mm256_set1_pd(level));
+        double logs[4];
+        _mm256_storeu_pd(logs, _ZGVdN4v_log(quotients));
+        for (std::size_t i = 0; i < 4; ++i)
+            out[j + i] = -float(logs[i]);
+    }
+    return j;
+}
+
 void EntropyGradients(const float* values, double level, std::size_t count, float* out)
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
     auto pair = [&](double a, double b, float* to) {
         double logs[2];
         _mm_storeu_pd(logs, _ZGVbN2v_log(_mm_set_pd(b / level, a / level)));
         to[0] = -float(logs[0]);
         to[1] = -float(logs[1]);
     };
-    std::size_t j = 0;
+    std::size_t j = wide ? EntropyGradientsFourAtATime(values, level, count, out) : 0;
     for (; j + 2 <= count; j += 2)
         pair(values[j], values[j + 1], out + j);
     if (j < count) {

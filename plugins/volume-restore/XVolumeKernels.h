@@ -15,8 +15,8 @@ namespace volume_kernels {
 void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end);
 
-// out[j] = −float(log(double(values[j]) / level)) for j below count, the logarithms taken two at a time by the C
-// library's vector logarithm.
+// out[j] = −float(log(double(values[j]) / level)) for j below count, the logarithms taken four or two at a time
+// by the C library's vector logarithm.
 void EntropyGradients(const float* values, double level, std::size_t count, float* out);
 
 // Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] / weights[k]) ×
