@@ -4,6 +4,7 @@
 #include "CLeicaCTRCondenser.h"
 #include "CLeicaCTRFDrive.h"
 #include "CLeicaCTRFilterwheel.h"
+#include "CLeicaCTRMicroscope.h"
 #include "CLeicaCTRShutter.h"
 #include "CLeicaCTRStatusChecker.h"
 #include "CLeicaDM4000Aperture.h"
@@ -36,6 +37,7 @@ CLeicaCTRHardware::~CLeicaCTRHardware()
 {
     DeleteFilterDevices();
     DeleteFocusDevices();
+    DeleteMicroscopes();
     DeleteSlot(itsChecker);
     if (gModule == this)
         gModule = nullptr;
@@ -45,6 +47,12 @@ short CLeicaCTRHardware::DispatchPlugMessage(short message, void* data)
 {
     switch (message) {
     case kMicroscopeMsgRegisterAll:
+        MakeStatusChecker();
+        RegisterMicroscopes();
+        return noErr;
+    case kMicroscopeMsgDeleteAll:
+        DeleteMicroscopes();
+        return noErr;
     case kStageMsgRegisterAll:
         MakeStatusChecker();
         return noErr;
@@ -66,7 +74,6 @@ short CLeicaCTRHardware::DispatchPlugMessage(short message, void* data)
     case kFilterMsgDeleteAll:
         DeleteFilterDevices();
         return noErr;
-    case kMicroscopeMsgDeleteAll:
     case kStageMsgDeleteAll:
         return noErr;
     default:
@@ -113,6 +120,11 @@ void CLeicaCTRHardware::StandCameOnline()
 {
     if (!itsStandInitialised) {
         itsChecker->ReportVersionInfo();
+        if (itsMicroscope) {
+            itsMicroscope->UpdateVersionInfo();
+            itsMicroscope->UpdateCapabilities();
+            itsMicroscope->UpdateContrastInfo();
+        }
         itsStandInitialised = true;
     }
     // Until the filter manager has asked, the coming online is seen afresh at every idle.
@@ -218,6 +230,26 @@ void CLeicaCTRHardware::RegisterFocusDevices()
     itsFocusDrive->RegisterFocusDrive();
 }
 
+void CLeicaCTRHardware::RegisterMicroscopes()
+{
+    if (itsMicroscope)
+        return;
+    itsMicroscope = new CLeicaCTRMicroscope;
+    try {
+        itsMicroscope->InitialiseSerialComms();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        LogDeviceFailure();
+    }
+    itsMicroscope->RegisterMicroscope();
+}
+
+void CLeicaCTRHardware::DeleteMicroscopes()
+{
+    DeleteSlot(itsMicroscope);
+}
+
 void CLeicaCTRHardware::DeleteFocusDevices()
 {
     DeleteSlot(itsFocusDrive);
@@ -227,6 +259,8 @@ void CLeicaCTRHardware::FinishSerialDevices()
 {
     if (itsFocusDrive)
         itsFocusDrive->FinishSerialComms();
+    if (itsMicroscope)
+        itsMicroscope->FinishSerialComms();
     for (CFilterwheel* device : itsFilters)
         device->FinishSerialComms();
 }

@@ -12,6 +12,7 @@
 
 class CFilterwheel;
 class CLeicaCTRFDrive;
+class CLeicaCTRMicroscope;
 class CLeicaCTRStatusChecker;
 
 class CLeicaCTRHardware : public CAutoModule {
@@ -27,6 +28,8 @@ public:
     virtual void MakeStatusChecker();
     virtual void RegisterFocusDevices();
     virtual void DeleteFocusDevices();
+    virtual void RegisterMicroscopes();
+    virtual void DeleteMicroscopes();
     virtual void RegisterFilterDevices();
     // Sets the device up and hands it to the filter manager; false when it was deleted (a name already held, no
     // answer, or a failed set-up, which is logged).
@@ -36,6 +39,7 @@ public:
 
     CLeicaCTRStatusChecker* GetStatusChecker() const { return itsChecker; }
     CLeicaCTRFDrive* GetFocusDrive() const { return itsFocusDrive; }
+    CLeicaCTRMicroscope* GetMicroscope() const { return itsMicroscope; }
     bool StandInitialised() const { return itsStandInitialised; }
     const std::vector<CFilterwheel*>& GetFilterDevices() const { return itsFilters; }
 
@@ -46,6 +50,7 @@ private:
 
     CLeicaCTRStatusChecker* itsChecker = nullptr;
     CLeicaCTRFDrive* itsFocusDrive = nullptr;
+    CLeicaCTRMicroscope* itsMicroscope = nullptr;
     std::vector<CFilterwheel*> itsFilters;
     Boolean itsFiltersAsked = false;
     Boolean itsOnlineSeen = false;

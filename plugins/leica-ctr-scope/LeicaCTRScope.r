@@ -39,13 +39,14 @@ resource 'STR#' (23403, "Diaphragm names", purgeable) {
 };
 
 // The session log: the prefix of a device that could not be set up (1), a unit's identification (2: %1 and %2 its
-// two texts) and the focus drive's step size (8: %1 in micrometres).
+// two texts) and the focus drive's step size (8: %1 in micrometres); the name of a contrast mode the program does
+// not know (5: %1 its code).
 resource 'STR#' (23404, "Log texts", purgeable) {
     "A Leica CTR device could not be set up: ";
     "Leica CTR unit: %1, version %2.";
     "";
     "";
-    "";
+    "Contrast mode %1";
     "";
     "";
     "The Leica focus drive moves %1 micrometres a step.";
@@ -59,3 +60,23 @@ resource 'Estr' (23403, purgeable) { pstring "The Leica stand reported a system 
 resource 'Estr' (23404, purgeable) { pstring "The Leica stand could not carry out the command (error 300-399)." };
 resource 'Estr' (23405, purgeable) { pstring "The Leica stand refused a parameter of the command (error 200-299)." };
 resource 'Estr' (23406, purgeable) { pstring "The Leica stand did not know the command (error 100-199)." };
+
+// The light paths of the older stands (6) and of the newer ones (7), by the stand's path number.
+resource 'STR#' (23406, "Older light paths", purgeable) {
+    "Eyepieces";
+    "Camera";
+    "Eyepieces and camera";
+};
+resource 'STR#' (23407, "Newer light paths", purgeable) {
+    "Eyepieces";
+    "Camera";
+    "Eyepieces and camera";
+    "Side port";
+};
+
+// The microscope palette's menu of the stand's contrast modes, filled with the modes the stand offers.
+resource 'MENU' (23400, "Contrast modes") {
+    23400, textMenuProc, allEnabled, enabled, "Contrast",
+    {
+    }
+};

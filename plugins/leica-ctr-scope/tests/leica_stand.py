@@ -11,6 +11,10 @@ Usage: leica_stand.py [--rate N] [--model TEXT] [--step MICROMETRES] [--units LI
                     (77,78,83,84,85 as on a DM6000 when not given); a command to a unit not fitted is answered
                     with the unit's error 100 (unknown command)
   --refuse-switch   the stand refuses to change its rate ("70022 576 0")
+  --contrast-mask M the stand's sixteen-character mask of contrast modes, code 15 first (codes 0, 1 and 10 when
+                    not given)
+  --nosepiece TEXT  its nosepiece's identification ("CODED" in it: a coded nosepiece that cannot be moved)
+  --objectives N    the objectives it reports (6 when not given)
   --quiet           reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
@@ -18,7 +22,8 @@ Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERI
 1000 + function) with its parameters; the stand echoes the number before its answer. At "70022 576 0" it answers at
 its old rate and talks at 57600 from then on. Its focus drive (unit 71) goes where it is told at once, and so do its
 turrets (78: 5 positions, 79: 3, 82: 6, 85: 4; the fluorescence turret's "78025 4" and "78025 2" are its dazzle
-protection, "78025 1" and "78025 0" its shutter, which answers nothing when told the state it has), the two shutters
+protection, "78025 1" and "78025 0" its shutter, which answers nothing when told the state it has), its nosepiece
+(76), lamp (77: 0 to 2550), light path (80) and contrast mode (70028, 70029), the two shutters
 of its shutter unit (77), its condenser parts (81, 98), its diaphragms (83, 84: 10 to 90) and its FIM (95). The tests
 cue it as tests/support/serial_peer.py describes; its own settings (cue "set"):
   mute 1          the stand answers nothing, at any rate
@@ -76,6 +81,7 @@ class Stand:
         self.shutters = [0, 0]
         self.focus = 0
         self.reference = 0
+        self.stand = {"objective": 1, "lamp": 1275, "lowering": 0, "path": 1, "contrast": 0, "manual": 1}
         self.peer = None
         self.speed_seen = None
         self.units = {
@@ -93,7 +99,32 @@ class Stand:
             71029: lambda p: str(self.reference),
             71038: self.take_reference,
             71042: lambda p: self.step,
+            70005: lambda p: self.store("manual", p),
+            70006: lambda p: "1",
+            70026: lambda p: options.contrast_mask,
+            70028: lambda p: str(self.stand["contrast"]),
+            70029: lambda p: self.store("contrast", p),
+            76001: lambda p: options.nosepiece,
+            76002: lambda p: "1.00",
+            76022: lambda p: self.store("objective", p),
+            76023: lambda p: str(self.stand["objective"]),
+            76025: lambda p: self.store("lowering", p),
+            76026: lambda p: str(self.stand["lowering"]),
+            76031: lambda p: "1 %d" % options.objectives,
+            77001: lambda p: "LAMP",
+            77002: lambda p: "1.00",
+            77020: lambda p: self.store("lamp", p),
+            77021: lambda p: str(self.stand["lamp"]),
+            77024: lambda p: "2550",
+            80001: lambda p: "LIGHT PATH",
+            80002: lambda p: "1.00",
+            80022: lambda p: self.store("path", p),
+            80023: lambda p: str(self.stand["path"]),
         }
+
+    def store(self, name, parameters):
+        self.stand[name] = int(parameters[0])
+        return ""
 
     def switch(self, parameters):
         if self.refuse_switch or parameters != ["576", "0"]:
@@ -175,6 +206,9 @@ def main():
     parser.add_argument("--step", default="0.0153")
     parser.add_argument("--units", default="77,78,83,84,85")
     parser.add_argument("--refuse-switch", action="store_true")
+    parser.add_argument("--contrast-mask", default="0000010000000011")
+    parser.add_argument("--nosepiece", default="NOSEPIECE")
+    parser.add_argument("--objectives", type=int, default=6)
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float)
     options = parser.parse_args()

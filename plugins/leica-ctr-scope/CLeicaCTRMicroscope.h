@@ -1,0 +1,66 @@
+#pragma once
+
+// The Leica CTR stand as the microscope manager sees it: objective nosepiece (unit 76), lamp (77), auto-lowering,
+// manual controls, light path (80) and, on the newer stands, the contrast method, with a menu of the stand's
+// contrast modes in the microscope palette's menu bar. It finds at start what the stand offers and polls it from
+// the idle time.
+
+#include "shared/devices/CMicroscope.h"
+
+#include <vector>
+
+class CLeicaCTRMicroscope : public CMicroscope {
+public:
+    enum : long { kUnknownModel = 0, kOlderModel = 1, kNewerModel = 2 };
+    enum : SInt32 { kPollTimeout = 30, kPollPriority = 100 };
+
+    CLeicaCTRMicroscope();
+
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+    void InitialiseSerialComms() override;
+    void UpdateStatus() override;
+    void SetLampVolts(double volts, unsigned char async) override;
+    void SetManualControlsEnable(unsigned char on) override;
+    void SetAutoLowering(unsigned char on, unsigned char async) override;
+    bool AutoLoweringEnabled() override;
+    void SetObjPosition(long position, unsigned char async) override;
+    void GetLightPathList(CStringTable& paths) override;
+    void SetLightPath(long path) override;
+    void AddCustomMenu(CMiniMBarPane* menuBar) override;
+    void UpdateCustomMenu(CMiniMBarPane* menuBar) override;
+    void DoMenuCommand(long command) override;
+    void RemoveCustomMenu(CMiniMBarPane* menuBar) override;
+
+    virtual void UpdateObjective();
+    virtual void UpdateLamp();
+    virtual void UpdateAutoLower();
+    virtual void UpdateLightpath();
+    virtual void UpdateContrastMode();
+    virtual void UpdateCapabilities();
+    virtual void UpdateVersionInfo();
+    virtual void UpdateContrastInfo();
+    // Sets the contrast mode of that index of the supported modes; an index outside them fails with -50.
+    virtual void SetContrastMode(unsigned long index);
+    virtual unsigned long GetContrastMode();
+    virtual std::vector<unsigned long> GetSupportedContrastModes();
+    virtual CBetterString GetContrastModeName(unsigned long code);
+    virtual long GetScopeModel();
+    virtual double ValueToVolts(long value);
+    virtual long VoltsToValue(double volts);
+
+    // The contrast codes of the stand's mask: its last character stands for code 0, its first for code 15; 12504
+    // unless it is sixteen characters of 0 and 1.
+    static std::vector<unsigned long> CodesOfMask(const CBetterString& mask);
+
+private:
+    void Poll(long number);
+    void Request(const CBetterString& text, bool async, SInt32 timeout = 300, SInt32 id = 0);
+    CBetterString Query(const CBetterString& text, bool logErrors = false);
+
+    Boolean itsAutoLowerDue = true;
+    short itsLampMaximum = 2550;
+    long itsManualCommand = 70005;
+    long itsScopeModel = kUnknownModel;
+    unsigned long itsContrastMode = 0;
+    std::vector<unsigned long> itsContrastModes;
+};

@@ -1,0 +1,73 @@
+// The Leica CTR microscope on the emulator: what it finds the stand offers, its contrast modes, and what its
+// requests send.
+#include "CLeicaCTRMicroscope.h"
+#include "LeicaStandFixture.h"
+#include "shared/devices/DeviceManagers.h"
+#include "shared/serial/SerialErrors.h"
+#include "support/FailureOf.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using leica_test::LeicaStandTest;
+using leica_test::Lines;
+using quorvex_test::FailureOf;
+
+TEST_F(LeicaStandTest, TheContrastMaskIsReadMostSignificantBitFirst)
+{
+    EXPECT_EQ(CLeicaCTRMicroscope::CodesOfMask("0000010000000001"), (std::vector<unsigned long> { 0, 10 }));
+    EXPECT_EQ(CLeicaCTRMicroscope::CodesOfMask("1000000000000000"), (std::vector<unsigned long> { 15 }));
+    for (const char* bad : { "", "000001000000001", "00000100000000010", "0000010000000002" })
+        EXPECT_EQ(FailureOf([&] { CLeicaCTRMicroscope::CodesOfMask(bad); }), kErrSerialBadReply) << bad;
+}
+
+TEST_F(LeicaStandTest, ANewerStandOffersItsNosepieceLampLightPathAndContrastModes)
+{
+    Start({ "--rate", "57600" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    CLeicaCTRMicroscope* microscope = module->GetMicroscope();
+    ASSERT_EQ((Handed<CMicroscope>('micr', kMicroscopeMsgRegister)), (std::vector<CMicroscope*> { microscope }));
+    EXPECT_EQ(microscope->GetScopeModel(), CLeicaCTRMicroscope::kNewerModel);
+    EXPECT_EQ(microscope->GetCapabilities(), 0x3Fu);
+    EXPECT_EQ(microscope->GetSupportedContrastModes(), (std::vector<unsigned long> { 0, 1, 10 }));
+    EXPECT_EQ(microscope->GetContrastModeName(10), "FLUO");
+    EXPECT_EQ(microscope->GetContrastModeName(15), "Contrast mode 15");
+    EXPECT_DOUBLE_EQ(microscope->ValueToVolts(2550), 12.0);
+    EXPECT_DOUBLE_EQ(microscope->ValueToVolts(0), 0.0);
+    EXPECT_EQ(microscope->VoltsToValue(12.0), 2550);
+    EXPECT_EQ(microscope->VoltsToValue(2.4), 0);
+
+    microscope->SetContrastMode(2);
+    EXPECT_EQ(microscope->GetContrastMode(), 2u);
+    EXPECT_EQ(FailureOf([&] { microscope->SetContrastMode(3); }), paramErr);
+    microscope->SetObjPosition(3, 0);
+    EXPECT_EQ(microscope->GetObjPosition(), 3);
+    microscope->SetLampVolts(12.0, 0);
+    microscope->SetLightPath(2);
+    EXPECT_EQ(microscope->GetLightPath(), 2);
+    microscope->UpdateStatus();
+    EXPECT_TRUE(RunUntil([&] { return microscope->GetLampVolts() == 12.0; }));
+
+    StopHost();
+    const Lines received = Received();
+    for (const char* line : { "70029 10 x", "76022 3", "77020 2550", "80022 2", "70005 1" })
+        EXPECT_NE(std::find(received.begin(), received.end(), line), received.end()) << line;
+}
+
+TEST_F(LeicaStandTest, AnOlderStandWithACodedNosepieceHasNoContrastModesNorMovingObjectives)
+{
+    Start({ "--rate", "57600", "--model", "DMIRE2", "--nosepiece", "CODED NOSEPIECE", "--objectives", "0" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    CLeicaCTRMicroscope* microscope = module->GetMicroscope();
+    EXPECT_EQ(microscope->GetScopeModel(), CLeicaCTRMicroscope::kOlderModel);
+    EXPECT_EQ(microscope->GetCapabilities(), UInt32(0x01 | 0x04 | 0x10));
+    EXPECT_TRUE(microscope->GetSupportedContrastModes().empty());
+    microscope->UpdateStatus();
+    StopHost();
+    const Lines received = Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "70026"), 0);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "70028"), 0);
+}
