@@ -7,6 +7,7 @@
 #include "CLeicaCTRMicroscope.h"
 #include "CLeicaCTRShutter.h"
 #include "CLeicaCTRStatusChecker.h"
+#include "CLeicaCTRXYStage.h"
 #include "CLeicaDM4000Aperture.h"
 #include "CLeicaDM4000Filterwheel.h"
 #include "CLeicaDM4000Shutter.h"
@@ -38,6 +39,7 @@ CLeicaCTRHardware::~CLeicaCTRHardware()
     DeleteFilterDevices();
     DeleteFocusDevices();
     DeleteMicroscopes();
+    DeleteStageDevices();
     DeleteSlot(itsChecker);
     if (gModule == this)
         gModule = nullptr;
@@ -55,6 +57,7 @@ short CLeicaCTRHardware::DispatchPlugMessage(short message, void* data)
         return noErr;
     case kStageMsgRegisterAll:
         MakeStatusChecker();
+        RegisterStageDevices();
         return noErr;
     case kFocusMsgRegisterAll:
         MakeStatusChecker();
@@ -75,6 +78,7 @@ short CLeicaCTRHardware::DispatchPlugMessage(short message, void* data)
         DeleteFilterDevices();
         return noErr;
     case kStageMsgDeleteAll:
+        DeleteStageDevices();
         return noErr;
     default:
         return CAutoModule::DispatchPlugMessage(message, data);
@@ -250,6 +254,26 @@ void CLeicaCTRHardware::DeleteMicroscopes()
     DeleteSlot(itsMicroscope);
 }
 
+void CLeicaCTRHardware::RegisterStageDevices()
+{
+    if (itsStage)
+        return;
+    itsStage = new CLeicaCTRXYStage;
+    itsStage->RegisterXYStage();
+    try {
+        itsStage->InitialiseSerialComms();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        LogDeviceFailure();
+    }
+}
+
+void CLeicaCTRHardware::DeleteStageDevices()
+{
+    DeleteSlot(itsStage);
+}
+
 void CLeicaCTRHardware::DeleteFocusDevices()
 {
     DeleteSlot(itsFocusDrive);
@@ -261,6 +285,8 @@ void CLeicaCTRHardware::FinishSerialDevices()
         itsFocusDrive->FinishSerialComms();
     if (itsMicroscope)
         itsMicroscope->FinishSerialComms();
+    if (itsStage)
+        itsStage->FinishSerialComms();
     for (CFilterwheel* device : itsFilters)
         device->FinishSerialComms();
 }

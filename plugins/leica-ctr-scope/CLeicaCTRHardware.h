@@ -13,6 +13,7 @@
 class CFilterwheel;
 class CLeicaCTRFDrive;
 class CLeicaCTRMicroscope;
+class CLeicaCTRXYStage;
 class CLeicaCTRStatusChecker;
 
 class CLeicaCTRHardware : public CAutoModule {
@@ -30,6 +31,8 @@ public:
     virtual void DeleteFocusDevices();
     virtual void RegisterMicroscopes();
     virtual void DeleteMicroscopes();
+    virtual void RegisterStageDevices();
+    virtual void DeleteStageDevices();
     virtual void RegisterFilterDevices();
     // Sets the device up and hands it to the filter manager; false when it was deleted (a name already held, no
     // answer, or a failed set-up, which is logged).
@@ -40,6 +43,7 @@ public:
     CLeicaCTRStatusChecker* GetStatusChecker() const { return itsChecker; }
     CLeicaCTRFDrive* GetFocusDrive() const { return itsFocusDrive; }
     CLeicaCTRMicroscope* GetMicroscope() const { return itsMicroscope; }
+    CLeicaCTRXYStage* GetXYStage() const { return itsStage; }
     bool StandInitialised() const { return itsStandInitialised; }
     const std::vector<CFilterwheel*>& GetFilterDevices() const { return itsFilters; }
 
@@ -51,6 +55,7 @@ private:
     CLeicaCTRStatusChecker* itsChecker = nullptr;
     CLeicaCTRFDrive* itsFocusDrive = nullptr;
     CLeicaCTRMicroscope* itsMicroscope = nullptr;
+    CLeicaCTRXYStage* itsStage = nullptr;
     std::vector<CFilterwheel*> itsFilters;
     Boolean itsFiltersAsked = false;
     Boolean itsOnlineSeen = false;

@@ -80,3 +80,28 @@ resource 'MENU' (23400, "Contrast modes") {
     {
     }
 };
+
+// The XY stage's calibration: the progress title (1) and what it is doing at each step (2-6).
+resource 'STR#' (23405, "Stage calibration", purgeable) {
+    "Calibrating the Leica XY Stage";
+    "Finding the ends of travel...";
+    "Reading the travel...";
+    "Returning to where the stage stood...";
+    "Starting the calibration...";
+    "The stage is calibrated.";
+};
+
+// Asked before the XY stage calibrates.
+resource 'ALRT' (23400, purgeable) {
+    {0, 0, 120, 400}, 23420,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (23420, purgeable) {
+    {
+        {88, 318, 108, 388}, button { enabled, "Calibrate" };
+        {88, 236, 108, 306}, button { enabled, "Cancel" };
+        {12, 68, 76, 388}, staticText { disabled, "Calibrate the Leica XY stage? It drives to the ends of its travel and back; keep the objectives clear." };
+    }
+};

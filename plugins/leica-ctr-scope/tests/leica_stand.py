@@ -23,7 +23,8 @@ Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERI
 its old rate and talks at 57600 from then on. Its focus drive (unit 71) goes where it is told at once, and so do its
 turrets (78: 5 positions, 79: 3, 82: 6, 85: 4; the fluorescence turret's "78025 4" and "78025 2" are its dazzle
 protection, "78025 1" and "78025 0" its shutter, which answers nothing when told the state it has), its nosepiece
-(76), lamp (77: 0 to 2550), light path (80) and contrast mode (70028, 70029), the two shutters
+(76), lamp (77: 0 to 2550), light path (80), contrast mode (70028, 70029) and XY stage (72 and 73: 1000000 by
+750000 units of 0.1 micrometres, standing at 250000, 180000), the two shutters
 of its shutter unit (77), its condenser parts (81, 98), its diaphragms (83, 84: 10 to 90) and its FIM (95). The tests
 cue it as tests/support/serial_peer.py describes; its own settings (cue "set"):
   mute 1          the stand answers nothing, at any rate
@@ -120,7 +121,23 @@ class Stand:
             80002: lambda p: "1.00",
             80022: lambda p: self.store("path", p),
             80023: lambda p: str(self.stand["path"]),
+            72034: lambda p: "0.1",
         }
+        self.stage = {"X": [250000, 1000000], "Y": [180000, 750000]}
+        for unit, axis in ((72000, "X"), (73000, "Y")):
+            self.units.update({
+                unit + 20: lambda p: "",
+                unit + 21: lambda p: "",
+                unit + 22: lambda p, a=axis: self.stage_to(a, int(p[0])),
+                unit + 23: lambda p, a=axis: str(self.stage[a][0]),
+                unit + 24: lambda p, a=axis: self.stage_to(a, self.stage[a][0] + int(p[0])),
+                unit + 25: lambda p: str(int(p[0])) and "",
+                unit + 29: lambda p, a=axis: str(self.stage[a][1]),
+            })
+
+    def stage_to(self, axis, place):
+        self.stage[axis][0] = max(0, min(self.stage[axis][1], place))
+        return ""
 
     def store(self, name, parameters):
         self.stand[name] = int(parameters[0])

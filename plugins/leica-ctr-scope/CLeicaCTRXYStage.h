@@ -1,0 +1,51 @@
+#pragma once
+
+// The motorised XY stage of a Leica CTR stand (units 72 and 73, always driven together), offered to the stage
+// manager. It reports its position in the stand's units, moves absolutely, relatively and at a speed, and
+// calibrates its travel; a calibrated stage keeps its position and travel in 'LCsp' when it goes.
+
+#include "shared/devices/CStageDevice.h"
+
+class CProgress;
+
+class CLeicaCTRXYStage : public CStageDevice {
+public:
+    enum : SInt32 { kPositionID = 72023, kMoveTimeout = 1800, kSpeedTimeout = 30, kHaltPriority = 200 };
+    enum : OSType { kRecord = 'LCsp' };
+    enum : SInt32 { kLargest = 9999999 };
+
+    CLeicaCTRXYStage();
+    // A calibrated stage writes 'LCsp'.
+    ~CLeicaCTRXYStage() override;
+
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+    void InitialiseSerialComms() override;
+    void GetMaxStageCoordinates(XYStagePoint* point) override;
+    double GetMicronsPerUnit() override;
+    void MoveStageTo(XYStagePoint* point, long mode) override;
+    void MoveStageRel(XYStagePoint* distance, long mode) override;
+    void SetVelocity(long x, long y, long z) override;
+    void GetStagePosition(XYStagePoint* point) override;
+    void Idle() override;
+    void CalibrateStage() override;
+
+    virtual void MoveStageTo(XYStagePoint* point, long mode, CProgress* progress);
+    virtual void Halt();
+    virtual void UpdatePosition(bool async);
+    virtual void SendNewPosition(XYStagePoint point);
+    virtual void GetStageDimensions();
+
+    void UpdateResolution();
+
+private:
+    // Posts the pair of commands of one function, with a parameter for each axis when given.
+    void SendPair(
+        long function, const long* x, const long* y, SInt32 type, SInt32 timeout, SInt32 id = 0, SInt32 priority = 150);
+    void RunCalibration(CProgress& progress);
+
+    XYStagePoint itsPosition { 0, 0 };
+    XYStagePoint itsMaximum { kLargest, kLargest };
+    UInt32 itsLastPoll = 0;
+    long itsMovingAtSpeed = 0;
+    double itsMicronsPerUnit = 1.0;
+};
