@@ -9,9 +9,11 @@
 #include "toolbox/base/ParallelFor.h"
 
 #include <complex>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,6 +29,33 @@ void StartPlannerThreads()
 {
     static const bool started = [] { return fftwf_init_threads() != 0; }();
     (void)started;
+}
+
+using SharedTransform = std::shared_ptr<const XSplitTransform>;
+
+// Plans are shared by every volume of the same shape, alignment and thread count: the work volumes of an
+// iteration are new each time, and FFTW runs one plan on several arrays at once. The last few shapes are kept.
+// Called with the planner's lock held.
+SharedTransform SharedPlan(
+    XSplitTransform::Direction direction, std::size_t w, std::size_t h, std::size_t d, float* elements)
+{
+    using Key = std::tuple<XSplitTransform::Direction, std::size_t, std::size_t, std::size_t, int, int>;
+    // Never destroyed: the plans stay valid until the process ends, whatever is unloaded first.
+    static auto& kept = *new std::deque<std::pair<Key, SharedTransform>>;
+    constexpr std::size_t kKept = 8;
+    StartPlannerThreads();
+    // A transform runs on as many threads as the passes over the volume.
+    const int threads = toolbox::ParallelWorkers();
+    const Key key { direction, w, h, d, threads, fftwf_alignment_of(elements) };
+    for (const auto& [shape, plan] : kept)
+        if (shape == key)
+            return plan;
+    fftwf_plan_with_nthreads(threads);
+    auto plan = std::make_shared<const XSplitTransform>(direction, w, h, d, elements);
+    if (kept.size() == kKept)
+        kept.pop_front();
+    kept.emplace_back(key, plan);
+    return plan;
 }
 
 } // namespace
@@ -71,14 +100,11 @@ void XFFTVolume::Transform(XSplitTransform::Direction direction)
 {
     XLock lock(*this, kWriteLock);
     float* elements = Elements();
-    std::unique_ptr<XSplitTransform>& plan
+    std::shared_ptr<const XSplitTransform>& plan
         = direction == XSplitTransform::Direction::kForward ? forwardPlan : inversePlan;
     if (!plan) {
         std::lock_guard<std::mutex> planner(PlannerMutex());
-        StartPlannerThreads();
-        // A transform runs on as many threads as the passes over the volume.
-        fftwf_plan_with_nthreads(toolbox::ParallelWorkers());
-        plan = std::make_unique<XSplitTransform>(direction, GetLogicalWidth(), GetHeight(), GetDepth(), elements);
+        plan = SharedPlan(direction, GetLogicalWidth(), GetHeight(), GetDepth(), elements);
     }
     // The transform hears a job's stop between its batches, each a small part of the whole.
     plan->Execute(elements);

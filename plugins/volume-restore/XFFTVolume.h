@@ -68,6 +68,6 @@ private:
     void Convolve(const XFFTVolume& kernelSpectrum, bool transposed);
     void Transform(XSplitTransform::Direction direction);
 
-    std::unique_ptr<XSplitTransform> forwardPlan;
-    std::unique_ptr<XSplitTransform> inversePlan;
+    std::shared_ptr<const XSplitTransform> forwardPlan;
+    std::shared_ptr<const XSplitTransform> inversePlan;
 };
