@@ -5,8 +5,6 @@
 #include "shared/serial/SerialErrors.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 CNikonCommand::CNikonCommand()
 {
@@ -35,28 +33,15 @@ void CNikonCommand::Receive(CSerialPort& port, CBetterString& reply)
         GetHexResult();
 }
 
-CBetterString CNikonCommand::Compacted() const
-{
-    CBetterString text = itsReplyString;
-    text.RemoveWhiteSpace(false);
-    return text;
-}
-
 long CNikonCommand::GetResult()
 {
-    const CBetterString text = Compacted();
-    const char* start = text;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(start, &end, 10);
-    if (end == start || errno == ERANGE)
-        Failure(kErrSerialBadReply, 0);
-    return value;
+    return nikon::WholeNumberIn(itsReplyString);
 }
 
 long CNikonCommand::GetHexResult()
 {
-    const CBetterString digits = Compacted();
+    CBetterString digits = itsReplyString;
+    digits.RemoveWhiteSpace(false);
     if (digits.length() == 0 || digits.length() > 8 || !CHexidecimal::IsHexText(digits))
         Failure(kErrSerialBadReply, 0);
     return CHexidecimal::GetHexCharToInt(digits);

@@ -40,8 +40,6 @@ public:
         TReplyForm form = kAnyReply);
 
 private:
-    CBetterString Compacted() const;
-
     SInt16 itsPrefixLength = 0;
     UInt32 itsResultOptions = 0;
     TReplyForm itsReplyForm = kAnyReply;

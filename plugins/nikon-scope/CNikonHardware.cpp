@@ -1,9 +1,11 @@
 #include "CNikonHardware.h"
 
 #include "MNikonE1000DeviceSet.h"
+#include "MNikonTE2000DeviceSet.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
+#include "plugin-host/CPlugLoader.h"
 #include "shared/devices/CFilterwheel.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/serial/SerialErrors.h"
@@ -29,6 +31,7 @@ CNikonHardware::CNikonHardware(CPlugIn* plugIn)
     gModule = this;
     sFilterModuleReady = false;
     itsSets.push_back(std::make_unique<MNikonE1000DeviceSet>());
+    itsSets.push_back(std::make_unique<MNikonTE2000DeviceSet>());
     PrefsUpdated(nullptr);
 }
 
@@ -86,8 +89,14 @@ void CNikonHardware::Idle()
 
 Handle CNikonHardware::InitPrefs()
 {
-    if (Handle stored = GetDescribedPref(GetResBase(), kUserPrefLevel))
-        return stored;
+    // The record's type and id are in the module's descriptor.
+    CPlugLoader own(this);
+    if (Handle stored = GetDescribedPref(GetResBase(), kUserPrefLevel)) {
+        if (GetHandleSize(stored) == kPrefsSize)
+            return stored;
+        // A record of another size is not ours to read: a new one stands in for it.
+        DisposeHandle(stored);
+    }
     Handle record = NewHandleClear(kPrefsSize);
     if (!record)
         Failure(memFullErr, 0);
@@ -111,5 +120,9 @@ void CNikonHardware::PrefsUpdated(Handle)
 {
     Handle record = InitPrefs();
     ScopeGuard release([record] { DisposeHandle(record); });
-    (void)record;
+    const bool uniblitz = record && GetHandleSize(record) >= 1 && (*record)[0] != 0;
+    ForEachSet([uniblitz](MMicroscopeDeviceSet& set) {
+        if (auto* te2000 = dynamic_cast<MNikonTE2000DeviceSet*>(&set))
+            te2000->SetUniblitzState(uniblitz);
+    });
 }

@@ -11,10 +11,15 @@
 #include "shared/serial/CSerialCommand.h"
 #include "shared/serial/CSerialPortConfig.h"
 #include "shared/serial/CSerialQueue.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/RandomNumbers.h"
 #include "toolbox/storage/MacMemory.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 namespace nikon {
 
@@ -39,6 +44,40 @@ CBetterString CommandText(const char* letters, long number)
     text += number;
     text += "\r";
     return text;
+}
+
+namespace {
+
+CBetterString Compacted(const CBetterString& reply)
+{
+    CBetterString text = reply;
+    text.RemoveWhiteSpace(false);
+    return text;
+}
+
+} // namespace
+
+long WholeNumberIn(const CBetterString& reply)
+{
+    const CBetterString text = Compacted(reply);
+    const char* start = text;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE)
+        Failure(kErrSerialBadReply, 0);
+    return value;
+}
+
+double RealNumberIn(const CBetterString& reply)
+{
+    const CBetterString text = Compacted(reply);
+    const char* start = text;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start || !std::isfinite(value))
+        Failure(kErrSerialBadReply, 0);
+    return value;
 }
 
 void RegisterDevice(CSerialDevice& device, UInt32 signature)

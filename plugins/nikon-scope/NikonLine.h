@@ -30,6 +30,9 @@ enum : short { kLastRefusal = 9, kRangeError = 10 };
 CBetterString Text(short list, short item);
 // A command's text: the letters, the decimal number and CR.
 CBetterString CommandText(const char* letters, long number);
+// A reply's decimal number and its real number, blanks removed; 12504 when it holds none.
+long WholeNumberIn(const CBetterString& reply);
+double RealNumberIn(const CBetterString& reply);
 // Registers the device with the serial server on its stand's line.
 void RegisterDevice(CSerialDevice& device, UInt32 signature);
 

@@ -381,16 +381,17 @@ TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
-// A Nikon stand on its line (the emulator on a pseudo-terminal, the line stored as the serial page stores it): the
-// program logs the stand's model and firmware once it answers.
-TEST(WholeProgramTest, ANikonE1000OnItsLineComesOnlineWithItsFirmware)
+// A Nikon stand of the emulator's options on its line (a pseudo-terminal, the line stored as the serial page stores
+// it): the program logs the stand's model and firmware once it answers.
+void CheckNikonStand(const std::vector<std::string>& options, const std::string& line, const std::string& expected)
 {
-    quorvex_test::PeerProcess emulator(
-        { "/usr/bin/python3", QUORVEX_TEST_SUPPORT_DIR "/../../plugins/nikon-scope/tests/nikon_stand.py", "--quiet" });
+    std::vector<std::string> command
+        = { "/usr/bin/python3", QUORVEX_TEST_SUPPORT_DIR "/../../plugins/nikon-scope/tests/nikon_stand.py", "--quiet" };
+    command.insert(command.end(), options.begin(), options.end());
+    quorvex_test::PeerProcess emulator(command);
     ASSERT_FALSE(emulator.path.empty());
     setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
-    quorvex_test::StoreSerialAssignment("NNE1 0 'Nikon E1000' 9600 2 0 3 0 " + emulator.path);
-    const std::string expected = "The Nikon E1000 stand has firmware 1.23.";
+    quorvex_test::StoreSerialAssignment(line + " 9600 2 0 3 0 " + emulator.path);
     std::vector<std::string> info;
     ScriptedApplication& program
         = RunScripted({}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, expected); });
@@ -398,6 +399,16 @@ TEST(WholeProgramTest, ANikonE1000OnItsLineComesOnlineWithItsFirmware)
     EXPECT_NE(std::find(info.begin(), info.end(), expected), info.end()) << expected << " in" << Joined(info);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+TEST(WholeProgramTest, ANikonE1000OnItsLineComesOnlineWithItsFirmware)
+{
+    CheckNikonStand({}, "NNE1 0 'Nikon E1000'", "The Nikon E1000 stand has firmware 1.23.");
+}
+
+TEST(WholeProgramTest, ANikonTE2000OnItsLineComesOnlineWithItsFirmware)
+{
+    CheckNikonStand({ "--te2000" }, "NTE2 0 'Nikon TE2000'", "The Nikon TE2000E stand has firmware 2.05.");
 }
 
 } // namespace

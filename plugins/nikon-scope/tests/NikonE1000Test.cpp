@@ -49,8 +49,13 @@ TEST_F(NikonTest, TheE1000ComesOnlineLogsItsVersionOnceAndRegistersWhatItHas)
     Send(kMicroscopeMsgRegisterAll);
     Send(kFocusMsgRegisterAll);
     Send(kFilterMsgRegisterAll);
-    ASSERT_EQ(Handed<CMicroscope>('micr', 8002).size(), 1u);
-    ASSERT_EQ(Handed<CFocusDrive>('focu', 9002).size(), 1u);
+    // Both sets hand over their stand and Z drive, whichever stand answers.
+    const auto stands = Handed<CMicroscope>('micr', 8002);
+    const auto drives = Handed<CFocusDrive>('focu', 9002);
+    ASSERT_EQ(stands.size(), 2u);
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(stands.front(), E1000().GetMicroscope()) << "the E1000 set hears every message first";
+    EXPECT_EQ(drives.front(), E1000().GetFocusDrive());
     EXPECT_EQ(E1000().GetMicroscope()->GetCapabilities(), 39u);
     // Absent parts answer with an empty line and are left out; the others are handed over in the set's order.
     std::vector<UInt32> ids;

@@ -5,6 +5,7 @@
 
 #include "CNikonHardware.h"
 #include "MNikonE1000DeviceSet.h"
+#include "MNikonTE2000DeviceSet.h"
 #include "foundation/CThread.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CallbackDispatch.h"
@@ -61,6 +62,14 @@ protected:
         command.insert(command.end(), options.begin(), options.end());
         Start(command, "NNE1", "Nikon E1000");
     }
+    // The TE2000 emulator on the TE2000's line, the same way.
+    void StartTE2000(std::vector<std::string> options = {})
+    {
+        std::vector<std::string> command
+            = { "/usr/bin/python3", quorvex_test::TestDataPath("nikon_stand.py"), "--te2000" };
+        command.insert(command.end(), options.begin(), options.end());
+        Start(command, "NTE2", "Nikon TE2000");
+    }
     void Start(const std::vector<std::string>& command, const std::string& signature, const std::string& name)
     {
         delete module;
@@ -76,6 +85,7 @@ protected:
         Send(kSerialMsgServerStarting);
     }
     short Send(short message) { return module->DispatchPlugMessage(message, nullptr); }
+    MNikonTE2000DeviceSet& TE2000() { return *static_cast<MNikonTE2000DeviceSet*>(module->GetSet(1)); }
     MNikonE1000DeviceSet& E1000() { return *static_cast<MNikonE1000DeviceSet*>(module->GetSet(0)); }
 
     // Idles the module until the condition holds or about two seconds passed.

@@ -1,0 +1,81 @@
+#include "MNikonTE2000Command.h"
+
+#include "foundation/CException.h"
+#include "foundation/Failure.h"
+#include "shared/serial/SerialErrors.h"
+
+#include <algorithm>
+
+namespace {
+
+enum : long { kHeadLength = 4 };
+
+} // namespace
+
+MNikonTE2000Command::MNikonTE2000Command()
+{
+    itsLineEndChar = 10;
+}
+
+void MNikonTE2000Command::Receive(CSerialPort& port, CBetterString& reply)
+{
+    CSerialCommand::Receive(port, reply);
+    itsReplyType = "";
+    if (reply.length() > 0)
+        itsReplyType = reply[0];
+    reply.StripFirst(std::min<long>(kHeadLength, reply.length()));
+    while (reply.length() > 0 && reply[int(reply.length() - 1)] == '\r')
+        reply.StripLast(1);
+    if (itsReplyType == "n")
+        nikon::FailRefused(GetResult());
+    if (itsReplyType != "a")
+        Failure(kErrSerialBadReply, 0);
+    if (itsReplyForm == kIntegerValue)
+        GetResult();
+    else if (itsReplyForm == kRealValue)
+        GetRealResult();
+}
+
+long MNikonTE2000Command::GetResult() const
+{
+    return nikon::WholeNumberIn(itsReplyString);
+}
+
+double MNikonTE2000Command::GetRealResult() const
+{
+    return nikon::RealNumberIn(itsReplyString);
+}
+
+MNikonTE2000Command* MNikonTE2000Command::OutcomeOf(CCollaborator* provider, long reason)
+{
+    if (reason != kSerialCommandExecuted && reason != kSerialCommandFailed)
+        return nullptr;
+    return dynamic_cast<MNikonTE2000Command*>(provider);
+}
+
+bool MNikonTE2000Command::AskMounted(CSerialDevice& device, const CBetterString& letters, SInt32 priority)
+{
+    MNikonTE2000Command mounted;
+    CBetterString text = letters;
+    text += "\r";
+    mounted.SetCommandString(text);
+    mounted.SetPriority(priority);
+    mounted.SetReplyForm(kIntegerValue);
+    try {
+        nikon::Ask(device, mounted);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (const CException&) {
+        return false;
+    }
+    return mounted.GetResult() == 1;
+}
+
+void MNikonTE2000Command::Post(
+    CSerialDevice& device, const CBetterString& text, const nikon::Sending& how, TReplyForm form)
+{
+    auto* command = new MNikonTE2000Command;
+    command->SetCommandString(text);
+    command->SetReplyForm(form);
+    nikon::Post(device, command, how);
+}

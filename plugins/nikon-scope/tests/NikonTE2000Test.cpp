@@ -1,0 +1,265 @@
+// The TE2000 on its emulator: reply types and values, the status checker and the version report, the mounted
+// parts, shutters and turrets that change only once the stand took them, the Uniblitz shutters of the module's
+// option, the Z drive's travel and refusals, and the lamp.
+#include "MNikonTE2000Analyzer.h"
+#include "MNikonTE2000Command.h"
+#include "MNikonTE2000EpiShutter.h"
+#include "MNikonTE2000ExcitationFilter.h"
+#include "MNikonTE2000FilterBlock.h"
+#include "MNikonTE2000FocusDrive.h"
+#include "MNikonTE2000Microscope.h"
+#include "MNikonTE2000StatusChecker.h"
+#include "MNikonTE2000UniblitzShutter.h"
+#include "NikonFixture.h"
+#include "NikonLine.h"
+#include "foundation/Failure.h"
+#include "shared/serial/SerialErrors.h"
+#include "support/FailureOf.h"
+#include "support/PrefFileRecords.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using nikon_test::Lines;
+using nikon_test::NikonTest;
+using nikon_test::Watcher;
+using quorvex_test::FailureOf;
+
+namespace {
+
+long CountOf(const Lines& lines, const std::string& line)
+{
+    return long(std::count(lines.begin(), lines.end(), line));
+}
+
+void StoreUniblitzOption(bool on)
+{
+    Handle record = NewHandleClear(CNikonHardware::kPrefsSize);
+    (*record)[0] = on ? 1 : 0;
+    ASSERT_EQ(UpdateOrAddPrefResource('NKpf', 19700, record, kUserPrefLevel), 0);
+}
+
+} // namespace
+
+TEST_F(NikonTest, TE2000RepliesGiveTheirTypeAndValueAndRefusalsAndOtherTypesFail)
+{
+    StartTE2000();
+    MNikonTE2000StatusChecker* line = TE2000().GetChecker();
+    ASSERT_NE(line, nullptr);
+    struct Case {
+        const char* reply; // as the cue writes it
+        short error;
+        const char* type;
+        const char* value;
+    };
+    const Case cases[] = {
+        { "aVER1.10\\r\\n", 0, "a", "1.10" },
+        { "aVER\\n", 0, "a", "" },
+        { "\\n", kErrSerialBadReply, "", "" },
+        { "xVER1\\r\\n", kErrSerialBadReply, "x", "1" },
+        { "nVER3\\r\\n", kBase + 3, "n", "3" },
+        { "nVER77\\r\\n", kBase + 9, "n", "77" }, // beyond the module's texts
+        { "nVER-4\\r\\n", kBase + 9, "n", "-4" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Cue(std::string("on rVTR reply ") + c.reply);
+        MNikonTE2000Command query;
+        query.SetCommandString("rVTR\r");
+        EXPECT_EQ(FailureOf([&] { nikon::Ask(*line, query); }), c.error);
+        EXPECT_EQ(std::string(query.GetReplyType().View()), c.type);
+        EXPECT_EQ(std::string(query.GetReplyString().View()), c.value);
+    }
+    Cue("on rVTR silent");
+    MNikonTE2000Command unanswered;
+    unanswered.SetCommandString("rVTR\r");
+    EXPECT_EQ(FailureOf([&] { nikon::Ask(*line, unanswered, 20); }), kErrSerialTimeout);
+    StopHost();
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(NikonTest, TheTE2000ComesOnlineAndRegistersTheMountedPartsButNeverSpeaksE1000)
+{
+    StartTE2000({ "--absent", "rHCR,rACR" });
+    MNikonTE2000StatusChecker* checker = TE2000().GetChecker();
+    ASSERT_TRUE(IdleUntil([&] { return checker->IsOnline(); }));
+    Send(kMicroscopeMsgRegisterAll);
+    Send(kFocusMsgRegisterAll);
+    Send(kFilterMsgRegisterAll);
+    module->Idle();
+    EXPECT_EQ(VersionLines(), Lines { "The Nikon TE2000E stand has firmware 2.05." });
+    EXPECT_EQ(TE2000().GetMicroscope()->GetCapabilities(), 55u);
+    std::vector<UInt32> ids;
+    for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702))
+        ids.push_back(device->GetID());
+    EXPECT_EQ(ids, (std::vector<UInt32> { 'NTc0', 'NTb0', 'NTe0', 'NTe0', 'NTo0' }));
+    EXPECT_EQ(TE2000().GetUniblitz(0), nullptr) << "the option is off";
+    // The epi shutter and the excitation filter keep the one id: the filter manager tells them apart by their kind,
+    // so a setting stored for 'NTe0' as a shutter reaches the shutter and one stored as a wheel the turret.
+    const auto find = [&](UInt32 id, FWDeviceType kind) -> CFilterwheel* {
+        for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702)) {
+            if (device->GetID() == id && device->GetDeviceType() == kind)
+                return device;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(find('NTe0', kShutterDevice), TE2000().GetEpiShutter());
+    EXPECT_EQ(find('NTe0', kFilterWheelDevice), TE2000().GetExcitationFilter());
+    StopHost();
+    const Lines sent = Received();
+    for (const char* e1000 : { "Q0", "Q1", "Q2" })
+        EXPECT_EQ(CountOf(sent, e1000), 0) << e1000;
+    EXPECT_EQ(Bad(), Lines {});
+}
+
+TEST_F(NikonTest, TE2000ShuttersChangeOnceTakenAndIgnorePollsWhileASetIsUnderWay)
+{
+    StartTE2000();
+    Send(kFilterMsgRegisterAll);
+    MNikonTE2000EpiShutter* shutter = TE2000().GetEpiShutter();
+    ASSERT_NE(shutter, nullptr);
+    Watcher watcher;
+    watcher.DependUpon(shutter);
+    shutter->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    shutter->SetShutterState(kShutterClosed, CSerialCommand::kSynchronous);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    // A poll queued ahead of a set answers the old state after the set was posted: it is ignored.
+    Cue("on rSSR reply aSSR1\\r\\n");
+    shutter->UpdateDeviceState();
+    shutter->SetShutterState(kShutterClosed, CSerialCommand::kAsynchronous);
+    ASSERT_TRUE(RunUntil([&] { return !shutter->SerialQueueBusy() && !shutter->IsBusy(); }));
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    EXPECT_EQ(watcher.Count(kShutterSetOpen), 1);
+    // A set that times out or is refused keeps the state and ends the busy spell.
+    for (const char* cue : { "on cSHC silent", "on cSHC reply nSHC5\\r\\n" }) {
+        SCOPED_TRACE(cue);
+        Cue(cue);
+        EXPECT_EQ(
+            FailureOf([&] { shutter->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous); }), kErrSerialBusy);
+        EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+        EXPECT_FALSE(shutter->IsBusy());
+    }
+    // A poll reading 2 is closed.
+    Cue("on rSSR reply aSSR2\\r\\n");
+    shutter->UpdateDeviceState();
+    ASSERT_TRUE(RunUntil([&] { return !shutter->SerialQueueBusy(); }));
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(CountOf(sent, "cSHC1"), 3);
+    EXPECT_EQ(CountOf(sent, "cSHC2"), 2);
+}
+
+TEST_F(NikonTest, UniblitzShuttersComeWithTheOptionAndSendTheirCodes)
+{
+    StoreUniblitzOption(true);
+    StartTE2000();
+    EXPECT_TRUE(TE2000().GetUniblitzState());
+    Send(kFilterMsgRegisterAll);
+    MNikonTE2000UniblitzShutter* second = TE2000().GetUniblitz(1);
+    MNikonTE2000UniblitzShutter* third = TE2000().GetUniblitz(2);
+    ASSERT_TRUE(second && third);
+    CBetterString name;
+    second->GetName(name);
+    EXPECT_EQ(std::string(name.View()), "Nikon TE2000 Uniblitz Shutter 2");
+    second->SetShutterState(kShutterClosed, CSerialCommand::kSynchronous);
+    third->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous);
+    EXPECT_EQ(third->GetShutterState(), kShutterOpen);
+    // Switched off while they exist: the user is told, and they stay.
+    StoreUniblitzOption(false);
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    module->PrefsUpdated(nullptr);
+    EXPECT_EQ(toolbox::LastAlert().alertID, kBase);
+    EXPECT_FALSE(TE2000().GetUniblitzState());
+    EXPECT_NE(TE2000().GetUniblitz(0), nullptr);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(CountOf(sent, "cDSC4"), 1);
+    EXPECT_EQ(CountOf(sent, "cDSC5"), 1);
+}
+
+TEST_F(NikonTest, TE2000TurretsSendTheirPlacesAndKeepThemWhenTheStandDoesNotTakeThem)
+{
+    StartTE2000();
+    Send(kFilterMsgRegisterAll);
+    MNikonTE2000FilterBlock* block = TE2000().GetFilterBlock();
+    MNikonTE2000ExcitationFilter* excitation = TE2000().GetExcitationFilter();
+    ASSERT_TRUE(block && excitation);
+    block->SetFilterPosition(3, CSerialCommand::kSynchronous);
+    EXPECT_EQ(block->GetFilterPosition(), 3);
+    excitation->SetFilterPosition(3, CSerialCommand::kSynchronous);
+    Cue("on cFDM reply nFDM1\\r\\n");
+    EXPECT_EQ(FailureOf([&] { excitation->SetFilterPosition(5, CSerialCommand::kSynchronous); }), kErrSerialBusy);
+    EXPECT_EQ(excitation->GetFilterPosition(), 3);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(CountOf(sent, "cHDM03"), 1);
+    EXPECT_EQ(CountOf(sent, "cFDM3"), 1);
+}
+
+TEST_F(NikonTest, TE2000ZMovesStayWithinTheTravelAndARefusedMoveIsNeverTakenAsReached)
+{
+    StartTE2000();
+    Send(kFocusMsgRegisterAll);
+    MNikonTE2000FocusDrive* drive = TE2000().GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    Watcher watcher;
+    watcher.DependUpon(drive);
+    drive->MoveToZPos(100000, false);
+    EXPECT_EQ(drive->GetZPosition(), 100000);
+    drive->MoveToZPos(250, false);
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(100001, false); }), kBase + short(nikon::kRangeError));
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(-1, false); }), kBase + short(nikon::kRangeError));
+    drive->MoveByZPos(0, false);
+    drive->MoveByZPos(-50, false);
+    EXPECT_EQ(drive->GetZPosition(), 200);
+    const long broadcasts = watcher.Count(kZPositionChanged);
+    Cue("set refuse 4");
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(700, false); }), kBase + 4);
+    Cue("set refuse 300");
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(700, false); }), kBase + 9);
+    EXPECT_EQ(drive->GetZPosition(), 200);
+    EXPECT_EQ(watcher.Count(kZPositionChanged), broadcasts);
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetZPosition(), 200);
+    drive->ResetZPos(false);
+    Send(kFocusMsgDeleteAll);
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "NT2f 19700 i40x"), "200\n");
+    StopHost();
+    const Lines sent = Commands();
+    const Lines moves = Matching(sent, [](const std::string& line) { return line.rfind("cS", 0) == 0; });
+    EXPECT_EQ(moves, (Lines { "cSMV200000", "cSMV500", "cSDC0", "cSDC100", "cSMV1400", "cSMV1400" }));
+}
+
+TEST_F(NikonTest, TheTE2000LampReadsRealVoltagesAndAGarbledReadIsABadReply)
+{
+    StartTE2000();
+    Send(kMicroscopeMsgRegisterAll);
+    MNikonTE2000Microscope* stand = TE2000().GetMicroscope();
+    ASSERT_NE(stand, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return stand->GetLampVolts() == 6.5; }));
+    Watcher watcher;
+    watcher.DependUpon(stand);
+    Cue("on rLVR reply aLVRxyz\\r\\n");
+    stand->UpdateLamp();
+    ASSERT_TRUE(RunUntil([&] { return !stand->SerialQueueBusy(); }));
+    EXPECT_EQ(stand->GetLampVolts(), 6.5);
+    EXPECT_EQ(watcher.Count(kLampChanged), 0);
+    stand->SetLampVolts(2.04, false);
+    EXPECT_EQ(stand->GetLampVolts(), 3.0);
+    stand->SetObjPosition(2, false);
+    EXPECT_EQ(stand->GetObjPosition(), 2);
+    // A light path outside 1-5 fails the assertion before anything is sent.
+    EXPECT_EQ(FailureOf([&] { stand->SetLightPath(0); }), kAssertionFailure);
+    EXPECT_EQ(FailureOf([&] { stand->SetLightPath(6); }), kAssertionFailure);
+    StopHost();
+    const Lines sent = Commands();
+    EXPECT_EQ(CountOf(sent, "cLMC3.0"), 1);
+    EXPECT_EQ(CountOf(sent, "cRDM12"), 1);
+    EXPECT_EQ(Matching(sent, [](const std::string& line) { return line.rfind("cPDM", 0) == 0; }), Lines {});
+}
