@@ -17,6 +17,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "views/BusyCursors.h"
 #include "views/QXModalDialog.h"
 
@@ -78,9 +79,10 @@ void CFiltersDlgDirector::SetUpChoices()
     }
     if (!selection)
         Failure(memFullErr, 0);
-    if (selection->SelectionNotEmpty())
-        previewPane->SetROI(selection->GetSelectionRgn());
-    else
+    if (selection->SelectionNotEmpty()) {
+        toolbox::OwnedRegion outline(selection->GetSelectionRgn());
+        previewPane->SetROI(outline.get());
+    } else
         SetControlState(kWithinSelectionItem, false);
 }
 
@@ -89,7 +91,8 @@ std::unique_ptr<CRegion> CFiltersDlgDirector::RegionToFilter(const CGWorld& imag
     if (!selection || !selection->SelectionNotEmpty()
         || !const_cast<CFiltersDlgDirector*>(this)->GetControlValue(kWithinSelectionItem))
         return nullptr;
-    auto region = std::make_unique<CRegion>(selection->GetSelectionRgn());
+    toolbox::OwnedRegion outline(selection->GetSelectionRgn());
+    auto region = std::make_unique<CRegion>(outline.get());
     Rect bounds;
     image.GetSize(&bounds);
     region->SectWith(CRegion(bounds));

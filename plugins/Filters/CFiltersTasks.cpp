@@ -26,6 +26,7 @@
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
@@ -259,7 +260,8 @@ std::unique_ptr<CRegion> CFilters::GetRegion(taskExecuteRec* task, bool withinSe
     CImageSelection* selection = document->GetPanorama() ? document->GetPanorama()->GetSelection() : nullptr;
     if (!selection || !selection->SelectionNotEmpty())
         Failure(gRB + kErrEmptySelection, 0);
-    return std::make_unique<CRegion>(selection->GetSelectionRgn());
+    toolbox::OwnedRegion outline(selection->GetSelectionRgn());
+    return std::make_unique<CRegion>(outline.get());
 }
 
 void CFilters::AutoDoFunction(taskExecuteRec* task)

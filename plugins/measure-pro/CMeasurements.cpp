@@ -35,6 +35,7 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
 #include "views/CDesktop.h"
@@ -465,7 +466,8 @@ void CMeasurements::DoROIToBinary()
         if (!layer->PrepareToDrawToImage())
             Failure(memFullErr, 0);
         ScopeGuard finish([layer] { layer->FinishDrawing(); });
-        CRegionTester inside(selection->GetSelectionRgn());
+        toolbox::OwnedRegion outline(selection->GetSelectionRgn());
+        CRegionTester inside(outline.get());
         CGWorld& image = *layer->GetImage();
         Rect bounds;
         image.GetSize(&bounds);

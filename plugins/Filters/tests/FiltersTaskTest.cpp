@@ -92,6 +92,21 @@ TEST_F(FiltersTaskTest, MedianTasksFilterTheCurrentOrTheSelectedLayers)
     EXPECT_TRUE(document->document->GetChanged());
 }
 
+// The selection is copied for the run and the copy given back: running a task within the selection again and again
+// holds no more memory than the first run did.
+TEST_F(FiltersTaskTest, RunsWithinTheSelectionKeepNoCopyOfIt)
+{
+    AddLayer<UInt8>(8, Grey(5), true);
+    Select(Rect { 2, 3, 9, 12 });
+    MedianStep(CFilters::kMedianTask, "3", "3");
+    Record(0)[0] = true;
+    ASSERT_EQ(runner.Run(), 0);
+    const Size held = toolbox::MemoryInUse();
+    for (int run = 0; run < 4; ++run)
+        ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(toolbox::MemoryInUse(), held);
+}
+
 // The median task over layers shows its progress and hears a Stop (Ctrl+. served after two other keys, so at a
 // later report than the first): every layer, those filtered before the stop included, is left as it was.
 TEST_F(FiltersTaskTest, AStoppedMedianTaskLeavesEveryLayerAsItWas)
