@@ -411,4 +411,33 @@ TEST(WholeProgramTest, ANikonTE2000OnItsLineComesOnlineWithItsFirmware)
     CheckNikonStand({ "--te2000" }, "NTE2 0 'Nikon TE2000'", "The Nikon TE2000E stand has firmware 2.05.");
 }
 
+// An older Leica stand on its line (the emulator on a pseudo-terminal): with every bundle loaded, the program logs
+// the stand's model and firmware once it answers, and nothing fails as its devices are set up.
+TEST(WholeProgramTest, AnOlderLeicaStandOnItsLineComesOnlineWithItsDevices)
+{
+    quorvex_test::PeerProcess emulator({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/leica-devices/tests/leica_stand.py", "--quiet" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("LEIC 0 'Leica Stand' 9600 2 0 3 0 " + emulator.path);
+    std::vector<std::string> info;
+    const char* const online = "The Leica stand DMRXA is online: firmware V2.41.";
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        const auto seen = [&] {
+            info.clear();
+            for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
+                if (gSessionLog->GetMessage(n)->GetLevel() == 1024)
+                    info.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
+            }
+            return std::find(info.begin(), info.end(), online) != info.end();
+        };
+        for (int pass = 0; pass < 600 && !seen(); ++pass)
+            application.Pump(1);
+    });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    EXPECT_NE(std::find(info.begin(), info.end(), online), info.end()) << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 } // namespace

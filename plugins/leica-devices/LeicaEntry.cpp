@@ -1,0 +1,7 @@
+#include "CLeicaHardware.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CLeicaHardware(plugIn);
+}
