@@ -10,16 +10,21 @@
 // bytes to the same emulator (goal within 1.25 times). With the Ludl controller emulator on its line: wheel moves
 // in binary frames, each followed by the card's busy query as a waiting move asks it, and text position queries
 // of the stage with their ":A" replies read as numbers, both through the queue against a bare write-and-read loop
-// of the same bytes to the same emulator (goal within 1.25 times).
+// of the same bytes to the same emulator (goal within 1.25 times). With the Nikon stand emulator on its line: Z
+// position queries of the E1000 (hexadecimal after a prefix) and of the TE2000 (reply type and decimal value)
+// through the queue against a bare write-and-read loop of the same query to the same emulator (goal within 1.25
+// times).
 
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
 #include "CLudlCommand.h"
 #include "CLudlLowLevelCommand.h"
+#include "CNikonCommand.h"
 #include "CSerialCommandQueue.h"
 #include "CZeissCommand.h"
 #include "MCAN29Command.h"
+#include "MNikonTE2000Command.h"
 #include "MZeissAxioImagerFocusDrive.h"
 #include "foundation/CThread.h"
 #include "shared/serial/CSerialCommand.h"
@@ -182,7 +187,7 @@ BENCHMARK(BM_WaitingOnSilentDevices)->Unit(benchmark::kSecond)->Iterations(1);
 // own; it names its terminal first.
 class StandEmulator {
 public:
-    explicit StandEmulator(std::string script = QUORVEX_ZEISS_EMULATOR)
+    explicit StandEmulator(std::string script = QUORVEX_ZEISS_EMULATOR, std::string option = "--quiet")
     {
         int out[2], in[2];
         if (::pipe(out) != 0 || ::pipe(in) != 0)
@@ -193,7 +198,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         for (int fd : { in[0], in[1], out[0], out[1] })
             posix_spawn_file_actions_addclose(&actions, fd);
-        char* argv[] = { const_cast<char*>("/usr/bin/python3"), script.data(), const_cast<char*>("--quiet"), nullptr };
+        char* argv[] = { const_cast<char*>("/usr/bin/python3"), script.data(), const_cast<char*>("--quiet"),
+            option.data(), nullptr };
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -463,5 +469,62 @@ void BM_LudlPositionQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LudlPositionQueries)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The Nikon module's globals that its commands' helpers read (the resource base is the serial server's here).
+class CNikonHardware;
+CNikonHardware* gModule = nullptr;
+short gPollTicks = 120;
+
+namespace {
+
+// A Z position query of a Nikon stand as its drive asks it, through the queue and through a bare loop.
+template <class Ask>
+void NikonPositionQueries(benchmark::State& state, const char* option, const char* query, char last, Ask ask)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_NIKON_EMULATOR, option);
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state, [&] { ask(device.queue); },
+        [&] {
+            if (!WriteAndReadTo(descriptor, query, last))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_NikonE1000PositionQueries(benchmark::State& state)
+{
+    NikonPositionQueries(state, "--quiet", "SR0\r", '\r', [](CSerialCommandQueue& queue) {
+        CNikonCommand command;
+        command.SetCommandString("SR0\r", 3);
+        command.SetResultOptions(1);
+        command.SetReplyForm(CNikonCommand::kHexReply);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetLogErrors(false);
+        queue.Post(&command);
+        benchmark::DoNotOptimize(command.GetHexResult());
+    });
+}
+BENCHMARK(BM_NikonE1000PositionQueries)->Unit(benchmark::kMicrosecond);
+
+void BM_NikonTE2000PositionQueries(benchmark::State& state)
+{
+    NikonPositionQueries(state, "--te2000", "rSPR\r", '\n', [](CSerialCommandQueue& queue) {
+        MNikonTE2000Command command;
+        command.SetCommandString("rSPR\r");
+        command.SetReplyForm(MNikonTE2000Command::kIntegerValue);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetLogErrors(false);
+        queue.Post(&command);
+        benchmark::DoNotOptimize(command.GetResult());
+    });
+}
+BENCHMARK(BM_NikonTE2000PositionQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
