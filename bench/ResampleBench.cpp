@@ -2,10 +2,12 @@
 // 32-bit colour image made 2048 x 2048 (down) or 6144 x 6144 (up) with each of the six kernels, against
 // OpenCV's resize with the matching interpolation in the same run ("vs_opencv" is its time over ours): the box
 // against INTER_AREA down and INTER_NEAREST up, the triangle against INTER_LINEAR, the bell, B-spline and Mitchell
-// curves against INTER_CUBIC, Lanczos3 against INTER_LANCZOS4. Pillow's resize, the other reference named for it,
-// is not installed here. BM_ObliqueSlices: 100 slices along the diagonal of 256 layers of 1024 x 1024, read where
-// they lie, against scipy.ndimage.map_coordinates (order 0) at the same samples ("vs_scipy"); "same_sum" is 1 when
-// the two sums of all slices agree. The references run through resample_reference.py.
+// curves against INTER_CUBIC, Lanczos3 against INTER_LANCZOS4; and against Pillow's resize ("vs_pillow") with the
+// box, bilinear, bicubic (bell, B-spline, Mitchell) and Lanczos filters. The threads row runs ours and OpenCV on one
+// thread (1) or on every processor (0); Pillow always runs on one and is timed once for both. BM_ObliqueSlices: 100
+// slices along the diagonal of 256 layers of 1024 x 1024, read where they lie, against scipy.ndimage.map_coordinates
+// (order 0) at the same samples ("vs_scipy"); "same_sum" is 1 when the two sums of all slices agree. The references run
+// through resample_reference.py.
 
 #include "NumpyReference.h"
 
@@ -15,6 +17,7 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +38,7 @@ constexpr short kStackSide = 1024, kLayers = 256, kSlices = 100;
 
 const char* const kOpenCVDown[] = { "", "area", "linear", "cubic", "cubic", "cubic", "lanczos4" };
 const char* const kOpenCVUp[] = { "", "nearest", "linear", "cubic", "cubic", "cubic", "lanczos4" };
+const char* const kPillow[] = { "", "box", "bilinear", "bicubic", "bicubic", "bicubic", "lanczos" };
 
 std::unique_ptr<CGWorld> MakeImage(short kind, short width, short height)
 {
@@ -96,12 +100,26 @@ const char* DTypeOf(short kind)
     return kind == 8 ? "uint8" : kind == 16 ? "uint16" : "uint32";
 }
 
-// Rows: the kind (8, 16 or 32), the kernel (1-6), down (0) or up (1).
+// Pillow's time for a kind, kernel and direction, timed once for both thread rows.
+double PillowSeconds(const Source& source, short kind, int kernel, short side)
+{
+    static std::map<std::string, double> seconds;
+    const std::string operation = std::string("pillow-") + kPillow[kernel] + "-" + std::to_string(side);
+    const std::string key = operation + "-" + std::to_string(kind);
+    if (!seconds.count(key))
+        seconds[key] = ScriptReferenceSeconds("resample_reference.py", operation,
+            { { source.packed.data(), source.packed.size() } }, DTypeOf(kind), kSide, kSide);
+    return seconds[key];
+}
+
+// Rows: the kind (8, 16 or 32), the kernel (1-6), down (0) or up (1), one thread (1) or every processor (0).
 void BM_Resize(benchmark::State& state)
 {
     const short kind = short(state.range(0));
     const auto mode = CFilterMode(state.range(1));
     const bool up = state.range(2) != 0;
+    const int threads = int(state.range(3));
+    toolbox::SetParallelWorkers(threads);
     const short side = up ? kUp : kDown;
     Source& source = SourceOf(kind);
     std::unique_ptr<CGWorld> target = MakeImage(kind, side, side);
@@ -115,16 +133,25 @@ void BM_Resize(benchmark::State& state)
         tool.ApplyTool(*source.image, *target, from, to, nullptr);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const std::string operation
-        = std::string("resize-") + (up ? kOpenCVUp : kOpenCVDown)[state.range(1)] + "-" + std::to_string(side);
+    toolbox::SetParallelWorkers(0);
+    const std::string operation = std::string("resize-") + (up ? kOpenCVUp : kOpenCVDown)[state.range(1)] + "-"
+        + std::to_string(side) + "-" + std::to_string(threads);
     const double opencv = ScriptReferenceSeconds("resample_reference.py", operation,
         { { source.packed.data(), source.packed.size() } }, DTypeOf(kind), kSide, kSide);
     if (opencv <= 0) {
         state.SkipWithError("the OpenCV reference did not run");
         return;
     }
+    const double pillow = PillowSeconds(source, kind, int(state.range(1)), side);
+    if (pillow <= 0) {
+        state.SkipWithError("the Pillow reference did not run");
+        return;
+    }
+    const double ours = seconds / double(state.iterations());
     state.counters["opencv_ms"] = opencv * 1000;
-    state.counters["vs_opencv"] = opencv / (seconds / double(state.iterations()));
+    state.counters["vs_opencv"] = opencv / ours;
+    state.counters["pillow_ms"] = pillow * 1000;
+    state.counters["vs_pillow"] = pillow / ours;
 }
 
 // A stack of 8-bit noise layers, and its pixels packed for the reference.
@@ -185,11 +212,12 @@ void BM_ObliqueSlices(benchmark::State& state)
 
 void ResizeRows(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({ "kind", "kernel", "up" });
+    b->ArgNames({ "kind", "kernel", "up", "threads" });
     for (int kind : { 8, 16, 32 })
         for (int kernel = 1; kernel <= 6; ++kernel)
             for (int up : { 0, 1 })
-                b->Args({ kind, kernel, up });
+                for (int threads : { 1, 0 })
+                    b->Args({ kind, kernel, up, threads });
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-"""Times OpenCV resizing and scipy slicing what ResampleBench times the volume slicer doing, on the same pixels.
+"""Times OpenCV and Pillow resizing and scipy slicing what ResampleBench times the volume slicer doing, on the same pixels.
 
 usage: resample_reference.py OPERATION FILE DTYPE HEIGHT WIDTH [LAYERS]
 
 FILE holds LAYERS planes of HEIGHT by WIDTH pixels of DTYPE (uint8 grey, uint16 deep grey, or uint32 0x00RRGGBB
 words), row after row.
 
-resize-INTERPOLATION-SIDE: cv2.resize of the one plane to SIDE by SIDE with cv2.INTER_<INTERPOLATION> (nearest,
-  area, linear, cubic or lanczos4), 32-bit words as four 8-bit channels;
+resize-INTERPOLATION-SIDE[-THREADS]: cv2.resize of the one plane to SIDE by SIDE with cv2.INTER_<INTERPOLATION>
+  (nearest, area, linear, cubic or lanczos4), 32-bit words as four 8-bit channels, on THREADS threads (OpenCV's
+  own choice, one per processor, when not given);
+pillow-FILTER-SIDE: PIL.Image.resize of the one plane to SIDE by SIDE with Image.Resampling.<FILTER> (box,
+  bilinear, bicubic or lanczos), which always runs on one thread: 8-bit planes as mode L, 16-bit as mode I (32-bit integers),
+  32-bit words as mode RGBX;
 oblique-COUNT: COUNT slices through the stack along its diagonal, each moved one pixel further along the normal, by
   scipy.ndimage.map_coordinates (order 0) at the samples the slicer takes (the end of the line first).
 Prints the median seconds of one operation, then a figure of its result as a check.
@@ -30,13 +34,30 @@ def timed(run, repeats=3):
     return statistics.median(times), result
 
 
-def resize(plane, interpolation, side):
+def resize(plane, interpolation, side, threads):
     import cv2
+    if threads:
+        cv2.setNumThreads(threads)
     flag = getattr(cv2, "INTER_" + interpolation.upper())
     if plane.dtype == np.uint32:
         plane = plane.view(np.uint8).reshape(plane.shape[0], plane.shape[1], 4)
     seconds, out = timed(lambda: cv2.resize(plane, (side, side), interpolation=flag))
     return seconds, float(out.mean())
+
+
+def pillow(plane, name, side):
+    from PIL import Image
+    height, width = plane.shape
+    if plane.dtype == np.uint32:
+        image = Image.frombuffer("RGBX", (width, height), plane.tobytes(), "raw", "BGRX", 0, 1)
+    elif plane.dtype == np.uint16:
+        # Pillow resizes no I;16 image: its deep grey is mode I, made before the timing.
+        image = Image.fromarray(plane.astype(np.int32), "I")
+    else:
+        image = Image.frombuffer("L", (width, height), plane.tobytes(), "raw", "L", 0, 1)
+    resampling = getattr(Image.Resampling, name.upper())
+    seconds, out = timed(lambda: image.resize((side, side), resampling))
+    return seconds, float(np.asarray(out).mean())
 
 
 def oblique(volume, count):
@@ -70,7 +91,10 @@ def main():
     data = np.fromfile(path, dtype=dtype).reshape(layers, int(height), int(width))
     kind, *arguments = operation.split("-")
     if kind == "resize":
-        seconds, check = resize(data[0], arguments[0], int(arguments[1]))
+        threads = int(arguments[2]) if len(arguments) > 2 else 0
+        seconds, check = resize(data[0], arguments[0], int(arguments[1]), threads)
+    elif kind == "pillow":
+        seconds, check = pillow(data[0], arguments[0], int(arguments[1]))
     else:
         seconds, check = oblique(data, int(arguments[0]))
     print(seconds)

@@ -6,6 +6,7 @@
 #include "CMitchellFilter.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
+#include "ResampleRows.h"
 
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -26,48 +27,42 @@ namespace {
 constexpr short kGrey8Type = 5;
 constexpr short quorvex_mac32bitColourImageType = 8;
 
-// A sum of shares clipped to 0 .. top and truncated; NaN is not above 0 and gives 0.
-UInt32 Clipped(double sum, double top)
-{
-    if (!(sum > 0.0))
-        return 0;
-    return UInt32(sum > top ? top : sum);
-}
-
-// The three pixel kinds: how a share is added and how the sum is stored.
+// The three pixel kinds: how a row becomes doubles, how a source row is added along columns and how sums are
+// stored. Lanes: the doubles of one pixel's sum.
 struct Grey8 {
     using Value = UInt8;
-    struct Sum {
-        double v = 0.0;
-    };
-    static void Add(Sum& s, Value p, double w) { s.v += double(p) * w; }
-    static Value Store(const Sum& s, double) { return Value(Clipped(s.v, 255.0)); }
+    static constexpr long kLanes = 1;
+    static void ToDoubles(const Value* row, long count, double* out) { GreyToDoubles(row, count, out); }
+    static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
+    {
+        GatherGreySums(row, table, first, count, sums);
+    }
+    static void AddRow(const Value* row, double w, long count, double* sums) { AddGreyRow(row, w, count, sums); }
+    static void Store(const double* sums, long count, double, Value* out) { StoreGrey(sums, count, out); }
 };
 
 struct Deep16 {
     using Value = UInt16;
-    struct Sum {
-        double v = 0.0;
-    };
-    static void Add(Sum& s, Value p, double w) { s.v += double(p) * w; }
-    static Value Store(const Sum& s, double top) { return Value(Clipped(s.v, top)); }
+    static constexpr long kLanes = 1;
+    static void ToDoubles(const Value* row, long count, double* out) { DeepToDoubles(row, count, out); }
+    static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
+    {
+        GatherGreySums(row, table, first, count, sums);
+    }
+    static void AddRow(const Value* row, double w, long count, double* sums) { AddDeepRow(row, w, count, sums); }
+    static void Store(const double* sums, long count, double top, Value* out) { StoreDeep(sums, count, top, out); }
 };
 
 struct Colour32 {
     using Value = UInt32;
-    struct Sum {
-        double r = 0.0, g = 0.0, b = 0.0;
-    };
-    static void Add(Sum& s, Value p, double w)
+    static constexpr long kLanes = kColourLanes;
+    static void ToDoubles(const Value* row, long count, double* out) { ColourToDoubles(row, count, out); }
+    static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
     {
-        s.r += double(toolbox::Red32(p)) * w;
-        s.g += double(toolbox::Green32(p)) * w;
-        s.b += double(toolbox::Blue32(p)) * w;
+        GatherColourSums(row, table, first, count, sums);
     }
-    static Value Store(const Sum& s, double)
-    {
-        return toolbox::Pixel32(Clipped(s.r, 255.0), Clipped(s.g, 255.0), Clipped(s.b, 255.0));
-    }
+    static void AddRow(const Value* row, double w, long count, double* sums) { AddColourRow(row, w, count, sums); }
+    static void Store(const double* sums, long count, double, Value* out) { StoreColour(sums, count, out); }
 };
 
 // Pixels of one image addressed from its bounds' top-left corner; the image is locked meanwhile.
@@ -97,11 +92,55 @@ struct Span {
     int v, left, right;
 };
 constexpr long kSpansPerPiece = 8;
+// Along columns the sums of a row are made this many pixels at a time, so that they stay in the nearest cache
+// while every source row of the list is added.
+constexpr long kColumnBlock = 512;
 
 bool Inside(const CRect& inner, const Rect& outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
         && inner.bottom <= outer.bottom;
+}
+
+// Along a row: the row's pixels become doubles once, for all the spans of that row in a piece.
+template <class Kind> struct RowPass {
+    using Value = typename Kind::Value;
+    const Value* first;
+    long stride, width, destLeft;
+    const FlatContributions& table;
+    std::vector<double> row, sums;
+    long converted = -1;
+
+    void Run(const Span& span, Value* out, long y, double top)
+    {
+        if (y != converted) {
+            row.resize(size_t(width * Kind::kLanes));
+            Kind::ToDoubles(first + y * stride, width, row.data());
+            converted = y;
+        }
+        const long count = span.right - span.left;
+        sums.resize(size_t(count * Kind::kLanes));
+        Kind::Gather(row.data(), table, span.left - destLeft, count, sums.data());
+        Kind::Store(sums.data(), count, top, out);
+    }
+};
+
+// Along columns a whole row shares one list: its source rows are added a row at a time, block by block, each sum
+// still taking its shares in the list's order.
+template <class Kind>
+void ColumnPass(const typename Kind::Value* first, long stride, const FlatContributions& table, const Span& span,
+    long y, long destLeft, typename Kind::Value* out, double top, std::vector<double>& sums)
+{
+    const UInt32 start = table.start[size_t(y)], count = table.count[size_t(y)];
+    for (long left = span.left; left < span.right; left += kColumnBlock) {
+        const long n = std::min(kColumnBlock, long(span.right) - left);
+        sums.assign(size_t(n * Kind::kLanes), 0.0);
+        for (UInt32 k = start; k < start + count; ++k) {
+            const auto* line = first + long(table.pixel[k]) * stride + (left - destLeft);
+            Kind::AddRow(line, table.weight[k], n, sums.data());
+        }
+        Kind::Store(sums.data(), n, top, out + (left - span.left));
+    }
 }
 
 // One pass: each destination pixel of destRect inside region is the sum of the source pixels its list names,
@@ -116,37 +155,22 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
         Failure(paramErr, 0);
     const long extent = rows ? destRect.Width() : destRect.Height();
     QX_ASSERT(long(filter.size()) >= extent);
+    const FlatContributions table = FlattenContributions(filter, std::max(extent, 0L));
     const Value* first = from.At(srcRect.left, srcRect.top);
     // Each span writes its own destination pixels alone, so the spans are shared out over the processors.
     std::vector<Span> spans;
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
     toolbox::ParallelFor(long(spans.size()), kSpansPerPiece, [&](long begin, long end) {
-        std::vector<typename Kind::Sum> sums;
+        RowPass<Kind> rowPass { first, from.stride, srcRect.Width(), destRect.left, table, {}, {} };
+        std::vector<double> sums;
         for (long i = begin; i < end; ++i) {
-            const auto [v, left, right] = spans[size_t(i)];
-            Value* out = to.At(left, v);
-            const long y = v - destRect.top;
-            if (!rows) {
-                // Along columns a whole row shares one list: its source rows are added a row at a time, each sum
-                // still taking its shares in the list's order.
-                sums.assign(size_t(right - left), typename Kind::Sum {});
-                for (const CContribution& c : filter[size_t(y)]) {
-                    const Value* line = first + long(c.pixel) * from.stride + (left - destRect.left);
-                    for (int n = 0; n < right - left; ++n)
-                        Kind::Add(sums[size_t(n)], line[n], c.weight);
-                }
-                for (int n = 0; n < right - left; ++n)
-                    out[n] = Kind::Store(sums[size_t(n)], top);
-                continue;
-            }
-            for (int h = left; h < right; ++h, ++out) {
-                const long x = h - destRect.left;
-                const Value* line = first + y * from.stride;
-                typename Kind::Sum sum;
-                for (const CContribution& c : filter[size_t(x)])
-                    Kind::Add(sum, line[c.pixel], c.weight);
-                *out = Kind::Store(sum, top);
-            }
+            const Span& span = spans[size_t(i)];
+            Value* out = to.At(span.left, span.v);
+            const long y = span.v - destRect.top;
+            if (rows)
+                rowPass.Run(span, out, y, top);
+            else
+                ColumnPass<Kind>(first, from.stride, table, span, y, destRect.left, out, top, sums);
         }
     });
 }
@@ -318,19 +342,31 @@ void CImageResampleTool::ApplyTwoPasses(const CGWorld& source, CGWorld& destinat
     }
 }
 
+CGWorld& CImageResampleTool::IntermediateImage(const Rect& bounds, short kind)
+{
+    if (!itsIntermediate || kind != itsIntermediateKind || !EqualRect(&bounds, &itsIntermediateBounds)) {
+        itsIntermediate.reset();
+        if (kind < 0)
+            itsIntermediate = std::make_unique<CDeepGrayGWorld>(&bounds, short(-kind), nullptr, 0);
+        else
+            itsIntermediate = std::make_unique<CGWorld>(&bounds, kind, nullptr, 0);
+        itsIntermediateKind = kind;
+        itsIntermediateBounds = bounds;
+    }
+    return *itsIntermediate;
+}
+
 void CImageResampleTool::ApplyTool8BitGrey(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
     const CRect& destinationRect, const CRegion& region)
 {
-    const Rect bounds = IntermediateBounds(sourceRect, destinationRect);
-    CGWorld intermediate(&bounds, 8, nullptr, 0);
+    CGWorld& intermediate = IntermediateImage(IntermediateBounds(sourceRect, destinationRect), 8);
     ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, intermediate, 255.0);
 }
 
 void CImageResampleTool::ApplyTool32BitColour(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
     const CRect& destinationRect, const CRegion& region)
 {
-    const Rect bounds = IntermediateBounds(sourceRect, destinationRect);
-    CGWorld intermediate(&bounds, 32, nullptr, 0);
+    CGWorld& intermediate = IntermediateImage(IntermediateBounds(sourceRect, destinationRect), 32);
     ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, intermediate, 255.0);
 }
 
@@ -339,8 +375,7 @@ void CImageResampleTool::ApplyToolDeepGrey(const CGWorld& source, CGWorld& desti
 {
     (void)dynamic_cast<const CDeepGrayGWorld&>(source);
     const short type = dynamic_cast<CDeepGrayGWorld&>(destination).GetQuorvexType();
-    const Rect bounds = IntermediateBounds(sourceRect, destinationRect);
-    CDeepGrayGWorld intermediate(&bounds, type, nullptr, 0);
+    CGWorld& intermediate = IntermediateImage(IntermediateBounds(sourceRect, destinationRect), short(-type));
     ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, intermediate, DeepMaximum(type));
 }
 

@@ -75,6 +75,13 @@ private:
     void ApplyTwoPasses(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
         const CRect& destinationRect, const CRegion& region, CGWorld& intermediate, double maxValue);
 
+    // The image between the passes, kept for the next call of the same size: the row pass writes all of it, and a
+    // fresh one would have every page of it cleared by the system first. kind: the depth, or minus a deep type.
+    CGWorld& IntermediateImage(const Rect& bounds, short kind);
+
     CFilterMode itsFilterMode = kAutoFilter;
     std::unique_ptr<CResampleFilter> itsFilter;
+    std::unique_ptr<CGWorld> itsIntermediate;
+    short itsIntermediateKind = 0;
+    Rect itsIntermediateBounds {};
 };

@@ -274,6 +274,58 @@ TEST(ResampleTool, RegionAndEqualRectangles)
     EXPECT_NE(got[0], 0x123456u);
 }
 
+// One tool over calls of other sizes and kinds gives what a fresh tool gives each time.
+TEST(ResampleTool, ReusedToolMatchesAFreshOne)
+{
+    struct Call {
+        Kind kind;
+        short w, h, W, H;
+    };
+    const Call calls[] = { { Kind::kColour32, 13, 9, 21, 5 }, { Kind::kColour32, 7, 4, 3, 8 },
+        { Kind::kGrey8, 13, 9, 21, 5 }, { Kind::kDeep12, 13, 9, 21, 5 }, { Kind::kColour32, 13, 9, 21, 5 } };
+    CImageResampleTool reused;
+    reused.SetFilter(kMitchellFilter, nullptr);
+    unsigned seed = 40;
+    for (const Call& call : calls) {
+        auto source = MakeImage(call.kind, call.w, call.h);
+        SetPixels(*source, Noise(call.kind, size_t(call.w * call.h), ++seed));
+        const CRect from(0, 0, call.w, call.h), to(0, 0, call.W, call.H);
+        auto ours = MakeImage(call.kind, call.W, call.H), fresh = MakeImage(call.kind, call.W, call.H);
+        reused.ApplyTool(*source, *ours, from, to, nullptr);
+        CImageResampleTool tool;
+        tool.SetFilter(kMitchellFilter, nullptr);
+        tool.ApplyTool(*source, *fresh, from, to, nullptr);
+        EXPECT_EQ(PixelsOf(*ours), PixelsOf(*fresh)) << seed;
+    }
+}
+
+// Along columns a wide row is summed in blocks: its columns equal those of a narrow rectangle over the same ones.
+TEST(ResampleTool, WideColumnPassesEqualNarrowOnes)
+{
+    for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
+        auto source = MakeImage(kind, 1100, 5);
+        SetPixels(*source, Noise(kind, 1100 * 5, 3));
+        auto wide = MakeImage(kind, 1100, 9), narrow = MakeImage(kind, 1100, 9);
+        CImageResampleTool tool;
+        tool.SetFilter(kLanczos3Filter, nullptr);
+        const auto pass = [&](CGWorld& out, short left, short right) {
+            const CRect from(left, 0, right, 5), to(left, 0, right, 9);
+            if (kind == Kind::kGrey8)
+                tool.VResample8BitGrey(*source, out, from, to, CRegion(to));
+            else if (kind == Kind::kDeep12)
+                tool.VResampleDeepGrey(*source, out, from, to, CRegion(to), 4095.0);
+            else
+                tool.VResample32BitColour(*source, out, from, to, CRegion(to));
+        };
+        pass(*wide, 0, 1100);
+        pass(*narrow, 480, 1060);
+        const std::vector<UInt32> all = PixelsOf(*wide), part = PixelsOf(*narrow);
+        for (size_t y = 0; y < 9; ++y)
+            for (size_t x = 480; x < 1060; ++x)
+                ASSERT_EQ(part[y * 1100 + x], all[y * 1100 + x]) << x << "," << y;
+    }
+}
+
 TEST(ResampleTool, WrongKindsAndMissingKernelsFailAnAssertion)
 {
     CImageResampleTool tool;
