@@ -16,6 +16,9 @@
 #include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/base/RandomNumbers.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -280,4 +283,41 @@ TEST_F(NikonTest, RepliesWithoutTheirValueFailAsBadRepliesAndLeaveTheDeviceUsabl
     Cue("on T3ESA reply T3E\\r");
     probe.InitialiseSerialComms();
     EXPECT_FALSE(probe.CheckComms());
+}
+
+TEST_F(NikonTest, DevicesPollEightyToAHundredAndSixtyTicksApartUnderASeededRandom)
+{
+    StartE1000();
+    Send(kFilterMsgRegisterAll);
+    CNikonCondensor* condenser = E1000().GetCondensor();
+    ASSERT_NE(condenser, nullptr);
+    toolbox::UseVirtualClock(true);
+    SetQDGlobalsRandomSeed(12345);
+    UInt32 next = 0;
+    ASSERT_TRUE(nikon::PollDue(*condenser, next)) << "the first poll is due at once";
+    std::vector<long> intervals;
+    for (int n = 0; n < 40; ++n) {
+        const UInt32 now = TickCount();
+        intervals.push_back(long(next - now));
+        EXPECT_FALSE(nikon::PollDue(*condenser, next)) << "not before its tick";
+        Advance(UInt32(next - now) + 1);
+        ASSERT_TRUE(nikon::PollDue(*condenser, next));
+    }
+    for (long interval : intervals) {
+        EXPECT_GE(interval, 80);
+        EXPECT_LE(interval, 160);
+    }
+    EXPECT_GT(
+        *std::max_element(intervals.begin(), intervals.end()), *std::min_element(intervals.begin(), intervals.end()))
+        << "the jitter lets polls drift apart";
+}
+
+TEST_F(NikonTest, AZeroOffsetRecordOfAnotherSizeIsNotRead)
+{
+    Handle record = NewHandleClear(8);
+    (*record)[3] = 5;
+    ASSERT_EQ(UpdateOrAddPrefResource('NIKf', 19700, record, kUserPrefLevel), 0);
+    StartE1000();
+    Send(kFocusMsgRegisterAll);
+    EXPECT_EQ(E1000().GetFocusDrive()->GetZeroOffset(), CNikonFocusDrive::kDefaultZeroOffset);
 }

@@ -96,7 +96,8 @@ TEST_F(NikonTest, TheTE2000ComesOnlineAndRegistersTheMountedPartsButNeverSpeaksE
     for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702))
         ids.push_back(device->GetID());
     EXPECT_EQ(ids, (std::vector<UInt32> { 'NTc0', 'NTb0', 'NTe0', 'NTe0', 'NTo0' }));
-    EXPECT_EQ(TE2000().GetUniblitz(0), nullptr) << "the option is off";
+    EXPECT_FALSE(TE2000().GetUniblitzState()) << "without a preference the option is off";
+    EXPECT_EQ(TE2000().GetUniblitz(0), nullptr);
     // The epi shutter and the excitation filter keep the one id: the filter manager tells them apart by their kind,
     // so a setting stored for 'NTe0' as a shutter reaches the shutter and one stored as a wheel the turret.
     const auto find = [&](UInt32 id, FWDeviceType kind) -> CFilterwheel* {
