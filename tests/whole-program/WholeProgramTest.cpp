@@ -440,4 +440,24 @@ TEST(WholeProgramTest, AnOlderLeicaStandOnItsLineComesOnlineWithItsDevices)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// An older Olympus controller on its line (the emulator on a pseudo-terminal): the program logs it in and logs
+// the versions of its ten units once it answers.
+TEST(WholeProgramTest, AnOlderOlympusControllerLogsInAndLogsItsUnitVersions)
+{
+    quorvex_test::PeerProcess emulator({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/olympus-scope/tests/olympus_stand.py", "--quiet" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("OLYM 0 'Olympus Stand Controller' 19200 2 0 3 1 " + emulator.path);
+    const std::string expected = "Olympus control box: version V01.09.";
+    std::vector<std::string> info;
+    ScriptedApplication& program
+        = RunScripted({}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, expected); });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    EXPECT_NE(std::find(info.begin(), info.end(), expected), info.end()) << expected << " in" << Joined(info);
+    EXPECT_NE(std::find(info.begin(), info.end(), "Olympus frame: version V01.00."), info.end()) << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 } // namespace

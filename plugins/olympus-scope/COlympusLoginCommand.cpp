@@ -1,0 +1,7 @@
+#include "COlympusLoginCommand.h"
+
+void COlympusLoginCommand::Receive(CSerialPort& port, CBetterString& reply)
+{
+    ReceiveEcho(port, reply);
+    ReceiveEcho(port, reply);
+}

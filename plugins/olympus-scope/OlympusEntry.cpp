@@ -1,0 +1,7 @@
+#include "COlympusHardware.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new COlympusHardware(plugIn);
+}
