@@ -13,8 +13,11 @@
 #include "CLeicaDM4000Shutter.h"
 #include "CLeicaFIMFilterwheel.h"
 #include "LeicaLine.h"
+#include "MLeicaContrastModeState.h"
+#include "MLeicaContrastModeStateStrategy.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "shared/devices/CFilterwheel.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/devices/DeviceSlots.h"
@@ -32,6 +35,7 @@ CLeicaCTRHardware::CLeicaCTRHardware(CPlugIn* plugIn)
 {
     gModule = this;
     gRB = GetResBase();
+    _TCLForceReferenceMLeicaContrastModeState();
 }
 
 CLeicaCTRHardware::~CLeicaCTRHardware()
@@ -247,6 +251,12 @@ void CLeicaCTRHardware::RegisterMicroscopes()
         LogDeviceFailure();
     }
     itsMicroscope->RegisterMicroscope();
+    // The contrast mode of a newer stand is part of the saved instrument state.
+    if (itsMicroscope->GetScopeModel() == CLeicaCTRMicroscope::kNewerModel && !itsStrategyRegistered
+        && MStateSaverManager::sStateSaver) {
+        MStateSaverManager::sStateSaver->RegisterStrategy(new MLeicaContrastModeStateStrategy(*itsMicroscope));
+        itsStrategyRegistered = true;
+    }
 }
 
 void CLeicaCTRHardware::DeleteMicroscopes()

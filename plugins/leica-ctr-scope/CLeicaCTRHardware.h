@@ -60,6 +60,7 @@ private:
     Boolean itsFiltersAsked = false;
     Boolean itsOnlineSeen = false;
     Boolean itsStandInitialised = false;
+    Boolean itsStrategyRegistered = false;
 };
 
 extern CLeicaCTRHardware* gModule;

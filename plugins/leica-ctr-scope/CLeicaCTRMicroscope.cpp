@@ -9,7 +9,10 @@
 #include "controls/CMiniMBarPane.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/devices/DeviceManagers.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/events/Threads.h"
 #include "toolbox/ui/Menus.h"
@@ -121,6 +124,22 @@ void CLeicaCTRMicroscope::UpdateCapabilities()
     itsManualCommand = 70005;
     itsCapabilities |= kMicroscopeHasManualSwitch;
     BroadcastChange(kCapabilitiesChanged, nullptr);
+}
+
+CLeicaCTRMicroscope* CLeicaCTRMicroscope::Current()
+{
+    CPlugIn* manager = ApplicationPlugIn('micr');
+    if (!manager)
+        return nullptr;
+    CMicroscope* current = nullptr;
+    manager->CallPlugIn(kMicroscopeMsgGetCurrent, &current);
+    return dynamic_cast<CLeicaCTRMicroscope*>(current);
+}
+
+CLeicaCTRMicroscope* CLeicaCTRMicroscope::CurrentNewer()
+{
+    CLeicaCTRMicroscope* current = Current();
+    return current && current->GetScopeModel() == kNewerModel ? current : nullptr;
 }
 
 std::vector<unsigned long> CLeicaCTRMicroscope::CodesOfMask(const CBetterString& mask)

@@ -48,6 +48,12 @@ public:
     virtual double ValueToVolts(long value);
     virtual long VoltsToValue(double volts);
 
+    // The microscope manager's current microscope when it is a Leica CTR stand; null otherwise or without the
+    // manager.
+    static CLeicaCTRMicroscope* Current();
+    // The same, only when it is a newer stand with its contrast modes.
+    static CLeicaCTRMicroscope* CurrentNewer();
+
     // The contrast codes of the stand's mask: its last character stands for code 0, its first for code 15; 12504
     // unless it is sixteen characters of 0 and 1.
     static std::vector<unsigned long> CodesOfMask(const CBetterString& mask);

@@ -40,15 +40,16 @@ resource 'STR#' (23403, "Diaphragm names", purgeable) {
 
 // The session log: the prefix of a device that could not be set up (1), a unit's identification (2: %1 and %2 its
 // two texts) and the focus drive's step size (8: %1 in micrometres); the name of a contrast mode the program does
-// not know (5: %1 its code).
+// not know (5: %1 its code); the group of the tasks (4), the name of the contrast mode's saved states after the
+// microscope's (6) and their description (7: %1 the state's name, %2 the mode).
 resource 'STR#' (23404, "Log texts", purgeable) {
     "A Leica CTR device could not be set up: ";
     "Leica CTR unit: %1, version %2.";
     "";
-    "";
+    "Microscope";
     "Contrast mode %1";
-    "";
-    "";
+    " Contrast Mode";
+    "%1: %2";
     "The Leica focus drive moves %1 micrometres a step.";
 };
 

@@ -2,13 +2,19 @@
 // requests send.
 #include "CLeicaCTRMicroscope.h"
 #include "LeicaStandFixture.h"
+#include "MLeicaContrastModeState.h"
+#include "MLeicaContrastModeStateStrategy.h"
+#include "foundation/CHandleStream.h"
+#include "plugin-host/MStateSaver.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/serial/SerialErrors.h"
+#include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 using leica_test::LeicaStandTest;
 using leica_test::Lines;
@@ -70,4 +76,59 @@ TEST_F(LeicaStandTest, AnOlderStandWithACodedNosepieceHasNoContrastModesNorMovin
     const Lines received = Received();
     EXPECT_EQ(std::count(received.begin(), received.end(), "70026"), 0);
     EXPECT_EQ(std::count(received.begin(), received.end(), "70028"), 0);
+}
+
+TEST_F(LeicaStandTest, TheContrastModeIsKeptInASavedStateAndComesBackOnItsStand)
+{
+    Start({ "--rate", "57600" });
+    ASSERT_TRUE(ComeOnline());
+    // The microscope manager answers its current microscope: the Leica stand once it has one.
+    AddStandIn('micr', [this](short message, void* data) {
+        if (message == kMicroscopeMsgGetCurrent)
+            *static_cast<CMicroscope**>(data) = module->GetMicroscope();
+        return short(0);
+    });
+    EXPECT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    CLeicaCTRMicroscope* microscope = module->GetMicroscope();
+    MLeicaContrastModeStateStrategy strategy(*microscope);
+    EXPECT_TRUE(strategy.IsStateValidInContext());
+    microscope->SetContrastMode(2);
+
+    MStateSaver saver;
+    saver.AddState(strategy, nullptr);
+    Handle saved = saver.SaveToHandle();
+    ASSERT_NE(saved, nullptr);
+    microscope->SetContrastMode(0);
+    MStateSaver again;
+    again.RestoreFromHandle(saved);
+    DisposeHandle(saved);
+    EXPECT_EQ(std::string(again.GetDescription().View()), "Leica Microscope Contrast Mode: FLUO.");
+    again.RestoreStates(true, nullptr);
+    EXPECT_EQ(microscope->GetContrastMode(), 2u) << "FLUO again";
+
+    // The state's own stream: its name, the stand's id, the code, the mode's name, and eight zero words.
+    MLeicaContrastModeState state(microscope->GetID(), "Leica Microscope Contrast Mode");
+    state.SaveState(nullptr);
+    Handle bytes = NewHandle(0);
+    {
+        CHandleStream stream(bytes, 64, false);
+        stream.Open(kStreamWrite);
+        state.PutTo(stream);
+        stream.Close();
+    }
+    const std::string file = quorvex_test::TestHome().MakeFolder("lcms") + "/state";
+    std::ofstream(file, std::ios::binary) << std::string(*bytes, size_t(GetHandleSize(bytes)));
+    DisposeHandle(bytes);
+    EXPECT_EQ(quorvex_test::CommandOutput(
+                  "python3 -c \"import struct,sys; d=open(sys.argv[1],'rb').read(); n=d.index(0)+1; "
+                  "i,c=struct.unpack_from('>4sI',d,n); m=d.index(0,n+8); print(d[:n-1].decode(),i.decode(),c,"
+                  "d[n+8:m].decode(),struct.unpack_from('>8i',d,m+1),len(d)-m-1)\" "
+                  + file),
+        "Leica Microscope Contrast Mode LCM0 10 FLUO (0, 0, 0, 0, 0, 0, 0, 0) 32\n");
+
+    // A stand that no longer offers the mode keeps its own.
+    MLeicaContrastModeState other(microscope->GetID(), "other");
+    microscope->SetContrastMode(0);
+    other.RestoreState(true, nullptr);
+    EXPECT_EQ(microscope->GetContrastMode(), 0u);
 }

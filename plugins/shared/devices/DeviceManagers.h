@@ -19,6 +19,7 @@ enum : short {
     kMicroscopeMsgRegisterAll = 8000,
     kMicroscopeMsgDeleteAll = 8001,
     kMicroscopeMsgRegister = 8002,
+    kMicroscopeMsgGetCurrent = 8003,
     kFocusMsgRegisterAll = 9000,
     kFocusMsgDeleteAll = 9001,
     kFocusMsgRegister = 9002,
