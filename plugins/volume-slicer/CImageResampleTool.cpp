@@ -39,6 +39,14 @@ struct Grey8 {
     }
     static void AddRow(const Value* row, double w, long count, double* sums) { AddGreyRow(row, w, count, sums); }
     static void Store(const double* sums, long count, double, Value* out) { StoreGrey(sums, count, out); }
+    static void ToLanes(const Value* first, long stride, long count, double* out)
+    {
+        GreyRowsToLanes(first, stride, count, out);
+    }
+    static void StoreLanes(const double* sums, long count, double, Value* const* out)
+    {
+        StoreGreyLanes(sums, count, out);
+    }
 };
 
 struct Deep16 {
@@ -51,6 +59,14 @@ struct Deep16 {
     }
     static void AddRow(const Value* row, double w, long count, double* sums) { AddDeepRow(row, w, count, sums); }
     static void Store(const double* sums, long count, double top, Value* out) { StoreDeep(sums, count, top, out); }
+    static void ToLanes(const Value* first, long stride, long count, double* out)
+    {
+        DeepRowsToLanes(first, stride, count, out);
+    }
+    static void StoreLanes(const double* sums, long count, double top, Value* const* out)
+    {
+        StoreDeepLanes(sums, count, top, out);
+    }
 };
 
 struct Colour32 {
@@ -59,7 +75,7 @@ struct Colour32 {
     static void ToDoubles(const Value* row, long count, double* out) { ColourToDoubles(row, count, out); }
     static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
     {
-        GatherColourSums(row, table, first, count, sums);
+        GatherLaneSums(row, table, first, count, sums);
     }
     static void AddRow(const Value* row, double w, long count, double* sums) { AddColourRow(row, w, count, sums); }
     static void Store(const double* sums, long count, double, Value* out) { StoreColour(sums, count, out); }
@@ -102,6 +118,19 @@ bool Inside(const CRect& inner, const Rect& outer)
         && inner.bottom <= outer.bottom;
 }
 
+// Four spans of the same columns on rows that follow each other: grey rows are then summed four side by side.
+bool FourRows(const std::vector<Span>& spans, long i, long end)
+{
+    if (i + kColourLanes > end)
+        return false;
+    for (long j = 1; j < kColourLanes; ++j) {
+        const Span& s = spans[size_t(i + j)];
+        if (s.v != spans[size_t(i)].v + j || s.left != spans[size_t(i)].left || s.right != spans[size_t(i)].right)
+            return false;
+    }
+    return true;
+}
+
 // Along a row: the row's pixels become doubles once, for all the spans of that row in a piece.
 template <class Kind> struct RowPass {
     using Value = typename Kind::Value;
@@ -122,6 +151,21 @@ template <class Kind> struct RowPass {
         sums.resize(size_t(count * Kind::kLanes));
         Kind::Gather(row.data(), table, span.left - destLeft, count, sums.data());
         Kind::Store(sums.data(), count, top, out);
+    }
+
+    // Four grey rows at once, their pixels as the lanes of one row of doubles.
+    void RunFour(const Span* four, const Plane<Value>& to, long y, double top)
+    {
+        row.resize(size_t(width * kColourLanes));
+        Kind::ToLanes(first + y * stride, stride, width, row.data());
+        converted = -1;
+        const long count = four[0].right - four[0].left;
+        sums.resize(size_t(count * kColourLanes));
+        GatherLaneSums(row.data(), table, four[0].left - destLeft, count, sums.data());
+        Value* out[kColourLanes];
+        for (long r = 0; r < kColourLanes; ++r)
+            out[r] = to.At(four[0].left, four[r].v);
+        Kind::StoreLanes(sums.data(), count, top, out);
     }
 };
 
@@ -167,6 +211,13 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
             const Span& span = spans[size_t(i)];
             Value* out = to.At(span.left, span.v);
             const long y = span.v - destRect.top;
+            if constexpr (Kind::kLanes == 1) {
+                if (rows && FourRows(spans, i, end)) {
+                    rowPass.RunFour(&span, to, y, top);
+                    i += kColourLanes - 1;
+                    continue;
+                }
+            }
             if (rows)
                 rowPass.Run(span, out, y, top);
             else

@@ -149,7 +149,7 @@ void GatherGreySums(const double* row, const FlatContributions& table, long firs
     }
 }
 
-void GatherColourSums(const double* row, const FlatContributions& table, long first, long count, double* sums)
+void GatherLaneSums(const double* row, const FlatContributions& table, long first, long count, double* sums)
 {
 #ifdef QX_RESAMPLE_AVX2
     if (HaveAVX2())
@@ -165,6 +165,20 @@ void GatherColourSums(const double* row, const FlatContributions& table, long fi
             for (long c = 0; c < kColourLanes; ++c)
                 sum[c] += row[kColourLanes * pixel[k] + UInt32(c)] * weight[k];
     }
+}
+
+QX_VECTOR_CLONES void GreyRowsToLanes(const UInt8* first, long stride, long count, double* out)
+{
+    for (long n = 0; n < count; ++n)
+        for (long r = 0; r < kColourLanes; ++r)
+            out[kColourLanes * n + r] = double(first[r * stride + n]);
+}
+
+QX_VECTOR_CLONES void DeepRowsToLanes(const UInt16* first, long stride, long count, double* out)
+{
+    for (long n = 0; n < count; ++n)
+        for (long r = 0; r < kColourLanes; ++r)
+            out[kColourLanes * n + r] = double(first[r * stride + n]);
 }
 
 QX_VECTOR_CLONES void AddGreyRow(const UInt8* row, double weight, long count, double* sums)
@@ -211,4 +225,18 @@ void StoreColour(const double* sums, long count, UInt32* out)
     for (long n = 0; n < count; ++n, sums += kColourLanes)
         out[n] = toolbox::Pixel32(
             UInt32(Clip(sums[0], 255.0)), UInt32(Clip(sums[1], 255.0)), UInt32(Clip(sums[2], 255.0)));
+}
+
+QX_VECTOR_CLONES void StoreGreyLanes(const double* sums, long count, UInt8* const* out)
+{
+    for (long n = 0; n < count; ++n)
+        for (long r = 0; r < kColourLanes; ++r)
+            out[r][n] = UInt8(Clip(sums[kColourLanes * n + r], 255.0));
+}
+
+QX_VECTOR_CLONES void StoreDeepLanes(const double* sums, long count, double top, UInt16* const* out)
+{
+    for (long n = 0; n < count; ++n)
+        for (long r = 0; r < kColourLanes; ++r)
+            out[r][n] = UInt16(Clip(sums[kColourLanes * n + r], top));
 }

@@ -299,6 +299,25 @@ TEST(ResampleTool, ReusedToolMatchesAFreshOne)
     }
 }
 
+namespace {
+
+// One pass of the kind's along rows or along columns.
+void OnePass(CImageResampleTool& tool, Kind kind, bool rows, const CGWorld& source, CGWorld& out, const CRect& from,
+    const CRect& to, const CRegion& area)
+{
+    if (kind == Kind::kGrey8)
+        rows ? tool.HResample8BitGrey(source, out, from, to, area)
+             : tool.VResample8BitGrey(source, out, from, to, area);
+    else if (kind == Kind::kDeep12)
+        rows ? tool.HResampleDeepGrey(source, out, from, to, area, 4095.0)
+             : tool.VResampleDeepGrey(source, out, from, to, area, 4095.0);
+    else
+        rows ? tool.HResample32BitColour(source, out, from, to, area)
+             : tool.VResample32BitColour(source, out, from, to, area);
+}
+
+} // namespace
+
 // Along columns a wide row is summed in blocks: its columns equal those of a narrow rectangle over the same ones.
 TEST(ResampleTool, WideColumnPassesEqualNarrowOnes)
 {
@@ -310,12 +329,7 @@ TEST(ResampleTool, WideColumnPassesEqualNarrowOnes)
         tool.SetFilter(kLanczos3Filter, nullptr);
         const auto pass = [&](CGWorld& out, short left, short right) {
             const CRect from(left, 0, right, 5), to(left, 0, right, 9);
-            if (kind == Kind::kGrey8)
-                tool.VResample8BitGrey(*source, out, from, to, CRegion(to));
-            else if (kind == Kind::kDeep12)
-                tool.VResampleDeepGrey(*source, out, from, to, CRegion(to), 4095.0);
-            else
-                tool.VResample32BitColour(*source, out, from, to, CRegion(to));
+            OnePass(tool, kind, false, *source, out, from, to, CRegion(to));
         };
         pass(*wide, 0, 1100);
         pass(*narrow, 480, 1060);
@@ -323,6 +337,28 @@ TEST(ResampleTool, WideColumnPassesEqualNarrowOnes)
         for (size_t y = 0; y < 9; ++y)
             for (size_t x = 480; x < 1060; ++x)
                 ASSERT_EQ(part[y * 1100 + x], all[y * 1100 + x]) << x << "," << y;
+    }
+}
+
+// Along rows grey rows are summed four side by side where four spans of the same columns follow each other: a
+// region of five rows that starts and ends between columns gives the same pixels there as the whole image, and
+// leaves the others.
+TEST(ResampleTool, RowPassesInsideARegionEqualWholeRows)
+{
+    for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
+        auto source = MakeImage(kind, 13, 6);
+        SetPixels(*source, Noise(kind, 13 * 6, 5));
+        auto whole = MakeImage(kind, 29, 6), part = MakeImage(kind, 29, 6);
+        SetPixels(*part, std::vector<UInt32>(29 * 6, 7));
+        CImageResampleTool tool;
+        tool.SetFilter(kLanczos3Filter, nullptr);
+        const CRect from(0, 0, 13, 6), to(0, 0, 29, 6), inside(3, 1, 22, 6);
+        OnePass(tool, kind, true, *source, *whole, from, to, CRegion(to));
+        OnePass(tool, kind, true, *source, *part, from, to, CRegion(inside));
+        const std::vector<UInt32> all = PixelsOf(*whole), some = PixelsOf(*part);
+        for (size_t y = 0; y < 6; ++y)
+            for (size_t x = 0; x < 29; ++x)
+                ASSERT_EQ(some[y * 29 + x], x >= 3 && x < 22 && y >= 1 ? all[y * 29 + x] : 7u) << x << "," << y;
     }
 }
 
