@@ -18,6 +18,7 @@
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
+#include "CLeicaCommand.h"
 #include "CLudlCommand.h"
 #include "CLudlLowLevelCommand.h"
 #include "CNikonCommand.h"
@@ -469,6 +470,35 @@ void BM_LudlPositionQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LudlPositionQueries)->Unit(benchmark::kMicrosecond);
+
+// A focus position query of an older Leica stand through its queue, its five-digit echo checked and its number read,
+// against the bare loop writing the same command and reading the reply line.
+void BM_LeicaFocusQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_LEICA_EMULATOR);
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            CLeicaCommand command;
+            command.SetCommandString("60010\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetLogErrors(false);
+            command.SetNumberReply(true);
+            device.queue.Post(&command);
+            benchmark::DoNotOptimize(command.GetResult());
+        },
+        [&] {
+            if (!WriteAndReadTo(descriptor, "60010\r", '\r'))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeicaFocusQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -10,27 +10,27 @@ resource 'MDIR' (18900) {
 resource 'STR ' (18900) { "Leica Stands" };
 
 // The focus drive's name (1), the microscope's (2), the name of the stand's line on the serial page (3) and the XY
-// stage's name (4).
+// stage's name (4); "DM" tells them from the devices of the Leica CTR stands.
 resource 'STR#' (18900, "Device names", purgeable) {
-    "Leica Focus Drive";
-    "Leica Microscope";
+    "Leica DM Focus Drive";
+    "Leica DM Microscope";
     "Leica Stand";
-    "Leica XY Stage";
+    "Leica DM XY Stage";
 };
 
 resource 'STR#' (18901, "Filter wheel names", purgeable) {
-    "Leica Filter Wheel 1";
-    "Leica Filter Wheel 2";
+    "Leica DM Filter Wheel 1";
+    "Leica DM Filter Wheel 2";
 };
 
 resource 'STR#' (18902, "Shutter names", purgeable) {
-    "Leica Shutter 1";
-    "Leica Shutter 2";
+    "Leica DM Shutter 1";
+    "Leica DM Shutter 2";
 };
 
 resource 'STR#' (18904, "Diaphragm names", purgeable) {
-    "Leica Aperture Diaphragm";
-    "Leica Field Diaphragm";
+    "Leica DM Aperture Diaphragm";
+    "Leica DM Field Diaphragm";
 };
 
 // The session log: the prefix of a device that could not be set up (1), the stand's versions (2: %1 its firmware,
@@ -47,7 +47,7 @@ resource 'STR#' (18905, "Log texts", purgeable) {
 
 // The XY stage's calibration: the progress title (1) and what it is doing at each step (2-6).
 resource 'STR#' (18906, "Stage calibration", purgeable) {
-    "Calibrating the Leica XY Stage";
+    "Calibrating the Leica DM XY Stage";
     "Driving to the lower ends of travel...";
     "Driving to the upper ends of travel...";
     "Returning to where the stage stood...";
@@ -66,7 +66,7 @@ resource 'DITL' (18920, purgeable) {
     {
         {88, 318, 108, 388}, button { enabled, "Calibrate" };
         {88, 236, 108, 306}, button { enabled, "Cancel" };
-        {12, 68, 76, 388}, staticText { disabled, "Calibrate the Leica XY stage? It drives to both ends of its travel and back; keep the objectives clear." };
+        {12, 68, 76, 388}, staticText { disabled, "Calibrate the Leica DM XY stage? It drives to both ends of its travel and back; keep the objectives clear." };
     }
 };
 
