@@ -13,8 +13,11 @@
 #include "CLeicaDM4000Shutter.h"
 #include "CLeicaFIMFilterwheel.h"
 #include "LeicaLine.h"
+#include "MGetLeicaContrastModeAutoTask.h"
 #include "MLeicaContrastModeState.h"
 #include "MLeicaContrastModeStateStrategy.h"
+#include "MSetLeicaContrastModeAutoTask.h"
+#include "automation/AutomationRunner.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/MStateSaverManager.h"
@@ -72,6 +75,9 @@ short CLeicaCTRHardware::DispatchPlugMessage(short message, void* data)
         return noErr;
     case kSerialMsgServerStopping:
         FinishSerialDevices();
+        return noErr;
+    case kAutoMsgRegisterTasks:
+        RegisterAutomatorTasks();
         return noErr;
     case kFilterMsgRegisterAll:
         itsFiltersAsked = true;
@@ -257,6 +263,12 @@ void CLeicaCTRHardware::RegisterMicroscopes()
         MStateSaverManager::sStateSaver->RegisterStrategy(new MLeicaContrastModeStateStrategy(*itsMicroscope));
         itsStrategyRegistered = true;
     }
+}
+
+void CLeicaCTRHardware::RegisterAutomatorTasks()
+{
+    MAutomatorTask::RegisterTask(new MSetLeicaContrastModeAutoTask);
+    MAutomatorTask::RegisterTask(new MGetLeicaContrastModeAutoTask);
 }
 
 void CLeicaCTRHardware::DeleteMicroscopes()

@@ -39,6 +39,8 @@ public:
     virtual bool RegisterFilter(CFilterwheel* device);
     virtual void DeleteFilterDevices();
     virtual void FinishSerialDevices();
+    // Hands the runner the set and get tasks of the contrast mode.
+    void RegisterAutomatorTasks();
 
     CLeicaCTRStatusChecker* GetStatusChecker() const { return itsChecker; }
     CLeicaCTRFDrive* GetFocusDrive() const { return itsFocusDrive; }

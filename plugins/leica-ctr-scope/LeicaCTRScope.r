@@ -61,6 +61,45 @@ resource 'Estr' (23403, purgeable) { pstring "The Leica stand reported a system 
 resource 'Estr' (23404, purgeable) { pstring "The Leica stand could not carry out the command (error 300-399)." };
 resource 'Estr' (23405, purgeable) { pstring "The Leica stand refused a parameter of the command (error 200-299)." };
 resource 'Estr' (23406, purgeable) { pstring "The Leica stand did not know the command (error 100-199)." };
+// The contrast-mode tasks: a mode the stand does not offer (7), no newer Leica stand as the current microscope
+// (8), no microscope manager (9).
+resource 'Estr' (23407, purgeable) { pstring "The Leica stand does not offer that contrast mode." };
+resource 'Estr' (23408, purgeable) { pstring "The current microscope is not a Leica stand with contrast modes." };
+resource 'Estr' (23409, purgeable) { pstring "There is no microscope manager." };
+
+// The tasks' names (1 set, 2 get) and the get task's label (2), and their icons.
+resource 'STR#' (23408, "Task names", purgeable) {
+    "Set Leica Contrast Mode";
+    "Get Leica Contrast Mode";
+};
+resource 'STR#' (23409, "Task texts", purgeable) {
+    "";
+    "Put the Leica contrast mode into";
+};
+resource 'cicn' (23400) png "pictures/leica-stand.png";
+resource 'cicn' (23401) png "pictures/leica-stand.png";
+
+// The set task's pop-up: the contrast modes by code, item k standing for code k - 1.
+resource 'MENU' (23401, "Contrast mode names") {
+    23401, textMenuProc, allEnabled, enabled, "Contrast mode",
+    {
+        "TL BF", noIcon, noKey, noMark, plain;
+        "TL PH", noIcon, noKey, noMark, plain;
+        "TL DF", noIcon, noKey, noMark, plain;
+        "TL DIC", noIcon, noKey, noMark, plain;
+        "TL POL", noIcon, noKey, noMark, plain;
+        "IL BF", noIcon, noKey, noMark, plain;
+        "IL PH", noIcon, noKey, noMark, plain;
+        "IL DF", noIcon, noKey, noMark, plain;
+        "IL DIC", noIcon, noKey, noMark, plain;
+        "IL POL", noIcon, noKey, noMark, plain;
+        "FLUO", noIcon, noKey, noMark, plain;
+        "FLUO/PH", noIcon, noKey, noMark, plain;
+        "FLUO/DIC", noIcon, noKey, noMark, plain;
+        "BF/BF", noIcon, noKey, noMark, plain;
+        "CS", noIcon, noKey, noMark, plain;
+    }
+};
 
 // The light paths of the older stands (6) and of the newer ones (7), by the stand's path number.
 resource 'STR#' (23406, "Older light paths", purgeable) {

@@ -2,8 +2,12 @@
 // requests send.
 #include "CLeicaCTRMicroscope.h"
 #include "LeicaStandFixture.h"
+#include "MGetLeicaContrastModeAutoTask.h"
 #include "MLeicaContrastModeState.h"
 #include "MLeicaContrastModeStateStrategy.h"
+#include "MSetLeicaContrastModeAutoTask.h"
+#include "automation/CParameter.h"
+#include "automation/MAutomatorTaskData.h"
 #include "foundation/CHandleStream.h"
 #include "plugin-host/MStateSaver.h"
 #include "shared/devices/DeviceManagers.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 using leica_test::LeicaStandTest;
@@ -131,4 +136,43 @@ TEST_F(LeicaStandTest, TheContrastModeIsKeptInASavedStateAndComesBackOnItsStand)
     microscope->SetContrastMode(0);
     other.RestoreState(true, nullptr);
     EXPECT_EQ(microscope->GetContrastMode(), 0u);
+}
+
+TEST_F(LeicaStandTest, TheContrastTasksSetAndNameTheModeOfTheCurrentStand)
+{
+    const struct {
+        double value;
+        unsigned long code;
+    } cases[] = { { 1, 0 }, { 11, 10 }, { 16, 15 }, { 0, 0 }, { -3, 0 }, { NAN, 0 }, { 1e12, 4294967294UL } };
+    for (const auto& c : cases)
+        EXPECT_EQ(MSetLeicaContrastModeAutoTask::CodeOfValue(c.value), c.code) << c.value;
+
+    Start({ "--rate", "57600" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    MSetLeicaContrastModeAutoTask set;
+    MGetLeicaContrastModeAutoTask get;
+    MAutomatorTaskData data;
+    Host()->standIns.erase('micr');
+    EXPECT_EQ(FailureOf([&] { set.DoTask(&data); }), 23409) << "no microscope manager";
+    AddStandIn('micr', [](short, void*) { return short(0); });
+    EXPECT_EQ(FailureOf([&] { get.DoTask(&data); }), 23408) << "no current microscope";
+    Host()->standIns.erase('micr');
+    AddStandIn('micr', [this](short message, void* data) {
+        if (message == kMicroscopeMsgGetCurrent)
+            *static_cast<CMicroscope**>(data) = module->GetMicroscope();
+        return short(0);
+    });
+    module->GetMicroscope()->SetContrastMode(2);
+    EXPECT_EQ(FailureOf([&] { set.DoTask(&data); }), 0) << "the default, TL BF";
+    EXPECT_EQ(module->GetMicroscope()->GetContrastMode(), 0u);
+
+    EXPECT_EQ(std::string(get.GetTaskDescription(&data).View()), "Put the Leica contrast mode into \"None\"");
+    auto* mode = new CParameter(1);
+    mode->valueText = "11";
+    data.params.Add(mode);
+    EXPECT_EQ(std::string(set.GetTaskDescription(&data).View()), "Set the contrast mode to FLUO");
+    StopHost();
+    const Lines received = Received();
+    EXPECT_NE(std::find(received.begin(), received.end(), "70029 0 x"), received.end());
 }
