@@ -118,6 +118,31 @@ TEST_F(LeicaStandTest, TheFilterDevicesTheStandHasAreOfferedOnceTheFilterManager
     EXPECT_EQ(Bad(), Lines {});
 }
 
+TEST_F(LeicaStandTest, DevicesThatDidNotAnswerAreOfferedAgainAtTheNextComingOnline)
+{
+    Start();
+    Cue("set units none");
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
+    EXPECT_TRUE(Handed<CFilterwheel>('fwhl', kFilterMsgRegister).empty());
+    EXPECT_EQ(module->GetShutter(1), nullptr);
+
+    // The stand goes away and comes back with its units switched on.
+    Cue("set units 67,12,64,65");
+    CLeicaStatusChecker* checker = module->GetStatusChecker();
+    for (int n = 0; n < 3; ++n)
+        checker->CommandFailed();
+    module->Idle();
+    ASSERT_FALSE(checker->IsOnline());
+    toolbox::UseVirtualClock(true);
+    toolbox::AdvanceClock(301 * 1000000ULL / 60);
+    ASSERT_TRUE(ComeOnline());
+    toolbox::UseVirtualClock(false);
+    module->Idle();
+    EXPECT_EQ(Handed<CFilterwheel>('fwhl', kFilterMsgRegister).size(), 6u);
+    EXPECT_NE(module->GetShutter(2), nullptr);
+}
+
 TEST_F(LeicaStandTest, WheelsShuttersAndDiaphragmsFollowTheStand)
 {
     Start();
@@ -211,6 +236,13 @@ TEST_F(LeicaStandTest, TheFocusDriveMovesAtASpeedAndKeepsItsZero)
     EXPECT_EQ(heard.Count(kZPositionChanged), 0);
     drive->UpdateZPosition(false);
     EXPECT_EQ(drive->GetZPosition(), -200);
+    Cue("on 60010 silent 1");
+    EXPECT_EQ(FailureOf([&] { drive->UpdateZPosition(false); }), 12501);
+    Cue("on 60010 reply 600\\r");
+    EXPECT_EQ(FailureOf([&] { drive->UpdateZPosition(false); }), 12504) << "shorter than the five digits";
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetZPosition(), -200);
+    EXPECT_EQ(heard.Count(kZPositionChanged), 2) << "told at every answer, never at a failed one";
 
     // A second invitation keeps the registered drive.
     EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
