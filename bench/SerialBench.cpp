@@ -13,11 +13,17 @@
 // of the same bytes to the same emulator (goal within 1.25 times). With the Nikon stand emulator on its line: Z
 // position queries of the E1000 (hexadecimal after a prefix) and of the TE2000 (reply type and decimal value)
 // through the queue against a bare write-and-read loop of the same query to the same emulator (goal within 1.25
-// times).
+// times). With the Leica CTR stand emulator at 57600 baud: focus position queries with their echo checked and
+// their number read, and stage position queries of both axes in one two-axis transaction, through the queue
+// against a bare write-and-read loop of the same bytes (goal within 1.25 times); and the rate search from a port at
+// 57600 to a stand at 4800, the last rate tried (bounded by its probes' time-outs).
 
 #include "Alternating.h"
 
 #include "CIOKitSerialPort.h"
+#include "CLeicaCTRBaudCommand.h"
+#include "CLeicaCTRCommand.h"
+#include "CLeicaCTRXYCommand.h"
 #include "CLeicaCommand.h"
 #include "CLudlCommand.h"
 #include "CLudlLowLevelCommand.h"
@@ -499,6 +505,90 @@ void BM_LeicaFocusQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LeicaFocusQueries)->Unit(benchmark::kMicrosecond);
+
+CSerialPortConfig LeicaCTRLine()
+{
+    CSerialPortConfig line;
+    line.SetBaudRate(57600);
+    return line;
+}
+
+// A focus position query of a Leica CTR stand as its drive asks it, its echo checked and its number read.
+void BM_LeicaCTRFocusQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_LEICA_CTR_EMULATOR, "--rate=57600");
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path, LeicaCTRLine());
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            CLeicaCTRCommand command;
+            command.SetCommandString("71023\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetLogErrors(false);
+            device.queue.Post(&command);
+            benchmark::DoNotOptimize(command.GetResult());
+        },
+        [&] {
+            if (!WriteAndReadTo(descriptor, "71023\r", '\r'))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeicaCTRFocusQueries)->Unit(benchmark::kMicrosecond);
+
+// The stage's position of both axes in one two-axis transaction, against writing both queries and reading both
+// reply lines.
+void BM_LeicaCTRStageQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_LEICA_CTR_EMULATOR, "--rate=57600");
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path, LeicaCTRLine());
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            CLeicaCTRXYCommand command;
+            command.SetCommands("72023\r", "73023\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetLogErrors(false);
+            device.queue.Post(&command);
+            benchmark::DoNotOptimize(CLeicaCTRCommand::Word(command.GetYReply(), 2));
+        },
+        [&] {
+            if (!WriteAndReadTo(descriptor, "72023\r73023\r", '\r') || !WriteAndReadTo(descriptor, "", '\r'))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeicaCTRStageQueries)->Unit(benchmark::kMicrosecond);
+
+// The search for a stand at the last rate it tries, from a port at 57600: fifteen silent probes, the one that
+// answers and the switch to 57600 (the "rate" counter: the port's rate afterwards).
+void BM_LeicaCTRRateSearchFromTheWorstRate(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_LEICA_CTR_EMULATOR, "--rate=4800");
+    if (!stand.Started(state))
+        return;
+    DeviceQueue device(stand.path, LeicaCTRLine());
+    for (auto _ : state) {
+        state.PauseTiming();
+        device.port.SetConfig(LeicaCTRLine());
+        state.ResumeTiming();
+        CLeicaCTRBaudCommand search;
+        search.SetType(CSerialCommand::kSynchronous);
+        search.SetLogErrors(false);
+        device.queue.Post(&search);
+    }
+    state.counters["rate"] = double(device.port.GetConfig().GetBaudRate());
+}
+BENCHMARK(BM_LeicaCTRRateSearchFromTheWorstRate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
