@@ -8,11 +8,11 @@
 #include "shared/devices/CFilterwheel.h"
 #include "shared/devices/CSerialDevice.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/devices/FocusOffsetRecord.h"
 #include "shared/serial/CSerialCommand.h"
 #include "shared/serial/CSerialPortConfig.h"
 #include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
-#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/RandomNumbers.h"
 #include "toolbox/storage/MacMemory.h"
@@ -25,7 +25,6 @@ namespace nikon {
 
 namespace {
 
-enum : Size { kOffsetRecordSize = 44 };
 enum : SInt32 { kCrowdedQueue = 15 };
 
 } // namespace
@@ -147,22 +146,12 @@ void NameDevice(CFilterwheel& device, const CBetterString& name)
 
 std::optional<SInt32> StoredZeroOffset(OSType type)
 {
-    Handle record = GetPrefResource(type, gRB, kUserPrefLevel);
-    if (!record)
-        return std::nullopt;
-    ManagerRecord keep(record);
-    if (GetHandleSize(record) != kOffsetRecordSize)
-        return std::nullopt;
-    return SInt32(toolbox::LoadBE32(reinterpret_cast<const UInt8*>(*record)));
+    return StoredFocusOffset(type, gRB);
 }
 
 void StoreZeroOffset(OSType type, SInt32 offset)
 {
-    Handle record = NewHandleClear(kOffsetRecordSize);
-    if (!record)
-        return;
-    toolbox::StoreBE32(reinterpret_cast<UInt8*>(*record), UInt32(offset));
-    StoreManagerRecord(type, gRB, record);
+    StoreFocusOffset(type, gRB, offset);
 }
 
 } // namespace nikon

@@ -2,6 +2,7 @@
 
 #include "COlympusCommand.h"
 #include "COlympusHardware.h"
+#include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "plugin-host/CPlugLoader.h"
 #include "shared/devices/CFilterwheel.h"
@@ -10,6 +11,12 @@
 #include "shared/serial/CSerialPortConfig.h"
 
 namespace olympus {
+
+namespace {
+
+enum : short { kOutOfTravelError = 5 };
+
+} // namespace
 
 CBetterString Text(short list, short item)
 {
@@ -22,6 +29,11 @@ CBetterString Text(short list, short item)
 short StandError(long code)
 {
     return short(gRB + code - 1);
+}
+
+void FailOutOfTravel()
+{
+    Failure(short(gRB + kOutOfTravelError), 0);
 }
 
 void RegisterOlderDevice(CSerialDevice& device, short nameItem)

@@ -27,6 +27,7 @@ enum : short {
     kShutterNamesList = 2,
     kApertureNamesList = 3,
     kLogList = 4,
+    kLightPathList = 5,
     kUnitNamesList = 6,
     kVersionLinesList = 7,
 };
@@ -39,6 +40,8 @@ enum : short { kLogInfo = 1024 };
 CBetterString Text(short list, short item);
 // The module's error for the stand's refusal code 1 to 5.
 short StandError(long code);
+// Raises the module's error for a focus target beyond the drive's travel.
+[[noreturn]] void FailOutOfTravel();
 // Registers the device on the older controller's line under the name of that item of the names list.
 void RegisterOlderDevice(CSerialDevice& device, short nameItem = kLineNameItem);
 

@@ -17,9 +17,13 @@ resource 'STR#' (20100, "Device names", purgeable) {
     "Olympus Cube Turret";
 };
 
-// The session log: the prefix of a device that could not be set up (1).
+// The prefix of a device that could not be set up in the session log (1); the settings discovery's progress
+// window: its title (2) and its messages while the objectives (3) and the observation methods (4) are tried.
 resource 'STR#' (20104, "Log texts", purgeable) {
     "An Olympus device could not be set up: ";
+    "Discovering the Olympus stand's settings";
+    "Trying each objective and measuring its apertures…";
+    "Trying each observation method and cube…";
 };
 
 // The units whose versions the older controller reports, in the order it is asked.
@@ -48,3 +52,78 @@ resource 'Estr' (20101, purgeable) { pstring "The Olympus stand refused the comm
 resource 'Estr' (20102, purgeable) { pstring "The Olympus stand refused the command (error 3)." };
 resource 'Estr' (20103, purgeable) { pstring "The Olympus stand refused the command (error 4)." };
 resource 'Estr' (20104, purgeable) { pstring "The Olympus stand refused the command (error 5)." };
+
+// The shutters by slot: the lamp shutters (1 transmitted, 2 reflected), then the two filter units' positions 1 to 6
+// on the transmitted side (3 to 8) and on the reflected side (9 to 14).
+resource 'STR#' (20102, "Shutter names", purgeable) {
+    "Olympus Transmitted Shutter";
+    "Olympus Reflected Shutter";
+    "Olympus Transmitted Filter 1";
+    "Olympus Transmitted Filter 2";
+    "Olympus Transmitted Filter 3";
+    "Olympus Transmitted Filter 4";
+    "Olympus Transmitted Filter 5";
+    "Olympus Transmitted Filter 6";
+    "Olympus Reflected Filter 1";
+    "Olympus Reflected Filter 2";
+    "Olympus Reflected Filter 3";
+    "Olympus Reflected Filter 4";
+    "Olympus Reflected Filter 5";
+    "Olympus Reflected Filter 6";
+};
+
+// The apertures by slot.
+resource 'STR#' (20103, "Aperture names", purgeable) {
+    "Olympus Transmitted Field Stop";
+    "Olympus Reflected Field Stop";
+    "Olympus Transmitted Aperture Stop";
+    "Olympus Reflected Aperture Stop";
+    "Olympus Transmitted ND Filter";
+    "Olympus Reflected ND Filter";
+};
+
+// The older stand's light paths: binocular, first and second camera port.
+resource 'STR#' (20105, "Light paths", purgeable) {
+    "Eyepieces";
+    "Camera port 1";
+    "Camera port 2";
+};
+
+// The stand's custom menu: the observation side, the nine methods and the settings discovery.
+resource 'MENU' (20100, "Olympus stand") {
+    20100, textMenuProc, allEnabled, enabled, "Olympus",
+    {
+        "Transmitted Light#20100", noIcon, noKey, noMark, plain;
+        "Reflected Light#20101", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Brightfield#20102", noIcon, noKey, noMark, plain;
+        "Darkfield#20103", noIcon, noKey, noMark, plain;
+        "Fluorescence#20104", noIcon, noKey, noMark, plain;
+        "DIC#20105", noIcon, noKey, noMark, plain;
+        "Phase Contrast#20106", noIcon, noKey, noMark, plain;
+        "Polarisation#20107", noIcon, noKey, noMark, plain;
+        "Fluorescence + Phase#20108", noIcon, noKey, noMark, plain;
+        "Fluorescence + DIC#20109", noIcon, noKey, noMark, plain;
+        "Fluorescence + Brightfield#20110", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Discover Settings…#20111", noIcon, noKey, noMark, plain;
+    }
+};
+
+// Asked before the settings discovery, which moves every objective and every method and cube.
+resource 'ALRT' (20100, purgeable) {
+    {0, 0, 130, 420}, 20120,
+    { OK, visible, sound1; OK, visible, sound1; OK, visible, sound1; OK, visible, sound1 },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (20120, purgeable) {
+    {
+        {98, 330, 118, 410}, button { enabled, "Discover" };
+        {98, 240, 118, 320}, button { enabled, "Cancel" };
+        {12, 68, 86, 410}, staticText { disabled, "The discovery moves the stand to every objective and every observation method and cube. Clear the stage before you go on." };
+    }
+};
+
+// A focus target beyond the drive's travel of 0 to 20 mm.
+resource 'Estr' (20105, purgeable) { pstring "The focus target lies beyond the Olympus focus drive's travel." };
