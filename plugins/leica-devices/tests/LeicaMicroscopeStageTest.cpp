@@ -4,6 +4,7 @@
 #include "CLeicaXYStage.h"
 #include "LeicaStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
+#include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/EventDriver.h"
@@ -11,6 +12,11 @@
 #include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
 
 using leica_test::LeicaStandTest;
 using leica_test::Lines;
@@ -75,6 +81,39 @@ TEST_F(LeicaStandTest, TheMicroscopeDrivesItsNosepieceAndItsLampOnTheUnitThatAns
     for (const char* line : { "630023", "6800231", "68010", "63010", "63013", "63011", "50015" })
         EXPECT_TRUE(Has(received, line)) << line;
     EXPECT_FALSE(Has(received, "50006")) << "the lamp is on unit 68";
+}
+
+TEST_F(LeicaStandTest, ALampTableOfTheWrongSizeIsRefusedAndTheLampLeftAlone)
+{
+    // The bundle's resources with a lamp table four bytes short.
+    std::ifstream in(quorvex_test::TestDataPath("../LeicaDevices.r"));
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    source = std::regex_replace(source, std::regex("resource 'cicn'[^\\n]*\\n"), "");
+    const size_t table = source.find("resource 'LLMP'");
+    ASSERT_NE(table, std::string::npos);
+    const size_t end = source.find("\";", table);
+    source.erase(end - 8, 8);
+    const ResFileRefNum damaged
+        = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("damaged-lamp"), "leica", source);
+    ASSERT_NE(damaged, kResFileNotOpened);
+    Start({}, damaged);
+    ASSERT_TRUE(ComeOnline());
+    ASSERT_EQ(Send(kMicroscopeMsgRegisterAll), 0);
+    CLeicaMicroscope* microscope = module->GetMicroscope();
+    ASSERT_NE(microscope, nullptr) << "the rest of the stand still works";
+    EXPECT_FALSE(microscope->LampUsable());
+    EXPECT_EQ(microscope->GetCapabilities() & kMicroscopeHasLamp, 0u);
+    const Lines errors = LogLines(CLeicaHardware::kLogError);
+    EXPECT_TRUE(Has(errors, "The Leica microscope's lamp table is damaged: the lamp is not controlled."));
+    microscope->SetLampVolts(5.0, false);
+    microscope->SetObjPosition(4, false);
+    StopHost();
+    delete module;
+    module = nullptr;
+    CloseResFile(damaged);
+    const Lines received = Received();
+    EXPECT_TRUE(Has(received, "630024"));
+    EXPECT_TRUE(Matching(received, [](const std::string& line) { return line.rfind("68002", 0) == 0; }).empty());
 }
 
 TEST_F(LeicaStandTest, AStandWithoutUnit68KeepsTheLampOnUnit50AndAnOlderOneGetsNoNosepiecePolls)

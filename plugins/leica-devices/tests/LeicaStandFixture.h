@@ -49,14 +49,15 @@ protected:
         record.reset();
     }
 
-    // The emulator with its options on the stand's line, the managers played, the module made and started.
-    void Start(std::vector<std::string> options = {})
+    // The emulator with its options on the stand's line, the managers played, the module made and started (with the
+    // bundle's resources, or those given).
+    void Start(std::vector<std::string> options = {}, ResFileRefNum resources = kResFileNotOpened)
     {
         std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath("leica_stand.py") };
         command.insert(command.end(), options.begin(), options.end());
         StartHost(command, "LEIC", "Leica Stand", "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE);
         PlayManagers({ OSType('micr'), OSType('focu'), OSType('fwhl'), OSType('nxys') });
-        record = ModuleRecord('LEIC', leicaResources, 18900);
+        record = ModuleRecord('LEIC', resources != kResFileNotOpened ? resources : leicaResources, 18900);
         module = new CLeicaHardware(record.get());
         module->SetCallback(CallbackDispatch);
         Host()->module = [this](short message, void* data) { return module->DispatchPlugMessage(message, data); };
