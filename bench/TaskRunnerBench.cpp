@@ -1,16 +1,21 @@
 // The task runner's own cost. BM_ThousandNoOpTasks: a list of 1,000 tasks that do nothing played by the runner
 // (each task's parameters made and released around its prepare, do and clean-up) against calling the same tasks'
 // do-function directly, alternately in one run; the goal is a ratio within 1.1. BM_ThousandNoOpModuleTasks: the same
-// with numbered tasks of a module, reached by its messages. BM_HeadlessRunOnOneDocument: the built program run as
+// with numbered tasks of a module, reached by its messages. BM_HundredMedianTasks: 100 tasks that each filter a
+// 64 x 64 8-bit image with a 3 x 3 median, played by the runner against calling their do-function directly: the
+// runner's cost against a small real task. BM_HeadlessRunOnOneDocument: the built program run as
 // "Quorvex --run-tasks LIST FILE" on one small document with a two-task list, from start to exit; the goal is
 // within 1 s.
 
 #include "Alternating.h"
+#include "CMedianFilter.h"
 
 #include "automation/AutomationRunner.h"
 #include "automation/MAutomatorTask.h"
 #include "files/tests/FilesTestSupport.h"
 #include "files/tests/LiffDocumentTestSupport.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "support/ProgramStarter.h"
 #include "task-runner/CTaskList.h"
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/wait.h>
 
 namespace {
@@ -48,12 +54,12 @@ short NoOpModule(short, void*)
     return 0;
 }
 
-void BM_ThousandNoOpTasks(benchmark::State& state)
+// count uses of the task played by the runner against calling the task's do-function for each directly.
+void PlayAgainstDirectCalls(benchmark::State& state, MAutomatorTask* task, int count)
 {
     QuietRunner runner;
-    auto* task = new NoOpTask;
     runner.RegisterTask(task);
-    for (int n = 0; n < kTasks; ++n)
+    for (int n = 0; n < count; ++n)
         runner.AddStep(task);
     TimeAgainst(
         state, [&] { benchmark::DoNotOptimize(runner.Run()); },
@@ -61,6 +67,11 @@ void BM_ThousandNoOpTasks(benchmark::State& state)
             for (size_t n = 0; n < runner.StepCount(); ++n)
                 runner.StepTask(n)->DoTask(&runner.StepData(n));
         });
+}
+
+void BM_ThousandNoOpTasks(benchmark::State& state)
+{
+    PlayAgainstDirectCalls(state, new NoOpTask, kTasks);
 }
 BENCHMARK(BM_ThousandNoOpTasks)->Unit(benchmark::kMicrosecond);
 
@@ -80,6 +91,32 @@ void BM_ThousandNoOpModuleTasks(benchmark::State& state)
         });
 }
 BENCHMARK(BM_ThousandNoOpModuleTasks)->Unit(benchmark::kMicrosecond);
+
+class MedianTask : public MAutomatorTask {
+public:
+    MedianTask()
+        : MAutomatorTask(CBetterString("Median"), 2, 0, 0, 0, CBetterString("bench"), 'BnCh', 'LAYR', CBetterString())
+    {
+        Rect bounds = { 0, 0, 64, 64 };
+        image = std::make_unique<CGWorld>(&bounds, short(8 | 0x80), nullptr, 0);
+        CGWLocker locker(*image, false);
+        auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+        for (long row = 0; row < 64; ++row)
+            for (long x = 0; x < 64; ++x)
+                base[row * image->GetRowBytes() + x] = UInt8((x * 37 + row * 101) ^ (x * row));
+    }
+    void DoTask(MAutomatorTaskData*) override { filter.ApplyFilter(image.get(), nullptr, nullptr); }
+
+private:
+    std::unique_ptr<CGWorld> image;
+    CMedianFilter filter { 3, 3 };
+};
+
+void BM_HundredMedianTasks(benchmark::State& state)
+{
+    PlayAgainstDirectCalls(state, new MedianTask, 100);
+}
+BENCHMARK(BM_HundredMedianTasks)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessRunOnOneDocument(benchmark::State& state)
 {

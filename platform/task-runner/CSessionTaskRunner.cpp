@@ -59,7 +59,9 @@ std::string CSessionTaskRunner::StepName(size_t n)
 
 void CSessionTaskRunner::StepStarting(size_t n)
 {
-    TraceLine(StepName(n));
+    // The name is made only for someone who reads it.
+    if ((logTrace && gSessionLog) || itsWatcher)
+        TraceLine(StepName(n));
 }
 
 void CSessionTaskRunner::TraceLine(const std::string& line)

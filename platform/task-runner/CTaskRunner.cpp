@@ -263,6 +263,41 @@ bool CTaskRunner::SetList(const CTaskList& list, const ModuleFinder& modules, st
     return true;
 }
 
+long CTaskRunner::BindParameters(Step& step)
+{
+    CParamList& params = step.data->params;
+    if (short status = params.MakeTokenLists(this))
+        return status;
+    const CBetterString name = step.task ? step.task->GetName() : CBetterString("module task");
+    return params.MakeTempVars(name, this);
+}
+
+void CTaskRunner::ReleaseParameters(Step& step)
+{
+    step.data->params.KillTempVars();
+    step.data->params.KillTokenLists();
+}
+
+template <class Work> long CTaskRunner::WithParameters(Step& step, const Work& run)
+{
+    // A task without parameters has nothing to evaluate or bind.
+    const bool bound = step.data->params.GetNumItems() > 0;
+    ScopeGuard release([&] {
+        if (bound)
+            ReleaseParameters(step);
+    });
+    if (bound)
+        if (long status = BindParameters(step))
+            return status;
+    try {
+        run();
+    } catch (const CException&) {
+        TraceLine("failure: " + std::to_string(gLastError));
+        return gLastError ? gLastError : long(paramErr);
+    }
+    return 0;
+}
+
 long CTaskRunner::Run()
 {
     if (!prepareWholeSequence)
@@ -364,33 +399,6 @@ void CTaskRunner::ModuleMessageOf(Step& step, short message)
 long CTaskRunner::RunStep(Step& step)
 {
     return WithParameters(step, [&] { RunTask(step); });
-}
-
-long CTaskRunner::WithParameters(Step& step, const std::function<void()>& run)
-{
-    CParamList& params = step.data->params;
-    // A task without parameters has nothing to evaluate or bind.
-    const bool bound = params.GetNumItems() > 0;
-    ScopeGuard release([&] {
-        if (!bound)
-            return;
-        params.KillTempVars();
-        params.KillTokenLists();
-    });
-    if (bound) {
-        if (short status = params.MakeTokenLists(this))
-            return status;
-        const CBetterString name = step.task ? step.task->GetName() : CBetterString("module task");
-        if (short status = params.MakeTempVars(name, this))
-            return status;
-    }
-    try {
-        run();
-    } catch (const CException&) {
-        TraceLine("failure: " + std::to_string(gLastError));
-        return gLastError ? gLastError : long(paramErr);
-    }
-    return 0;
 }
 
 void CTaskRunner::RunTask(Step& step)

@@ -175,7 +175,10 @@ private:
     void ModuleMessageOf(Step& step, short message);
     long RunStep(Step& step);
     // Runs with the step's parameters evaluated: the expression problem's status, the failure's code or 0.
-    long WithParameters(Step& step, const std::function<void()>& run);
+    template <class Work> long WithParameters(Step& step, const Work& run);
+    // Evaluates the step's parameters: the expression problem's status or 0.
+    long BindParameters(Step& step);
+    void ReleaseParameters(Step& step);
     taskSetupRec SetupRecordOf(Step& step, CBetterString* description);
     // Appends the entry's step; false with why when it cannot be made.
     bool AddListed(const CTaskList::Entry& entry, const ModuleFinder& modules, std::string& why);

@@ -5,6 +5,7 @@
 #include "plugin-host/CPlugLoader.h"
 #include "shared/entry/PlugInEntry.h"
 #include "task-runner/CHeadlessTaskRun.h"
+#include "task-runner/CSaveAsTask.h"
 #include "task-runner/CTaskRunnerWindow.h"
 #include "toolbox/ui/Menus.h"
 
@@ -51,6 +52,7 @@ CTaskRunnerWindow& CTaskRunnerModule::Window()
 
 void CTaskRunnerModule::AppStartingUp()
 {
+    itsRunner.RegisterTask(new CSaveAsTask(GetPlugIn()->GetName()));
     if (CPlugInManager* manager = ApplicationPlugInManager())
         manager->SendToEachModule(kAutoMsgRegisterTasks, nullptr);
     itsHeadless = CHeadlessTaskRun::StartIfAsked(itsRunner);

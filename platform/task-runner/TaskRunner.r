@@ -23,6 +23,15 @@ resource 'STR#' (29003, "Texts", purgeable) {
     "The task list cannot be opened:"; // 4
 };
 
+// The failures of the runner's own step, Save As.
+resource 'Estr' (29020, purgeable) { pstring "No image document is the target of the task list to save." };
+resource 'Estr' (29021, purgeable) { pstring "The document was not opened from a file to name the saved file after." };
+resource 'Estr' (29022, purgeable) {
+    pstring "The name added or the folder to save into is no plain name: it may not be empty, \".\" or \"..\" nor hold \"/\" or \":\"."
+};
+resource 'Estr' (29023, purgeable) { pstring "No file format saves image documents in files of that name extension." };
+resource 'Estr' (29024, purgeable) { pstring "Saving would replace the opened file itself: add a name or give a folder." };
+
 // The set-up dialog of a numbered task: the module's panel goes below the buttons.
 resource 'DLOG' (29010, "Task set-up") {
     {0, 0, 60, 420}, movableDBoxProc, invisible, noGoAway, 0, 29010, "Set Up Task", alertPositionMainScreen

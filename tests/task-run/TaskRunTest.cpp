@@ -2,9 +2,11 @@
 // file in turn, writes its trace to the standard error and tells by its exit status whether every file was done;
 // a list that names a missing plug-in, or a damaged one, runs nothing.
 
+#include "CMedianFilter.h"
 #include "files/tests/FilesTestSupport.h"
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "image/CLayer.h"
+#include "imageops/CImageSubtractor.h"
 #include "support/ProgramStarter.h"
 #include "support/TemporaryHome.h"
 #include "task-runner/CTaskList.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -56,6 +59,93 @@ std::string WriteList(const std::string& path, OSType firstModule = 'MTSK')
     list.entries = { remove, invert };
     std::ofstream(path, std::ios::binary) << list.Format();
     return path;
+}
+
+// A grey layer "Cells", the current one, over a grey "Background" and a binary "Mask" of the objects to measure.
+void MakeCellsDocument(liff_test::Document& document)
+{
+    auto add = [&](short type, short depth, const char* name, int seed) {
+        auto* layer = new CLayer(document.Manager(), type, depth);
+        document.Manager()->AddLayer(layer);
+        layer->SetLayerName(CBetterString(name));
+        liff_test::FillLayer(layer, seed);
+        return layer;
+    };
+    add(kImageLayer, 8, "Cells", 1);
+    add(kImageLayer, 8, "Background", 2);
+    add(kMarkerLayer, 1, "Mask", 3);
+}
+
+std::string WriteCellsDocument(const std::string& folder, const std::string& name)
+{
+    liff_test::Document document(nullptr, liff_test::kWidth, liff_test::kHeight);
+    MakeCellsDocument(document);
+    liff_test::Save(document, files_test::SpecOf(folder, name));
+    return folder + "/" + name;
+}
+
+CTaskList::Parameter Input(short id, const std::string& value)
+{
+    CTaskList::Parameter parameter;
+    parameter.id = id;
+    parameter.value = value;
+    return parameter;
+}
+
+// Background subtraction in place, a 3 x 3 median of the current layer, measuring the objects of the mask on it,
+// and Save As with "-result" added, in the folder "results", as LIFF.
+CTaskList ProcessingList()
+{
+    CTaskList::Entry subtract;
+    subtract.signature = 'ipat';
+    subtract.number = 11804;
+    subtract.settings = std::string(72, '\0');
+    (*subtract.settings)[1] = 1; // the record's kind
+    (*subtract.settings)[2] = 1; // dark field
+    (*subtract.settings)[3] = 1;
+    (*subtract.settings)[4] = 1; // in place
+    subtract.parameters = { Input(1, "\"Background\""), Input(2, "\"Cells\"") };
+    CTaskList::Entry median;
+    median.signature = 'FILT';
+    median.number = 1;
+    median.settings = std::string(20, '\0');
+    median.parameters = { Input(1, "3"), Input(2, "3") };
+    CTaskList::Entry measure;
+    measure.signature = 'aMSR';
+    measure.number = 2;
+    measure.settings = std::string(14, '\0');
+    measure.parameters = { Input(1, "0"), Input(2, "\"Mask\"") };
+    CTaskList::Entry save;
+    save.module = false;
+    save.signature = 'AUTO';
+    save.number = 1;
+    save.dataVersion = 1;
+    save.parameters = { Input(1, "\"-result\""), Input(2, "\"results\""), Input(3, "\"liff\"") };
+    CTaskList list;
+    list.entries = { subtract, median, measure, save };
+    return list;
+}
+
+// The layers of a LIFF file by name, with their stored bytes.
+std::map<std::string, std::vector<UInt8>> StoredLayers(const std::string& path)
+{
+    std::map<std::string, std::vector<UInt8>> layers;
+    const size_t slash = path.rfind('/');
+    CLiffImageDataFile file;
+    file.OpenDataLoad(files_test::SpecOf(path.substr(0, slash), path.substr(slash + 1)));
+    file.ReadFileHeader();
+    if (!file.ValidFile())
+        return layers;
+    liff_test::Document read(&file);
+    file.ReadDocument(read.Manager());
+    for (long n = 1; n <= read.Manager()->CountLayers(); ++n) {
+        CLayer* layer = read.Manager()->GetNthLayer(n);
+        CBetterString name;
+        layer->GetLayerName(name);
+        layers[std::string(name.View())] = liff_test::StoredPixels(layer);
+    }
+    file.Close();
+    return layers;
 }
 
 struct ProgramRun {
@@ -171,6 +261,58 @@ TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
     run = RunTasks(Words(folder + "/damaged.txt", files));
     EXPECT_EQ(run.status, 3) << run.trace;
     EXPECT_NE(run.trace.find("cannot be read: line "), std::string::npos) << run.trace;
+}
+
+// The list a user builds to process a folder of images runs headless on each file and saves each result beside
+// it; the results are what subtracting the background and filtering by hand give. A missing file fails the run
+// naming the task and the file while the others are still done.
+TEST_F(TaskRun, AProcessingListSavesEachFilesResultAsDoingItByHandDoes)
+{
+    std::vector<std::string> cells;
+    for (const char* name : { "one.liff", "two.liff" })
+        cells.push_back(WriteCellsDocument(folder, name));
+    const std::string missing = folder + "/missing.liff";
+    const std::string list = folder + "/process.tasks";
+    std::ofstream(list, std::ios::binary) << ProcessingList().Format();
+    const ProgramRun run = RunTasks(Words(list, { cells[0], missing, cells[1] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("Quorvex: \"" + missing + "\" cannot be opened for task 1 ("), std::string::npos)
+        << run.trace;
+    EXPECT_EQ(run.trace.find("error: "), std::string::npos) << run.trace;
+    for (const std::string& file : cells)
+        EXPECT_NE(run.trace.find("  task 4 (Save As)", run.trace.find("Quorvex: " + file + "\n")), std::string::npos)
+            << run.trace;
+
+    liff_test::Document byHand(nullptr, liff_test::kWidth, liff_test::kHeight);
+    MakeCellsDocument(byHand);
+    CLayerManager* manager = byHand.Manager();
+    auto named = [manager](const char* name) {
+        Str255 text;
+        CBetterString(name).GetPStr(text);
+        return manager->FindLayerByName(text);
+    };
+    CLayer* layer = named("Cells");
+    CLayer* background = named("Background");
+    ASSERT_TRUE(layer && background);
+    background->SetLayerType(16); // a dark-field background, as the task makes it
+    CImageSubtractor subtractor(manager);
+    subtractor.SetBackgroundLayer(background);
+    subtractor.AddDestLayer(layer);
+    ASSERT_EQ(subtractor.Subtract(true, true), noErr);
+    {
+        CLayerLocker lock(layer, true);
+        CMedianFilter(3, 3).ApplyFilter(layer->GetImage(), nullptr, nullptr);
+    }
+    const std::vector<UInt8> expected = liff_test::StoredPixels(layer);
+    for (const std::string& file : cells) {
+        const std::string result
+            = folder + "/results/" + file.substr(folder.size() + 1, file.size() - folder.size() - 6) + "-result.liff";
+        const std::map<std::string, std::vector<UInt8>> layers = StoredLayers(result);
+        ASSERT_EQ(layers.count("Cells"), 1u) << result << "\n" << run.trace;
+        EXPECT_EQ(layers.at("Cells"), expected) << result;
+        EXPECT_EQ(layers.count("Mask"), 1u) << result;
+    }
+    EXPECT_FALSE(std::ifstream(folder + "/results/missing-result.liff").good());
 }
 
 // The volume slicer's task 1 with no settings set chosen runs headless and tells why it made no slices: first that
