@@ -5,6 +5,7 @@
 #include "CLeicaStatusChecker.h"
 #include "LeicaLine.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/devices/FocusOffsetRecord.h"
 #include "shared/serial/SerialErrors.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ CLeicaFDrive::CLeicaFDrive()
 
 CLeicaFDrive::~CLeicaFDrive()
 {
-    leica::StoreFields(kFocusRecord, kPrefsSize, { itsReference, 0, 0, 0 }, 1);
+    StoreFocusOffset(kFocusRecord, gRB, SInt32(itsReference));
 }
 
 bool CLeicaFDrive::OlderStand() const
@@ -38,8 +39,8 @@ void CLeicaFDrive::InitialiseSerialComms()
         CPlugLoader own(gModule);
         leica::RegisterDevice(*this, leica::kFocusNameItem);
     }
-    if (auto stored = leica::StoredFields(kFocusRecord, 4))
-        itsReference = (*stored)[0];
+    if (auto stored = StoredFocusOffset(kFocusRecord, gRB))
+        itsReference = *stored;
 }
 
 void CLeicaFDrive::GetFirmwareVersion(CBetterString&)

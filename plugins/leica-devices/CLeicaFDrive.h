@@ -10,7 +10,6 @@
 class CLeicaFDrive : public CFocusDrive {
 public:
     enum : SInt32 { kPositionID = 60010, kMotionID = 60011 };
-    enum : Size { kPrefsSize = 44 };
 
     CLeicaFDrive();
     // Keeps the reference position.

@@ -44,7 +44,7 @@ CLeicaXYStage::CLeicaXYStage()
 CLeicaXYStage::~CLeicaXYStage()
 {
     if (itsCalibrated)
-        leica::StoreFields(kStageRecord, kPrefsSize, { itsPosition.x, itsPosition.y, itsMaximum.x, itsMaximum.y }, 4);
+        leica::StoreFields(kStageRecord, kPrefsSize, { itsPosition.x, itsPosition.y, itsMaximum.x, itsMaximum.y });
 }
 
 void CLeicaXYStage::InitialiseSerialComms()
@@ -68,7 +68,7 @@ void CLeicaXYStage::InitialiseSerialComms()
 
 void CLeicaXYStage::LoadPrefs()
 {
-    auto stored = leica::StoredFields(kStageRecord, 16);
+    auto stored = leica::StoredFields(kStageRecord);
     if (!stored)
         Failure(fnfErr, 0);
     itsPosition = { SInt32((*stored)[0]), SInt32((*stored)[1]) };

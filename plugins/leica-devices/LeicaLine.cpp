@@ -103,29 +103,30 @@ bool UnitPresent(CSerialDevice& device, long number)
     }
 }
 
-std::optional<std::array<long, 4>> StoredFields(OSType type, Size size)
+std::optional<std::array<long, 4>> StoredFields(OSType type)
 {
+    enum : Size { kFieldsSize = 16 };
     Handle record = GetPrefResource(type, gRB, kUserPrefLevel);
     if (!record)
         return std::nullopt;
     ManagerRecord keep(record);
-    if (GetHandleSize(record) < size)
+    if (GetHandleSize(record) < kFieldsSize)
         return std::nullopt;
     std::array<long, 4> fields {};
     const auto* bytes = reinterpret_cast<const UInt8*>(*record);
-    for (size_t n = 0; n < fields.size() && Size(4 * n + 4) <= size; ++n)
+    for (size_t n = 0; n < fields.size(); ++n)
         fields[n] = long(SInt32(toolbox::LoadBE32(bytes + 4 * n)));
     return fields;
 }
 
-void StoreFields(OSType type, Size size, const std::array<long, 4>& fields, int count)
+void StoreFields(OSType type, Size size, const std::array<long, 4>& fields)
 {
     Handle record = NewHandleClear(size);
     if (!record)
         return;
     auto* bytes = reinterpret_cast<UInt8*>(*record);
-    for (int n = 0; n < count; ++n)
-        toolbox::StoreBE32(bytes + 4 * n, UInt32(SInt32(fields[size_t(n)])));
+    for (size_t n = 0; n < fields.size(); ++n)
+        toolbox::StoreBE32(bytes + 4 * n, UInt32(SInt32(fields[n])));
     StoreManagerRecord(type, gRB, record);
 }
 

@@ -46,8 +46,9 @@ CBetterString AskText(CSerialDevice& device, const CBetterString& text, const Se
 // A probe of a unit: asks and answers whether the low byte of the answer is not 0; false on any failure.
 bool UnitPresent(CSerialDevice& device, long command);
 
-// The 32-bit big-endian fields of a preference record of the plug-in (number gRB, user level); none without it.
-std::optional<std::array<long, 4>> StoredFields(OSType type, Size size);
-void StoreFields(OSType type, Size size, const std::array<long, 4>& fields, int count);
+// The first four 32-bit big-endian fields of a preference record of the plug-in (number gRB, user level), the
+// rest of its size zero; none without a record that holds them.
+std::optional<std::array<long, 4>> StoredFields(OSType type);
+void StoreFields(OSType type, Size size, const std::array<long, 4>& fields);
 
 } // namespace leica
