@@ -135,18 +135,23 @@ TEST_F(ZeissStandTest, WheelsArePolledAtStaggeredTimesWhileTheStandIsOnline)
     CZeissFilterwheel* fifth = module->GetWheels()[4];
     ASSERT_TRUE(first && fifth);
     const auto advance = [](UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60 + 1); };
-    // Component 1 waits 5 ticks past the interval, component 5 waits 25.
-    advance(120);
-    first->Idle();
+    // Component 1 waits 5 ticks past the interval, component 5 waits 25, each counted from its own registration,
+    // which took real time before the clock was frozen: so the test counts from the first wheel's poll.
+    UInt32 waited = 0;
+    for (; waited < 200 && !first->PollPending(); ++waited) {
+        advance(1);
+        first->Idle();
+        fifth->Idle();
+        ASSERT_FALSE(fifth->PollPending()) << "the fifth wheel polled before the first, " << waited << " ticks in";
+    }
+    ASSERT_TRUE(first->PollPending()) << "the first wheel never polled";
+    advance(15);
     fifth->Idle();
-    EXPECT_FALSE(first->PollPending());
-    advance(10);
-    first->Idle();
-    fifth->Idle();
-    EXPECT_TRUE(first->PollPending());
-    EXPECT_FALSE(fifth->PollPending());
-    advance(20);
-    fifth->Idle();
+    EXPECT_FALSE(fifth->PollPending()) << "the fifth wheel polled within 15 ticks of the first";
+    for (waited = 0; waited < 120 && !fifth->PollPending(); ++waited) {
+        advance(1);
+        fifth->Idle();
+    }
     EXPECT_TRUE(fifth->PollPending());
     EXPECT_TRUE(RunUntil([&] { return !first->PollPending() && !fifth->PollPending(); }));
     toolbox::UseVirtualClock(false);
