@@ -68,8 +68,11 @@ void COlympusCommand::ParseError()
         if (c != ' ' && c != '\t' && c != char(0xCA) && c != char(0xA0))
             digits += c;
     }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-        Failure(kParamErr, 0);
+    // A refusal without a readable code is still the stand's answer, only a malformed one.
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+        itsError = kErrSerialBadReply;
+        return;
+    }
     const long code = std::stol(digits);
     itsError = code >= 1 && code <= kLastStandError ? short(olympus::StandError(code)) : short(kErrSerialBadReply);
 }

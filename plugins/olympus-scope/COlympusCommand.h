@@ -16,7 +16,7 @@ public:
     // The reply without its code and status character.
     virtual void GetResultString(CBetterString& out);
     // Stores the module's error for the refusal in the reply: codes 1 to 5 are the module's own errors, any other
-    // is a bad reply; -50 when the reply is no refusal or its code no number.
+    // code, a missing one or one that is no number is a bad reply; -50 when the reply is no refusal.
     virtual void ParseError();
 
 protected:

@@ -46,8 +46,9 @@ TEST_F(OlympusTest, RepliesAreReadInCapitalsAndRefusalsBecomeTheModulesErrors)
         { "OBJ?\r", "OBJ!,ERROR\t3 \\r", short(kBase + 2), nullptr },
         { "OBJ 2\r", "OBJ!,ERROR  6\\r", kErrSerialBadReply, nullptr },
         { "OBJ 2\r", "OBJ!,ERROR  0\\r", kErrSerialBadReply, nullptr },
-        { "OBJ 2\r", "OBJ!,ERROR\\r", -50, nullptr },
-        { "OBJ 2\r", "OBJ!,ERRORabc\\r", -50, nullptr },
+        { "OBJ 2\r", "OBJ!,ERROR\\r", kErrSerialBadReply, nullptr },
+        { "OBJ 2\r", "OBJ!,ERRORabc\\r", kErrSerialBadReply, nullptr },
+        { "OBJ 2\r", "OBJ!,ERROR 1x\\r", kErrSerialBadReply, nullptr },
     };
     for (const Case& c : cases) {
         Cue(std::string("reply ") + c.reply);
