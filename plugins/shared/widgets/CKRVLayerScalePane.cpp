@@ -42,10 +42,22 @@ void CKRVLayerScalePane::MakeBorder()
     border->SetMargin(&margin);
 }
 
-void CKRVLayerScalePane::SetCurrent(long layer) { current = SInt32(layer - 1); }
-void CKRVLayerScalePane::SetAbove(long count) { above = SInt32(count); }
-void CKRVLayerScalePane::SetBelow(long count) { below = SInt32(count); }
-void CKRVLayerScalePane::SetCount(long count) { last = SInt32(count - 1); }
+void CKRVLayerScalePane::SetCurrent(long layer)
+{
+    current = SInt32(layer - 1);
+}
+void CKRVLayerScalePane::SetAbove(long count)
+{
+    above = SInt32(count);
+}
+void CKRVLayerScalePane::SetBelow(long count)
+{
+    below = SInt32(count);
+}
+void CKRVLayerScalePane::SetCount(long count)
+{
+    last = SInt32(count - 1);
+}
 
 void CKRVLayerScalePane::DrawNow()
 {

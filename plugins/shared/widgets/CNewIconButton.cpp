@@ -6,10 +6,10 @@
 #include "views/RedrawPane.h"
 
 CNewIconButton::CNewIconButton(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl,
-    short vEncl, SizingOption hSizing, SizingOption vSizing, short kind, short pressHilite, short border,
-    short iconID, short pressedID, short onID, short onPressedID)
-    : CIconButton(enclosure, supervisor, hEncl, vEncl, hSizing, vSizing, kind, pressHilite != 0, border != 0,
-        iconID, pressedID, onID, onPressedID)
+    short vEncl, SizingOption hSizing, SizingOption vSizing, short kind, short pressHilite, short border, short iconID,
+    short pressedID, short onID, short onPressedID)
+    : CIconButton(enclosure, supervisor, hEncl, vEncl, hSizing, vSizing, kind, pressHilite != 0, border != 0, iconID,
+        pressedID, onID, onPressedID)
     , auxClickCmd(0)
     , trackPhase(kTrackEnd)
 {

@@ -10,6 +10,10 @@ CRatioRangeSlider::CRatioRangeSlider(
 
 CRatioRangeSlider::~CRatioRangeSlider() = default;
 
-void CRatioRangeSlider::IRatioRangeSlider() { }
+void CRatioRangeSlider::IRatioRangeSlider()
+{
+}
 
-void CRatioRangeSlider::DoTrackAction(tTrackPhase, tSliderThumb) { }
+void CRatioRangeSlider::DoTrackAction(tTrackPhase, tSliderThumb)
+{
+}

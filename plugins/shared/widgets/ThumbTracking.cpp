@@ -28,7 +28,8 @@ ControlPartCode ThumbTrackingPart(CControl& control, Point hitPt)
     return part;
 }
 
-short TrackThumbWithTimer(CControl& control, Point hitPt, ControlActionUPP action, EventLoopTimerProcPtr tick, void* data)
+short TrackThumbWithTimer(
+    CControl& control, Point hitPt, ControlActionUPP action, EventLoopTimerProcPtr tick, void* data)
 {
     EventLoopTimerRef timer = nullptr;
     if (OSStatus error = InstallEventLoopTimer(

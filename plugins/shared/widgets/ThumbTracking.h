@@ -14,4 +14,5 @@ ControlPartCode ThumbTrackingPart(CControl& control, Point hitPt);
 
 // Tracks a click at hitPt on the thumb with action as the live action, the timer calling tick with data for as
 // long as it lasts; answers the control's value before the click. The timer's installation error is raised.
-short TrackThumbWithTimer(CControl& control, Point hitPt, ControlActionUPP action, EventLoopTimerProcPtr tick, void* data);
+short TrackThumbWithTimer(
+    CControl& control, Point hitPt, ControlActionUPP action, EventLoopTimerProcPtr tick, void* data);
