@@ -3,6 +3,8 @@
 #include "imageops/ImagePixels.h"
 #include "toolbox/base/PixelComponents.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define QX_RESAMPLE_AVX2 1
@@ -19,6 +21,21 @@ namespace {
 [[gnu::always_inline]] inline double Component(UInt32 pixel, int c)
 {
     return double(toolbox::ComponentOf(32, pixel, c));
+}
+
+// Rows to lanes and lanes to rows one pixel at a time, from pixel n on.
+template <class Value> void RowsToLanesFrom(const Value* first, long stride, long n, long count, double* out)
+{
+    for (; n < count; ++n)
+        for (long r = 0; r < kColourLanes; ++r)
+            out[kColourLanes * n + r] = double(first[r * stride + n]);
+}
+
+template <class Value> void StoreLanesFrom(const double* sums, long n, long count, double top, Value* const* out)
+{
+    for (; n < count; ++n)
+        for (long r = 0; r < kColourLanes; ++r)
+            out[r][n] = Value(Clip(sums[kColourLanes * n + r], top));
 }
 
 #ifdef QX_RESAMPLE_AVX2
@@ -61,6 +78,77 @@ __attribute__((target("avx2"))) void GatherColourAVX2(
     }
 }
 
+// Four vectors of four values, as rows, turned into their columns.
+__attribute__((target("avx2"), always_inline)) inline void Transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
+{
+    const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
+    const __m128i cd0 = _mm_unpacklo_epi32(c, d), cd1 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab0, cd0);
+    b = _mm_unpackhi_epi64(ab0, cd0);
+    c = _mm_unpacklo_epi64(ab1, cd1);
+    d = _mm_unpackhi_epi64(ab1, cd1);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i FourValues(const UInt8* p)
+{
+    SInt32 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i FourValues(const UInt16* p)
+{
+    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(UInt8* out, __m128i values)
+{
+    const __m128i words = _mm_packus_epi32(values, values);
+    const SInt32 bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(UInt16* out, __m128i values)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(values, values));
+}
+
+// Four pixels of four rows at a time; answers how many pixels were done.
+template <class Value>
+__attribute__((target("avx2"))) long RowsToLanesAVX2(const Value* first, long stride, long count, double* out)
+{
+    long n = 0;
+    for (; n + kColourLanes <= count; n += kColourLanes) {
+        __m128i a = FourValues(first + n), b = FourValues(first + stride + n);
+        __m128i c = FourValues(first + 2 * stride + n), d = FourValues(first + 3 * stride + n);
+        Transpose(a, b, c, d);
+        double* at = out + kColourLanes * n;
+        _mm256_storeu_pd(at, _mm256_cvtepi32_pd(a));
+        _mm256_storeu_pd(at + 4, _mm256_cvtepi32_pd(b));
+        _mm256_storeu_pd(at + 8, _mm256_cvtepi32_pd(c));
+        _mm256_storeu_pd(at + 12, _mm256_cvtepi32_pd(d));
+    }
+    return n;
+}
+
+// Clipped as Clip does (max answers its second operand, 0, for NaN) and truncated, four pixels at a time.
+template <class Value>
+__attribute__((target("avx2"))) long StoreLanesAVX2(const double* sums, long count, double top, Value* const* out)
+{
+    const __m256d zero = _mm256_setzero_pd(), high = _mm256_set1_pd(top);
+    long n = 0;
+    for (; n + kColourLanes <= count; n += kColourLanes) {
+        __m128i p[kColourLanes];
+        for (long j = 0; j < kColourLanes; ++j)
+            p[j] = _mm256_cvttpd_epi32(
+                _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(sums + kColourLanes * (n + j)), zero), high));
+        Transpose(p[0], p[1], p[2], p[3]);
+        for (long r = 0; r < kColourLanes; ++r)
+            StoreFour(out[r] + n, p[r]);
+    }
+    return n;
+}
+
 __attribute__((target("avx2"))) void ColourToDoublesAVX2(const UInt32* row, long count, double* out)
 {
     for (long n = 0; n < count; ++n)
@@ -91,6 +179,26 @@ __attribute__((target("avx2"))) void AddColourAVX2(const UInt32* row, double wei
     }
 }
 #endif
+
+template <class Value> void RowsToLanes(const Value* first, long stride, long count, double* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (HaveAVX2())
+        n = RowsToLanesAVX2(first, stride, count, out);
+#endif
+    RowsToLanesFrom(first, stride, n, count, out);
+}
+
+template <class Value> void StoreDeepOrGreyLanes(const double* sums, long count, double top, Value* const* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (HaveAVX2())
+        n = StoreLanesAVX2(sums, count, top, out);
+#endif
+    StoreLanesFrom(sums, n, count, top, out);
+}
 
 } // namespace
 
@@ -167,18 +275,14 @@ void GatherLaneSums(const double* row, const FlatContributions& table, long firs
     }
 }
 
-QX_VECTOR_CLONES void GreyRowsToLanes(const UInt8* first, long stride, long count, double* out)
+void GreyRowsToLanes(const UInt8* first, long stride, long count, double* out)
 {
-    for (long n = 0; n < count; ++n)
-        for (long r = 0; r < kColourLanes; ++r)
-            out[kColourLanes * n + r] = double(first[r * stride + n]);
+    RowsToLanes(first, stride, count, out);
 }
 
-QX_VECTOR_CLONES void DeepRowsToLanes(const UInt16* first, long stride, long count, double* out)
+void DeepRowsToLanes(const UInt16* first, long stride, long count, double* out)
 {
-    for (long n = 0; n < count; ++n)
-        for (long r = 0; r < kColourLanes; ++r)
-            out[kColourLanes * n + r] = double(first[r * stride + n]);
+    RowsToLanes(first, stride, count, out);
 }
 
 QX_VECTOR_CLONES void AddGreyRow(const UInt8* row, double weight, long count, double* sums)
@@ -227,16 +331,12 @@ void StoreColour(const double* sums, long count, UInt32* out)
             UInt32(Clip(sums[0], 255.0)), UInt32(Clip(sums[1], 255.0)), UInt32(Clip(sums[2], 255.0)));
 }
 
-QX_VECTOR_CLONES void StoreGreyLanes(const double* sums, long count, UInt8* const* out)
+void StoreGreyLanes(const double* sums, long count, UInt8* const* out)
 {
-    for (long n = 0; n < count; ++n)
-        for (long r = 0; r < kColourLanes; ++r)
-            out[r][n] = UInt8(Clip(sums[kColourLanes * n + r], 255.0));
+    StoreDeepOrGreyLanes(sums, count, 255.0, out);
 }
 
-QX_VECTOR_CLONES void StoreDeepLanes(const double* sums, long count, double top, UInt16* const* out)
+void StoreDeepLanes(const double* sums, long count, double top, UInt16* const* out)
 {
-    for (long n = 0; n < count; ++n)
-        for (long r = 0; r < kColourLanes; ++r)
-            out[r][n] = UInt16(Clip(sums[kColourLanes * n + r], top));
+    StoreDeepOrGreyLanes(sums, count, top, out);
 }
