@@ -16,7 +16,9 @@
 // times). With the Leica CTR stand emulator at 57600 baud: focus position queries with their echo checked and
 // their number read, and stage position queries of both axes in one two-axis transaction, through the queue
 // against a bare write-and-read loop of the same bytes (goal within 1.25 times); and the rate search from a port at
-// 57600 to a stand at 4800, the last rate tried (bounded by its probes' time-outs).
+// 57600 to a stand at 4800, the last rate tried (bounded by its probes' time-outs). With the older Olympus
+// controller's emulator at 19200 baud with XON/XOFF: focus position queries with their code checked, against a
+// bare write-and-read loop of the same query (goal within 1.25 times).
 
 #include "Alternating.h"
 
@@ -28,6 +30,7 @@
 #include "CLudlCommand.h"
 #include "CLudlLowLevelCommand.h"
 #include "CNikonCommand.h"
+#include "COlympusCommand.h"
 #include "CSerialCommandQueue.h"
 #include "CZeissCommand.h"
 #include "MCAN29Command.h"
@@ -589,6 +592,36 @@ void BM_LeicaCTRRateSearchFromTheWorstRate(benchmark::State& state)
     state.counters["rate"] = double(device.port.GetConfig().GetBaudRate());
 }
 BENCHMARK(BM_LeicaCTRRateSearchFromTheWorstRate)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A focus position query of an older Olympus stand as its drive asks it, on the controller's line.
+void BM_OlympusFocusQueries(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_OLYMPUS_EMULATOR, "--quiet");
+    if (!stand.Started(state))
+        return;
+    CSerialPortConfig line;
+    line.SetBaudRate(19200);
+    line.SetHandshake(CSerialPortConfig::kSoftwareHandshake);
+    DeviceQueue device(stand.path, line);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            COlympusCommand command;
+            command.SetCommandString("POS?\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetLogErrors(false);
+            device.queue.Post(&command);
+            benchmark::DoNotOptimize(command.GetReplyString().length());
+        },
+        [&] {
+            if (!WriteAndReadTo(descriptor, "POS?\r", '\r'))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OlympusFocusQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -26,11 +26,6 @@ CBetterString Text(short list, short item)
     return text;
 }
 
-short StandError(long code)
-{
-    return short(gRB + code - 1);
-}
-
 void FailOutOfTravel()
 {
     Failure(short(gRB + kOutOfTravelError), 0);

@@ -17,6 +17,9 @@ class COlympusCommand;
 class CSerialCommand;
 class CSerialDevice;
 
+// The plug-in's resource base.
+extern short gRB;
+
 namespace olympus {
 
 enum : UInt32 { kOlderSignature = 'OLYM' };
@@ -39,7 +42,10 @@ enum : short { kLogInfo = 1024 };
 // The item of one of the plug-in's string lists.
 CBetterString Text(short list, short item);
 // The module's error for the stand's refusal code 1 to 5.
-short StandError(long code);
+inline short StandError(long code)
+{
+    return short(gRB + code - 1);
+}
 // Raises the module's error for a focus target beyond the drive's travel.
 [[noreturn]] void FailOutOfTravel();
 // Registers the device on the older controller's line under the name of that item of the names list.
