@@ -1,6 +1,7 @@
 #include "shared/widgets/CCalibratedPanorama.h"
 
 #include "foundation/FailureReporting.h"
+#include "toolbox/base/BigEndian.h"
 
 #include <cmath>
 
@@ -85,4 +86,10 @@ void CCalibratedPanorama::CopyMinMaxFrom(const CCalibratedPanorama* aConverter)
     minY = aConverter->minY;
     maxX = aConverter->maxX;
     maxY = aConverter->maxY;
+}
+
+RGBColor CCalibratedPanorama::TemplateColour(const char* viewTemplate, int offset)
+{
+    return RGBColor { toolbox::LoadBE16(viewTemplate + offset), toolbox::LoadBE16(viewTemplate + offset + 2),
+        toolbox::LoadBE16(viewTemplate + offset + 4) };
 }

@@ -41,6 +41,10 @@ public:
     // The integer part of t, plus 1 when its fraction is at least one half (negative t is truncated).
     static long RoundPixel(double t);
 
+protected:
+    // Red, green and blue of a view template, big-endian 16-bit each, from offset on.
+    static RGBColor TemplateColour(const char* viewTemplate, int offset);
+
 private:
     double minX = 0.0;
     double minY = 0.0;

@@ -26,12 +26,6 @@ enum : int {
     kYBaseAt = 52
 };
 
-RGBColor Colour(const char* bytes, int offset)
-{
-    return RGBColor { toolbox::LoadBE16(bytes + offset), toolbox::LoadBE16(bytes + offset + 2),
-        toolbox::LoadBE16(bytes + offset + 4) };
-}
-
 double Double(const char* bytes, int offset)
 {
     const UInt64 bits = toolbox::LoadBE64(bytes + offset);
@@ -51,9 +45,9 @@ CGenericGraphPane::CGenericGraphPane(CView* enclosure, CBureaucrat* supervisor, 
 void CGenericGraphPane::IViewTemp(CView* enclosure, CBureaucrat* supervisor, const char* viewTemplate)
 {
     CCalibratedPanorama::IViewTemp(enclosure, supervisor, viewTemplate);
-    backgroundColour = Colour(viewTemplate, kBackgroundAt);
-    graphLineColour = Colour(viewTemplate, kGraphLineAt);
-    gridColour = Colour(viewTemplate, kGridAt);
+    backgroundColour = TemplateColour(viewTemplate, kBackgroundAt);
+    graphLineColour = TemplateColour(viewTemplate, kGraphLineAt);
+    gridColour = TemplateColour(viewTemplate, kGridAt);
     SetGridLineCounts(toolbox::LoadBE16(viewTemplate + kXCountAt), toolbox::LoadBE16(viewTemplate + kYCountAt));
     SetBases(Double(viewTemplate, kXBaseAt), Double(viewTemplate, kYBaseAt));
 }
