@@ -115,6 +115,8 @@ void CLeicaCTRHardware::Idle()
         if (itsChecker) {
             itsChecker->Idle();
             const bool online = itsChecker->IsOnline();
+            if (!online)
+                itsStageScaleRead = false;
             if (online != bool(itsOnlineSeen)) {
                 itsOnlineSeen = online;
                 if (online)
@@ -140,6 +142,11 @@ void CLeicaCTRHardware::StandCameOnline()
             itsMicroscope->UpdateContrastInfo();
         }
         itsStandInitialised = true;
+    }
+    // A stage set up while the stand was silent still has the default scale and travel.
+    if (itsStage && !itsStageScaleRead) {
+        itsStage->ReadScale();
+        itsStageScaleRead = true;
     }
     // Until the filter manager has asked, the coming online is seen afresh at every idle.
     if (itsFiltersAsked)
@@ -282,8 +289,10 @@ void CLeicaCTRHardware::RegisterStageDevices()
         return;
     itsStage = new CLeicaCTRXYStage;
     itsStage->RegisterXYStage();
+    itsStageScaleRead = false;
     try {
         itsStage->InitialiseSerialComms();
+        itsStageScaleRead = itsChecker && itsChecker->IsOnline();
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {

@@ -62,6 +62,8 @@ private:
     Boolean itsFiltersAsked = false;
     Boolean itsOnlineSeen = false;
     Boolean itsStandInitialised = false;
+    // Whether the stage has read its scale and travel since the stand last came online.
+    Boolean itsStageScaleRead = false;
     Boolean itsStrategyRegistered = false;
 };
 

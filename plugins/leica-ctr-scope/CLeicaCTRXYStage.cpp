@@ -62,8 +62,19 @@ CLeicaCTRXYStage::~CLeicaCTRXYStage()
 void CLeicaCTRXYStage::InitialiseSerialComms()
 {
     leica::RegisterDevice(*this);
+    ReadScale();
+}
+
+void CLeicaCTRXYStage::ReadScale()
+{
+    const double microns = itsMicronsPerUnit;
+    const XYStagePoint maximum = itsMaximum;
     UpdateResolution();
     GetStageDimensions();
+    if (microns == itsMicronsPerUnit && maximum.x == itsMaximum.x && maximum.y == itsMaximum.y)
+        return;
+    XYStagePoint position = itsPosition;
+    BroadcastChange(kStagePositionChanged, &position);
 }
 
 void CLeicaCTRXYStage::UpdateResolution()

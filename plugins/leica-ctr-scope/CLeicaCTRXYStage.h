@@ -36,6 +36,9 @@ public:
     virtual void GetStageDimensions();
 
     void UpdateResolution();
+    // Reads the micrometres a unit and the travel from the stand; when either changed, the position is told
+    // again so that whoever shows it in micrometres shows it anew.
+    void ReadScale();
 
 private:
     // Posts the pair of commands of one function, with a parameter for each axis when given.

@@ -101,3 +101,29 @@ TEST_F(LeicaStandTest, TheStageMovesBothAxesInOneTransactionAndCalibratesItsTrav
              "73021", "72020", "73020" })
         EXPECT_NE(std::find(received.begin(), received.end(), line), received.end()) << line;
 }
+
+TEST_F(LeicaStandTest, AStageSetUpBeforeTheStandAnsweredReadsItsScaleAndTravelWhenTheStandComesOnline)
+{
+    Start({ "--rate", "57600" });
+    Cue("on 72034 silent");
+    EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLeicaCTRXYStage* stage = module->GetXYStage();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_DOUBLE_EQ(stage->GetMicronsPerUnit(), 1.0) << "the stand did not tell its scale";
+    quorvex_test::BroadcastWatcher heard;
+    heard.DependUpon(stage);
+
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_DOUBLE_EQ(stage->GetMicronsPerUnit(), 0.1);
+    EXPECT_TRUE(Reach(*stage) == (XYStagePoint { 1000000, 750000 }));
+    EXPECT_EQ(heard.Count(kStagePositionChanged), 1) << "a new scale has the position shown anew";
+    XYStagePoint where {};
+    stage->GetStagePosition(&where);
+    EXPECT_DOUBLE_EQ(where.x * stage->GetMicronsPerUnit(), 25000.0) << "2.5 cm from the stand's origin";
+    for (int n = 0; n < 3; ++n)
+        module->Idle();
+    EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
+    StopHost();
+    const Lines asked = Received();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "72034"), 2) << "the scale is read once a coming online";
+}
