@@ -12,6 +12,7 @@
 #include "foundation/MFileSpec.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "support/ExternalTools.h"
 #include "support/PeerProcess.h"
 #include "support/SerialAssignment.h"
 #include "support/TemporaryHome.h"
@@ -304,6 +305,32 @@ TEST(WholeProgramTest, DocumentsOpenedFromTheCommandLineCloseWithoutAnAlertAtQui
         toolbox::PostKey(kKeyQ, cmdKey);
     });
     EXPECT_EQ(opened, fixtures.size());
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A PICT file of netpbm's ppmtopict and a JPEG file of libjpeg-turbo's cjpeg open in the program, each as a
+// document whose top layer has the picture's size, without an alert.
+TEST(WholeProgramTest, APictAndAJpegFileOpenAsDocuments)
+{
+    if (!quorvex_test::HaveTool("convert") || !quorvex_test::HaveTool("ppmtopict") || !quorvex_test::HaveTool("cjpeg"))
+        GTEST_SKIP() << "ImageMagick, netpbm or libjpeg-turbo-progs is missing";
+    const std::string folder = quorvex_test::TestHome().MakeFolder("pictures");
+    quorvex_test::CommandOutput("convert -size 16x8 gradient:red-blue -colors 16 '" + folder + "/in.ppm'; ppmtopict '"
+        + folder + "/in.ppm' > '" + folder + "/three.pict' 2>/dev/null; cjpeg '" + folder + "/in.ppm' > '" + folder
+        + "/three.jpg'");
+    std::vector<long> widths;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        for (const char* name : { "/three.pict", "/three.jpg" }) {
+            CBenchMainDocument* document = Open(application, folder + name);
+            Rect bounds = {};
+            if (document)
+                document->GetLayerManager()->GetTopLayer()->GetLayerBounds(&bounds);
+            widths.push_back(document ? bounds.right - bounds.left : -1);
+        }
+        CloseEveryDocument(application);
+    });
+    EXPECT_EQ(widths, std::vector<long>({ 16, 16 }));
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

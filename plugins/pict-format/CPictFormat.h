@@ -1,0 +1,13 @@
+#pragma once
+
+// PICT files ('PICT', "pict"): one picture after a 512-byte header, opened as one layer and saved from one layer.
+
+#include "CPictureFileFilter.h"
+
+class CPictFormat : public CPictureFileFilter {
+public:
+    CPictFormat();
+
+    CImageDataFile* MakeInputFile(CSFFileInfo* info) override;
+    CImageDataFile* MakeOutputFile(CSFFileInfo* info) override;
+};

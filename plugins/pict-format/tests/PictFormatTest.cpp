@@ -1,0 +1,338 @@
+#include "CJPEGFileFilter.h"
+#include "CPicsFileFilter.h"
+#include "CPicsImageDataFile.h"
+#include "CPictFormat.h"
+#include "PictFormatGlobals.h"
+
+#include "files/tests/FormatPlugInTestSupport.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "files/CFileFilterManager.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "support/ExternalTools.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using files_test::ErrorOf;
+using files_test::SpecOf;
+
+constexpr short kBase = 23500;
+
+// An RGB image as netpbm keeps it: width, height and 0x00RRGGBB pixels row after row.
+struct Rgb {
+    long width = 0, height = 0;
+    std::vector<UInt32> pixels;
+    bool operator==(const Rgb&) const = default;
+};
+
+// The size and the first pixels that differ from nothing in particular: enough to see what went wrong.
+void PrintTo(const Rgb& image, std::ostream* out)
+{
+    *out << image.width << " x " << image.height << std::hex;
+    for (size_t n = 0; n < image.pixels.size() && n < 6; ++n)
+        *out << " " << image.pixels[n];
+    *out << std::dec;
+}
+
+UInt32 Pattern(long x, long y, int seed)
+{
+    return toolbox::Pixel32(UInt32(x * 9 + seed * 40) & 0xFF, UInt32(y * 13 + seed) & 0xFF, UInt32(x * y + 7) & 0xFF);
+}
+
+// A binary PPM of 8-bit samples.
+std::string PpmBytes(const Rgb& image)
+{
+    std::string bytes = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    for (UInt32 pixel : image.pixels)
+        bytes += { char(toolbox::Red32(pixel)), char(toolbox::Green32(pixel)), char(toolbox::Blue32(pixel)) };
+    return bytes;
+}
+
+// The image of a binary PPM (what ImageMagick and djpeg write); empty when it is not one.
+Rgb ParsePpm(const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    std::string magic;
+    int most = 0;
+    Rgb image;
+    in >> magic >> image.width >> image.height >> most;
+    in.get();
+    if (magic != "P6" || most != 255 || image.width < 1 || image.height < 1)
+        return {};
+    for (long n = 0; n < image.width * image.height; ++n) {
+        unsigned char rgb[3] = {};
+        in.read(reinterpret_cast<char*>(rgb), 3);
+        image.pixels.push_back(toolbox::Pixel32(rgb[0], rgb[1], rgb[2]));
+    }
+    return in ? image : Rgb();
+}
+
+Rgb PixelsOf(CLayer* layer)
+{
+    CLayerLocker pass(layer, false);
+    CGWorld* image = layer->GetImage();
+    CGWLocker lock(image, false);
+    Rect bounds;
+    image->GetSize(&bounds);
+    Rgb rgb { bounds.right - bounds.left, bounds.bottom - bounds.top, {} };
+    for (long y = 0; y < rgb.height; ++y)
+        for (long x = 0; x < rgb.width; ++x) {
+            // 32-bit pixels give their 8-bit components, colour tables 16-bit ones.
+            const RGBColor colour = image->GetColourValueOfPixel(x, y);
+            const int shift = image->GetDepth() == 32 ? 0 : 8;
+            rgb.pixels.push_back(toolbox::Pixel32(colour.red >> shift, colour.green >> shift, colour.blue >> shift));
+        }
+    return rgb;
+}
+
+std::string NameOf(const CLayer* layer)
+{
+    CBetterString name;
+    layer->GetLayerName(name);
+    return std::string(name.View());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PictFormatTest : public files_test::FormatPlugInTest {
+protected:
+    static void SetUpTestSuite() { OpenResources("../PictFormat.r", "../../../core/resources"); }
+
+    void SetUp() override
+    {
+        SetUpFor(gRB, kBase);
+        pict = new CPictFormat;
+        pict->RegisterFileFilter();
+        pics = new CPicsFileFilter;
+        pics->RegisterFileFilter();
+        jpeg = new CJPEGFileFilter;
+        jpeg->RegisterFileFilter();
+    }
+    void TearDown() override
+    {
+        if (document)
+            manager->DetachFile(document.get());
+        document.reset();
+        FormatPlugInTest::TearDown();
+    }
+
+    // A 32-bit layer filled with the pattern of the seed, below the layers there are.
+    CLayer* AddLayer(short width, short height, int seed)
+    {
+        if (!document)
+            document = std::make_unique<CBenchMainDocument>(nullptr, width, height, nullptr);
+        CLayerManager* layers = document->GetLayerManager();
+        auto* layer = new CLayer(layers, kImageLayer, 32);
+        layers->AddLayer(layer);
+        layers->GetLayerList()->MoveItemToIndex(layers->GetLayerPosition(layer), layers->CountLayers());
+        CLayerLocker pass(layer, true);
+        CGWorld* image = layer->GetImage();
+        CGWLocker lock(image, false);
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x)
+                toolbox::StorePixel32(image->GetBaseAddress() + y * image->GetRowBytes() + 4 * x, Pattern(x, y, seed));
+        return layer;
+    }
+
+    long SaveAs(CFileFilter* filter, const std::string& name)
+    {
+        manager->SelectAFileType(filter->GetFileType());
+        return ErrorOf([&] { manager->DoSaveAs(document.get(), SpecOf(folder, name)); });
+    }
+
+    static Rgb Patterned(long width, long height, int seed)
+    {
+        Rgb image { width, height, {} };
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x)
+                image.pixels.push_back(Pattern(x, y, seed));
+        return image;
+    }
+
+    CPictFormat* pict = nullptr;
+    CPicsFileFilter* pics = nullptr;
+    CJPEGFileFilter* jpeg = nullptr;
+    std::unique_ptr<CBenchMainDocument> document;
+};
+
+TEST_F(PictFormatTest, APictOfNetpbmOpensAsOneLayerOfItsPixels)
+{
+    if (!quorvex_test::HaveTool("ppmtopict"))
+        GTEST_SKIP() << "netpbm is missing";
+    // ppmtopict writes pictures of at most 256 colours.
+    Rgb image { 37, 21, {} };
+    for (long n = 0; n < 37 * 21; ++n)
+        image.pixels.push_back(toolbox::Pixel32(UInt32(n % 3) * 120, UInt32(n % 5) * 60, UInt32(n % 7) * 40));
+    WriteFile(Path("in.ppm"), PpmBytes(image));
+    quorvex_test::CommandOutput("ppmtopict '" + Path("in.ppm") + "' > '" + Path("netpbm.pict") + "' 2>/dev/null");
+    CLayerManager* read = Open("netpbm.pict");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 1);
+    EXPECT_EQ(PixelsOf(read->GetTopLayer()), image);
+    EXPECT_EQ(NameOf(read->GetTopLayer()), "netpbm.pict");
+}
+
+TEST_F(PictFormatTest, OnlyTheTopLayerIsSavedAndImageMagickReadsIt)
+{
+    if (!quorvex_test::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is missing";
+    AddLayer(40, 30, 1);
+    AddLayer(40, 30, 2);
+    AddLayer(40, 30, 3);
+    WriteFile(Path("saved.pict"), std::string(200000, 'x'));
+    ASSERT_EQ(SaveAs(pict, "saved.pict"), 0);
+    const std::string bytes = ReadFile(Path("saved.pict"));
+    ASSERT_GT(bytes.size(), 522u);
+    EXPECT_LT(bytes.size(), 200000u) << "the older, longer file is cut off";
+    EXPECT_EQ(bytes.substr(0, 512), std::string(512, '\0'));
+    const Rgb magick
+        = ParsePpm(quorvex_test::CommandOutput("convert 'pict:" + Path("saved.pict") + "' ppm:- 2>/dev/null"));
+    EXPECT_EQ(magick, PixelsOf(document->GetLayerManager()->GetTopLayer()));
+    EXPECT_EQ(magick, Patterned(40, 30, 1));
+
+    CLayerManager* read = Open("saved.pict");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 1);
+    EXPECT_EQ(PixelsOf(read->GetTopLayer()), Patterned(40, 30, 1));
+}
+
+TEST_F(PictFormatTest, PictFramesOutsideOneTo4095AndDamagedPicturesDoNotOpen)
+{
+    struct Case {
+        const char* name;
+        short bottom, right; // the frame from (0, 0)
+        size_t bytes; // the file's length
+        long error; // what opening it fails with
+    };
+    const std::vector<Case> cases = {
+        { "empty.pict", 0, 0, 600, kErrNoFilterCanOpen }, { "wide.pict", 10, 5000, 600, kErrNoFilterCanOpen },
+        { "tall.pict", 4096, 10, 600, kErrNoFilterCanOpen }, { "short.pict", 10, 10, 515, kErrNoFilterCanOpen },
+        { "frame-only.pict", 10, 10, 522, kErrBadImageBlock }, // a frame and no picture data
+    };
+    for (const Case& c : cases) {
+        std::string bytes(c.bytes, '\x7f');
+        std::fill(bytes.begin(), bytes.begin() + 512, '\0');
+        if (c.bytes >= 522) {
+            const unsigned char frame[10]
+                = { 0, 0, 0, 0, 0, 0, UInt8(c.bottom >> 8), UInt8(c.bottom), UInt8(c.right >> 8), UInt8(c.right) };
+            bytes.replace(512, 10, reinterpret_cast<const char*>(frame), 10);
+        }
+        WriteFile(Path(c.name), bytes);
+        const size_t before = manager->made.size();
+        const long error = ErrorOf([&] { manager->DoOpen(Spec(c.name)); });
+        EXPECT_EQ(manager->made.size(), before) << c.name << " opened";
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+TEST_F(PictFormatTest, PicsOf499And500PicturesRoundTripAndOneMoreIsRefused)
+{
+    for (int count : { 499, 500 }) {
+        if (document)
+            manager->DetachFile(document.get());
+        document.reset();
+        for (int n = 0; n < count; ++n)
+            AddLayer(6, 4, n);
+        const std::string name = "stack" + std::to_string(count) + ".pics";
+        ASSERT_EQ(SaveAs(pics, name), 0) << count;
+        CLayerManager* read = Open(name);
+        ASSERT_NE(read, nullptr) << count;
+        ASSERT_EQ(read->CountLayers(), count);
+        CLayerManager* saved = document->GetLayerManager();
+        for (long n : { 1L, 2L, long(count) })
+            EXPECT_EQ(PixelsOf(read->GetNthLayer(n)), PixelsOf(saved->GetNthLayer(n))) << count << " layer " << n;
+    }
+    AddLayer(6, 4, 1);
+    ASSERT_EQ(document->GetLayerManager()->CountLayers(), 501);
+    EXPECT_EQ(SaveAs(pics, "toomany.pics"), kErrNoImagesInFile);
+}
+
+TEST_F(PictFormatTest, APictureNumberOutsideThePicsFileIsRefused)
+{
+    AddLayer(6, 4, 1);
+    ASSERT_EQ(SaveAs(pics, "one.pics"), 0);
+    CPicsImageDataFile file(pics);
+    file.OpenDataLoad(Spec("one.pics"));
+    file.ReadFileHeader();
+    ASSERT_TRUE(file.ValidFile());
+    file.StartRead(nullptr);
+    for (int index : { -1, 1 })
+        EXPECT_EQ(ErrorOf([&] { KillPicture(file.GetPICTResource(index)); }), kErrNoImagesInFile) << index;
+}
+
+TEST_F(PictFormatTest, ACjpegFileOpensAsOne32BitLayerOfDjpegsPixels)
+{
+    if (!quorvex_test::HaveTool("cjpeg") || !quorvex_test::HaveTool("djpeg"))
+        GTEST_SKIP() << "libjpeg-turbo-progs is missing";
+    WriteFile(Path("in.ppm"), PpmBytes(Patterned(123, 45, 5)));
+    for (const char* options : { "-quality 85", "-quality 60 -progressive", "-grayscale" }) {
+        SCOPED_TRACE(options);
+        quorvex_test::CommandOutput(
+            std::string("cjpeg ") + options + " '" + Path("in.ppm") + "' > '" + Path("photo.jpg") + "'");
+        const Rgb decoded
+            = ParsePpm(quorvex_test::CommandOutput("djpeg -pnm '" + Path("photo.jpg") + "' | convert - ppm:-"));
+        CLayerManager* read = Open("photo.jpg");
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->CountLayers(), 1);
+        EXPECT_EQ(read->GetTopLayer()->GetImage()->GetDepth(), 32);
+        EXPECT_EQ(NameOf(read->GetTopLayer()), "photo.jpg");
+        EXPECT_EQ(PixelsOf(read->GetTopLayer()), decoded);
+    }
+}
+
+TEST_F(PictFormatTest, AJpegCutShortOrDamagedDoesNotOpen)
+{
+    if (!quorvex_test::HaveTool("cjpeg"))
+        GTEST_SKIP() << "libjpeg-turbo-progs is missing";
+    WriteFile(Path("in.ppm"), PpmBytes(Patterned(64, 64, 2)));
+    quorvex_test::CommandOutput("cjpeg '" + Path("in.ppm") + "' > '" + Path("whole.jpg") + "'");
+    const std::string whole = ReadFile(Path("whole.jpg"));
+    ASSERT_GT(whole.size(), 400u);
+    WriteFile(Path("cut.jpg"), whole.substr(0, whole.size() / 2));
+    WriteFile(Path("header.jpg"), whole.substr(0, 20));
+    WriteFile(Path("empty.jpg"), "");
+    WriteFile(Path("text.jpg"), "not a JPEG at all");
+    for (const char* name : { "cut.jpg", "header.jpg", "empty.jpg", "text.jpg" }) {
+        const size_t before = manager->made.size();
+        EXPECT_EQ(ErrorOf([&] { manager->DoOpen(Spec(name)); }), kErrBadImageBlock) << name;
+        EXPECT_EQ(manager->made.size(), before) << name << " opened";
+    }
+}
+
+TEST_F(PictFormatTest, TheFiltersTellWhatTheyOpenAndSave)
+{
+    CBenchMainDocument image(nullptr, 4, 4, nullptr);
+    EXPECT_TRUE(pict->CanSave() && pics->CanSave());
+    EXPECT_FALSE(jpeg->CanSave());
+    EXPECT_TRUE(pict->CanWriteDocument(&image));
+    EXPECT_FALSE(jpeg->CanWriteDocument(&image));
+    EXPECT_EQ(pict->GetSavedFileType(nullptr), OSType('PICT'));
+    EXPECT_EQ(pics->GetSavedFileType(nullptr), OSType('PICS'));
+    EXPECT_EQ(jpeg->GetSavedFileType(nullptr), OSType('JPEG'));
+    EXPECT_EQ(jpeg->MakeOutputFile(nullptr), nullptr);
+}
+
+} // namespace
