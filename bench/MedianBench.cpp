@@ -5,7 +5,8 @@
 // times OpenCV's time for 3 x 3 ("ratio_cv" at most 1.2), within 1.5 for the others, and ahead of scipy
 // ("ratio_scipy" below 1) at every size. Each pass starts from the same noise (put back untimed), and the pixels
 // whose window lies inside the image are compared with each reference's. Like the references, ours is the median
-// of several passes: the first pass of a session also maps the memory the filter keeps rows in.
+// of several passes after an untimed first one, which also maps the memory the filter keeps rows in. All run on
+// one thread but the deep image's display, which our filter makes again on as many threads as it is worth.
 
 #include "CMedianFilter.h"
 #include "NumpyReference.h"
@@ -98,6 +99,8 @@ template <typename Value> void BM_Median(benchmark::State& state)
     const long size = long(state.range(0));
     Noise<Value> noise { static_cast<unsigned>(size), long(state.range(1)), long(state.range(2)) };
     CMedianFilter filter { static_cast<short>(size), static_cast<short>(size) };
+    // An untimed first pass, as the references make one: it maps the memory the filter keeps rows in.
+    filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
     std::vector<double> passes;
     for (auto _ : state) {
         state.PauseTiming();
