@@ -146,3 +146,26 @@ resource 'DFLT' (17603, "Gaussian 5 x 5") $"0E47 6175 7373 6961 6E20 3520 7820 3
     $"0000 0000 4010 0000 0000 0000 4030 0000 0000 0000 4038 0000 0000 0000 4030 0000"
     $"0000 0000 4010 0000 0000 0000 3FF0 0000 0000 0000 4010 0000 0000 0000 4018 0000"
     $"0000 0000 4010 0000 0000 0000 3FF0 0000 0000 0000";
+
+// The set-up panels of the filter tasks in the task runner (items from the panel's first: 1 the whole image, 2 only
+// within the selection, 3 the kernel). The median's window comes from parameters 1 and 2.
+resource 'DITL' (17610, "Median task") {
+    {
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 1
+        {10, 10, 26, 250}, checkBox { enabled, "Only within the selection" }; // 2
+        {36, 10, 52, 200}, staticText { disabled, "Window (3 to 21 pixels):" }; // 3
+        {60, 70, 76, 130}, editText { enabled, "$Auto/I/1/number/3" }; // 4: width
+        {86, 70, 102, 130}, editText { enabled, "$Auto/I/2/number/3" }; // 5: height
+        {60, 10, 76, 65}, staticText { disabled, "Width:" }; // 6
+        {86, 10, 102, 65}, staticText { disabled, "Height:" }; // 7
+    }
+};
+resource 'MENU' (17611, "Task kernels") { 17611, textMenuProc, allEnabled, enabled, "", {} };
+resource 'CNTL' (17611, "Task kernel") { {0, 0, 20, 240}, 1, visible, 0, 17611, popupMenuProc, 0, "" };
+resource 'DITL' (17611, "Kernel task") {
+    {
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 1
+        {10, 10, 26, 250}, checkBox { enabled, "Only within the selection" }; // 2
+        {36, 10, 56, 250}, control { enabled, 17611 }; // 3: kernel
+    }
+};

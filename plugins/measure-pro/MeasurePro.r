@@ -489,3 +489,63 @@ resource 'STR#' (9858, "Task descriptions", purgeable) {
     "In the %1 table of the targetted image document, find a measurement in column \"%2\" starting at row \"%3\" where the value is \"%4\" and put the row number into \"%5\"";
     "Clear all the measurements from the %1 measurement table of the targetted image document";
 };
+
+// The set-up panels of the numbered tasks in the task runner: the items the module reads first (objects: 1 top
+// layer, 2 all selected layers, 3 skip edge objects; tables: 1 the table), then the tasks' parameter fields.
+resource 'CNTL' (9873, "Task table") { {0, 0, 20, 200}, 1, visible, 0, 9873, popupMenuProc, 0, "" };
+resource 'DITL' (9881, "Measure objects task") {
+    {
+        {10, 10, 26, 250}, radioButton { enabled, "Current layer" }; // 1
+        {30, 10, 46, 250}, radioButton { enabled, "All selected layers" }; // 2
+        {50, 10, 66, 330}, checkBox { enabled, "Ignore objects that touch image edges" }; // 3
+        {76, 10, 92, 150}, staticText { disabled, "Smallest area:" }; // 4
+        {76, 160, 92, 230}, editText { enabled, "$Auto/I/1/number/0" }; // 5
+    }
+};
+resource 'DITL' (9882, "Measure mask objects task") {
+    {
+        {10, 10, 26, 250}, radioButton { enabled, "Current layer" }; // 1
+        {30, 10, 46, 250}, radioButton { enabled, "All selected layers" }; // 2
+        {50, 10, 66, 330}, checkBox { enabled, "Ignore objects that touch image edges" }; // 3
+        {76, 10, 92, 150}, staticText { disabled, "Smallest area:" }; // 4
+        {76, 160, 92, 230}, editText { enabled, "$Auto/I/1/number/0" }; // 5
+        {102, 10, 118, 150}, staticText { disabled, "Mask layer:" }; // 6
+        {102, 160, 118, 330}, editText { enabled, "$Auto/I/2/string" }; // 7
+    }
+};
+resource 'DITL' (9884, "Extract task") {
+    {
+        {10, 10, 30, 210}, control { enabled, 9873 }; // 1
+        {40, 10, 56, 150}, staticText { disabled, "Column:" }; // 2
+        {40, 160, 56, 330}, editText { enabled, "$Auto/I/1/string" }; // 3
+        {66, 10, 82, 150}, staticText { disabled, "Row:" }; // 4
+        {66, 160, 82, 230}, editText { enabled, "$Auto/I/2/number/1" }; // 5
+        {92, 10, 108, 150}, staticText { disabled, "Result:" }; // 6
+        {92, 160, 108, 330}, editText { enabled, "$Auto/O/3/number" }; // 7
+    }
+};
+resource 'DITL' (9885, "Count task") {
+    {
+        {10, 10, 30, 210}, control { enabled, 9873 }; // 1
+        {40, 10, 56, 150}, staticText { disabled, "Result:" }; // 2
+        {40, 160, 56, 330}, editText { enabled, "$Auto/O/1/number" }; // 3
+    }
+};
+resource 'DITL' (9886, "Find task") {
+    {
+        {10, 10, 30, 210}, control { enabled, 9873 }; // 1
+        {40, 10, 56, 150}, staticText { disabled, "Column:" }; // 2
+        {40, 160, 56, 330}, editText { enabled, "$Auto/I/1/string" }; // 3
+        {66, 10, 82, 150}, staticText { disabled, "From row:" }; // 4
+        {66, 160, 82, 230}, editText { enabled, "$Auto/I/2/number/1" }; // 5
+        {92, 10, 108, 150}, staticText { disabled, "Value:" }; // 6
+        {92, 160, 108, 230}, editText { enabled, "$Auto/I/3/number" }; // 7
+        {118, 10, 134, 150}, staticText { disabled, "Result:" }; // 8
+        {118, 160, 134, 330}, editText { enabled, "$Auto/O/4/number" }; // 9
+    }
+};
+resource 'DITL' (9887, "Clear task") {
+    {
+        {10, 10, 30, 210}, control { enabled, 9873 }; // 1
+    }
+};

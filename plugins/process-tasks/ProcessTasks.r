@@ -56,12 +56,16 @@ resource 'DITL' (11809) {
 
 resource 'DITL' (11854, "Subtraction") {
     {
-        {0, 0, 0, 0}, staticText { disabled, "" }; // 1
-        {0, 0, 0, 0}, staticText { disabled, "" }; // 2
-        {10, 10, 26, 200}, radioButton { enabled, "Brightfield subtraction" }; // 3
-        {30, 10, 46, 200}, radioButton { enabled, "Darkfield subtraction" }; // 4
-        {60, 10, 76, 200}, radioButton { enabled, "Into a new layer" }; // 5
-        {80, 10, 96, 200}, radioButton { enabled, "In place" }; // 6
+        {10, 130, 26, 330}, editText { enabled, "$Auto/I/1/string" }; // 1: the background layer
+        {36, 130, 52, 330}, editText { enabled, "$Auto/I/2/string" }; // 2: the layer to subtract from
+        {66, 10, 82, 200}, radioButton { enabled, "Brightfield subtraction" }; // 3
+        {86, 10, 102, 200}, radioButton { enabled, "Darkfield subtraction" }; // 4
+        {116, 10, 132, 200}, radioButton { enabled, "Into a new layer" }; // 5
+        {136, 10, 152, 200}, radioButton { enabled, "In place" }; // 6
+        {10, 10, 26, 125}, staticText { disabled, "Background:" }; // 7
+        {36, 10, 52, 125}, staticText { disabled, "Layer:" }; // 8
+        {162, 10, 178, 125}, staticText { disabled, "New layer:" }; // 9
+        {162, 130, 178, 330}, editText { enabled, "$Auto/I/3/string" }; // 10: the new layer's name
     }
 };
 resource 'DITL' (11855, "Merging") {

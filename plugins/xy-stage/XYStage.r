@@ -239,3 +239,24 @@ resource 'cicn' (11701) png "pictures/add-point.png";
 resource 'cicn' (11702) png "pictures/add-point-pressed.png";
 resource 'cicn' (11703) png "pictures/add-point.png";
 resource 'cicn' (11704) png "pictures/add-point-pressed.png";
+
+// The move task's set-up panel in the task runner: one radio button a mode, each with its parameter fields
+// (parameter 1 the point's number, 2 its name, 3 and 4 the position), and the stored points to choose from.
+resource 'MENU' (11720, "Task points") { 11720, textMenuProc, allEnabled, enabled, "", {} };
+resource 'CNTL' (11720, "Task points") { {0, 0, 20, 200}, 1, visible, 0, 11720, popupMenuProc, 0, "" };
+resource 'DITL' (11720, "Move task") {
+    {
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 1
+        {10, 10, 26, 200}, radioButton { enabled, "Absolute position" }; // 2
+        {32, 60, 48, 140}, editText { enabled, "$Auto/I/3/number/0" }; // 3: x
+        {32, 200, 48, 280}, editText { enabled, "$Auto/I/4/number/0" }; // 4: y
+        {32, 30, 48, 55}, staticText { disabled, "X:" }; // 5
+        {32, 170, 48, 195}, staticText { disabled, "Y:" }; // 6
+        {60, 10, 76, 200}, radioButton { enabled, "Stored point number" }; // 7
+        {60, 210, 76, 280}, editText { enabled, "$Auto/I/1/number/1" }; // 8
+        {88, 10, 104, 200}, radioButton { enabled, "This stored point" }; // 9
+        {86, 210, 106, 410}, control { enabled, 11720 }; // 10
+        {116, 10, 132, 200}, radioButton { enabled, "The stored point named" }; // 11
+        {116, 210, 132, 410}, editText { enabled, "$Auto/I/2/string" }; // 12
+    }
+};

@@ -5,15 +5,23 @@
 #include "CMedianFilter.h"
 #include "files/tests/FilesTestSupport.h"
 #include "files/tests/LiffDocumentTestSupport.h"
+#include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "imageops/CImageSubtractor.h"
 #include "support/ProgramStarter.h"
 #include "support/TemporaryHome.h"
+#include "task-runner/CTaskCatalogue.h"
 #include "task-runner/CTaskList.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -146,6 +154,203 @@ std::map<std::string, std::vector<UInt8>> StoredLayers(const std::string& path)
     }
     file.Close();
     return layers;
+}
+
+// A user preference record of the program's, written before the program starts.
+void StorePrefRecord(OSType type, short id, const std::vector<UInt8>& bytes)
+{
+    Handle record = NewHandle(Size(bytes.size()));
+    ASSERT_TRUE(record);
+    std::memcpy(*record, bytes.data(), bytes.size());
+    ASSERT_EQ(UpdateOrAddPrefResource(type, id, record, kUserPrefLevel), noErr);
+}
+
+// The test grabber ('QXTG', card 0) chosen as the frame grabber, as Video Set-up leaves it.
+void ChooseTheTestGrabber()
+{
+    std::vector<UInt8> record(22, 0);
+    record[0] = 1; // version
+    toolbox::StoreBE16(&record[1], 1);
+    toolbox::StoreBE32(&record[3], 'QXTG');
+    toolbox::StoreBE16(&record[11], 1); // input
+    toolbox::StoreBE16(&record[13], 1); // standard
+    toolbox::StoreBE16(&record[15], 1); // sub-sampling
+    record[17] = 1; // selected
+    toolbox::StoreBE32(&record[18], 0xFFFFFFFF); // no settings of its own
+    StorePrefRecord('VidS', 10900, record);
+}
+
+struct StagePoint {
+    double x;
+    double y;
+    const char* name;
+};
+
+// The stage manager's stored points, as its points window keeps them.
+void StoreStagePoints(const std::vector<StagePoint>& points)
+{
+    constexpr size_t kHeader = 8;
+    constexpr size_t kPoint = 58;
+    std::vector<UInt8> record(kHeader + kPoint * (points.size() + 1), 0);
+    toolbox::StoreBE16(&record[0], 1);
+    toolbox::StoreBE16(&record[6], UInt16(points.size()));
+    for (size_t n = 0; n < points.size(); ++n) {
+        UInt8* at = &record[kHeader + kPoint * n];
+        toolbox::StoreBE64(at, std::bit_cast<UInt64>(points[n].x));
+        toolbox::StoreBE64(at + 8, std::bit_cast<UInt64>(points[n].y));
+        at[26] = UInt8(std::strlen(points[n].name));
+        std::memcpy(at + 27, points[n].name, at[26]);
+    }
+    StorePrefRecord('XYPL', 11700, record);
+}
+
+// The simulated stage ('Dxy0') chosen as the current stage, moves not restricted to the working area.
+void ChooseTheSimulatedStage()
+{
+    std::vector<UInt8> record(56, 0);
+    toolbox::StoreBE16(&record[0], 1);
+    toolbox::StoreBE32(&record[2], 'Dxy0');
+    toolbox::StoreBE32(&record[16], 100000); // bottom
+    toolbox::StoreBE32(&record[20], 100000); // right
+    StorePrefRecord('XYPR', 11700, record);
+}
+
+// Moves the stage to the n-th stored point (the move task's "n-th stored point" mode, n its parameter 1).
+CTaskList::Entry MoveToStoredPoint(int n)
+{
+    CTaskList::Entry move;
+    move.signature = 'nxys';
+    move.number = 11720;
+    move.settings = std::string(58, '\0');
+    std::string& data = *move.settings;
+    data.replace(0, 4, "nxys");
+    data[5] = 1; // version
+    data[7] = 1; // the n-th stored point
+    data[9] = 1;
+    move.parameters = { Input(1, std::to_string(n)) };
+    return move;
+}
+
+// The layers a LIFF file holds beyond those named, each with the stage position it was captured at.
+std::map<std::string, std::pair<double, double>> CapturedPositions(
+    const std::string& path, const std::vector<std::string>& before)
+{
+    std::map<std::string, std::pair<double, double>> captured;
+    const size_t slash = path.rfind('/');
+    CLiffImageDataFile file;
+    file.OpenDataLoad(files_test::SpecOf(path.substr(0, slash), path.substr(slash + 1)));
+    file.ReadFileHeader();
+    if (!file.ValidFile())
+        return captured;
+    liff_test::Document read(&file);
+    file.ReadDocument(read.Manager());
+    for (long n = 1; n <= read.Manager()->CountLayers(); ++n) {
+        CLayer* layer = read.Manager()->GetNthLayer(n);
+        CBetterString name;
+        layer->GetLayerName(name);
+        if (std::find(before.begin(), before.end(), std::string(name.View())) != before.end())
+            continue;
+        CVariable* x = layer->GetUserDataByName(CBetterString("Stage X"));
+        CVariable* y = layer->GetUserDataByName(CBetterString("Stage Y"));
+        captured[std::string(name.View())] = { x ? x->GetAsDouble() : -1e9, y ? y->GetAsDouble() : -1e9 };
+    }
+    file.Close();
+    return captured;
+}
+
+// A bundle's compiled resources, open and current for the life of the object.
+class BundleResources {
+public:
+    explicit BundleResources(const std::filesystem::path& file)
+    {
+        FSRef ref;
+        HFSUniStr255 dataFork;
+        FSGetDataForkName(&dataFork);
+        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr) == noErr)
+            FSOpenResourceFile(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &itsFile);
+        if (itsFile != kResFileNotOpened)
+            UseResFile(itsFile);
+    }
+    ~BundleResources()
+    {
+        if (itsFile != kResFileNotOpened)
+            CloseResFile(itsFile);
+    }
+    BundleResources(const BundleResources&) = delete;
+    BundleResources& operator=(const BundleResources&) = delete;
+    bool IsOpen() const { return itsFile != kResFileNotOpened; }
+
+private:
+    ResFileRefNum itsFile = kResFileNotOpened;
+};
+
+std::filesystem::path BundleResourceFile(const std::string& bundle)
+{
+    return std::filesystem::path(QUORVEX_PROGRAM_PATH).parent_path().parent_path() / "Plugins" / (bundle + ".plugin")
+        / "Contents" / "Resources" / (bundle + ".rsrc");
+}
+
+// The parameter fields ("$Auto/...") of a set-up panel, by parameter: direction and default.
+std::map<int, std::string> PanelParameters(short panel)
+{
+    std::map<int, std::string> fields;
+    Handle items = Get1Resource('DITL', panel);
+    if (!items)
+        return fields;
+    const std::string bytes(*items, size_t(GetHandleSize(items)));
+    for (size_t at = bytes.find("$Auto/"); at != std::string::npos; at = bytes.find("$Auto/", at + 1)) {
+        const size_t length = UInt8(bytes[at - 1]);
+        const std::string text = bytes.substr(at, length);
+        fields[std::atoi(text.c_str() + 8)] = text.substr(6, 1) + text.substr(text.find('/', 8));
+    }
+    return fields;
+}
+
+// The numbered tasks the window offers for processing a folder of images and for acquiring over positions have set-up
+// panels in their bundles, whose parameter fields are those the tasks read.
+TEST(TaskTable, TheProcessingTasksOfferTheirParametersInTheirPanels)
+{
+    std::map<std::pair<OSType, long>, short> panels;
+    {
+        BundleResources runner(BundleResourceFile("task-runner"));
+        ASSERT_TRUE(runner.IsOpen());
+        for (short n = 1;; ++n) {
+            Str255 text;
+            GetIndString(text, 29001, n);
+            if (!text[0])
+                break;
+            CTaskCatalogue::Entry entry;
+            ASSERT_TRUE(
+                CTaskCatalogue::ReadEntry(std::string(reinterpret_cast<const char*>(text + 1), text[0]), entry));
+            panels[{ entry.signature, entry.number }] = entry.panel;
+        }
+    }
+    struct Case {
+        const char* bundle;
+        OSType signature;
+        long number;
+        std::map<int, std::string> parameters;
+    };
+    const Case cases[] = {
+        { "Filters", 'FILT', 1, { { 1, "I/number/3" }, { 2, "I/number/3" } } },
+        { "Filters", 'FILT', 3, { { 1, "I/number/3" }, { 2, "I/number/3" } } },
+        { "Filters", 'FILT', 2, {} },
+        { "measure-pro", 'aMSR', 1, { { 1, "I/number/0" } } },
+        { "measure-pro", 'aMSR', 2, { { 1, "I/number/0" }, { 2, "I/string" } } },
+        { "measure-pro", 'aMSR', 6, { { 1, "I/string" }, { 2, "I/number/1" }, { 3, "I/number" }, { 4, "O/number" } } },
+        { "process-tasks", 'ipat', 11804, { { 1, "I/string" }, { 2, "I/string" }, { 3, "I/string" } } },
+        { "xy-stage", 'nxys', 11720,
+            { { 1, "I/number/1" }, { 2, "I/string" }, { 3, "I/number/0" }, { 4, "I/number/0" } } },
+    };
+    for (const Case& test : cases) {
+        const auto found = panels.find({ test.signature, test.number });
+        ASSERT_NE(found, panels.end()) << test.bundle << " task " << test.number;
+        ASSERT_NE(found->second, 0) << test.bundle << " task " << test.number;
+        BundleResources module(BundleResourceFile(test.bundle));
+        ASSERT_TRUE(module.IsOpen()) << test.bundle;
+        EXPECT_TRUE(Get1Resource('DITL', found->second)) << test.bundle << " panel " << found->second;
+        EXPECT_EQ(PanelParameters(found->second), test.parameters) << test.bundle << " task " << test.number;
+    }
 }
 
 struct ProgramRun {
@@ -366,6 +571,48 @@ TEST_F(TaskRun, TheProjectionTaskRendersTheSelectedLayersAndWithoutOneSaysWhy)
     EXPECT_EQ(run.status, 1) << run.trace;
     EXPECT_NE(run.trace.find("failed on \"" + files[0] + "\": No layer is selected to project"), std::string::npos)
         << run.trace;
+    EXPECT_EQ(FileText(files[0]), before[0]);
+}
+
+// Acquisition over positions: the stage manager's move task goes to each of three stored points of the simulated
+// stage and the capture hub's capture task takes the test grabber's frame there; Save As keeps the three layers,
+// each recording the point it was taken at.
+TEST_F(TaskRun, MovingToEachStoredStagePointAndCapturingTakesAnImageAtEachPoint)
+{
+    const std::vector<StagePoint> points = { { 100.5, 200, "First" }, { 300, 400, "Second" }, { 5000, 6000, "Third" } };
+    ChooseTheTestGrabber();
+    ChooseTheSimulatedStage();
+    StoreStagePoints(points);
+    CTaskList list;
+    CTaskList::Entry capture;
+    capture.signature = 'VMGR';
+    capture.number = 1;
+    for (int n = 1; n <= 3; ++n)
+        list.entries.insert(list.entries.end(), { MoveToStoredPoint(n), capture });
+    CTaskList::Entry save = ProcessingList().entries.back();
+    save.parameters = { Input(1, "\"-points\""), Input(2, "\"results\""), Input(3, "\"liff\"") };
+    list.entries.push_back(save);
+    const std::string path = folder + "/points.tasks";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    const ProgramRun run = RunTasks(Words(path, { files[0] }));
+    ASSERT_EQ(run.status, 0) << run.trace;
+    EXPECT_EQ(run.trace.find("failed"), std::string::npos) << run.trace;
+
+    std::vector<std::string> opened;
+    for (const auto& [name, pixels] : StoredLayers(files[0]))
+        opened.push_back(name);
+    const auto captured = CapturedPositions(folder + "/results/a-points.liff", opened);
+    ASSERT_EQ(captured.size(), points.size()) << run.trace;
+    std::vector<std::pair<double, double>> at;
+    std::string listed;
+    for (const auto& [name, position] : captured) {
+        at.push_back(position);
+        listed += name + " at " + std::to_string(position.first) + ", " + std::to_string(position.second) + "\n";
+    }
+    for (const StagePoint& point : points)
+        EXPECT_NE(std::find(at.begin(), at.end(), std::pair { point.x, point.y }), at.end())
+            << "no layer was captured at " << point.name << ":\n"
+            << listed;
     EXPECT_EQ(FileText(files[0]), before[0]);
 }
 
