@@ -102,8 +102,14 @@ void CXYStageAutoModule::InitInterfaces()
 {
     MakeXYStageWindow();
     MakeXYStagePalette();
-    if (!itsRefresh)
-        RestoreFromPrefs();
+    if (!itsRefresh) {
+        // A first stage that cannot be read (its line not assigned, its stand silent) is still listed, and so are
+        // the others: the user picks one that answers.
+        try {
+            RestoreFromPrefs();
+        } catch (const CException&) {
+        }
+    }
     ReportToLog();
     if (itsPalette)
         itsPalette->SetDeviceList(itsStages);

@@ -7,6 +7,7 @@
 
 #include "ProgramRun.h"
 #include "app/CSessionLog.h"
+#include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "foundation/MFileSpec.h"
@@ -438,8 +439,44 @@ TEST(WholeProgramTest, ANikonTE2000OnItsLineComesOnlineWithItsFirmware)
     CheckNikonStand({ "--te2000" }, "NTE2 0 'Nikon TE2000'", "The Nikon TE2000E stand has firmware 2.05.");
 }
 
+// The items of the menu with that resource ID in the mini menu bars inside the view, those of the first bar that
+// has it.
+std::vector<std::string> MiniMenuItems(CView* view, short menuID)
+{
+    if (auto* bar = dynamic_cast<CMiniMBarPane*>(view)) {
+        if (MenuHandle menu = bar->GetRealMenu(menuID)) {
+            std::vector<std::string> items;
+            for (UInt16 item = 1; item <= CountMenuItems(menu); ++item) {
+                Str255 text;
+                GetMenuItemText(menu, short(item), text);
+                items.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+            }
+            return items;
+        }
+    }
+    for (long n = 1; view && n <= view->CountSubviews(); ++n) {
+        std::vector<std::string> items = MiniMenuItems(view->GetNthSubview(n), menuID);
+        if (!items.empty())
+            return items;
+    }
+    return {};
+}
+
+// The items of that menu in the palettes and windows of the program, as their mini menu bars pop it up.
+std::vector<std::string> PaletteMenuItems(short menuID)
+{
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        std::vector<std::string> items = MiniMenuItems(GetTCLWindowFromMacWindow(window), menuID);
+        if (!items.empty())
+            return items;
+    }
+    return {};
+}
+
 // An older Leica stand on its line (the emulator on a pseudo-terminal): with every bundle loaded, the program logs
-// the stand's model and firmware once it answers, and nothing fails as its devices are set up.
+// the stand's model and firmware once it answers, nothing fails as its devices are set up, its filter wheels,
+// shutters and diaphragms reach the filter manager, and its stage, focus drive and microscope are offered in the
+// palettes of their managers.
 TEST(WholeProgramTest, AnOlderLeicaStandOnItsLineComesOnlineWithItsDevices)
 {
     quorvex_test::PeerProcess emulator({ "/usr/bin/python3",
@@ -447,22 +484,30 @@ TEST(WholeProgramTest, AnOlderLeicaStandOnItsLineComesOnlineWithItsDevices)
     ASSERT_FALSE(emulator.path.empty());
     setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
     quorvex_test::StoreSerialAssignment("LEIC 0 'Leica Stand' 9600 2 0 3 0 " + emulator.path);
+    // The stand's line, then what the filter manager logs of each filter device as it takes it.
+    const std::vector<std::string> expected = { "The Leica stand DMRXA is online: firmware V2.41.",
+        "Found the filter wheel Leica DM Filter Wheel 1.", "Found the filter wheel Leica DM Filter Wheel 2.",
+        "Found the shutter Leica DM Shutter 1.", "Found the shutter Leica DM Shutter 2.",
+        "Found the aperture Leica DM Aperture Diaphragm.", "Found the aperture Leica DM Field Diaphragm." };
+    // The Stage menu of the XY stage palette, the drive menu of the focus palette, the stand menu of the
+    // microscope palette.
+    enum : short { kStageMenu = 11708, kFocusMenu = 9004, kMicroscopeMenu = 8000 };
+    std::map<short, std::vector<std::string>> menus;
     std::vector<std::string> info;
-    const char* const online = "The Leica stand DMRXA is online: firmware V2.41.";
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
-        const auto seen = [&] {
-            info.clear();
-            for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
-                if (gSessionLog->GetMessage(n)->GetLevel() == 1024)
-                    info.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
-            }
-            return std::find(info.begin(), info.end(), online) != info.end();
-        };
-        for (int pass = 0; pass < 600 && !seen(); ++pass)
-            application.Pump(1);
+        for (const std::string& line : expected)
+            info = PumpUntilLogged(application, line);
+        for (short menu : { kStageMenu, kFocusMenu, kMicroscopeMenu })
+            menus[menu] = PaletteMenuItems(menu);
     });
     unsetenv("QUORVEX_SERIAL_PORTS");
-    EXPECT_NE(std::find(info.begin(), info.end(), online), info.end()) << Joined(info);
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    for (const auto& [menu, name] : std::map<short, std::string> { { kStageMenu, "Leica DM XY Stage" },
+             { kFocusMenu, "Leica DM Focus Drive" }, { kMicroscopeMenu, "Leica DM Microscope" } }) {
+        const std::vector<std::string>& items = menus[menu];
+        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name << " in" << Joined(items);
+    }
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

@@ -41,6 +41,14 @@ void StoreRange(SInt32 x, SInt32 y, SInt32 maxX, SInt32 maxY)
     ASSERT_EQ(UpdateOrAddPrefResource('LIsp', 18900, record, kUserPrefLevel), 0);
 }
 
+// The source of a resource file (relative to the tests' folder) without its pictures.
+std::string ResourceSource(const char* file)
+{
+    std::ifstream in(quorvex_test::TestDataPath(file));
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::regex_replace(source, std::regex("resource 'cicn'[^\\n]*\\n"), "");
+}
+
 // Presses Command-period as the stage announces its calibration, as a user stopping it would.
 class Stopper : public CCollaborator {
 public:
@@ -49,6 +57,30 @@ public:
         if (reason == kStageCalibrationStarting)
             toolbox::PostKey(kKeyPeriod, cmdKey);
     }
+};
+
+// Presses Command-period once the calibration's way back has brought the stage from the upper ends of travel
+// to where the emulator's stage stands at the start (the position is broadcast as the synchronous move ends).
+class ReturnStopper : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void* info) override
+    {
+        if (reason != kStagePositionChanged || !info)
+            return;
+        const XYStagePoint now = *static_cast<XYStagePoint*>(info);
+        if (now.x == 1000000 || now.y == 1000000)
+            atEnd = true;
+        else if (atEnd && !pressed && now == (XYStagePoint { 200000, 300000 })) {
+            pressed = true;
+            // Alone in the queue, the key is what the next progress update serves.
+            FlushEvents(everyEvent, 0);
+            toolbox::PostKey(kKeyPeriod, cmdKey);
+        }
+    }
+    bool pressed = false;
+
+private:
+    bool atEnd = false;
 };
 
 } // namespace
@@ -86,9 +118,7 @@ TEST_F(LeicaStandTest, TheMicroscopeDrivesItsNosepieceAndItsLampOnTheUnitThatAns
 TEST_F(LeicaStandTest, ALampTableOfTheWrongSizeIsRefusedAndTheLampLeftAlone)
 {
     // The bundle's resources with a lamp table four bytes short.
-    std::ifstream in(quorvex_test::TestDataPath("../LeicaDevices.r"));
-    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    source = std::regex_replace(source, std::regex("resource 'cicn'[^\\n]*\\n"), "");
+    std::string source = ResourceSource("../LeicaDevices.r");
     const size_t table = source.find("resource 'LLMP'");
     ASSERT_NE(table, std::string::npos);
     const size_t end = source.find("\";", table);
@@ -226,4 +256,39 @@ TEST_F(LeicaStandTest, AStoppedFirstCalibrationOfAnUncalibratedStageStoresNoRang
     EXPECT_FALSE(stage->StageCalibrated());
     EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
     EXPECT_EQ(Stored("LIsp 18900 4i40x"), "missing\n");
+}
+
+TEST_F(LeicaStandTest, AStopDuringTheCalibrationsWayBackStillEndsItCalibrated)
+{
+    // The bundle's resources with the progress dialog, whose updates serve the user's keys.
+    const ResFileRefNum resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("progress-dialog"),
+        "leica", ResourceSource("../LeicaDevices.r") + ResourceSource("../../../core/resources/Progress.r"));
+    ASSERT_NE(resources, kResFileNotOpened);
+    Start({}, resources);
+    ASSERT_TRUE(ComeOnline());
+    ASSERT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLeicaXYStage* stage = module->GetXYStage();
+    ASSERT_NE(stage, nullptr);
+    ReturnStopper user;
+    user.DependUpon(stage);
+    Watcher heard;
+    heard.DependUpon(stage);
+    toolbox::AnswerNextAlert(1);
+    stage->CalibrateStage();
+    user.CancelDependency(stage);
+    EXPECT_TRUE(user.pressed);
+    EventRecord pending {};
+    EXPECT_FALSE(EventAvail(keyDownMask, &pending)) << "the stop reached the calibration";
+    EXPECT_TRUE(stage->StageCalibrated());
+    EXPECT_EQ(heard.Count(kStageCalibrationFinished), 1);
+    XYStagePoint most {};
+    stage->GetMaxStageCoordinates(&most);
+    EXPECT_EQ(most, (XYStagePoint { 1000000, 1000000 }));
+    EXPECT_EQ(Send(kStageMsgDeleteAll), 0);
+    const std::string stored = Stored("LIsp 18900 4i40x");
+    EXPECT_NE(stored.find("1000000 1000000"), std::string::npos) << stored;
+    StopHost();
+    const Lines received = Received();
+    EXPECT_TRUE(Has(received, "10002200000 300000")) << "the way back";
+    EXPECT_FALSE(Has(received, "10010")) << "a stop on the way back does not halt the stage";
 }
