@@ -31,17 +31,29 @@ void FailOutOfTravel()
     Failure(short(gRB + kOutOfTravelError), 0);
 }
 
-void RegisterOlderDevice(CSerialDevice& device, short nameItem)
+CSerialPortConfig LineConfig(
+    CSerialPortConfig::TParity parity, CSerialPortConfig::TStopBits stopBits, CSerialPortConfig::THandshake handshake)
 {
     CSerialPortConfig config;
     config.SetBaudRate(19200);
-    config.SetParity(CSerialPortConfig::kNoParity);
-    config.SetStopBits(CSerialPortConfig::kOneStopBit);
+    config.SetParity(parity);
+    config.SetStopBits(stopBits);
     config.SetDataBits(CSerialPortConfig::kEightDataBits);
-    config.SetHandshake(CSerialPortConfig::kSoftwareHandshake);
-    const CBetterString name = Text(kNamesList, nameItem);
+    config.SetHandshake(handshake);
+    return config;
+}
+
+void RegisterDevice(CSerialDevice& device, UInt32 signature, const CBetterString& name, const CSerialPortConfig& line)
+{
     CPlugLoader own(gModule);
-    device.RegisterWithServer(kOlderSignature, name, 0, config);
+    device.RegisterWithServer(signature, name, 0, line);
+}
+
+void RegisterOlderDevice(CSerialDevice& device, short nameItem)
+{
+    RegisterDevice(device, kOlderSignature, Text(kNamesList, nameItem),
+        LineConfig(
+            CSerialPortConfig::kNoParity, CSerialPortConfig::kOneStopBit, CSerialPortConfig::kSoftwareHandshake));
 }
 
 void NameDevice(CFilterwheel& device, const CBetterString& name)

@@ -5,6 +5,7 @@
 // port and one queue; post the controller's commands; read the plug-in's texts; tell the stand's refusals.
 
 #include "foundation/CBetterString.h"
+#include "shared/serial/CSerialPortConfig.h"
 #include "toolbox/events/Threads.h"
 
 #include <initializer_list>
@@ -48,6 +49,11 @@ inline short StandError(long code)
 }
 // Raises the module's error for a focus target beyond the drive's travel.
 [[noreturn]] void FailOutOfTravel();
+// A line at 19200 baud with 8 data bits, as both controller kinds use.
+CSerialPortConfig LineConfig(
+    CSerialPortConfig::TParity parity, CSerialPortConfig::TStopBits stopBits, CSerialPortConfig::THandshake handshake);
+// Registers the device at index 0 of the signature's line, in the plug-in's resource scope.
+void RegisterDevice(CSerialDevice& device, UInt32 signature, const CBetterString& name, const CSerialPortConfig& line);
 // Registers the device on the older controller's line under the name of that item of the names list.
 void RegisterOlderDevice(CSerialDevice& device, short nameItem = kLineNameItem);
 

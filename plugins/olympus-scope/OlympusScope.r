@@ -17,6 +17,25 @@ resource 'STR#' (20100, "Device names", purgeable) {
     "Olympus Cube Turret";
 };
 
+// The BX or IX2 controller's line on the serial page and its stand (1), its focus drive (2), and the units its unit
+// list can name: the cube turret (3), the filter wheels (4 to 7), the condenser (8), the BX shutter (9), the IX2
+// shutters (10), the universal condenser's turret (12) and top lens (13).
+resource 'STR#' (20108, "BX device names", purgeable) {
+    "Olympus BX Controller";
+    "Olympus BX z-drive";
+    "Olympus BX Cube Turret";
+    "Olympus BX Filter Wheel";
+    "Olympus BX Filter Wheel 1";
+    "Olympus BX Filter Wheel 2";
+    "Olympus BX Filter Wheel 3";
+    "Olympus BX Condenser";
+    "Olympus BX Shutter";
+    "Olympus IX2 Shutter";
+    "Olympus BX Unit";
+    "Olympus BX Condenser Turret";
+    "Olympus BX Condenser Top Lens";
+};
+
 // The prefix of a device that could not be set up in the session log (1); the settings discovery's progress
 // window: its title (2) and its messages while the objectives (3) and the observation methods (4) are tried.
 resource 'STR#' (20104, "Log texts", purgeable) {

@@ -48,12 +48,23 @@ protected:
     // bits, XON/XOFF), the managers played, the module made.
     void StartOlder(std::vector<std::string> options = {})
     {
-        std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath("olympus_stand.py") };
+        StartModule("olympus_stand.py", "OLYM", "Olympus Stand Controller", "19200 2 0 3 1", options);
+    }
+    // The BX or IX2 controller's emulator with its options on its line (19200 baud, even parity, two stop bits,
+    // 8 data bits, no handshake), the managers played, the module made.
+    void StartBX(std::vector<std::string> options = {})
+    {
+        StartModule("olympus_bx.py", "OLBX", "Olympus BX Controller", "19200 1 2 3 0", options);
+    }
+    void StartModule(const std::string& script, const std::string& signature, const std::string& name,
+        const std::string& settings, const std::vector<std::string>& options)
+    {
+        std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath(script) };
         command.insert(command.end(), options.begin(), options.end());
         delete module;
         module = nullptr;
         peerLines.clear();
-        StartHost(command, "OLYM", "Olympus Stand Controller", "19200 2 0 3 1", QUORVEX_SERIAL_SERVER_BUNDLE);
+        StartHost(command, signature, name, settings, QUORVEX_SERIAL_SERVER_BUNDLE);
         PlayManagers({ OSType('micr'), OSType('focu'), OSType('fwhl') });
         record = ModuleRecord('OLYS', olympusResources, kBase);
         module = new COlympusHardware(record.get());
@@ -66,6 +77,17 @@ protected:
 
     // What the controller was sent, in order, once the emulator has stopped.
     Lines Received() { return Stripped(PeerLines("rx ")); }
+    // What the BX controller was sent, in order and without the line ends, once the emulator has stopped.
+    Lines Sent()
+    {
+        Lines lines;
+        for (std::string line : Received()) {
+            if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\\r") == 0)
+                line.resize(line.size() - 2);
+            lines.push_back(line);
+        }
+        return lines;
+    }
     Lines Bad() { return Stripped(PeerLines("bad ")); }
 
     // The session log's lines of the units' versions.
