@@ -98,4 +98,11 @@ resource 'STR#' (29001, "Module tasks", purgeable) {
     "aMSR 5 9885 Count the Measurements";
     "aMSR 6 9886 Find a Measurement";
     "aMSR 7 9887 Clear the Measurements";
+    "MTSX 1 21711 Select Layers by Name";
+    "MTSX 2 21712 Select Layers by Type";
+    "MTSX 3 21713 Select Layers by Position";
+    "MTSX 50 0 Delete the Selected Layers";
+    "MTSX 51 0 Count the Selected Layers";
+    "MTSX 52 0 Select All Layers";
+    "RCUT 1 22101 Slice with a Saved Setting";
 };

@@ -339,6 +339,8 @@ TEST(TaskTable, TheProcessingTasksOfferTheirParametersInTheirPanels)
         { "measure-pro", 'aMSR', 2, { { 1, "I/number/0" }, { 2, "I/string" } } },
         { "measure-pro", 'aMSR', 6, { { 1, "I/string" }, { 2, "I/number/1" }, { 3, "I/number" }, { 4, "O/number" } } },
         { "process-tasks", 'ipat', 11804, { { 1, "I/string" }, { 2, "I/string" }, { 3, "I/string" } } },
+        { "macro-tasks-extra", 'MTSX', 2, {} },
+        { "volume-slicer", 'RCUT', 1, {} },
         { "xy-stage", 'nxys', 11720,
             { { 1, "I/number/1" }, { 2, "I/string" }, { 3, "I/number/0" }, { 4, "I/number/0" } } },
     };
