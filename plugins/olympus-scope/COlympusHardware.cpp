@@ -1,6 +1,7 @@
 #include "COlympusHardware.h"
 
 #include "COlympusAperture.h"
+#include "COlympusBXController.h"
 #include "COlympusCCFShutter.h"
 #include "COlympusCube.h"
 #include "COlympusFDrive.h"
@@ -32,6 +33,7 @@ COlympusHardware::~COlympusHardware()
     itsCube.reset();
     DeleteMicroscopes();
     DeleteFocusDevices();
+    itsBXController.reset();
     itsStatusChecker.reset();
     if (gModule == this)
         gModule = nullptr;
@@ -42,6 +44,7 @@ short COlympusHardware::DispatchPlugMessage(short message, void* data)
     switch (message) {
     case kMicroscopeMsgRegisterAll:
         MakeStatusChecker();
+        olympus::Quietly([&] { MakeBXController(); });
         RegisterMicroscopes();
         return noErr;
     case kMicroscopeMsgDeleteAll:
@@ -49,6 +52,7 @@ short COlympusHardware::DispatchPlugMessage(short message, void* data)
         return noErr;
     case kFocusMsgRegisterAll:
         MakeStatusChecker();
+        olympus::Quietly([&] { MakeBXController(); });
         RegisterFocusDevices();
         return noErr;
     case kFocusMsgDeleteAll:
@@ -57,10 +61,16 @@ short COlympusHardware::DispatchPlugMessage(short message, void* data)
     case kFilterMsgRegisterAll:
         itsFilterDevicesAskedFor = true;
         MakeStatusChecker();
+        olympus::Quietly([&] {
+            MakeBXController();
+            itsBXController->MakeFilterDevices();
+        });
         RegisterFilterDevices();
         return noErr;
     case kFilterMsgDeleteAll:
         DeleteFilterDevices();
+        if (itsBXController)
+            itsBXController->DeleteFilterDevices();
         return noErr;
     case kSerialMsgServerStopping:
         FinishSerialDevices();
@@ -77,6 +87,12 @@ void COlympusHardware::MakeStatusChecker()
     itsStatusChecker = std::make_unique<COlympusStatusChecker>();
     olympus::Quietly([&] { itsStatusChecker->Login(CSerialCommand::kSynchronous); });
     Idle();
+}
+
+void COlympusHardware::MakeBXController()
+{
+    if (!itsBXController)
+        itsBXController = std::make_unique<COlympusBXController>();
 }
 
 template <class Device> static void SetUp(Device& device)
@@ -193,6 +209,8 @@ void COlympusHardware::Idle()
         itsStandOnline = false;
     if (itsObjectiveChanged.exchange(false))
         UpdateApertureRanges();
+    if (itsBXController)
+        itsBXController->Idle();
 }
 
 void COlympusHardware::TakeOnlineState()
@@ -239,6 +257,8 @@ void COlympusHardware::FinishSerialDevices()
     };
     finish(itsFocusDrive.get());
     finish(itsStand.get());
+    if (itsBXController)
+        itsBXController->FinishSerialDevices();
     for (auto& shutter : itsShutters)
         finish(shutter.get());
     for (auto& aperture : itsApertures)

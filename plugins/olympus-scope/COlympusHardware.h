@@ -2,7 +2,8 @@
 
 // The olympus-scope module: answers the device managers' messages for the older Olympus stand controllers
 // ('OLYM'): the status checker that logs the controller in and tells whether the stand is online, the focus drive,
-// the stand object, the cube turret and the 14 shutter and 6 aperture slots. It owns every device it makes; the
+// the stand object, the cube turret and the 14 shutter and 6 aperture slots; and for the BX and IX2 controllers
+// ('OLBX') the watcher that makes their turrets and shutters. It owns every device it makes; the
 // serial server's assignment of ports to the signature decides which stand they reach.
 
 #include "automation/CAutoModule.h"
@@ -12,6 +13,7 @@
 #include <memory>
 
 class COlympusAperture;
+class COlympusBXController;
 class COlympusCube;
 class COlympusFDrive;
 class COlympusMicroscope;
@@ -42,6 +44,9 @@ public:
     // Ends the devices' use of the line: the controller is logged out and the checker deleted.
     virtual void FinishSerialDevices();
 
+    // Makes the BX or IX2 controller's watcher when there is none; 12506 without a serial server.
+    virtual void MakeBXController();
+    COlympusBXController* GetBXController() const { return itsBXController.get(); }
     COlympusStatusChecker* GetStatusChecker() const { return itsStatusChecker.get(); }
     COlympusFDrive* GetFocusDrive() const { return itsFocusDrive.get(); }
     COlympusMicroscope* GetMicroscope() const { return itsStand.get(); }
@@ -56,6 +61,7 @@ private:
     template <class Device, class Make> void Probe(std::unique_ptr<Device>& slot, Make make);
 
     std::unique_ptr<COlympusStatusChecker> itsStatusChecker;
+    std::unique_ptr<COlympusBXController> itsBXController;
     std::unique_ptr<COlympusFDrive> itsFocusDrive;
     std::unique_ptr<COlympusMicroscope> itsStand;
     std::unique_ptr<COlympusCube> itsCube;

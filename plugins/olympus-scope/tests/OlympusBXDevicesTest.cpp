@@ -1,5 +1,6 @@
 // The BX or IX2 controller's turrets and shutters on its emulator: each move between its unit's log-in and
 // log-out followed by a query, and the idle polls that report what changed at the stand.
+#include "COlympusBXController.h"
 #include "COlympusBXShutter.h"
 #include "COlympusBXTurret.h"
 #include "OlympusFixture.h"
@@ -7,6 +8,8 @@
 #include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using olympus_test::Lines;
 using olympus_test::OlympusTest;
@@ -61,4 +64,70 @@ TEST_F(OlympusBXDevicesTest, AShutterOpensWithOutAndClosesWithIn)
     EXPECT_EQ(Sent(),
         (Lines {
             "1LOG IN", "1SHUTTER IN", "1LOG OUT", "1SHUTTER?", "1LOG IN", "1SHUTTER OUT", "1LOG OUT", "1SHUTTER?" }));
+}
+
+namespace {
+
+std::vector<std::pair<UInt32, short>> Units(const COlympusBXController& controller)
+{
+    std::vector<std::pair<UInt32, short>> units;
+    for (const auto& device : controller.GetFilterDevices())
+        units.emplace_back(device->GetID(), device->GetElementCount());
+    return units;
+}
+
+} // namespace
+
+TEST_F(OlympusBXDevicesTest, TheControllerComesOnlineAtItsPollAndMakesADeviceForEachUnitOfTheList)
+{
+    StartBX({ "--units", "MU.8,FW1.6,IX2" });
+    Send(kFilterMsgRegisterAll);
+    COlympusBXController* controller = module->GetBXController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->GetFilterDevices().empty()) << "nothing is asked before the controller answers";
+    ASSERT_TRUE(RunUntil([&] {
+        module->Idle();
+        return !controller->GetFilterDevices().empty();
+    }));
+    const std::vector<std::pair<UInt32, short>> expected = { { UInt32('BXFW') + 1, 8 }, { UInt32('BXFW') + 4, 6 },
+        { UInt32('BXSh') + 9, 1 }, { UInt32('BXSh') + 10, 1 } };
+    EXPECT_EQ(Units(*controller), expected) << "no \"FW\" inside \"FW1\", the two IX2 shutters";
+    EXPECT_EQ(Handed<CFilterwheel>(OSType('fwhl'), kFilterMsgRegister).size(), 4u);
+    module->Idle();
+    EXPECT_EQ(Units(*controller).size(), 4u) << "the discovery is done once";
+
+    Send(kFilterMsgDeleteAll);
+    EXPECT_TRUE(controller->GetFilterDevices().empty()) << "the manager's delete-all lets them go";
+    Send(kSerialMsgServerStopping);
+    StopHost();
+    const Lines sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "1UNIT?"), 1);
+}
+
+TEST_F(OlympusBXDevicesTest, AFailedDiscoveryIsTriedAgainWhenTheControllerComesOnlineAgain)
+{
+    StartBX({ "--units", "CB.6,UCD" });
+    Send(kFilterMsgRegisterAll);
+    COlympusBXController* controller = module->GetBXController();
+    ASSERT_NE(controller, nullptr);
+    Cue("on 1UNIT? silent");
+    // The first unit query times out and takes the controller offline; the next poll brings it back.
+    toolbox::UseVirtualClock(true);
+    ASSERT_TRUE(RunUntil([&] {
+        Advance(301);
+        module->Idle();
+        return !controller->GetFilterDevices().empty();
+    }));
+    toolbox::UseVirtualClock(false);
+    const std::vector<std::pair<UInt32, short>> expected = { { UInt32('BXFW') + 2, 6 }, { UInt32('BXSh') + 8, 1 },
+        { UInt32('BXFW') + 11, 8 }, { UInt32('BXSh') + 12, 1 } };
+    EXPECT_EQ(Units(*controller), expected);
+    // The serial server's stop ends the devices' use of the line; the manager's delete-all then deletes them.
+    Send(kSerialMsgServerStopping);
+    EXPECT_EQ(Units(*controller).size(), 4u);
+    Send(kFilterMsgDeleteAll);
+    EXPECT_TRUE(controller->GetFilterDevices().empty());
+    StopHost();
+    const Lines sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "1UNIT?"), 2);
 }
