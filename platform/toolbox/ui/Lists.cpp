@@ -341,6 +341,25 @@ void LDraw(Cell theCell, ListHandle list)
         DrawCell(rec, theCell, lDrawMsg);
 }
 
+// The part of the view below the last row and right of the last column, which no cell draws: erased, so that rows
+// scrolled away or removed leave nothing behind there.
+void EraseBeyondCells(ListRec* rec)
+{
+    const Rect& view = rec->rView;
+    const int rowsEnd = view.top + (rec->rows - rec->topRow) * int(rec->cellSize.v);
+    const int columnsEnd = view.left + rec->columns * int(rec->cellSize.h);
+    Rect below = view;
+    below.top = SInt16(std::clamp<int>(rowsEnd, view.top, view.bottom));
+    Rect right = view;
+    right.left = SInt16(std::clamp<int>(columnsEnd, view.left, view.right));
+    for (const Rect& blank : { below, right }) {
+        if (EmptyRect(&blank))
+            continue;
+        CellDrawing drawing(rec, blank);
+        EraseRect(&blank);
+    }
+}
+
 void LUpdate(RgnHandle, ListHandle list)
 {
     ListRec* rec = Rec(list);
@@ -350,6 +369,7 @@ void LUpdate(RgnHandle, ListHandle list)
         for (SInt16 h = 0; h < rec->columns; ++h)
             DrawCell(rec, Cell { v, h }, lDrawMsg);
     }
+    EraseBeyondCells(rec);
     if (rec->vScroll)
         Draw1Control(rec->vScroll);
 }

@@ -182,6 +182,27 @@ TEST_F(ListsTest, ClicksInTheScrollBarScroll)
     EXPECT_GE(GetListVisibleCells(list, &visible)->top, 1);
 }
 
+// The part of the view that no row covers is erased when the list is drawn, so rows removed (or, in a view that
+// holds part of one more row, rows scrolled away) leave nothing behind. The rows themselves are the definition's to
+// draw: this one draws nothing, so they keep what was painted.
+TEST_F(ListsTest, TheViewBeyondTheLastRowIsErasedWhenTheListIsDrawn)
+{
+    AddRows({ "a", "b", "c", "d", "e", "f", "g", "h" });
+    SetPortWindowPort(window);
+    ForeColor(blackColor);
+    PaintRect(&view);
+    LDelRow(6, 2, list);
+    LUpdate(nullptr, list);
+    const auto whiteAt = [](SInt16 h, SInt16 v) {
+        RGBColor c {};
+        GetCPixel(h, v, &c);
+        return c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF;
+    };
+    EXPECT_FALSE(whiteAt(SInt16(view.left + 5), SInt16(view.top + 5))) << "row 0 is the definition's";
+    EXPECT_TRUE(whiteAt(SInt16(view.left + 5), SInt16(view.top + 45))) << "below the second row";
+    EXPECT_TRUE(whiteAt(SInt16(view.left + 5), SInt16(view.bottom - 2)));
+}
+
 TEST(ListsCreationTest, MissingPartsAreRefused)
 {
     ListHandle list = reinterpret_cast<ListHandle>(1);
