@@ -1,6 +1,7 @@
 #include "COlympusBXController.h"
 
 #include "COlympusBXCommand.h"
+#include "COlympusBXFDrive.h"
 #include "COlympusBXShutter.h"
 #include "COlympusBXTurret.h"
 #include "OlympusBXLine.h"
@@ -51,7 +52,24 @@ COlympusBXController::COlympusBXController()
 COlympusBXController::~COlympusBXController()
 {
     DeleteFilterDevices();
+    DeleteFocusDevices();
     FinishSerialComms();
+}
+
+void COlympusBXController::MakeFocusDevices()
+{
+    if (!itsFocusDrive)
+        itsFocusDrive = std::make_unique<COlympusBXFDrive>();
+    if (!olympus::Quietly([&] { itsFocusDrive->InitialiseSerialComms(); }))
+        olympus::LogSetUpFailure();
+    itsFocusDrive->RegisterFocusDrive();
+}
+
+void COlympusBXController::DeleteFocusDevices()
+{
+    if (itsFocusDrive)
+        olympus::Quietly([&] { itsFocusDrive->FinishSerialComms(); });
+    itsFocusDrive.reset();
 }
 
 void COlympusBXController::InitialiseSerialComms()
@@ -148,5 +166,7 @@ void COlympusBXController::FinishSerialDevices()
 {
     for (auto& device : itsFilterDevices)
         olympus::Quietly([&] { device->FinishSerialComms(); });
+    if (itsFocusDrive)
+        olympus::Quietly([&] { itsFocusDrive->FinishSerialComms(); });
     olympus::Quietly([&] { FinishSerialComms(); });
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // Keeps watch on a BX or IX2 Olympus controller: polls unit 1 with "1LOG?" while the controller does not answer,
-// and once it does, asks which units are fitted ("1UNIT?") and makes a turret or shutter for each, which it owns.
+// and once it does, asks which units are fitted ("1UNIT?") and makes a turret or shutter for each; it owns them
+// and the focus drive.
 // A discovery that failed is tried again when the controller next comes online. The filter devices go at the
-// filter manager's delete-all; the serial server's stop only ends their use of the line.
+// managers' delete-all; the serial server's stop only ends their use of the line.
 
 #include "shared/devices/CSerialDevice.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 class CFilterwheel;
+class COlympusBXFDrive;
 
 class COlympusBXController : public CSerialDevice {
 public:
@@ -24,12 +26,16 @@ public:
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     virtual void Idle();
 
+    // Makes the focus drive when there is none and hands it to the focus manager, whatever the controller's state.
+    void MakeFocusDevices();
+    void DeleteFocusDevices();
     // Asks for the filter devices: made at once when the controller is online, else when it comes online.
     void MakeFilterDevices();
     void DeleteFilterDevices();
     // Every device's use of the line ends; the devices stay until their manager lets them go.
     void FinishSerialDevices();
 
+    COlympusBXFDrive* GetFocusDrive() const { return itsFocusDrive.get(); }
     bool IsOnline() const { return itsOnline; }
     const std::vector<std::unique_ptr<CFilterwheel>>& GetFilterDevices() const { return itsFilterDevices; }
 
@@ -42,4 +48,5 @@ private:
     bool itsFilterDevicesAskedFor = false;
     bool itsFilterDevicesMade = false;
     std::vector<std::unique_ptr<CFilterwheel>> itsFilterDevices;
+    std::unique_ptr<COlympusBXFDrive> itsFocusDrive;
 };

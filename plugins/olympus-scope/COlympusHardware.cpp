@@ -52,11 +52,16 @@ short COlympusHardware::DispatchPlugMessage(short message, void* data)
         return noErr;
     case kFocusMsgRegisterAll:
         MakeStatusChecker();
-        olympus::Quietly([&] { MakeBXController(); });
+        olympus::Quietly([&] {
+            MakeBXController();
+            itsBXController->MakeFocusDevices();
+        });
         RegisterFocusDevices();
         return noErr;
     case kFocusMsgDeleteAll:
         DeleteFocusDevices();
+        if (itsBXController)
+            itsBXController->DeleteFocusDevices();
         return noErr;
     case kFilterMsgRegisterAll:
         itsFilterDevicesAskedFor = true;

@@ -1,10 +1,14 @@
 // The BX or IX2 controller's turrets and shutters on its emulator: each move between its unit's log-in and
 // log-out followed by a query, and the idle polls that report what changed at the stand.
 #include "COlympusBXController.h"
+#include "COlympusBXFDrive.h"
 #include "COlympusBXShutter.h"
 #include "COlympusBXTurret.h"
 #include "OlympusFixture.h"
+#include "foundation/Preferences.h"
+#include "shared/devices/DeviceManagers.h"
 #include "shared/serial/CSerialCommand.h"
+#include "support/PrefFileRecords.h"
 #include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +134,33 @@ TEST_F(OlympusBXDevicesTest, AFailedDiscoveryIsTriedAgainWhenTheControllerComesO
     StopHost();
     const Lines sent = Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "1UNIT?"), 2);
+}
+
+TEST_F(OlympusBXDevicesTest, TheFocusDriveMovesInTenthsAndKeepsItsOffsetWhenItGoes)
+{
+    RemovePrefResources(
+        OSType('OBXf'), [](SInt16) { return true; }, kUserPrefLevel);
+    StartBX();
+    Send(kFocusMsgRegisterAll);
+    COlympusBXFDrive* drive = module->GetBXController()->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    const std::vector<CFocusDrive*> handed = Handed<CFocusDrive>(OSType('focu'), kFocusMsgRegister);
+    EXPECT_NE(std::find(handed.begin(), handed.end(), drive), handed.end()) << "registered before any answer";
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 10000);
+    drive->MoveToZPos(drive->GetZPosition() - 5, false);
+    drive->MoveByZPos(0, false);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 9995);
+    Cue("on 2POS? reply 2POS 12345\\r\\n");
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 1235) << "1234.5 rounded away from zero";
+    drive->ResetZPos(false);
+    EXPECT_EQ(drive->GetZPosition(), 0);
+    Send(kFocusMsgDeleteAll);
+    EXPECT_EQ(module->GetBXController()->GetFocusDrive(), nullptr);
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "OBXf 20100 i40x"), "1235\n");
+    Send(kFocusMsgRegisterAll);
+    EXPECT_EQ(module->GetBXController()->GetFocusDrive()->GetOffset(), 1235) << "the offset survives";
+    StopHost();
+    EXPECT_EQ(Sent(), (Lines { "2POS?", "2POS?", "2LOG IN", "2MOV F,50", "2LOG OUT", "2POS?", "2POS?", "2POS?" }));
 }

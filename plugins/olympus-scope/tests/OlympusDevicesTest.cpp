@@ -64,7 +64,11 @@ TEST_F(OlympusDevicesTest, EveryAnsweringSlotIsHandedOverWithTheCubeOnceTheStand
     EXPECT_EQ(ids[14], UInt32('OMa1'));
     EXPECT_EQ(ids.back(), UInt32('OMcu'));
     EXPECT_EQ(Handed<CMicroscope>('micr', 8002).size(), 1u);
-    EXPECT_EQ(Handed<CFocusDrive>('focu', 9002).size(), 1u);
+    // The older drive, and the BX controller's, which is handed over whether or not a BX controller answers.
+    std::vector<UInt32> drives;
+    for (CFocusDrive* drive : Handed<CFocusDrive>('focu', 9002))
+        drives.push_back(drive->GetID());
+    EXPECT_EQ(drives, (std::vector<UInt32> { UInt32('OLBX'), UInt32('OLYM') }));
     // The transition is not taken again: nothing is handed twice.
     module->Idle();
     EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), 21u);
