@@ -2,6 +2,7 @@
 
 #include "COlympusBXCommand.h"
 #include "COlympusBXFDrive.h"
+#include "COlympusBXMicroscope.h"
 #include "COlympusBXShutter.h"
 #include "COlympusBXTurret.h"
 #include "OlympusBXLine.h"
@@ -53,7 +54,24 @@ COlympusBXController::~COlympusBXController()
 {
     DeleteFilterDevices();
     DeleteFocusDevices();
+    DeleteScopeDevices();
     FinishSerialComms();
+}
+
+void COlympusBXController::MakeScopeDevices()
+{
+    if (!itsStand)
+        itsStand = std::make_unique<COlympusBXMicroscope>();
+    if (!olympus::Quietly([&] { itsStand->InitialiseSerialComms(); }))
+        olympus::LogSetUpFailure();
+    itsStand->RegisterMicroscope();
+}
+
+void COlympusBXController::DeleteScopeDevices()
+{
+    if (itsStand)
+        olympus::Quietly([&] { itsStand->FinishSerialComms(); });
+    itsStand.reset();
 }
 
 void COlympusBXController::MakeFocusDevices()
@@ -94,8 +112,12 @@ void COlympusBXController::ProviderChanged(CCollaborator* provider, long reason,
 
 void COlympusBXController::Idle()
 {
-    if (itsOnline && itsCameOnline.exchange(false) && itsFilterDevicesAskedFor)
-        olympus::Quietly([&] { MakeFilterDevices(); });
+    if (itsOnline && itsCameOnline.exchange(false)) {
+        if (itsFilterDevicesAskedFor)
+            olympus::Quietly([&] { MakeFilterDevices(); });
+        if (itsStand)
+            olympus::Quietly([&] { itsStand->UpdateCapabilities(); });
+    }
     if (TickCount() <= itsNextPoll)
         return;
     itsNextPoll = TickCount() + kPollTicks;
@@ -168,5 +190,7 @@ void COlympusBXController::FinishSerialDevices()
         olympus::Quietly([&] { device->FinishSerialComms(); });
     if (itsFocusDrive)
         olympus::Quietly([&] { itsFocusDrive->FinishSerialComms(); });
+    if (itsStand)
+        olympus::Quietly([&] { itsStand->FinishSerialComms(); });
     olympus::Quietly([&] { FinishSerialComms(); });
 }

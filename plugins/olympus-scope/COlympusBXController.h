@@ -1,8 +1,8 @@
 #pragma once
 
 // Keeps watch on a BX or IX2 Olympus controller: polls unit 1 with "1LOG?" while the controller does not answer,
-// and once it does, asks which units are fitted ("1UNIT?") and makes a turret or shutter for each; it owns them
-// and the focus drive.
+// and once it does, asks which units are fitted ("1UNIT?") and makes a turret or shutter for each; it owns them,
+// the focus drive and the stand.
 // A discovery that failed is tried again when the controller next comes online. The filter devices go at the
 // managers' delete-all; the serial server's stop only ends their use of the line.
 
@@ -14,6 +14,7 @@
 
 class CFilterwheel;
 class COlympusBXFDrive;
+class COlympusBXMicroscope;
 
 class COlympusBXController : public CSerialDevice {
 public:
@@ -26,6 +27,9 @@ public:
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     virtual void Idle();
 
+    // Makes the stand when there is none and hands it to the microscope manager, whatever the controller's state.
+    void MakeScopeDevices();
+    void DeleteScopeDevices();
     // Makes the focus drive when there is none and hands it to the focus manager, whatever the controller's state.
     void MakeFocusDevices();
     void DeleteFocusDevices();
@@ -35,6 +39,7 @@ public:
     // Every device's use of the line ends; the devices stay until their manager lets them go.
     void FinishSerialDevices();
 
+    COlympusBXMicroscope* GetStand() const { return itsStand.get(); }
     COlympusBXFDrive* GetFocusDrive() const { return itsFocusDrive.get(); }
     bool IsOnline() const { return itsOnline; }
     const std::vector<std::unique_ptr<CFilterwheel>>& GetFilterDevices() const { return itsFilterDevices; }
@@ -49,4 +54,5 @@ private:
     bool itsFilterDevicesMade = false;
     std::vector<std::unique_ptr<CFilterwheel>> itsFilterDevices;
     std::unique_ptr<COlympusBXFDrive> itsFocusDrive;
+    std::unique_ptr<COlympusBXMicroscope> itsStand;
 };

@@ -44,11 +44,16 @@ short COlympusHardware::DispatchPlugMessage(short message, void* data)
     switch (message) {
     case kMicroscopeMsgRegisterAll:
         MakeStatusChecker();
-        olympus::Quietly([&] { MakeBXController(); });
+        olympus::Quietly([&] {
+            MakeBXController();
+            itsBXController->MakeScopeDevices();
+        });
         RegisterMicroscopes();
         return noErr;
     case kMicroscopeMsgDeleteAll:
         DeleteMicroscopes();
+        if (itsBXController)
+            itsBXController->DeleteScopeDevices();
         return noErr;
     case kFocusMsgRegisterAll:
         MakeStatusChecker();

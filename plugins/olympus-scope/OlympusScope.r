@@ -36,6 +36,12 @@ resource 'STR#' (20108, "BX device names", purgeable) {
     "Olympus BX Condenser Top Lens";
 };
 
+// The light paths of an IX2 stand's prism.
+resource 'STR#' (20109, "BX light paths", purgeable) {
+    "Observation";
+    "Camera";
+};
+
 // The prefix of a device that could not be set up in the session log (1); the settings discovery's progress
 // window: its title (2) and its messages while the objectives (3) and the observation methods (4) are tried.
 resource 'STR#' (20104, "Log texts", purgeable) {

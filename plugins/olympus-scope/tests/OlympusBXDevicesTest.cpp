@@ -2,6 +2,7 @@
 // log-out followed by a query, and the idle polls that report what changed at the stand.
 #include "COlympusBXController.h"
 #include "COlympusBXFDrive.h"
+#include "COlympusBXMicroscope.h"
 #include "COlympusBXShutter.h"
 #include "COlympusBXTurret.h"
 #include "OlympusFixture.h"
@@ -163,4 +164,34 @@ TEST_F(OlympusBXDevicesTest, TheFocusDriveMovesInTenthsAndKeepsItsOffsetWhenItGo
     EXPECT_EQ(module->GetBXController()->GetFocusDrive()->GetOffset(), 1235) << "the offset survives";
     StopHost();
     EXPECT_EQ(Sent(), (Lines { "2POS?", "2POS?", "2LOG IN", "2MOV F,50", "2LOG OUT", "2POS?", "2POS?", "2POS?" }));
+}
+
+TEST_F(OlympusBXDevicesTest, TheStandReadsTheLampOnlyWhenSwitchedOnAndGetsLightPathsOnAnIX2)
+{
+    StartBX({ "--units", "MU.8,IX2,RV0" });
+    Send(kMicroscopeMsgRegisterAll);
+    COlympusBXMicroscope* stand = module->GetBXController()->GetStand();
+    ASSERT_NE(stand, nullptr);
+    EXPECT_EQ(stand->GetCapabilities(), 0x33u) << "an IX2 has the light path";
+    EXPECT_EQ(stand->GetObjCount(), 5);
+    stand->SetLampVolts(4.26, true);
+    stand->SetObjPosition(3, true);
+    Cue("on 1LMPSW? reply 1LMPSW OFF\\r\\n");
+    stand->UpdateLamp(CSerialCommand::kSynchronous);
+    EXPECT_EQ(stand->GetLampVolts(), 0.0) << "a lamp switched off has no volts";
+    stand->UpdateLamp(CSerialCommand::kSynchronous);
+    EXPECT_DOUBLE_EQ(stand->GetLampVolts(), 4.3);
+    stand->UpdateObjective(CSerialCommand::kSynchronous);
+    EXPECT_EQ(stand->GetObjPosition(), 3);
+    stand->SetLightPath(2);
+    stand->UpdateLightpath(CSerialCommand::kSynchronous);
+    EXPECT_EQ(stand->GetLightPath(), 2);
+    stand->SetLampVolts(0, true);
+    Send(kMicroscopeMsgDeleteAll);
+    EXPECT_EQ(module->GetBXController()->GetStand(), nullptr);
+    StopHost();
+    EXPECT_EQ(Sent(),
+        (Lines { "1UNIT?", "1UNIT?", "1LOG IN", "1LMP 43", "1LOG OUT", "1LOG IN", "1LMPSW ON", "1LOG OUT", "1LOG IN",
+            "1OB 3", "1LOG OUT", "1LMPSW?", "1LMP?", "1LMPSW?", "1LMP?", "1OB?", "1LOG IN", "1PRISM 2", "1LOG OUT",
+            "1PRISM?", "1LOG IN", "1LMPSW OFF", "1LOG OUT" }));
 }

@@ -63,7 +63,10 @@ TEST_F(OlympusDevicesTest, EveryAnsweringSlotIsHandedOverWithTheCubeOnceTheStand
     EXPECT_EQ(ids[13], UInt32('OMs0') + 14);
     EXPECT_EQ(ids[14], UInt32('OMa1'));
     EXPECT_EQ(ids.back(), UInt32('OMcu'));
-    EXPECT_EQ(Handed<CMicroscope>('micr', 8002).size(), 1u);
+    std::vector<UInt32> stands;
+    for (CMicroscope* stand : Handed<CMicroscope>('micr', 8002))
+        stands.push_back(stand->GetID());
+    EXPECT_EQ(stands, (std::vector<UInt32> { UInt32('OMBX'), UInt32('OMM0') }));
     // The older drive, and the BX controller's, which is handed over whether or not a BX controller answers.
     std::vector<UInt32> drives;
     for (CFocusDrive* drive : Handed<CFocusDrive>('focu', 9002))
