@@ -532,4 +532,38 @@ TEST(WholeProgramTest, AnOlderOlympusControllerLogsInAndLogsItsUnitVersions)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// A BX or IX2 Olympus controller on its line (the emulator on a pseudo-terminal): with every bundle loaded, its
+// unit list gives the filter manager a turret or shutter for each unit once it answers, and its focus drive and
+// stand are offered in the palettes of their managers.
+TEST(WholeProgramTest, AnOlympusBXControllerOnItsLineGivesTheFilterManagerItsUnits)
+{
+    quorvex_test::PeerProcess emulator(
+        { "/usr/bin/python3", QUORVEX_TEST_SUPPORT_DIR "/../../plugins/olympus-scope/tests/olympus_bx.py", "--quiet",
+            "--units", "MU.8,FW1.6,IX2" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("OLBX 0 'Olympus BX Controller' 19200 1 2 3 0 " + emulator.path);
+    const std::vector<std::string> expected = { "Found the filter wheel Olympus BX Cube Turret.",
+        "Found the filter wheel Olympus BX Filter Wheel 1.", "Found the shutter Olympus IX2 Shutter." };
+    enum : short { kFocusMenu = 9004, kMicroscopeMenu = 8000 };
+    std::map<short, std::vector<std::string>> menus;
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        for (const std::string& line : expected)
+            info = PumpUntilLogged(application, line);
+        for (short menu : { kFocusMenu, kMicroscopeMenu })
+            menus[menu] = PaletteMenuItems(menu);
+    });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    for (const auto& [menu, name] : std::map<short, std::string> {
+             { kFocusMenu, "Olympus BX z-drive" }, { kMicroscopeMenu, "Olympus BX Controller" } }) {
+        const std::vector<std::string>& items = menus[menu];
+        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name << " in" << Joined(items);
+    }
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 } // namespace
