@@ -21,6 +21,7 @@
 // bare write-and-read loop of the same query (goal within 1.25 times).
 
 #include "Alternating.h"
+#include "SerialBenchLines.h"
 
 #include "CIOKitSerialPort.h"
 #include "CLeicaCTRBaudCommand.h"
@@ -112,22 +113,6 @@ private:
     std::thread peer;
 };
 
-// A device's queue on the line, its port open as when the device has registered.
-struct DeviceQueue {
-    explicit DeviceQueue(const std::string& path, const CSerialPortConfig& config = CSerialPortConfig())
-        : port("Bench line", path.c_str())
-        , queue('bnch', 0, config, "Bench device")
-    {
-        queue.AttachToPort(&port);
-        queue.SetHasClients();
-        queue.SetPortConfig(config);
-    }
-    ~DeviceQueue() { queue.AttachToPort(nullptr); }
-
-    CIOKitSerialPort port;
-    CSerialCommandQueue queue;
-};
-
 void BM_SerialRoundTrip(benchmark::State& state)
 {
     CThread::Initialise();
@@ -193,69 +178,6 @@ void BM_WaitingOnSilentDevices(benchmark::State& state)
 }
 BENCHMARK(BM_WaitingOnSilentDevices)->Unit(benchmark::kSecond)->Iterations(1);
 
-// A stand emulator of the driver's tests (the classic stand unless another script is named), in a process of its
-// own; it names its terminal first.
-class StandEmulator {
-public:
-    explicit StandEmulator(std::string script = QUORVEX_ZEISS_EMULATOR, std::string option = "--quiet")
-    {
-        int out[2], in[2];
-        if (::pipe(out) != 0 || ::pipe(in) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        for (int fd : { in[0], in[1], out[0], out[1] })
-            posix_spawn_file_actions_addclose(&actions, fd);
-        char* argv[] = { const_cast<char*>("/usr/bin/python3"), script.data(), const_cast<char*>("--quiet"),
-            option.data(), nullptr };
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        input = in[1];
-        output = ::fdopen(out[0], "r");
-        char line[512] = {};
-        if (output && std::fgets(line, sizeof line, output) && std::string(line).rfind("path ", 0) == 0) {
-            path = std::string(line + 5);
-            path.erase(path.find_last_not_of("\r\n") + 1);
-        }
-    }
-    ~StandEmulator()
-    {
-        if (input >= 0)
-            ::close(input);
-        // Read to its end, so that its last words find a reader.
-        char line[512];
-        while (output && std::fgets(line, sizeof line, output))
-            ;
-        if (output)
-            std::fclose(output);
-        if (pid > 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-    StandEmulator(const StandEmulator&) = delete;
-    StandEmulator& operator=(const StandEmulator&) = delete;
-
-    bool Started(benchmark::State& state)
-    {
-        if (path.empty())
-            state.SkipWithError("the stand emulator did not start");
-        return !path.empty();
-    }
-
-    std::string path;
-
-private:
-    pid_t pid = -1;
-    int input = -1;
-    FILE* output = nullptr;
-};
-
 // One question as the drivers ask it: posted to the queue, waited for, its answer read as hexadecimal.
 void AskZeiss(CSerialCommandQueue& queue, const char* question, CZeissCommand::TReplyForm form)
 {
@@ -271,7 +193,7 @@ void AskZeiss(CSerialCommandQueue& queue, const char* question, CZeissCommand::T
 void BM_ZeissPositionQueries(benchmark::State& state)
 {
     CThread::Initialise();
-    StandEmulator stand;
+    StandEmulator stand(QUORVEX_ZEISS_EMULATOR);
     if (!stand.Started(state))
         return;
     DeviceQueue device(stand.path);
@@ -298,7 +220,7 @@ BENCHMARK(BM_ZeissPositionQueries)->Unit(benchmark::kMicrosecond);
 void BM_ZeissStandPollingWhileIdle(benchmark::State& state)
 {
     CThread::Initialise();
-    StandEmulator stand;
+    StandEmulator stand(QUORVEX_ZEISS_EMULATOR);
     if (!stand.Started(state))
         return;
     DeviceQueue device(stand.path);
@@ -391,21 +313,6 @@ void BM_AxioImagerFocusQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AxioImagerFocusQueries)->Unit(benchmark::kMicrosecond);
-
-// Writes the bytes and reads until the byte that ends the reply; false when the line stays silent.
-bool WriteAndReadTo(int descriptor, const std::string& bytes, char last)
-{
-    if (::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-        return false;
-    char byte = 0;
-    do {
-        pollfd reply = { descriptor, POLLIN, 0 };
-        ::poll(&reply, 1, 1000);
-        if (::read(descriptor, &byte, 1) != 1)
-            return false;
-    } while (byte != last);
-    return true;
-}
 
 void BM_LudlWheelMoves(benchmark::State& state)
 {
