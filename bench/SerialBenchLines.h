@@ -98,7 +98,7 @@ private:
 };
 
 // Writes the bytes and reads until the byte that ends the reply; false when the line stays silent.
-bool WriteAndReadTo(int descriptor, const std::string& bytes, char last)
+inline bool WriteAndReadTo(int descriptor, const std::string& bytes, char last)
 {
     if (::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
         return false;

@@ -1,0 +1,76 @@
+// The older Leica XY stage's speed emulation on the main thread: with the stand emulator on the line and a speed
+// set, the stage's idle time steps the position with one synchronous relative move at a time, as the event loop
+// calls it. The "longest_idle_ms" counter is the longest idle call of a run of 2 seconds, "move_ms" the longest of
+// as many synchronous moves of one step posted alone (goal: the idle call never longer than one such move).
+
+#include "ResourceFiles.h"
+#include "SerialBenchLines.h"
+
+#include "CLeicaXYStage.h"
+#include "foundation/CThread.h"
+#include "foundation/ScopeGuard.h"
+#include "shared/serial/CSerialCommand.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+// The module's global that the stage's line helpers read (the resource base is the serial server's here).
+class CLeicaHardware;
+CLeicaHardware* gModule = nullptr;
+extern short gRB;
+
+namespace {
+
+// The stage on the bench's queue, as when the serial server has handed it the line's queue.
+class BenchStage : public CLeicaXYStage {
+public:
+    explicit BenchStage(CSerialQueue& queue) { itsQueue = &queue; }
+    ~BenchStage() override { itsQueue = nullptr; }
+};
+
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+template <class Operation> double Timed(Operation operation)
+{
+    const auto start = std::chrono::steady_clock::now();
+    operation();
+    return Milliseconds(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LeicaStageSpeedEmulation(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator stand(QUORVEX_LEICA_EMULATOR);
+    if (!stand.Started(state))
+        return;
+    // The stage's texts come from the bundle's resources, numbered from the module's base.
+    const ResFileRefNum resources = OpenResources(QUORVEX_LEICA_RESOURCES);
+    ScopeGuard close([&] { CloseResources({ resources }); });
+    gRB = 18900;
+    DeviceQueue device(stand.path);
+    BenchStage stage(device.queue);
+    double longestIdle = 0;
+    double longestMove = 0;
+    long idles = 0;
+    for (auto _ : state) {
+        stage.SetVelocity(600, 0, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            longestIdle = std::max(longestIdle, Timed([&] { stage.Idle(); }));
+            ++idles;
+        }
+        stage.SetVelocity(0, 0, 0);
+        for (int move = 0; move < 20; ++move) {
+            XYStagePoint step { 10, 0 };
+            longestMove
+                = std::max(longestMove, Timed([&] { stage.MoveStageRel(&step, CSerialCommand::kSynchronous); }));
+        }
+    }
+    state.counters["longest_idle_ms"] = longestIdle;
+    state.counters["move_ms"] = longestMove;
+    state.counters["idle_calls"] = double(idles);
+}
+BENCHMARK(BM_LeicaStageSpeedEmulation)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
