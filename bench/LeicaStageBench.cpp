@@ -1,7 +1,8 @@
 // The older Leica XY stage's speed emulation on the main thread: with the stand emulator on the line and a speed
 // set, the stage's idle time steps the position with one synchronous relative move at a time, as the event loop
 // calls it. The "longest_idle_ms" counter is the longest idle call of a run of 2 seconds, "move_ms" the longest of
-// as many synchronous moves of one step posted alone (goal: the idle call never longer than one such move).
+// as many synchronous moves of one step posted alone as the run took steps, one a tick (goal: the idle call never
+// longer than one such move; "ratio" is the first over the second).
 
 #include "ResourceFiles.h"
 #include "SerialBenchLines.h"
@@ -30,6 +31,9 @@ public:
 };
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// The emulation steps at most once a tick: 2 seconds at 60 ticks a second.
+constexpr int kStepsInARun = 120;
 
 template <class Operation> double Timed(Operation operation)
 {
@@ -61,7 +65,7 @@ void BM_LeicaStageSpeedEmulation(benchmark::State& state)
             ++idles;
         }
         stage.SetVelocity(0, 0, 0);
-        for (int move = 0; move < 20; ++move) {
+        for (int move = 0; move < kStepsInARun; ++move) {
             XYStagePoint step { 10, 0 };
             longestMove
                 = std::max(longestMove, Timed([&] { stage.MoveStageRel(&step, CSerialCommand::kSynchronous); }));
@@ -70,6 +74,7 @@ void BM_LeicaStageSpeedEmulation(benchmark::State& state)
     state.counters["longest_idle_ms"] = longestIdle;
     state.counters["move_ms"] = longestMove;
     state.counters["idle_calls"] = double(idles);
+    state.counters["ratio"] = longestMove > 0 ? longestIdle / longestMove : 0;
 }
 BENCHMARK(BM_LeicaStageSpeedEmulation)->Unit(benchmark::kSecond)->Iterations(1);
 

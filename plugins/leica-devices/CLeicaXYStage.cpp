@@ -176,11 +176,13 @@ void CLeicaXYStage::Idle()
 {
     try {
         const UInt32 now = TickCount();
+        // The step's move goes first: it waits for its reply, and behind the two position polls it would hold the
+        // event loop for three round trips instead of one.
+        StepSpeed(now);
         if (now - itsLastPoll > kPollTicks && !QueueCrowded()) {
             UpdatePosition(true);
             itsLastPoll = now;
         }
-        StepSpeed(now);
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {

@@ -200,6 +200,29 @@ TEST_F(LeicaStandTest, TheStageMovesAndEmulatesASpeedFromItsIdleTime)
     EXPECT_EQ(Bad(), Lines {});
 }
 
+TEST_F(LeicaStandTest, AnIdleDueToPollAndToStepSendsTheStepBeforeThePolls)
+{
+    Start();
+    ASSERT_TRUE(ComeOnline());
+    ASSERT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLeicaXYStage* stage = module->GetXYStage();
+    ASSERT_NE(stage, nullptr);
+    toolbox::UseVirtualClock(true);
+    stage->SetVelocity(600, 0, 0);
+    stage->Idle();
+    toolbox::AdvanceClock(90 * 1000000ULL / 60);
+    stage->Idle();
+    toolbox::UseVirtualClock(false);
+    XYStagePoint now {};
+    stage->GetStagePosition(&now); // queued behind the idle's poll, so the poll has gone out
+    StopHost();
+    const Lines received = Received();
+    const auto step = std::find(received.begin(), received.end(), "10005900 0");
+    ASSERT_NE(step, received.end()) << "(600, 0) over 90 ticks";
+    // The synchronous step waits for its reply: queued behind the polls it would hold the event loop longer.
+    EXPECT_EQ(std::count(step, received.end(), "10016"), 2) << "the second idle's poll follows the step";
+}
+
 TEST_F(LeicaStandTest, ACalibrationKeepsTheRangeForTheNextRunAndAStoppedOneKeepsTheFormerRange)
 {
     StoreRange(100, 200, 5000, 6000);
