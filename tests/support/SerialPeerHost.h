@@ -112,8 +112,9 @@ protected:
     static void OpenFramework(const std::string& name)
     {
         std::string source;
-        for (const char* file : { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r",
-                 "Shell.r", "Version.r", "Windows.r", "Preferences.r", "VideoControls.r", "Automation.r" }) {
+        for (const char* file :
+            { "Alerts.r", "Application.r", "Clipboard.r", "Docks.r", "Files.r", "SessionLog.r", "Shell.r", "Version.r",
+                "Windows.r", "Preferences.r", "VideoControls.r", "Automation.r", "Progress.r" }) {
             std::ifstream in(TestDataPath(std::string("../../../core/resources/") + file));
             std::stringstream text;
             text << in.rdbuf();

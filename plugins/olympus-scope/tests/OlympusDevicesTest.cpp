@@ -8,6 +8,7 @@
 #include "COlympusMicroscope.h"
 #include "COlympusShutter.h"
 #include "OlympusFixture.h"
+#include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/serial/CSerialCommand.h"
@@ -15,6 +16,8 @@
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +242,58 @@ TEST_F(OlympusDevicesTest, DeleteAllAndTheServerStoppingInEitherOrderLeaveNothin
         delete module;
         module = nullptr;
     }
+}
+
+namespace {
+
+enum : UInt16 { kKeyPeriod = 0x2F };
+
+std::string StoredSetup()
+{
+    return quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "OMpp 20100 80B40x");
+}
+
+// The scope setup record's 80 flags as pref_record.py prints them: 72 combinations, then 8 objectives.
+std::string SetupFlags(const std::vector<long>& refused, long objectives)
+{
+    std::string line;
+    for (long index = 0; index < 80; ++index) {
+        const bool objective = index >= 72;
+        const bool allowed
+            = objective ? index - 72 < objectives : std::find(refused.begin(), refused.end(), index) == refused.end();
+        line += (index ? " " : "") + std::string(allowed ? "1" : "0");
+    }
+    return line + "\n";
+}
+
+} // namespace
+
+TEST_F(OlympusDevicesTest, TheDiscoveryRecordsWhatTheStandAcceptsAndAStopKeepsTheRecordBefore)
+{
+    // Refused: "DIA,DF,2" (side 0, method 1, cube 2) and "EPI,FL+BF,4" (side 1, method 8, cube 4).
+    StartAll({ "--objectives", "5", "--refuse", "DIA,DF,2;EPI,FL+BF,4" });
+    COlympusMicroscope* stand = module->GetMicroscope();
+    quorvex_test::BroadcastWatcher watch;
+    watch.DependUpon(stand);
+    toolbox::AnswerNextAlert(1);
+    stand->DoMenuCommand(kBase + COlympusMicroscope::kDiscoverCommand);
+    const std::vector<long> refused = { (0 * 9 + 1) * 4 + 1, (1 * 9 + 8) * 4 + 3 };
+    EXPECT_EQ(StoredSetup(), SetupFlags(refused, 5));
+    EXPECT_EQ(watch.Count(kObjectiveCountChanged), 1);
+    // Each objective that moved had its stops measured: the field stop's entries for 1-5, none for 6-8.
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "OMap 20101 8h8h40x"),
+        "5 5 5 5 5 0 0 0 95 95 95 95 95 100 100 100\n");
+
+    // Declined at the alert, nothing is tried; stopped at the first objective (Command-period waits for the first
+    // progress update), the record stays as it was.
+    toolbox::AnswerNextAlert(2);
+    stand->DoMenuCommand(kBase + COlympusMicroscope::kDiscoverCommand);
+    FlushEvents(everyEvent, 0);
+    toolbox::PostKey(kKeyPeriod, cmdKey);
+    toolbox::AnswerNextAlert(1);
+    EXPECT_EQ(FailureOf([&] { stand->DoMenuCommand(kBase + COlympusMicroscope::kDiscoverCommand); }), kSilentFailure);
+    EXPECT_EQ(StoredSetup(), SetupFlags(refused, 5));
+    StopHost();
+    EXPECT_EQ(Sent("OBS ").size(), 72u) << "one discovery tried the combinations";
+    EXPECT_EQ(Sent("OBJ ").size(), 8u + 1u) << "the stopped one moved to the first objective only";
 }
