@@ -1,6 +1,7 @@
 #include "SimulatedSensor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,27 @@ struct EntryScript {
     bool hang = false;
 };
 
+DCamFeature Feature(std::int32_t id, float minimum, float maximum, float step, float value, const char* units)
+{
+    DCamFeature feature;
+    feature.id = id;
+    feature.minimum = minimum;
+    feature.maximum = maximum;
+    feature.step = step;
+    feature.value = value;
+    std::snprintf(feature.units, sizeof feature.units, "%s", units);
+    return feature;
+}
+
+// Gain, the light mode (low, high), exposure, cooling and sensitivity.
+DCamModel DefaultDCam()
+{
+    DCamModel model;
+    model.features = { Feature(2, 0, 255, 1, 128, ""), Feature(14, 0.001f, 10.0f, 0.001f, 0.1f, "s"),
+        Feature(15, 0, 1, 1, 1, ""), Feature(17, 0, 1, 1, 0, ""), Feature(22, 0, 255, 1, 0, "") };
+    return model;
+}
+
 struct Script {
     std::map<std::string, EntryScript> entries;
     bool overrun = false;
@@ -24,6 +46,7 @@ struct Script {
     int kind = 1;
     long version = 0;
     std::vector<QCamModel> qcams = { QCamModel() };
+    std::vector<DCamModel> dcams = { DefaultDCam() };
     bool unplugged = false;
     unsigned long frame = 0;
 };
@@ -153,6 +176,18 @@ std::vector<QCamModel> QCamCameras()
 {
     std::lock_guard<std::mutex> hold(gLock);
     return TheScript().qcams;
+}
+
+void SetDCamCameras(const std::vector<DCamModel>& cameras)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().dcams = cameras;
+}
+
+std::vector<DCamModel> DCamCameras()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().dcams;
 }
 
 void SetUnplugged(bool unplugged)

@@ -69,6 +69,35 @@ struct QCamModel {
 // and never delivers the frame it was given, until it is plugged in again.
 void SetQCamCameras(const std::vector<QCamModel>& cameras);
 std::vector<QCamModel> QCamCameras();
+// A numbered feature of a simulated DCAM camera, as its inquiry reports it.
+struct DCamFeature {
+    std::int32_t id = 0;
+    float minimum = 0, maximum = 1, step = 1, value = 0;
+    std::uint32_t capabilities = 2;
+    char units[16] = {};
+};
+
+// A camera of the simulated DCAM library: its sensor at binning 1, the data it delivers and its grid.
+struct DCamModel {
+    char model[32] = "C4742-95";
+    std::uint32_t width = 1344, height = 1024;
+    std::uint32_t dataTypes = 3; // bit 1: 8-bit, bit 2: 16-bit
+    std::int32_t largestValue = 4095;
+    // Binning 2, 4 and 8 and the software trigger.
+    std::uint32_t functions = 0x2 | 0x4 | 0x8 | 0x1000;
+    std::int32_t positionUnit[2] = { 1, 1 }, sizeUnit[2] = { 1, 1 }; // horizontal, vertical
+    std::int32_t scanModes = 2;
+    double readoutSeconds = 0.05;
+    std::vector<DCamFeature> features;
+    // Not empty: every frame repeats these values instead of the test pattern.
+    std::vector<std::uint16_t> pixels;
+    // Faults: a frame one column wider than the sub-array, a newest frame outside the one buffer.
+    bool widerFrame = false;
+    bool strayFrameIndex = false;
+};
+// The cameras the DCAM library finds (one after Reset, with a light mode, sensitivity, cooling and a gain).
+void SetDCamCameras(const std::vector<DCamModel>& cameras);
+std::vector<DCamModel> DCamCameras();
 void SetUnplugged(bool unplugged);
 bool Unplugged();
 
