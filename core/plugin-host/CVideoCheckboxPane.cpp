@@ -9,8 +9,8 @@ constexpr short kBoxHeight = 16, kCheckBoxInWindowFont = 9;
 } // namespace
 
 CVideoCheckboxPane::CVideoCheckboxPane(
-    CView* enclosure, CBureaucrat* supervisor, short width, const CBetterString& title)
-    : CVideoControlPane(enclosure, supervisor, width, kHeight)
+    CView* enclosure, CBureaucrat* supervisor, short width, const CBetterString& title, short height)
+    : CVideoControlPane(enclosure, supervisor, width, height)
 {
     name = title;
     Str255 text;

@@ -10,7 +10,9 @@ class CVideoCheckboxPane : public CVideoControlPane {
 public:
     enum : short { kHeight = 41 };
 
-    CVideoCheckboxPane(CView* enclosure, CBureaucrat* supervisor, short width, const CBetterString& title);
+    // The check box lies 12 pixels down whatever the pane's height.
+    CVideoCheckboxPane(
+        CView* enclosure, CBureaucrat* supervisor, short width, const CBetterString& title, short height = kHeight);
 
     void DoCommand(long command) override;
     void GrabberToControl() override;

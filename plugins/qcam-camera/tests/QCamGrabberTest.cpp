@@ -82,14 +82,7 @@ protected:
     }
 
     // The texts of the session log's messages at a level.
-    std::vector<std::string> Lines(short level) const
-    {
-        std::vector<std::string> lines;
-        for (long index = 1; index <= log.CountMessages(); ++index)
-            if (log.GetMessage(index)->GetLevel() == level)
-                lines.emplace_back(log.GetMessage(index)->GetText().View());
-        return lines;
-    }
+    std::vector<std::string> Lines(short level) const { return camera_test::LogLines(log, level); }
 
     ResFileRefNum resources = 0;
     CSessionLog log;

@@ -1,7 +1,8 @@
 // The camera plug-in's module as the host starts it from its bundle's resources: it registers its states, makes
 // one new grabber for each number of its list and leaves the record alone for any other number, and passes every
 // other message to its base. The program compiles it with CAMERA_MODULE (the module class) and
-// CAMERA_MODULE_HEADER.
+// CAMERA_MODULE_HEADER, BUNDLE_GRABBERS and, when the module registers another number of strategies than it has
+// grabbers, BUNDLE_STRATEGIES.
 
 #include CAMERA_MODULE_HEADER
 
@@ -18,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#ifndef BUNDLE_STRATEGIES
+#define BUNDLE_STRATEGIES BUNDLE_GRABBERS
+#endif
 
 namespace {
 
@@ -38,7 +43,7 @@ TEST(CameraModuleTest, RegistersItsStatesAndMakesTheGrabbersOfItsList)
     const long strategiesBefore = MStateSaverManager::sStateSaver->GetNumItems();
     {
         CAMERA_MODULE module(record.get());
-        EXPECT_EQ(MStateSaverManager::sStateSaver->GetNumItems(), strategiesBefore + BUNDLE_GRABBERS);
+        EXPECT_EQ(MStateSaverManager::sStateSaver->GetNumItems(), strategiesBefore + BUNDLE_STRATEGIES);
         for (SInt16 number : { SInt16(0), SInt16(-1), SInt16(BUNDLE_GRABBERS + 1) }) {
             TGetGrabberInfo info = { number, nullptr };
             EXPECT_EQ(module.DispatchPlugMessage(kCaptureMsgGetGrabber, &info), 0);

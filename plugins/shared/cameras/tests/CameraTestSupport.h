@@ -2,8 +2,9 @@
 
 // What the camera tests share: a captured image read back (a deep image's values, or a 32-bit image's pixel
 // words, row by row without the rows' padding), a cooperative thread that runs a body once, the plug-in
-// bundle's resources opened, and a stream written into a handle and read back from it.
+// bundle's resources opened, a stream written into a handle and read back from it, and the session log's lines.
 
+#include "app/CSessionLog.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CThread.h"
 #include "image/CDeepGrayGWorld.h"
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace camera_test {
@@ -87,6 +89,16 @@ inline void ReadBack(Handle handle, const std::function<void(CStream&)>& read)
     stream.Open(kStreamRead);
     read(stream);
     stream.Close();
+}
+
+// The texts of the log's messages at a level.
+inline std::vector<std::string> LogLines(const CSessionLog& log, short level)
+{
+    std::vector<std::string> lines;
+    for (long index = 1; index <= log.CountMessages(); ++index)
+        if (log.GetMessage(index)->GetLevel() == level)
+            lines.emplace_back(log.GetMessage(index)->GetText().View());
+    return lines;
 }
 
 inline bool SameBytes(Handle a, Handle b)
