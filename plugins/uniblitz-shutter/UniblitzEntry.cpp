@@ -1,0 +1,7 @@
+#include "CUniblitzModule.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CUniblitzModule(plugIn);
+}
