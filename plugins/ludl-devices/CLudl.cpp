@@ -13,6 +13,7 @@
 #include "plugin-host/CPlugLoader.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/devices/DeviceSlots.h"
+#include "shared/entry/DescribedPrefs.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Threads.h"
@@ -351,18 +352,7 @@ double CLudl::MicronsPerStep(long fit, long resolution)
 
 Handle CLudl::InitPrefs()
 {
-    // The record's type and id are in the module's descriptor.
-    CPlugLoader own(this);
-    if (Handle stored = GetDescribedPref(gRB, kUserPrefLevel)) {
-        if (GetHandleSize(stored) == kPrefsSize)
-            return stored;
-        // A record of another size is not ours to read: the defaults stand in for it.
-        DisposeHandle(stored);
-    }
-    Handle record = NewHandleClear(kPrefsSize);
-    if (record)
-        WritePrefs(Prefs(), record);
-    return record;
+    return DescribedPrefOfSize(this, gRB, { kPrefsSize }, [](Handle record) { WritePrefs(Prefs(), record); });
 }
 
 void CLudl::PrefsUpdated(Handle)

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -564,6 +565,55 @@ TEST(WholeProgramTest, AnOlympusBXControllerOnItsLineGivesTheFilterManagerItsUni
     }
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// The emulators of a plug-in's controllers on their lines (pseudo-terminals, each line stored as the serial page
+// stores it: "<signature> 0 '<name>' <codes>"): with every bundle loaded, the filter manager logs each device
+// expected as it takes it, and nothing fails as they are set up.
+void CheckFoundDevices(const std::vector<std::pair<std::vector<std::string>, std::string>>& lines,
+    const std::vector<std::string>& expected)
+{
+    std::vector<std::unique_ptr<quorvex_test::PeerProcess>> emulators;
+    std::string ports, assignments;
+    for (const auto& [command, line] : lines) {
+        std::vector<std::string> run
+            = { "/usr/bin/python3", QUORVEX_TEST_SUPPORT_DIR "/../../plugins/" + command[0], "--quiet" };
+        run.insert(run.end(), command.begin() + 1, command.end());
+        emulators.push_back(std::make_unique<quorvex_test::PeerProcess>(run));
+        ASSERT_FALSE(emulators.back()->path.empty());
+        ports += (ports.empty() ? "" : ":") + emulators.back()->path;
+        assignments += line + " " + emulators.back()->path + " ";
+    }
+    setenv("QUORVEX_SERIAL_PORTS", ports.c_str(), 1);
+    quorvex_test::StoreSerialAssignment(assignments);
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        for (const std::string& line : expected)
+            info = PumpUntilLogged(application, line);
+    });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+TEST(WholeProgramTest, TheShuttersOfAUniblitzControllerReachTheFilterManager)
+{
+    CheckFoundDevices(
+        { { { "uniblitz-shutter/tests/uniblitz_shutter.py" }, "UniB 0 'Uniblitz Shutter 1' 9600 2 0 3 0" } },
+        { "Found the shutter Uniblitz Shutter 1.", "Found the shutter Uniblitz Shutter 2.",
+            "Found the shutter Uniblitz Shutter 3." });
+}
+
+TEST(WholeProgramTest, TheWheelsAndShuttersOfASutterLambda10AndADG4ReachTheFilterManager)
+{
+    CheckFoundDevices(
+        { { { "sutter-devices/tests/sutter_controller.py" }, "STRL 0 'Sutter Lambda 10' 9600 2 0 3 0" },
+            { { "sutter-devices/tests/sutter_controller.py", "--dg4" }, "STR4 0 'Sutter DG-4' 9600 2 0 3 0" } },
+        { "Found the shutter Sutter Shutter A.", "Found the shutter Sutter Shutter B.",
+            "Found the filter wheel Sutter Wheel A.", "Found the filter wheel Sutter Wheel B.",
+            "Found the filter wheel Sutter DG-4." });
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+// The DG-4's filter selector: sixteen positions, each chosen by its index byte after the prefix 0xEE. Its
+// position changes once the DG-4 has answered; a failed move leaves it. Set up, it moves to position 1.
+
+#include "shared/devices/CFilterwheel.h"
+
+class CSutterDG4Filterwheel : public CFilterwheel {
+public:
+    enum : short { kPositions = 16 };
+    enum : SInt32 { kTimeout = 60 };
+
+    explicit CSutterDG4Filterwheel(short index);
+
+    void InitialiseSerialComms() override;
+    void SetFilterPosition(short position, long mode) override;
+    short GetFilterPosition() override;
+
+private:
+    SInt16 itsPosition = 0;
+};

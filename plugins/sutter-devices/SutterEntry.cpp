@@ -1,0 +1,7 @@
+#include "CSutterModule.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CSutterModule(plugIn);
+}
