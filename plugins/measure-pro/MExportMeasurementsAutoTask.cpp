@@ -4,28 +4,22 @@
 #include "CMeasurements.h"
 #include "MeasureTaskTexts.h"
 
+#include "shared/entry/ExportFolder.h"
+
 #include "automation/CParameter.h"
 #include "automation/MAutomatorTaskData.h"
-#include "foundation/CHandleStream.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
-#include "foundation/ScopeGuard.h"
-#include "foundation/StreamMakers.h"
-#include "toolbox/storage/Aliases.h"
-#include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <unistd.h>
 
 #include <cmath>
-#include <memory>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr short kExportIcon = 77;
-constexpr OSErr kNotAFile = -1302;
 
 } // namespace
 
@@ -39,64 +33,23 @@ MExportMeasurementsAutoTask::~MExportMeasurementsAutoTask() = default;
 
 Handle MExportMeasurementsAutoTask::FolderData(const std::string& folder)
 {
-    FSRef ref;
-    Boolean isFolder = false;
-    OSErr error = FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, &isFolder);
-    if (error == noErr && !isFolder)
-        error = dirNFErr;
-    FailIfOSErr(error);
-    AliasHandle alias = nullptr;
-    FailIfOSErr(FSNewAliasMinimal(&ref, &alias));
-    ScopeGuard release([alias] { DisposeHandle(Handle(alias)); });
-    Handle data = NewHandle(0);
-    FailIfNull(data);
-    std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
-    stream->PutHandle(Handle(alias));
-    stream->Close();
-    return data;
+    return export_folder::FolderData(folder);
 }
 
 std::string MExportMeasurementsAutoTask::ResolveFolder(Handle data)
 {
-    if (!data)
-        Failure(fnfErr, 0);
-    std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(data));
-    FailIfNull(stream.get());
-    Handle alias = stream->GetHandle();
-    if (!alias)
-        Failure(fnfErr, 0);
-    ScopeGuard release([alias] { DisposeHandle(alias); });
-    FSRef target;
-    Boolean changed = false;
-    FailIfOSErr(FSResolveAlias(nullptr, AliasHandle(alias), &target, &changed));
-    UInt8 path[4096];
-    FailIfOSErr(OSErr(FSRefMakePath(&target, path, sizeof path)));
-    return std::string(reinterpret_cast<const char*>(path));
+    return export_folder::ResolveFolder(data);
 }
 
 void MExportMeasurementsAutoTask::CheckFileName(const std::string& name)
 {
-    if (name.empty())
-        Failure(kErrNoExportName, 0);
-    if (name == "." || name == ".." || name.front() == '.' || name.find('/') != std::string::npos
-        || name.find('\0') != std::string::npos)
-        Failure(bdNamErr, 0);
+    export_folder::CheckFileName(name, kErrNoExportName);
 }
 
 void MExportMeasurementsAutoTask::ExportInto(
     CMeasureDirector* director, short table, const std::string& folder, const std::string& name)
 {
-    CheckFileName(name);
-    struct stat info;
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        Failure(dirNFErr, 0);
-    const std::string path = folder + "/" + name;
-    // An existing entry of that name is replaced only when it is a plain file: a link could lead anywhere.
-    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        Failure(kNotAFile, 0);
-    FSRef folderRef;
-    FailIfOSErr(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &folderRef, nullptr));
-    director->ExportMeasures(table, MFileSpec(MFileSpec(folderRef), CBetterString(name.c_str())));
+    director->ExportMeasures(table, export_folder::FileInFolder(folder, name, kErrNoExportName));
 }
 
 void MExportMeasurementsAutoTask::SetupDefaults(MAutomatorTaskData* data)
