@@ -1,8 +1,8 @@
 // The older Leica XY stage's speed emulation on the main thread: with the stand emulator on the line and a speed
 // set, the stage's idle time steps the position with one synchronous relative move at a time, as the event loop
-// calls it. The "longest_idle_ms" counter is the longest idle call of a run of 2 seconds, "move_ms" the longest of
-// as many synchronous moves of one step posted alone as the run took steps, one a tick (goal: the idle call never
-// longer than one such move; "ratio" is the first over the second).
+// calls it between its waits for events. The "longest_idle_ms" counter is the longest idle call of a run of 2 seconds,
+// "move_ms" the longest of as many synchronous moves of one step posted alone, a tick apart, as the run took steps
+// (goal: the idle call never longer than one such move; "ratio" is the first over the second).
 
 #include "ResourceFiles.h"
 #include "SerialBenchLines.h"
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <thread>
 
 // The module's global that the stage's line helpers read (the resource base is the serial server's here).
 class CLeicaHardware;
@@ -63,12 +64,16 @@ void BM_LeicaStageSpeedEmulation(benchmark::State& state)
         while (std::chrono::steady_clock::now() < end) {
             longestIdle = std::max(longestIdle, Timed([&] { stage.Idle(); }));
             ++idles;
+            // The event loop waits for the next event between idle calls rather than spinning.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         stage.SetVelocity(0, 0, 0);
         for (int move = 0; move < kStepsInARun; ++move) {
             XYStagePoint step { 10, 0 };
             longestMove
                 = std::max(longestMove, Timed([&] { stage.MoveStageRel(&step, CSerialCommand::kSynchronous); }));
+            // A tick apart, as the emulation's steps are: moves in a row find the line and the stand awake.
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 60));
         }
     }
     state.counters["longest_idle_ms"] = longestIdle;

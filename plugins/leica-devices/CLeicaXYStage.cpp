@@ -9,6 +9,7 @@
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
@@ -176,8 +177,6 @@ void CLeicaXYStage::Idle()
 {
     try {
         const UInt32 now = TickCount();
-        // The step's move goes first: it waits for its reply, and behind the two position polls it would hold the
-        // event loop for three round trips instead of one.
         StepSpeed(now);
         if (now - itsLastPoll > kPollTicks && !QueueCrowded()) {
             UpdatePosition(true);
@@ -199,6 +198,10 @@ void CLeicaXYStage::StepSpeed(UInt32 now)
         itsStepTime = now;
         return;
     }
+    // The step waits for its reply: behind queued commands, the position polls among them, it would hold the event
+    // loop for all of them. It is taken at a later idle instead, the time accumulating, so the distance is the same.
+    if (itsQueue && itsQueue->GetQueueSize() > 0)
+        return;
     const long elapsed = long(now - itsStepTime);
     XYStagePoint step { SInt32(elapsed * itsSpeed.x / 60), SInt32(elapsed * itsSpeed.y / 60) };
     if (step.x == 0 && step.y == 0)

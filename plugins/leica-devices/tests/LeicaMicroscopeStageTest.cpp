@@ -4,6 +4,7 @@
 #include "CLeicaXYStage.h"
 #include "LeicaStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "support/CompiledResources.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/BigEndian.h"
@@ -186,6 +187,7 @@ TEST_F(LeicaStandTest, TheStageMovesAndEmulatesASpeedFromItsIdleTime)
     toolbox::UseVirtualClock(true);
     stage->SetVelocity(600, 0, 0);
     stage->Idle();
+    EXPECT_TRUE(RunUntil([&] { return stage->GetQueue()->GetQueueSize() == 0; })) << "the idle's position polls";
     toolbox::AdvanceClock(30 * 1000000ULL / 60);
     stage->Idle();
     toolbox::UseVirtualClock(false);
@@ -200,27 +202,29 @@ TEST_F(LeicaStandTest, TheStageMovesAndEmulatesASpeedFromItsIdleTime)
     EXPECT_EQ(Bad(), Lines {});
 }
 
-TEST_F(LeicaStandTest, AnIdleDueToPollAndToStepSendsTheStepBeforeThePolls)
+TEST_F(LeicaStandTest, ASpeedStepWaitsUntilTheQueueIsEmptyAndCoversTheTimeSinceTheLastStep)
 {
     Start();
     ASSERT_TRUE(ComeOnline());
     ASSERT_EQ(Send(kStageMsgRegisterAll), 0);
     CLeicaXYStage* stage = module->GetXYStage();
     ASSERT_NE(stage, nullptr);
+    CSerialQueue* queue = stage->GetQueue();
+    ASSERT_NE(queue, nullptr);
     toolbox::UseVirtualClock(true);
     stage->SetVelocity(600, 0, 0);
-    stage->Idle();
-    toolbox::AdvanceClock(90 * 1000000ULL / 60);
+    stage->Idle(); // starts the clock and posts the position polls
+    ASSERT_GT(queue->GetQueueSize(), 0);
+    toolbox::AdvanceClock(30 * 1000000ULL / 60);
+    stage->Idle(); // the polls are still queued: no step, the synchronous move would wait behind them
+    EXPECT_TRUE(RunUntil([&] { return queue->GetQueueSize() == 0; }));
+    toolbox::AdvanceClock(30 * 1000000ULL / 60);
     stage->Idle();
     toolbox::UseVirtualClock(false);
-    XYStagePoint now {};
-    stage->GetStagePosition(&now); // queued behind the idle's poll, so the poll has gone out
     StopHost();
     const Lines received = Received();
-    const auto step = std::find(received.begin(), received.end(), "10005900 0");
-    ASSERT_NE(step, received.end()) << "(600, 0) over 90 ticks";
-    // The synchronous step waits for its reply: queued behind the polls it would hold the event loop longer.
-    EXPECT_EQ(std::count(step, received.end(), "10016"), 2) << "the second idle's poll follows the step";
+    EXPECT_TRUE(Has(received, "10005600 0")) << "one step over the 60 ticks";
+    EXPECT_FALSE(Has(received, "10005300 0"));
 }
 
 TEST_F(LeicaStandTest, ACalibrationKeepsTheRangeForTheNextRunAndAStoppedOneKeepsTheFormerRange)
