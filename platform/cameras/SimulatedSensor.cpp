@@ -48,6 +48,8 @@ struct Script {
     std::vector<QCamModel> qcams = { QCamModel() };
     std::vector<DCamModel> dcams = { DefaultDCam() };
     bool unplugged = false;
+    PVCamModel pvcam;
+    AxioCamModel axiocam;
     unsigned long frame = 0;
 };
 
@@ -202,6 +204,30 @@ bool Unplugged()
     return TheScript().unplugged;
 }
 
+void SetPVCamModel(const PVCamModel& model)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().pvcam = model;
+}
+
+PVCamModel ThePVCamModel()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().pvcam;
+}
+
+void SetAxioCamModel(const AxioCamModel& model)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().axiocam = model;
+}
+
+AxioCamModel TheAxioCamModel()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().axiocam;
+}
+
 unsigned long NextFrame()
 {
     std::lock_guard<std::mutex> hold(gLock);
@@ -226,6 +252,24 @@ std::uint16_t Sample(long u, long v, int channel, unsigned long frame, std::uint
     }
     const std::uint64_t value = (pattern + jitter) * kWeights[channel] * exposureMicroseconds / 1000000;
     return std::uint16_t(std::min<std::uint64_t>(value, kLargestSample));
+}
+
+int MosaicChannel(long x, long y)
+{
+    const bool evenRow = (y & 1) == 0, evenColumn = (x & 1) == 0;
+    if (evenRow && evenColumn)
+        return kRed;
+    return !evenRow && !evenColumn ? kBlue : kGreen;
+}
+
+std::uint16_t BinnedSample(long x, long y, long hbin, long vbin, bool mosaic, unsigned long frame,
+    std::uint64_t exposureMicroseconds, double gain, bool noise)
+{
+    double sum = 0;
+    for (long row = y; row < y + vbin; ++row)
+        for (long column = x; column < x + hbin; ++column)
+            sum += Sample(column, row, mosaic ? MosaicChannel(column, row) : kGrey, frame, exposureMicroseconds, noise);
+    return std::uint16_t(std::min<double>(sum * gain, kLargestSample));
 }
 
 } // namespace simcamera

@@ -101,11 +101,62 @@ std::vector<DCamModel> DCamCameras();
 void SetUnplugged(bool unplugged);
 bool Unplugged();
 
+// The camera of the simulated PVCAM library: its names (one a camera), its sensor and mosaic, its capabilities
+// and its speed table, each speed with its bits, pixel time and largest gain.
+struct PVCamSpeed {
+    std::int16_t bits;
+    std::uint16_t pixelNanoseconds;
+    std::int16_t maxGain;
+};
+struct PVCamModel {
+    std::vector<const char*> names = { "PVSim0" };
+    std::uint16_t serialSize = 1392, parallelSize = 1040;
+    bool mosaic = false;
+    bool frameTransfer = true;
+    std::int16_t mpp = 3;
+    std::int16_t highestSetpoint = 2500, lowestSetpoint = -5500;
+    std::vector<PVCamSpeed> speeds = { { 12, 100, 3 }, { 16, 50, 3 }, { 16, 2000, 2 } };
+    bool multiplicationGain = true;
+    std::uint16_t maxMultiplicationGain = 4095;
+    // The frame a frame-transfer camera reads out while the next is exposed: what a frame of no exposure of its
+    // own has gathered (the first frame of a sequence gathers nothing).
+    std::uint64_t readoutMicroseconds = 50000;
+};
+void SetPVCamModel(const PVCamModel& model);
+PVCamModel ThePVCamModel();
+
+// The camera of the simulated AxioCam library: its resolutions (the first the full sensor), the depths and binning
+// factors each offers, its exposure range in microseconds and what it supports.
+struct AxioCamResolution {
+    long width, height, scanMode;
+    bool monochrome = true, colour = true;
+};
+struct AxioCamModel {
+    std::vector<AxioCamResolution> resolutions
+        = { { 1300, 1030, 0 }, { 2600, 2060, 1 }, { 3900, 3090, 2, false, true }, { 650, 515, 6 } };
+    std::vector<long> binnings = { 1, 2, 4 };
+    long minExposure = 500, maxExposure = 2000000, exposureStep = 1000;
+    bool colourSensor = true;
+    bool subArray = true;
+    bool fast = true;
+};
+void SetAxioCamModel(const AxioCamModel& model);
+AxioCamModel TheAxioCamModel();
+
 // Numbers the next frame; the last one delivered.
 unsigned long NextFrame();
 unsigned long LastFrame();
 
 // One sample of frame n (noise: whether frames carry noise, read once per frame from NoiseOn).
 std::uint16_t Sample(long u, long v, int channel, unsigned long frame, std::uint64_t exposureMicroseconds, bool noise);
+
+// The channel of sensor pixel (x, y) under a red, green, green, blue mosaic whose red pixels lie on even rows and
+// even columns.
+int MosaicChannel(long x, long y);
+// One binned pixel of a sensor read out whole: the sum of the hbin x vbin sensor pixels from (x, y), each the
+// sample of its own column and row (channel by MosaicChannel on a mosaic sensor, grey otherwise), times gain, held
+// to the largest sample.
+std::uint16_t BinnedSample(long x, long y, long hbin, long vbin, bool mosaic, unsigned long frame,
+    std::uint64_t exposureMicroseconds, double gain, bool noise);
 
 } // namespace simcamera

@@ -355,6 +355,21 @@ std::vector<std::string> PumpUntilLogged(ScriptedApplication& application, const
     return info;
 }
 
+// The camera plug-ins over the simulated vendor libraries: each grabber is registered with the acquisition manager
+// as the program starts, and its library's line is logged.
+TEST(WholeProgramTest, TheCamerasOfTheVendorLibrariesAreRegistered)
+{
+    const std::vector<std::string> expected
+        = { "Registered the frame grabber Photometrics PVCAM.", "PVCAM library 2.7.1, 1 camera(s) found." };
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted(
+        {}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, expected.front()); });
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // A Ludl controller on its line (the emulator on a pseudo-terminal, the line stored as the serial page stores it):
 // the program logs its firmware and that of the card it has as the device managers start.
 TEST(WholeProgramTest, ALudlControllerOnItsLineComesOnlineWithItsCards)

@@ -28,6 +28,27 @@ const std::set<std::string> kQCamEntries = { "QCam_LoadDriver", "QCam_ReleaseDri
     "QCam_GetParamSparseTable", "QCam_PreflightSettings", "QCam_SendSettingsToCam", "QCam_SetStreaming",
     "QCam_QueueFrame", "QCam_Trigger", "QCam_Abort", "QCam_BayerToRgb" };
 
+const std::set<std::string> kPVCamEntries = { "pl_pvcam_init", "pl_pvcam_uninit", "pl_pvcam_get_ver", "pl_ddi_get_ver",
+    "pl_cam_get_total", "pl_cam_get_name", "pl_cam_open", "pl_cam_close", "pl_cam_check", "pl_cam_get_diags",
+    "pl_error_code", "pl_error_message", "pl_get_param", "pl_set_param", "pl_get_enum_param", "pl_exp_init_seq",
+    "pl_exp_uninit_seq", "pl_exp_setup_seq", "pl_exp_start_seq", "pl_exp_check_status", "pl_exp_abort",
+    "pl_ccd_get_ser_size", "pl_ccd_get_par_size", "pl_ccd_get_frame_capable", "pl_ccd_get_mpp_capable",
+    "pl_ccd_set_pmode", "pl_ccd_set_clear_mode", "pl_ccd_set_clear_cycles", "pl_ccd_get_tmp", "pl_ccd_get_tmp_range",
+    "pl_ccd_get_tmp_setpoint", "pl_ccd_set_tmp_setpoint", "pl_ccd_get_chip_name", "pl_ccd_get_serial_num",
+    "pl_ccd_get_summing_well", "pl_ccd_get_fwell_capacity", "pl_ccd_get_cooling_mode", "pl_ccd_get_prescan",
+    "pl_ccd_get_postscan", "pl_ccd_get_premask", "pl_ccd_get_postmask", "pl_ccd_get_pix_ser_size",
+    "pl_ccd_get_pix_ser_dist", "pl_ccd_get_pix_par_size", "pl_ccd_get_pix_par_dist", "pl_dd_get_ver",
+    "pl_shtr_set_open_mode", "pl_spdtab_get_entries", "pl_spdtab_set_num", "pl_spdtab_get_bits", "pl_spdtab_get_time",
+    "pl_spdtab_set_gain", "pl_spdtab_get_max_gain" };
+
+const std::set<std::string> kAxioCamEntries = { "McamInit", "McamClose", "McamInfo", "McamGetNumberOfResolutions",
+    "McamGetResolutionValues", "McamSetResolution", "McamGetCurrentResolution", "McamHasBitsPerPixel",
+    "McamSetBitsPerPixel", "McamGetCurrentBitsPerPixel", "McamHasBinning", "McamSetBinning", "McamGetCurrentBinning",
+    "McamSetExposure", "McamGetCurrentExposure", "McamGetExposureRange", "McamEnableSharpener",
+    "McamIsSharpenerEnabled", "McamCalculateBlackRef", "McamSetBlackRef", "McamHasFrame", "McamGetCurrentFrameSize",
+    "McamSetFrameSize", "McamAcquisition", "McamHasFastAcquisition", "McamStartFastAcquisition",
+    "McamIsFastAcquisitionReady", "McamAbortFastAcquisition" };
+
 // The names nm lists as defined in the library's dynamic symbol table.
 std::set<std::string> DefinedNames(const std::string& library)
 {
@@ -46,6 +67,8 @@ TEST(SimulatedCameraLibrariesTest, ExportExactlyTheVendorEntries)
     EXPECT_EQ(DefinedNames(QUORVEX_DFC_LIBRARY), kDFCEntries);
     EXPECT_EQ(kDFCEntries.size(), 17u);
     EXPECT_EQ(DefinedNames(QUORVEX_QCAM_LIBRARY), kQCamEntries);
+    EXPECT_EQ(DefinedNames(QUORVEX_PVCAM_LIBRARY), kPVCamEntries);
+    EXPECT_EQ(DefinedNames(QUORVEX_AXIOCAM_LIBRARY), kAxioCamEntries);
 }
 
 class SimulatedC14Test : public ::testing::Test {

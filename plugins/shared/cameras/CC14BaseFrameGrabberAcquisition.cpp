@@ -29,7 +29,6 @@ namespace {
 
 enum : short { kGreyBits = 14, kLogWarning = 512 };
 // Rows copied into a deep image between two refreshes of its display: they stay in the processor's cache.
-enum : long { kBandBytes = 256 * 1024 };
 const meRect kSensor = { 0, 0, kC14SensorHeight, kC14SensorWidth };
 
 meRect ToMeRect(const Rect& r)
@@ -269,46 +268,7 @@ void CC14BaseFrameGrabber::Acquire48Fast(const CRect& src, const CRect& dest, CG
 void CC14BaseFrameGrabber::CopyRawBits16Bit(const UInt16* buffer, const CRect& area, const CRect& source,
     const CRect& destination, CDeepGrayGWorld& image)
 {
-    CGWLocker lock(image, false);
-    auto* pixels = reinterpret_cast<UInt16*>(*image.GetPixels());
-    const CRect bounds = SizeOf(image);
-    const long imageWidth = bounds.Width();
-    if (!SameRect(destination, bounds))
-        std::memset(pixels, 0xFF, std::size_t(imageWidth) * std::size_t(bounds.Height()) * sizeof(UInt16));
-    // The part of the source inside the area and of the destination inside the image: nothing is read or
-    // written outside either.
-    const long width = std::min<long>({ source.Width(), destination.Width(), area.right - source.left,
-        imageWidth - (destination.left - bounds.left) });
-    const long height = std::min<long>({ source.Height(), destination.Height(), area.bottom - source.top,
-        bounds.Height() - (destination.top - bounds.top) });
-    const long fromLeft = source.left - area.left, fromTop = source.top - area.top;
-    const long toLeft = destination.left - bounds.left, toTop = destination.top - bounds.top;
-    if (width <= 0 || height <= 0 || fromLeft < 0 || fromTop < 0 || toLeft < 0 || toTop < 0) {
-        image.DeepBufferToGWorld();
-        return;
-    }
-    const long areaWidth = area.Width();
-    // A band of rows at a time, shown while its values are still in the processor's cache; an image the copy
-    // does not cover is shown whole afterwards.
-    const bool covered = toLeft == 0 && toTop == 0 && width == imageWidth && height == bounds.Height();
-    const long bandRows = std::max(1L, kBandBytes / long(std::size_t(width) * sizeof(UInt16)));
-    for (long first = 0; first < height; first += bandRows) {
-        const long rows = std::min(bandRows, height - first);
-        if (areaWidth == width && imageWidth == width) {
-            std::memcpy(pixels + (toTop + first) * imageWidth, buffer + (fromTop + first) * areaWidth,
-                std::size_t(width) * std::size_t(rows) * sizeof(UInt16));
-        } else {
-            for (long row = first; row < first + rows; ++row)
-                std::memcpy(pixels + (toTop + row) * imageWidth + toLeft,
-                    buffer + (fromTop + row) * areaWidth + fromLeft, std::size_t(width) * sizeof(UInt16));
-        }
-        if (covered) {
-            const Rect band = { short(bounds.top + first), bounds.left, short(bounds.top + first + rows), bounds.right };
-            image.RefreshDisplay(band);
-        }
-    }
-    if (!covered)
-        image.DeepBufferToGWorld();
+    ::CopyRawBits16Bit(buffer, area, source, destination, image);
 }
 
 void CC14BaseFrameGrabber::StartFastAcquire(const CRect& area)

@@ -1,21 +1,33 @@
 #include "shared/cameras/GrabberSupport.h"
 
 #include "app/CSessionLog.h"
+#include "foundation/AlertFunctions.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugLoader.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 enum : short { kLogTrace = 16384 };
+// The rows of a frame copied and shown at a time.
+enum : long { kBandBytes = 256 * 1024 };
 
 // Sums of red, green and blue over the pixels scanned, and their count.
 struct ColourSums {
@@ -46,10 +58,41 @@ void TraceGrabber(const char* prefix, const CBetterString& text, long status, co
     line += text;
     line += " (Thread ID=";
     line += long(CThread::GetCurrentThreadID());
-    line += label;
-    line += status;
+    if (label) {
+        line += label;
+        line += status;
+    }
     line += ")";
     gSessionLog->AddMessage(line, kLogTrace);
+}
+
+void ReportCameraFailure(CModule* module, short alert)
+{
+    if (gLastError == kSilentFailure)
+        return;
+    const short savedResFile = CurResFile();
+    ScopeGuard restore([savedResFile] { UseResFile(savedResFile); });
+    try {
+        Str255 text = { 0 };
+        {
+            PlugInErrorTexts plugInTexts;
+            GetErrorMsgText(short(gLastError & 0xFFFF), gLastMessage, text);
+        }
+        Str255 number;
+        NumToString(gLastError, number);
+        const Str255 empty = { 0 };
+        CPlugLoader own(module);
+        if (text[0] != 0) {
+            ParamText(text, number, empty, empty);
+            Alert(alert, nullptr);
+        } else {
+            ParamText(number, number, empty, empty);
+            Alert(short(alert + 1), nullptr);
+        }
+        gLastError = kSilentFailure;
+    } catch (...) {
+        // Telling of a failure must not raise another.
+    }
 }
 
 CFrameGrabber* CurrentGrabberOfManager()
@@ -129,4 +172,52 @@ void MeasureWhiteBalance(CFrameGrabber& grabber, short noLight, double& gamma, d
         green *= b / g;
     }
     resetFactors.Dismiss();
+}
+
+void CopyRawBits16Bit(
+    const UInt16* buffer, const CRect& area, const CRect& source, const CRect& destination, CDeepGrayGWorld& image)
+{
+    CGWLocker lock(image, false);
+    auto* pixels = reinterpret_cast<UInt16*>(*image.GetPixels());
+    Rect size;
+    image.GetSize(&size);
+    const CRect bounds(size);
+    const long imageWidth = bounds.Width();
+    if (!EqualRect(&destination, &size))
+        std::memset(pixels, 0xFF, std::size_t(imageWidth) * std::size_t(bounds.Height()) * sizeof(UInt16));
+    // The part of the source inside the area and of the destination inside the image: nothing is read or
+    // written outside either.
+    const long width = std::min<long>({ source.Width(), destination.Width(), area.right - source.left,
+        imageWidth - (destination.left - bounds.left) });
+    const long height = std::min<long>({ source.Height(), destination.Height(), area.bottom - source.top,
+        bounds.Height() - (destination.top - bounds.top) });
+    const long fromLeft = source.left - area.left, fromTop = source.top - area.top;
+    const long toLeft = destination.left - bounds.left, toTop = destination.top - bounds.top;
+    if (width <= 0 || height <= 0 || fromLeft < 0 || fromTop < 0 || toLeft < 0 || toTop < 0) {
+        image.DeepBufferToGWorld();
+        return;
+    }
+    const long areaWidth = area.Width();
+    // A band of rows at a time, shown while its values are still in the processor's cache; an image the copy
+    // does not cover is shown whole afterwards.
+    const bool covered = toLeft == 0 && toTop == 0 && width == imageWidth && height == bounds.Height();
+    const long bandRows = std::max(1L, kBandBytes / long(std::size_t(width) * sizeof(UInt16)));
+    for (long first = 0; first < height; first += bandRows) {
+        const long rows = std::min(bandRows, height - first);
+        if (areaWidth == width && imageWidth == width) {
+            std::memcpy(pixels + (toTop + first) * imageWidth, buffer + (fromTop + first) * areaWidth,
+                std::size_t(width) * std::size_t(rows) * sizeof(UInt16));
+        } else {
+            for (long row = first; row < first + rows; ++row)
+                std::memcpy(pixels + (toTop + row) * imageWidth + toLeft,
+                    buffer + (fromTop + row) * areaWidth + fromLeft, std::size_t(width) * sizeof(UInt16));
+        }
+        if (covered) {
+            const Rect band
+                = { short(bounds.top + first), bounds.left, short(bounds.top + first + rows), bounds.right };
+            image.RefreshDisplay(band);
+        }
+    }
+    if (!covered)
+        image.DeepBufferToGWorld();
 }

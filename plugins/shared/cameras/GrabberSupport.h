@@ -6,12 +6,19 @@
 #include "foundation/CRect.h"
 
 class CBetterString;
+class CDeepGrayGWorld;
 class CFrameGrabber;
 class CGWorld;
+class CModule;
 
 // Only in debug mode, with a session log: prefix + text + " (Thread ID=<thread>" + label + status + ")", at the
-// trace level.
+// trace level; without a label, no status.
 void TraceGrabber(const char* prefix, const CBetterString& text, long status, const char* label = ", status=");
+
+// Shows the last failure once (nothing when it is the silent failure 1): ALRT alert with its text and number, or
+// ALRT alert + 1 with the number alone when no text is found among the framework's and the plug-ins' texts.
+// Marks it reported; a failure while telling is swallowed and leaves it as it was.
+void ReportCameraFailure(CModule* module, short alert);
 
 // The acquisition manager's current grabber; null without the manager.
 CFrameGrabber* CurrentGrabberOfManager();
@@ -29,3 +36,9 @@ CRect PreviewRect(const Rect* requested, const Rect& frame);
 // without light fails with noLight (any failure leaves the three factors at 1.0).
 void MeasureWhiteBalance(
     CFrameGrabber& grabber, short noLight, double& gamma, double& red, double& green, double& blue);
+
+// Copies a frame of 16-bit pixels (rows of area's width) from source into the deep image at destination; the rest
+// of the image becomes white (0xFFFF) when the destination does not cover it. Nothing is read or written outside
+// the area or the image. The display image is rebuilt.
+void CopyRawBits16Bit(
+    const UInt16* buffer, const CRect& area, const CRect& source, const CRect& destination, CDeepGrayGWorld& image);

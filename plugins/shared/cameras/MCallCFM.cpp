@@ -23,7 +23,8 @@ std::string FileOfLibrary(const char* library)
 {
     static const std::map<std::string, std::string> kFiles = { { "C14 Library", "libC14Library.so" },
         { "DC500 Library", "libDC500Library.so" }, { "LeicaDFC.lib", "libLeicaDFC.so" },
-        { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" } };
+        { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" },
+        { "PVCAM", "libpvcam.so" }, { "Axiocamlib", "libAxioCam.so" } };
     auto found = kFiles.find(library);
     return found == kFiles.end() ? std::string(library) : found->second;
 }

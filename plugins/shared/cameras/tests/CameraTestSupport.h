@@ -5,6 +5,7 @@
 // bundle's resources opened, a stream written into a handle and read back from it, and the session log's lines.
 
 #include "app/CSessionLog.h"
+#include "app/CTimeStampMsg.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CThread.h"
 #include "image/CDeepGrayGWorld.h"
