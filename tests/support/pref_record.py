@@ -2,7 +2,8 @@
 """Reads one resource from a file's AppleDouble companion, for checking preference files from outside.
 
 Usage: pref_record.py <file> (<type> <id> <struct format>)...
-Prints each record's fields unpacked big-endian with its struct format on one line, or "missing".
+Prints each record's fields unpacked big-endian with its struct format on one line, or "missing"; a format that
+starts with a byte order ("<", ">", "=") is unpacked in that order instead.
 """
 import os
 import struct
@@ -51,7 +52,7 @@ def main():
         if record is None:
             print("missing")
         else:
-            print(" ".join(str(field) for field in struct.unpack(">" + layout, record)))
+            print(" ".join(str(field) for field in struct.unpack(layout if layout[:1] in "<>=" else ">" + layout, record)))
 
 
 if __name__ == "__main__":

@@ -392,6 +392,27 @@ TEST(WholeProgramTest, ALudlControllerOnItsLineComesOnlineWithItsCards)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// A Prior controller just switched on (at 9600 baud) on its line, the emulator on a pseudo-terminal: the program
+// moves it to 38400 baud, and logs its identity, its stage and its filter wheel as the device managers start.
+TEST(WholeProgramTest, APriorControllerOnItsLineIsMovedTo38400BaudAndLogged)
+{
+    quorvex_test::PeerProcess emulator({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/zephra-controller/tests/prior_controller.py", "--quiet" });
+    ASSERT_FALSE(emulator.path.empty());
+    setenv("QUORVEX_SERIAL_PORTS", emulator.path.c_str(), 1);
+    quorvex_test::StoreSerialAssignment("PRIR 0 'Prior' 38400 2 0 3 0 " + emulator.path);
+    const std::string identity = "Prior controller PROSCAN, VERSION 1.48 COMPILED MAR 10 2010, serial number 70123.";
+    std::vector<std::string> info;
+    ScriptedApplication& program
+        = RunScripted({}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, identity); });
+    unsetenv("QUORVEX_SERIAL_PORTS");
+    for (const std::string& line : { identity, std::string("Prior stage H112, travel 100 by 75 mm."),
+             std::string("Prior filter wheel 1: HF110 with 10 positions.") })
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // A Leica CTR stand on its line at the rate stands ship at (the emulator on a pseudo-terminal): the program finds it,
 // switches it to 57600 baud and logs its identification and its focus drive's step as the device managers start.
 TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)

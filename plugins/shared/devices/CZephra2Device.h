@@ -1,8 +1,8 @@
 #pragma once
 
 // The controller's digital (TTL) and analogue ports as one device: TTL ports with a direction and a byte value,
-// DAC outputs in volts, ADC inputs read with a gain. Writes answer 0 or the transfer's error code; asking a
-// controller that is not attached raises kErrControllerNotConnected.
+// DAC outputs in volts, ADC inputs read with a gain. Writes answer 0 or their error code (kErrControllerNotConnected
+// while the controller is not attached); reads, which answer their value, raise theirs.
 
 #include "toolbox/base/MacTypes.h"
 

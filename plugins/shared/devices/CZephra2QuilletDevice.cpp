@@ -2,6 +2,8 @@
 
 #include "shared/devices/QuilletShim.h"
 
+#include "foundation/Failure.h"
+
 CZephra2QuilletDevice::CZephra2QuilletDevice()
 {
     QuilletInitialise();
@@ -25,7 +27,8 @@ long CZephra2QuilletDevice::WriteTTLPort(UInt32 port, UInt8 value)
 UInt8 CZephra2QuilletDevice::ReadTTLPort(UInt32 port) const
 {
     UInt8 value = 0;
-    QuilletReadTTLPort(port, &value);
+    if (const SInt32 result = QuilletReadTTLPort(port, &value); result != noErr)
+        Failure(result, 0);
     return value;
 }
 

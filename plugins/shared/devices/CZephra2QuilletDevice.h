@@ -7,7 +7,7 @@
 
 class CZephra2QuilletDevice : public CZephra2Device {
 public:
-    // Opens the interface library; a failure to do so leaves no device.
+    // Starts the interface library: a box attached now or later is found.
     CZephra2QuilletDevice();
     ~CZephra2QuilletDevice() override;
 

@@ -1,0 +1,7 @@
+#include "CZephraHardware.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CZephraHardware(plugIn);
+}
