@@ -1,0 +1,107 @@
+// The image-notes plug-in: its module descriptor (menus, windows, LIFF blocks), the notes window with its menu
+// bar, the texts of its menu item, tasks and export dialog, and its failure texts. The module's resources are
+// numbered from its resource base, 14200.
+
+resource 'MDIR' (14200) {
+    ostype 'PLG+', ostype 'Kwph', word 0x0001, word 0,
+    byte 1, byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
+    long 0, long 0, word 0, word 0, word 14200, word 14200
+};
+resource 'STR ' (14200) { "Image Notes" };
+
+resource 'STR#' (14200, "Menu items", purgeable) {
+    "Show Image Notes";
+    "Hide Image Notes";
+};
+resource 'STR#' (14201, "Task names", purgeable) {
+    "Append to Image Notes";
+    "Export Image Notes";
+};
+resource 'STR#' (14202, "Group names", purgeable) {
+    "Image Notes";
+};
+resource 'STR#' (14203, "Export dialog", purgeable) {
+    "Export image-notes As Text";
+    "Untitled image-notes.txt";
+};
+resource 'STR#' (14204, "Export descriptions", purgeable) {
+    "When this task runs, ask for a file name and export the notes of the targetted document as text.";
+    "When this task runs, export the notes of the targetted document as text, as %1 in the folder %2.";
+};
+
+resource 'Estr' (14200, purgeable) { pstring "The text to append to the notes is missing." };
+resource 'Estr' (14201, purgeable) { pstring "The notes task has no target image document." };
+resource 'Estr' (9502, purgeable) { pstring "The notes could not be exported: no file name was given." };
+
+// The notes window: a menu bar over the notes.
+resource 'WIND' (14200, purgeable) { {80, 640, 440, 1100}, documentProc, invisible, goAway, 0, "Notes", noAutoCenter };
+
+resource 'MBXR' (14200, "Notes window") { word 0, fill 6, word 5, word 14200, word 14201, word 14202, word 12, word 14203 };
+// The installed fonts are appended when a window is made.
+resource 'MENU' (14200, "Font") {
+    14200, textMenuProc, allEnabled, enabled, "Font",
+    {
+    }
+};
+resource 'MENU' (14201, "Size") {
+    14201, textMenuProc, allEnabled, enabled, "Size",
+    {
+        "9#14220", noIcon, "", noMark, plain;
+        "10#14221", noIcon, "", noMark, plain;
+        "12#14222", noIcon, "", noMark, plain;
+        "14#14223", noIcon, "", noMark, plain;
+        "18#14224", noIcon, "", noMark, plain;
+        "24#14225", noIcon, "", noMark, plain;
+        "36#14226", noIcon, "", noMark, plain;
+        "48#14227", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Smaller#14228", noIcon, "", noMark, plain;
+        "Larger#14229", noIcon, "", noMark, plain;
+    }
+};
+resource 'MENU' (14202, "Style") {
+    14202, textMenuProc, allEnabled, enabled, "Style",
+    {
+        "Plain#14230", noIcon, "", noMark, plain;
+        "Bold#14231", noIcon, "", noMark, plain;
+        "Italic#14232", noIcon, "", noMark, plain;
+        "Underline#14233", noIcon, "", noMark, plain;
+        "Outline#14234", noIcon, "", noMark, plain;
+        "Shadow#14235", noIcon, "", noMark, plain;
+        "Condensed#14236", noIcon, "", noMark, plain;
+        "Extended#14237", noIcon, "", noMark, plain;
+    }
+};
+resource 'MENU' (12, "Edit") {
+    12, textMenuProc, allEnabled, enabled, "Edit",
+    {
+        "Undo#16", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Cut#18", noIcon, "", noMark, plain;
+        "Copy#19", noIcon, "", noMark, plain;
+        "Paste#20", noIcon, "", noMark, plain;
+        "Clear#21", noIcon, "", noMark, plain;
+        "Select All#23", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Align Left#41", noIcon, "", noMark, plain;
+        "Centre#42", noIcon, "", noMark, plain;
+        "Align Right#40", noIcon, "", noMark, plain;
+        "Justify#43", noIcon, "", noMark, plain;
+        "-", noIcon, "", noMark, plain;
+        "Export as Text…#6", noIcon, "", noMark, plain;
+        "Page Setup…#8", noIcon, "", noMark, plain;
+        "Print…#9", noIcon, "", noMark, plain;
+    }
+};
+resource 'MENU' (14203, "Colour") {
+    14203, textMenuProc, allEnabled, enabled, "Colour",
+    {
+        "Black#14250", noIcon, "", noMark, plain;
+        "Red#14251", noIcon, "", noMark, plain;
+        "Green#14252", noIcon, "", noMark, plain;
+        "Blue#14253", noIcon, "", noMark, plain;
+        "Cyan#14254", noIcon, "", noMark, plain;
+        "Magenta#14255", noIcon, "", noMark, plain;
+        "Yellow#14256", noIcon, "", noMark, plain;
+    }
+};

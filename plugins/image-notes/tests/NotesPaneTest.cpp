@@ -1,0 +1,163 @@
+// The notes pane: its commands, lines, undo tasks and pages.
+
+#include "NotesFixture.h"
+
+#include "CWASTETask.h"
+
+#include "support/ExternalTools.h"
+#include "toolbox/quickdraw/Printing.h"
+#include "views/CApplication.h"
+#include "views/CPrinter.h"
+
+using namespace notes_test;
+
+namespace {
+
+class NotesPaneTest : public NotesFixture {
+protected:
+    void SetUp() override
+    {
+        NotesFixture::SetUp();
+        document = NewDocument();
+        pane = Pane(document);
+    }
+    void Set(const std::string& text) { pane->SetTextPtr(text.data(), long(text.size())); }
+    void Type(const std::string& keys)
+    {
+        for (char c : keys) {
+            EventRecord event {};
+            event.what = keyDown;
+            event.message = UInt8(c);
+            pane->DoKeyDown(c, 0, &event);
+        }
+    }
+    // The undo name index of the document's last task, 0 without one.
+    short LastTaskIndex()
+    {
+        CTask* task = gApplication->GetLastTask();
+        return task ? task->GetNameIndex() : 0;
+    }
+
+    CBenchMainDocument* document = nullptr;
+    CImageNotesPane* pane = nullptr;
+};
+
+TEST_F(NotesPaneTest, SpacingStaysSingleAndUnknownAlignmentsMeanTheDefault)
+{
+    pane->SetSpacingCmd(52);
+    EXPECT_EQ(pane->GetSpacingCmd(), 50);
+    Set("one\rtwo");
+    pane->SetAlignCmd(42);
+    EXPECT_EQ(pane->GetAlignment(), FourCharCode('cent'));
+    pane->SetAlignCmd(44);
+    EXPECT_EQ(pane->GetAlignCmd(), 44);
+    EXPECT_EQ(pane->GetAlignment(), FourCharCode('deft'));
+}
+
+TEST_F(NotesPaneTest, AFinalReturnAddsAnEmptyLineWithAHeight)
+{
+    EXPECT_EQ(pane->GetNumLines(), 0);
+    Set("one\rtwo");
+    EXPECT_EQ(pane->GetNumLines(), 2);
+    const long two = pane->GetHeight(1, 2);
+    Set("one\rtwo\r");
+    EXPECT_EQ(pane->GetNumLines(), 3);
+    EXPECT_EQ(pane->FindLine(8), 2);
+    EXPECT_GT(pane->GetHeight(1, 3), two);
+}
+
+TEST_F(NotesPaneTest, CopiedRangesAreClampedAndEmptyWhenBackwards)
+{
+    Set("abcdef");
+    Handle backwards = pane->CopyTextRange(4, 2);
+    EXPECT_EQ(GetHandleSize(backwards), 0);
+    DisposeHandle(backwards);
+    Handle tail = pane->CopyTextRange(3, 100);
+    EXPECT_EQ(std::string(*tail, size_t(GetHandleSize(tail))), "def");
+    DisposeHandle(tail);
+}
+
+TEST_F(NotesPaneTest, TypingStylingAndPastingPostTasksNamedForTheirAction)
+{
+    pane->Specify(true, true, true);
+    Type("abc");
+    EXPECT_EQ(LastTaskIndex(), 1) << "typing";
+    CTask* typing = gApplication->GetLastTask();
+    Type("d");
+    EXPECT_EQ(gApplication->GetLastTask(), typing) << "one task for a typing sequence";
+    EXPECT_TRUE(document->GetChanged());
+    pane->SetSelection(0, 2, false);
+    pane->DoCommand(CAbstractText::cmdBold);
+    EXPECT_EQ(LastTaskIndex(), 6) << "style";
+    pane->DoCommand(CAbstractText::cmdCopy);
+    pane->SetSelection(4, 4, false);
+    pane->DoCommand(CAbstractText::cmdPaste);
+    EXPECT_EQ(LastTaskIndex(), 4) << "paste";
+    EXPECT_EQ(Text(pane), "abcdab");
+    CTask* paste = gApplication->GetLastTask();
+    paste->Undo();
+    EXPECT_EQ(Text(pane), "abcd");
+    EXPECT_TRUE(paste->IsUndone());
+    paste->Undo();
+    EXPECT_EQ(Text(pane), "abcdab");
+    EXPECT_FALSE(paste->IsUndone());
+}
+
+TEST_F(NotesPaneTest, PagesBreakBetweenLinesAndAFullPageEndsThePrint)
+{
+    Set("one\rtwo\rthree\rfour");
+    const short line = pane->Get1Height(1);
+    CPrinter printer(document);
+    short rows = 0, columns = 0;
+    pane->Paginate(&printer, 300, short(4 * line));
+    printer.GetStripCount(&rows, &columns);
+    EXPECT_EQ(rows, 1) << "four lines fill one page exactly";
+    pane->DonePrinting();
+    pane->Paginate(&printer, 300, short(3 * line));
+    printer.GetStripCount(&rows, &columns);
+    EXPECT_EQ(rows, 2);
+    pane->DonePrinting();
+    Set("");
+    pane->Paginate(&printer, 300, short(3 * line));
+    printer.GetStripCount(&rows, &columns);
+    EXPECT_EQ(rows, 0) << "an empty text sets no page break: " << pane->GetNumLines() << " lines of \"" << Text(pane)
+                       << "\"";
+    pane->DonePrinting();
+}
+
+// Printed through the document as the window's Print command does, an exactly full page makes a one-page PDF.
+TEST_F(NotesPaneTest, PrintingAnExactlyFullPageMakesOnePage)
+{
+    if (!quorvex_test::HaveTool("pdfinfo"))
+        GTEST_SKIP() << "pdfinfo is not installed";
+    Rect paper, page;
+    short hRes = 0, vRes = 0;
+    CPrinter& printer = Notes(document)->GetPrinter();
+    ASSERT_TRUE(printer.OpenPrintMgr());
+    printer.GetPageInfo(&paper, &page, &hRes, &vRes);
+    printer.ClosePrintMgr();
+    Set("x");
+    const short line = pane->Get1Height(1);
+    const long lines = (page.bottom - page.top) / line;
+    auto pages = [&](long count) {
+        std::string text;
+        for (long n = 0; n < count; ++n)
+            text += n + 1 < count ? "line\r" : "line";
+        Set(text);
+        const std::string path = folder + "/printed-" + std::to_string(count) + ".pdf";
+        toolbox::SetPrintDestinationPath(path);
+        Notes(document)->DoPrint();
+        for (const std::string& row : quorvex_test::CommandOutputLines("pdfinfo '" + path + "' 2>&1"))
+            if (row.rfind("Pages:", 0) == 0)
+                return std::stol(row.substr(6));
+        return -1L;
+    };
+    ASSERT_GT(lines, 1);
+    if ((page.bottom - page.top) % line == 0) {
+        EXPECT_EQ(pages(lines), 1) << "an exactly full page prints no empty last page";
+    }
+    EXPECT_EQ(pages(lines - 1), 1);
+    EXPECT_EQ(pages(lines + 1), 2);
+}
+
+} // namespace
