@@ -9,7 +9,7 @@
 
 extern "C" {
 
-enum : long { kMcamNoError = 0, kMcamBadValue = 2, kMcamNotOpen = 3, kMcamAborted = 5, kMcamBufferTooSmall = 6 };
+enum : long { kMcamNoError = 0, kMcamAborted = 2, kMcamBadValue = 12, kMcamNotOpen = 13, kMcamBufferTooSmall = 16 };
 
 // Two numbers of the camera and whether it has a colour sensor.
 struct McamInfoRecord {

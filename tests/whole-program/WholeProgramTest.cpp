@@ -362,10 +362,13 @@ std::vector<std::string> PumpUntilLogged(ScriptedApplication& application, const
 TEST(WholeProgramTest, TheCamerasOfTheVendorLibrariesAreRegistered)
 {
     const std::vector<std::string> expected
-        = { "Registered the frame grabber Photometrics PVCAM.", "PVCAM library 2.7.1, 1 camera(s) found." };
+        = { "Registered the frame grabber Photometrics PVCAM.", "PVCAM library 2.7.1, 1 camera(s) found.",
+              "Registered the frame grabber Zeiss AxioCam.", "AxioCam: colour camera, type 3, serial number 31415." };
     std::vector<std::string> info;
-    ScriptedApplication& program = RunScripted(
-        {}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, expected.front()); });
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        for (const std::string& line : expected)
+            info = PumpUntilLogged(application, line);
+    });
     for (const std::string& line : expected)
         EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
