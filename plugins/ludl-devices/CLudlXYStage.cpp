@@ -8,15 +8,13 @@
 #include "controls/CProgress.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
-#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "plugin-host/CPlugLoader.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/devices/StageRecord.h"
 #include "shared/serial/SerialErrors.h"
-#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
-#include "toolbox/storage/MacMemory.h"
 #include "views/BusyCursors.h"
 #include "views/QXModalDialog.h"
 
@@ -373,33 +371,20 @@ void CLudlXYStage::ReportVersionInfo(char axis)
 
 void CLudlXYStage::LoadPrefs()
 {
-    Handle record = GetPrefResource(kRecordType, SInt16(gRB + itsController), kUserPrefLevel);
-    if (!record)
-        return;
-    ManagerRecord keep(record);
     // A record of another size is not this stage's: it stays uncalibrated.
-    if (GetHandleSize(record) != kRecordSize)
+    const std::optional<StageRecord> stored = StageRecord::Load(kRecordType, SInt16(gRB + itsController));
+    if (!stored)
         return;
-    const auto* bytes = reinterpret_cast<const UInt8*>(*record);
-    XYStagePoint here { SInt32(toolbox::LoadBE32(bytes)), SInt32(toolbox::LoadBE32(bytes + 4)) };
-    itsMaximum = { SInt32(toolbox::LoadBE32(bytes + 8)), SInt32(toolbox::LoadBE32(bytes + 12)) };
+    itsMaximum = stored->maximum;
     itsCalibrated = true;
+    XYStagePoint here = stored->position;
     SetHere(&here);
 }
 
 void CLudlXYStage::SavePrefs()
 {
-    if (!itsCalibrated)
-        return;
-    Handle record = NewHandleClear(kRecordSize);
-    if (!record)
-        return;
-    auto* bytes = reinterpret_cast<UInt8*>(*record);
-    toolbox::StoreBE32(bytes, UInt32(itsPosition.x));
-    toolbox::StoreBE32(bytes + 4, UInt32(itsPosition.y));
-    toolbox::StoreBE32(bytes + 8, UInt32(itsMaximum.x));
-    toolbox::StoreBE32(bytes + 12, UInt32(itsMaximum.y));
-    StoreManagerRecord(kRecordType, SInt16(gRB + itsController), record);
+    if (itsCalibrated)
+        StageRecord { itsPosition, itsMaximum }.Save(kRecordType, SInt16(gRB + itsController));
 }
 
 void CLudlXYStage::LogCalibrationLine(short item, const XYStagePoint* start)

@@ -14,7 +14,6 @@ public:
     enum : SInt32 { kPositionID = 6, kXStatusID = 7, kYStatusID = 8, kPositionTimeout = 60, kVersionTimeout = 30 };
     enum : SInt32 { kMoveSpeed = 25000, kMostVelocity = 300000 };
     enum : UInt32 { kPositionPoll = 60, kMoveTimeLimit = 7200, kSpinStopLimit = 120, kSettleTicks = 15 };
-    enum : Size { kRecordSize = 56 };
     enum : ResType { kRecordType = 'LUsp' };
 
     explicit CLudlXYStage(long controller);

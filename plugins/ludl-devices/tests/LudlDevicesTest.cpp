@@ -13,6 +13,7 @@
 #include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
+#include "support/StoppingProgress.h"
 #include "toolbox/base/BigEndian.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ using ludl_test::Lines;
 using ludl_test::LudlTest;
 using ludl_test::Watcher;
 using quorvex_test::FailureOf;
+using quorvex_test::StoppingProgress;
 
 namespace {
 
@@ -378,22 +380,6 @@ TEST_F(LudlTest, AStoredStageRecordCalibratesTheStageAndOneOfAnotherSizeIsIgnore
     stage->GetMaxStageCoordinates(&maximum);
     EXPECT_EQ(maximum.x, 100000);
 }
-
-namespace {
-
-// A progress window whose user stops at the given value (0: never).
-class StoppingProgress : public CProgress {
-public:
-    explicit StoppingProgress(long stopAt)
-        : CProgress(100, CBetterString("Calibrating"), 0, 0)
-        , stopAt(stopAt)
-    {
-    }
-    Boolean Update(long value) override { return stopAt == 0 || value < stopAt; }
-    long stopAt;
-};
-
-} // namespace
 
 TEST_F(LudlTest, ACalibrationFindsTheTravelAndAStoppedOneLeavesTheStageAsItWas)
 {

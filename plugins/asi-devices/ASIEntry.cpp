@@ -1,0 +1,7 @@
+#include "CASIDevices.h"
+#include "shared/entry/PlugInEntry.h"
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CASIDevices(plugIn);
+}
