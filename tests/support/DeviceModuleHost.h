@@ -64,7 +64,8 @@ protected:
         peerLines.clear();
         std::vector<std::string> command = { "/usr/bin/python3", TestDataPath(bundle.script) };
         command.insert(command.end(), options.begin(), options.end());
-        StartHost(command, line.signature, line.name, line.settings, QUORVEX_SERIAL_SERVER_BUNDLE, givePort);
+        StartHost(
+            command, line.signature, line.name, line.settings, QUORVEX_SERIAL_SERVER_BUNDLE, givePort, line.index);
         PlayManagers({ OSType('focu'), OSType('fwhl'), OSType('nxys'), OSType('MONO') });
         record = ModuleRecord(bundle.signature, resources, bundle.base);
         module = new Module(record.get());
@@ -85,6 +86,7 @@ protected:
         std::string signature = bundle.lineSignature;
         std::string name = bundle.lineName;
         std::string settings = bundle.lineSettings;
+        std::string index = "0";
     } line;
 
     static inline ResFileRefNum resources = kResFileNotOpened;

@@ -140,16 +140,18 @@ protected:
     // Starts the peer script with its arguments and gives its terminal to the device, as the serial page would
     // have stored it: signature, name and the device's own line settings (baud, parity, stop, data, handshake
     // codes). Then the application starts with the serial server loaded from serverBundle. Without givePort the
-    // device is stored without a port.
+    // device is stored without a port; index is the device's of that signature.
     void StartHost(const std::vector<std::string>& peerCommand, const std::string& signature, const std::string& name,
-        const std::string& settings, const std::string& serverBundle, bool givePort = true)
+        const std::string& settings, const std::string& serverBundle, bool givePort = true,
+        const std::string& index = "0")
     {
         CThread::Initialise();
         UseResFile(framework);
         peer = std::make_unique<PeerProcess>(peerCommand);
         ASSERT_FALSE(peer->path.empty());
         ::setenv("QUORVEX_SERIAL_PORTS", peer->path.c_str(), 1);
-        StoreSerialAssignment(signature + " 0 '" + name + "' " + settings + " " + (givePort ? peer->path : "-"));
+        StoreSerialAssignment(
+            signature + " " + index + " '" + name + "' " + settings + " " + (givePort ? peer->path : "-"));
         gSessionLog = new CSessionLog;
         app = std::make_unique<App>();
         auto* manager = new Manager(app.get());

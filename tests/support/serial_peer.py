@@ -194,13 +194,17 @@ class LinePeer:
             if sys.stdin in ready:
                 chunk = os.read(sys.stdin.fileno(), 4096)
                 if not chunk:
-                    break
+                    # What the program wrote before the input closed is still taken, then the peer stops.
+                    watching = [master]
+                    continue
                 cues += chunk
                 while b"\n" in cues:
                     cue, cues = cues.split(b"\n", 1)
                     self.take_cue(cue.decode("latin-1").strip())
                 continue
             if master not in ready:
+                if sys.stdin not in watching:
+                    break
                 continue
             pending += os.read(master, 4096)
             if not reported and not self.quiet:

@@ -609,10 +609,11 @@ TEST(WholeProgramTest, AnOlympusBXControllerOnItsLineGivesTheFilterManagerItsUni
 }
 
 // The emulators of a plug-in's controllers on their lines (pseudo-terminals, each line stored as the serial page
-// stores it: "<signature> 0 '<name>' <codes>"): with every bundle loaded, the filter manager logs each device
-// expected as it takes it, and nothing fails as they are set up.
+// stores it: "<signature> <index> '<name>' <codes>"): with every bundle loaded, each line expected is logged (the
+// filter manager's of each device it takes, the controllers' own), the palettes' menus offer the devices named, and
+// nothing fails as they are set up.
 void CheckFoundDevices(const std::vector<std::pair<std::vector<std::string>, std::string>>& lines,
-    const std::vector<std::string>& expected)
+    const std::vector<std::string>& expected, const std::map<short, std::string>& offered = {})
 {
     std::vector<std::unique_ptr<quorvex_test::PeerProcess>> emulators;
     std::string ports, assignments;
@@ -628,13 +629,20 @@ void CheckFoundDevices(const std::vector<std::pair<std::vector<std::string>, std
     setenv("QUORVEX_SERIAL_PORTS", ports.c_str(), 1);
     quorvex_test::StoreSerialAssignment(assignments);
     std::vector<std::string> info;
+    std::map<short, std::vector<std::string>> menus;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         for (const std::string& line : expected)
             info = PumpUntilLogged(application, line);
+        for (const auto& [menu, name] : offered)
+            menus[menu] = PaletteMenuItems(menu);
     });
     unsetenv("QUORVEX_SERIAL_PORTS");
     for (const std::string& line : expected)
         EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    for (const auto& [menu, name] : offered) {
+        const std::vector<std::string>& items = menus[menu];
+        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name << " in" << Joined(items);
+    }
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
@@ -655,6 +663,29 @@ TEST(WholeProgramTest, TheWheelsAndShuttersOfASutterLambda10AndADG4ReachTheFilte
         { "Found the shutter Sutter Shutter A.", "Found the shutter Sutter Shutter B.",
             "Found the filter wheel Sutter Wheel A.", "Found the filter wheel Sutter Wheel B.",
             "Found the filter wheel Sutter DG-4." });
+}
+
+TEST(WholeProgramTest, AnASIControllerComesOnlineAndItsStageAndFocusDriveAreOffered)
+{
+    CheckFoundDevices({ { { "asi-devices/tests/asi_controller.py" }, "ASIs 0 'ASI Controller' 9600 2 0 3 0" } },
+        { "The ASI controller ASI-MS2000 is online: Version: USB-9.2n." },
+        { { 11708, "ASI Controller" }, { 9004, "ASI Focus Drive" } });
+}
+
+TEST(WholeProgramTest, AMarzhauserStageComesOnlineAndIsOffered)
+{
+    CheckFoundDevices(
+        { { { "marzhauser-devices/tests/marzhauser_stage.py" }, "Mrtz 0 'Märzhäuser XY Stage' 9600 2 0 3 0" } },
+        { "The M\x8Arzh\x8Auser controller is online: Corvus 2.0 SMC." }, { { 11708, "M\x8Arzh\x8Auser XY Stage" } });
+}
+
+TEST(WholeProgramTest, TheCRIFiltersReachTheMonochromatorAndFilterManagers)
+{
+    CheckFoundDevices(
+        { { { "cri-tunable-filter/tests/cri_filter.py" }, "CRIH 0 'CRI Tunable Filter' 9600 2 0 3 0" },
+            { { "cri-tunable-filter/tests/cri_filter.py", "--rgb" }, "CRIH 1 'CRI RGB Filter' 9600 2 0 3 0" } },
+        { "The CRI Tunable Filter is online: version 133, serial number 00042.",
+            "Found the filter wheel CRI RGB Filter." });
 }
 
 } // namespace
