@@ -10,6 +10,7 @@
 #include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/tests/LiffDocumentTestSupport.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/MFileSpec.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
@@ -335,6 +336,43 @@ TEST(WholeProgramTest, APictAndAJpegFileOpenAsDocuments)
         CloseEveryDocument(application);
     });
     EXPECT_EQ(widths, std::vector<long>({ 16, 16 }));
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A movie that ffmpeg makes, a sound track first and the video second, opens in the program as a document of one
+// layer a frame, each stamped with its frame's time, without an alert.
+TEST(WholeProgramTest, AMovieOfFfmpegOpensAsADocumentOfTimedFrames)
+{
+    if (!quorvex_test::HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is missing";
+    const std::string folder = quorvex_test::TestHome().MakeFolder("movies");
+    quorvex_test::CommandOutput("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -f lavfi -i "
+                                "testsrc=size=24x16:rate=4:duration=0.7 -map 0:a -map 1:v -c:a pcm_s16be -c:v png "
+                                "-video_track_timescale 600 '"
+        + folder + "/clip.mov'");
+    std::string names;
+    SInt64 step = 0;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CBenchMainDocument* document = Open(application, folder + "/clip.mov");
+        if (document) {
+            CLayerManager* manager = document->GetLayerManager();
+            for (long n = 1; n <= manager->CountLayers(); ++n) {
+                CBetterString name;
+                manager->GetNthLayer(n)->GetLayerName(name);
+                names += std::string(name.View()) + ";";
+            }
+            SInt64 first = 0;
+            SInt64 second = 0;
+            manager->GetNthLayer(1)->GetTimeStamp()->GetMicroseconds(&first);
+            manager->GetNthLayer(2)->GetTimeStamp()->GetMicroseconds(&second);
+            step = second - first;
+        }
+        CloseEveryDocument(application);
+    });
+    // The capture hub adds its live video layer to every new document.
+    EXPECT_EQ(names, "Frame 1;Frame 2;Frame 3;Live Video;");
+    EXPECT_EQ(step, 250000);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

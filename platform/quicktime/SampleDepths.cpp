@@ -1,0 +1,93 @@
+#include "quicktime/SampleDepths.h"
+
+#include "toolbox/base/BigEndian.h"
+
+namespace quicktime {
+
+namespace {
+
+struct Atom {
+    SInt64 start; // of its contents
+    SInt64 end;
+    OSType type;
+};
+
+bool ReadAt(FSIORefNum fork, SInt64 at, void* buffer, ByteCount count)
+{
+    ByteCount done = 0;
+    return FSReadFork(fork, fsFromStart, at, count, buffer, &done) == noErr && done == count;
+}
+
+// The atoms inside [start, end), stopping at the first that does not fit.
+std::vector<Atom> Children(FSIORefNum fork, SInt64 start, SInt64 end)
+{
+    std::vector<Atom> atoms;
+    for (SInt64 at = start; at + 8 <= end;) {
+        UInt8 header[16];
+        if (!ReadAt(fork, at, header, 8))
+            break;
+        SInt64 size = toolbox::LoadBE32(header);
+        SInt64 contents = at + 8;
+        if (size == 1) {
+            if (at + 16 > end || !ReadAt(fork, at + 8, header + 8, 8))
+                break;
+            size = SInt64((UInt64(toolbox::LoadBE32(header + 8)) << 32) | toolbox::LoadBE32(header + 12));
+            contents = at + 16;
+        } else if (size == 0) {
+            size = end - at;
+        }
+        if (size < contents - at || size > end - at)
+            break;
+        atoms.push_back({ contents, at + size, OSType(toolbox::LoadBE32(header + 4)) });
+        at += size;
+    }
+    return atoms;
+}
+
+const Atom* Find(const std::vector<Atom>& atoms, OSType type)
+{
+    for (const Atom& atom : atoms) {
+        if (atom.type == type)
+            return &atom;
+    }
+    return nullptr;
+}
+
+short DepthOfTrack(FSIORefNum fork, const Atom& track)
+{
+    Atom atom = track;
+    for (OSType type : { OSType('mdia'), OSType('minf'), OSType('stbl'), OSType('stsd') }) {
+        const auto children = Children(fork, atom.start, atom.end);
+        const Atom* found = Find(children, type);
+        if (!found)
+            return 0;
+        atom = *found;
+    }
+    // The stsd's version and count, then the first description, whose depth lies 82 bytes into it.
+    constexpr SInt64 kDepthOffset = 8 + 82;
+    UInt8 depth[2];
+    if (atom.start + kDepthOffset + 2 > atom.end || !ReadAt(fork, atom.start + kDepthOffset, depth, 2))
+        return 0;
+    return short(toolbox::LoadBE16(depth));
+}
+
+} // namespace
+
+std::vector<short> SampleDepths(FSIORefNum fork)
+{
+    SInt64 size = 0;
+    if (FSGetForkSize(fork, &size) != noErr)
+        return {};
+    const auto top = Children(fork, 0, size);
+    const Atom* movie = Find(top, 'moov');
+    if (!movie)
+        return {};
+    std::vector<short> depths;
+    for (const Atom& atom : Children(fork, movie->start, movie->end)) {
+        if (atom.type == 'trak')
+            depths.push_back(DepthOfTrack(fork, atom));
+    }
+    return depths;
+}
+
+} // namespace quicktime

@@ -1,0 +1,376 @@
+#include "CMovieFormat.h"
+#include "CQTLoadDataFile.h"
+#include "MovieFormatGlobals.h"
+#include "MoviePrefs.h"
+
+#include "files/tests/FormatPlugInTestSupport.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "files/CFileFilterManager.h"
+#include "foundation/CTimeStamp.h"
+#include "foundation/Preferences.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerLocker.h"
+#include "image/CLayerManager.h"
+#include "quicktime/Movies.h"
+#include "support/ExternalTools.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using files_test::ErrorOf;
+using files_test::SpecOf;
+
+constexpr short kBase = 23600;
+// 2026-01-01T00:00:00Z in seconds since 1904.
+constexpr long long kCreation = 3850070400LL;
+
+std::string NameOf(const CLayer* layer)
+{
+    CBetterString name;
+    layer->GetLayerName(name);
+    return std::string(name.View());
+}
+
+SInt64 StampOf(const CLayer* layer)
+{
+    SInt64 microseconds = 0;
+    layer->GetTimeStamp()->GetMicroseconds(&microseconds);
+    return microseconds;
+}
+
+// The depth of the layer's image, read first when the layer is deferred.
+short DepthOf(CLayer* layer)
+{
+    CLayerLocker pass(layer, false);
+    return layer->GetImage()->GetDepth();
+}
+
+// The 0x00RRGGBB pixels of a layer, read through its colour table when it has one.
+std::vector<UInt32> PixelsOf(CLayer* layer)
+{
+    CLayerLocker pass(layer, false);
+    CGWorld* image = layer->GetImage();
+    CGWLocker lock(image, false);
+    Rect bounds;
+    image->GetSize(&bounds);
+    std::vector<UInt32> pixels;
+    for (long y = 0; y < bounds.bottom - bounds.top; ++y)
+        for (long x = 0; x < bounds.right - bounds.left; ++x) {
+            const RGBColor colour = image->GetColourValueOfPixel(x, y);
+            const int shift = image->GetDepth() == 32 ? 0 : 8;
+            pixels.push_back(toolbox::Pixel32(colour.red >> shift, colour.green >> shift, colour.blue >> shift));
+        }
+    return pixels;
+}
+
+// ffmpeg's raw RGB frames of a movie, one vector of 0x00RRGGBB pixels a frame.
+std::vector<std::vector<UInt32>> FramesOf(const std::string& path, int width, int height)
+{
+    const std::string bytes = quorvex_test::CommandOutput(
+        "ffmpeg -nostdin -v error -i '" + path + "' -map 0:v:0 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    std::vector<std::vector<UInt32>> frames;
+    const size_t frameBytes = size_t(width) * size_t(height) * 3;
+    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        std::vector<UInt32> frame;
+        for (size_t n = at; n < at + frameBytes; n += 3)
+            frame.push_back(toolbox::Pixel32(UInt8(bytes[n]), UInt8(bytes[n + 1]), UInt8(bytes[n + 2])));
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+class MovieFormatTest : public files_test::FormatPlugInTest {
+protected:
+    static void SetUpTestSuite() { OpenResources("../MovieFormat.r", "../../../core/resources"); }
+
+    void SetUp() override
+    {
+        if (!quorvex_test::HaveTool("ffmpeg") || !quorvex_test::HaveTool("ffprobe"))
+            GTEST_SKIP() << "ffmpeg is missing";
+        SetUpFor(gRB, kBase);
+        EnterMovies();
+        movie = new CMovieFormat;
+        movie->RegisterFileFilter();
+    }
+    void TearDown() override
+    {
+        if (document)
+            manager->DetachFile(document.get());
+        document.reset();
+        if (manager)
+            FormatPlugInTest::TearDown();
+    }
+
+    // Runs ffmpeg with the arguments (the output named last, in the test's folder).
+    void Ffmpeg(const std::string& arguments, const std::string& output)
+    {
+        quorvex_test::CommandOutput("ffmpeg -nostdin -v error -y " + arguments + " '" + Path(output) + "' 2>&1");
+        ASSERT_TRUE(std::ifstream(Path(output)).good()) << "ffmpeg made no " << output;
+    }
+
+    CMovieFormat* movie = nullptr;
+    std::unique_ptr<CBenchMainDocument> document;
+};
+
+TEST_F(MovieFormatTest, AMovieOfFfmpegOpensAsTimedNamedLayersOfItsFrames)
+{
+    // Two frames a second in a media of time scale 600: the second frame starts at media time 300.
+    Ffmpeg("-f lavfi -i testsrc=size=48x32:rate=2 -frames:v 3 -c:v png -video_track_timescale 600 "
+           "-metadata creation_time=2026-01-01T00:00:00Z",
+        "clip.mov");
+    CLayerManager* read = Open("clip.mov");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 3);
+    const auto frames = FramesOf(Path("clip.mov"), 48, 32);
+    ASSERT_EQ(frames.size(), 3u);
+    for (long n = 1; n <= 3; ++n) {
+        CLayer* layer = read->GetNthLayer(n);
+        EXPECT_EQ(NameOf(layer), "Frame " + std::to_string(n));
+        EXPECT_EQ(StampOf(layer), kCreation * 1000000 + (n - 1) * 500000) << n;
+        EXPECT_EQ(DepthOf(layer), 32);
+        EXPECT_EQ(PixelsOf(layer), frames[size_t(n - 1)]) << "frame " << n;
+    }
+}
+
+TEST_F(MovieFormatTest, AMovieWithSoundFirstOpensFromItsVideoTrack)
+{
+    Ffmpeg("-f lavfi -i sine=duration=1 -f lavfi -i testsrc=size=32x24:rate=5:duration=0.8 -map 0:a -map 1:v "
+           "-c:a pcm_s16be -c:v png -video_track_timescale 600",
+        "sound.mov");
+    CLayerManager* read = Open("sound.mov");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 4);
+    EXPECT_EQ(PixelsOf(read->GetNthLayer(4)), FramesOf(Path("sound.mov"), 32, 24).at(3));
+    EXPECT_EQ(StampOf(read->GetNthLayer(2)) - StampOf(read->GetNthLayer(1)), 200000);
+}
+
+TEST_F(MovieFormatTest, EightBitGreyFramesGiveEightBitGreyLayers)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=40x30:rate=2 -frames:v 2 -pix_fmt gray -c:v rawvideo", "grey.mov");
+    CQTLoadDataFile file(movie);
+    file.OpenDataLoad(Spec("grey.mov"));
+    CFileImageInfo info;
+    file.GetImageInfo(&info, 0);
+    EXPECT_EQ(info.samples, 1);
+    EXPECT_EQ(info.depth, 8);
+    EXPECT_TRUE(info.grey);
+    file.Close();
+    CLayerManager* read = Open("grey.mov");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 2);
+    EXPECT_EQ(DepthOf(read->GetNthLayer(2)), 8);
+    EXPECT_EQ(PixelsOf(read->GetNthLayer(2)), FramesOf(Path("grey.mov"), 40, 30).at(1));
+}
+
+TEST_F(MovieFormatTest, MoviesWithoutVideoOrCutShortOrUnusableDoNotOpen)
+{
+    Ffmpeg("-f lavfi -i sine=duration=1 -c:a pcm_s16be", "sound-only.mov");
+    Ffmpeg("-f lavfi -i testsrc=size=32x24:rate=5 -frames:v 4 -c:v png", "whole.mov");
+    std::ifstream in(Path("whole.mov"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    // ffmpeg puts the movie atom last: cut before it, the file is no movie.
+    std::ofstream(Path("cut.mov"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream(Path("text.mov"), std::ios::binary) << "not a movie at all";
+    struct Case {
+        const char* name;
+        long error;
+    };
+    for (const Case& c :
+        { Case { "sound-only.mov", kBase }, Case { "cut.mov", invalidMovie }, Case { "text.mov", invalidMovie } }) {
+        const size_t before = manager->made.size();
+        EXPECT_EQ(ErrorOf([&] { manager->DoOpen(Spec(c.name)); }), c.error) << c.name;
+        EXPECT_EQ(manager->made.size(), before) << c.name << " opened";
+    }
+}
+
+TEST_F(MovieFormatTest, FramesTheDecoderRefusesFailAsMemoryErrors)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=32x24:rate=5 -frames:v 3 -c:v png", "frames.mov");
+    std::fstream io(Path("frames.mov"), std::ios::binary | std::ios::in | std::ios::out);
+    std::string bytes((std::istreambuf_iterator<char>(io)), {});
+    // Every PNG signature in the media data spoilt: the sample table stays whole, the frames do not decode.
+    for (size_t at = bytes.find("\x89PNG"); at != std::string::npos; at = bytes.find("\x89PNG", at + 1))
+        bytes.replace(at, 4, "XXXX");
+    io.seekp(0);
+    io.write(bytes.data(), std::streamsize(bytes.size()));
+    io.close();
+    CQTLoadDataFile file(movie);
+    file.OpenDataLoad(Spec("frames.mov"));
+    ASSERT_TRUE(file.ValidFile());
+    ASSERT_EQ(file.GetImageCount(), 3);
+    const Rect bounds = { 0, 0, 24, 32 };
+    CGWorld image(&bounds, 32, nullptr, 0);
+    CFileImageInfo info;
+    EXPECT_EQ(ErrorOf([&] { file.ImageRead(&image, 1, info); }), memFullErr);
+    EXPECT_EQ(ErrorOf([&] { file.ImageWrite(&image, 0, info); }), paramErr);
+}
+
+} // namespace
+
+namespace {
+
+// ffprobe's answers for one stream, as key=value lines.
+std::vector<std::string> Probe(const std::string& path, const std::string& select, const std::string& entries)
+{
+    return quorvex_test::CommandOutputLines("ffprobe -v error -select_streams " + select + " -show_entries " + entries
+        + " -of default=noprint_wrappers=1 '" + path + "'");
+}
+
+class MovieWritingTest : public MovieFormatTest {
+protected:
+    // A 32-bit layer of the seed's pattern, below the layers there are, stamped at the microseconds.
+    CLayer* AddLayer(short width, short height, int seed, SInt64 stamp)
+    {
+        if (!document)
+            document = std::make_unique<CBenchMainDocument>(nullptr, width, height, nullptr);
+        CLayerManager* layers = document->GetLayerManager();
+        auto* layer = new CLayer(layers, kImageLayer, 32);
+        layers->AddLayer(layer);
+        layers->GetLayerList()->MoveItemToIndex(layers->GetLayerPosition(layer), layers->CountLayers());
+        layer->GetTimeStamp()->SetMicroseconds(stamp);
+        CLayerLocker pass(layer, true);
+        CGWorld* image = layer->GetImage();
+        CGWLocker lock(image, false);
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x)
+                toolbox::StorePixel32(image->GetBaseAddress() + y * image->GetRowBytes() + 4 * x,
+                    toolbox::Pixel32(
+                        UInt32(x * 7 + seed * 50) & 0xFF, UInt32(y * 11 + seed) & 0xFF, UInt32(x * y) & 0xFF));
+        return layer;
+    }
+
+    // Stores the options a writer made from now on takes.
+    void Choose(OSType type, double duration, double factor, bool text, short depth = 32)
+    {
+        tQTMFilter_PrefsHdl prefs = GetMoviePrefs();
+        ASSERT_NE(prefs, nullptr);
+        CompressorComponent component = 0;
+        ASSERT_EQ(FindCodec(type, bestFidelityCodec, &component, nullptr), noErr);
+        (**prefs).type = type;
+        (**prefs).component = component;
+        (**prefs).duration = duration;
+        (**prefs).factor = factor;
+        (**prefs).textTrack = text ? 1 : 0;
+        (**prefs).depth = depth;
+        SaveMoviePrefs(prefs);
+        DisposeHandle(reinterpret_cast<Handle>(prefs));
+    }
+
+    long Save(const std::string& name)
+    {
+        manager->SelectAFileType(movie->GetFileType());
+        return ErrorOf([&] { manager->DoSaveAs(document.get(), SpecOf(folder, name)); });
+    }
+};
+
+TEST_F(MovieWritingTest, FfprobeReadsOurRawAndPngMoviesAndFfmpegDecodesTheLayers)
+{
+    for (OSType type : { OSType('raw '), OSType('png ') }) {
+        const std::string name = type == 'raw ' ? "raw.mov" : "png.mov";
+        SCOPED_TRACE(name);
+        if (document)
+            manager->DetachFile(document.get());
+        document.reset();
+        for (int n = 0; n < 3; ++n)
+            AddLayer(40, 24, n, SInt64(n) * 1000000);
+        Choose(type, 0.1, 1.0, true);
+        ASSERT_EQ(Save(name), 0);
+        const std::string path = Path(name);
+        EXPECT_EQ(Probe(path, "v:0", "stream=codec_name,time_base,nb_frames"),
+            std::vector<std::string>(
+                { type == 'raw ' ? "codec_name=rawvideo" : "codec_name=png", "time_base=1/600", "nb_frames=3" }));
+        EXPECT_EQ(Probe(path, "v:0", "packet=duration"),
+            std::vector<std::string>({ "duration=60", "duration=60", "duration=60" }));
+        EXPECT_EQ(Probe(path, "s:0", "stream=codec_tag_string"), std::vector<std::string>({ "codec_tag_string=text" }));
+        // One sample a frame (the table also counts the empty sample of no duration that ends a text track).
+        EXPECT_EQ(Probe(path, "s:0", "packet=duration"),
+            std::vector<std::string>({ "duration=60", "duration=60", "duration=60" }));
+        const auto frames = FramesOf(path, 40, 24);
+        ASSERT_EQ(frames.size(), 3u);
+        for (long n = 1; n <= 3; ++n)
+            EXPECT_EQ(frames[size_t(n - 1)], PixelsOf(document->GetLayerManager()->GetNthLayer(n))) << n;
+    }
+}
+
+TEST_F(MovieWritingTest, DurationsFromTheTimeStampsFollowTheSpeedFactor)
+{
+    struct Case {
+        std::vector<SInt64> stamps;
+        double factor;
+        std::vector<std::string> durations;
+    };
+    const std::vector<Case> cases = {
+        { { 0, 2000000, 4000000 }, 0.5, { "duration=600", "duration=600", "duration=30" } },
+        { { 4000000, 2000000, 0 }, 0.5, { "duration=30", "duration=30", "duration=30" } },
+        { { 0, 100000, 300000 }, 1.0, { "duration=60", "duration=120", "duration=60" } },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        if (document)
+            manager->DetachFile(document.get());
+        document.reset();
+        for (size_t n = 0; n < c.stamps.size(); ++n)
+            AddLayer(16, 16, int(n), c.stamps[n]);
+        Choose('png ', 0, c.factor, false);
+        const std::string name = "stamps" + std::to_string(++run) + ".mov";
+        ASSERT_EQ(Save(name), 0) << name;
+        EXPECT_EQ(Probe(Path(name), "v:0", "packet=duration"), c.durations) << name;
+        EXPECT_EQ(quorvex_test::CommandOutputLines(
+                      "ffprobe -v error -show_entries stream=index -of csv=p=0 '" + Path(name) + "'")
+                      .size(),
+            1u)
+            << "the text track is off";
+    }
+}
+
+TEST_F(MovieWritingTest, AFailedSaveLeavesTheOldFileWholeAndNoTemporaryBehind)
+{
+    AddLayer(16, 16, 1, 0);
+    Choose('png ', 0.1, 1.0, false);
+    ASSERT_EQ(Save("kept.mov"), 0);
+    std::ifstream in(Path("kept.mov"), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    // A compressor that is no longer there.
+    tQTMFilter_PrefsHdl prefs = GetMoviePrefs();
+    (**prefs).type = 'cvid';
+    (**prefs).component = 0x7777;
+    SaveMoviePrefs(prefs);
+    DisposeHandle(reinterpret_cast<Handle>(prefs));
+    AddLayer(16, 16, 2, 1000);
+    EXPECT_EQ(Save("kept.mov"), noCodecErr);
+    std::ifstream again(Path("kept.mov"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 2u) << "kept.mov and its companion only";
+}
+
+TEST_F(MovieWritingTest, ARecordOfAnotherSizeGivesTheDefaultsWithTheFirstCompressorOf32Bits)
+{
+    Handle stored = NewHandleClear(435);
+    ASSERT_EQ(UpdateOrAddPrefResource(kMoviePrefsType, gRB, stored, kUserPrefLevel), 0);
+    tQTMFilter_PrefsHdl prefs = GetMoviePrefs();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ((**prefs).type, OSType('raw '));
+    EXPECT_EQ((**prefs).depth, 32);
+    EXPECT_EQ((**prefs).quality, 512u);
+    EXPECT_EQ((**prefs).duration, 0.1);
+    EXPECT_EQ((**prefs).factor, 1.0);
+    EXPECT_EQ((**prefs).textTrack, 1);
+    DisposeHandle(reinterpret_cast<Handle>(prefs));
+}
+
+} // namespace
