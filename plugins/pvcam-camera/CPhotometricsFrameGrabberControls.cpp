@@ -77,7 +77,7 @@ enum : long {
 CBetterString Degrees(short hundredths)
 {
     CBetterString text(double(hundredths) / 100, CBetterString::kFixedFormat, 1);
-    text += "\xC2\xB0"
+    text += "\xA1"
             "C";
     return text;
 }
@@ -445,7 +445,8 @@ bool CPhotometricsFrameGrabber::DoSetupDialogCommand(long command)
 
 void CPhotometricsFrameGrabber::CameraToSetupDialog()
 {
-    if (camera < 0 || !speedPopup)
+    // The pane is filled once all of it is made: building its pop-ups already applies the speed again.
+    if (camera < 0 || !balanceButton)
         return;
     frameTransferBox->SetValue(frameTransfer);
     mppBox->SetValue(mpp);

@@ -2,6 +2,7 @@
 #include "CPvcamCamera.h"
 #include "app/CSessionLog.h"
 #include "cameras/SimulatedSensor.h"
+#include "controls/CStaticText.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CRect.h"
 #include "foundation/CStringTable.h"
@@ -20,6 +21,9 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/PixelComponents.h"
+#include "views/CDirector.h"
+#include "views/CPane.h"
+#include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +347,42 @@ TEST_F(PhotometricsGrabberTest, ASequenceMakesOneNamedTimedLayerAFrame)
     EXPECT_EQ(FailureOf([&] { grabber.CaptureMultipleFrames(&source, &source, layers, 3, 128 + 12, base, 1); }), -50);
     EXPECT_EQ(app.hub->rebroadcast.size(), 1u);
     EXPECT_FALSE(grabber.IsBusy());
+}
+
+// The set-up pane in a window: choosing the camera fills it, and its texts follow the settings.
+TEST_F(PhotometricsGrabberTest, TheSetupPaneShowsTheCamerasSettings)
+{
+    const ResFileRefNum framework = plugin_test::OpenFrameworkResources("pvcam-pane");
+    ASSERT_NE(framework, 0);
+    ScopeGuard closeFramework([framework] { CloseResFile(framework); });
+    gSessionLog = new CSessionLog;
+    camera_test::StandInApp app(resources);
+    auto* director = new CDirector(&app);
+    auto* window = new CWindow(kDocumentWindowClass, Rect { 40, 40, 360, 340 }, nullptr, director);
+    auto* pane = new CPane(window, window, 300, 300, 0, 0, sizFIXEDLEFT, sizFIXEDTOP);
+    CPhotometricsFrameGrabber grabber;
+    grabber.SetInput(3);
+    grabber.SetupDialogPane(pane);
+    grabber.SetTempSet(-1234);
+    grabber.SetSpeedNum(1);
+    EXPECT_TRUE(grabber.DoSetupDialogCommand(gRB + 7));
+    EXPECT_EQ(grabber.GetTempSet(), -1224);
+    EXPECT_TRUE(grabber.DoSetupDialogCommand(gRB + 3));
+    EXPECT_EQ(grabber.GetHBin(), 2u);
+    EXPECT_FALSE(grabber.DoSetupDialogCommand(gRB + 40));
+    std::vector<std::string> texts;
+    for (long n = 1; n <= pane->CountSubviews(); ++n)
+        if (auto* text = dynamic_cast<CStaticText*>(pane->GetNthSubview(n))) {
+            Handle shown = text->GetTextHandle();
+            texts.emplace_back(*shown, std::size_t(GetHandleSize(shown)));
+        }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "x 2"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                  std::string("-12.2\xA1"
+                              "C")),
+        texts.end());
+    grabber.TearDownDialogPane();
+    director->Close(true);
 }
 
 // The settings record as Python's struct reads it, and read back by another grabber.
