@@ -1,11 +1,14 @@
 #include "CMovieFormat.h"
 
+#include "COptionsDlgDirector.h"
 #include "CQTLoadDataFile.h"
 #include "CQTSaveDataFile.h"
 #include "MovieFormatGlobals.h"
 
 #include "documents/CBenchMainDocument.h"
 #include "files/CSFFileInfo.h"
+#include "plugin-host/CPlugLoader.h"
+#include "views/CApplication.h"
 
 #include <memory>
 
@@ -56,7 +59,7 @@ bool CMovieFormat::CanDefer()
 
 bool CMovieFormat::HasSaveOptions()
 {
-    return false;
+    return true;
 }
 
 bool CMovieFormat::CanOpen(unsigned long type, const FSRef& ref)
@@ -82,4 +85,12 @@ OSType CMovieFormat::GetSavedFileType(CFileType*)
 std::vector<CBetterString> CMovieFormat::GetFileExtensions() const
 {
     return { CBetterString("mov") };
+}
+
+bool CMovieFormat::DoSaveOptions(CImageDataFile*)
+{
+    CPlugLoader loader(gModule);
+    COptionsDlgDirector dialog(gRB, gApplication);
+    dialog.DoModalDialog(COptionsDlgDirector::kOKCommand);
+    return true;
 }

@@ -22,4 +22,6 @@ public:
     bool CanWriteImageDocuments() override;
     OSType GetSavedFileType(CFileType* type) override;
     std::vector<CBetterString> GetFileExtensions() const override;
+    // Runs the options dialog; its OK stores the choices for the next save.
+    bool DoSaveOptions(CImageDataFile* file) override;
 };

@@ -3,6 +3,9 @@
 #include "CMovieFormat.h"
 #include "MovieFormatGlobals.h"
 
+#include "controls/CFixedWidthPopupPane.h"
+#include "controls/CValidatedText.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugLoader.h"
 #include "quicktime/Movies.h"
@@ -18,17 +21,35 @@ CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
 
 CMovieFormatModule::CMovieFormatModule(CPlugIn* plugIn)
     : CAutoModule(plugIn)
+    , mRegistry(std::make_unique<CClassRegistry>())
 {
+    mRegistry->RegisterTCLClasses();
+    mRegistry->RegisterClass(CBetterString("CFixedWidthPopupPane"), _TCLNewCFixedWidthPopupPane);
+    mRegistry->RegisterClass(CBetterString("CValidatedText"), _TCLNewCValidatedText);
     gRB = GetResBase();
     gModule = this;
+    gClassRegistry = mRegistry.get();
     FailIfOSErr(EnterMovies());
 }
 
 CMovieFormatModule::~CMovieFormatModule()
 {
     ExitMovies();
-    if (gModule == this)
+    if (gModule == this) {
         gModule = nullptr;
+        gClassRegistry = nullptr;
+    }
+    mRegistry.reset();
+}
+
+tQTMFilter_PrefsHdl CMovieFormatModule::GetPrefs()
+{
+    return GetMoviePrefs();
+}
+
+void CMovieFormatModule::SavePrefs(tQTMFilter_PrefsHdl prefs)
+{
+    SaveMoviePrefs(prefs);
 }
 
 void CMovieFormatModule::AppStartingUp()

@@ -1,9 +1,16 @@
 #pragma once
 
-// The movie-format plug-in's module: it enters the movie toolbox while it lives and registers the movie filter
-// when the application starts; the file-filter manager keeps it from then on.
+// The movie-format plug-in's module: it enters the movie toolbox while it lives, keeps the class registry its
+// options dialog is made from, and registers the movie filter when the application starts; the file-filter
+// manager keeps it from then on.
+
+#include "MoviePrefs.h"
 
 #include "automation/CAutoModule.h"
+
+#include <memory>
+
+class CClassRegistry;
 
 class CMovieFormatModule : public CAutoModule {
 public:
@@ -11,4 +18,11 @@ public:
     ~CMovieFormatModule() override;
 
     void AppStartingUp() override;
+
+    // The movie writer's record (the caller's), or null without memory; storing it fails on a write error.
+    tQTMFilter_PrefsHdl GetPrefs();
+    void SavePrefs(tQTMFilter_PrefsHdl prefs);
+
+private:
+    std::unique_ptr<CClassRegistry> mRegistry;
 };

@@ -4,6 +4,7 @@
 
 short gRB = kMovieResourceBase;
 CModule* gModule = nullptr;
+CClassRegistry* gClassRegistry = nullptr;
 
 void MovieFailure(short message)
 {

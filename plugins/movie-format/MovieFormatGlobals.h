@@ -2,6 +2,7 @@
 
 // The movie-format plug-in's resource base, its error codes and the texts that go with them.
 
+class CClassRegistry;
 class CModule;
 
 enum : short {
@@ -21,6 +22,7 @@ constexpr long kMostFrameSide = 32767;
 
 extern short gRB;
 extern CModule* gModule; // the module, whose plug-in holds the resources
+extern CClassRegistry* gClassRegistry; // the module's, which knows the options dialog's panes
 
 // The plug-in's own errors: gRB + message - 1, with the message's text.
 [[noreturn]] void MovieFailure(short message);

@@ -1,12 +1,17 @@
 #include "CMovieFormat.h"
+#include "COptionsDlgDirector.h"
 #include "CQTLoadDataFile.h"
 #include "MovieFormatGlobals.h"
 #include "MoviePrefs.h"
 
 #include "files/tests/FormatPlugInTestSupport.h"
 
+#include "controls/CBetterPopupPane.h"
+#include "controls/CFixedWidthPopupPane.h"
+#include "controls/CValidatedText.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
+#include "foundation/CClassRegistry.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/Preferences.h"
 #include "image/CGWLocker.h"
@@ -19,6 +24,10 @@
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -371,6 +380,147 @@ TEST_F(MovieWritingTest, ARecordOfAnotherSizeGivesTheDefaultsWithTheFirstCompres
     EXPECT_EQ((**prefs).factor, 1.0);
     EXPECT_EQ((**prefs).textTrack, 1);
     DisposeHandle(reinterpret_cast<Handle>(prefs));
+}
+
+} // namespace
+
+namespace {
+
+// The options dialog made from the plug-in's resources and driven through its items, as its pop-ups and fields
+// report their changes, without a screen.
+class OptionsDialogTest : public MovieWritingTest {
+protected:
+    void SetUp() override
+    {
+        MovieWritingTest::SetUp();
+        registry.RegisterTCLClasses();
+        registry.RegisterClass(CBetterString("CFixedWidthPopupPane"), _TCLNewCFixedWidthPopupPane);
+        registry.RegisterClass(CBetterString("CValidatedText"), _TCLNewCValidatedText);
+        gClassRegistry = &registry;
+    }
+    void TearDown() override
+    {
+        gClassRegistry = nullptr;
+        MovieWritingTest::TearDown();
+    }
+
+    static CBetterPopupPane* Popup(COptionsDlgDirector& dialog, short item)
+    {
+        return dynamic_cast<CBetterPopupPane*>(dialog.FindViewByID(item));
+    }
+    // Picks the entry of the pop-up as a click on it would.
+    static void Pick(COptionsDlgDirector& dialog, short item, short entry)
+    {
+        CBetterPopupPane* popup = Popup(dialog, item);
+        popup->SetSelectedItem(entry, false);
+        dialog.ProviderChanged(popup, 'POP0', &entry);
+    }
+
+    CClassRegistry registry;
+};
+
+TEST_F(OptionsDialogTest, TheDialogShowsTheRecordAndItsOKStoresWhatWasChosen)
+{
+    Handle stored = NewHandleClear(10); // another size: the defaults
+    ASSERT_EQ(UpdateOrAddPrefResource(kMoviePrefsType, gRB, stored, kUserPrefLevel), 0);
+    COptionsDlgDirector dialog(kBase, nullptr);
+    ASSERT_NE(dialog.Prefs(), nullptr);
+    CBetterPopupPane* compressors = Popup(dialog, COptionsDlgDirector::kCompressorItem);
+    ASSERT_NE(compressors, nullptr);
+    EXPECT_GE(compressors->GetItemCount(), 4);
+    EXPECT_EQ(compressors->GetSelectedItem(), 1) << "the first compressor of 32 bits";
+    EXPECT_EQ(Popup(dialog, COptionsDlgDirector::kDepthItem)->GetSelectedItem(), 10);
+    EXPECT_EQ(Popup(dialog, COptionsDlgDirector::kQualityItem)->GetSelectedItem(), 3);
+    EXPECT_EQ(dialog.GetControlValue(COptionsDlgDirector::kFixedItem), 1);
+    EXPECT_EQ(dialog.GetControlValue(COptionsDlgDirector::kTextTrackItem), 1);
+
+    // PNG has no 16-bit depth: its depth pop-up offers 256 greys and millions of colours.
+    Pick(dialog, COptionsDlgDirector::kCompressorItem, 2);
+    EXPECT_EQ((**dialog.Prefs()).type, OSType('png '));
+    EXPECT_EQ((**dialog.Prefs()).depth, 32);
+    Pick(dialog, COptionsDlgDirector::kDepthItem, 6);
+    Pick(dialog, COptionsDlgDirector::kQualityItem, 5);
+    dialog.SetControlValue(COptionsDlgDirector::kFromStampsItem, 1);
+    dialog.SetControlValue(COptionsDlgDirector::kFixedItem, 0);
+    dialog.ProviderChanged(dialog.FindViewByID(COptionsDlgDirector::kFromStampsItem), 'CON0', nullptr);
+    EXPECT_FALSE(dialog.GetControlState(COptionsDlgDirector::kDurationItem));
+    dialog.SetTextItemText(COptionsDlgDirector::kFactorItem, CBetterString("0.5"));
+    dialog.SetControlValue(COptionsDlgDirector::kTextTrackItem, 0);
+    dialog.DoCommand(COptionsDlgDirector::kOKCommand);
+
+    tQTMFilter_PrefsHdl prefs = GetMoviePrefs();
+    EXPECT_EQ((**prefs).type, OSType('png '));
+    EXPECT_EQ((**prefs).depth, 40);
+    EXPECT_EQ((**prefs).quality, 1023u);
+    EXPECT_EQ((**prefs).duration, 0.0);
+    EXPECT_EQ((**prefs).factor, 0.5);
+    EXPECT_EQ((**prefs).textTrack, 0);
+    DisposeHandle(reinterpret_cast<Handle>(prefs));
+}
+
+TEST_F(OptionsDialogTest, TheEntriesMapToDepthsAndQualitiesBothWays)
+{
+    const short depths[] = { 1, 34, 2, 36, 4, 40, 8, 16, 24, 32 };
+    for (short entry = 1; entry <= 10; ++entry) {
+        EXPECT_EQ(COptionsDlgDirector::DepthOfEntry(entry), depths[entry - 1]);
+        EXPECT_EQ(COptionsDlgDirector::EntryOfDepth(depths[entry - 1]), entry);
+    }
+    EXPECT_EQ(COptionsDlgDirector::DepthOfEntry(11), 0);
+    EXPECT_EQ(COptionsDlgDirector::QualityOfEntry(6), 1024u);
+    EXPECT_EQ(COptionsDlgDirector::QualityOfEntry(7), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A save killed while it runs leaves the old movie, or the new one whole; never a movie cut short.
+TEST_F(MovieWritingTest, AKillDuringASaveLeavesTheOldMovieOrTheNewOneWhole)
+{
+    AddLayer(16, 16, 1, 0);
+    Choose('raw ', 0.1, 1.0, false);
+    ASSERT_EQ(Save("film.mov"), 0);
+    std::ifstream in(Path("film.mov"), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    manager->DetachFile(document.get());
+    document.reset();
+    for (int n = 0; n < 120; ++n)
+        AddLayer(256, 256, n, SInt64(n) * 100000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Save("film.mov");
+            _exit(0);
+        }
+        // Killed once the temporary file has grown past a few frames.
+        bool seen = false;
+        for (int wait = 0; wait < 4000 && !seen; ++wait) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                std::error_code error;
+                if (name.find("~saving~") != std::string::npos && !name.starts_with("._")
+                    && std::filesystem::file_size(entry.path(), error) > 256 * 256 * 4 * 8)
+                    seen = true;
+            }
+            if (!seen)
+                usleep(1000);
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(seen) << "the save never got going";
+        std::ifstream after(Path("film.mov"), std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(after)), {});
+        if (now != before) {
+            EXPECT_EQ(
+                Probe(Path("film.mov"), "v:0", "stream=nb_frames"), std::vector<std::string>({ "nb_frames=120" }));
+        }
+    }
+    // The next save clears what the killed ones left and writes the movie whole.
+    ASSERT_EQ(Save("film.mov"), 0);
+    EXPECT_EQ(Probe(Path("film.mov"), "v:0", "stream=nb_frames"), std::vector<std::string>({ "nb_frames=120" }));
 }
 
 } // namespace
