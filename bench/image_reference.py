@@ -313,6 +313,31 @@ def lut_sp(images):
     return lambda: np.take(table, image)
 
 
+def shift8(images):
+    # A camera's 8-bit frame shifted left by 2, held to 255 and stored inverted (0 white), as the DCAM grabber does.
+    frame = images[0]
+    out = np.empty_like(frame)
+
+    def run():
+        np.subtract(255, np.minimum(frame.astype(np.uint16) << 2, 255), out=out, casting="unsafe")
+
+    run.check = lambda: " ".join(str(int(x)) for x in out.ravel()[:4])
+    return run
+
+
+def stats12(images):
+    # The lowest and highest value of a 12-bit frame, and of its values that are neither 0 nor 4095.
+    frame = images[0]
+    figures = []
+
+    def run():
+        inner = frame[(frame != 0) & (frame != 4095)]
+        figures[:] = [frame.min(), frame.max(), inner.min(), inner.max()]
+
+    run.check = lambda: " ".join(str(int(x)) for x in figures)
+    return run
+
+
 def ratio_table(images):
     # Looks every pair of 8-bit values up in a 256 x 256 table, as table[numerator, denominator].
     numerator, denominator = images
@@ -435,6 +460,8 @@ def features_sp(images):
 
 
 OPERATIONS = {
+    "shift8": shift8,
+    "stats12": stats12,
     "bayer_cv": bayer_cv,
     "ratio_table": ratio_table,
     "ratio_deep": ratio_deep,

@@ -6,6 +6,8 @@
 
 #include "toolbox/base/MacTypes.h"
 
+#include <algorithm>
+
 class CGWorld;
 class CRegion;
 
@@ -29,6 +31,16 @@ public:
 
 private:
     void Start();
+    // Takes in the extremes of a row (the RowExtremes of the implementation).
+    template <typename Row> void Merge(const Row& row)
+    {
+        lowest = std::min<UInt32>(lowest, row.lowest);
+        highest = std::max<UInt32>(highest, row.highest);
+        if (row.lowestInner <= row.highestInner) {
+            lowestInner = std::min<UInt32>(lowestInner, row.lowestInner);
+            highestInner = std::max<UInt32>(highestInner, row.highestInner);
+        }
+    }
     void Take(UInt32 value, UInt32 saturation)
     {
         if (value < lowest)

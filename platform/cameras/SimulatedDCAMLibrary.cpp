@@ -45,6 +45,9 @@ struct DCamCameraRecord {
     std::vector<std::uint8_t> frame;
     std::int32_t frameWidth = 0, frameHeight = 0;
     std::int32_t lastError = 0;
+    // What the frame in the buffer was made of: without noise the next frame is the same and is not made again,
+    // as a camera's transfer costs the computer nothing.
+    std::vector<std::int64_t> frameMadeOf;
 };
 
 namespace {
@@ -113,6 +116,11 @@ void WriteFrame(DCamCameraRecord& c)
     const unsigned long number = simcamera::NextFrame();
     const bool noise = simcamera::NoiseOn();
     const std::size_t bytes = c.dataType == kDCamData8 ? 1 : 2;
+    const std::vector<std::int64_t> madeOf = { c.left, c.top, c.frameWidth, c.frameHeight, c.dataType, c.binning,
+        std::int64_t(c.exposure * 1e9), noise ? std::int64_t(number) : -1 };
+    if (!noise && madeOf == c.frameMadeOf && !c.frame.empty())
+        return;
+    c.frameMadeOf = madeOf;
     c.frame.assign(std::size_t(c.frameWidth) * std::size_t(c.frameHeight) * bytes, 0);
     for (long row = 0; row < c.frameHeight; ++row) {
         for (long column = 0; column < c.frameWidth; ++column) {
@@ -503,6 +511,7 @@ DCamBool dcam_freeframe(HDCAM camera)
     camera->buffers = 0;
     camera->prepared = false;
     camera->frame.clear();
+    camera->frameMadeOf.clear();
     return 1;
 }
 

@@ -29,12 +29,12 @@ DCamFeature Feature(std::int32_t id, float minimum, float maximum, float step, f
     return feature;
 }
 
-// Gain, the light mode (low, high), exposure, cooling and sensitivity.
+// Gain, the light mode (low, high), exposure, the cooler's temperature and sensitivity.
 DCamModel DefaultDCam()
 {
     DCamModel model;
     model.features = { Feature(2, 0, 255, 1, 128, ""), Feature(14, 0.001f, 10.0f, 0.001f, 0.1f, "s"),
-        Feature(15, 0, 1, 1, 1, ""), Feature(17, 0, 1, 1, 0, ""), Feature(22, 0, 255, 1, 0, "") };
+        Feature(15, -30, 20, 1, -10, "C"), Feature(17, 0, 1, 1, 0, ""), Feature(22, 0, 255, 1, 0, "") };
     return model;
 }
 

@@ -95,7 +95,7 @@ struct DCamModel {
     bool widerFrame = false;
     bool strayFrameIndex = false;
 };
-// The cameras the DCAM library finds (one after Reset, with a light mode, sensitivity, cooling and a gain).
+// The cameras the DCAM library finds (one after Reset, with a gain, a light mode, a cooler and a sensitivity).
 void SetDCamCameras(const std::vector<DCamModel>& cameras);
 std::vector<DCamModel> DCamCameras();
 void SetUnplugged(bool unplugged);

@@ -95,7 +95,7 @@ resource 'STR#' (10920, "Control names", purgeable) {
 
 resource 'STR#' (10921, "More control names", purgeable) {
     "Gamma";
-    "Readout speed";
+    "Auto contrast";
 };
 
 resource 'STR#' (10906, "Video states", purgeable) {

@@ -10,10 +10,19 @@
 #include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/tests/LiffDocumentTestSupport.h"
+#include "foundation/CHandleStream.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/MFileSpec.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "plugin-host/CFrameGrabber.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInManager.h"
+#include "plugin-host/MState.h"
+#include "plugin-host/MStateSaverManager.h"
+#include "plugin-host/MStateStrategy.h"
 #include "support/ExternalTools.h"
 #include "support/PeerProcess.h"
 #include "support/SerialAssignment.h"
@@ -681,6 +690,83 @@ void CheckFoundDevices(const std::vector<std::pair<std::vector<std::string>, std
         const std::vector<std::string>& items = menus[menu];
         EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name << " in" << Joined(items);
     }
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A Hamamatsu camera on the simulated DCAM library, chosen in the acquisition manager with every bundle loaded:
+// its controls answer, a capture through the manager fills a deep grey image, and its light level, sensitivity and
+// auto contrast are kept in saved states, streamed and put back.
+TEST(WholeProgramTest, AHamamatsuCameraCapturesAndKeepsItsSavedStates)
+{
+    enum : long { kLightMode = 25, kSensitivity = 26, kAutoContrast = 0x10002, kCaptureFrame = 10922 };
+    enum : long { kSetCurrentGrabber = 10911 };
+    std::vector<double> restored;
+    std::vector<std::string> descriptions;
+    std::vector<UInt16> corner;
+    short input = 0;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CPlugIn* camera = application.GetPlugInManager()->GetPlugInSignature('DCAM');
+        CPlugIn* hub = application.GetPlugInManager()->GetPlugInSignature('VMGR');
+        ASSERT_TRUE(camera && hub && MStateSaverManager::sStateSaver);
+        TGetGrabberInfo dcam = { 1, nullptr }, spare = { 1, nullptr };
+        camera->CallPlugIn(kCaptureMsgGetGrabber, &dcam);
+        hub->CallPlugIn(kCaptureMsgGetGrabber, &spare);
+        ASSERT_TRUE(dcam.grabber && spare.grabber);
+        std::unique_ptr<CFrameGrabber> grabber(dcam.grabber);
+        hub->CallPlugIn(kSetCurrentGrabber, grabber.get());
+        input = grabber->GetInput();
+        grabber->SetControlValue(kLightMode, 2);
+        grabber->SetControlValue(kSensitivity, 40);
+        grabber->SetControlValue(kAutoContrast, 1);
+        std::vector<std::unique_ptr<MState>> states;
+        for (long n = 1; n <= MStateSaverManager::sStateSaver->GetNumItems(); ++n) {
+            MStateStrategy* strategy = MStateSaverManager::sStateSaver->NthItem(n);
+            const std::string name(strategy->GetName().View());
+            if (name.rfind("DCAM ", 0) == 0)
+                states.emplace_back(strategy->MakeState());
+        }
+        Handle stored = NewHandle(0);
+        {
+            CHandleStream stream(stored, 64, false);
+            stream.Open(kStreamWrite);
+            for (auto& state : states) {
+                state->SaveState(nullptr);
+                state->PutTo(stream);
+            }
+            stream.Close();
+        }
+        grabber->SetControlValue(kLightMode, 1);
+        grabber->SetControlValue(kSensitivity, 0);
+        grabber->SetControlValue(kAutoContrast, 0);
+        {
+            CHandleStream stream(stored, 64, false);
+            stream.Open(kStreamRead);
+            for (auto& state : states) {
+                state->GetFrom(stream);
+                state->RestoreState(true, nullptr);
+                descriptions.emplace_back(state->GetStateDescription().View());
+            }
+            stream.Close();
+        }
+        DisposeHandle(stored);
+        for (long id : { kLightMode, kSensitivity, kAutoContrast })
+            restored.push_back(grabber->GetControlValue(id));
+        Rect bounds = { 0, 0, 16, 16 };
+        CDeepGrayGWorld image(&bounds, 12, nullptr, 0);
+        hub->CallPlugIn(kCaptureFrame, &image);
+        CGWLocker lock(image, false);
+        const auto* values = reinterpret_cast<const UInt16*>(*image.GetPixels());
+        corner.assign(values, values + 4);
+        hub->CallPlugIn(kSetCurrentGrabber, spare.grabber);
+    });
+    EXPECT_EQ(input, 1);
+    EXPECT_EQ(restored, (std::vector<double> { 2, 40, 1 }));
+    std::sort(descriptions.begin(), descriptions.end());
+    EXPECT_EQ(
+        descriptions, (std::vector<std::string> { "Auto contrast on", "Light level high light", "Sensitivity 40" }));
+    ASSERT_EQ(corner.size(), 4u);
+    EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

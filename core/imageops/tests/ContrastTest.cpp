@@ -37,6 +37,16 @@ TEST(ContrastStatistics, InnerValuesLeaveOutZeroAndSaturation)
     EXPECT_EQ(high, 2000u);
     EXPECT_EQ(stats.highest, 4095u);
 
+    // Rows without inner values and rows with the largest inner value of 16 bits, merged over the image.
+    Rect square = Bounds(2, 2);
+    CDeepGrayGWorld full(&square, 16, nullptr, 0);
+    SetValues<UInt16>(full, { 0, 65535, 65534, 1 });
+    stats.CalcStats(full);
+    EXPECT_EQ(stats.lowestInner, 1u);
+    EXPECT_EQ(stats.highestInner, 65534u);
+    EXPECT_EQ(stats.lowest, 0u);
+    EXPECT_EQ(stats.highest, 65535u);
+
     // A region takes only its pixels.
     CRegion middle(Rect { 0, 2, 1, 3 });
     stats.CalcStats(deep, &middle);

@@ -119,6 +119,21 @@ UInt16 SensorValue(long u, long v, long largest, double exposureSeconds = 0.1)
     return UInt16(std::min<long>(long(sample) * (largest + 1) / 16384, largest));
 }
 
+// An open grabber and an 8 x 8 deep image, the camera armed by a first capture into it.
+struct ArmedGrabber {
+    ArmedGrabber()
+    {
+        grabber.SetInput(1);
+        Capture();
+    }
+    void Capture() { grabber.CaptureFrame(&deep, &source, &target); }
+
+    TestDCam grabber;
+    CRect area { 8, 8 };
+    CDeepGrayGWorld deep { &area, 12, nullptr, 0 };
+    Rect source = area, target = area;
+};
+
 TEST_F(DCamGrabberTest, EachCameraIsAnInputOpenedWhenChosen)
 {
     DCamModel second = Model({});
@@ -450,7 +465,7 @@ TEST_F(DCamGrabberTest, TheSettingsRecordDecodesWithPythonAndRoundTrips)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(GetHandleSize(record), kDCamSettingsSize);
     // The default camera's features: gain 2, cooling 15, light mode 17, sensitivity 22.
-    EXPECT_EQ(DecodedByPython(record), "274 DCam 3 4 250.0 -2 4 [2, 15, 17, 22] [128.0, 1.0, 0.0, 100.0] 2 0 True\n");
+    EXPECT_EQ(DecodedByPython(record), "274 DCam 3 4 250.0 -2 4 [2, 15, 17, 22] [128.0, -10.0, 0.0, 100.0] 2 0 True\n");
 
     TestDCam other;
     other.SetInput(1);
@@ -582,44 +597,70 @@ TEST_F(DCamGrabberTest, ARefusedTriggerReArmsAndWaitsOutTheReadout)
         DCamModel model = Model({});
         model.readoutSeconds = readout;
         simcamera::SetDCamCameras({ model });
-        TestDCam grabber;
-        grabber.SetInput(1);
-        CRect area(8, 8);
-        CDeepGrayGWorld deep(&area, 12, nullptr, 0);
-        Rect source = area, target = area;
-        grabber.CaptureFrame(&deep, &source, &target);
-        const long armed = simcamera::CallCount("dcam_capture");
+        ArmedGrabber armed;
+        const long arming = simcamera::CallCount("dcam_capture");
         simcamera::FailNext("DCAM_IDMSG_SOFTWARE_TRIGGER", kNotReady);
         const UInt64 before = toolbox::UpTimeMicroseconds();
-        grabber.CaptureFrame(&deep, &source, &target);
+        armed.Capture();
         EXPECT_GE(toolbox::UpTimeMicroseconds() - before, least) << readout;
-        EXPECT_EQ(simcamera::CallCount("dcam_capture"), armed + 1) << "armed again";
-        EXPECT_EQ(camera_test::DeepValues(deep)[9], SensorValue(1, 1, 4095));
+        EXPECT_EQ(simcamera::CallCount("dcam_capture"), arming + 1) << "armed again";
+        EXPECT_EQ(camera_test::DeepValues(armed.deep)[9], SensorValue(1, 1, 4095));
     }
+}
+
+// The wait after a refused trigger sleeps: the other threads run meanwhile.
+TEST_F(DCamGrabberTest, TheWaitAfterARefusedTriggerLetsTheOtherThreadsRun)
+{
+    toolbox::UseVirtualClock(true);
+    ArmedGrabber armed;
+    bool ran = false;
+    camera_test::OnceThread other([&] { ran = true; });
+    other.Start();
+    simcamera::FailNext("DCAM_IDMSG_SOFTWARE_TRIGGER", kNotReady);
+    armed.Capture();
+    EXPECT_TRUE(ran);
+}
+
+// Abort from another thread while a frame is awaited: the acquisition fails with the abort within one turn of its
+// wait, the camera is stopped, and Abort returns once the acquisition has let go.
+TEST_F(DCamGrabberTest, AbortEndsTheWaitOfAnotherThread)
+{
+    ArmedGrabber armed;
+    simcamera::SetHang("dcam_gettransferinfo", true);
+    long failure = 0;
+    camera_test::OnceThread capture([&] { failure = FailureOf([&] { armed.Capture(); }); });
+    capture.Start();
+    for (int turn = 0; turn < 1000 && !armed.grabber.IsBusy(); ++turn)
+        CThread::Yield(0);
+    ASSERT_TRUE(armed.grabber.IsBusy());
+    const long idles = simcamera::CallCount("dcam_idle");
+    armed.grabber.Abort();
+    EXPECT_FALSE(armed.grabber.IsBusy());
+    EXPECT_EQ(failure, kResourceBase + kDCamAborted);
+    EXPECT_GT(simcamera::CallCount("dcam_idle"), idles);
+    simcamera::SetHang("dcam_gettransferinfo", false);
+    armed.Capture();
+    EXPECT_EQ(camera_test::DeepValues(armed.deep)[0], SensorValue(0, 0, 4095));
 }
 
 TEST_F(DCamGrabberTest, AFrameThatNeverComesIsTriedThreeTimesMoreThenGivenUp)
 {
     toolbox::UseVirtualClock(true);
-    TestDCam grabber;
-    grabber.SetInput(1);
-    CRect area(8, 8);
-    CDeepGrayGWorld deep(&area, 12, nullptr, 0);
-    Rect source = area, target = area;
+    ArmedGrabber armed;
     simcamera::SetHang("dcam_gettransferinfo", true);
     const UInt64 before = toolbox::UpTimeMicroseconds();
-    EXPECT_EQ(FailureOf([&] { grabber.CaptureFrame(&deep, &source, &target); }), kDCamCaptureFailed);
+    EXPECT_EQ(FailureOf([&] { armed.Capture(); }), kDCamCaptureFailed);
     // Four waits of the readout (50 ms), the exposure (100 ms) and 5 s.
     EXPECT_GE(toolbox::UpTimeMicroseconds() - before, 4 * 5150000ull);
     EXPECT_EQ(Lines(512),
         (std::vector<std::string> { "DCAM timed out during capture, acquisition attemp 1 of 3...",
             "DCAM timed out during capture, acquisition attemp 2 of 3...",
             "DCAM timed out during capture, acquisition attemp 3 of 3...", "DCAM Capture failed, aborting" }));
-    EXPECT_FALSE(grabber.IsBusy());
+    EXPECT_FALSE(armed.grabber.IsBusy());
     // The camera stays usable.
     simcamera::SetHang("dcam_gettransferinfo", false);
-    grabber.CaptureFrame(&deep, &source, &target);
-    EXPECT_EQ(camera_test::DeepValues(deep)[0], SensorValue(0, 0, 4095));
+    armed.Capture();
+    EXPECT_EQ(camera_test::DeepValues(armed.deep)[0], SensorValue(0, 0, 4095));
 }
 
 TEST_F(DCamGrabberTest, TheLibrarysAnswersAreCheckedBeforeUse)
