@@ -465,6 +465,23 @@ TEST(WholeProgramTest, APriorControllerOnItsLineIsMovedTo38400BaudAndLogged)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// The Zephra 2 box, unprogrammed, on the simulated USB host: it is given its firmware and comes back programmed,
+// and the monochromator and the fine focus on its analogue outputs reach their managers.
+TEST(WholeProgramTest, TheSimulatedZephraBoxIsProgrammedAndItsOutputsReachTheirManagers)
+{
+    setenv("QUORVEX_USB", "simulated:raw", 1);
+    const std::vector<std::string> expected
+        = { "Found the monochromator Zephra Hardware.", "Found the Microfocus device Zephra Fine Focus." };
+    std::vector<std::string> info;
+    ScriptedApplication& program
+        = RunScripted({}, [&](ScriptedApplication& application) { info = PumpUntilLogged(application, expected[1]); });
+    unsetenv("QUORVEX_USB");
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // A Leica CTR stand on its line at the rate stands ship at (the emulator on a pseudo-terminal): the program finds it,
 // switches it to 57600 baud and logs its identification and its focus drive's step as the device managers start.
 TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)

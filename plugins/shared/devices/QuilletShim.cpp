@@ -62,15 +62,19 @@ void Log(const std::string& line, bool prefixed = true)
     std::fflush(stdout);
 }
 
-// Any failed transfer is logged and raised as its code.
-void Check(int result)
+[[noreturn, gnu::cold]] void Fail(int result)
 {
-    if (result == devices::kUsbSuccess)
-        return;
     char line[64];
     std::snprintf(line, sizeof line, "FailCOMErr failed with error 0x%08x", unsigned(result));
     Log(line);
     throw TransferFailed { SInt32(result) };
+}
+
+// Any failed transfer is logged and raised as its code.
+inline void Check(int result)
+{
+    if (result != devices::kUsbSuccess) [[unlikely]]
+        Fail(result);
 }
 
 // The exported functions answer a code and let nothing else out.
@@ -315,13 +319,16 @@ void StartTimer()
         gShim.timer = nullptr;
 }
 
-uint16_t DacCode(double volts, double lowest, double highest)
+// Codes truncated toward zero; 4095 / 10 V is exact, so the product truncates as the quotient would.
+uint16_t DacCode(double volts, double lowest)
 {
-    if (std::isnan(volts) || volts <= lowest)
+    constexpr double kSpan = 10.0;
+    constexpr double kCodesPerVolt = 4095 / kSpan;
+    if (!(volts > lowest))
         return 0;
-    if (volts >= highest)
+    if (volts >= lowest + kSpan)
         return 4095;
-    return uint16_t(std::trunc((volts - lowest) / (highest - lowest) * 4095));
+    return uint16_t((volts - lowest) * kCodesPerVolt);
 }
 
 } // namespace
@@ -426,8 +433,7 @@ SInt32 QuilletWriteDAC(UInt32 port, double volts)
         return noErr;
     if (!QuilletIsConnected())
         return kErrControllerNotConnected;
-    const uint16_t word
-        = port == 0 ? uint16_t(kDac0 + DacCode(volts, -5.0, 5.0)) : uint16_t(kDac1 + DacCode(volts, 0.0, 10.0));
+    const uint16_t word = port == 0 ? uint16_t(kDac0 + DacCode(volts, -5.0)) : uint16_t(kDac1 + DacCode(volts, 0.0));
     return Answered([word] { SendWord(word); });
 }
 
