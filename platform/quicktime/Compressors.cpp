@@ -24,7 +24,7 @@ std::vector<Compressor> AvailableCompressors()
         { 0x00010004, 'rle ', "Animation", AV_CODEC_ID_QTRLE,
             { { 16, AV_PIX_FMT_RGB555BE }, { 24, AV_PIX_FMT_RGB24 }, { 32, AV_PIX_FMT_ARGB },
                 { 40, AV_PIX_FMT_GRAY8 } } },
-        { 0x00010005, 'rpza', "Video", AV_CODEC_ID_RPZA, { { 16, AV_PIX_FMT_RGB555BE } } },
+        { 0x00010005, 'rpza', "Video", AV_CODEC_ID_RPZA, { { 16, AV_PIX_FMT_RGB555LE } } },
     };
     std::vector<Compressor> found;
     for (const Compressor& compressor : all) {

@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -521,6 +522,34 @@ TEST_F(MovieWritingTest, AKillDuringASaveLeavesTheOldMovieOrTheNewOneWhole)
     // The next save clears what the killed ones left and writes the movie whole.
     ASSERT_EQ(Save("film.mov"), 0);
     EXPECT_EQ(Probe(Path("film.mov"), "v:0", "stream=nb_frames"), std::vector<std::string>({ "nb_frames=120" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MovieWritingTest, EveryCompressorOfTheListWritesAMovieFfprobeReads)
+{
+    CodecNameSpecListPtr list = nullptr;
+    ASSERT_EQ(GetCodecNameList(&list, 1), noErr);
+    const std::map<OSType, std::string> names
+        = { { 'raw ', "rawvideo" }, { 'png ', "png" }, { 'jpeg', "mjpeg" }, { 'rle ', "qtrle" }, { 'rpza', "rpza" } };
+    for (short n = 0; n < list->count; ++n) {
+        const OSType type = list->list[n].cType;
+        const std::string name = names.at(type) + ".mov";
+        SCOPED_TRACE(name);
+        if (document)
+            manager->DetachFile(document.get());
+        document.reset();
+        for (int layer = 0; layer < 2; ++layer)
+            AddLayer(30, 18, layer, layer * 1000000);
+        Choose(type, 0.1, 1.0, true);
+        ASSERT_EQ(Save(name), 0);
+        EXPECT_EQ(Probe(Path(name), "v:0", "stream=codec_name,nb_frames"),
+            std::vector<std::string>({ "codec_name=" + names.at(type), "nb_frames=2" }));
+        EXPECT_EQ(FramesOf(Path(name), 30, 18).size(), 2u);
+    }
+    DisposeCodecNameList(list);
 }
 
 } // namespace
