@@ -2,7 +2,7 @@
 
 #include "quicktime/ImageCompression.h"
 #include "quicktime/MovieRecords.h"
-#include "quicktime/SampleDepths.h"
+#include "quicktime/TrackHeaders.h"
 
 #include "toolbox/storage/MacMemory.h"
 
@@ -108,7 +108,7 @@ void ReadSamples(AVStream* stream, MediaRecord& media)
     media.duration = media.samples.empty() ? 0 : std::max(end, media.samples.back().time);
 }
 
-std::unique_ptr<TrackRecord> ReadTrack(MovieRecord& movie, int index, short fileDepth)
+std::unique_ptr<TrackRecord> ReadTrack(MovieRecord& movie, int index, const quicktime::TrackHeader& header)
 {
     AVStream* stream = movie.format->streams[index];
     auto track = std::make_unique<TrackRecord>();
@@ -119,10 +119,13 @@ std::unique_ptr<TrackRecord> ReadTrack(MovieRecord& movie, int index, short file
     media.type = MediaTypeOf(stream);
     media.stream = index;
     media.timeScale = stream->time_base.num == 1 && stream->time_base.den <= 0x7FFFFFFF ? stream->time_base.den : 0;
+    // A time scale the file gives as 0 stays 0 for the caller to refuse, not the 1 the demuxer makes of it.
+    if (header.timeScale == 0)
+        media.timeScale = 0;
     if (media.type == VideoMediaType) {
         track->width = stream->codecpar->width;
         track->height = stream->codecpar->height;
-        media.description = VideoDescription(stream, fileDepth);
+        media.description = VideoDescription(stream, header.depth);
     }
     ReadSamples(stream, media);
     return track;
@@ -195,9 +198,9 @@ OSErr NewMovieFromFile(Movie* theMovie, short resRefNum, short*, StringPtr, shor
     movie->format = format;
     movie->creationTime = CreationTimeOf(format);
     // The demuxer makes one stream a track, in the file's order.
-    const std::vector<short> depths = quicktime::SampleDepths(resRefNum);
+    const std::vector<quicktime::TrackHeader> headers = quicktime::TrackHeaders(resRefNum);
     for (unsigned n = 0; n < format->nb_streams; ++n)
-        movie->tracks.push_back(ReadTrack(*movie, int(n), n < depths.size() ? depths[n] : 0));
+        movie->tracks.push_back(ReadTrack(*movie, int(n), n < headers.size() ? headers[n] : quicktime::TrackHeader()));
     *theMovie = movie.release();
     return Answer(noErr);
 }

@@ -1,7 +1,7 @@
 #include "quicktime/Compressors.h"
 #include "quicktime/ImageCompression.h"
-#include "quicktime/SampleDepths.h"
 #include "quicktime/TextSamples.h"
+#include "quicktime/TrackHeaders.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(CompressorsTest, DepthsOfAFileThatIsNoMovieAreNone)
     FSGetDataForkName(&dataFork);
     FSIORefNum fork = 0;
     ASSERT_EQ(FSOpenFork(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &fork), noErr);
-    EXPECT_TRUE(quicktime::SampleDepths(fork).empty());
+    EXPECT_TRUE(quicktime::TrackHeaders(fork).empty());
     FSCloseFork(fork);
     std::remove(path.c_str());
 }

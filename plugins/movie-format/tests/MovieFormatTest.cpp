@@ -553,3 +553,50 @@ TEST_F(MovieWritingTest, EveryCompressorOfTheListWritesAMovieFfprobeReads)
 }
 
 } // namespace
+
+namespace {
+
+// The offset of the first atom of the type in the file's bytes (its size word); npos when there is none.
+size_t AtomAt(const std::string& bytes, const char* type)
+{
+    const size_t at = bytes.find(type);
+    return at == std::string::npos ? at : at - 4;
+}
+
+void PutBE(std::string& bytes, size_t at, UInt32 value, int count)
+{
+    for (int n = 0; n < count; ++n)
+        bytes[at + size_t(n)] = char(value >> (8 * (count - 1 - n)));
+}
+
+TEST_F(MovieFormatTest, AZeroTimeScaleAndFrameSizesBeyondAShortOrEmptyAreRefused)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=32x24:rate=5:duration=0.4 -c:v png", "good.mov");
+    std::ifstream in(Path("good.mov"), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), {});
+    const size_t mdhd = AtomAt(good, "mdhd");
+    const size_t stsd = AtomAt(good, "stsd");
+    ASSERT_NE(mdhd, std::string::npos);
+    ASSERT_NE(stsd, std::string::npos);
+    ASSERT_EQ(good[mdhd + 8], 0) << "a version 0 media header";
+    // The first sample description starts after the stsd's size, type, version and count; its width and height
+    // lie 32 and 34 bytes into it.
+    const size_t width = stsd + 16 + 32;
+    struct Case {
+        const char* name;
+        size_t at;
+        UInt32 value;
+        int bytes;
+    };
+    for (const Case& c : { Case { "scale0.mov", mdhd + 20, 0, 4 }, Case { "wide.mov", width, 40000, 2 },
+             Case { "tall.mov", width + 2, 33000, 2 }, Case { "empty.mov", width, 0, 2 } }) {
+        std::string bytes = good;
+        PutBE(bytes, c.at, c.value, c.bytes);
+        std::ofstream(Path(c.name), std::ios::binary) << bytes;
+        const size_t before = manager->made.size();
+        EXPECT_EQ(ErrorOf([&] { manager->DoOpen(Spec(c.name)); }), kBase + 1) << c.name;
+        EXPECT_EQ(manager->made.size(), before) << c.name << " opened";
+    }
+}
+
+} // namespace

@@ -1,6 +1,8 @@
-#include "quicktime/SampleDepths.h"
+#include "quicktime/TrackHeaders.h"
 
 #include "toolbox/base/BigEndian.h"
+
+#include <initializer_list>
 
 namespace quicktime {
 
@@ -53,16 +55,40 @@ const Atom* Find(const std::vector<Atom>& atoms, OSType type)
     return nullptr;
 }
 
+// The atom at the end of the path of types inside the parent.
+bool FindPath(FSIORefNum fork, const Atom& parent, std::initializer_list<OSType> path, Atom* found)
+{
+    Atom atom = parent;
+    for (OSType type : path) {
+        const auto children = Children(fork, atom.start, atom.end);
+        const Atom* child = Find(children, type);
+        if (!child)
+            return false;
+        atom = *child;
+    }
+    *found = atom;
+    return true;
+}
+
+long long TimeScaleOfTrack(FSIORefNum fork, const Atom& track)
+{
+    Atom header;
+    UInt8 version = 0;
+    if (!FindPath(fork, track, { 'mdia', 'mdhd' }, &header) || !ReadAt(fork, header.start, &version, 1))
+        return -1;
+    // Version, flags, then the creation and change times of 4 bytes each (8 in version 1).
+    const SInt64 at = header.start + (version == 1 ? 20 : 12);
+    UInt8 scale[4];
+    if (at + 4 > header.end || !ReadAt(fork, at, scale, 4))
+        return -1;
+    return toolbox::LoadBE32(scale);
+}
+
 short DepthOfTrack(FSIORefNum fork, const Atom& track)
 {
-    Atom atom = track;
-    for (OSType type : { OSType('mdia'), OSType('minf'), OSType('stbl'), OSType('stsd') }) {
-        const auto children = Children(fork, atom.start, atom.end);
-        const Atom* found = Find(children, type);
-        if (!found)
-            return 0;
-        atom = *found;
-    }
+    Atom atom;
+    if (!FindPath(fork, track, { 'mdia', 'minf', 'stbl', 'stsd' }, &atom))
+        return 0;
     // The stsd's version and count, then the first description, whose depth lies 82 bytes into it.
     constexpr SInt64 kDepthOffset = 8 + 82;
     UInt8 depth[2];
@@ -73,7 +99,7 @@ short DepthOfTrack(FSIORefNum fork, const Atom& track)
 
 } // namespace
 
-std::vector<short> SampleDepths(FSIORefNum fork)
+std::vector<TrackHeader> TrackHeaders(FSIORefNum fork)
 {
     SInt64 size = 0;
     if (FSGetForkSize(fork, &size) != noErr)
@@ -82,12 +108,12 @@ std::vector<short> SampleDepths(FSIORefNum fork)
     const Atom* movie = Find(top, 'moov');
     if (!movie)
         return {};
-    std::vector<short> depths;
+    std::vector<TrackHeader> headers;
     for (const Atom& atom : Children(fork, movie->start, movie->end)) {
         if (atom.type == 'trak')
-            depths.push_back(DepthOfTrack(fork, atom));
+            headers.push_back({ DepthOfTrack(fork, atom), TimeScaleOfTrack(fork, atom) });
     }
-    return depths;
+    return headers;
 }
 
 } // namespace quicktime
