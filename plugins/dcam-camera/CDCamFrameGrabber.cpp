@@ -139,7 +139,12 @@ void CDCamFrameGrabber::Trace(const CBetterString& text) const
 {
     if (!gSessionLog || !CSessionLog::InDebugMode())
         return;
-    TraceGrabber("DCam: ", text, camera ? long(Status()) : 0, camera ? "; Camera status is " : "; no camera open, ");
+    CBetterString status;
+    if (camera) {
+        status = "; Camera status is ";
+        status += long(Status());
+    }
+    TraceGrabberLine("DCam: ", text, CBetterString(), status);
 }
 
 void CDCamFrameGrabber::FailDCam(DCamBool ok)

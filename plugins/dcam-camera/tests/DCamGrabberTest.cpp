@@ -4,6 +4,7 @@
 #include "MDCamAutoContrastStateStrategy.h"
 #include "MDCamLightLevelStateStrategy.h"
 #include "MDCamSensitivityStateStrategy.h"
+#include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
@@ -206,6 +207,40 @@ TEST_F(DCamGrabberTest, ACameraWithoutGreyDataOrSoftwareTriggerIsRefused)
     EXPECT_EQ(grabber.GetInput(), 0);
     grabber.SetInput(1);
     EXPECT_NE(grabber.GetCamera(), nullptr);
+}
+
+// In debug mode the grabber traces what it does: each feature the camera reports as it registers it, and the
+// camera's status after each line once a camera is open.
+TEST_F(DCamGrabberTest, InDebugModeTheFeaturesAreTraced)
+{
+    const ResFileRefNum framework = camera_test::OpenBundleResources(QUORVEX_CORE_RESOURCES);
+    ASSERT_NE(framework, 0);
+    auto app = std::make_unique<CDoranthApp>();
+    UseResFile(resources);
+    app->SetDebugMode(true);
+    {
+        TestDCam grabber;
+        grabber.SetInput(1);
+    }
+    // The application deletes the session log it finds when it goes: the test's own stays.
+    gSessionLog = nullptr;
+    app.reset();
+    gSessionLog = &log;
+    CloseResFile(framework);
+    const std::vector<std::string> traces = Lines(16384);
+    ASSERT_FALSE(traces.empty());
+    EXPECT_EQ(traces.front().rfind("DCam: DCAM Camera Detected 1 Cameras (Thread ID=", 0), 0u) << traces.front();
+    EXPECT_TRUE(traces.front().ends_with(")")) << traces.front();
+    std::vector<std::string> features;
+    for (const std::string& line : traces)
+        if (line.rfind("DCam: Feature ID: ", 0) == 0)
+            features.push_back(line.substr(0, line.find(" (Thread ID=")));
+    EXPECT_EQ(features,
+        (std::vector<std::string> { "DCam: Feature ID: 2, Default: 128, Min: 0, Max: 255, Step: 1, Units: ",
+            "DCam: Feature ID: 15, Default: -10, Min: -30, Max: 20, Step: 1, Units: C",
+            "DCam: Feature ID: 17, Default: 0, Min: 0, Max: 1, Step: 1, Units: ",
+            "DCam: Feature ID: 22, Default: 0, Min: 0, Max: 255, Step: 1, Units: " }));
+    EXPECT_TRUE(traces.back().ends_with("); Camera status is 3")) << traces.back();
 }
 
 TEST_F(DCamGrabberTest, TheFeaturesBecomeControlsAndTheirValuesReachTheCamera)

@@ -54,15 +54,26 @@ void TraceGrabber(const char* prefix, const CBetterString& text, long status, co
 {
     if (!gSessionLog || !CSessionLog::InDebugMode())
         return;
+    CBetterString inside;
+    if (label) {
+        inside = label;
+        inside += status;
+    }
+    TraceGrabberLine(prefix, text, inside, CBetterString());
+}
+
+void TraceGrabberLine(
+    const char* prefix, const CBetterString& text, const CBetterString& inside, const CBetterString& after)
+{
+    if (!gSessionLog || !CSessionLog::InDebugMode())
+        return;
     CBetterString line(prefix);
     line += text;
     line += " (Thread ID=";
     line += long(CThread::GetCurrentThreadID());
-    if (label) {
-        line += label;
-        line += status;
-    }
+    line += inside;
     line += ")";
+    line += after;
     gSessionLog->AddMessage(line, kLogTrace);
 }
 

@@ -14,6 +14,10 @@ class CModule;
 // Only in debug mode, with a session log: prefix + text + " (Thread ID=<thread>" + label + status + ")", at the
 // trace level; without a label, no status.
 void TraceGrabber(const char* prefix, const CBetterString& text, long status, const char* label = ", status=");
+// Only in debug mode, with a session log: prefix + text + " (Thread ID=<thread>" + inside + ")" + after, at the
+// trace level.
+void TraceGrabberLine(
+    const char* prefix, const CBetterString& text, const CBetterString& inside, const CBetterString& after);
 
 // Shows the last failure once (nothing when it is the silent failure 1): ALRT alert with its text and number, or
 // ALRT alert + 1 with the number alone when no text is found among the framework's and the plug-ins' texts.
