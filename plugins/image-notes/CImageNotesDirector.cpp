@@ -53,6 +53,16 @@ long RelativeCommand(long command)
     return command - gRB;
 }
 
+constexpr long kUndoCmd = 16;
+
+// Editing, selecting, aligning, spacing and colours, which the pane answers.
+bool IsPaneCommand(long command)
+{
+    return (command >= CAbstractText::cmdCut && command <= CAbstractText::cmdSelectAll)
+        || (command >= 40 && command <= 43) || (command >= 50 && command <= 52)
+        || (command >= CWASTEText::kBlackCmd && command <= CWASTEText::kYellowCmd);
+}
+
 } // namespace
 
 CImageNotesDirector::CImageNotesDirector(CBenchMainDocument* imageDocument)
@@ -279,8 +289,16 @@ void CImageNotesDirector::DoCommand(long command)
     case kPrintCmd:
         DoPrint();
         return;
+    case kUndoCmd:
+        CDirector::DoCommand(command);
+        return;
     default:
         break;
+    }
+    // The window's menu bar sends its commands here rather than to the pane: the pane's own go on to it.
+    if (itsEditPane && IsPaneCommand(command)) {
+        itsEditPane->DoCommand(command);
+        return;
     }
     if (gImageNotes)
         gImageNotes->DoCommand(command);

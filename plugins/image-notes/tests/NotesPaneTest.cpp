@@ -54,6 +54,33 @@ TEST_F(NotesPaneTest, SpacingStaysSingleAndUnknownAlignmentsMeanTheDefault)
     EXPECT_EQ(pane->GetAlignment(), FourCharCode('deft'));
 }
 
+// The window's menu bar sends its commands to the director: the pane's editing and alignment reach the pane, and
+// the size steps have no limit either way.
+TEST_F(NotesPaneTest, TheWindowsMenuCommandsReachThePane)
+{
+    Set("one\rtwo");
+    CImageNotesDirector* notes = Notes(document);
+    notes->DoCommand(CAbstractText::cmdSelectAll);
+    long start = -1, end = -1;
+    pane->GetSelection(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 7);
+    notes->DoCommand(42);
+    EXPECT_EQ(pane->GetAlignment(), FourCharCode('cent'));
+    notes->DoCommand(kBase + kNotesLarger);
+    TextStyle style {};
+    pane->GetCharStyle(0, &style);
+    EXPECT_EQ(style.tsSize, 13);
+    style.tsSize = 1;
+    pane->SetStyle(doSize, &style, true);
+    notes->DoCommand(kBase + kNotesSmaller);
+    pane->GetCharStyle(0, &style);
+    EXPECT_EQ(style.tsSize, 0) << "one point smaller than 1 is asked for and given";
+    notes->DoCommand(kBase + kNotesBold + 1);
+    pane->GetCharStyle(0, &style);
+    EXPECT_EQ(style.tsFace, italic);
+}
+
 TEST_F(NotesPaneTest, AFinalReturnAddsAnEmptyLineWithAHeight)
 {
     EXPECT_EQ(pane->GetNumLines(), 0);
