@@ -37,27 +37,36 @@ std::vector<WERun> WEStyleRuns::Extract(SInt32 start, SInt32 end, SInt32 textLen
 void WEStyleRuns::Replace(
     SInt32 start, SInt32 end, SInt32 length, const std::vector<WERun>& inserted, SInt32 textLength)
 {
+    // Only the runs that [start, end) touches are rebuilt; those after it move by the change in length.
     const WERunStyle before = StyleBefore(start);
     const SInt32 delta = length - (end - start);
-    std::vector<WERun> runs;
-    runs.reserve(mRuns.size() + inserted.size() + 1);
-    for (const WERun& run : Extract(0, start, textLength))
-        runs.push_back(run);
+    const size_t first = RunAt(start);
+    const size_t from = mRuns[first].start < start ? first + 1 : first;
+    std::vector<WERun> middle;
     if (length > 0) {
         if (inserted.empty())
-            runs.push_back(WERun { start, before, nullptr });
+            middle.push_back(WERun { start, before, nullptr });
         for (const WERun& run : inserted)
             if (run.start < length)
-                runs.push_back(WERun { start + run.start, run.style, run.object });
+                middle.push_back(WERun { start + run.start, run.style, run.object });
     }
-    for (WERun run : Extract(end, textLength, textLength)) {
-        run.start += end + delta;
-        runs.push_back(run);
+    size_t to = from; // one past the last run replaced
+    if (end < textLength) {
+        const size_t last = RunAt(end);
+        WERun rest = mRuns[last];
+        rest.start = end + delta;
+        middle.push_back(rest);
+        to = std::max(from, last + 1);
+    } else {
+        to = mRuns.size();
     }
-    if (runs.empty() || runs.front().start != 0)
-        runs.insert(runs.begin(), WERun { 0, runs.empty() ? before : runs.front().style, nullptr });
-    mRuns.swap(runs);
-    Merge();
+    for (size_t i = to; i < mRuns.size(); ++i)
+        mRuns[i].start += delta;
+    mRuns.erase(mRuns.begin() + long(from), mRuns.begin() + long(std::max(from, to)));
+    mRuns.insert(mRuns.begin() + long(from), middle.begin(), middle.end());
+    if (mRuns.empty() || mRuns.front().start != 0)
+        mRuns.insert(mRuns.begin(), WERun { 0, mRuns.empty() ? before : mRuns.front().style, nullptr });
+    MergeAround(from == 0 ? 0 : from - 1, from + middle.size() + 1);
 }
 
 void WEStyleRuns::Apply(SInt32 start, SInt32 end, SInt32 textLength, const std::function<void(WERunStyle&)>& change)
@@ -72,16 +81,21 @@ void WEStyleRuns::Apply(SInt32 start, SInt32 end, SInt32 textLength, const std::
     Replace(start, end, end - start, middle, textLength);
 }
 
-void WEStyleRuns::Merge()
+void WEStyleRuns::MergeAround(size_t lo, size_t hi)
 {
-    std::vector<WERun> merged;
-    merged.reserve(mRuns.size());
-    for (WERun& run : mRuns) {
-        if (!merged.empty() && merged.back().start == run.start)
-            merged.pop_back();
-        if (!merged.empty() && !run.object && !merged.back().object && merged.back().style == run.style)
-            continue;
-        merged.push_back(std::move(run));
+    hi = std::min(hi, mRuns.size());
+    for (size_t i = std::max<size_t>(lo, 1); i < hi && i < mRuns.size();) {
+        WERun& previous = mRuns[i - 1];
+        const WERun& run = mRuns[i];
+        const bool empty = previous.start == run.start;
+        const bool same = !run.object && !previous.object && previous.style == run.style;
+        if (empty) {
+            mRuns.erase(mRuns.begin() + long(i - 1));
+            i = std::max<size_t>(1, i - 1);
+        } else if (same) {
+            mRuns.erase(mRuns.begin() + long(i));
+        } else {
+            ++i;
+        }
     }
-    mRuns.swap(merged);
 }

@@ -48,7 +48,8 @@ public:
     const WERunStyle& StyleBefore(SInt32 offset) const { return StyleAt(offset > 0 ? offset - 1 : 0); }
 
 private:
-    void Merge();
+    // Joins neighbours of the same style, and drops empty runs, among runs lo to hi.
+    void MergeAround(size_t lo, size_t hi);
 
     std::vector<WERun> mRuns;
 };

@@ -76,6 +76,31 @@ protected:
         return style;
     }
 
+    // The style runs start at 0, each after the one before and inside the text, and no two neighbours are alike.
+    void ExpectWellFormedRuns()
+    {
+        Handle h = NewHandle(0);
+        ASSERT_EQ(WEStreamRange(0, 0x7FFFFFF, 'styl', 0, h, mWE), noErr);
+        const UInt8* bytes = reinterpret_cast<const UInt8*>(*h);
+        UInt16 count;
+        std::memcpy(&count, bytes, 2);
+        const SInt32 length = WEGetTextLength(mWE);
+        for (UInt16 n = 0; n < count; ++n) {
+            SInt32 offset;
+            std::memcpy(&offset, bytes + 2 + 20 * n, 4);
+            if (n == 0) {
+                EXPECT_EQ(offset, 0);
+                continue;
+            }
+            SInt32 previous;
+            std::memcpy(&previous, bytes + 2 + 20 * (n - 1), 4);
+            EXPECT_GT(offset, previous) << "run " << n;
+            EXPECT_LT(offset, length) << "run " << n;
+            EXPECT_NE(std::memcmp(bytes + 2 + 20 * n + 8, bytes + 2 + 20 * (n - 1) + 8, 12), 0) << "run " << n;
+        }
+        DisposeHandle(h);
+    }
+
     World mWorld { 32, MakeRect(0, 0, 400, 400) };
     WEReference mWE = nullptr;
 };
@@ -113,6 +138,9 @@ TEST_F(Engine, EditedLayoutIsTheSameAsAFreshLayout)
         Put(random() % 3 == 0 ? std::string() : piece, a, random() % 2 ? a : b);
         if (step % 5 == 0)
             SetFace(a, b + 3, 'bold');
+        if (step % 7 == 0)
+            SetFace(b, b + 2, 'plan');
+        ExpectWellFormedRuns();
         const std::vector<SInt32> edited = LineStarts();
         ASSERT_EQ(WECalText(mWE), noErr);
         ASSERT_EQ(LineStarts(), edited) << "step " << step << " text \"" << Text() << "\"";
