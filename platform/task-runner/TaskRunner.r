@@ -91,6 +91,7 @@ resource 'STR#' (29001, "Module tasks", purgeable) {
     "FILT 2 17611 Kernel Filter";
     "FILT 3 17610 Median Filter of the Selected Layers";
     "FILT 4 17611 Kernel Filter of the Selected Layers";
+    "Kwph 1 14210 Append to Image Notes";
     "aMSR 1 9881 Measure Objects";
     "aMSR 2 9882 Measure the Objects of a Mask";
     "aMSR 3 0 Capture a Measurement";

@@ -105,3 +105,13 @@ resource 'MENU' (14203, "Colour") {
         "Yellow#14256", noIcon, "", noMark, plain;
     }
 };
+
+// The set-up panel of the append task in the task runner: the new-line check box (item 2, which the module reads),
+// then the text to append.
+resource 'DITL' (14210, "Append task") {
+    {
+        {10, 10, 26, 150}, staticText { disabled, "Text to append:" }; // 1
+        {36, 10, 52, 330}, checkBox { enabled, "Append a new line" }; // 2
+        {10, 160, 26, 400}, editText { enabled, "$Auto/I/1/string" }; // 3
+    }
+};

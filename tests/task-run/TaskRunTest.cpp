@@ -8,6 +8,7 @@
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
 #include "imageops/CImageSubtractor.h"
+#include "support/ExternalTools.h"
 #include "support/ProgramStarter.h"
 #include "support/TemporaryHome.h"
 #include "task-runner/CTaskCatalogue.h"
@@ -335,6 +336,7 @@ TEST(TaskTable, TheProcessingTasksOfferTheirParametersInTheirPanels)
         { "Filters", 'FILT', 1, { { 1, "I/number/3" }, { 2, "I/number/3" } } },
         { "Filters", 'FILT', 3, { { 1, "I/number/3" }, { 2, "I/number/3" } } },
         { "Filters", 'FILT', 2, {} },
+        { "image-notes", 'Kwph', 1, { { 1, "I/string" } } },
         { "measure-pro", 'aMSR', 1, { { 1, "I/number/0" } } },
         { "measure-pro", 'aMSR', 2, { { 1, "I/number/0" }, { 2, "I/string" } } },
         { "measure-pro", 'aMSR', 6, { { 1, "I/string" }, { 2, "I/number/1" }, { 3, "I/number" }, { 4, "O/number" } } },
@@ -468,6 +470,37 @@ TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
     run = RunTasks(Words(folder + "/damaged.txt", files));
     EXPECT_EQ(run.status, 3) << run.trace;
     EXPECT_NE(run.trace.find("cannot be read: line "), std::string::npos) << run.trace;
+}
+
+// The append task writes into the notes of each file headless, a tab for its escape and a new line after, and the
+// document saved as LIFF keeps them, as an outside reader of the notes block finds.
+TEST_F(TaskRun, AppendedNotesAreKeptInTheSavedFile)
+{
+    if (!quorvex_test::HaveTool("python3"))
+        GTEST_SKIP() << "python3 is missing";
+    CTaskList::Entry append;
+    append.signature = 'Kwph';
+    append.number = 1;
+    append.settings = std::string(8, '\0');
+    (*append.settings)[0] = 1; // a new line after the text
+    append.parameters = { Input(1, "\"Cells\\tcounted\"") };
+    CTaskList::Entry save;
+    save.module = false;
+    save.signature = 'AUTO';
+    save.number = 1;
+    save.dataVersion = 1;
+    save.parameters = { Input(1, "\"-noted\""), Input(2, "\"noted\""), Input(3, "\"liff\"") };
+    CTaskList list;
+    list.entries = { append, save };
+    const std::string path = folder + "/notes.tasks";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    const ProgramRun run = RunTasks(Words(path, { files[0] }));
+    ASSERT_EQ(run.status, 0) << run.trace;
+    const std::vector<std::string> read = quorvex_test::CommandOutputLines("/usr/bin/python3 '"
+        + quorvex_test::TestDataPath("../plugins/image-notes/tests/notes_block.py") + "' '" + folder
+        + "/noted/a-noted.liff' 2>&1");
+    ASSERT_GE(read.size(), 2u) << ::testing::PrintToString(read) << run.trace;
+    EXPECT_EQ(read[1], "text=43656c6c7309636f756e7465640d") << "\"Cells\", a tab, \"counted\" and a return";
 }
 
 // The list a user builds to process a folder of images runs headless on each file and saves each result beside
