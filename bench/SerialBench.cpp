@@ -18,11 +18,16 @@
 // against a bare write-and-read loop of the same bytes (goal within 1.25 times); and the rate search from a port at
 // 57600 to a stand at 4800, the last rate tried (bounded by its probes' time-outs). With the older Olympus
 // controller's emulator at 19200 baud with XON/XOFF: focus position queries with their code checked, against a
-// bare write-and-read loop of the same query (goal within 1.25 times).
+// bare write-and-read loop of the same query (goal within 1.25 times). With the emulators of the ASI, Sutter,
+// Märzhäuser, CRI and Uniblitz controllers: stage position queries, wheel moves with their echo, stage moves with
+// their status and error queries, status queries read past their echo and shutter bytes, each through the queue
+// against a bare loop of the same bytes (goal within 1.25 times).
 
 #include "Alternating.h"
 #include "SerialBenchLines.h"
 
+#include "CASICommand.h"
+#include "CCRIPolychromeCommand.h"
 #include "CIOKitSerialPort.h"
 #include "CLeicaCTRBaudCommand.h"
 #include "CLeicaCTRCommand.h"
@@ -30,14 +35,17 @@
 #include "CLeicaCommand.h"
 #include "CLudlCommand.h"
 #include "CLudlLowLevelCommand.h"
+#include "CMartzhauserCommand.h"
 #include "CNikonCommand.h"
 #include "COlympusCommand.h"
 #include "CSerialCommandQueue.h"
+#include "CSutterCommand.h"
 #include "CZeissCommand.h"
 #include "MCAN29Command.h"
 #include "MNikonTE2000Command.h"
 #include "MZeissAxioImagerFocusDrive.h"
 #include "foundation/CThread.h"
+#include "shared/serial/CSendByteSerialCommand.h"
 #include "shared/serial/CSerialCommand.h"
 #include "toolbox/base/Clock.h"
 
@@ -586,5 +594,147 @@ void BM_NikonTE2000PositionQueries(benchmark::State& state)
     });
 }
 BENCHMARK(BM_NikonTE2000PositionQueries)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The other serial controllers, each through its queue as its driver asks and through a bare write-and-read loop
+// of the same bytes to the same emulator.
+template <class Ours>
+void ControllerQueries(
+    benchmark::State& state, const char* emulator, const char* option, const std::string& bytes, char last, Ours ours)
+{
+    CThread::Initialise();
+    StandEmulator controller(emulator, option);
+    if (!controller.Started(state))
+        return;
+    DeviceQueue device(controller.path);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state, [&] { ours(device.queue); },
+        [&] {
+            if (!WriteAndReadTo(descriptor, bytes, last))
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ASIPositionQueries(benchmark::State& state)
+{
+    ControllerQueries(state, QUORVEX_ASI_EMULATOR, "--quiet",
+        "\xFF"
+        "AWHERE X Y\r",
+        '\n', [&](CSerialCommandQueue& queue) {
+            CASICommand command;
+            command.SetCommandString("WHERE X Y\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetTimeout(30);
+            command.SetLogErrors(false);
+            queue.Post(&command);
+            benchmark::DoNotOptimize(command.GetResult(1) + command.GetResult(2));
+        });
+}
+BENCHMARK(BM_ASIPositionQueries)->Unit(benchmark::kMicrosecond);
+
+// Wheel B to position 3 at speed 2 after the prefix, every byte answered by its echo and CR.
+void BM_SutterWheelMoves(benchmark::State& state)
+{
+    ControllerQueries(
+        state, QUORVEX_SUTTER_EMULATOR, "--quiet", std::string("\xEE\xA2", 2), '\r', [&](CSerialCommandQueue& queue) {
+            CSutterCommand command(0);
+            command.tx = 0xA2;
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetTimeout(30);
+            command.SetLogErrors(false);
+            queue.Post(&command);
+            if (command.rx != '\r')
+                state.SkipWithError("no answer");
+        });
+}
+BENCHMARK(BM_SutterWheelMoves)->Unit(benchmark::kMicrosecond);
+
+// A move as the stage runs it: the joystick off and the pause after it, the move, the status until it stopped, the
+// error, the joystick on; the bare loop writes, waits and reads the same.
+void BM_MarzhauserMoves(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator controller(QUORVEX_MARZHAUSER_EMULATOR);
+    if (!controller.Started(state))
+        return;
+    DeviceQueue device(controller.path);
+    const int descriptor = device.port.GetDescriptor();
+    TimeAgainst(
+        state,
+        [&] {
+            CMartzhauserCommand command;
+            command.SetCommandString("1000 2000 m\r");
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetTimeout(60);
+            command.SetLogErrors(false);
+            device.queue.Post(&command);
+            if (command.GetError() != 0)
+                state.SkipWithError("the move failed");
+        },
+        [&] {
+            // The controller wants the joystick off for 100 ms before the move, the driver's pause.
+            if (::write(descriptor, "0 j\r", 4) != 4)
+                state.SkipWithError("write");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::string move = "1000 2000 m\r";
+            if (::write(descriptor, move.data(), move.size()) != ssize_t(move.size())
+                || !WriteAndReadTo(descriptor, "st\r", '\n') || !WriteAndReadTo(descriptor, "ge\r", '\n')
+                || ::write(descriptor, "1 j\r", 4) != 4)
+                state.SkipWithError("read");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MarzhauserMoves)->Unit(benchmark::kMicrosecond);
+
+// The tunable filter's status query, read past its echo.
+void BM_CRIStatusQueries(benchmark::State& state)
+{
+    ControllerQueries(state, QUORVEX_CRI_EMULATOR, "--quiet", "!", '>', [&](CSerialCommandQueue& queue) {
+        CCRIPolychromeCommand command;
+        command.SetCommandString("!");
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetTimeout(30);
+        command.SetLogErrors(false);
+        queue.Post(&command);
+        if (command.GetReplyString() != ">")
+            state.SkipWithError("no answer");
+    });
+}
+BENCHMARK(BM_CRIStatusQueries)->Unit(benchmark::kMicrosecond);
+
+// A shutter byte, which the controller does not answer: through the queue, written and waited for as the shutter
+// waits, against a bare write.
+void BM_UniblitzShutterBytes(benchmark::State& state)
+{
+    CThread::Initialise();
+    StandEmulator controller(QUORVEX_UNIBLITZ_EMULATOR);
+    if (!controller.Started(state))
+        return;
+    DeviceQueue device(controller.path);
+    const int descriptor = device.port.GetDescriptor();
+    bool open = false;
+    TimeAgainst(
+        state,
+        [&] {
+            open = !open;
+            CSendByteSerialCommand command;
+            command.itsByte = open ? '@' : 'A';
+            command.SetType(CSerialCommand::kSynchronous);
+            command.SetLogErrors(false);
+            device.queue.Post(&command);
+        },
+        [&] {
+            const char byte = open ? 'A' : '@';
+            if (::write(descriptor, &byte, 1) != 1)
+                state.SkipWithError("write");
+        });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UniblitzShutterBytes)->Unit(benchmark::kMicrosecond);
 
 } // namespace

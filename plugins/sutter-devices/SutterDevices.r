@@ -39,7 +39,7 @@ resource 'DITL' (24300, purgeable) {
     {
         {10, 170, 30, 330}, control { enabled, 24301 };                                         // 1
         {40, 170, 60, 330}, control { enabled, 24302 };                                         // 2
-        {70, 170, 90, 400}, control { enabled, 24303 };                                         // 3
+        {70, 170, 90, 350}, control { enabled, 24303 };                                         // 3
         {12, 20, 28, 165}, staticText { disabled, "Wheel A speed:" };                           // 4
         {42, 20, 58, 165}, staticText { disabled, "Wheel B speed:" };                           // 5
         {72, 20, 88, 165}, staticText { disabled, "Lambda 10 commands:" };                      // 6
@@ -48,7 +48,7 @@ resource 'DITL' (24300, purgeable) {
 
 resource 'CNTL' (24301, "Wheel A speed") { {0, 0, 20, 160}, 1, visible, 0, 24301, popupMenuProc, 0, "" };
 resource 'CNTL' (24302, "Wheel B speed") { {0, 0, 20, 160}, 1, visible, 0, 24301, popupMenuProc, 0, "" };
-resource 'CNTL' (24303, "Prefix") { {0, 0, 20, 230}, 1, visible, 0, 24303, popupMenuProc, 0, "" };
+resource 'CNTL' (24303, "Prefix") { {0, 0, 20, 180}, 1, visible, 0, 24303, popupMenuProc, 0, "" };
 
 resource 'MENU' (24301, "Wheel speed") {
     24301, textMenuProc, allEnabled, enabled, "",
