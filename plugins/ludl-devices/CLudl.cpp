@@ -26,6 +26,8 @@
 
 using device_slots::DeleteSlot;
 using device_slots::DeleteTable;
+using device_slots::FinishAndDeleteTable;
+using device_slots::FinishTable;
 
 CLudl* gModule = nullptr;
 short gRB = 0;
@@ -289,22 +291,11 @@ void CLudl::DeleteFilterShutterDevices()
 
 void CLudl::FinishSerialDevices()
 {
-    auto finish = [](auto& table) {
-        for (auto* device : table) {
-            if (device)
-                device->FinishSerialComms();
-        }
-    };
-    finish(itsFocusDrives);
-    finish(itsStages);
-    finish(itsWheels);
-    finish(itsShutters);
-    for (auto& checker : itsCheckers) {
-        if (!checker)
-            continue;
-        checker->FinishSerialComms();
-        DeleteSlot(checker);
-    }
+    FinishTable(itsFocusDrives);
+    FinishTable(itsStages);
+    FinishTable(itsWheels);
+    FinishTable(itsShutters);
+    FinishAndDeleteTable(itsCheckers);
     itsLastOnline = {};
 }
 

@@ -26,6 +26,8 @@
 
 using device_slots::DeleteSlot;
 using device_slots::DeleteTable;
+using device_slots::FinishAndDeleteTable;
+using device_slots::FinishTable;
 
 CZephraHardware* gModule = nullptr;
 short gRB = 0;
@@ -367,21 +369,10 @@ void CZephraHardware::DeleteFilterShutterDevices()
 
 void CZephraHardware::FinishSerialDevices()
 {
-    auto finish = [](auto& table) {
-        for (auto* device : table) {
-            if (device)
-                device->FinishSerialComms();
-        }
-    };
-    finish(itsFocusDrives);
-    finish(itsWheels);
-    finish(itsShutters);
-    for (auto& checker : itsCheckers) {
-        if (!checker)
-            continue;
-        checker->FinishSerialComms();
-        DeleteSlot(checker);
-    }
+    FinishTable(itsFocusDrives);
+    FinishTable(itsWheels);
+    FinishTable(itsShutters);
+    FinishAndDeleteTable(itsCheckers);
     itsLastOnline = {};
 }
 

@@ -16,4 +16,24 @@ template <class Table> void DeleteTable(Table& table)
         DeleteSlot(slot);
 }
 
+// The devices held let go of their serial queues.
+template <class Table> void FinishTable(Table& table)
+{
+    for (auto* device : table) {
+        if (device)
+            device->FinishSerialComms();
+    }
+}
+
+// The status checkers let go of their queues and are deleted.
+template <class Table> void FinishAndDeleteTable(Table& table)
+{
+    for (auto& slot : table) {
+        if (!slot)
+            continue;
+        slot->FinishSerialComms();
+        DeleteSlot(slot);
+    }
+}
+
 } // namespace device_slots

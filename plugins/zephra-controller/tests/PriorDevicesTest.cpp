@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using quorvex_test::FailureOf;
 using zephra_test::kResBase;
@@ -40,7 +43,51 @@ public:
     long stopAt;
 };
 
+// Runs the virtual clock on, a second every millisecond, while it lives: a wait that polls the line runs out at
+// once.
+class RunningClock {
+public:
+    RunningClock()
+        : itsRunner([this] {
+            while (!itsStop) {
+                toolbox::AdvanceClock(1000000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
+        toolbox::UseVirtualClock(true);
+    }
+    ~RunningClock()
+    {
+        itsStop = true;
+        itsRunner.join();
+        toolbox::UseVirtualClock(false);
+    }
+
+private:
+    std::atomic<bool> itsStop { false };
+    std::thread itsRunner;
+};
+
 } // namespace
+
+TEST_F(ZephraTest, AWheelThatNeverStopsFailsItsMoveWithBusyAndIsFreeAgain)
+{
+    Start();
+    ASSERT_TRUE(Online());
+    EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
+    CPriorFilterwheel* wheel = module->GetWheel(0);
+    ASSERT_NE(wheel, nullptr);
+    Cue("set filter-moving 100000000");
+    {
+        RunningClock running;
+        EXPECT_EQ(FailureOf([&] { wheel->SetFilterPosition(2, 1); }), kErrSerialBusy);
+    }
+    EXPECT_FALSE(wheel->GetDeviceBusy());
+    Cue("set filter-moving 0");
+    wheel->SetFilterPosition(2, 1);
+    EXPECT_EQ(wheel->GetFilterPosition(), 2);
+}
 
 TEST_F(ZephraTest, TheFocusDriveTurnsPositionsIntoStepsAndStepsIntoPositions)
 {

@@ -173,6 +173,22 @@ TEST_F(ZephraBoxTest, ThePortsSendTheirWordsAndTheDacsClampTheirVoltages)
     EXPECT_EQ(device.SetTTLDirection(2, CZephra2Device::kInput), 0);
     EXPECT_EQ(
         programmed.Words(), (Words { 0x3000, 0x37FF, 0x3BFF, 0x3FFF, 0x43FF, 0x4FFF, 0x4000, 0x4000, 0x20A5, 0x1000 }));
+    programmed.ForgetTraffic();
+    EXPECT_EQ(device.ResetPorts(), 0);
+    EXPECT_EQ(programmed.Words(), (Words { 0x2000, 0x37FF, 0x4000 })) << "TTL 2 at 0, both DACs at 0 V";
+}
+
+TEST_F(ZephraBoxTest, OneBoxIsDrivenAndASecondOneAttachedIsLeftAlone)
+{
+    SimulatedZephraBox& first = Plug(true);
+    auto second = std::make_shared<SimulatedZephraBox>(true);
+    host.Attach(second);
+    Device();
+    EXPECT_TRUE(first.IsOpen());
+    EXPECT_TRUE(second->OpenAttempts().empty());
+    host.Detach(second);
+    QuilletHandleEvents();
+    EXPECT_TRUE(QuilletIsConnected()) << "the other box leaving does not close this one";
 }
 
 TEST_F(ZephraBoxTest, WithoutABoxThePortsAnswerNotConnectedAndTheOutputPortItsLastValue)
