@@ -1,5 +1,6 @@
 #include "image/CImageSelection.h"
 
+#include "foundation/CCriticalSection.h"
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
 #include "foundation/Failure.h"
@@ -18,7 +19,6 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
-#include "toolbox/events/Threads.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -90,14 +90,6 @@ Boolean LayerLocked(const CLayer* layer)
 {
     return layer && layer->IsLocked();
 }
-
-class CriticalSection {
-public:
-    CriticalSection() { ThreadBeginCritical(); }
-    ~CriticalSection() { ThreadEndCritical(); }
-    CriticalSection(const CriticalSection&) = delete;
-    CriticalSection& operator=(const CriticalSection&) = delete;
-};
 
 } // namespace
 
@@ -470,7 +462,7 @@ short CImageSelection::ModeForClick(Point click, short modifiers) const
 
 void CImageSelection::DragNewSelection(Point click, short modifiers, short tool)
 {
-    CriticalSection critical;
+    CCriticalSection critical;
     auto task = std::make_unique<CSelectionTask>(this);
     Rect dest;
     itsView->GetImageDestFrame(&dest);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 namespace simcamera {
@@ -51,6 +53,9 @@ struct Script {
     PVCamModel pvcam;
     AxioCamModel axiocam;
     unsigned long frame = 0;
+    bool snapperSet = false;
+    std::vector<SnapperBoardModel> snappers;
+    std::map<std::string, std::vector<std::vector<long>>> arguments;
 };
 
 std::mutex gLock;
@@ -226,6 +231,66 @@ AxioCamModel TheAxioCamModel()
 {
     std::lock_guard<std::mutex> hold(gLock);
     return TheScript().axiocam;
+}
+
+void SetSnapperBoards(const std::vector<SnapperBoardModel>& boards)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().snapperSet = true;
+    TheScript().snappers = boards;
+}
+
+namespace {
+
+std::uint8_t BoardType(const std::string& word)
+{
+    if (word == "dig16")
+        return 192;
+    if (word == "snapper24")
+        return 176;
+    if (word == "snapper8")
+        return 184;
+    return std::uint8_t(std::strtoul(word.c_str(), nullptr, 10));
+}
+
+std::vector<SnapperBoardModel> BoardsOfEnvironment()
+{
+    const char* text = std::getenv("QUORVEX_SNAPPER_BOARDS");
+    if (!text || !*text)
+        return { SnapperBoardModel() };
+    std::vector<SnapperBoardModel> boards;
+    std::stringstream entries(text);
+    std::string entry;
+    while (std::getline(entries, entry, ',')) {
+        SnapperBoardModel board;
+        const auto equals = entry.find('=');
+        board.type = BoardType(entry.substr(0, equals));
+        if (equals != std::string::npos)
+            board.uart = entry.substr(equals + 1);
+        boards.push_back(board);
+    }
+    return boards;
+}
+
+} // namespace
+
+std::vector<SnapperBoardModel> SnapperBoards()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().snapperSet ? TheScript().snappers : BoardsOfEnvironment();
+}
+
+void NoteArguments(const char* entry, const std::vector<long>& arguments)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().arguments[entry].push_back(arguments);
+}
+
+std::vector<std::vector<long>> Arguments(const char* entry)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    auto found = TheScript().arguments.find(entry);
+    return found == TheScript().arguments.end() ? std::vector<std::vector<long>>() : found->second;
 }
 
 unsigned long NextFrame()

@@ -12,6 +12,7 @@
 // with the weights 10 (grey and red), 8 (green) and 6 (blue): 14 significant bits.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace simcamera {
@@ -142,6 +143,26 @@ struct AxioCamModel {
 };
 void SetAxioCamModel(const AxioCamModel& model);
 AxioCamModel TheAxioCamModel();
+
+// A board of the simulated Snapper library. Without boards set (after Reset) the library finds one DIG-16 board,
+// or those QUORVEX_SNAPPER_BOARDS names: entries "dig16", "snapper24", "snapper8" or a type number, separated by
+// commas, each optionally followed by "=" and the terminal its serial line opens (a camera peer's).
+struct SnapperBoardModel {
+    std::uint8_t type = 192; // 176 Snapper-24, 184 Snapper-8, 192 DIG-16
+    bool captureModule = true;
+    std::string uart; // the terminal the board's serial line opens; empty: nothing is connected
+    long busyMilliseconds = 0; // how long the board is busy with one frame
+    std::uint32_t dataWidth = 12; // bits of the camera's data
+    std::uint32_t lutEntries = 4096;
+    std::int16_t width = 1024, height = 1024; // the camera's active area
+};
+void SetSnapperBoards(const std::vector<SnapperBoardModel>& boards);
+// The boards set, or those of the environment or the default one.
+std::vector<SnapperBoardModel> SnapperBoards();
+
+// The arguments of every call of the entry since Reset, as the library noted them.
+void NoteArguments(const char* entry, const std::vector<long>& arguments);
+std::vector<std::vector<long>> Arguments(const char* entry);
 
 // Numbers the next frame; the last one delivered.
 unsigned long NextFrame();

@@ -482,6 +482,25 @@ TEST(WholeProgramTest, TheSimulatedZephraBoxIsProgrammedAndItsOutputsReachTheirM
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// The Snapper board library finds its simulated DIG-16 board: the acquisition manager registers the board's grabber
+// from the Snapper bundle's list at start-up, with a camera script on the board's serial line, and nothing fails.
+TEST(WholeProgramTest, TheSnapperDIG16BoardGivesTheAcquisitionManagerItsGrabber)
+{
+    quorvex_test::PeerProcess camera({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/snapper-camera/tests/hamamatsu_camera.py", "--quiet" });
+    ASSERT_FALSE(camera.path.empty());
+    setenv("QUORVEX_SNAPPER_BOARDS", ("dig16=" + camera.path).c_str(), 1);
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        info = PumpUntilLogged(application, "Registered the frame grabber Snapper DIG-16.");
+    });
+    unsetenv("QUORVEX_SNAPPER_BOARDS");
+    EXPECT_NE(std::find(info.begin(), info.end(), "Registered the frame grabber Snapper DIG-16."), info.end())
+        << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // A Leica CTR stand on its line at the rate stands ship at (the emulator on a pseudo-terminal): the program finds it,
 // switches it to 57600 baud and logs its identification and its focus drive's step as the device managers start.
 TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)

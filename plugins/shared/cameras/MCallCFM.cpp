@@ -21,10 +21,10 @@ enum : short { kLoaderMessageLevel = 512 };
 // system's library path.
 std::string FileOfLibrary(const char* library)
 {
-    static const std::map<std::string, std::string> kFiles = { { "C14 Library", "libC14Library.so" },
-        { "DC500 Library", "libDC500Library.so" }, { "LeicaDFC.lib", "libLeicaDFC.so" },
-        { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" },
-        { "PVCAM", "libpvcam.so" }, { "Axiocamlib", "libAxioCam.so" } };
+    static const std::map<std::string, std::string> kFiles
+        = { { "C14 Library", "libC14Library.so" }, { "DC500 Library", "libDC500Library.so" },
+              { "LeicaDFC.lib", "libLeicaDFC.so" }, { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" },
+              { "PVCAM", "libpvcam.so" }, { "Axiocamlib", "libAxioCam.so" }, { "ASLsnapper", "libASLsnapper.so" } };
     auto found = kFiles.find(library);
     return found == kFiles.end() ? std::string(library) : found->second;
 }

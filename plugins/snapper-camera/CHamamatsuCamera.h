@@ -1,0 +1,58 @@
+#pragma once
+
+// The base of the camera models on the DIG-16 board that are programmed by text commands over the board's serial
+// line: the echo-checked command exchange with its retries, time-outs and error replies, the firmware and data
+// width queries, the board set-up these cameras share, and the standard controls exposure (6), gain (7) and
+// offset (8). A model supplies its reset and its exposure command, and may add its own commands.
+
+#include "CDIG16Camera.h"
+
+class CHamamatsuCamera : public CDIG16Camera {
+public:
+    CHamamatsuCamera(CSnapperDIG16FrameGrabber* grabber, long id);
+
+    // The model's full reset, sending all its settings again.
+    virtual void ResetCamera() = 0;
+    virtual void SetExposure(unsigned long milliseconds) = 0;
+    virtual void SetGain(short gain);
+    virtual void SetOffset(short offset);
+    virtual void SetTrigger(short trigger);
+    virtual short GetGain();
+    virtual short GetOffset();
+    virtual short GetTrigger();
+    // The firmware version ("?ROM", else "?VER"); not-a-number when the camera gives none. Never fails.
+    virtual double GetROMVersion(CBetterString* text = nullptr);
+    // Sends the command in capitals and checks its echo: no reply gRB + 11, an error reply gRB + 13 at once,
+    // another reply gRB + 12; tried retries + 1 times. A time-out of 0 is the frame time, at least 1000 ms.
+    virtual void SendSerialCmd(const CBetterString& command, unsigned long milliseconds = 0, long retries = 0);
+    // The data widths of the high-speed and slow-scan readouts ("?CAI I", "?CAI S"), each held to 8..16.
+    virtual void CalcCamWidths();
+    virtual void ReportCameraInfo();
+
+    void Initialise() override;
+    bool DoSetupDialogCommand(long command) override;
+    void MakeControls(CPane* enclosure) override;
+    std::set<long> GetListOfControls(bool forUserData) override;
+    double GetControlValue(long id) override;
+    void SetControlValue(long id, double value) override;
+    void Init16Bit() override;
+    // The board set-up these cameras share; the next Init8Bit or Init16Bit completes it.
+    void InitSnapper() override;
+
+    long GetHighSpeedWidth() const { return highSpeedWidth; }
+    long GetSlowScanWidth() const { return slowScanWidth; }
+
+protected:
+    // One query: the reply line, read with the time-out, after the command (flushed first when asked).
+    CBetterString Query(const char* command, long milliseconds, bool flush);
+    // The number after the reply's echo prefix, held to 8..16.
+    long QueryWidth(const char* command);
+    void SendSetting(const char* command, short value, long id);
+
+    short offset = 0;
+    short gain = 0;
+    short triggerMode = 1;
+    short topDataBit = 9;
+    long highSpeedWidth = 10;
+    long slowScanWidth = 12;
+};

@@ -1,0 +1,109 @@
+#include "CSnapperCamera.h"
+
+#include "CSnapperDIG16FrameGrabber.h"
+#include "SnapperLibrary.h"
+
+#include "app/CSessionLog.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/Failure.h"
+#include "plugin-host/ApplicationPlugIns.h"
+#include "plugin-host/CFrameGrabber.h"
+#include "plugin-host/CPlugInManager.h"
+#include "shared/entry/PlugInEntry.h"
+#include "toolbox/ui/Dialogs.h"
+
+#include <memory>
+
+CSnapperCamera* gSnapperCamera = nullptr;
+short gRB = 0;
+void** KeldoImage_array = nullptr;
+
+namespace {
+
+enum : short { kTextAlert = 0, kNumberAlert = 1 };
+
+} // namespace
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CSnapperCamera(plugIn);
+}
+
+CSnapperCamera::CSnapperCamera(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+{
+    gSnapperCamera = this;
+    gRB = GetResBase();
+    try {
+        KeldoImage_array = SnapperImageTable();
+        CSnapperFrameGrabber::InitSnappers();
+    } catch (...) {
+        gSnapperCamera = nullptr;
+        throw;
+    }
+}
+
+CSnapperCamera::~CSnapperCamera()
+{
+    CSnapperFrameGrabber::FinaliseSnappers();
+    if (gSnapperCamera == this)
+        gSnapperCamera = nullptr;
+}
+
+short CSnapperCamera::DispatchPlugMessage(short message, void* data)
+{
+    if (message == kCaptureMsgGetGrabber) {
+        RegisterGrabber(static_cast<TGetGrabberInfo*>(data));
+        return 0;
+    }
+    return CAutoModule::DispatchPlugMessage(message, data);
+}
+
+void CSnapperCamera::RegisterGrabber(TGetGrabberInfo* info)
+{
+    if (!info)
+        return;
+    info->grabber = nullptr;
+    switch (info->grabberNumber) {
+    case 1:
+        info->grabber = new CSnapperDIG16FrameGrabber;
+        break;
+    case 2:
+        CSnapperFrameGrabber::FindBoard(kSnapper24Board);
+        break;
+    case 3:
+        CSnapperFrameGrabber::FindBoard(kSnapper8Board);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSnapperCamera::ReportFailure()
+{
+    if (gLastError == 1)
+        return;
+    try {
+        Str255 number;
+        CBetterString(long(gLastError)).GetPStr(number);
+        if (CPlugInManager* manager = ApplicationPlugInManager())
+            manager->LoadPluginAtEndOfChain();
+        Str255 text = { 0 };
+        GetErrorMsgText(short(gLastError), gLastMessage, text);
+        const unsigned char empty[1] = { 0 };
+        if (text[0]) {
+            ParamText(text, number, empty, empty);
+            StopAlert(short(gRB + kTextAlert), nullptr);
+        } else {
+            ParamText(number, number, empty, empty);
+            StopAlert(short(gRB + kNumberAlert), nullptr);
+        }
+        gLastError = 1;
+    } catch (...) {
+    }
+}
+
+bool CSnapperCamera::IsDebugging()
+{
+    return CSessionLog::InDebugMode();
+}

@@ -1,0 +1,270 @@
+// The DIG-16 grabber over the simulated board: direct and buffered grabs with the look-up table they need, deep
+// grabs, the region cache, the waits and their attempts, an abort from another thread, and a stream into layers.
+
+#include "SnapperFixture.h"
+#include "SnapperGlue.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
+#include "support/ExternalTools.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <sstream>
+
+namespace {
+
+using camera_test::OnceThread;
+using snapper_test::FailureOf;
+using snapper_test::SnapperFixture;
+using snapper_test::TestGrabber;
+
+enum : long { kPlainModel = 7 };
+// A part of the board's 1024 x 1024 frame, placed over a whole 256 x 128 image.
+const Rect kSource = { 10, 20, 138, 276 };
+const Rect kImage = { 0, 0, 128, 256 };
+
+// The camera's 12-bit value at a board pixel (the sensor's 14 bits, noise off).
+std::uint32_t Raw(long u, long v)
+{
+    return simcamera::Sample(u, v, simcamera::kGrey, 1, 100000, false) >> 2;
+}
+
+// A plain model that streams, as the Hamamatsu models do: its stream's area is the board's region.
+class StreamCamera : public CDIG16Camera {
+public:
+    explicit StreamCamera(CSnapperDIG16FrameGrabber* grabber)
+        : CDIG16Camera(grabber, kPlainModel, 7)
+    {
+    }
+    bool SupportsDatastream() override { return true; }
+    void InitStream8Bit() override
+    {
+        Init8Bit();
+        dataMode = kDataStream8Bit;
+    }
+    void InitStream16Bit() override
+    {
+        Init16Bit();
+        dataMode = kDataStream16Bit;
+    }
+    void SetStreamROI(Rect* rect) override
+    {
+        ASLROI roi;
+        RectToASLROI(*rect, roi);
+        grabber->SetROI(roi);
+    }
+};
+
+class SnapperGrabberTest : public SnapperFixture {
+protected:
+    void StartGrabber(simcamera::SnapperBoardModel board = {})
+    {
+        StartModule({ board });
+        grabber = MakeGrabber();
+        const auto& cameras = grabber->GetCameras();
+        for (std::size_t i = 0; i < cameras.size(); ++i)
+            if (cameras[i]->GetID() == kPlainModel)
+                grabber->SetInput(short(3 + i));
+        ASSERT_NE(grabber->GetCurrentCamera(), nullptr);
+        grabber->StartCapture();
+    }
+    void TearDown() override
+    {
+        if (grabber)
+            grabber->FinishCapture();
+        grabber.reset();
+        SnapperFixture::TearDown();
+    }
+    void Grab(CGWorld& image)
+    {
+        Rect source = kSource, destination = kImage;
+        grabber->CaptureFrame(&image, &source, &destination);
+    }
+    static std::uint8_t Byte(CGWorld& image, long u, long v)
+    {
+        CGWLocker lock(image, false);
+        return reinterpret_cast<const std::uint8_t*>(image.GetBaseAddress())[v * (image.GetRowBytes() & 0x3FFF) + u];
+    }
+
+    std::unique_ptr<TestGrabber> grabber;
+};
+
+TEST_F(SnapperGrabberTest, GreyGrabsGoDirectWithTheInverseTableLoadedOnceAndColourOnesAreBuffered)
+{
+    StartGrabber();
+    CGWorld grey(&kImage, 8, GetCTable(40), 0);
+    Grab(grey);
+    Grab(grey);
+    EXPECT_EQ(simcamera::CallCount("DIG16_set_LUTs"), 1);
+    EXPECT_EQ(simcamera::CallCount("TMG_display_image"), 0);
+    EXPECT_TRUE(grabber->IsInverseLUTLoaded());
+    for (auto [u, v] : { std::pair { 0l, 0l }, { 255l, 127l }, { 100l, 50l } })
+        EXPECT_EQ(Byte(grey, u, v), (4095 - Raw(20 + u, 10 + v)) >> 4) << u << "," << v;
+
+    CGWorld colour(&kImage, 32, nullptr, 0);
+    Grab(colour);
+    EXPECT_EQ(simcamera::CallCount("DIG16_set_LUTs"), 2);
+    EXPECT_EQ(simcamera::CallCount("TMG_display_image"), 1);
+    EXPECT_FALSE(grabber->IsInverseLUTLoaded());
+    const auto words = camera_test::Words(colour);
+    for (auto [u, v] : { std::pair { 0l, 0l }, { 255l, 127l }, { 7l, 90l } }) {
+        const UInt32 level = Raw(20 + u, 10 + v) >> 4;
+        EXPECT_EQ(words[std::size_t(v * 256 + u)], toolbox::Pixel32(level, level, level)) << u << "," << v;
+    }
+}
+
+TEST_F(SnapperGrabberTest, ADeepGrabDeliversTheCamerasTwelveBitsAndAnOddRowFails)
+{
+    StartGrabber();
+    CDeepGrayGWorld deep(&kImage, 12, nullptr, 0);
+    Grab(deep);
+    const auto values = camera_test::DeepValues(deep);
+    for (auto [u, v] : { std::pair { 0l, 0l }, { 255l, 127l }, { 31l, 64l } })
+        EXPECT_EQ(values[std::size_t(v * 256 + u)], Raw(20 + u, 10 + v)) << u << "," << v;
+    EXPECT_EQ(deep.GetBitsDepth(), 12);
+
+    const Rect odd = { 0, 0, 16, 255 };
+    CDeepGrayGWorld oddImage(&odd, 12, nullptr, 0);
+    EXPECT_EQ(FailureOf([&] { grabber->CaptureFrame(&oddImage, nullptr, nullptr); }), gRB + 1);
+    EXPECT_FALSE(grabber->IsCapturing());
+    Grab(deep);
+}
+
+TEST_F(SnapperGrabberTest, TheShiftTableMatchesItsReference)
+{
+    const std::string script = "python3 -c \"print(' '.join(str(min(i << 2, 4095)) for i in range(4096)))\"";
+    std::istringstream reference(quorvex_test::CommandOutput(script));
+    const auto normal = CSnapperDIG16FrameGrabber::MakeLUT(4096, 2, false);
+    const auto inverse = CSnapperDIG16FrameGrabber::MakeLUT(4096, 2, true);
+    for (std::size_t i = 0; i < 4096; ++i) {
+        unsigned expected = 0;
+        ASSERT_TRUE(reference >> expected) << i;
+        ASSERT_EQ(normal[i], expected) << i;
+        ASSERT_EQ(inverse[i], 4095 - expected) << i;
+    }
+    EXPECT_EQ(normal[1000], 4000);
+    EXPECT_EQ(normal[1100], 4095);
+    EXPECT_EQ(CSnapperDIG16FrameGrabber::MakeLUT(16, -40, false), std::vector<std::uint16_t>(16, 0));
+    EXPECT_EQ(CSnapperDIG16FrameGrabber::MakeLUT(8, -1, false)[7], 3);
+}
+
+TEST_F(SnapperGrabberTest, TheRegionIsSentOnlyWhenItChangesOrTheCacheWasReset)
+{
+    StartGrabber();
+    CGWorld grey(&kImage, 8, GetCTable(40), 0);
+    Grab(grey);
+    const std::size_t sent = simcamera::Arguments("DIG16_set_ROI").size();
+    Grab(grey);
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_ROI").size(), sent);
+    grabber->ResetROICache();
+    Grab(grey);
+    ASSERT_EQ(simcamera::Arguments("DIG16_set_ROI").size(), sent + 1);
+    // A direct grab reads whole rows of the image, its padding included.
+    const long rowPixels = grey.GetRowBytes() & 0x3FFF;
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_ROI").back(), (std::vector<long> { 0x80000001, 20, 10, rowPixels, 128 }));
+}
+
+TEST_F(SnapperGrabberTest, TwoFailedWaitsAreTriedAgainAndNoErrorIsLoggedFromTheWaitingTask)
+{
+    StartGrabber();
+    CGWorld grey(&kImage, 8, GetCTable(40), 0);
+    simcamera::FailNext("DIG16_get_capture_status", ASLError(kASLErrTimeout), 2);
+    Grab(grey);
+    EXPECT_EQ(simcamera::CallCount("DIG16_capture_to_image"), 3);
+    EXPECT_EQ(Byte(grey, 3, 4), (4095 - Raw(23, 14)) >> 4);
+    EXPECT_TRUE(LogLines(kSnapperErrorLevel).empty());
+
+    simcamera::FailNext("DIG16_get_capture_status", ASLError(kASLErrTimeout), 3);
+    EXPECT_EQ(FailureOf([&] { Grab(grey); }), kASLErrTimeout);
+    EXPECT_FALSE(grabber->IsCapturing());
+    // On the grabber's own thread the library's errors are logged.
+    simcamera::FailNext("DIG16_capture_to_image", ASLError(kASLErrBusy), 1);
+    EXPECT_EQ(FailureOf([&] { Grab(grey); }), kASLErrBusy);
+    EXPECT_EQ(LogLines(kSnapperErrorLevel).size(), 1u);
+    Grab(grey);
+}
+
+TEST_F(SnapperGrabberTest, AnAbortFromAnotherThreadEndsACaptureThatNeverCompletes)
+{
+    StartGrabber();
+    CGWorld grey(&kImage, 8, GetCTable(40), 0);
+    simcamera::SetHang("DIG16_capture_to_image", true);
+    long failure = -1;
+    OnceThread grab([&] { failure = FailureOf([&] { Grab(grey); }); });
+    grab.Start();
+    for (int turn = 0; turn < 1000 && !grabber->IsCapturing(); ++turn)
+        CThread::Yield(0);
+    ASSERT_TRUE(grabber->IsCapturing());
+    EXPECT_EQ(grabber->GetStatus(), 3);
+    grabber->AbortCapture();
+    EXPECT_EQ(failure, kSnapperAborted);
+    EXPECT_FALSE(grabber->IsCapturing());
+    simcamera::SetHang("DIG16_capture_to_image", false);
+    Grab(grey);
+}
+
+TEST_F(SnapperGrabberTest, AStreamBecomesTimedLayersEachAnnouncedToTheAcquisitionManager)
+{
+    simcamera::SnapperBoardModel board;
+    board.busyMilliseconds = 200;
+    StartGrabber(board);
+    grabber->AddCamera(std::make_unique<StreamCamera>(grabber.get()));
+    CBenchMainDocument document(nullptr, 64, 32, nullptr);
+    CLayerManager* layers = document.GetLayerManager();
+    const long before = layers->CountLayers();
+    Rect source = { 0, 0, 32, 64 }, destination = { 0, 0, 32, 64 };
+    CBetterString name("Frame ");
+    grabber->CaptureMultipleFrames(&source, &destination, layers, 5, 136, name, 5);
+    ASSERT_EQ(layers->CountLayers(), before + 5);
+    ASSERT_EQ(announced.size(), 5u);
+    SInt64 first = 0;
+    announced[0]->GetTimeStamp()->GetMicroseconds(&first);
+    SInt64 second = 0;
+    announced[1]->GetTimeStamp()->GetMicroseconds(&second);
+    const SInt64 interval = second - first;
+    EXPECT_GE(interval, 190000);
+    EXPECT_LE(interval, 320000);
+    for (std::size_t i = 0; i < announced.size(); ++i) {
+        SInt64 stamp = 0;
+        announced[i]->GetTimeStamp()->GetMicroseconds(&stamp);
+        EXPECT_EQ(stamp - first, SInt64(i) * interval) << i;
+        Str255 layerName;
+        announced[i]->GetLayerName(layerName);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(layerName + 1), layerName[0]), "Frame " + std::to_string(5 + i));
+        CGWorld* image = announced[i]->GetImage();
+        EXPECT_EQ(Byte(*image, 9, 7), (4095 - Raw(9, 7)) >> 4) << i;
+    }
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_parameter").size() > 0, true);
+    EXPECT_FALSE(grabber->IsCapturing());
+}
+
+TEST_F(SnapperGrabberTest, StreamCopiesKeepInsideTheStreamAndTheImage)
+{
+    const Rect stream = { 10, 10, 14, 18 };
+    std::vector<std::uint8_t> frame(8 * 4);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = std::uint8_t(i + 1);
+    const Rect bounds = { 0, 0, 6, 6 };
+    CGWorld image(&bounds, 8, GetCTable(40), 0);
+    // A source reaching past the stream's frame and a destination past the image copy only what lies in both.
+    const Rect source = { 12, 14, 20, 30 }, destination = { 3, 2, 11, 18 };
+    CSnapperDIG16FrameGrabber::CopyRawBits8Bit(frame.data(), stream, source, destination, image);
+    EXPECT_EQ(Byte(image, 2, 3), frame[2 * 8 + 4]);
+    EXPECT_EQ(Byte(image, 5, 4), frame[3 * 8 + 7]);
+    EXPECT_EQ(Byte(image, 5, 5), 0) << "row 4 of the stream does not exist";
+    EXPECT_EQ(Byte(image, 0, 0), 0);
+
+    CDeepGrayGWorld deep(&bounds, 12, nullptr, 0);
+    std::vector<std::uint16_t> deepFrame(frame.begin(), frame.end());
+    CSnapperDIG16FrameGrabber::CopyRawBits16Bit(deepFrame.data(), stream, source, destination, deep);
+    const auto values = camera_test::DeepValues(deep);
+    EXPECT_EQ(values[3 * 6 + 2], deepFrame[2 * 8 + 4]);
+    EXPECT_GE(values[5 * 6 + 5], 4095) << "white where nothing was copied";
+}
+
+} // namespace
