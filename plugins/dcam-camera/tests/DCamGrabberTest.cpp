@@ -9,8 +9,11 @@
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "foundation/CStringTable.h"
+#include "foundation/CVariableList.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/tests/LayerTestSupport.h"
 #include "plugin-host/MStateSaverManager.h"
 #include "shared/cameras/tests/CameraTestSupport.h"
 #include "support/BroadcastWatcher.h"
@@ -292,6 +295,30 @@ TEST_F(DCamGrabberTest, TheFeaturesBecomeControlsAndTheirValuesReachTheCamera)
     wide.SetInput(1);
     EXPECT_EQ(wide.GetFeatures().GetListOfControls(false), (std::set<long> { 7 }));
     EXPECT_EQ(wide.GetControlValue(7), 4);
+}
+
+// A two-state gain is told on every captured layer, a text that replaces the one a layer had; a gain of a wider
+// range writes none.
+TEST_F(DCamGrabberTest, ATwoStateGainIsWrittenOntoTheLayer)
+{
+    simcamera::SetDCamCameras({ Model({ Feature(2, 0, 1, 1, 0) }), Model({ Feature(2, 0, 10, 1, 4) }) });
+    TestDCam grabber;
+    grabber.SetInput(1);
+    layer_test::Document document;
+    CLayer* layer = document.Add(new CLayer(document.Manager(), kImageLayer, 8 | 0x80));
+    const CBetterString name = grabber.GetControlName(kGain);
+    grabber.GetFeatures().AddUserData(*layer);
+    ASSERT_NE(layer->GetUserDataByName(name), nullptr);
+    EXPECT_EQ(layer->GetUserDataByName(name)->GetAsCString().View(), "Low");
+    grabber.SetControlValue(kGain, 2);
+    grabber.GetFeatures().AddUserData(*layer);
+    EXPECT_EQ(layer->GetUserDataByName(name)->GetAsCString().View(), "High");
+    EXPECT_EQ(layer->GetUserData()->GetNumItems(), 1);
+
+    grabber.SetInput(2);
+    CLayer* other = document.Add(new CLayer(document.Manager(), kImageLayer, 8 | 0x80));
+    grabber.GetFeatures().AddUserData(*other);
+    EXPECT_EQ(other->GetUserDataByName(name), nullptr);
 }
 
 TEST_F(DCamGrabberTest, TwentyFeaturesAreSavedAndNoneTakesTheGrabbersOwnControls)
