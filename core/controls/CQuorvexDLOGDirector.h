@@ -41,8 +41,8 @@ protected:
     CControl* ItemControl(short item);
     CAbstractText* ItemText(short item);
 
-    short dialogID;
-
-private:
+    // Centres the window, or puts it where the dialog was last closed; modal kinds at the alert position.
     void PlaceWindow();
+
+    short dialogID;
 };

@@ -66,6 +66,8 @@ public:
     const CBetterString& GetFunctionStr() const { return functionStr; }
     // False for text that does not tokenise: the step keeps its old formula.
     Boolean SetFunctionStr(const CBetterString& text);
+    // Whether the formula text parses and, after a refused text, still gives numbers.
+    Boolean HasValidFormula() const { return formulaValid; }
     CVariableList* GetVarList() const { return varList.get(); }
     void SetRatioCalibration(Boolean on) { ratioCalibration = on; }
     Boolean IsRatioCalibration() const { return ratioCalibration; }

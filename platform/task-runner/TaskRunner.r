@@ -87,6 +87,7 @@ resource 'STR#' (29001, "Module tasks", purgeable) {
     "nxys 11720 11720 Move the Stage";
     "nxys 11721 0 Get the Stage Position";
     "3DPJ 1 23351 3-D Projection of the Selected Layers";
+    "DCAL 1 27151 Apply a Saved Density Calibration";
     "FILT 1 17610 Median Filter";
     "FILT 2 17611 Kernel Filter";
     "FILT 3 17610 Median Filter of the Selected Layers";

@@ -343,6 +343,7 @@ TEST(TaskTable, TheProcessingTasksOfferTheirParametersInTheirPanels)
         { "process-tasks", 'ipat', 11804, { { 1, "I/string" }, { 2, "I/string" }, { 3, "I/string" } } },
         { "macro-tasks-extra", 'MTSX', 2, {} },
         { "volume-slicer", 'RCUT', 1, {} },
+        { "density-calibrate", 'DCAL', 1, {} },
         { "xy-stage", 'nxys', 11720,
             { { 1, "I/number/1" }, { 2, "I/string" }, { 3, "I/number/0" }, { 4, "I/number/0" } } },
     };

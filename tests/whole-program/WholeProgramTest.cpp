@@ -90,6 +90,7 @@ const std::vector<Row>& Table()
         { { "Layers", "Split Channels…" }, "channel-splitter", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Layers", "Volume Slicer…" }, "volume-slicer", Front::kNoDocument, 0, Expect::kDisabled },
+        { { "Layers", "Density Calibration…" }, "density-calibrate", Front::kNoDocument, 0, Expect::kDisabled },
         { { "Acquire", "Video Set-up…" }, "capture-hub", Front::kNoDocument, 0, Expect::kDialog },
         { { "Windows", "Stage Points" }, "xy-stage", Front::kNoDocument, 0, Expect::kRuns },
         { { "File", "Task Runner…" }, "task-runner", Front::kNoDocument, 0, Expect::kRuns },
@@ -122,6 +123,8 @@ const std::vector<Row>& Table()
         { { "Layers", "Split Channels…" }, "channel-splitter", Front::kStack, 0, Expect::kDialog },
         { { "Layers", "Interpolate Layers…" }, "layer-interpolate", Front::kStack, 2, Expect::kDialog },
         { { "Layers", "Volume Slicer…" }, "volume-slicer", Front::kStack, 0, Expect::kDialog },
+        { { "Layers", "Density Calibration…" }, "density-calibrate", Front::kStack, 0, Expect::kDialog },
+        { { "Layers", "Density Calibration…" }, "density-calibrate", Front::kStack, 3, Expect::kDialog },
 
         { { "Process", "Boolean Operations…" }, "binary-morphology", Front::kBinary, 0, Expect::kDialog },
         { { "Process", "Erosion and Dilation…" }, "binary-morphology", Front::kBinary, 0, Expect::kDialog },
