@@ -582,6 +582,27 @@ TEST_F(TaskRun, TheVolumeSlicersTaskWithoutASavedSettingSaysSo)
     EXPECT_EQ(FileText(files[0]), before[0]);
 }
 
+// The density calibration task with no saved setting to apply fails the file with the plug-in's own error and
+// leaves the file as it was.
+TEST_F(TaskRun, TheDensityCalibrationTaskWithoutASavedSettingFailsTheFile)
+{
+    CTaskList::Entry apply;
+    apply.signature = 'DCAL';
+    apply.number = 1;
+    apply.settings = std::string("\0\0\0\1", 4);
+    CTaskList list;
+    list.entries = { apply };
+    const std::string path = folder + "/calibrate.txt";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    const ProgramRun run = RunTasks(Words(path, { files[0] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("failed on \"" + files[0]
+                  + "\": No saved density calibration setting is chosen for the task, or the one chosen was deleted."),
+        std::string::npos)
+        << run.trace;
+    EXPECT_EQ(FileText(files[0]), before[0]);
+}
+
 // The stack projector's task renders the selected layers headless; with none selected it fails the file, saying why.
 TEST_F(TaskRun, TheProjectionTaskRendersTheSelectedLayersAndWithoutOneSaysWhy)
 {
