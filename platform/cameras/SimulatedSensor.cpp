@@ -52,6 +52,7 @@ struct Script {
     bool unplugged = false;
     PVCamModel pvcam;
     AxioCamModel axiocam;
+    SpotModel spot;
     unsigned long frame = 0;
     bool snapperSet = false;
     std::vector<SnapperBoardModel> snappers;
@@ -291,6 +292,18 @@ std::vector<std::vector<long>> Arguments(const char* entry)
     std::lock_guard<std::mutex> hold(gLock);
     auto found = TheScript().arguments.find(entry);
     return found == TheScript().arguments.end() ? std::vector<std::vector<long>>() : found->second;
+}
+
+void SetSpotModel(const SpotModel& model)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().spot = model;
+}
+
+SpotModel TheSpotModel()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().spot;
 }
 
 unsigned long NextFrame()

@@ -164,6 +164,22 @@ std::vector<SnapperBoardModel> SnapperBoards();
 void NoteArguments(const char* entry, const std::vector<long>& arguments);
 std::vector<std::vector<long>> Arguments(const char* entry);
 
+// The camera of the simulated SpotCam library: its attributes (colour, live mode, mosaic bits), sensor, binning
+// limits, gain tables, bit depths and exposure limits (milliseconds, or 1/2000 ms with live mode).
+struct SpotModel {
+    const char* name = "SPOT Flex";
+    std::uint8_t cameraType = 1;
+    std::uint32_t attributes = 1 | 4;
+    long width = 1600, height = 1200;
+    std::int16_t minBinning = 1, maxBinning = 4;
+    std::vector<std::int16_t> colourGains = { 1, 2, 4 };
+    std::vector<std::int16_t> monochromeGains = { 1, 2, 4, 8 };
+    std::vector<std::int16_t> depths = { 8, 12, 24, 36 };
+    std::uint32_t minExposure = 3000, maxExposure = 1200000000;
+};
+void SetSpotModel(const SpotModel& model);
+SpotModel TheSpotModel();
+
 // Numbers the next frame; the last one delivered.
 unsigned long NextFrame();
 unsigned long LastFrame();

@@ -554,40 +554,21 @@ Handle CAxiocamFrameGrabber::SaveSettingsToHandle()
     toolbox::StoreBE32(at + 16, UInt32(McamGetCurrentExposure() / 1000));
     toolbox::StoreBE32(at + 20, UInt32(saturationBand));
     toolbox::StoreBE32(at + 24, UInt32(gain));
-    const double balances[] = { redBalance, greenBalance, blueBalance };
-    for (int n = 0; n < 3; ++n) {
-        UInt64 bits = 0;
-        std::memcpy(&bits, &balances[n], sizeof bits);
-        toolbox::StoreBE64(at + 28 + 8 * n, bits);
-    }
+    StoreGain(at + 28, redBalance);
+    StoreGain(at + 36, greenBalance);
+    StoreGain(at + 44, blueBalance);
     toolbox::StoreBE32(at + 52, McamIsSharpenerEnabled() ? 1 : 0);
     return settings;
 }
-
-namespace {
-
-// A stored gain that is no positive number is taken as 1.
-double LoadBalance(const UInt8* at)
-{
-    const UInt64 bits = toolbox::LoadBE64(at);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return std::isfinite(value) && value > 0 ? value : 1.0;
-}
-
-} // namespace
 
 void CAxiocamFrameGrabber::RestoreSettingsFromHandle(Handle settings)
 {
     FailIfNull(settings);
     // A record too short for the fields restored is taken as one of another kind.
-    if (GetHandleSize(settings) < kAxioLeast)
+    const std::vector<UInt8> record = SettingsRecord(settings, kAxioLeast, kAxioMagic);
+    if (record.empty())
         return;
-    std::vector<UInt8> record(std::size_t(GetHandleSize(settings)));
-    std::memcpy(record.data(), *settings, record.size());
     const UInt8* at = record.data();
-    if (toolbox::LoadBE32(at) != kAxioMagic)
-        return;
     const long resolution = toolbox::LoadSignedBE32(at + 4);
     if (resolution >= 0 && resolution < long(resolutions.size()))
         SetResolution(resolution);
@@ -599,9 +580,9 @@ void CAxiocamFrameGrabber::RestoreSettingsFromHandle(Handle settings)
         SetBinning(binning);
     SetExposure(long(std::min<UInt32>(toolbox::LoadBE32(at + 16), 0x7FFFFFFF / 1000)));
     SetGain(toolbox::LoadSignedBE32(at + 24));
-    redBalance = LoadBalance(at + 28);
-    greenBalance = LoadBalance(at + 36);
-    blueBalance = LoadBalance(at + 44);
+    redBalance = LoadGain(at + 28);
+    greenBalance = LoadGain(at + 36);
+    blueBalance = LoadGain(at + 44);
     SetSharpen(toolbox::LoadBE32(at + 52) != 0);
     saturationBand = toolbox::LoadSignedBE32(at + 20);
 }

@@ -122,8 +122,6 @@ protected:
     void BroadcastControl(long id);
     int Shift();
     void WaitUntilIdle();
-    // A line for the failure being handled in the session log; a failure to write it changes nothing.
-    void LogAcquisitionFailure();
 
     SInt32 status = 1;
     volatile bool abortRequested = false;

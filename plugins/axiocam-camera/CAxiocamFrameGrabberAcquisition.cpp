@@ -245,25 +245,12 @@ void CAxiocamFrameGrabber::AcquireOne(const CRect& source, const CRect& destinat
     } catch (...) {
         abortRequested = false;
         status = 1;
-        LogAcquisitionFailure();
+        LogFailureBeingHandled(kLogError);
         throw;
     }
     status = 1;
     abortRequested = false;
     Trace(CBetterString("Exiting AcquireOne()"));
-}
-
-void CAxiocamFrameGrabber::LogAcquisitionFailure()
-{
-    const SInt32 error = gLastError, message = gLastMessage;
-    try {
-        if (gSessionLog)
-            gSessionLog->LogFailure(kLogError, nullptr, nullptr, nullptr);
-    } catch (...) {
-        // The failure itself is what propagates.
-    }
-    gLastError = error;
-    gLastMessage = message;
 }
 
 void CAxiocamFrameGrabber::Acquire16(const CRect& source, const CRect& destination, CDeepGrayGWorld& image)

@@ -677,12 +677,9 @@ Handle CPhotometricsFrameGrabber::SaveSettingsToHandle()
     toolbox::StoreBE32(at + 14, exposure);
     toolbox::StoreBE32(at + 18, hBin);
     toolbox::StoreBE32(at + 22, vBin);
-    const double balances[] = { redBalance, greenBalance, blueBalance };
-    for (int n = 0; n < 3; ++n) {
-        UInt64 bits = 0;
-        std::memcpy(&bits, &balances[n], sizeof bits);
-        toolbox::StoreBE64(at + 26 + 8 * n, bits);
-    }
+    StoreGain(at + 26, redBalance);
+    StoreGain(at + 34, greenBalance);
+    StoreGain(at + 42, blueBalance);
     at[50] = colourMode;
     toolbox::StoreBE32(at + 52, UInt32(clearMode));
     toolbox::StoreBE32(at + 56, UInt32(triggerMode));
@@ -692,15 +689,6 @@ Handle CPhotometricsFrameGrabber::SaveSettingsToHandle()
 }
 
 namespace {
-
-// A stored gain that is no positive number is taken as 1.
-double LoadBalance(const UInt8* at)
-{
-    const UInt64 bits = toolbox::LoadBE64(at);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return std::isfinite(value) && value > 0 ? value : 1.0;
-}
 
 // A stored menu item that names no choice is taken as the first one.
 long ItemOf(long stored, std::initializer_list<long> items)
@@ -713,14 +701,11 @@ long ItemOf(long stored, std::initializer_list<long> items)
 void CPhotometricsFrameGrabber::RestoreSettingsFromHandle(Handle settings)
 {
     // A record too short for the fields always applied is taken as one of another kind.
-    if (!settings || GetHandleSize(settings) < kPMETLeast)
+    const std::vector<UInt8> record = SettingsRecord(settings, kPMETLeast, kPMETMagic);
+    if (record.empty())
         return;
-    const long size = GetHandleSize(settings);
-    std::vector<UInt8> record(static_cast<std::size_t>(size));
-    std::memcpy(record.data(), *settings, record.size());
+    const long size = long(record.size());
     const UInt8* at = record.data();
-    if (toolbox::LoadBE32(at) != kPMETMagic)
-        return;
     SetFrameTransfer(at[4] != 0);
     SetMPP(at[5] != 0);
     SetShutterMode(ItemOf(toolbox::LoadSignedBE16(at + 6), { 1, 3, 4 }));
@@ -733,9 +718,9 @@ void CPhotometricsFrameGrabber::RestoreSettingsFromHandle(Handle settings)
     SetExposure(toolbox::LoadBE32(at + 14));
     if (size <= kPMETExtended - 1)
         return;
-    SetRedBalance(LoadBalance(at + 26));
-    SetGreenBalance(LoadBalance(at + 34));
-    SetBlueBalance(LoadBalance(at + 42));
+    SetRedBalance(LoadGain(at + 26));
+    SetGreenBalance(LoadGain(at + 34));
+    SetBlueBalance(LoadGain(at + 42));
     SetClearMode(ItemOf(toolbox::LoadSignedBE32(at + 52), { 1, 3, 4 }));
     SetTriggerMode(ItemOf(toolbox::LoadSignedBE32(at + 56), { 1, 3, 4, 5 }));
     SetAlternateReadout(at[60] != 0);

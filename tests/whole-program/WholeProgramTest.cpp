@@ -413,7 +413,8 @@ TEST(WholeProgramTest, TheCamerasOfTheVendorLibrariesAreRegistered)
 {
     const std::vector<std::string> expected
         = { "Registered the frame grabber Photometrics PVCAM.", "PVCAM library 2.7.1, 1 camera(s) found.",
-              "Registered the frame grabber Zeiss AxioCam.", "AxioCam: colour camera, type 3, serial number 31415." };
+              "Registered the frame grabber Zeiss AxioCam.", "AxioCam: colour camera, type 3, serial number 31415.",
+              "Registered the frame grabber SPOT Camera.", "SPOT camera SPOT Flex (RT), serial 2718, firmware 3.1." };
     std::vector<std::string> info;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         for (const std::string& line : expected)

@@ -49,6 +49,10 @@ const std::set<std::string> kAxioCamEntries = { "McamInit", "McamClose", "McamIn
     "McamSetFrameSize", "McamAcquisition", "McamHasFastAcquisition", "McamStartFastAcquisition",
     "McamIsFastAcquisitionReady", "McamAbortFastAcquisition" };
 
+const std::set<std::string> kSpotCamEntries = { "SpotInit", "SpotExit", "SpotSetValue", "SpotGetValue",
+    "SpotGetVersionInfo2", "SpotGetCameraAttributes", "SpotSetCallback", "SpotSetAbortFlag", "SpotClearStatus",
+    "SpotComputeWhiteBalance", "SpotGetImage", "SpotGetLiveImages" };
+
 // The names nm lists as defined in the library's dynamic symbol table.
 std::set<std::string> DefinedNames(const std::string& library)
 {
@@ -69,6 +73,7 @@ TEST(SimulatedCameraLibrariesTest, ExportExactlyTheVendorEntries)
     EXPECT_EQ(DefinedNames(QUORVEX_QCAM_LIBRARY), kQCamEntries);
     EXPECT_EQ(DefinedNames(QUORVEX_PVCAM_LIBRARY), kPVCamEntries);
     EXPECT_EQ(DefinedNames(QUORVEX_AXIOCAM_LIBRARY), kAxioCamEntries);
+    EXPECT_EQ(DefinedNames(QUORVEX_SPOTCAM_LIBRARY), kSpotCamEntries);
 }
 
 class SimulatedC14Test : public ::testing::Test {

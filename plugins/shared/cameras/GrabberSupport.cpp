@@ -14,12 +14,14 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/VideoUtilities.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -104,6 +106,60 @@ void ReportCameraFailure(CModule* module, short alert)
     } catch (...) {
         // Telling of a failure must not raise another.
     }
+}
+
+std::vector<UInt8> SettingsRecord(Handle settings, long least, UInt32 magic)
+{
+    if (!settings || !*settings || GetHandleSize(settings) < std::max(least, 4L))
+        return {};
+    std::vector<UInt8> record(static_cast<std::size_t>(GetHandleSize(settings)));
+    std::memcpy(record.data(), *settings, record.size());
+    if (toolbox::LoadBE32(record.data()) != magic)
+        return {};
+    return record;
+}
+
+void StoreGain(UInt8* at, double gain)
+{
+    UInt64 bits = 0;
+    std::memcpy(&bits, &gain, sizeof bits);
+    toolbox::StoreBE64(at, bits);
+}
+
+double LoadGain(const UInt8* at)
+{
+    const UInt64 bits = toolbox::LoadBE64(at);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) && value > 0 ? value : 1.0;
+}
+
+void StoreFactor(UInt8* at, float factor)
+{
+    UInt32 bits = 0;
+    std::memcpy(&bits, &factor, sizeof bits);
+    toolbox::StoreBE32(at, bits);
+}
+
+float LoadFactor(const UInt8* at)
+{
+    const UInt32 bits = toolbox::LoadBE32(at);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) && value > 0 ? value : 1.0f;
+}
+
+void LogFailureBeingHandled(short level)
+{
+    const SInt32 error = gLastError, message = gLastMessage;
+    try {
+        if (gSessionLog)
+            gSessionLog->LogFailure(level, nullptr, nullptr, nullptr);
+    } catch (...) {
+        // The failure itself is what propagates.
+    }
+    gLastError = error;
+    gLastMessage = message;
 }
 
 CFrameGrabber* CurrentGrabberOfManager()

@@ -4,6 +4,9 @@
 // the white balance measured on a capture of the selected area.
 
 #include "foundation/CRect.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <vector>
 
 class CBetterString;
 class CDeepGrayGWorld;
@@ -40,6 +43,20 @@ CRect PreviewRect(const Rect* requested, const Rect& frame);
 // without light fails with noLight (any failure leaves the three factors at 1.0).
 void MeasureWhiteBalance(
     CFrameGrabber& grabber, short noLight, double& gamma, double& red, double& green, double& blue);
+
+// The bytes of a settings record of at least least bytes that starts with magic (big-endian); none for a null
+// handle, a shorter record or another magic, which are taken as records of another kind.
+std::vector<UInt8> SettingsRecord(Handle settings, long least, UInt32 magic);
+// A gain or white-balance factor stored big-endian as an IEEE double or float; one that is no positive number is
+// read as 1.
+void StoreGain(UInt8* at, double gain);
+double LoadGain(const UInt8* at);
+void StoreFactor(UInt8* at, float factor);
+float LoadFactor(const UInt8* at);
+
+// A line for the failure being handled in the session log at the level; a failure to write it changes nothing,
+// and the failure keeps its error and message.
+void LogFailureBeingHandled(short level);
 
 // Copies a frame of 16-bit pixels (rows of area's width) from source into the deep image at destination; the rest
 // of the image becomes white (0xFFFF) when the destination does not cover it. Nothing is read or written outside

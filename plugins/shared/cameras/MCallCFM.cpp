@@ -24,7 +24,8 @@ std::string FileOfLibrary(const char* library)
     static const std::map<std::string, std::string> kFiles
         = { { "C14 Library", "libC14Library.so" }, { "DC500 Library", "libDC500Library.so" },
               { "LeicaDFC.lib", "libLeicaDFC.so" }, { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" },
-              { "PVCAM", "libpvcam.so" }, { "Axiocamlib", "libAxioCam.so" }, { "ASLsnapper", "libASLsnapper.so" } };
+              { "PVCAM", "libpvcam.so" }, { "Axiocamlib", "libAxioCam.so" }, { "ASLsnapper", "libASLsnapper.so" },
+              { "SpotCam", "libSpotCam.so" } };
     auto found = kFiles.find(library);
     return found == kFiles.end() ? std::string(library) : found->second;
 }
