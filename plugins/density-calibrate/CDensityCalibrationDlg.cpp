@@ -611,7 +611,11 @@ void CDensityCalibrationDlg::ProviderChanged(CCollaborator* provider, long reaso
         return;
     case kValidatedTextChanged:
         if (provider == offsetBox) {
-            currentStep->SetOffset(offsetBox->GetLength() > 0 ? offsetBox->GetFPValue() : 0.0);
+            const double offset = offsetBox->GetLength() > 0 ? offsetBox->GetFPValue() : 0.0;
+            // A text that is no number yet ("-", "1e") leaves the offset as it was.
+            if (std::isnan(offset))
+                return;
+            currentStep->SetOffset(offset);
             StepChanged();
         } else if (provider == formulaBox) {
             ParseFormula();

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 using calibrate_test::CalibrateFixture;
@@ -158,11 +159,16 @@ TEST_F(DialogTest, TypedPointsRefitTheStepAndRemovingAPointRemovesEveryEqualPoin
     table->SetCellValue(Point { 2, 1 }, 61);
     EXPECT_EQ(dialog->GetCurrentStep()->GetSampleList().size(), 3u);
     EXPECT_NE(FunctionText(), "f(x) = 2x");
-    // An empty offset is an offset of 0.
+    // A typed offset, then one that is no number yet, which changes nothing; an empty offset is an offset of 0.
     auto* offset = dynamic_cast<CValidatedText*>(dialog->FindViewByID(kOffsetItem));
-    offset->SetTextPtr("", 0);
-    dialog->ProviderChanged(offset, kValidatedTextChanged, nullptr);
-    EXPECT_EQ(dialog->GetCurrentStep()->GetOffset(), 0.0);
+    const auto type = [&](const char* text) {
+        offset->SetTextPtr(text, long(std::strlen(text)));
+        dialog->ProviderChanged(offset, kValidatedTextChanged, nullptr);
+        return dialog->GetCurrentStep()->GetOffset();
+    };
+    EXPECT_EQ(type("-2.5"), -2.5);
+    EXPECT_EQ(type("-"), -2.5);
+    EXPECT_EQ(type(""), 0.0);
 }
 
 TEST_F(DialogTest, AFormulaThatDoesNotParseChangesNothing)
