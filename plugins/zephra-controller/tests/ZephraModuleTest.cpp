@@ -8,6 +8,7 @@
 #include "shared/devices/DeviceManagers.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/DialogUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,50 @@ TEST_F(ZephraTest, AControllerBackOnlineHasTheWheelsItLackedProbedAgainFromIdleT
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "FILTER,2"), 2);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "FILTER,1"), 1) << "the wheel held is not made again";
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "comp 0"), 2);
+}
+
+TEST_F(ZephraTest, ThePanelShowsTheRecordAndRaisesTextsBelowTheLeastTheyMayBe)
+{
+    Start({}, false);
+    UseResFile(zephraResources);
+    Rect bounds = { 40, 40, 300, 420 };
+    Str255 title = { 0 };
+    Handle items = Get1Resource('DITL', kResBase);
+    ASSERT_NE(items, nullptr);
+    DialogRef dialog = NewColorDialog(nullptr, &bounds, title, true, movableDBoxProc, WindowPtr(-1), false, 0, items);
+    ASSERT_NE(dialog, nullptr);
+    CZephraHardware::Prefs prefs;
+    prefs.controllers = 0;
+    prefs.focusMicrons = 2000;
+    prefs.focusSteps = 20000;
+    prefs.stageSpeed = 4;
+    prefs.reverseFocus = true;
+    Handle record = NewHandleClear(CZephraHardware::kPrefsSize);
+    CZephraHardware::WritePrefs(prefs, record);
+    module->EnterPrefs(dialog, 0, record);
+    EXPECT_EQ(GetItemValue(dialog, 1), 1) << "a stored count of 0 shows 1";
+    CBetterString text;
+    BetterGetIText(dialog, 4, text);
+    EXPECT_EQ(text, "20000");
+    BetterGetIText(dialog, 5, text);
+    EXPECT_EQ(text, "2000");
+    EXPECT_EQ(GetItemValue(dialog, 10), 4);
+    EXPECT_EQ(GetItemValue(dialog, 11), 1);
+    SetItemValue(dialog, 1, 2);
+    BetterSetIText(dialog, 4, CBetterString("0"));
+    BetterSetIText(dialog, 5, CBetterString("."));
+    SetItemValue(dialog, 10, 1);
+    SetItemValue(dialog, 11, 0);
+    module->ExitPrefs(dialog, 0, record);
+    ASSERT_EQ(UpdateOrAddPrefResource('ZEpf', kResBase, record, kUserPrefLevel), 0);
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(false), "ZEpf 19500 <HHddHB63x"),
+        "2 2 0.001 1.0 1 0\n");
+    module->PrefsUpdated(nullptr);
+    EXPECT_EQ(module->GetDeviceCount(), 2);
+
+    module->EnterPrefs(dialog, 0, nullptr);
+    EXPECT_EQ(GetItemValue(dialog, 1), 1);
+    EXPECT_EQ(GetItemValue(dialog, 10), 3);
+    module->ExitPrefs(dialog, 0, nullptr);
+    DisposeDialog(dialog);
 }
