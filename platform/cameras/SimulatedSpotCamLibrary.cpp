@@ -1,7 +1,8 @@
 // The simulated SpotCam library: the entries the SPOT grabber calls, over the simulated sensor and the camera the
 // tests script (SetSpotModel). An image takes its exposure's time, calling back exposing and reading out; live
 // images stream into the caller's buffer, one each exposure, each announced with status 11, until the abort flag
-// is set. A status scripted for an entry is the error it answers.
+// is set. A hanging SpotGetImage keeps exposing and a hanging SpotGetLiveImages delivers no image, until the flag
+// stops them. A status scripted for an entry is the error it answers.
 
 #include "SimulatedSensor.h"
 #include "SpotCamCamera.h"
@@ -314,6 +315,8 @@ int SpotGetLiveImages(short, short channel, short, short, short, void* buffer, l
                 library.callback(kSpotStatusExposing, 0, library.userData);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        if (simcamera::Hangs("SpotGetLiveImages"))
+            continue;
         {
             std::lock_guard<std::mutex> again(library.lock);
             WriteFrame(library, depth, static_cast<unsigned char*>(buffer), rowBytes, true);

@@ -109,6 +109,7 @@ resource 'DITL' (25803, purgeable) {
 };
 
 resource 'Estr' (25802, purgeable) { pstring "The acquisition was stopped." };
+resource 'Estr' (25803, purgeable) { pstring "The AxioCam did not deliver its frame in time; the acquisition was given up." };
 resource 'Estr' (25812, purgeable) { pstring "The AxioCam library was given a value the camera does not offer." };
 resource 'Estr' (25813, purgeable) { pstring "The AxioCam is not open." };
 resource 'Estr' (25816, purgeable) { pstring "The frame buffer is too small for the camera's frame." };

@@ -19,8 +19,8 @@ class CProgress;
 // The settings record: 'Axio', 136 bytes, big-endian; the fields restored end at byte 56.
 enum : long { kAxioSize = 136, kAxioLeast = 56 };
 enum : UInt32 { kAxioMagic = 'Axio' };
-// Module errors, gRB + n: an abort; a white balance without light. A second acquisition: 10901.
-enum : short { kAxioAborted = 2, kAxioNoLight = 40 };
+// Module errors, gRB + n: an abort, a time-out, a white balance without light. A second acquisition: 10901.
+enum : short { kAxioAborted = 2, kAxioTimedOut = 3, kAxioNoLight = 40 };
 enum : short { kErrGrabberCapture = 10901 };
 
 struct TAxioResolution {
@@ -122,6 +122,9 @@ protected:
     void BroadcastControl(long id);
     int Shift();
     void WaitUntilIdle();
+    // One acquisition by the library, given up with the time-out failure once the exposure and 5 s have passed.
+    void Acquisition(unsigned short* buffer, long bytes);
+    long TimeOutMilliseconds();
 
     SInt32 status = 1;
     volatile bool abortRequested = false;
@@ -143,5 +146,7 @@ protected:
     volatile bool fastRunning = false;
     volatile bool fastWaiting = false;
     UInt64 lastFastFrame = 0;
+    volatile UInt64 deadline = 0;
+    volatile bool timedOut = false;
     CGWorld* previewImage = nullptr;
 };

@@ -27,7 +27,7 @@
 namespace {
 
 enum : short { kFrameLimit = 4080, kPreviewPauseTicks = 4, kLogError = 512 };
-enum : long { kColourBits = 42 };
+enum : long { kColourBits = 42, kTimeOutMargin = 5000 };
 
 long RoundDown(long v, long step)
 {
@@ -264,8 +264,7 @@ void CAxiocamFrameGrabber::Acquire16(const CRect& source, const CRect& destinati
         {
             CGWLocker lock(image, false);
             Handle pixels = image.GetPixels();
-            FailAxioErr(
-                McamAcquisition(reinterpret_cast<unsigned short*>(*pixels), GetHandleSize(pixels), &CallbackProc));
+            Acquisition(reinterpret_cast<unsigned short*>(*pixels), GetHandleSize(pixels));
         }
         if (gain != 0)
             ShiftBits(&image, gain);
@@ -276,12 +275,28 @@ void CAxiocamFrameGrabber::Acquire16(const CRect& source, const CRect& destinati
     {
         CGWLocker lock(temporary, false);
         Handle pixels = temporary.GetPixels();
-        FailAxioErr(McamAcquisition(reinterpret_cast<unsigned short*>(*pixels), GetHandleSize(pixels), &CallbackProc));
+        Acquisition(reinterpret_cast<unsigned short*>(*pixels), GetHandleSize(pixels));
     }
     temporary.DeepBufferToGWorld();
     if (gain != 0)
         ShiftBits(&temporary, gain);
     image.CopyIn(&temporary, &source, &destination, srcCopy, nullptr);
+}
+
+void CAxiocamFrameGrabber::Acquisition(unsigned short* buffer, long bytes)
+{
+    deadline = toolbox::UpTimeMicroseconds() + UInt64(TimeOutMilliseconds()) * 1000;
+    timedOut = false;
+    const long answer = McamAcquisition(buffer, bytes, &CallbackProc);
+    deadline = 0;
+    if (timedOut)
+        Failure(gRB + kAxioTimedOut, 0);
+    FailAxioErr(answer);
+}
+
+long CAxiocamFrameGrabber::TimeOutMilliseconds()
+{
+    return std::max(0L, McamGetCurrentExposure()) / 1000 + kTimeOutMargin;
 }
 
 int CAxiocamFrameGrabber::Shift()
@@ -296,7 +311,7 @@ void CAxiocamFrameGrabber::Acquire48(const CRect& source, const CRect& destinati
     QX_ASSERT(image.GetDepth() == 32);
     const CRect sar = GetSAR();
     std::vector<unsigned short> buffer(std::size_t(std::max(0L, long(sar.Width()) * sar.Height() * 3)));
-    FailAxioErr(McamAcquisition(buffer.data(), long(buffer.size() * 2), &CallbackProc));
+    Acquisition(buffer.data(), long(buffer.size() * 2));
     CopyRawBits48Bit(buffer.data(), sar, source, destination, image, Shift(), redBalance, greenBalance, blueBalance);
 }
 
@@ -424,6 +439,7 @@ void CAxiocamFrameGrabber::WaitForFastAcquire()
             CThread::Yield(0);
         }
         lastFastFrame = toolbox::UpTimeMicroseconds();
+        const UInt64 giveUp = lastFastFrame + UInt64(TimeOutMilliseconds()) * 1000;
         for (;;) {
             const long ready = McamIsFastAcquisitionReady(fastBuffer, fastBufferSize * 2, !abortRequested);
             if (ready == 1)
@@ -435,6 +451,8 @@ void CAxiocamFrameGrabber::WaitForFastAcquire()
                 FailAxioErr(-ready);
             }
             CheckAbort();
+            if (toolbox::UpTimeMicroseconds() > giveUp)
+                Failure(gRB + kAxioTimedOut, 0);
             CThread::Yield(0);
         }
         CheckAbort();
@@ -522,9 +540,12 @@ int CAxiocamFrameGrabber::Callback(long done, long total, int phase)
     }
     if (AbortInQueue())
         abortRequested = true;
+    // A library that never finishes is stopped once the frame is long overdue.
+    if (deadline && toolbox::UpTimeMicroseconds() > deadline)
+        timedOut = true;
     progress = SInt32(total > 0 ? done * 100 / total : 0);
     CThread::Yield(0);
-    return abortRequested ? 1 : 0;
+    return abortRequested || timedOut ? 1 : 0;
 }
 
 void CAxiocamFrameGrabber::DoWhiteBalance()

@@ -15,8 +15,8 @@ class CDeepGrayGWorld;
 // The settings record: 'SPOT', 126 bytes, big-endian; the fields restored end at byte 46.
 enum : long { kSPOTSize = 126, kSPOTLeast = 46 };
 enum : UInt32 { kSPOTMagic = 'SPOT' };
-// Module errors, gRB + n: an abort. A second acquisition: 10901.
-enum : short { kSPOTAborted = 2 };
+// Module errors, gRB + n: an abort, a time-out. A second acquisition: 10901.
+enum : short { kSPOTAborted = 2, kSPOTTimedOut = 3 };
 enum : short { kSPOTBusy = 10901 };
 
 typedef long TImageType;
@@ -95,7 +95,14 @@ protected:
     void GetValue(short value, void* record);
     void WaitUntilIdle();
     void SetColourModeControl(double value);
+    // One image from the library, given up with the time-out failure once three exposures and 5 s have passed.
+    void GetImage(short depth, long rowBytes, void* first);
 
+public:
+    // How long an image or a live frame may take.
+    long TimeOutMilliseconds() const;
+
+protected:
     SInt32 status = 1;
     unsigned char abortFlag = 0;
     SInt32 colourMode = kColour;
@@ -117,4 +124,6 @@ protected:
     CBetterPopupPane* imageTypePopup = nullptr;
     CSPOTLiveThread liveThread;
     CGWorld* previewImage = nullptr;
+    volatile UInt64 deadline = 0;
+    volatile bool timedOut = false;
 };

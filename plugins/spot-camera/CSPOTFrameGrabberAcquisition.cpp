@@ -13,6 +13,7 @@
 #include "image/CGWLocker.h"
 #include "plugin-host/VideoUtilities.h"
 #include "shared/cameras/GrabberSupport.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 #include "views/ToolboxUtilities.h"
 
@@ -21,6 +22,7 @@
 namespace {
 
 enum : short { kLogError = 512, kGreyTable = 40 };
+enum : long { kTimeOutMargin = 5000 };
 
 } // namespace
 
@@ -161,7 +163,7 @@ void CSPOTFrameGrabber::Acquire16(const CRect& source, const CRect& destination,
         const long width = bounds.right - bounds.left;
         auto* pixels = reinterpret_cast<UInt16*>(*image.GetPixels());
         UInt16* first = pixels + (destination.top - bounds.top) * width + (destination.left - bounds.left);
-        FailSpotErr(SpotGetImage(short(bitDepth), width * 2, 0, 0, first, nullptr, nullptr, nullptr));
+        GetImage(short(bitDepth), width * 2, first);
     }
     if (!abortFlag)
         image.DeepBufferToGWorld();
@@ -177,7 +179,23 @@ void CSPOTFrameGrabber::Acquire32(const CRect& source, const CRect& destination,
     image.GetSize(&bounds);
     auto* first = reinterpret_cast<UInt8*>(image.GetBaseAddress())
         + (destination.top - bounds.top) * image.GetRowBytes() + (destination.left - bounds.left) * 4;
-    FailSpotErr(SpotGetImage(24, image.GetRowBytes(), 0, 0, first, nullptr, nullptr, nullptr));
+    GetImage(24, image.GetRowBytes(), first);
+}
+
+long CSPOTFrameGrabber::TimeOutMilliseconds() const
+{
+    return std::max<long>(exposure, 0) * 3 + kTimeOutMargin;
+}
+
+void CSPOTFrameGrabber::GetImage(short depth, long rowBytes, void* first)
+{
+    deadline = toolbox::UpTimeMicroseconds() + UInt64(TimeOutMilliseconds()) * 1000;
+    timedOut = false;
+    const int answer = SpotGetImage(depth, rowBytes, 0, 0, first, nullptr, nullptr, nullptr);
+    deadline = 0;
+    if (timedOut)
+        Failure(gRB + kSPOTTimedOut, 0);
+    FailSpotErr(answer);
 }
 
 void CSPOTFrameGrabber::Abort()
@@ -218,6 +236,11 @@ void CSPOTFrameGrabber::Callback(long libraryStatus, long info)
     }
     if (AbortInQueue())
         abortFlag = 1;
+    // A library that never finishes is stopped once the image is long overdue.
+    if (deadline && toolbox::UpTimeMicroseconds() > deadline) {
+        timedOut = true;
+        abortFlag = 1;
+    }
     CThread::Yield(0);
     Trace(CBetterString("Exit Callback()"));
 }

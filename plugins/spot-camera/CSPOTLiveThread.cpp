@@ -1,5 +1,6 @@
 #include "CSPOTLiveThread.h"
 
+#include "CSPOTCamera.h"
 #include "CSPOTFrameGrabber.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -7,6 +8,7 @@
 #include "image/CColourTable.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "toolbox/base/Clock.h"
 
 namespace {
 
@@ -94,7 +96,14 @@ void CSPOTLiveThread::WaitForFrame(const CRect& from, const CRect& to, CGWorld& 
             throw;
         }
     }
+    const UInt64 giveUp = toolbox::UpTimeMicroseconds() + UInt64(grabber->TimeOutMilliseconds()) * 1000;
     while (!frameReady && running) {
+        if (toolbox::UpTimeMicroseconds() > giveUp) {
+            // A stream that delivers nothing is stopped rather than waited for for ever.
+            Abort();
+            image.Clear();
+            Failure(gRB + kSPOTTimedOut, 0);
+        }
         CThread::Yield(0);
         grabber->Trace(CBetterString("Waiting for RT live frame"));
     }

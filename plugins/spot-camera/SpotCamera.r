@@ -343,4 +343,5 @@ resource 'DITL' (26001, purgeable) {
 };
 
 resource 'Estr' (26002, purgeable) { pstring "The acquisition was stopped." };
+resource 'Estr' (26003, purgeable) { pstring "The SPOT camera did not deliver its image in time; the acquisition was given up." };
 resource 'Estr' (-2801, purgeable) { pstring "The SpotCam camera library could not be loaded." };

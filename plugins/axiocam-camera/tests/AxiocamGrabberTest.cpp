@@ -5,6 +5,7 @@
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 #include "shared/cameras/tests/AcquisitionManagerStandIn.h"
@@ -14,6 +15,7 @@
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,45 @@ TEST_F(AxiocamGrabberTest, ASecondAcquisitionIsRefusedAndAnAbortEndsAHangingOne)
     simcamera::SetHang("McamAcquisition", false);
     grabber.CaptureFrame(&image, &source, &source);
     EXPECT_EQ(camera_test::DeepValues(image), Expected(area, 100000));
+}
+
+// A library that never finishes a frame, single or fast, ends in the time-out failure, and the grabber is idle.
+TEST_F(AxiocamGrabberTest, AHangingLibraryEndsInTheTimeOut)
+{
+    simcamera::SetAxioCamModel(Monochrome());
+    toolbox::UseVirtualClock(true);
+    ScopeGuard realClock([] { toolbox::UseVirtualClock(false); });
+    CAxiocamFrameGrabber grabber;
+    grabber.SetExposure(1);
+    grabber.SetupPreview();
+    const CRect area(16, 16);
+    for (const char* entry : { "McamAcquisition", "McamIsFastAcquisitionReady" }) {
+        simcamera::SetHang(entry, true);
+        CDeepGrayGWorld image(&area, 14, nullptr, 0);
+        Rect source = area;
+        long failure = -1;
+        bool done = false;
+        camera_test::OnceThread capture([&] {
+            failure = FailureOf([&] {
+                if (std::string(entry) == "McamAcquisition")
+                    grabber.CaptureFrame(&image, &source, &source);
+                else
+                    grabber.CapturePreview(&source);
+            });
+            done = true;
+        });
+        capture.Start();
+        for (int turn = 0; turn < 2000 && !done; ++turn) {
+            toolbox::AdvanceClock(100000);
+            CThread::Yield(0);
+        }
+        ASSERT_TRUE(done) << entry;
+        EXPECT_EQ(failure, kResourceBase + kAxioTimedOut) << entry;
+        EXPECT_EQ(grabber.GetStatus(), 1);
+        EXPECT_FALSE(grabber.IsFastRunning());
+        simcamera::SetHang(entry, false);
+    }
+    grabber.TearDownPreview();
 }
 
 TEST_F(AxiocamGrabberTest, TheSettingsRecordDecodesWithStructAndRoundTrips)

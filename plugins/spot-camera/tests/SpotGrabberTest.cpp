@@ -7,6 +7,7 @@
 #include "foundation/CRect.h"
 #include "foundation/CThread.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
@@ -18,6 +19,7 @@
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,44 @@ TEST_F(SpotGrabberTest, AStreamThatFailsGivesAClearedImage)
     CGWorld* preview = grabber.CapturePreview(&requested);
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(grabber.GetLiveThread().IsRunning());
+    grabber.TearDownPreview();
+}
+
+// A library that never finishes an image, or a stream that delivers none, ends in the time-out failure.
+TEST_F(SpotGrabberTest, AHangingLibraryEndsInTheTimeOut)
+{
+    toolbox::UseVirtualClock(true);
+    ScopeGuard realClock([] { toolbox::UseVirtualClock(false); });
+    CSPOTFrameGrabber grabber;
+    grabber.SetupPreview();
+    const CRect area(16, 16);
+    for (const char* entry : { "SpotGetImage", "SpotGetLiveImages" }) {
+        simcamera::SetHang(entry, true);
+        grabber.SetControlValue(26, std::string(entry) == "SpotGetLiveImages");
+        CGWorld image(&area, 32, nullptr, 0);
+        Rect source = area;
+        long failure = -1;
+        bool done = false;
+        camera_test::OnceThread capture([&] {
+            failure = FailureOf([&] {
+                if (grabber.LiveModeOn())
+                    grabber.CapturePreview(&source);
+                else
+                    grabber.CaptureFrame(&image, &source, &source);
+            });
+            done = true;
+        });
+        capture.Start();
+        for (int turn = 0; turn < 2000 && !done; ++turn) {
+            toolbox::AdvanceClock(100000);
+            CThread::Yield(0);
+        }
+        ASSERT_TRUE(done) << entry;
+        EXPECT_EQ(failure, kResourceBase + kSPOTTimedOut) << entry;
+        EXPECT_EQ(grabber.GetStatus(), 1);
+        EXPECT_FALSE(grabber.GetLiveThread().IsRunning());
+        simcamera::SetHang(entry, false);
+    }
     grabber.TearDownPreview();
 }
 
