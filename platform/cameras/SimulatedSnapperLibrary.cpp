@@ -68,6 +68,9 @@ struct Board {
     ASLHandle capturing = 0;
     Clock::time_point started;
     std::uint32_t frames = 1;
+    // Without noise every frame of a set-up is the same: the last one, and the set-up it was made with.
+    std::vector<std::uint8_t> lastFrame;
+    std::vector<std::uint32_t> lastSetUp;
 };
 
 struct Library {
@@ -185,23 +188,56 @@ bool Outside(const Board& board, long u, long v)
         || v >= board.active.y + board.active.height;
 }
 
+std::size_t FrameBytes(const Board& board)
+{
+    return std::size_t(std::max<int>(board.roi.width, 0)) * std::size_t(std::max<int>(board.roi.height, 0))
+        * board.bytes;
+}
+
+void MakeFrame(const Board& board, unsigned long frame, bool noise, std::uint8_t* out)
+{
+    for (long v = board.roi.y; v < board.roi.y + board.roi.height; ++v)
+        for (long u = board.roi.x; u < board.roi.x + board.roi.width; ++u) {
+            const std::uint32_t value = Outside(board, u, v) ? 0 : Delivered(board, u, v, frame, noise);
+            if (board.bytes == 1) {
+                *out++ = std::uint8_t(value);
+            } else {
+                const auto word = std::uint16_t(value);
+                std::memcpy(out, &word, 2);
+                out += 2;
+            }
+        }
+}
+
+// What a frame depends on besides its number and noise.
+std::vector<std::uint32_t> SetUpOf(const Board& board)
+{
+    std::vector<std::uint32_t> setUp
+        = { std::uint32_t(board.roi.x), std::uint32_t(board.roi.y), std::uint32_t(board.roi.width),
+              std::uint32_t(board.roi.height), std::uint32_t(board.active.x), std::uint32_t(board.active.y),
+              std::uint32_t(board.active.width), std::uint32_t(board.active.height), board.imageBits, board.bytes };
+    setUp.insert(setUp.end(), board.lut.begin(), board.lut.end());
+    return setUp;
+}
+
 void WriteFrames(Board& board, Image& image)
 {
     const bool noise = simcamera::NoiseOn();
-    std::uint8_t* out = image.data;
+    const std::size_t frameBytes = FrameBytes(board);
     for (std::uint32_t f = 0; f < board.frames; ++f) {
         const unsigned long frame = simcamera::NextFrame();
-        for (long v = board.roi.y; v < board.roi.y + board.roi.height; ++v)
-            for (long u = board.roi.x; u < board.roi.x + board.roi.width; ++u) {
-                const std::uint32_t value = Outside(board, u, v) ? 0 : Delivered(board, u, v, frame, noise);
-                if (board.bytes == 1) {
-                    *out++ = std::uint8_t(value);
-                } else {
-                    const auto word = std::uint16_t(value);
-                    std::memcpy(out, &word, 2);
-                    out += 2;
-                }
-            }
+        std::uint8_t* out = image.data + f * frameBytes;
+        if (noise) {
+            MakeFrame(board, frame, noise, out);
+            continue;
+        }
+        std::vector<std::uint32_t> setUp = SetUpOf(board);
+        if (setUp != board.lastSetUp || board.lastFrame.size() != frameBytes) {
+            board.lastFrame.resize(frameBytes);
+            MakeFrame(board, frame, noise, board.lastFrame.data());
+            board.lastSetUp = std::move(setUp);
+        }
+        std::memcpy(out, board.lastFrame.data(), frameBytes);
     }
 }
 
@@ -236,12 +272,6 @@ ASLStatus CaptureStatus(const Board& board)
     default:
         return kASLCaptureComplete;
     }
-}
-
-std::size_t FrameBytes(const Board& board)
-{
-    return std::size_t(std::max<int>(board.roi.width, 0)) * std::size_t(std::max<int>(board.roi.height, 0))
-        * board.bytes;
 }
 
 // The library's own buffer of an image that has none, large enough for the board's region.

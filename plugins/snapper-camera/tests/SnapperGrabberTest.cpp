@@ -13,6 +13,7 @@
 #include "support/ExternalTools.h"
 #include "toolbox/base/PixelComponents.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -132,6 +133,35 @@ TEST_F(SnapperGrabberTest, ADeepGrabDeliversTheCamerasTwelveBitsAndAnOddRowFails
     EXPECT_EQ(FailureOf([&] { grabber->CaptureFrame(&oddImage, nullptr, nullptr); }), gRB + 1);
     EXPECT_FALSE(grabber->IsCapturing());
     Grab(deep);
+}
+
+TEST_F(SnapperGrabberTest, TraceLinesComeOnlyInDebugModeAndBoardErrorsAlways)
+{
+    StartGrabber();
+    CGWorld grey(&kImage, 8, GetCTable(40), 0);
+    Grab(grey);
+    simcamera::FailNext("DIG16_set_ROI", ASLError(kASLErrBadParameter), 1);
+    grabber->ResetROICache();
+    EXPECT_EQ(FailureOf([&] { Grab(grey); }), kASLErrBadParameter);
+    EXPECT_TRUE(LogLines(kSnapperTraceLevel).empty());
+    ASSERT_EQ(LogLines(kSnapperErrorLevel).size(), 1u);
+    EXPECT_EQ(LogLines(kSnapperErrorLevel)[0], "Snapper board library error 3 in DIG16_set_ROI: simulated board error");
+
+    app->SetDebugMode(true);
+    grabber->ForceLUTUpdate();
+    Grab(grey);
+    const auto traces = LogLines(kSnapperTraceLevel);
+    const std::string prefix = "Thread:" + std::to_string(CThread::GetCurrentThreadID()) + " / ";
+    for (const char* text : { "Enter GrabOneFrame()", "Setting up for shallow grab", "Setting inverse LUT",
+             "Capture complete", "Exit GrabOneFrame()" })
+        EXPECT_NE(std::find(traces.begin(), traces.end(), prefix + text), traces.end()) << text;
+    TestGrabber second;
+    const auto described = LogLines(kSnapperTraceLevel);
+    EXPECT_NE(
+        std::find(described.begin(), described.end(), "Snapper DIG-16 data mapper date: 2001-03-14"), described.end());
+    EXPECT_NE(
+        std::find(described.begin(), described.end(), "Snapper DIG-16 termination is set to RS422"), described.end());
+    app->SetDebugMode(false);
 }
 
 TEST_F(SnapperGrabberTest, TheShiftTableMatchesItsReference)
