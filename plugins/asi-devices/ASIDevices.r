@@ -9,12 +9,12 @@ resource 'MDIR' (24400) {
 };
 resource 'STR ' (24400) { "ASI Devices" };
 
-// The stage, also the status checker's line on the serial page (1); the focus drive (2); the line of the stage and
-// the focus drive (3).
+// The stage, also the status checker's name of the line on the serial page (1); the focus drive (2); the stage's
+// and the focus drive's name of the same line (3), the same words so that the serial page names it one way.
 resource 'STR#' (24400, "Device names", purgeable) {
     "ASI Controller";
     "ASI Focus Drive";
-    "ASI Devices";
+    "ASI Controller";
 };
 
 // The session log: the prefix of a device that could not be set up (1); the controller's firmware (2: %1 what its

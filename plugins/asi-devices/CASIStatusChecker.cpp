@@ -13,6 +13,8 @@ namespace {
 
 // The head of the controller's answers (":A ").
 enum : long { kAnswerHead = 3 };
+// The version queries run on the main thread: a controller that stops answering holds it up half a second at most.
+enum : SInt32 { kVersionTimeout = 30 };
 
 } // namespace
 
@@ -88,7 +90,7 @@ void CASIStatusChecker::CommandFailed()
 CBetterString CASIStatusChecker::Answer(const char* query)
 {
     CASICommand command;
-    asi::Ask(*this, command, query);
+    asi::Ask(*this, command, query, kVersionTimeout);
     CBetterString text = command.GetReplyString();
     text.StripFirst(kAnswerHead);
     text.Strip(3, '\r');

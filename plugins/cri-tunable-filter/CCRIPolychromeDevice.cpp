@@ -6,6 +6,7 @@
 #include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CPlugLoader.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
 
@@ -135,26 +136,46 @@ void CCRIPolychromeDevice::GetDeviceDetails()
 
 void CCRIPolychromeDevice::Idle()
 {
+    const SInt8 told = itsStatus.exchange(kNoStatus);
+    if (told != kNoStatus) {
+        Boolean usable = told != 0;
+        BroadcastChange(kEnableChanged, &usable);
+    }
     if (TickCount() - itsLastPoll <= kPollInterval)
         return;
-    Boolean usable = false;
+    itsLastPoll = TickCount();
+    auto* status = new CCRIPolychromeCommand;
+    status->SetCommandString("!");
+    status->SetID(kStatusID);
+    status->SetType(CSerialCommand::kAsynchronous);
+    status->SetTimeout(kTimeout);
+    status->SetLogErrors(false);
+    status->SetAutoDelete(true);
     try {
-        CCRIPolychromeCommand status;
-        status.SetCommandString("!");
-        status.SetID(kStatusID);
-        status.SetType(CSerialCommand::kSynchronous);
-        status.SetTimeout(kTimeout);
-        status.SetLogErrors(false);
-        SendCommand(&status);
-        const CBetterString& answer = status.GetReplyString();
-        if (answer == "<" || answer == ">") {
-            usable = true;
-            BroadcastChange(kEnableChanged, &usable);
-        }
+        SendCommand(status);
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        BroadcastChange(kEnableChanged, &usable);
+        // Refused before it ran: the queue did not tell of it.
+        TakeStatus(kSerialCommandFailed, CBetterString());
     }
-    itsLastPoll = TickCount();
+}
+
+void CCRIPolychromeDevice::TakeStatus(long reason, const CBetterString& answer)
+{
+    const bool usable = reason == kSerialCommandExecuted;
+    if (usable && answer != "<" && answer != ">")
+        return;
+    itsStatus = usable ? 1 : 0;
+}
+
+void CCRIPolychromeDevice::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    auto* command = dynamic_cast<CCRIPolychromeCommand*>(provider);
+    if (command && command->GetID() == kStatusID
+        && (reason == kSerialCommandExecuted || reason == kSerialCommandFailed)) {
+        TakeStatus(reason, command->GetReplyString());
+        return;
+    }
+    CSerialDevice::ProviderChanged(provider, reason, info);
 }

@@ -3,7 +3,7 @@
 #include "CSutterDG4Command.h"
 #include "SutterLine.h"
 #include "foundation/Failure.h"
-#include "toolbox/events/Threads.h"
+#include "shared/serial/SerialErrors.h"
 
 CSutterDG4Filterwheel::CSutterDG4Filterwheel(short index)
     : CFilterwheel(kFilterWheelDevice)
@@ -16,13 +16,20 @@ CSutterDG4Filterwheel::CSutterDG4Filterwheel(short index)
 void CSutterDG4Filterwheel::InitialiseSerialComms()
 {
     sutter::RegisterDevice(*this, sutter::kDG4Signature, sutter::kDG4Line);
-    try {
-        SetFilterPosition(1, 0);
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
-        // A DG-4 that is not answering yet is moved by the first choice of a filter.
+    sutter::PostQuietly(*this, new CSutterDG4Command, 0, kSetUpID, kTimeout);
+}
+
+void CSutterDG4Filterwheel::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    auto* command = dynamic_cast<CSutterCommand*>(provider);
+    if (command && command->GetID() == kSetUpID) {
+        if (reason == kSerialCommandExecuted && itsPosition == 0) {
+            itsPosition = 1;
+            BroadcastChange(kFilterPositionChanged, &itsPosition);
+        }
+        return;
     }
+    CFilterwheel::ProviderChanged(provider, reason, info);
 }
 
 void CSutterDG4Filterwheel::SetFilterPosition(short position, long)

@@ -3,6 +3,7 @@
 #include "CSutterCommand.h"
 #include "SutterLine.h"
 #include "foundation/Failure.h"
+#include "shared/serial/SerialErrors.h"
 #include "toolbox/events/Threads.h"
 
 CSutterFilterwheel::CSutterFilterwheel(short index)
@@ -17,13 +18,22 @@ CSutterFilterwheel::CSutterFilterwheel(short index)
 void CSutterFilterwheel::InitialiseSerialComms()
 {
     sutter::RegisterDevice(*this, sutter::kLambdaSignature, sutter::kLambdaLine);
-    try {
-        SetFilterPosition(1, 0);
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
-        // A controller that is not answering yet is moved by the first choice of a filter.
+    auto* command = new CSutterCommand(itsPrefixSetting);
+    command->AcceptAnswer(0);
+    sutter::PostQuietly(*this, command, MoveByte(1, itsSpeed), kSetUpID, kMoveTimeout);
+}
+
+void CSutterFilterwheel::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    auto* command = dynamic_cast<CSutterCommand*>(provider);
+    if (command && command->GetID() == kSetUpID) {
+        if (reason == kSerialCommandExecuted && itsPosition == 0) {
+            itsPosition = 1;
+            BroadcastChange(kFilterPositionChanged, &itsPosition);
+        }
+        return;
     }
+    CFilterwheel::ProviderChanged(provider, reason, info);
 }
 
 UInt8 CSutterFilterwheel::MoveByte(short position, short speed) const

@@ -2,17 +2,19 @@
 
 // Wheel A or B of a Lambda 10 controller: ten positions, moved at one of eight speeds by one byte (bit 7 the
 // wheel, bits 6-4 the speed, bits 3-0 the position - 1). Its position and speed change once the controller has
-// answered; a failed move leaves them. Set up, it moves to position 1.
+// answered; a failed move leaves them. Set up, it moves to position 1 without waiting, so that a controller switched
+// off does not hold the program up.
 
 #include "shared/devices/CFilterwheel.h"
 
 class CSutterFilterwheel : public CFilterwheel {
 public:
     enum : short { kPositions = 10, kMaxSpeed = 7, kDefaultSpeed = 2 };
-    enum : SInt32 { kMoveTimeout = 600, kSpeedTimeout = 120 };
+    enum : SInt32 { kMoveTimeout = 600, kSpeedTimeout = 120, kSetUpID = 1 };
 
     explicit CSutterFilterwheel(short index);
 
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void InitialiseSerialComms() override;
     void SetFilterPosition(short position, long mode) override;
     short GetFilterPosition() override;

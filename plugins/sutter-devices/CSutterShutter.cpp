@@ -2,7 +2,8 @@
 
 #include "CSutterCommand.h"
 #include "SutterLine.h"
-#include "toolbox/events/Threads.h"
+
+#include <memory>
 
 namespace {
 
@@ -23,34 +24,35 @@ CSutterShutter::CSutterShutter(short index)
 void CSutterShutter::InitialiseSerialComms()
 {
     sutter::RegisterDevice(*this, sutter::kLambdaSignature, sutter::kLambdaLine);
+    for (ShutterState state : { kShutterOpen, kShutterClosed }) {
+        const UInt8 byte = StateByte(state);
+        sutter::PostQuietly(*this, Command(byte), byte, 0, kTimeout);
+    }
     itsState = kShutterClosed;
-    TrySetting(kShutterOpen, kShutterOpen);
-    itsState = kShutterOpen;
-    TrySetting(kShutterClosed, kShutterClosed);
 }
 
-void CSutterShutter::TrySetting(ShutterState state, ShutterState fallback)
+UInt8 CSutterShutter::StateByte(ShutterState state) const
 {
-    try {
-        SetShutterState(state, 0);
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
-        itsState = fallback;
-    }
+    const bool open = state == kShutterOpen;
+    return itsShutter == 'A' ? (open ? kOpenA : kCloseA) : (open ? kOpenB : kCloseB);
+}
+
+CSutterCommand* CSutterShutter::Command(UInt8 byte) const
+{
+    auto* command = new CSutterCommand(itsPrefixSetting);
+    command->AcceptAnswer(UInt8(byte ^ kOppositeBits));
+    return command;
 }
 
 void CSutterShutter::SetShutterState(ShutterState state, long)
 {
     if (state == itsState)
         return;
-    const bool open = state == kShutterOpen;
-    const UInt8 byte = itsShutter == 'A' ? (open ? kOpenA : kCloseA) : (open ? kOpenB : kCloseB);
-    CSutterCommand command(itsPrefixSetting);
-    command.AcceptAnswer(UInt8(byte ^ kOppositeBits));
-    sutter::Send(*this, command, byte, kTimeout);
+    const UInt8 byte = StateByte(state);
+    std::unique_ptr<CSutterCommand> command(Command(byte));
+    sutter::Send(*this, *command, byte, kTimeout);
     itsState = state;
-    BroadcastChange(open ? kShutterSetOpen : kShutterSetClosed, nullptr);
+    BroadcastChange(state == kShutterOpen ? kShutterSetOpen : kShutterSetClosed, nullptr);
 }
 
 ShutterState CSutterShutter::GetShutterState()

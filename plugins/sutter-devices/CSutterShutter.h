@@ -2,9 +2,11 @@
 
 // Shutter A or B of a Lambda 10 controller: 0xAA/0xAC open and close A, 0xBA/0xBC B. A shutter controller may
 // answer with the opposite byte of the pair. Its state changes once the controller has answered; setting the state
-// it has sends nothing. Set up, it opens and closes once.
+// it has sends nothing. Set up, it opens and closes once without waiting, and counts as closed.
 
 #include "shared/devices/CFilterwheel.h"
+
+class CSutterCommand;
 
 class CSutterShutter : public CFilterwheel {
 public:
@@ -20,8 +22,10 @@ public:
     long GetPrefixSetting() const { return itsPrefixSetting; }
 
 private:
-    // Sets the state, a failure swallowed; the state is then as the fallback says.
-    void TrySetting(ShutterState state, ShutterState fallback);
+    // The byte that opens or closes this shutter.
+    UInt8 StateByte(ShutterState state) const;
+    // A command for the byte, which may be answered by the other byte of the pair.
+    CSutterCommand* Command(UInt8 byte) const;
 
     UInt8 itsShutter;
     ShutterState itsState = kShutterClosed;

@@ -5,6 +5,7 @@
 #include "shared/devices/CFilterwheel.h"
 #include "shared/entry/TaskTexts.h"
 #include "shared/serial/CSerialPortConfig.h"
+#include "toolbox/events/Threads.h"
 
 namespace sutter {
 
@@ -26,6 +27,22 @@ void Send(CSerialDevice& device, CSutterCommand& command, UInt8 byte, SInt32 tim
     command.SetAutoDelete(false);
     command.SetTimeout(timeout);
     device.SendCommand(&command);
+}
+
+void PostQuietly(CSerialDevice& device, CSutterCommand* command, UInt8 byte, SInt32 id, SInt32 timeout)
+{
+    command->tx = byte;
+    command->SetID(id);
+    command->SetType(CSerialCommand::kAsynchronous);
+    command->SetAutoDelete(true);
+    command->SetTimeout(timeout);
+    try {
+        device.SendCommand(command);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        // The device stays as it was; its next command tries the line again.
+    }
 }
 
 void SetName(CFilterwheel& device, short list, short item)

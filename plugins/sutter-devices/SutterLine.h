@@ -24,6 +24,9 @@ CBetterString Text(short list, short item);
 void RegisterDevice(CSerialDevice& device, UInt32 signature, short lineItem);
 // Sends the command byte on the device's queue and waits until it has been answered; its failure is raised.
 void Send(CSerialDevice& device, CSutterCommand& command, UInt8 byte, SInt32 timeout);
+// Posts the command byte on the device's queue and returns; the queue deletes the command once done, and tells the
+// device how it went. A failure to post it goes no further.
+void PostQuietly(CSerialDevice& device, CSutterCommand* command, UInt8 byte, SInt32 id, SInt32 timeout);
 // Names the device with the item of STR# gRB + list.
 void SetName(CFilterwheel& device, short list, short item);
 

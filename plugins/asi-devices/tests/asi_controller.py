@@ -5,8 +5,7 @@ for the program.
 Usage: asi_controller.py [--quiet] [--seconds N]
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give "ASI
-Controller" and "ASI Devices" that port on the serial page of the preferences (9600 baud, 8 data bits, no parity,
-1 stop bit).
+Controller" that port on the serial page of the preferences (9600 baud, 8 data bits, no parity, 1 stop bit).
 
 Each command is a line ending in CR, preceded by the escape 255 "A" that the Ludl text command set begins with;
 it is reported as "rx <line>" and answered ":A" with its values and CR LF, "STATUS" by "N" (or "B" while a motor

@@ -4,6 +4,7 @@
 #include "CCRIPolychromeDevice.h"
 #include "CCRIRGBFilterwheel.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/DeviceModuleHost.h"
 #include "support/FailureOf.h"
@@ -94,13 +95,10 @@ TEST_F(CRITest, WavelengthsGoOutAfterTheEscapeAndAStoreSkipsOnlyItsOwnWavelength
     EXPECT_EQ(PeerLines("state ").back(), "state entry 2 at 610");
 }
 
+// The poll runs on the line's queue: the caller does not wait for the filter, and the next idle call tells how it
+// went.
 TEST_F(CRITest, StatusPollsTellWhetherTheFilterAnswersAndItsStoresAreKept)
 {
-    toolbox::UseVirtualClock(true);
-    Start();
-    CCRIPolychromeDevice* filter = Register();
-    Listener listener;
-    listener.DependUpon(filter);
     struct Case {
         const char* cue;
         std::vector<int> enabled;
@@ -108,13 +106,29 @@ TEST_F(CRITest, StatusPollsTellWhetherTheFilterAnswersAndItsStoresAreKept)
     for (const Case& c : { Case { "set busy 1", { 1 } }, Case { "on ! reply !>", { 1 } }, Case { "on ! reply !x", {} },
              Case { "on ! silent", { 0 } }, Case { "on ! reply !", { 0 } } }) {
         SCOPED_TRACE(c.cue);
-        listener.enabled.clear();
+        Start();
+        CCRIPolychromeDevice* filter = Register();
+        Listener listener;
+        listener.DependUpon(filter);
         Cue(c.cue);
+        toolbox::UseVirtualClock(true);
         Advance(CCRIPolychromeDevice::kPollInterval + 1);
+        const UInt32 started = TickCount();
         filter->Idle();
+        filter->Idle();
+        EXPECT_LT(TickCount() - started, 6u);
+        CSerialQueue* queue = filter->GetQueue();
+        ASSERT_NE(queue, nullptr);
+        RunUntil([&] { return queue->GetQueueSize() == 0 && !queue->GetQueueBusy(); });
+        EXPECT_TRUE(listener.enabled.empty()) << "the outcome is told on the main thread";
         filter->Idle();
         EXPECT_EQ(listener.enabled, c.enabled);
+        listener.CancelDependency(filter);
+        StopHost();
+        toolbox::UseVirtualClock(false);
     }
+    Start();
+    CCRIPolychromeDevice* filter = Register();
     filter->SetStoreValue(1, 455);
     EXPECT_EQ(Send(kMonochromatorMsgDeleteAll), 0);
     EXPECT_EQ(module->GetTunableFilter(), nullptr);

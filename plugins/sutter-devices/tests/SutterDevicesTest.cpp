@@ -29,7 +29,7 @@ std::string NameOf(CFilterwheel* device)
 TEST_F(SutterTest, TheFilterManagerGetsBothShuttersThenBothWheelsSetUpOnTheLambdaLine)
 {
     Start();
-    EXPECT_EQ(Send(12700), 0);
+    RegisterAll();
     std::vector<std::string> handed;
     for (CFilterwheel* device : Handed<CFilterwheel>('fwhl', 12702))
         handed.push_back(NameOf(device) + " " + std::to_string(device->GetElementCount()));
@@ -58,7 +58,7 @@ TEST_F(SutterTest, TheFilterManagerGetsBothShuttersThenBothWheelsSetUpOnTheLambd
 TEST_F(SutterTest, MovesSpeedsAndShuttersSendTheirBytesAndEveryRepeatIsAnswered)
 {
     Start();
-    Send(12700);
+    RegisterAll();
     CSutterFilterwheel* a = module->GetWheel(0);
     CSutterFilterwheel* b = module->GetWheel(1);
     CSutterShutter* shutterA = module->GetShutter(0);
@@ -99,7 +99,7 @@ TEST_F(SutterTest, WithoutThePrefixSettingOnlyTheCommandBytesGoOut)
     CSutterModule::WritePrefs(prefs, record);
     ASSERT_EQ(UpdateOrAddPrefResource('SUpf', 24300, record, kUserPrefLevel), 0);
     Start();
-    Send(12700);
+    RegisterAll();
     module->GetWheel(1)->SetFilterPosition(3, 1);
     module->GetShutter(0)->SetShutterState(kShutterOpen, 1);
     module->GetShutter(0)->SetShutterState(kShutterOpen, 1);
@@ -116,7 +116,7 @@ TEST_F(SutterTest, TheAnswersOfRealControllersAreTakenAndOthersFail)
     for (const char* echo : { "index", "inverted", "stray-one" }) {
         SCOPED_TRACE(echo);
         Start({ "--echo", echo });
-        Send(12700);
+        RegisterAll();
         CSutterFilterwheel* b = module->GetWheel(1);
         EXPECT_EQ(b->GetFilterPosition(), 1);
         EXPECT_EQ(FailureOf([&] { b->SetFilterPosition(3, 1); }), 0);
@@ -133,7 +133,7 @@ TEST_F(SutterTest, TheAnswersOfRealControllersAreTakenAndOthersFail)
             Case { "on \\xAA silent", kErrSerialTimeout }, Case { "on \\xAA garbage", kErrSerialBadReply } }) {
         SCOPED_TRACE(c.cue);
         Start();
-        Send(12700);
+        RegisterAll();
         CSutterShutter* shutter = module->GetShutter(0);
         quorvex_test::BroadcastWatcher watcher;
         watcher.DependUpon(shutter);
@@ -148,7 +148,7 @@ TEST_F(SutterTest, TheAnswersOfRealControllersAreTakenAndOthersFail)
 TEST_F(SutterTest, AWheelThatDoesNotAnswerKeepsItsPositionAndSpeed)
 {
     Start();
-    Send(12700);
+    RegisterAll();
     CSutterFilterwheel* a = module->GetWheel(0);
     Cue("on \\x50 silent");
     a->SetFilterSpeed(5, 0);
@@ -162,7 +162,7 @@ TEST_F(SutterTest, AWheelThatDoesNotAnswerKeepsItsPositionAndSpeed)
 TEST_F(SutterTest, TheDG4MovesByItsIndexAfterThePrefixAndRefusesAnEchoedPrefix)
 {
     StartDG4();
-    Send(12700);
+    RegisterAll();
     CSutterDG4Filterwheel* dg4 = module->GetDG4();
     ASSERT_NE(dg4, nullptr);
     EXPECT_EQ(dg4->GetID(), UInt32('STR4'));
@@ -189,4 +189,17 @@ TEST_F(SutterTest, TheDebugStateNamesTheBytes)
     CBetterString text;
     command.GetDebugState(text);
     EXPECT_EQ(std::string(text.View()), "s-/7/tx:162/rx:0");
+}
+
+// The set-up moves go out without waiting: a controller switched off leaves the wheels at no known position.
+TEST_F(SutterTest, ASilentControllerDoesNotHoldUpTheFilterManagersInvitation)
+{
+    Start();
+    Cue("silent 12");
+    const UInt32 started = TickCount();
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_LT(TickCount() - started, 30u);
+    EXPECT_EQ(module->GetWheel(0)->GetFilterPosition(), 0);
+    EXPECT_EQ(module->GetShutter(0)->GetShutterState(), kShutterClosed);
+    StopHost();
 }

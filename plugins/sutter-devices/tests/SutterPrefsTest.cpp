@@ -51,7 +51,7 @@ TEST_F(SutterTest, StoredSpeedsReachTheWheelsAndRecordsOfAnotherSizeGiveTheDefau
         SCOPED_TRACE(testing::Message() << c.record.size() << " bytes");
         StoreRecord(c.record);
         Start();
-        Send(12700);
+        RegisterAll();
         EXPECT_EQ(module->GetWheel(0)->GetFilterSpeed(), c.speedA);
         EXPECT_EQ(module->GetWheel(1)->GetFilterSpeed(), c.speedB);
         EXPECT_EQ(module->GetWheel(1)->GetPrefixSetting(), c.prefix);
