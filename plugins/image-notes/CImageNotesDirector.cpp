@@ -3,6 +3,9 @@
 #include "CImageNotes.h"
 #include "CImageNotesPane.h"
 
+#include "shared/entry/HandleWriting.h"
+#include "shared/entry/TextFileChoice.h"
+
 #include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CBetterDataFile.h"
@@ -343,21 +346,7 @@ void CImageNotesDirector::RegisterWindow()
 
 void CImageNotesDirector::WriteImageNotesToLiff(LiffBlockRecord* record)
 {
-    Handle data = NewHandle(0);
-    FailIfNull(data);
-    std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
-    if (!stream) {
-        DisposeHandle(data);
-        Failure(memFullErr, 0);
-    }
-    try {
-        itsEditPane->PutDataTo(*stream);
-        stream->Close();
-    } catch (...) {
-        stream.reset();
-        DisposeHandle(data);
-        throw;
-    }
+    Handle data = HandleWrittenBy([this](CStream& stream) { itsEditPane->PutDataTo(stream); });
     record->block.tag = kNotesBlockTag;
     record->block.subID = 0;
     record->block.data = data;
@@ -441,15 +430,8 @@ void CImageNotesDirector::PutImageNotesAsText(CStream& stream)
 
 void CImageNotesDirector::SaveImageNotesAsText(const MFileSpec& file)
 {
-    Handle data = NewHandle(0);
-    FailIfNull(data);
+    Handle data = HandleWrittenBy([this](CStream& stream) { PutImageNotesAsText(stream); });
     ScopeGuard dispose([data] { DisposeHandle(data); });
-    {
-        std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
-        FailIfNull(stream.get());
-        PutImageNotesAsText(*stream);
-        stream->Close();
-    }
     MFileSpec spec = file;
     CBetterDataFile out;
     out.SpecifySpec(spec);
@@ -468,20 +450,8 @@ Boolean CImageNotesDirector::PickFileName(MFileSpec& file, const unsigned long* 
 {
     if (!type)
         quorvex_assertion_failed("theType", __FILE__, __LINE__);
-    CNavSession session;
-    session.options.windowTitle = CNavSession::IndexedString(short(gRB + kExportTexts), 1);
-    session.options.saveFileName = CNavSession::IndexedString(short(gRB + kExportTexts), 2);
-    session.options.optionFlags |= kNavDontConfirmReplacement;
-    session.MakePutFileDialog(OSType(*type));
-    if (!session.Run())
-        return false;
-    try {
-        file = gFileFilterManager ? gFileFilterManager->CheckFileSpecForWrite(session.SaveTarget(), "txt", true)
-                                  : session.SaveTarget();
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
+    return PickTextFileForSave(file, OSType(*type), CNavSession::IndexedString(short(gRB + kExportTexts), 1),
+        CNavSession::IndexedString(short(gRB + kExportTexts), 2));
 }
 
 void CImageNotesDirector::SaveImageNotesAsText()

@@ -15,6 +15,7 @@
 #include "CROIMeasureList.h"
 #include "CROIMeasureOverlay.h"
 #include "shared/analysis/CROIStats.h"
+#include "shared/entry/HandleWriting.h"
 
 #include "controls/CBetterScrollPane.h"
 #include "controls/CClickIconPane.h"
@@ -455,25 +456,13 @@ void CMeasureDirector::ClearList(short table)
 
 void CMeasureDirector::WriteMeasuresToLiff(LiffBlockRecord* record)
 {
-    Handle data = NewHandle(0);
-    FailIfNull(data);
-    std::unique_ptr<CHandleStream> stream(NewBetterOutputHandleStream(data));
-    if (!stream) {
-        DisposeHandle(data);
-        Failure(memFullErr, 0);
-    }
-    try {
+    Handle data = HandleWrittenBy([this](CStream& stream) {
         for (CMeasureList* list : Lists()) {
-            stream->PutLong(SInt32(list->GetNumItems()));
+            stream.PutLong(SInt32(list->GetNumItems()));
             for (long n = 1; n <= list->GetNumItems(); ++n)
-                PutObject(*stream, list->NthItem(n));
+                PutObject(stream, list->NthItem(n));
         }
-        stream->Close();
-    } catch (...) {
-        stream.reset();
-        DisposeHandle(data);
-        throw;
-    }
+    });
     record->block.tag = kMeasureBlockTag;
     record->block.subID = 0;
     record->block.data = data;

@@ -9,6 +9,8 @@
 #include "CMeasurements.h"
 #include "CSortHeadingPane.h"
 
+#include "shared/entry/TextFileChoice.h"
+
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
 #include "foundation/CException.h"
@@ -602,25 +604,13 @@ void CMeasureTable::SaveMeasuresAsText(const MFileSpec& file)
 
 Boolean CMeasureTable::PickFileName(MFileSpec& file)
 {
-    CNavSession session;
-    session.options.windowTitle = CNavSession::IndexedString(gRB, kSaveDialogTitle);
+    CFStringRef name = nullptr;
     Str255 title;
     if (director && director->GetWindow()) {
         director->GetWindow()->GetTitle(title);
-        session.options.saveFileName = CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman);
+        name = CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman);
     }
-    // The replace question comes once the file has its extension.
-    session.options.optionFlags |= kNavDontConfirmReplacement;
-    session.MakePutFileDialog('TEXT');
-    if (!session.Run())
-        return false;
-    try {
-        file = gFileFilterManager ? gFileFilterManager->CheckFileSpecForWrite(session.SaveTarget(), "txt", true)
-                                  : session.SaveTarget();
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
+    return PickTextFileForSave(file, 'TEXT', CNavSession::IndexedString(gRB, kSaveDialogTitle), name);
 }
 
 void CMeasureTable::SaveMeasuresAsText()

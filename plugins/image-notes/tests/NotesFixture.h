@@ -7,7 +7,6 @@
 #include "CImageNotesDirector.h"
 #include "CImageNotesPane.h"
 
-#include "app/CDoranthApp.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CDocumentFiler.h"
 #include "files/CLiffImageDataFile.h"
@@ -16,9 +15,10 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "plugin-host/CPlugIn.h"
-#include "plugin-host/CPlugInManager.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/CompiledResources.h"
+#include "support/FailureOf.h"
+#include "support/InProcessPlugInHost.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/Resources.h"
@@ -43,40 +43,8 @@ inline std::string FileText(const std::string& relative)
     return text.str();
 }
 
-// The error a call fails with, 0 when it does not fail.
-template <typename Call> long ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const CException&) {
-        return gLastError;
-    }
-    return 0;
-}
-
-class InProcessPlugIn : public CPlugIn {
-public:
-    using CPlugIn::CPlugIn;
-    short CallPlugIn(short message, void* data) override
-    {
-        try {
-            auto* module = dynamic_cast<CImageNotes*>(GetModule());
-            return module ? module->DispatchPlugMessage(message, data) : 0;
-        } catch (const CException&) {
-            return short(gLastError);
-        }
-    }
-};
-
-struct HostApp : CDoranthApp {
-    CPlugInManager* MakeManager()
-    {
-        auto* manager = new CPlugInManager(this);
-        manager->IDirector(this);
-        itsPlugInManager = manager;
-        return manager;
-    }
-};
+using InProcessPlugIn = quorvex_test::InProcessPlugIn<CImageNotes>;
+using HostApp = quorvex_test::PlugInHostApp;
 
 class NotesFixture : public testing::Test {
 protected:
@@ -149,7 +117,8 @@ protected:
     {
         LiffBlockRecord record { { tag, subID, data }, document, nullptr };
         short answer = 0;
-        const long error = ErrorOf([&] { answer = module->DispatchPlugMessage(kLiffMsgReadBlock, &record); });
+        const long error
+            = quorvex_test::FailureOf([&] { answer = module->DispatchPlugMessage(kLiffMsgReadBlock, &record); });
         return error != 0 ? error : answer;
     }
     MFileSpec Spec(const std::string& name) const

@@ -20,6 +20,7 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/ModuleDescriptor.h"
 #include "support/ExternalTools.h"
+#include "support/InProcessPlugInHost.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 #include "toolbox/ui/Dialogs.h"
 
@@ -49,30 +50,8 @@ std::string ApplicationAndPlugInSource()
     return source + plugIn;
 }
 
-// The host's record of the plug-in, whose messages go to the module in this process.
-class InProcessPlugIn : public CPlugIn {
-public:
-    using CPlugIn::CPlugIn;
-    short CallPlugIn(short message, void* data) override
-    {
-        try {
-            auto* module = dynamic_cast<CMeasurements*>(GetModule());
-            return module ? module->DispatchPlugMessage(message, data) : 0;
-        } catch (const CException&) {
-            return short(gLastError);
-        }
-    }
-};
-
-struct HostApp : CDoranthApp {
-    CPlugInManager* MakeManager()
-    {
-        auto* manager = new CPlugInManager(this);
-        manager->IDirector(this);
-        itsPlugInManager = manager;
-        return manager;
-    }
-};
+using InProcessPlugIn = quorvex_test::InProcessPlugIn<CMeasurements>;
+using HostApp = quorvex_test::PlugInHostApp;
 
 class MeasureFileTest : public testing::Test {
 protected:
