@@ -92,16 +92,19 @@ void BM_ZephraDACSets(benchmark::State& state)
         state.SkipWithError("the box did not open");
         return;
     }
-    // The words the library sends for the voltages below, as the box recorded them once.
+    // The voltages, on both DACs in turn, and the words the library sends for them, as the box recorded them once.
+    std::vector<double> volts(kWrites);
     for (int n = 0; n < kWrites; ++n)
-        QuilletWriteDAC(n & 1, double(n % 100) / 10.0);
+        volts[size_t(n)] = double(n % 100) / 10.0;
+    for (int n = 0; n < kWrites; ++n)
+        QuilletWriteDAC(n & 1, volts[size_t(n)]);
     const std::vector<uint16_t> words = open.box->Words();
     open.box->ForgetTraffic();
     TimeAgainst(
         state,
         [&] {
             for (int n = 0; n < kWrites; ++n)
-                benchmark::DoNotOptimize(QuilletWriteDAC(n & 1, double(n % 100) / 10.0));
+                benchmark::DoNotOptimize(QuilletWriteDAC(n & 1, volts[size_t(n)]));
             open.box->ForgetTraffic();
         },
         [&] {

@@ -46,7 +46,8 @@ struct Shim {
     int rawWatch = -1;
     int programmedWatch = -1;
     std::shared_ptr<UsbDevice> programmed;
-    bool interfaceOpen = false;
+    // The programmed controller while its interface is open: the one the ports talk to.
+    UsbDevice* connected = nullptr;
     UInt8 ttlOut = 0;
     std::vector<WaitingBox> waiting;
     EventLoopTimerRef timer = nullptr;
@@ -93,14 +94,14 @@ template <class Steps> SInt32 Answered(Steps steps)
 void SendWord(uint16_t word)
 {
     const uint8_t bytes[2] = { uint8_t(word >> 8), uint8_t(word & 0xFF) };
-    Check(gShim.programmed->WritePipe(kOutPipe, bytes, 2));
+    Check(gShim.connected->WritePipe(kOutPipe, bytes, 2));
 }
 
 // The two bytes that answer a command; 12504 when fewer came.
 void ReadReply(uint8_t (&reply)[2])
 {
     uint32_t length = 2;
-    Check(gShim.programmed->ReadPipe(kInPipe, reply, length));
+    Check(gShim.connected->ReadPipe(kInPipe, reply, length));
     if (length < 2) {
         Log("The controller's answer was cut short");
         throw TransferFailed { kErrSerialBadReply };
@@ -109,9 +110,9 @@ void ReadReply(uint8_t (&reply)[2])
 
 void CloseProgrammed()
 {
-    if (gShim.programmed && gShim.interfaceOpen)
-        gShim.programmed->CloseInterface();
-    gShim.interfaceOpen = false;
+    if (gShim.connected)
+        gShim.connected->CloseInterface();
+    gShim.connected = nullptr;
     if (gShim.programmed)
         gShim.programmed->Close();
     gShim.programmed.reset();
@@ -170,7 +171,7 @@ void FindInterfaces(UsbDevice& device)
     std::vector<devices::UsbPipeInfo> pipes;
     try {
         Check(device.OpenInterface(pipes));
-        gShim.interfaceOpen = true;
+        gShim.connected = &device;
         Log("Found device interface");
         Log("Interface has " + std::to_string(pipes.size()) + " endpoints", false);
         for (size_t n = 0; n < pipes.size(); ++n) {
@@ -181,9 +182,9 @@ void FindInterfaces(UsbDevice& device)
             Log(line, false);
         }
     } catch (...) {
-        if (gShim.interfaceOpen)
+        if (gShim.connected)
             device.CloseInterface();
-        gShim.interfaceOpen = false;
+        gShim.connected = nullptr;
         Log("Failed to find device interface");
         throw;
     }
@@ -213,7 +214,7 @@ void Programmed(const std::shared_ptr<UsbDevice>& device)
     QuilletWriteDAC(0, 0.0);
     QuilletWriteDAC(1, 5.0);
     LogFirmwareVersion();
-    Log(gShim.interfaceOpen ? "Programmed device configured" : "Device interface not found");
+    Log(gShim.connected ? "Programmed device configured" : "Device interface not found");
 }
 
 void Raw(UsbDevice& device)
@@ -387,7 +388,7 @@ SInt32 QuilletClose()
 
 Boolean QuilletIsConnected()
 {
-    return gShim.programmed && gShim.interfaceOpen;
+    return gShim.connected != nullptr;
 }
 
 SInt32 QuilletSetTTLDirection(UInt32, UInt32)
@@ -447,7 +448,7 @@ SInt32 QuilletWritePipe(UInt8 pipe, void* buffer, UInt32 size)
 {
     if (!QuilletIsConnected())
         return kErrControllerNotConnected;
-    return gShim.programmed->WritePipe(pipe, static_cast<const uint8_t*>(buffer), size);
+    return gShim.connected->WritePipe(pipe, static_cast<const uint8_t*>(buffer), size);
 }
 
 SInt32 QuilletReadPipe(UInt8 pipe, void* buffer, UInt32 size)
@@ -455,5 +456,5 @@ SInt32 QuilletReadPipe(UInt8 pipe, void* buffer, UInt32 size)
     if (!QuilletIsConnected())
         return kErrControllerNotConnected;
     uint32_t length = size;
-    return gShim.programmed->ReadPipe(pipe, static_cast<uint8_t*>(buffer), length);
+    return gShim.connected->ReadPipe(pipe, static_cast<uint8_t*>(buffer), length);
 }
