@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -231,19 +232,50 @@ std::uint64_t ExposureOfFrame(const Library& library, uns16 frame)
     return std::uint64_t(library.sequence.exposure) * 1000;
 }
 
+// The last noiseless frame, which a frame of the same region, exposure and gain copies as a camera's DMA would.
+struct FrameCache {
+    rgn_type region = {};
+    std::uint64_t exposure = 0;
+    int16 gain = 0;
+    bool mosaic = false;
+    std::vector<uns16> values;
+
+    bool Holds(const rgn_type& r, std::uint64_t e, int16 g, bool m) const
+    {
+        return !values.empty() && region.s1 == r.s1 && region.s2 == r.s2 && region.sbin == r.sbin
+            && region.p1 == r.p1 && region.p2 == r.p2 && region.pbin == r.pbin && exposure == e && gain == g
+            && mosaic == m;
+    }
+};
+
+void WriteFrame(Library& library, uns16 frame, uns16* out, long width, long height)
+{
+    static FrameCache cache;
+    const rgn_type& r = library.sequence.region;
+    const bool noise = simcamera::NoiseOn();
+    const unsigned long number = simcamera::NextFrame();
+    const std::uint64_t exposure = ExposureOfFrame(library, frame);
+    const bool mosaic = library.model.mosaic;
+    if (!noise && cache.Holds(r, exposure, library.gain, mosaic)) {
+        std::copy(cache.values.begin(), cache.values.end(), out);
+        return;
+    }
+    for (long j = 0; j < height; ++j)
+        for (long i = 0; i < width; ++i)
+            out[j * width + i] = simcamera::BinnedSample(
+                r.s1 + i * r.sbin, r.p1 + j * r.pbin, r.sbin, r.pbin, mosaic, number, exposure, library.gain, noise);
+    if (!noise) {
+        cache.region = r, cache.exposure = exposure, cache.gain = library.gain, cache.mosaic = mosaic;
+        cache.values.assign(out, out + width * height);
+    }
+}
+
 void WriteFrames(Library& library, uns16* out)
 {
     const rgn_type& r = library.sequence.region;
     const long width = Span(r.s1, r.s2, r.sbin), height = Span(r.p1, r.p2, r.pbin);
-    const bool noise = simcamera::NoiseOn();
-    for (uns16 frame = 0; frame < library.sequence.frames; ++frame) {
-        const unsigned long number = simcamera::NextFrame();
-        const std::uint64_t exposure = ExposureOfFrame(library, frame);
-        for (long j = 0; j < height; ++j)
-            for (long i = 0; i < width; ++i)
-                *out++ = simcamera::BinnedSample(r.s1 + i * r.sbin, r.p1 + j * r.pbin, r.sbin, r.pbin,
-                    library.model.mosaic, number, exposure, library.gain, noise);
-    }
+    for (uns16 frame = 0; frame < library.sequence.frames; ++frame)
+        WriteFrame(library, frame, out + long(frame) * width * height, width, height);
 }
 
 } // namespace

@@ -99,30 +99,67 @@ inline void Colours(const Site& s, bool evenRow, bool evenColumn, UInt32& r, UIn
     }
 }
 
-inline void Put(UInt32& word, const UInt32 gains[3], UInt32 r, UInt32 g, UInt32 b)
+// The shown byte of every index for each gain.
+struct GainTables {
+    explicit GainTables(const UInt32 gains[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            for (UInt32 index = 0; index < 256; ++index)
+                bytes[c][index] = UInt8(Scaled(gains[c], index));
+    }
+    UInt32 Pixel(UInt32 r, UInt32 g, UInt32 b) const { return toolbox::Pixel32(bytes[0][r], bytes[1][g], bytes[2][b]); }
+    UInt8 bytes[3][256];
+};
+
+inline void Put(UInt32& word, const GainTables& tables, UInt32 r, UInt32 g, UInt32 b)
 {
-    word = (word & ~toolbox::ComponentsMask(32))
-        | toolbox::Pixel32(Scaled(gains[0], r), Scaled(gains[1], g), Scaled(gains[2], b));
+    word = (word & ~toolbox::ComponentsMask(32)) | tables.Pixel(r, g, b);
 }
 
-// A row whose pixels all have every neighbour, without the bounds tests.
-void InteriorRow(const TMosaicFrame& f, long y, long last, bool evenRow, UInt32* out, const UInt32 gains[3])
+// The two sites of a row that alternate along it: red and green on an even row, green and blue on an odd one.
+inline void EvenRowRed(const UInt8* up, const UInt8* row, const UInt8* down, long x, UInt32& out, const GainTables& t)
+{
+    Put(out, t, row[x], (row[x - 1] + row[x + 1] + up[x] + down[x]) >> 2,
+        (up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1]) >> 2);
+}
+
+inline void EvenRowGreen(const UInt8* up, const UInt8* row, const UInt8* down, long x, UInt32& out, const GainTables& t)
+{
+    Put(out, t, (row[x - 1] + row[x + 1]) >> 1, row[x], (up[x] + down[x]) >> 1);
+}
+
+inline void OddRowGreen(const UInt8* up, const UInt8* row, const UInt8* down, long x, UInt32& out, const GainTables& t)
+{
+    Put(out, t, (up[x] + down[x]) >> 1, row[x], (row[x - 1] + row[x + 1]) >> 1);
+}
+
+inline void OddRowBlue(const UInt8* up, const UInt8* row, const UInt8* down, long x, UInt32& out, const GainTables& t)
+{
+    Put(out, t, (up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1]) >> 2,
+        (row[x - 1] + row[x + 1] + up[x] + down[x]) >> 2, row[x]);
+}
+
+// A row whose pixels all have every neighbour, without the bounds tests, two sites at a time.
+void InteriorRow(const TMosaicFrame& f, long y, long last, bool evenRow, UInt32* out, const GainTables& t)
 {
     const UInt8* up = f.pixels + (y - 1) * f.rowBytes;
     const UInt8* row = up + f.rowBytes;
     const UInt8* down = row + f.rowBytes;
-    for (long x = 1; x < last; ++x) {
-        const bool evenColumn = ((x + f.oddColumn) & 1) == 0;
-        const UInt32 self = row[x];
-        const UInt32 horizontal = (row[x - 1] + row[x + 1]) >> 1;
-        const UInt32 vertical = (up[x] + down[x]) >> 1;
-        const UInt32 cross = (row[x - 1] + row[x + 1] + up[x] + down[x]) >> 2;
-        const UInt32 diagonal = (up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1]) >> 2;
-        if (evenRow)
-            evenColumn ? Put(out[x], gains, self, cross, diagonal) : Put(out[x], gains, horizontal, self, vertical);
-        else
-            evenColumn ? Put(out[x], gains, vertical, self, horizontal) : Put(out[x], gains, diagonal, cross, self);
+    const auto first = evenRow ? EvenRowRed : OddRowGreen;
+    const auto second = evenRow ? EvenRowGreen : OddRowBlue;
+    long x = 1;
+    // x is an even column when the frame starts on an odd one.
+    const bool firstIsEven = ((1 + f.oddColumn) & 1) == 0;
+    if (!firstIsEven && x < last) {
+        second(up, row, down, x, out[x], t);
+        ++x;
     }
+    for (; x + 1 < last; x += 2) {
+        first(up, row, down, x, out[x], t);
+        second(up, row, down, x + 1, out[x + 1], t);
+    }
+    if (x < last)
+        first(up, row, down, x, out[x], t);
 }
 
 } // namespace
@@ -130,6 +167,7 @@ void InteriorRow(const TMosaicFrame& f, long y, long last, bool evenRow, UInt32*
 void DemosaicRGGB(
     const TMosaicFrame& frame, long width, long height, UInt32* out, long outRowBytes, const UInt32 gains[3])
 {
+    const GainTables tables(gains);
     width = std::min(width, frame.width);
     height = std::min(height, frame.height);
     for (long y = 0; y < height; ++y) {
@@ -138,13 +176,13 @@ void DemosaicRGGB(
         const bool interior = y > 0 && y < frame.height - 1 && width == frame.width && width > 2;
         for (long x = 0; x < width; ++x) {
             if (interior && x == 1) {
-                InteriorRow(frame, y, width - 1, evenRow, line, gains);
+                InteriorRow(frame, y, width - 1, evenRow, line, tables);
                 x = width - 2;
                 continue;
             }
             UInt32 r = 0, g = 0, b = 0;
             Colours(Site(frame, x, y), evenRow, ((x + frame.oddColumn) & 1) == 0, r, g, b);
-            Put(line[x], gains, r, g, b);
+            Put(line[x], tables, r, g, b);
         }
     }
 }
