@@ -547,59 +547,7 @@ short gPollTicks = 120;
 
 namespace {
 
-// A Z position query of a Nikon stand as its drive asks it, through the queue and through a bare loop.
-template <class Ask>
-void NikonPositionQueries(benchmark::State& state, const char* option, const char* query, char last, Ask ask)
-{
-    CThread::Initialise();
-    StandEmulator stand(QUORVEX_NIKON_EMULATOR, option);
-    if (!stand.Started(state))
-        return;
-    DeviceQueue device(stand.path);
-    const int descriptor = device.port.GetDescriptor();
-    TimeAgainst(
-        state, [&] { ask(device.queue); },
-        [&] {
-            if (!WriteAndReadTo(descriptor, query, last))
-                state.SkipWithError("read");
-        });
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_NikonE1000PositionQueries(benchmark::State& state)
-{
-    NikonPositionQueries(state, "--quiet", "SR0\r", '\r', [](CSerialCommandQueue& queue) {
-        CNikonCommand command;
-        command.SetCommandString("SR0\r", 3);
-        command.SetResultOptions(1);
-        command.SetReplyForm(CNikonCommand::kHexReply);
-        command.SetType(CSerialCommand::kSynchronous);
-        command.SetLogErrors(false);
-        queue.Post(&command);
-        benchmark::DoNotOptimize(command.GetHexResult());
-    });
-}
-BENCHMARK(BM_NikonE1000PositionQueries)->Unit(benchmark::kMicrosecond);
-
-void BM_NikonTE2000PositionQueries(benchmark::State& state)
-{
-    NikonPositionQueries(state, "--te2000", "rSPR\r", '\n', [](CSerialCommandQueue& queue) {
-        MNikonTE2000Command command;
-        command.SetCommandString("rSPR\r");
-        command.SetReplyForm(MNikonTE2000Command::kIntegerValue);
-        command.SetType(CSerialCommand::kSynchronous);
-        command.SetLogErrors(false);
-        queue.Post(&command);
-        benchmark::DoNotOptimize(command.GetResult());
-    });
-}
-BENCHMARK(BM_NikonTE2000PositionQueries)->Unit(benchmark::kMicrosecond);
-
-} // namespace
-
-namespace {
-
-// The other serial controllers, each through its queue as its driver asks and through a bare write-and-read loop
+// A query of a stand or controller as its driver asks it, through the queue and through a bare write-and-read loop
 // of the same bytes to the same emulator.
 template <class Ours>
 void ControllerQueries(
@@ -619,6 +567,39 @@ void ControllerQueries(
         });
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_NikonE1000PositionQueries(benchmark::State& state)
+{
+    ControllerQueries(state, QUORVEX_NIKON_EMULATOR, "--quiet", "SR0\r", '\r', [](CSerialCommandQueue& queue) {
+        CNikonCommand command;
+        command.SetCommandString("SR0\r", 3);
+        command.SetResultOptions(1);
+        command.SetReplyForm(CNikonCommand::kHexReply);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetLogErrors(false);
+        queue.Post(&command);
+        benchmark::DoNotOptimize(command.GetHexResult());
+    });
+}
+BENCHMARK(BM_NikonE1000PositionQueries)->Unit(benchmark::kMicrosecond);
+
+void BM_NikonTE2000PositionQueries(benchmark::State& state)
+{
+    ControllerQueries(state, QUORVEX_NIKON_EMULATOR, "--te2000", "rSPR\r", '\n', [](CSerialCommandQueue& queue) {
+        MNikonTE2000Command command;
+        command.SetCommandString("rSPR\r");
+        command.SetReplyForm(MNikonTE2000Command::kIntegerValue);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetLogErrors(false);
+        queue.Post(&command);
+        benchmark::DoNotOptimize(command.GetResult());
+    });
+}
+BENCHMARK(BM_NikonTE2000PositionQueries)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
 
 void BM_ASIPositionQueries(benchmark::State& state)
 {
