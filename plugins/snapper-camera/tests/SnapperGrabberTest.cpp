@@ -10,10 +10,13 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "shared/cameras/tests/CameraTestSupport.h"
+#include "support/BroadcastWatcher.h"
 #include "support/ExternalTools.h"
+#include "support/PrefFileRecords.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace {
@@ -162,6 +165,90 @@ TEST_F(SnapperGrabberTest, TraceLinesComeOnlyInDebugModeAndBoardErrorsAlways)
     EXPECT_NE(
         std::find(described.begin(), described.end(), "Snapper DIG-16 termination is set to RS422"), described.end());
     app->SetDebugMode(false);
+}
+
+TEST_F(SnapperGrabberTest, TheChosenCameraIsKeptInD16pAndChosenAgainOnRestore)
+{
+    StartGrabber();
+    EXPECT_EQ(grabber->SaveSettingsToHandle(), nullptr);
+    const std::string record = quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(true), "D16p 16500 l40x");
+    EXPECT_EQ(record, "7\n");
+    grabber->SetInput(1);
+    EXPECT_EQ(grabber->GetCurrentCamera(), nullptr);
+    grabber->RestoreSettingsFromHandle(nullptr);
+    ASSERT_NE(grabber->GetCurrentCamera(), nullptr);
+    EXPECT_EQ(grabber->GetCurrentCamera()->GetID(), kPlainModel);
+    grabber->SetInput(2);
+    grabber->SaveSettingsToHandle();
+    EXPECT_EQ(quorvex_test::UnpackedPrefRecords(quorvex_test::PrefFilePath(true), "D16p 16500 l40x"), "-1\n");
+}
+
+TEST_F(SnapperGrabberTest, InputsOneAndTwoHaveNoCameraAndTheSameInputChangesNothing)
+{
+    StartGrabber();
+    grabber->FinishCapture();
+    grabber->SetInput(2);
+    EXPECT_EQ(grabber->GetInput(), 1);
+    EXPECT_EQ(grabber->GetListOfControls(false), std::set<long> { 9 });
+    EXPECT_EQ(grabber->GetProgress(), -1);
+    grabber->StartSnapping();
+    EXPECT_FALSE(grabber->IsSnapping());
+    grabber->SetInput(3);
+    EXPECT_EQ(grabber->GetCurrentCamera(), grabber->GetCameras().front().get());
+    quorvex_test::BroadcastWatcher watcher;
+    watcher.DependUpon(grabber.get());
+    grabber->SetInput(3);
+    EXPECT_TRUE(watcher.heard.empty());
+    watcher.CancelDependency(grabber.get());
+    grabber->StartCapture();
+}
+
+// The plain models of camera types 3 to 5 are started and stopped through the board's control lines; the C4742
+// through its own, timed by the board's exposure timer.
+TEST_F(SnapperGrabberTest, CamerasStartAndStopThroughTheirControlLines)
+{
+    StartGrabber();
+    grabber->FinishCapture();
+    EXPECT_TRUE(simcamera::Arguments("DIG16_set_mplus_ctrl").empty()) << "camera type 7";
+    const auto& cameras = grabber->GetCameras();
+    auto input = [&](long id) {
+        for (std::size_t i = 0; i < cameras.size(); ++i)
+            if (cameras[i]->GetID() == id)
+                return short(3 + i);
+        return short(1);
+    };
+    grabber->SetInput(input(4));
+    grabber->StartCapture();
+    grabber->FinishCapture();
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_mplus_ctrl"), (std::vector<std::vector<long>> { { 34 }, { 9 }, { 34 } }));
+
+    grabber->SetInput(input(1));
+    grabber->StartCapture();
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_C4742_ctrl").back(), std::vector<long> { 260 });
+    EXPECT_TRUE(simcamera::Arguments("DIG16_set_timer").empty());
+    grabber->SetControlValue(6, 40);
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_timer").back(), (std::vector<long> { 2, 40000, 0 }));
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_C4742_ctrl").back(), std::vector<long> { 263 });
+    EXPECT_EQ(grabber->GetCurrentCamera()->GetFrameTime(), 206);
+    grabber->FinishCapture();
+    EXPECT_EQ(simcamera::Arguments("DIG16_set_C4742_ctrl").back(), std::vector<long> { 256 });
+    grabber->StartCapture();
+}
+
+TEST_F(SnapperGrabberTest, ABoardThatStaysBusyTimesOutAfterThreeAttemptsAndTheGrabberGoesOn)
+{
+    StartGrabber();
+    CGWorld grey(&kImage, 8, GetCTable(40), 0);
+    simcamera::SetHang("DIG16_capture_to_image", true);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([&] { Grab(grey); }), kASLErrTimeout);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::seconds(15));
+    EXPECT_LT(waited, std::chrono::seconds(25));
+    EXPECT_EQ(simcamera::CallCount("DIG16_capture_to_image"), 3);
+    EXPECT_FALSE(grabber->IsCapturing());
+    simcamera::SetHang("DIG16_capture_to_image", false);
+    Grab(grey);
 }
 
 TEST_F(SnapperGrabberTest, TheShiftTableMatchesItsReference)
