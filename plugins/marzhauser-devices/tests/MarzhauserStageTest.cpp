@@ -126,7 +126,8 @@ TEST_F(MarzhauserTest, ErrorsStopsThatNeverComeAndSilenceEndTheCommandWithTheJoy
         long error;
     };
     const Case cases[] = { { "set error 1004", 24500 + 14 }, { "set error 2001", 24500 + 61 }, { "set status 4", 0 },
-        { "set moving 100000", kErrSerialBusy }, { "on st silent", kErrSerialTimeout } };
+        { "set moving 100000", kErrSerialBusy }, { "on st silent", kErrSerialTimeout },
+        { "on ge reply error\\r\\n", kErrSerialBadReply } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cue);
         Start();
