@@ -14,6 +14,7 @@
 #include "documents/CDocumentFiler.h"
 #include "files/LiffPlugInMessages.h"
 #include "foundation/CBetterString.h"
+#include "foundation/CException.h"
 #include "foundation/CVariable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -36,6 +37,8 @@ constexpr short kNewLineCheckBox = 2;
 constexpr Size kAppendRecordSize = 8;
 constexpr short kAppendTextParam = 1;
 constexpr char kNewLine = 13;
+constexpr short kLogTexts = 5; // the string list of the session log's lines, from the resource base
+constexpr short kErrorLogLevel = 512;
 
 bool AppendsNewLine(Handle settings)
 {
@@ -198,8 +201,14 @@ short CImageNotes::DispatchPlugMessage(short message, void* data)
             CPlugLoader own(this);
             director = MakeImageNotesDirector(record->document);
         }
-        if (director)
-            director->ReadImageNotesFromLiff(record);
+        if (director) {
+            try {
+                director->ReadImageNotesFromLiff(record);
+            } catch (const CException& failure) {
+                LogRefusedBlock(record->document, failure.error);
+                throw;
+            }
+        }
         return noErr;
     }
     case kLiffMsgWriteResources:
@@ -221,6 +230,14 @@ short CImageNotes::DispatchPlugMessage(short message, void* data)
     default:
         return CAutoModule::DispatchPlugMessage(message, data);
     }
+}
+
+void CImageNotes::LogRefusedBlock(CBenchMainDocument* document, long error)
+{
+    std::string text = ModuleText(this, short(gRB + kLogTexts), 1);
+    ReplaceFirst(text, "%1", document ? std::string(document->GetName().View()) : std::string());
+    ReplaceFirst(text, "%2", std::to_string(error));
+    AddSessionLogLine(CBetterString(text.c_str()), kErrorLogLevel);
 }
 
 void CImageNotes::RegisterAutomatorTasks()

@@ -44,6 +44,8 @@ public:
 
     // The append task's text after its escapes: backslash t is a tab, two backslashes and t a backslash and t.
     static std::string ExpandEscapes(const std::string& text);
+    // A notes block refused with that error is told in the session log.
+    void LogRefusedBlock(CBenchMainDocument* document, long error);
     // The module's failure of that relative code.
     [[noreturn]] static void Fail(short relativeCode);
 };

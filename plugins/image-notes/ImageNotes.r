@@ -29,6 +29,10 @@ resource 'STR#' (14204, "Export descriptions", purgeable) {
     "When this task runs, export the notes of the targetted document as text, as %1 in the folder %2.";
 };
 
+resource 'STR#' (14205, "Log lines", purgeable) {
+    "The notes of \"%1\" could not be read from their file and were left out (error %2).";
+};
+
 resource 'Estr' (14200, purgeable) { pstring "The text to append to the notes is missing." };
 resource 'Estr' (14201, purgeable) { pstring "The notes task has no target image document." };
 resource 'Estr' (9502, purgeable) { pstring "The notes could not be exported: no file name was given." };

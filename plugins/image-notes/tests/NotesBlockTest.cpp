@@ -5,6 +5,7 @@
 #include "NotesFixture.h"
 
 #include "foundation/CHandleStream.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "foundation/StreamMakers.h"
 #include "image/CLayer.h"
@@ -43,6 +44,39 @@ protected:
         Handle h = NewHandle(Size(bytes.size()));
         std::memcpy(*h, bytes.data(), bytes.size());
         return h;
+    }
+    // Saves the document as LIFF as the program does.
+    void SaveLiff(CBenchMainDocument* document, const std::string& name)
+    {
+        CLiffImageDataFile file;
+        file.OpenDataSave(Spec(name), kLiffFileType);
+        ScopeGuard close([&] { file.Close(); });
+        file.WriteDocument(document->GetLayerManager());
+    }
+    // Opens it as the program opens a file: the layers read make the document unchanged, then the rest is read.
+    CBenchMainDocument* Reopen(CLiffImageDataFile& file, const std::string& name)
+    {
+        file.OpenDataLoad(Spec(name));
+        file.ReadFileHeader();
+        EXPECT_TRUE(file.ValidFile());
+        CBenchMainDocument* reopened = NewDocument(&file);
+        file.StartRead(reopened->GetLayerManager());
+        file.ImagesRead(reopened->GetLayerManager(), false);
+        reopened->SetChanged(false);
+        file.EndRead(reopened->GetLayerManager());
+        return reopened;
+    }
+    // Runs use with the saved file's companion as the current resource file.
+    template <typename Use> void WithCompanion(const std::string& name, SInt8 permission, Use use)
+    {
+        FSRef ref;
+        toolbox::FSRefOfPath(folder + "/" + name, &ref);
+        const ResFileRefNum saved = CurResFile();
+        const ResFileRefNum fork = FSOpenResFile(&ref, permission);
+        ASSERT_NE(fork, kResFileNotOpened);
+        use();
+        CloseResFile(fork);
+        UseResFile(saved);
     }
     static std::vector<UInt8> Bytes(Handle h)
     {
@@ -147,6 +181,11 @@ TEST_F(NotesBlockTest, DamagedBlocksAreRefusedAndOtherBlocksLeftAlone)
     const std::string kept = "kept notes";
     Pane(target)->SetTextPtr(kept.data(), long(kept.size()));
     target->SetChanged(true);
+    static std::vector<std::string> logged;
+    logged.clear();
+    InstallSessionLogWriters(
+        [](const char* text, long length, short) { logged.emplace_back(text, size_t(length)); }, nullptr);
+    ScopeGuard uninstall([] { InstallSessionLogWriters(nullptr, nullptr); });
     for (const Case& c : cases) {
         Handle block = Bytes(c.block);
         const long answer = Offer(target, kNotesBlockTag, 0, block);
@@ -158,6 +197,9 @@ TEST_F(NotesBlockTest, DamagedBlocksAreRefusedAndOtherBlocksLeftAlone)
         EXPECT_EQ(Text(Pane(target)), kept) << c.name;
         EXPECT_TRUE(target->GetChanged()) << c.name;
     }
+    ASSERT_EQ(logged.size(), std::size(cases));
+    EXPECT_NE(logged[0].find("could not be read from their file and were left out (error "), std::string::npos)
+        << logged[0];
     EXPECT_EQ(Offer(target, kNotesBlockTag, 1, good), 0) << "another sub-id is taken";
     EXPECT_EQ(Text(Pane(target)), kept);
     EXPECT_EQ(Offer(target, 71, 0, good), paramErr) << "another tag is not taken";
@@ -194,12 +236,7 @@ TEST_F(NotesBlockTest, ALiffFileCarriesTheNotesAndTheWindowsPlace)
     Write(Pane(document));
     CWindow* window = Notes(document)->GetWindow();
     window->Select();
-    {
-        CLiffImageDataFile file;
-        file.OpenDataSave(Spec("noted.liff"), kLiffFileType);
-        ScopeGuard close([&] { file.Close(); });
-        file.WriteDocument(document->GetLayerManager());
-    }
+    SaveLiff(document, "noted.liff");
     if (quorvex_test::HaveTool("python3")) {
         const std::vector<std::string> read = quorvex_test::CommandOutputLines(
             "/usr/bin/python3 '" + quorvex_test::TestDataPath("notes_block.py") + "' '" + folder + "/noted.liff' 2>&1");
@@ -210,34 +247,41 @@ TEST_F(NotesBlockTest, ALiffFileCarriesTheNotesAndTheWindowsPlace)
         EXPECT_NE(read[2].find("font=21 face=1 size=12 colour=0,0,0"), std::string::npos) << read[2];
         EXPECT_EQ(read.back().substr(0, 5), "soup=") << read.back();
     }
-    {
-        FSRef ref;
-        toolbox::FSRefOfPath(folder + "/noted.liff", &ref);
-        const ResFileRefNum saved = CurResFile();
-        const ResFileRefNum fork = FSOpenResFile(&ref, fsRdPerm);
-        ASSERT_NE(fork, kResFileNotOpened);
+    WithCompanion("noted.liff", fsRdPerm, [] {
         Handle place = Get1Resource('wPoz', kBase);
         ASSERT_NE(place, nullptr);
         EXPECT_EQ(GetHandleSize(place), 14);
         EXPECT_EQ(toolbox::LoadBE32(*place), UInt32(kBase));
         EXPECT_EQ((*place)[12], 1) << "the window was shown";
-        CloseResFile(fork);
-        UseResFile(saved);
-    }
+    });
     CLiffImageDataFile file;
-    file.OpenDataLoad(Spec("noted.liff"));
-    file.ReadFileHeader();
-    ASSERT_TRUE(file.ValidFile());
-    CBenchMainDocument* reopened = NewDocument(&file);
     toolbox::ForgetLastAlert();
-    file.StartRead(reopened->GetLayerManager());
-    file.ImagesRead(reopened->GetLayerManager(), false);
-    reopened->SetChanged(false);
-    file.EndRead(reopened->GetLayerManager());
+    CBenchMainDocument* reopened = Reopen(file, "noted.liff");
     EXPECT_EQ(toolbox::LastAlert().alertID, 0) << "the notes block was taken";
     EXPECT_EQ(Text(Pane(reopened)), "Bold big red\rsecond line");
     EXPECT_FALSE(reopened->GetChanged());
     EXPECT_TRUE(Notes(reopened)->GetWindow()->IsVisible()) << "the window's place and visibility came back";
+}
+
+// A window record of the wrong size in the file's companion places nothing: the window stays as the
+// preferences left it, hidden.
+TEST_F(NotesBlockTest, AWindowRecordOfTheWrongSizeIsLeftAlone)
+{
+    CBenchMainDocument* document = NewDocument();
+    Str255 name = { 5, 'f', 'i', 'r', 's', 't' };
+    ASSERT_NE(document->GetLayerManager()->AddNewLayer(kImageLayer, 8, name, true), nullptr);
+    Notes(document)->GetWindow()->Select();
+    SaveLiff(document, "short-place.liff");
+    WithCompanion("short-place.liff", fsRdWrPerm, [] {
+        Handle place = Get1Resource('wPoz', kBase);
+        ASSERT_NE(place, nullptr);
+        SetHandleSize(place, 5);
+        ChangedResource(place);
+    });
+    CLiffImageDataFile file;
+    CBenchMainDocument* reopened = Reopen(file, "short-place.liff");
+    EXPECT_FALSE(Notes(reopened)->GetWindow()->IsVisible());
+    EXPECT_EQ(Text(Pane(reopened)), "") << "the notes themselves are read all the same";
 }
 
 } // namespace
