@@ -175,7 +175,7 @@ struct SpotModel {
     std::vector<std::int16_t> colourGains = { 1, 2, 4 };
     std::vector<std::int16_t> monochromeGains = { 1, 2, 4, 8 };
     std::vector<std::int16_t> depths = { 8, 12, 24, 36 };
-    std::uint32_t minExposure = 3000, maxExposure = 1200000000;
+    std::uint32_t minExposure = 200000, maxExposure = 1200000000;
 };
 void SetSpotModel(const SpotModel& model);
 SpotModel TheSpotModel();
