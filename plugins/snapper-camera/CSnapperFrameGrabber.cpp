@@ -51,8 +51,7 @@ CSnapperFrameGrabber::CSnapperFrameGrabber()
 CSnapperFrameGrabber::~CSnapperFrameGrabber()
 {
     DontUseErrorLog();
-    if (snapping)
-        StopSnapping();
+    snapping = false;
     delete previewImage;
     previewImage = nullptr;
     FinaliseSnapper();

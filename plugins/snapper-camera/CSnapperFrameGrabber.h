@@ -19,6 +19,7 @@ enum : int { kSnapperBoardSlots = 8 };
 class CSnapperFrameGrabber : public CFrameGrabber {
 public:
     CSnapperFrameGrabber();
+    // Subclasses stop snapping in their destructors, while their abort still exists.
     ~CSnapperFrameGrabber() override;
 
     virtual ASLHandle GetSnapper();
