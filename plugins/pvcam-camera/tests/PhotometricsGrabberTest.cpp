@@ -8,11 +8,16 @@
 #include "foundation/CStringTable.h"
 #include "foundation/CThread.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/CVariable.h"
+#include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/MStateSaverManager.h"
+#include "plugin-host/ModuleDescriptor.h"
 #include "shared/cameras/tests/AcquisitionManagerStandIn.h"
 #include "shared/cameras/tests/CameraTestSupport.h"
 #include "shared/entry/tests/PlugInTestSupport.h"
@@ -24,6 +29,7 @@
 #include "views/CDirector.h"
 #include "views/CPane.h"
 #include "views/CWindow.h"
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +353,50 @@ TEST_F(PhotometricsGrabberTest, ASequenceMakesOneNamedTimedLayerAFrame)
     EXPECT_EQ(FailureOf([&] { grabber.CaptureMultipleFrames(&source, &source, layers, 3, 128 + 12, base, 1); }), -50);
     EXPECT_EQ(app.hub->rebroadcast.size(), 1u);
     EXPECT_FALSE(grabber.IsBusy());
+}
+
+// The module writes the current Photometrics grabber's gain onto a captured layer, and nothing for a null layer,
+// another plug-in's grabber or none.
+TEST_F(PhotometricsGrabberTest, ACapturedLayerCarriesTheGainAsUserData)
+{
+    CTimeStamp::InitTimeStamps();
+    const ResFileRefNum framework = plugin_test::OpenFrameworkResources("pvcam-userdata");
+    ASSERT_NE(framework, 0);
+    ScopeGuard closeFramework([framework] { CloseResFile(framework); });
+    gSessionLog = new CSessionLog;
+    camera_test::StandInApp app(resources);
+    ModuleDescriptor descriptor;
+    UseResFile(resources);
+    ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kResourceBase), &descriptor));
+    UseResFile(framework);
+    auto record = std::make_unique<CPlugIn>(descriptor.signature, resources);
+    record->Describe(descriptor, MFileSpec(), kResourceBase, 0);
+    std::unique_ptr<MStateSaverManager> states;
+    if (!MStateSaverManager::sStateSaver) {
+        states = std::make_unique<MStateSaverManager>();
+        MStateSaverManager::sStateSaver = states.get();
+    }
+    ScopeGuard forgetStates([&states] {
+        if (states)
+            MStateSaverManager::sStateSaver = nullptr;
+    });
+    CPvcamCamera module(record.get());
+    auto document = std::make_unique<CBenchMainDocument>(nullptr, 16, 8, nullptr);
+    CLayer* layer = document->GetLayerManager()->AddNewLayer(1, 8, reinterpret_cast<ConstStr255Param>("\x01L"), false);
+    ASSERT_NE(layer, nullptr);
+    const CBetterString name("Gain");
+    EXPECT_EQ(module.DispatchPlugMessage(10918, layer), 0);
+    EXPECT_EQ(layer->GetUserDataByName(name), nullptr) << "no current grabber";
+    EXPECT_EQ(module.DispatchPlugMessage(10918, nullptr), 0);
+    CPhotometricsFrameGrabber grabber;
+    grabber.SetInput(3);
+    grabber.SetGainNum(2);
+    app.hub->current = &grabber;
+    EXPECT_EQ(module.DispatchPlugMessage(10918, layer), 0);
+    CVariable* gain = layer->GetUserDataByName(name);
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->GetAsCString(), "2 ");
+    app.hub->current = nullptr;
 }
 
 // The set-up pane in a window: choosing the camera fills it, and its texts follow the settings.
