@@ -4,17 +4,13 @@
 #include "shared/entry/PlugInEntry.h"
 
 #include "controls/CPaletteDock.h"
-#include "documents/CBenchMainDocument.h"
-#include "documents/CLayerPanorama.h"
 #include "image/CLayer.h"
-#include "image/CLayerManager.h"
 #include "views/CApplication.h"
 
 CPixPIModule* gModule = nullptr;
 
 namespace {
 
-enum : short { kCallbackGetFreePaletteDock = 12 };
 // The changes the module hears.
 namespace heard {
 enum : long {
@@ -28,7 +24,6 @@ enum : long {
     kLayerDeleted = 'lyrx'
 };
 } // namespace heard
-enum : size_t { kDocumentWord = 0, kLayerWord = 2, kManagerWord = 4, kPanoramaWord = 5 };
 
 } // namespace
 
@@ -38,7 +33,7 @@ CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
 }
 
 CPixPIModule::CPixPIModule(CPlugIn* plugIn)
-    : CAutoModule(plugIn)
+    : CFrontLayerModule(plugIn, true)
 {
     gModule = this;
 }
@@ -47,14 +42,6 @@ CPixPIModule::~CPixPIModule()
 {
     if (gModule == this)
         gModule = nullptr;
-}
-
-CPaletteDock* CPixPIModule::GetNewPaletteDock()
-{
-    long dock = 0;
-    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) != noErr)
-        return nullptr;
-    return reinterpret_cast<CPaletteDock*>(dock);
 }
 
 void CPixPIModule::AppStartingUp()
@@ -66,66 +53,6 @@ void CPixPIModule::AppStartingUp()
     }
     if (gApplication)
         DependUpon(gApplication);
-}
-
-const tImageDocInfo& CPixPIModule::RefreshDocInfo()
-{
-    GetImageDocInfo(&info);
-    return info;
-}
-
-CBenchMainDocument* CPixPIModule::Document() const
-{
-    return reinterpret_cast<CBenchMainDocument*>(info.words[kDocumentWord]);
-}
-
-CLayer* CPixPIModule::CurrentLayer() const
-{
-    return reinterpret_cast<CLayer*>(info.words[kLayerWord]);
-}
-
-bool CPixPIModule::HasLayers() const
-{
-    const auto* manager = reinterpret_cast<CLayerManager*>(info.words[kManagerWord]);
-    return Document() && manager && manager->CountLayers() >= 1;
-}
-
-void CPixPIModule::SetUpDependency(CDocument* document)
-{
-    RefreshDocInfo();
-    if (!document || static_cast<CDocument*>(Document()) != document)
-        return;
-    DependUpon(document);
-    if (auto* manager = reinterpret_cast<CLayerManager*>(info.words[kManagerWord]))
-        DependUpon(manager);
-    if (auto* panorama = reinterpret_cast<CLayerPanorama*>(info.words[kPanoramaWord]))
-        DependUpon(panorama);
-}
-
-void CPixPIModule::TearDownDependency(CDocument* document)
-{
-    if (!document)
-        return;
-    if (auto* image = dynamic_cast<CBenchMainDocument*>(document)) {
-        CLayerManager* manager = image->GetLayerManager();
-        CLayerPanorama* panorama = image->GetPanorama();
-        if (manager && panorama) {
-            CancelDependency(manager);
-            CancelDependency(panorama);
-        }
-    }
-    CancelDependency(document);
-}
-
-void CPixPIModule::Watch(CLayer* layer)
-{
-    if (layer == watchedLayer)
-        return;
-    if (watchedLayer)
-        CancelDependency(watchedLayer);
-    watchedLayer = layer;
-    if (watchedLayer)
-        DependUpon(watchedLayer);
 }
 
 void CPixPIModule::NoLayer()
@@ -181,10 +108,9 @@ void CPixPIModule::ProviderChanged(CCollaborator* provider, long reason, void* d
             palette->UpdateMouse(lastPoint, true);
         return;
     case heard::kLayerDeleted:
-        if (provider && provider == watchedLayer) {
+        if (provider && provider == static_cast<CCollaborator*>(GetWatchedLayer())) {
             palette->UpdateColourInfo(nullptr);
-            CancelDependency(watchedLayer);
-            watchedLayer = nullptr;
+            Watch(nullptr);
         }
         return;
     default:

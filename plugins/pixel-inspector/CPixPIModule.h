@@ -5,15 +5,11 @@
 // application's document activation, the document's layer changes, its image view's mouse positions and the
 // watched layer's replacement and deletion. No free dock: the module runs without a palette.
 
-#include "automation/CAutoModule.h"
+#include "shared/entry/CFrontLayerModule.h"
 
-class CBenchMainDocument;
-class CDocument;
-class CLayer;
-class CPaletteDock;
 class CPixPIPalette;
 
-class CPixPIModule : public CAutoModule {
+class CPixPIModule : public CFrontLayerModule {
 public:
     explicit CPixPIModule(CPlugIn* plugIn);
     ~CPixPIModule() override;
@@ -21,38 +17,17 @@ public:
     CPixPIModule& operator=(const CPixPIModule&) = delete;
 
     void AppStartingUp() override;
-    void MakeMenus() override { }
-    void UpdateMenus() override { }
-    Boolean DoMenuCommand(short, short) override { return false; }
-    void Close() override { }
-    void Idle() override { }
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
-    virtual CPaletteDock* GetNewPaletteDock();
-    virtual void TearDownDependency(CDocument* document);
-    virtual void SetUpDependency(CDocument* document);
-
-    // The front image document's words, asked anew: document, window, current layer (twice), layer manager,
-    // image view.
-    const tImageDocInfo& RefreshDocInfo();
-    // From the words last asked for.
-    CBenchMainDocument* Document() const;
-    CLayer* CurrentLayer() const;
-    bool HasLayers() const;
-
     CPixPIPalette* GetPalette() const { return palette; }
-    CLayer* GetWatchedLayer() const { return watchedLayer; }
     Point GetLastPoint() const { return lastPoint; }
 
 private:
     void NoLayer();
-    void Watch(CLayer* layer);
     void ShowCurrentLayer();
 
     CPixPIPalette* palette = nullptr;
-    tImageDocInfo info {};
     Point lastPoint { -1, -1 };
-    CLayer* watchedLayer = nullptr;
 };
 
 extern CPixPIModule* gModule;
