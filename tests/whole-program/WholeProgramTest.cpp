@@ -641,6 +641,21 @@ TEST(WholeProgramTest, AnOlderLeicaStandOnItsLineComesOnlineWithItsDevices)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// With every bundle loaded the user-data palette finds a dock of its own, and its menu offers every group of
+// variables the acquisitions and device managers record with the layers.
+TEST(WholeProgramTest, TheUserDataPaletteOffersTheGroupsOfVariables)
+{
+    enum : short { kUserDataMenu = 26300 };
+    std::vector<std::string> items;
+    ScriptedApplication& program
+        = RunScripted({}, [&](ScriptedApplication&) { items = PaletteMenuItems(kUserDataMenu); });
+    for (const char* item : { "Show All", "Hide All", "Show Camera Settings", "Show Filter Positions",
+             "Show Focus Position", "Show Microscope Settings", "Show Stage Position", "Show Other Data" })
+        EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << item << " in" << Joined(items);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // An older Olympus controller on its line (the emulator on a pseudo-terminal): the program logs it in and logs
 // the versions of its ten units once it answers.
 TEST(WholeProgramTest, AnOlderOlympusControllerLogsInAndLogsItsUnitVersions)

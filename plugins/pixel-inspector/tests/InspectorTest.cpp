@@ -18,6 +18,7 @@
 #include "image/tests/LayerTestSupport.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CallbackDispatch.h"
+#include "shared/entry/tests/FrontLayerTestSupport.h"
 #include "shared/entry/tests/PlugInTestSupport.h"
 #include "support/CompiledResources.h"
 #include "toolbox/quickdraw/Pictures.h"
@@ -34,31 +35,9 @@ namespace {
 
 constexpr short kBase = 18600;
 
-class App : public CDoranthApp {
-public:
-    void MakeDocks()
-    {
-        if (!itsDocker)
-            itsDocker = new CDocker(this, 2, 130);
-    }
-};
-
+using App = plugin_test::DockedApp;
 // The module with the front document of the test instead of the host's.
-class Module : public CPixPIModule {
-public:
-    using CPixPIModule::CPixPIModule;
-    void GetImageDocInfo(tImageDocInfo* info) override
-    {
-        *info = {};
-        if (!front)
-            return;
-        info->words[0] = reinterpret_cast<long>(front);
-        info->words[2] = info->words[3] = reinterpret_cast<long>(front->GetCurrentLayer());
-        info->words[4] = reinterpret_cast<long>(front->GetLayerManager());
-        info->words[5] = reinterpret_cast<long>(front->GetPanorama());
-    }
-    CBenchMainDocument* front = nullptr;
-};
+using Module = plugin_test::FrontDocumentModule<CPixPIModule>;
 
 class InspectorTest : public testing::Test {
 protected:
