@@ -5,6 +5,7 @@
 #include "CASIDevices.h"
 #include "CASIStatusCommand.h"
 #include "app/CSessionLog.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
@@ -39,6 +40,8 @@ void CASIStatusChecker::Idle()
     if (SInt32(TickCount() - itsNextPoll) <= 0 && itsNextPoll != 0)
         return;
     itsNextPoll = TickCount() + kPollInterval;
+    if (!itsOnline)
+        ReapplyLine();
     auto* poll = new CASIStatusCommand;
     poll->SetCommandString("STATUS\r");
     poll->SetType(CSerialCommand::kAsynchronous);
@@ -54,6 +57,19 @@ void CASIStatusChecker::Idle()
     } catch (...) {
         if (!itsOutcomeTold)
             CommandFailed();
+    }
+}
+
+void CASIStatusChecker::ReapplyLine()
+{
+    if (!itsQueue)
+        return;
+    try {
+        itsQueue->ReapplyPortConfig();
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        // A line that is gone fails the poll as well.
     }
 }
 

@@ -2,7 +2,8 @@
 
 // Whether the ASI controller answers: polled with "STATUS" every five seconds from the module's idle time. The
 // first good answer ("B" or "N") brings it online; from then on every failed poll counts, and the third takes it
-// offline again. Once online, the module has it log the controller's "WHO" and "VERSION".
+// offline again. While it is offline, each poll first sets the line's settings on the port again, for a controller
+// that was switched off and on. Once online, the module has it log the controller's "WHO" and "VERSION".
 
 #include "shared/devices/CSerialDevice.h"
 
@@ -24,6 +25,7 @@ public:
     virtual void CommandFailed();
 
 private:
+    void ReapplyLine();
     // The text of the controller's answer to the query, less its head and carriage returns.
     CBetterString Answer(const char* query);
 

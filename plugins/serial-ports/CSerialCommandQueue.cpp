@@ -328,6 +328,12 @@ void CSerialCommandQueue::SetPortConfig(const CSerialPortConfig& config)
         itsPort->SetConfig(config);
 }
 
+void CSerialCommandQueue::ReapplyPortConfig()
+{
+    if (itsPort && itsHoldsPort)
+        itsPort->SetConfig(itsPortConfig);
+}
+
 void CSerialCommandQueue::LogState()
 {
     CBetterString text;

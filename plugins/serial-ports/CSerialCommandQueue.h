@@ -32,6 +32,7 @@ public:
     void AttachToPort(CSerialPort* port) override;
     void SetDefaultConfig(const CSerialPortConfig& config) override;
     void SetPortConfig(const CSerialPortConfig& config) override;
+    void ReapplyPortConfig() override;
     void Do() override;
     void LogCommsError() override;
     void LogCommand(CSerialCommand* command) override;

@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using quorvex_test::FailureOf;
 using quorvex_test::StoppingProgress;
@@ -207,4 +210,27 @@ TEST_F(ASITest, AStageRecordOfAnotherSizeLeavesTheStageUncalibrated)
     EXPECT_EQ(maximum.x, 100000);
     StopHost();
     EXPECT_EQ(Starting(Commands(), "HERE"), Lines {});
+}
+
+// A controller that does not answer may have been switched off and on: each poll sets the line up again first.
+TEST_F(ASITest, WhileTheControllerIsOfflineEachPollSetsItsLineUpAgain)
+{
+    Start();
+    Cue("silent 5");
+    Send(kSerialMsgServerStarting);
+    CASIStatusChecker* checker = module->GetChecker();
+    const int line = ::open(peer->path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    termios settings {};
+    ASSERT_EQ(::tcgetattr(line, &settings), 0);
+    ::cfsetspeed(&settings, B1200);
+    ASSERT_EQ(::tcsetattr(line, TCSANOW, &settings), 0);
+    toolbox::UseVirtualClock(true);
+    Advance(CASIStatusChecker::kPollInterval + 1);
+    checker->Idle();
+    ASSERT_EQ(::tcgetattr(line, &settings), 0);
+    EXPECT_EQ(::cfgetospeed(&settings), speed_t(B9600));
+    EXPECT_FALSE(checker->IsOnline());
+    ::close(line);
+    StopHost();
 }

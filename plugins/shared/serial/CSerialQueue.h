@@ -28,4 +28,6 @@ public:
     virtual void LogCommand(CSerialCommand* command) = 0;
     // Whether a port is attached, so that commands can reach a device at all.
     virtual bool IsAttached() const { return true; }
+    // Sets the line's own settings on its port again, for a device that may have been switched off and on.
+    virtual void ReapplyPortConfig() { }
 };
