@@ -1,9 +1,10 @@
-// The TTL and analogue port tasks: the module descriptor, the gain menu of the analogue input task and the set-up
+// The TTL and analogue port tasks: the module descriptor (the window flag lets the application-starting message,
+// which finds the controller's device, through), the gain menu of the analogue input task and the set-up
 // panels (the runner shows panel 11950 + n for task 11900 + n). The module's resources start at 11900.
 
 resource 'MDIR' (11900) {
     ostype 'PLG+', ostype 'TTLt', word 0, word 0,
-    byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
+    byte 1, byte 1, byte 0, byte 0, byte 0, byte 0, byte 0, byte 0,
     long 0, long 0, word 0, word 0, word 11900, word 11900
 };
 resource 'STR ' (11900) { "TTL Tasks" };

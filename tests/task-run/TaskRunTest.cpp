@@ -674,3 +674,25 @@ TEST_F(TaskRun, MovingToEachStoredStagePointAndCapturingTakesAnImageAtEachPoint)
 }
 
 } // namespace
+
+// The TTL tasks clear the lines of the Zephra 2 box that the controller's plug-in lends them (the simulated box);
+// without a box the task fails with the controller's not-connected error.
+TEST_F(TaskRun, TheTTLTasksClearTheLinesOfTheBoxTheControllersPlugInLends)
+{
+    CTaskList::Entry clear;
+    clear.signature = 'TTLt';
+    clear.number = 11904;
+    CTaskList list;
+    list.entries = { clear };
+    const std::string path = folder + "/ttl.txt";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    setenv("QUORVEX_USB", "simulated", 1);
+    const ProgramRun run = RunTasks(Words(path, { files[0] }));
+    setenv("QUORVEX_USB", "simulated:absent", 1);
+    const ProgramRun absent = RunTasks(Words(path, { files[0] }));
+    unsetenv("QUORVEX_USB");
+    EXPECT_EQ(run.status, 0) << run.trace;
+    EXPECT_EQ(run.trace.find("failed"), std::string::npos) << run.trace;
+    EXPECT_EQ(absent.status, 1) << absent.trace;
+    EXPECT_NE(absent.trace.find("failed"), std::string::npos) << absent.trace;
+}

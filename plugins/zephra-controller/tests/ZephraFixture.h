@@ -87,10 +87,14 @@ protected:
             return line != "#" && line != "H" && line != "J" && line != "" && line != "baud 38400";
         });
     }
-    // The controller once online: its checker has switched the rate and heard a good status.
+    // The controller once online: its checker has switched the rate and heard a good status (a controller already
+    // at 38400 first lets the switch's reply time out), given up to ten seconds on a loaded machine.
     bool Online()
     {
-        return RunUntil([this] { return module->GetChecker(0) && module->GetChecker(0)->IsOnline(); });
+        const auto online = [this] { return module->GetChecker(0) && module->GetChecker(0)->IsOnline(); };
+        for (int round = 0; round < 3 && !online(); ++round)
+            RunUntil(online);
+        return online();
     }
 
     // Moves the virtual clock on by that many ticks.
