@@ -410,7 +410,9 @@ void CAxiocamFrameGrabber::MakeControls(CPane* enclosure)
     popup(kResolution, 0, kResolutionName, &CAxiocamFrameGrabber::SetupResolutionPopup);
     popup(kDepth, 1, kDepthName, &CAxiocamFrameGrabber::SetupDepthPopup);
     popup(kBinning, 2, kBinningName, &CAxiocamFrameGrabber::SetupBinningPopup);
-    new CVideoCheckboxPane(enclosure, enclosure, width, Text(kNames, kSharpenerName));
+    auto* sharpener = new CVideoCheckboxPane(enclosure, enclosure, width, Text(kNames, kSharpenerName));
+    sharpener->SetControlType(kSharpener);
+    sharpener->GrabberToControl();
     if (!IsColor()) {
         MakeStandardControl(enclosure, kSaturationBand);
     } else {

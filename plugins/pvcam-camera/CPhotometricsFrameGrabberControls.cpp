@@ -130,7 +130,9 @@ void CPhotometricsFrameGrabber::MakeControls(CPane* enclosure)
     };
     popup(kSpeed, kSpeedName, 0, &CPhotometricsFrameGrabber::GetSpeedNames);
     popup(kGain, kGainName, 1, &CPhotometricsFrameGrabber::GetGainNames);
-    new CVideoCheckboxPane(enclosure, enclosure, width, Text(kNames, kAlternateName));
+    auto* alternate = new CVideoCheckboxPane(enclosure, enclosure, width, Text(kNames, kAlternateName));
+    alternate->SetControlType(kAlternate);
+    alternate->GrabberToControl();
     if (ColourOutput()) {
         auto* button = new CVideoButtonPane(enclosure, enclosure, width);
         button->SetName(Text(kNames, kBalanceName));

@@ -495,8 +495,11 @@ void CSPOTFrameGrabber::MakeControls(CPane* enclosure)
         gain->GetPopup()->AppendMenuItem(text);
     }
     gainIndex = std::clamp<SInt32>(gainIndex, 1, std::max(1, count));
-    if (hasLiveMode)
-        new CVideoCheckboxPane(enclosure, enclosure, width, Text(kNames, kLiveName));
+    if (hasLiveMode) {
+        auto* live = new CVideoCheckboxPane(enclosure, enclosure, width, Text(kNames, kLiveName));
+        live->SetControlType(kLiveMode);
+        live->GrabberToControl();
+    }
     if (colourMode != kMosaic) {
         auto* mode = new CVideoPopupPane(enclosure, enclosure, width);
         mode->SetMenu(short(gRB + 2));
