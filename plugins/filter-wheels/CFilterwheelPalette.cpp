@@ -302,7 +302,13 @@ void CFilterwheelPalette::ProviderChanged(CCollaborator* provider, long reason, 
     if (provider != itsFilterPane || reason != CFilterwheelArrayPane::kPositionChosen || !info || !gModule)
         return;
     SetWatchCursor();
-    gModule->SetFilterPosition(itsDeviceIndex, *static_cast<short*>(info), 1);
+    try {
+        gModule->SetFilterPosition(itsDeviceIndex, *static_cast<short*>(info), 1);
+    } catch (...) {
+        // The pane marked the position clicked; a move that failed leaves the wheel where it was.
+        UpdateIndicatedPosition(gModule->GetFilterPosition(itsDeviceIndex));
+        throw;
+    }
 }
 
 void CFilterwheelPalette::DoCommand(long command)

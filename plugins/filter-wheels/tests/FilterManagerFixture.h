@@ -91,10 +91,13 @@ public:
     short GetFilterPosition() override { return position; }
     void SetFilterPosition(short newPosition, long mode) override
     {
+        if (failure)
+            Failure(failure, 0);
         moves.emplace_back(newPosition, mode);
         position = newPosition;
     }
     short position;
+    short failure = 0;
     std::vector<std::pair<short, long>> moves;
 };
 

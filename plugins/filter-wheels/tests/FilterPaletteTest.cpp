@@ -246,6 +246,12 @@ TEST_F(FilterPaletteTest, AWheelPaletteMovesTheWheelToTheClickedPositionWhenRele
     // The number moves the wheel too.
     Click(RowPoint(pane, 5, 5, 12));
     EXPECT_EQ(wheel.moves.back(), (std::pair<short, long>(6, 1)));
+
+    // A wheel that does not move: the palette goes on showing where it is.
+    wheel.failure = 12501;
+    EXPECT_EQ(FailureOf([&] { Click(RowPoint(pane, 1, 35, 12)); }), 12501);
+    EXPECT_EQ(wheel.moves.size(), 2u);
+    EXPECT_EQ(palette->GetIndicatedPosition(), 6);
 }
 
 TEST_F(FilterPaletteTest, ShuttersOpenAndCloseByClicksAndFollowCaptureByTheirMenu)
