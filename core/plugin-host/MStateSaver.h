@@ -50,6 +50,8 @@ public:
     bool IsValid() const { return valid; }
     char GetFlag() const { return flag; }
     char GetSecondFlag() const { return secondFlag; }
+    void SetFlag(char newFlag) { flag = newFlag; }
+    void SetSecondFlag(char newFlag) { secondFlag = newFlag; }
 
 private:
     void FailIfInvalid() const;

@@ -88,6 +88,7 @@ resource 'STR#' (29001, "Module tasks", purgeable) {
     "nxys 11721 0 Get the Stage Position";
     "3DPJ 1 23351 3-D Projection of the Selected Layers";
     "DCAL 1 27151 Apply a Saved Density Calibration";
+    "Stat 1 15310 Restore a Saved State";
     "FILT 1 17610 Median Filter";
     "FILT 2 17611 Kernel Filter";
     "FILT 3 17610 Median Filter of the Selected Layers";

@@ -12,6 +12,7 @@
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/CVoidPtrArray.h"
 #include "foundation/MFileSpec.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
@@ -21,6 +22,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/MState.h"
+#include "plugin-host/MStateSaver.h"
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
 #include "support/ExternalTools.h"
@@ -868,3 +870,46 @@ TEST(WholeProgramTest, TheCRIFiltersReachTheMonochromatorAndFilterManagers)
 }
 
 } // namespace
+
+// A function key pressed in the program restores the saved state on it, taken by the saved-states module before
+// the switchboard's own function keys (F2 would cut) see it; message 15300 hands the module's list.
+class KeyNoteState : public MState {
+public:
+    void SaveState(CBenchMainDocument*) override { }
+    void RestoreState(bool flag, CBenchMainDocument*) override { restores.push_back(flag); }
+    CBetterString GetStateDescription() const override { return CBetterString("noted"); }
+    static inline std::vector<bool> restores;
+};
+TCL_DECLARE_CLASS_INFO(KeyNoteState)
+TCL_DEFINE_CLASS_INFO(KeyNoteState)
+
+TEST(WholeProgramTest, AFunctionKeyRestoresItsSavedStateBeforeTheSwitchboardSeesIt)
+{
+    enum : short { kGetStateList = 15300 };
+    enum : UInt16 { kKeyF2 = 0x78 };
+    _TCLForceReferenceKeyNoteState();
+    long states = -1;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CPlugIn* saved = application.GetPlugInManager()->GetPlugInSignature('Stat');
+        ASSERT_TRUE(saved);
+        CVoidPtrArray* list = nullptr;
+        ASSERT_EQ(saved->CallPlugIn(kGetStateList, &list), noErr);
+        ASSERT_TRUE(list);
+        states = list->GetNumItems();
+        MStateSaver saver(CBetterString("On F2"), char(kKeyF2));
+        struct Strategy : MStateStrategy {
+            MState* MakeState() override { return new KeyNoteState; }
+        } strategy;
+        saver.AddState(strategy, nullptr);
+        Handle state = saver.SaveToHandle();
+        list->Add(state);
+        toolbox::PostKey(kKeyF2);
+        application.Pump(4);
+        list->DeleteItem(list->GetNumItems());
+        DisposeHandle(state);
+    });
+    EXPECT_EQ(states, 0);
+    EXPECT_EQ(KeyNoteState::restores, (std::vector<bool> { false }));
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}

@@ -108,6 +108,9 @@ constexpr SpecialKey kSpecialKeys[] = {
     { XK_F10, 109 },
     { XK_F11, 103 },
     { XK_F12, 111 },
+    { XK_F13, 105 },
+    { XK_F14, 107 },
+    { XK_F15, 113 },
 };
 
 // The virtual key code of an X key from its unshifted keysym; false for keys we do not post (the

@@ -1,0 +1,330 @@
+// The saved-states module: its list and the 'Stat' records it keeps in the user's preference file, the function
+// keys it takes from the switchboard, message 15300 and the restore task under the tests' automation runner.
+
+#include "SS_Module.h"
+
+#include "app/CDoranthSwitchboard.h"
+#include "foundation/CStream.h"
+#include "foundation/CVoidPtrArray.h"
+#include "foundation/Preferences.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/MState.h"
+#include "plugin-host/MStateSaver.h"
+#include "plugin-host/MStateStrategy.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
+#include "support/AutomationTestRunner.h"
+#include "support/CompiledResources.h"
+#include "support/ExternalTools.h"
+#include "support/FailureOf.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kBase = 15300;
+
+std::vector<std::string>& Restored()
+{
+    static std::vector<std::string> restored;
+    return restored;
+}
+
+// A state that notes its restores as "name=value flag".
+class NoteState : public MState {
+public:
+    void SaveState(CBenchMainDocument*) override { }
+    void RestoreState(bool flag, CBenchMainDocument*) override
+    {
+        Restored().push_back(std::string(GetName().View()) + (flag ? " task" : " key"));
+    }
+    CBetterString GetStateDescription() const override { return GetName(); }
+};
+
+TCL_DECLARE_CLASS_INFO(NoteState)
+TCL_DEFINE_CLASS_INFO(NoteState)
+
+class NoteStrategy : public MStateStrategy {
+public:
+    explicit NoteStrategy(const char* state) { SetName(CBetterString(state)); }
+    MState* MakeState() override
+    {
+        auto* state = new NoteState;
+        state->SetName(GetName());
+        return state;
+    }
+};
+
+class HookedApplication : public CApplication {
+public:
+    HookedApplication()
+        : CApplication(0, 1000, 500, 200)
+    {
+    }
+    CSwitchboard* GetSwitchboard() const override { return &hooks; }
+    mutable CDoranthSwitchboard hooks;
+};
+
+class SnapshotStatesTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("snapshot-resources"),
+            "snapshot-resources", plugin_test::FileText("../SnapshotStates.r"), "");
+    }
+    static void TearDownTestSuite() { CloseResFile(resources); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(resources, kResFileNotOpened);
+        UseResFile(resources);
+        ClearPreferences();
+        _TCLForceReferenceNoteState();
+        _TCLForceReferenceMStateSaver();
+        Restored().clear();
+        application = std::make_unique<HookedApplication>();
+        record = plugin_test::DescribedPlugIn(SS_Module::kSignature, resources, kBase);
+        ASSERT_NE(record, nullptr);
+        module = std::make_unique<SS_Module>(record.get());
+    }
+    void TearDown() override
+    {
+        module.reset();
+        record.reset();
+        application.reset();
+        ClearPreferences();
+    }
+
+    // A state handle of that name and key holding one state of each name given.
+    static Handle StateHandle(
+        const char* name, char keyCode, std::vector<const char*> states = {}, bool confirm = false)
+    {
+        MStateSaver saver(CBetterString(name), keyCode);
+        saver.SetSecondFlag(confirm ? 1 : 0);
+        for (const char* state : states) {
+            NoteStrategy strategy(state);
+            saver.AddState(strategy, nullptr);
+        }
+        return saver.SaveToHandle();
+    }
+    void Append(const char* name, char keyCode = 0, std::vector<const char*> states = {})
+    {
+        module->AppendNewState(StateHandle(name, keyCode, std::move(states)));
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (short n = 1; n <= module->GetNumStates(); ++n) {
+            CBetterString name;
+            module->GetStateName(n, name);
+            names.emplace_back(name.View());
+        }
+        return names;
+    }
+    // A key-down of a virtual key code with its character, as the switchboard fetches it.
+    bool PassesHooks(UInt8 keyCode, char character = SS_Module::kFunctionKeyChar, short what = keyDown)
+    {
+        EventRecord event {};
+        event.what = what;
+        event.message = long(keyCode) << 8 | UInt8(character);
+        return application->hooks.ExecuteEventHooks(&event);
+    }
+
+    static inline ResFileRefNum resources = kResFileNotOpened;
+    std::unique_ptr<HookedApplication> application;
+    std::unique_ptr<CPlugIn> record;
+    std::unique_ptr<SS_Module> module;
+};
+
+TEST_F(SnapshotStatesTest, TheListFindsStatesByNameAndKeyTheFirstWinning)
+{
+    Append("Dapi", 0x7A, { "filter" });
+    Append("dapi", 0x78);
+    Append("Dapi", 0x78);
+    EXPECT_EQ(module->GetNumStates(), 3);
+    EXPECT_EQ(module->FindStateByName(CBetterString("Dapi")), 1);
+    EXPECT_EQ(module->FindStateByName(CBetterString("dapi")), 2);
+    EXPECT_EQ(module->FindStateByName(CBetterString("DAPI")), 0);
+    EXPECT_EQ(module->FindStateByFunctionKey(0x78), 2);
+    EXPECT_EQ(module->FindStateByFunctionKey(0x71), 0);
+    EXPECT_EQ(module->GetStateFunctionKey(1), 0x7A);
+    EXPECT_EQ(module->GetStateFunctionKey(4), 0);
+    CBetterString untouched("kept");
+    EXPECT_FALSE(module->GetStateName(0, untouched));
+    EXPECT_EQ(untouched, "kept");
+    // The key table: F1 to F15, and the number of a key code.
+    EXPECT_EQ(module->FindFKeyIndex(0x6D), 10);
+    EXPECT_EQ(module->FindFKeyIndex(0x71), 15);
+    EXPECT_EQ(module->FindFKeyIndex(0x00), 0);
+    EXPECT_EQ(module->FindFKeyIndex(0x30), 0);
+    EXPECT_EQ(SS_Module::FKeyCode(15), 0x71);
+    EXPECT_EQ(SS_Module::FKeyCode(16), 0);
+}
+
+TEST_F(SnapshotStatesTest, ReorderingMovesAStateToItsNewPositionWithinTheList)
+{
+    for (const char* name : { "1", "2", "3", "4", "5", "6" })
+        Append(name);
+    module->ReOrderStateList(2, 5);
+    EXPECT_EQ(Names(), (std::vector<std::string> { "1", "3", "4", "5", "2", "6" }));
+    for (auto [from, to] : { std::pair { 2, 0 }, { 2, 7 }, { 0, 2 }, { 7, 1 }, { 3, 3 } })
+        module->ReOrderStateList(short(from), short(to));
+    EXPECT_EQ(Names(), (std::vector<std::string> { "1", "3", "4", "5", "2", "6" }));
+    module->DeleteState(1);
+    module->DeleteState(9);
+    EXPECT_EQ(Names(), (std::vector<std::string> { "3", "4", "5", "2", "6" }));
+}
+
+TEST_F(SnapshotStatesTest, EveryFunctionKeyIsSwallowedAndRestoresTheFirstStateOnIt)
+{
+    Append("first", 0x63, { "filter 2" });
+    Append("second", 0x63, { "filter 3" });
+    EXPECT_FALSE(PassesHooks(0x63));
+    EXPECT_EQ(Restored(), (std::vector<std::string> { "filter 2 key" }));
+    // F1, which the switchboard would otherwise take as Undo, and F15 with no state on them.
+    EXPECT_FALSE(PassesHooks(0x7A));
+    EXPECT_FALSE(PassesHooks(0x71));
+    EXPECT_EQ(Restored().size(), 1u);
+    // Other keys, the release of a function key and its repeats go on.
+    EXPECT_TRUE(PassesHooks(0x00, 'a'));
+    EXPECT_TRUE(PassesHooks(0x63, SS_Module::kFunctionKeyChar, keyUp));
+    EXPECT_TRUE(PassesHooks(0x63, SS_Module::kFunctionKeyChar, autoKey));
+}
+
+TEST_F(SnapshotStatesTest, AStateThatDoesNotReadCompletelyIsInvalidAndNeverRestoredHalfWay)
+{
+    // A state whose class no plug-in registered, after one that reads.
+    Handle missingClass = StateHandle("partial", 0x7A, { "filter" });
+    const std::string text(*missingClass, size_t(GetHandleSize(missingClass)));
+    const size_t at = text.find("NoteState");
+    ASSERT_NE(at, std::string::npos);
+    (*missingClass)[at] = 'X';
+    module->AppendNewState(missingClass);
+    Handle tooShort = NewHandle(3);
+    std::memcpy(*tooShort, "ab", 3);
+    module->AppendNewState(tooShort);
+    CBetterString name;
+    EXPECT_FALSE(module->GetStateName(1, name));
+    EXPECT_EQ(name, "partial");
+    EXPECT_FALSE(module->GetStateName(2, name));
+    EXPECT_FALSE(module->GetConfirmState(2));
+    EXPECT_FALSE(PassesHooks(0x7A));
+    EXPECT_EQ(quorvex_test::FailureOf([&] { module->RestoreStateByID(1, false, nullptr); }), 1) << "silent";
+    EXPECT_TRUE(Restored().empty());
+    // Both records stay as they were.
+    EXPECT_EQ(module->GetNumStates(), 2);
+    EXPECT_EQ(GetHandleSize(module->GetState(2)), 3);
+}
+
+TEST_F(SnapshotStatesTest, TheRecordsComeBackInTheOrderOfTheirIdsAndAnEmptyListRemovesThem)
+{
+    // Written out of order: ids 3, 1, 2.
+    for (auto [id, name] : { std::pair { 3, "third" }, { 1, "first" }, { 2, "second" } })
+        ASSERT_EQ(UpdateOrAddPrefResource(SS_Module::kStateRecord, short(id), StateHandle(name, 0), kUserPrefLevel), 0);
+    module->RestorePrefs();
+    EXPECT_EQ(Names(), (std::vector<std::string> { "first", "second", "third" }));
+    module->ReOrderStateList(3, 1);
+    module->Close();
+    SS_Module again(record.get());
+    again.RestorePrefs();
+    ASSERT_EQ(again.GetNumStates(), 3);
+    CBetterString name;
+    again.GetStateName(1, name);
+    EXPECT_EQ(name, "third");
+    for (short n = 3; n >= 1; --n)
+        again.DeleteState(n);
+    again.SavePrefs();
+    for (short id = 1; id <= 3; ++id) {
+        Handle left = GetPrefResource(SS_Module::kStateRecord, id, kUserPrefLevel);
+        EXPECT_EQ(left, nullptr) << id;
+        DisposeHandle(left);
+    }
+}
+
+TEST_F(SnapshotStatesTest, AStoredRecordIsTheSaversStreamAsPythonReadsIt)
+{
+    module->AppendNewState(StateHandle("Gfp", 0x6D, {}, true));
+    module->SavePrefs();
+    Handle stored = GetPrefResource(SS_Module::kStateRecord, 1, kUserPrefLevel);
+    ASSERT_NE(stored, nullptr);
+    const std::string path = quorvex_test::TestHome().MakeFolder("stat-record") + "/stat.bin";
+    std::ofstream(path, std::ios::binary).write(*stored, GetHandleSize(stored));
+    DisposeHandle(stored);
+    if (!quorvex_test::HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(quorvex_test::CommandOutput(
+                  "python3 -c \"import struct; print(struct.unpack('>4sBB4iI', open('" + path + "', 'rb').read()))\""),
+        "(b'Gfp\\x00', 109, 1, 0, 0, 0, 0, 0)\n");
+}
+
+TEST_F(SnapshotStatesTest, MessageFifteenThreeHundredHandsTheModulesOwnList)
+{
+    Append("one");
+    CVoidPtrArray* list = nullptr;
+    EXPECT_EQ(module->DispatchPlugMessage(SS_Module::kGetStateListMessage, &list), noErr);
+    ASSERT_EQ(list, module->GetStateList());
+    EXPECT_EQ(list->GetNumItems(), 1);
+    EXPECT_EQ(module->DispatchPlugMessage(SS_Module::kGetStateListMessage, nullptr), memFullErr);
+}
+
+class RestoreTaskTest : public SnapshotStatesTest {
+protected:
+    // A restore step choosing by the F-key number in parameter 2, given as that text.
+    MAutomatorTaskData& FKeyStep(const char* number)
+    {
+        MAutomatorTaskData& step = runner.AddModuleStep(
+            [this](short message, void* data) { return module->DispatchPlugMessage(message, data); },
+            SS_Module::kRestoreTask);
+        Handle settings = runner.StepSettings(runner.StepCount() - 1);
+        (*settings)[1] = char(SS_Module::kChooseByFKey);
+        quorvex_test::AutomationTestRunner::AddParameter(step, 2, 0, (std::string("\"") + number + "\"").c_str());
+        return step;
+    }
+    quorvex_test::AutomationTestRunner runner;
+};
+
+TEST_F(RestoreTaskTest, AnFKeyNumberOutsideOneToFifteenFailsAndFifteenRestores)
+{
+    Append("other", 0x7A, { "filter 1" });
+    Append("last", 0x71, { "filter 15" });
+    for (const char* bad : { "0", "16", "abc", "" }) {
+        runner.ClearSteps();
+        FKeyStep(bad);
+        EXPECT_EQ(runner.Run(), kBase) << bad;
+    }
+    EXPECT_TRUE(Restored().empty());
+    runner.ClearSteps();
+    FKeyStep("15");
+    EXPECT_EQ(runner.Run(), noErr);
+    EXPECT_EQ(Restored(), (std::vector<std::string> { "filter 15 task" }));
+}
+
+TEST_F(RestoreTaskTest, TheDescriptionNamesTheFirstStateWhenNoneIsStored)
+{
+    runner.AddModuleStep([this](short message, void* data) { return module->DispatchPlugMessage(message, data); },
+        SS_Module::kRestoreTask);
+    EXPECT_EQ(runner.Describe(0), "");
+    for (const char* name : { "Dapi", "Fitc", "Cy3" })
+        Append(name);
+    EXPECT_EQ(runner.Describe(0), "Restore the state whose name is \"Dapi\"");
+    // Choice 1 with a stored name finds it; a name no state has fails.
+    Handle settings = runner.StepSettings(0);
+    const unsigned char name[] = { 3, 'C', 'y', '3' };
+    std::memcpy(*settings + SS_Module::kNameOffset, name, sizeof name);
+    EXPECT_EQ(runner.Describe(0), "Restore the state whose name is \"Cy3\"");
+    EXPECT_EQ(runner.Run(), noErr);
+    module->DeleteState(3);
+    EXPECT_EQ(runner.Run(), kBase);
+}
+
+} // namespace
