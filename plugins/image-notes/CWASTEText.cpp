@@ -113,10 +113,9 @@ private:
 OSErr NewPicture(Point* size, WEObjectReference obj)
 {
     auto picture = reinterpret_cast<PicHandle>(WEGetObjectDataHandle(obj));
-    if (picture && GetHandleSize(Handle(picture)) >= Size(sizeof(Picture))) {
-        const Rect frame = (**picture).picFrame;
+    Rect frame {};
+    if (picture && GetHandleSize(Handle(picture)) >= Size(sizeof(Picture)) && QDGetPictureBounds(picture, &frame))
         *size = Point { short(frame.bottom - frame.top), short(frame.right - frame.left) };
-    }
     return noErr;
 }
 
@@ -922,7 +921,7 @@ void CWASTEText::InsertPicture(PicHandle picture, Boolean redraw)
 {
     if (!picture)
         Failure(paramErr, 0);
-    CheckInsertion(UInt16((**picture).picSize), 0, true);
+    CheckInsertion(GetHandleSize(Handle(picture)), 0, true);
     PrepareToChange();
     FeatureScope quiet(engine, weFInhibitRedraw, !redraw);
     FeatureScope writable(engine, weFReadOnly, false);

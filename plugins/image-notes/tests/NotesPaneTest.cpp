@@ -5,7 +5,9 @@
 #include "CWASTETask.h"
 
 #include "support/ExternalTools.h"
+#include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/Printing.h"
+#include "toolbox/ui/Scrap.h"
 #include "views/CApplication.h"
 #include "views/CPrinter.h"
 
@@ -79,6 +81,33 @@ TEST_F(NotesPaneTest, TheWindowsMenuCommandsReachThePane)
     notes->DoCommand(kBase + kNotesBold + 1);
     pane->GetCharStyle(0, &style);
     EXPECT_EQ(style.tsFace, italic);
+}
+
+// A picture copied from an image is pasted as an object of its frame's size, which its line takes as its height.
+TEST_F(NotesPaneTest, APastedPictureTakesItsFramesSize)
+{
+    pane->Specify(true, true, true);
+    Set("ab");
+    const long textLine = pane->GetHeight(1, 1);
+    const Rect frame { 0, 0, 60, 80 };
+    PicHandle picture = OpenPicture(&frame);
+    ASSERT_NE(picture, nullptr);
+    PaintRect(&frame);
+    ClosePicture();
+    ClearCurrentScrap();
+    ScrapRef scrap = nullptr;
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    HLock(Handle(picture));
+    ASSERT_EQ(PutScrapFlavor(scrap, 'PICT', 0, GetHandleSize(Handle(picture)), *picture), noErr);
+    KillPicture(picture);
+    pane->SetSelection(1, 1, false);
+    pane->DoCommand(CAbstractText::cmdPaste);
+    EXPECT_EQ(pane->GetLength(), 3);
+    EXPECT_EQ(pane->GetChar(1), kObjectMarker);
+    EXPECT_GE(pane->GetHeight(1, 1), 60) << "the line holds the picture";
+    EXPECT_LT(pane->GetHeight(1, 1), 60 + textLine) << "and no more than its frame and the text below";
+    EXPECT_GT(pane->GetHeight(1, 1), textLine);
+    EXPECT_EQ(LastTaskIndex(), 4) << "paste";
 }
 
 TEST_F(NotesPaneTest, AFinalReturnAddsAnEmptyLineWithAHeight)
