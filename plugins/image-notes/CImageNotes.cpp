@@ -2,6 +2,7 @@
 
 #include "CImageNotesDirector.h"
 #include "CImageNotesPane.h"
+#include "CWASTEText.h"
 #include "MExportImageNotesAutoTask.h"
 
 #include "shared/entry/PlugInEntry.h"
@@ -57,6 +58,8 @@ CImageNotes::CImageNotes(CPlugIn* plugIn)
 {
     gImageNotes = this;
     gRB = GetResBase();
+    // View templates and object streams make the styled-text pane by its name.
+    _TCLForceReferenceCWASTEText();
 }
 
 CImageNotes::~CImageNotes()

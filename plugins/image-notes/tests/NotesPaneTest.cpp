@@ -4,6 +4,7 @@
 
 #include "CWASTETask.h"
 
+#include "foundation/TCL_CClassInfo.h"
 #include "support/ExternalTools.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/Printing.h"
@@ -120,6 +121,13 @@ TEST_F(NotesPaneTest, AFinalReturnAddsAnEmptyLineWithAHeight)
     EXPECT_EQ(pane->GetNumLines(), 3);
     EXPECT_EQ(pane->FindLine(8), 2);
     EXPECT_GT(pane->GetHeight(1, 3), two);
+}
+
+TEST_F(NotesPaneTest, ThePaneIsMadeByItsClassName)
+{
+    std::unique_ptr<CWASTEText> made(static_cast<CWASTEText*>(TCL_CClassInfo::NewByName("CWASTEText")));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetEngine(), nullptr) << "the engine comes with the view template";
 }
 
 TEST_F(NotesPaneTest, CopiedRangesAreClampedAndEmptyWhenBackwards)
