@@ -9,6 +9,9 @@
 #include "app/CSessionLog.h"
 #include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
+#include "files/CFileFilter.h"
+#include "files/CFileFilterList.h"
+#include "files/CFileFilterManager.h"
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CTimeStamp.h"
@@ -355,7 +358,7 @@ TEST(WholeProgramTest, APictAndAJpegFileOpenAsDocuments)
 }
 
 // A movie that ffmpeg makes, a sound track first and the video second, opens in the program as a document of one
-// layer a frame, each stamped with its frame's time, without an alert.
+// layer a frame, each stamped with its frame's time, and saves again as a movie ffprobe reads, without an alert.
 TEST(WholeProgramTest, AMovieOfFfmpegOpensAsADocumentOfTimedFrames)
 {
     if (!quorvex_test::HaveTool("ffmpeg"))
@@ -381,12 +384,24 @@ TEST(WholeProgramTest, AMovieOfFfmpegOpensAsADocumentOfTimedFrames)
             manager->GetNthLayer(1)->GetTimeStamp()->GetMicroseconds(&first);
             manager->GetNthLayer(2)->GetTimeStamp()->GetMicroseconds(&second);
             step = second - first;
+            CFileFilterList& filters = gFileFilterManager->GetFilters();
+            for (long n = 1; n <= filters.GetNumItems(); ++n) {
+                if (filters.NthItem(n)->GetSavedFileType(nullptr) == 'MooV')
+                    gFileFilterManager->SelectAFileType(filters.NthItem(n)->GetFileType());
+            }
+            FSRef folderRef;
+            toolbox::FSRefOfPath(folder, &folderRef);
+            gFileFilterManager->DoSaveAs(document, MFileSpec(MFileSpec(folderRef), CBetterString("saved.mov")));
         }
         CloseEveryDocument(application);
     });
     // The capture hub adds its live video layer to every new document.
     EXPECT_EQ(names, "Frame 1;Frame 2;Frame 3;Live Video;");
     EXPECT_EQ(step, 250000);
+    EXPECT_EQ(quorvex_test::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of "
+                                          "csv=p=0 '"
+                  + folder + "/saved.mov'"),
+        "3\n");
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
