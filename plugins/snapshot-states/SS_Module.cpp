@@ -1,9 +1,11 @@
 #include "SS_Module.h"
 
 #include "CBetterTickTable.h"
+#include "SS_Palette.h"
 #include "shared/entry/FrontDocument.h"
 #include "shared/entry/PlugInEntry.h"
 
+#include "controls/CBetterScrollPane.h"
 #include "controls/CPaletteDock.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/Failure.h"
@@ -83,6 +85,8 @@ SS_Module::SS_Module(CPlugIn* plugIn)
     gModule = this;
     gRB = GetResBase();
     registry->RegisterClass(CBetterString("CBetterTickTable"), _TCLNewCBetterTickTable);
+    // The state dialog's table scrolls in the framework's scroll pane.
+    registry->RegisterClass(CBetterString("CBetterScrollPane"), _TCLNewCBetterScrollPane);
 }
 
 SS_Module::~SS_Module()
@@ -190,6 +194,7 @@ bool SS_Module::HandleEvent(EventRecord* event)
     // The key is swallowed whatever the restore does: a failure is reported, never passed on as a key.
     try {
         CBenchMainDocument* document = FrontDocument();
+        FlashOnPalette(position, false);
         RestoreStateByID(position, false, document);
     } catch (const CException&) {
         ReportFailure(-1, nullptr);
@@ -281,6 +286,7 @@ void SS_Module::SavePrefs()
 void SS_Module::AppStartingUp()
 {
     RestorePrefs();
+    MakePalette();
 }
 
 void SS_Module::Close()
@@ -297,4 +303,24 @@ short SS_Module::DispatchPlugMessage(short message, void* data)
         return noErr;
     }
     return CAutoModule::DispatchPlugMessage(message, data);
+}
+
+void SS_Module::MakePalette()
+{
+    CPaletteDock* dock = GetNewPaletteDock();
+    if (!dock)
+        return;
+    CPlugLoader own(this);
+    auto made = std::make_unique<SS_Palette>(dock, this);
+    dock->AddPalette(made.get());
+    palette = made.release();
+    palette->MakeAvailableToUser(true);
+}
+
+void SS_Module::FlashOnPalette(short position, bool fromTask)
+{
+    if (!palette)
+        return;
+    CPlugLoader own(this);
+    palette->FlashButton(position, fromTask);
 }

@@ -18,6 +18,7 @@ class CBenchMainDocument;
 class CBetterString;
 class CPaletteDock;
 class CVoidPtrArray;
+class SS_Palette;
 struct EventRecord;
 
 class SS_Module : public CAutoModule, public MEventHook {
@@ -73,6 +74,7 @@ public:
     static char FKeyCode(short number);
     CClassRegistry* GetClassRegistry() const { return registry.get(); }
     CVoidPtrArray* GetStateList() const { return stateList.get(); }
+    SS_Palette* GetPalette() const { return palette; }
     // The front image document, or null when the front window shows none.
     CBenchMainDocument* FrontDocument();
 
@@ -80,9 +82,12 @@ private:
     bool IsListPosition(short position) const;
     // The task's chosen state, or the module's failure.
     short ChosenState(const taskExecuteRec* task);
+    void MakePalette();
+    void FlashOnPalette(short position, bool fromTask);
 
     std::unique_ptr<CClassRegistry> registry;
     std::unique_ptr<CVoidPtrArray> stateList;
+    SS_Palette* palette = nullptr;
 };
 
 extern SS_Module* gModule;

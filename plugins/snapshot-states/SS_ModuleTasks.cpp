@@ -233,6 +233,8 @@ void SS_Module::AutoDoFunction(taskExecuteRec* task)
     Handle handle = GetState(position);
     QX_ASSERT(handle);
     CBenchMainDocument* document = MAutomatorTask::GetTargetDoc(task->callback, task->callbackReference);
+    if (ReadRecord(task->settings).highlight)
+        FlashOnPalette(position, true);
     MStateSaver saver;
     saver.RestoreFromHandle(handle);
     SendTaskText(task, kTaskCallbackMessage, Text(saver.GetDescription()));

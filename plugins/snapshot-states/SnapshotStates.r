@@ -36,3 +36,64 @@ resource 'DITL' (15310, "Restore a saved state") {
         {112, 10, 128, 400}, checkBox { enabled, "Highlight the \"Restore\" button" }; // 9
     }
 };
+
+// The palette: its icon, each state's icon, the edit button's icon and the restore button.
+resource 'cicn' (15300) png "pictures/saved-states.png";
+resource 'cicn' (15306) png "pictures/state.png";
+resource 'cicn' (15307) png "pictures/edit.png";
+resource 'CNTL' (15300, "Restore") { {0, 0, 20, 110}, 0, visible, 1, 0, pushButProc, 0, "Restore" };
+
+// Asked before a state whose confirm flag is set is restored from the palette: item 1 restores.
+resource 'ALRT' (15301, purgeable) {
+    {0, 0, 110, 400}, 15301,
+    { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
+    alertPositionMainScreen
+};
+resource 'DITL' (15301, purgeable) {
+    {
+        {78, 310, 98, 390}, button { enabled, "Restore" };
+        {78, 220, 98, 300}, button { enabled, "Cancel" };
+        {12, 68, 66, 390}, staticText { disabled, "Restore the saved state \"^0\"?" };
+    }
+};
+// A new state may not take the name of a saved one.
+resource 'ALRT' (15302, purgeable) {
+    {0, 0, 110, 400}, 15302,
+    { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
+    alertPositionMainScreen
+};
+resource 'DITL' (15302, purgeable) {
+    {
+        {78, 310, 98, 390}, button { enabled, "OK" };
+        {12, 68, 66, 390}, staticText { disabled, "A saved state is already named \"^0\": give the new state another name." };
+    }
+};
+
+// The state dialog. The tick table's icons: ticked, ticked and pressed, unticked, unticked and pressed.
+resource 'cicn' (15320) png "pictures/tick-on.png";
+resource 'cicn' (15321) png "pictures/tick-on-pressed.png";
+resource 'cicn' (15322) png "pictures/tick-off.png";
+resource 'cicn' (15323) png "pictures/tick-off-pressed.png";
+resource 'Rtpl' (15305) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 0012 0012 0000 0000 0000 0001 0000";
+resource 'Rtpl' (15306) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 0000 0000 0000 0000 0001 0001 0000 0000 0000 0010 0001 00AA 0000 0001 0000 0000 0000 0000 0008 0000 0000 0008 0000 3BD8 0000";
+resource 'DLOG' (15300, "Saved state") {
+    {0, 0, 330, 420}, movableDBoxProc, invisible, noGoAway, 0, 15300, "Saved State", alertPositionParentWindow
+};
+resource 'DITL' (15300) {
+    {
+        {296, 330, 316, 410}, button { enabled, "OK#100" }; // 1
+        {296, 240, 316, 320}, button { enabled, "Cancel#101" }; // 2
+        {12, 70, 28, 410}, editText { enabled, "State" }; // 3: the name
+        {186, 10, 206, 100}, button { enabled, "Tick All#202" }; // 4
+        {186, 110, 206, 200}, button { enabled, "Untick All#203" }; // 5
+        {60, 10, 180, 410}, staticText { enabled, "@$CBetterScrollPane$Rtpl$15305" }; // 6
+        {61, 11, 179, 393}, staticText { enabled, "@$CBetterTickTable$Rtpl$15306" }; // 7
+        {216, 100, 232, 140}, editText { enabled, "1" }; // 8: the F-key number
+        {216, 10, 232, 95}, checkBox { enabled, "F key:#201" }; // 9
+        {186, 280, 206, 410}, button { enabled, "Update Values#15303" }; // 10
+        {12, 10, 28, 65}, staticText { disabled, "Name:" }; // 11
+        {240, 10, 256, 410}, checkBox { enabled, "Ask before restoring from the palette" }; // 12
+        {40, 10, 56, 410}, staticText { disabled, "Keep the state of:" }; // 13
+        {262, 10, 290, 410}, staticText { disabled, "Nothing ticked: the state keeps nothing." }; // 14
+    }
+};

@@ -3,6 +3,10 @@
 
 #include "SS_Module.h"
 
+#include "CBetterTickTable.h"
+#include "SS_Palette.h"
+#include "SS_StateDialog.h"
+
 #include "app/CDoranthSwitchboard.h"
 #include "foundation/CStream.h"
 #include "foundation/CVoidPtrArray.h"
@@ -10,6 +14,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/MState.h"
 #include "plugin-host/MStateSaver.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
 #include "shared/entry/tests/PlugInTestSupport.h"
 #include "support/AutomationTestRunner.h"
@@ -80,7 +85,7 @@ protected:
     static void SetUpTestSuite()
     {
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("snapshot-resources"),
-            "snapshot-resources", plugin_test::FileText("../SnapshotStates.r"), "");
+            "snapshot-resources", plugin_test::FileText("../SnapshotStates.r"), quorvex_test::TestDataPath(".."));
     }
     static void TearDownTestSuite() { CloseResFile(resources); }
 
@@ -325,6 +330,94 @@ TEST_F(RestoreTaskTest, TheDescriptionNamesTheFirstStateWhenNoneIsStored)
     EXPECT_EQ(runner.Run(), noErr);
     module->DeleteState(3);
     EXPECT_EQ(runner.Run(), kBase);
+}
+
+// The state dialog over strategies registered with the state-saver manager.
+class StateDialogTest : public SnapshotStatesTest {
+protected:
+    void SetUp() override
+    {
+        SnapshotStatesTest::SetUp();
+        manager = std::make_unique<MStateSaverManager>();
+        MStateSaverManager::sStateSaver = manager.get();
+        for (const char* name : { "filter", "shutter", "stage" })
+            manager->RegisterStrategy(new NoteStrategy(name));
+    }
+    void TearDown() override
+    {
+        MStateSaverManager::sStateSaver = nullptr;
+        manager.reset();
+        SnapshotStatesTest::TearDown();
+    }
+    static CBetterString ItemText(SS_StateDialog& dialog, short item)
+    {
+        CBetterString text;
+        dialog.GetTextItemText(item, text);
+        return text;
+    }
+    static CBetterTickTable* Table(SS_StateDialog& dialog)
+    {
+        return dynamic_cast<CBetterTickTable*>(dialog.FindViewByID(SS_StateDialog::kTableItem));
+    }
+    std::unique_ptr<MStateSaverManager> manager;
+};
+
+TEST_F(StateDialogTest, ANewStateTakesTheFirstFreeNameAndTheLowestFreeFKey)
+{
+    {
+        SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
+        EXPECT_EQ(ItemText(dialog, SS_StateDialog::kNameItem), "State");
+        EXPECT_EQ(ItemText(dialog, SS_StateDialog::kFKeyItem), "1");
+        EXPECT_EQ(dialog.GetControlValue(SS_StateDialog::kFKeyBox), 0);
+        EXPECT_EQ(Table(dialog)->GetRowCount(), 3);
+    }
+    Append("State", SS_Module::FKeyCode(1));
+    Append("State 2", SS_Module::FKeyCode(2));
+    SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kNameItem), "State 3");
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kFKeyItem), "3");
+    // A new state may not take a saved state's name.
+    dialog.SetTextItemText(SS_StateDialog::kNameItem, CBetterString("State 2"));
+    EXPECT_EQ(dialog.StrategyExists(CBetterString("shutter")), 2);
+    EXPECT_EQ(dialog.StrategyExists(CBetterString("lamp")), 0);
+}
+
+TEST_F(StateDialogTest, TickingCapturesAStateAndOKStoresTheNameKeyAndConfirmFlag)
+{
+    SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
+    Table(dialog)->SelectCell(Point { 1, 0 }, true, true);
+    EXPECT_TRUE(dialog.GetStateSaver()->HasState(CBetterString("shutter")));
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kDescriptionItem), "Shutter.");
+    Table(dialog)->TickAll();
+    EXPECT_EQ(dialog.GetStateSaver()->CountStates(), 3);
+    Table(dialog)->UntickAll();
+    EXPECT_EQ(dialog.GetStateSaver()->CountStates(), 0);
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kDescriptionItem), "Nothing ticked: the state keeps nothing.");
+    dialog.SetTextItemText(SS_StateDialog::kNameItem, CBetterString("Gfp"));
+    dialog.SetControlValue(SS_StateDialog::kFKeyBox, 1);
+    dialog.SetTextItemText(SS_StateDialog::kFKeyItem, CBetterString("10"));
+    dialog.SetControlValue(SS_StateDialog::kConfirmBox, 1);
+    dialog.UpdateStateSaver();
+    EXPECT_EQ(dialog.GetStateSaver()->GetName(), "Gfp");
+    EXPECT_EQ(dialog.GetStateSaver()->GetFlag(), 0x6D);
+    EXPECT_EQ(dialog.GetStateSaver()->GetSecondFlag(), 1);
+    dialog.SetTextItemText(SS_StateDialog::kFKeyItem, CBetterString("16"));
+    dialog.UpdateStateSaver();
+    EXPECT_EQ(dialog.GetStateSaver()->GetFlag(), 0);
+}
+
+TEST_F(StateDialogTest, EditingAStateTicksItsStrategiesAndShowsItsKey)
+{
+    MStateSaver saved(CBetterString("Dapi"), SS_Module::FKeyCode(4));
+    NoteStrategy stage("stage");
+    saved.AddState(stage, nullptr);
+    SS_StateDialog dialog(SS_Palette::kStateDialog, &saved, gApplication);
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kNameItem), "Dapi");
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kFKeyItem), "4");
+    EXPECT_EQ(dialog.GetControlValue(SS_StateDialog::kFKeyBox), 1);
+    EXPECT_TRUE(Table(dialog)->IsSelected(Point { 2, 0 }));
+    EXPECT_FALSE(Table(dialog)->IsSelected(Point { 0, 0 }));
+    EXPECT_EQ(dialog.GetStateSaver()->CountStates(), 1);
 }
 
 } // namespace
