@@ -2,10 +2,13 @@
 
 #include "CWASTETask.h"
 
+#include "documents/CBetterDataFile.h"
+#include "foundation/CDataFile.h"
 #include "foundation/CStream.h"
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/LongCoordinates.h"
+#include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Sound.h"
@@ -13,6 +16,7 @@
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/storage/CoreEndian.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
 #include "views/CBartender.h"
 #include "views/CClipboard.h"
@@ -973,6 +977,108 @@ void CWASTEText::GetDataFrom(CStream& stream)
     }
     HLock(text ? text : styles);
     InsertWithStyleSoup(text ? *text : nullptr, text ? GetHandleSize(text) : 0, styles, handles[2], false);
+}
+
+// ---- Text files -------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr ScriptCode kSystemScript = -1;
+
+// The first resource of the type in the current file takes the data, or a copy of the data is added as ID 128.
+void ReplaceFirstResource(ResType type, Handle data)
+{
+    const Size size = GetHandleSize(data);
+    if (Handle old = Get1IndResource(type, 1)) {
+        SetHandleSize(old, size);
+        FailIfOSErr(MemError());
+        std::memcpy(*old, *data, size_t(size));
+        ChangedResource(old);
+        FailIfOSErr(ResError());
+        return;
+    }
+    Handle copy = data;
+    FailIfOSErr(HandToHand(&copy));
+    AddResource(copy, type, 128, reinterpret_cast<ConstStr255Param>("\0"));
+    if (ResError() != noErr) {
+        DisposeHandle(copy);
+        Failure(ResError(), 0);
+    }
+}
+
+// The file's companion opened as the current resource file for the call; created for writing when missing.
+template <typename Use> void WithResourceFork(const MFileSpec& file, SInt8 permission, Use use)
+{
+    MFileSpec spec = file;
+    FSSpec fs = spec.GetUnresolvedFSSpec(false);
+    const ResFileRefNum saved = CurResFile();
+    ScopeGuard restore([saved] { UseResFile(saved); });
+    ResFileRefNum fork = FSpOpenResFile(&fs, permission);
+    if (fork == kResFileNotOpened && permission != fsRdPerm) {
+        FSpCreateResFile(&fs, 'xxxx', 'xxxx', kSystemScript);
+        FailIfOSErr(ResError());
+        fork = FSpOpenResFile(&fs, permission);
+    }
+    if (fork == kResFileNotOpened) {
+        if (permission == fsRdPerm)
+            return;
+        Failure(ResError() != noErr ? ResError() : OSErr(fnfErr), 0);
+    }
+    ScopeGuard close([fork] { CloseResFile(fork); });
+    use();
+    if (permission != fsRdPerm) {
+        UpdateResFile(fork);
+        FailIfOSErr(ResError());
+    }
+}
+
+Handle DetachedFirst(ResType type)
+{
+    Handle found = Get1IndResource(type, 1);
+    if (found)
+        DetachResource(found);
+    return found;
+}
+
+} // namespace
+
+void CWASTEText::WriteToFile(const MFileSpec& file)
+{
+    HandleSet handles(3);
+    CopyRangeWithStyleSoup(0, kWholeText, handles[0], handles[1], handles[2]);
+    MFileSpec spec = file;
+    CBetterDataFile out;
+    out.SpecifySpec(spec);
+    ScopeGuard abandon([&out] { out.CleanUpSafeSaveOnException(); });
+    out.OpenSafe();
+    HLock(handles[0]);
+    out.WriteSome(*handles[0], GetHandleSize(handles[0]));
+    HUnlock(handles[0]);
+    out.CloseSafe();
+    abandon.Dismiss();
+    out.Close();
+    WithResourceFork(file, fsRdWrPerm, [&] {
+        ReplaceFirstResource('styl', handles[1]);
+        ReplaceFirstResource('SOUP', handles[2]);
+    });
+}
+
+void CWASTEText::ReadFromFile(const MFileSpec& file)
+{
+    MFileSpec spec = file;
+    CDataFile in;
+    in.SpecifySpec(spec);
+    in.Open(fsRdPerm);
+    HandleSet handles(3);
+    handles.Replace(0, in.ReadAll());
+    in.Close();
+    WithResourceFork(file, fsRdPerm, [&] {
+        handles.Replace(1, DetachedFirst('styl'));
+        handles.Replace(2, DetachedFirst('SOUP'));
+    });
+    Handle text = handles[0];
+    HLock(text);
+    InsertWithStyleSoup(*text, GetHandleSize(text), handles[1], handles[2], true);
 }
 
 // ---- Printing -----------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 class CStream;
 class CWASTETask;
+class MFileSpec;
 
 class CWASTEText : public CAbstractText {
 public:
@@ -102,6 +103,10 @@ public:
     // Streams and files.
     virtual void PutDataTo(CStream& stream);
     virtual void GetDataFrom(CStream& stream);
+    // A text file: the text as its data, the style table and the object soup as resources of its companion.
+    // Writing replaces the data through a safe save; reading keeps the pane as it was when the file fails.
+    void WriteToFile(const MFileSpec& file);
+    void ReadFromFile(const MFileSpec& file);
 
     // Editing, commands and events.
     void DoCommand(long command) override;

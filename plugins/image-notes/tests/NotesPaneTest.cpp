@@ -5,12 +5,15 @@
 #include "CWASTETask.h"
 
 #include "foundation/TCL_CClassInfo.h"
+#include "support/FailureOf.h"
+
 #include "support/ExternalTools.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/Printing.h"
 #include "toolbox/ui/Scrap.h"
 #include "views/CApplication.h"
 #include "views/CPrinter.h"
+#include <fstream>
 
 using namespace notes_test;
 
@@ -109,6 +112,32 @@ TEST_F(NotesPaneTest, APastedPictureTakesItsFramesSize)
     EXPECT_LT(pane->GetHeight(1, 1), 60 + textLine) << "and no more than its frame and the text below";
     EXPECT_GT(pane->GetHeight(1, 1), textLine);
     EXPECT_EQ(LastTaskIndex(), 4) << "paste";
+}
+
+// A text file holds the plain text, its companion the style table and the objects, and reading it gives the same
+// styled text; a missing file fails and leaves the pane as it was.
+TEST_F(NotesPaneTest, ATextFileKeepsTheTextAndItsStylesInItsCompanion)
+{
+    Set("plain bold");
+    pane->SetSelection(6, 10, false);
+    pane->SetFontStyle(bold);
+    pane->WriteToFile(Spec("styled.txt"));
+    std::ifstream in(folder + "/styled.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "plain bold");
+    CBenchMainDocument* other = NewDocument();
+    CImageNotesPane* reader = Pane(other);
+    reader->ReadFromFile(Spec("styled.txt"));
+    EXPECT_EQ(Text(reader), "plain bold");
+    TextStyle style {};
+    reader->GetCharStyle(7, &style);
+    EXPECT_EQ(style.tsFace, bold);
+    reader->GetCharStyle(2, &style);
+    EXPECT_EQ(style.tsFace, normal);
+    EXPECT_NE(quorvex_test::FailureOf([&] { reader->ReadFromFile(Spec("missing.txt")); }), 0);
+    EXPECT_EQ(Text(reader), "plain bold");
+    pane->WriteToFile(Spec("styled.txt"));
+    reader->ReadFromFile(Spec("styled.txt"));
+    EXPECT_EQ(Text(reader), "plain bold") << "writing again replaces the resources instead of adding more";
 }
 
 TEST_F(NotesPaneTest, AFinalReturnAddsAnEmptyLineWithAHeight)
