@@ -4,10 +4,14 @@
 #include "SS_Module.h"
 
 #include "CBetterTickTable.h"
+#include "SSPalettePane.h"
 #include "SS_Palette.h"
 #include "SS_StateDialog.h"
 
 #include "app/CDoranthSwitchboard.h"
+#include "controls/CButton.h"
+#include "controls/CDocker.h"
+#include "controls/CPaletteDock.h"
 #include "foundation/CStream.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/Preferences.h"
@@ -84,10 +88,15 @@ class SnapshotStatesTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        framework = plugin_test::OpenFrameworkResources("snapshot-framework");
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("snapshot-resources"),
             "snapshot-resources", plugin_test::FileText("../SnapshotStates.r"), quorvex_test::TestDataPath(".."));
     }
-    static void TearDownTestSuite() { CloseResFile(resources); }
+    static void TearDownTestSuite()
+    {
+        CloseResFile(resources);
+        CloseResFile(framework);
+    }
 
     void SetUp() override
     {
@@ -145,6 +154,7 @@ protected:
         return application->hooks.ExecuteEventHooks(&event);
     }
 
+    static inline ResFileRefNum framework = kResFileNotOpened;
     static inline ResFileRefNum resources = kResFileNotOpened;
     std::unique_ptr<HookedApplication> application;
     std::unique_ptr<CPlugIn> record;
@@ -418,6 +428,69 @@ TEST_F(StateDialogTest, EditingAStateTicksItsStrategiesAndShowsItsKey)
     EXPECT_TRUE(Table(dialog)->IsSelected(Point { 2, 0 }));
     EXPECT_FALSE(Table(dialog)->IsSelected(Point { 0, 0 }));
     EXPECT_EQ(dialog.GetStateSaver()->CountStates(), 1);
+}
+
+// The palette in a dock of the tests' own docker.
+class PaletteTest : public SnapshotStatesTest {
+protected:
+    void SetUp() override
+    {
+        SnapshotStatesTest::SetUp();
+        docker = new CDocker(application.get(), 2, 130);
+    }
+    void TearDown() override
+    {
+        palette = nullptr;
+        delete docker;
+        SnapshotStatesTest::TearDown();
+    }
+    SS_Palette& MakePalette()
+    {
+        CPaletteDock* dock = docker->GetDockFromPool();
+        EXPECT_NE(dock, nullptr);
+        palette = new SS_Palette(dock, module.get());
+        dock->AddPalette(palette);
+        return *palette;
+    }
+    static std::string Title(SSPalettePane* pane)
+    {
+        Str255 title;
+        pane->GetRestoreButton()->GetTitle(title);
+        return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+    }
+    CDocker* docker = nullptr;
+    SS_Palette* palette = nullptr;
+};
+
+TEST_F(PaletteTest, EachStateHasAPaneTitledWithItsFKeyAndAnInvalidOneIsDisabled)
+{
+    Append("Gfp", 0x6D);
+    Append("Plain");
+    module->AppendNewState(NewHandle(2));
+    SS_Palette& shown = MakePalette();
+    ASSERT_NE(shown.PaneAt(3), nullptr);
+    EXPECT_EQ(shown.PaneAt(4), nullptr);
+    EXPECT_EQ(Title(shown.PaneAt(1)), "Restore (F10)");
+    EXPECT_EQ(Title(shown.PaneAt(2)), "Restore");
+    EXPECT_TRUE(shown.PaneAt(1)->IsValid());
+    EXPECT_FALSE(shown.PaneAt(3)->IsValid());
+    EXPECT_EQ(shown.PaneAt(2)->GetRestoreButton()->GetClickCmd(), SSPalettePane::kRestoreCommandBase + 2);
+}
+
+TEST_F(PaletteTest, TheFiftiethStatesRestoreButtonRestoresItAndEditingHasACommandOfItsOwn)
+{
+    for (int n = 1; n <= 50; ++n)
+        Append(("S" + std::to_string(n)).c_str(), 0, { n == 50 ? "fiftieth" : "other" });
+    SS_Palette& shown = MakePalette();
+    // The click of the fiftieth restore button goes from its pane to the palette as a restore, not an edit.
+    SSPalettePane* fiftieth = shown.PaneAt(50);
+    ASSERT_NE(fiftieth, nullptr);
+    fiftieth->DoCommand(fiftieth->GetRestoreButton()->GetClickCmd());
+    EXPECT_EQ(Restored(), (std::vector<std::string> { "fiftieth key" }));
+    Restored().clear();
+    shown.DoCommand(SSPalettePane::kRestoreCommandBase + 51);
+    EXPECT_TRUE(Restored().empty());
+    EXPECT_FALSE(SSPalettePane::IsRestoreCommand(SSPalettePane::kEditCommand, 50));
 }
 
 } // namespace
