@@ -1,6 +1,7 @@
 #include "toolbox/base/FixMath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -45,4 +46,12 @@ Fixed FixRatio(short numer, short denom)
 short FixRound(Fixed x)
 {
     return short((SInt64(x) + 0x8000) >> 16);
+}
+
+Fixed SlopeFromAngle(short angle)
+{
+    const int a = ((angle % 180) + 180) % 180;
+    if (a == 90)
+        return kFixedMax;
+    return Pin(std::llround(-std::tan(a * M_PI / 180.0) * 65536.0));
 }

@@ -11,3 +11,7 @@ Fixed FixDiv(Fixed x, Fixed y);
 
 // The nearest integer; a half rounds up (toward plus infinity).
 short FixRound(Fixed x);
+
+// The slope dh/dv of a line angle degrees clockwise from 12 o'clock, v growing downwards (so -tan(angle)),
+// rounded to 16.16 and pinned to the Fixed range; a vertical line's infinite slope is 0x7FFFFFFF.
+Fixed SlopeFromAngle(short angle);

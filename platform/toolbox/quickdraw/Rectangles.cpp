@@ -1,3 +1,4 @@
+#include "toolbox/quickdraw/PointMapping.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <algorithm>
@@ -52,6 +53,24 @@ void UnionRect(const Rect* a, const Rect* b, Rect* result)
 Boolean PtInRect(Point pt, const Rect* r)
 {
     return pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
+}
+
+namespace {
+
+short MapCoordinate(short c, short srcFrom, short srcTo, short dstFrom, short dstTo)
+{
+    const long srcSide = long(srcTo) - srcFrom;
+    const long offset = long(c) - srcFrom;
+    const long scaled = srcSide > 0 ? offset * (long(dstTo) - dstFrom) / srcSide : offset;
+    return short(dstFrom + scaled);
+}
+
+} // namespace
+
+void MapPt(Point* pt, const Rect* srcRect, const Rect* dstRect)
+{
+    pt->h = MapCoordinate(pt->h, srcRect->left, srcRect->right, dstRect->left, dstRect->right);
+    pt->v = MapCoordinate(pt->v, srcRect->top, srcRect->bottom, dstRect->top, dstRect->bottom);
 }
 
 void Pt2Rect(Point a, Point b, Rect* result)

@@ -1,5 +1,7 @@
 #include "toolbox/base/FixMath.h"
+
 #include "toolbox/base/RandomNumbers.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -82,3 +84,14 @@ TEST(RandomNumbers, RandomStaysWithinItsRange)
 }
 
 } // namespace
+
+TEST(FixMath, SlopeFromAngleIsTheNegatedTangentClockwiseFromTwelve)
+{
+    EXPECT_EQ(SlopeFromAngle(0), 0);
+    EXPECT_EQ(SlopeFromAngle(45), -0x10000);
+    EXPECT_EQ(SlopeFromAngle(135), 0x10000);
+    EXPECT_EQ(SlopeFromAngle(225), -0x10000);
+    EXPECT_EQ(SlopeFromAngle(-45), 0x10000);
+    EXPECT_EQ(SlopeFromAngle(90), 0x7FFFFFFF);
+    EXPECT_EQ(SlopeFromAngle(60), Fixed(std::llround(-1.7320508075688772 * 65536)));
+}

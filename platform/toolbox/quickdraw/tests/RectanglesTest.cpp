@@ -1,3 +1,4 @@
+#include "toolbox/quickdraw/PointMapping.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <gtest/gtest.h>
@@ -72,3 +73,25 @@ TEST(RectanglesTest, PointArithmetic)
 }
 
 } // namespace
+
+TEST(Rectangles, MapPtScalesBetweenFrames)
+{
+    const Rect from { 0, 0, 256, 256 };
+    const Rect to { 10, 20, 138, 148 };
+    const struct {
+        Point in;
+        Point out;
+    } cases[] = { { { 0, 0 }, { 10, 20 } }, { { 255, 255 }, { 137, 147 } }, { { 3, 1 }, { 11, 20 } },
+        { { -3, -3 }, { 9, 19 } } };
+    for (const auto& c : cases) {
+        Point pt = c.in;
+        MapPt(&pt, &from, &to);
+        EXPECT_EQ(pt.h, c.out.h);
+        EXPECT_EQ(pt.v, c.out.v);
+    }
+    const Rect empty { 5, 5, 5, 5 };
+    Point pt { 7, 9 };
+    MapPt(&pt, &empty, &to);
+    EXPECT_EQ(pt.h, 24);
+    EXPECT_EQ(pt.v, 12);
+}

@@ -1,0 +1,169 @@
+#include "CFillSelectorPane.h"
+
+#include "GradientFill.h"
+
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr RGBColor kBlack { 0, 0, 0 };
+constexpr RGBColor kWhite { 65535, 65535, 65535 };
+constexpr Point kSampleFillPoint { 40, 40 };
+
+} // namespace
+
+CFillSelectorPane::CFillSelectorPane(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hEncl,
+    short vEncl, SizingOption hSizing, SizingOption vSizing)
+    : CPane(enclosure, supervisor, width, height, hEncl, vEncl, hSizing, vSizing)
+{
+    SetWantsClicks(true);
+    itsGradient = NewHandleClear(sizeof(PaintParamRec));
+    if (itsGradient)
+        *GetGradient() = DefaultPaintParams();
+    itsColourPattern = GetPixPat(itsColourPatternID);
+    LoadPattern();
+}
+
+CFillSelectorPane::~CFillSelectorPane()
+{
+    if (itsColourPattern)
+        DisposePixPat(itsColourPattern);
+    if (itsGradient)
+        DisposeHandle(itsGradient);
+}
+
+PaintParamRec* CFillSelectorPane::GetGradient() const
+{
+    return itsGradient ? reinterpret_cast<PaintParamRec*>(*itsGradient) : nullptr;
+}
+
+void CFillSelectorPane::LoadPattern()
+{
+    GetIndPattern(&itsPattern, sysPatListID, itsPatternIndex);
+}
+
+void CFillSelectorPane::DoFillRect(const Rect* r)
+{
+    toolbox::OwnedRegion rgn;
+    RectRgn(rgn.get(), r);
+    DoFillRgn(rgn.get(), kSampleFillPoint);
+}
+
+void CFillSelectorPane::DoFillRgn(RgnHandle rgn, Point where)
+{
+    if (!rgn || EmptyRgn(rgn))
+        return;
+    RGBForeColor(&itsFillColour);
+    switch (itsFillType) {
+    case kSolidFill:
+        PaintRgn(rgn);
+        return;
+    case kPatternFill:
+        RGBBackColor(&itsBackColour);
+        FillRgn(rgn, &itsPattern);
+        RGBBackColor(&kWhite);
+        return;
+    case kColourPatternFill:
+        if (itsColourPattern) {
+            FillCRgn(rgn, itsColourPattern);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const PaintParamRec* params = GetGradient();
+    if (!params)
+        return;
+    const Rect box = (**rgn).rgnBBox;
+    std::unique_ptr<CGWorld> image(CalcFillImage(&box, *params, rgn, where));
+    if (!image)
+        return;
+    CGWLocker lock(image.get(), false);
+    GrafPtr port;
+    GetPort(&port);
+    Rect source = box;
+    OffsetRect(&source, short(-box.left), short(-box.top));
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+    CopyBits(reinterpret_cast<const BitMap*>(*image->GetPixMap(false)), GetPortBitMapForCopyBits(port), &source, &box,
+        ditherCopy, rgn);
+}
+
+void CFillSelectorPane::SetFillColour(const RGBColor* colour)
+{
+    itsFillColour = *colour;
+    Refresh();
+}
+
+void CFillSelectorPane::SetBackColour(const RGBColor* colour)
+{
+    itsBackColour = *colour;
+    Refresh();
+}
+
+void CFillSelectorPane::SetColourPattern(short id)
+{
+    if (id < kFirstColourPattern || id > kLastColourPattern)
+        return;
+    if (itsColourPattern)
+        DisposePixPat(itsColourPattern);
+    itsColourPattern = GetPixPat(id);
+    itsColourPatternID = id;
+    if (itsFillType == kColourPatternFill)
+        Refresh();
+}
+
+void CFillSelectorPane::SetFillType(short type)
+{
+    itsFillType = type;
+    Refresh();
+}
+
+void CFillSelectorPane::SetPatternIndex(short index)
+{
+    if (index < kFirstPattern || index > kLastPattern)
+        return;
+    itsPatternIndex = index;
+    LoadPattern();
+    Refresh();
+}
+
+void CFillSelectorPane::DoCommand(long command)
+{
+    if (command != kPreviousPattern && command != kNextPattern) {
+        CPane::DoCommand(command);
+        return;
+    }
+    const short step = command == kNextPattern ? 1 : -1;
+    if (itsFillType == kColourPatternFill)
+        SetColourPattern(short(itsColourPatternID + step));
+    else if (itsFillType == kPatternFill)
+        SetPatternIndex(short(itsPatternIndex + step));
+}
+
+void CFillSelectorPane::Draw(const Rect*)
+{
+    if (itsFillType == kPatternFill)
+        LoadPattern();
+    Rect swatch { 0, 0, height, width };
+    InsetRect(&swatch, 4, 4);
+    swatch.right = short(swatch.left + (swatch.bottom - swatch.top));
+    RGBBackColor(&kWhite);
+    Rect all { 0, 0, height, width };
+    EraseRect(&all);
+    RGBForeColor(&kBlack);
+    FrameRect(&swatch);
+    InsetRect(&swatch, 1, 1);
+    DoFillRect(&swatch);
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+}

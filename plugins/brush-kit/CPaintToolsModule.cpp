@@ -1,0 +1,389 @@
+#include "CPaintToolsModule.h"
+
+#include "BucketFill.h"
+#include "CColourSelectorPane.h"
+#include "CFillSelectorPane.h"
+
+#include "shared/entry/FrontDocument.h"
+#include "shared/entry/PlugInEntry.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CBetterString.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CImageSelection.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "plugin-host/CPlugLoader.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
+#include "views/BusyCursors.h"
+#include "views/CApplication.h"
+#include "views/CView.h"
+
+CPaintToolsModule* gPaintModule = nullptr;
+
+namespace {
+
+namespace heard {
+enum : long { kDocumentActivated = 'Doc+', kDocumentDeactivated = 'Doc-' };
+} // namespace heard
+
+constexpr long kTransparentLayerBox = 'TrLr';
+constexpr short kUndoSelector = 19;
+constexpr long kCoreUndoes = -1;
+constexpr short kOptionKey = 0x800;
+constexpr short kShiftKey = 0x200;
+constexpr OSType kForePane = 'FORE';
+constexpr OSType kBackPane = 'BACK';
+constexpr OSType kLinePane = 'LINE';
+constexpr OSType kStampColourPane = 'FGCL';
+constexpr OSType kFillPane = 'FILL';
+
+} // namespace
+
+CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
+{
+    return new CPaintToolsModule(plugIn);
+}
+
+CPaintToolsModule::CPaintToolsModule(CPlugIn* plugIn)
+    : CAutoModule(plugIn)
+{
+    gPaintModule = this;
+}
+
+CPaintToolsModule::~CPaintToolsModule()
+{
+    if (gPaintModule == this)
+        gPaintModule = nullptr;
+}
+
+void CPaintToolsModule::AppStartingUp()
+{
+    if (gApplication)
+        DependUpon(gApplication);
+}
+
+CBenchMainDocument* CPaintToolsModule::FrontDocument()
+{
+    return FrontImageDocument();
+}
+
+CLayerPanorama* CPaintToolsModule::Panorama()
+{
+    CBenchMainDocument* document = FrontDocument();
+    return document ? document->GetPanorama() : nullptr;
+}
+
+CLayer* CPaintToolsModule::CurrentLayer()
+{
+    CLayerPanorama* panorama = Panorama();
+    return panorama ? panorama->GetCurrentLayer() : nullptr;
+}
+
+void CPaintToolsModule::SetPaneContainer(CView* container)
+{
+    itsPanes = container;
+    for (OSType id : { kForePane, kBackPane, kLinePane, kStampColourPane }) {
+        if (auto* pane = FindPane<CColourSelectorPane>(id))
+            DependUpon(pane);
+    }
+    UpdateColours(true, true, true);
+}
+
+void CPaintToolsModule::DoCommand(long command)
+{
+    if (command <= 0 || command == kTransparentLayerBox) {
+        CAutoModule::DoCommand(command);
+        return;
+    }
+    itsPreviousTool = itsTool;
+    itsTool = short(command);
+    SetUpPaintPanes();
+    if (CBenchMainDocument* document = FrontDocument()) {
+        if (CLayerPanorama* panorama = document->GetPanorama())
+            panorama->SetCursTool(itsTool);
+    }
+}
+
+std::vector<CPaintToolsModule::PaneChange> CPaintToolsModule::PaneChanges(short fromTool, short toTool)
+{
+    std::vector<PaneChange> changes;
+    const unsigned long from = GetToolPaneFlags(fromTool);
+    const unsigned long to = GetToolPaneFlags(toTool);
+    for (const auto& [bit, id] : kPaneFlagViews) {
+        if ((from ^ to) & bit)
+            changes.push_back({ id, (to & bit) != 0 });
+    }
+    return changes;
+}
+
+void CPaintToolsModule::SetUpPaintPanes()
+{
+    if (itsTool == itsPreviousTool || !itsPanes)
+        return;
+    for (const PaneChange& change : PaneChanges(itsPreviousTool, itsTool)) {
+        CView* pane = itsPanes->FindViewByID(long(change.id));
+        if (!pane)
+            continue;
+        if (change.show)
+            pane->Show();
+        else
+            pane->Hide();
+    }
+}
+
+bool CPaintToolsModule::AcceptsClicks(CLayer* layer, short tool)
+{
+    if (!layer)
+        return false;
+    if (layer->IsLocked())
+        return false;
+    return tool == kDensityStampTool || !layer->IsDeepGreyscaleLayer();
+}
+
+bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click)
+{
+    if (click.tool != itsTool || !IsPaintTool(itsTool))
+        return false;
+    itsConstraint.Reset();
+    CLayer* layer = click.layer;
+    if (!layer && click.panorama)
+        layer = click.panorama->GetCurrentLayer();
+    if (!AcceptsClicks(layer, itsTool)) {
+        SysBeep(1);
+        while (Button())
+            ;
+        return false;
+    }
+    switch (itsTool) {
+    case kBucketTool:
+        BucketDraw(click.imagePoint, click.modifiers);
+        break;
+    case kSyringeTool:
+        DoSyringe(click.imagePoint, click.modifiers);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// ---- Services ------------------------------------------------------------------------------------------------
+
+void CPaintToolsModule::GetClickedPixel(Point windowPoint, RGBColor* colour)
+{
+    GetCPixel(windowPoint.h, windowPoint.v, colour);
+}
+
+void CPaintToolsModule::DoSyringe(Point imagePoint, short modifiers)
+{
+    CLayerPanorama* panorama = Panorama();
+    if (!panorama)
+        return;
+    panorama->MapPointFromImage(&imagePoint);
+    panorama->Prepare(true);
+    RGBColor colour;
+    GetClickedPixel(imagePoint, &colour);
+    if (modifiers & kShiftKey) {
+        itsLine = colour;
+        UpdateColours(false, false, true);
+    } else if (modifiers & kOptionKey) {
+        itsBack = colour;
+        UpdateColours(false, true, false);
+    } else {
+        itsFore = colour;
+        UpdateColours(true, false, false);
+    }
+}
+
+void CPaintToolsModule::UpdateColours(bool fore, bool back, bool line)
+{
+    const std::pair<bool, std::pair<OSType, const RGBColor*>> panes[]
+        = { { fore, { kForePane, &itsFore } }, { back, { kBackPane, &itsBack } }, { line, { kLinePane, &itsLine } } };
+    for (const auto& [wanted, pane] : panes) {
+        if (!wanted)
+            continue;
+        if (auto* swatch = FindPane<CColourSelectorPane>(pane.first)) {
+            const RGBColor colour = *pane.second;
+            swatch->SetColour(&colour);
+        }
+    }
+}
+
+bool CPaintToolsModule::IsThereSelection()
+{
+    CLayerPanorama* panorama = Panorama();
+    CImageSelection* selection = panorama ? panorama->GetSelection() : nullptr;
+    return selection && selection->SelectionNotEmpty();
+}
+
+bool CPaintToolsModule::PrepareUndo()
+{
+    CBenchMainDocument* document = FrontDocument();
+    CLayer* layer = CurrentLayer();
+    if (!document || !layer)
+        return false;
+    Str255 name;
+    {
+        CPlugLoader own(this);
+        CBetterString(GetResBase(), UndoNameIndex(itsTool)).GetPStr(name);
+    }
+    return CallHost(kUndoSelector,
+               { reinterpret_cast<long>(name), reinterpret_cast<long>(layer), reinterpret_cast<long>(document),
+                   reinterpret_cast<long>(GetPlugIn()), kCoreUndoes })
+        == noErr;
+}
+
+void CPaintToolsModule::ColourChosen(CCollaborator* pane, const RGBColor& colour)
+{
+    auto* swatch = dynamic_cast<CColourSelectorPane*>(pane);
+    if (!swatch)
+        return;
+    auto* fill = FindPane<CFillSelectorPane>(kFillPane);
+    switch (OSType(swatch->GetID())) {
+    case kForePane:
+        itsFore = colour;
+        if (fill)
+            fill->SetFillColour(&colour);
+        break;
+    case kBackPane:
+        itsBack = colour;
+        if (fill)
+            fill->SetBackColour(&colour);
+        break;
+    case kLinePane:
+        itsLine = colour;
+        break;
+    case kStampColourPane:
+        itsStampText = colour;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Fills ---------------------------------------------------------------------------------------------------
+
+void CPaintToolsModule::BucketDraw(Point imagePoint, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        DoSyringe(imagePoint, 0);
+        return;
+    }
+    auto* fill = FindPane<CFillSelectorPane>(kFillPane);
+    CLayer* layer = CurrentLayer();
+    if (!fill || !layer)
+        return;
+    SetBeachBallCursor();
+    Rect bounds;
+    layer->GetLayerBounds(&bounds);
+    if (!PtInRect(imagePoint, &bounds))
+        return;
+    toolbox::OwnedRegion area;
+    if (!area)
+        return;
+    PrepareUndo();
+    bool done = false;
+    if (layer->PrepareToDrawToImage()) {
+        ScopeGuard finish([&] { layer->FinishDrawing(); });
+        PixMapHandle pixels = layer->GetLayerPixmap();
+        if (pixels && SeedFillRegion(reinterpret_cast<const BitMap*>(*pixels), &bounds, imagePoint, area.get())
+            && !EmptyRgn(area.get())) {
+            fill->DoFillRgn(area.get(), imagePoint);
+            done = true;
+        }
+    }
+    if (done) {
+        if (CLayerPanorama* panorama = Panorama())
+            panorama->Refresh();
+        return;
+    }
+    StopCursorAnimation();
+    CPlugLoader own(this);
+    StopAlert(kNothingToFillAlert, nullptr);
+}
+
+void CPaintToolsModule::BucketFillSelection()
+{
+    auto* fill = FindPane<CFillSelectorPane>(kFillPane);
+    CLayerPanorama* panorama = Panorama();
+    CLayer* layer = CurrentLayer();
+    if (!fill || !panorama || !layer || !IsThereSelection())
+        return;
+    SetBeachBallCursor();
+    toolbox::OwnedRegion area(panorama->GetSelection()->GetSelectionRgn());
+    if (!area)
+        return;
+    PrepareUndo();
+    if (!layer->PrepareToDrawToImage())
+        return;
+    {
+        ScopeGuard finish([&] { layer->FinishDrawing(); });
+        const Rect box = (**area.get()).rgnBBox;
+        const Point centre { short(box.top + (box.bottom - box.top) / 2),
+            short(box.left + (box.right - box.left) / 2) };
+        fill->DoFillRgn(area.get(), centre);
+    }
+    panorama->Refresh();
+}
+
+void CPaintToolsModule::SetUpDependency(CDocument* document)
+{
+    auto* image = dynamic_cast<CBenchMainDocument*>(document);
+    if (!image || image != FrontDocument())
+        return;
+    DependUpon(document);
+    if (CLayerPanorama* panorama = image->GetPanorama()) {
+        DependUpon(panorama);
+        if (itsTool)
+            panorama->SetCursTool(itsTool);
+    }
+}
+
+void CPaintToolsModule::TearDownDependency(CDocument* document)
+{
+    auto* image = dynamic_cast<CBenchMainDocument*>(document);
+    if (!image)
+        return;
+    if (CLayerPanorama* panorama = image->GetPanorama())
+        CancelDependency(panorama);
+    CancelDependency(document);
+}
+
+void CPaintToolsModule::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    switch (reason) {
+    case heard::kDocumentActivated:
+    case heard::kDocumentDeactivated: {
+        auto* change = static_cast<CApplication::DocumentChange*>(info);
+        CDocument* document = change ? change->document : nullptr;
+        if (reason == heard::kDocumentActivated)
+            SetUpDependency(document);
+        else
+            TearDownDependency(document);
+        return;
+    }
+    case CLayerPanorama::kToolClick:
+        if (info)
+            HandleImageClick(*static_cast<const CLayerPanorama::ToolRecord*>(info));
+        return;
+    case CColourSelectorPane::kColourChanged:
+        if (info)
+            ColourChosen(provider, *static_cast<const RGBColor*>(info));
+        return;
+    case CLayerPanorama::kToolButtonChosen:
+        if (info && *static_cast<const short*>(info) != itsTool) {
+            itsPreviousTool = itsTool;
+            itsTool = 0;
+            SetUpPaintPanes();
+        }
+        return;
+    default:
+        CAutoModule::ProviderChanged(provider, reason, info);
+    }
+}

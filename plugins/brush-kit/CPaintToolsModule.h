@@ -1,0 +1,101 @@
+#pragma once
+
+// The paint plug-in's module: it keeps the current paint tool and the four paint colours, follows the front
+// image document, shows each tool's option panes, and takes the image view's clicks for the current tool,
+// refusing them on locked and deep-grey layers.
+
+#include "PaintTools.h"
+
+#include "automation/CAutoModule.h"
+#include "documents/CLayerPanorama.h"
+#include "views/CView.h"
+
+#include <vector>
+
+class CBenchMainDocument;
+class CDocument;
+class CFillSelectorPane;
+class CImageSelection;
+class CLayer;
+class CView;
+
+class CPaintToolsModule : public CAutoModule {
+public:
+    enum : OSType { kSignature = 'pTOL' };
+    // A pane to show (true) or hide when the tool changes from one tool to another.
+    struct PaneChange {
+        OSType id;
+        bool show;
+    };
+
+    explicit CPaintToolsModule(CPlugIn* plugIn);
+    ~CPaintToolsModule() override;
+
+    void AppStartingUp() override;
+    void DoCommand(long command) override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
+
+    // The panes whose flags differ between the two tools.
+    static std::vector<PaneChange> PaneChanges(short fromTool, short toTool);
+    // Shows and hides the panes of the pane container as the tool changed; nothing when it did not.
+    virtual void SetUpPaintPanes();
+    // The click of the image view for the current tool; false when it was refused (locked or deep-grey layer).
+    virtual bool HandleImageClick(const CLayerPanorama::ToolRecord& click);
+    // Whether the tool may paint on the layer: not locked, and deep grey only for the density stamp.
+    static bool AcceptsClicks(CLayer* layer, short tool);
+
+    // ---- Services of the tools ----
+    // The displayed colour at the image point becomes the line colour with Shift, the back colour with Option,
+    // else the fore colour.
+    virtual void DoSyringe(Point imagePoint, short modifiers);
+    // The colour of the current port's pixel at the window point.
+    virtual void GetClickedPixel(Point windowPoint, RGBColor* colour);
+    // Pushes the chosen colours into the 'FORE', 'BACK' and 'LINE' panes.
+    virtual void UpdateColours(bool fore, bool back, bool line);
+    virtual bool IsThereSelection();
+    // The host's undo step for the current tool, saving the current layer's image; false when refused.
+    virtual bool PrepareUndo();
+
+    // ---- Fills ----
+    // Fills the area of the clicked pixel's colour as the fill pane says; alert 2603 when there is none.
+    virtual void BucketDraw(Point imagePoint, short modifiers);
+    // Fills the image view's selection as the fill pane says, centred on the selection's bounds.
+    virtual void BucketFillSelection();
+
+    short GetCurrentTool() const { return itsTool; }
+    short GetPreviousTool() const { return itsPreviousTool; }
+    const RGBColor& GetForeColour() const { return itsFore; }
+    const RGBColor& GetBackColour() const { return itsBack; }
+    const RGBColor& GetLineColour() const { return itsLine; }
+    ShiftConstraint& Constraint() { return itsConstraint; }
+    // The view whose sub-views are the option panes, found by their ids (the palette's main pane).
+    // Its colour panes are followed from then on.
+    void SetPaneContainer(CView* container);
+    template <class P> P* FindPane(OSType id) const;
+
+private:
+    void SetUpDependency(CDocument* document);
+    void TearDownDependency(CDocument* document);
+    CBenchMainDocument* FrontDocument();
+    CLayerPanorama* Panorama();
+    CLayer* CurrentLayer();
+    void ColourChosen(CCollaborator* pane, const RGBColor& colour);
+
+    CView* itsPanes = nullptr;
+    short itsPreviousTool = 0;
+    short itsTool = 0;
+    RGBColor itsFore { 0, 0, 0 };
+    RGBColor itsBack { 65535, 65535, 65535 };
+    RGBColor itsLine { 32768, 32768, 32768 };
+    RGBColor itsStampText { 65535, 65535, 65535 };
+    ShiftConstraint itsConstraint;
+};
+
+template <class P> P* CPaintToolsModule::FindPane(OSType id) const
+{
+    return itsPanes ? dynamic_cast<P*>(itsPanes->FindViewByID(long(id))) : nullptr;
+}
+
+extern CPaintToolsModule* gPaintModule;
+
+enum : short { kNothingToFillAlert = 2603 };

@@ -1,0 +1,334 @@
+#include "GradientFill.h"
+
+#include "ColourRamp.h"
+#include "RingDistanceMap.h"
+
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "toolbox/base/FixMath.h"
+#include "toolbox/base/RandomNumbers.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/PixelAccess.h"
+#include "toolbox/quickdraw/PointMapping.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+#include "views/BusyCursors.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+PaintParamRec DefaultPaintParams()
+{
+    PaintParamRec params {};
+    params.gradType = 5;
+    params.gradAngle = 45;
+    params.numColours = 2;
+    params.colours[0] = { 65535, 65535, 65535 };
+    return params;
+}
+
+namespace {
+
+constexpr RGBColor kBlack { 0, 0, 0 };
+constexpr RGBColor kWhite { 65535, 65535, 65535 };
+
+short Width(const Rect& r)
+{
+    return short(r.right - r.left);
+}
+
+short Height(const Rect& r)
+{
+    return short(r.bottom - r.top);
+}
+
+// count lines from first, each moved by step after it is drawn, in segments of steps + 1 lines per key colour
+// pair; the line runs on across the segments.
+void DrawLines(const PaintParamRec& params, Point from, Point to, Point step, short count)
+{
+    const short segments = short(params.numColours - 1);
+    const short steps = short(count / segments);
+    if (steps < 0)
+        return;
+    for (short k = 0; k < segments; ++k) {
+        ColourRamp ramp(params.colours[k], params.colours[k + 1], steps);
+        for (short i = 0; i <= steps; ++i) {
+            const RGBColor colour = ramp.Current();
+            RGBForeColor(&colour);
+            MoveTo(from.h, from.v);
+            LineTo(to.h, to.v);
+            from.h += step.h;
+            from.v += step.v;
+            to.h += step.h;
+            to.v += step.v;
+            ramp.Advance();
+        }
+    }
+}
+
+void CalcLinearFill(const PaintParamRec& params, short width, short height)
+{
+    switch (params.gradType) {
+    case 1:
+        DrawLines(params, { 0, 0 }, { height, 0 }, { 0, 1 }, width);
+        break;
+    case 2:
+        DrawLines(params, { 0, width }, { height, width }, { 0, -1 }, short(width + 1));
+        break;
+    case 3:
+        DrawLines(params, { 0, 0 }, { 0, width }, { 1, 0 }, height);
+        break;
+    default:
+        DrawLines(params, { height, 0 }, { height, width }, { -1, 0 }, short(height + 1));
+        break;
+    }
+}
+
+void CalcDirectionalFill(const Rect& rect, const PaintParamRec& params)
+{
+    const short a = short(std::abs(params.gradAngle));
+    const Fixed slope = SlopeFromAngle(a);
+    const short w = Width(rect);
+    const short h = Height(rect);
+    const auto byHeight = [&] { return FixRound(FixMul(Fixed(h) << 16, slope)); };
+    const auto byWidth = [&] { return FixRound(FixDiv(Fixed(w) << 16, slope)); };
+    if (a <= 45) {
+        const short d = byHeight();
+        DrawLines(params, { rect.top, rect.left }, { rect.bottom, short(rect.left + d) }, { 0, 1 }, short(w - d));
+    } else if (a <= 90) {
+        const short d = byWidth();
+        DrawLines(params, { rect.top, rect.left }, { short(rect.top + d), rect.right }, { 1, 0 }, short(h - d));
+    } else if (a <= 135) {
+        const short d = byWidth();
+        DrawLines(params, { short(rect.top - d), rect.left }, { rect.top, rect.right }, { 1, 0 }, short(h + d));
+    } else {
+        const short d = byHeight();
+        DrawLines(params, { rect.top, rect.right }, { rect.bottom, short(rect.right + d) }, { 0, -1 }, short(w + d));
+    }
+}
+
+void CentreOn(Rect* square, const Rect& on)
+{
+    OffsetRect(square, short(on.left + (Width(on) - Width(*square)) / 2 - square->left),
+        short(on.top + (Height(on) - Height(*square)) / 2 - square->top));
+}
+
+void MakeSquare(Rect* r)
+{
+    const short side = std::max(Width(*r), Height(*r));
+    r->right = short(r->left + side);
+    r->bottom = short(r->top + side);
+}
+
+void GrowBySide(Rect* square)
+{
+    const short side = Width(*square);
+    InsetRect(square, short(-side), short(-side));
+}
+
+void PaintWedge(const Rect& square, short angle, const RGBColor& colour)
+{
+    RGBForeColor(&colour);
+    PaintArc(&square, angle, 1);
+}
+
+// steps one-degree wedges from from to to, starting at *angle.
+void SweepSegment(const Rect& square, const RGBColor& from, const RGBColor& to, short steps, short* angle)
+{
+    ColourRamp ramp(from, to, steps);
+    for (short i = 0; i < steps; ++i) {
+        PaintWedge(square, *angle, ramp.Current());
+        ++*angle;
+        ramp.Advance();
+    }
+}
+
+void AngularSweep(Rect square, const PaintParamRec& params)
+{
+    GrowBySide(&square);
+    const short n = params.numColours;
+    const short span = short(360 / n);
+    short angle = params.gradAngle;
+    for (short k = 0; k + 1 < n; ++k)
+        SweepSegment(square, params.colours[k], params.colours[k + 1], span, &angle);
+    SweepSegment(square, params.colours[n - 1], params.colours[0], span, &angle);
+}
+
+RGBColor RandomHue(const PaintParamRec& params)
+{
+    const HSLColor hsl { UInt16(Random()), 65535, UInt16(params.numColours * 10000) };
+    RGBColor colour;
+    HSL2RGB(&hsl, &colour);
+    return colour;
+}
+
+void PsychedelicFill(Rect square, const PaintParamRec& params)
+{
+    GrowBySide(&square);
+    const RGBColor first = RandomHue(params);
+    RGBColor previous = first;
+    short angle = 0;
+    for (short i = 0; i < 35; ++i) {
+        const RGBColor next = RandomHue(params);
+        SweepSegment(square, previous, next, 10, &angle);
+        previous = next;
+    }
+    SweepSegment(square, previous, first, 10, &angle);
+}
+
+void HSVFill(const Rect& rect)
+{
+    SetBeachBallCursor();
+    const Rect map { 0, 0, 256, 256 };
+    UInt16 lightness = 65535;
+    for (short y = 0; y < 256; ++y) {
+        for (short x = 0; x < 256; ++x) {
+            const HSLColor hsl { UInt16(x * 257), 65535, lightness };
+            RGBColor colour;
+            HSL2RGB(&hsl, &colour);
+            Point pt { y, x };
+            MapPt(&pt, &map, &rect);
+            SetCPixel(pt.h, pt.v, &colour);
+        }
+        lightness = UInt16(65535 - 257 * y);
+    }
+}
+
+// The colour of each ring, outermost first. Rings beyond the last whole segment go on with the last pair of
+// key colours; with fewer rings than segments there are none.
+std::vector<RGBColor> RingColours(const PaintParamRec& params, int ringCount)
+{
+    const int segments = params.numColours - 1;
+    const int perSegment = ringCount / segments;
+    std::vector<RGBColor> colours;
+    if (perSegment == 0)
+        return colours;
+    colours.reserve(size_t(ringCount));
+    int index = 0;
+    ColourRamp ramp(params.colours[0], params.colours[1], 0);
+    for (int ring = 0; ring < ringCount; ++ring) {
+        if (ring % perSegment == 0) {
+            const int pair = std::min(index, segments - 1);
+            ramp = ColourRamp(params.colours[pair], params.colours[pair + 1], short(perSegment));
+            ++index;
+        }
+        colours.push_back(ramp.Current());
+        ramp.Advance();
+    }
+    return colours;
+}
+
+void CircleRings(Rect square, const PaintParamRec& params, const Rect& localBounds)
+{
+    RGBForeColor(&params.colours[0]);
+    PaintRect(&localBounds);
+    const std::vector<RGBColor> colours = RingColours(params, Width(square) / 2);
+    for (const RGBColor& colour : colours) {
+        if (EmptyRect(&square))
+            break;
+        RGBForeColor(&colour);
+        FrameOval(&square);
+        InsetRect(&square, 1, 1);
+    }
+}
+
+void OutlineRings(const PaintParamRec& params, const RingDistanceMap& rings, CGWorld& image)
+{
+    const std::vector<RGBColor> colours = RingColours(params, rings.RingCount());
+    PixMapHandle pixels = image.GetPixMap(true);
+    const toolbox::PixelAccess access(reinterpret_cast<const BitMap*>(*pixels));
+    const UInt32 outside = access.DirectValueOf(params.colours[0]);
+    std::vector<UInt32> ringPixels(colours.size());
+    std::transform(
+        colours.begin(), colours.end(), ringPixels.begin(), [&](const RGBColor& c) { return access.DirectValueOf(c); });
+    const int width = std::min(rings.Width(), int(Width(access.Bounds())));
+    const int height = std::min(rings.Height(), int(Height(access.Bounds())));
+    std::vector<UInt32> row(size_t(std::max(width, 0)));
+    for (int v = 0; v < height; ++v) {
+        for (int h = 0; h < width; ++h) {
+            const int ring = rings.Ring(h, v);
+            row[size_t(h)] = ring > 0 && size_t(ring) <= ringPixels.size() ? ringPixels[size_t(ring - 1)] : outside;
+        }
+        access.WriteSpan(access.Bounds().left, access.Bounds().top + v, width, row.data());
+    }
+}
+
+void RegionFill(const PaintParamRec& params, RgnHandle rgn, Point where, CGWorld& image)
+{
+    const Rect bounds = (**rgn).rgnBBox;
+    Rect localBounds = bounds;
+    OffsetRect(&localBounds, short(-bounds.left), short(-bounds.top));
+    if (params.gradType == 8) {
+        toolbox::OwnedRegion work;
+        CopyRgn(rgn, work.get());
+        OffsetRgn(work.get(), short(-bounds.left), short(-bounds.top));
+        OutlineRings(params, RingDistanceMap(work.get()), image);
+        return;
+    }
+    where.h = short(where.h - bounds.left);
+    where.v = short(where.v - bounds.top);
+    Rect square;
+    MakeEnclosingSquare(&localBounds, &square, where);
+    switch (params.gradType) {
+    case 6:
+        AngularSweep(square, params);
+        break;
+    case 7:
+        CircleRings(square, params, localBounds);
+        break;
+    case 9:
+        PsychedelicFill(square, params);
+        break;
+    default:
+        HSVFill(localBounds);
+        break;
+    }
+}
+
+bool Drawable(const PaintParamRec& params)
+{
+    return params.gradType > kGradientNone && params.gradType <= kGradientLast
+        && params.numColours >= kMinGradientColours && params.numColours <= kMaxGradientColours;
+}
+
+} // namespace
+
+void MakeEnclosingSquare(const Rect* bounds, Rect* square, Point where)
+{
+    const Rect near { short(where.v - 5), short(where.h - 5), short(where.v + 5), short(where.h + 5) };
+    *square = *bounds;
+    MakeSquare(square);
+    CentreOn(square, *bounds);
+    if (!PtInRect(where, bounds))
+        return;
+    const Rect copy = *square;
+    CentreOn(square, near);
+    UnionRect(&copy, square, square);
+    MakeSquare(square);
+    CentreOn(square, near);
+}
+
+CGWorld* CalcFillImage(const Rect* r, const PaintParamRec& params, RgnHandle rgn, Point where)
+{
+    if (!Drawable(params) || (params.gradType >= 6 && (!rgn || !*rgn || EmptyRgn(rgn))))
+        return nullptr;
+    Rect local = *r;
+    OffsetRect(&local, short(-r->left), short(-r->top));
+    auto image = std::make_unique<CGWorld>(&local, 32, nullptr, 0);
+    {
+        CGWLocker lock(image.get(), true);
+        RGBBackColor(&kWhite);
+        EraseRect(&local);
+        if (params.gradType >= 6)
+            RegionFill(params, rgn, where, *image);
+        else if (params.gradType == 5)
+            CalcDirectionalFill(local, params);
+        else
+            CalcLinearFill(params, Width(local), Height(local));
+        RGBForeColor(&kBlack);
+        RGBBackColor(&kWhite);
+    }
+    return image.release();
+}

@@ -1,0 +1,112 @@
+// The tool table, the module's pane switching, the colour rule, the Shift constraint and the brush's line.
+
+#include "PaintTools.h"
+#include "BrushFootprint.h"
+#include "CPaintToolsModule.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(PaintTools, PaneFlagsUndoNamesAndCursors)
+{
+    EXPECT_EQ(GetToolPaneFlags(kPencilTool), 0x600UL);
+    EXPECT_EQ(GetToolPaneFlags(kLineTool), 0x1811UL);
+    EXPECT_EQ(GetToolPaneFlags(kDensityStampTool), 0x1C000UL);
+    EXPECT_EQ(GetToolPaneFlags(2600), 0UL);
+    EXPECT_EQ(GetToolPaneFlags(2621), 0UL);
+    EXPECT_EQ(UndoNameIndex(kPencilTool), 1);
+    EXPECT_EQ(UndoNameIndex(kRectangleTool), 9);
+    EXPECT_EQ(UndoNameIndex(kDensityStampTool), 9);
+    EXPECT_EQ(UndoNameIndex(kRubberStampTool), 10);
+    EXPECT_EQ(ToolCursorID(kFilledOvalTool, false), kRectangleTool);
+    EXPECT_EQ(ToolCursorID(kPencilTool, false), kPencilTool);
+    EXPECT_EQ(ToolCursorID(kPencilTool, true), kSyringeTool);
+    EXPECT_EQ(ToolCursorID(kTextTool, true), kTextTool);
+}
+
+TEST(PaintTools, AToolChangeTogglesExactlyThePanesWhoseFlagsDiffer)
+{
+    using Change = CPaintToolsModule::PaneChange;
+    auto same = [](const std::vector<Change>& a, const std::vector<Change>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].id != b[i].id || a[i].show != b[i].show)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(same(CPaintToolsModule::PaneChanges(kPencilTool, kPaintbrushTool), { { 'BRSH', true } }));
+    EXPECT_TRUE(
+        same(CPaintToolsModule::PaneChanges(kPaintbrushTool, kEraserTool), { { 'BRSH', false }, { 'FORE', false } }));
+    EXPECT_TRUE(same(
+        CPaintToolsModule::PaneChanges(0, kSyringeTool), { { 'BACK', true }, { 'FORE', true }, { 'LINE', true } }));
+    // Bit 0x10 names no pane: the line and the rectangle differ in the arrow pane alone.
+    EXPECT_TRUE(same(CPaintToolsModule::PaneChanges(kLineTool, kRectangleTool), { { 'ARRO', false } }));
+    EXPECT_TRUE(CPaintToolsModule::PaneChanges(kBucketTool, kBucketTool).empty());
+}
+
+TEST(PaintTools, ColoursAreEqualInTheirTopFourBits)
+{
+    EXPECT_TRUE(EqualColour({ 0x1000, 0x2FFF, 0xF000 }, { 0x1FFF, 0x2000, 0xFFFF }));
+    EXPECT_FALSE(EqualColour({ 0x1000, 0x2000, 0x3000 }, { 0x1000, 0x2000, 0x4000 }));
+}
+
+TEST(PaintTools, ShiftLocksTheAxisOfTheFirstMovementUntilReset)
+{
+    ShiftConstraint constraint;
+    const Point start { 10, 10 };
+    Point p { 12, 11 };
+    constraint.Constrain(start, &p, 0);
+    EXPECT_EQ(constraint.Direction(), ShiftConstraint::kUndecided);
+    EXPECT_EQ(p.v, 12);
+
+    p = { 11, 15 };
+    constraint.Constrain(start, &p, ShiftConstraint::kShiftKey);
+    EXPECT_EQ(constraint.Direction(), ShiftConstraint::kHorizontal);
+    EXPECT_EQ(p.v, 10);
+    EXPECT_EQ(p.h, 10);
+    p = { 30, 4 };
+    constraint.Constrain(start, &p, ShiftConstraint::kShiftKey);
+    EXPECT_EQ(p.v, 10);
+    EXPECT_EQ(p.h, 4);
+
+    constraint.Reset();
+    p = { 18, 11 };
+    constraint.Constrain(start, &p, ShiftConstraint::kShiftKey);
+    EXPECT_EQ(constraint.Direction(), ShiftConstraint::kVertical);
+    p = { 25, 13 };
+    constraint.Constrain(start, &p, ShiftConstraint::kShiftKey);
+    EXPECT_EQ(p.h, 10);
+    EXPECT_EQ(p.v, 25);
+}
+
+std::vector<std::pair<int, int>> LinePoints(Point from, Point to)
+{
+    std::vector<std::pair<int, int>> points;
+    Bresenham(from, to, [&](Point p) { points.emplace_back(p.h, p.v); });
+    return points;
+}
+
+TEST(PaintTools, BrushLinesExcludeTheirEndPoint)
+{
+    using Points = std::vector<std::pair<int, int>>;
+    const struct {
+        Point from;
+        Point to;
+        Points expected;
+    } cases[] = {
+        { { 10, 10 }, { 11, 14 }, { { 10, 10 }, { 11, 10 }, { 12, 11 }, { 13, 11 } } },
+        { { 0, 0 }, { 3, 1 }, { { 0, 0 }, { 0, 1 }, { 1, 2 } } },
+        { { 5, 5 }, { 5, 2 }, { { 5, 5 }, { 4, 5 }, { 3, 5 } } },
+        { { 0, 0 }, { 2, 2 }, { { 0, 0 }, { 1, 1 } } },
+        { { 7, 7 }, { 7, 7 }, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinePoints(c.from, c.to), c.expected);
+}
+
+} // namespace
