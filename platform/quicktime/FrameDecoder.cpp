@@ -150,12 +150,6 @@ PicHandle FrameDecoder::MakePicture(OSErr* err)
 {
     const short depth = mDepth == 16 ? 16 : 32;
     const AVPixelFormat format = depth == 16 ? AV_PIX_FMT_RGB555 : AV_PIX_FMT_0RGB32;
-    mConverter = sws_getCachedContext(mConverter, mShown->width, mShown->height, AVPixelFormat(mShown->format), mWidth,
-        mHeight, format, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!mConverter) {
-        *err = codecErr;
-        return nullptr;
-    }
     const Rect bounds = { 0, 0, SInt16(mHeight), SInt16(mWidth) };
     GWorldPtr world = nullptr;
     if (NewGWorld(&world, depth, &bounds, nullptr, nullptr, 0) != noErr || !world) {
@@ -165,9 +159,9 @@ PicHandle FrameDecoder::MakePicture(OSErr* err)
     const std::unique_ptr<std::remove_pointer_t<GWorldPtr>, decltype(&DisposeGWorld)> owner(world, &DisposeGWorld);
     PixMapHandle map = GetGWorldPixMap(world);
     LockPixels(map);
-    uint8_t* target[4] = { reinterpret_cast<uint8_t*>(GetPixBaseAddr(map)), nullptr, nullptr, nullptr };
-    const int targetStride[4] = { int(GetPixRowBytes(map)), 0, 0, 0 };
-    sws_scale(mConverter, mShown->data, mShown->linesize, 0, mShown->height, target, targetStride);
+    *err = Convert(GetPixBaseAddr(map), GetPixRowBytes(map), mWidth, mHeight, format);
+    if (*err != noErr)
+        return nullptr;
 
     const PortSaver saver;
     SetGWorld(world, nullptr);
@@ -182,6 +176,35 @@ PicHandle FrameDecoder::MakePicture(OSErr* err)
     UnlockPixels(map);
     *err = noErr;
     return picture;
+}
+
+OSErr FrameDecoder::Convert(void* base, long rowBytes, int width, int height, int format)
+{
+    mConverter = sws_getCachedContext(mConverter, mShown->width, mShown->height, AVPixelFormat(mShown->format), width,
+        height, AVPixelFormat(format), SWS_POINT, nullptr, nullptr, nullptr);
+    if (!mConverter)
+        return codecErr;
+    uint8_t* target[4] = { static_cast<uint8_t*>(base), nullptr, nullptr, nullptr };
+    const int targetStride[4] = { int(rowBytes), 0, 0, 0 };
+    sws_scale(mConverter, mShown->data, mShown->linesize, 0, mShown->height, target, targetStride);
+    return noErr;
+}
+
+OSErr FrameDecoder::Draw(long index, long long time, long long keyTime, PixMapHandle target)
+{
+    if (!target || !*target)
+        return paramErr;
+    const short depth = (*target)->pixelSize;
+    if (depth != 32 && depth != 16)
+        return paramErr;
+    OSErr err = Open();
+    if (err == noErr)
+        err = DecodeUpTo(index, time, keyTime);
+    if (err != noErr)
+        return err;
+    const Rect& bounds = (*target)->bounds;
+    return Convert(GetPixBaseAddr(target), GetPixRowBytes(target), bounds.right - bounds.left,
+        bounds.bottom - bounds.top, depth == 32 ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_RGB555);
 }
 
 PicHandle FrameDecoder::Picture(long index, long long time, long long keyTime, OSErr* err)

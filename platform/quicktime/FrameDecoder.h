@@ -27,6 +27,8 @@ public:
     // The frame of sample index (0-based) at time, whose key frame is keyTime; null with err set when the stream
     // cannot give or decode it.
     PicHandle Picture(long index, long long time, long long keyTime, OSErr* err);
+    // The same frame converted straight into a 16- or 32-bit pixel map, scaled to its bounds.
+    OSErr Draw(long index, long long time, long long keyTime, PixMapHandle target);
 
 private:
     OSErr Open();
@@ -36,6 +38,8 @@ private:
     OSErr Send(AVPacket* packet);
     OSErr DecodeUpTo(long index, long long time, long long keyTime);
     PicHandle MakePicture(OSErr* err);
+    // The decoded frame into pixels of the format, width x height, rowBytes apart.
+    OSErr Convert(void* base, long rowBytes, int width, int height, int format);
 
     AVFormatContext* mFormat;
     int mStream;

@@ -52,6 +52,9 @@ struct MovieRecord {
     std::vector<std::unique_ptr<TrackRecord>> tracks;
     unsigned long creationTime = 0;
     TimeScale timeScale = 600;
+    CGrafPtr port = nullptr; // where MoviesTask draws
+    TimeValue time = 0;
+    bool needsDrawing = false;
 
     MovieRecord() = default;
     MovieRecord(const MovieRecord&) = delete;

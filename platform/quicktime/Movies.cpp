@@ -322,31 +322,80 @@ void SampleNumToMediaTime(Media theMedia, long logicalSampleNum, TimeValue* samp
         *sampleDuration = duration;
 }
 
-PicHandle GetTrackPict(Track theTrack, TimeValue time)
+namespace {
+
+// The sample of the video track shown at the time (0-based), with its decoder made; -1 when there is none.
+long SampleAt(Track track, TimeValue time)
 {
-    if (!theTrack || !theTrack->media || theTrack->media->type != VideoMediaType || !theTrack->movie->format) {
-        gMoviesError = invalidTrack;
-        return nullptr;
-    }
-    const auto& samples = theTrack->media->samples;
+    if (!track || !track->media || track->media->type != VideoMediaType || !track->movie->format)
+        return -1;
+    const auto& samples = track->media->samples;
     const auto after = std::upper_bound(samples.begin(), samples.end(), (long long)time,
         [](long long t, const MediaSample& sample) { return t < sample.time; });
-    if (after == samples.begin() || theTrack->width < 1 || theTrack->height < 1) {
-        gMoviesError = invalidDuration;
-        return nullptr;
-    }
-    const long index = long(after - samples.begin()) - 1;
-    if (!theTrack->decoder) {
-        const auto& description = theTrack->media->description;
+    if (after == samples.begin() || track->width < 1 || track->height < 1)
+        return -1;
+    if (!track->decoder) {
+        const auto& description = track->media->description;
         short depth = 24;
         if (description.size() >= sizeof(ImageDescription))
             depth = reinterpret_cast<const ImageDescription*>(description.data())->depth;
-        theTrack->decoder = std::make_unique<quicktime::FrameDecoder>(
-            theTrack->movie->format, theTrack->media->stream, theTrack->width, theTrack->height, depth);
+        track->decoder = std::make_unique<quicktime::FrameDecoder>(
+            track->movie->format, track->media->stream, track->width, track->height, depth);
     }
+    return long(after - samples.begin()) - 1;
+}
+
+} // namespace
+
+void SetMovieGWorld(Movie theMovie, CGrafPtr port, GDHandle)
+{
+    if (theMovie)
+        theMovie->port = port;
+}
+
+void SetMovieTimeValue(Movie theMovie, TimeValue newtime)
+{
+    if (theMovie)
+        theMovie->time = newtime;
+}
+
+void UpdateMovie(Movie theMovie)
+{
+    if (theMovie)
+        theMovie->needsDrawing = true;
+}
+
+void MoviesTask(Movie theMovie, long)
+{
+    if (!theMovie || !theMovie->needsDrawing)
+        return;
+    theMovie->needsDrawing = false;
+    Track video = nullptr;
+    for (const auto& track : theMovie->tracks) {
+        if (track->media && track->media->type == VideoMediaType) {
+            video = track.get();
+            break;
+        }
+    }
+    const long index = SampleAt(video, theMovie->time);
+    if (index < 0 || !theMovie->port) {
+        gMoviesError = index < 0 ? OSErr(invalidDuration) : OSErr(paramErr);
+        return;
+    }
+    const MediaSample& sample = video->media->samples[size_t(index)];
+    gMoviesError = video->decoder->Draw(index, sample.time, sample.keyTime, GetGWorldPixMap(theMovie->port));
+}
+
+PicHandle GetTrackPict(Track theTrack, TimeValue time)
+{
+    const long index = SampleAt(theTrack, time);
+    if (index < 0) {
+        gMoviesError = invalidDuration;
+        return nullptr;
+    }
+    const MediaSample& sample = theTrack->media->samples[size_t(index)];
     OSErr err = noErr;
-    PicHandle picture
-        = theTrack->decoder->Picture(index, samples[size_t(index)].time, samples[size_t(index)].keyTime, &err);
+    PicHandle picture = theTrack->decoder->Picture(index, sample.time, sample.keyTime, &err);
     gMoviesError = err;
     return picture;
 }

@@ -83,6 +83,14 @@ void SampleNumToMediaTime(Media theMedia, long logicalSampleNum, TimeValue* samp
 // decoder's error for GetMoviesError) when there is none or the decoder refuses the frame.
 PicHandle GetTrackPict(Track theTrack, TimeValue time);
 
+// Showing a movie in a port: MoviesTask draws the frame of the first video track at the movie's time after
+// UpdateMovie, scaled to the port's bounds. A 16- or 32-bit port takes the decoded pixels in one conversion; a
+// port of another depth, or a frame the decoder refuses, draws nothing and leaves its error for GetMoviesError.
+void SetMovieGWorld(Movie theMovie, CGrafPtr port, GDHandle gdh);
+void SetMovieTimeValue(Movie theMovie, TimeValue newtime);
+void UpdateMovie(Movie theMovie);
+void MoviesTask(Movie theMovie, long maxMilliSecToUse);
+
 // Writing. A new, empty movie whose media data go into the open data fork from its start; AddMovieResource puts
 // the movie atom after them. The fork should be empty.
 OSErr NewMovieForDataFork(FSIORefNum dataFork, Movie* theMovie);

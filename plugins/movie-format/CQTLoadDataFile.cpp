@@ -188,12 +188,29 @@ void CQTLoadDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo&)
 {
     if (!mVideoMedia)
         MovieFailure(kMsgNoVideo);
+    if (image->GetDepth() == 32 || image->GetDepth() == 16) {
+        DrawFrame(image, MediaTimeOf(index));
+        return;
+    }
     PicHandle picture = GetTrackPict(mVideoTrack, MediaTimeOf(index));
     if (!picture)
         Failure(memFullErr, 0);
     std::unique_ptr<Picture*, decltype(&KillPicture)> owner(picture, &KillPicture);
     CGWLocker lock(image, false);
     image->CopyPicture(picture, nullptr);
+}
+
+void CQTLoadDataFile::DrawFrame(CGWorld* image, TimeValue time)
+{
+    CGWLocker lock(image, false);
+    SetMovieGWorld(mMovie, image->GetGWorldPort(), nullptr);
+    SetMovieTimeValue(mMovie, time);
+    UpdateMovie(mMovie);
+    MoviesTask(mMovie, 0);
+    const OSErr err = GetMoviesError();
+    SetMovieGWorld(mMovie, nullptr, nullptr);
+    if (err != noErr)
+        Failure(memFullErr, 0);
 }
 
 void CQTLoadDataFile::SetupLayer(CFileImageInfo&, int index, CLayer* layer)

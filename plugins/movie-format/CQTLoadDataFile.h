@@ -21,7 +21,8 @@ public:
     void GetImageInfo(CFileImageInfo* info, int index) override;
     void SetImageInfo(CFileImageInfo* info, int index) override;
     int GetSizes(int* width, int* height) override;
-    // Draws frame index; a frame that cannot be shown fails -108.
+    // Draws frame index (into 16- and 32-bit images by the movie itself, into others through the track's
+    // picture); a frame that cannot be shown fails -108.
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
     using CImageDataFile::ImageRead;
     void SetupLayer(CFileImageInfo& info, int index, CLayer* layer) override;
@@ -35,6 +36,9 @@ private:
     void OpenMovie();
     void DescribeFrames();
     TimeValue MediaTimeOf(int index);
+    // Lets the movie draw the frame at the time straight into a 16- or 32-bit image, one conversion of the
+    // decoded pixels; a frame that cannot be shown fails -108.
+    void DrawFrame(CGWorld* image, TimeValue time);
 
     CFileImageInfo mTemplate;
     Movie mMovie = nullptr;

@@ -600,3 +600,37 @@ TEST_F(MovieFormatTest, AZeroTimeScaleAndFrameSizesBeyondAShortOrEmptyAreRefused
 }
 
 } // namespace
+
+namespace {
+
+// Each component's top five bits: what a 16-bit pixel keeps of it.
+std::vector<UInt32> FiveBits(const std::vector<UInt32>& pixels)
+{
+    std::vector<UInt32> kept;
+    for (UInt32 pixel : pixels)
+        kept.push_back(
+            toolbox::Pixel32(toolbox::Red32(pixel) >> 3, toolbox::Green32(pixel) >> 3, toolbox::Blue32(pixel) >> 3));
+    return kept;
+}
+
+TEST_F(MovieFormatTest, SixteenBitFramesGiveSixteenBitLayersOfTheirPixels)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=40x30:rate=2:duration=1 -pix_fmt rgb555be -c:v rawvideo", "thousands.mov");
+    CLayerManager* read = Open("thousands.mov");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 2);
+    CLayer* layer = read->GetNthLayer(2);
+    CLayerLocker pass(layer, false);
+    CGWorld* image = layer->GetImage();
+    ASSERT_EQ(image->GetDepth(), 16);
+    CGWLocker lock(image, false);
+    std::vector<UInt32> pixels;
+    for (long y = 0; y < 30; ++y)
+        for (long x = 0; x < 40; ++x) {
+            const UInt16 pixel = toolbox::LoadPixel16(image->GetBaseAddress() + y * image->GetRowBytes() + 2 * x);
+            pixels.push_back(toolbox::Pixel32(toolbox::Red16(pixel), toolbox::Green16(pixel), toolbox::Blue16(pixel)));
+        }
+    EXPECT_EQ(pixels, FiveBits(FramesOf(Path("thousands.mov"), 40, 30).at(1)));
+}
+
+} // namespace
