@@ -1,18 +1,25 @@
 #include "SSPalettePane.h"
 
+#include "SSDragDropPane.h"
 #include "SS_Module.h"
+#include "SS_Palette.h"
 
 #include "controls/CBevelButton.h"
 #include "controls/CButton.h"
+#include "controls/CPaletteDragReceiver.h"
 #include "foundation/CBetterString.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
+#include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/BevelButtons.h"
+#include "views/CDragMgrSender.h"
 #include "views/CViewEnvironment.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -140,4 +147,46 @@ void SSPalettePane::DoCommand(long command)
         return;
     }
     CPane::DoCommand(command);
+}
+
+void SSPalettePane::DoClick(Point hitPt, short, long)
+{
+    auto* palette = dynamic_cast<SS_Palette*>(GetSupervisor());
+    if (!palette)
+        return;
+    Prepare(true);
+    LongRect frame;
+    GetFrame(&frame);
+    Rect box;
+    FrameToQDR(&frame, &box);
+    RgnHandle outline = NewRgn();
+    RgnHandle inner = NewRgn();
+    ScopeGuard regions([outline, inner] {
+        DisposeRgn(outline);
+        DisposeRgn(inner);
+    });
+    RectRgn(outline, &box);
+    CopyRgn(outline, inner);
+    InsetRgn(inner, 1, 1);
+    DiffRgn(outline, inner, outline);
+    CPaletteDragReceiver trash(palette);
+    trash.AddType(SSDragDropPane::kPaneFlavour);
+    CDragMgrSender sender;
+    sender.AddFlavour(2, nullptr, SSDragDropPane::kPaneFlavour, flavorSenderOnly);
+    const std::string digits = std::to_string(position);
+    Handle text = NewHandle(Size(digits.size()));
+    if (!text)
+        return;
+    ScopeGuard dispose([text] { DisposeHandle(text); });
+    std::memcpy(*text, digits.data(), digits.size());
+    sender.AddFlavour(3, text, SSDragDropPane::kSelfFlavour, flavorSenderOnly);
+    sender.AddRegion(outline);
+    sender.SetHitPoint(hitPt);
+    sender.StartDrag();
+    if (trash.GetDragTarget() != 0)
+        return;
+    // The palette rebuilds its panes, this one included: nothing of the pane may be used afterwards.
+    Str255 own;
+    GetName(own);
+    palette->DeleteStateNamed(own);
 }

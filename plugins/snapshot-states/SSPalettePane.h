@@ -28,6 +28,8 @@ public:
 
     void Draw(const Rect* area) override;
     void DoCommand(long command) override;
+    // A press on the pane drags it: dropped on the list it moves its state, on the dock's trash it deletes it.
+    void DoClick(Point hitPt, short modifiers, long when) override;
 
     short GetPosition() const { return position; }
     bool IsValid() const { return valid; }

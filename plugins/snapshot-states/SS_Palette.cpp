@@ -1,11 +1,11 @@
 #include "SS_Palette.h"
 
+#include "SSDragDropPane.h"
 #include "SSPalettePane.h"
 #include "SS_Module.h"
 #include "SS_StateDialog.h"
 
 #include "controls/CBetterScrollPane.h"
-#include "controls/CViewArrayPane.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
@@ -62,7 +62,7 @@ SS_Palette::SS_Palette(CPaletteDock* dock, SS_Module* owner)
     }
     short scrollWidth = 0, scrollHeight = 0;
     scrollPane->GetLengths(&scrollWidth, &scrollHeight);
-    dropPane = new CViewArrayPane(scrollPane, this, scrollWidth, scrollHeight, 0, 0, sizELASTIC, sizELASTIC);
+    dropPane = new SSDragDropPane(scrollPane, this, scrollWidth, scrollHeight);
     if (!dropPane)
         Failure(memFullErr, 0);
     dropPane->FitToEnclosure(true, true);
@@ -138,6 +138,17 @@ void SS_Palette::NewClicked()
 void SS_Palette::KickedIn()
 {
     CPIPalette::KickedIn();
+    dropPane->RemakeDragReceiver();
+}
+
+void SS_Palette::DeleteStateNamed(const unsigned char* name)
+{
+    const short position = module->FindStateByName(CBetterString(name));
+    if (position == 0)
+        return;
+    module->DeleteState(position);
+    BuildUI();
+    module->SavePrefs();
 }
 
 void SS_Palette::DoCommand(long command)

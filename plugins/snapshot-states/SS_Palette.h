@@ -7,7 +7,7 @@
 #include "plugin-host/CPIPalette.h"
 
 class CBetterScrollPane;
-class CViewArrayPane;
+class SSDragDropPane;
 class SS_Module;
 class SSPalettePane;
 
@@ -30,7 +30,10 @@ public:
     void DoCommand(long command) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
+    // The trash's end of a pane's drag: the first state of that name goes, the panes are made again.
+    void DeleteStateNamed(const unsigned char* name);
     void SetAskBeforeRestore(bool ask) { askBeforeRestore = ask; }
+    SSDragDropPane* GetDropPane() const { return dropPane; }
     // The pane of the state at that position, or null.
     SSPalettePane* PaneAt(short position) const;
 
@@ -39,6 +42,6 @@ private:
 
     SS_Module* module;
     CBetterScrollPane* scrollPane = nullptr;
-    CViewArrayPane* dropPane = nullptr;
+    SSDragDropPane* dropPane = nullptr;
     bool askBeforeRestore = false;
 };

@@ -4,6 +4,7 @@
 #include "SS_Module.h"
 
 #include "CBetterTickTable.h"
+#include "SSDragDropPane.h"
 #include "SSPalettePane.h"
 #include "SS_Palette.h"
 #include "SS_StateDialog.h"
@@ -491,6 +492,39 @@ TEST_F(PaletteTest, TheFiftiethStatesRestoreButtonRestoresItAndEditingHasAComman
     shown.DoCommand(SSPalettePane::kRestoreCommandBase + 51);
     EXPECT_TRUE(Restored().empty());
     EXPECT_FALSE(SSPalettePane::IsRestoreCommand(SSPalettePane::kEditCommand, 50));
+}
+
+TEST_F(PaletteTest, ADroppedPositionMovesItsStateToTheRowUnderThePointer)
+{
+    for (int n = 1; n <= 10; ++n)
+        Append(std::to_string(n).c_str());
+    SS_Palette& shown = MakePalette();
+    SSDragDropPane* list = shown.GetDropPane();
+    auto rowPoint = [list](short row) {
+        LongRect cell;
+        list->GetCellRect(Point { row, 0 }, &cell);
+        list->Prepare(true);
+        Rect box;
+        list->FrameToQDR(&cell, &box);
+        return Point { short((box.top + box.bottom) / 2), short((box.left + box.right) / 2) };
+    };
+    const std::vector<std::string> before = Names();
+    list->DropPosition("3");
+    EXPECT_EQ(Names(), before) << "no row under the pointer yet";
+    list->TestDragHilite(rowPoint(0), true);
+    EXPECT_EQ(list->GetInsertionPosition(), 1);
+    list->DropPosition("3");
+    EXPECT_EQ(Names(), (std::vector<std::string> { "3", "1", "2", "4", "5", "6", "7", "8", "9", "10" }));
+    list->TestDragHilite(rowPoint(1), true);
+    EXPECT_EQ(list->GetInsertionPosition(), 2);
+    list->DropPosition("10");
+    EXPECT_EQ(Names(), (std::vector<std::string> { "3", "10", "1", "2", "4", "5", "6", "7", "8", "9" }));
+    list->DropPosition("1x");
+    list->DropPosition("");
+    EXPECT_EQ(Names()[1], "10");
+    EXPECT_EQ(Title(shown.PaneAt(2)), "Restore") << "the panes were made again";
+    list->TestDragHilite(rowPoint(1), false);
+    EXPECT_EQ(list->GetInsertionPosition(), 0);
 }
 
 } // namespace
