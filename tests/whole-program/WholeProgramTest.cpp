@@ -928,3 +928,16 @@ TEST(WholeProgramTest, AFunctionKeyRestoresItsSavedStateBeforeTheSwitchboardSees
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
+
+// The slide show's module is loaded with every other bundle.
+TEST(WholeProgramTest, TheSlideShowModuleIsLoaded)
+{
+    bool loaded = false;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        loaded = application.GetPlugInManager()->GetPlugInSignature('pres') != nullptr;
+        CloseEveryDocument(application);
+    });
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}

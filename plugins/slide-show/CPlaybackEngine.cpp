@@ -1,0 +1,292 @@
+#include "CPlaybackEngine.h"
+
+#include "foundation/CTimeStamp.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/Events.h"
+
+#include <algorithm>
+
+namespace {
+
+// The layer manager's changes beyond those it names itself.
+enum : long {
+    kLayersMovedChange = 'LayM',
+    kLayersReplacedChange = 0x4C61B1B1,
+    kHiliteOnChange = 'LHi+',
+    kHiliteOffChange = 'LHi-',
+    kLayersRevealedChange = 'LaRV'
+};
+enum : long { kDefaultStack = 0, kNoPause = 0 };
+
+} // namespace
+
+CPlaybackEngine::CPlaybackEngine()
+    : CThread(kNoPause, kDefaultStack)
+{
+}
+
+CPlaybackEngine::~CPlaybackEngine()
+{
+    if (layerManager)
+        CancelDependency(layerManager);
+}
+
+UInt32 CPlaybackEngine::RateTicks(Fixed rate)
+{
+    if (rate <= 0)
+        return 0;
+    return UInt32((UInt64(UInt32(rate)) * 60 + 0x8000) >> 16);
+}
+
+void CPlaybackEngine::BroadcastShort(long reason, short value)
+{
+    BroadcastChange(reason, &value);
+}
+
+void CPlaybackEngine::SetState(short newState)
+{
+    if (newState == state)
+        return;
+    state = newState;
+    nextTime = 0;
+    if (state == kPlaying) {
+        Start();
+        return;
+    }
+    Stop();
+    if (layerManager)
+        layerManager->NotifyLayersModified(kLayersRevealedChange);
+}
+
+void CPlaybackEngine::SetMode(short newMode)
+{
+    mode = newMode;
+    if (mode != kBackAndForth)
+        direction = 0;
+}
+
+void CPlaybackEngine::SetCurLM(CLayerManager* manager)
+{
+    layerManager = manager;
+    if (manager) {
+        UpdateClock();
+        return;
+    }
+    currentLayer = nullptr;
+}
+
+void CPlaybackEngine::SetFullScreen(unsigned char on)
+{
+    if ((fullScreen != 0) == (on != 0))
+        return;
+    if (on && !currentLayer)
+        GetNextLayerToShow();
+    fullScreen = on ? 1 : 0;
+}
+
+void CPlaybackEngine::Do()
+{
+    if (state != kPlaying)
+        return;
+    if (!currentLayer)
+        GetNextLayerToShow();
+    if (!currentLayer || !IsTimeForNextLayer())
+        return;
+    ShowTheLayer();
+    GetNextLayerToShow();
+}
+
+long CPlaybackEngine::CountLayersToDisplay()
+{
+    return layerManager ? layerManager->CountLayers(Mask()) - 1 : 0;
+}
+
+CLayer* CPlaybackEngine::FindNthSelectedLayer(short n)
+{
+    if (!layerManager)
+        return nullptr;
+    short count = 0;
+    for (CLayer* layer = layerManager->GetFirstLayer(); layer; layer = layerManager->GetLayerBelow(layer)) {
+        if (layer->IsSelected() && ++count == n)
+            return layer;
+    }
+    return nullptr;
+}
+
+void CPlaybackEngine::GetNextLayerToShow()
+{
+    if (!layerManager)
+        return;
+    const unsigned long mask = Mask();
+    CLayer* next = direction == 0 ? layerManager->GetLayerBelow(currentLayer, mask)
+                                  : layerManager->GetLayerAbove(currentLayer, mask);
+    if (!next) {
+        switch (mode) {
+        case kBackAndForth:
+            // The end layer was shown already: the first of the way back is its neighbour.
+            if (direction == 0) {
+                direction = 1;
+                next = layerManager->GetLayerAbove(layerManager->GetLayerAbove(nullptr, mask), mask);
+            } else {
+                direction = 0;
+                next = layerManager->GetLayerBelow(layerManager->GetLayerBelow(nullptr, mask), mask);
+            }
+            break;
+        case kLoop:
+            next = layerManager->GetLayerBelow(nullptr, mask);
+            break;
+        default:
+            currentLayer = nullptr;
+            SetState(kStopped);
+            BroadcastShort(kPlaybackEnded, state);
+            return;
+        }
+    }
+    currentLayer = next;
+}
+
+bool CPlaybackEngine::IsInputDown()
+{
+    if (Button())
+        return true;
+    KeyMap keys;
+    GetKeys(keys);
+    return std::any_of(std::begin(keys), std::end(keys), [](auto word) { return word != 0; });
+}
+
+bool CPlaybackEngine::HandAdvanced()
+{
+    // The press is waited out over several steps, the thread yielding between them, never in a loop of its own.
+    if (IsInputDown()) {
+        pressSeen = true;
+        return false;
+    }
+    if (!pressSeen)
+        return false;
+    pressSeen = false;
+    return true;
+}
+
+bool CPlaybackEngine::IsTimeForNextLayer()
+{
+    if (fullScreen && handAdvance)
+        return HandAdvanced();
+    const UInt32 now = TickCount();
+    if (now < nextTime)
+        return false;
+    nextTime = now + RateTicks(rate);
+    return true;
+}
+
+void CPlaybackEngine::ShowTheLayer()
+{
+    if (!layerManager || !currentLayer)
+        return;
+    if (!fullScreen) {
+        const Boolean wasBroadcasting = layerManager->IsBroadcasting();
+        if (quiet)
+            layerManager->SetBroadcasting(false);
+        layerManager->SelectLayer(currentLayer);
+        if (quiet)
+            layerManager->SetBroadcasting(wasBroadcasting);
+    }
+    BroadcastShort(kShownPosition, GetLayerRelPosition());
+    UpdateClock();
+}
+
+short CPlaybackEngine::GetLayerRelPosition()
+{
+    if (!currentLayer || !layerManager)
+        return 0;
+    short position = 0;
+    for (CLayer* layer = layerManager->GetFirstLayer(); layer && layer != currentLayer;
+         layer = layerManager->GetLayerBelow(layer)) {
+        if (!selectedOnly || layer->IsSelected())
+            ++position;
+    }
+    return position;
+}
+
+void CPlaybackEngine::ShowNthLayer(long n)
+{
+    if (!layerManager)
+        return;
+    CLayer* layer = selectedOnly ? FindNthSelectedLayer(short(n)) : layerManager->GetNthSortedLayer(n);
+    if (!layer)
+        return;
+    currentLayer = layer;
+    ShowTheLayer();
+}
+
+void CPlaybackEngine::SetTimeOption(short option)
+{
+    timeOption = option;
+    UpdateClock();
+}
+
+void CPlaybackEngine::UpdateClock()
+{
+    if (!layerManager)
+        return;
+    CLayer* base = layerManager->GetTimeBaseLayer();
+    CLayer* shown = layerManager->GetTopLayer();
+    if (!base || !shown || !shown->GetTimeStamp())
+        return;
+    SInt64 time = 0;
+    shown->GetTimeStamp()->GetMicroseconds(&time);
+    if (timeOption != 1 && base->GetTimeStamp()) {
+        SInt64 origin = 0;
+        base->GetTimeStamp()->GetMicroseconds(&origin);
+        time -= origin;
+    }
+    BroadcastChange(kShownTime, &time);
+}
+
+void CPlaybackEngine::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    switch (reason) {
+    case kHiliteOnChange:
+    case kHiliteOffChange:
+        if (!selectedOnly)
+            break;
+        [[fallthrough]];
+    case kLayerAdded:
+    case kLayerRemoved:
+    case kLayersMovedChange:
+    case kLayersReplacedChange:
+        BroadcastShort(kHighestPosition, short(CountLayersToDisplay()));
+        break;
+    case kLayersRemovingAll:
+        currentLayer = nullptr;
+        break;
+    case kLayerSelectedAsCurrent:
+        if (!info) {
+            currentLayer = nullptr;
+            break;
+        }
+        if (!positionChange) {
+            currentLayer = static_cast<CLayer*>(info);
+            BroadcastShort(kShownPosition, GetLayerRelPosition());
+        }
+        UpdateClock();
+        break;
+    case kStepForward:
+    case kStepBack:
+    case kRepeatForward:
+    case kRepeatBack:
+    case kThumbDragged:
+        positionChange = 1;
+        if (info)
+            ShowNthLayer(*static_cast<short*>(info) + 1);
+        positionChange = 0;
+        break;
+    case kTogglePlay:
+        SetState(state == kPlaying ? kStopped : kPlaying);
+        break;
+    default:
+        CCollaborator::ProviderChanged(provider, reason, info);
+        break;
+    }
+}

@@ -1,0 +1,229 @@
+// The slide show's engine over documents of the tests' own: the play orders, the selected layers only, the
+// rates in ticks and of the palette's slider against a Python reference of the fixed-point quotients, the hand
+// advance and the options record.
+
+#include "CPlaybackEngine.h"
+#include "CPresModule.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "foundation/Preferences.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "image/tests/LayerTestSupport.h"
+#include "plugin-host/CPlugIn.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
+#include "support/CompiledResources.h"
+#include "support/ExternalTools.h"
+#include "support/TemporaryHome.h"
+#include "toolbox/storage/MacMemory.h"
+#include "toolbox/storage/Resources.h"
+#include "views/CApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kBase = 8900;
+
+// Notes the engine's changes.
+class Recorder : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void* info) override
+    {
+        if (reason == CPlaybackEngine::kShownPosition)
+            shown.push_back(*static_cast<short*>(info));
+        else if (reason == CPlaybackEngine::kHighestPosition)
+            highest.push_back(*static_cast<short*>(info));
+        else if (reason == CPlaybackEngine::kPlaybackEnded)
+            ++ended;
+    }
+    std::vector<short> shown, highest;
+    int ended = 0;
+};
+
+// An engine whose key and button state the test sets.
+class HandEngine : public CPlaybackEngine {
+public:
+    bool IsInputDown() override { return down; }
+    bool down = false;
+};
+
+class SlideShowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("slide-resources"), "slide-resources",
+            plugin_test::FileText("../SlideShow.r"), "");
+    }
+    static void TearDownTestSuite() { CloseResFile(resources); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(resources, kResFileNotOpened);
+        UseResFile(resources);
+        ClearPreferences();
+        document = std::make_unique<layer_test::Document>();
+        for (int n = 0; n < 3; ++n)
+            layers.push_back(document->Add(new CLayer(document->Manager(), kImageLayer, 32)));
+        recorder.DependUpon(&engine);
+        engine.SetRate(0);
+    }
+    void TearDown() override
+    {
+        engine.SetState(CPlaybackEngine::kStopped);
+        engine.SetCurLM(nullptr);
+        document.reset();
+        ClearPreferences();
+    }
+    // The positions shown by that many steps of a show from the start.
+    std::vector<short> Play(short mode, int steps)
+    {
+        engine.SetCurLM(document->Manager());
+        engine.SetMode(mode);
+        engine.SetState(CPlaybackEngine::kPlaying);
+        for (int n = 0; n < steps; ++n)
+            engine.Do();
+        return recorder.shown;
+    }
+
+    static inline ResFileRefNum resources = kResFileNotOpened;
+    std::unique_ptr<layer_test::Document> document;
+    std::vector<CLayer*> layers;
+    CPlaybackEngine engine;
+    Recorder recorder;
+};
+
+TEST_F(SlideShowTest, BackAndForthTurnsAtTheEndsWithoutShowingThemTwice)
+{
+    EXPECT_EQ(Play(CPlaybackEngine::kBackAndForth, 7), (std::vector<short> { 0, 1, 2, 1, 0, 1, 2 }));
+}
+
+TEST_F(SlideShowTest, LoopStartsAgainAndOnceStopsWithItsEnd)
+{
+    EXPECT_EQ(Play(CPlaybackEngine::kLoop, 6), (std::vector<short> { 0, 1, 2, 0, 1, 2 }));
+    recorder.shown.clear();
+    engine.SetState(CPlaybackEngine::kStopped);
+    EXPECT_EQ(Play(CPlaybackEngine::kOnce, 6), (std::vector<short> { 0, 1, 2 }));
+    EXPECT_EQ(recorder.ended, 1);
+    EXPECT_EQ(engine.GetState(), CPlaybackEngine::kStopped);
+}
+
+TEST_F(SlideShowTest, SelectedOnlyWithNoneSelectedShowsNothingAndCountsMinusOne)
+{
+    engine.SetSelectedOnly(true);
+    engine.SetCurLM(document->Manager());
+    engine.ProviderChanged(nullptr, 'Lay+', nullptr);
+    EXPECT_EQ(recorder.highest, (std::vector<short> { -1 }));
+    EXPECT_TRUE(Play(CPlaybackEngine::kLoop, 4).empty());
+    layers[2]->Select();
+    layers[0]->Select();
+    EXPECT_EQ(engine.CountLayersToDisplay(), 1);
+}
+
+TEST_F(SlideShowTest, RatesBecomeTicksToTheNearestTick)
+{
+    EXPECT_EQ(CPlaybackEngine::RateTicks(0x8000), 30u);
+    EXPECT_EQ(CPlaybackEngine::RateTicks(0x148), 0u);
+    EXPECT_EQ(CPlaybackEngine::RateTicks(Fixed(1000) << 16), 60000u);
+    EXPECT_EQ(CPlaybackEngine::RateTicks(Fixed(5000) << 16), 300000u);
+}
+
+TEST_F(SlideShowTest, HandAdvanceWaitsForTheReleaseOverSeveralSteps)
+{
+    HandEngine hand;
+    hand.SetHandAdvance(true);
+    hand.SetFullScreen(true);
+    EXPECT_FALSE(hand.IsTimeForNextLayer());
+    hand.down = true;
+    // Held: each step answers at once, so that the other threads go on.
+    for (int n = 0; n < 3; ++n)
+        EXPECT_FALSE(hand.IsTimeForNextLayer());
+    hand.down = false;
+    EXPECT_TRUE(hand.IsTimeForNextLayer());
+    EXPECT_FALSE(hand.IsTimeForNextLayer());
+}
+
+class PresModuleTest : public SlideShowTest {
+protected:
+    void SetUp() override
+    {
+        SlideShowTest::SetUp();
+        record = plugin_test::DescribedPlugIn(CPresModule::kSignature, resources, kBase);
+        ASSERT_NE(record, nullptr);
+        module = std::make_unique<CPresModule>(record.get());
+    }
+    void TearDown() override
+    {
+        module.reset();
+        record.reset();
+        SlideShowTest::TearDown();
+    }
+    std::unique_ptr<CPlugIn> record;
+    std::unique_ptr<CPresModule> module;
+};
+
+TEST_F(PresModuleTest, TheRateTableIsTheFixedPointQuotientsAndTheSliderRunsFromSlowToFast)
+{
+    std::ostringstream words;
+    for (short n = 0; n < CPresModule::kRates; ++n)
+        words << CPresModule::Rate(n) << (n + 1 < CPresModule::kRates ? "," : "\n");
+    if (quorvex_test::HaveTool("python3")) {
+        EXPECT_EQ(quorvex_test::CommandOutput("python3 -c \"print(','.join(str(round(65536 * s)) for s in "
+                                              "[1/5000, 1/2000, 1/1000, 1/500, 1/200, 1/100, 1/50, 1/20, 1/10, 1/5, "
+                                              "1/2, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000]))\""),
+            words.str());
+    }
+    for (auto [value, rate] :
+        { std::pair<short, Fixed> { 0, Fixed(5000) << 16 }, { 11, 0x10000 }, { 12, 0x8000 }, { 22, 0xD } }) {
+        module->RateControlHandler(value);
+        EXPECT_EQ(module->Engine().GetRate(), rate) << value;
+    }
+}
+
+TEST_F(PresModuleTest, AShortOptionsRecordIsResizedAndTheOptionsComeBack)
+{
+    Handle record = NewHandleClear(12);
+    (*record)[1] = CPlaybackEngine::kLoop;
+    (*record)[5] = 3;
+    (*record)[11] = 0;
+    ASSERT_EQ(UpdateOrAddPrefResource(CPresModule::kPrefsRecord, CPresModule::kPrefsID, record, kUserPrefLevel), 0);
+    module->RestorePrefs();
+    EXPECT_EQ(module->Engine().GetMode(), CPlaybackEngine::kLoop);
+    EXPECT_EQ(module->Engine().GetMonitor(), 3);
+    EXPECT_EQ(module->Engine().GetMBarHiding(), 0);
+    EXPECT_EQ(module->Engine().GetRate(), 0) << "the missing bytes read as zero";
+    module->RateControlHandler(12);
+    module->SavePrefs();
+    Handle saved = GetPrefResource(CPresModule::kPrefsRecord, CPresModule::kPrefsID, kUserPrefLevel);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(GetHandleSize(saved), CPresModule::kPrefsSize);
+    EXPECT_EQ(UInt8((*saved)[16]), 0x80) << "1/2 s as 16.16";
+    DisposeHandle(saved);
+}
+
+TEST_F(PresModuleTest, ADeactivationDuringFullScreenChangesNothingAndASwitchOfDocumentLeavesIt)
+{
+    CApplication::DocumentChange front { document->document.get(), nullptr };
+    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentActivated, &front);
+    EXPECT_EQ(module->Engine().GetLayerManager(), document->Manager());
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    EXPECT_TRUE(module->Engine().IsFullScreen());
+    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &front);
+    EXPECT_TRUE(module->Engine().IsFullScreen());
+    EXPECT_EQ(module->Engine().GetLayerManager(), document->Manager());
+    layer_test::Document other;
+    CApplication::DocumentChange next { other.document.get(), nullptr };
+    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentActivated, &next);
+    EXPECT_FALSE(module->Engine().IsFullScreen());
+    EXPECT_FALSE(module->IsFullScreenOn());
+    EXPECT_EQ(module->Engine().GetLayerManager(), other.Manager());
+    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &next);
+    EXPECT_EQ(module->Engine().GetLayerManager(), nullptr);
+}
+
+} // namespace
