@@ -45,7 +45,7 @@ SSPalettePane::SSPalettePane(CView* enclosure, CBureaucrat* supervisor, short wi
     auto* font = new CViewEnvironment(CViewEnvironment::kPresetMedium);
     restoreButton->AttachEnvironment(font);
     const short buttonWidth = Width(restoreButton);
-    const short buttonLeft = short((width - buttonWidth) / 2);
+    buttonLeft = short((width - buttonWidth) / 2);
     restoreButton->Place(buttonLeft, kButtonTop, false);
     const short buttonRight = short(buttonLeft + buttonWidth);
     editButton = new CBevelButton(
@@ -112,8 +112,9 @@ void SSPalettePane::Draw(const Rect* area)
     CPane::Draw(area);
     LongRect frame;
     GetFrame(&frame);
-    const short left = short(frame.left), top = short(frame.top), right = short(frame.right),
-                bottom = short(frame.bottom);
+    Rect box;
+    FrameToQDR(&frame, &box);
+    const short left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     const RGBColor grey = { 0xA8A8, 0xA8A8, 0xA8A8 }, white = { 0xFFFF, 0xFFFF, 0xFFFF }, black = { 0, 0, 0 };
     RGBForeColor(&grey);
     MoveTo(left, short(bottom - 1));
@@ -130,9 +131,7 @@ void SSPalettePane::Draw(const Rect* area)
     MoveTo(short(left + (right - left - StringWidth(shown)) / 2), short(top + kNameBaseline));
     DrawString(shown);
     if (CIconHandle icon = GetCIcon(kStateIcon)) {
-        LongRect buttonFrame;
-        restoreButton->GetFrame(&buttonFrame);
-        const short iconLeft = short(left + (buttonFrame.left - frame.left - kIconSide) / 2);
+        const short iconLeft = short(left + (buttonLeft - kIconSide) / 2);
         const Rect place
             = { short(top + kIconTop), iconLeft, short(top + kIconTop + kIconSide), short(iconLeft + kIconSide) };
         PlotCIcon(&place, icon);

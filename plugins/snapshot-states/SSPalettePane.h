@@ -44,6 +44,8 @@ private:
     short position = 0;
     Str255 name { 0 };
     bool valid = true;
+    // The restore button's left edge from the pane's.
+    short buttonLeft = 0;
     CButton* restoreButton = nullptr;
     CBevelButton* editButton = nullptr;
 };
