@@ -509,6 +509,12 @@ ASL_ENTRY BASE_serial_receive_buffer(
     });
 }
 
+ASL_ENTRY BASE_set_timer(ASLHandle base, std::uint32_t timer, std::uint32_t value)
+{
+    Note("BASE_set_timer", { long(timer), long(value) });
+    return Locked("BASE_set_timer", [&] { return BoardOf(base) ? ASLStatus(0) : ASLError(kASLErrBadHandle); });
+}
+
 ASL_ENTRY BASE_serial_set_parameter(ASLHandle base, std::uint32_t parameter, std::uint32_t value)
 {
     Note("BASE_serial_set_parameter", { long(parameter), long(value) });
@@ -883,6 +889,11 @@ ASL_ENTRY DIG16_set_timer(ASLHandle snapper, std::uint32_t timer, std::uint32_t 
 {
     return NotedSetting("DIG16_set_timer", snapper, timer, microseconds, flags);
 }
+ASL_ENTRY DIG16_set_data_stream_ctrl(ASLHandle snapper, std::uint32_t control)
+{
+    return NotedSetting("DIG16_set_data_stream_ctrl", snapper, control);
+}
+
 ASL_ENTRY DIG16_set_C4742_ctrl(ASLHandle snapper, std::uint32_t word)
 {
     return NotedSetting("DIG16_set_C4742_ctrl", snapper, word);

@@ -40,6 +40,7 @@ typedef ASLStatus BASE_serial_get_parameterProc(ASLHandle base, std::uint32_t pa
 typedef ASLStatus BASE_serial_receive_bufferProc(
     ASLHandle base, std::uint8_t* buffer, std::uint32_t* count, std::uint32_t milliseconds);
 typedef ASLStatus BASE_serial_set_parameterProc(ASLHandle base, std::uint32_t parameter, std::uint32_t value);
+typedef ASLStatus BASE_set_timerProc(ASLHandle base, std::uint32_t timer, std::uint32_t value);
 
 typedef ASLStatus TMG_image_createProc();
 typedef ASLStatus TMG_image_set_flagsProc(ASLHandle image, std::uint32_t flag, std::uint32_t on);
@@ -77,6 +78,7 @@ typedef ASLStatus DIG16_set_ROI_roundingProc(ASLHandle snapper, std::uint32_t x,
 typedef ASLStatus DIG16_set_timerProc(
     ASLHandle snapper, std::uint32_t timer, std::uint32_t microseconds, std::uint32_t flags);
 typedef ASLStatus DIG16_set_C4742_ctrlProc(ASLHandle snapper, std::uint32_t word);
+typedef ASLStatus DIG16_set_data_stream_ctrlProc(ASLHandle snapper, std::uint32_t control);
 typedef ASLStatus DIG16_set_camera_infoProc(
     ASLHandle snapper, std::uint32_t info, std::uint32_t flags, std::uint32_t topBit);
 typedef ASLStatus DIG16_set_triggerProc(ASLHandle snapper, std::uint32_t trigger);

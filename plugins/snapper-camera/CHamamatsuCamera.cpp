@@ -12,11 +12,14 @@
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoControlPane.h"
+#include "plugin-host/CVideoPowerFieldPane.h"
 #include "views/BusyCursors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -24,6 +27,14 @@ enum : short { kNoReply = 11, kEchoDiffers = 12, kErrorReply = 13, kLabels = 4, 
 enum : long { kHamamatsuType = 12, kQueryWait = 500, kWidthWait = 1000, kShortestWait = 1000, kPauseTicks = 4 };
 enum : long { kExposureControl = 6, kGainControl = 7, kOffsetControl = 8, kLongestExposure = 18000000 };
 enum : std::uint32_t { kTerminationParameter = 4 };
+enum : long {
+    kBinningControl = 17,
+    kBinningName = 2,
+    kStayedBusy = 6,
+    kBusyWait = 5000,
+    kBusyBit = 0x80,
+    kStatusRegister = 3
+};
 
 // Halves away from zero.
 long Rounded(double value)
@@ -142,9 +153,15 @@ void CHamamatsuCamera::ReportCameraInfo()
 
 void CHamamatsuCamera::InitSnapper()
 {
+    SetUpBoard(true);
+}
+
+void CHamamatsuCamera::SetUpBoard(bool rounding)
+{
     const ASLHandle board = grabber->GetSnapper();
     FailASLError(DIG16_set_camera_info(board, 0x4200, 0, std::uint32_t(topDataBit)));
-    FailASLError(DIG16_set_ROI_rounding(board, 1, 1));
+    if (rounding)
+        FailASLError(DIG16_set_ROI_rounding(board, 1, 1));
     FailASLError(DIG16_set_trigger(board, 1));
     FailASLError(DIG16_set_clk(board, 0x10000002, 0));
     FailASLError(DIG16_set_ctrl_io(board, 1));
@@ -253,6 +270,32 @@ void CHamamatsuCamera::SendSetting(const char* command, short value, long id)
     }
     (id == kGainControl ? gain : offset) = value;
     grabber->BroadcastConfigChange(id);
+}
+
+void CHamamatsuCamera::WaitWhileBoardBusy()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWait);
+    while (DIG16_read_dig16_reg(grabber->GetSnapper(), kStatusRegister) & kBusyBit) {
+        if (std::chrono::steady_clock::now() >= until)
+            Failure(short(gRB + kStayedBusy), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void CHamamatsuCamera::MakeBinningControl(CPane* enclosure, long most)
+{
+    CPlugLoader loader(gSnapperCamera);
+    short width = 0, height = 0;
+    enclosure->GetLengths(&width, &height);
+    CBetterString name;
+    name.LoadIndString(short(gRB + kLabels), kBinningName);
+    auto* pane = new CVideoPowerFieldPane(enclosure, enclosure, width);
+    pane->SetControlType(kBinningControl);
+    pane->SetName(name);
+    pane->SetUnits(CBetterString("x"));
+    pane->SetUnitsFirst(true);
+    pane->SetMin(1);
+    pane->SetMax(double(most));
 }
 
 void CHamamatsuCamera::SetGain(short value)

@@ -48,6 +48,12 @@ protected:
     // The number after the reply's echo prefix, held to 8..16.
     long QueryWidth(const char* command);
     void SendSetting(const char* command, short value, long id);
+    // Waits until the board is no longer busy with a frame: 5000 ms at most, then gRB + 6.
+    void WaitWhileBoardBusy();
+    // The binning control (17): a power field from 1 to most, "x" before the value.
+    void MakeBinningControl(CPane* enclosure, long most);
+    // The board set-up these cameras share, with or without its ROI rounding.
+    void SetUpBoard(bool rounding);
 
     short offset = 0;
     short gain = 0;

@@ -4,6 +4,8 @@
 #include "CSnapperDIG16FrameGrabber.h"
 
 #include "C4742Camera.h"
+#include "C4742_95Camera.h"
+#include "C4880Camera.h"
 #include "CDIG16Camera.h"
 #include "CSnapperCamera.h"
 #include "SnapperGlue.h"
@@ -26,6 +28,7 @@
 namespace {
 
 enum : short { kDIG16InputNames = 11 };
+enum : long { kC4880Id = 2, kC4742_95Id = 3 };
 enum : long { kBitShiftControl = 9, kBandControl = 10, kShortestTimeout = 5000 };
 enum : std::uint32_t { kDefaultCameraType = 12, kTerminationParameter = 4, kGreyDepthBit = 0x80 };
 
@@ -79,6 +82,8 @@ CSnapperDIG16FrameGrabber::~CSnapperDIG16FrameGrabber()
 void CSnapperDIG16FrameGrabber::MakeCameras()
 {
     cameras.push_back(std::make_unique<C4742Camera>(this));
+    cameras.push_back(std::make_unique<C4880Camera>(this, kC4880Id));
+    cameras.push_back(std::make_unique<C4742_95Camera>(this, kC4742_95Id));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);

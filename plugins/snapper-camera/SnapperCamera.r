@@ -52,10 +52,12 @@ resource 'STR#' (16501, "DIG-16 cameras", purgeable) {
 };
 
 // Labels: the reset button (1), binning (2), the stream transfer's title (4) and message (5), the firmware line
-// (6), the levels default button (7), the trigger control (12).
+// (6), the levels default button (7), the scan speed (10) and external trigger (11) check boxes, the trigger
+// control (12).
 resource 'STR#' (16504, "Snapper labels", purgeable) {
     "Reset Camera"; "Binning"; ""; "Snapper stream"; "Moving the captured frames into layers";
-    "Hamamatsu camera firmware version "; "Default Levels"; ""; ""; ""; ""; "Trigger";
+    "Hamamatsu camera firmware version "; "Default Levels"; ""; ""; "High Speed Scan"; "External Trigger";
+    "Trigger";
 };
 
 // The DIG-16 inputs ahead of the camera models.
@@ -72,6 +74,12 @@ resource 'Estr' (16502, purgeable) {
 };
 resource 'Estr' (16504, purgeable) {
     pstring "The capture was stopped."
+};
+resource 'Estr' (16506, purgeable) {
+    pstring "The Snapper board stayed busy with a frame and could not trigger the camera."
+};
+resource 'Estr' (16514, purgeable) {
+    pstring "The camera's firmware is older than version 2.1 and cannot send a stream of frames."
 };
 resource 'Estr' (16511, purgeable) {
     pstring "The camera did not answer its command over the Snapper board's serial line."

@@ -66,6 +66,12 @@ ASLStatus BASE_serial_receive_buffer(
     return entry(base, buffer, count, milliseconds);
 }
 
+ASLStatus BASE_set_timer(ASLHandle base, std::uint32_t timer, std::uint32_t value)
+{
+    static Entry<BASE_set_timerProc> entry(kSnapperLibrary, "BASE_set_timer");
+    return entry(base, timer, value);
+}
+
 ASLStatus BASE_serial_set_parameter(ASLHandle base, std::uint32_t parameter, std::uint32_t value)
 {
     static Entry<BASE_serial_set_parameterProc> entry(kSnapperLibrary, "BASE_serial_set_parameter");
@@ -262,6 +268,12 @@ ASLStatus DIG16_set_C4742_ctrl(ASLHandle snapper, std::uint32_t word)
 {
     static Entry<DIG16_set_C4742_ctrlProc> entry(kSnapperLibrary, "DIG16_set_C4742_ctrl");
     return entry(snapper, word);
+}
+
+ASLStatus DIG16_set_data_stream_ctrl(ASLHandle snapper, std::uint32_t control)
+{
+    static Entry<DIG16_set_data_stream_ctrlProc> entry(kSnapperLibrary, "DIG16_set_data_stream_ctrl");
+    return entry(snapper, control);
 }
 
 ASLStatus DIG16_set_camera_info(ASLHandle snapper, std::uint32_t info, std::uint32_t flags, std::uint32_t topBit)

@@ -19,6 +19,7 @@ ASLStatus BASE_serial_get_parameter(ASLHandle base, std::uint32_t parameter);
 ASLStatus BASE_serial_receive_buffer(
     ASLHandle base, std::uint8_t* buffer, std::uint32_t* count, std::uint32_t milliseconds);
 ASLStatus BASE_serial_set_parameter(ASLHandle base, std::uint32_t parameter, std::uint32_t value);
+ASLStatus BASE_set_timer(ASLHandle base, std::uint32_t timer, std::uint32_t value);
 ASLStatus TMG_image_create();
 ASLStatus TMG_image_set_flags(ASLHandle image, std::uint32_t flag, std::uint32_t on);
 ASLStatus TMG_image_set_ptr(ASLHandle image, std::uint32_t which, void* data);
@@ -51,6 +52,7 @@ ASLStatus DIG16_set_mplus_ctrl(ASLHandle snapper, std::uint32_t control);
 ASLStatus DIG16_set_ROI_rounding(ASLHandle snapper, std::uint32_t x, std::uint32_t y);
 ASLStatus DIG16_set_timer(ASLHandle snapper, std::uint32_t timer, std::uint32_t microseconds, std::uint32_t flags);
 ASLStatus DIG16_set_C4742_ctrl(ASLHandle snapper, std::uint32_t word);
+ASLStatus DIG16_set_data_stream_ctrl(ASLHandle snapper, std::uint32_t control);
 ASLStatus DIG16_set_camera_info(ASLHandle snapper, std::uint32_t info, std::uint32_t flags, std::uint32_t topBit);
 ASLStatus DIG16_set_trigger(ASLHandle snapper, std::uint32_t trigger);
 ASLStatus DIG16_set_clk(ASLHandle snapper, std::uint32_t clock, std::uint32_t flags);

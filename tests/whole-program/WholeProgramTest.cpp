@@ -14,6 +14,7 @@
 #include "files/CFileFilterManager.h"
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "foundation/CHandleStream.h"
+#include "foundation/CStringTable.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/MFileSpec.h"
@@ -518,6 +519,57 @@ TEST(WholeProgramTest, TheSnapperDIG16BoardGivesTheAcquisitionManagerItsGrabber)
     unsetenv("QUORVEX_SNAPPER_BOARDS");
     EXPECT_NE(std::find(info.begin(), info.end(), "Registered the frame grabber Snapper DIG-16."), info.end())
         << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// The C4880 and C4742-95 chosen on the DIG-16 grabber with their camera script on the board's serial line: each
+// takes its exposure and binning over the line, and a frame is captured through the acquisition manager.
+TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapture)
+{
+    enum : long { kExposure = 6, kBinning = 17, kCaptureFrame = 10922, kSetCurrentGrabber = 10911 };
+    quorvex_test::PeerProcess camera({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/snapper-camera/tests/c4880_camera.py", "--quiet" });
+    ASSERT_FALSE(camera.path.empty());
+    setenv("QUORVEX_SNAPPER_BOARDS", ("dig16=" + camera.path).c_str(), 1);
+    std::vector<std::string> chosen;
+    std::vector<double> values;
+    std::vector<UInt16> corner;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CPlugIn* snapper = application.GetPlugInManager()->GetPlugInSignature('SNAP');
+        CPlugIn* hub = application.GetPlugInManager()->GetPlugInSignature('VMGR');
+        ASSERT_TRUE(snapper && hub);
+        TGetGrabberInfo dig16 = { 1, nullptr }, spare = { 1, nullptr };
+        snapper->CallPlugIn(kCaptureMsgGetGrabber, &dig16);
+        hub->CallPlugIn(kCaptureMsgGetGrabber, &spare);
+        ASSERT_TRUE(dig16.grabber && spare.grabber);
+        std::unique_ptr<CFrameGrabber> grabber(dig16.grabber);
+        hub->CallPlugIn(kSetCurrentGrabber, grabber.get());
+        CStringTable inputs;
+        grabber->GetInputList(&inputs, nullptr);
+        for (const char* model : { "Hamamatsu C4742-95", "Hamamatsu C4880" }) {
+            CBetterString name(model);
+            const short input = short(inputs.FindString(&name));
+            grabber->SetInput(input);
+            chosen.emplace_back(input > 0 && grabber->GetInput() == input ? model : "");
+            grabber->SetControlValue(kExposure, 100);
+            grabber->SetControlValue(kBinning, 2);
+            values.push_back(grabber->GetControlValue(kExposure));
+            values.push_back(grabber->GetControlValue(kBinning));
+        }
+        Rect bounds = { 0, 0, 16, 16 };
+        CDeepGrayGWorld image(&bounds, 12, nullptr, 0);
+        hub->CallPlugIn(kCaptureFrame, &image);
+        CGWLocker lock(image, false);
+        const auto* pixels = reinterpret_cast<const UInt16*>(*image.GetPixels());
+        corner.assign(pixels, pixels + 4);
+        hub->CallPlugIn(kSetCurrentGrabber, spare.grabber);
+    });
+    unsetenv("QUORVEX_SNAPPER_BOARDS");
+    EXPECT_EQ(chosen, (std::vector<std::string> { "Hamamatsu C4742-95", "Hamamatsu C4880" }));
+    EXPECT_EQ(values, (std::vector<double> { 100, 2, 100, 2 }));
+    ASSERT_EQ(corner.size(), 4u);
+    EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

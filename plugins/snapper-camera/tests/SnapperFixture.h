@@ -10,10 +10,14 @@
 
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CTimeStamp.h"
+#include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/SerialPeerHost.h"
 
+#include <algorithm>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,22 @@ public:
         cameras.push_back(std::move(camera));
         SetInput(short(2 + cameras.size()));
     }
+    // Selects the model of that id and gives it.
+    template <typename Model> Model* Select(long id)
+    {
+        for (std::size_t n = 0; n < cameras.size(); ++n)
+            if (cameras[n]->GetID() == id) {
+                SetInput(short(3 + n));
+                return dynamic_cast<Model*>(cameras[n].get());
+            }
+        return nullptr;
+    }
+    void SetTimeout(unsigned long milliseconds) override
+    {
+        askedTimeout = milliseconds;
+        CSnapperDIG16FrameGrabber::SetTimeout(milliseconds);
+    }
+    unsigned long askedTimeout = 0;
 };
 
 class SnapperFixture : public quorvex_test::SerialPeerHost {
@@ -79,6 +99,48 @@ protected:
     std::unique_ptr<CPlugIn> record;
     std::unique_ptr<CSnapperCamera> module;
     std::vector<CLayer*> announced;
+};
+
+// One camera model of the grabber, chosen by its id, with its camera script on the board's serial line.
+template <typename Model> class ModelFixture : public SnapperFixture {
+protected:
+    void StartCamera(long id, const char* script, std::vector<std::string> options = {})
+    {
+        std::vector<std::string> command = { "/usr/bin/python3", script };
+        command.insert(command.end(), options.begin(), options.end());
+        StartModule({ {} }, command);
+        grabber = MakeGrabber();
+        camera = grabber->Select<Model>(id);
+        ASSERT_TRUE(camera);
+    }
+    void TearDown() override
+    {
+        grabber.reset();
+        SnapperFixture::TearDown();
+    }
+    // What the camera received, blank lines left out, once its script has stopped.
+    Lines Received()
+    {
+        return Matching(Stripped(PeerLines("rx ")), [](const std::string& line) { return !line.empty(); });
+    }
+    Lines Last(std::size_t count)
+    {
+        const Lines all = Received();
+        return Lines(all.end() - long(std::min(count, all.size())), all.end());
+    }
+    // The settings record as Python's struct unpacks it with the format.
+    static std::string Unpacked(Handle record, const std::string& format)
+    {
+        std::ostringstream hex;
+        for (long n = 0; n < GetHandleSize(record); ++n)
+            hex << std::hex << std::setw(2) << std::setfill('0') << unsigned(UInt8((*record)[n]));
+        return quorvex_test::CommandOutput("/usr/bin/python3 -c \"import struct; print(struct.unpack('" + format
+            + "', bytes.fromhex('" + hex.str() + "')))\"");
+    }
+    static std::vector<long> Sides(const Rect& rect) { return { rect.top, rect.left, rect.bottom, rect.right }; }
+
+    std::unique_ptr<TestGrabber> grabber;
+    Model* camera = nullptr;
 };
 
 } // namespace snapper_test

@@ -20,17 +20,26 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 from serial_peer import LinePeer  # noqa: E402
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def options_of(parser=None):
+    """The options every Hamamatsu camera script takes, parsed."""
+    parser = parser or argparse.ArgumentParser()
     parser.add_argument("--rom", default="2.10a")
     parser.add_argument("--no-rom", action="store_true")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float)
-    options = parser.parse_args()
+    return parser.parse_args()
+
+
+def serve(options, model=None):
+    """Plays the camera: model(text, peer), when given, answers first; None leaves the line to the base."""
     peer = None
 
     def answer(line):
         text = line.decode("latin-1")
+        if model:
+            special = model(text, peer)
+            if special is not None:
+                return special
         if text == "?ROM":
             return b"E1\r" if options.no_rom else ("ROM " + options.rom + "\r").encode()
         if text == "?VER":
@@ -42,6 +51,10 @@ def main():
 
     peer = LinePeer(answer, quiet=options.quiet)
     peer.run(options.seconds)
+
+
+def main():
+    serve(options_of())
 
 
 if __name__ == "__main__":
