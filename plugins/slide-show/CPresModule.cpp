@@ -1,13 +1,17 @@
 #include "CPresModule.h"
 
 #include "CPlaybackEngine.h"
+#include "CPresPalette.h"
 #include "shared/entry/PlugInEntry.h"
 
+#include "controls/CBetterCheckBox.h"
+#include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayerManager.h"
+#include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
@@ -98,6 +102,8 @@ void CPresModule::TearDownDependencies()
     engine->SetState(CPlaybackEngine::kStopped);
     engine->SetFullScreen(false);
     fullScreenOn = false;
+    if (palette && palette->GetFullScreenBox())
+        palette->GetFullScreenBox()->SetValue(0);
     if (CLayerManager* manager = engine->GetLayerManager())
         engine->CancelDependency(manager);
     engine->SetCurLM(nullptr);
@@ -151,9 +157,24 @@ void CPresModule::SavePrefs()
         DisposeHandle(record);
 }
 
+CPaletteDock* CPresModule::GetNewPaletteDock()
+{
+    enum : short { kCallbackGetFreePaletteDock = 12 };
+    long dock = 0;
+    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) != noErr)
+        return nullptr;
+    return reinterpret_cast<CPaletteDock*>(dock);
+}
+
 void CPresModule::AppStartingUp()
 {
     RestorePrefs();
+    if (CPaletteDock* dock = GetNewPaletteDock()) {
+        auto made = std::make_unique<CPresPalette>(dock, this);
+        dock->AddPalette(made.get());
+        palette = made.release();
+        palette->MakeAvailableToUser(true);
+    }
 }
 
 void CPresModule::DoCommand(long command)

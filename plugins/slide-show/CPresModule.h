@@ -10,7 +10,9 @@
 #include <memory>
 
 class CBenchMainDocument;
+class CPaletteDock;
 class CPlaybackEngine;
+class CPresPalette;
 
 class CPresModule : public CAutoModule {
 public:
@@ -41,12 +43,15 @@ public:
     CPlaybackEngine& Engine() const { return *engine; }
     static Fixed Rate(short index) { return gRate.at(size_t(index)); }
     bool IsFullScreenOn() const { return fullScreenOn; }
+    CPresPalette* GetPalette() const { return palette; }
+    virtual CPaletteDock* GetNewPaletteDock();
 
 private:
     static inline std::array<Fixed, kRates> gRate {};
 
     std::unique_ptr<CPlaybackEngine> engine;
     bool fullScreenOn = false;
+    CPresPalette* palette = nullptr;
 };
 
 extern CPresModule* gModule;

@@ -4,7 +4,11 @@
 
 #include "CPlaybackEngine.h"
 #include "CPresModule.h"
+#include "CPresPalette.h"
+#include "CRateTextPane.h"
 
+#include "controls/CDocker.h"
+#include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Preferences.h"
 #include "image/CLayer.h"
@@ -57,10 +61,15 @@ class SlideShowTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        framework = plugin_test::OpenFrameworkResources("slide-framework");
         resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("slide-resources"), "slide-resources",
-            plugin_test::FileText("../SlideShow.r"), "");
+            plugin_test::FileText("../SlideShow.r"), quorvex_test::TestDataPath(".."));
     }
-    static void TearDownTestSuite() { CloseResFile(resources); }
+    static void TearDownTestSuite()
+    {
+        CloseResFile(resources);
+        CloseResFile(framework);
+    }
 
     void SetUp() override
     {
@@ -91,6 +100,7 @@ protected:
         return recorder.shown;
     }
 
+    static inline ResFileRefNum framework = kResFileNotOpened;
     static inline ResFileRefNum resources = kResFileNotOpened;
     std::unique_ptr<layer_test::Document> document;
     std::vector<CLayer*> layers;
@@ -224,6 +234,32 @@ TEST_F(PresModuleTest, ADeactivationDuringFullScreenChangesNothingAndASwitchOfDo
     EXPECT_EQ(module->Engine().GetLayerManager(), other.Manager());
     module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &next);
     EXPECT_EQ(module->Engine().GetLayerManager(), nullptr);
+}
+
+TEST_F(PresModuleTest, ThePaletteShowsTheRateAndItsTransportBarStepsTheShow)
+{
+    CApplication application(0, 1000, 500, 200);
+    auto* docker = new CDocker(&application, 2, 130);
+    CPaletteDock* dock = docker->GetDockFromPool();
+    ASSERT_NE(dock, nullptr);
+    auto* palette = new CPresPalette(dock, module.get());
+    dock->AddPalette(palette);
+    module->RateControlHandler(12);
+    EXPECT_EQ(palette->GetRateDisplay()->GetRate(), 0x8000);
+    EXPECT_EQ(CRateTextPane::RateText(0x8000), "1/2s");
+    EXPECT_EQ(CRateTextPane::RateText(0x148), "1/200s");
+    EXPECT_EQ(CRateTextPane::RateText(Fixed(5) << 16), "5s");
+    CApplication::DocumentChange front { document->document.get(), nullptr };
+    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentActivated, &front);
+    module->Engine().ProviderChanged(nullptr, 'Lay+', nullptr);
+    palette->DoCommand(CPresPalette::kForwardCommand);
+    EXPECT_EQ(palette->GetShownPosition(), 1);
+    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[1]);
+    palette->DoCommand(CPresPalette::kPlayCommand);
+    EXPECT_EQ(module->Engine().GetState(), CPlaybackEngine::kPlaying);
+    palette->DoCommand(CPresPalette::kPlayCommand);
+    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &front);
+    delete docker;
 }
 
 } // namespace
