@@ -3,9 +3,12 @@
 #include "quicktime/TextSamples.h"
 #include "quicktime/TrackHeaders.h"
 
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -79,6 +82,42 @@ TEST(CompressorsTest, DepthsOfAFileThatIsNoMovieAreNone)
     EXPECT_TRUE(quicktime::TrackHeaders(fork).empty());
     FSCloseFork(fork);
     std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrackHeadersTest, EachTrackGivesItsDepthAndItsMediaTimeScale)
+{
+    // The fuzzer's seed: two tracks of 8-bit grey raw frames in a media of time scale 600.
+    std::ifstream in(quorvex_test::TestDataPath("../fuzz/seeds/TrackHeadersFuzzer/two-grey-tracks.hex"));
+    std::string hex;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("#"))
+            hex += line;
+    }
+    ASSERT_FALSE(hex.empty());
+    const std::string path = "/tmp/quicktime-headers-" + std::to_string(::getpid());
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (size_t n = 0; n + 1 < hex.size(); n += 2)
+            out.put(char(std::stoi(hex.substr(n, 2), nullptr, 16)));
+    }
+    FSRef ref;
+    toolbox::FSRefOfPath(path, &ref);
+    HFSUniStr255 dataFork;
+    FSGetDataForkName(&dataFork);
+    FSIORefNum fork = 0;
+    ASSERT_EQ(FSOpenFork(&ref, dataFork.length, dataFork.unicode, fsRdPerm, &fork), noErr);
+    const auto headers = quicktime::TrackHeaders(fork);
+    FSCloseFork(fork);
+    std::remove(path.c_str());
+    ASSERT_EQ(headers.size(), 2u);
+    for (const auto& header : headers) {
+        EXPECT_EQ(header.depth, 40);
+        EXPECT_EQ(header.timeScale, 600);
+    }
 }
 
 } // namespace
