@@ -1,6 +1,7 @@
 #include "CPaintToolsModule.h"
 
 #include "BucketFill.h"
+#include "CArrowHeadsPane.h"
 #include "CColourSelectorPane.h"
 #include "CFillSelectorPane.h"
 
@@ -42,6 +43,7 @@ constexpr OSType kBackPane = 'BACK';
 constexpr OSType kLinePane = 'LINE';
 constexpr OSType kStampColourPane = 'FGCL';
 constexpr OSType kFillPane = 'FILL';
+constexpr OSType kArrowPane = 'ARRO';
 
 } // namespace
 
@@ -167,6 +169,19 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     case kSyringeTool:
         DoSyringe(click.imagePoint, click.modifiers);
         break;
+    case kLineTool:
+        LineDraw(click.imagePoint, click.modifiers);
+        break;
+    case kRectangleTool:
+    case kOvalTool:
+    case kRoundRectTool:
+    case kPolygonTool:
+    case kFilledRectangleTool:
+    case kFilledOvalTool:
+    case kFilledRoundRectTool:
+    case kFilledPolygonTool:
+        ElasticShapeDraw(click.imagePoint, click.modifiers);
+        break;
     default:
         break;
     }
@@ -265,6 +280,40 @@ void CPaintToolsModule::ColourChosen(CCollaborator* pane, const RGBColor& colour
     default:
         break;
     }
+}
+
+// ---- Lines and shapes ------------------------------------------------------------------------------------------
+
+CShapeDrag::Settings CPaintToolsModule::ShapeSettings() const
+{
+    CShapeDrag::Settings settings;
+    settings.line = itsLine;
+    settings.fore = itsFore;
+    return settings;
+}
+
+void CPaintToolsModule::LineDraw(Point imagePoint, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        DoSyringe(imagePoint, kShiftKey);
+        return;
+    }
+    auto* arrows = FindPane<CArrowHeadsPane>(kArrowPane);
+    CShapeDrag drag(Panorama(), CurrentLayer(), itsTool, ShapeSettings());
+    drag.DragLine(imagePoint, modifiers, arrows, &itsConstraint, [this] { return PrepareUndo(); });
+}
+
+void CPaintToolsModule::ElasticShapeDraw(Point imagePoint, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        const bool fore = CShapeDrag::IsFilledTool(itsTool) && !(modifiers & kShiftKey);
+        DoSyringe(imagePoint, fore ? 0 : kShiftKey);
+        return;
+    }
+    if (!Panorama() || !CurrentLayer())
+        return;
+    CShapeDrag drag(Panorama(), CurrentLayer(), itsTool, ShapeSettings());
+    drag.DragShape(imagePoint, modifiers, [this] { return PrepareUndo(); });
 }
 
 // ---- Fills ---------------------------------------------------------------------------------------------------

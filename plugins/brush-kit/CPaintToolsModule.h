@@ -4,6 +4,7 @@
 // image document, shows each tool's option panes, and takes the image view's clicks for the current tool,
 // refusing them on locked and deep-grey layers.
 
+#include "CShapeDrag.h"
 #include "PaintTools.h"
 
 #include "automation/CAutoModule.h"
@@ -55,6 +56,15 @@ public:
     virtual bool IsThereSelection();
     // The host's undo step for the current tool, saving the current layer's image; false when refused.
     virtual bool PrepareUndo();
+
+    // ---- Lines and shapes ----
+    // Drags a line with the arrow-head pane's heads from the start; Option picks the line colour instead.
+    virtual void LineDraw(Point imagePoint, short modifiers);
+    // Drags a rectangle, oval, rounded rectangle or regular polygon, outlined or filled; Shift squares it, Control
+    // centres it on the start, Option picks a colour instead.
+    virtual void ElasticShapeDraw(Point imagePoint, short modifiers);
+    // The pen, corner size, polygon corners and colours a shape is drawn with.
+    virtual CShapeDrag::Settings ShapeSettings() const;
 
     // ---- Fills ----
     // Fills the area of the clicked pixel's colour as the fill pane says; alert 2603 when there is none.

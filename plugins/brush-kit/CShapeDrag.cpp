@@ -1,0 +1,386 @@
+#include "CShapeDrag.h"
+
+#include "CArrowHeadsPane.h"
+#include "ElasticShape.h"
+#include "PaintTools.h"
+#include "PolygonRegion.h"
+
+#include "documents/CLayerPanorama.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CImageSelection.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+
+namespace {
+
+constexpr RGBColor kBlack { 0, 0, 0 };
+constexpr RGBColor kWhite { 65535, 65535, 65535 };
+
+bool SamePoint(Point a, Point b)
+{
+    return a.h == b.h && a.v == b.v;
+}
+
+bool IsPolygonTool(short tool)
+{
+    return tool == kPolygonTool || tool == kFilledPolygonTool;
+}
+
+} // namespace
+
+CShapeDrag::CShapeDrag(CLayerPanorama* panorama, CLayer* layer, short tool, const Settings& settings)
+    : itsPanorama(panorama)
+    , itsLayer(layer)
+    , itsTool(tool)
+    , itsSettings(settings)
+{
+    if (itsLayer)
+        itsLayer->GetLayerBounds(&itsBounds);
+}
+
+CShapeDrag::~CShapeDrag() = default;
+
+bool CShapeDrag::IsFilledTool(short tool)
+{
+    return tool >= kFilledRectangleTool && tool <= kFilledPolygonTool;
+}
+
+std::unique_ptr<CGWorld> CShapeDrag::MakeScratch(CLayer* layer)
+{
+    if (!layer)
+        return nullptr;
+    Rect bounds;
+    layer->GetLayerBounds(&bounds);
+    try {
+        auto scratch = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+        const short depth = layer->GetImage() ? layer->GetImage()->GetDepth() : 32;
+        if (depth < 32)
+            scratch->SetDepth(depth, layer->GetOptimumCTable(depth), false);
+        scratch->Clear();
+        return scratch;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void CShapeDrag::DrawShape(short tool, const Rect& r, const Settings& settings)
+{
+    Rect inner = r;
+    InsetRect(&inner, settings.pen.h, settings.pen.v);
+    PenSize(settings.pen.h, settings.pen.v);
+    RGBForeColor(&settings.line);
+    const short base = IsFilledTool(tool) ? short(tool - (kFilledRectangleTool - kRectangleTool)) : tool;
+    switch (base) {
+    case kRectangleTool:
+        FrameRect(&r);
+        break;
+    case kOvalTool:
+        FrameOval(&r);
+        break;
+    case kRoundRectTool:
+        FrameRoundRect(&r, settings.corner.h, settings.corner.v);
+        break;
+    default:
+        return;
+    }
+    if (!IsFilledTool(tool))
+        return;
+    RGBForeColor(&settings.fore);
+    if (tool == kFilledRectangleTool)
+        PaintRect(&inner);
+    else if (tool == kFilledOvalTool)
+        PaintOval(&inner);
+    else
+        PaintRoundRect(
+            &inner, short(settings.corner.h - 2 * settings.pen.h), short(settings.corner.v - 2 * settings.pen.v));
+}
+
+void CShapeDrag::ShapeRegion(const Rect& r, RgnHandle rgn) const
+{
+    if (IsPolygonTool(itsTool)) {
+        CopyRgn(itsPolygon.get(), rgn);
+        return;
+    }
+    OpenRgn();
+    switch (itsTool) {
+    case kFilledOvalTool:
+        FrameOval(&r);
+        break;
+    case kFilledRoundRectTool:
+        FrameRoundRect(&r, itsSettings.corner.h, itsSettings.corner.v);
+        break;
+    default:
+        FrameRect(&r);
+        break;
+    }
+    CloseRgn(rgn);
+}
+
+Rect CShapeDrag::ComposeLine(Point start, Point end, CArrowHeadsPane* arrows)
+{
+    Rect bounds {};
+    if (!itsScratch || !arrows)
+        return bounds;
+    itsScratch->Clear();
+    CGWLocker drawing(itsScratch.get(), true);
+    toolbox::OwnedRegion line;
+    arrows->MakeArrowLine(line.get(), start, end, itsSettings.pen.h);
+    RGBForeColor(&itsSettings.line);
+    PenSize(1, 1);
+    PaintRgn(line.get());
+    RGBForeColor(&kBlack);
+    GetRegionBounds(line.get(), &bounds);
+    return bounds;
+}
+
+Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const Rect& previous)
+{
+    if (!itsScratch)
+        return shape;
+    CGWLocker drawing(itsScratch.get(), true);
+    RGBBackColor(&kWhite);
+    if (!IsPolygonTool(itsTool)) {
+        EraseRect(&previous);
+        DrawShape(itsTool, shape, itsSettings);
+        RGBForeColor(&kBlack);
+        PenNormal();
+        if (IsFilledTool(itsTool))
+            ShapeRegion(shape, itsRegion.get());
+        return shape;
+    }
+    EraseRgn(itsPolygon.get());
+    const std::vector<Point> corners = elastic_shape::RegularPolygon(start, point, itsSettings.polygonCorners);
+    RecordPolygonRegion(itsPolygon.get(), corners.data(), corners.size());
+    CopyRgn(itsPolygon.get(), itsRegion.get());
+    PenSize(itsSettings.pen.h, itsSettings.pen.v);
+    RGBForeColor(&itsSettings.line);
+    FrameRgn(itsPolygon.get());
+    if (itsTool == kFilledPolygonTool) {
+        toolbox::OwnedRegion inside;
+        CopyRgn(itsPolygon.get(), inside.get());
+        InsetRgn(inside.get(), itsSettings.pen.h, itsSettings.pen.v);
+        RGBForeColor(&itsSettings.fore);
+        PaintRgn(inside.get());
+    }
+    RGBForeColor(&kBlack);
+    PenNormal();
+    Rect bounds;
+    GetRegionBounds(itsPolygon.get(), &bounds);
+    return bounds;
+}
+
+bool CShapeDrag::Commit(RgnHandle mask, const RGBColor& fore)
+{
+    if (!itsScratch || !itsLayer || !itsLayer->PrepareToDrawToImage())
+        return false;
+    ScopeGuard finish([&] { itsLayer->FinishDrawing(); });
+    CGWorld* image = itsLayer->GetImage();
+    if (!image)
+        return false;
+    RGBForeColor(&fore);
+    RGBBackColor(&kWhite);
+    CGWLocker source(itsScratch.get(), false);
+    GrafPtr port;
+    GetPort(&port);
+    CopyBits(itsScratch->GetPortBits(), GetPortBitMapForCopyBits(port), &itsBounds, &itsBounds, transparent, mask);
+    RGBForeColor(&kBlack);
+    image->SetStatus(dirtyNotCached);
+    return true;
+}
+
+void CShapeDrag::ReleaseMask(const Rect& shape, RgnHandle mask) const
+{
+    if (IsFilledTool(itsTool)) {
+        CopyRgn(itsRegion.get(), mask);
+        return;
+    }
+    // A polygon reaches beyond the rectangle from its centre to the mouse: its own bounds hold it.
+    Rect r = shape;
+    if (IsPolygonTool(itsTool))
+        GetRegionBounds(itsPolygon.get(), &r);
+    RectRgn(mask, &r);
+}
+
+// ---- The drags ---------------------------------------------------------------------------------------------
+
+bool CShapeDrag::Prepare()
+{
+    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion)
+        return false;
+    itsScratch = MakeScratch(itsLayer);
+    return itsScratch != nullptr;
+}
+
+bool CShapeDrag::Begin()
+{
+    if (!itsPanorama || !Prepare())
+        return false;
+    itsPanorama->Prepare(true);
+    Rect visible;
+    itsPanorama->GetImageDestFrame(&visible);
+    toolbox::OwnedRegion image;
+    RectRgn(image.get(), &visible);
+    GetClip(itsClip.get());
+    SectRgn(itsClip.get(), image.get(), itsClip.get());
+    SetClip(itsClip.get());
+    GetRegionBounds(itsClip.get(), &itsClipBounds);
+    return true;
+}
+
+Point CShapeDrag::MouseInImage(Point* window) const
+{
+    GetMouse(window);
+    Point image = *window;
+    itsPanorama->MapPointToImage(&image, true);
+    return image;
+}
+
+void CShapeDrag::Feedback(Point window, Point startWindow, bool tracking) const
+{
+    CImageSelection* selection = itsPanorama->GetSelection();
+    if (!selection)
+        return;
+    if (tracking) {
+        selection->FeedbackMouseInfo(window, startWindow);
+        return;
+    }
+    Point image = window;
+    itsPanorama->MapPointToImage(&image, true);
+    itsPanorama->BroadcastChange(CLayerPanorama::kMouseMoved, &image);
+}
+
+Rect CShapeDrag::ToWindow(const Rect& image) const
+{
+    Rect window = image;
+    itsPanorama->MapRectFromImage(&window);
+    SectRect(&window, &itsClipBounds, &window);
+    return window;
+}
+
+void CShapeDrag::ShowOnWindow(const Rect& previous, const Rect& now, const RGBColor& fore)
+{
+    Rect old = ToWindow(previous);
+    if (!EmptyRect(&old))
+        itsPanorama->GetLayerManager()->RenderLayers(&old, false);
+    const Rect window = ToWindow(now);
+    if (EmptyRect(&window))
+        return;
+    Rect source = window;
+    itsPanorama->MapRectToImage(&source);
+    SectRect(&source, &itsBounds, &source);
+    RGBForeColor(&fore);
+    RGBBackColor(&kWhite);
+    itsScratch->CopyToCurrent(&source, &window, transparent, nullptr);
+    RGBForeColor(&kBlack);
+}
+
+void CShapeDrag::ShowFilledOnWindow()
+{
+    toolbox::OwnedRegion uncovered;
+    DiffRgn(itsPreviousRegion.get(), itsRegion.get(), uncovered.get());
+    itsPanorama->MapRgnFromImage(uncovered.get());
+    SectRgn(uncovered.get(), itsClip.get(), uncovered.get());
+    if (!EmptyRgn(uncovered.get())) {
+        Rect area;
+        GetRegionBounds(uncovered.get(), &area);
+        SetClip(uncovered.get());
+        itsPanorama->GetLayerManager()->RenderLayers(&area, false);
+        SetClip(itsClip.get());
+    }
+    Rect source;
+    GetRegionBounds(itsRegion.get(), &source);
+    SectRect(&source, &itsBounds, &source);
+    Rect window = source;
+    itsPanorama->MapRectFromImage(&window);
+    toolbox::OwnedRegion mask;
+    CopyRgn(itsRegion.get(), mask.get());
+    itsPanorama->MapRgnFromImage(mask.get());
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+    if (!EmptyRect(&source))
+        itsScratch->CopyToCurrent(&source, &window, srcCopy, mask.get());
+    CopyRgn(itsRegion.get(), itsPreviousRegion.get());
+}
+
+void CShapeDrag::RefreshIfBlended(const Rect& shape)
+{
+    if (itsLayer->GetLayerOpacity() == 100 && itsLayer->GetTransferMode() == 0)
+        return;
+    Rect window = shape;
+    itsPanorama->MapRectFromImage(&window);
+    itsPanorama->RefreshRect(&window);
+}
+
+bool CShapeDrag::DragLine(
+    Point start, short modifiers, CArrowHeadsPane* arrows, ShiftConstraint* constraint, const UndoStep& prepareUndo)
+{
+    if (!arrows || !Begin())
+        return false;
+    Point startWindow = start;
+    itsPanorama->MapPointFromImage(&startWindow);
+    Point last = start;
+    Point window = startWindow;
+    Rect previous {};
+    while (StillDown()) {
+        itsPanorama->Prepare(false);
+        SetClip(itsClip.get());
+        Point point = MouseInImage(&window);
+        if (constraint)
+            constraint->Constrain(start, &point, modifiers);
+        if (!SamePoint(point, last)) {
+            Feedback(window, startWindow, true);
+            const Rect now = ComposeLine(start, point, arrows);
+            ShowOnWindow(previous, now, itsSettings.line);
+            previous = now;
+            last = point;
+        }
+        RGBForeColor(&kBlack);
+        Feedback(window, startWindow, false);
+    }
+    if (prepareUndo)
+        prepareUndo();
+    Commit(nullptr, itsSettings.line);
+    RefreshIfBlended(previous);
+    return true;
+}
+
+bool CShapeDrag::DragShape(Point start, short modifiers, const UndoStep& prepareUndo)
+{
+    if (!Begin())
+        return false;
+    Point startWindow = start;
+    itsPanorama->MapPointFromImage(&startWindow);
+    Point last = start;
+    Point window = startWindow;
+    Rect shape { start.v, start.h, start.v, start.h };
+    Rect previous = shape;
+    while (StillDown()) {
+        itsPanorama->Prepare(false);
+        SetClip(itsClip.get());
+        const Point point = elastic_shape::Squared(start, MouseInImage(&window), modifiers);
+        if (SamePoint(point, last))
+            continue;
+        last = point;
+        Feedback(window, startWindow, true);
+        shape = elastic_shape::ShapeRect(start, point, modifiers);
+        const Rect now = ComposeShape(start, point, shape, previous);
+        if (IsFilledTool(itsTool))
+            ShowFilledOnWindow();
+        else
+            ShowOnWindow(previous, now, kBlack);
+        previous = now;
+    }
+    Feedback(window, startWindow, false);
+    if (prepareUndo)
+        prepareUndo();
+    toolbox::OwnedRegion mask;
+    ReleaseMask(shape, mask.get());
+    Commit(mask.get(), kBlack);
+    RefreshIfBlended(previous);
+    return true;
+}

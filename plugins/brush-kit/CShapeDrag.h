@@ -1,0 +1,83 @@
+#pragma once
+
+// One drag of the line or a rubber-band shape tool over the current layer: the shape is composed in a scratch
+// image of the layer's bounds and depth, the window shows it over the re-rendered layers during the drag, and
+// the layer is written once, at the release, in transparent mode so that white scratch pixels leave it as it was.
+
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/QuickDrawTypes.h"
+
+#include <functional>
+#include <memory>
+
+class CArrowHeadsPane;
+class CGWorld;
+class CLayer;
+class CLayerPanorama;
+class ShiftConstraint;
+
+class CShapeDrag {
+public:
+    struct Settings {
+        Point pen { 1, 1 }; // v = height, h = width
+        Point corner { 16, 16 };
+        short polygonCorners = 3;
+        RGBColor line { 32768, 32768, 32768 };
+        RGBColor fore { 0, 0, 0 };
+    };
+
+    CShapeDrag(CLayerPanorama* panorama, CLayer* layer, short tool, const Settings& settings);
+    ~CShapeDrag();
+    CShapeDrag(const CShapeDrag&) = delete;
+    CShapeDrag& operator=(const CShapeDrag&) = delete;
+
+    // White, of the layer's bounds, at the layer's depth (with its optimum colours below 32 bits); null when it
+    // cannot be made.
+    static std::unique_ptr<CGWorld> MakeScratch(CLayer* layer);
+    // Draws the tool's shape in the current port: outlines in the line colour, insides in the fore colour.
+    static void DrawShape(short tool, const Rect& r, const Settings& settings);
+    static bool IsFilledTool(short tool);
+
+    // The drags, from the start point in image coordinates until the button is released; prepareUndo runs at the
+    // release, before the layer is written. False when the scratch image could not be made.
+    using UndoStep = std::function<bool()>;
+    bool DragLine(Point start, short modifiers, CArrowHeadsPane* arrows, ShiftConstraint* constraint,
+        const UndoStep& prepareUndo);
+    bool DragShape(Point start, short modifiers, const UndoStep& prepareUndo);
+
+    // Makes the scratch image and the regions of a drag; false when they cannot be made.
+    bool Prepare();
+    CGWorld* Scratch() const { return itsScratch.get(); }
+    // Composes the line from start to end in the scratch image; its bounds.
+    Rect ComposeLine(Point start, Point end, CArrowHeadsPane* arrows);
+    // Composes the shape of the rectangle (polygons: centred on start, a corner at point) in the scratch image
+    // in place of the previous one; the area it covers.
+    Rect ComposeShape(Point start, Point point, const Rect& shape, const Rect& previous);
+    // Copies the scratch image into the layer in transparent mode through mask (null: all of it); false when the
+    // layer cannot be drawn into.
+    bool Commit(RgnHandle mask, const RGBColor& fore);
+    // The mask the release writes through: the shape rectangle, or a filled shape's outline region.
+    void ReleaseMask(const Rect& shape, RgnHandle mask) const;
+
+private:
+    bool Begin();
+    Point MouseInImage(Point* window) const;
+    void Feedback(Point window, Point startWindow, bool tracking) const;
+    Rect ToWindow(const Rect& image) const;
+    void ShowOnWindow(const Rect& previous, const Rect& now, const RGBColor& fore);
+    void ShowFilledOnWindow();
+    void RefreshIfBlended(const Rect& shape);
+    void ShapeRegion(const Rect& r, RgnHandle rgn) const;
+
+    CLayerPanorama* itsPanorama;
+    CLayer* itsLayer;
+    short itsTool;
+    Settings itsSettings;
+    std::unique_ptr<CGWorld> itsScratch;
+    Rect itsBounds {};
+    Rect itsClipBounds {};
+    toolbox::OwnedRegion itsClip;
+    toolbox::OwnedRegion itsPolygon;
+    toolbox::OwnedRegion itsPreviousRegion;
+    toolbox::OwnedRegion itsRegion;
+};

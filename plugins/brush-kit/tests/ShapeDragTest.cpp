@@ -1,0 +1,155 @@
+// The shape tools' scratch image and release: shapes land in the layer in transparent mode, so that white drawn
+// over a layer leaves it as it was, and the outline and inside take the line and fore colours.
+
+#include "CArrowHeadsPane.h"
+#include "CShapeDrag.h"
+#include "ElasticShape.h"
+#include "PaintTools.h"
+
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/tests/LayerTestSupport.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using layer_test::PixelOf;
+using layer_test::RGB8;
+
+constexpr short kWidth = 40;
+constexpr short kHeight = 30;
+constexpr RGB8 kWhite8 { 255, 255, 255 };
+constexpr RGB8 kTeal { 0, 128, 128 };
+
+class ShapeDragTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        layer = document.Add(new CLayer(document.Manager(), kImageLayer, 32 | 0x80));
+        Paint(kTeal);
+    }
+    void Paint(RGB8 colour)
+    {
+        for (short v = 0; v < kHeight; ++v)
+            for (short h = 0; h < kWidth; ++h)
+                layer->GetImage()->SetColourValueOfPixel(h, v, layer_test::ToColour(colour));
+    }
+    int CountOf(RGB8 colour) const
+    {
+        int n = 0;
+        for (short v = 0; v < kHeight; ++v)
+            for (short h = 0; h < kWidth; ++h)
+                n += PixelOf(layer->GetImage(), h, v) == colour;
+        return n;
+    }
+    // Draws the shape of tool from start to point and writes it to the layer as the release does.
+    void Release(short tool, Point start, Point point, short modifiers, const CShapeDrag::Settings& settings)
+    {
+        CShapeDrag drag(document.Panorama(), layer, tool, settings);
+        ComposeAndCommit(drag, start, point, modifiers);
+    }
+    static void ComposeAndCommit(CShapeDrag& drag, Point start, Point point, short modifiers);
+
+    layer_test::Document document { nullptr, kWidth, kHeight };
+    CLayer* layer = nullptr;
+};
+
+CShapeDrag::Settings Colours(RGB8 line, RGB8 fore, short pen = 1)
+{
+    CShapeDrag::Settings settings;
+    settings.line = layer_test::ToColour(line);
+    settings.fore = layer_test::ToColour(fore);
+    settings.pen = Point { pen, pen };
+    settings.polygonCorners = 5;
+    return settings;
+}
+
+void ShapeDragTest::ComposeAndCommit(CShapeDrag& drag, Point start, Point point, short modifiers)
+{
+    ASSERT_TRUE(drag.Prepare());
+    const Point squared = elastic_shape::Squared(start, point, modifiers);
+    const Rect shape = elastic_shape::ShapeRect(start, squared, modifiers);
+    drag.ComposeShape(start, squared, shape, shape);
+    toolbox::OwnedRegion mask;
+    drag.ReleaseMask(shape, mask.get());
+    ASSERT_TRUE(drag.Commit(mask.get(), RGBColor { 0, 0, 0 }));
+}
+
+TEST_F(ShapeDragTest, WhiteShapesLeaveTheLayerAsItWas)
+{
+    for (short tool : { kRectangleTool, kFilledOvalTool, kFilledRoundRectTool, kFilledPolygonTool }) {
+        Release(tool, Point { 15, 20 }, Point { 25, 34 }, 0, Colours(kWhite8, kWhite8, 2));
+        EXPECT_EQ(CountOf(kTeal), kWidth * kHeight) << tool;
+    }
+}
+
+TEST_F(ShapeDragTest, AFilledRectangleHasItsOutlineInTheLineColourAndItsInsideInTheFore)
+{
+    const RGB8 red { 255, 0, 0 };
+    const RGB8 blue { 0, 0, 255 };
+    Release(kFilledRectangleTool, Point { 5, 5 }, Point { 15, 25 }, 0, Colours(red, blue, 2));
+    EXPECT_EQ(PixelOf(layer->GetImage(), 5, 5), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 6, 6), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 24, 14), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 7, 7), blue);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 25, 15), kTeal);
+    EXPECT_EQ(CountOf(blue), 16 * 6);
+    EXPECT_EQ(CountOf(red), 20 * 10 - 16 * 6);
+}
+
+TEST_F(ShapeDragTest, ShiftSquaresAndControlCentresTheShape)
+{
+    const RGB8 red { 255, 0, 0 };
+    Release(kFilledRectangleTool, Point { 4, 4 }, Point { 14, 34 }, elastic_shape::kShiftKey, Colours(red, red));
+    EXPECT_EQ(CountOf(red), 100);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 13, 13), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 14, 4), kTeal);
+
+    Paint(kTeal);
+    Release(kFilledRectangleTool, Point { 15, 20 }, Point { 18, 24 }, elastic_shape::kControlKey, Colours(red, red));
+    EXPECT_EQ(CountOf(red), 8 * 6);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 16, 12), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 23, 17), red);
+}
+
+TEST_F(ShapeDragTest, AnOutlinedPolygonKeepsTheCornersBeyondTheRectangleToTheMouse)
+{
+    const RGB8 red { 255, 0, 0 };
+    Release(kPolygonTool, Point { 15, 20 }, Point { 15, 30 }, 0, Colours(red, red));
+    // The corner left of the centre lies outside the rectangle from the centre to the mouse.
+    int leftOfCentre = 0;
+    for (short v = 0; v < kHeight; ++v)
+        for (short h = 0; h < 20; ++h)
+            leftOfCentre += PixelOf(layer->GetImage(), h, v) == red;
+    EXPECT_GT(leftOfCentre, 0);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 29, 15), red);
+}
+
+TEST_F(ShapeDragTest, ALineWithItsHeadIsWrittenInTheLineColour)
+{
+    const RGB8 red { 255, 0, 0 };
+    CArrowHeadsPane arrows(nullptr, nullptr, 120, 80, 0, 0);
+    arrows.SetHeads({ ArrowHeadSize::kHeadAtFirst, 7, 3 });
+    CShapeDrag drag(document.Panorama(), layer, kLineTool, Colours(red, red, 1));
+    ASSERT_TRUE(drag.Prepare());
+    const Rect bounds = drag.ComposeLine(Point { 15, 5 }, Point { 15, 35 }, &arrows);
+    EXPECT_EQ(bounds.left, 5);
+    ASSERT_TRUE(drag.Commit(nullptr, layer_test::ToColour(red)));
+    EXPECT_EQ(PixelOf(layer->GetImage(), 20, 15), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 11, 13), red);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 30, 12), kTeal);
+
+    // A white line changes nothing.
+    Paint(kTeal);
+    CShapeDrag white(document.Panorama(), layer, kLineTool, Colours(kWhite8, kWhite8, 3));
+    ASSERT_TRUE(white.Prepare());
+    white.ComposeLine(Point { 15, 5 }, Point { 15, 35 }, &arrows);
+    ASSERT_TRUE(white.Commit(nullptr, layer_test::ToColour(kWhite8)));
+    EXPECT_EQ(CountOf(kTeal), kWidth * kHeight);
+}
+
+} // namespace
