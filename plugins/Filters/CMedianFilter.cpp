@@ -131,10 +131,11 @@ template <typename T> void StoreRow(T* out, const T* medians, const UInt8* mask,
             out[x] = medians[x];
 }
 
-// Filters one plane of grey values into the target's rows (targetStride values apart), which may be the plane's
-// own. Answers false when the pass was aborted; a pass in place then leaves the values as they were.
+// Filters one plane of grey values into the target's rows (targetStride values apart, the first of them row
+// targetTop), which may be the plane's own. Answers false when the pass was aborted; a pass in place then leaves
+// the values as they were.
 template <typename T>
-bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, const MedianWindow& window,
+bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, long targetTop, const MedianWindow& window,
     const PassArea& area, const std::function<bool(long, long)>& beforeRow)
 {
     if (area.Empty())
@@ -153,7 +154,7 @@ bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, const
         [&](long y, const std::vector<std::unique_ptr<MedianRows<T>>>& rows, const UInt8* mask) {
             if (kept)
                 kept->Keep(y);
-            T* out = target + y * targetStride;
+            T* out = target + (y - targetTop) * targetStride;
             if (!mask) {
                 rows[0]->Row(y, out);
                 return;
@@ -279,9 +280,9 @@ void CMedianFilter::ApplyFilterTo8(CGWorld* source, CGWorld* destination, CRegio
     } done { progress };
     CGWLocker sourceLock(source, false);
     CGWLocker destinationLock(destination, false);
-    const MedianPlane<UInt8> plane { RowOf<UInt8>(*source, 0), source->GetRowBytes(),
-        long(bounds.right - bounds.left), long(bounds.bottom - bounds.top) };
-    FilterGrey<UInt8>(plane, RowOf<UInt8>(*destination, 0), destination->GetRowBytes(),
+    const MedianPlane<UInt8> plane { RowOf<UInt8>(*source, 0), source->GetRowBytes(), long(bounds.right - bounds.left),
+        long(bounds.bottom - bounds.top) };
+    FilterGrey<UInt8>(plane, RowOf<UInt8>(*destination, 0), destination->GetRowBytes(), 0,
         MedianWindow { windowHeight, windowWidth }, area,
         [this](long rows, long total) { return BeforeRow(rows, total); });
 }
@@ -292,24 +293,36 @@ void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* 
     PassArea area(region, bounds);
     struct Done {
         CStagedProcess& progress;
-        CDeepGrayGWorld& destination;
-        bool showValues = true;
-        ~Done()
-        {
-            if (showValues)
-                destination.DeepBufferToGWorld();
-            progress.Complete();
-        }
-    } done { progress, *destination };
+        ~Done() { progress.Complete(); }
+    } done { progress };
     CGWLocker sourceLock(source, false);
     CGWLocker destinationLock(destination, false);
     const long width = bounds.right - bounds.left;
     const MedianPlane<UInt16> plane { imageops::DeepValuesOf(*source), width, width, long(bounds.bottom - bounds.top) };
-    // An aborted pass in place has put the values back as they were: the display still shows them.
-    done.showValues = FilterGrey<UInt16>(plane, imageops::DeepValuesOf(*destination), width,
-                          MedianWindow { windowHeight, windowWidth }, area,
-                          [this](long rows, long total) { return BeforeRow(rows, total); })
-        || destination != source;
+    const MedianWindow window { windowHeight, windowWidth };
+    const auto beforeRow = [this](long rows, long total) { return BeforeRow(rows, total); };
+    if (destination != source) {
+        FilterGrey<UInt16>(plane, imageops::DeepValuesOf(*destination), width, 0, window, area, beforeRow);
+        destination->DeepBufferToGWorld();
+        return;
+    }
+    // In place the medians go to rows of their own, and are written back as the display is made again, in one
+    // pass over the image on as many threads as it is worth: an aborted pass leaves values and display as they
+    // were without keeping a copy of every row.
+    const long rows = area.Empty() ? 0 : area.bottom - area.top;
+    toolbox::LargeBuffer medians;
+    try {
+        medians = toolbox::LargeBuffer(size_t(rows * width) * sizeof(UInt16));
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
+    const auto results = reinterpret_cast<UInt16*>(medians.get());
+    if (!FilterGrey<UInt16>(plane, results, width, area.top, window, area, beforeRow))
+        return;
+    destination->RewriteRows([&](long row, UInt16* values, long) {
+        if (row >= area.top && row < area.top + rows)
+            StoreRow(values, results + (row - area.top) * width, area.Row(row), area.left, area.right);
+    });
 }
 
 void CMedianFilter::ApplyFilterTo32(CGWorld* source, CGWorld* destination, CRegion* region)
@@ -347,7 +360,8 @@ void CMedianFilter::ApplyFilterTo32(CGWorld* source, CGWorld* destination, CRegi
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
-    RunPass<UInt8>(planes, MedianWindow { windowHeight, windowWidth }, area,
+    RunPass<UInt8>(
+        planes, MedianWindow { windowHeight, windowWidth }, area,
         [this](long rows, long total) { return BeforeRow(rows, total); },
         [&](long y, const std::vector<std::unique_ptr<MedianRows<UInt8>>>& rows, const UInt8* mask) {
             for (size_t p = 0; p < planes.size(); ++p)

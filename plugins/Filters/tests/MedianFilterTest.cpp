@@ -9,7 +9,9 @@
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "imageops/ImagePixels.h"
 #include "support/FailureOf.h"
 #include "toolbox/base/PixelComponents.h"
 
@@ -46,6 +48,19 @@ void Filter(CGWorld& image, const MedianWindow& window, CRegion* region = nullpt
 {
     CMedianFilter filter(short(window.height), short(window.width));
     filter.ApplyFilter(&image, nullptr, region);
+}
+
+// The display bytes of a deep image, row by row.
+std::vector<UInt8> DisplayOf(CDeepGrayGWorld& image)
+{
+    CGWLocker lock(image, false);
+    const imageops::ImageSize size = imageops::SizeOf(image);
+    std::vector<UInt8> shown;
+    for (long row = 0; row < size.height; ++row) {
+        const UInt8* pixels = imageops::RowOf<UInt8>(image, row);
+        shown.insert(shown.end(), pixels, pixels + size.width);
+    }
+    return shown;
 }
 
 // Counts the change codes a provider sends.
@@ -89,8 +104,9 @@ void ExpectScipyMedians(const std::function<CGWorld*(const Rect&)>& make, const 
         std::unique_ptr<CGWorld> image(make(bounds));
         SetValues(*image, values);
         Filter(*image, windows[w]);
-        EXPECT_EQ(ValuesOf<Value>(*image), std::vector<Value>(expected.begin() + long(w * values.size()),
-                                               expected.begin() + long((w + 1) * values.size())));
+        EXPECT_EQ(ValuesOf<Value>(*image),
+            std::vector<Value>(
+                expected.begin() + long(w * values.size()), expected.begin() + long((w + 1) * values.size())));
     }
 }
 
@@ -99,8 +115,8 @@ TEST(MedianFilter, GreyImagesMatchTheEdgeShrinkingLowerMedianOfScipy)
     SKIP_WITHOUT_NUMPY();
     for (const Size& size : kSizes) {
         const size_t count = size_t(size.width * size.height);
-        ExpectScipyMedians<UInt8>([](const Rect& bounds) { return new CGWorld(&bounds, 8 | 0x80, nullptr, 0); },
-            size, Noise<UInt8>(count, 7, 0xFF), "uint8");
+        ExpectScipyMedians<UInt8>([](const Rect& bounds) { return new CGWorld(&bounds, 8 | 0x80, nullptr, 0); }, size,
+            Noise<UInt8>(count, 7, 0xFF), "uint8");
         ExpectScipyMedians<UInt16>([](const Rect& bounds) { return new CDeepGrayGWorld(&bounds, 12, nullptr, 0); },
             size, Noise<UInt16>(count, 8, 0x0FFF), "uint16");
     }
@@ -124,8 +140,8 @@ TEST(MedianFilter, ExtremeValuesAndPartVectorsMatchScipy)
             grey[i] = bytes[random() % std::size(bytes)];
             deep[i] = words[random() % std::size(words)];
         }
-        ExpectScipyMedians<UInt8>([](const Rect& bounds) { return new CGWorld(&bounds, 8 | 0x80, nullptr, 0); },
-            size, grey, "uint8", windows);
+        ExpectScipyMedians<UInt8>([](const Rect& bounds) { return new CGWorld(&bounds, 8 | 0x80, nullptr, 0); }, size,
+            grey, "uint8", windows);
         ExpectScipyMedians<UInt16>([](const Rect& bounds) { return new CDeepGrayGWorld(&bounds, 16, nullptr, 0); },
             size, deep, "uint16", windows);
     }
@@ -199,8 +215,8 @@ TEST(MedianFilter, ColourRanksEachChannelApartAndKeepsTheTopByte)
         const auto result = ValuesOf<UInt32>(image);
         const size_t count = pixels.size();
         for (size_t i = 0; i < count; ++i) {
-            ASSERT_EQ(result[i], (pixels[i] & 0xFF000000u)
-                    | toolbox::Pixel32(expected[i], expected[count + i], expected[2 * count + i]))
+            ASSERT_EQ(result[i],
+                (pixels[i] & 0xFF000000u) | toolbox::Pixel32(expected[i], expected[count + i], expected[2 * count + i]))
                 << "pixel " << i;
         }
     }
@@ -262,21 +278,30 @@ TEST(MedianFilter, InsideAnIrregularRegionWithEachKindOfWindow)
     const Rect bounds = Bounds(80, 40);
     const auto values = Noise<UInt8>(80 * 40, 12, 0xFF);
     const Rect first { 3, 10, 20, 50 }, second { 15, 40, 38, 75 };
-    auto inside = [](const Rect& r, long x, long y) { return y >= r.top && y < r.bottom && x >= r.left && x < r.right; };
+    auto inside
+        = [](const Rect& r, long x, long y) { return y >= r.top && y < r.bottom && x >= r.left && x < r.right; };
     for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 5, 5 }, MedianWindow { 9, 9 } }) {
         SCOPED_TRACE(Arguments(window));
         const auto whole = Reference<UInt8, UInt8>("median", { values }, "uint8", 80, 40, Arguments(window));
+        std::vector<UInt8> expected(values.size());
+        for (long y = 0; y < 40; ++y)
+            for (long x = 0; x < 80; ++x) {
+                const size_t i = size_t(y * 80 + x);
+                expected[i] = inside(first, x, y) || inside(second, x, y) ? whole[i] : values[i];
+            }
         CGWorld image(&bounds, 8 | 0x80, nullptr, 0);
         SetValues(image, values);
         CRegion region = CRegion(first) + CRegion(second);
         Filter(image, window, &region);
-        const auto result = ValuesOf<UInt8>(image);
-        for (long y = 0; y < 40; ++y)
-            for (long x = 0; x < 80; ++x) {
-                const size_t i = size_t(y * 80 + x);
-                ASSERT_EQ(result[i], inside(first, x, y) || inside(second, x, y) ? whole[i] : values[i])
-                    << x << "," << y;
-            }
+        EXPECT_EQ(ValuesOf<UInt8>(image), expected);
+        // Deep values in place, and the display shows what they became.
+        CDeepGrayGWorld deep(&bounds, 12, nullptr, 0);
+        SetValues(deep, std::vector<UInt16>(values.begin(), values.end()));
+        Filter(deep, window, &region);
+        EXPECT_EQ(ValuesOf<UInt16>(deep), std::vector<UInt16>(expected.begin(), expected.end()));
+        CDeepGrayGWorld shown(&bounds, 12, nullptr, 0);
+        SetValues(shown, std::vector<UInt16>(expected.begin(), expected.end()));
+        EXPECT_EQ(DisplayOf(deep), DisplayOf(shown));
     }
 }
 
@@ -414,6 +439,9 @@ TEST_F(MedianThreadTest, StopPutsBackTheDeepRowsAlreadyFilteredInPlace)
     EXPECT_TRUE(filter.IsRunning());
     EXPECT_EQ(thread.Stop(), noErr);
     EXPECT_EQ(ValuesOf<UInt16>(image), values);
+    CDeepGrayGWorld unfiltered(&bounds, 16, nullptr, 0);
+    SetValues(unfiltered, values);
+    EXPECT_EQ(DisplayOf(image), DisplayOf(unfiltered));
 }
 
 } // namespace
