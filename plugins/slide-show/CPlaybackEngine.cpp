@@ -5,6 +5,8 @@
 #include "image/CLayerManager.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/events/X11Display.h"
+#include "toolbox/ui/Menus.h"
 
 #include <algorithm>
 
@@ -77,13 +79,37 @@ void CPlaybackEngine::SetCurLM(CLayerManager* manager)
     currentLayer = nullptr;
 }
 
+short CPlaybackEngine::UsableMonitor(short index)
+{
+    short count = 0;
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
+        ++count;
+    return index >= 0 && index < count ? index : 0;
+}
+
 void CPlaybackEngine::SetFullScreen(unsigned char on)
 {
     if ((fullScreen != 0) == (on != 0))
         return;
-    if (on && !currentLayer)
-        GetNextLayerToShow();
-    fullScreen = on ? 1 : 0;
+    if (on) {
+        if (!currentLayer)
+            GetNextLayerToShow();
+        GDHandle device = GetDeviceList();
+        for (short n = UsableMonitor(monitor); n > 0 && device; --n)
+            device = GetNextDevice(device);
+        screenBounds = device ? (**device).gdRect : Rect {};
+        fullScreen = 1;
+        toolbox::X11Display::SetFullScreen(true);
+        menuBarHidden = menuBarHiding != 0;
+        if (menuBarHidden)
+            HideMenuBar();
+        return;
+    }
+    fullScreen = 0;
+    toolbox::X11Display::SetFullScreen(false);
+    if (menuBarHidden)
+        ShowMenuBar();
+    menuBarHidden = false;
 }
 
 void CPlaybackEngine::Do()

@@ -8,6 +8,7 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/CThread.h"
 #include "toolbox/base/FixMath.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 class CLayer;
 class CLayerManager;
@@ -78,6 +79,11 @@ public:
     void SetHandAdvance(bool on) { handAdvance = on ? 1 : 0; }
     bool GetHandAdvance() const { return handAdvance != 0; }
     CLayer* GetCurrentLayer() const { return currentLayer; }
+    // Full screen: the screen rectangle of the monitor it is on, and whether the menu bar is hidden.
+    const Rect& GetFullScreenBounds() const { return screenBounds; }
+    bool IsMenuBarHidden() const { return menuBarHidden; }
+    // The 0-based monitor to go full screen on: the chosen one, or the first when the list has no such device.
+    static short UsableMonitor(short index);
     CLayerManager* GetLayerManager() const { return layerManager; }
 
 private:
@@ -103,4 +109,6 @@ private:
     unsigned char handAdvance = 0;
     unsigned char positionChange = 0;
     bool pressSeen = false;
+    bool menuBarHidden = false;
+    Rect screenBounds {};
 };

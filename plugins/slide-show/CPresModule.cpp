@@ -64,6 +64,7 @@ CPresModule::CPresModule(CPlugIn* plugIn)
 CPresModule::~CPresModule()
 {
     engine->SetState(CPlaybackEngine::kStopped);
+    engine->SetFullScreen(false);
     engine->SetCurLM(nullptr);
     engine.reset();
     if (gModule == this)

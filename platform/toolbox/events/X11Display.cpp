@@ -256,6 +256,62 @@ const bool gPumpInstalled = [] {
 
 namespace toolbox {
 
+namespace {
+
+bool gFullScreen = false;
+
+} // namespace
+
+void X11Display::SetFullScreen(bool on)
+{
+    if (gFullScreen == on)
+        return;
+    gFullScreen = on;
+    if (X11Display* display = Current())
+        display->ApplyFullScreen(on);
+}
+
+bool X11Display::IsFullScreen()
+{
+    return gFullScreen;
+}
+
+void X11Display::ApplyFullScreen(bool on)
+{
+    const Atom state = XInternAtom(mDisplay, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(mDisplay, "_NET_WM_STATE_FULLSCREEN", False);
+    if (HasWindowManager(mDisplay, mScreen)) {
+        XEvent message {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = mWindow;
+        message.xclient.message_type = state;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = on ? 1 : 0; // add or remove
+        message.xclient.data.l[1] = long(fullScreen);
+        message.xclient.data.l[3] = 1; // a normal application
+        XSendEvent(mDisplay, RootWindow(mDisplay, mScreen), False, SubstructureRedirectMask | SubstructureNotifyMask,
+            &message);
+        XFlush(mDisplay);
+        return;
+    }
+    if (on) {
+        Window root = 0, child = 0;
+        unsigned int border = 0, depth = 0;
+        XGetGeometry(mDisplay, mWindow, &root, &mSavedX, &mSavedY, &mSavedWidth, &mSavedHeight, &border, &depth);
+        XTranslateCoordinates(mDisplay, mWindow, root, 0, 0, &mSavedX, &mSavedY, &child);
+        const unsigned long atom = fullScreen;
+        XChangeProperty(
+            mDisplay, mWindow, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&atom), 1);
+        XMoveResizeWindow(mDisplay, mWindow, 0, 0, unsigned(DisplayWidth(mDisplay, mScreen)),
+            unsigned(DisplayHeight(mDisplay, mScreen)));
+    } else {
+        XDeleteProperty(mDisplay, mWindow, state);
+        if (mSavedWidth > 0 && mSavedHeight > 0)
+            XMoveResizeWindow(mDisplay, mWindow, mSavedX, mSavedY, mSavedWidth, mSavedHeight);
+    }
+    XFlush(mDisplay);
+}
+
 X11Display* X11Display::Current()
 {
     return OpenDisplay().get();

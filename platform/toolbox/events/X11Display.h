@@ -2,13 +2,14 @@
 
 // The screen shown in one X11 window, for a person using the program on an X desktop. The screen takes the
 // window's size: at first the program's usual size within the desktop's work area (the whole display when no
-// window manager runs, since nothing could size the window then), then whatever size the window is given. Only the areas drawn since they were last shown are sent to the server. The window's
-// mouse and keys are posted as events (EventDriver.h) at the matching global points. Modifier keys: Shift is shift,
-// Caps Lock is caps lock, Control is command (so Control-Q quits and Control-C copies, as Linux users expect), Alt
-// (Mod1) is option and Super (Mod4) is control. The right mouse button is a control-click (a contextual-menu click);
-// the wheel turns are posted as wheel turns (EventDriver.h; with Shift, or the sideways buttons, horizontal).
-// Closing the window asks the program to quit with a 'quit' Apple event. The window names its program to the
-// desktop (class "quorvex" / "Quorvex", process id, host and icon) and its title names the front document
+// window manager runs, since nothing could size the window then), then whatever size the window is given. Only the
+// areas drawn since they were last shown are sent to the server. The window's mouse and keys are posted as events
+// (EventDriver.h) at the matching global points. Modifier keys: Shift is shift, Caps Lock is caps lock, Control is
+// command (so Control-Q quits and Control-C copies, as Linux users expect), Alt (Mod1) is option and Super (Mod4) is
+// control. The right mouse button is a control-click (a contextual-menu click); the wheel turns are posted as wheel
+// turns (EventDriver.h; with Shift, or the sideways buttons, horizontal). Closing the window asks the program to quit
+// with a 'quit' Apple event. The window names its program to the desktop (class "quorvex" / "Quorvex", process id, host
+// and icon) and its title names the front document
 // ("probe - Quorvex"). Files dropped on the window from a file manager (the XDND protocol, version 5, as
 // "text/uri-list") reach the program as an open-documents Apple event, as files named on the command line do.
 //
@@ -53,6 +54,12 @@ public:
     void Refresh();
     // The X window's id (for tools that capture it).
     unsigned long WindowID() const { return mWindow; }
+
+    // Puts the window into the desktop's full-screen state (_NET_WM_STATE_FULLSCREEN) or takes it out again;
+    // without a window manager the window takes that state and the whole display itself, and gets its former
+    // place back when it leaves. Headless only the state is kept.
+    static void SetFullScreen(bool on);
+    static bool IsFullScreen();
 
     // Where the window's title finds the name of the front document (Mac Roman; empty: none). The window
     // manager installs it.
@@ -104,6 +111,7 @@ private:
     void HandleFocus(const _XEvent& event, bool in);
     // Gives the screen the window's size when the window changed size.
     void FollowWindowSize();
+    void ApplyFullScreen(bool on);
     // Gives the image the screen's size; false when it could not be made.
     bool MatchScreenSize();
     // Converts the changed screen areas into the image and sends them.
@@ -138,6 +146,9 @@ private:
     unsigned long mDragSource = 0;
     int mDragVersion = 0;
     bool mDragHasFiles = false;
+    // The window's place before it went full screen without a window manager.
+    int mSavedX = 0, mSavedY = 0;
+    unsigned int mSavedWidth = 0, mSavedHeight = 0;
     // Where the drag's pointer last was on the window (global).
     Point mDragPoint {};
 };

@@ -19,8 +19,10 @@
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/events/X11Display.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Menus.h"
 #include "views/CApplication.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +262,28 @@ TEST_F(PresModuleTest, ThePaletteShowsTheRateAndItsTransportBarStepsTheShow)
     palette->DoCommand(CPresPalette::kPlayCommand);
     module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &front);
     delete docker;
+}
+
+TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesTheMenuBar)
+{
+    module->Engine().SetMonitor(7);
+    EXPECT_EQ(CPlaybackEngine::UsableMonitor(7), 0);
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    ASSERT_TRUE(module->Engine().IsFullScreen());
+    const Rect first = (**GetDeviceList()).gdRect;
+    const Rect& bounds = module->Engine().GetFullScreenBounds();
+    EXPECT_TRUE(bounds.left == first.left && bounds.top == first.top && bounds.right == first.right
+        && bounds.bottom == first.bottom);
+    EXPECT_TRUE(toolbox::X11Display::IsFullScreen());
+    EXPECT_FALSE(IsMenuBarVisible());
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    EXPECT_FALSE(toolbox::X11Display::IsFullScreen());
+    EXPECT_TRUE(IsMenuBarVisible());
+    // With the menu bar kept, it stays.
+    module->Engine().SetMBarHiding(0);
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    EXPECT_TRUE(IsMenuBarVisible());
+    module->DoCommand(CPresModule::kToggleFullScreen);
 }
 
 } // namespace
