@@ -1,5 +1,7 @@
 #include "CPlaybackEngine.h"
 
+#include "CFullScreenProjector.h"
+
 #include "foundation/CTimeStamp.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
@@ -31,6 +33,7 @@ CPlaybackEngine::CPlaybackEngine()
 
 CPlaybackEngine::~CPlaybackEngine()
 {
+    delete projector;
     if (layerManager)
         CancelDependency(layerManager);
 }
@@ -98,6 +101,11 @@ void CPlaybackEngine::SetFullScreen(unsigned char on)
         for (short n = UsableMonitor(monitor); n > 0 && device; --n)
             device = GetNextDevice(device);
         screenBounds = device ? (**device).gdRect : Rect {};
+        if (projectorOwner) {
+            projector = new CFullScreenProjector(projectorOwner, monitor);
+            projector->SetFastRender(fastDrawing != 0);
+            projector->SetDisplayLayer(currentLayer);
+        }
         fullScreen = 1;
         toolbox::X11Display::SetFullScreen(true);
         menuBarHidden = menuBarHiding != 0;
@@ -106,6 +114,8 @@ void CPlaybackEngine::SetFullScreen(unsigned char on)
         return;
     }
     fullScreen = 0;
+    delete projector;
+    projector = nullptr;
     toolbox::X11Display::SetFullScreen(false);
     if (menuBarHidden)
         ShowMenuBar();
@@ -210,7 +220,9 @@ void CPlaybackEngine::ShowTheLayer()
 {
     if (!layerManager || !currentLayer)
         return;
-    if (!fullScreen) {
+    if (fullScreen && projector) {
+        projector->SetDisplayLayer(currentLayer);
+    } else if (!fullScreen) {
         const Boolean wasBroadcasting = layerManager->IsBroadcasting();
         if (quiet)
             layerManager->SetBroadcasting(false);
@@ -257,7 +269,7 @@ void CPlaybackEngine::UpdateClock()
     if (!layerManager)
         return;
     CLayer* base = layerManager->GetTimeBaseLayer();
-    CLayer* shown = layerManager->GetTopLayer();
+    CLayer* shown = fullScreen && projector ? projector->GetDisplayLayer() : layerManager->GetTopLayer();
     if (!base || !shown || !shown->GetTimeStamp())
         return;
     SInt64 time = 0;

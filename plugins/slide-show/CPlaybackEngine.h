@@ -10,6 +10,8 @@
 #include "toolbox/base/FixMath.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
+class CDirector;
+class CFullScreenProjector;
 class CLayer;
 class CLayerManager;
 
@@ -84,6 +86,9 @@ public:
     bool IsMenuBarHidden() const { return menuBarHidden; }
     // The 0-based monitor to go full screen on: the chosen one, or the first when the list has no such device.
     static short UsableMonitor(short index);
+    // The plug-in's record, which directs the full-screen window.
+    void SetProjectorOwner(CDirector* owner) { projectorOwner = owner; }
+    CFullScreenProjector* GetProjector() const { return projector; }
     CLayerManager* GetLayerManager() const { return layerManager; }
 
 private:
@@ -110,5 +115,7 @@ private:
     unsigned char positionChange = 0;
     bool pressSeen = false;
     bool menuBarHidden = false;
+    CDirector* projectorOwner = nullptr;
+    CFullScreenProjector* projector = nullptr;
     Rect screenBounds {};
 };

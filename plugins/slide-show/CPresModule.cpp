@@ -11,6 +11,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayerManager.h"
+#include "plugin-host/CPlugIn.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/MacMemory.h"
@@ -57,6 +58,7 @@ CPresModule::CPresModule(CPlugIn* plugIn)
 {
     gModule = this;
     SetUpRateArray();
+    engine->SetProjectorOwner(plugIn);
     if (gApplication)
         DependUpon(gApplication);
 }

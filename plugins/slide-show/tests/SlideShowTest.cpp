@@ -2,6 +2,7 @@
 // rates in ticks and of the palette's slider against a Python reference of the fixed-point quotients, the hand
 // advance and the options record.
 
+#include "CFullScreenProjector.h"
 #include "CPlaybackEngine.h"
 #include "CPresModule.h"
 #include "CPresPalette.h"
@@ -276,6 +277,10 @@ TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesThe
         && bounds.bottom == first.bottom);
     EXPECT_TRUE(toolbox::X11Display::IsFullScreen());
     EXPECT_FALSE(IsMenuBarVisible());
+    ASSERT_NE(module->Engine().GetProjector(), nullptr);
+    const Rect& screen = module->Engine().GetProjector()->GetScreenRect();
+    EXPECT_EQ(screen.right - screen.left, first.right - first.left);
+    EXPECT_EQ(screen.bottom - screen.top, first.bottom - first.top);
     module->DoCommand(CPresModule::kToggleFullScreen);
     EXPECT_FALSE(toolbox::X11Display::IsFullScreen());
     EXPECT_TRUE(IsMenuBarVisible());
