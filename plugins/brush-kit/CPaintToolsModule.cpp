@@ -4,6 +4,7 @@
 #include "CArrowHeadsPane.h"
 #include "CColourSelectorPane.h"
 #include "CFillSelectorPane.h"
+#include "CStampToolPane.h"
 
 #include "shared/entry/FrontDocument.h"
 #include "shared/entry/PlugInEntry.h"
@@ -44,6 +45,7 @@ constexpr OSType kLinePane = 'LINE';
 constexpr OSType kStampColourPane = 'FGCL';
 constexpr OSType kFillPane = 'FILL';
 constexpr OSType kArrowPane = 'ARRO';
+constexpr OSType kStampPane = 'STMP';
 
 } // namespace
 
@@ -181,6 +183,12 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     case kFilledRoundRectTool:
     case kFilledPolygonTool:
         ElasticShapeDraw(click.imagePoint, click.modifiers);
+        break;
+    case kRubberStampTool:
+        if (auto* stamps = FindPane<CStampToolPane>(kStampPane)) {
+            PrepareUndo();
+            stamps->ApplyStamp(click.imagePoint);
+        }
         break;
     default:
         break;

@@ -72,6 +72,8 @@ public:
     // Fills the image view's selection as the fill pane says, centred on the selection's bounds.
     virtual void BucketFillSelection();
 
+    CLayerPanorama* Panorama();
+    CLayer* CurrentLayer();
     short GetCurrentTool() const { return itsTool; }
     short GetPreviousTool() const { return itsPreviousTool; }
     const RGBColor& GetForeColour() const { return itsFore; }
@@ -87,8 +89,6 @@ private:
     void SetUpDependency(CDocument* document);
     void TearDownDependency(CDocument* document);
     CBenchMainDocument* FrontDocument();
-    CLayerPanorama* Panorama();
-    CLayer* CurrentLayer();
     void ColourChosen(CCollaborator* pane, const RGBColor& colour);
 
     CView* itsPanes = nullptr;
