@@ -76,6 +76,8 @@ void CPlaybackEngine::SetCurLM(CLayerManager* manager)
 {
     layerManager = manager;
     if (manager) {
+        // The transport bar learns how far it reaches from the new document.
+        BroadcastShort(kHighestPosition, short(CountLayersToDisplay()));
         UpdateClock();
         return;
     }

@@ -131,7 +131,7 @@ TEST_F(SlideShowTest, SelectedOnlyWithNoneSelectedShowsNothingAndCountsMinusOne)
     engine.SetSelectedOnly(true);
     engine.SetCurLM(document->Manager());
     engine.ProviderChanged(nullptr, 'Lay+', nullptr);
-    EXPECT_EQ(recorder.highest, (std::vector<short> { -1 }));
+    EXPECT_EQ(recorder.highest, (std::vector<short> { -1, -1 }));
     EXPECT_TRUE(Play(CPlaybackEngine::kLoop, 4).empty());
     layers[2]->Select();
     layers[0]->Select();
