@@ -7,6 +7,10 @@
 // capture ("DIG16_capture_to_image" set to hang) never completes: the blocking wait ends at the largest of the
 // board's time-outs with a time-out error, or when the capture is aborted. Scripted statuses replace an entry's
 // work; errors are reported through the reporting callback on the calling thread.
+//
+// The Snapper-24 and Snapper-8 boards digitise the sensor's pattern as video of their standard's size (640 x 480
+// for standard 1, 768 x 576 for 2): 0x00RRGGBB words for image format 15, 16-bit grey words for 5, grey bytes
+// otherwise. Their levels are taken in steps of four; their fields alternate with every look at the incoming one.
 
 #include "SimulatedSensor.h"
 #include "SnapperBoard.h"
@@ -71,6 +75,11 @@ struct Board {
     // Without noise every frame of a set-up is the same: the last one, and the set-up it was made with.
     std::vector<std::uint8_t> lastFrame;
     std::vector<std::uint32_t> lastSetUp;
+    // The Snapper-24 and Snapper-8: their video set-up and the field the video is in.
+    std::uint32_t standard = 2, inputFormat = 0, imageFormat = 2;
+    std::uint8_t levels[4] = { 80, 172, 84, 0 };
+    std::int16_t videoArea[4] = { 0, 0, 767, 575 };
+    bool fieldOne = false;
 };
 
 struct Library {
@@ -293,6 +302,13 @@ UInt32 GreyPixel(int depth, std::uint32_t level)
     return toolbox::PixelOf(depth, c, c, c);
 }
 
+// The Snapper-24 and Snapper-8 and their other types (144, 152).
+bool IsVideoBoard(const Board& board)
+{
+    const std::uint8_t type = board.model.type & 0xF8;
+    return type == kSnapper24Board || type == kSnapper8Board || type == 144 || type == 152;
+}
+
 void CopyToPixels(const Board& board, const Image& image, const Display& display)
 {
     PixMap& map = **display.pixels;
@@ -310,6 +326,10 @@ void CopyToPixels(const Board& board, const Image& image, const Display& display
             if (x < 0 || x >= mapWidth)
                 continue;
             const std::size_t at = std::size_t(v) * std::size_t(board.roi.width) + std::size_t(u);
+            if (IsVideoBoard(board) && map.pixelSize == int(board.bytes * 8)) {
+                std::memcpy(row + x * board.bytes, image.data + at * board.bytes, board.bytes);
+                continue;
+            }
             std::uint32_t level = image.data[at * board.bytes];
             if (board.bytes == 2) {
                 std::uint16_t word;
@@ -917,4 +937,280 @@ ASL_ENTRY DIG16_set_ctrl_io(ASLHandle snapper, std::uint32_t lines)
 ASL_ENTRY DIG16_set_comms(ASLHandle snapper, std::uint32_t comms)
 {
     return NotedSetting("DIG16_set_comms", snapper, comms);
+}
+
+namespace {
+
+ASLROI VideoMax(const Board& board)
+{
+    return board.standard == 1 ? ASLROI { 0, 0, 640, 480 } : ASLROI { 0, 0, 768, 576 };
+}
+
+std::uint32_t Level8(long u, long v, int c, unsigned long frame, bool noise)
+{
+    return simcamera::Sample(u, v, c, frame, kSimulatedExposure, noise) >> 6;
+}
+
+void MakeVideoFrame(const Board& board, unsigned long frame, bool noise, std::uint8_t* out)
+{
+    for (long v = board.roi.y; v < board.roi.y + board.roi.height; ++v)
+        for (long u = board.roi.x; u < board.roi.x + board.roi.width; ++u) {
+            const std::uint32_t grey = Level8(u, v, simcamera::kGrey, frame, noise);
+            if (board.bytes == 4) {
+                const UInt32 pixel = toolbox::PixelOf(32, grey, Level8(u, v, simcamera::kGreen, frame, noise),
+                    Level8(u, v, simcamera::kBlue, frame, noise));
+                std::memcpy(out, &pixel, 4);
+            } else if (board.bytes == 2) {
+                const auto pixel = std::uint16_t(GreyPixel(16, grey));
+                std::memcpy(out, &pixel, 2);
+            } else {
+                *out = std::uint8_t(grey);
+            }
+            out += board.bytes;
+        }
+}
+
+// A video board's entry: body answers for the board, which must exist and be a Snapper-24 or Snapper-8.
+template <typename Body> ASLStatus OnVideoBoard(const char* function, ASLHandle snapper, Body body)
+{
+    return OnBoard(function, snapper, [&](Board* board) {
+        if (!IsVideoBoard(*board))
+            return ASLError(kASLErrBadHandle);
+        return body(board);
+    });
+}
+
+template <typename... Values> ASLStatus NotedVideoSetting(const char* function, ASLHandle snapper, Values... values)
+{
+    Note(function, { long(values)... });
+    return OnVideoBoard(function, snapper, [](Board*) { return ASLStatus(0); });
+}
+
+bool VideoComplete(Board& board, const char* function)
+{
+    if (board.capture == Capture::Running && !simcamera::Hangs(function)
+        && Clock::now() - board.started >= std::chrono::milliseconds(board.model.busyMilliseconds))
+        board.capture = Capture::Complete;
+    return board.capture != Capture::Running;
+}
+
+} // namespace
+
+ASL_ENTRY SNP24_initialize(ASLHandle snapper, std::uint32_t standard)
+{
+    Note("SNP24_initialize", { long(standard) });
+    return OnVideoBoard("SNP24_initialize", snapper, [&](Board* board) {
+        if (standard != 1 && standard != 2)
+            return ASLError(kASLErrBadParameter);
+        board->standard = standard;
+        board->roi = VideoMax(*board);
+        board->capture = Capture::Idle;
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_sync(ASLHandle snapper, std::uint32_t word)
+{
+    return NotedVideoSetting("SNP24_set_sync", snapper, word);
+}
+
+ASL_ENTRY SNP24_get_levels(ASLHandle snapper, std::uint8_t* levels)
+{
+    return OnVideoBoard("SNP24_get_levels", snapper, [&](Board* board) {
+        if (!levels)
+            return ASLError(kASLErrBadParameter);
+        std::memcpy(levels, board->levels, 4);
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_levels(ASLHandle snapper, std::uint32_t count, std::uint8_t* levels)
+{
+    if (levels && count >= 3)
+        Note("SNP24_set_levels", { long(count), levels[0], levels[1], levels[2] });
+    return OnVideoBoard("SNP24_set_levels", snapper, [&](Board* board) {
+        if (!levels || count != 4)
+            return ASLError(kASLErrBadParameter);
+        for (int i = 0; i < 3; ++i)
+            levels[i] = board->levels[i] = std::uint8_t(levels[i] & 0xFC);
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_trigger(ASLHandle snapper, std::uint32_t word)
+{
+    return NotedVideoSetting("SNP24_set_trigger", snapper, word);
+}
+
+ASL_ENTRY SNP24_set_capture(ASLHandle snapper, std::uint32_t word)
+{
+    return NotedVideoSetting("SNP24_set_capture", snapper, word);
+}
+
+ASL_ENTRY SNP24_get_ROI_max(ASLHandle snapper, ASLROI* roi)
+{
+    return OnVideoBoard("SNP24_get_ROI_max", snapper, [&](Board* board) {
+        if (!roi)
+            return ASLError(kASLErrBadParameter);
+        *roi = VideoMax(*board);
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_format(ASLHandle snapper, std::uint32_t input, std::uint32_t image)
+{
+    Note("SNP24_set_format", { long(input), long(image) });
+    return OnVideoBoard("SNP24_set_format", snapper, [&](Board* board) {
+        board->inputFormat = input;
+        board->imageFormat = image;
+        board->bytes = image == 15 ? 4 : image == 5 ? 2 : 1;
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_ROI(ASLHandle snapper, std::uint32_t which, const ASLROI* roi)
+{
+    if (roi)
+        Note("SNP24_set_ROI", { long(which), roi->x, roi->y, roi->width, roi->height });
+    return OnVideoBoard("SNP24_set_ROI", snapper, [&](Board* board) {
+        const ASLROI max = VideoMax(*board);
+        if (!roi || roi->x < 0 || roi->y < 0 || roi->width <= 0 || roi->height <= 0 || roi->x + roi->width > max.width
+            || roi->y + roi->height > max.height)
+            return ASLError(kASLErrBadParameter);
+        board->roi = *roi;
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_image(ASLHandle snapper, ASLHandle image)
+{
+    return Locked("SNP24_set_image", [&] {
+        Board* board = BoardOfSnapper(snapper);
+        if (!board || !IsVideoBoard(*board) || !ImageOf(image))
+            return ASLError(kASLErrBadHandle);
+        board->target = image;
+        board->capturing = image;
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY TMG_image_malloc_a_strip(ASLHandle image)
+{
+    return Locked("TMG_image_malloc_a_strip", [&] {
+        Image* object = ImageOf(image);
+        const Board* board = nullptr;
+        for (const Board& b : TheLibrary().boards)
+            if (b.created && b.target == image)
+                board = &b;
+        if (!object || !board)
+            return ASLError(kASLErrBadHandle);
+        return GiveBuffer(*object, FrameBytes(*board)) ? ASLStatus(0) : ASLError(kASLErrNoMemory);
+    });
+}
+
+ASL_ENTRY SNP24_capture(ASLHandle snapper, std::uint32_t mode)
+{
+    Note("SNP24_capture", { long(mode) });
+    return OnVideoBoard("SNP24_capture", snapper, [&](Board* board) {
+        if (mode == 2) {
+            board->capture = Capture::Running;
+            board->started = Clock::now();
+        } else if (mode == 4 || mode == 8) {
+            if (board->capture == Capture::Running)
+                board->capture = Capture::Aborted;
+        } else {
+            return ASLError(kASLErrBadParameter);
+        }
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_is_capture_complete(ASLHandle snapper)
+{
+    return OnVideoBoard("SNP24_is_capture_complete", snapper,
+        [&](Board* board) { return ASLStatus(VideoComplete(*board, "SNP24_is_capture_complete")); });
+}
+
+ASL_ENTRY SNP24_is_sequence_mode(ASLHandle snapper)
+{
+    return OnVideoBoard("SNP24_is_sequence_mode", snapper, [](Board*) { return ASLStatus(0); });
+}
+
+ASL_ENTRY SNP24_is_data_ready(ASLHandle snapper)
+{
+    return OnVideoBoard("SNP24_is_data_ready", snapper,
+        [&](Board* board) { return ASLStatus(VideoComplete(*board, "SNP24_is_capture_complete")); });
+}
+
+ASL_ENTRY SNP24_is_field1_captured(ASLHandle snapper)
+{
+    return OnVideoBoard("SNP24_is_field1_captured", snapper,
+        [&](Board* board) { return ASLStatus(VideoComplete(*board, "SNP24_is_capture_complete")); });
+}
+
+ASL_ENTRY SNP24_is_field1_incoming(ASLHandle snapper)
+{
+    return OnVideoBoard("SNP24_is_field1_incoming", snapper, [&](Board* board) {
+        board->fieldOne = !board->fieldOne;
+        return ASLStatus(board->fieldOne);
+    });
+}
+
+ASL_ENTRY SNP24_read_video_data(ASLHandle snapper, ASLHandle image, std::uint32_t mode)
+{
+    Note("SNP24_read_video_data", { long(mode) });
+    return OnVideoBoard("SNP24_read_video_data", snapper, [&](Board* board) {
+        Image* object = ImageOf(image);
+        if (!object)
+            return ASLError(kASLErrBadHandle);
+        if (mode != 3 && mode != 7)
+            return ASLStatus(0);
+        if (board->capture != Capture::Complete)
+            return ASLError(board->capture == Capture::Aborted ? kASLErrAborted : kASLErrBusy);
+        const std::size_t bytes = FrameBytes(*board);
+        if (!object->data || (object->owned && object->capacity < bytes))
+            return ASLError(kASLErrBadParameter);
+        MakeVideoFrame(*board, simcamera::NextFrame(), simcamera::NoiseOn(), object->data);
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_LUTs(ASLHandle snapper, std::uint32_t which, std::uint32_t count, const std::uint8_t* table)
+{
+    Note("SNP24_set_LUTs", { long(which), long(count), table ? table[0] : -1, table ? table[255] : -1 });
+    return OnVideoBoard(
+        "SNP24_set_LUTs", snapper, [&](Board*) { return table ? ASLStatus(0) : ASLError(kASLErrBadParameter); });
+}
+
+ASL_ENTRY SNP24_get_active_area(ASLHandle snapper, std::int16_t* area)
+{
+    return OnVideoBoard("SNP24_get_active_area", snapper, [&](Board* board) {
+        if (!area)
+            return ASLError(kASLErrBadParameter);
+        std::memcpy(area, board->videoArea, sizeof board->videoArea);
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_active_area(ASLHandle snapper, const std::int16_t* area)
+{
+    if (area)
+        Note("SNP24_set_active_area", { area[0], area[1], area[2], area[3] });
+    return OnVideoBoard("SNP24_set_active_area", snapper, [&](Board* board) {
+        if (!area)
+            return ASLError(kASLErrBadParameter);
+        std::memcpy(board->videoArea, area, sizeof board->videoArea);
+        return ASLStatus(0);
+    });
+}
+
+ASL_ENTRY SNP24_set_pix_per_line(ASLHandle snapper, std::uint32_t samples)
+{
+    return NotedVideoSetting("SNP24_set_pix_per_line", snapper, samples);
+}
+
+ASL_ENTRY OS_set_timeout(ASLHandle base, std::uint32_t milliseconds, std::uint32_t which)
+{
+    Note("OS_set_timeout", { long(milliseconds), long(which) });
+    return Locked("OS_set_timeout", [&] { return BoardOf(base) ? ASLStatus(0) : ASLError(kASLErrBadHandle); });
 }

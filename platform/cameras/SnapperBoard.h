@@ -86,6 +86,29 @@ typedef ASLStatus DIG16_set_clkProc(ASLHandle snapper, std::uint32_t clock, std:
 typedef ASLStatus DIG16_set_ctrl_ioProc(ASLHandle snapper, std::uint32_t lines);
 typedef ASLStatus DIG16_set_commsProc(ASLHandle snapper, std::uint32_t comms);
 
+// The Snapper-24 and Snapper-8 boards: the standard, sync, levels (four bytes), trigger and capture words, the
+// formats, regions and video data, and the board's state answered as 1 (true) or 0.
+typedef ASLStatus SNP24_initializeProc(ASLHandle snapper, std::uint32_t standard);
+typedef ASLStatus SNP24_set_syncProc(ASLHandle snapper, std::uint32_t word);
+typedef ASLStatus SNP24_get_levelsProc(ASLHandle snapper, std::uint8_t* levels);
+typedef ASLStatus SNP24_set_levelsProc(ASLHandle snapper, std::uint32_t count, std::uint8_t* levels);
+typedef ASLStatus SNP24_set_triggerProc(ASLHandle snapper, std::uint32_t word);
+typedef ASLStatus SNP24_set_captureProc(ASLHandle snapper, std::uint32_t word);
+typedef ASLStatus SNP24_get_ROI_maxProc(ASLHandle snapper, ASLROI* roi);
+typedef ASLStatus SNP24_set_formatProc(ASLHandle snapper, std::uint32_t input, std::uint32_t image);
+typedef ASLStatus SNP24_set_ROIProc(ASLHandle snapper, std::uint32_t which, const ASLROI* roi);
+typedef ASLStatus SNP24_set_imageProc(ASLHandle snapper, ASLHandle image);
+typedef ASLStatus SNP24_captureProc(ASLHandle snapper, std::uint32_t mode);
+typedef ASLStatus SNP24_stateProc(ASLHandle snapper);
+typedef ASLStatus SNP24_read_video_dataProc(ASLHandle snapper, ASLHandle image, std::uint32_t mode);
+typedef ASLStatus SNP24_set_LUTsProc(
+    ASLHandle snapper, std::uint32_t which, std::uint32_t count, const std::uint8_t* table);
+typedef ASLStatus SNP24_get_active_areaProc(ASLHandle snapper, std::int16_t* area);
+typedef ASLStatus SNP24_set_active_areaProc(ASLHandle snapper, const std::int16_t* area);
+typedef ASLStatus SNP24_set_pix_per_lineProc(ASLHandle snapper, std::uint32_t samples);
+typedef ASLStatus TMG_image_malloc_a_stripProc(ASLHandle image);
+typedef ASLStatus OS_set_timeoutProc(ASLHandle base, std::uint32_t milliseconds, std::uint32_t which);
+
 } // extern "C"
 
 // Error numbers of the status word's bits 16-23.

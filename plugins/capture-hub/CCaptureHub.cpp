@@ -893,6 +893,8 @@ void CCaptureHub::RegisterOnePlugIn(CPlugIn* plugIn)
             // Entries that reach past the resource are not served.
             if (kGrabberListHeader + (n + 1) * kGrabberEntrySize > size)
                 Failure(resNotFound, 0);
+            // A failed entry before has made another file current while its failure was told.
+            CPlugLoader entryLoader(plugIn);
             RegisterEntry(plugIn, bytes + kGrabberListHeader + n * kGrabberEntrySize, name);
         } catch (const CException& failure) {
             if (CPlugInManager* manager = ApplicationPlugInManager())

@@ -41,11 +41,7 @@ CDIG16Camera::~CDIG16Camera()
 void CDIG16Camera::Initialise()
 {
     sourceRect = { 0, 0, 0, 0 };
-    dataMode = kDataNone;
-    if (cameraWidth == 8)
-        Init8Bit();
-    else
-        Init16Bit();
+    InitDataWidth();
     StopGrabbing();
     initialised = true;
     grabber->CalcRects();
@@ -174,6 +170,15 @@ void CDIG16Camera::SetDataWidth(std::uint16_t width, std::uint32_t bytes, std::u
     grabber->ForceLUTUpdate();
     dataMode = mode;
     grabber->CalcRects();
+}
+
+void CDIG16Camera::InitDataWidth()
+{
+    dataMode = kDataNone;
+    if (cameraWidth == 8)
+        Init8Bit();
+    else
+        Init16Bit();
 }
 
 void CDIG16Camera::Init8Bit()

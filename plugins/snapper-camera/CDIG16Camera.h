@@ -77,6 +77,8 @@ protected:
     // Camera types 3-5 are started and stopped through the board's control lines.
     bool UsesMPlusControl() const { return cameraType >= 3 && cameraType <= 5; }
     void SetDataWidth(std::uint16_t width, std::uint32_t bytes, std::uint32_t format, std::uint32_t mode);
+    // The board set up afresh for the camera's data width: 8-bit or deep.
+    void InitDataWidth();
 
     CSnapperDIG16FrameGrabber* grabber;
     std::uint16_t cameraType;

@@ -193,11 +193,7 @@ void CHamamatsuCamera::Initialise()
     initialised = true;
     try {
         SetWatchCursor();
-        dataMode = kDataNone;
-        if (cameraWidth == 8)
-            Init8Bit();
-        else
-            Init16Bit();
+        InitDataWidth();
         ResetCamera();
         grabber->ForceLUTUpdate();
         grabber->CalcRects();

@@ -1,5 +1,7 @@
 #include "CSnapperCamera.h"
 
+#include "CSnapper24FrameGrabber.h"
+#include "CSnapper8FrameGrabber.h"
 #include "CSnapperDIG16FrameGrabber.h"
 #include "SnapperLibrary.h"
 
@@ -69,10 +71,10 @@ void CSnapperCamera::RegisterGrabber(TGetGrabberInfo* info)
         info->grabber = new CSnapperDIG16FrameGrabber;
         break;
     case 2:
-        CSnapperFrameGrabber::FindBoard(kSnapper24Board);
+        info->grabber = new CSnapper24FrameGrabber;
         break;
     case 3:
-        CSnapperFrameGrabber::FindBoard(kSnapper8Board);
+        info->grabber = new CSnapper8FrameGrabber;
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 #include "C4742Camera.h"
 #include "C4742_95Camera.h"
 #include "C4880Camera.h"
+#include "CCoolview12.h"
 #include "CDIG16Camera.h"
 #include "CSnapperCamera.h"
 #include "SnapperGlue.h"
@@ -84,6 +85,7 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<C4742Camera>(this));
     cameras.push_back(std::make_unique<C4880Camera>(this, kC4880Id));
     cameras.push_back(std::make_unique<C4742_95Camera>(this, kC4742_95Id));
+    cameras.push_back(std::make_unique<CCoolview12>(this));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);
@@ -251,12 +253,6 @@ void CSnapperDIG16FrameGrabber::BroadcastConfigChange(long id)
     BroadcastChange(kGrabberStateRestored, &id);
     if (id != -1)
         BroadcastControlChange(id);
-}
-
-void CSnapperDIG16FrameGrabber::BroadcastControlChange(long id)
-{
-    TGrabberControlChange change = { SInt32(id), GetControlValue(id) };
-    BroadcastChange(kGrabberControlChanged, &change);
 }
 
 void CSnapperDIG16FrameGrabber::BroadcastResetControls()

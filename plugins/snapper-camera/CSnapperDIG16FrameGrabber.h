@@ -34,7 +34,6 @@ public:
     // Never below 5000 ms.
     virtual void SetTimeout(unsigned long milliseconds);
     virtual void BroadcastConfigChange(long id);
-    virtual void BroadcastControlChange(long id);
     virtual void BroadcastResetControls();
     virtual void SetROI(const ASLROI& roi);
     virtual void MakeCameras();

@@ -325,6 +325,12 @@ void CSnapperFrameGrabber::WaitCaptureFinished()
         Failure(kSnapperBusy, 0);
 }
 
+void CSnapperFrameGrabber::BroadcastControlChange(long id)
+{
+    TGrabberControlChange change = { SInt32(id), GetControlValue(id) };
+    BroadcastChange(kGrabberControlChanged, &change);
+}
+
 void CSnapperFrameGrabber::CheckAbort()
 {
     if (aborting)

@@ -45,6 +45,8 @@ public:
     virtual void TearDownOneGrab(CGWorld* image);
     // Yields until no grab is under way; 10901 after 10 s.
     virtual void WaitCaptureFinished();
+    // 'GRBU' with the control and its value.
+    virtual void BroadcastControlChange(long id);
     // 10904 while an abort is asked for.
     virtual void CheckAbort();
 

@@ -8,9 +8,13 @@ resource 'MDIR' (16500) {
 };
 resource 'STR ' (16500) { "Snapper Camera" };
 
-// One grabber: number 1, named by 'STR ' 16501, no flags, maker 'ASL ', card 'DG16'.
-resource 'FGRB' (16500) $"0000 0000 0000 0000 0001 0001 4075 0000 0000 0000 4153 4C20 4447 3136";
+// Three grabbers, maker 'ASL ': 1 the DIG-16 (card 'DG16'), 2 the Snapper-24 ('SN24'), 3 the Snapper-8 ('SNP8'),
+// named by 'STR ' 16501 to 16503, no flags.
+resource 'FGRB' (16500) $"0000 0000 0000 0000 0003 0001 4075 0000 0000 0000 4153 4C20 4447 3136"
+    $"0002 4076 0000 0000 0000 4153 4C20 534E 3234 0003 4077 0000 0000 0000 4153 4C20 534E 5038";
 resource 'STR ' (16501) { "Snapper DIG-16" };
+resource 'STR ' (16502) { "Snapper-24" };
+resource 'STR ' (16503) { "Snapper-8" };
 
 // A failure told by the module: with its text (^0) and number (^1), or with its number only.
 resource 'ALRT' (16500, purgeable) {
@@ -89,4 +93,69 @@ resource 'Estr' (16512, purgeable) {
 };
 resource 'Estr' (16513, purgeable) {
     pstring "The camera refused its command."
+};
+
+// Labels of the camera panels: binning and its two directions (1-3), gain (4), temperature (5).
+resource 'STR#' (16507, "Camera panel labels", purgeable) {
+    "Binning:"; "H"; "V"; "Gain:"; "Cooler:";
+};
+
+// The Coolview-12's cooler: warm (1), cold (2).
+resource 'STR#' (16509, "Coolview cooler", purgeable) {
+    "Warm"; "Cold";
+};
+
+// The Coolview-12's readout modes, item = mode (2 is none).
+resource 'MENU' (16509, "Coolview modes") {
+    16509, textMenuProc, allEnabled, enabled, "Mode:",
+    {
+        "Continuous", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Full frame", noIcon, noKey, noMark, plain;
+        "Binned 2 x 2", noIcon, noKey, noMark, plain;
+        "Binned 4 x 4", noIcon, noKey, noMark, plain;
+        "Binned 8 x 8", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The Coolview-12's sensors, item = sensor type.
+resource 'MENU' (16510, "Coolview sensors") {
+    16510, textMenuProc, allEnabled, enabled, "Sensor:",
+    {
+        "Small sensor", noIcon, noKey, noMark, plain;
+        "Large sensor", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The Snapper-24's inputs: 1-5 the board's own, 6-8 the analogue camera models.
+resource 'STR#' (16502, "Snapper-24 inputs", purgeable) {
+    "Colour (composite)"; "Monochrome"; "Y/C (S-Video)"; "RGB"; "Input 5"; "Coolview (mono)"; "JVC KY-55";
+    "Dage DC-330";
+};
+
+// The video standards.
+resource 'STR#' (16503, "Video standards", purgeable) {
+    "NTSC"; "PAL";
+};
+
+// The sync sources, item = sync.
+resource 'MENU' (16505, "Snapper sync") {
+    16505, textMenuProc, allEnabled, enabled, "Sync:",
+    {
+        "Composite", noIcon, noKey, noMark, plain;
+        "Sync on green", noIcon, noKey, noMark, plain;
+        "Sync on red", noIcon, noKey, noMark, plain;
+        "Sync on blue", noIcon, noKey, noMark, plain;
+        "External", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The trigger modes, item = trigger + 1.
+resource 'MENU' (16512, "Snapper trigger") {
+    16512, textMenuProc, allEnabled, enabled, "Trigger:",
+    {
+        "None", noIcon, noKey, noMark, plain;
+        "Rising edge", noIcon, noKey, noMark, plain;
+        "Falling edge", noIcon, noKey, noMark, plain;
+    }
 };

@@ -305,3 +305,141 @@ ASLStatus DIG16_set_comms(ASLHandle snapper, std::uint32_t comms)
     static Entry<DIG16_set_commsProc> entry(kSnapperLibrary, "DIG16_set_comms");
     return entry(snapper, comms);
 }
+
+ASLStatus SNP24_initialize(ASLHandle snapper, std::uint32_t standard)
+{
+    static Entry<SNP24_initializeProc> entry(kSnapperLibrary, "SNP24_initialize");
+    return entry(snapper, standard);
+}
+
+ASLStatus SNP24_set_sync(ASLHandle snapper, std::uint32_t word)
+{
+    static Entry<SNP24_set_syncProc> entry(kSnapperLibrary, "SNP24_set_sync");
+    return entry(snapper, word);
+}
+
+ASLStatus SNP24_get_levels(ASLHandle snapper, std::uint8_t* levels)
+{
+    static Entry<SNP24_get_levelsProc> entry(kSnapperLibrary, "SNP24_get_levels");
+    return entry(snapper, levels);
+}
+
+ASLStatus SNP24_set_levels(ASLHandle snapper, std::uint32_t count, std::uint8_t* levels)
+{
+    static Entry<SNP24_set_levelsProc> entry(kSnapperLibrary, "SNP24_set_levels");
+    return entry(snapper, count, levels);
+}
+
+ASLStatus SNP24_set_trigger(ASLHandle snapper, std::uint32_t word)
+{
+    static Entry<SNP24_set_triggerProc> entry(kSnapperLibrary, "SNP24_set_trigger");
+    return entry(snapper, word);
+}
+
+ASLStatus SNP24_set_capture(ASLHandle snapper, std::uint32_t word)
+{
+    static Entry<SNP24_set_captureProc> entry(kSnapperLibrary, "SNP24_set_capture");
+    return entry(snapper, word);
+}
+
+ASLStatus SNP24_get_ROI_max(ASLHandle snapper, ASLROI* roi)
+{
+    static Entry<SNP24_get_ROI_maxProc> entry(kSnapperLibrary, "SNP24_get_ROI_max");
+    return entry(snapper, roi);
+}
+
+ASLStatus SNP24_set_format(ASLHandle snapper, std::uint32_t input, std::uint32_t image)
+{
+    static Entry<SNP24_set_formatProc> entry(kSnapperLibrary, "SNP24_set_format");
+    return entry(snapper, input, image);
+}
+
+ASLStatus SNP24_set_ROI(ASLHandle snapper, std::uint32_t which, const ASLROI* roi)
+{
+    static Entry<SNP24_set_ROIProc> entry(kSnapperLibrary, "SNP24_set_ROI");
+    return entry(snapper, which, roi);
+}
+
+ASLStatus SNP24_set_image(ASLHandle snapper, ASLHandle image)
+{
+    static Entry<SNP24_set_imageProc> entry(kSnapperLibrary, "SNP24_set_image");
+    return entry(snapper, image);
+}
+
+ASLStatus SNP24_capture(ASLHandle snapper, std::uint32_t mode)
+{
+    static Entry<SNP24_captureProc> entry(kSnapperLibrary, "SNP24_capture");
+    return entry(snapper, mode);
+}
+
+ASLStatus SNP24_is_capture_complete(ASLHandle snapper)
+{
+    static Entry<SNP24_stateProc> entry(kSnapperLibrary, "SNP24_is_capture_complete");
+    return entry(snapper);
+}
+
+ASLStatus SNP24_is_sequence_mode(ASLHandle snapper)
+{
+    static Entry<SNP24_stateProc> entry(kSnapperLibrary, "SNP24_is_sequence_mode");
+    return entry(snapper);
+}
+
+ASLStatus SNP24_is_data_ready(ASLHandle snapper)
+{
+    static Entry<SNP24_stateProc> entry(kSnapperLibrary, "SNP24_is_data_ready");
+    return entry(snapper);
+}
+
+ASLStatus SNP24_is_field1_captured(ASLHandle snapper)
+{
+    static Entry<SNP24_stateProc> entry(kSnapperLibrary, "SNP24_is_field1_captured");
+    return entry(snapper);
+}
+
+ASLStatus SNP24_is_field1_incoming(ASLHandle snapper)
+{
+    static Entry<SNP24_stateProc> entry(kSnapperLibrary, "SNP24_is_field1_incoming");
+    return entry(snapper);
+}
+
+ASLStatus SNP24_read_video_data(ASLHandle snapper, ASLHandle image, std::uint32_t mode)
+{
+    static Entry<SNP24_read_video_dataProc> entry(kSnapperLibrary, "SNP24_read_video_data");
+    return entry(snapper, image, mode);
+}
+
+ASLStatus SNP24_set_LUTs(ASLHandle snapper, std::uint32_t which, std::uint32_t count, const std::uint8_t* table)
+{
+    static Entry<SNP24_set_LUTsProc> entry(kSnapperLibrary, "SNP24_set_LUTs");
+    return entry(snapper, which, count, table);
+}
+
+ASLStatus SNP24_get_active_area(ASLHandle snapper, std::int16_t* area)
+{
+    static Entry<SNP24_get_active_areaProc> entry(kSnapperLibrary, "SNP24_get_active_area");
+    return entry(snapper, area);
+}
+
+ASLStatus SNP24_set_active_area(ASLHandle snapper, const std::int16_t* area)
+{
+    static Entry<SNP24_set_active_areaProc> entry(kSnapperLibrary, "SNP24_set_active_area");
+    return entry(snapper, area);
+}
+
+ASLStatus SNP24_set_pix_per_line(ASLHandle snapper, std::uint32_t samples)
+{
+    static Entry<SNP24_set_pix_per_lineProc> entry(kSnapperLibrary, "SNP24_set_pix_per_line");
+    return entry(snapper, samples);
+}
+
+ASLStatus TMG_image_malloc_a_strip(ASLHandle image)
+{
+    static Entry<TMG_image_malloc_a_stripProc> entry(kSnapperLibrary, "TMG_image_malloc_a_strip");
+    return entry(image);
+}
+
+ASLStatus OS_set_timeout(ASLHandle base, std::uint32_t milliseconds, std::uint32_t which)
+{
+    static Entry<OS_set_timeoutProc> entry(kSnapperLibrary, "OS_set_timeout");
+    return entry(base, milliseconds, which);
+}

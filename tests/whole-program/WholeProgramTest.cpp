@@ -574,6 +574,22 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// The simulated Snapper-24 and Snapper-8 boards give the acquisition manager their analogue grabbers from the
+// Snapper bundle's list at start-up, and nothing fails.
+TEST(WholeProgramTest, TheSnapperAnalogueBoardsGiveTheAcquisitionManagerTheirGrabbers)
+{
+    setenv("QUORVEX_SNAPPER_BOARDS", "snapper24,snapper8", 1);
+    std::vector<std::string> info;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        info = PumpUntilLogged(application, "Registered the frame grabber Snapper-8.");
+    });
+    unsetenv("QUORVEX_SNAPPER_BOARDS");
+    for (const char* line : { "Registered the frame grabber Snapper-24.", "Registered the frame grabber Snapper-8." })
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << Joined(info);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // A Leica CTR stand on its line at the rate stands ship at (the emulator on a pseudo-terminal): the program finds it,
 // switches it to 57600 baud and logs its identification and its focus drive's step as the device managers start.
 TEST(WholeProgramTest, ALeicaCTRStandIsFoundAtItsRateAndLogged)
