@@ -2,13 +2,16 @@
 
 #include "BucketFill.h"
 #include "CArrowHeadsPane.h"
+#include "CBrushPickerPane.h"
 #include "CColourSelectorPane.h"
 #include "CFillSelectorPane.h"
+#include "CPaintToolsPalette.h"
 #include "CStampToolPane.h"
 
 #include "shared/entry/FrontDocument.h"
 #include "shared/entry/PlugInEntry.h"
 
+#include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CBetterString.h"
 #include "foundation/ScopeGuard.h"
@@ -36,6 +39,7 @@ enum : long { kDocumentActivated = 'Doc+', kDocumentDeactivated = 'Doc-' };
 
 constexpr long kTransparentLayerBox = 'TrLr';
 constexpr short kUndoSelector = 19;
+constexpr short kCallbackGetFreePaletteDock = 12;
 constexpr long kCoreUndoes = -1;
 constexpr short kOptionKey = 0x800;
 constexpr short kShiftKey = 0x200;
@@ -46,6 +50,7 @@ constexpr OSType kStampColourPane = 'FGCL';
 constexpr OSType kFillPane = 'FILL';
 constexpr OSType kArrowPane = 'ARRO';
 constexpr OSType kStampPane = 'STMP';
+constexpr OSType kBrushPane = 'BRSH';
 
 } // namespace
 
@@ -68,13 +73,21 @@ CPaintToolsModule::~CPaintToolsModule()
 
 void CPaintToolsModule::AppStartingUp()
 {
+    long dock = 0;
+    if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) == noErr && dock) {
+        auto* docker = reinterpret_cast<CPaletteDock*>(dock);
+        itsPalette = new CPaintToolsPalette(docker, this);
+        docker->AddPalette(itsPalette);
+        itsPalette->MakeAvailableToUser(true);
+        SetPaneContainer(itsPalette->GetMainPane());
+    }
     if (gApplication)
         DependUpon(gApplication);
 }
 
 CBenchMainDocument* CPaintToolsModule::FrontDocument()
 {
-    return FrontImageDocument();
+    return itsDocument ? itsDocument : HostImageDocument(this);
 }
 
 CLayerPanorama* CPaintToolsModule::Panorama()
@@ -96,6 +109,9 @@ void CPaintToolsModule::SetPaneContainer(CView* container)
         if (auto* pane = FindPane<CColourSelectorPane>(id))
             DependUpon(pane);
     }
+    auto* fore = FindPane<CColourSelectorPane>(kForePane);
+    if (auto* brush = FindPane<CBrushPickerPane>(kBrushPane); brush && fore)
+        brush->DependUpon(fore);
     UpdateColours(true, true, true);
 }
 
@@ -165,6 +181,15 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
         return false;
     }
     switch (itsTool) {
+    case kPencilTool:
+        PencilDraw(click.imagePoint, click.modifiers);
+        break;
+    case kPaintbrushTool:
+        PaintBrushDraw(click.imagePoint, click.modifiers);
+        break;
+    case kEraserTool:
+        EraserDraw(click.imagePoint, click.modifiers);
+        break;
     case kBucketTool:
         BucketDraw(click.imagePoint, click.modifiers);
         break;
@@ -392,8 +417,9 @@ void CPaintToolsModule::BucketFillSelection()
 void CPaintToolsModule::SetUpDependency(CDocument* document)
 {
     auto* image = dynamic_cast<CBenchMainDocument*>(document);
-    if (!image || image != FrontDocument())
+    if (!image)
         return;
+    itsDocument = image;
     DependUpon(document);
     if (CLayerPanorama* panorama = image->GetPanorama()) {
         DependUpon(panorama);
@@ -407,6 +433,8 @@ void CPaintToolsModule::TearDownDependency(CDocument* document)
     auto* image = dynamic_cast<CBenchMainDocument*>(document);
     if (!image)
         return;
+    if (image == itsDocument)
+        itsDocument = nullptr;
     if (CLayerPanorama* panorama = image->GetPanorama())
         CancelDependency(panorama);
     CancelDependency(document);
@@ -434,7 +462,8 @@ void CPaintToolsModule::ProviderChanged(CCollaborator* provider, long reason, vo
             ColourChosen(provider, *static_cast<const RGBColor*>(info));
         return;
     case CLayerPanorama::kToolButtonChosen:
-        if (info && *static_cast<const short*>(info) != itsTool) {
+        // The tool number rides in the pointer itself.
+        if (short(reinterpret_cast<long>(info)) != itsTool) {
             itsPreviousTool = itsTool;
             itsTool = 0;
             SetUpPaintPanes();

@@ -17,6 +17,7 @@ class CBenchMainDocument;
 class CDocument;
 class CFillSelectorPane;
 class CImageSelection;
+class CPaintToolsPalette;
 class CLayer;
 class CView;
 
@@ -66,6 +67,11 @@ public:
     // The pen, corner size, polygon corners and colours a shape is drawn with.
     virtual CShapeDrag::Settings ShapeSettings() const;
 
+    // ---- Freehand tools: points in image pixels ----
+    virtual void PencilDraw(Point start, short modifiers);
+    virtual void PaintBrushDraw(Point start, short modifiers);
+    virtual void EraserDraw(Point start, short modifiers);
+
     // ---- Fills ----
     // Fills the area of the clicked pixel's colour as the fill pane says; alert 2603 when there is none.
     virtual void BucketDraw(Point imagePoint, short modifiers);
@@ -91,6 +97,9 @@ private:
     CBenchMainDocument* FrontDocument();
     void ColourChosen(CCollaborator* pane, const RGBColor& colour);
 
+    // The image document activated last, while it stays active: palettes in front of it hide it from the host.
+    CBenchMainDocument* itsDocument = nullptr;
+    CPaintToolsPalette* itsPalette = nullptr;
     CView* itsPanes = nullptr;
     short itsPreviousTool = 0;
     short itsTool = 0;

@@ -1,0 +1,173 @@
+// The freehand tools of the paint module: pencil, paintbrush and eraser follow the mouse while the button is
+// down, each stroke one undo step.
+
+#include "CBrushPickerPane.h"
+#include "CPaintToolsModule.h"
+
+#include "foundation/ScopeGuard.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include <memory>
+
+namespace {
+
+constexpr RGBColor kBlack { 0, 0, 0 };
+constexpr short kOptionKey = 0x800;
+constexpr short kEraserSide = 11;
+constexpr OSType kBrushPane = 'BRSH';
+
+bool SamePoint(Point a, Point b)
+{
+    return a.h == b.h && a.v == b.v;
+}
+
+// The mouse in image pixels.
+Point ImageMouse(CLayerPanorama* panorama)
+{
+    panorama->Prepare(true);
+    Point mouse;
+    GetMouse(&mouse);
+    panorama->MapPointToImage(&mouse, true);
+    return mouse;
+}
+
+// The set pixels of the 1-bit mask's source rectangle onto the current port's destination, in the colour.
+void CopyMask(const CGWorld& mask, const Rect& source, const Rect& destination, const RGBColor& colour)
+{
+    CGWLocker lock(&mask, false);
+    RGBForeColor(&colour);
+    GrafPtr port;
+    GetPort(&port);
+    CopyBits(reinterpret_cast<const BitMap*>(*mask.GetPixMap(false)), GetPortBitMapForCopyBits(port), &source,
+        &destination, srcOr, nullptr);
+    RGBForeColor(&kBlack);
+}
+
+} // namespace
+
+void CPaintToolsModule::PencilDraw(Point start, short modifiers)
+{
+    CLayerPanorama* panorama = Panorama();
+    CLayer* layer = CurrentLayer();
+    if (modifiers & kOptionKey) {
+        DoSyringe(start, 0);
+        return;
+    }
+    if (!panorama || !layer)
+        return;
+    panorama->Prepare(true);
+    Point windowStart = start;
+    panorama->MapPointFromImage(&windowStart);
+    RGBColor under;
+    GetClickedPixel(windowStart, &under);
+    const RGBColor colour = EqualColour(under, itsFore) ? itsBack : itsFore;
+    PrepareUndo();
+    Point last = start;
+    bool first = true;
+    do {
+        Point p = ImageMouse(panorama);
+        itsConstraint.Constrain(start, &p, modifiers);
+        if (!first && SamePoint(p, last))
+            continue;
+        if (layer->PrepareToDrawToImage()) {
+            ScopeGuard finish([&] { layer->FinishDrawing(); });
+            RGBForeColor(&colour);
+            PenNormal();
+            MoveTo(p.h, p.v);
+            LineTo(first ? p.h : last.h, first ? p.v : last.v);
+            RGBForeColor(&kBlack);
+        }
+        panorama->RedrawVisiblePortion();
+        last = p;
+        first = false;
+    } while (StillDown());
+}
+
+void CPaintToolsModule::PaintBrushDraw(Point start, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        DoSyringe(start, 0);
+        return;
+    }
+    auto* brush = FindPane<CBrushPickerPane>(kBrushPane);
+    CLayerPanorama* panorama = Panorama();
+    CLayer* layer = CurrentLayer();
+    if (!brush || !panorama || !layer)
+        return;
+    Rect frame;
+    panorama->GetImageSrcFrame(&frame);
+    auto mask = std::make_unique<CGWorld>(&frame, 1, nullptr, 0);
+    {
+        CGWLocker lock(mask.get(), true);
+        EraseRect(&frame);
+    }
+    Rect footprint;
+    brush->GetBrushRect(&footprint);
+    const short mh = short(footprint.right / 2 + 1);
+    const short mv = short(footprint.bottom / 2 + 1);
+    Point previous = start;
+    do {
+        Point p = ImageMouse(panorama);
+        itsConstraint.Constrain(start, &p, modifiers);
+        {
+            CGWLocker lock(mask.get(), true);
+            RGBForeColor(&kBlack);
+            brush->PaintLine(p, previous);
+            PenNormal();
+        }
+        Rect segment;
+        Pt2Rect(p, previous, &segment);
+        InsetRect(&segment, short(-mh), short(-mv));
+        if (SectRect(&segment, &frame, &segment)) {
+            Rect window = segment;
+            panorama->MapRectFromImage(&window);
+            panorama->Prepare(true);
+            CopyMask(*mask, segment, window, itsFore);
+        }
+        previous = p;
+    } while (StillDown());
+    PrepareUndo();
+    if (layer->PrepareToDrawToImage()) {
+        ScopeGuard finish([&] { layer->FinishDrawing(); });
+        CopyMask(*mask, frame, frame, itsFore);
+    }
+    panorama->Refresh();
+}
+
+void CPaintToolsModule::EraserDraw(Point start, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        DoSyringe(start, kOptionKey);
+        return;
+    }
+    CLayerPanorama* panorama = Panorama();
+    CLayer* layer = CurrentLayer();
+    if (!panorama || !layer)
+        return;
+    Point windowStart = start;
+    panorama->MapPointFromImage(&windowStart);
+    PrepareUndo();
+    Point last { -32768, -32768 };
+    do {
+        panorama->Prepare(true);
+        Point mouse;
+        GetMouse(&mouse);
+        itsConstraint.Constrain(windowStart, &mouse, modifiers);
+        if (SamePoint(mouse, last))
+            continue;
+        last = mouse;
+        Rect square { mouse.v, mouse.h, short(mouse.v + kEraserSide), short(mouse.h + kEraserSide) };
+        panorama->MapRectToImage(&square);
+        if (layer->PrepareToDrawToImage()) {
+            ScopeGuard finish([&] { layer->FinishDrawing(); });
+            RGBForeColor(&itsBack);
+            PaintRect(&square);
+            RGBForeColor(&kBlack);
+        }
+        panorama->RedrawVisiblePortion();
+    } while (StillDown());
+}

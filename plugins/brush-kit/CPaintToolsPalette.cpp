@@ -1,0 +1,69 @@
+#include "CPaintToolsPalette.h"
+
+#include "CBrushPickerPane.h"
+#include "CColourSelectorPane.h"
+#include "CFillSelectorPane.h"
+#include "CPaintToolsModule.h"
+
+#include "controls/CToolBarPane.h"
+#include "foundation/CBetterString.h"
+#include "plugin-host/CPlugLoader.h"
+
+namespace {
+
+constexpr long kSignature = 'pTOL';
+constexpr short kPaletteTexts = 1;
+constexpr short kTitleText = 1;
+constexpr short kPanesLeft = 122;
+
+struct PanePlace {
+    OSType id;
+    short h, v, width, height;
+};
+
+// The back swatch first, so that the fore swatch lies over it.
+constexpr PanePlace kColourPanes[] = { { 'BACK', kPanesLeft + 16, 20, 28, 28 }, { 'FORE', kPanesLeft, 4, 28, 28 },
+    { 'LINE', kPanesLeft + 50, 4, 24, 24 } };
+constexpr PanePlace kFillPane { 'FILL', 4, 100, 70, 40 };
+constexpr PanePlace kBrushPane { 'BRSH', 80, 100, 110, 70 };
+
+template <class P> P* Hidden(P* pane, OSType id)
+{
+    pane->SetID(long(id));
+    pane->Hide();
+    return pane;
+}
+
+} // namespace
+
+CPaintToolsPalette::CPaintToolsPalette(CPaletteDock* dock, CPaintToolsModule* module)
+    : CPIPalette(dock, module)
+{
+    SetSignature(kSignature);
+    SetIcon(module->GetResBase());
+    SetWantsServices(false, false);
+    CPlugLoader own(module);
+    Str255 title;
+    CBetterString(short(module->GetResBase() + kPaletteTexts), kTitleText).GetPStr(title);
+    SetPaletteTitle(title);
+
+    CPane* main = GetMainPane();
+    itsToolBar = new CToolBarPane(main, this, module->GetResBase());
+    itsToolBar->Place(4, 4, false);
+    for (const PanePlace& p : kColourPanes)
+        Hidden(new CColourSelectorPane(main, module, p.width, p.height, p.h, p.v), p.id);
+    Hidden(
+        new CFillSelectorPane(main, module, kFillPane.width, kFillPane.height, kFillPane.h, kFillPane.v), kFillPane.id);
+    Hidden(new CBrushPickerPane(main, module, kBrushPane.width, kBrushPane.height, kBrushPane.h, kBrushPane.v),
+        kBrushPane.id);
+}
+
+void CPaintToolsPalette::DoCommand(long command)
+{
+    auto* module = static_cast<CPaintToolsModule*>(GetModule());
+    if (IsPaintTool(short(command)) && command == short(command)) {
+        module->DoCommand(command);
+        return;
+    }
+    CPIPalette::DoCommand(command);
+}
