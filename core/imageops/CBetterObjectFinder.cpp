@@ -38,10 +38,16 @@ short CBetterObjectFinder::PercentDone()
 Boolean CBetterObjectFinder::FindObject(CRegion* region)
 {
     FailIfNull(region);
+    return FindObject(RgnHandle(*region));
+}
+
+Boolean CBetterObjectFinder::FindObject(RgnHandle region)
+{
+    FailIfNull(region);
     Rect edges;
     source->GetSize(&edges);
-    if (!scan->Next(*region, (flags & kSkipEdgeObjects) != 0, edges)) {
-        SetEmptyRgn(*region);
+    if (!scan->Next(region, (flags & kSkipEdgeObjects) != 0, edges)) {
+        SetEmptyRgn(region);
         return false;
     }
     return true;

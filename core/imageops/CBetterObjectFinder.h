@@ -23,6 +23,8 @@ public:
 
     // The next object in region and true, or region emptied and false when none is left.
     virtual Boolean FindObject(CRegion* region);
+    // The same into a region handle the caller owns.
+    Boolean FindObject(RgnHandle region);
     // Replaces the list's items by copies of every object left; -50 without a list.
     virtual void FindAllObjects(CPtrArray<CRegion>* list);
     // Rows scanned, in percent of the image's height.

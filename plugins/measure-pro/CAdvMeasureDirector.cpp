@@ -26,6 +26,7 @@
 #include "imageops/CBetterObjectFinder.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "views/BusyCursors.h"
 #include "views/CBartender.h"
@@ -292,8 +293,8 @@ long CAdvMeasureDirector::MeasureObjects(unsigned char allSelected, long finderF
     return total;
 }
 
-std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(
-    AreaMeasureRecord& stored, CROIStats& stats, CLayer* layer, UInt32 options, Boolean diagonal)
+std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(AreaMeasureRecord& stored, CROIStats& stats,
+    CLayer* layer, UInt32 options, Boolean diagonal, toolbox::OwnedRegion* handOver)
 {
     if (std::isnan(stored.perimeter) && (options & kMeasurePerimeter)) {
         stats.CalcPerimeter(diagonal);
@@ -302,10 +303,14 @@ std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(
     AreaMeasureRecord record = stored;
     stats.UsePerimeter(stored.perimeter);
     stats.FillAreaRec(&record);
+    if (handOver)
+        record.region = nullptr;
     double sx, sy;
     PixelSizeOf(calibration, &sx, &sy);
     auto roi = std::make_unique<CROIMeasure>(
         areaList->GetNextMeasure(), short(layer->GetLayerID()), UnitCode(), &record, sx, sy);
+    if (handOver)
+        roi->GetAreaRec().region = handOver->release();
     // Values not computed are none, not data.
     if (!(options & kMeasureStatistics))
         roi->SetFlags(roi->GetFlags() | kNoIntensityStats);
@@ -342,15 +347,16 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
         progress->SetMessage(ObjectText(kFindingMessage));
     }
     // The objects are found once for all layers, and each one's perimeter worked out once.
-    std::vector<std::unique_ptr<CRegion>> regions;
+    std::vector<toolbox::OwnedRegion> regions;
     std::vector<AreaMeasureRecord> records;
     Boolean stopped = false;
     while (!stopped) {
-        auto object = std::make_unique<CRegion>();
+        toolbox::OwnedRegion object(NewRgn());
+        FailIfNull(object.get());
         if (!finder.FindObject(object.get()))
             break;
         regions.push_back(std::move(object));
-        records.push_back(RecordOf(*regions.back()));
+        records.push_back(RecordOf(regions.back().get()));
         if (progress && !progress->Update(finder.PercentDone()))
             stopped = true;
     }
@@ -363,15 +369,17 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
             progress->SetMessage(LayerMessage(layer));
         // Held over all the objects, so that each one's statistics find the layer ready.
         CLayerLocker layerLock(layer, false);
+        // The last layer's measures take the objects' regions over.
+        const bool last = k + 1 == layers.size();
         UInt32 objectNumber = 1;
-        for (AreaMeasureRecord& stored : records) {
-            if (stopped)
-                break;
+        for (size_t n = 0; n < records.size() && !stopped; ++n) {
+            AreaMeasureRecord& stored = records[n];
             CROIStats stats(stored.region, layer, calibration);
             if (options & kMeasureStatistics)
                 CalcStats(stats, options);
             if (!(stats.GetArea() < minArea)) {
-                std::unique_ptr<CROIMeasure> roi = MaskMeasure(stored, stats, layer, options, diagonal);
+                std::unique_ptr<CROIMeasure> roi
+                    = MaskMeasure(stored, stats, layer, options, diagonal, last ? &regions[n] : nullptr);
                 CBetterString name = nameBase;
                 name += long(objectNumber);
                 name += nameEnd;

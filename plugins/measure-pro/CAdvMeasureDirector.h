@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace toolbox {
+class OwnedRegion;
+}
+
 class CLayer;
 class CROIStats;
 
@@ -82,12 +86,13 @@ private:
     AreaMeasureRecord RecordOf(RgnHandle region) const;
     void AppendArea(CROIMeasure* measure);
     // The measure of a mask's region record on a layer; its perimeter is worked out once, on the first layer
-    // measured, and kept in the record.
-    std::unique_ptr<CROIMeasure> MaskMeasure(
-        AreaMeasureRecord& stored, CROIStats& stats, CLayer* layer, UInt32 options, Boolean diagonal);
+    // measured, and kept in the record. Given the record's region (owned), the measure takes it over instead of
+    // copying it.
+    std::unique_ptr<CROIMeasure> MaskMeasure(AreaMeasureRecord& stored, CROIStats& stats, CLayer* layer, UInt32 options,
+        Boolean diagonal, toolbox::OwnedRegion* handOver = nullptr);
     // AddROIMeasure with the preferences read once by the caller.
     // The settings dialog of that id (from the resource base), run modally: true after OK.
     template <class Dialog> Boolean RunSettingsDialog(short dialog);
-    CROIMeasure* MakeArea(const AreaMeasureRecord* record, double minArea, CLayer* layer, UInt32 options, Boolean diagonal);
-
+    CROIMeasure* MakeArea(
+        const AreaMeasureRecord* record, double minArea, CLayer* layer, UInt32 options, Boolean diagonal);
 };

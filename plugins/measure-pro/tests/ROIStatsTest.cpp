@@ -123,10 +123,12 @@ TEST_F(ROIStatsTest, StatisticsOfEveryImageKindMatchNumpyOnTheSameMask)
         std::ostringstream script;
         script << "m = mask.astype(bool)\n";
         if (kind.bits == 32)
-            script << "v = (red(pixels) + green(pixels) + blue(pixels)) // 3\nbins, black, white, code = 256, 0, 255, 32\n";
+            script << "v = (red(pixels) + green(pixels) + blue(pixels)) // 3\nbins, black, white, code = 256, 0, 255, "
+                      "32\n";
         else if (deep)
-            script << "v = np.minimum(pixels.astype(np.int64), " << (1 << kind.bits) - 1 << ")\nbins = " << (1 << kind.bits)
-                   << "\nblack, white, code = 0, bins - 1, " << kind.bits + 128 << "\n";
+            script << "v = np.minimum(pixels.astype(np.int64), " << (1 << kind.bits) - 1
+                   << ")\nbins = " << (1 << kind.bits) << "\nblack, white, code = 0, bins - 1, " << kind.bits + 128
+                   << "\n";
         else
             script << "v = pixels.astype(np.int64)\nbins, black, white, code = 256, 255, 0, "
                    << (kind.bits == 8 ? 136 : 8) << "\n";
@@ -175,6 +177,25 @@ TEST_F(ROIStatsTest, RegionOutsideTheLayerGivesZerosAndUncomputedValuesStartUnse
     stats.CalcStats(false, false);
     EXPECT_EQ(stats.GetArea(), 0.0);
     EXPECT_EQ(stats.GetMin() + stats.GetMax() + stats.GetMean() + stats.GetMode() + stats.GetStandardDeviation(), 0u);
+}
+
+TEST_F(ROIStatsTest, ARegionLeavingTheLayerIsCutInACopyAndTheCallersStaysWhole)
+{
+    const Rect bounds { 0, 0, height, width };
+    auto* image = new CDeepGrayGWorld(&bounds, 12, nullptr, 0);
+    {
+        CGWLocker lock(image, false);
+        std::fill_n(imageops::DeepValuesOf(*image), width * height, UInt16(7));
+    }
+    const CRegion across(Rect { short(height - 2), short(width - 3), short(height + 5), short(width + 4) });
+    CROIStats stats(RgnHandle(across), AddLayer(image), nullptr);
+    stats.CalcStats(false, false);
+    EXPECT_EQ(stats.GetPixelCount(), 6u);
+    Rect kept;
+    across.GetBounds(&kept);
+    EXPECT_EQ(kept.bottom, height + 5);
+    EXPECT_EQ(kept.right, width + 4);
+    EXPECT_EQ(stats.GetMean(), 7u);
 }
 
 TEST_F(ROIStatsTest, SmallValueSetsGiveTheTruncatedMeanDeviationAndLowestMode)

@@ -175,13 +175,38 @@ CROIStats::CROIStats(RgnHandle source, CLayer* measured, CCalibration* units)
     , perimeter(std::numeric_limits<double>::quiet_NaN())
     , area(std::numeric_limits<double>::quiet_NaN())
 {
+    if (!region) {
+        clipped.emplace();
+        region = *clipped;
+    }
+    CutToLayer();
+}
+
+CROIStats::CROIStats(CRegion&& source, CLayer* measured, CCalibration* units)
+    : region(nullptr)
+    , clipped(std::in_place, source)
+    , layer(measured)
+    , calibration(units)
+    , perimeter(std::numeric_limits<double>::quiet_NaN())
+    , area(std::numeric_limits<double>::quiet_NaN())
+{
+    region = *clipped;
+    CutToLayer();
+}
+
+void CROIStats::CutToLayer()
+{
     Rect bounds;
     layer->GetLayerBounds(&bounds);
     const Rect extent = BoundsOf(region);
     const bool inside = extent.top >= bounds.top && extent.left >= bounds.left && extent.bottom <= bounds.bottom
         && extent.right <= bounds.right;
-    if (!inside)
-        region.SectWith(CRegion(bounds));
+    if (inside)
+        return;
+    if (!clipped)
+        clipped.emplace(region);
+    clipped->SectWith(CRegion(bounds));
+    region = *clipped;
 }
 
 CROIStats::~CROIStats() = default;

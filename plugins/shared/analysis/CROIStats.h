@@ -10,6 +10,7 @@
 #include "foundation/CRegion.h"
 #include "image/MeasureRecords.h"
 
+#include <optional>
 #include <vector>
 
 class CCalibration;
@@ -18,8 +19,11 @@ class CLayer;
 
 class CROIStats {
 public:
-    // Copies the region and cuts it to the layer's bounds; nothing is computed yet.
+    // Reads the region, which must outlive this, through a copy cut to the layer's bounds where it leaves them;
+    // nothing is computed yet.
     CROIStats(RgnHandle region, CLayer* layer, CCalibration* calibration);
+    // A region that goes when the statement ends is read through a copy.
+    CROIStats(CRegion&& region, CLayer* layer, CCalibration* calibration);
     virtual ~CROIStats();
     CROIStats(const CROIStats&) = delete;
     CROIStats& operator=(const CROIStats&) = delete;
@@ -61,6 +65,8 @@ private:
     // One object's calibrated perimeter from the counts of its walk.
     static double BoundaryLength(
         SInt32 horizontal, SInt32 vertical, SInt32 corners, double sx, double sy, bool diagonal);
+    // Reads the region through a copy cut to the layer's bounds where it leaves them.
+    void CutToLayer();
     void WorkOutDepth(long& bins);
     // The values of a small region of a deep image, sorted instead of binned; false for any other.
     bool ScanSparse(long bins);
@@ -68,7 +74,9 @@ private:
     // eachCount(each) calls each(value, count) for every value counted, in ascending order.
     template <typename EachCount> void Summarise(EachCount eachCount);
 
-    CRegion region;
+    RgnHandle region;
+    // The region cut to the layer's bounds, when it leaves them, or an empty one for none.
+    std::optional<CRegion> clipped;
     CLayer* layer;
     CCalibration* calibration;
     std::vector<UInt32> histogram;
