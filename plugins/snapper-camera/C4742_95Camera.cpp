@@ -308,15 +308,8 @@ void C4742_95Camera::ChangeControlRange(long id, CVideoControlPane* pane)
 
 Handle C4742_95Camera::SaveSettingsToHandle()
 {
-    Handle record = NewHandleClear(kRecordSize);
-    if (!record)
-        Failure(memFullErr, 0);
-    UInt8* at = reinterpret_cast<UInt8*>(*record);
-    toolbox::StoreBE32(at, RecordMagic());
-    const short fields[] = { binning, widthMode, offset, gain, triggerMode };
-    for (std::size_t n = 0; n < std::size(fields); ++n)
-        toolbox::StoreBE16(at + 4 + 2 * n, UInt16(fields[n]));
-    toolbox::StoreBE32(at + 14, UInt32(exposure));
+    Handle record = NewSettingsRecord(kRecordSize, RecordMagic(), { binning, widthMode, offset, gain, triggerMode });
+    toolbox::StoreBE32(*record + 14, UInt32(exposure));
     return record;
 }
 
@@ -328,14 +321,20 @@ void C4742_95Camera::RestoreSettingsFromHandle(Handle settings)
     if (record.empty())
         return;
     const UInt8* at = record.data();
-    const short stored = toolbox::LoadSignedBE16(at + 4);
+    RestoreCommonSettings(at + 4, at + 6, at + 8, at + 10, at + 14);
+    triggerMode = 2;
+}
+
+void C4742_95Camera::RestoreCommonSettings(
+    const UInt8* binningAt, const UInt8* widthAt, const UInt8* offsetAt, const UInt8* gainAt, const UInt8* exposureAt)
+{
+    const short stored = toolbox::LoadSignedBE16(binningAt);
     binning = stored == 1 || stored == 2 || stored == 4 || stored == 8 ? stored : 1;
-    const short width = toolbox::LoadSignedBE16(at + 6);
+    const short width = toolbox::LoadSignedBE16(widthAt);
     widthMode = width == 1 || width == 2 ? width : 1;
-    const short storedOffset = toolbox::LoadSignedBE16(at + 8);
-    const short storedGain = toolbox::LoadSignedBE16(at + 10);
+    const short storedOffset = toolbox::LoadSignedBE16(offsetAt);
+    const short storedGain = toolbox::LoadSignedBE16(gainAt);
     offset = storedOffset >= 0 && storedOffset <= 255 ? storedOffset : 0;
     gain = storedGain >= 0 && storedGain <= 255 ? storedGain : 0;
-    triggerMode = 2;
-    exposure = long(std::clamp<UInt32>(toolbox::LoadBE32(at + 14), 1, kLongestTimed));
+    exposure = long(std::clamp<UInt32>(toolbox::LoadBE32(exposureAt), 1, kLongestTimed));
 }

@@ -47,6 +47,10 @@ protected:
     // The record's magic and size; the colour model keeps its own.
     virtual OSType RecordMagic() const { return '4742'; }
     void SendBinning();
+    // Binning (1, 2, 4 or 8, else 1), width mode (1 or 2, else 1), offset and gain (0..255, else 0) and
+    // exposure (held to 1..1,800,000 ms) from a record's big-endian fields.
+    void RestoreCommonSettings(const UInt8* binningAt, const UInt8* widthAt, const UInt8* offsetAt, const UInt8* gainAt,
+        const UInt8* exposureAt);
 
     short binning = 1;
     short widthMode = 1;

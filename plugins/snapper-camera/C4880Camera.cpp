@@ -508,17 +508,8 @@ void C4880Camera::SetControlValue(long id, double value)
 
 Handle C4880Camera::SaveSettingsToHandle()
 {
-    Handle record = NewHandleClear(kRecordSize);
-    if (!record)
-        Failure(memFullErr, 0);
-    UInt8* at = reinterpret_cast<UInt8*>(*record);
-    toolbox::StoreBE32(at, kRecordMagic);
-    const short fields[] = { binning, ampGain, scanMode, offset, gain, scanSpeed, contrastMode, triggerMode };
-    for (short field : fields) {
-        toolbox::StoreBE16(at + 4, UInt16(field));
-        at += 2;
-    }
-    return record;
+    return NewSettingsRecord(
+        kRecordSize, kRecordMagic, { binning, ampGain, scanMode, offset, gain, scanSpeed, contrastMode, triggerMode });
 }
 
 void C4880Camera::RestoreSettingsFromHandle(Handle settings)

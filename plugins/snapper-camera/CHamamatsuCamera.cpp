@@ -13,6 +13,8 @@
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/CVideoPowerFieldPane.h"
+#include "toolbox/base/BigEndian.h"
+#include "toolbox/base/MacErrors.h"
 #include "views/BusyCursors.h"
 
 #include <algorithm>
@@ -266,6 +268,20 @@ void CHamamatsuCamera::SendSetting(const char* command, short value, long id)
     }
     (id == kGainControl ? gain : offset) = value;
     grabber->BroadcastConfigChange(id);
+}
+
+Handle CHamamatsuCamera::NewSettingsRecord(long size, OSType magic, std::initializer_list<short> fields)
+{
+    Handle record = NewHandleClear(size);
+    if (!record)
+        Failure(memFullErr, 0);
+    UInt8* at = reinterpret_cast<UInt8*>(*record);
+    toolbox::StoreBE32(at, magic);
+    for (short field : fields) {
+        at += 2;
+        toolbox::StoreBE16(at + 2, UInt16(field));
+    }
+    return record;
 }
 
 void CHamamatsuCamera::WaitWhileBoardBusy()

@@ -7,6 +7,8 @@
 
 #include "CDIG16Camera.h"
 
+#include <initializer_list>
+
 class CHamamatsuCamera : public CDIG16Camera {
 public:
     CHamamatsuCamera(CSnapperDIG16FrameGrabber* grabber, long id);
@@ -48,6 +50,9 @@ protected:
     // The number after the reply's echo prefix, held to 8..16.
     long QueryWidth(const char* command);
     void SendSetting(const char* command, short value, long id);
+    // A zero-filled settings record of that size: the magic, then the fields as big-endian 16-bit words. A record
+    // that cannot be made fails -108.
+    static Handle NewSettingsRecord(long size, OSType magic, std::initializer_list<short> fields);
     // Waits until the board is no longer busy with a frame: 5000 ms at most, then gRB + 6.
     void WaitWhileBoardBusy();
     // The binning control (17): a power field from 1 to most, "x" before the value.

@@ -3,14 +3,18 @@
 #include "CSnapper24FrameGrabber.h"
 #include "CSnapper8FrameGrabber.h"
 #include "CSnapperDIG16FrameGrabber.h"
+#include "MOrcaERLightLevStateStrategy.h"
 #include "SnapperLibrary.h"
 
 #include "app/CSessionLog.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugInManager.h"
+#include "plugin-host/CPlugLoader.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "shared/entry/PlugInEntry.h"
 #include "toolbox/ui/Dialogs.h"
 
@@ -22,7 +26,7 @@ void** KeldoImage_array = nullptr;
 
 namespace {
 
-enum : short { kTextAlert = 0, kNumberAlert = 1 };
+enum : short { kTextAlert = 0, kNumberAlert = 1, kLightModeTexts = 13 };
 
 } // namespace
 
@@ -47,9 +51,27 @@ CSnapperCamera::CSnapperCamera(CPlugIn* plugIn)
 
 CSnapperCamera::~CSnapperCamera()
 {
+    if (lightModeStrategy && MStateSaverManager::sStateSaver) {
+        MStateSaverManager::sStateSaver->Remove(lightModeStrategy);
+        delete lightModeStrategy;
+    }
     CSnapperFrameGrabber::FinaliseSnappers();
     if (gSnapperCamera == this)
         gSnapperCamera = nullptr;
+}
+
+void CSnapperCamera::RegisterLightModeState()
+{
+    if (lightModeStrategy)
+        return;
+    QX_ASSERT(MStateSaverManager::sStateSaver);
+    CBetterString name;
+    {
+        CPlugLoader loader(this);
+        name.LoadIndString(short(gRB + kLightModeTexts), 1);
+    }
+    lightModeStrategy = new MOrcaERLightLevStateStrategy(name);
+    MStateSaverManager::sStateSaver->RegisterStrategy(lightModeStrategy);
 }
 
 short CSnapperCamera::DispatchPlugMessage(short message, void* data)

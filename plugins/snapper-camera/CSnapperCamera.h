@@ -6,6 +6,7 @@
 
 #include "automation/CAutoModule.h"
 
+class MStateStrategy;
 struct TGetGrabberInfo;
 
 class CSnapperCamera : public CAutoModule {
@@ -21,6 +22,12 @@ public:
     // Index 1 the DIG-16 grabber; 2 and 3 the Snapper-24 and Snapper-8 boards (failure 61 without the board);
     // any other index none. The grabber made belongs to the caller.
     virtual void RegisterGrabber(TGetGrabberInfo* info);
+    // Registers the ORCA-ER light-mode state with the state-saver manager once while the module runs; the module
+    // takes it out again before the plug-in's code goes.
+    void RegisterLightModeState();
+
+private:
+    MStateStrategy* lightModeStrategy = nullptr;
 };
 
 extern CSnapperCamera* gSnapperCamera;

@@ -8,6 +8,7 @@
 #include "C4880Camera.h"
 #include "CCoolview12.h"
 #include "CDIG16Camera.h"
+#include "COrcaERCamera.h"
 #include "CSnapperCamera.h"
 #include "SnapperGlue.h"
 #include "SnapperLibrary.h"
@@ -29,7 +30,7 @@
 namespace {
 
 enum : short { kDIG16InputNames = 11 };
-enum : long { kC4880Id = 2, kC4742_95Id = 3 };
+enum : long { kC4880Id = 2, kC4742_95Id = 3, kOrcaERId = 19 };
 enum : long { kBitShiftControl = 9, kBandControl = 10, kShortestTimeout = 5000 };
 enum : std::uint32_t { kDefaultCameraType = 12, kTerminationParameter = 4, kGreyDepthBit = 0x80 };
 
@@ -86,6 +87,7 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<C4880Camera>(this, kC4880Id));
     cameras.push_back(std::make_unique<C4742_95Camera>(this, kC4742_95Id));
     cameras.push_back(std::make_unique<CCoolview12>(this));
+    cameras.push_back(std::make_unique<COrcaERCamera>(this, kOrcaERId));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);

@@ -523,11 +523,13 @@ TEST(WholeProgramTest, TheSnapperDIG16BoardGivesTheAcquisitionManagerItsGrabber)
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
-// The C4880 and C4742-95 chosen on the DIG-16 grabber with their camera script on the board's serial line: each
-// takes its exposure and binning over the line, and a frame is captured through the acquisition manager.
+// The ORCA-ER, C4742-95 and C4880 chosen on the DIG-16 grabber with a camera script on the board's serial line: each
+// takes its exposure and binning over the line (the ORCA-ER its light mode, one saved state), and a frame is
+// captured through the acquisition manager.
 TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapture)
 {
-    enum : long { kExposure = 6, kBinning = 17, kCaptureFrame = 10922, kSetCurrentGrabber = 10911 };
+    enum : long { kExposure = 6, kBinning = 17, kLightMode = 23, kCaptureFrame = 10922, kSetCurrentGrabber = 10911 };
+    long strategies = 0;
     quorvex_test::PeerProcess camera({ "/usr/bin/python3",
         QUORVEX_TEST_SUPPORT_DIR "/../../plugins/snapper-camera/tests/c4880_camera.py", "--quiet" });
     ASSERT_FALSE(camera.path.empty());
@@ -547,11 +549,17 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
         hub->CallPlugIn(kSetCurrentGrabber, grabber.get());
         CStringTable inputs;
         grabber->GetInputList(&inputs, nullptr);
-        for (const char* model : { "Hamamatsu C4742-95", "Hamamatsu C4880" }) {
+        for (const char* model : { "Hamamatsu ORCA-ER", "Hamamatsu C4742-95", "Hamamatsu C4880" }) {
             CBetterString name(model);
             const short input = short(inputs.FindString(&name));
             grabber->SetInput(input);
             chosen.emplace_back(input > 0 && grabber->GetInput() == input ? model : "");
+            if (chosen.size() == 1) {
+                grabber->SetControlValue(kLightMode, 1);
+                values.push_back(grabber->GetControlValue(kLightMode));
+                for (long n = 1; n <= MStateSaverManager::sStateSaver->GetNumItems(); ++n)
+                    strategies += MStateSaverManager::sStateSaver->NthItem(n)->GetName() == "ORCA-ER Light Mode";
+            }
             grabber->SetControlValue(kExposure, 100);
             grabber->SetControlValue(kBinning, 2);
             values.push_back(grabber->GetControlValue(kExposure));
@@ -566,8 +574,9 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
         hub->CallPlugIn(kSetCurrentGrabber, spare.grabber);
     });
     unsetenv("QUORVEX_SNAPPER_BOARDS");
-    EXPECT_EQ(chosen, (std::vector<std::string> { "Hamamatsu C4742-95", "Hamamatsu C4880" }));
-    EXPECT_EQ(values, (std::vector<double> { 100, 2, 100, 2 }));
+    EXPECT_EQ(chosen, (std::vector<std::string> { "Hamamatsu ORCA-ER", "Hamamatsu C4742-95", "Hamamatsu C4880" }));
+    EXPECT_EQ(values, (std::vector<double> { 1, 100, 2, 100, 2, 100, 2 }));
+    EXPECT_EQ(strategies, 1) << "the ORCA-ER light mode is one saved state";
     ASSERT_EQ(corner.size(), 4u);
     EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());

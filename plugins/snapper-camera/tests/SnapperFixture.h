@@ -10,6 +10,7 @@
 
 #include "cameras/SimulatedSensor.h"
 #include "foundation/CTimeStamp.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/SerialPeerHost.h"
@@ -80,8 +81,12 @@ protected:
         AddStandIn('VMGR', [this](short message, void* data) {
             if (message == kCaptureMsgRebroadcastFrame)
                 announced.push_back(static_cast<CLayer*>(data));
+            if (message == kCaptureMsgGetCurrentGrabber)
+                *static_cast<CFrameGrabber**>(data) = currentGrabber;
             return short(0);
         });
+        if (!MStateSaverManager::sStateSaver)
+            stateSaver = std::make_unique<MStateSaverManager>();
         record = ModuleRecord('SNAP', bundle, BUNDLE_RESOURCE_BASE);
         UseResFile(bundle);
         module = std::make_unique<CSnapperCamera>(record.get());
@@ -91,6 +96,7 @@ protected:
     {
         module.reset();
         record.reset();
+        stateSaver.reset();
         StopHost();
         simcamera::Reset();
     }
@@ -99,6 +105,9 @@ protected:
     std::unique_ptr<CPlugIn> record;
     std::unique_ptr<CSnapperCamera> module;
     std::vector<CLayer*> announced;
+    // What the acquisition manager answers as its current grabber.
+    CFrameGrabber* currentGrabber = nullptr;
+    std::unique_ptr<MStateSaverManager> stateSaver;
 };
 
 // One camera model of the grabber, chosen by its id, with its camera script on the board's serial line.
