@@ -64,7 +64,8 @@ resource 'TLST' (2600, "Paint tools") {
 };
 
 resource 'STR#' (2601, "Palette texts", purgeable) {
-    "Paint Tools"; // 1: the palette's title
+    "Paint Tools"; // 1: the palette's title, and the name of the stamp list's preference file
+    " Calibration"; // 2: the name of a density-calibration stamp's transparent layer, after the image layer's
 };
 
 // The palette's tab: a brush.

@@ -4,6 +4,7 @@
 #include "CArrowHeadsPane.h"
 #include "CBrushPickerPane.h"
 #include "CColourSelectorPane.h"
+#include "CDensityStamp.h"
 #include "CFillSelectorPane.h"
 #include "CPaintToolsPalette.h"
 #include "CStampToolPane.h"
@@ -11,6 +12,7 @@
 #include "shared/entry/FrontDocument.h"
 #include "shared/entry/PlugInEntry.h"
 
+#include "controls/CCheckBox.h"
 #include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CBetterString.h"
@@ -51,6 +53,9 @@ constexpr OSType kFillPane = 'FILL';
 constexpr OSType kArrowPane = 'ARRO';
 constexpr OSType kStampPane = 'STMP';
 constexpr OSType kBrushPane = 'BRSH';
+constexpr OSType kTransparentLayerBoxPane = 'MLCB';
+constexpr short kStampStrings = 2601;
+constexpr short kTransparentLayerSuffix = 2;
 
 } // namespace
 
@@ -209,6 +214,9 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     case kFilledPolygonTool:
         ElasticShapeDraw(click.imagePoint, click.modifiers);
         break;
+    case kDensityStampTool:
+        DoDCalStamp(click.imagePoint, click.modifiers);
+        break;
     case kRubberStampTool:
         if (auto* stamps = FindPane<CStampToolPane>(kStampPane)) {
             PrepareUndo();
@@ -347,6 +355,19 @@ void CPaintToolsModule::ElasticShapeDraw(Point imagePoint, short modifiers)
         return;
     CShapeDrag drag(Panorama(), CurrentLayer(), itsTool, ShapeSettings());
     drag.DragShape(imagePoint, modifiers, [this] { return PrepareUndo(); });
+}
+
+// ---- Stamps -------------------------------------------------------------------------------------------------
+
+void CPaintToolsModule::DoDCalStamp(Point imagePoint, short modifiers)
+{
+    auto* box = FindPane<CCheckBox>(kTransparentLayerBoxPane);
+    CBetterString suffix;
+    {
+        CPlugLoader own(this);
+        suffix = CBetterString(kStampStrings, kTransparentLayerSuffix);
+    }
+    CDensityStamp::Stamp(Panorama(), imagePoint, modifiers, box && box->IsChecked(), itsStampText, suffix);
 }
 
 // ---- Fills ---------------------------------------------------------------------------------------------------

@@ -72,6 +72,11 @@ public:
     virtual void PaintBrushDraw(Point start, short modifiers);
     virtual void EraserDraw(Point start, short modifiers);
 
+    // ---- Stamps ----
+    // The density calibration's legend of the image layer under the current one, dragged into place; onto a
+    // transparent layer above it with the 'MLCB' box ticked or Option held.
+    virtual void DoDCalStamp(Point imagePoint, short modifiers);
+
     // ---- Fills ----
     // Fills the area of the clicked pixel's colour as the fill pane says; alert 2603 when there is none.
     virtual void BucketDraw(Point imagePoint, short modifiers);

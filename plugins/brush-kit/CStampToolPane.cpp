@@ -1,6 +1,7 @@
 #include "CStampToolPane.h"
 
 #include "CPaintToolsModule.h"
+#include "OutlineDrag.h"
 
 #include "documents/CLayerPanorama.h"
 #include "foundation/CBetterString.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr RGBColor kWhite { 65535, 65535, 65535 };
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr unsigned short kWhiteFloor = 65280;
-constexpr Pattern kGrey { { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 } };
 constexpr unsigned char kNewStampName[] = { 9, 'N', 'e', 'w', ' ', 'S', 't', 'a', 'm', 'p' };
 constexpr unsigned char kSlash[] = { 1, '/' };
 
@@ -300,24 +300,6 @@ void CStampToolPane::GetStampRgn(RgnHandle region)
     PictureRegion(GetPicture(itsCurrent), region);
 }
 
-void CStampToolPane::DragOutline(RgnHandle outline)
-{
-    Point last;
-    GetMouse(&last);
-    FrameRgn(outline);
-    while (StillDown()) {
-        Point mouse;
-        GetMouse(&mouse);
-        if (mouse.h == last.h && mouse.v == last.v)
-            continue;
-        FrameRgn(outline);
-        OffsetRgn(outline, short(mouse.h - last.h), short(mouse.v - last.v));
-        FrameRgn(outline);
-        last = mouse;
-    }
-    FrameRgn(outline);
-}
-
 void CStampToolPane::ApplyStamp(Point where)
 {
     PicHandle picture = GetPicture(itsCurrent);
@@ -325,24 +307,11 @@ void CStampToolPane::ApplyStamp(Point where)
     CLayer* layer = itsModule ? itsModule->CurrentLayer() : nullptr;
     if (!picture || !panorama || !layer)
         return;
-    panorama->Prepare(true);
     toolbox::OwnedRegion outline;
     GetStampRgn(outline.get());
     Rect b0;
     GetRegionBounds(outline.get(), &b0);
-    panorama->MapRgnFromImage(outline.get());
-    Rect b1;
-    GetRegionBounds(outline.get(), &b1);
-    PenState pen;
-    GetPenState(&pen);
-    PenMode(patXor);
-    PenPat(&kGrey);
-    panorama->MapPointFromImage(&where);
-    OffsetRgn(outline.get(), short(where.h - b1.left - (b1.right - b1.left) / 2),
-        short(where.v - b1.top - (b1.bottom - b1.top) / 2));
-    DragOutline(outline.get());
-    SetPenState(&pen);
-    panorama->MapRgnToImage(outline.get());
+    DragOutline(panorama, outline.get(), where);
     Rect b2;
     GetRegionBounds(outline.get(), &b2);
     Rect frame;

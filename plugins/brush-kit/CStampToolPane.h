@@ -68,7 +68,6 @@ private:
     };
     void LimitCurrent();
     void DisposeStamps();
-    void DragOutline(RgnHandle outline);
 
     CPaintToolsModule* itsModule;
     short itsCurrent = 0;
