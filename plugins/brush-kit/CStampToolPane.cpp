@@ -89,7 +89,7 @@ PicHandle ClipboardPicture()
 
 CStampToolPane::CStampToolPane(CView* enclosure, CPaintToolsModule* module, short width, short height, short hEncl,
     short vEncl, SizingOption hSizing, SizingOption vSizing)
-    : CPane(enclosure, nullptr, width, height, hEncl, vEncl, hSizing, vSizing)
+    : CPane(enclosure, module, width, height, hEncl, vEncl, hSizing, vSizing)
     , itsModule(module)
 {
     SetWantsClicks(true);
