@@ -1,6 +1,7 @@
 #include "CPaintToolsModule.h"
 
 #include "BucketFill.h"
+#include "CAirbrushPickerPane.h"
 #include "CArrowHeadsPane.h"
 #include "CBrushPickerPane.h"
 #include "CColourSelectorPane.h"
@@ -117,6 +118,8 @@ void CPaintToolsModule::SetPaneContainer(CView* container)
     auto* fore = FindPane<CColourSelectorPane>(kForePane);
     if (auto* brush = FindPane<CBrushPickerPane>(kBrushPane); brush && fore)
         brush->DependUpon(fore);
+    if (auto* airbrush = FindPane<CAirbrushPickerPane>('AIRB'); airbrush && fore)
+        airbrush->DependUpon(fore);
     UpdateColours(true, true, true);
 }
 
@@ -194,6 +197,9 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
         break;
     case kEraserTool:
         EraserDraw(click.imagePoint, click.modifiers);
+        break;
+    case kAirbrushTool:
+        AirbrushDraw(click.imagePoint, click.modifiers);
         break;
     case kBucketTool:
         BucketDraw(click.imagePoint, click.modifiers);

@@ -71,6 +71,7 @@ public:
     virtual void PencilDraw(Point start, short modifiers);
     virtual void PaintBrushDraw(Point start, short modifiers);
     virtual void EraserDraw(Point start, short modifiers);
+    virtual void AirbrushDraw(Point start, short modifiers);
 
     // ---- Stamps ----
     // The density calibration's legend of the image layer under the current one, dragged into place; onto a

@@ -1,6 +1,7 @@
 // The freehand tools of the paint module: pencil, paintbrush and eraser follow the mouse while the button is
 // down, each stroke one undo step.
 
+#include "CAirbrushPickerPane.h"
 #include "CBrushPickerPane.h"
 #include "CPaintToolsModule.h"
 
@@ -8,6 +9,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -19,6 +21,7 @@ constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr short kOptionKey = 0x800;
 constexpr short kEraserSide = 11;
 constexpr OSType kBrushPane = 'BRSH';
+constexpr OSType kAirbrushPane = 'AIRB';
 
 bool SamePoint(Point a, Point b)
 {
@@ -170,4 +173,31 @@ void CPaintToolsModule::EraserDraw(Point start, short modifiers)
         }
         panorama->RedrawVisiblePortion();
     } while (StillDown());
+}
+
+void CPaintToolsModule::AirbrushDraw(Point start, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        DoSyringe(start, 0);
+        return;
+    }
+    auto* airbrush = FindPane<CAirbrushPickerPane>(kAirbrushPane);
+    CLayerPanorama* panorama = Panorama();
+    CLayer* layer = CurrentLayer();
+    if (!airbrush || !panorama || !layer)
+        return;
+    PrepareUndo();
+    UInt32 lastSpray = 0;
+    do {
+        const Point p = ImageMouse(panorama);
+        if (TickCount() - lastSpray < UInt32(airbrush->FlowToTicks()))
+            continue;
+        lastSpray = TickCount();
+        if (layer->PrepareToDrawToImage()) {
+            ScopeGuard finish([&] { layer->FinishDrawing(); });
+            airbrush->Airbrush(p);
+        }
+        panorama->RedrawVisiblePortion();
+    } while (StillDown());
+    panorama->Refresh();
 }

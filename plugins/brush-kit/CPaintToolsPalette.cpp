@@ -1,5 +1,6 @@
 #include "CPaintToolsPalette.h"
 
+#include "CAirbrushPickerPane.h"
 #include "CBrushPickerPane.h"
 #include "CColourSelectorPane.h"
 #include "CFillSelectorPane.h"
@@ -26,6 +27,7 @@ constexpr PanePlace kColourPanes[] = { { 'BACK', kPanesLeft + 16, 20, 28, 28 }, 
     { 'LINE', kPanesLeft + 50, 4, 24, 24 } };
 constexpr PanePlace kFillPane { 'FILL', 4, 100, 70, 40 };
 constexpr PanePlace kBrushPane { 'BRSH', 80, 100, 110, 70 };
+constexpr PanePlace kAirbrushPane { 'AIRB', 80, 100, 110, 70 };
 
 template <class P> P* Hidden(P* pane, OSType id)
 {
@@ -56,6 +58,9 @@ CPaintToolsPalette::CPaintToolsPalette(CPaletteDock* dock, CPaintToolsModule* mo
         new CFillSelectorPane(main, module, kFillPane.width, kFillPane.height, kFillPane.h, kFillPane.v), kFillPane.id);
     Hidden(new CBrushPickerPane(main, module, kBrushPane.width, kBrushPane.height, kBrushPane.h, kBrushPane.v),
         kBrushPane.id);
+    Hidden(new CAirbrushPickerPane(
+               main, module, kAirbrushPane.width, kAirbrushPane.height, kAirbrushPane.h, kAirbrushPane.v),
+        kAirbrushPane.id);
 }
 
 void CPaintToolsPalette::DoCommand(long command)

@@ -2,6 +2,7 @@
 
 #include "PaintTools.h"
 #include "BrushFootprint.h"
+#include "CAirbrushPickerPane.h"
 #include "CPaintToolsModule.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,17 @@ TEST(PaintTools, BrushLinesExcludeTheirEndPoint)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LinePoints(c.from, c.to), c.expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PaintTools, TheAirbrushWaitsFewerTicksAtAHigherFlow)
+{
+    const std::pair<short, short> cases[] = { { 50, 3 }, { 0, 6 }, { 97, 0 }, { 100, 0 } };
+    for (const auto& [flow, ticks] : cases)
+        EXPECT_EQ(CAirbrushPickerPane::TicksForFlow(flow), ticks) << flow;
 }
 
 } // namespace
