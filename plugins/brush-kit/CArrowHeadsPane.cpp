@@ -20,7 +20,8 @@ namespace {
 
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr RGBColor kWhite { 65535, 65535, 65535 };
-constexpr short kCheckMark = 18;
+// The system font has no glyph at the check mark's code 18: the square-root sign stands in, as in menus.
+constexpr unsigned char kCheckMark = 0xC3;
 constexpr short kRowHeight = 8;
 constexpr short kSeparatorTop = 40;
 constexpr short kHandleSize = 5;

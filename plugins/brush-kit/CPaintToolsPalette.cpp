@@ -1,10 +1,12 @@
 #include "CPaintToolsPalette.h"
 
 #include "CAirbrushPickerPane.h"
+#include "CArrowHeadsPane.h"
 #include "CBrushPickerPane.h"
 #include "CColourSelectorPane.h"
 #include "CFillSelectorPane.h"
 #include "CPaintToolsModule.h"
+#include "CStampToolPane.h"
 
 #include "controls/CToolBarPane.h"
 #include "foundation/CBetterString.h"
@@ -28,6 +30,8 @@ constexpr PanePlace kColourPanes[] = { { 'BACK', kPanesLeft + 16, 20, 28, 28 }, 
 constexpr PanePlace kFillPane { 'FILL', 4, 100, 70, 40 };
 constexpr PanePlace kBrushPane { 'BRSH', 80, 100, 110, 70 };
 constexpr PanePlace kAirbrushPane { 'AIRB', 80, 100, 110, 70 };
+constexpr PanePlace kArrowPane { 'ARRO', 80, 100, 50, 77 };
+constexpr PanePlace kStampPane { 'STMP', 4, 100, 151, 84 };
 
 template <class P> P* Hidden(P* pane, OSType id)
 {
@@ -61,6 +65,10 @@ CPaintToolsPalette::CPaintToolsPalette(CPaletteDock* dock, CPaintToolsModule* mo
     Hidden(new CAirbrushPickerPane(
                main, module, kAirbrushPane.width, kAirbrushPane.height, kAirbrushPane.h, kAirbrushPane.v),
         kAirbrushPane.id);
+    Hidden(new CArrowHeadsPane(main, module, kArrowPane.width, kArrowPane.height, kArrowPane.h, kArrowPane.v),
+        kArrowPane.id);
+    Hidden(new CStampToolPane(main, module, kStampPane.width, kStampPane.height, kStampPane.h, kStampPane.v),
+        kStampPane.id);
 }
 
 void CPaintToolsPalette::DoCommand(long command)

@@ -136,6 +136,16 @@ TEST(ArrowOutline, AOnePixelLineAndItsHeadsAreOneRegionOfPixels)
     GetRegionBounds(line.get(), &box);
     EXPECT_GE(box.top, 27);
     EXPECT_LE(box.bottom, 34);
+
+    // A long slanted line has no gaps: every column between its ends holds a pixel.
+    toolbox::OwnedRegion slant;
+    pane->MakeArrowLine(slant.get(), Point { 92, 72 }, Point { 272, 372 }, 1);
+    for (short h = 72; h < 372; ++h) {
+        bool found = false;
+        for (short v = 85; v < 280 && !found; ++v)
+            found = PtInRgn(Point { v, h }, slant.get());
+        EXPECT_TRUE(found) << h;
+    }
 }
 
 TEST(ArrowOutline, CoincidentPointsAndAHeadWithoutSizeDrawNothingHarmful)
