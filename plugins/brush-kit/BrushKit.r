@@ -175,3 +175,18 @@ resource 'ics#' (2620, "Rubber stamp", purgeable) {
     hex $"0000 0000 07E0 0420 0420 0420 0420 0420 07E0 3FFC 3FFC 3FFC 3FFC 0000 0000 0000"
 };
 
+// The line-size dialog: the pen's width (item 3) and height (item 5), 0 to 100 pixels.
+resource 'DLOG' (2604, "Line size") {
+    {0, 0, 130, 260}, movableDBoxProc, invisible, noGoAway, 0, 2604, "Line Size", alertPositionParentWindow
+};
+
+resource 'DITL' (2604) {
+    {
+        {98, 170, 118, 240}, button { enabled, "OK" }; // 1
+        {98, 84, 118, 154}, button { enabled, "Cancel" }; // 2
+        {20, 150, 36, 200}, editText { enabled, "" }; // 3
+        {20, 20, 36, 140}, staticText { disabled, "Width (pixels):" }; // 4
+        {52, 150, 68, 200}, editText { enabled, "" }; // 5
+        {52, 20, 68, 140}, staticText { disabled, "Height (pixels):" }; // 6
+    }
+};

@@ -7,6 +7,7 @@
 #include "CColourSelectorPane.h"
 #include "CDensityStamp.h"
 #include "CFillSelectorPane.h"
+#include "CLineSelectorPane.h"
 #include "CPaintToolsPalette.h"
 #include "CStampToolPane.h"
 
@@ -336,6 +337,8 @@ CShapeDrag::Settings CPaintToolsModule::ShapeSettings() const
     CShapeDrag::Settings settings;
     settings.line = itsLine;
     settings.fore = itsFore;
+    if (auto* sizes = FindPane<CLineSelectorPane>('LPIK'))
+        sizes->GetLineSizes(&settings.pen.h, &settings.pen.v);
     return settings;
 }
 

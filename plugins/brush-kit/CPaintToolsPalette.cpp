@@ -5,6 +5,7 @@
 #include "CBrushPickerPane.h"
 #include "CColourSelectorPane.h"
 #include "CFillSelectorPane.h"
+#include "CLineSelectorPane.h"
 #include "CPaintToolsModule.h"
 #include "CStampToolPane.h"
 
@@ -29,6 +30,7 @@ constexpr PanePlace kColourPanes[] = { { 'BACK', kPanesLeft + 16, 20, 28, 28 }, 
     { 'LINE', kPanesLeft + 50, 4, 24, 24 } };
 constexpr PanePlace kFillPane { 'FILL', 4, 100, 70, 40 };
 constexpr PanePlace kBrushPane { 'BRSH', 80, 100, 110, 70 };
+constexpr PanePlace kLinePane { 'LPIK', 4, 100, 70, 80 };
 constexpr PanePlace kAirbrushPane { 'AIRB', 80, 100, 110, 70 };
 constexpr PanePlace kArrowPane { 'ARRO', 80, 100, 50, 77 };
 constexpr PanePlace kStampPane { 'STMP', 4, 100, 151, 84 };
@@ -62,6 +64,8 @@ CPaintToolsPalette::CPaintToolsPalette(CPaletteDock* dock, CPaintToolsModule* mo
         new CFillSelectorPane(main, module, kFillPane.width, kFillPane.height, kFillPane.h, kFillPane.v), kFillPane.id);
     Hidden(new CBrushPickerPane(main, module, kBrushPane.width, kBrushPane.height, kBrushPane.h, kBrushPane.v),
         kBrushPane.id);
+    Hidden(
+        new CLineSelectorPane(main, module, kLinePane.width, kLinePane.height, kLinePane.h, kLinePane.v), kLinePane.id);
     Hidden(new CAirbrushPickerPane(
                main, module, kAirbrushPane.width, kAirbrushPane.height, kAirbrushPane.h, kAirbrushPane.v),
         kAirbrushPane.id);

@@ -3,6 +3,7 @@
 #include "PaintTools.h"
 #include "BrushFootprint.h"
 #include "CAirbrushPickerPane.h"
+#include "CLineSelectorPane.h"
 #include "CPaintToolsModule.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,18 @@ TEST(PaintTools, TheAirbrushWaitsFewerTicksAtAHigherFlow)
     const std::pair<short, short> cases[] = { { 50, 3 }, { 0, 6 }, { 97, 0 }, { 100, 0 } };
     for (const auto& [flow, ticks] : cases)
         EXPECT_EQ(CAirbrushPickerPane::TicksForFlow(flow), ticks) << flow;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PaintTools, TheLinePanesRowsAreTenPixelsHighUpToOther)
+{
+    const std::pair<short, short> cases[]
+        = { { 0, 0 }, { 9, 0 }, { 35, 3 }, { 59, 5 }, { 60, 6 }, { 200, 6 }, { -4, 0 } };
+    for (const auto& [v, row] : cases)
+        EXPECT_EQ(CLineSelectorPane::RowAt(v), row) << v;
 }
 
 } // namespace
