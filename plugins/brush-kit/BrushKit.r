@@ -190,3 +190,18 @@ resource 'DITL' (2604) {
         {52, 20, 68, 140}, staticText { disabled, "Height (pixels):" }; // 6
     }
 };
+
+// The fill pane's menu: items 1 to 4 choose the fill type, 6 is the gradient dialog, 8 fills the selection.
+resource 'MENU' (2600, "Fill") {
+    2600, textMenuProc, allEnabled, enabled, "",
+    {
+        "Solid Colour", noIcon, noKey, noMark, plain;
+        "Pattern", noIcon, noKey, noMark, plain;
+        "Colour Pattern", noIcon, noKey, noMark, plain;
+        "Gradient", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Gradient Settings…", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Fill Selection", noIcon, noKey, noMark, plain;
+    }
+};

@@ -1,13 +1,16 @@
 #include "CFillSelectorPane.h"
 
+#include "CPaintToolsModule.h"
 #include "GradientFill.h"
 
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "plugin-host/CPlugLoader.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Menus.h"
 
 #include <cstring>
 #include <memory>
@@ -150,6 +153,53 @@ void CFillSelectorPane::DoCommand(long command)
         SetPatternIndex(short(itsPatternIndex + step));
 }
 
+Rect CFillSelectorPane::MarkerRect() const
+{
+    const short left = short(4 + (height - 8) + 2);
+    return { 4, left, 15, short(left + 16) };
+}
+
+void CFillSelectorPane::DoFillSelection()
+{
+    if (auto* module = dynamic_cast<CPaintToolsModule*>(GetSupervisor()))
+        module->BucketFillSelection();
+}
+
+void CFillSelectorPane::DoFillMenu()
+{
+    auto* module = dynamic_cast<CPaintToolsModule*>(GetSupervisor());
+    if (!module)
+        return;
+    CPlugLoader own(module);
+    MenuRef menu = GetMenu(kFillMenu);
+    if (!menu)
+        return;
+    InsertMenu(menu, -1);
+    SetItemMark(menu, itsFillType, char(0xA5));
+    if (!module->IsThereSelection())
+        DisableMenuItem(menu, kFillSelectionItem);
+    const Rect marker = MarkerRect();
+    Point where { short(marker.top + 1), short(marker.left + 2) };
+    LocalToGlobal(&where);
+    const SInt32 chosen = PopUpMenuSelect(menu, where.v, where.h, itsFillType);
+    DeleteMenu(GetMenuID(menu));
+    DisposeMenu(menu);
+    const short item = short(chosen & 0xFFFF);
+    if (chosen == 0 || item == 0)
+        return;
+    if (item == kFillSelectionItem)
+        DoFillSelection();
+    else if (item != kGradientItem)
+        SetFillType(item);
+}
+
+void CFillSelectorPane::DoClick(Point hitPt, short, long)
+{
+    const Rect marker = MarkerRect();
+    if (PtInRect(hitPt, &marker))
+        DoFillMenu();
+}
+
 void CFillSelectorPane::Draw(const Rect*)
 {
     if (itsFillType == kPatternFill)
@@ -166,4 +216,9 @@ void CFillSelectorPane::Draw(const Rect*)
     DoFillRect(&swatch);
     RGBForeColor(&kBlack);
     RGBBackColor(&kWhite);
+    const Rect marker = MarkerRect();
+    for (short row = 0; row < 5; ++row) {
+        MoveTo(short(marker.left + 3 + row), short(marker.top + 2 + row));
+        LineTo(short(marker.left + 12 - row), short(marker.top + 2 + row));
+    }
 }

@@ -31,7 +31,11 @@ public:
     virtual void SetFillType(short type);
     virtual void SetPatternIndex(short index);
 
+    // Asks the paint module to fill the image view's selection.
+    virtual void DoFillSelection();
+
     void DoCommand(long command) override;
+    void DoClick(Point hitPt, short modifiers, long when) override;
     void Draw(const Rect* area) override;
 
     short GetFillType() const { return itsFillType; }
@@ -43,6 +47,8 @@ public:
 
 private:
     void LoadPattern();
+    Rect MarkerRect() const;
+    void DoFillMenu();
 
     short itsFillType = kSolidFill;
     RGBColor itsFillColour { 0, 0, 0 };
