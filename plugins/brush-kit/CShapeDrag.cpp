@@ -247,11 +247,14 @@ void CShapeDrag::Feedback(Point window, Point startWindow, bool tracking) const
         return;
     if (tracking) {
         selection->FeedbackMouseInfo(window, startWindow);
-        return;
+    } else {
+        Point image = window;
+        itsPanorama->MapPointToImage(&image, true);
+        itsPanorama->BroadcastChange(CLayerPanorama::kMouseMoved, &image);
     }
-    Point image = window;
-    itsPanorama->MapPointToImage(&image, true);
-    itsPanorama->BroadcastChange(CLayerPanorama::kMouseMoved, &image);
+    // The panes that show the feedback drew in their own places: the view draws in its own again.
+    itsPanorama->Prepare(false);
+    SetClip(itsClip.get());
 }
 
 Rect CShapeDrag::ToWindow(const Rect& image) const
