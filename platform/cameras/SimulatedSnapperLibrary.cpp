@@ -918,6 +918,10 @@ ASL_ENTRY DIG16_set_C4742_ctrl(ASLHandle snapper, std::uint32_t word)
 {
     return NotedSetting("DIG16_set_C4742_ctrl", snapper, word);
 }
+ASL_ENTRY DIG16_set_X1400_ctrl(ASLHandle snapper, std::uint32_t word)
+{
+    return NotedSetting("DIG16_set_X1400_ctrl", snapper, word);
+}
 ASL_ENTRY DIG16_set_camera_info(ASLHandle snapper, std::uint32_t info, std::uint32_t flags, std::uint32_t topBit)
 {
     return NotedSetting("DIG16_set_camera_info", snapper, info, flags, topBit);

@@ -78,6 +78,7 @@ typedef ASLStatus DIG16_set_ROI_roundingProc(ASLHandle snapper, std::uint32_t x,
 typedef ASLStatus DIG16_set_timerProc(
     ASLHandle snapper, std::uint32_t timer, std::uint32_t microseconds, std::uint32_t flags);
 typedef ASLStatus DIG16_set_C4742_ctrlProc(ASLHandle snapper, std::uint32_t word);
+typedef ASLStatus DIG16_set_X1400_ctrlProc(ASLHandle snapper, std::uint32_t word);
 typedef ASLStatus DIG16_set_data_stream_ctrlProc(ASLHandle snapper, std::uint32_t control);
 typedef ASLStatus DIG16_set_camera_infoProc(
     ASLHandle snapper, std::uint32_t info, std::uint32_t flags, std::uint32_t topBit);

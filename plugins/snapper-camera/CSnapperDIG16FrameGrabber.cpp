@@ -10,6 +10,8 @@
 #include "CDIG16Camera.h"
 #include "COrcaERCamera.h"
 #include "CSnapperCamera.h"
+#include "CXillixCamera.h"
+#include "CXillixPMI.h"
 #include "SnapperGlue.h"
 #include "SnapperLibrary.h"
 
@@ -88,6 +90,8 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<C4742_95Camera>(this, kC4742_95Id));
     cameras.push_back(std::make_unique<CCoolview12>(this));
     cameras.push_back(std::make_unique<COrcaERCamera>(this, kOrcaERId));
+    cameras.push_back(std::make_unique<CXillixCamera>(this));
+    cameras.push_back(std::make_unique<CXillixPMI>(this));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);

@@ -443,3 +443,9 @@ ASLStatus OS_set_timeout(ASLHandle base, std::uint32_t milliseconds, std::uint32
     static Entry<OS_set_timeoutProc> entry(kSnapperLibrary, "OS_set_timeout");
     return entry(base, milliseconds, which);
 }
+
+ASLStatus DIG16_set_X1400_ctrl(ASLHandle snapper, std::uint32_t word)
+{
+    static Entry<DIG16_set_X1400_ctrlProc> entry(kSnapperLibrary, "DIG16_set_X1400_ctrl");
+    return entry(snapper, word);
+}

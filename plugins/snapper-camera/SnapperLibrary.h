@@ -52,6 +52,7 @@ ASLStatus DIG16_set_mplus_ctrl(ASLHandle snapper, std::uint32_t control);
 ASLStatus DIG16_set_ROI_rounding(ASLHandle snapper, std::uint32_t x, std::uint32_t y);
 ASLStatus DIG16_set_timer(ASLHandle snapper, std::uint32_t timer, std::uint32_t microseconds, std::uint32_t flags);
 ASLStatus DIG16_set_C4742_ctrl(ASLHandle snapper, std::uint32_t word);
+ASLStatus DIG16_set_X1400_ctrl(ASLHandle snapper, std::uint32_t word);
 ASLStatus DIG16_set_data_stream_ctrl(ASLHandle snapper, std::uint32_t control);
 ASLStatus DIG16_set_camera_info(ASLHandle snapper, std::uint32_t info, std::uint32_t flags, std::uint32_t topBit);
 ASLStatus DIG16_set_trigger(ASLHandle snapper, std::uint32_t trigger);

@@ -409,6 +409,48 @@ TEST(WholeProgramTest, AMovieOfFfmpegOpensAsADocumentOfTimedFrames)
 
 // Lets the program run until its session log holds the information line (or about 400 passes went by): the
 // information lines then.
+// The DIG-16 grabber of the Snapper bundle made the acquisition manager's current one, with its inputs; the
+// manager's own spare grabber is made current again at the end.
+class CurrentDIG16Grabber {
+public:
+    explicit CurrentDIG16Grabber(ScriptedApplication& application)
+    {
+        CPlugIn* snapper = application.GetPlugInManager()->GetPlugInSignature('SNAP');
+        hub = application.GetPlugInManager()->GetPlugInSignature('VMGR');
+        if (!snapper || !hub)
+            return;
+        TGetGrabberInfo dig16 = { 1, nullptr }, other = { 1, nullptr };
+        snapper->CallPlugIn(kCaptureMsgGetGrabber, &dig16);
+        hub->CallPlugIn(kCaptureMsgGetGrabber, &other);
+        grabber.reset(dig16.grabber);
+        spare = other.grabber;
+        if (grabber && spare) {
+            hub->CallPlugIn(kSetCurrentGrabber, grabber.get());
+            grabber->GetInputList(&inputs, nullptr);
+        }
+    }
+    ~CurrentDIG16Grabber()
+    {
+        if (hub && spare)
+            hub->CallPlugIn(kSetCurrentGrabber, spare);
+    }
+    bool Ready() const { return grabber && spare; }
+    // Chooses the model by name; false when it is not offered.
+    bool Choose(const char* model)
+    {
+        CBetterString name(model);
+        const short input = short(inputs.FindString(&name));
+        grabber->SetInput(input);
+        return input > 0 && grabber->GetInput() == input;
+    }
+
+    enum : long { kSetCurrentGrabber = 10911 };
+    CPlugIn* hub = nullptr;
+    std::unique_ptr<CFrameGrabber> grabber;
+    CFrameGrabber* spare = nullptr;
+    CStringTable inputs;
+};
+
 std::vector<std::string> PumpUntilLogged(ScriptedApplication& application, const std::string& line)
 {
     std::vector<std::string> info;
@@ -579,6 +621,49 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
     EXPECT_EQ(strategies, 1) << "the ORCA-ER light mode is one saved state";
     ASSERT_EQ(corner.size(), 4u);
     EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// The Xillix PMI camera (its binary script on the DIG-16 board's serial line) and the Coolview-12 chosen on the
+// DIG-16 grabber: each takes its exposure, the PMI its gain over the line, and a frame is captured through the
+// acquisition manager.
+TEST(WholeProgramTest, TheXillixPMIAndCoolview12OnTheDIG16BoardTakeTheirSettingsAndCapture)
+{
+    enum : long { kExposure = 6, kGain = 7, kCaptureFrame = 10922 };
+    quorvex_test::PeerProcess camera({ "/usr/bin/python3",
+        QUORVEX_TEST_SUPPORT_DIR "/../../plugins/snapper-camera/tests/xillix_pmi_camera.py", "--quiet" });
+    ASSERT_FALSE(camera.path.empty());
+    setenv("QUORVEX_SNAPPER_BOARDS", ("dig16=" + camera.path).c_str(), 1);
+    std::vector<std::string> chosen;
+    std::vector<double> values;
+    std::vector<std::vector<UInt16>> corners;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CurrentDIG16Grabber dig16(application);
+        ASSERT_TRUE(dig16.Ready());
+        CFrameGrabber* grabber = dig16.grabber.get();
+        for (const char* model : { "Xillix PMI camera", "Coolview-12" }) {
+            chosen.emplace_back(dig16.Choose(model) ? model : "");
+            grabber->SetControlValue(kExposure, 200);
+            values.push_back(grabber->GetControlValue(kExposure));
+            Rect bounds = { 0, 0, 16, 16 };
+            CDeepGrayGWorld image(&bounds, 12, nullptr, 0);
+            dig16.hub->CallPlugIn(kCaptureFrame, &image);
+            if (std::string(model) == "Xillix PMI camera") {
+                grabber->SetControlValue(kGain, 100);
+                values.push_back(grabber->GetControlValue(kGain));
+            }
+            CGWLocker lock(image, false);
+            const auto* pixels = reinterpret_cast<const UInt16*>(*image.GetPixels());
+            corners.emplace_back(pixels, pixels + 2);
+        }
+    });
+    unsetenv("QUORVEX_SNAPPER_BOARDS");
+    EXPECT_EQ(chosen, (std::vector<std::string> { "Xillix PMI camera", "Coolview-12" }));
+    EXPECT_EQ(values, (std::vector<double> { 200, 100, 200 }));
+    ASSERT_EQ(corners.size(), 2u);
+    for (const auto& corner : corners)
+        EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
