@@ -1,0 +1,85 @@
+// A shape dragged over a 4080 x 4080 32-bit layer (a document's largest), one mouse move at a time: composing the
+// new rectangle in the drag's scratch image and copying the dirty rectangle to a window-sized image at 100 % and
+// at 400 %, against memcpy of the same rectangle's bytes in the same run. Goal: within 4x, so that drags follow
+// the mouse at 60 Hz.
+
+#include "Alternating.h"
+
+#include "CShapeDrag.h"
+#include "ElasticShape.h"
+#include "PaintTools.h"
+
+#include "documents/CBenchMainDocument.h"
+#include "foundation/CTimeStamp.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 4080;
+constexpr Rect kWindow { 0, 0, 1000, 1400 };
+
+void BM_ShapeDragMove(benchmark::State& state)
+{
+    const short zoom = short(state.range(0));
+    CTimeStamp::InitTimeStamps();
+    CBenchMainDocument document(nullptr, kSide, kSide, nullptr);
+    CLayerManager* manager = document.GetLayerManager();
+    auto* layer = new CLayer(manager, kImageLayer, 32);
+    manager->AddLayer(layer);
+    CShapeDrag::Settings settings;
+    settings.pen = Point { 2, 2 };
+    CShapeDrag drag(document.GetPanorama(), layer, kFilledRectangleTool, settings);
+    if (!drag.Prepare()) {
+        state.SkipWithError("no scratch image");
+        return;
+    }
+    CGWorld window(&kWindow, 32, nullptr, 0);
+    const Point start { 100, 100 };
+    Point mouse { 150, 150 };
+    Rect previous { start.v, start.h, start.v, start.h };
+    const long rowBytes = window.GetRowBytes();
+    std::vector<char> source(size_t(rowBytes) * kWindow.bottom);
+    std::vector<char> target(source.size());
+    Rect dirty {};
+    auto ours = [&] {
+        mouse.h = short(150 + (mouse.h - 149) % 60);
+        mouse.v = short(150 + (mouse.v - 149) % 40);
+        const Rect shape = elastic_shape::ShapeRect(start, mouse, 0);
+        const Rect now = drag.ComposeShape(start, mouse, shape, previous);
+        UnionRect(&previous, &now, &dirty);
+        previous = now;
+        Rect to = dirty;
+        OffsetRect(&to, short(-start.h), short(-start.v));
+        to.right = short(to.left + (to.right - to.left) * zoom);
+        to.bottom = short(to.top + (to.bottom - to.top) * zoom);
+        SectRect(&to, &kWindow, &to);
+        CGWLocker drawing(window, true);
+        RGBColor black { 0, 0, 0 };
+        RGBColor white { 65535, 65535, 65535 };
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+        drag.Scratch()->CopyToCurrent(&dirty, &to, transparent, nullptr);
+    };
+    auto reference = [&] {
+        Rect to = dirty;
+        OffsetRect(&to, short(-start.h), short(-start.v));
+        const long rows = long(to.bottom - to.top) * zoom;
+        const size_t bytes = size_t(to.right - to.left) * zoom * 4;
+        for (long v = 0; v < rows && v < kWindow.bottom; ++v)
+            std::memcpy(
+                &target[size_t(v * rowBytes)], &source[size_t(v * rowBytes)], std::min(bytes, size_t(rowBytes)));
+    };
+    TimeAgainst(state, ours, reference);
+}
+BENCHMARK(BM_ShapeDragMove)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+} // namespace
