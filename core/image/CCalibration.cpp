@@ -9,6 +9,7 @@
 #include "image/CImageSelection.h"
 #include "image/CImageView.h"
 #include "image/COverlay.h"
+#include "image/CentreOfGravitySums.h"
 #include "image/MeasureRecords.h"
 #include "image/RegionSpans.h"
 #include "toolbox/base/BigEndian.h"
@@ -213,8 +214,8 @@ void CCalibration::DoCalDialog(double pixelsX, double pixelsY)
 Boolean CCalibration::DoPointCounterDialog()
 {
     CDirectorOwner* owner = FindSupervisor<CDirectorOwner>(itsView);
-    auto dialog
-        = std::make_unique<CToolboxDialogDirector>(kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
+    auto dialog = std::make_unique<CToolboxDialogDirector>(
+        kPointCounterDialogID, owner ? owner : gApplication, nullptr, nullptr);
     dialog->SetTextItemText(kCounterStepItem, CBetterString(long(counterStep)));
     dialog->SetTextItemText(kCounterStartItem, CBetterString(long(counterStart)));
     if (dialog->DoModalDialog(kOKCommand) != kOKCommand)
@@ -539,23 +540,11 @@ void CCalibration::BroadcastROIInfo(CImageSelection* selection)
 
 Boolean FindCentreOfGravity(RgnHandle region, Point* centre)
 {
-    // 64-bit sums: a full-size image's coordinates overflow 32 bits.
-    SInt64 sumH = 0;
-    SInt64 sumV = 0;
-    SInt64 count = 0;
+    CentreOfGravitySums sums;
     if (region) {
         Rect bounds;
         GetRegionBounds(region, &bounds);
-        ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
-            const SInt64 pixels = right - left;
-            sumH += (SInt64(left) + right - 1) * pixels / 2;
-            sumV += SInt64(v) * pixels;
-            count += pixels;
-        });
+        ForEachSpanWithin(region, bounds, [&](int v, int left, int right) { sums.AddSpan(v, left, right); });
     }
-    if (count == 0)
-        return false;
-    centre->h = short(sumH / count);
-    centre->v = short(sumV / count);
-    return true;
+    return sums.Centre(centre);
 }

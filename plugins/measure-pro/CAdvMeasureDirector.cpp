@@ -314,8 +314,13 @@ std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(AreaMeasureRecord&
     // Values not computed are none, not data.
     if (!(options & kMeasureStatistics))
         roi->SetFlags(roi->GetFlags() | kNoIntensityStats);
-    if (!(options & kNoCentreOfGravity))
-        roi->CalcCOG();
+    if (!(options & kNoCentreOfGravity)) {
+        Point centre;
+        if (stats.GetCentreOfGravity(&centre))
+            roi->SetCentreOfGravity(centre);
+        else
+            roi->CalcCOG();
+    }
     return roi;
 }
 

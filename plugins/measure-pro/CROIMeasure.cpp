@@ -123,6 +123,12 @@ void CROIMeasure::CalcCOG()
         FindCentreOfGravity(record.region, &centre);
 }
 
+void CROIMeasure::SetCentreOfGravity(Point found)
+{
+    flags |= kCentreOfGravityValid;
+    centre = found;
+}
+
 void CROIMeasure::PutTo(CStream& stream)
 {
     using namespace measure_streams;

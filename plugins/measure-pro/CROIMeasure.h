@@ -15,8 +15,8 @@ class CROIMeasure : public CMeasure {
 public:
     // An empty measure: no region, no creation number, scales 1.
     CROIMeasure();
-    CROIMeasure(UInt32 number, SInt16 layer, SInt16 units, const AreaMeasureRecord* record, double xScale,
-        double yScale);
+    CROIMeasure(
+        UInt32 number, SInt16 layer, SInt16 units, const AreaMeasureRecord* record, double xScale, double yScale);
     ~CROIMeasure() override;
     CROIMeasure(const CROIMeasure&) = delete;
     CROIMeasure& operator=(const CROIMeasure&) = delete;
@@ -42,6 +42,8 @@ public:
     double GetModeCal(CBenchMainDocument* document) const;
     double GetStandardDeviation(CBenchMainDocument* document) const;
     void CalcCOG();
+    // The centre of gravity worked out already (as CalcCOG would).
+    void SetCentreOfGravity(Point found);
 
     void PutTo(CStream& stream) override;
     void GetFrom(CStream& stream) override;

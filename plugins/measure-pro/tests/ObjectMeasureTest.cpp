@@ -8,8 +8,13 @@
 #include "DirectorFixture.h"
 
 #include "foundation/CFloatVariable.h"
+#include "image/CCalibration.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
 #include "imageops/CBetterObjectFinder.h"
+#include "imageops/ImagePixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -73,18 +78,16 @@ protected:
     // scipy's objects of the mask, one line each: top left bottom right count mean-of-the-grey-values.
     std::string Reference(const std::vector<UInt8>& mask, bool skipEdges)
     {
-        const std::string script = std::string("import scipy.ndimage as nd\n")
-            + "m = mask.reshape(" + std::to_string(height) + ", " + std::to_string(width) + ")\n"
-            + "g = grey.reshape(m.shape).astype(np.int64)\n"
-            + "labels, n = nd.label(m)\n"
+        const std::string script = std::string("import scipy.ndimage as nd\n") + "m = mask.reshape("
+            + std::to_string(height) + ", " + std::to_string(width) + ")\n"
+            + "g = grey.reshape(m.shape).astype(np.int64)\n" + "labels, n = nd.label(m)\n"
             + "for i, box in enumerate(nd.find_objects(labels)):\n"
-            + "    t, b, l, r = box[0].start, box[0].stop, box[1].start, box[1].stop\n"
-            + "    if " + (skipEdges ? "True" : "False") + " and (t == 0 or l == 0 or b == m.shape[0] or r == m.shape[1]):\n"
-            + "        continue\n"
-            + "    inside = labels == i + 1\n"
+            + "    t, b, l, r = box[0].start, box[0].stop, box[1].start, box[1].stop\n" + "    if "
+            + (skipEdges ? "True" : "False") + " and (t == 0 or l == 0 or b == m.shape[0] or r == m.shape[1]):\n"
+            + "        continue\n" + "    inside = labels == i + 1\n"
             + "    print(t, l, b, r, int(inside.sum()), int(g[inside].sum()) // int(inside.sum()))\n";
-        return NumpyOutput(script,
-            { quorvex_test::ArrayOf("mask", "uint8", mask), quorvex_test::ArrayOf("grey", "uint8", grey) });
+        return NumpyOutput(
+            script, { quorvex_test::ArrayOf("mask", "uint8", mask), quorvex_test::ArrayOf("grey", "uint8", grey) });
     }
     // Our area measures from the first given, in the same form.
     std::string Measured(long first = 1)
@@ -126,6 +129,30 @@ TEST_F(ObjectMeasureTest, MaskObjectsOnAGreyLayerMatchScipyInCountBoxesAreasAndM
         EXPECT_EQ(Area(n)->GetCreationNumber(), UInt32(n));
         EXPECT_EQ(Area(n)->GetName(), CBetterString(("Mask object " + std::to_string(n) + " (mask Mask)").c_str()));
         EXPECT_EQ(Area(n)->GetLayer(), layer->GetLayerID());
+    }
+}
+
+TEST_F(ObjectMeasureTest, MaskObjectsOnADeepLayerHaveTheCentresOfTheirRegions)
+{
+    const Rect bounds { 0, 0, short(height), short(width) };
+    auto* deep = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
+    {
+        CGWLocker lock(deep, false);
+        std::mt19937 random(3);
+        std::generate_n(imageops::DeepValuesOf(*deep), width * height, [&] { return UInt16(random()); });
+    }
+    CLayer* measured = AddLayer(deep, "deep");
+    CLayer* binary = BinaryLayer(Blobs(7), "Mask");
+    SetOptions(kMeasureStatistics);
+    Doc()->GetLayerManager()->SelectLayer(measured);
+    const short found = advanced->MeasureMaskObjects(binary, false, 0, 0);
+    ASSERT_GT(found, 10);
+    for (long n = 1; n <= found; ++n) {
+        Point expected {};
+        FindCentreOfGravity(Area(n)->GetAreaRec().region, &expected);
+        EXPECT_TRUE(Area(n)->GetFlags() & kCentreOfGravityValid);
+        EXPECT_EQ(Area(n)->GetCentreOfGravity().h, expected.h) << n;
+        EXPECT_EQ(Area(n)->GetCentreOfGravity().v, expected.v) << n;
     }
 }
 

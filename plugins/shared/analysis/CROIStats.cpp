@@ -100,8 +100,9 @@ void ScanDeepImage(const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxVal
         [maxValue](const UInt16* row, long x) { return std::min(UInt32(row[x]), maxValue); }, bins);
 }
 
-// The deep values of the region's pixels, in ascending order.
-std::vector<UInt16> SortedDeepValues(const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxValue, long most)
+// The deep values of the region's pixels, in ascending order, and the sums of their coordinates.
+std::vector<UInt16> SortedDeepValues(
+    const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxValue, long most, CentreOfGravitySums& sums)
 {
     CGWLocker lock(image, false);
     Rect bounds;
@@ -110,6 +111,7 @@ std::vector<UInt16> SortedDeepValues(const CDeepGrayGWorld& image, RgnHandle reg
     size_t count = 0;
     const UInt16 largest = UInt16(maxValue);
     ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
+        sums.AddSpan(v, left, right);
         const UInt16* row = imageops::DeepRowOf(image, v - bounds.top);
         for (long x = left - bounds.left; x < right - bounds.left; ++x)
             values[count++] = std::min(row[x], largest);
@@ -245,6 +247,7 @@ void CROIStats::CalcStats(unsigned char black, unsigned char white)
     histogram.clear();
     sortedValues.clear();
     sparse = false;
+    centreSums.reset();
     maxValue = UInt32(bins - 1);
     if (ScanSparse(bins)) {
         Summarise([this](auto each) { EachRun(sortedValues, each); });
@@ -277,12 +280,17 @@ bool CROIStats::ScanSparse(long bins)
     CGWorld& image = *layer->GetImage();
     Rect bounds;
     image.GetSize(&bounds);
-    const long most = AreaOf(Intersection(bounds, BoundsOf(region)));
+    const Rect extent = BoundsOf(region);
+    const long most = AreaOf(Intersection(bounds, extent));
     if (bins <= kByteBins || most * kBinsPerPixel > bins)
         return false;
     if (layer->GetImageTypeCode() < 9 || layer->GetImageTypeCode() > 16)
         return false;
-    sortedValues = SortedDeepValues(dynamic_cast<CDeepGrayGWorld&>(image), region, maxValue, most);
+    CentreOfGravitySums sums;
+    sortedValues = SortedDeepValues(dynamic_cast<CDeepGrayGWorld&>(image), region, maxValue, most, sums);
+    // A region cut to the layer or the image has lost pixels the centre counts.
+    if (!clipped && most == AreaOf(extent))
+        centreSums = sums;
     auto excluded
         = [this](UInt16 value) { return (excludeBlack && value == 0) || (excludeWhite && value == maxValue); };
     sortedValues.erase(std::remove_if(sortedValues.begin(), sortedValues.end(), excluded), sortedValues.end());

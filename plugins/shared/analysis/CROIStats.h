@@ -8,6 +8,7 @@
 // copy of the region.
 
 #include "foundation/CRegion.h"
+#include "image/CentreOfGravitySums.h"
 #include "image/MeasureRecords.h"
 
 #include <optional>
@@ -54,6 +55,9 @@ public:
     virtual std::vector<UInt32> GetHistogram() const;
     virtual SInt16 GetDepth() const { return depthCode; }
     UInt32 GetPixelCount() const { return pixelCount; }
+    // The centre of gravity of the caller's region, as FindCentreOfGravity gives it, when the statistics walked
+    // the whole region (a small region of a deep layer, inside it); false otherwise or without pixels.
+    bool GetCentreOfGravity(Point* centre) const { return centreSums && centreSums->Centre(centre); }
 
     // A new 32-bit image of the region's bounds holding the layer's pixels inside the region.
     virtual CGWorld* MakeStatsBuffer(CLayer* layer, RgnHandle region);
@@ -83,6 +87,7 @@ private:
     // Instead of the histogram, for a sparse scan.
     std::vector<UInt16> sortedValues;
     bool sparse = false;
+    std::optional<CentreOfGravitySums> centreSums;
     double perimeter;
     double area;
     UInt32 minimum = UInt32(-1);
