@@ -1,19 +1,24 @@
 // Speed of the DIG-16 grabber over the simulated Snapper board at 1024 x 1024 (noiseless frames, which the board
 // keeps as its transfer would leave them): a deep 12-bit grab into a deep image, and the transfer of a 100-frame
 // 16-bit stream buffer into the deep images of 100 layers, each against memcpy of the same bytes in the same run.
-// Goal: within 3 times the copy per frame.
+// Goal: within 3 times the copy per frame. A Snapper-24 colour grab of 768 x 576 with the Y/C correction of
+// mode 0, against memcpy of its pixels and numpy's products of the same correction in the same run. Goal: within 3
+// times the copy and ahead of numpy.
 
 #include "Alternating.h"
 #include "ResourceFiles.h"
 
 #include "CDIG16Camera.h"
+#include "CSnapper24FrameGrabber.h"
 #include "CSnapperCamera.h"
 #include "CSnapperDIG16FrameGrabber.h"
+#include "NumpyReference.h"
 #include "cameras/SimulatedSensor.h"
 #include "image/CDeepGrayGWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,12 +31,15 @@ enum : long { kPlainModel = 7 };
 // The plug-in's texts open while a benchmark runs, and the board found.
 class Board {
 public:
-    Board()
+    explicit Board(std::uint8_t type = kDIG16Board)
         : plugIn(OpenResources(QUORVEX_SNAPPER_RESOURCES))
     {
         gRB = kResourceBase;
         simcamera::Reset();
         simcamera::SetNoise(false);
+        simcamera::SnapperBoardModel model;
+        model.type = type;
+        simcamera::SetSnapperBoards({ model });
         CSnapperFrameGrabber::InitSnappers();
     }
     ~Board()
@@ -91,5 +99,40 @@ void BM_DIG16StreamIntoLayers(benchmark::State& state)
         [&] { std::memcpy(to.data(), stream.data(), stream.size() * 2); });
 }
 BENCHMARK(BM_DIG16StreamIntoLayers)->Unit(benchmark::kMillisecond);
+
+void BM_Snapper24ColourGrabWithYC(benchmark::State& state)
+{
+    enum : short { kWidth = 768, kHeight = 576 };
+    Board board(kSnapper24Board);
+    CSnapper24FrameGrabber grabber;
+    grabber.SetInputStandard(2);
+    grabber.SetControlValue(24, 1);
+    grabber.StartCapture();
+    const Rect bounds = { 0, 0, kHeight, kWidth };
+    CGWorld image(&bounds, 32, nullptr, 0);
+    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
+    std::vector<char> from(bytes, 1), to(bytes);
+    std::chrono::steady_clock::duration ours {};
+    TimeAgainst(
+        state,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            grabber.CaptureFrame(&image, nullptr, nullptr);
+            benchmark::DoNotOptimize(&image);
+            ours += std::chrono::steady_clock::now() - start;
+        },
+        [&] { std::memcpy(to.data(), from.data(), bytes); });
+    grabber.FinishCapture();
+    std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint32_t(i * 2654435761u) & 0x00FFFFFF;
+    const double numpy = ReferenceSeconds("ybarc", { { pixels.data(), pixels.size() * 4 } }, "uint32", kHeight, kWidth);
+    if (numpy <= 0 || state.iterations() == 0)
+        return;
+    const double perGrab = std::chrono::duration<double>(ours).count() / double(state.iterations());
+    state.counters["numpy_ms"] = numpy * 1000;
+    state.counters["numpy_ratio"] = perGrab / numpy;
+}
+BENCHMARK(BM_Snapper24ColourGrabWithYC)->Unit(benchmark::kMillisecond);
 
 } // namespace

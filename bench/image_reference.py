@@ -23,6 +23,23 @@ def invert32(images):
     return lambda: np.bitwise_xor(image, np.uint32(0x00FFFFFF), out=image)
 
 
+def ybarc(images):
+    # The Y/C correction of mode 0 of a colour frame grabber: products of float32 components at float64,
+    # truncated and limited to 0..255.
+    image = images[0]
+
+    def run():
+        r = ((image >> 16) & 0xFF).astype(np.float32).astype(np.float64)
+        g = ((image >> 8) & 0xFF).astype(np.float32).astype(np.float64)
+        b = (image & 0xFF).astype(np.float32).astype(np.float64)
+        planes = (255 + 0.402 * r - 1.174 * g - 0.228 * b, 255 - 0.598 * r - 0.174 * g - 0.228 * b,
+                  255 - 0.598 * r - 1.174 * g + 0.772 * b)
+        c = [np.clip(np.trunc(p), 0, 255).astype(np.uint32) for p in planes]
+        return (c[0] << 16) | (c[1] << 8) | c[2]
+
+    return run
+
+
 def maximum(images):
     image = images[0]
     return lambda: image.max()
@@ -479,6 +496,7 @@ OPERATIONS = {
     "popular": popular,
     "blend3": blend3,
     "label4": label4,
+    "ybarc": ybarc,
     "erode10_cv": erode10_cv,
     "dilate10_cv": dilate10_cv,
     "erode10_sp": erode10_sp,

@@ -321,15 +321,21 @@ void CopyToPixels(const Board& board, const Image& image, const Display& display
         if (y < 0 || y >= mapHeight)
             continue;
         auto* row = reinterpret_cast<std::uint8_t*>(map.baseAddr) + y * rowBytes;
+        if (IsVideoBoard(board) && map.pixelSize == int(board.bytes * 8)) {
+            // Video data is in the pixels' own format already: the row's part inside the map is copied whole.
+            const long first = std::max<long>(0, -display.roi.x);
+            const long last = std::min<long>(columns, mapWidth - display.roi.x);
+            if (last > first)
+                std::memcpy(row + (display.roi.x + first) * board.bytes,
+                    image.data + (std::size_t(v) * std::size_t(board.roi.width) + std::size_t(first)) * board.bytes,
+                    std::size_t(last - first) * board.bytes);
+            continue;
+        }
         for (long u = 0; u < columns; ++u) {
             const long x = display.roi.x + u;
             if (x < 0 || x >= mapWidth)
                 continue;
             const std::size_t at = std::size_t(v) * std::size_t(board.roi.width) + std::size_t(u);
-            if (IsVideoBoard(board) && map.pixelSize == int(board.bytes * 8)) {
-                std::memcpy(row + x * board.bytes, image.data + at * board.bytes, board.bytes);
-                continue;
-            }
             std::uint32_t level = image.data[at * board.bytes];
             if (board.bytes == 2) {
                 std::uint16_t word;
@@ -1174,7 +1180,19 @@ ASL_ENTRY SNP24_read_video_data(ASLHandle snapper, ASLHandle image, std::uint32_
         const std::size_t bytes = FrameBytes(*board);
         if (!object->data || (object->owned && object->capacity < bytes))
             return ASLError(kASLErrBadParameter);
-        MakeVideoFrame(*board, simcamera::NextFrame(), simcamera::NoiseOn(), object->data);
+        const unsigned long frame = simcamera::NextFrame();
+        if (simcamera::NoiseOn()) {
+            MakeVideoFrame(*board, frame, true, object->data);
+            return ASLStatus(0);
+        }
+        std::vector<std::uint32_t> setUp = SetUpOf(*board);
+        setUp.push_back(board->standard);
+        if (setUp != board->lastSetUp || board->lastFrame.size() != bytes) {
+            board->lastFrame.resize(bytes);
+            MakeVideoFrame(*board, frame, false, board->lastFrame.data());
+            board->lastSetUp = std::move(setUp);
+        }
+        std::memcpy(object->data, board->lastFrame.data(), bytes);
         return ASLStatus(0);
     });
 }
