@@ -781,6 +781,54 @@ std::vector<std::string> PaletteMenuItems(short menuID)
     return {};
 }
 
+// The view of a palette's pane with the id, in any window.
+CView* PaletteView(long id)
+{
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        CWindow* owner = GetTCLWindowFromMacWindow(window);
+        if (CView* view = owner ? owner->FindViewByID(id) : nullptr)
+            return view;
+    }
+    return nullptr;
+}
+
+// The paint palette with every bundle loaded: choosing the bucket shows its fill pane, and a click on a new
+// document's white layer fills it with the fore colour, black, as one step that Undo takes back.
+TEST(WholeProgramTest, ThePaintPalettesBucketFillsANewDocumentsLayer)
+{
+    bool filled = false, undone = false, paneShown = false;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CloseEveryDocument(application);
+        application.Choose({ "File", "New" });
+        application.Pump(2);
+        CView* fill = PaletteView(long('FILL'));
+        ASSERT_TRUE(fill) << "no paint palette";
+        fill->GetSupervisor()->DoCommand(2605);
+        paneShown = fill->IsVisible();
+        CBenchMainDocument* document = nullptr;
+        for (long n = application.CountDirectors(); n >= 1 && !document; --n)
+            document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n));
+        ASSERT_TRUE(document && document->GetPanorama());
+        CLayer* layer = document->GetPanorama()->GetCurrentLayer();
+        ASSERT_TRUE(layer);
+        auto pixel = [&] {
+            CGWLocker lock(layer->GetImage(), false);
+            return layer->GetImage()->GetColourValueOfPixel(5, 5);
+        };
+        document->GetPanorama()->DoClick(Point { 5, 5 }, 0, 0);
+        application.Pump(2);
+        filled = pixel().red == 0 && pixel().green == 0 && pixel().blue == 0;
+        application.Choose({ "Edit", "Undo Paint Bucket" });
+        application.Pump(2);
+        undone = pixel().red != 0;
+        CloseEveryDocument(application);
+    });
+    EXPECT_TRUE(paneShown);
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(undone);
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
 // An older Leica stand on its line (the emulator on a pseudo-terminal): with every bundle loaded, the program logs
 // the stand's model and firmware once it answers, nothing fails as its devices are set up, its filter wheels,
 // shutters and diaphragms reach the filter manager, and its stage, focus drive and microscope are offered in the
