@@ -1,5 +1,6 @@
 #include "RGGBDemosaic.h"
 
+#include "shared/cameras/BayerInteriorRows.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
@@ -139,26 +140,31 @@ inline void OddRowBlue(const UInt8* up, const UInt8* row, const UInt8* down, lon
         (row[x - 1] + row[x + 1] + up[x] + down[x]) >> 2, row[x]);
 }
 
-// A row whose pixels all have every neighbour, without the bounds tests, two sites at a time.
-void InteriorRow(const TMosaicFrame& f, long y, long last, bool evenRow, UInt32* out, const GainTables& t)
+// The sites from..to of a row whose pixels all have every neighbour: as many as fit in the processor's vector lanes
+// first, the rest two sites at a time without the bounds tests.
+void InteriorRow(const TMosaicFrame& f, long y, long from, long to, bool evenRow, UInt32* out, const UInt32 gains[3],
+    const GainTables& t)
 {
     const UInt8* up = f.pixels + (y - 1) * f.rowBytes;
     const UInt8* row = up + f.rowBytes;
     const UInt8* down = row + f.rowBytes;
+    // A red row's green sites lie on odd sensor columns, a blue row's on even ones.
+    const bool evenSitesGreen = evenRow == f.oddColumn;
+    const BayerInteriorRow lanes = { up, row, down, out, evenSitesGreen, evenRow, true, true,
+        { LaneGainOf(gains[0]), LaneGainOf(gains[1]), LaneGainOf(gains[2]) } };
+    long x = DemosaicInteriorRow(lanes, from, to);
     const auto first = evenRow ? EvenRowRed : OddRowGreen;
     const auto second = evenRow ? EvenRowGreen : OddRowBlue;
-    long x = 1;
-    // x is an even column when the frame starts on an odd one.
-    const bool firstIsEven = ((1 + f.oddColumn) & 1) == 0;
-    if (!firstIsEven && x < last) {
+    // The first of the two sites lies on an even sensor column.
+    if (((x + f.oddColumn) & 1) != 0 && x < to) {
         second(up, row, down, x, out[x], t);
         ++x;
     }
-    for (; x + 1 < last; x += 2) {
+    for (; x + 1 < to; x += 2) {
         first(up, row, down, x, out[x], t);
         second(up, row, down, x + 1, out[x + 1], t);
     }
-    if (x < last)
+    if (x < to)
         first(up, row, down, x, out[x], t);
 }
 
@@ -170,19 +176,24 @@ void DemosaicRGGB(
     const GainTables tables(gains);
     width = std::min(width, frame.width);
     height = std::min(height, frame.height);
+    // The columns whose neighbours all lie in the frame.
+    const long innerTo = std::min(width, frame.width - 1);
     for (long y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<UInt32*>(reinterpret_cast<UInt8*>(out) + y * outRowBytes);
         const bool evenRow = ((y + frame.oddRow) & 1) == 0;
-        const bool interior = y > 0 && y < frame.height - 1 && width == frame.width && width > 2;
-        for (long x = 0; x < width; ++x) {
-            if (interior && x == 1) {
-                InteriorRow(frame, y, width - 1, evenRow, line, tables);
-                x = width - 2;
-                continue;
+        const auto edge = [&](long from, long to) {
+            for (long x = from; x < to; ++x) {
+                UInt32 r = 0, g = 0, b = 0;
+                Colours(Site(frame, x, y), evenRow, ((x + frame.oddColumn) & 1) == 0, r, g, b);
+                Put(line[x], tables, r, g, b);
             }
-            UInt32 r = 0, g = 0, b = 0;
-            Colours(Site(frame, x, y), evenRow, ((x + frame.oddColumn) & 1) == 0, r, g, b);
-            Put(line[x], tables, r, g, b);
+        };
+        if (y == 0 || y >= frame.height - 1 || innerTo <= 1) {
+            edge(0, width);
+            continue;
         }
+        edge(0, 1);
+        InteriorRow(frame, y, 1, innerTo, evenRow, line, gains, tables);
+        edge(innerTo, width);
     }
 }

@@ -1,11 +1,10 @@
 #include "Bayer2RGB.h"
 
-#include "BayerInteriorRows.h"
-
 #include "foundation/CRect.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "image/CGWLocker.h"
+#include "shared/cameras/BayerInteriorRows.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/PixelComponents.h"
 
@@ -171,7 +170,7 @@ void Demosaic(const Sample* source, const Rect* sourceRect, const Rect* destRect
         long x = innerFrom;
         if constexpr (sizeof(Sample) == 1) {
             const int own = sites[0] == kGreen ? sites[1] : sites[0];
-            const BayerInteriorRow lanes = { up, row, down, out, sites[0] == kGreen, own == kRed, map.invert,
+            const BayerInteriorRow lanes = { up, row, down, out, sites[0] == kGreen, own == kRed, map.invert, false,
                 { LaneGainOf(map.gain[kRed]), LaneGainOf(map.gain[kGreen]), LaneGainOf(map.gain[kBlue]) } };
             x = DemosaicInteriorRow(lanes, innerFrom, innerTo);
         }

@@ -1,9 +1,9 @@
 #include "Bayer2RGB.h"
-#include "BayerInteriorRows.h"
 #include "foundation/CRect.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "shared/cameras/BayerInteriorRows.h"
 #include "shared/cameras/tests/CameraTestSupport.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
@@ -104,8 +104,8 @@ public:
             BayerToGWorld8bit(
                 nullptr, frame.data(), &area, &area, *image, pattern, c.gains[0], c.gains[1], c.gains[2], c.invert);
         else
-            BayerToGWorld16bit(nullptr, frame.data(), &area, &area, *image, pattern, c.gains[0], c.gains[1],
-                c.gains[2], (signed char)c.shift, c.invert);
+            BayerToGWorld16bit(nullptr, frame.data(), &area, &area, *image, pattern, c.gains[0], c.gains[1], c.gains[2],
+                (signed char)c.shift, c.invert);
         std::vector<UInt32> words = camera_test::Words(*image);
         for (UInt32& word : words) {
             EXPECT_EQ(word & 0xFF000000, UInt32(kOldByte));
@@ -115,7 +115,8 @@ public:
         arrays.push_back(ArrayOf(name, sizeof(Sample) == 1 ? "uint8" : "uint16", frame));
         arrays.push_back(ArrayOf(out, "uint32", words));
         char call[240];
-        std::snprintf(call, sizeof call, "print((demosaic(%s.reshape(%ld, %ld), %d, (%.17g, %.17g, %.17g), %d, %d, %d) == %s).all())\n",
+        std::snprintf(call, sizeof call,
+            "print((demosaic(%s.reshape(%ld, %ld), %d, (%.17g, %.17g, %.17g), %d, %d, %d) == %s).all())\n",
             name.c_str(), c.height, c.width, pattern, c.gains[0], c.gains[1], c.gains[2], int(c.invert),
             sizeof(Sample) == 1 ? 255 : 65535, c.shift, out.c_str());
         script += call;

@@ -1,4 +1,4 @@
-#include "BayerInteriorRows.h"
+#include "shared/cameras/BayerInteriorRows.h"
 
 #include "toolbox/base/PixelComponents.h"
 
@@ -53,7 +53,7 @@ inline __m128i Gain(__m128i v, __m128i whole, __m128i fraction)
     return _mm_sub_epi16(product, _mm_subs_epu16(product, _mm_set1_epi16(255)));
 }
 
-long RowSse2(const BayerInteriorRow& row, long from, long to)
+template <bool kGreenKeepsSample> long RowSse2(const BayerInteriorRow& row, long from, long to)
 {
     const Channels channels = ChannelsOf(row);
     const __m128i nonGreen = _mm_set1_epi32(FirstSiteGreen(row, from) ? int(0xFFFF0000) : 0x0000FFFF);
@@ -74,7 +74,7 @@ long RowSse2(const BayerInteriorRow& row, long from, long to)
         __m128i value[3];
         value[channels.own] = Select(nonGreen, site, _mm_srli_epi16(lr, 1));
         value[1] = Select(nonGreen, _mm_srli_epi16(_mm_add_epi16(lr, ud), 2),
-            _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(site, diag), fifth), 2));
+            kGreenKeepsSample ? site : _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(site, diag), fifth), 2));
         value[channels.other] = Select(nonGreen, _mm_srli_epi16(diag, 2), _mm_srli_epi16(ud, 1));
         for (int c = 0; c < 3; ++c)
             value[c] = Gain(_mm_xor_si128(value[c], flip), whole[c], fraction[c]);
@@ -99,6 +99,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Gain16(__m256i v, 
     return _mm256_min_epu16(product, _mm256_set1_epi16(255));
 }
 
+template <bool kGreenKeepsSample>
 __attribute__((target("avx2"))) long RowAvx2(const BayerInteriorRow& row, long from, long to)
 {
     const Channels channels = ChannelsOf(row);
@@ -119,10 +120,10 @@ __attribute__((target("avx2"))) long RowAvx2(const BayerInteriorRow& row, long f
         const __m256i site = Widen16(row.row + x);
         __m256i value[3];
         value[channels.own] = _mm256_blendv_epi8(_mm256_srli_epi16(lr, 1), site, nonGreen);
-        value[1] = _mm256_blendv_epi8(_mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(site, diag), fifth), 2),
+        value[1] = _mm256_blendv_epi8(
+            kGreenKeepsSample ? site : _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(site, diag), fifth), 2),
             _mm256_srli_epi16(_mm256_add_epi16(lr, ud), 2), nonGreen);
-        value[channels.other]
-            = _mm256_blendv_epi8(_mm256_srli_epi16(ud, 1), _mm256_srli_epi16(diag, 2), nonGreen);
+        value[channels.other] = _mm256_blendv_epi8(_mm256_srli_epi16(ud, 1), _mm256_srli_epi16(diag, 2), nonGreen);
         for (int c = 0; c < 3; ++c)
             value[c] = Gain16(_mm256_xor_si256(value[c], flip), whole[c], fraction[c]);
         const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(value[1], 8), value[2]);
@@ -157,9 +158,9 @@ long DemosaicInteriorRow(const BayerInteriorRow& row, long from, long to)
 #ifdef QX_BAYER_LANES
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && gWidest >= BayerLanes::kAvx2)
-        from = RowAvx2(row, from, to);
+        from = row.greenKeepsSample ? RowAvx2<true>(row, from, to) : RowAvx2<false>(row, from, to);
     if (gWidest >= BayerLanes::kSse2)
-        from = RowSse2(row, from, to);
+        from = row.greenKeepsSample ? RowSse2<true>(row, from, to) : RowSse2<false>(row, from, to);
 #else
     (void)row;
     (void)to;

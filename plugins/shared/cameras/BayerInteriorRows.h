@@ -1,8 +1,11 @@
 #pragma once
 
 // The inner sites of one row of an 8-bit Bayer mosaic (all eight neighbours present), demosaiced several at a time
-// with the processor's vector lanes. The results equal those of the site-by-site rule bit for bit: the same integer
-// means, inversion and 16.16 gains limited to 255.
+// with the processor's vector lanes. The results equal those of the site-by-site rules bit for bit: the same integer
+// means, inversion and 16.16 gains limited to 255. A red or blue site keeps its sample, takes green from the mean of
+// its four side neighbours and the other colour from the mean of its four diagonal ones; a green site takes its
+// row's other colour from its left and right neighbours, its column's from those above and below, and its green
+// either from its own sample or from the mean of that and its four diagonal neighbours.
 
 #include <cstdint>
 
@@ -26,6 +29,7 @@ struct BayerInteriorRow {
     bool evenSitesGreen; // the row's green sites are its even columns
     bool redRow; // the row's other sites are red
     bool invert; // samples become 255 - sample before the gain
+    bool greenKeepsSample; // a green site's green is its own sample, not the mean over it and its diagonals
     BayerLaneGain gain[3]; // red, green, blue
 };
 
