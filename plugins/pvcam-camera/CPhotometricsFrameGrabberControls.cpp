@@ -12,6 +12,7 @@
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoButtonPane.h"
@@ -22,6 +23,7 @@
 #include "toolbox/base/Clock.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Windows.h"
 #include "views/BusyCursors.h"
 
 #include <algorithm>
@@ -510,6 +512,7 @@ void CPhotometricsFrameGrabber::DoInfoDialog()
     CPlugLoader own(gPvcamCamera);
     DialogRef dialog = GetNewDialog(short(gRB + kInfoDialog), nullptr, reinterpret_cast<WindowRef>(-1));
     FailIfNull(dialog);
+    ScopeGuard dispose([dialog] { DisposeDialog(dialog); });
     auto show = [dialog](DialogItemIndex item, const CBetterString& text) {
         DialogItemType type = 0;
         Handle handle = nullptr;
@@ -554,9 +557,11 @@ void CPhotometricsFrameGrabber::DoInfoDialog()
         pl_ccd_get_pix_par_size, pl_ccd_get_pix_par_dist };
     for (int n = 0; n < 10; ++n)
         show(DialogItemIndex(12 + n), geometry[n](camera, &u16) ? CBetterString(long(u16)) : unknown);
+    // The dialog is made hidden so that it appears filled in; the modal loop serves only the front window.
+    ShowWindow(GetDialogWindow(dialog));
+    SelectWindow(GetDialogWindow(dialog));
     DialogItemIndex hit = 0;
     do
         ModalDialog(nullptr, &hit);
     while (hit != 1);
-    DisposeDialog(dialog);
 }

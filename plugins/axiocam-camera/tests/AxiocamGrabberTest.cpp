@@ -17,6 +17,9 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +359,35 @@ TEST_F(AxiocamGrabberTest, TheResolutionStateSavesRestoresAndStreams)
         EXPECT_EQ(back.GetStateDescription(), "Res: 2600 x 2060");
     }
     CloseResFile(framework);
+}
+
+// The black reference is computed only when its alert is answered with Compute, and then switched on; a library
+// error becomes the module's failure and leaves it off; the progress window goes in every case.
+TEST_F(AxiocamGrabberTest, TheBlackReferenceIsComputedOnlyWhenTheAlertIsAnswered)
+{
+    const ResFileRefNum framework = plugin_test::OpenFrameworkResources("axiocam-black-reference");
+    ASSERT_NE(framework, 0);
+    ScopeGuard closeFramework([framework] { CloseResFile(framework); });
+    // The application deletes the session log it finds when it goes.
+    gSessionLog = new CSessionLog;
+    camera_test::StandInApp app(resources);
+    UseResFile(resources);
+    CAxiocamFrameGrabber grabber;
+    const WindowRef front = FrontWindow();
+    toolbox::PostKey(kVKEscape);
+    EXPECT_TRUE(grabber.DoSetupDialogCommand(gRB + 2));
+    EXPECT_EQ(simcamera::CallCount("McamCalculateBlackRef"), 0);
+    EXPECT_EQ(simcamera::CallCount("McamSetBlackRef"), 0);
+    toolbox::PostKey(kVKReturn);
+    EXPECT_TRUE(grabber.DoSetupDialogCommand(gRB + 2));
+    EXPECT_EQ(simcamera::CallCount("McamCalculateBlackRef"), 1);
+    EXPECT_EQ(simcamera::CallCount("McamSetBlackRef"), 1);
+    EXPECT_EQ(FrontWindow(), front) << "the progress window is gone";
+    simcamera::FailNext("McamCalculateBlackRef", kMcamBadValue);
+    toolbox::PostKey(kVKReturn);
+    EXPECT_EQ(FailureOf([&] { grabber.DoBlackRef(); }), kResourceBase + kMcamBadValue);
+    EXPECT_EQ(simcamera::CallCount("McamSetBlackRef"), 1);
+    EXPECT_EQ(FrontWindow(), front);
 }
 
 } // namespace

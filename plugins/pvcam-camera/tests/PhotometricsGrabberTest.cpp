@@ -26,6 +26,11 @@
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/EventLoopTimers.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CDirector.h"
 #include "views/CPane.h"
 #include "views/CWindow.h"
@@ -35,6 +40,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -433,6 +439,63 @@ TEST_F(PhotometricsGrabberTest, TheSetupPaneShowsTheCamerasSettings)
         texts.end());
     grabber.TearDownDialogPane();
     director->Close(true);
+}
+
+// The information dialog shows what the camera tells of itself, each query that fails as "unknown" (an MPP answer
+// outside the four known ones too), and the OK button ends it.
+TEST_F(PhotometricsGrabberTest, TheInformationDialogShowsTheCameraAndUnknownForWhatItCannotTell)
+{
+    const ResFileRefNum framework = plugin_test::OpenFrameworkResources("pvcam-information");
+    ASSERT_NE(framework, 0);
+    ScopeGuard closeFramework([framework] { CloseResFile(framework); });
+    gSessionLog = new CSessionLog;
+    camera_test::StandInApp app(resources);
+    const WindowRef front = FrontWindow();
+    std::vector<std::string> shown;
+    // Reads the dialog's value items while it is up, then presses Return.
+    std::function<void()> look = [&] {
+        DialogRef dialog = GetDialogFromWindow(FrontWindow());
+        for (DialogItemIndex item = 2; dialog && item <= 21; ++item) {
+            DialogItemType type = 0;
+            Handle handle = nullptr;
+            Rect box;
+            GetDialogItem(dialog, item, &type, &handle, &box);
+            Str255 text = { 0 };
+            if (handle)
+                GetDialogItemText(handle, text);
+            shown.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+        }
+        toolbox::PostKey(kVKReturn);
+    };
+    auto fire = [](EventLoopTimerRef, void* data) { (*static_cast<std::function<void()>*>(data))(); };
+    const struct {
+        std::int16_t mpp;
+        std::vector<const char*> failing;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { 3, {},
+            { "SimChip 1392", "4711", "selectable", "yes", "2.7.1", "yes", "1.1.0", "18000", "2.0.3", "thermo-electric",
+                "16", "1392", "8", "6450", "6450", "0", "1040", "0", "6450", "6450" } },
+        { 7, { "pl_ccd_get_serial_num", "pl_dd_get_ver", "pl_ccd_get_postscan", "pl_ccd_get_cooling_mode" },
+            { "SimChip 1392", "unknown", "unknown", "yes", "2.7.1", "yes", "1.1.0", "18000", "unknown", "unknown", "16",
+                "1392", "unknown", "6450", "6450", "0", "1040", "0", "6450", "6450" } },
+    };
+    for (const auto& c : cases) {
+        PVCamModel model;
+        model.mpp = c.mpp;
+        simcamera::SetPVCamModel(model);
+        CPhotometricsFrameGrabber grabber;
+        grabber.SetInput(3);
+        for (const char* entry : c.failing)
+            simcamera::FailNext(entry, 1);
+        shown.clear();
+        EventLoopTimerRef timer = nullptr;
+        ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, fire, &look, &timer), noErr);
+        EXPECT_TRUE(grabber.DoSetupDialogCommand(gRB + 2));
+        RemoveEventLoopTimer(timer);
+        EXPECT_EQ(shown, c.expected) << "MPP " << c.mpp;
+        EXPECT_EQ(FrontWindow(), front) << "the dialog is gone";
+    }
 }
 
 // The settings record as Python's struct reads it, and read back by another grabber.

@@ -14,7 +14,9 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/ModuleDescriptor.h"
+#include "shared/cameras/tests/AcquisitionManagerStandIn.h"
 #include "shared/cameras/tests/CameraTestSupport.h"
+#include "shared/entry/tests/PlugInTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
@@ -35,6 +37,7 @@ using quorvex_test::FailureOf;
 using simcamera::SpotModel;
 
 constexpr short kResourceBase = 26000;
+constexpr long kAssertionFailure = 1037;
 
 class SpotGrabberTest : public ::testing::Test {
 protected:
@@ -305,6 +308,46 @@ TEST_F(SpotGrabberTest, TheStatesAreRegisteredOnceAndStream)
     }
     if (states)
         MStateSaverManager::sStateSaver = nullptr;
+}
+
+// A grabber whose controls all have one value.
+class OneValueGrabber : public CFrameGrabber {
+public:
+    double GetControlValue(long) override { return value; }
+    double value = 0;
+};
+
+// The colour state is described by the framework's template with its name and the colour word of the colour mode it
+// saved; the pop-up's separator (3) is no colour mode and fails the assertion.
+TEST_F(SpotGrabberTest, TheColourStateIsDescribedByItsColourWord)
+{
+    const ResFileRefNum framework = plugin_test::OpenFrameworkResources("spot-colour-state");
+    ASSERT_NE(framework, 0);
+    ScopeGuard closeFramework([framework] { CloseResFile(framework); });
+    // The application deletes the session log it finds when it goes.
+    gSessionLog = new CSessionLog;
+    camera_test::StandInApp app(resources);
+    // The framework's texts of saved states, above the bundle's.
+    const ResFileRefNum stateTexts = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("spot-state-texts"),
+        "spot-state-texts", plugin_test::FileText("../../../core/resources/StateSaving.r"));
+    ASSERT_NE(stateTexts, kResFileNotOpened);
+    ScopeGuard closeStateTexts([stateTexts] { CloseResFile(stateTexts); });
+    OneValueGrabber grabber;
+    app.hub->current = &grabber;
+    MSpotColourState state(CBetterString("Camera colour"));
+    const struct {
+        double value;
+        const char* description;
+    } cases[] = { { 1, "Camera colour Monochrome" }, { 2, "Camera colour Color" }, { 4, "Camera colour Red" },
+        { 5, "Camera colour Green" }, { 6, "Camera colour Blue" } };
+    for (const auto& c : cases) {
+        grabber.value = c.value;
+        state.SaveState(nullptr);
+        EXPECT_EQ(state.GetStateDescription(), c.description) << c.value;
+    }
+    grabber.value = 3;
+    state.SaveState(nullptr);
+    EXPECT_EQ(FailureOf([&] { state.GetStateDescription(); }), kAssertionFailure);
 }
 
 } // namespace
