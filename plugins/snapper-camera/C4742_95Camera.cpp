@@ -315,9 +315,7 @@ Handle C4742_95Camera::SaveSettingsToHandle()
 
 void C4742_95Camera::RestoreSettingsFromHandle(Handle settings)
 {
-    if (!settings)
-        Failure(memFullErr, 0);
-    const std::vector<UInt8> record = SettingsRecord(settings, kRecordSize, RecordMagic());
+    const std::vector<UInt8> record = RecordOf(settings, kRecordSize, RecordMagic());
     if (record.empty())
         return;
     const UInt8* at = record.data();

@@ -187,9 +187,7 @@ void C4880Camera::SetBinning(short value, bool force)
 
 void C4880Camera::SetAmpGain(short value)
 {
-    static const char* const kCommands[] = { "sag l", "sag h", "sag s" };
-    if (value >= 1 && value <= 3)
-        SendSerialCmd(CBetterString(kCommands[value - 1]));
+    SendChoice(value, { "sag l", "sag h", "sag s" });
     ampGain = value;
 }
 
@@ -202,29 +200,16 @@ void C4880Camera::SetScanMode(short value)
 
 void C4880Camera::SetContrastMode(short value)
 {
-    static const char* const kCommands[] = { "cec f", "cec v", "cec e" };
-    if (value >= 1 && value <= 3)
-        SendSerialCmd(CBetterString(kCommands[value - 1]));
+    SendChoice(value, { "cec f", "cec v", "cec e" });
     contrastMode = value;
 }
 
 void C4880Camera::SetScanSpeed(short value)
 {
     CGrabberStateSaver saver(grabber);
-    if (value == 1) {
-        SendSerialCmd(CBetterString("ssp h"));
-        topDataBit = short(highSpeedWidth - 1);
-        if (ampGain == 3)
-            SetAmpGain(2);
-    } else if (value == 2) {
-        SendSerialCmd(CBetterString("ssp s"));
-        topDataBit = short(slowScanWidth - 1);
-    }
-    const ASLHandle board = grabber->GetSnapper();
-    FailASLError(DIG16_set_camera_info(board, 0x4200, 0, std::uint32_t(topDataBit)));
-    cameraWidth = std::uint16_t(topDataBit + 1);
-    FailASLError(DIG16_set_image_data_width(board, cameraWidth));
-    grabber->ForceLUTUpdate();
+    SendScanSpeed(value);
+    if (value == 1 && ampGain == 3)
+        SetAmpGain(2);
     scanSpeed = value;
     CalcExposure();
     CameraToSetupDialog();
@@ -514,9 +499,7 @@ Handle C4880Camera::SaveSettingsToHandle()
 
 void C4880Camera::RestoreSettingsFromHandle(Handle settings)
 {
-    if (!settings)
-        Failure(memFullErr, 0);
-    const std::vector<UInt8> record = SettingsRecord(settings, kRecordSize, kRecordMagic);
+    const std::vector<UInt8> record = RecordOf(settings, kRecordSize, kRecordMagic);
     if (record.empty())
         return;
     const UInt8* at = record.data();

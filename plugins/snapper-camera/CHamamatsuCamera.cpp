@@ -13,6 +13,7 @@
 #include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/CVideoPowerFieldPane.h"
+#include "shared/cameras/GrabberSupport.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "views/BusyCursors.h"
@@ -268,6 +269,32 @@ void CHamamatsuCamera::SendSetting(const char* command, short value, long id)
     }
     (id == kGainControl ? gain : offset) = value;
     grabber->BroadcastConfigChange(id);
+}
+
+void CHamamatsuCamera::SendChoice(short choice, std::initializer_list<const char*> commands)
+{
+    if (choice >= 1 && std::size_t(choice) <= commands.size())
+        SendSerialCmd(CBetterString(commands.begin()[choice - 1]));
+}
+
+void CHamamatsuCamera::SendScanSpeed(short speed)
+{
+    if (speed == 1 || speed == 2) {
+        SendSerialCmd(CBetterString(speed == 1 ? "ssp h" : "ssp s"));
+        topDataBit = short((speed == 1 ? highSpeedWidth : slowScanWidth) - 1);
+    }
+    const ASLHandle board = grabber->GetSnapper();
+    FailASLError(DIG16_set_camera_info(board, 0x4200, 0, std::uint32_t(topDataBit)));
+    cameraWidth = std::uint16_t(topDataBit + 1);
+    FailASLError(DIG16_set_image_data_width(board, cameraWidth));
+    grabber->ForceLUTUpdate();
+}
+
+std::vector<UInt8> CHamamatsuCamera::RecordOf(Handle settings, long size, OSType magic)
+{
+    if (!settings)
+        Failure(memFullErr, 0);
+    return SettingsRecord(settings, size, magic);
 }
 
 Handle CHamamatsuCamera::NewSettingsRecord(long size, OSType magic, std::initializer_list<short> fields)

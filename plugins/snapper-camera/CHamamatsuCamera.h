@@ -8,6 +8,7 @@
 #include "CDIG16Camera.h"
 
 #include <initializer_list>
+#include <vector>
 
 class CHamamatsuCamera : public CDIG16Camera {
 public:
@@ -50,6 +51,12 @@ protected:
     // The number after the reply's echo prefix, held to 8..16.
     long QueryWidth(const char* command);
     void SendSetting(const char* command, short value, long id);
+    // The one of the commands for the choice 1 .. count; nothing for another value.
+    void SendChoice(short choice, std::initializer_list<const char*> commands);
+    // "ssp h" (1, the high-speed width) or "ssp s" (2, the slow-scan width), and the board's data width after it.
+    void SendScanSpeed(short speed);
+    // The bytes of a settings record of the magic (none for another kind); a null handle fails -108.
+    static std::vector<UInt8> RecordOf(Handle settings, long size, OSType magic);
     // A zero-filled settings record of that size: the magic, then the fields as big-endian 16-bit words. A record
     // that cannot be made fails -108.
     static Handle NewSettingsRecord(long size, OSType magic, std::initializer_list<short> fields);

@@ -158,9 +158,7 @@ Handle COrcaERCamera::SaveSettingsToHandle()
 
 void COrcaERCamera::RestoreSettingsFromHandle(Handle settings)
 {
-    if (!settings)
-        Failure(memFullErr, 0);
-    const std::vector<UInt8> record = SettingsRecord(settings, kRecordSize, kRecordMagic);
+    const std::vector<UInt8> record = RecordOf(settings, kRecordSize, kRecordMagic);
     if (record.empty())
         return;
     const UInt8* at = record.data();

@@ -6,6 +6,7 @@
 #include "C4742Camera.h"
 #include "C4742_95Camera.h"
 #include "C4880Camera.h"
+#include "C4880_0xCamera.h"
 #include "CCoolview12.h"
 #include "CDIG16Camera.h"
 #include "COrcaERCamera.h"
@@ -32,7 +33,7 @@
 namespace {
 
 enum : short { kDIG16InputNames = 11 };
-enum : long { kC4880Id = 2, kC4742_95Id = 3, kOrcaERId = 19 };
+enum : long { kC4880Id = 2, kC4742_95Id = 3, kOrcaERId = 19, kC4880_9xId = 12, kC4880_0xId = 15 };
 enum : long { kBitShiftControl = 9, kBandControl = 10, kShortestTimeout = 5000 };
 enum : std::uint32_t { kDefaultCameraType = 12, kTerminationParameter = 4, kGreyDepthBit = 0x80 };
 
@@ -92,6 +93,8 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<COrcaERCamera>(this, kOrcaERId));
     cameras.push_back(std::make_unique<CXillixCamera>(this));
     cameras.push_back(std::make_unique<CXillixPMI>(this));
+    cameras.push_back(std::make_unique<C4880_9xCamera>(this, kC4880_9xId));
+    cameras.push_back(std::make_unique<C4880_0xCamera>(this, kC4880_0xId));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);

@@ -566,8 +566,8 @@ TEST(WholeProgramTest, TheSnapperDIG16BoardGivesTheAcquisitionManagerItsGrabber)
 }
 
 // The ORCA-ER, C4742-95 and C4880 chosen on the DIG-16 grabber with a camera script on the board's serial line: each
-// takes its exposure and binning over the line (the ORCA-ER its light mode, one saved state), and a frame is
-// captured through the acquisition manager.
+// takes its exposure and binning over the line (the ORCA-ER its light mode, one saved state), the C4880-9x and -0x
+// their exposure, and a frame of the C4880 is captured through the acquisition manager.
 TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapture)
 {
     enum : long { kExposure = 6, kBinning = 17, kLightMode = 23, kCaptureFrame = 10922, kSetCurrentGrabber = 10911 };
@@ -607,6 +607,15 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
             values.push_back(grabber->GetControlValue(kExposure));
             values.push_back(grabber->GetControlValue(kBinning));
         }
+        for (const char* model : { "Hamamatsu C4880-9x", "Hamamatsu C4880-0x" }) {
+            CBetterString name(model);
+            const short input = short(inputs.FindString(&name));
+            grabber->SetInput(input);
+            grabber->SetControlValue(kExposure, 75500);
+            values.push_back(grabber->GetControlValue(kExposure));
+        }
+        CBetterString captured("Hamamatsu C4880");
+        grabber->SetInput(short(inputs.FindString(&captured)));
         Rect bounds = { 0, 0, 16, 16 };
         CDeepGrayGWorld image(&bounds, 12, nullptr, 0);
         hub->CallPlugIn(kCaptureFrame, &image);
@@ -617,7 +626,7 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
     });
     unsetenv("QUORVEX_SNAPPER_BOARDS");
     EXPECT_EQ(chosen, (std::vector<std::string> { "Hamamatsu ORCA-ER", "Hamamatsu C4742-95", "Hamamatsu C4880" }));
-    EXPECT_EQ(values, (std::vector<double> { 1, 100, 2, 100, 2, 100, 2 }));
+    EXPECT_EQ(values, (std::vector<double> { 1, 100, 2, 100, 2, 100, 2, 75500, 75500 }));
     EXPECT_EQ(strategies, 1) << "the ORCA-ER light mode is one saved state";
     ASSERT_EQ(corner.size(), 4u);
     EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
