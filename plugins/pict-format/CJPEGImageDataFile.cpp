@@ -5,7 +5,6 @@
 #include "foundation/CRect.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
-#include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
 
@@ -24,14 +23,14 @@ CJPEGImageDataFile::CJPEGImageDataFile(CFileFilter* filter)
 void CJPEGImageDataFile::ReadFileHeader()
 {
     mImages = 0;
-    std::vector<UInt8> bytes(size_t(std::max<long long>(GetLength(), 0)));
+    mBytes.assign(size_t(std::max<long long>(GetLength(), 0)), 0);
     SetMark(0, fsFromStart);
-    if (!bytes.empty())
-        ReadSome(reinterpret_cast<char*>(bytes.data()), (long long)bytes.size());
-    mDecoded = DecodeJpeg(bytes);
+    if (!mBytes.empty())
+        ReadSome(reinterpret_cast<char*>(mBytes.data()), (long long)mBytes.size());
+    const JpegSize size = ReadJpegSize(mBytes);
     mInfo = CFileImageInfo();
-    mInfo.width = mDecoded.width;
-    mInfo.height = mDecoded.height;
+    mInfo.width = size.width;
+    mInfo.height = size.height;
     mInfo.name = GetName();
     SetImageDepthInfo(&mInfo, kColour32TypeCode);
     mImages = 1;
@@ -82,14 +81,8 @@ void CJPEGImageDataFile::ImageRead(CGWorld* image, int, CFileImageInfo&)
     CGWLocker lock(image, false);
     if (image->GetDepth() != 32)
         PictFailure(kErrBadImageBlock, kMsgBadJPEG);
-    const long width = std::min<long>(mDecoded.width, bounds.right - bounds.left);
-    const long height = std::min<long>(mDecoded.height, bounds.bottom - bounds.top);
-    for (long y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<UInt8*>(image->GetBaseAddress()) + y * image->GetRowBytes();
-        const UInt32* from = mDecoded.pixels.data() + size_t(y) * size_t(mDecoded.width);
-        for (long x = 0; x < width; ++x)
-            toolbox::StorePixel32(row + 4 * x, from[x]);
-    }
+    DecodeJpeg(mBytes, reinterpret_cast<UInt8*>(image->GetBaseAddress()), image->GetRowBytes(),
+        bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
 void CJPEGImageDataFile::ImageWrite(CLayer*, int)

@@ -1,7 +1,7 @@
 #pragma once
 
-// One JPEG file, decoded whole when its header is read and kept until the data file goes: one 32-bit colour
-// image named after the file. It is never written.
+// One JPEG file, one 32-bit colour image named after the file: its bytes are read and its header checked with
+// the file's header, and its pixels decoded straight into the layer that reads it. It is never written.
 
 #include "JpegPixels.h"
 
@@ -11,7 +11,7 @@ class CJPEGImageDataFile : public CImageDataFile {
 public:
     explicit CJPEGImageDataFile(CFileFilter* filter = nullptr);
 
-    // Decodes the file; damaged or cut-short data fail 1014.
+    // Reads the file and its JPEG header; a damaged header fails 1014.
     void ReadFileHeader() override;
     // Exactly one image decoded.
     bool ValidFile() override;
@@ -22,6 +22,7 @@ public:
     void GetImageInfo(CFileImageInfo* info, int index) override;
     void SetImageInfo(CFileImageInfo* info, int index) override;
     void SetupLayer(CFileImageInfo& info, int index, CLayer* layer) override;
+    // Decodes the pixels into image; damaged or cut-short data fail 1014.
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
     using CImageDataFile::ImageRead;
     void ImageWrite(CLayer* layer, int index) override;
@@ -29,7 +30,7 @@ public:
     bool CanOpenForWrite() override;
 
 private:
-    JpegPixels mDecoded;
+    std::vector<UInt8> mBytes;
     CFileImageInfo mInfo;
     int mImages = 0;
 };

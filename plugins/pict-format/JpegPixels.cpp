@@ -4,6 +4,7 @@
 
 #include "toolbox/base/PixelComponents.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -14,51 +15,128 @@ namespace {
 
 // The widest and tallest image a layer holds.
 constexpr long kMostJpegSide = 32767;
+// Rows handed to libjpeg at once.
+constexpr int kRowsAtOnce = 16;
+
+using toolbox::ComponentByte32;
+
+// libjpeg-turbo's layout of four bytes a pixel that puts each component where a 32-bit pixel keeps it; its
+// fourth byte is filled with 0xFF, which is cleared afterwards.
+constexpr J_COLOR_SPACE PixelWordSpace()
+{
+    static_assert(ComponentByte32(toolbox::kBlueComponent) == 0 || ComponentByte32(toolbox::kBlueComponent) == 3);
+    return ComponentByte32(toolbox::kBlueComponent) == 0 ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+}
 
 struct Decoder {
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
     std::jmp_buf failed {};
     bool cutShort = false;
+
+    Decoder()
+    {
+        info.err = jpeg_std_error(&errors);
+        errors.error_exit = Leave;
+        errors.emit_message = Note;
+        info.client_data = this;
+        jpeg_create_decompress(&info);
+    }
+    ~Decoder() { jpeg_destroy_decompress(&info); }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    [[noreturn]] static void Leave(j_common_ptr common)
+    {
+        std::longjmp(static_cast<Decoder*>(common->client_data)->failed, 1);
+    }
+
+    // Warnings are not shown; the one that tells of data ending early makes the image damaged.
+    static void Note(j_common_ptr common, int level)
+    {
+        if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF)
+            static_cast<Decoder*>(common->client_data)->cutShort = true;
+    }
 };
 
-[[noreturn]] void LeaveDecoding(j_common_ptr common)
+// Reads the header and sets the output up; false for data libjpeg finds bad or an image a layer cannot take.
+// Called right after setjmp, with no object with a destructor living across the jump.
+bool StartOutput(Decoder& decoder, const std::vector<UInt8>& bytes, J_COLOR_SPACE space, int components)
 {
-    std::longjmp(reinterpret_cast<Decoder*>(common->client_data)->failed, 1);
+    jpeg_mem_src(&decoder.info, bytes.data(), (unsigned long)bytes.size());
+    jpeg_read_header(&decoder.info, TRUE);
+    decoder.info.out_color_space = space;
+    jpeg_calc_output_dimensions(&decoder.info);
+    const long width = long(decoder.info.output_width), height = long(decoder.info.output_height);
+    return width >= 1 && height >= 1 && width <= kMostJpegSide && height <= kMostJpegSide
+        && decoder.info.out_color_components == components && !decoder.cutShort;
 }
 
-// Warnings are not shown; the one that tells of data ending early makes the image damaged.
-void NoteMessage(j_common_ptr common, int level)
+// Whether the scans that start at at run to the end-of-image marker before end: entropy-coded data up to each
+// marker (stuffed zeros, fill bytes and restart markers belong to the data), marker segments skipped by their
+// length. Data cut short is told this way before any pixel is decoded.
+bool ReachesEnd(const UInt8* at, const UInt8* end)
 {
-    if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<Decoder*>(common->client_data)->cutShort = true;
+    constexpr UInt8 kMarker = 0xFF, kEndOfImage = 0xD9, kFirstRestart = 0xD0, kLastRestart = 0xD7;
+    while (at < end) {
+        at = std::find(at, end, kMarker);
+        while (at < end && *at == kMarker)
+            ++at;
+        if (at >= end)
+            return false;
+        const UInt8 code = *at++;
+        if (code == kEndOfImage)
+            return true;
+        if (code == 0 || (code >= kFirstRestart && code <= kLastRestart))
+            continue;
+        if (end - at < 2)
+            return false;
+        const long length = (long(at[0]) << 8) | at[1];
+        if (length < 2 || end - at < length)
+            return false;
+        at += length;
+    }
+    return false;
 }
 
-// Fills image; false when libjpeg found the data bad. No object with a destructor lives across the jump.
-bool Decode(Decoder& decoder, const std::vector<UInt8>& bytes, JpegPixels& image, std::vector<UInt8>& row)
+bool HeaderSize(Decoder& decoder, const std::vector<UInt8>& bytes, JpegSize& size)
 {
     if (setjmp(decoder.failed))
         return false;
-    jpeg_mem_src(&decoder.info, bytes.data(), (unsigned long)bytes.size());
-    jpeg_read_header(&decoder.info, TRUE);
-    decoder.info.out_color_space = JCS_RGB;
-    jpeg_calc_output_dimensions(&decoder.info);
-    const long width = long(decoder.info.output_width), height = long(decoder.info.output_height);
-    if (width < 1 || height < 1 || width > kMostJpegSide || height > kMostJpegSide
-        || decoder.info.output_components != 3)
+    if (!StartOutput(decoder, bytes, JCS_RGB, 3)
+        || !ReachesEnd(decoder.info.src->next_input_byte, bytes.data() + bytes.size()))
+        return false;
+    size.width = long(decoder.info.output_width);
+    size.height = long(decoder.info.output_height);
+    return true;
+}
+
+// The pixels of one row as a layer keeps them, the fourth byte cleared.
+void ClearTopBytes(UInt8* row, long width)
+{
+    for (long x = 0; x < width; ++x)
+        toolbox::StorePixel32(row + 4 * x, toolbox::LoadPixel32(row + 4 * x) & toolbox::ComponentsMask(32));
+}
+
+// Decodes rows until the image or the rows end, kRowsAtOnce at a time; rows past height go to spare.
+bool Decode(Decoder& decoder, const std::vector<UInt8>& bytes, UInt8* base, long rowBytes, long height, UInt8* spare)
+{
+    if (setjmp(decoder.failed))
+        return false;
+    if (!StartOutput(decoder, bytes, PixelWordSpace(), 4))
         return false;
     jpeg_start_decompress(&decoder.info);
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(size_t(width) * size_t(height));
-    row.resize(size_t(width) * 3);
+    const long width = long(decoder.info.output_width);
     while (decoder.info.output_scanline < decoder.info.output_height && !decoder.cutShort) {
         const long y = long(decoder.info.output_scanline);
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_read_scanlines(&decoder.info, rows, 1);
-        UInt32* out = image.pixels.data() + size_t(y) * size_t(width);
-        for (long x = 0; x < width; ++x)
-            out[x] = toolbox::Pixel32(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        JSAMPROW rows[kRowsAtOnce];
+        const long count = y < height ? std::min<long>(kRowsAtOnce, height - y) : 1;
+        for (long n = 0; n < count; ++n)
+            rows[n] = y < height ? base + (y + n) * rowBytes : spare;
+        const long read = long(jpeg_read_scanlines(&decoder.info, rows, JDIMENSION(count)));
+        if (y < height)
+            for (long n = 0; n < read; ++n)
+                ClearTopBytes(rows[n], width);
     }
     if (decoder.cutShort)
         return false;
@@ -68,19 +146,29 @@ bool Decode(Decoder& decoder, const std::vector<UInt8>& bytes, JpegPixels& image
 
 } // namespace
 
-JpegPixels DecodeJpeg(const std::vector<UInt8>& bytes)
+JpegSize ReadJpegSize(const std::vector<UInt8>& bytes)
 {
     Decoder decoder;
-    decoder.info.err = jpeg_std_error(&decoder.errors);
-    decoder.errors.error_exit = LeaveDecoding;
-    decoder.errors.emit_message = NoteMessage;
-    decoder.info.client_data = &decoder;
-    jpeg_create_decompress(&decoder.info);
-    JpegPixels image;
-    std::vector<UInt8> row;
-    const bool decoded = !bytes.empty() && Decode(decoder, bytes, image, row);
-    jpeg_destroy_decompress(&decoder.info);
-    if (!decoded)
+    JpegSize size;
+    if (bytes.empty() || !HeaderSize(decoder, bytes, size))
         PictFailure(kErrBadImageBlock, kMsgBadJPEG);
-    return image;
+    return size;
+}
+
+void DecodeJpeg(const std::vector<UInt8>& bytes, UInt8* base, long rowBytes, long width, long height)
+{
+    const JpegSize size = ReadJpegSize(bytes);
+    if (width < size.width) {
+        // A narrower target: the rows are decoded whole into rows of their own, then cut.
+        std::vector<UInt8> rows(size_t(size.width) * 4 * size_t(std::min(height, size.height)));
+        DecodeJpeg(bytes, rows.data(), size.width * 4, size.width, std::min(height, size.height));
+        for (long y = 0; y < std::min(height, size.height); ++y)
+            std::copy_n(rows.data() + size_t(y) * size_t(size.width) * 4, size_t(std::min(width, size.width)) * 4,
+                base + y * rowBytes);
+        return;
+    }
+    std::vector<UInt8> spare(size_t(size.width) * 4);
+    Decoder decoder;
+    if (!Decode(decoder, bytes, base, rowBytes, height, spare.data()))
+        PictFailure(kErrBadImageBlock, kMsgBadJPEG);
 }

@@ -23,6 +23,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,22 +83,41 @@ Rgb ParsePpm(const std::string& bytes)
     return in ? image : Rgb();
 }
 
-Rgb PixelsOf(CLayer* layer)
+// Calls visit(image, x, y) for every pixel of the layer's image, row after row; gives the image's width and height.
+template <typename Visit> std::pair<long, long> VisitPixels(CLayer* layer, Visit visit)
 {
     CLayerLocker pass(layer, false);
     CGWorld* image = layer->GetImage();
     CGWLocker lock(image, false);
     Rect bounds;
     image->GetSize(&bounds);
-    Rgb rgb { bounds.right - bounds.left, bounds.bottom - bounds.top, {} };
-    for (long y = 0; y < rgb.height; ++y)
-        for (long x = 0; x < rgb.width; ++x) {
-            // 32-bit pixels give their 8-bit components, colour tables 16-bit ones.
-            const RGBColor colour = image->GetColourValueOfPixel(x, y);
-            const int shift = image->GetDepth() == 32 ? 0 : 8;
-            rgb.pixels.push_back(toolbox::Pixel32(colour.red >> shift, colour.green >> shift, colour.blue >> shift));
-        }
+    for (long y = 0; y < bounds.bottom - bounds.top; ++y)
+        for (long x = 0; x < bounds.right - bounds.left; ++x)
+            visit(image, x, y);
+    return { bounds.right - bounds.left, bounds.bottom - bounds.top };
+}
+
+Rgb PixelsOf(CLayer* layer)
+{
+    Rgb rgb;
+    std::tie(rgb.width, rgb.height) = VisitPixels(layer, [&](CGWorld* image, long x, long y) {
+        // 32-bit pixels give their 8-bit components, colour tables 16-bit ones.
+        const RGBColor colour = image->GetColourValueOfPixel(x, y);
+        const int shift = image->GetDepth() == 32 ? 0 : 8;
+        rgb.pixels.push_back(toolbox::Pixel32(colour.red >> shift, colour.green >> shift, colour.blue >> shift));
+    });
     return rgb;
+}
+
+// How many 32-bit pixels of the layer have bits set above their components.
+long PixelsWithTopBits(CLayer* layer)
+{
+    long count = 0;
+    VisitPixels(layer, [&](CGWorld* image, long x, long y) {
+        const auto* row = reinterpret_cast<const UInt8*>(image->GetBaseAddress()) + y * image->GetRowBytes();
+        count += (toolbox::LoadPixel32(row + 4 * x) & ~toolbox::ComponentsMask(32)) != 0;
+    });
+    return count;
 }
 
 std::string NameOf(const CLayer* layer)
@@ -300,6 +321,7 @@ TEST_F(PictFormatTest, ACjpegFileOpensAsOne32BitLayerOfDjpegsPixels)
         EXPECT_EQ(read->GetTopLayer()->GetImage()->GetDepth(), 32);
         EXPECT_EQ(NameOf(read->GetTopLayer()), "photo.jpg");
         EXPECT_EQ(PixelsOf(read->GetTopLayer()), decoded);
+        EXPECT_EQ(PixelsWithTopBits(read->GetTopLayer()), 0);
     }
 }
 
@@ -313,9 +335,10 @@ TEST_F(PictFormatTest, AJpegCutShortOrDamagedDoesNotOpen)
     ASSERT_GT(whole.size(), 400u);
     WriteFile(Path("cut.jpg"), whole.substr(0, whole.size() / 2));
     WriteFile(Path("header.jpg"), whole.substr(0, 20));
+    WriteFile(Path("noend.jpg"), whole.substr(0, whole.size() - 2));
     WriteFile(Path("empty.jpg"), "");
     WriteFile(Path("text.jpg"), "not a JPEG at all");
-    for (const char* name : { "cut.jpg", "header.jpg", "empty.jpg", "text.jpg" }) {
+    for (const char* name : { "cut.jpg", "header.jpg", "noend.jpg", "empty.jpg", "text.jpg" }) {
         const size_t before = manager->made.size();
         EXPECT_EQ(ErrorOf([&] { manager->DoOpen(Spec(name)); }), kErrBadImageBlock) << name;
         EXPECT_EQ(manager->made.size(), before) << name << " opened";
