@@ -184,32 +184,47 @@ void CQTSaveDataFile::ImageWrite(CGWorld* image, int, CFileImageInfo&)
         MovieFailure(kMsgNoVideo);
     Rect bounds;
     image->GetSize(&bounds);
+    // A 32-bit image with no scale bar to draw over it is compressed as it is.
+    std::unique_ptr<CGWorld> copy;
+    if (image->GetDepth() != 32 || (mScaleBar && mScaleBar->IsShown()))
+        copy = DrawnFrame(image, bounds);
+    CGWorld* frame = copy ? copy.get() : image;
+    CGWLocker lock(frame, false);
+    AddFrame(frame->GetPixMap(false), bounds);
+}
+
+std::unique_ptr<CGWorld> CQTSaveDataFile::DrawnFrame(CGWorld* image, const Rect& bounds)
+{
     auto copy = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
-    {
-        CGWLocker drawing(copy.get(), true);
-        image->CopyOut(copy.get(), &bounds, &bounds, srcCopy, nullptr);
-        if (mScaleBar && mScaleBar->IsShown()) {
-            mScaleBar->ScaleForZoom(false);
-            mScaleBar->DrawInArea(bounds);
-            mScaleBar->ScaleForZoom(true);
-        }
+    CGWLocker drawing(copy.get(), true);
+    image->CopyOut(copy.get(), &bounds, &bounds, srcCopy, nullptr);
+    if (mScaleBar && mScaleBar->IsShown()) {
+        mScaleBar->ScaleForZoom(false);
+        mScaleBar->DrawInArea(bounds);
+        mScaleBar->ScaleForZoom(true);
     }
-    CGWLocker lock(copy.get(), false);
+    return copy;
+}
+
+void CQTSaveDataFile::AddFrame(PixMapHandle pixels, const Rect& bounds)
+{
     const tQTMFilter_PrefsRec& prefs = **mPrefs;
-    PixMapHandle pixels = copy->GetPixMap(false);
     long most = 0;
     FailIfOSErr(GetMaxCompressionSize(pixels, &bounds, prefs.depth, prefs.quality, prefs.type, prefs.component, &most));
-    OwnedHandle buffer(NewHandleClear(most), &DisposeHandle);
-    if (!buffer)
+    // One buffer for every frame of the movie, grown when a frame needs more.
+    if (!mBuffer || GetHandleSize(mBuffer.get()) < most)
+        mBuffer.reset(NewHandle(most));
+    if (!mBuffer)
         Failure(memFullErr, 0);
     OwnedHandle description(NewHandleClear(sizeof(ImageDescription)), &DisposeHandle);
     FailIfNull(description.get());
-    HLock(buffer.get());
-    FailIfOSErr(FCompressImage(pixels, &bounds, prefs.depth, prefs.quality, prefs.type, prefs.component, nullptr, 0, 0,
-        nullptr, nullptr, reinterpret_cast<ImageDescriptionHandle>(description.get()), *buffer));
-    HUnlock(buffer.get());
+    HLock(mBuffer.get());
+    const OSErr compressed = FCompressImage(pixels, &bounds, prefs.depth, prefs.quality, prefs.type, prefs.component,
+        nullptr, most, 0, nullptr, nullptr, reinterpret_cast<ImageDescriptionHandle>(description.get()), *mBuffer);
+    HUnlock(mBuffer.get());
+    FailIfOSErr(compressed);
     const long size = (*reinterpret_cast<ImageDescriptionHandle>(description.get()))->dataSize;
-    FailIfOSErr(AddMediaSample(mVideoMedia, buffer.get(), 0, (unsigned long)size, Storable(mDuration),
+    FailIfOSErr(AddMediaSample(mVideoMedia, mBuffer.get(), 0, (unsigned long)size, Storable(mDuration),
         reinterpret_cast<SampleDescriptionHandle>(description.get()), 1, 0, nullptr));
 }
 

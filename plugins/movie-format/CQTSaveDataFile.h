@@ -10,6 +10,8 @@
 #include "files/CImageDataFile.h"
 #include "quicktime/Movies.h"
 
+#include <memory>
+
 class CScaleBarOverlay;
 
 class CQTSaveDataFile : public CImageDataFile {
@@ -40,6 +42,10 @@ public:
 
 private:
     void WriteTextTrack();
+    // The image drawn into a 32-bit frame of its own, with the scale bar when it is shown.
+    std::unique_ptr<CGWorld> DrawnFrame(CGWorld* image, const Rect& bounds);
+    // Compresses the frame's pixels and adds them as the video media's next sample.
+    void AddFrame(PixMapHandle pixels, const Rect& bounds);
     void DisposeOfMovie();
 
     Movie mMovie = nullptr;
@@ -51,4 +57,5 @@ private:
     CLayerManager* mManager = nullptr;
     CScaleBarOverlay* mScaleBar = nullptr;
     bool mFinished = false;
+    std::unique_ptr<std::remove_pointer_t<Handle>, decltype(&DisposeHandle)> mBuffer { nullptr, &DisposeHandle };
 };
