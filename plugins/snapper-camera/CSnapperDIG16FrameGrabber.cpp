@@ -5,6 +5,7 @@
 
 #include "C4742Camera.h"
 #include "C4742_95Camera.h"
+#include "C4742_98Camera.h"
 #include "C4880Camera.h"
 #include "C4880_0xCamera.h"
 #include "CCoolview12.h"
@@ -33,7 +34,7 @@
 namespace {
 
 enum : short { kDIG16InputNames = 11 };
-enum : long { kC4880Id = 2, kC4742_95Id = 3, kOrcaERId = 19, kC4880_9xId = 12, kC4880_0xId = 15 };
+enum : long { kC4880Id = 2, kC4742_95Id = 3, kOrcaERId = 19, kC4880_9xId = 12, kC4880_0xId = 15, kC4742_98Id = 18 };
 enum : long { kBitShiftControl = 9, kBandControl = 10, kShortestTimeout = 5000 };
 enum : std::uint32_t { kDefaultCameraType = 12, kTerminationParameter = 4, kGreyDepthBit = 0x80 };
 
@@ -95,6 +96,7 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<CXillixPMI>(this));
     cameras.push_back(std::make_unique<C4880_9xCamera>(this, kC4880_9xId));
     cameras.push_back(std::make_unique<C4880_0xCamera>(this, kC4880_0xId));
+    cameras.push_back(std::make_unique<C4742_98Camera>(this, kC4742_98Id));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);

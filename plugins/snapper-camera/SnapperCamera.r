@@ -57,16 +57,25 @@ resource 'STR#' (16501, "DIG-16 cameras", purgeable) {
 
 // Labels: the reset button (1), binning (2), the stream transfer's title (4) and message (5), the firmware line
 // (6), the levels default button (7), the scan speed (10) and external trigger (11) check boxes, the trigger
-// control (12), the ORCA-ER light mode (14).
+// control (12), the C4742-98's slow-scan gain (13), the ORCA-ER light mode (14).
 resource 'STR#' (16504, "Snapper labels", purgeable) {
     "Reset Camera"; "Binning"; ""; "Snapper stream"; "Moving the captured frames into layers";
     "Hamamatsu camera firmware version "; "Default Levels"; ""; ""; "High Speed Scan"; "External Trigger";
-    "Trigger"; ""; "Light Mode";
+    "Trigger"; "Slow Scan Gain"; "Light Mode";
 };
 
 // The ORCA-ER light-mode state: the strategy's name (1), the description (2) and the two modes' words (3 high, 4 low).
 resource 'STR#' (16513, "ORCA-ER light mode", purgeable) {
     "ORCA-ER Light Mode"; "light mode %1"; "high light"; "low light";
+};
+resource 'MENU' (16501, "Slow-scan gain") {
+    16501, textMenuProc, allEnabled, enabled, "Slow Scan Gain",
+    {
+        "Gain 1", noIcon, noKey, noMark, plain;
+        "Gain 2", noIcon, noKey, noMark, plain;
+        "Gain 3", noIcon, noKey, noMark, plain;
+        "Gain 4", noIcon, noKey, noMark, plain;
+    }
 };
 resource 'MENU' (16513, "Light mode") {
     16513, textMenuProc, allEnabled, enabled, "Light Mode",
