@@ -10,6 +10,7 @@
 #include "CLineSelectorPane.h"
 #include "CPaintToolsPalette.h"
 #include "CStampToolPane.h"
+#include "PaintPanePrefs.h"
 
 #include "shared/entry/FrontDocument.h"
 #include "shared/entry/PlugInEntry.h"
@@ -18,11 +19,13 @@
 #include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CBetterString.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugLoader.h"
+#include "plugin-host/PlugInInterface.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -32,6 +35,8 @@
 #include "views/BusyCursors.h"
 #include "views/CApplication.h"
 #include "views/CView.h"
+
+#include <cstring>
 
 CPaintToolsModule* gPaintModule = nullptr;
 
@@ -80,6 +85,7 @@ CPaintToolsModule::~CPaintToolsModule()
 
 void CPaintToolsModule::AppStartingUp()
 {
+    LoadPrefs();
     long dock = 0;
     if (CallHost(kCallbackGetFreePaletteDock, {}, &dock) == noErr && dock) {
         auto* docker = reinterpret_cast<CPaletteDock*>(dock);
@@ -87,9 +93,50 @@ void CPaintToolsModule::AppStartingUp()
         docker->AddPalette(itsPalette);
         itsPalette->MakeAvailableToUser(true);
         SetPaneContainer(itsPalette->GetMainPane());
+        if (itsPrefs)
+            SetPanePrefs(itsPanes, *itsPrefs);
     }
     if (gApplication)
         DependUpon(gApplication);
+}
+
+short CPaintToolsModule::DispatchPlugMessage(short message, void* data)
+{
+    if (message != kPlugMsgAboutToClose)
+        return CAutoModule::DispatchPlugMessage(message, data);
+    SavePrefs();
+    return noErr;
+}
+
+void CPaintToolsModule::LoadPrefs()
+{
+    Handle data = GetPrefResource(PaintPrefs::kType, PaintPrefs::kID, PrefLevel(0));
+    if (!data)
+        return;
+    ScopeGuard drop([&] { DisposeHandle(data); });
+    itsPrefs = DecodePaintPrefs(reinterpret_cast<const std::uint8_t*>(*data), size_t(GetHandleSize(data)));
+    if (!itsPrefs)
+        return;
+    itsFore = itsPrefs->fore;
+    itsBack = itsPrefs->back;
+    itsLine = itsPrefs->line;
+}
+
+void CPaintToolsModule::SavePrefs()
+{
+    PaintPrefs prefs = itsPrefs.value_or(PaintPrefs {});
+    prefs.tool = itsTool;
+    prefs.fore = itsFore;
+    prefs.back = itsBack;
+    prefs.line = itsLine;
+    GetPanePrefs(itsPanes, &prefs);
+    const std::vector<std::uint8_t> bytes = EncodePaintPrefs(prefs);
+    Handle data = NewHandle(Size(bytes.size()));
+    if (!data)
+        return;
+    std::memcpy(*data, bytes.data(), bytes.size());
+    if (UpdateOrAddPrefResource(PaintPrefs::kType, PaintPrefs::kID, data, PrefLevel(0)) != noErr)
+        DisposeHandle(data);
 }
 
 CBenchMainDocument* CPaintToolsModule::FrontDocument()

@@ -5,6 +5,7 @@
 // refusing them on locked and deep-grey layers.
 
 #include "CShapeDrag.h"
+#include "PaintPrefRecord.h"
 #include "PaintTools.h"
 
 #include "automation/CAutoModule.h"
@@ -34,6 +35,8 @@ public:
     ~CPaintToolsModule() override;
 
     void AppStartingUp() override;
+    // Saves the settings as the preference record when the application is about to close.
+    short DispatchPlugMessage(short message, void* data) override;
     void DoCommand(long command) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
@@ -97,6 +100,12 @@ public:
     void SetPaneContainer(CView* container);
     template <class P> P* FindPane(OSType id) const;
 
+    // The settings of the preference record, read at start-up (none when there was no usable record).
+    const std::optional<PaintPrefs>& LoadedPrefs() const { return itsPrefs; }
+    // Reads the record: the paint colours now, the panes' settings once the palette is made.
+    void LoadPrefs();
+    void SavePrefs();
+
 private:
     void SetUpDependency(CDocument* document);
     void TearDownDependency(CDocument* document);
@@ -114,6 +123,7 @@ private:
     RGBColor itsLine { 32768, 32768, 32768 };
     RGBColor itsStampText { 65535, 65535, 65535 };
     ShiftConstraint itsConstraint;
+    std::optional<PaintPrefs> itsPrefs;
 };
 
 template <class P> P* CPaintToolsModule::FindPane(OSType id) const

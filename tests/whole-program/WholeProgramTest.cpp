@@ -18,6 +18,7 @@
 #include "foundation/CTimeStamp.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/Preferences.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
@@ -36,12 +37,14 @@
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/storage/MacMemory.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -1157,6 +1160,60 @@ TEST(WholeProgramTest, TheSlideShowModuleIsLoaded)
         CloseEveryDocument(application);
     });
     EXPECT_TRUE(loaded);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+namespace {
+
+std::string PaintPrefBytes()
+{
+    Handle stored = GetPrefResource('pTOL', 129, kUserPrefLevel);
+    if (!stored)
+        return {};
+    std::string bytes(*stored, size_t(GetHandleSize(stored)));
+    DisposeHandle(stored);
+    return bytes;
+}
+
+} // namespace
+
+// The paint tools store their settings when the program closes and find every one of them again at the next
+// start: a record whose pane settings all differ from the defaults comes back from a second run as it went in.
+TEST(WholeProgramTest, ThePaintToolsFindTheirSettingsAgainAfterARestart)
+{
+    bool loaded = false;
+    RunScripted({}, [&](ScriptedApplication& application) {
+        loaded = application.GetPlugInManager()->GetPlugInSignature('pTOL') != nullptr;
+    });
+    ASSERT_TRUE(loaded);
+    std::string first = PaintPrefBytes();
+    ASSERT_EQ(first.size(), 234u);
+    EXPECT_EQ(first.substr(24, 6), std::string("\0\1\0\1\0\1", 6)) << "pen 1 x 1, row 1";
+    EXPECT_EQ(first.substr(122, 6), std::string("\0\1\0\7\0\3", 6)) << "arrows: ends 1, length 7, half-width 3";
+
+    // Grey colours (the colour panes hold greys without an image document), pen 8 x 3 in its custom row, brush 9 x 5
+    // slanted, airbrush 25/70/4, gradient fill, pattern 12, colour pattern 2610, both arrow heads 12 by 6, and the
+    // text, corner and polygon settings.
+    const unsigned char custom[] = { 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x88, 0x88,
+        0x88, 0x88, 0x88, 0x88, 0, 8, 0, 3, 0, 6, 0, 9, 0, 5, 0, 2, 0, 25, 0, 70, 0, 4, 0, 21, 0, 3, 0, 36, 255, 253, 0,
+        3, 0, 2, 0, 4, 0, 20, 0, 10, 0, 5 };
+    std::string written = first;
+    std::memcpy(written.data() + 6, custom, sizeof custom);
+    const unsigned char fill[] = { 0, 4, 0, 12, 0x0A, 0x32 };
+    std::memcpy(written.data() + 64, fill, sizeof fill);
+    written[70 + 1] = 3; // a gradient of type 3
+    written[122 + 1] = 3;
+    written[124 + 1] = 12;
+    written[126 + 1] = 6;
+    Handle record = NewHandle(Size(written.size()));
+    std::memcpy(*record, written.data(), written.size());
+    ASSERT_EQ(UpdateOrAddPrefResource('pTOL', 129, record, kUserPrefLevel), 0);
+
+    ScriptedApplication& program = RunScripted({}, [](ScriptedApplication&) {});
+    const std::string second = PaintPrefBytes();
+    ASSERT_EQ(second.size(), 234u);
+    EXPECT_EQ(second.substr(6), written.substr(6)) << "everything but the tool in use";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
