@@ -63,6 +63,9 @@ resource 'TLST' (2600, "Paint tools") {
     byte 1, byte 0, word 2620, word 2620, word 0, byte 1, byte 0
 };
 
+// The stamp pane's arrows: up for the previous stamp, down for the next.
+resource 'CNTL' (2604, "Stamp arrows") { {3, 135, 25, 148}, 0, visible, 10, 0, 96, 0, "" };
+
 resource 'STR#' (2601, "Palette texts", purgeable) {
     "Paint Tools"; // 1: the palette's title, and the name of the stamp list's preference file
     " Calibration"; // 2: the name of a density-calibration stamp's transparent layer, after the image layer's

@@ -3,6 +3,7 @@
 #include "CPaintToolsModule.h"
 #include "OutlineDrag.h"
 
+#include "controls/CArrowButton.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
@@ -93,8 +94,13 @@ CStampToolPane::CStampToolPane(CView* enclosure, CPaintToolsModule* module, shor
     , itsModule(module)
 {
     SetWantsClicks(true);
-    if (itsModule)
-        RestoreFromPrefs();
+    if (!itsModule)
+        return;
+    RestoreFromPrefs();
+    CPlugLoader own(itsModule);
+    auto* arrows = new CArrowButton(kArrowControl, this, this);
+    arrows->SetClickCmd(kPreviousStamp, kNextStamp);
+    arrows->Place(short(width - 16), 3, false);
 }
 
 CStampToolPane::~CStampToolPane()

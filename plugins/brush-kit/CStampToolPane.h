@@ -18,7 +18,7 @@ class CPaintToolsModule;
 class CStampToolPane : public CPane {
 public:
     enum : long { kEditCommand = 'stmp', kPreviousStamp = 'stp-', kNextStamp = 'stp+' };
-    enum : short { kPrefID = 128, kPrefFileNames = 2601 };
+    enum : short { kPrefID = 128, kPrefFileNames = 2601, kArrowControl = 2604 };
     static constexpr ResType kPrefType = 'STMP';
 
     // A null module restores and saves nothing (tests).
