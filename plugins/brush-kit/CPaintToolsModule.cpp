@@ -9,6 +9,8 @@
 #include "CFillSelectorPane.h"
 #include "CLineSelectorPane.h"
 #include "CPaintToolsPalette.h"
+#include "CPolyPickerPane.h"
+#include "CRRPickerPane.h"
 #include "CStampToolPane.h"
 #include "PaintPanePrefs.h"
 
@@ -268,6 +270,10 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     case kFilledPolygonTool:
         ElasticShapeDraw(click.imagePoint, click.modifiers);
         break;
+    case kIrregularPolygonTool:
+    case kFilledIrregularPolygonTool:
+        IrregularPolyDraw(click.imagePoint, click.modifiers);
+        break;
     case kDensityStampTool:
         DoDCalStamp(click.imagePoint, click.modifiers);
         break;
@@ -386,6 +392,10 @@ CShapeDrag::Settings CPaintToolsModule::ShapeSettings() const
     settings.fore = itsFore;
     if (auto* sizes = FindPane<CLineSelectorPane>('LPIK'))
         sizes->GetLineSizes(&settings.pen.h, &settings.pen.v);
+    if (auto* corners = FindPane<CRRPickerPane>('RRRR'))
+        corners->GetRadii(&settings.corner.h, &settings.corner.v);
+    if (auto* sides = FindPane<CPolyPickerPane>('POLY'))
+        settings.polygonCorners = sides->GetPolyPoints();
     return settings;
 }
 
@@ -411,6 +421,18 @@ void CPaintToolsModule::ElasticShapeDraw(Point imagePoint, short modifiers)
         return;
     CShapeDrag drag(Panorama(), CurrentLayer(), itsTool, ShapeSettings());
     drag.DragShape(imagePoint, modifiers, [this] { return PrepareUndo(); });
+}
+
+void CPaintToolsModule::IrregularPolyDraw(Point imagePoint, short modifiers)
+{
+    if (modifiers & kOptionKey) {
+        DoSyringe(imagePoint, itsTool == kFilledIrregularPolygonTool && !(modifiers & kShiftKey) ? 0 : kShiftKey);
+        return;
+    }
+    if (!Panorama() || !CurrentLayer())
+        return;
+    CShapeDrag drag(Panorama(), CurrentLayer(), itsTool, ShapeSettings());
+    drag.DragIrregularPoly(imagePoint, itsTool == kFilledIrregularPolygonTool, [this] { return PrepareUndo(); });
 }
 
 // ---- Stamps -------------------------------------------------------------------------------------------------

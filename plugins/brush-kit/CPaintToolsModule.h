@@ -67,6 +67,7 @@ public:
     // Drags a rectangle, oval, rounded rectangle or regular polygon, outlined or filled; Shift squares it, Control
     // centres it on the start, Option picks a colour instead.
     virtual void ElasticShapeDraw(Point imagePoint, short modifiers);
+    virtual void IrregularPolyDraw(Point imagePoint, short modifiers);
     // The pen, corner size, polygon corners and colours a shape is drawn with.
     virtual CShapeDrag::Settings ShapeSettings() const;
 

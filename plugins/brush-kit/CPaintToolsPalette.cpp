@@ -7,6 +7,8 @@
 #include "CFillSelectorPane.h"
 #include "CLineSelectorPane.h"
 #include "CPaintToolsModule.h"
+#include "CPolyPickerPane.h"
+#include "CRRPickerPane.h"
 #include "CStampToolPane.h"
 
 #include "controls/CToolBarPane.h"
@@ -33,6 +35,8 @@ constexpr PanePlace kBrushPane { 'BRSH', 80, 100, 110, 70 };
 constexpr PanePlace kLinePane { 'LPIK', 4, 100, 70, 80 };
 constexpr PanePlace kAirbrushPane { 'AIRB', 80, 100, 110, 70 };
 constexpr PanePlace kArrowPane { 'ARRO', 80, 100, 50, 77 };
+constexpr PanePlace kCornerPane { 'RRRR', 80, 100, 50, 50 };
+constexpr PanePlace kPolygonPane { 'POLY', 80, 100, 50, 77 };
 constexpr PanePlace kStampPane { 'STMP', 4, 100, 151, 84 };
 
 template <class P> P* Hidden(P* pane, OSType id)
@@ -71,6 +75,10 @@ CPaintToolsPalette::CPaintToolsPalette(CPaletteDock* dock, CPaintToolsModule* mo
         kAirbrushPane.id);
     Hidden(new CArrowHeadsPane(main, module, kArrowPane.width, kArrowPane.height, kArrowPane.h, kArrowPane.v),
         kArrowPane.id);
+    Hidden(new CRRPickerPane(main, module, kCornerPane.width, kCornerPane.height, kCornerPane.h, kCornerPane.v),
+        kCornerPane.id);
+    Hidden(new CPolyPickerPane(main, module, kPolygonPane.width, kPolygonPane.height, kPolygonPane.h, kPolygonPane.v),
+        kPolygonPane.id);
     Hidden(new CStampToolPane(main, module, kStampPane.width, kStampPane.height, kStampPane.h, kStampPane.v),
         kStampPane.id);
 }

@@ -15,6 +15,9 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
+#include "toolbox/quickdraw/ShapeRasterizer.h"
+
+#include <vector>
 
 namespace {
 
@@ -386,4 +389,119 @@ bool CShapeDrag::DragShape(Point start, short modifiers, const UndoStep& prepare
     Commit(mask.get(), kBlack);
     RefreshIfBlended(previous);
     return true;
+}
+
+void CShapeDrag::ComposeOutline(const Rect& previous, RgnHandle segment)
+{
+    CGWLocker drawing(itsScratch.get(), true);
+    RGBBackColor(&kWhite);
+    EraseRect(&previous);
+    RGBForeColor(&itsSettings.line);
+    PaintRgn(itsRegion.get());
+    PaintRgn(segment);
+    RGBForeColor(&kBlack);
+}
+
+namespace {
+
+// Whether the button has left the state it had at the start of a segment: released while held, or pressed
+// while up. The press or release that ends the segment is taken from the queue, so that the mouse stands where
+// it happened and the next segment starts from there.
+bool ButtonChanged(bool held)
+{
+    EventRecord ending;
+    if (held) {
+        if (StillDown())
+            return false;
+        GetNextEvent(mUpMask, &ending);
+        return true;
+    }
+    Button();
+    if (!EventAvail(mDownMask, &ending))
+        return false;
+    GetNextEvent(mDownMask, &ending);
+    return true;
+}
+
+} // namespace
+
+Point CShapeDrag::RubberBandLine(Point from, Point* window)
+{
+    const toolbox::ShapeRasterizer raster(itsBounds);
+    toolbox::OwnedRegion segment;
+    const bool held = Button();
+    Point last = from;
+    Point point = from;
+    Rect previous { from.v, from.h, from.v, from.h };
+    for (;;) {
+        itsPanorama->Prepare(false);
+        SetClip(itsClip.get());
+        const bool changed = ButtonChanged(held);
+        point = MouseInImage(window);
+        if (changed)
+            break;
+        if (SamePoint(point, last))
+            continue;
+        last = point;
+        raster.PenLine(from, point, itsSettings.pen, segment.get());
+        ComposeOutline(previous, segment.get());
+        Rect now;
+        GetRegionBounds(segment.get(), &now);
+        Rect both;
+        UnionRect(&previous, &now, &both);
+        ShowOnWindow(previous, both, kBlack);
+        previous = now;
+    }
+    raster.PenLine(from, point, itsSettings.pen, segment.get());
+    ComposeOutline(previous, segment.get());
+    Rect now;
+    GetRegionBounds(segment.get(), &now);
+    UnionRect(&previous, &now, &now);
+    ShowOnWindow(previous, now, kBlack);
+    UnionRgn(itsRegion.get(), segment.get(), itsRegion.get());
+    return point;
+}
+
+bool CShapeDrag::DragIrregularPoly(Point start, bool filled, const UndoStep& prepareUndo)
+{
+    if (!Begin())
+        return false;
+    SetEmptyRgn(itsRegion.get());
+    Point startWindow = start;
+    itsPanorama->MapPointFromImage(&startWindow);
+    const Rect closing { short(startWindow.v - 3), short(startWindow.h - 3), short(startWindow.v + 3),
+        short(startWindow.h + 3) };
+    std::vector<Point> corners;
+    Point from = start;
+    for (;;) {
+        Point window;
+        from = RubberBandLine(from, &window);
+        corners.push_back(from);
+        if (PtInRect(window, &closing))
+            break;
+    }
+    toolbox::OwnedRegion mask;
+    CopyRgn(itsRegion.get(), mask.get());
+    if (filled) {
+        corners.push_back(corners.front());
+        toolbox::OwnedRegion inside;
+        toolbox::ShapeRasterizer(itsBounds).Polygon(corners, inside.get());
+        CGWLocker drawing(itsScratch.get(), true);
+        RGBForeColor(&itsSettings.fore);
+        PaintRgn(inside.get());
+        RGBForeColor(&itsSettings.line);
+        PaintRgn(itsRegion.get());
+        RGBForeColor(&kBlack);
+        UnionRgn(mask.get(), inside.get(), mask.get());
+    }
+    Rect area;
+    ScopeGuard refresh([&] {
+        GetRegionBounds(mask.get(), &area);
+        itsPanorama->MapRectFromImage(&area);
+        itsPanorama->RefreshRect(&area);
+        FlushEvents(mDownMask | mUpMask, 0);
+    });
+    if (prepareUndo && !prepareUndo())
+        return false;
+    return Commit(mask.get(), kBlack);
 }

@@ -44,6 +44,10 @@ public:
     bool DragLine(Point start, short modifiers, CArrowHeadsPane* arrows, ShiftConstraint* constraint,
         const UndoStep& prepareUndo);
     bool DragShape(Point start, short modifiers, const UndoStep& prepareUndo);
+    // The irregular polygon from start: a chain of rubber-band segments, each ended by the next press or release,
+    // closed by the first segment that ends in the 6 x 6 box around start on the window; filled in the fore colour
+    // through its corners in image coordinates, so that it lands where drawn at any zoom and scroll.
+    bool DragIrregularPoly(Point start, bool filled, const UndoStep& prepareUndo);
 
     // Makes the scratch image and the regions of a drag; false when they cannot be made.
     bool Prepare();
@@ -68,6 +72,10 @@ private:
     void ShowFilledOnWindow();
     void RefreshIfBlended(const Rect& shape);
     void ShapeRegion(const Rect& r, RgnHandle rgn) const;
+    // One segment from `from` (image) until the button leaves the state it had on entry; its end point in image
+    // coordinates (window: on the window), its pixels added to the outline region.
+    Point RubberBandLine(Point from, Point* window);
+    void ComposeOutline(const Rect& previous, RgnHandle segment);
 
     CLayerPanorama* itsPanorama;
     CLayer* itsLayer;

@@ -6,9 +6,12 @@
 #include "ElasticShape.h"
 #include "PaintTools.h"
 
+#include "documents/CLayerPanorama.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/tests/LayerTestSupport.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
@@ -150,6 +153,48 @@ TEST_F(ShapeDragTest, ALineWithItsHeadIsWrittenInTheLineColour)
     white.ComposeLine(Point { 15, 5 }, Point { 15, 35 }, &arrows);
     ASSERT_TRUE(white.Commit(nullptr, layer_test::ToColour(kWhite8)));
     EXPECT_EQ(CountOf(kTeal), kWidth * kHeight);
+}
+
+// A press at the start and a chain of segments, each ended by the next release or press, the last one in the
+// closing box: the filled polygon through the segments' ends lands where it was drawn at every zoom.
+TEST_F(ShapeDragTest, AFilledIrregularPolygonLandsWhereDrawnAtAnyZoom)
+{
+    const RGB8 red { 255, 0, 0 };
+    const RGB8 blue { 0, 0, 255 };
+    CLayerPanorama* panorama = document.Panorama();
+    for (long zoom : { 100L, 200L, 300L }) {
+        Paint(kTeal);
+        panorama->SetZoom(zoom);
+        panorama->Prepare(true);
+        auto global = [&](Point image) {
+            panorama->MapPointFromImage(&image);
+            LocalToGlobal(&image);
+            return image;
+        };
+        toolbox::ResetEvents();
+        toolbox::PostMouseDown(global({ 2, 2 }));
+        EventRecord taken;
+        ASSERT_TRUE(GetNextEvent(mDownMask, &taken));
+        const Point ends[] = { { 2, 30 }, { 25, 30 }, { 2, 2 } };
+        for (size_t i = 0; i < std::size(ends); ++i) {
+            toolbox::PostMouseMove(global(ends[i]));
+            if (i % 2 == 0)
+                toolbox::PostMouseUp(global(ends[i]));
+            else
+                toolbox::PostMouseDown(global(ends[i]));
+        }
+        CShapeDrag drag(panorama, layer, kFilledIrregularPolygonTool, Colours(red, blue));
+        bool undoPrepared = false;
+        ASSERT_TRUE(drag.DragIrregularPoly(Point { 2, 2 }, true, [&] { return undoPrepared = true; }));
+        EXPECT_TRUE(undoPrepared);
+        EXPECT_EQ(PixelOf(layer->GetImage(), 25, 8), blue) << zoom;
+        EXPECT_EQ(PixelOf(layer->GetImage(), 2, 2), red) << zoom; // the first segment starts left of the polygon
+        EXPECT_EQ(PixelOf(layer->GetImage(), 30, 14), red) << zoom;
+        EXPECT_EQ(PixelOf(layer->GetImage(), 5, 20), kTeal) << zoom;
+        EXPECT_EQ(PixelOf(layer->GetImage(), 35, 10), kTeal) << zoom;
+        toolbox::ResetEvents();
+    }
+    panorama->SetZoom(100);
 }
 
 } // namespace
