@@ -416,11 +416,10 @@ bool ButtonChanged(bool held)
         GetNextEvent(mUpMask, &ending);
         return true;
     }
-    Button();
-    if (!EventAvail(mDownMask, &ending))
-        return false;
-    GetNextEvent(mDownMask, &ending);
-    return true;
+    // With the button up the hand's movements and press come through the event source; a hand that is gone
+    // (no source and nothing posted) ends the segment instead of waiting for ever.
+    const toolbox::HandAction action = toolbox::AwaitHand(mDownMask, &ending);
+    return action == toolbox::HandAction::event || action == toolbox::HandAction::gone;
 }
 
 } // namespace
