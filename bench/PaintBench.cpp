@@ -1,9 +1,15 @@
+// The paint bucket's fill of a 4096 x 4096 8-bit layer, the seed's value reaching almost all of it through scattered
+// other values, against OpenCV's 4-connected floodFill of the same pixels in the same run. Goal: within 1.5x.
+//
 // A shape dragged over a 4080 x 4080 32-bit layer (a document's largest), one mouse move at a time: composing the
 // new rectangle in the drag's scratch image and copying the dirty rectangle to a window-sized image at 100 % and
 // at 400 %, against memcpy of the same rectangle's bytes in the same run. Goal: within 4x, so that drags follow
 // the mouse at 60 Hz.
 
 #include "Alternating.h"
+#include "NumpyReference.h"
+
+#include "BucketFill.h"
 
 #include "CShapeDrag.h"
 #include "ElasticShape.h"
@@ -15,10 +21,14 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Regions.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -81,5 +91,41 @@ void BM_ShapeDragMove(benchmark::State& state)
     TimeAgainst(state, ours, reference);
 }
 BENCHMARK(BM_ShapeDragMove)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+constexpr short kBucketSide = 4096;
+
+void BM_BucketFill8Bit(benchmark::State& state)
+{
+    const Rect bounds { 0, 0, kBucketSide, kBucketSide };
+    CGWorld world(&bounds, 8, nullptr, 0);
+    CGWLocker lock(&world, false);
+    auto* base = reinterpret_cast<std::uint8_t*>(world.GetBaseAddress());
+    const long rowBytes = world.GetRowBytes();
+    std::vector<std::uint8_t> pixels(size_t(kBucketSide) * kBucketSide);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint32_t(i * 2654435761u) >> 29 == 0 ? 1 : 0;
+    pixels[0] = 0; // the seed
+    for (long v = 0; v < kBucketSide; ++v)
+        std::memcpy(base + v * rowBytes, &pixels[size_t(v) * kBucketSide], kBucketSide);
+    PixMapHandle map = world.GetPixMap(false);
+    toolbox::OwnedRegion area;
+    std::chrono::steady_clock::duration ours {};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!SeedFillRegion(reinterpret_cast<const BitMap*>(*map), &bounds, Point { 0, 0 }, area.get())) {
+            state.SkipWithError("no fill");
+            return;
+        }
+        ours += std::chrono::steady_clock::now() - start;
+    }
+    const double cv
+        = ReferenceSeconds("flood4_cv", { { pixels.data(), pixels.size() } }, "uint8", kBucketSide, kBucketSide);
+    if (cv <= 0 || state.iterations() == 0)
+        return;
+    const double perFill = std::chrono::duration<double>(ours).count() / double(state.iterations());
+    state.counters["opencv_ms"] = cv * 1000;
+    state.counters["opencv_ratio"] = perFill / cv;
+}
+BENCHMARK(BM_BucketFill8Bit)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -88,6 +88,20 @@ def label4(images):
     return lambda: scipy.ndimage.label(image == 0)
 
 
+def flood4_cv(images):
+    # The 4-connected area of the top-left pixel's value, as a mask, as the paint bucket fills it.
+    cv2 = _cv()
+    image = images[0]
+    mask = np.zeros((image.shape[0] + 2, image.shape[1] + 2), np.uint8)
+    flags = 4 | cv2.FLOODFILL_MASK_ONLY | cv2.FLOODFILL_FIXED_RANGE | (1 << 8)
+
+    def run():
+        mask[:] = 0
+        return cv2.floodFill(image, mask, (0, 0), 0, 0, 0, flags)
+
+    return run
+
+
 def roi_stats16(images):
     # The statistics of the values under a mask (the second image not 0), within the mask's bounding box:
     # histogram, minimum, maximum, truncated mean, deviation about it and the lowest mode.
@@ -477,6 +491,7 @@ def features_sp(images):
 
 
 OPERATIONS = {
+    "flood4_cv": flood4_cv,
     "shift8": shift8,
     "stats12": stats12,
     "bayer_cv": bayer_cv,
