@@ -1,6 +1,10 @@
 // The paint bucket's fill of a 4096 x 4096 8-bit layer, the seed's value reaching almost all of it through scattered
 // other values, against OpenCV's 4-connected floodFill of the same pixels in the same run. Goal: within 1.5x.
 //
+// A linear gradient of two colours and a ring gradient that follows the outline of a region, each over 2048 x 2048,
+// against numpy's rows of the same blend and OpenCV's chessboard distanceTransform with a table of ring colours in
+// the same run. Goals: ahead of numpy, within 1.5x of OpenCV.
+//
 // A shape dragged over a 4080 x 4080 32-bit layer (a document's largest), one mouse move at a time: composing the
 // new rectangle in the drag's scratch image and copying the dirty rectangle to a window-sized image at 100 % and
 // at 400 %, against memcpy of the same rectangle's bytes in the same run. Goal: within 4x, so that drags follow
@@ -10,6 +14,8 @@
 #include "NumpyReference.h"
 
 #include "BucketFill.h"
+#include "GradientFill.h"
+#include "PaintParamRec.h"
 
 #include "CShapeDrag.h"
 #include "ElasticShape.h"
@@ -30,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -127,5 +134,39 @@ void BM_BucketFill8Bit(benchmark::State& state)
     state.counters["opencv_ratio"] = perFill / cv;
 }
 BENCHMARK(BM_BucketFill8Bit)->Unit(benchmark::kMillisecond);
+
+constexpr short kGradientSide = 2048;
+
+void BM_GradientFill(benchmark::State& state)
+{
+    const bool rings = state.range(0) == 8;
+    const Rect bounds { 0, 0, kGradientSide, kGradientSide };
+    PaintParamRec params = DefaultPaintParams();
+    params.gradType = short(state.range(0));
+    params.numColours = 2;
+    params.colours[0] = RGBColor { 65535, 65535, 65535 };
+    params.colours[1] = RGBColor { 0, 0, 0 };
+    toolbox::OwnedRegion region;
+    RectRgn(region.get(), &bounds);
+    std::chrono::steady_clock::duration ours {};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<CGWorld> image(CalcFillImage(&bounds, params, region.get(), Point { 1024, 1024 }));
+        ours += std::chrono::steady_clock::now() - start;
+        if (!image) {
+            state.SkipWithError("no gradient");
+            return;
+        }
+    }
+    std::vector<std::uint8_t> mask(size_t(kGradientSide) * kGradientSide, 1);
+    const double theirs = ReferenceSeconds(
+        rings ? "rings_cv" : "linear_np", { { mask.data(), mask.size() } }, "uint8", kGradientSide, kGradientSide);
+    if (theirs <= 0 || state.iterations() == 0)
+        return;
+    const double perFill = std::chrono::duration<double>(ours).count() / double(state.iterations());
+    state.counters[rings ? "opencv_ms" : "numpy_ms"] = theirs * 1000;
+    state.counters[rings ? "opencv_ratio" : "numpy_ratio"] = perFill / theirs;
+}
+BENCHMARK(BM_GradientFill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -102,6 +102,39 @@ def flood4_cv(images):
     return run
 
 
+def _blend_table(count):
+    # The packed 0x00RRGGBB words of count steps from white to black.
+    level = (255 - np.arange(count, dtype=np.uint32) * 255 // max(count - 1, 1)).astype(np.uint32)
+    return (level << 16) | (level << 8) | level
+
+
+def linear_np(images):
+    # A top-to-bottom blend of two colours over the image's size, one packed word a pixel.
+    height, width = images[0].shape
+    table = _blend_table(height)
+    out = np.empty((height, width), np.uint32)
+
+    def run():
+        out[:] = table[:, None]
+        return out
+
+    return run
+
+
+def rings_cv(images):
+    # Rings that follow the outline of the mask (not 0): the chessboard distance to the nearest pixel outside,
+    # each ring's colour from a table.
+    cv2 = _cv()
+    mask = np.pad((images[0] != 0).astype(np.uint8), 1)
+
+    def run():
+        distance = cv2.distanceTransform(mask, cv2.DIST_C, 3).astype(np.int32)[1:-1, 1:-1]
+        table = _blend_table(int(distance.max()) + 1)
+        return table[distance]
+
+    return run
+
+
 def roi_stats16(images):
     # The statistics of the values under a mask (the second image not 0), within the mask's bounding box:
     # histogram, minimum, maximum, truncated mean, deviation about it and the lowest mode.
@@ -491,6 +524,8 @@ def features_sp(images):
 
 
 OPERATIONS = {
+    "linear_np": linear_np,
+    "rings_cv": rings_cv,
     "flood4_cv": flood4_cv,
     "shift8": shift8,
     "stats12": stats12,
