@@ -407,7 +407,7 @@ namespace {
 // Whether the button has left the state it had at the start of a segment: released while held, or pressed
 // while up. The press or release that ends the segment is taken from the queue, so that the mouse stands where
 // it happened and the next segment starts from there.
-bool ButtonChanged(bool held)
+bool ButtonChanged(bool held, bool* gone)
 {
     EventRecord ending;
     if (held) {
@@ -419,7 +419,8 @@ bool ButtonChanged(bool held)
     // With the button up the hand's movements and press come through the event source; a hand that is gone
     // (no source and nothing posted) ends the segment instead of waiting for ever.
     const toolbox::HandAction action = toolbox::AwaitHand(mDownMask, &ending);
-    return action == toolbox::HandAction::event || action == toolbox::HandAction::gone;
+    *gone = action == toolbox::HandAction::gone;
+    return action == toolbox::HandAction::event || *gone;
 }
 
 } // namespace
@@ -435,7 +436,7 @@ Point CShapeDrag::RubberBandLine(Point from, Point* window)
     for (;;) {
         itsPanorama->Prepare(false);
         SetClip(itsClip.get());
-        const bool changed = ButtonChanged(held);
+        const bool changed = ButtonChanged(held, &itsHandGone);
         point = MouseInImage(window);
         if (changed)
             break;
@@ -476,7 +477,7 @@ bool CShapeDrag::DragIrregularPoly(Point start, bool filled, const UndoStep& pre
         Point window;
         from = RubberBandLine(from, &window);
         corners.push_back(from);
-        if (PtInRect(window, &closing))
+        if (PtInRect(window, &closing) || itsHandGone)
             break;
     }
     toolbox::OwnedRegion mask;

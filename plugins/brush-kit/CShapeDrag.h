@@ -88,4 +88,5 @@ private:
     toolbox::OwnedRegion itsPolygon;
     toolbox::OwnedRegion itsPreviousRegion;
     toolbox::OwnedRegion itsRegion;
+    bool itsHandGone = false;
 };

@@ -10,6 +10,7 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/tests/LayerTestSupport.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -195,6 +196,32 @@ TEST_F(ShapeDragTest, AFilledIrregularPolygonLandsWhereDrawnAtAnyZoom)
         toolbox::ResetEvents();
     }
     panorama->SetZoom(100);
+}
+
+// A chain the user never closes, the hand gone with nothing more to come (a test's queue run dry), ends
+// instead of waiting for ever, and its segment is kept.
+TEST_F(ShapeDragTest, AnIrregularPolygonWhoseHandIsGoneEnds)
+{
+    const RGB8 red { 255, 0, 0 };
+    CLayerPanorama* panorama = document.Panorama();
+    panorama->Prepare(true);
+    auto global = [&](Point image) {
+        panorama->MapPointFromImage(&image);
+        LocalToGlobal(&image);
+        return image;
+    };
+    toolbox::ResetEvents();
+    toolbox::PostMouseDown(global({ 2, 2 }));
+    EventRecord taken;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &taken));
+    toolbox::PostMouseMove(global({ 2, 30 }));
+    toolbox::PostMouseUp(global({ 2, 30 }));
+    CShapeDrag drag(panorama, layer, kIrregularPolygonTool, Colours(red, red));
+    toolbox::UseVirtualClock(true); // the minute of silence passes at once
+    EXPECT_TRUE(drag.DragIrregularPoly(Point { 2, 2 }, false, [] { return true; }));
+    toolbox::UseVirtualClock(false);
+    EXPECT_EQ(PixelOf(layer->GetImage(), 20, 2), red);
+    toolbox::ResetEvents();
 }
 
 } // namespace
