@@ -2,16 +2,21 @@
 
 #include "CPlaybackEngine.h"
 
+#include "foundation/LongCoordinates.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 
 #include <algorithm>
 
 namespace {
 
-enum : short { kSmallestSide = 200, kLargestSide = 3000 };
+enum : short { kSmallestSide = 200, kLargestSide = 3000, kMenuBarInStrip = 2 };
 
 short Width(const Rect& r)
 {
@@ -29,18 +34,75 @@ CFullScreenProjector::CFullScreenProjector(CDirector* owner, short monitor)
     : CPlugInWindow(kWindowResource, false, owner)
 {
     GDHandle device = GetDeviceList();
-    for (short n = CPlaybackEngine::UsableMonitor(monitor); n > 0 && device; --n)
+    const short usable = CPlaybackEngine::UsableMonitor(monitor);
+    for (short n = usable; n > 0 && device; --n)
         device = GetNextDevice(device);
+    onMainScreen = usable == 0;
     Rect screen = device ? (**device).gdRect : Rect { 0, 0, 480, 640 };
+    globalScreen = screen;
     const short width = std::clamp<short>(Width(screen), kSmallestSide, kLargestSide);
     const short height = std::clamp<short>(Height(screen), kSmallestSide, kLargestSide);
     WindowRef window = GetMacWindow();
     MoveWindow(window, screen.left, screen.top, false);
     SizeWindow(window, width, height, true);
     screenRect = Rect { 0, 0, height, width };
+    // Above the docked palettes, which would otherwise float over the image.
+    HIWindowChangeClass(window, kOverlayWindowClass);
     ShowWindow(window);
     SelectWindow(window);
     ObscureCursor();
+}
+
+CFullScreenProjector::~CFullScreenProjector()
+{
+    ShowMBar();
+}
+
+void CFullScreenProjector::SetMBarHiding(short hiding)
+{
+    if (hiding == menuBarHiding)
+        return;
+    menuBarHiding = hiding;
+    if (hiding == 0)
+        ShowMBar();
+    else
+        HideMBar();
+}
+
+void CFullScreenProjector::HideMBar()
+{
+    if (!onMainScreen || !menuBarShown)
+        return;
+    HideMenuBar();
+    menuBarShown = false;
+}
+
+void CFullScreenProjector::ShowMBar()
+{
+    if (menuBarShown)
+        return;
+    ShowMenuBar();
+    menuBarShown = true;
+}
+
+void CFullScreenProjector::AdjustCursor(Point where, RgnHandle mouseRgn)
+{
+    if (!onMainScreen || menuBarHiding != kMenuBarInStrip)
+        return;
+    const Rect strip { globalScreen.top, globalScreen.left, short(globalScreen.top + GetMBarHeight()),
+        globalScreen.right };
+    const bool inStrip = PtInRect(where, &strip);
+    if (inStrip)
+        ShowMBar();
+    else
+        HideMBar();
+    // The cursor is asked again once the pointer crosses the strip's edge.
+    RectRgn(mouseRgn, &strip);
+    if (!inStrip) {
+        toolbox::OwnedRegion screen;
+        RectRgn(screen.get(), &globalScreen);
+        DiffRgn(screen.get(), mouseRgn, mouseRgn);
+    }
 }
 
 void CFullScreenProjector::SetDisplayLayer(CLayer* layer)
@@ -60,25 +122,68 @@ void CFullScreenProjector::CalcDisplayRect()
 {
     short width = Width(displayRect), height = Height(displayRect);
     if (displayLayer) {
-        Rect bounds;
-        displayLayer->GetLayerBounds(&bounds);
-        width = std::min(Width(bounds), Width(screenRect));
-        height = std::min(Height(bounds), Height(screenRect));
+        // The layer at the document view's zoom, cut to the screen.
+        const Rect frame = ImageDestFrame();
+        width = std::min(Width(frame), Width(screenRect));
+        height = std::min(Height(frame), Height(screenRect));
     }
     const short left = short((Width(screenRect) - width) / 2), top = short((Height(screenRect) - height) / 2);
     displayRect = Rect { top, left, short(top + height), short(left + width) };
 }
 
-Rect CFullScreenProjector::SourceRect() const
+Rect CFullScreenProjector::ImageDestFrame() const
+{
+    Rect frame;
+    if (CImageView* view = displayLayer->GetPanorama())
+        view->GetImageDestFrame(&frame);
+    else
+        displayLayer->GetLayerBounds(&frame);
+    return frame;
+}
+
+void CFullScreenProjector::FindCentreOfOriginalImage(Point* centre)
+{
+    CImageView* view = displayLayer->GetPanorama();
+    if (!view) {
+        Rect bounds;
+        displayLayer->GetLayerBounds(&bounds);
+        *centre = Point { short((bounds.top + bounds.bottom) / 2), short((bounds.left + bounds.right) / 2) };
+        return;
+    }
+    LongPt position;
+    view->GetPosition(&position);
+    short hSpan = 0, vSpan = 0, hScale = 1, vScale = 1;
+    view->GetFrameSpan(&hSpan, &vSpan);
+    view->GetScales(&hScale, &vScale);
+    *centre = Point { short((position.v + vSpan / 2) * vScale), short((position.h + hSpan / 2) * hScale) };
+    view->MapPointToImage(centre, true);
+}
+
+Rect CFullScreenProjector::SourceRect()
 {
     Rect bounds;
     displayLayer->GetLayerBounds(&bounds);
-    const short width = Width(displayRect), height = Height(displayRect);
-    short left = short((bounds.left + bounds.right - width) / 2),
-          top = short((bounds.top + bounds.bottom - height) / 2);
-    left = std::clamp<short>(left, bounds.left, short(bounds.right - width));
-    top = std::clamp<short>(top, bounds.top, short(bounds.bottom - height));
-    return Rect { top, left, short(top + height), short(left + width) };
+    const Rect frame = ImageDestFrame();
+    auto toImage = [](short size, short frameSize, short boundsSize) {
+        return frameSize > 0 ? short(long(size) * boundsSize / frameSize) : size;
+    };
+    const short width = std::min(toImage(Width(displayRect), Width(frame), Width(bounds)), Width(bounds));
+    const short height = std::min(toImage(Height(displayRect), Height(frame), Height(bounds)), Height(bounds));
+    Point centre;
+    FindCentreOfOriginalImage(&centre);
+    Rect source { short(centre.v - height / 2), short(centre.h - width / 2), 0, 0 };
+    source.bottom = short(source.top + height);
+    source.right = short(source.left + width);
+    // Back inside the layer: up, left, down, then right.
+    if (source.bottom > bounds.bottom)
+        OffsetRect(&source, 0, short(bounds.bottom - source.bottom));
+    if (source.right > bounds.right)
+        OffsetRect(&source, short(bounds.right - source.right), 0);
+    if (source.top < bounds.top)
+        OffsetRect(&source, 0, short(bounds.top - source.top));
+    if (source.left < bounds.left)
+        OffsetRect(&source, short(bounds.left - source.left), 0);
+    return source;
 }
 
 void CFullScreenProjector::DrawContents()

@@ -13,24 +13,43 @@ public:
 
     // owner: the plug-in's record; monitor: the 0-based device, the first when there is no such device.
     CFullScreenProjector(CDirector* owner, short monitor);
+    // Gives the menu bar back when it hid it.
+    ~CFullScreenProjector() override;
 
     virtual void SetDisplayLayer(CLayer* layer);
+    // 0: the menu bar shows; 2: it shows only while the pointer is in its strip; other values: it is hidden.
+    virtual void SetMBarHiding(short hiding);
+    // Only on the main screen.
+    virtual void HideMBar();
+    virtual void ShowMBar();
     virtual void CalcDisplayRect();
     virtual void DrawContents();
     virtual void DrawImage();
+    // The centre of the document view's visible part, in the layer's pixels.
+    virtual void FindCentreOfOriginalImage(Point* centre);
     void Update() override;
+    // With hiding 2 on the main screen, the menu bar shows while the pointer (global) is in its strip.
+    void AdjustCursor(Point where, RgnHandle mouseRgn) override;
 
     CLayer* GetDisplayLayer() const { return displayLayer; }
     const Rect& GetDisplayRect() const { return displayRect; }
     const Rect& GetScreenRect() const { return screenRect; }
     void SetFastRender(bool fast) { fastDrawing = fast; }
+    bool IsMenuBarShown() const { return menuBarShown; }
 
 private:
-    // The part of the layer shown: the display rectangle's size around the layer's centre, kept inside it.
-    Rect SourceRect() const;
+    // Where the layer lies in its document view: at the view's zoom; its bounds without a view.
+    Rect ImageDestFrame() const;
+    // The part of the layer shown: the display rectangle's size in layer pixels around the view's centre, kept
+    // inside the layer.
+    Rect SourceRect();
 
     Rect displayRect { 0, 0, 200, 320 };
     Rect screenRect {};
+    Rect globalScreen {};
+    short menuBarHiding = 0;
+    bool menuBarShown = true;
+    bool onMainScreen = true;
     CLayer* displayLayer = nullptr;
     bool fastDrawing = false;
 };

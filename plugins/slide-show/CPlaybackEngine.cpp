@@ -3,12 +3,14 @@
 #include "CFullScreenProjector.h"
 
 #include "foundation/CTimeStamp.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "plugin-host/CPlugIn.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/events/X11Display.h"
-#include "toolbox/ui/Menus.h"
+#include "toolbox/storage/Resources.h"
 
 #include <algorithm>
 
@@ -110,18 +112,33 @@ void CPlaybackEngine::SetFullScreen(unsigned char on)
         }
         fullScreen = 1;
         toolbox::X11Display::SetFullScreen(true);
-        menuBarHidden = menuBarHiding != 0;
-        if (menuBarHidden)
-            HideMenuBar();
+        if (projector)
+            projector->SetMBarHiding(menuBarHiding);
         return;
     }
     fullScreen = 0;
     delete projector;
     projector = nullptr;
     toolbox::X11Display::SetFullScreen(false);
-    if (menuBarHidden)
-        ShowMenuBar();
-    menuBarHidden = false;
+}
+
+void CPlaybackEngine::SetFastRender(unsigned char fast)
+{
+    fastDrawing = fast;
+    if (projector)
+        projector->SetFastRender(fast != 0);
+}
+
+void CPlaybackEngine::SetMBarHiding(short hiding)
+{
+    menuBarHiding = hiding;
+    if (projector)
+        projector->SetMBarHiding(hiding);
+}
+
+bool CPlaybackEngine::IsMenuBarHidden() const
+{
+    return projector && !projector->IsMenuBarShown();
 }
 
 void CPlaybackEngine::Do()
@@ -134,6 +151,18 @@ void CPlaybackEngine::Do()
         return;
     ShowTheLayer();
     GetNextLayerToShow();
+    ReadAhead();
+}
+
+void CPlaybackEngine::ReadAhead()
+{
+    if (!currentLayer)
+        return;
+    RGBColor background;
+    GetBackColor(&background);
+    ScopeGuard restore([&background] { RGBBackColor(&background); });
+    if (currentLayer->PrepareToDrawFromImage())
+        currentLayer->FinishDrawing();
 }
 
 long CPlaybackEngine::CountLayersToDisplay()
@@ -207,10 +236,29 @@ bool CPlaybackEngine::HandAdvanced()
     return true;
 }
 
+void CPlaybackEngine::BlinkCursor()
+{
+    const UInt32 now = TickCount();
+    if (now < nextTime)
+        return;
+    nextTime = now + kBlinkTicks;
+    cursorPhase = short(1 - cursorPhase);
+    auto* plugIn = dynamic_cast<CPlugIn*>(projectorOwner);
+    if (!plugIn)
+        return;
+    const ResFileRefNum saved = CurResFile();
+    UseResFile(plugIn->GetResFile());
+    ScopeGuard restore([saved] { UseResFile(saved); });
+    if (CursHandle cursor = GetCursor(short(kCursorBase + cursorPhase)))
+        SetCursor(*cursor);
+}
+
 bool CPlaybackEngine::IsTimeForNextLayer()
 {
-    if (fullScreen && handAdvance)
+    if (fullScreen && handAdvance) {
+        BlinkCursor();
         return HandAdvanced();
+    }
     const UInt32 now = TickCount();
     if (now < nextTime)
         return false;

@@ -31,6 +31,7 @@ public:
     };
     enum : short { kOnce = 0, kBackAndForth = 1, kLoop = 2 };
     enum : short { kStopped = 0, kPlaying = 1 };
+    enum : short { kCursorBase = 8900, kBlinkTicks = 30 };
     enum : unsigned long { kAllLayers = 0x37FF, kSelectedLayers = 0x800037FF };
 
     CPlaybackEngine();
@@ -38,7 +39,7 @@ public:
 
     virtual void SetState(short newState);
     virtual void SetMode(short newMode);
-    virtual void SetFastRender(unsigned char fast) { fastDrawing = fast; }
+    virtual void SetFastRender(unsigned char fast);
     virtual void SetCurLM(CLayerManager* manager);
     virtual void SetFullScreen(unsigned char on);
     // The n-th (1-based) layer to play, made current and shown.
@@ -46,7 +47,7 @@ public:
     void Do() override;
     // The highest position: the number of layers to play minus one (-1 with none); 0 without a layer manager.
     virtual long CountLayersToDisplay();
-    virtual void SetMBarHiding(short hiding) { menuBarHiding = hiding; }
+    virtual void SetMBarHiding(short hiding);
     virtual CLayer* FindNthSelectedLayer(short n);
     virtual void GetNextLayerToShow();
     virtual void ShowTheLayer();
@@ -83,7 +84,7 @@ public:
     CLayer* GetCurrentLayer() const { return currentLayer; }
     // Full screen: the screen rectangle of the monitor it is on, and whether the menu bar is hidden.
     const Rect& GetFullScreenBounds() const { return screenBounds; }
-    bool IsMenuBarHidden() const { return menuBarHidden; }
+    bool IsMenuBarHidden() const;
     // The 0-based monitor to go full screen on: the chosen one, or the first when the list has no such device.
     static short UsableMonitor(short index);
     // The plug-in's record, which directs the full-screen window.
@@ -96,6 +97,10 @@ private:
     void BroadcastShort(long reason, short value);
     // Full screen with hand advance: true once a press of a key or the button has been let go.
     bool HandAdvanced();
+    // The layer due next is read from its file now, so that it is ready when it is due.
+    void ReadAhead();
+    // Waiting for the hand: every half second the cursor changes between the plug-in's two hand cursors.
+    void BlinkCursor();
 
     short state = kStopped;
     short direction = 0;
@@ -114,7 +119,7 @@ private:
     unsigned char handAdvance = 0;
     unsigned char positionChange = 0;
     bool pressSeen = false;
-    bool menuBarHidden = false;
+    short cursorPhase = 1;
     CDirector* projectorOwner = nullptr;
     CFullScreenProjector* projector = nullptr;
     Rect screenBounds {};

@@ -33,3 +33,16 @@ resource 'ICON' (8937) $"0000000000000000000000000000000000000000000000000000000
 
 // The full-screen window, placed and sized on its monitor when it is made.
 resource 'WIND' (8900, purgeable) { {0, 0, 480, 640}, plainDBox, invisible, noGoAway, 0, "Slide Show", noAutoCenter };
+
+
+// Full screen, waiting for a key or a click: the cursor changes between these every half second.
+resource 'CURS' (8900) {
+    $"0000 1000 1C00 1F00 1FC0 1FF0 1FFC 1FFF 1FFF 1FFC 1FF0 1FC0 1F00 1C00 1000 0000",
+    $"3800 3E00 3F80 3FE0 3FF8 3FFE 3FFF 3FFF 3FFF 3FFF 3FFE 3FF8 3FE0 3F80 3E00 3800",
+    {8, 8}
+};
+resource 'CURS' (8901) {
+    $"0000 1000 1400 1100 1040 1010 1004 1001 1001 1004 1010 1040 1100 1400 1000 0000",
+    $"3800 3E00 3F80 3FE0 3FF8 3FFE 3FFF 3FFF 3FFF 3FFF 3FFE 3FF8 3FE0 3F80 3E00 3800",
+    {8, 8}
+};

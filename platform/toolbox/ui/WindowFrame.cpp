@@ -22,6 +22,7 @@ bool HasTitleBar(WindowClass windowClass)
     case kAlertWindowClass:
     case kModalWindowClass:
     case kPlainWindowClass:
+    case kOverlayWindowClass:
     case kSheetWindowClass:
     case kHelpWindowClass:
         return false;
@@ -96,7 +97,7 @@ Rect WindowFrame::Widths(WindowClass windowClass)
 {
     if (HasTitleBar(windowClass))
         return Rect { SInt16(IsSmallTitle(windowClass) ? 16 : 22), 1, 1, 1 };
-    if (windowClass == kPlainWindowClass || windowClass == kHelpWindowClass)
+    if (windowClass == kPlainWindowClass || windowClass == kOverlayWindowClass || windowClass == kHelpWindowClass)
         return Rect { 1, 1, 1, 1 };
     return Rect { 2, 2, 2, 2 };
 }

@@ -18,6 +18,7 @@ int LayerOf(const OpaqueWindowPtr& window)
     case kModalWindowClass:
     case kMovableModalWindowClass:
     case kSheetWindowClass:
+    case kOverlayWindowClass:
         return 0;
     case kFloatingWindowClass:
     case kUtilityWindowClass:

@@ -52,6 +52,7 @@ bool IsKnownClass(WindowClass windowClass)
     case kSheetWindowClass:
     case kToolbarWindowClass:
     case kPlainWindowClass:
+    case kOverlayWindowClass:
         return true;
     default:
         return false;
@@ -463,6 +464,18 @@ OSStatus GetWindowClass(WindowRef window, WindowClass* outClass)
     if (!outClass)
         return paramErr;
     *outClass = window->windowClass;
+    return noErr;
+}
+
+OSStatus HIWindowChangeClass(WindowRef window, WindowClass inWindowClass)
+{
+    if (!IsLive(window))
+        return errInvalidWindowRef;
+    if (!IsKnownClass(inWindowClass))
+        return paramErr;
+    window->windowClass = inWindowClass;
+    Stack().Place(window, WindowStack::kInFront);
+    AfterOrderChange();
     return noErr;
 }
 

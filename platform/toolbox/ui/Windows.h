@@ -36,6 +36,8 @@ enum : WindowClass {
     kSheetWindowClass = 11,
     kToolbarWindowClass = 12,
     kPlainWindowClass = 13,
+    // A plain window above the floating windows, with the modal windows (those made after it in front of it).
+    kOverlayWindowClass = 14,
     kAllWindowClasses = 0xFFFFFFFF
 };
 
@@ -153,6 +155,8 @@ SInt16 GetWindowKind(WindowRef window);
 void SetWTitle(WindowRef window, ConstStr255Param title);
 void GetWTitle(WindowRef window, Str255 title);
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
+// Moves the window into the layer of the new class, in front of that layer's windows. paramErr for an unknown class.
+OSStatus HIWindowChangeClass(WindowRef window, WindowClass inWindowClass);
 OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);
 OSStatus ChangeWindowAttributes(
     WindowRef window, WindowAttributes setTheseAttributes, WindowAttributes clearTheseAttributes);

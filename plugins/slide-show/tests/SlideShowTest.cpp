@@ -12,6 +12,7 @@
 #include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/tests/LayerTestSupport.h"
@@ -20,10 +21,13 @@
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/events/X11Display.h"
+#include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Menus.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +140,22 @@ TEST_F(SlideShowTest, SelectedOnlyWithNoneSelectedShowsNothingAndCountsMinusOne)
     layers[2]->Select();
     layers[0]->Select();
     EXPECT_EQ(engine.CountLayersToDisplay(), 1);
+}
+
+TEST_F(SlideShowTest, TheLayerDueNextIsReadFromItsFileAsSoonAsTheOneBeforeIsShown)
+{
+    auto* file = new layer_test::StandInImageFile(8);
+    layer_test::Document deferred(file);
+    CLayer* first = deferred.Add(new CLayer(deferred.Manager(), kImageLayer, 8));
+    deferred.Add(new CLayer(deferred.Manager(), kImageLayer, 7, 0, 1));
+    engine.SetCurLM(deferred.Manager());
+    engine.SetState(CPlaybackEngine::kPlaying);
+    engine.Do();
+    EXPECT_NE(engine.GetCurrentLayer(), first);
+    EXPECT_EQ(file->reads, 1);
+    EXPECT_EQ(file->lastParam1, 7u);
+    engine.SetState(CPlaybackEngine::kStopped);
+    engine.SetCurLM(nullptr);
 }
 
 TEST_F(SlideShowTest, RatesBecomeTicksToTheNearestTick)
@@ -267,6 +287,12 @@ TEST_F(PresModuleTest, ThePaletteShowsTheRateAndItsTransportBarStepsTheShow)
 
 TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesTheMenuBar)
 {
+    // A palette on the screen: the full-screen window covers it.
+    const Rect paletteBounds { 100, 100, 200, 300 };
+    WindowRef palette = nullptr;
+    ASSERT_EQ(CreateNewWindow(kFloatingWindowClass, kWindowNoAttributes, &paletteBounds, &palette), noErr);
+    ScopeGuard disposePalette([palette] { DisposeWindow(palette); });
+    ShowWindow(palette);
     module->Engine().SetMonitor(7);
     EXPECT_EQ(CPlaybackEngine::UsableMonitor(7), 0);
     module->DoCommand(CPresModule::kToggleFullScreen);
@@ -281,6 +307,19 @@ TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesThe
     const Rect& screen = module->Engine().GetProjector()->GetScreenRect();
     EXPECT_EQ(screen.right - screen.left, first.right - first.left);
     EXPECT_EQ(screen.bottom - screen.top, first.bottom - first.top);
+    WindowRef hit = nullptr;
+    FindWindow(Point { 150, 150 }, &hit);
+    EXPECT_EQ(hit, module->Engine().GetProjector()->GetMacWindow());
+    // Hiding 2: the menu bar shows while the pointer is in its strip, and hides again outside it.
+    toolbox::OwnedRegion mouseRgn;
+    CFullScreenProjector* projector = module->Engine().GetProjector();
+    projector->AdjustCursor(Point { short(first.top + 2), short(first.left + 100) }, mouseRgn.get());
+    EXPECT_TRUE(IsMenuBarVisible());
+    EXPECT_TRUE(PtInRgn(Point { short(first.top + 3), short(first.right - 5) }, mouseRgn.get()));
+    EXPECT_FALSE(PtInRgn(Point { short(first.top + 300), short(first.left + 100) }, mouseRgn.get()));
+    projector->AdjustCursor(Point { short(first.top + 300), short(first.left + 100) }, mouseRgn.get());
+    EXPECT_FALSE(IsMenuBarVisible());
+    EXPECT_TRUE(PtInRgn(Point { short(first.top + 301), short(first.left + 100) }, mouseRgn.get()));
     module->DoCommand(CPresModule::kToggleFullScreen);
     EXPECT_FALSE(toolbox::X11Display::IsFullScreen());
     EXPECT_TRUE(IsMenuBarVisible());
@@ -288,6 +327,30 @@ TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesThe
     module->Engine().SetMBarHiding(0);
     module->DoCommand(CPresModule::kToggleFullScreen);
     EXPECT_TRUE(IsMenuBarVisible());
+    module->DoCommand(CPresModule::kToggleFullScreen);
+}
+
+TEST_F(PresModuleTest, WaitingForTheHandTheCursorChangesEveryHalfSecond)
+{
+    toolbox::UseVirtualClock(true);
+    ScopeGuard realClock([] { toolbox::UseVirtualClock(false); });
+    module->Engine().SetHandAdvance(true);
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    ASSERT_TRUE(module->Engine().IsFullScreen());
+    auto shown = [] { return toolbox::CurrentCursor().custom.data[7]; };
+    std::vector<UInt16> seen;
+    for (int step = 0; step < 4; ++step) {
+        EXPECT_FALSE(module->Engine().IsTimeForNextLayer());
+        seen.push_back(shown());
+        toolbox::AdvanceClock(UInt64(CPlaybackEngine::kBlinkTicks) * 1000000 / 60 + 1000);
+    }
+    // The filled hand and the outlined one, in turn.
+    CursHandle filled = GetCursor(CPlaybackEngine::kCursorBase);
+    CursHandle outlined = GetCursor(CPlaybackEngine::kCursorBase + 1);
+    ASSERT_TRUE(filled && outlined);
+    const UInt16 one = (**filled).data[7], other = (**outlined).data[7];
+    EXPECT_NE(one, other);
+    EXPECT_EQ(seen, (std::vector<UInt16> { one, other, one, other }));
     module->DoCommand(CPresModule::kToggleFullScreen);
 }
 

@@ -400,6 +400,28 @@ TEST_F(WindowsTest, FloatingWindowsStayInFrontOfDocuments)
     EXPECT_EQ(GetFrontWindowOfClass(kFloatingWindowClass, false), palette);
 }
 
+TEST_F(WindowsTest, AnOverlayWindowCoversTheFloatingWindowsAndIsActive)
+{
+    WindowRef palette = MakeWindow(Box(700, 100, 800, 200), kFloatingWindowClass);
+    Point inBoth { 150, 750 };
+    WindowRef hit = nullptr;
+    ASSERT_EQ(FindWindow(inBoth, &hit), inContent);
+    EXPECT_EQ(hit, palette);
+    // a covers the palette once it takes the overlay class; a modal window made after it comes in front.
+    SizeWindow(a, 900, 300, false);
+    EXPECT_EQ(HIWindowChangeClass(a, 99), paramErr);
+    ASSERT_EQ(HIWindowChangeClass(a, kOverlayWindowClass), noErr);
+    EXPECT_EQ(FrontWindow(), a);
+    EXPECT_EQ(FrontNonFloatingWindow(), a);
+    EXPECT_TRUE(IsWindowHilited(a));
+    ASSERT_EQ(FindWindow(inBoth, &hit), inContent);
+    EXPECT_EQ(hit, a);
+    WindowRef modal = MakeWindow(Box(720, 120, 760, 160), kModalWindowClass);
+    EXPECT_EQ(FrontWindow(), modal);
+    EXPECT_EQ(GetNextWindow(modal), a);
+    DisposeWindow(modal);
+}
+
 TEST_F(WindowsTest, PropertiesAreRememberedAndDeadWindowsRefused)
 {
     SetWRefCon(a, 0x12345678);

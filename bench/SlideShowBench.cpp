@@ -1,0 +1,134 @@
+// The slide show's full-screen drawing with fast drawing on: one 2048 x 2048 32-bit layer per tick copied into a
+// 32-bit picture of the screen's size, as the full-screen window does, with the next layer, deferred in its file,
+// read ahead as the playback engine does after each shown layer. memcpy of the frame's bytes in the same run is
+// the reference: within 2x of it per frame, 60 layers a second hold.
+
+#include "documents/CBenchMainDocument.h"
+#include "files/CImageDataFile.h"
+#include "foundation/CTimeStamp.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr short kSide = 2048;
+constexpr int kLayers = 4;
+constexpr size_t kFrameBytes = size_t(kSide) * kSide * 4;
+
+// Deferred 32-bit layers: each read fills the layer with a grey ramp, as a file of frames would.
+class FrameFile : public CImageDataFile {
+public:
+    void GetImageInfo(CFileImageInfo* info, int) override
+    {
+        info->depth = 32;
+        info->grey = false;
+    }
+    int GetImageCount() override { return kLayers; }
+    void SetImageInfo(CFileImageInfo*, int) override { }
+    void ImageWrite(CGWorld*, int, CFileImageInfo&) override { }
+    void ImageRead(CGWorld*, int, CFileImageInfo&) override { }
+    using CImageDataFile::ImageRead;
+    using CImageDataFile::ImageWrite;
+    void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long, int) override
+    {
+        CGWLocker locker(*image, true);
+        auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+        for (long row = 0; row < kSide; ++row) {
+            auto* pixels = reinterpret_cast<UInt32*>(base + row * image->GetRowBytes());
+            const UInt32 grey = UInt32((row + param1 * 17) & 0xFF);
+            std::fill_n(pixels, kSide, (grey << 16) | (grey << 8) | grey);
+        }
+    }
+    using CImageDataFile::ImageDeferredRead;
+};
+
+struct Show {
+    FrameFile file;
+    std::unique_ptr<CBenchMainDocument> document;
+    std::vector<CLayer*> layers;
+    GWorldPtr screen = nullptr;
+
+    Show()
+    {
+        CTimeStamp::InitTimeStamps();
+        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, &file);
+        for (int n = 0; n < kLayers; ++n)
+            layers.push_back(NewLayer(n));
+        const Rect bounds { 0, 0, kSide, kSide };
+        NewGWorld(&screen, 32, &bounds, nullptr, nullptr, 0);
+    }
+    CLayer* NewLayer(int n)
+    {
+        auto* layer = new CLayer(document->GetLayerManager(), kImageLayer, static_cast<unsigned long>(n), 0, n);
+        document->GetLayerManager()->AddLayer(layer);
+        return layer;
+    }
+    // A shown layer gives way to a new deferred one, so that every read ahead reads from the file.
+    void Replace(int n)
+    {
+        CLayer*& slot = layers[size_t(n % kLayers)];
+        document->GetLayerManager()->DeleteLayer(slot);
+        slot = NewLayer(n + kLayers);
+    }
+    ~Show()
+    {
+        document.reset();
+        if (screen)
+            DisposeGWorld(screen);
+    }
+    // One tick: the shown layer into the screen, then the next one read ahead.
+    void Frame(int n)
+    {
+        Rect source { 0, 0, kSide, kSide }, destination = source;
+        CLayer* shown = layers[size_t(n % kLayers)];
+        if (shown->PrepareToDrawFromImage())
+            shown->FinishDrawing();
+        shown->CopyToPixMap(GetGWorldPixMap(screen), &source, &destination, srcCopy, nullptr);
+        CLayer* next = layers[size_t((n + 1) % kLayers)];
+        if (next->PrepareToDrawFromImage())
+            next->FinishDrawing();
+    }
+};
+
+void BM_FullScreenFrame(benchmark::State& state)
+{
+    Show show;
+    if (!show.screen) {
+        state.SkipWithError("no screen picture");
+        return;
+    }
+    int n = 0;
+    show.Frame(n);
+    for (auto _ : state) {
+        show.Frame(n);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        show.Replace(n++);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
+BENCHMARK(BM_FullScreenFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyFrame(benchmark::State& state)
+{
+    std::vector<UInt8> from(kFrameBytes, 0x40), to(kFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
