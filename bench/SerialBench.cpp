@@ -60,6 +60,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -690,7 +691,8 @@ BENCHMARK(BM_CRIStatusQueries)->Unit(benchmark::kMicrosecond);
 
 // A shutter byte, which the controller does not answer: through the queue, written and waited for as the shutter
 // waits, against a bare write.
-void BM_UniblitzShutterBytes(benchmark::State& state)
+// Shutter bytes through the queue, opening and closing in turn, against the reference's bytes on the same line.
+template <class Reference> void TimeShutterBytes(benchmark::State& state, Reference reference)
 {
     CThread::Initialise();
     StandEmulator controller(QUORVEX_UNIBLITZ_EMULATOR);
@@ -709,13 +711,35 @@ void BM_UniblitzShutterBytes(benchmark::State& state)
             command.SetLogErrors(false);
             device.queue.Post(&command);
         },
-        [&] {
-            const char byte = open ? 'A' : '@';
-            if (::write(descriptor, &byte, 1) != 1)
-                state.SkipWithError("write");
-        });
+        [&] { reference(descriptor, open ? 'A' : '@'); });
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_UniblitzShutterBytes(benchmark::State& state)
+{
+    TimeShutterBytes(state, [&](int descriptor, char byte) {
+        if (::write(descriptor, &byte, 1) != 1)
+            state.SkipWithError("write");
+    });
+}
 BENCHMARK(BM_UniblitzShutterBytes)->Unit(benchmark::kMicrosecond);
+
+// The same shutter bytes against a bare loop doing on the line what every command does: the stale input thrown
+// away, the byte written and waited for until it has left. The row above compares a lone write with that; this one
+// shows what the queue adds to those calls.
+void BM_UniblitzShutterBytesLineCalls(benchmark::State& state)
+{
+    TimeShutterBytes(state, [&](int descriptor, char byte) {
+        if (::tcflush(descriptor, TCIFLUSH) != 0 || ::write(descriptor, &byte, 1) != 1)
+            state.SkipWithError("line");
+        for (int queued = 1; queued > 0;) {
+            if (::ioctl(descriptor, TIOCOUTQ, &queued) != 0) {
+                state.SkipWithError("line");
+                break;
+            }
+        }
+    });
+}
+BENCHMARK(BM_UniblitzShutterBytesLineCalls)->Unit(benchmark::kMicrosecond);
 
 } // namespace
