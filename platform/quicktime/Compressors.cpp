@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <utility>
 
 namespace quicktime {
 
@@ -57,6 +58,8 @@ UInt32 FlagOfDepth(short depth)
     }
 }
 
+const std::vector<Compressor>* gInPlace = nullptr;
+
 // Depths from shallow to deep, grey ones before the colour ones of their size.
 constexpr short kDepthOrder[] = { 1, 34, 2, 36, 4, 40, 8, 16, 24, 32 };
 
@@ -71,7 +74,19 @@ int Rank(short depth)
 const std::vector<Compressor>& Compressors()
 {
     static const std::vector<Compressor> compressors = AvailableCompressors();
-    return compressors;
+    return gInPlace ? *gInPlace : compressors;
+}
+
+ScopedCompressorList::ScopedCompressorList(std::vector<Compressor> list)
+    : fList(std::move(list))
+    , fPrevious(gInPlace)
+{
+    gInPlace = &fList;
+}
+
+ScopedCompressorList::~ScopedCompressorList()
+{
+    gInPlace = fPrevious;
 }
 
 const Compressor* FindCompressor(CodecType type, CodecComponent component)

@@ -22,8 +22,23 @@ struct Compressor {
     std::vector<CompressorDepth> depths;
 };
 
-// The compressors whose encoders this libavcodec has, in list order.
+// The compressors whose encoders this libavcodec has, in list order (or the list a ScopedCompressorList puts in
+// their place).
 const std::vector<Compressor>& Compressors();
+
+// Puts another list in place of this libavcodec's while it lives, for tests of what callers make of lists other
+// machines have. Not for use while other threads ask for the list.
+class ScopedCompressorList {
+public:
+    explicit ScopedCompressorList(std::vector<Compressor> list);
+    ~ScopedCompressorList();
+    ScopedCompressorList(const ScopedCompressorList&) = delete;
+    ScopedCompressorList& operator=(const ScopedCompressorList&) = delete;
+
+private:
+    std::vector<Compressor> fList;
+    const std::vector<Compressor>* fPrevious;
+};
 // By component, or by type when component is 0 or bestFidelityCodec; null when none matches.
 const Compressor* FindCompressor(CodecType type, CodecComponent component);
 // The format flags of the depths the compressor writes.

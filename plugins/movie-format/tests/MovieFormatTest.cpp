@@ -19,6 +19,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
+#include "quicktime/Compressors.h"
 #include "quicktime/Movies.h"
 #include "support/ExternalTools.h"
 #include "toolbox/base/PixelComponents.h"
@@ -381,6 +382,26 @@ TEST_F(MovieWritingTest, ARecordOfAnotherSizeGivesTheDefaultsWithTheFirstCompres
     EXPECT_EQ((**prefs).factor, 1.0);
     EXPECT_EQ((**prefs).textTrack, 1);
     DisposeHandle(reinterpret_cast<Handle>(prefs));
+}
+
+TEST_F(MovieWritingTest, WithoutACompressorOf32BitsTheDefaultsAreVideo)
+{
+    using quicktime::Compressor;
+    const Compressor video = { 0x00010005, 'rpza', "Video", 0, { { 16, 0 } } };
+    const Compressor grey = { 0x00010002, 'png ', "PNG", 0, { { 24, 0 }, { 40, 0 } } };
+    struct Case {
+        std::vector<Compressor> list;
+        CompressorComponent component;
+    };
+    for (const Case& c : { Case { { grey, video }, video.component }, Case { { grey }, 0 }, Case { {}, 0 } }) {
+        const quicktime::ScopedCompressorList list(c.list);
+        tQTMFilter_PrefsHdl prefs = GetMoviePrefs();
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_EQ((**prefs).type, OSType('rpza')) << c.list.size();
+        EXPECT_EQ((**prefs).component, c.component) << c.list.size();
+        EXPECT_EQ((**prefs).depth, 32);
+        DisposeHandle(reinterpret_cast<Handle>(prefs));
+    }
 }
 
 } // namespace
