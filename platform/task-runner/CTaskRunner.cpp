@@ -213,13 +213,11 @@ bool CTaskRunner::AddListed(const CTaskList::Entry& entry, const ModuleFinder& m
             return false;
         }
         data = &AddStep(task);
-        Handle settings = data->GetTaskDataCopy();
-        const bool taken = TakeStored(settings, entry.settings);
+        // A task object's data are its own, of any length (a folder's alias, a device's name): what is stored
+        // replaces the defaults whole.
+        Handle settings = nullptr;
+        TakeStored(settings, entry.settings);
         data->AttachTaskData(settings);
-        if (!taken) {
-            why = "the task's settings are not of the task's size";
-            return false;
-        }
         data->dataVersion = entry.dataVersion;
     }
     data->value = entry.value;

@@ -18,6 +18,7 @@ CImageNotesPane::CImageNotesPane(CView* enclosure, CImageNotesDirector* notesDir
 {
     FitToEnclosure(true, true);
     SetTextMargin(kMargin);
+    InstallDragHandlers();
     SetFontNumber(kFontIDHelvetica);
     SetFontSize(kNotesSize);
     director->NotifyClean(nullptr);

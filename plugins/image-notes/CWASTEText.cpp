@@ -291,6 +291,7 @@ void CWASTEText::IWASTETextX(
 
 CWASTEText::~CWASTEText()
 {
+    RemoveDragHandlers();
     if (lastTask)
         lastTask->ForgetPane();
     if (curWASTEText == this)
@@ -427,6 +428,12 @@ void CWASTEText::InsertTextPtr(const char* text, long length, Boolean redraw)
 
 void CWASTEText::ReplaceAllWith(const char* text, long length, Handle styles, Handle soup, Boolean redraw)
 {
+    PutRange(0, GetLength(), text, length, styles, soup, redraw, soup ? wePutIntCutAndPaste : wePutAddToTypingSequence);
+}
+
+void CWASTEText::PutRange(
+    long start, long end, const char* text, long length, Handle styles, Handle soup, Boolean redraw, UInt32 options)
+{
     CheckInsertion(length, styles ? GetHandleSize(styles) : 0, false);
     PrepareToChange();
     FeatureScope quiet(engine, weFInhibitRedraw, !redraw);
@@ -444,8 +451,8 @@ void CWASTEText::ReplaceAllWith(const char* text, long length, Handle styles, Ha
     }
     {
         AllocationsMayFail failable;
-        FailIfWEErr(WEPut(0, SInt32(GetLength()), text, SInt32(length), kTextEncodingMultiRun,
-            soup ? wePutIntCutAndPaste : wePutAddToTypingSequence, count, types, handles, engine));
+        FailIfWEErr(WEPut(SInt32(start), SInt32(end), text, SInt32(length), kTextEncodingMultiRun, options, count,
+            types, handles, engine));
     }
     AdjustBounds();
     if (redraw)
@@ -1063,22 +1070,46 @@ void CWASTEText::WriteToFile(const MFileSpec& file)
     });
 }
 
-void CWASTEText::ReadFromFile(const MFileSpec& file)
+namespace {
+
+// The text file's data, then its companion's style table and objects (null when it has none).
+void ReadTextFile(const MFileSpec& file, HandleSet& handles)
 {
     MFileSpec spec = file;
     CDataFile in;
     in.SpecifySpec(spec);
     in.Open(fsRdPerm);
-    HandleSet handles(3);
     handles.Replace(0, in.ReadAll());
     in.Close();
+    // A file without a companion has its text alone.
+    handles.Replace(1, nullptr);
+    handles.Replace(2, nullptr);
     WithResourceFork(file, fsRdPerm, [&] {
         handles.Replace(1, DetachedFirst('styl'));
         handles.Replace(2, DetachedFirst('SOUP'));
     });
+}
+
+} // namespace
+
+void CWASTEText::ReadFromFile(const MFileSpec& file)
+{
+    HandleSet handles(3);
+    ReadTextFile(file, handles);
     Handle text = handles[0];
     HLock(text);
     InsertWithStyleSoup(*text, GetHandleSize(text), handles[1], handles[2], true);
+}
+
+void CWASTEText::InsertFile(const MFileSpec& file)
+{
+    HandleSet handles(3);
+    ReadTextFile(file, handles);
+    long start = 0, end = 0;
+    GetSelection(&start, &end);
+    Handle text = handles[0];
+    HLock(text);
+    PutRange(start, end, *text, GetHandleSize(text), handles[1], handles[2], true, wePutIntCutAndPaste);
 }
 
 // ---- Printing -----------------------------------------------------------------------------------------------------

@@ -13,6 +13,9 @@ class CStream;
 class CWASTETask;
 class MFileSpec;
 
+// Panes receive drops: their drag handlers are installed only while this is on.
+extern Boolean gHasDragAndDrop;
+
 class CWASTEText : public CAbstractText {
 public:
     enum : long { kSpacingCmd = 50, kLeftAlignCmd = 41 };
@@ -107,6 +110,8 @@ public:
     // Writing replaces the data through a safe save; reading keeps the pane as it was when the file fails.
     void WriteToFile(const MFileSpec& file);
     void ReadFromFile(const MFileSpec& file);
+    // The same file's text, styles and objects put in place of the selection as one paste.
+    void InsertFile(const MFileSpec& file);
 
     // Editing, commands and events.
     void DoCommand(long command) override;
@@ -124,6 +129,11 @@ public:
     void ForgetWASTETask(CWASTETask* task);
     // Posts an undo task for the engine's last action, when undo is on.
     void PostUndoTask();
+
+    // Drops into the pane's window: text and pictures of other panes, text and picture files of other programs,
+    // put where they were released as one undoable edit.
+    virtual void InstallDragHandlers();
+    virtual void RemoveDragHandlers();
 
     // Printing.
     void AboutToPrint(short* first, short* last) override;
@@ -145,8 +155,16 @@ protected:
     void MarkChanged();
 
 private:
+    static OSErr TrackDragHandler(DragTrackingMessage message, WindowRef window, void* refCon, DragRef drag);
+    static OSErr ReceiveDragHandler(WindowRef window, void* refCon, DragRef drag);
+    void PrepareForDrag();
+    OSErr ReceiveDrag(DragRef drag);
+    // A text or picture file of the drag; dragNotAcceptedErr when it has none.
+    OSErr ReceiveFile(DragRef drag);
     void ApplyWholeLines();
     void ReplaceAllWith(const char* text, long length, Handle styles, Handle soup, Boolean redraw);
+    void PutRange(long start, long end, const char* text, long length, Handle styles, Handle soup, Boolean redraw,
+        UInt32 options);
     bool EndsWithReturn();
 
     WEReference engine = nullptr;
@@ -155,6 +173,7 @@ private:
     short printPageWidth = 0;
     Boolean undoOn = false;
     Boolean dragHandlersInstalled = false;
+    WindowRef dragWindow = nullptr;
     Boolean objectsOn = false;
     Boolean selectable = true;
     Boolean printing = false;

@@ -37,6 +37,19 @@ resource 'Estr' (14200, purgeable) { pstring "The text to append to the notes is
 resource 'Estr' (14201, purgeable) { pstring "The notes task has no target image document." };
 resource 'Estr' (9502, purgeable) { pstring "The notes could not be exported: no file name was given." };
 
+// The icon of a sound in the notes, and the export task's icon.
+resource 'ICN#' (777, "Sound", purgeable) {
+    hex $"00000000 00000000 00000000 00000000 00000000 00004000 0000C00C 0001C00E",
+    hex $"0003C007 0007C063 000FC033 001FC039 0FFFC399 0FFFC18C 0FFFC1CC 0FFFC0CC",
+    hex $"0FFFC0CC 0FFFC0CC 0FFFC1CC 0FFFC18C 001FC399 000FC039 0007C033 0003C063",
+    hex $"0001C007 0000C00E 0000400C 00000000 00000000 00000000 00000000 00000000",
+    hex $"00000000 00000000 00000000 00000000 0000E000 0001E01E 0003E01F 0007E01F",
+    hex $"000FE0FF 001FE0FF 003FE0FF 1FFFE7FF 1FFFE7FF 1FFFE7FF 1FFFE3FE 1FFFE3FE",
+    hex $"1FFFE1FE 1FFFE3FE 1FFFE3FE 1FFFE7FF 1FFFE7FF 003FE7FF 001FE0FF 000FE0FF",
+    hex $"0007E0FF 0003E01F 0001E01F 0000E01E 00000000 00000000 00000000 00000000"
+};
+resource 'cicn' (14201) png "pictures/export-notes-task.png";
+
 // The notes window: a menu bar over the notes.
 resource 'WIND' (14200, purgeable) { {80, 640, 440, 1100}, documentProc, invisible, goAway, 0, "Notes", noAutoCenter };
 
@@ -117,5 +130,25 @@ resource 'DITL' (14210, "Append task") {
         {10, 10, 26, 150}, staticText { disabled, "Text to append:" }; // 1
         {36, 10, 52, 330}, checkBox { enabled, "Append a new line" }; // 2
         {10, 160, 26, 400}, editText { enabled, "$Auto/I/1/string" }; // 3
+    }
+};
+
+// The set-up dialog of the export task: the standard buttons and separator (items 1 to 4, moved below the rows),
+// the two ways of naming the file, the folder button and the folder shown. The name's field goes below the first
+// way, above the folder; the task binds the items from item 5 on to its parameters.
+resource 'DLOG' (14204, "Export task") {
+    {0, 0, 72, 600}, movableDBoxProc, invisible, noGoAway, 0, 14204, "Setup task", noAutoCenter
+};
+resource 'DITL' (14204) {
+    {
+        {36, 510, 56, 580}, button { enabled, "OK#100" };                              // 1
+        {36, 430, 56, 500}, button { enabled, "Cancel#101" };                          // 2
+        {36, 19, 56, 149}, button { enabled, "New Variable…#9600" };                   // 3
+        {20, 19, 21, 581}, userItem { disabled };                                      // 4 the separator
+        {20, 20, 38, 400}, radioButton { enabled, "Export under this name://1" };     // 5
+        {172, 20, 190, 400}, radioButton { enabled, "Ask for the name when the task runs//1" }; // 6
+        {86, 40, 106, 190}, button { enabled, "Choose Folder…" };                      // 7
+        {88, 200, 104, 580}, staticText { disabled, "into the folder:" };              // 8
+        {114, 40, 146, 592}, staticText { disabled, "" };                              // 9 the folder
     }
 };

@@ -14,6 +14,9 @@
 #include "task-runner/CTaskCatalogue.h"
 #include "task-runner/CTaskList.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/storage/Aliases.h"
+#include "toolbox/storage/Files.h"
+#include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
@@ -473,8 +476,25 @@ TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
     EXPECT_NE(run.trace.find("cannot be read: line "), std::string::npos) << run.trace;
 }
 
+// A task's settings that name a folder: the alias of it, as a length-prefixed handle.
+std::string FolderSettings(const std::string& path)
+{
+    FSRef ref;
+    AliasHandle alias = nullptr;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr
+        || FSNewAliasMinimal(&ref, &alias) != noErr)
+        return std::string();
+    const Size size = GetHandleSize(Handle(alias));
+    std::string settings(4, '\0');
+    toolbox::StoreBE32(reinterpret_cast<UInt8*>(settings.data()), UInt32(size));
+    settings.append(reinterpret_cast<const char*>(*alias), size_t(size));
+    DisposeHandle(Handle(alias));
+    return settings;
+}
+
 // The append task writes into the notes of each file headless, a tab for its escape and a new line after, and the
-// document saved as LIFF keeps them, as an outside reader of the notes block finds.
+// document saved as LIFF keeps them, as an outside reader of the notes block finds; the export task writes the same
+// bytes as a text file into the folder it was set up with.
 TEST_F(TaskRun, AppendedNotesAreKeptInTheSavedFile)
 {
     if (!quorvex_test::HaveTool("python3"))
@@ -491,8 +511,17 @@ TEST_F(TaskRun, AppendedNotesAreKeptInTheSavedFile)
     save.number = 1;
     save.dataVersion = 1;
     save.parameters = { Input(1, "\"-noted\""), Input(2, "\"noted\""), Input(3, "\"liff\"") };
+    const std::string exported = folder + "/exported";
+    std::filesystem::create_directories(exported);
+    CTaskList::Entry exportNotes;
+    exportNotes.module = false;
+    exportNotes.signature = 'Kwph';
+    exportNotes.number = 2;
+    exportNotes.dataVersion = 1;
+    exportNotes.settings = FolderSettings(exported);
+    exportNotes.parameters = { Input(1, "1"), Input(7, "\"a-notes.txt\"") };
     CTaskList list;
-    list.entries = { append, save };
+    list.entries = { append, save, exportNotes };
     const std::string path = folder + "/notes.tasks";
     std::ofstream(path, std::ios::binary) << list.Format();
     const ProgramRun run = RunTasks(Words(path, { files[0] }));
@@ -502,6 +531,7 @@ TEST_F(TaskRun, AppendedNotesAreKeptInTheSavedFile)
         + "/noted/a-noted.liff' 2>&1");
     ASSERT_GE(read.size(), 2u) << ::testing::PrintToString(read) << run.trace;
     EXPECT_EQ(read[1], "text=43656c6c7309636f756e7465640d") << "\"Cells\", a tab, \"counted\" and a return";
+    EXPECT_EQ(FileText(exported + "/a-notes.txt"), "Cells\tcounted\r");
 }
 
 // The list a user builds to process a folder of images runs headless on each file and saves each result beside

@@ -1,5 +1,6 @@
 #include "kits/waste/WASTE.h"
 
+#include "kits/waste/WEFlavours.h"
 #include "kits/waste/WEObjectRecord.h"
 #include "kits/waste/WEPainter.h"
 #include "kits/waste/WEScrap.h"
@@ -10,6 +11,7 @@
 #include "toolbox/ui/Scrap.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -448,9 +450,34 @@ Boolean WEIsTyping(WEReference we)
     return we && we->IsTyping();
 }
 
+OSErr WEUpdateInlineInput(const void* text, SInt32 length, SInt32 fixLength, WEReference we)
+{
+    if (!we || length < 0 || (length > 0 && !text) || fixLength < 0 || fixLength > length)
+        return paramErr;
+    if (ReadOnly(we))
+        return weReadOnlyErr;
+    if (we->preUpdate)
+        we->preUpdate(we);
+    WEPainter(*we).InvertSelection();
+    we->UpdateInput(std::string(static_cast<const char*>(text), size_t(length)), fixLength);
+    we->caretShown = true;
+    AfterEdit(we);
+    const SInt32 areaStart = we->InInput() ? we->InputStart() : we->SelStart();
+    const SInt32 areaEnd = we->InInput() ? we->InputEnd() : we->SelEnd();
+    return we->postUpdate ? we->postUpdate(we, fixLength, areaStart, areaEnd, areaStart, areaEnd) : OSErr(noErr);
+}
+
+Boolean WEIsInlineInput(WEReference we)
+{
+    return we && we->InInput();
+}
+
 OSErr WEStopInlineSession(WEReference we)
 {
-    return we ? OSErr(noErr) : OSErr(paramErr);
+    if (!we)
+        return paramErr;
+    we->StopInput();
+    return noErr;
 }
 
 OSErr WECopy(WEReference we)
@@ -542,34 +569,9 @@ OSErr WEPaste(WEReference we)
     OSStatus err = GetCurrentScrap(&scrap);
     if (err != noErr)
         return OSErr(err);
-    std::string text;
-    std::string styles;
-    std::string soup;
-    if (!ScrapBytes(scrap, 'TEXT', text)) {
-        std::string picture;
-        if (!ScrapBytes(scrap, 'PICT', picture))
-            return noTypeErr;
-        Handle data = NewHandle(Size(picture.size()));
-        if (!data)
-            return memFullErr;
-        std::memcpy(*data, picture.data(), picture.size());
-        const OSErr inserted = WEInsertObject('PICT', data, Point { 0, 0 }, we);
-        if (inserted != noErr)
-            DisposeHandle(data);
-        return inserted;
-    }
-    std::vector<WERun> runs;
-    if (ScrapBytes(scrap, 'styl', styles)
-        && !WEScrap::DecodeStyles(styles.data(), styles.size(), SInt32(text.size()), runs))
-        runs.clear();
-    if (!runs.empty() && ScrapBytes(scrap, 'SOUP', soup))
-        WEScrap::DecodeSoup(soup.data(), soup.size(), text, runs);
-    if (we->Feature(weFMonoStyled))
-        runs.clear();
-    WEPainter(*we).InvertSelection();
-    we->Replace(we->SelStart(), we->SelEnd(), text, runs, weAKPaste);
-    AfterEdit(we);
-    return noErr;
+    const WEFlavours flavours(
+        [scrap](FourCharCode type, std::string& bytes) { return ScrapBytes(scrap, type, bytes); });
+    return flavours.Insert(we, weAKPaste);
 }
 
 OSErr WEPut(SInt32 rangeStart, SInt32 rangeEnd, const void* textPtr, SInt32 textLength, UInt32, UInt32 putOptions,
@@ -779,12 +781,67 @@ WEActionKind WEGetUndoInfo(Boolean* redoFlag, WEReference we)
     return we->LastAction().kind;
 }
 
-OSErr WETrackDrag(DragTrackingMessage, DragReference, WEReference)
+namespace {
+
+// The first item of the drag that brings text or a picture, as flavours; null when none does.
+std::unique_ptr<WEFlavours> FlavoursOfDrag(DragReference drag)
 {
-    return weNotHandledErr;
+    UInt16 items = 0;
+    if (CountDragItems(drag, &items) != noErr)
+        return nullptr;
+    for (UInt16 index = 1; index <= items; ++index) {
+        DragItemRef item = 0;
+        if (GetDragItemReferenceNumber(drag, index, &item) != noErr)
+            continue;
+        auto flavours = std::make_unique<WEFlavours>([drag, item](FourCharCode type, std::string& bytes) {
+            Size size = 0;
+            if (GetFlavorDataSize(drag, item, type, &size) != noErr)
+                return false;
+            bytes.assign(size_t(size), '\0');
+            return GetFlavorData(drag, item, type, bytes.data(), &size, 0) == noErr;
+        });
+        if (flavours->HasAny())
+            return flavours;
+    }
+    return nullptr;
 }
 
-OSErr WEReceiveDrag(DragReference, WEReference)
+} // namespace
+
+OSErr WETrackDrag(DragTrackingMessage message, DragReference drag, WEReference we)
 {
-    return weNotHandledErr;
+    if (!we)
+        return paramErr;
+    if (ReadOnly(we) || !we->Feature(weFDragAndDrop) || !FlavoursOfDrag(drag))
+        return dragNotAcceptedErr;
+    if (message == kDragTrackingEnterWindow) {
+        Rect view = { short(we->view.top), short(we->view.left), short(we->view.bottom), short(we->view.right) };
+        RgnHandle frame = NewRgn();
+        RectRgn(frame, &view);
+        ShowDragHilite(drag, frame, true);
+        DisposeRgn(frame);
+    } else if (message == kDragTrackingLeaveWindow) {
+        HideDragHilite(drag);
+    }
+    return noErr;
+}
+
+OSErr WEReceiveDrag(DragReference drag, WEReference we)
+{
+    if (!we)
+        return paramErr;
+    if (ReadOnly(we))
+        return weReadOnlyErr;
+    const std::unique_ptr<WEFlavours> flavours = we->Feature(weFDragAndDrop) ? FlavoursOfDrag(drag) : nullptr;
+    if (!flavours)
+        return dragNotAcceptedErr;
+    Point mouse;
+    if (GetDragMouse(drag, &mouse, nullptr) != noErr)
+        return dragNotAcceptedErr;
+    HideDragHilite(drag);
+    GlobalToLocal(&mouse);
+    const SInt32 offset = WEPainter(*we).OffsetAt(WELongPt { mouse.v, mouse.h });
+    WEPainter(*we).InvertSelection();
+    we->Select(offset, offset);
+    return flavours->Insert(we, weAKDrag);
 }

@@ -148,6 +148,14 @@ void WEClick(Point hitPt, EventModifiers modifiers, UInt32 clickTime, WEReferenc
 // character replaces the selection and joins the typing sequence.
 void WEKey(SInt16 key, EventModifiers modifiers, WEReference we);
 Boolean WEIsTyping(WEReference we);
+// Inline input: the input method's text takes the place of the active input area (the selection when no session
+// is going on), as typing; its first fixLength bytes are confirmed and leave the area, the rest stays active until
+// the next update, and the session ends when nothing is left in it. The 'pre ' callback runs before the change;
+// the 'post' callback after it, given the fixed length, the active area (empty at the caret once the session is
+// over) and the range to keep in view; its error is the answer.
+OSErr WEUpdateInlineInput(const void* text, SInt32 length, SInt32 fixLength, WEReference we);
+Boolean WEIsInlineInput(WEReference we);
+// Confirms the active area as it stands and ends the session; nothing without one.
 OSErr WEStopInlineSession(WEReference we);
 
 // Clipboard: 'TEXT', 'styl' and 'SOUP' go to the scrap; a paste takes them, or a 'PICT' alone as a picture object.
@@ -186,7 +194,11 @@ UInt32 WEGetModCount(WEReference we);
 OSErr WEUndo(WEReference we);
 WEActionKind WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 
-// Drags are not taken by this engine.
+// Drags bring text (with its style scrap and soup) or a picture, as a paste does, from the first item that has
+// either. Tracking answers noErr while the drag can be dropped (the engine takes drops: weFDragAndDrop, not read
+// only), highlighting the view rectangle from entering the window until leaving it. Receiving puts what the drag
+// brings where it was released (global; the current port is the engine's) as one action of kind weAKDrag;
+// dragNotAcceptedErr for a drag without either flavour.
 OSErr WETrackDrag(DragTrackingMessage message, DragReference drag, WEReference we);
 OSErr WEReceiveDrag(DragReference drag, WEReference we);
 

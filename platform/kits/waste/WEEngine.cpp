@@ -71,6 +71,7 @@ void WEEngine::Select(SInt32 start, SInt32 end)
     if (start != mSelStart || end != mSelEnd) {
         mTyping = false;
         mHasNullStyle = false;
+        StopInput();
     }
     mSelStart = start;
     mSelEnd = end;
@@ -125,11 +126,13 @@ void WEEngine::Replace(
     ReplaceRaw(start, end, text, styled);
     mTyping = false;
     mHasNullStyle = false;
+    StopInput();
     mSelStart = mSelEnd = start + SInt32(text.size());
 }
 
 void WEEngine::Type(char c)
 {
+    StopInput();
     const SInt32 at = mSelStart;
     if (mSelEnd == mSelStart && ContinuesTyping(at)) {
         std::vector<WERun> styled;
@@ -145,8 +148,31 @@ void WEEngine::Type(char c)
     mTyping = true;
 }
 
+void WEEngine::UpdateInput(const std::string& text, SInt32 fixLength)
+{
+    if (!InInput()) {
+        // A session starts a typing action of its own over the selection.
+        Replace(mSelStart, mSelEnd, std::string(), {}, weAKTyping);
+        mTyping = true;
+        mInputStart = mInputEnd = mSelStart;
+    }
+    const SInt32 length = SInt32(text.size());
+    std::vector<WERun> styled;
+    if (mHasNullStyle)
+        styled.push_back(WERun { 0, mNullStyle, nullptr });
+    ReplaceRaw(mInputStart, mInputEnd, text, styled);
+    if (mUndo.kind == weAKTyping && Feature(weFUndo))
+        mUndo.length += length - (mInputEnd - mInputStart);
+    mInputEnd = mInputStart + length;
+    mInputStart += std::clamp<SInt32>(fixLength, 0, length);
+    mSelStart = mSelEnd = mInputEnd;
+    if (mInputStart == mInputEnd)
+        StopInput();
+}
+
 void WEEngine::DeleteKey(bool forward)
 {
+    StopInput();
     SInt32 start = mSelStart;
     SInt32 end = mSelEnd;
     if (start == end) {

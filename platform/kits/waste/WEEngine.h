@@ -50,6 +50,15 @@ public:
     void Type(char c);
     void DeleteKey(bool forward);
     bool IsTyping() const { return mTyping; }
+    // Inline input: the input method's text takes the place of the active input area (the selection when no
+    // session is going on) within the typing sequence; its first fixLength bytes are confirmed and leave the area,
+    // and the session ends when nothing is left in it.
+    void UpdateInput(const std::string& text, SInt32 fixLength);
+    // Confirms the active area as it stands.
+    void StopInput() { mInputStart = mInputEnd = -1; }
+    bool InInput() const { return mInputStart >= 0; }
+    SInt32 InputStart() const { return mInputStart; }
+    SInt32 InputEnd() const { return mInputEnd; }
     void EndTyping() { mTyping = false; }
     OSErr Undo();
     const WEUndoRecord& LastAction() const { return mUndo; }
@@ -100,4 +109,6 @@ private:
     bool mTyping = false;
     bool mHasNullStyle = false;
     WERunStyle mNullStyle;
+    SInt32 mInputStart = -1;
+    SInt32 mInputEnd = -1;
 };

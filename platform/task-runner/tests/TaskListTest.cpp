@@ -171,6 +171,11 @@ public:
     }
     void DoTask(MAutomatorTaskData* data) override { data->params.SetParamFloat(5, data->params.GetParamFloat(4, -1)); }
     UInt32 GetVersion() const override { return 1; }
+    void SetupDefaults(MAutomatorTaskData* data) override
+    {
+        Handle defaults = NewHandleClear(4);
+        data->AttachTaskData(defaults);
+    }
 };
 
 class RunnerLists : public testing::Test {
@@ -240,6 +245,15 @@ TEST_F(RunnerLists, AMissingPlugInOrWrongSettingsRefuseTheWholeListAndKeepTheSte
     wrongSize.entries[0].settings = std::string(300, 'x');
     EXPECT_FALSE(runner.SetList(wrongSize, Modules(), error));
     EXPECT_EQ(error, "line 2: the task's settings are not of the task's size");
+
+    // A task object's own data may be of any length, as a folder's alias or a device's name is.
+    CTaskList longer = Stored();
+    longer.entries[1].settings = std::string("/a/longer/folder");
+    ASSERT_TRUE(runner.SetList(longer, Modules(), error)) << error;
+    Handle taken = runner.StepData(1).GetTaskData();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(std::string(*taken, size_t(GetHandleSize(taken))), "/a/longer/folder");
+    ASSERT_TRUE(runner.SetList(Stored(), Modules(), error)) << error;
 
     CTaskList newer = Stored();
     newer.entries[1].dataVersion = 2;

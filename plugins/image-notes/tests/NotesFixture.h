@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -55,8 +56,16 @@ protected:
                  "Docks.r", "Files.r", "ImageWindow.r", "ImageWindowFrame.r", "Panorama.r", "ScaleBar.r",
                  "SessionLog.r", "Shell.r", "Version.r", "Windows.r" })
             source += FileText(std::string("../../../core/resources/") + file);
-        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("notes-resources"), "notes-resources",
-            source + FileText("../ImageNotes.r"), quorvex_test::TestDataPath("../../../core/resources/pictures"));
+        // A menu bar for the application's event handling, which the modal dialogs run through.
+        source += "resource 'MBAR' (1) { 1 };\n"
+                  "resource 'MENU' (1) { 1, textMenuProc, allEnabled, enabled, \"File\", { \"Quit#1\", noIcon, "
+                  "\"Q\", noMark, plain } };\n";
+        // The plug-in's pictures are found beside the compiled source, the framework's in their folder.
+        const std::string compiled = quorvex_test::TestHome().MakeFolder("notes-resources");
+        std::filesystem::copy(quorvex_test::TestDataPath("../pictures"), compiled + "/pictures",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        resources = OpenCompiledResources(compiled, "notes-resources", source + FileText("../ImageNotes.r"),
+            quorvex_test::TestDataPath("../../../core/resources/pictures"));
     }
     static void TearDownTestSuite() { CloseResFile(resources); }
 

@@ -8,11 +8,16 @@
 #include "support/FailureOf.h"
 
 #include "support/ExternalTools.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Pictures.h"
 #include "toolbox/quickdraw/Printing.h"
+#include "toolbox/ui/Drag.h"
+#include "toolbox/ui/FileDrops.h"
 #include "toolbox/ui/Scrap.h"
 #include "views/CApplication.h"
 #include "views/CPrinter.h"
+#include "views/CWindow.h"
 #include <fstream>
 
 using namespace notes_test;
@@ -138,6 +143,11 @@ TEST_F(NotesPaneTest, ATextFileKeepsTheTextAndItsStylesInItsCompanion)
     pane->WriteToFile(Spec("styled.txt"));
     reader->ReadFromFile(Spec("styled.txt"));
     EXPECT_EQ(Text(reader), "plain bold") << "writing again replaces the resources instead of adding more";
+    reader->GetCharStyle(7, &style);
+    EXPECT_EQ(style.tsFace, bold);
+    std::ofstream(folder + "/plain.txt", std::ios::binary) << "no companion";
+    reader->ReadFromFile(Spec("plain.txt"));
+    EXPECT_EQ(Text(reader), "no companion") << "a text file of another program has its text alone";
 }
 
 TEST_F(NotesPaneTest, AFinalReturnAddsAnEmptyLineWithAHeight)
@@ -196,6 +206,27 @@ TEST_F(NotesPaneTest, TypingStylingAndPastingPostTasksNamedForTheirAction)
     EXPECT_FALSE(paste->IsUndone());
 }
 
+// The input method's text composes in place and is kept as typing once confirmed; giving up the keyboard confirms
+// what is composed.
+TEST_F(NotesPaneTest, InlineInputIsTypingThatMarksTheDocumentChanged)
+{
+    pane->Specify(true, true, true);
+    Set("notes ");
+    pane->SetSelection(6, 6, false);
+    document->SetChanged(false);
+    WEReference engine = pane->GetEngine();
+    ASSERT_EQ(WEUpdateInlineInput("n", 1, 0, engine), noErr);
+    ASSERT_EQ(WEUpdateInlineInput("ni", 2, 0, engine), noErr);
+    EXPECT_EQ(Text(pane), "notes ni");
+    EXPECT_EQ(LastTaskIndex(), 1) << "typing";
+    EXPECT_TRUE(document->GetChanged());
+    pane->Deactivate();
+    EXPECT_FALSE(WEIsInlineInput(engine));
+    EXPECT_EQ(Text(pane), "notes ni");
+    gApplication->GetLastTask()->Undo();
+    EXPECT_EQ(Text(pane), "notes ");
+}
+
 TEST_F(NotesPaneTest, PagesBreakBetweenLinesAndAFullPageEndsThePrint)
 {
     Set("one\rtwo\rthree\rfour");
@@ -251,6 +282,107 @@ TEST_F(NotesPaneTest, PrintingAnExactlyFullPageMakesOnePage)
     }
     EXPECT_EQ(pages(lines - 1), 1);
     EXPECT_EQ(pages(lines + 1), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Drops into a shown notes window, at the top-left corner of the text or below its end.
+class NotesDropTest : public NotesPaneTest {
+protected:
+    void SetUp() override
+    {
+        NotesPaneTest::SetUp();
+        Notes(document)->GetWindow()->Select();
+        pane->Specify(true, true, true);
+    }
+    Point Global(bool atStart)
+    {
+        pane->Prepare(true);
+        LongRect frame;
+        pane->GetAperture(&frame);
+        Point where;
+        const LongPt inside = { atStart ? frame.top + 2 : frame.bottom - 2, frame.left + 6 };
+        pane->FrameToQD(&inside, &where);
+        LocalToGlobal(&where);
+        return where;
+    }
+    // The answer to a drop of one item with that flavour, from another pane of the program or another program.
+    OSErr Drop(bool atStart, FlavorType type, const std::string& bytes, bool foreign = false)
+    {
+        DragRef drag = nullptr;
+        EXPECT_EQ(foreign ? toolbox::NewDragFromOtherProgram(&drag) : NewDrag(&drag), noErr);
+        EXPECT_EQ(AddDragItemFlavor(drag, 1, type, bytes.data(), Size(bytes.size()), 0), noErr);
+        const Point where = Global(atStart);
+        OSErr answer = noErr;
+        if (foreign) {
+            answer = toolbox::DropFromOtherProgram(drag, where);
+        } else {
+            // The drag starts beside the window and is released over the text.
+            toolbox::PostDrag(
+                { Point { where.v, short(where.h - 40) }, Point { where.v, short(where.h - 20) }, where });
+            EventRecord event {};
+            while (WaitNextEvent(everyEvent, &event, 0, nullptr) && event.what != mouseDown) { }
+            answer = TrackDrag(drag, &event, nullptr);
+        }
+        DisposeDrag(drag);
+        return answer;
+    }
+    static std::string PictureBytes()
+    {
+        const Rect frame { 0, 0, 40, 50 };
+        PicHandle picture = OpenPicture(&frame);
+        PaintRect(&frame);
+        ClosePicture();
+        std::string bytes(*reinterpret_cast<char**>(picture), size_t(GetHandleSize(Handle(picture))));
+        KillPicture(picture);
+        return bytes;
+    }
+};
+
+TEST_F(NotesDropTest, TextAndPicturesGoWhereTheyAreReleasedAsOneUndoableDrag)
+{
+    Set("end");
+    document->SetChanged(false);
+    ASSERT_EQ(Drop(true, 'TEXT', "start "), noErr);
+    EXPECT_EQ(Text(pane), "start end");
+    EXPECT_EQ(LastTaskIndex(), 7) << "drag";
+    EXPECT_TRUE(document->GetChanged());
+    gApplication->GetLastTask()->Undo();
+    EXPECT_EQ(Text(pane), "end");
+
+    ASSERT_EQ(Drop(false, 'PICT', PictureBytes(), true), noErr);
+    ASSERT_EQ(pane->GetLength(), 4);
+    EXPECT_EQ(pane->GetChar(3), kObjectMarker);
+    EXPECT_GE(pane->GetHeight(1, 1), 40) << "the picture's line holds its frame";
+
+    // What brings neither text nor a picture, or a pane that cannot be edited, takes nothing.
+    EXPECT_EQ(Drop(true, 'XXXX', "other", true), dragNotAcceptedErr);
+    pane->Specify(false, true, true);
+    EXPECT_EQ(Drop(true, 'TEXT', "more", true), dragNotAcceptedErr);
+    EXPECT_EQ(pane->GetLength(), 4);
+}
+
+TEST_F(NotesDropTest, TextAndPictureFilesOfAnotherProgramAreRead)
+{
+    Set("notes");
+    std::ofstream(folder + "/dropped.txt", std::ios::binary) << "read ";
+    ASSERT_TRUE(toolbox::DropFilesFromOtherProgram({ folder + "/dropped.txt" }, Global(true)));
+    EXPECT_EQ(Text(pane), "read notes");
+    EXPECT_EQ(LastTaskIndex(), 4) << "a paste of the file";
+
+    std::ofstream(folder + "/scan.pict", std::ios::binary) << std::string(512, '\0') << PictureBytes();
+    ASSERT_TRUE(toolbox::DropFilesFromOtherProgram({ folder + "/scan.pict" }, Global(false)));
+    ASSERT_EQ(pane->GetLength(), 11);
+    EXPECT_EQ(pane->GetChar(10), kObjectMarker);
+
+    // A file of another kind, or a picture file without a picture, is refused and changes nothing.
+    std::ofstream(folder + "/data.bin", std::ios::binary) << "binary";
+    std::ofstream(folder + "/empty.pict", std::ios::binary) << std::string(600, '\0');
+    EXPECT_FALSE(toolbox::DropFilesFromOtherProgram({ folder + "/data.bin" }, Global(true)));
+    EXPECT_FALSE(toolbox::DropFilesFromOtherProgram({ folder + "/empty.pict" }, Global(true)));
+    EXPECT_EQ(pane->GetLength(), 11);
 }
 
 } // namespace

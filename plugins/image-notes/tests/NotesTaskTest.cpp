@@ -7,8 +7,12 @@
 
 #include "automation/CParameter.h"
 #include "automation/MAutomatorTaskData.h"
+#include "automation/MAutomatorTaskSetupDialog.h"
 #include "shared/entry/ExportFolder.h"
 #include "support/AutomationTestRunner.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/ui/Navigation.h"
+#include "views/CPane.h"
 
 #include <filesystem>
 #include <fstream>
@@ -137,6 +141,140 @@ TEST_F(NotesTaskTest, NamesThatAreNoneOrLeaveTheFolderWriteNothing)
         EXPECT_EQ(Export(document, into.string(), c.name), c.error) << c.name;
     EXPECT_TRUE(fs::is_empty(into));
     EXPECT_FALSE(fs::exists(fs::path(folder) / "out.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The export task's set-up dialog, built as the runner's Set Up builds it.
+class ExportSetupTest : public NotesTaskTest {
+protected:
+    static constexpr short kBase = 4, kSeparator = 4;
+    static constexpr short kFolderButton = kBase + kFolderParam, kFolderText = kBase + kFolderTextItem;
+    static constexpr short kNameField = kBase + kFileNameParam;
+
+    // The task is made once the module is, as the module's registration makes it.
+    void SetUp() override
+    {
+        NotesTaskTest::SetUp();
+        app->MakeHelpers(); // the event handling that dialogs run through
+        made = std::make_unique<MExportImageNotesAutoTask>();
+    }
+    MAutomatorTaskData& Use(const std::string& into)
+    {
+        MAutomatorTaskData& data = runner.AddStep(&task());
+        data.AttachTaskData(export_folder::FolderData(into));
+        return data;
+    }
+    std::unique_ptr<MAutomatorTaskSetupDialog> Open(MAutomatorTaskData& data)
+    {
+        auto dialog = std::make_unique<MAutomatorTaskSetupDialog>(&task(), &data);
+        task().BuildStandardSetupDialog(dialog.get(), &data);
+        task().RestoreSetupDialogSettings(dialog.get(), &data);
+        return dialog;
+    }
+    static std::string ItemText(MAutomatorTaskSetupDialog& dialog, short item)
+    {
+        CBetterString text;
+        dialog.GetTextItemText(item, text);
+        return std::string(text.View());
+    }
+    static bool Enabled(MAutomatorTaskSetupDialog& dialog, short item)
+    {
+        CView* view = dialog.FindViewByID(item);
+        return view && view->IsViewEnabled();
+    }
+    static long Top(MAutomatorTaskSetupDialog& dialog, short item)
+    {
+        auto* pane = dynamic_cast<CPane*>(dialog.FindViewByID(item));
+        LongRect frame {};
+        if (pane) {
+            pane->GetFrame(&frame);
+            pane->FrameToEnclR(&frame);
+        }
+        return frame.top;
+    }
+
+    MExportImageNotesAutoTask& task() { return *made; }
+
+    std::unique_ptr<MExportImageNotesAutoTask> made;
+    AutomationTestRunner runner;
+};
+
+TEST_F(ExportSetupTest, TheDialogOffersTheNameInTheChosenFolderOrAskingAndKeepsTheChoice)
+{
+    const fs::path into = fs::path(folder) / "setup";
+    fs::create_directories(into);
+    MAutomatorTaskData& data = Use(into.string());
+    auto dialog = Open(data);
+    EXPECT_EQ(dialog->GetControlValue(short(kBase + kUseThisNameParam)), 1);
+    EXPECT_EQ(dialog->GetControlValue(short(kBase + kAskForNameParam)), 0);
+    EXPECT_EQ(ItemText(*dialog, kNameField), "\"\"");
+    EXPECT_EQ(ItemText(*dialog, kFolderText), into.string());
+    EXPECT_EQ(Top(*dialog, kNameField), 49);
+    EXPECT_EQ(Top(*dialog, kSeparator), 214);
+    EXPECT_TRUE(Enabled(*dialog, kNameField));
+    EXPECT_TRUE(Enabled(*dialog, kFolderButton));
+
+    // Asking for the name leaves the name and the folder out; naming the file takes them back.
+    dialog->SetControlValue(short(kBase + kAskForNameParam), 1);
+    EXPECT_EQ(dialog->GetControlValue(short(kBase + kUseThisNameParam)), 0);
+    EXPECT_FALSE(Enabled(*dialog, kNameField));
+    EXPECT_FALSE(Enabled(*dialog, kFolderButton));
+    dialog->SetControlValue(short(kBase + kUseThisNameParam), 1);
+    EXPECT_TRUE(Enabled(*dialog, kNameField));
+    EXPECT_TRUE(Enabled(*dialog, kFolderButton));
+
+    // OK keeps the name's expression and the choice in the parameters.
+    dialog->SetTextItemText(kNameField, CBetterString("\"notes.txt\""));
+    dialog->DoCommand(kSetupOK);
+    EXPECT_EQ(data.params.FindByParamID(kFileNameParam)->valueText, "\"notes.txt\"");
+    EXPECT_EQ(data.params.FindByParamID(kUseThisNameParam)->valueText, "1");
+    EXPECT_EQ(data.params.FindByParamID(kAskForNameParam)->valueText, "0");
+    EXPECT_EQ(export_folder::ResolveFolder(data.GetTaskData()), into.string());
+    EXPECT_EQ(std::string(task().GetTaskDescription(&data).View()),
+        "When this task runs, export the notes of the targetted document as text, as \"notes.txt\" in the folder \""
+            + into.string() + "\".");
+
+    // Opened again, the dialog shows what was kept; the run writes there.
+    auto again = Open(data);
+    EXPECT_EQ(ItemText(*again, kNameField), "\"notes.txt\"");
+    CBenchMainDocument* document = NewDocument();
+    Pane(document)->SetTextPtr("kept", 4);
+    runner.SetTarget(document);
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Contents(into / "notes.txt"), "kept");
+}
+
+TEST_F(ExportSetupTest, TheFolderButtonChoosesTheFolderThatOKKeeps)
+{
+    const fs::path first = fs::path(folder) / "first", second = fs::path(folder) / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    MAutomatorTaskData& data = Use(first.string());
+    auto dialog = Open(data);
+    toolbox::SetNavDefaultLocation(second.string());
+    toolbox::PostKey(kVKReturn);
+    dialog->DoCommand(task().GetClickCmdForParameter(kFolderParam));
+    EXPECT_EQ(ItemText(*dialog, kFolderText), second.string());
+    EXPECT_EQ(export_folder::ResolveFolder(data.GetTaskData()), first.string()) << "only OK keeps the folder";
+    dialog->DoCommand(kSetupOK);
+    EXPECT_EQ(export_folder::ResolveFolder(data.GetTaskData()), second.string());
+}
+
+TEST_F(ExportSetupTest, AFolderThatIsGoneShowsItsNameAndFailsTheRun)
+{
+    const fs::path gone = fs::path(folder) / "gone away";
+    fs::create_directories(gone);
+    MAutomatorTaskData& data = Use(gone.string());
+    AutomationTestRunner::AddParameter(data, kFileNameParam, kParamInput, "\"notes.txt\"");
+    fs::remove(gone);
+    auto dialog = Open(data);
+    EXPECT_EQ(ItemText(*dialog, kFolderText), "gone away");
+    runner.SetTarget(NewDocument());
+    EXPECT_NE(runner.Run(), 0);
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shared/entry/ExportFolder.h"
 
+#include "foundation/CException.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
@@ -15,6 +16,19 @@ namespace export_folder {
 namespace {
 
 constexpr OSErr kNotAFile = -1302;
+
+// The alias the task data holds; fnfErr when it holds none.
+AliasHandle ReadAlias(Handle data)
+{
+    if (!data)
+        Failure(fnfErr, 0);
+    std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(data));
+    FailIfNull(stream.get());
+    Handle alias = stream->GetHandle();
+    if (!alias)
+        Failure(fnfErr, 0);
+    return AliasHandle(alias);
+}
 
 } // namespace
 
@@ -39,20 +53,31 @@ Handle FolderData(const std::string& folder)
 
 std::string ResolveFolder(Handle data)
 {
-    if (!data)
-        Failure(fnfErr, 0);
-    std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(data));
-    FailIfNull(stream.get());
-    Handle alias = stream->GetHandle();
-    if (!alias)
-        Failure(fnfErr, 0);
-    ScopeGuard release([alias] { DisposeHandle(alias); });
+    AliasHandle alias = ReadAlias(data);
+    ScopeGuard release([alias] { DisposeHandle(Handle(alias)); });
     FSRef target;
     Boolean changed = false;
-    FailIfOSErr(FSResolveAlias(nullptr, AliasHandle(alias), &target, &changed));
+    FailIfOSErr(FSResolveAlias(nullptr, alias, &target, &changed));
     UInt8 path[4096];
     FailIfOSErr(OSErr(FSRefMakePath(&target, path, sizeof path)));
     return std::string(reinterpret_cast<const char*>(path));
+}
+
+std::string FolderText(Handle data)
+{
+    try {
+        return ResolveFolder(data);
+    } catch (const CException&) {
+    }
+    try {
+        AliasHandle alias = ReadAlias(data);
+        ScopeGuard release([alias] { DisposeHandle(Handle(alias)); });
+        Str63 name;
+        if (GetAliasInfo(alias, asiAliasName, name) == noErr)
+            return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+    } catch (const CException&) {
+    }
+    return std::string();
 }
 
 void CheckFileName(const std::string& name, short emptyError)

@@ -14,6 +14,9 @@ namespace export_folder {
 Handle FolderData(const std::string& folder);
 // The folder the task data's alias stands for; its error when it cannot be resolved.
 std::string ResolveFolder(Handle data);
+// What a set-up shows of the task data's folder: its path when the alias resolves, else the name the alias keeps
+// of it (a folder since moved or deleted), empty without an alias.
+std::string FolderText(Handle data);
 // The name is one file name: empty fails emptyError; separators, "..", NUL and a leading dot fail -37.
 void CheckFileName(const std::string& name, short emptyError);
 // The file of that name in the folder, after CheckFileName: a missing folder fails -120, an entry of that name

@@ -356,4 +356,64 @@ TEST_F(Engine, PointsAndOffsetsMeet)
     EXPECT_EQ(WEGetOffset(&below, nullptr, mWE), 5);
 }
 
+// What the input method's updates tell the engine's caller.
+struct InputUpdate {
+    SInt32 fixLength, areaStart, areaEnd;
+};
+std::vector<InputUpdate> gUpdates;
+int gPreUpdates = 0;
+
+TEST_F(Engine, InlineInputReplacesItsAreaUntilConfirmedAsOneTypingAction)
+{
+    gUpdates.clear();
+    gPreUpdates = 0;
+    const WEPreUpdateProcPtr pre = [](WEReference) { ++gPreUpdates; };
+    const WEPostUpdateProcPtr post = [](WEReference, SInt32 fix, SInt32 start, SInt32 end, SInt32, SInt32) -> OSErr {
+        gUpdates.push_back({ fix, start, end });
+        return noErr;
+    };
+    WESetInfo('pre ', &pre, mWE);
+    WESetInfo('post', &post, mWE);
+    Put("ab XY");
+    WESetSelection(3, 5, mWE);
+    ASSERT_EQ(WEUpdateInlineInput("k", 1, 0, mWE), noErr);
+    EXPECT_EQ(Text(), "ab k") << "the selection gives way to the composed text";
+    ASSERT_EQ(WEUpdateInlineInput("ka", 2, 0, mWE), noErr);
+    EXPECT_EQ(Text(), "ab ka");
+    EXPECT_TRUE(WEIsInlineInput(mWE));
+    ASSERT_EQ(WEUpdateInlineInput("Kan", 3, 1, mWE), noErr);
+    EXPECT_EQ(Text(), "ab Kan") << "the first character is confirmed, the rest still composed";
+    ASSERT_EQ(WEUpdateInlineInput("anji", 4, 4, mWE), noErr);
+    EXPECT_EQ(Text(), "ab Kanji");
+    EXPECT_FALSE(WEIsInlineInput(mWE)) << "all of it confirmed";
+    EXPECT_EQ(gPreUpdates, 4);
+    ASSERT_EQ(gUpdates.size(), 4u);
+    EXPECT_EQ(gUpdates[0].areaStart, 3);
+    EXPECT_EQ(gUpdates[0].areaEnd, 4);
+    EXPECT_EQ(gUpdates[2].fixLength, 1);
+    EXPECT_EQ(gUpdates[2].areaStart, 4);
+    EXPECT_EQ(gUpdates[2].areaEnd, 6);
+    EXPECT_EQ(gUpdates[3].areaStart, 8);
+    EXPECT_EQ(gUpdates[3].areaEnd, 8);
+    SInt32 start = -1, end = -1;
+    WEGetSelection(&start, &end, mWE);
+    EXPECT_EQ(start, 8);
+    Boolean redo = true;
+    EXPECT_EQ(WEGetUndoInfo(&redo, mWE), weAKTyping);
+    ASSERT_EQ(WEUndo(mWE), noErr);
+    EXPECT_EQ(Text(), "ab XY") << "the whole session undoes at once";
+
+    // Stopping the session keeps the composed text; a later update starts at the caret.
+    WESetSelection(0, 0, mWE);
+    ASSERT_EQ(WEUpdateInlineInput("zz", 2, 0, mWE), noErr);
+    ASSERT_EQ(WEStopInlineSession(mWE), noErr);
+    EXPECT_FALSE(WEIsInlineInput(mWE));
+    ASSERT_EQ(WEUpdateInlineInput("q", 1, 1, mWE), noErr);
+    EXPECT_EQ(Text(), "zzqab XY");
+    EXPECT_EQ(WEUpdateInlineInput("q", 1, 2, mWE), paramErr);
+    WEFeatureFlag(weFReadOnly, weBitSet, mWE);
+    EXPECT_EQ(WEUpdateInlineInput("q", 1, 0, mWE), weReadOnlyErr);
+    EXPECT_EQ(Text(), "zzqab XY");
+}
+
 } // namespace
