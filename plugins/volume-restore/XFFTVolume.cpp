@@ -128,7 +128,7 @@ float XFFTVolume::InverseScale() const
     return logicalCount != 0 ? float(1.0 / double(logicalCount)) : 1.0f;
 }
 
-void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float scale)
+void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, Product product, float scale)
 {
     XLock lock(*this, kWriteLock);
     XLock kernelLock(kernel, kReadLock);
@@ -138,39 +138,49 @@ void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float
     float* spectrum = Elements();
     const float* other = kernel.Elements();
     ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) {
-        volume_kernels::MultiplySpectra(spectrum, other, conjugate, scale, begin, end);
+        if (product == Product::kPower)
+            volume_kernels::MultiplyByPower(spectrum, other, scale, begin, end);
+        else
+            volume_kernels::MultiplySpectra(spectrum, other, product == Product::kConjugate, scale, begin, end);
     });
 }
 
 void XFFTVolume::ComplexMultiply(const XFFTVolume& psf)
 {
-    MultiplySpectra(psf, false, 1.0f);
+    MultiplySpectra(psf, Product::kKernel, 1.0f);
 }
 
 void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
 {
-    MultiplySpectra(src, true, 1.0f);
+    MultiplySpectra(src, Product::kConjugate, 1.0f);
 }
 
-void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, bool transposed)
+void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product)
 {
     // The inverse transform's scale rides on the product, which saves a pass over the volume.
     XLock lock(*this, kWriteLock);
     Transform(XSplitTransform::Direction::kForward);
-    MultiplySpectra(kernelSpectrum, transposed, InverseScale());
+    MultiplySpectra(kernelSpectrum, product, InverseScale());
     Transform(XSplitTransform::Direction::kInverse);
     ReplicateEndOfLines();
 }
 
 void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
 {
-    Convolve(kernelSpectrum, false);
+    Convolve(kernelSpectrum, Product::kKernel);
 }
 
 void XFFTVolume::TransposeFourierConvolution(const XFFTVolume& kernelSpectrum)
 {
     // The transpose of a convolution correlates with the kernel: its spectrum enters conjugated.
-    Convolve(kernelSpectrum, true);
+    Convolve(kernelSpectrum, Product::kConjugate);
+}
+
+void XFFTVolume::CorrelatedConvolution(const XFFTVolume& kernelSpectrum)
+{
+    // The spectrum of a convolution is a product, so the two kernels' factors become one real factor, and the
+    // inverse and forward transforms between them, which only return the spectrum, are left out.
+    Convolve(kernelSpectrum, Product::kPower);
 }
 
 void XFFTVolume::ReplicateEndOfLines()

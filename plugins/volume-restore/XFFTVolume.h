@@ -31,6 +31,9 @@ public:
     // Cyclic convolution and correlation of this image with the kernel whose spectrum is given.
     void FourierConvolution(const XFFTVolume& kernelSpectrum);
     void TransposeFourierConvolution(const XFFTVolume& kernelSpectrum);
+    // The correlation of the convolution, TransposeFourierConvolution after FourierConvolution, in one pair of
+    // transforms: the spectrum is multiplied by the kernel's squared magnitude.
+    void CorrelatedConvolution(const XFFTVolume& kernelSpectrum);
 
     void ReplicateEndOfLines();
     void FindImageMinMax(float& minimum, float& maximum) const;
@@ -63,9 +66,10 @@ public:
 private:
     void DestroyPlans() noexcept;
     float InverseScale() const;
-    // This spectrum times the kernel's (or its conjugate), times scale.
-    void MultiplySpectra(const XFFTVolume& kernel, bool conjugate, float scale);
-    void Convolve(const XFFTVolume& kernelSpectrum, bool transposed);
+    enum class Product { kKernel, kConjugate, kPower };
+    // This spectrum times the kernel's, its conjugate or its squared magnitude, times scale.
+    void MultiplySpectra(const XFFTVolume& kernel, Product product, float scale);
+    void Convolve(const XFFTVolume& kernelSpectrum, Product product);
     void Transform(XSplitTransform::Direction direction);
 
     std::shared_ptr<const XSplitTransform> forwardPlan;

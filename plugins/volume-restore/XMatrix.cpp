@@ -366,8 +366,7 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
             XMatrixRowLock<T> rowLock(*this, j, kReadLock);
             CopyInBlocks(w.Elements(), Row(j) + 1, count);
         }
-        w.FourierConvolution(h);
-        w.TransposeFourierConvolution(h);
+        w.CorrelatedConvolution(h);
         XLock wLock(w, kReadLock);
         XLock vLock(v, kReadLock);
         XLock lock(*this, kReadLock);

@@ -70,7 +70,7 @@ private:
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v);
     void CurvatureOfRow(unsigned long source, unsigned long target, XFFTVolume& w, const XFFTVolume& v);
-    void CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& v);
+    void CalcSDerivAndCDeriv(const XFFTVolume& g);
 
     double LowestChiSquare() const;
     void ApplyStep(const std::vector<double>& x);

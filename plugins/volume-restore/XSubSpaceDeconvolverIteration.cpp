@@ -31,16 +31,21 @@ void XSubSpaceDeconvolver::SetupForIteration()
         v += kFirstVarianceOffset;
     }
     v.FourierConvolution(*psf);
-    XFFTVolume w(*estimate);
+    // Once a step was taken the variance is the blurred estimate, which the residual starts from as well.
+    XFFTVolume w(stepSinceSetup ? v : *estimate);
+    if (!stepSinceSetup)
+        w.FourierConvolution(*psf);
     ReleaseIteration();
     n = kDirections;
     directions = std::make_unique<XMatrix<float>>(n, w.GetCount());
-    stepLimit = kStepShare * w.FindRealSum();
+    stepLimit = kStepShare * estimate->FindRealSum();
 
     CalcInitChiSqr(w, v);
     CompleteStage(2);
     CalcGradLengths(w, v);
     CompleteStage(3);
+    // The estimate stays as it is until the step: its chi-square gradient serves the projections at the end too.
+    const XFFTVolume g(w);
     SetSubspaceVectors1and2(w);
     CompleteStage(4);
     SetSubspaceVectors3(w, v);
@@ -57,15 +62,15 @@ void XSubSpaceDeconvolver::SetupForIteration()
     rotation.Transpose();
     directions->PreMult(rotation);
     CompleteStage(11);
-    CalcSDerivAndCDeriv(w, v);
+    CalcSDerivAndCDeriv(g);
     CompleteStage(13);
     CompleteStage(14);
     subspace.reset();
 }
 
+// w holds the blurred estimate B(f).
 void XSubSpaceDeconvolver::CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v)
 {
-    w.FourierConvolution(*psf);
     // The residual B(f) - d is left in w and weighed in the same pass.
     XLock wLock(w, kWriteLock);
     XLock dLock(*image, kReadLock);
@@ -164,8 +169,7 @@ void XSubSpaceDeconvolver::CurvatureOfRow(
         XMatrixRowLock<float> rowLock(*directions, source, kReadLock);
         CopyInBlocks(w.Elements(), directions->Row(source) + 1, count);
     }
-    w.FourierConvolution(*psf);
-    w.TransposeFourierConvolution(*psf);
+    w.CorrelatedConvolution(*psf);
     // Divided by v, weighed by f and doubled on its way into the row.
     XLock wLock(w, kReadLock);
     XLock vLock(v, kReadLock);
@@ -181,39 +185,32 @@ void XSubSpaceDeconvolver::CurvatureOfRow(
     });
 }
 
-void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& v)
+// g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate.
+void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g)
 {
-    w = *estimate;
-    w.FourierConvolution(*psf);
-    w -= *image;
-    w.TransposeFourierConvolution(*psf);
     CompleteStage(12);
     c.assign(n + 1, 0.0f);
     s.assign(n + 1, 0.0f);
-    XLock wLock(w, kReadLock);
-    XLock vLock(v, kReadLock);
+    XLock gLock(g, kReadLock);
     XLock fLock(*estimate, kReadLock);
     XLock rowsLock(*directions, kReadLock);
-    const float* correlated = w.Elements();
-    const float* variance = v.Elements();
+    const float* gradient = g.Elements();
     const float* f = estimate->Elements();
     std::vector<const float*> rows(n + 1);
     for (unsigned long k = 1; k <= n; ++k)
         rows[k] = directions->Row(k) + 1;
     // The logarithm is taken once per element for all the projections.
-    const std::size_t count = w.GetCount();
+    const std::size_t count = g.GetCount();
     std::vector<float> blockSums(ParallelBlockCount(count) * 2 * n, 0.0f);
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        // The chi-square gradient 2 Bᵀ(B(f) - d) / v and the entropy gradient of each element, then the
-        // projections of the directions on both in one pass over the rows.
+        // The entropy gradient of each element, then the projections of the directions on it and on the
+        // chi-square gradient in one pass over the rows.
         const std::size_t length = end - begin;
-        std::vector<float> gradients(2 * length);
-        float* gradient = gradients.data();
-        float* entropyGradient = gradient + length;
+        std::vector<float> entropyGradients(length);
+        float* entropyGradient = entropyGradients.data();
         for (std::size_t j = begin; j < end; ++j) {
-            gradient[j - begin] = correlated[j] * 2.0f / variance[j];
-            bool nan = std::isnan(gradient[j - begin]);
+            bool nan = std::isnan(gradient[j]);
             for (unsigned long k = 1; k <= n && !nan; ++k)
                 nan = std::isnan(rows[k][j]);
             if (nan) {
@@ -225,7 +222,7 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
         std::vector<const float*> blockRows(n);
         for (unsigned long k = 1; k <= n; ++k)
             blockRows[k - 1] = rows[k] + begin;
-        const float* values[] = { gradient, entropyGradient };
+        const float* values[] = { gradient + begin, entropyGradient };
         volume_kernels::AddProjections(n, blockRows.data(), 2, values, 0, length, blockSums.data() + block * 2 * n);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
@@ -234,8 +231,7 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(XFFTVolume& w, const XFFTVolume& 
             const float* subSpacePtr = rows[k] + nanAt;
             QX_ASSERT(!std::isnan(*subSpacePtr));
         }
-        const float guess = correlated[nanAt] * 2.0f / variance[nanAt];
-        const float* guessPtr = &guess;
+        const float* guessPtr = gradient + nanAt;
         QX_ASSERT(!std::isnan(*guessPtr));
     }
     for (std::size_t at = 0; at < blockSums.size(); at += 2 * n)

@@ -221,6 +221,31 @@ __attribute__((always_inline)) inline void MultiplyFour(
     Store(spectrum + at, (a * kernelReal + swapped * kernelImaginary * alternate) * scale);
 }
 
+// Runs step(spectrum, kernel, at) on the complex values [begin, end) four at a time, the last few on padded copies.
+template <typename Step>
+__attribute__((always_inline)) inline void EachFourComplex(
+    float* spectrum, const float* kernel, std::size_t begin, std::size_t end, Step step)
+{
+    std::size_t i = begin;
+    for (; i + kQuad <= end; i += kQuad)
+        step(spectrum, kernel, 2 * i);
+    if (i == end)
+        return;
+    PaddedTail tail({ spectrum, kernel }, nullptr, 0, 2 * i, 2 * end, kLanes);
+    step(tail.pointers[0], tail.pointers[1], 0);
+    tail.CopyBack(0, spectrum);
+}
+
+// Four complex values at a time: both lanes of each pair take the kernel's re² + im².
+__attribute__((always_inline)) inline void MultiplyFourByPower(
+    float* spectrum, const float* kernel, float scale, std::size_t at)
+{
+    const Lanes b = Load<Lanes>(kernel + at);
+    const Lanes squares = b * b;
+    const Lanes power = squares + __builtin_shuffle(squares, LaneIndices { 1, 0, 3, 2, 5, 4, 7, 6 });
+    Store(spectrum + at, Load<Lanes>(spectrum + at) * (power * scale));
+}
+
 template <std::size_t N>
 __attribute__((always_inline)) inline void CombineQuad(
     std::size_t n, float* const* rows, const float* factors, std::size_t k, double* combined)
@@ -301,14 +326,15 @@ __attribute__((target_clones("avx2", "default"))) void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end)
 {
     const float sign = conjugate ? -1.0f : 1.0f;
-    std::size_t i = begin;
-    for (; i + kQuad <= end; i += kQuad)
-        MultiplyFour(spectrum, kernel, sign, scale, 2 * i);
-    if (i == end)
-        return;
-    PaddedTail tail({ spectrum, kernel }, nullptr, 0, 2 * i, 2 * end, kLanes);
-    MultiplyFour(tail.pointers[0], tail.pointers[1], sign, scale, 0);
-    tail.CopyBack(0, spectrum);
+    EachFourComplex(spectrum, kernel, begin, end,
+        [=](float* values, const float* factors, std::size_t at) { MultiplyFour(values, factors, sign, scale, at); });
+}
+
+__attribute__((target_clones("avx2", "default"))) void MultiplyByPower(
+    float* spectrum, const float* kernel, float scale, std::size_t begin, std::size_t end)
+{
+    EachFourComplex(spectrum, kernel, begin, end,
+        [=](float* values, const float* factors, std::size_t at) { MultiplyFourByPower(values, factors, scale, at); });
 }
 
 __attribute__((target_clones("avx2", "default"))) void AddGramSums(

@@ -15,6 +15,10 @@ namespace volume_kernels {
 void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end);
 
+// The same with the kernel's squared magnitude: spectrum[i] becomes spectrum[i] × (re² + im²) of kernel[i] times
+// scale, the product of the kernel and its conjugate taken in one step.
+void MultiplyByPower(float* spectrum, const float* kernel, float scale, std::size_t begin, std::size_t end);
+
 // out[j] = −float(log(double(values[j]) / level)) for j below count, the logarithms taken four or two at a time
 // by the C library's vector logarithm.
 void EntropyGradients(const float* values, double level, std::size_t count, float* out);

@@ -46,6 +46,20 @@ TEST(VolumeKernelsTest, SpectrumProductsMatchTheComplexProductToTheLastBit)
     }
 }
 
+TEST(VolumeKernelsTest, PowerProductsScaleBothPartsByTheKernelsSquaredMagnitudeToTheLastBit)
+{
+    const std::vector<float> kernel = Random(2 * kColumns, 4);
+    std::vector<float> ours = Random(2 * kColumns, 3), expected = ours;
+    volume_kernels::MultiplyByPower(ours.data(), kernel.data(), 0.25f, kBegin, kEnd);
+    for (std::size_t i = kBegin; i < kEnd; ++i) {
+        const float* b = kernel.data() + 2 * i;
+        const float power = (b[0] * b[0] + b[1] * b[1]) * 0.25f;
+        expected[2 * i] *= power;
+        expected[2 * i + 1] *= power;
+    }
+    EXPECT_EQ(ours, expected);
+}
+
 TEST(VolumeKernelsTest, EntropyGradientsAreTheNegatedLogarithmsOfTheValuesOverTheLevel)
 {
     // An odd count: the last value goes alone.
