@@ -4,9 +4,11 @@
 // size, 16-bit only up to 5 x 5, which is all it takes) and scipy.ndimage.median_filter. The goal: within 1.2
 // times OpenCV's time for 3 x 3 ("ratio_cv" at most 1.2), within 1.5 for the others, and ahead of scipy
 // ("ratio_scipy" below 1) at every size. Each pass starts from the same noise (put back untimed), and the pixels
-// whose window lies inside the image are compared with each reference's. Like the references, ours is the median
-// of several passes after an untimed first one, which also maps the memory the filter keeps rows in. All run on
-// one thread but the deep image's display, which our filter makes again on as many threads as it is worth.
+// whose window lies inside the image are compared with each reference's. Ours is timed in rounds of several
+// passes after an untimed first one (which also maps the memory the filter keeps rows in), each round followed
+// by a run of OpenCV's, which times the median of its own passes; the ratio is the median of the rounds'. The
+// 8-bit filter runs on one thread; the deep one ranks and writes back its rows and makes its display again on as
+// many threads as it is worth, as it does in the program.
 
 #include "CMedianFilter.h"
 #include "NumpyReference.h"
@@ -26,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kPassesPerRound = 7;
 
 template <typename Value> struct Noise {
     std::unique_ptr<CGWorld> image;
@@ -94,6 +98,12 @@ double CheckedReference(
     return run.seconds;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 template <typename Value> void BM_Median(benchmark::State& state)
 {
     const long size = long(state.range(0));
@@ -101,28 +111,37 @@ template <typename Value> void BM_Median(benchmark::State& state)
     CMedianFilter filter { static_cast<short>(size), static_cast<short>(size) };
     // An untimed first pass, as the references make one: it maps the memory the filter keeps rows in.
     filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
-    std::vector<double> passes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        noise.Refill();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
-        passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(passes.begin(), passes.end());
-    const double perRun = passes[passes.size() / 2];
-    state.counters["ours_ms"] = perRun * 1000;
-    const std::string ours = noise.InnerFigures(size);
     const std::string name = "median" + std::to_string(size);
-    if (sizeof(Value) == 1 || size <= 5) {
+    const bool withOpenCV = sizeof(Value) == 1 || size <= 5;
+    // Rounds of several passes of ours, each followed by a run of OpenCV's, so that the load of the machine
+    // weighs on both alike; the figures are the medians of the rounds'.
+    std::vector<double> ourRounds, cvRounds, ratios;
+    std::string ours;
+    for (auto _ : state) {
+        std::vector<double> passes;
+        for (int pass = 0; pass < kPassesPerRound; ++pass) {
+            noise.Refill();
+            const auto start = std::chrono::steady_clock::now();
+            filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
+            passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        ourRounds.push_back(Median(passes));
+        ours = noise.InnerFigures(size);
+        if (!withOpenCV)
+            continue;
         const double cv = CheckedReference(state, name + "_cv", noise, ours);
         if (state.error_occurred())
             return;
         if (cv > 0) {
-            state.counters["ratio_cv"] = perRun / cv;
-            state.counters["opencv_ms"] = cv * 1000;
+            cvRounds.push_back(cv);
+            ratios.push_back(ourRounds.back() / cv);
         }
+    }
+    const double perRun = Median(ourRounds);
+    state.counters["ours_ms"] = perRun * 1000;
+    if (!ratios.empty()) {
+        state.counters["ratio_cv"] = Median(ratios);
+        state.counters["opencv_ms"] = Median(cvRounds) * 1000;
     }
     const double scipy = CheckedReference(state, name + "_sp", noise, ours);
     if (state.error_occurred())
@@ -140,7 +159,7 @@ void Sizes(benchmark::internal::Benchmark* bench)
     bench->Args({ 3, 1392, 1040 });
     for (long size : { 3, 5, 7, 21 })
         bench->Args({ size, 4096, 4096 });
-    bench->ArgNames({ "window", "width", "height" })->Unit(benchmark::kMillisecond)->Iterations(5);
+    bench->ArgNames({ "window", "width", "height" })->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK_TEMPLATE(BM_Median, UInt8)->Apply(Sizes);

@@ -761,36 +761,48 @@ void CDeepGrayGWorld::RewriteRows(const RowChange& change)
     ChangeAndShowRows(bounds, &change);
 }
 
+CDeepGrayGWorld::RowWriter::RowWriter(CDeepGrayGWorld& image, const Rect& area)
+    : locker(&image, false)
+{
+    if (!image.deepBuffer || !*image.deepBuffer)
+        Failure(memFullErr, 0);
+    show = image.CanRefresh();
+    CRect bounds;
+    image.GetSize(&bounds);
+    // The LUT's spare bytes after its entries let ShowRow read whole words at any entry.
+    lut = show ? image.fDeepLUT->Entries().data() : nullptr;
+    standardBits = show && IsStandardLUT(image.fDeepLUT, image.fBitsDepth) ? image.fBitsDepth : 0;
+    maxValue = UInt16(image.fMaxValue);
+    display = reinterpret_cast<UInt8*>(image.GetBaseAddress());
+    rowBytes = image.GetRowBytes();
+    left = area.left - bounds.left;
+    right = area.right - bounds.left;
+    width = WidthOf(bounds);
+    deepValues = image.DeepValues();
+    deepStride = image.fDeepRowBytes / 2;
+}
+
+void CDeepGrayGWorld::RowWriter::Rows(long top, long bottom, const RowChange* change) const
+{
+    for (long row = top; row < bottom; ++row) {
+        UInt16* values = deepValues + row * deepStride;
+        if (change)
+            (*change)(row, values, width);
+        if (show)
+            ShowRow(values + left, display + row * rowBytes + left, right - left, lut, maxValue, standardBits);
+    }
+}
+
 void CDeepGrayGWorld::ChangeAndShowRows(const Rect& area, const RowChange* change)
 {
-    CGWLocker locker(this, false);
-    if (!deepBuffer || !*deepBuffer)
-        Failure(memFullErr, 0);
-    const bool show = CanRefresh();
+    const RowWriter writer(*this, area);
     CRect bounds;
     GetSize(&bounds);
-    // The LUT's spare bytes after its entries let ShowRow read whole words at any entry.
-    const UInt8* lut = show ? fDeepLUT->Entries().data() : nullptr;
-    const short standardBits = show && IsStandardLUT(fDeepLUT, fBitsDepth) ? fBitsDepth : 0;
-    auto display = reinterpret_cast<UInt8*>(GetBaseAddress());
-    long rowBytes = GetRowBytes();
-    long left = area.left - bounds.left;
-    long right = area.right - bounds.left;
-    long top = area.top - bounds.top;
-    long width = WidthOf(bounds);
-    UInt16* deepValues = DeepValues();
+    const long top = area.top - bounds.top;
     // A large area is worked on in bands of rows on several threads: each row is its own.
-    toolbox::ParallelFor(area.bottom - area.top, std::max(1L, kShownPieceValues / std::max(right - left, 1L)),
-        [&](long begin, long end) {
-            for (long row = top + begin; row < top + end; ++row) {
-                UInt16* values = deepValues + row * (fDeepRowBytes / 2);
-                if (change)
-                    (*change)(row, values, width);
-                if (show)
-                    ShowRow(values + left, display + row * rowBytes + left, right - left, lut, UInt16(fMaxValue),
-                        standardBits);
-            }
-        });
+    toolbox::ParallelFor(area.bottom - area.top,
+        std::max(1L, kShownPieceValues / std::max(long(area.right - area.left), 1L)),
+        [&](long begin, long end) { writer.Rows(top + begin, top + end, change); });
 }
 
 void CDeepGrayGWorld::GWorldToDeepBuffer()

@@ -7,6 +7,7 @@
 // GWorldToDeepBuffer. Deep images travel inside pictures as picture comments (DeepPictureComments.h).
 
 #include "image/CDeepLUT.h"
+#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 
 #include <functional>
@@ -101,6 +102,30 @@ public:
     // threads: change may touch only the row it is given and what belongs to that row alone.
     using RowChange = std::function<void(long row, UInt16* values, long width)>;
     void RewriteRows(const RowChange& change);
+    // RewriteRows for an operation that shares the rows among threads of its own: made on the image's thread,
+    // it keeps the image locked while it lives, and Rows may then run on any thread, each call on rows that no
+    // other call touches. change may be null: the rows are only shown.
+    class RowWriter {
+    public:
+        // The columns of area (within the bounds) are shown.
+        RowWriter(CDeepGrayGWorld& image, const Rect& area);
+        // Rows [top, bottom), counted from the top of the image.
+        void Rows(long top, long bottom, const RowChange* change) const;
+
+    private:
+        CGWLocker locker;
+        bool show = false;
+        const UInt8* lut = nullptr;
+        short standardBits = 0;
+        UInt16 maxValue = 0;
+        UInt8* display = nullptr;
+        long rowBytes = 0;
+        long left = 0;
+        long right = 0;
+        long width = 0;
+        UInt16* deepValues = nullptr;
+        long deepStride = 0;
+    };
     virtual void GWorldToDeepBuffer();
     virtual void MakeTestRamp();
     // lo -1 means 0, hi -1 the last LUT entry; the full window installs the standard LUT.

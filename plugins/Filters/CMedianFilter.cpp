@@ -5,20 +5,24 @@
 #include "foundation/CRegion.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CRegionTester.h"
 #include "image/ImageKinds.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/LargeBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using imageops::RowOf;
@@ -167,6 +171,102 @@ bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, long 
     return done;
 }
 
+// The fewest values worth a band of rows of their own in a pass in place over a deep image.
+constexpr long kBandValues = 1L << 16;
+
+// A pass in place over a deep image, in bands of rows on as many threads as it is worth. Each band's medians
+// go to rows of their own; once every band is done, and only if the pass was not told to end, each band is
+// written back and shown again by the thread that takes it. So a pass told to end leaves values and display as
+// they were, without a copy of every row. beforeRow runs on the calling thread alone, before each row it
+// takes and while it waits for the others, which only hear that the pass is to end. Answers false when it was.
+bool FilterDeepInPlace(CDeepGrayGWorld& image, const MedianPlane<UInt16>& plane, const MedianWindow& window,
+    const PassArea& area, const std::function<bool(long, long)>& beforeRow)
+{
+    if (area.Empty())
+        return true;
+    const long rows = area.bottom - area.top, width = plane.width;
+    toolbox::LargeBuffer storage;
+    try {
+        storage = toolbox::LargeBuffer(size_t(rows * width) * sizeof(UInt16));
+    } catch (const std::bad_alloc&) {
+        Failure(memFullErr, 0);
+    }
+    const auto results = reinterpret_cast<UInt16*>(storage.get());
+    // At most two bands a thread, so that each band and each write-back is a piece of the loop of its own.
+    const long wanted = std::clamp(
+        rows * (area.right - area.left) / kBandValues, 1L, std::min(rows, 2L * toolbox::ParallelWorkers()));
+    const long bandRows = (rows + wanted - 1) / wanted;
+    const long bands = (rows + bandRows - 1) / bandRows;
+    const Rect shown { short(area.origin.v + area.top), short(area.origin.h + area.left),
+        short(area.origin.v + area.bottom), short(area.origin.h + area.right) };
+    const CDeepGrayGWorld::RowWriter writer(image, shown);
+    const CDeepGrayGWorld::RowChange store = [&](long row, UInt16* values, long) {
+        StoreRow(values, results + (row - area.top) * width, area.Row(row), area.left, area.right);
+    };
+    std::atomic<long> computed { 0 }, rowsDone { 0 };
+    // Decided once for all bands: ended before the write-backs, or written back whole.
+    enum : int { kOpen, kEnded, kWritten };
+    std::atomic<int> decision { kOpen };
+    const auto decide = [&](int outcome) {
+        int open = kOpen;
+        decision.compare_exchange_strong(open, outcome);
+        return decision == outcome;
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto computeBand = [&](long top, long bottom) {
+        // Counted however it ends, so that the write-backs waiting for it go on.
+        const ScopeGuard counted([&] {
+            computed.fetch_add(1);
+            computed.notify_all();
+        });
+        try {
+            MedianRows<UInt16> medians(plane, window, area.left, area.right);
+            for (long y = top; y < bottom && decision != kEnded; ++y) {
+                if (std::this_thread::get_id() == caller && !beforeRow(rowsDone, rows)) {
+                    decide(kEnded);
+                    return;
+                }
+                medians.Row(y, results + (y - area.top) * width);
+                ++rowsDone;
+            }
+        } catch (...) {
+            decide(kEnded);
+            throw;
+        }
+    };
+    const auto writeBand = [&](long top, long bottom) {
+        // Every band was handed out before any write-back: those still under way are running, never waiting.
+        // The calling thread goes on hearing the progress, Stop and the other cooperative threads meanwhile.
+        for (long done = computed; done < bands; done = computed) {
+            if (std::this_thread::get_id() != caller) {
+                computed.wait(done);
+                continue;
+            }
+            if (!beforeRow(rowsDone, rows))
+                decide(kEnded);
+            std::this_thread::yield();
+        }
+        if (decide(kWritten))
+            writer.Rows(top, bottom, &store);
+    };
+    const auto items = [&](long begin, long end) {
+        for (long item = begin; item < end; ++item) {
+            const long band = item % bands, top = area.top + band * bandRows;
+            const long bottom = std::min(area.bottom, top + bandRows);
+            if (item < bands)
+                computeBand(top, bottom);
+            else
+                writeBand(top, bottom);
+        }
+    };
+    // A band alone is not worth another thread: the calling thread ranks it, then writes it back.
+    if (bands == 1)
+        items(0, 2);
+    else
+        toolbox::ParallelFor(2 * bands, 1, items);
+    return decision != kEnded;
+}
+
 Rect BoundsOf(const CGWorld& image)
 {
     Rect bounds;
@@ -306,23 +406,9 @@ void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* 
         destination->DeepBufferToGWorld();
         return;
     }
-    // In place the medians go to rows of their own, and are written back as the display is made again, in one
-    // pass over the image on as many threads as it is worth: an aborted pass leaves values and display as they
-    // were without keeping a copy of every row.
-    const long rows = area.Empty() ? 0 : area.bottom - area.top;
-    toolbox::LargeBuffer medians;
-    try {
-        medians = toolbox::LargeBuffer(size_t(rows * width) * sizeof(UInt16));
-    } catch (const std::bad_alloc&) {
-        Failure(memFullErr, 0);
-    }
-    const auto results = reinterpret_cast<UInt16*>(medians.get());
-    if (!FilterGrey<UInt16>(plane, results, width, area.top, window, area, beforeRow))
-        return;
-    destination->RewriteRows([&](long row, UInt16* values, long) {
-        if (row >= area.top && row < area.top + rows)
-            StoreRow(values, results + (row - area.top) * width, area.Row(row), area.left, area.right);
-    });
+    // A Stop heard once the rows were being written back came too late: the pass is whole.
+    if (FilterDeepInPlace(*destination, plane, window, area, beforeRow))
+        abortRequest = false;
 }
 
 void CMedianFilter::ApplyFilterTo32(CGWorld* source, CGWorld* destination, CRegion* region)

@@ -305,6 +305,31 @@ TEST(MedianFilter, InsideAnIrregularRegionWithEachKindOfWindow)
     }
 }
 
+// Large enough for several bands of rows on several threads: in place, inside an irregular region or not, the
+// values and the display come out as from a pass into another image.
+TEST(MedianFilter, DeepImagesInPlaceInBandsMatchAPassIntoAnotherImage)
+{
+    const Rect bounds = Bounds(700, 410);
+    const auto values = Noise<UInt16>(700 * 410, 13, 0x0FFF);
+    CRegion irregular = CRegion(Rect { 20, 30, 300, 400 }) + CRegion(Rect { 250, 350, 405, 690 });
+    for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 9, 9 } })
+        for (CRegion* region : { static_cast<CRegion*>(nullptr), &irregular }) {
+            SCOPED_TRACE(Arguments(window) + (region ? " in the region" : ""));
+            CDeepGrayGWorld source(&bounds, 12, nullptr, 0), into(&bounds, 12, nullptr, 0);
+            SetValues(source, values);
+            SetValues(into, values);
+            CMedianFilter filter(short(window.height), short(window.width));
+            filter.ApplyFilter(&source, &into, region);
+            CDeepGrayGWorld inPlace(&bounds, 12, nullptr, 0);
+            SetValues(inPlace, values);
+            filter.ApplyFilter(&inPlace, nullptr, region);
+            EXPECT_FALSE(filter.WasAborted());
+            EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
+            EXPECT_EQ(ValuesOf<UInt16>(inPlace), ValuesOf<UInt16>(into));
+            EXPECT_EQ(DisplayOf(inPlace), DisplayOf(into));
+        }
+}
+
 TEST(MedianFilter, OtherDepthsGoThroughColourAndComeBack)
 {
     // A lone odd pixel in a flat field goes; the field keeps its colour in the image's own depth.
@@ -425,23 +450,32 @@ TEST_F(MedianThreadTest, StopLeavesTheSourceAndSendsNothing)
 
 TEST_F(MedianThreadTest, StopPutsBackTheDeepRowsAlreadyFilteredInPlace)
 {
-    const Rect bounds = Bounds(64, 300);
-    const auto values = Noise<UInt16>(64 * 300, 4, 0xFFFF);
-    CDeepGrayGWorld image(&bounds, 16, nullptr, 0);
-    SetValues(image, values);
-    CMedianFilter filter(3, 3);
-    CMedianFilterThread thread;
-    thread.SetMedianFilter(&filter);
-    thread.SetParams(&image, nullptr, nullptr);
-    thread.Start();
-    for (int turns = 0; turns < 20; ++turns)
-        CThread::Yield(0);
-    EXPECT_TRUE(filter.IsRunning());
-    EXPECT_EQ(thread.Stop(), noErr);
-    EXPECT_EQ(ValuesOf<UInt16>(image), values);
-    CDeepGrayGWorld unfiltered(&bounds, 16, nullptr, 0);
-    SetValues(unfiltered, values);
-    EXPECT_EQ(DisplayOf(image), DisplayOf(unfiltered));
+    // One band of rows, and several bands on several threads, the others' rows ranked meanwhile (a window
+    // large enough that they are still at it when the stop comes).
+    struct Case {
+        Size size;
+        short window;
+    };
+    for (const auto& [size, side] : { Case { { 64, 300 }, 3 }, Case { { 1024, 1000 }, 21 } }) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const Rect bounds = Bounds(size.width, size.height);
+        const auto values = Noise<UInt16>(size_t(size.width * size.height), 4, 0xFFFF);
+        CDeepGrayGWorld image(&bounds, 16, nullptr, 0);
+        SetValues(image, values);
+        CMedianFilter filter(side, side);
+        CMedianFilterThread thread;
+        thread.SetMedianFilter(&filter);
+        thread.SetParams(&image, nullptr, nullptr);
+        thread.Start();
+        for (int turns = 0; turns < 20; ++turns)
+            CThread::Yield(0);
+        EXPECT_TRUE(filter.IsRunning());
+        EXPECT_EQ(thread.Stop(), noErr);
+        EXPECT_EQ(ValuesOf<UInt16>(image), values);
+        CDeepGrayGWorld unfiltered(&bounds, 16, nullptr, 0);
+        SetValues(unfiltered, values);
+        EXPECT_EQ(DisplayOf(image), DisplayOf(unfiltered));
+    }
 }
 
 } // namespace
