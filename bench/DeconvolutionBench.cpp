@@ -7,9 +7,10 @@
 // convolution followed by its correlation in one pair). The goal is an iteration within 1.3 times those
 // transforms alone ("ratio"); "ratio_ran" weighs it against as many transforms as it really ran (as the engine
 // counts them), which is what the rest of its work costs on top. It runs with every processor (argument 0), 8
-// threads and one thread. The point-spread function of a 512 by 512 by 20 stack is timed on its own (goal:
-// under 2 s; its radial samples are taken on every processor). The iteration benchmark also reports the peak
-// memory of the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone
+// threads and one thread. BM_TransformPair times a transform pair of a 1392 by 1040 by 34 volume against one
+// 1400 wide, the width the run pads such layers to. The point-spread function of a 512 by 512 by 20 stack is timed on
+// its own (goal: under 2 s; its radial samples are taken on every processor). The iteration benchmark also reports the
+// peak memory of the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone
 // and with the storage kept for reuse between iterations. The idle step of the dialog's run is timed with and
 // without its preview.
 
@@ -185,6 +186,20 @@ void BM_Iteration(benchmark::State& state)
 }
 // Argument: the threads of the passes over the volumes (0: one per processor).
 BENCHMARK(BM_Iteration)->Arg(0)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A forward and an inverse transform of a camera-sized volume (20 layers and their guard planes) at the layers'
+// width of 1392 and at the 1400 the run pads it to.
+void BM_TransformPair(benchmark::State& state)
+{
+    XMemoryManager manager;
+    XFFTVolume volume(std::size_t(state.range(0)), 1040, 34);
+    volume.Fill(1);
+    for (auto _ : state) {
+        volume.FourierTransform();
+        volume.InverseFourierTransform();
+    }
+}
+BENCHMARK(BM_TransformPair)->Arg(1392)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PSF(benchmark::State& state)
 {

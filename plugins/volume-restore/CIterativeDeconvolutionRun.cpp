@@ -114,7 +114,8 @@ std::unique_ptr<XFFTVolume> CIterativeDeconvolutionDlg::LayersToVolume(const std
     QX_ASSERT(d > 0);
     Rect bounds;
     layers.front()->GetLayerBounds(&bounds);
-    auto volume = std::make_unique<XFFTVolume>(std::size_t(bounds.right - bounds.left),
+    const long columns = bounds.right - bounds.left;
+    auto volume = std::make_unique<XFFTVolume>(std::size_t(XStackGeometry::Width(columns)),
         std::size_t(bounds.bottom - bounds.top), std::size_t(XStackGeometry::Depth(d)));
     volume->Fill(0);
     for (long i = 1; i <= d; ++i) {
@@ -122,6 +123,8 @@ std::unique_ptr<XFFTVolume> CIterativeDeconvolutionDlg::LayersToVolume(const std
         CLayerLocker lock(layer, false);
         GWorldToFloatPlane(layer->GetImage(), *volume, XStackGeometry::PlaneOfLayer(i));
     }
+    // The guard columns of a width padded for the transforms wrap the rows round smoothly.
+    volume->InterpolateNewColumns(std::size_t(columns));
     return volume;
 }
 

@@ -62,6 +62,9 @@ public:
     void InterpolateNewLayers(std::size_t n);
     // The same with before planes ahead of the first data plane and after planes behind the last.
     void InterpolateNewLayers(std::size_t before, std::size_t after);
+    // The same along x: the columns from dataWidth to the logical width run linearly in every row from the row's
+    // last data column to its first across the wrap; the reserved values are left as they are.
+    void InterpolateNewColumns(std::size_t dataWidth);
 
 private:
     void DestroyPlans() noexcept;

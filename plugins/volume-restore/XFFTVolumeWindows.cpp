@@ -3,6 +3,8 @@
 
 #include "XFFTVolume.h"
 
+#include "toolbox/base/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -167,4 +169,21 @@ void XFFTVolume::InterpolateNewLayers(std::size_t before, std::size_t after)
         }
     }
     ReplicateEndOfLines();
+}
+
+void XFFTVolume::InterpolateNewColumns(std::size_t dataWidth)
+{
+    const std::size_t w = GetLogicalWidth(), stride = GetWidth();
+    if (dataWidth == 0 || dataWidth >= w)
+        return;
+    XLock lock(*this, kWriteLock);
+    float* elements = Elements();
+    const float steps = float(w - dataWidth + 1);
+    toolbox::ParallelFor(long(GetHeight() * GetDepth()), 256, [&](long first, long last) {
+        for (float* row = elements + std::size_t(first) * stride; first < last; ++first, row += stride) {
+            const float from = row[dataWidth - 1], to = row[0];
+            for (std::size_t x = dataWidth; x < w; ++x)
+                row[x] = from + (to - from) * (float(x - dataWidth + 1) / steps);
+        }
+    });
 }

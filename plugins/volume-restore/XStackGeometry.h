@@ -18,6 +18,11 @@ public:
     static long Depth(long layers) { return layers + kGuardPlanes + GuardPlanesAfter(layers); }
     // The guard planes behind the last layer: one more than ahead of the first when the count of layers is odd.
     static long GuardPlanesAfter(long layers) { return kGuardPlanes + (layers % 2); }
+    // The logical width of the volumes for layers of that many columns: an even count grows to the next even
+    // width made of the factors 2, 3, 5 and 7 alone, which FFTW transforms several times faster than one with a
+    // large prime factor (1392 = 16 x 3 x 29 becomes 1400). The columns past the layers' are guard columns. An
+    // odd count stays as it is, for the set-up to refuse.
+    static long Width(long columns);
     // The 0-based plane of layer i (1-based, from the top).
     static long PlaneOfLayer(long layer) { return layer + kGuardPlanes - 1; }
     // The bytes a run of d layers of w by h pixels holds at most, in 64 bits.

@@ -359,6 +359,40 @@ TEST_F(Fixture, FiveAndSixPlanesKeepEveryPlanesOwnDataThroughTheSetUp)
     }
 }
 
+// A layer width with a large prime factor (34 = 2 x 17) is transformed in volumes two columns wider, whose guard
+// columns step from each row's last column back to its first; the result layers keep the layers' width.
+TEST_F(Fixture, AWidthWithALargePrimeFactorRunsInVolumesPaddedToAFastWidth)
+{
+    width = 34;
+    document = std::make_unique<layer_test::Document>(nullptr, width, height);
+    const std::vector<CLayer*> stack = AddStack(4);
+    Open();
+    const std::unique_ptr<XFFTVolume> padded = CIterativeDeconvolutionDlg::LayersToVolume(dialog->GetLayerList());
+    ASSERT_EQ(padded->GetLogicalWidth(), 36u);
+    {
+        XLock lock(*padded, kReadLock);
+        const std::size_t z = std::size_t(XStackGeometry::PlaneOfLayer(2));
+        for (std::size_t y = 0; y < std::size_t(height); ++y) {
+            const float last = (*padded)(33, y, z), first = (*padded)(0, y, z);
+            EXPECT_FLOAT_EQ((*padded)(34, y, z), last + (first - last) / 3) << y;
+            EXPECT_FLOAT_EQ((*padded)(35, y, z), last + (first - last) * 2 / 3) << y;
+        }
+    }
+    SetField(kMaxIterationsItem, 2);
+    Start();
+    RunToStop();
+    EXPECT_EQ(dialog->GetDeconvolver().GetCompletedIterations(), 2u);
+    const long before = Manager()->CountLayers();
+    dialog->MakeNewLayers();
+    ASSERT_EQ(Manager()->CountLayers(), before + 4);
+    for (long i = 1; i <= 4; ++i) {
+        Rect bounds;
+        Manager()->GetNthLayer(before + i)->GetLayerBounds(&bounds);
+        EXPECT_EQ(bounds.right - bounds.left, width) << i;
+        EXPECT_EQ(bounds.bottom - bounds.top, height) << i;
+    }
+}
+
 // The point-spread function moves light without making or losing any: a 12-plane bead stack deconvolved keeps its
 // total light, summed by numpy over every plane of the estimate and of the stack the deconvolver restores (its
 // layers and the guard planes filled around them), within 2 %.

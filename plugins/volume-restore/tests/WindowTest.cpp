@@ -155,4 +155,35 @@ TEST_F(WindowTest, GuardPlanesRunLinearlyFromTheLastDataPlaneToTheFirstAcrossThe
     }
 }
 
+TEST_F(WindowTest, GuardColumnsRunLinearlyFromTheLastDataColumnToTheFirstAcrossTheWrap)
+{
+    XFFTVolume volume(8, 2, 2);
+    volume.Fill(-1);
+    {
+        XLock lock(volume, kWriteLock);
+        for (std::size_t z = 0; z < 2; ++z)
+            for (std::size_t y = 0; y < 2; ++y) {
+                const float row = float(10 * (1 + y + 2 * z));
+                for (std::size_t x = 0; x < 5; ++x)
+                    volume(x, y, z) = row + float(x);
+            }
+    }
+    XFFTVolume untouched(volume);
+    untouched.InterpolateNewColumns(8);
+    EXPECT_EQ(untouched.FindMin(), -1.0f);
+
+    // Columns 5 to 7 of each row step from its column 4 back to its column 0 in four equal steps.
+    volume.InterpolateNewColumns(5);
+    XLock lock(volume, kReadLock);
+    for (std::size_t z = 0; z < 2; ++z)
+        for (std::size_t y = 0; y < 2; ++y) {
+            const float row = float(10 * (1 + y + 2 * z));
+            EXPECT_FLOAT_EQ(volume(5, y, z), row + 3) << y << "," << z;
+            EXPECT_FLOAT_EQ(volume(6, y, z), row + 2) << y << "," << z;
+            EXPECT_FLOAT_EQ(volume(7, y, z), row + 1) << y << "," << z;
+            EXPECT_EQ(volume(8, y, z), -1.0f);
+            EXPECT_EQ(volume(3, y, z), row + 3);
+        }
+}
+
 } // namespace
