@@ -25,3 +25,16 @@ template <typename Ours, typename Reference> void TimeAgainst(benchmark::State& 
     }
     state.counters["ratio"] = referenceTime.count() > 0 ? double(oursTime.count()) / double(referenceTime.count()) : 0;
 }
+
+// TimeAgainst after two untimed rounds of both. The first touch of memory the process has never had can cost many
+// times its later touches (on a virtual machine the host backs a page only then): the first round has each side
+// touch its memory, and the second gives the side whose memory the other kept since pages it has touched before.
+template <typename Ours, typename Reference>
+void TimeAgainstWarm(benchmark::State& state, Ours ours, Reference reference)
+{
+    for (int round = 0; round < 2; ++round) {
+        ours();
+        reference();
+    }
+    TimeAgainst(state, ours, reference);
+}

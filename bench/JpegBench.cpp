@@ -1,6 +1,7 @@
 // Speed of opening a 4080 by 4080 JPEG file (the largest image a layer takes) into a document with the pict-format
 // plug-in's JPEG filter, against libjpeg-turbo's own decompression of the same file into 0x00RRGGBB pixels in the same
-// run (the "ratio" counter: our time over libjpeg-turbo's). Goal: a ratio of 1.1.
+// run (the "ratio" counter: our time over libjpeg-turbo's), after rounds of both that are not timed. Goal: a ratio of
+// 1.1.
 
 #include "Alternating.h"
 
@@ -10,6 +11,7 @@
 #include "foundation/CTimeStamp.h"
 #include "foundation/MFileSpec.h"
 #include "toolbox/storage/Files.h"
+#include "toolbox/storage/LargeBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +29,10 @@ namespace {
 
 constexpr int kJpegSide = 4080;
 
-// libjpeg-turbo decompresses the file into 0x00RRGGBB pixels, the form our layer takes.
-void ReferenceJpeg(const std::vector<UInt8>& bytes, std::vector<UInt32>& pixels)
+// libjpeg-turbo decompresses the file into 0x00RRGGBB pixels, the form our layer takes, in fresh memory of the kind
+// a layer gets, as a program opening a file makes a new image: a buffer kept from one run to the next would leave
+// out the kernel's clearing of the new pages, which every open pays.
+void ReferenceJpeg(const std::vector<UInt8>& bytes)
 {
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
@@ -38,13 +42,16 @@ void ReferenceJpeg(const std::vector<UInt8>& bytes, std::vector<UInt32>& pixels)
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRX; // 0x00RRGGBB words on a little-endian machine
     jpeg_start_decompress(&info);
-    pixels.resize(size_t(info.output_width) * info.output_height);
+    const size_t bytesOfPixels = size_t(info.output_width) * info.output_height * 4;
+    auto* pixels = static_cast<UInt8*>(toolbox::AllocateLargeBlock(bytesOfPixels));
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + size_t(info.output_scanline) * info.output_width);
+        JSAMPROW row = pixels + size_t(info.output_scanline) * info.output_width * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels);
+    toolbox::FreeLargeBlock(pixels, bytesOfPixels);
 }
 
 void BM_OpenJpeg(benchmark::State& state)
@@ -79,8 +86,7 @@ void BM_OpenJpeg(benchmark::State& state)
     }
     std::ifstream in(jpeg, std::ios::binary);
     const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<UInt32> pixels;
-    TimeAgainst(
+    TimeAgainstWarm(
         state,
         [&] {
             CJPEGImageDataFile file;
@@ -96,7 +102,7 @@ void BM_OpenJpeg(benchmark::State& state)
             // Read from the file as ours reads it.
             std::ifstream again(jpeg, std::ios::binary);
             const std::vector<UInt8> read((std::istreambuf_iterator<char>(again)), {});
-            ReferenceJpeg(read, pixels);
+            ReferenceJpeg(read);
         });
     std::filesystem::remove_all(folder);
 }

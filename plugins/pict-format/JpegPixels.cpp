@@ -8,6 +8,10 @@
 #include <csetjmp>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -99,23 +103,34 @@ bool ReachesEnd(const UInt8* at, const UInt8* end)
     return false;
 }
 
-bool HeaderSize(Decoder& decoder, const std::vector<UInt8>& bytes, JpegSize& size)
+// The size from the header; with toTheEnd, only when the scans reach the end-of-image marker too.
+bool HeaderSize(Decoder& decoder, const std::vector<UInt8>& bytes, bool toTheEnd, JpegSize& size)
 {
     if (setjmp(decoder.failed))
         return false;
     if (!StartOutput(decoder, bytes, JCS_RGB, 3)
-        || !ReachesEnd(decoder.info.src->next_input_byte, bytes.data() + bytes.size()))
+        || (toTheEnd && !ReachesEnd(decoder.info.src->next_input_byte, bytes.data() + bytes.size())))
         return false;
     size.width = long(decoder.info.output_width);
     size.height = long(decoder.info.output_height);
     return true;
 }
 
-// The pixels of one row as a layer keeps them, the fourth byte cleared.
+// The pixels of one row as a layer keeps them, the fourth byte cleared: four at a time in the vector lanes where
+// the processor has them.
 void ClearTopBytes(UInt8* row, long width)
 {
-    for (long x = 0; x < width; ++x)
-        toolbox::StorePixel32(row + 4 * x, toolbox::LoadPixel32(row + 4 * x) & toolbox::ComponentsMask(32));
+    constexpr UInt32 kMask = toolbox::ComponentsMask(32);
+    long x = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(int(kMask));
+    for (; x + 4 <= width; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+        _mm_storeu_si128(at, _mm_and_si128(_mm_loadu_si128(at), mask));
+    }
+#endif
+    for (; x < width; ++x)
+        toolbox::StorePixel32(row + 4 * x, toolbox::LoadPixel32(row + 4 * x) & kMask);
 }
 
 // Decodes rows until the image or the rows end, kRowsAtOnce at a time; rows past height go to spare.
@@ -144,20 +159,27 @@ bool Decode(Decoder& decoder, const std::vector<UInt8>& bytes, UInt8* base, long
     return !decoder.cutShort;
 }
 
-} // namespace
-
-JpegSize ReadJpegSize(const std::vector<UInt8>& bytes)
+JpegSize SizeOrFailure(const std::vector<UInt8>& bytes, bool toTheEnd)
 {
     Decoder decoder;
     JpegSize size;
-    if (bytes.empty() || !HeaderSize(decoder, bytes, size))
+    if (bytes.empty() || !HeaderSize(decoder, bytes, toTheEnd, size))
         PictFailure(kErrBadImageBlock, kMsgBadJPEG);
     return size;
 }
 
+} // namespace
+
+JpegSize ReadJpegSize(const std::vector<UInt8>& bytes)
+{
+    return SizeOrFailure(bytes, true);
+}
+
 void DecodeJpeg(const std::vector<UInt8>& bytes, UInt8* base, long rowBytes, long width, long height)
 {
-    const JpegSize size = ReadJpegSize(bytes);
+    // Data that ends before the end-of-image marker is told by the decoder itself, which stops at its end: the
+    // scans are not walked once more to find it.
+    const JpegSize size = SizeOrFailure(bytes, false);
     if (width < size.width) {
         // A narrower target: the rows are decoded whole into rows of their own, then cut.
         std::vector<UInt8> rows(size_t(size.width) * 4 * size_t(std::min(height, size.height)));

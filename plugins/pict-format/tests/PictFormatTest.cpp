@@ -2,6 +2,7 @@
 #include "CPicsFileFilter.h"
 #include "CPicsImageDataFile.h"
 #include "CPictFormat.h"
+#include "JpegPixels.h"
 #include "PictFormatGlobals.h"
 
 #include "files/tests/FormatPlugInTestSupport.h"
@@ -342,6 +343,14 @@ TEST_F(PictFormatTest, AJpegCutShortOrDamagedDoesNotOpen)
         const size_t before = manager->made.size();
         EXPECT_EQ(ErrorOf([&] { manager->DoOpen(Spec(name)); }), kErrBadImageBlock) << name;
         EXPECT_EQ(manager->made.size(), before) << name << " opened";
+    }
+    // Handed to the decoder without the check of the scans made when the file is opened, data cut short fail too.
+    for (const size_t cut : { whole.size() / 2, whole.size() - 2 }) {
+        const std::vector<UInt8> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        std::vector<UInt32> pixels(64 * 64);
+        EXPECT_EQ(ErrorOf([&] { DecodeJpeg(bytes, reinterpret_cast<UInt8*>(pixels.data()), 4 * 64, 64, 64); }),
+            kErrBadImageBlock)
+            << cut;
     }
 }
 
