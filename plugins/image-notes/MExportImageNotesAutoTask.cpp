@@ -40,14 +40,15 @@ CBetterString Text(short list, short item)
     return CBetterString(ModuleText(gImageNotes, short(gRB + list), item).c_str());
 }
 
+// The module's name: the plug-in's string resource at its base.
 CBetterString ModuleName()
 {
-    Str255 name = { 0 };
+    CBetterString name;
     if (gImageNotes) {
         CPlugLoader own(gImageNotes);
-        GetIndString(name, gRB, 3);
+        name.LoadString(gRB);
     }
-    return CBetterString(name);
+    return name;
 }
 
 std::string Unquoted(std::string text)

@@ -5,7 +5,9 @@
 #include "CWASTETask.h"
 
 #include "foundation/TCL_CClassInfo.h"
+#include "kits/waste/WEObjectRecord.h"
 #include "support/FailureOf.h"
+#include "support/QuickDrawTestSupport.h"
 
 #include "support/ExternalTools.h"
 #include "toolbox/events/EventDriver.h"
@@ -204,6 +206,25 @@ TEST_F(NotesPaneTest, TypingStylingAndPastingPostTasksNamedForTheirAction)
     paste->Undo();
     EXPECT_EQ(Text(pane), "abcdab");
     EXPECT_FALSE(paste->IsUndone());
+}
+
+// A sound in the notes stands as the plug-in's loudspeaker icon.
+TEST_F(NotesPaneTest, ASoundIsDrawnAsItsIcon)
+{
+    pane->InsertSound(NewHandleClear(64), false);
+    ASSERT_EQ(pane->GetChar(0), kObjectMarker);
+    auto draw = reinterpret_cast<WEDrawObjectProcPtr>(WEFindObjectHandler('snd ', 'draw'));
+    ASSERT_NE(draw, nullptr);
+    qdtest::World world(32, qdtest::MakeRect(0, 0, 32, 32));
+    const Rect all = qdtest::MakeRect(0, 0, 32, 32);
+    EraseRect(&all);
+    ASSERT_EQ(draw(&all, nullptr), noErr);
+    int black = 0;
+    for (int v = 0; v < 32; ++v)
+        for (int h = 0; h < 32; ++h)
+            black += world.Pixel(h, v) == 0 ? 1 : 0;
+    EXPECT_GT(black, 100) << "the loudspeaker and its waves";
+    EXPECT_LT(black, 32 * 32 / 2);
 }
 
 // The input method's text composes in place and is kept as typing once confirmed; giving up the keyboard confirms

@@ -206,6 +206,9 @@ TEST_F(ExportSetupTest, TheDialogOffersTheNameInTheChosenFolderOrAskingAndKeepsT
 {
     const fs::path into = fs::path(folder) / "setup";
     fs::create_directories(into);
+    // The runner's window lists the task under its module's name.
+    EXPECT_EQ(std::string(task().GetModuleName().View()), "Image Notes");
+    EXPECT_EQ(std::string(task().GetGroupName().View()), "Image Notes");
     MAutomatorTaskData& data = Use(into.string());
     auto dialog = Open(data);
     EXPECT_EQ(dialog->GetControlValue(short(kBase + kUseThisNameParam)), 1);
@@ -275,6 +278,25 @@ TEST_F(ExportSetupTest, AFolderThatIsGoneShowsItsNameAndFailsTheRun)
     runner.SetTarget(NewDocument());
     EXPECT_NE(runner.Run(), 0);
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// Asking for the name shows the save dialog when the task runs: the name typed gets ".txt", and the raw text goes
+// into a text file there.
+TEST_F(ExportSetupTest, AskingForTheNameExportsUnderTheNameTypedWithItsExtension)
+{
+    const fs::path into = fs::path(folder) / "asked";
+    fs::create_directories(into);
+    MAutomatorTaskData& data = Use(into.string());
+    AutomationTestRunner::AddParameter(data, kAskForNameParam, kParamInput, "1");
+    CBenchMainDocument* document = NewDocument();
+    Pane(document)->SetTextPtr("asked\rfor", 9);
+    runner.SetTarget(document);
+    toolbox::SetNavDefaultLocation(into.string());
+    ASSERT_TRUE(toolbox::PostText("counts"));
+    toolbox::PostKey(kVKReturn);
+    ASSERT_EQ(runner.Run(), 0);
+    EXPECT_EQ(Contents(into / "counts.txt"), "asked\rfor");
+    EXPECT_FALSE(fs::exists(into / "counts")) << "the name typed gets the extension";
 }
 
 } // namespace
