@@ -4,6 +4,7 @@
 #include "CSnapperDIG16FrameGrabber.h"
 #include "SnapperGlue.h"
 #include "SnapperLibrary.h"
+#include "SnapperPanel.h"
 
 #include "controls/CFixedWidthPopupPane.h"
 #include "controls/CNeoArrowButton.h"
@@ -11,7 +12,6 @@
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
-#include "plugin-host/CPlugLoader.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/BigEndian.h"
@@ -80,25 +80,6 @@ Point FrameSize(std::uint32_t mode, std::uint32_t sensorType)
     if (sensorType != kLargeSensor)
         ++row;
     return Point { kSizes[row][1], kSizes[row][0] };
-}
-
-CStaticText* MakeText(CPane* pane, short width, short h, short v)
-{
-    return new CStaticText(pane, pane, width, 12, h, v, sizFIXEDLEFT, sizFIXEDTOP, -1);
-}
-
-void SetText(CStaticText* text, const CBetterString& value)
-{
-    if (text)
-        text->SetTextPtr(static_cast<const char*>(value), long(value.length()));
-}
-
-CBetterString IndString(short list, short item)
-{
-    CPlugLoader loader(gSnapperCamera);
-    CBetterString text;
-    text.LoadIndString(short(gRB + list), item);
-    return text;
 }
 
 } // namespace
@@ -255,13 +236,13 @@ void CCoolview12::SetupDialogPane(CPane* pane)
     sensorPopup->SetTitleWidth(kLabelWidth);
     modePopup = new CFixedWidthPopupPane(short(gRB + kModeMenu), pane, pane, 200, kPopupHeight, 0, 24);
     modePopup->SetTitleWidth(kLabelWidth);
-    SetText(MakeText(pane, kLabelWidth, 0, 52), IndString(kLabels, kGainLabel));
-    gainText = MakeText(pane, 40, 66, 52);
+    SetPanelText(MakePanelText(pane, kLabelWidth, 0, 52), SnapperString(kLabels, kGainLabel));
+    gainText = MakePanelText(pane, 40, 66, 52);
     gainText->SetBorder(new CPaneBorder(CPaneBorder::kFramed));
     gainArrows = new CNeoArrowButton(pane, pane, 110, 48, kArrowIcon, kArrowUpIcon, kArrowDownIcon);
     gainArrows->SetClickCmd(gRB + kGainUpCommand, gRB + kGainDownCommand);
-    SetText(MakeText(pane, kLabelWidth, 0, 76), IndString(kLabels, kTemperatureLabel));
-    temperatureText = MakeText(pane, 55, 66, 76);
+    SetPanelText(MakePanelText(pane, kLabelWidth, 0, 76), SnapperString(kLabels, kTemperatureLabel));
+    temperatureText = MakePanelText(pane, 55, 66, 76);
     temperatureText->SetBorder(new CPaneBorder(CPaneBorder::kFramed));
     sensorPopup->SetValue(short(sensorType == kLargeSensor ? 2 : 1));
     CameraToSetupDialog();
@@ -275,7 +256,7 @@ void CCoolview12::CameraToSetupDialog()
         modePopup->SetValue(short(mode));
     CBetterString text("x ");
     text += CBetterString(gain);
-    SetText(gainText, text);
+    SetPanelText(gainText, text);
 }
 
 bool CCoolview12::DoSetupDialogCommand(long command)
@@ -323,11 +304,11 @@ void CCoolview12::UpdateTempDisplay()
         return;
     try {
         if (IsCold()) {
-            SetText(temperatureText, IndString(kCoolerTexts, kColdText));
+            SetPanelText(temperatureText, SnapperString(kCoolerTexts, kColdText));
             return;
         }
         blink ^= 1;
-        SetText(temperatureText, blink ? IndString(kCoolerTexts, kWarmText) : CBetterString(""));
+        SetPanelText(temperatureText, blink ? SnapperString(kCoolerTexts, kWarmText) : CBetterString(""));
     } catch (...) {
     }
 }

@@ -4,10 +4,13 @@
 #include "CSnapperDIG16FrameGrabber.h"
 #include "SnapperGlue.h"
 #include "SnapperLibrary.h"
+#include "SnapperPanel.h"
+
+#include "controls/CCheckBox.h"
 
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
-#include "plugin-host/CVideoControlPane.h"
+#include "plugin-host/CVideoCheckboxPane.h"
 #include "plugin-host/VideoUtilities.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
@@ -18,6 +21,7 @@
 namespace {
 
 enum : long { kXillixId = 11, kExposureControl = 6, kBinningControl = 17, kBinningCommand = 1, kRecordSize = 18 };
+enum : short { kLabels = 4, kBinningLabel = 2, kBoxWidth = 120 };
 enum : std::uint16_t { kUnbinnedType = 4097, kBinnedType = 4098 };
 enum : long { kReadout = 250 };
 const OSType kRecordType = 'XL14';
@@ -61,6 +65,8 @@ void CXillixCamera::SetBinning(std::uint8_t on)
         CGrabberStateSaver saver(grabber);
         InitSnapper();
     }
+    if (binningBox)
+        binningBox->SetValue(binning);
     grabber->BroadcastConfigChange(kBinningControl);
 }
 
@@ -87,6 +93,15 @@ void CXillixCamera::MakeControls(CPane* enclosure)
         pane->SetMin(30);
         pane->SetMax(30000);
     }
+    short width = 0, height = 0;
+    enclosure->GetLengths(&width, &height);
+    auto* box = new CVideoCheckboxPane(enclosure, enclosure, width, GetCustomControlName(kBinningControl));
+    box->SetControlType(kBinningControl);
+}
+
+CBetterString CXillixCamera::GetCustomControlName(long id)
+{
+    return id == kBinningControl ? SnapperString(kLabels, kBinningLabel) : CBetterString();
 }
 
 double CXillixCamera::GetControlValue(long id)
@@ -102,12 +117,23 @@ void CXillixCamera::SetControlValue(long id, double value)
         SetBinning(std::uint8_t(long(value) & 0xFF));
 }
 
+void CXillixCamera::SetupDialogPane(CPane* pane)
+{
+    binningBox = MakePanelCheckBox(pane, kBoxWidth, 0, 0, GetCustomControlName(kBinningControl), gRB + kBinningCommand);
+    binningBox->SetValue(binning);
+}
+
 bool CXillixCamera::DoSetupDialogCommand(long command)
 {
     if (command != gRB + kBinningCommand)
         return false;
     SetBinning(binning ? 0 : 1);
     return true;
+}
+
+void CXillixCamera::TearDownDialogPane()
+{
+    binningBox = nullptr;
 }
 
 Handle CXillixCamera::SaveSettingsToHandle()

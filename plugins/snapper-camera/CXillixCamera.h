@@ -5,6 +5,8 @@
 
 #include "CDIG16Camera.h"
 
+class CCheckBox;
+
 class CXillixCamera : public CDIG16Camera {
 public:
     explicit CXillixCamera(CSnapperDIG16FrameGrabber* grabber);
@@ -19,7 +21,10 @@ public:
     std::set<long> GetListOfControls(bool forUserData) override;
     double GetControlValue(long id) override;
     void SetControlValue(long id, double value) override;
+    CBetterString GetCustomControlName(long id) override;
+    void SetupDialogPane(CPane* pane) override;
     bool DoSetupDialogCommand(long command) override;
+    void TearDownDialogPane() override;
     Handle SaveSettingsToHandle() override;
     void RestoreSettingsFromHandle(Handle settings) override;
 
@@ -27,4 +32,5 @@ public:
 
 private:
     std::uint8_t binning = 0;
+    CCheckBox* binningBox = nullptr;
 };

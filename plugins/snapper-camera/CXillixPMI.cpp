@@ -4,8 +4,12 @@
 #include "CSnapperDIG16FrameGrabber.h"
 #include "SnapperGlue.h"
 #include "SnapperLibrary.h"
+#include "SnapperPanel.h"
 #include "SnapperSerial.h"
 
+#include "controls/CArrowField.h"
+#include "controls/CCheckBox.h"
+#include "controls/CFixedWidthPopupPane.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
@@ -29,6 +33,8 @@ enum : short { kNoAcknowledgement = 20, kBadRequestStatus = 21, kBadUpdateStatus
 enum : short { kBadInterface = 24, kBoardBusy = 6 };
 enum : std::uint8_t { kAcknowledgement = 97, kInfoRequest = 4, kTemperatureRequest = 6 };
 enum : std::uint8_t { kBinningChanged = 0x01, kExposureChanged = 0x04, kGainChanged = 0x40, kOffsetChanged = 0x80 };
+enum : short { kShutterMenu = 8, kBinningLabels = 7, kLowNoiseTitles = 8, kPopupHeight = 18, kTitleWidth = 60 };
+enum : short { kFieldWidth = 46, kFieldHeight = 22, kArrowIcon = 352, kArrowUpIcon = 353, kArrowDownIcon = 354 };
 const OSType kRecordType = 'XPMI';
 
 struct FrameEntry {
@@ -409,27 +415,92 @@ void CXillixPMI::SetControlValue(long id, double value)
         SetOffset(long(double(GetDefaultOffset()) + value));
 }
 
+void CXillixPMI::SetupDialogPane(CPane* pane)
+{
+    short width = 0, height = 0;
+    pane->GetLengths(&width, &height);
+    shutterPopup = new CFixedWidthPopupPane(short(gRB + kShutterMenu), pane, pane, width, kPopupHeight, 0, 0);
+    shutterPopup->SetTitleWidth(kTitleWidth);
+    shutterPopup->SetTitleAlign(-1);
+    auto label = [&](short item, short h, short labelWidth) {
+        SetPanelText(MakePanelText(pane, labelWidth, h, 28), SnapperString(kBinningLabels, item));
+    };
+    auto field = [&](short h) {
+        return new CArrowField(
+            pane, pane, kFieldWidth, kFieldHeight, h, 24, kArrowIcon, kArrowUpIcon, kArrowDownIcon, 1, 16, 1);
+    };
+    label(1, 0, kTitleWidth);
+    label(2, 60, 30);
+    hBinField = field(93);
+    label(3, 143, 30);
+    vBinField = field(176);
+    lowNoiseBox = MakePanelCheckBox(
+        pane, short(std::max<short>(width, 120)), 0, 50, SnapperString(kLowNoiseTitles, 1), gRB + kLowNoiseCommand);
+    CameraToSetupDialog();
+    DependUpon(shutterPopup);
+    DependUpon(hBinField);
+    DependUpon(vBinField);
+}
+
 // Binning above 1 in either direction leaves no low-noise mode.
 void CXillixPMI::CameraToSetupDialog()
 {
-    if ((GetHBin() > 1 || GetVBin() > 1) && GetLowNoise())
+    const bool binned = GetHBin() > 1 || GetVBin() > 1;
+    if (binned && GetLowNoise())
         SetLowNoise(false);
+    if (!shutterPopup)
+        return;
+    shutterPopup->SetValue(short(GetShutterMode()));
+    hBinField->SetValue(double(GetHBin()));
+    vBinField->SetValue(double(GetVBin()));
+    if (binned)
+        lowNoiseBox->Disable();
+    else
+        lowNoiseBox->Enable();
+    lowNoiseBox->SetValue(GetLowNoise() ? 1 : 0);
 }
 
 bool CXillixPMI::DoSetupDialogCommand(long command)
 {
+    bool handled = command == gRB + kLowNoiseCommand;
     try {
-        if (command != gRB + kLowNoiseCommand) {
-            CameraToSetupDialog();
-            return false;
-        }
-        if (GetHBin() == 1 && GetVBin() == 1)
-            SetLowNoise(!GetLowNoise());
+        if (handled)
+            SetLowNoise(lowNoiseBox ? bool(lowNoiseBox->IsChecked()) : !GetLowNoise());
+        CameraToSetupDialog();
+    } catch (...) {
+        gSnapperCamera->ReportFailure();
+        handled = true;
+    }
+    return handled;
+}
+
+void CXillixPMI::TearDownDialogPane()
+{
+    shutterPopup = nullptr;
+    hBinField = nullptr;
+    vBinField = nullptr;
+    lowNoiseBox = nullptr;
+}
+
+void CXillixPMI::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    const bool field = reason == 'ArrF' && provider && (provider == hBinField || provider == vBinField);
+    const bool popup = reason == 'POP0' && provider && provider == shutterPopup;
+    if (!field && !popup) {
+        CCollaborator::ProviderChanged(provider, reason, info);
+        return;
+    }
+    try {
+        if (popup)
+            SetShutterMode(shutterPopup->GetValue());
+        else if (provider == vBinField)
+            SetVBin(long(vBinField->GetValue()));
+        else
+            SetHBin(long(hBinField->GetValue()));
         CameraToSetupDialog();
     } catch (...) {
         gSnapperCamera->ReportFailure();
     }
-    return true;
 }
 
 Handle CXillixPMI::SaveSettingsToHandle()

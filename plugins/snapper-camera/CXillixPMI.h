@@ -9,6 +9,10 @@
 
 #include <array>
 
+class CArrowField;
+class CCheckBox;
+class CFixedWidthPopupPane;
+
 class CXillixPMI : public CDIG16Camera {
 public:
     explicit CXillixPMI(CSnapperDIG16FrameGrabber* grabber);
@@ -48,7 +52,10 @@ public:
     std::set<long> GetListOfControls(bool forUserData) override;
     double GetControlValue(long id) override;
     void SetControlValue(long id, double value) override;
+    void SetupDialogPane(CPane* pane) override;
     bool DoSetupDialogCommand(long command) override;
+    void TearDownDialogPane() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     Handle SaveSettingsToHandle() override;
     void RestoreSettingsFromHandle(Handle settings) override;
 
@@ -66,4 +73,8 @@ protected:
     std::array<std::uint8_t, 14> control {};
     std::array<std::uint8_t, 14> info {};
     bool updatePending = false;
+    CFixedWidthPopupPane* shutterPopup = nullptr;
+    CArrowField* vBinField = nullptr;
+    CArrowField* hBinField = nullptr;
+    CCheckBox* lowNoiseBox = nullptr;
 };

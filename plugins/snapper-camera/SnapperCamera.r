@@ -180,3 +180,16 @@ resource 'MENU' (16512, "Snapper trigger") {
         "Falling edge", noIcon, noKey, noMark, plain;
     }
 };
+
+// The Xillix PMI camera's shutter modes, item = mode, and its low-noise check box (1).
+resource 'MENU' (16508, "Xillix shutter modes") {
+    16508, textMenuProc, allEnabled, enabled, "Shutter:",
+    {
+        "Normal", noIcon, noKey, noMark, plain;
+        "Always open", noIcon, noKey, noMark, plain;
+        "Always closed", noIcon, noKey, noMark, plain;
+    }
+};
+resource 'STR#' (16508, "Xillix PMI panel", purgeable) {
+    "Low Noise";
+};

@@ -7,6 +7,9 @@
 
 #include "ProgramRun.h"
 #include "app/CSessionLog.h"
+#include "controls/CArrowField.h"
+#include "controls/CCheckBox.h"
+#include "controls/CFixedWidthPopupPane.h"
 #include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilter.h"
@@ -38,6 +41,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDirector.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>
@@ -637,6 +641,30 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
+// The grabber's set-up panel of the current camera in a window of its own: the numbers of its pop-ups, arrow
+// fields and check boxes, whether the low-noise box's command is taken, and whether another one is.
+std::vector<long> PMIPanel(ScriptedApplication& application, CFrameGrabber& grabber)
+{
+    enum : long { kLowNoiseCommand = 16509, kOtherCommand = 16530 };
+    auto* director = new CDirector(&application);
+    auto* window = new CWindow(kDocumentWindowClass, Rect { 40, 40, 200, 340 }, nullptr, director);
+    auto* pane = new CPane(window, window, 300, 160, 0, 0, sizFIXEDLEFT, sizFIXEDTOP);
+    grabber.SetupDialogPane(pane);
+    std::vector<long> found(3, 0);
+    for (long n = 1; n <= pane->CountSubviews(); ++n) {
+        CView* view = pane->GetNthSubview(n);
+        found[0] += dynamic_cast<CFixedWidthPopupPane*>(view) != nullptr;
+        found[1] += dynamic_cast<CArrowField*>(view) != nullptr;
+        found[2] += dynamic_cast<CCheckBox*>(view) != nullptr;
+    }
+    found.push_back(grabber.DoSetupDialogCommand(kLowNoiseCommand));
+    found.push_back(grabber.DoSetupDialogCommand(kOtherCommand));
+    grabber.TearDownDialogPane();
+    delete window;
+    director->Close(true);
+    return found;
+}
+
 // The Xillix PMI camera (its binary script on the DIG-16 board's serial line) and the Coolview-12 chosen on the
 // DIG-16 grabber: each takes its exposure, the PMI its gain over the line, and a frame is captured through the
 // acquisition manager.
@@ -650,6 +678,7 @@ TEST(WholeProgramTest, TheXillixPMIAndCoolview12OnTheDIG16BoardTakeTheirSettings
     std::vector<std::string> chosen;
     std::vector<double> values;
     std::vector<std::vector<UInt16>> corners;
+    std::vector<long> panel;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         CurrentDIG16Grabber dig16(application);
         ASSERT_TRUE(dig16.Ready());
@@ -664,6 +693,7 @@ TEST(WholeProgramTest, TheXillixPMIAndCoolview12OnTheDIG16BoardTakeTheirSettings
             if (std::string(model) == "Xillix PMI camera") {
                 grabber->SetControlValue(kGain, 100);
                 values.push_back(grabber->GetControlValue(kGain));
+                panel = PMIPanel(application, *grabber);
             }
             CGWLocker lock(image, false);
             const auto* pixels = reinterpret_cast<const UInt16*>(*image.GetPixels());
@@ -673,6 +703,7 @@ TEST(WholeProgramTest, TheXillixPMIAndCoolview12OnTheDIG16BoardTakeTheirSettings
     unsetenv("QUORVEX_SNAPPER_BOARDS");
     EXPECT_EQ(chosen, (std::vector<std::string> { "Xillix PMI camera", "Coolview-12" }));
     EXPECT_EQ(values, (std::vector<double> { 200, 100, 200 }));
+    EXPECT_EQ(panel, (std::vector<long> { 1, 2, 1, 1, 0 })) << "pop-up, fields, box, handled, and a foreign command";
     ASSERT_EQ(corners.size(), 2u);
     for (const auto& corner : corners)
         EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";

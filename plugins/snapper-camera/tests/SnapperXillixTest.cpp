@@ -6,8 +6,14 @@
 #include "CXillixPMI.h"
 #include "SnapperFixture.h"
 
+#include "controls/CArrowField.h"
+#include "controls/CCheckBox.h"
+#include "controls/CFixedWidthPopupPane.h"
+#include "controls/CStaticText.h"
 #include "support/NumpyScript.h"
 #include "toolbox/storage/MacMemory.h"
+#include "views/CDirector.h"
+#include "views/CWindow.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,6 +35,16 @@ std::string Hex(const std::uint8_t* bytes, std::size_t count)
     return hex;
 }
 
+// The subviews of that class in a pane, in the order made.
+template <typename View> std::vector<View*> Subviews(CPane* pane)
+{
+    std::vector<View*> views;
+    for (long n = 1; n <= pane->CountSubviews(); ++n)
+        if (auto* view = dynamic_cast<View*>(pane->GetNthSubview(n)))
+            views.push_back(view);
+    return views;
+}
+
 class SnapperXillixTest : public SnapperFixture {
 protected:
     void StartCamera(long id, std::vector<std::string> options = {})
@@ -46,14 +62,50 @@ protected:
     }
     CXillixPMI& PMI() { return *dynamic_cast<CXillixPMI*>(grabber->GetCurrentCamera()); }
     std::string Block() { return Hex(PMI().GetControlBlock().data(), 14); }
+    // The camera's part of the set-up panel in a window of its own.
+    CPane* OpenPanel()
+    {
+        director = new CDirector(app.get());
+        window = new CWindow(kDocumentWindowClass, Rect { 40, 40, 200, 340 }, nullptr, director);
+        auto* pane = new CPane(window, window, 300, 160, 0, 0, sizFIXEDLEFT, sizFIXEDTOP);
+        grabber->SetupDialogPane(pane);
+        return pane;
+    }
     void TearDown() override
     {
+        if (director) {
+            grabber->TearDownDialogPane();
+            delete window;
+            director->Close(true);
+        }
         grabber.reset();
         SnapperFixture::TearDown();
     }
 
     std::unique_ptr<TestGrabber> grabber;
+    CDirector* director = nullptr;
+    CWindow* window = nullptr;
 };
+
+std::vector<std::string> Texts(CPane* pane)
+{
+    std::vector<std::string> texts;
+    for (CStaticText* text : Subviews<CStaticText>(pane)) {
+        Handle shown = text->GetTextHandle();
+        texts.emplace_back(*shown, std::size_t(GetHandleSize(shown)));
+    }
+    return texts;
+}
+
+// Where the view lies in its window (the panel's top left).
+std::vector<long> Origin(CPane* view)
+{
+    LongRect frame;
+    view->GetFrame(&frame);
+    Rect inWindow;
+    view->FrameToWindR(&frame, &inWindow);
+    return { inWindow.left, inWindow.top };
+}
 
 TEST_F(SnapperXillixTest, TheControlBlockCarriesExposureGainOffsetAndBinning)
 {
@@ -158,6 +210,54 @@ TEST_F(SnapperXillixTest, TheFrameTableAndBinningAboveOneTurnLowNoiseOff)
     EXPECT_FALSE(PMI().GetLowNoise());
 }
 
+// The PMI's panel shows the shutter mode, both binnings and the low-noise mode; its pop-up, arrow fields and
+// check box set them, and a binning above 1 switches low noise off and disables its box.
+TEST_F(SnapperXillixTest, ThePMIPanelShowsTheSettingsAndSetsThem)
+{
+    StartCamera(13);
+    PMI().Initialise();
+    PMI().SetShutterMode(2);
+    CPane* pane = OpenPanel();
+    const auto popups = Subviews<CFixedWidthPopupPane>(pane);
+    const auto fields = Subviews<CArrowField>(pane);
+    const auto boxes = Subviews<CCheckBox>(pane);
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_EQ(fields.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Texts(pane), (std::vector<std::string> { "Binning:", "H", "V" }));
+    EXPECT_EQ(Origin(fields[0]), (std::vector<long> { 93, 24 }));
+    EXPECT_EQ(Origin(fields[1]), (std::vector<long> { 176, 24 }));
+    EXPECT_EQ(Origin(boxes[0]), (std::vector<long> { 0, 50 }));
+    EXPECT_EQ(popups[0]->GetValue(), 2);
+    EXPECT_EQ(fields[0]->GetMax(), 16);
+    EXPECT_EQ(fields[1]->GetValue(), 1);
+
+    popups[0]->SetValue(3);
+    popups[0]->NewMenuSelection(3);
+    EXPECT_EQ(PMI().GetShutterMode(), 3);
+    boxes[0]->SetValue(1);
+    EXPECT_TRUE(grabber->DoSetupDialogCommand(gRB + 9));
+    EXPECT_TRUE(PMI().GetLowNoise());
+    EXPECT_TRUE(boxes[0]->IsViewEnabled());
+    EXPECT_FALSE(grabber->DoSetupDialogCommand(gRB + 30));
+
+    fields[1]->ClickUp();
+    fields[1]->ClickUp();
+    fields[1]->ClickReleased();
+    fields[0]->ClickUp();
+    fields[0]->ClickReleased();
+    EXPECT_EQ(PMI().GetHBin(), 2);
+    EXPECT_EQ(PMI().GetVBin(), 3);
+    EXPECT_EQ(Block().substr(8, 2), "21");
+    EXPECT_FALSE(PMI().GetLowNoise());
+    EXPECT_FALSE(boxes[0]->IsChecked());
+    EXPECT_FALSE(boxes[0]->IsViewEnabled());
+    Rect frame;
+    PMI().GetFrameRect(&frame);
+    EXPECT_EQ((std::vector<short> { frame.left, frame.top, frame.right, frame.bottom }),
+        (std::vector<short> { 19, 2, 667, 344 }));
+}
+
 TEST_F(SnapperXillixTest, TheXPMIAndXL14RecordsAreWhatStructReads)
 {
     StartCamera(13);
@@ -193,6 +293,7 @@ TEST_F(SnapperXillixTest, TheBoardTimedXillixBinsWithItsSecondCameraType)
     camera.GetFrameRect(&frame);
     EXPECT_EQ((std::vector<short> { frame.left, frame.top, frame.right, frame.bottom }),
         (std::vector<short> { 32, 2, 668, 516 }));
+    EXPECT_EQ(camera.GetCustomControlName(17).View(), "Binning");
     Handle record = camera.SaveSettingsToHandle();
     ASSERT_EQ(GetHandleSize(record), 18);
     EXPECT_EQ(quorvex_test::NumpyOutput("import struct\nprint(struct.unpack('>4sH12x', bytes.fromhex('"
@@ -203,6 +304,27 @@ TEST_F(SnapperXillixTest, TheBoardTimedXillixBinsWithItsSecondCameraType)
     camera.RestoreSettingsFromHandle(record);
     EXPECT_EQ(camera.GetBinning(), 0);
     DisposeHandle(record);
+}
+
+// The board-timed Xillix's panel has one check box for its binning.
+TEST_F(SnapperXillixTest, TheXillixBinningCheckBoxFollowsAndSetsTheBinning)
+{
+    StartCamera(11);
+    auto& camera = *dynamic_cast<CXillixCamera*>(grabber->GetCurrentCamera());
+    CPane* pane = nullptr;
+    ASSERT_EQ(FailureOf([&] { pane = OpenPanel(); }), 0);
+    const auto boxes = Subviews<CCheckBox>(pane);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0]->IsChecked());
+    bool handled = false;
+    ASSERT_EQ(FailureOf([&] { handled = grabber->DoSetupDialogCommand(gRB + 1); }), 0);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(camera.GetBinning(), 1);
+    EXPECT_EQ(camera.GetCameraType(), 4098);
+    EXPECT_TRUE(boxes[0]->IsChecked());
+    EXPECT_TRUE(grabber->DoSetupDialogCommand(gRB + 1));
+    EXPECT_EQ(camera.GetCameraType(), 4097);
+    EXPECT_FALSE(grabber->DoSetupDialogCommand(gRB + 9));
 }
 
 } // namespace

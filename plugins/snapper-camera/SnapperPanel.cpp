@@ -1,0 +1,41 @@
+#include "SnapperPanel.h"
+
+#include "CSnapperCamera.h"
+
+#include "controls/CCheckBox.h"
+#include "controls/CStaticText.h"
+#include "plugin-host/CPlugLoader.h"
+
+namespace {
+
+enum : short { kTextHeight = 12, kCheckBoxHeight = 18 };
+
+} // namespace
+
+CStaticText* MakePanelText(CPane* pane, short width, short h, short v)
+{
+    return new CStaticText(pane, pane, width, kTextHeight, h, v, sizFIXEDLEFT, sizFIXEDTOP, -1);
+}
+
+void SetPanelText(CStaticText* text, const CBetterString& value)
+{
+    if (text)
+        text->SetTextPtr(static_cast<const char*>(value), long(value.length()));
+}
+
+CBetterString SnapperString(short list, short item)
+{
+    CPlugLoader loader(gSnapperCamera);
+    CBetterString text;
+    text.LoadIndString(short(gRB + list), item);
+    return text;
+}
+
+CCheckBox* MakePanelCheckBox(CPane* pane, short width, short h, short v, const CBetterString& title, long command)
+{
+    Str255 name;
+    title.GetPStr(name);
+    auto* box = new CCheckBox(width, kCheckBoxHeight, h, v, name, true, checkBoxProc, pane, pane);
+    box->SetClickCmd(command);
+    return box;
+}
