@@ -9,6 +9,9 @@
 #include "CSnapper8FrameGrabber.h"
 #include "SnapperFixture.h"
 
+#include "SnapperLibrary.h"
+
+#include "foundation/CThread.h"
 #include "foundation/ScopeGuard.h"
 
 #include "image/CGWLocker.h"
@@ -32,6 +35,18 @@ enum : long { kCoolviewInput = 6, kJVCInput = 7, kDageInput = 8 };
 class TestSnapper24 : public CSnapper24FrameGrabber {
 public:
     void SetAborting(bool on) { aborting = on; }
+    void SetTriggerAllowance(long ticks) { triggerAllowance = ticks; }
+};
+
+// Another cooperative thread, counting the turns it is given.
+class TurnCounter : public CThread {
+public:
+    TurnCounter()
+        : CThread(0, 0)
+    {
+    }
+    void Do() override { ++turns; }
+    long turns = 0;
 };
 
 simcamera::SnapperBoardModel Board(std::uint8_t type)
@@ -187,6 +202,26 @@ TEST_F(SnapperAnalogueTest, TriggerAllowancesAndTheTriggerWords)
     EXPECT_EQ(grabber->GetTriggerAllowance(), 0);
     EXPECT_EQ(simcamera::Arguments("SNP24_set_trigger").size(), before + 2) << "no board call for no trigger";
     EXPECT_EQ(grabber->GetControlValue(23), 1.0);
+}
+
+// The data-ready wait lets other threads run only when the trigger allowance and the field's 30 ticks make 61
+// ticks or more; a shorter wait polls the board alone.
+TEST_F(SnapperAnalogueTest, TheDataReadyWaitYieldsOnlyFromSixtyOneTicks)
+{
+    simcamera::SnapperBoardModel board = Board(kSnapper24Board);
+    board.busyMilliseconds = 100;
+    StartModule({ board });
+    grabber = std::make_unique<TestSnapper24>();
+    TurnCounter other;
+    other.Start();
+    const std::pair<long, bool> cases[] = { { 0, false }, { 30, false }, { 31, true }, { 1800, true } };
+    for (const auto& [allowance, yields] : cases) {
+        grabber->SetTriggerAllowance(allowance);
+        ASSERT_EQ(SNP24_capture(grabber->GetSnapper(), 2), 0u);
+        const long before = other.turns;
+        EXPECT_EQ(FailureOf([&] { grabber->WaitDataReady(); }), 0) << allowance;
+        EXPECT_EQ(other.turns > before, yields) << "allowance " << allowance;
+    }
 }
 
 // The sensor's pattern at eight bits, as the simulated board digitises it.
