@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -48,6 +49,10 @@ struct Image {
     bool owned = false;
     std::size_t capacity = 0;
     std::uint32_t flags = 0;
+    // The library's own frame memory, kept while its data is freed as a board's mapped frame memory would be, so
+    // that the next grab into the image writes into pages already there.
+    std::unique_ptr<std::uint8_t[]> memory;
+    std::size_t memorySize = 0;
 };
 
 struct Display {
@@ -288,11 +293,13 @@ bool GiveBuffer(Image& image, std::size_t bytes)
 {
     if (image.data && (!image.owned || image.capacity >= bytes))
         return true;
-    if (image.owned)
-        delete[] image.data;
-    image.data = new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)];
+    if (image.memorySize < bytes) {
+        image.memory.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
+        image.memorySize = image.memory ? bytes : 0;
+    }
+    image.data = image.memory.get();
     image.owned = image.data != nullptr;
-    image.capacity = image.data ? bytes : 0;
+    image.capacity = image.memorySize;
     return image.data != nullptr;
 }
 
@@ -591,8 +598,6 @@ ASL_ENTRY TMG_image_set_ptr(ASLHandle image, std::uint32_t which, void* data)
             return ASLError(kASLErrBadHandle);
         if (which != kDataPointer)
             return ASLError(kASLErrBadParameter);
-        if (object->owned)
-            delete[] object->data;
         object->owned = false;
         object->capacity = 0;
         object->data = static_cast<std::uint8_t*>(data);
@@ -615,7 +620,6 @@ ASL_ENTRY TMG_image_free_data(ASLHandle image)
         if (!object)
             return ASLError(kASLErrBadHandle);
         if (object->owned) {
-            delete[] object->data;
             object->data = nullptr;
             object->owned = false;
             object->capacity = 0;
@@ -630,8 +634,6 @@ ASL_ENTRY TMG_image_destroy(ASLHandle image)
         Image* object = ImageOf(image);
         if (!object)
             return ASLError(kASLErrBadHandle);
-        if (object->owned)
-            delete[] object->data;
         TheLibrary().images.erase(image);
         return ASLStatus(0);
     });

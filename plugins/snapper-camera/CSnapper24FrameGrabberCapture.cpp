@@ -20,6 +20,10 @@
 #include <array>
 #include <chrono>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 enum : short { kNoFrame = 65, kAbortedFailure = 4 };
@@ -50,8 +54,8 @@ bool BoardSays(ASLStatus status)
     return (status & 0xFFFF) != 0;
 }
 
-// Rows of the image's bounds as 32-bit pixels.
-template <typename Pixel> void EachPixel(CGWorld& image, Pixel pixel)
+// Rows of the image's bounds as 32-bit pixels: each row given whole as (pixels, count).
+template <typename Row> void EachRow(CGWorld& image, Row row)
 {
     CGWLocker lock(image, false);
     Rect bounds;
@@ -59,39 +63,93 @@ template <typename Pixel> void EachPixel(CGWorld& image, Pixel pixel)
     const long rowBytes = image.GetRowBytes() & 0x3FFF;
     auto* base = reinterpret_cast<std::uint8_t*>(image.GetBaseAddress());
     const long width = bounds.right - bounds.left;
-    for (long v = 0; v < bounds.bottom - bounds.top; ++v) {
-        auto* row = reinterpret_cast<UInt32*>(base + v * rowBytes);
-        for (long u = 0; u < width; ++u)
+    for (long v = 0; v < bounds.bottom - bounds.top; ++v)
+        row(reinterpret_cast<UInt32*>(base + v * rowBytes), width);
+}
+
+template <typename Pixel> void EachPixel(CGWorld& image, Pixel pixel)
+{
+    EachRow(image, [&](UInt32* row, long count) {
+        for (long u = 0; u < count; ++u)
             row[u] = pixel(row[u]);
-    }
+    });
 }
 
 // One Y/C correction: per result component an offset and the coefficients of red, green and blue. Each product
-// of a coefficient and a component (taken at single precision) is tabled at double precision.
+// of a coefficient and a component (taken at single precision, so exactly) is a double, the sum is taken from the
+// offset on in the order red, green, blue, truncated toward zero and limited to 0..255.
 struct Correction {
     double offset[3];
     double coefficient[3][3];
 };
 
+UInt32 Corrected(UInt32 pixel, const Correction& correction)
+{
+    const double components[3] = { double(toolbox::ComponentOf(32, pixel, toolbox::kRedComponent)),
+        double(toolbox::ComponentOf(32, pixel, toolbox::kGreenComponent)),
+        double(toolbox::ComponentOf(32, pixel, toolbox::kBlueComponent)) };
+    UInt32 result[3];
+    for (int out = 0; out < 3; ++out) {
+        double sum = correction.offset[out];
+        for (int in = 0; in < 3; ++in)
+            sum += correction.coefficient[out][in] * components[in];
+        const long value = long(sum);
+        result[out] = UInt32(value < 0 ? 0 : value > 255 ? 255 : value);
+    }
+    return toolbox::PixelOf(32, result[0], result[1], result[2]);
+}
+
+void CorrectRow(UInt32* row, long count, const Correction& correction)
+{
+    for (long u = 0; u < count; ++u)
+        row[u] = Corrected(row[u], correction);
+}
+
+#if defined(__x86_64__)
+// Four pixels at a time in doubles, the same products and sums in the same order as Corrected.
+__attribute__((target("avx2"))) void CorrectRowAVX2(UInt32* row, long count, const Correction& correction)
+{
+    const __m128i most = _mm_set1_epi32(int(toolbox::ComponentMax(32)));
+    const __m128i zero = _mm_setzero_si128();
+    const int shifts[3] = { toolbox::ComponentShift(32, toolbox::kRedComponent),
+        toolbox::ComponentShift(32, toolbox::kGreenComponent), toolbox::ComponentShift(32, toolbox::kBlueComponent) };
+    __m256d offsets[3], coefficients[3][3];
+    for (int out = 0; out < 3; ++out) {
+        offsets[out] = _mm256_set1_pd(correction.offset[out]);
+        for (int in = 0; in < 3; ++in)
+            coefficients[out][in] = _mm256_set1_pd(correction.coefficient[out][in]);
+    }
+    long u = 0;
+    for (; u + 4 <= count; u += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + u));
+        __m256d components[3];
+        for (int in = 0; in < 3; ++in)
+            components[in]
+                = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(pixels, _mm_cvtsi32_si128(shifts[in])), most));
+        __m128i result = zero;
+        for (int out = 0; out < 3; ++out) {
+            __m256d sum = offsets[out];
+            for (int in = 0; in < 3; ++in)
+                sum = _mm256_add_pd(sum, _mm256_mul_pd(coefficients[out][in], components[in]));
+            const __m128i value = _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(sum), zero), most);
+            result = _mm_or_si128(result, _mm_sll_epi32(value, _mm_cvtsi32_si128(shifts[out])));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + u), result);
+    }
+    CorrectRow(row + u, count - u, correction);
+}
+#endif
+
 void Correct(CGWorld& image, const Correction& correction)
 {
-    std::array<std::array<std::array<double, 256>, 3>, 3> products;
-    for (int out = 0; out < 3; ++out)
-        for (int in = 0; in < 3; ++in)
-            for (int value = 0; value < 256; ++value)
-                products[out][in][value] = correction.coefficient[out][in] * double(float(value));
-    EachPixel(image, [&](UInt32 pixel) {
-        const UInt32 r = toolbox::ComponentOf(32, pixel, toolbox::kRedComponent);
-        const UInt32 g = toolbox::ComponentOf(32, pixel, toolbox::kGreenComponent);
-        const UInt32 b = toolbox::ComponentOf(32, pixel, toolbox::kBlueComponent);
-        UInt32 result[3];
-        for (int out = 0; out < 3; ++out) {
-            const double sum = correction.offset[out] + products[out][0][r] + products[out][1][g] + products[out][2][b];
-            const long value = long(sum);
-            result[out] = UInt32(value < 0 ? 0 : value > 255 ? 255 : value);
-        }
-        return toolbox::PixelOf(32, result[0], result[1], result[2]);
-    });
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        EachRow(image, [&](UInt32* row, long count) { CorrectRowAVX2(row, count, correction); });
+        return;
+    }
+#endif
+    EachRow(image, [&](UInt32* row, long count) { CorrectRow(row, count, correction); });
 }
 
 } // namespace

@@ -83,6 +83,8 @@ CSnapperDIG16FrameGrabber::~CSnapperDIG16FrameGrabber()
     currentCamera = nullptr;
     cameras.clear();
     UseErrorLog();
+    if (taskEnds)
+        MPDeleteQueue(taskEnds);
 }
 
 void CSnapperDIG16FrameGrabber::MakeCameras()

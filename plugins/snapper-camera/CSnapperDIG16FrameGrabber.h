@@ -11,6 +11,7 @@
 // attempts in all, unless the grab was aborted.
 
 #include "CSnapperFrameGrabber.h"
+#include "toolbox/events/Multiprocessing.h"
 
 #include <atomic>
 #include <memory>
@@ -112,4 +113,6 @@ protected:
     unsigned long timeOut = 5000;
     Rect cameraFrameRect = { 0, 0, 0, 0 };
     std::atomic<std::int32_t> captureStatus { 0 };
+    // The capture-complete tasks post their end here, so that the waiting thread sleeps until then.
+    MPQueueID taskEnds = nullptr;
 };

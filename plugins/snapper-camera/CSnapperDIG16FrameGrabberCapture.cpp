@@ -36,6 +36,8 @@ enum : short { kNoCamera = 2, kOddDeepRow = 1, kStreamTexts = 4, kStreamTitle = 
 enum : long { kAttempts = 3, kStartWait = 500, kStreamSlackPerFrame = 10000, kStreamMargin = 30000 };
 enum : std::uint32_t { kGrabFlag = 1, kStreamFlag = 64, kDataPointer = 100, kStart = 2, kAbort = 4 };
 enum : std::uint32_t { kWaitBlocking = 1, kWaitPolling = 2, kCaptureStack = 128000 };
+// The longest the waiting thread sleeps between the turns it gives the other cooperative threads.
+enum : Duration { kWaitSlice = 2 * kDurationMillisecond };
 
 Rect BoundsOf(const CGWorld& image)
 {
@@ -235,9 +237,11 @@ void CSnapperDIG16FrameGrabber::WaitForCaptureCompleteX()
     captureStatus.store(0);
     DontUseErrorLog();
     ScopeGuard logAgain([] { UseErrorLog(); });
+    if (!taskEnds && MPCreateQueue(&taskEnds) != noErr)
+        taskEnds = nullptr;
     MPTaskID task = nullptr;
     const OSStatus created
-        = MPCreateTask(CaptureCompleteThreadProc, this, kCaptureStack, nullptr, nullptr, nullptr, 0, &task);
+        = MPCreateTask(CaptureCompleteThreadProc, this, kCaptureStack, taskEnds, nullptr, nullptr, 0, &task);
     if (created != noErr)
         Failure(short(created), 0);
     for (;;) {
@@ -245,6 +249,9 @@ void CSnapperDIG16FrameGrabber::WaitForCaptureCompleteX()
         FailASLError(status);
         if (status == kASLCaptureComplete)
             break;
+        // A task's end left over from an earlier wait only makes one more look at the word.
+        if (taskEnds)
+            MPWaitOnQueue(taskEnds, nullptr, nullptr, nullptr, kWaitSlice);
         CThread::Yield(0);
     }
 }
