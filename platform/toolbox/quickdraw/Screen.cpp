@@ -22,6 +22,7 @@ namespace {
 Point gScreenSize = { kMainDeviceHeight, kMainDeviceWidth };
 bool gSizeFixed = false;
 bool gPainted = false;
+bool gStripReserved = true;
 UInt32 gDesktopPixel = 0x005A6E8C;
 
 toolbox::ScreenResizeFollower gResizeFollower = nullptr;
@@ -41,7 +42,8 @@ bool IsAcceptableSize(short width, short height)
 Rect DeskRect()
 {
     Rect desk = toolbox::ScreenBounds();
-    desk.top = toolbox::kMenuBarHeight;
+    if (gStripReserved)
+        desk.top = toolbox::kMenuBarHeight;
     return desk;
 }
 
@@ -277,8 +279,22 @@ void PaintDesktop(RgnHandle rgn)
     FillScreen(desk.get(), gDesktopPixel);
 }
 
+void SetMenuBarStripReserved(bool reserved)
+{
+    gStripReserved = reserved;
+    Rect desk = DeskRect();
+    RectRgn(GetGrayRgn(), &desk);
+}
+
+bool IsMenuBarStripReserved()
+{
+    return gStripReserved;
+}
+
 void PaintMenuBarStrip()
 {
+    if (!gStripReserved)
+        return;
     Rect bar = ScreenBounds();
     bar.bottom = kMenuBarHeight;
     FillScreenRect(bar, kWhitePixel);

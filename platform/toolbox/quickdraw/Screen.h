@@ -11,7 +11,8 @@
 #include <vector>
 
 short GetMBarHeight();
-// The desktop: the screen without the menu bar. The region belongs to the system: do not dispose of it.
+// The desktop: the screen without the menu bar (with its strip while the menu bar is hidden). The region belongs to the
+// system: do not dispose of it.
 RgnHandle GetGrayRgn();
 // The part of the device where windows may be placed (the main device loses the menu bar). paramErr
 // for a missing device.
@@ -54,7 +55,11 @@ void SetDesktopColor(const RGBColor& color);
 UInt32 DesktopPixel();
 // Paints the desktop colour into rgn (global); the window list calls it for what windows uncover.
 void PaintDesktop(RgnHandle rgn);
-// Paints the empty menu bar strip: white with a black line along its bottom.
+// Whether the menu bar keeps its strip: while it does not (a hidden menu bar), the desktop region takes the strip
+// in and windows show there.
+void SetMenuBarStripReserved(bool reserved);
+bool IsMenuBarStripReserved();
+// Paints the empty menu bar strip: white with a black line along its bottom; nothing while it is not reserved.
 void PaintMenuBarStrip();
 
 // Writes the screen as an 8-bit RGB PNG file. The file appears whole or not at all: ioErr, or

@@ -2,6 +2,7 @@
 
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/MenuPainter.h"
+#include "toolbox/ui/WindowStack.h"
 
 #include <algorithm>
 
@@ -135,7 +136,12 @@ void MenuBar::Hilite(MenuID id)
 
 void MenuBar::SetVisible(bool visible)
 {
+    if (visible == mVisible)
+        return;
     mVisible = visible;
+    // Hidden, the strip is desktop: the windows below it show there, and give it back when the bar returns.
+    SetMenuBarStripReserved(visible);
+    WindowStack::Shared().Refresh(true);
     Draw();
 }
 

@@ -706,7 +706,7 @@ WindowPartCode FindWindow(Point thePoint, WindowRef* window)
     if (window)
         *window = nullptr;
     Rect screen = toolbox::ScreenBounds();
-    if (toolbox::RectHolds(screen, thePoint) && thePoint.v < GetMBarHeight())
+    if (toolbox::RectHolds(screen, thePoint) && thePoint.v < GetMBarHeight() && IsMenuBarVisible())
         return inMenuBar;
     for (WindowRef candidate : Stack().Windows()) {
         if (candidate->visible && toolbox::RectHolds(WindowFrame::Structure(*candidate), thePoint)) {

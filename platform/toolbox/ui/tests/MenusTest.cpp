@@ -355,7 +355,7 @@ TEST_F(MenusTest, MenuBarPixels)
 
     HideMenuBar();
     EXPECT_FALSE(IsMenuBarVisible());
-    EXPECT_EQ(inkIn(20, 45), 0);
+    EXPECT_EQ(toolbox::ScreenPixel(30, 10), toolbox::DesktopPixel()) << "the strip is desktop while hidden";
     ShowMenuBar();
     EXPECT_GT(inkIn(20, 45), 10);
 }

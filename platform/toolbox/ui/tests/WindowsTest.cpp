@@ -1,10 +1,11 @@
+#include "toolbox/ui/Windows.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
-#include "toolbox/ui/Windows.h"
+#include "toolbox/ui/Menus.h"
 
 #include "support/TemporaryHome.h"
 
@@ -420,6 +421,38 @@ TEST_F(WindowsTest, AnOverlayWindowCoversTheFloatingWindowsAndIsActive)
     EXPECT_EQ(FrontWindow(), modal);
     EXPECT_EQ(GetNextWindow(modal), a);
     DisposeWindow(modal);
+}
+
+TEST_F(WindowsTest, AHiddenMenuBarGivesItsStripToTheWindowBelow)
+{
+    // A window over the whole screen, as a full-screen show makes it: the strip is its own once the bar hides.
+    const Rect screen = toolbox::ScreenBounds();
+    WindowRef whole = nullptr;
+    ASSERT_EQ(CreateNewWindow(kOverlayWindowClass, kWindowNoAttributes, &screen, &whole), noErr);
+    ShowWindow(whole);
+    PaintContent(whole, 0x102030);
+    const Point inStrip = At(300, 5);
+    WindowRef hit = nullptr;
+    EXPECT_EQ(FindWindow(inStrip, &hit), inMenuBar);
+    EXPECT_EQ(toolbox::ScreenPixel(300, 5), kWhite);
+    HideMenuBar();
+    EXPECT_EQ(FindWindow(inStrip, &hit), inContent);
+    EXPECT_EQ(hit, whole);
+    EXPECT_TRUE(PtInRgn(inStrip, GetGrayRgn()));
+    // The strip comes to the window as an update; drawn, it shows there.
+    const std::vector<Seen> seen = RunLoop();
+    EXPECT_TRUE(std::any_of(
+        seen.begin(), seen.end(), [whole](const Seen& one) { return one.what == updateEvt && one.window == whole; }));
+    PaintContent(whole, 0x102030);
+    EXPECT_EQ(toolbox::ScreenPixel(300, 5), 0x102030u);
+    ShowMenuBar();
+    EXPECT_EQ(FindWindow(inStrip, &hit), inMenuBar);
+    EXPECT_FALSE(PtInRgn(inStrip, GetGrayRgn()));
+    EXPECT_EQ(toolbox::ScreenPixel(300, 5), kWhite);
+    EXPECT_EQ(toolbox::ScreenPixel(300, short(toolbox::kMenuBarHeight - 1)), kBlack);
+    PaintContent(whole, 0x102030);
+    EXPECT_EQ(toolbox::ScreenPixel(300, 5), kWhite) << "the bar's strip is not the window's again";
+    DisposeWindow(whole);
 }
 
 TEST_F(WindowsTest, PropertiesAreRememberedAndDeadWindowsRefused)
