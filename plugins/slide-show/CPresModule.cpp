@@ -4,8 +4,14 @@
 #include "CPresPalette.h"
 #include "shared/entry/PlugInEntry.h"
 
+#include "FSMonitorChooser.h"
+
+#include "CQTController.h"
+
+#include "controls/CAnalogueClock.h"
 #include "controls/CBetterCheckBox.h"
 #include "controls/CPaletteDock.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
@@ -45,6 +51,14 @@ enum : long {
     kRateAt = 14
 };
 
+// The menu bar's pop-up in the options dialog: its n-th item is hiding value n - 1; values above 2 hide it.
+enum : short { kHiddenChoice = 2, kChoices = 3 };
+
+short MenuBarChoice(short hiding)
+{
+    return hiding >= 0 && hiding < kChoices ? short(hiding + 1) : short(kHiddenChoice);
+}
+
 } // namespace
 
 CAutoModule* ModuleStartUp(CPlugIn* plugIn, PlugInCallbackProc)
@@ -59,6 +73,7 @@ CPresModule::CPresModule(CPlugIn* plugIn)
     gModule = this;
     SetUpRateArray();
     engine->SetProjectorOwner(plugIn);
+    DependUpon(engine.get());
     if (gApplication)
         DependUpon(gApplication);
 }
@@ -98,6 +113,34 @@ void CPresModule::SetUpDependencies(CBenchMainDocument* document)
         return;
     engine->DependUpon(manager);
     engine->SetCurLM(manager);
+    SetupQTController();
+}
+
+short CPresModule::ShowClockMode() const
+{
+    return engine->GetTimeOption() == 1 ? short(CDigitalClock::kGivenTimeOfDay) : short(CDigitalClock::kElapsedTime);
+}
+
+void CPresModule::SetClockMode(short mode)
+{
+    if (palette && palette->GetClock())
+        palette->GetClock()->SetMode(mode);
+}
+
+void CPresModule::SetupQTController()
+{
+    CQTController* bar = palette ? palette->GetTransportBar() : nullptr;
+    if (!bar)
+        return;
+    const short highest = short(engine->CountLayersToDisplay());
+    bar->SetMaxValue(highest);
+    SetClockMode(highest == 0 ? short(CDigitalClock::kTimeOfDay) : ShowClockMode());
+}
+
+void CPresModule::Idle()
+{
+    if (palette && palette->GetClock())
+        palette->GetClock()->UpdateTimeDisplay();
 }
 
 void CPresModule::TearDownDependencies()
@@ -110,6 +153,12 @@ void CPresModule::TearDownDependencies()
     if (CLayerManager* manager = engine->GetLayerManager())
         engine->CancelDependency(manager);
     engine->SetCurLM(nullptr);
+    if (CQTController* bar = palette ? palette->GetTransportBar() : nullptr) {
+        bar->ForceStop();
+        bar->SetMaxValue(0);
+    }
+    SetClockMode(CDigitalClock::kTimeOfDayWithMark);
+    Idle();
 }
 
 void CPresModule::RestorePrefs()
@@ -136,6 +185,12 @@ void CPresModule::RestorePrefs()
     engine->SetMBarHiding(bytes[kMenuBarAt]);
     engine->SetFastRender(bytes[kFastAt]);
     engine->SetHandAdvance(bytes[kHandAt] == 1);
+    chime = bytes[kChimeAt] != 0;
+    if (CAnalogueClock* clock = palette ? palette->GetClock() : nullptr) {
+        if (bytes[kDigitalClockAt] == 0 && !clock->ShowsAnalogueFace())
+            clock->SwitchClockMode();
+        clock->SetChime(chime);
+    }
     engine->SetRate(Fixed(toolbox::LoadBE32(bytes + kRateAt)));
     engine->ClearNextTime();
 }
@@ -151,13 +206,73 @@ void CPresModule::SavePrefs()
     toolbox::StoreBE16(bytes + kMonitorAt, UInt16(engine->GetMonitor()));
     toolbox::StoreBE16(bytes + kSelectedOnlyAt, engine->GetSelectedOnly() ? 1 : 0);
     bytes[kQuietAt] = engine->GetQuiet() ? 1 : 0;
-    bytes[kDigitalClockAt] = 1;
+    CAnalogueClock* clock = palette ? palette->GetClock() : nullptr;
+    bytes[kDigitalClockAt] = clock && clock->ShowsAnalogueFace() ? 0 : 1;
+    bytes[kChimeAt] = chime ? 1 : 0;
     bytes[kMenuBarAt] = UInt8(engine->GetMBarHiding());
     bytes[kFastAt] = engine->GetFastRender();
     bytes[kHandAt] = engine->GetHandAdvance() ? 1 : 0;
     toolbox::StoreBE32(bytes + kRateAt, UInt32(engine->GetRate()));
     if (UpdateOrAddPrefResource(kPrefsRecord, kPrefsID, record, kUserPrefLevel) != noErr)
         DisposeHandle(record);
+}
+
+void CPresModule::SetUpOptions(CQuorvexDLOGDirector& dialog)
+{
+    const bool selectedOnly = engine->GetSelectedOnly();
+    dialog.SetControlValue(kSelectedOnlyItem, selectedOnly ? 1 : 0);
+    dialog.SetControlValue(kAllLayersItem, selectedOnly ? 0 : 1);
+    const bool ownTime = engine->GetTimeOption() == 1;
+    dialog.SetControlValue(kOwnTimeItem, ownTime ? 1 : 0);
+    dialog.SetControlValue(kRelativeTimeItem, ownTime ? 0 : 1);
+    dialog.SetControlValue(kQuietItem, engine->GetQuiet() ? 1 : 0);
+    dialog.SetControlValue(kChimeItem, chime ? 1 : 0);
+    dialog.SetControlValue(kMenuBarItem, MenuBarChoice(engine->GetMBarHiding()));
+    dialog.SetControlValue(kFastItem, engine->GetFastRender() ? 1 : 0);
+    dialog.SetControlValue(kHandItem, engine->GetHandAdvance() ? 1 : 0);
+    // The monitor button's command comes to the module, which runs the chooser over the dialog.
+    if (CView* monitorButton = dialog.FindViewByID(kMonitorItem))
+        monitorButton->IBureaucrat(this);
+    dialog.SetControlState(kMonitorItem, CountMonitors() != 1);
+}
+
+void CPresModule::TakeOptions(CQuorvexDLOGDirector& dialog)
+{
+    engine->SetSelectedOnly(dialog.GetControlValue(kAllLayersItem) == 0);
+    engine->SetTimeOption(dialog.GetControlValue(kOwnTimeItem) != 0 ? 1 : 0);
+    engine->SetQuiet(dialog.GetControlValue(kQuietItem) != 0);
+    chime = dialog.GetControlValue(kChimeItem) != 0;
+    if (palette && palette->GetClock())
+        palette->GetClock()->SetChime(chime);
+    engine->SetMBarHiding(short(dialog.GetControlValue(kMenuBarItem) - 1));
+    engine->SetFastRender(dialog.GetControlValue(kFastItem) != 0 ? 1 : 0);
+    engine->SetHandAdvance(dialog.GetControlValue(kHandItem) != 0);
+}
+
+bool CPresModule::DoOptionsDialog(short dialogID)
+{
+    CPlugLoader own(this);
+    CQuorvexDLOGDirector dialog(dialogID, gApplication, GetPlugIn(), nullptr);
+    SetUpOptions(dialog);
+    if (dialog.DoChangeableModalDialog(kDialogOK, false) != kDialogOK)
+        return false;
+    TakeOptions(dialog);
+    return true;
+}
+
+short CPresModule::ChooseFullScreenMonitor(short dialogID, short current)
+{
+    CPlugLoader own(this);
+    return ChooseMonitor(
+        dialogID, current,
+        [] {
+            if (gModule)
+                gModule->DialogUp();
+        },
+        [] {
+            if (gModule)
+                gModule->DialogDown();
+        });
 }
 
 CPaletteDock* CPresModule::GetNewPaletteDock()
@@ -171,13 +286,20 @@ CPaletteDock* CPresModule::GetNewPaletteDock()
 
 void CPresModule::AppStartingUp()
 {
-    RestorePrefs();
     if (CPaletteDock* dock = GetNewPaletteDock()) {
         auto made = std::make_unique<CPresPalette>(dock, this);
         dock->AddPalette(made.get());
         palette = made.release();
         palette->MakeAvailableToUser(true);
     }
+    if (palette)
+        palette->GetTransportBar()->SetMaxValue(0);
+    RestorePrefs();
+    if (palette) {
+        palette->UpdateModeButtons();
+        palette->UpdateRateSlider();
+    }
+    Idle();
 }
 
 void CPresModule::DoCommand(long command)
@@ -195,6 +317,13 @@ void CPresModule::DoCommand(long command)
     case kToggleFullScreen:
         fullScreenOn = !engine->IsFullScreen();
         engine->SetFullScreen(fullScreenOn);
+        return;
+    case kOptions:
+        if (DoOptionsDialog(GetResBase()))
+            SetupQTController();
+        return;
+    case kChooseMonitor:
+        engine->SetMonitor(ChooseFullScreenMonitor(short(GetResBase() + 1), engine->GetMonitor()));
         return;
     default:
         CAutoModule::DoCommand(command);
@@ -214,6 +343,23 @@ void CPresModule::ProviderChanged(CCollaborator* provider, long reason, void* in
     case CBenchMainDocument::kDocumentDeactivated:
         if (!fullScreenOn)
             TearDownDependencies();
+        return;
+    case CPlaybackEngine::kShownTime:
+        if (info && palette && palette->GetClock()) {
+            SetClockMode(ShowClockMode());
+            palette->GetClock()->SetMicroSecsTime(*static_cast<SInt64*>(info));
+        }
+        return;
+    case CPlaybackEngine::kHighestPosition:
+        if (info && *static_cast<short*>(info) >= 1) {
+            if (palette && palette->GetFullScreenBox())
+                palette->GetFullScreenBox()->Enable();
+            SetClockMode(ShowClockMode());
+        } else {
+            SetClockMode(CDigitalClock::kTimeOfDay);
+        }
+        return;
+    case kPaletteChanged:
         return;
     default:
         engine->ProviderChanged(provider, reason, info);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CBenchMainDocument;
+class CQuorvexDLOGDirector;
 class CPaletteDock;
 class CPlaybackEngine;
 class CPresPalette;
@@ -19,8 +20,29 @@ public:
     enum : OSType { kSignature = 'pres', kPrefsRecord = 'pres' };
     enum : short { kPrefsID = 128, kRates = 23, kSlowestSlider = 0, kFastestSlider = 22 };
     enum : long { kPrefsSize = 18 };
-    enum : long { kPlayOnce = 8900, kPlayBackAndForth = 8901, kPlayLoop = 8902, kToggleFullScreen = 8904 };
-    enum : long { kRateChanged = 'rate' };
+    enum : long {
+        kPlayOnce = 8900,
+        kPlayBackAndForth = 8901,
+        kPlayLoop = 8902,
+        kOptions = 8903,
+        kToggleFullScreen = 8904,
+        kChooseMonitor = 8905
+    };
+    // The options dialog's items.
+    enum : short {
+        kSelectedOnlyItem = 3,
+        kAllLayersItem = 4,
+        kOwnTimeItem = 5,
+        kRelativeTimeItem = 6,
+        kQuietItem = 7,
+        kChimeItem = 8,
+        kMenuBarItem = 11,
+        kFastItem = 12,
+        kHandItem = 13,
+        kMonitorItem = 14
+    };
+    enum : long { kDialogOK = 100 };
+    enum : long { kRateChanged = 'rate', kPaletteChanged = 'pach' };
 
     explicit CPresModule(CPlugIn* plugIn);
     ~CPresModule() override;
@@ -34,23 +56,41 @@ public:
     virtual void SetUpRateArray();
     virtual void SavePrefs();
     virtual void RestorePrefs();
+    // The options dialog from dialog resource dialogID: true on OK, with the options taken.
+    virtual bool DoOptionsDialog(short dialogID);
+    // The monitor chooser from dialog resource dialogID: the chosen 0-based monitor, current when it cannot show.
+    virtual short ChooseFullScreenMonitor(short dialogID, short current);
+    // The options dialog's items from the options, and the options from its items.
+    void SetUpOptions(CQuorvexDLOGDirector& dialog);
+    void TakeOptions(CQuorvexDLOGDirector& dialog);
+    // The transport bar reaches the front document's highest position; the clock shows what fits.
+    virtual void SetupQTController();
 
     void AppStartingUp() override;
     void Close() override { SavePrefs(); }
+    void Idle() override;
     void DoCommand(long command) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
     CPlaybackEngine& Engine() const { return *engine; }
     static Fixed Rate(short index) { return gRate.at(size_t(index)); }
     bool IsFullScreenOn() const { return fullScreenOn; }
+    bool GetChime() const { return chime; }
     CPresPalette* GetPalette() const { return palette; }
+    // The palette, as it is made: its clock, transport bar and check box are the module's.
+    void PaletteMade(CPresPalette* made) { palette = made; }
     virtual CPaletteDock* GetNewPaletteDock();
 
 private:
+    // The clock's mode for a show of more than one layer: the layers' own times or those from the first.
+    short ShowClockMode() const;
+    void SetClockMode(short mode);
+
     static inline std::array<Fixed, kRates> gRate {};
 
     std::unique_ptr<CPlaybackEngine> engine;
     bool fullScreenOn = false;
+    bool chime = false;
     CPresPalette* palette = nullptr;
 };
 

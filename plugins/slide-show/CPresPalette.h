@@ -1,22 +1,22 @@
 #pragma once
 
-// The slide show's palette: the play mode buttons, the rate slider and its display, the full-screen check box
-// and a transport bar of a play button, the shown position and step buttons.
+// The slide show's palette: the clock of the shown layer's time, the play mode buttons, the rate slider between
+// its slow and fast icons with the rate display, the options button, the full-screen check box and the transport
+// bar along the bottom.
 
 #include "plugin-host/CPIPalette.h"
 
+class CAnalogueClock;
 class CBetterCheckBox;
 class CButton;
-class CNewIconButton;
+class CIconRadioButton;
 class CPresModule;
-class CRadioControl;
+class CQTController;
 class CRateTextPane;
-class CStaticText;
 
 class CPresPalette : public CPIPalette {
 public:
     enum : long { kSignature = 'prz2' };
-    enum : long { kPlayCommand = 'play', kBackCommand = 'rwnd', kForwardCommand = 'ffwd' };
 
     CPresPalette(CPaletteDock* dock, CPresModule* module);
     ~CPresPalette() override;
@@ -26,25 +26,19 @@ public:
     void UpdateRateSlider();
 
     void DoCommand(long command) override;
-    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
     CButton* GetRateSlider() const { return rateSlider; }
     CBetterCheckBox* GetFullScreenBox() const { return fullScreenBox; }
     CRateTextPane* GetRateDisplay() const { return rateDisplay; }
-    short GetShownPosition() const { return shown; }
+    CQTController* GetTransportBar() const { return transportBar; }
+    CAnalogueClock* GetClock() const { return clock; }
 
 private:
-    void MakeTransportBar(short width, short top);
-    void ShowPosition();
-    void Step(long command);
-
     CPresModule* module;
-    CRadioControl* modeButtons[3] {};
+    CIconRadioButton* modeButtons[3] {};
     CButton* rateSlider = nullptr;
     CRateTextPane* rateDisplay = nullptr;
     CBetterCheckBox* fullScreenBox = nullptr;
-    CNewIconButton* playButton = nullptr;
-    CStaticText* positionText = nullptr;
-    short shown = 0;
-    short highest = 0;
+    CQTController* transportBar = nullptr;
+    CAnalogueClock* clock = nullptr;
 };

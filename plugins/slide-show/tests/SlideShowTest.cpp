@@ -6,10 +6,14 @@
 #include "CPlaybackEngine.h"
 #include "CPresModule.h"
 #include "CPresPalette.h"
+#include "CQTController.h"
 #include "CRateTextPane.h"
+#include "FSMonitorChooser.h"
 
+#include "controls/CAnalogueClock.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteDock.h"
+#include "controls/CQuorvexDLOGDirector.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
@@ -18,17 +22,25 @@
 #include "image/tests/LayerTestSupport.h"
 #include "plugin-host/CPlugIn.h"
 #include "shared/entry/tests/PlugInTestSupport.h"
+#include "shared/widgets/CNewIconButton.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/events/X11Display.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
+#include "views/CDesktop.h"
+#include "views/CPane.h"
+#include "views/CWindow.h"
+#include "views/DialogUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +52,12 @@
 namespace {
 
 constexpr short kBase = 8900;
+constexpr short kMenuItemHeight = 18;
+
+Point At(int h, int v)
+{
+    return Point { short(v), short(h) };
+}
 
 // Notes the engine's changes.
 class Recorder : public CCollaborator {
@@ -259,30 +277,133 @@ TEST_F(PresModuleTest, ADeactivationDuringFullScreenChangesNothingAndASwitchOfDo
     EXPECT_EQ(module->Engine().GetLayerManager(), nullptr);
 }
 
-TEST_F(PresModuleTest, ThePaletteShowsTheRateAndItsTransportBarStepsTheShow)
+// A palette in a dock of an application of the test's own, following the test's document.
+class PresPaletteTest : public PresModuleTest {
+protected:
+    void SetUp() override
+    {
+        PresModuleTest::SetUp();
+        toolbox::UseVirtualClock(true);
+        application = std::make_unique<CApplication>(0, 1000, 500, 200);
+        docker = new CDocker(application.get(), 2, 130);
+        CPaletteDock* dock = docker->GetDockFromPool();
+        ASSERT_NE(dock, nullptr);
+        palette = new CPresPalette(dock, module.get());
+        dock->AddPalette(palette);
+        bar = palette->GetTransportBar();
+        front = CApplication::DocumentChange { document->document.get(), nullptr };
+        module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentActivated, &front);
+    }
+    void TearDown() override
+    {
+        module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &front);
+        delete docker;
+        application.reset();
+        toolbox::UseVirtualClock(false);
+        PresModuleTest::TearDown();
+    }
+    // A step button's press, hold and release as the button announces them.
+    void Press(CNewIconButton* button, long phase) { bar->ProviderChanged(button, phase, nullptr); }
+    static void Wait(int ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60 + 1000); }
+
+    std::unique_ptr<CApplication> application;
+    CDocker* docker = nullptr;
+    CPresPalette* palette = nullptr;
+    CQTController* bar = nullptr;
+    CApplication::DocumentChange front {};
+};
+
+TEST_F(PresPaletteTest, TheRateDisplayAndTheTransportBarFollowTheShow)
 {
-    CApplication application(0, 1000, 500, 200);
-    auto* docker = new CDocker(&application, 2, 130);
-    CPaletteDock* dock = docker->GetDockFromPool();
-    ASSERT_NE(dock, nullptr);
-    auto* palette = new CPresPalette(dock, module.get());
-    dock->AddPalette(palette);
     module->RateControlHandler(12);
     EXPECT_EQ(palette->GetRateDisplay()->GetRate(), 0x8000);
     EXPECT_EQ(CRateTextPane::RateText(0x8000), "1/2s");
-    EXPECT_EQ(CRateTextPane::RateText(0x148), "1/200s");
+    EXPECT_EQ(CRateTextPane::RateText(0x3333), "1/5s");
+    EXPECT_EQ(CRateTextPane::RateText(0x21), "1/1986s");
     EXPECT_EQ(CRateTextPane::RateText(Fixed(5) << 16), "5s");
-    CApplication::DocumentChange front { document->document.get(), nullptr };
-    module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentActivated, &front);
-    module->Engine().ProviderChanged(nullptr, 'Lay+', nullptr);
-    palette->DoCommand(CPresPalette::kForwardCommand);
-    EXPECT_EQ(palette->GetShownPosition(), 1);
-    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[1]);
-    palette->DoCommand(CPresPalette::kPlayCommand);
+    EXPECT_EQ(CRateTextPane::RateText(Fixed(5000) << 16), "5000s");
+    // Three layers: positions 0 to 2, the clock on the layers' times from the first.
+    EXPECT_EQ(bar->GetMaxValue(), 2);
+    EXPECT_TRUE(bar->IsEnabled());
+    EXPECT_EQ(palette->GetClock()->GetMode(), CDigitalClock::kElapsedTime);
+    bar->DoCommand(CQTController::kPlayCommand);
     EXPECT_EQ(module->Engine().GetState(), CPlaybackEngine::kPlaying);
-    palette->DoCommand(CPresPalette::kPlayCommand);
+    bar->DoCommand(CQTController::kPlayCommand);
+    EXPECT_EQ(module->Engine().GetState(), CPlaybackEngine::kStopped);
+    document->Manager()->SelectLayer(layers[2]);
+    EXPECT_EQ(bar->GetValue(), 2);
+    // Leaving the document: no positions, the play button off, the clock on the time of day.
+    bar->GetPlayButton()->SetValue(1);
     module->ProviderChanged(nullptr, CBenchMainDocument::kDocumentDeactivated, &front);
-    delete docker;
+    EXPECT_EQ(bar->GetMaxValue(), 0);
+    EXPECT_FALSE(bar->IsEnabled());
+    EXPECT_EQ(bar->GetPlayButton()->GetValue(), 0);
+    EXPECT_EQ(palette->GetClock()->GetMode(), CDigitalClock::kTimeOfDayWithMark);
+}
+
+TEST_F(PresPaletteTest, AHeldStepButtonStepsOnceThenAfterAQuarterOfASecondOnEveryReport)
+{
+    EXPECT_EQ(bar->GetValue(), 0);
+    Press(bar->GetForwardButton(), 'trk+');
+    EXPECT_EQ(bar->GetValue(), 1);
+    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[1]) << "the engine shows the position";
+    Press(bar->GetForwardButton(), 'trkk');
+    Wait(10);
+    Press(bar->GetForwardButton(), 'trkk');
+    EXPECT_EQ(bar->GetValue(), 1) << "not before 15 ticks";
+    Wait(6);
+    Press(bar->GetForwardButton(), 'trkk');
+    EXPECT_EQ(bar->GetValue(), 2);
+    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[2]);
+    Press(bar->GetForwardButton(), 'trkk');
+    EXPECT_EQ(bar->GetValue(), 2) << "held at the end";
+    Press(bar->GetForwardButton(), 'trk-');
+    Press(bar->GetBackButton(), 'trk+');
+    Press(bar->GetBackButton(), 'trkk');
+    EXPECT_EQ(bar->GetValue(), 1);
+    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[1]);
+}
+
+TEST_F(PresPaletteTest, TheThumbDragsThePositionClampedToTheEndsAndAnEmptyBarIgnoresClicks)
+{
+    LongRect frame;
+    bar->GetFrame(&frame);
+    Rect global, box;
+    bar->FrameToGlobalR(&frame, &global);
+    bar->Prepare(true);
+    bar->FrameToQDR(&frame, &box);
+    short width = 0, height = 0;
+    bar->GetLengths(&width, &height);
+    // A press at dh from the bar's left, dragged to h (global), let go there.
+    auto drag = [&](int dh, int h) {
+        toolbox::PostMouseDown(At(global.left + dh, global.top + 8));
+        EventRecord press;
+        GetNextEvent(mDownMask, &press);
+        toolbox::PostMouseMove(At(h, global.top + 8));
+        toolbox::PostMouseUp(At(h, global.top + 8));
+        bar->DoClick(Point { short(box.top + 8), short(box.left + dh) }, 0, 0);
+        toolbox::ResetEvents();
+    };
+    Rect thumb;
+    bar->CalcThumbRect(&thumb);
+    EXPECT_EQ(thumb.left - box.left, 14) << "the first position";
+    EXPECT_EQ(thumb.right - thumb.left, CQTController::kThumbWidth);
+    drag(14 + 3, global.left + 2 * width);
+    EXPECT_EQ(bar->GetValue(), 2);
+    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[2]);
+    bar->CalcThumbRect(&thumb);
+    EXPECT_EQ(thumb.right - box.left, 14 + width - 42) << "the last position ends the track";
+    drag(thumb.left - box.left + 3, global.left - width);
+    EXPECT_EQ(bar->GetValue(), 0);
+    EXPECT_EQ(document->Manager()->GetTopLayer(), layers[0]);
+    // Half way along the track: the middle position.
+    drag(14 + 3, global.left + 14 + 3 + (width - 52) / 2);
+    EXPECT_EQ(bar->GetValue(), 1);
+    // No positions: a click changes nothing.
+    bar->SetMaxValue(0);
+    drag(14 + 3, global.left + 2 * width);
+    EXPECT_EQ(bar->GetValue(), 0);
+    EXPECT_FALSE(bar->GetWantsClicks());
 }
 
 TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesTheMenuBar)
@@ -352,6 +473,125 @@ TEST_F(PresModuleTest, WaitingForTheHandTheCursorChangesEveryHalfSecond)
     EXPECT_NE(one, other);
     EXPECT_EQ(seen, (std::vector<UInt16> { one, other, one, other }));
     module->DoCommand(CPresModule::kToggleFullScreen);
+}
+
+} // namespace
+
+namespace {
+
+// The options dialog and the monitor chooser, driven by clicks and keys as a user would.
+class SlideShowDialogTest : public PresModuleTest {
+protected:
+    void SetUp() override
+    {
+        PresModuleTest::SetUp();
+        toolbox::UseVirtualClock(true);
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        gDesktop = new CDesktop();
+    }
+    void TearDown() override
+    {
+        delete gDesktop;
+        gDesktop = nullptr;
+        gGopher = nullptr;
+        gLastViewHit = nullptr;
+        toolbox::DisposeAllWindows();
+        toolbox::ResetEvents();
+        toolbox::UseVirtualClock(false);
+        PresModuleTest::TearDown();
+    }
+    // Where the options dialog's items show: a dialog of the same resource opens in the same place.
+    struct OptionsPlaces {
+        std::vector<Point> item;
+        bool monitorEnabled = false;
+        std::vector<short> values;
+    };
+    OptionsPlaces LookAtOptions()
+    {
+        OptionsPlaces places;
+        CQuorvexDLOGDirector probe(kBase, nullptr, record.get(), nullptr);
+        module->SetUpOptions(probe);
+        Rect content;
+        GetWindowBounds(probe.GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
+        places.item.push_back(At(-1, -1));
+        for (short item = 1; item <= CPresModule::kMonitorItem; ++item) {
+            auto* pane = dynamic_cast<CPane*>(probe.FindViewByID(item));
+            LongRect frame;
+            Rect box {};
+            if (pane) {
+                pane->GetFrame(&frame);
+                pane->FrameToWindR(&frame, &box);
+            }
+            places.item.push_back(At(content.left + box.left + 6, content.top + box.top + 8));
+            const bool control = item >= CPresModule::kSelectedOnlyItem && item != 9 && item != 10;
+            places.values.push_back(control ? probe.GetControlValue(item) : 0);
+        }
+        places.monitorEnabled = probe.GetControlState(CPresModule::kMonitorItem);
+        return places;
+    }
+};
+
+TEST_F(SlideShowDialogTest, TheOptionsDialogShowsTheOptionsTakesThemOnOKAndNoneOnCancel)
+{
+    CPlaybackEngine& engine = module->Engine();
+    engine.SetMBarHiding(2);
+    OptionsPlaces places = LookAtOptions();
+    // All layers, the time from the first layer, nothing ticked, the menu bar shown in its strip.
+    EXPECT_EQ(places.values, (std::vector<short> { 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0 }));
+    EXPECT_FALSE(places.monitorEnabled) << "one monitor: nothing to choose";
+    for (short item : { CPresModule::kSelectedOnlyItem, CPresModule::kOwnTimeItem, CPresModule::kQuietItem,
+             CPresModule::kChimeItem, CPresModule::kFastItem, CPresModule::kHandItem })
+        toolbox::PostClick(places.item[size_t(item)]);
+    // The pop-up opens with its third item over the button: the first lies two rows above.
+    const Point popup = places.item[CPresModule::kMenuBarItem];
+    toolbox::PostMouseMove(popup);
+    toolbox::PostDrag({ popup, At(popup.h, popup.v - 2 * kMenuItemHeight) });
+    toolbox::PostKey(kVKReturn);
+    module->DoCommand(CPresModule::kOptions);
+    EXPECT_TRUE(engine.GetSelectedOnly());
+    EXPECT_EQ(engine.GetTimeOption(), 1);
+    EXPECT_TRUE(engine.GetQuiet());
+    EXPECT_TRUE(module->GetChime());
+    EXPECT_EQ(engine.GetMBarHiding(), 0);
+    EXPECT_EQ(engine.GetFastRender(), 1);
+    EXPECT_TRUE(engine.GetHandAdvance());
+    EXPECT_EQ(LookAtOptions().values, (std::vector<short> { 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0 }));
+    toolbox::PostClick(places.item[CPresModule::kAllLayersItem]);
+    toolbox::PostClick(places.item[CPresModule::kQuietItem]);
+    toolbox::PostKey(kVKEscape);
+    module->DoCommand(CPresModule::kOptions);
+    EXPECT_TRUE(engine.GetSelectedOnly());
+    EXPECT_TRUE(engine.GetQuiet());
+    // A stored value above 2 hides the menu bar, and shows so.
+    engine.SetMBarHiding(5);
+    EXPECT_EQ(LookAtOptions().values[CPresModule::kMenuBarItem - 1], 2);
+}
+
+TEST_F(SlideShowDialogTest, TheMonitorChooserSelectsTheMonitorClickedAndAnswersTheLastSelection)
+{
+    // Where the chooser shows its monitors: its resource gives its place.
+    DialogRef probe = GetNewDialog(kBase + 1, nullptr, WindowRef(-1));
+    ASSERT_NE(probe, nullptr);
+    Rect content;
+    GetWindowBounds(GetDialogWindow(probe), kWindowContentRgn, &content);
+    const Rect box = DialogItemBox(probe, kChooserLayoutItem);
+    DisposeDialog(probe);
+    const Point middle = At(content.left + (box.left + box.right) / 2, content.top + (box.top + box.bottom) / 2);
+    const Point corner = At(content.left + box.left + 2, content.top + box.top + 2);
+    EXPECT_EQ(CountMonitors(), 1);
+    module->Engine().SetMonitor(3);
+    // A click beside the monitors changes nothing; OK answers the selection as it was.
+    toolbox::PostClick(corner);
+    toolbox::PostKey(kVKReturn);
+    module->DoCommand(CPresModule::kChooseMonitor);
+    EXPECT_EQ(module->Engine().GetMonitor(), 3);
+    toolbox::PostClick(middle);
+    toolbox::PostKey(kVKReturn);
+    module->DoCommand(CPresModule::kChooseMonitor);
+    EXPECT_EQ(module->Engine().GetMonitor(), 0);
+    EXPECT_EQ(FrontWindow(), nullptr) << "the chooser is gone";
+    EXPECT_EQ(module->ChooseFullScreenMonitor(1234, 5), 5) << "no such dialog";
 }
 
 } // namespace
