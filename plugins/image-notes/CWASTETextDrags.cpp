@@ -135,13 +135,15 @@ void CWASTEText::PrepareForDrag()
 OSErr CWASTEText::ReceiveDrag(DragRef drag)
 {
     PrepareForDrag();
+    const UInt32 before = WEGetModCount(engine);
     OSErr err = WEReceiveDrag(drag, engine);
     if (err == dragNotAcceptedErr)
         err = ReceiveFile(drag);
     if (err != noErr)
         return err;
     AdjustBounds();
-    PostUndoTask();
+    if (WEGetModCount(engine) != before)
+        PostUndoTask();
     return noErr;
 }
 

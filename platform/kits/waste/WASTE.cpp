@@ -1,5 +1,6 @@
 #include "kits/waste/WASTE.h"
 
+#include "kits/waste/WEDragSource.h"
 #include "kits/waste/WEFlavours.h"
 #include "kits/waste/WEObjectRecord.h"
 #include "kits/waste/WEPainter.h"
@@ -369,6 +370,9 @@ void WEClick(Point hitPt, EventModifiers modifiers, UInt32 clickTime, WEReferenc
     }
     const SInt32 offset = painter.OffsetAt(where);
     const bool doubleClick = offset == we->lastClickOffset && clickTime - we->lastClickTick <= GetDblTime();
+    if (we->Feature(weFDragAndDrop) && !(modifiers & shiftKey) && !doubleClick
+        && WEDragSource::Track(we, hitPt, modifiers))
+        return;
     we->lastClickOffset = offset;
     we->lastClickTick = clickTime;
     SInt32 anchorStart = offset;
@@ -842,6 +846,13 @@ OSErr WEReceiveDrag(DragReference drag, WEReference we)
     GlobalToLocal(&mouse);
     const SInt32 offset = WEPainter(*we).OffsetAt(WELongPt { mouse.v, mouse.h });
     WEPainter(*we).InvertSelection();
+    SInt32 start = 0, end = 0;
+    if (WEDragSource::IsFrom(drag, we, &start, &end)) {
+        // The engine's own selection moves; dropped on itself it stays where it is.
+        we->Move(start, end, offset);
+        we->Redraw();
+        return noErr;
+    }
     we->Select(offset, offset);
     return flavours->Insert(we, weAKDrag);
 }

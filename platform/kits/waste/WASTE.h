@@ -142,7 +142,9 @@ void WEDeactivate(WEReference we);
 Boolean WEIsActive(WEReference we);
 void WEIdle(UInt32* maxSleep, WEReference we);
 Boolean WEAdjustCursor(Point mouseLoc, RgnHandle mouseRgn, WEReference we);
-// Tracks the mouse until it is released: a drag selects, a double click selects a word, shift extends.
+// Tracks the mouse until it is released: a drag selects, a double click selects a word, shift extends. With
+// weFDragAndDrop, a press in the selection that moves drags the selection: dropped in the same engine it moves
+// there as one action of kind weAKDrag, elsewhere its text, styles and objects are copied.
 void WEClick(Point hitPt, EventModifiers modifiers, UInt32 clickTime, WEReference we);
 // Backspace (8) and forward delete (0x7F) delete, the arrows (0x1C-0x1F), home (1) and end (4) move, any other
 // character replaces the selection and joins the typing sequence.
@@ -197,8 +199,8 @@ WEActionKind WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 // Drags bring text (with its style scrap and soup) or a picture, as a paste does, from the first item that has
 // either. Tracking answers noErr while the drag can be dropped (the engine takes drops: weFDragAndDrop, not read
 // only), highlighting the view rectangle from entering the window until leaving it. Receiving puts what the drag
-// brings where it was released (global; the current port is the engine's) as one action of kind weAKDrag;
-// dragNotAcceptedErr for a drag without either flavour.
+// brings where it was released (global; the current port is the engine's) as one action of kind weAKDrag, or
+// moves the engine's own dragged selection there; dragNotAcceptedErr for a drag without either flavour.
 OSErr WETrackDrag(DragTrackingMessage message, DragReference drag, WEReference we);
 OSErr WEReceiveDrag(DragReference drag, WEReference we);
 

@@ -148,6 +148,37 @@ void WEEngine::Type(char c)
     mTyping = true;
 }
 
+void WEEngine::Move(SInt32 start, SInt32 end, SInt32 to)
+{
+    start = Clamp(start);
+    end = Clamp(end);
+    to = Clamp(to);
+    if (start >= end || (to >= start && to <= end))
+        return;
+    // The span from the moved text to the place it goes becomes the two pieces the other way round.
+    const SInt32 low = std::min(start, to);
+    const SInt32 high = std::max(end, to);
+    const SInt32 split = to < start ? start : end;
+    const SInt32 firstEnd = to < start ? end : high;
+    const SInt32 firstStart = to < start ? start : end;
+    const SInt32 secondStart = to < start ? low : start;
+    const SInt32 secondEnd = to < start ? split : end;
+    std::string text = mText.substr(size_t(firstStart), size_t(firstEnd - firstStart));
+    std::vector<WERun> runs = mRuns.Extract(firstStart, firstEnd, Length());
+    const SInt32 shift = SInt32(text.size());
+    text += mText.substr(size_t(secondStart), size_t(secondEnd - secondStart));
+    for (WERun run : mRuns.Extract(secondStart, secondEnd, Length())) {
+        run.start += shift;
+        runs.push_back(run);
+    }
+    Replace(low, high, text, runs, weAKDrag);
+    const SInt32 length = end - start;
+    if (to < start)
+        Select(to, to + length);
+    else
+        Select(to - length, to);
+}
+
 void WEEngine::UpdateInput(const std::string& text, SInt32 fixLength)
 {
     if (!InInput()) {

@@ -46,6 +46,8 @@ public:
     void ChangeStyle(SInt32 start, SInt32 end, const std::function<void(WERunStyle&)>& change);
     // Gives [start, end) the styles of runs (starts counted from start), objects kept, as one undoable action.
     void Restyle(SInt32 start, SInt32 end, const std::vector<WERun>& runs);
+    // Moves [start, end) to the offset to (outside it) as one undoable drag; the moved text is selected.
+    void Move(SInt32 start, SInt32 end, SInt32 to);
     // Typing a character at the selection or deleting one before or after it, as part of the typing sequence.
     void Type(char c);
     void DeleteKey(bool forward);

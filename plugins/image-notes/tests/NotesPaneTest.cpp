@@ -385,6 +385,74 @@ TEST_F(NotesDropTest, TextAndPicturesGoWhereTheyAreReleasedAsOneUndoableDrag)
     EXPECT_EQ(pane->GetLength(), 4);
 }
 
+// A press in the selection that moves drags it: released below the text, it moves to the end.
+TEST_F(NotesDropTest, TheSelectionDraggedWithinTheNotesMovesAsOneUndoableDrag)
+{
+    Set("abc def");
+    pane->SetSelection(0, 4, true);
+    LongPt inside;
+    pane->GetCharPoint(1, &inside);
+    inside.v += 4;
+    pane->Prepare(true);
+    Point from;
+    pane->FrameToQD(&inside, &from);
+    LocalToGlobal(&from);
+    const Point to = Global(false);
+    toolbox::PostDrag({ from, Point { short(from.v + 10), from.h }, to });
+    EventRecord event {};
+    while (WaitNextEvent(everyEvent, &event, 0, nullptr) && event.what != mouseDown) { }
+    ASSERT_EQ(event.what, mouseDown);
+    pane->Prepare(true);
+    Point local = event.where;
+    GlobalToLocal(&local);
+    pane->DoClick(local, event.modifiers, long(event.when));
+    EXPECT_EQ(Text(pane), "defabc ");
+    long start = -1, end = -1;
+    pane->GetSelection(&start, &end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 7);
+    EXPECT_EQ(LastTaskIndex(), 7) << "drag";
+    gApplication->GetLastTask()->Undo();
+    EXPECT_EQ(Text(pane), "abc def");
+
+    // Back towards the start: "def" goes before "abc".
+    pane->SetSelection(4, 7, true);
+    pane->GetCharPoint(5, &inside);
+    inside.v += 4;
+    pane->Prepare(true);
+    pane->FrameToQD(&inside, &from);
+    LocalToGlobal(&from);
+    toolbox::PostDrag({ from, Point { short(from.v + 10), from.h }, Global(true) });
+    while (WaitNextEvent(everyEvent, &event, 0, nullptr) && event.what != mouseDown) { }
+    pane->Prepare(true);
+    local = event.where;
+    GlobalToLocal(&local);
+    pane->DoClick(local, event.modifiers, long(event.when));
+    EXPECT_EQ(Text(pane), "defabc ");
+    pane->GetSelection(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 3);
+    gApplication->GetLastTask()->Undo();
+    EXPECT_EQ(Text(pane), "abc def");
+    pane->GetCharPoint(1, &inside);
+    inside.v += 4;
+    pane->Prepare(true);
+    pane->FrameToQD(&inside, &from);
+    LocalToGlobal(&from);
+
+    // A press in the selection that does not move places the caret.
+    pane->SetSelection(0, 4, true);
+    toolbox::PostClick(from);
+    while (WaitNextEvent(everyEvent, &event, 0, nullptr) && event.what != mouseDown) { }
+    pane->Prepare(true);
+    local = event.where;
+    GlobalToLocal(&local);
+    pane->DoClick(local, event.modifiers, long(event.when));
+    pane->GetSelection(&start, &end);
+    EXPECT_EQ(start, end);
+    EXPECT_EQ(Text(pane), "abc def");
+}
+
 TEST_F(NotesDropTest, TextAndPictureFilesOfAnotherProgramAreRead)
 {
     Set("notes");
