@@ -4,6 +4,10 @@
 // from the command line are closed at a quit without an alert.
 
 #include "ScriptedApplication.h"
+#include "toolbox/ui/FileDrops.h"
+#include "toolbox/ui/Windows.h"
+#include "views/CAbstractText.h"
+#include <fstream>
 
 #include "ProgramRun.h"
 #include "app/CSessionLog.h"
@@ -869,6 +873,48 @@ TEST(WholeProgramTest, ThePaintPalettesBucketFillsANewDocumentsLayer)
     EXPECT_TRUE(paneShown);
     EXPECT_TRUE(filled);
     EXPECT_TRUE(undone);
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// The first text pane among the view's subviews, depth first.
+CAbstractText* TextPaneIn(CView* view)
+{
+    if (auto* text = dynamic_cast<CAbstractText*>(view))
+        return text;
+    for (long n = 1; view && n <= view->CountSubviews(); ++n)
+        if (CAbstractText* text = TextPaneIn(view->GetNthSubview(n)))
+            return text;
+    return nullptr;
+}
+
+// With every bundle loaded, a text file that another program drops on the notes window of a new document lands in
+// its notes.
+TEST(WholeProgramTest, ATextFileDroppedOnTheNotesWindowLandsInTheNotes)
+{
+    const std::string path = quorvex_test::TestHome().MakeFolder("dropped") + "/counted.txt";
+    std::ofstream(path, std::ios::binary) << "Counted 12 cells.";
+    bool dropped = false;
+    std::string notes;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CloseEveryDocument(application);
+        application.Choose({ "Palettes", "Hide Palettes" });
+        application.Choose({ "File", "New" });
+        application.Pump(2);
+        application.Choose({ "Process", "Show Image Notes" });
+        application.Pump(2);
+        WindowRef front = FrontNonFloatingWindow();
+        CAbstractText* pane = TextPaneIn(GetTCLWindowFromMacWindow(front));
+        ASSERT_TRUE(pane) << "no notes window in front";
+        Rect content;
+        GetWindowBounds(front, kWindowContentRgn, &content);
+        dropped = toolbox::DropFilesFromOtherProgram(
+            { path }, Point { short((content.top + content.bottom) / 2), short((content.left + content.right) / 2) });
+        application.Pump(2);
+        notes.assign(*pane->GetTextHandle(), size_t(pane->GetLength()));
+        CloseEveryDocument(application);
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(notes, "Counted 12 cells.");
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
