@@ -19,6 +19,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -106,35 +107,74 @@ void CorrectRow(UInt32* row, long count, const Correction& correction)
 }
 
 #if defined(__x86_64__)
-// Four pixels at a time in doubles, the same products and sums in the same order as Corrected.
-__attribute__((target("avx2"))) void CorrectRowAVX2(UInt32* row, long count, const Correction& correction)
+// The correction in thousandths, when its offsets are whole numbers and its coefficients whole thousandths (as the
+// Y/C corrections' are): 1000 times each sum is then an exact integer, which tells where the double sum lies but
+// for an exact whole number, where the double's last bit decides the truncation.
+struct Thousandths {
+    bool exact = true;
+    int offset[3] = {};
+    int coefficient[3][3] = {};
+};
+
+Thousandths InThousandths(const Correction& correction)
 {
-    const __m128i most = _mm_set1_epi32(int(toolbox::ComponentMax(32)));
-    const __m128i zero = _mm_setzero_si128();
+    Thousandths scaled;
+    auto whole = [&](double value, int most) {
+        const double rounded = std::round(value);
+        scaled.exact = scaled.exact && std::fabs(value - rounded) < 1e-9 && std::fabs(rounded) <= most;
+        return int(rounded);
+    };
+    for (int out = 0; out < 3; ++out) {
+        scaled.offset[out] = whole(correction.offset[out], 255);
+        for (int in = 0; in < 3; ++in)
+            scaled.coefficient[out][in] = whole(correction.coefficient[out][in] * 1000, 32767);
+    }
+    return scaled;
+}
+
+// Eight pixels at a time: each sum in thousandths from two 16-bit multiply-adds (red with green, blue with the
+// offset), its truncation from a single-precision quotient, which is off by at most 3e-5 where the sum is at
+// least a thousandth from a whole number. Eight pixels of which a sum is a whole number from 1 to 255 take the
+// double sums of Corrected instead.
+__attribute__((target("avx2"))) void CorrectRowExact(
+    UInt32* row, long count, const Correction& correction, const Thousandths& scaled)
+{
+    const __m256i most = _mm256_set1_epi32(int(toolbox::ComponentMax(32)));
+    const __m256i zero = _mm256_setzero_si256(), thousand = _mm256_set1_epi32(1000);
+    const __m256i highest = _mm256_set1_epi32(256 * 1000 - 1), nines = _mm256_set1_epi32(999);
+    const __m256 thousandth = _mm256_set1_ps(0.001f);
     const int shifts[3] = { toolbox::ComponentShift(32, toolbox::kRedComponent),
         toolbox::ComponentShift(32, toolbox::kGreenComponent), toolbox::ComponentShift(32, toolbox::kBlueComponent) };
-    __m256d offsets[3], coefficients[3][3];
+    __m256i redGreen[3], blueOffset[3], offsets[3];
     for (int out = 0; out < 3; ++out) {
-        offsets[out] = _mm256_set1_pd(correction.offset[out]);
-        for (int in = 0; in < 3; ++in)
-            coefficients[out][in] = _mm256_set1_pd(correction.coefficient[out][in]);
+        const int* k = scaled.coefficient[out];
+        redGreen[out] = _mm256_set1_epi32(int(UInt32(k[0]) & 0xFFFF) | int(UInt32(k[1]) << 16));
+        blueOffset[out] = _mm256_set1_epi32(int(UInt32(k[2]) & 0xFFFF) | (1000 << 16));
+        offsets[out] = _mm256_set1_epi32(scaled.offset[out] << 16);
     }
     long u = 0;
-    for (; u + 4 <= count; u += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + u));
-        __m256d components[3];
+    for (; u + 8 <= count; u += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + u));
+        __m256i components[3];
         for (int in = 0; in < 3; ++in)
-            components[in]
-                = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(pixels, _mm_cvtsi32_si128(shifts[in])), most));
-        __m128i result = zero;
+            components[in] = _mm256_and_si256(_mm256_srl_epi32(pixels, _mm_cvtsi32_si128(shifts[in])), most);
+        const __m256i pairs = _mm256_or_si256(components[0], _mm256_slli_epi32(components[1], 16));
+        __m256i result = zero, doubtful = zero;
         for (int out = 0; out < 3; ++out) {
-            __m256d sum = offsets[out];
-            for (int in = 0; in < 3; ++in)
-                sum = _mm256_add_pd(sum, _mm256_mul_pd(coefficients[out][in], components[in]));
-            const __m128i value = _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(sum), zero), most);
-            result = _mm_or_si128(result, _mm_sll_epi32(value, _mm_cvtsi32_si128(shifts[out])));
+            const __m256i blue = _mm256_or_si256(components[2], offsets[out]);
+            const __m256i sum
+                = _mm256_add_epi32(_mm256_madd_epi16(pairs, redGreen[out]), _mm256_madd_epi16(blue, blueOffset[out]));
+            const __m256i limited = _mm256_min_epi32(_mm256_max_epi32(sum, zero), highest);
+            const __m256i value = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(limited), thousandth));
+            const __m256i rest = _mm256_sub_epi32(limited, _mm256_mullo_epi32(value, thousand));
+            const __m256i whole = _mm256_and_si256(_mm256_cmpeq_epi32(rest, zero), _mm256_cmpgt_epi32(limited, zero));
+            doubtful = _mm256_or_si256(doubtful, _mm256_or_si256(whole, _mm256_cmpgt_epi32(rest, nines)));
+            result = _mm256_or_si256(result, _mm256_sll_epi32(value, _mm_cvtsi32_si128(shifts[out])));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + u), result);
+        if (_mm256_testz_si256(doubtful, doubtful))
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + u), result);
+        else
+            CorrectRow(row + u, 8, correction);
     }
     CorrectRow(row + u, count - u, correction);
 }
@@ -144,8 +184,9 @@ void Correct(CGWorld& image, const Correction& correction)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        EachRow(image, [&](UInt32* row, long count) { CorrectRowAVX2(row, count, correction); });
+    const Thousandths scaled = InThousandths(correction);
+    if (avx2 && scaled.exact) {
+        EachRow(image, [&](UInt32* row, long count) { CorrectRowExact(row, count, correction, scaled); });
         return;
     }
 #endif

@@ -553,24 +553,17 @@ void CSnapperDIG16FrameGrabber::CopyRawBits8Bit(
 void CSnapperDIG16FrameGrabber::CopyRawBits16Bit(
     const std::uint16_t* data, const Rect& stream, const Rect& source, const Rect& destination, CDeepGrayGWorld& image)
 {
-    {
-        CGWLocker lock(image, false);
-        const Rect bounds = BoundsOf(image);
-        auto* pixels = reinterpret_cast<std::uint16_t*>(*image.GetPixels());
-        const long imageWidth = bounds.right - bounds.left;
-        const long imageHeight = bounds.bottom - bounds.top;
-        if (!SameRect(destination, bounds))
-            std::fill(pixels, pixels + imageWidth * imageHeight, std::uint16_t(0xFFFF));
-        const CopyArea area = ClipCopy(stream, source, destination, bounds);
-        const long streamWidth = stream.right - stream.left;
-        if (streamWidth == imageWidth && area.columns == imageWidth && area.fromX == 0 && area.toX == 0) {
-            std::memcpy(pixels + area.toY * imageWidth, data + area.fromY * streamWidth,
-                std::size_t(area.rows * imageWidth) * 2);
-        } else {
-            for (long row = 0; row < area.rows; ++row)
-                std::memcpy(pixels + (area.toY + row) * imageWidth + area.toX,
-                    data + streamWidth * (area.fromY + row) + area.fromX, std::size_t(area.columns) * 2);
-        }
-    }
-    image.DeepBufferToGWorld();
+    const Rect bounds = BoundsOf(image);
+    const bool blank = !SameRect(destination, bounds);
+    const CopyArea area = ClipCopy(stream, source, destination, bounds);
+    const long streamWidth = stream.right - stream.left;
+    // Each row is shown right after its copy, while it is still in the processor's cache.
+    image.RewriteRows([&](long row, UInt16* values, long width) {
+        if (blank)
+            std::fill(values, values + width, std::uint16_t(0xFFFF));
+        if (area.columns <= 0 || row < area.toY || row >= area.toY + area.rows)
+            return;
+        std::memcpy(values + area.toX, data + streamWidth * (area.fromY + row - area.toY) + area.fromX,
+            std::size_t(area.columns) * 2);
+    });
 }

@@ -21,6 +21,7 @@
 #include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -293,6 +294,11 @@ TEST_F(SnapperAnalogueTest, TheYCCorrectionsEqualTheirNumpyReference)
             synthetic.push_back(u == 0 && v == 0 ? 0
                                                  : toolbox::PixelOf(32, UInt32(u * 7 + v * 3) & 255,
                                                      UInt32(u * 13 + v * 29) & 255, UInt32(255 - u * 5 - v) & 255));
+    // Colours whose exact sum in mode 0 is a whole number that the double sum misses by its last bit.
+    const UInt32 edges[][3]
+        = { { 0, 88, 196 }, { 0, 134, 253 }, { 0, 164, 138 }, { 0, 192, 64 }, { 0, 226, 117 }, { 0, 242, 39 } };
+    for (std::size_t n = 0; n < std::size(edges); ++n)
+        synthetic[width + 3 + n] = toolbox::PixelOf(32, edges[n][0], edges[n][1], edges[n][2]);
     auto run = [&](void (*process)(CGWorld&)) {
         CGWorld image(&bounds, 32, nullptr, 0);
         {
@@ -335,6 +341,53 @@ TEST_F(SnapperAnalogueTest, TheYCCorrectionsEqualTheirNumpyReference)
                   "0.598 * r + 1.174 * g - 0.772 * b)"));
     EXPECT_EQ(yCBar.substr(0, yCBar.find('\n')), "0");
     EXPECT_EQ(run(&CSnapper24FrameGrabber::PostProcessYBarCBar), reference("out = ~pixels"));
+}
+
+// Every one of the 2^24 colours gets what the double sums of the corrections give it, taken from the offset in
+// the order red, green, blue, truncated toward zero and limited to 0..255.
+TEST_F(SnapperAnalogueTest, TheYCCorrectionsGiveEveryColourItsDoubleSum)
+{
+    struct Mode {
+        void (*process)(CGWorld&);
+        double offset;
+        double coefficient[3][3];
+    };
+    const Mode modes[] = {
+        { &CSnapper24FrameGrabber::PostProcessYBarC, 255,
+            { { 0.402, -1.174, -0.228 }, { -0.598, -0.174, -0.228 }, { -0.598, -1.174, 0.772 } } },
+        { &CSnapper24FrameGrabber::PostProcessYCBar, 0,
+            { { -0.402, 1.174, 0.228 }, { 0.598, 0.174, 0.228 }, { 0.598, 1.174, -0.772 } } },
+    };
+    // Eight images of 2048 x 1024 pixels hold the colours.
+    const short width = 2048, height = 1024;
+    Rect bounds = { 0, 0, height, width };
+    for (const Mode& mode : modes) {
+        long wrong = 0;
+        for (UInt32 first = 0; first < (1u << 24); first += UInt32(width) * height) {
+            CGWorld image(&bounds, 32, nullptr, 0);
+            CGWLocker lock(image, false);
+            auto* base = reinterpret_cast<std::uint8_t*>(image.GetBaseAddress());
+            const long rowBytes = image.GetRowBytes() & 0x3FFF;
+            auto row = [&](long v) { return reinterpret_cast<UInt32*>(base + v * rowBytes); };
+            for (long v = 0; v < height; ++v)
+                for (long u = 0; u < width; ++u)
+                    row(v)[u] = first + UInt32(v * width + u);
+            mode.process(image);
+            for (long v = 0; v < height; ++v)
+                for (long u = 0; u < width; ++u) {
+                    const UInt32 colour = first + UInt32(v * width + u);
+                    UInt32 expected[3];
+                    for (int out = 0; out < 3; ++out) {
+                        double sum = mode.offset;
+                        for (int in = 0; in < 3; ++in)
+                            sum += mode.coefficient[out][in] * double(toolbox::ComponentOf(32, colour, in));
+                        expected[out] = UInt32(std::clamp(long(sum), 0L, 255L));
+                    }
+                    wrong += row(v)[u] != toolbox::PixelOf(32, expected[0], expected[1], expected[2]);
+                }
+        }
+        EXPECT_EQ(wrong, 0) << mode.offset;
+    }
 }
 
 TEST_F(SnapperAnalogueTest, TheCameraModelsChooseTheirInputAndSetTheBoardUp)
