@@ -1,7 +1,8 @@
 // The slide show's full-screen drawing with fast drawing on: one 2048 x 2048 32-bit layer per tick copied into a
 // 32-bit picture of the screen's size, as the full-screen window does, with the next layer, deferred in its file,
 // read ahead as the playback engine does after each shown layer. memcpy of the frame's bytes in the same run is
-// the reference: within 2x of it per frame, 60 layers a second hold.
+// the reference: within 2x of it per frame, 60 layers a second hold. Each shown layer gives way to a new one, whose
+// image takes over the block of the one let go.
 
 #include "documents/CBenchMainDocument.h"
 #include "files/CImageDataFile.h"

@@ -13,6 +13,7 @@
 #include "image/PixelMirrors.h"
 #include "image/PixelTransforms.h"
 #include "image/RegionSpans.h"
+#include "image/SpareImageBlock.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/FixMath.h"
 #include "toolbox/base/PixelComponents.h"
@@ -241,7 +242,7 @@ void CGWorld::MakeMacGWorld(const Rect* bounds, short depth, CTabHandle colours,
     MakeSafePortCurrent();
     try {
         // Cleared: the padding at the end of each row is saved with the image and must not carry old memory.
-        fImageBuf = NewHandleClear(fImageSize);
+        fImageBuf = TakeImageBlock(fImageSize);
         FailIfNull(fImageBuf);
         {
             CHandleLocker bufferLock(fImageBuf);
@@ -271,14 +272,14 @@ void CGWorld::DisposeMacGWorld()
     QX_ASSERT(!IsLocked());
     status = cleanNotCached;
     fCacheIndex = 0;
-    if (fImageBuf)
-        DisposeHandle(fImageBuf);
     if (fGWorld) {
         // The event-loop yield must not make the port current again once it is gone.
         TellPortClosing(fGWorld);
         DeviceImages().erase(GetGWorldDevice(fGWorld));
         DisposeGWorld(fGWorld);
     }
+    // The next image of this size takes the block over.
+    GiveBackImageBlock(fImageBuf);
     fImageBuf = nullptr;
     fGWorld = nullptr;
 }

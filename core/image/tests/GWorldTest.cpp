@@ -107,6 +107,38 @@ TEST(GWorldCreation, ANewImageHoldsNoLeftoverBytes)
     }
 }
 
+// A large image let go leaves its block to the next image of its size, which finds it cleared; an image of
+// another size gets fresh memory.
+TEST(GWorldCreation, TheNextImageOfTheSizeTakesOverTheBlockOfTheLastLargeOneCleared)
+{
+    Rect bounds = MakeRect(0, 0, 1024, 512);
+    auto block = [](CGWorld& image) {
+        CGWLocker locker(image, false);
+        return reinterpret_cast<UInt8*>(image.GetBaseAddress());
+    };
+    const size_t bytes = size_t(CGWorld().CalcRowBytes(&bounds, 32)) * 512;
+    auto first = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+    UInt8* pixels = block(*first);
+    {
+        CGWLocker locker(*first, false);
+        std::memset(first->GetBaseAddress(), 0x5A, bytes);
+    }
+    first.reset();
+    // Memory asked for in between does not get the block.
+    Handle between = NewHandle(Size(bytes));
+    ASSERT_NE(between, nullptr);
+    CGWorld second(&bounds, 32, nullptr, 0);
+    EXPECT_NE(reinterpret_cast<UInt8*>(*between), pixels);
+    DisposeHandle(between);
+    EXPECT_EQ(block(second), pixels) << "the same block";
+    CGWLocker locker(second, false);
+    const auto* stored = reinterpret_cast<const UInt8*>(second.GetBaseAddress());
+    EXPECT_EQ(size_t(std::count(stored, stored + bytes, 0)), bytes);
+    Rect other = MakeRect(0, 0, 1024, 256);
+    CGWorld third(&other, 32, nullptr, 0);
+    EXPECT_NE(block(third), pixels);
+}
+
 TEST(GWorldCreation, DepthZeroTakesTheScreenDepth)
 {
     Rect bounds = MakeRect(0, 0, 10, 10);
