@@ -44,6 +44,7 @@
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/ui/Menus.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CDirector.h"
 #include "views/CWindow.h"
@@ -1228,15 +1229,34 @@ TEST(WholeProgramTest, AFunctionKeyRestoresItsSavedStateBeforeTheSwitchboardSees
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
-// The slide show's module is loaded with every other bundle.
+// The slide show's module is loaded with every other bundle: its palette's transport bar is there, its options
+// dialog opens and closes with OK, and full screen hides the menu bar until it is left.
 TEST(WholeProgramTest, TheSlideShowModuleIsLoaded)
 {
-    bool loaded = false;
+    bool loaded = false, hidden = false, shownAgain = false;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         loaded = application.GetPlugInManager()->GetPlugInSignature('pres') != nullptr;
         CloseEveryDocument(application);
+        application.Choose({ "File", "New" });
+        application.Pump(2);
+        CView* forward = PaletteView(long('ffwd'));
+        ASSERT_TRUE(forward && forward->GetSupervisor()) << "no transport bar";
+        CBureaucrat* module = forward->GetSupervisor()->GetSupervisor();
+        ASSERT_TRUE(module);
+        enum : long { kOptions = 8903, kToggleFullScreen = 8904 };
+        toolbox::PostKey(kVKReturn);
+        module->DoCommand(kOptions);
+        module->DoCommand(kToggleFullScreen);
+        application.Pump(2);
+        hidden = !IsMenuBarVisible();
+        module->DoCommand(kToggleFullScreen);
+        application.Pump(2);
+        shownAgain = IsMenuBarVisible();
+        CloseEveryDocument(application);
     });
     EXPECT_TRUE(loaded);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shownAgain);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
