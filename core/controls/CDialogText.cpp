@@ -168,9 +168,22 @@ void CDialogText::SetFocus(bool focus)
     MakeBorder();
 }
 
+void CDialogText::Enable()
+{
+    CEditText::Enable();
+    MakeBorder();
+}
+
+void CDialogText::Disable()
+{
+    CEditText::Disable();
+    MakeBorder();
+}
+
 void CDialogText::MakeBorder()
 {
-    auto* border = new C3DPaneBorder(gGopher == this ? kFocusedFrameBorder : kFrameBorder);
+    const long dimmed = IsViewEnabled() ? 0 : long(C3DPaneBorder::kDimmed);
+    auto* border = new C3DPaneBorder((gGopher == this ? kFocusedFrameBorder : kFrameBorder) | dimmed);
     border->SetMargin(&kBorderMargin);
     SetBorder(border);
 }

@@ -43,6 +43,9 @@ public:
     Boolean ValidatesOnLeaving() const { return (flags & kValidateOnLeaving) != 0; }
     long GetMaxLength() const { return maxLength; }
 
+    // A disabled field's frame is drawn dimmed.
+    void Enable() override;
+    void Disable() override;
     void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
     void DoCommand(long command) override;
     Boolean BecomeGopher(Boolean become) override;

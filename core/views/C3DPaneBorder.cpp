@@ -10,10 +10,10 @@ namespace {
 
 constexpr short kFrameOutset = 2;
 
-// The style: the flags without the focus ring.
+// The style: the flags without the focus ring and the dimming.
 long BorderStyle(long flags)
 {
-    return flags & ~C3DPaneBorder::kFocusRing;
+    return flags & ~(C3DPaneBorder::kFocusRing | C3DPaneBorder::kDimmed);
 }
 
 } // namespace
@@ -53,9 +53,10 @@ void C3DPaneBorder::DrawBorder(const Rect* r)
     CalcBorderRect(&b);
     Rect inside = *r;
     InsetRect(&inside, 1, 1);
+    const ThemeDrawState state = (borderFlags & kDimmed) ? kThemeStateInactive : kThemeStateActive;
     switch (BorderStyle(borderFlags)) {
     case kListBox:
-        DrawThemeListBoxFrame(&inside, kThemeStateActive);
+        DrawThemeListBoxFrame(&inside, state);
         break;
     case kFramed:
         Frame3DRect(&b, false);
@@ -69,10 +70,10 @@ void C3DPaneBorder::DrawBorder(const Rect* r)
         ThreeDLineTo(b.right, b.top, false);
         break;
     case kGroupBox:
-        DrawThemePrimaryGroup(&b, kThemeStateActive);
+        DrawThemePrimaryGroup(&b, state);
         break;
     default:
-        DrawThemeEditTextFrame(r, kThemeStateActive);
+        DrawThemeEditTextFrame(r, state);
         break;
     }
     if (borderFlags & kFocusRing)

@@ -10,6 +10,7 @@
 #include "toolbox/quickdraw/Fonts.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Appearance.h"
 #include "views/CApplication.h"
 #include "views/CClipboard.h"
 #include "views/CScrollPane.h"
@@ -578,7 +579,13 @@ void CEditText::Draw(const Rect* area)
     TERec& te = **macTE;
     GrafPtr own = te.inPort;
     te.inPort = current;
+    // A disabled field's text is shaded, as the theme draws inactive text.
+    RGBColor fore;
+    GetForeColor(&fore);
+    if (!IsViewEnabled())
+        SetThemeTextColor(kThemeTextColorDialogInactive, 32, true);
     TEUpdate(area, macTE);
+    RGBForeColor(&fore);
     (**macTE).inPort = own;
 }
 

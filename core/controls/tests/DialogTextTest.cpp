@@ -11,8 +11,11 @@
 #include "controls/CIntegerText.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/StreamMakers.h"
+#include "toolbox/base/PixelComponents.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "views/CBartender.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -235,6 +238,44 @@ TEST_F(DialogTextTest, TheStreamFormBeginsWithTheFieldsOwnData)
     EXPECT_EQ(std::vector<UInt8>(*h, *h + expected.size()), expected);
     out->DisposeAll();
     out.release();
+}
+
+} // namespace
+
+namespace {
+
+// The darkest grey level (the smallest component) drawn over the field and its frame.
+UInt32 DarkestAround(CDialogText& field)
+{
+    LongRect aperture;
+    field.GetAperture(&aperture);
+    Rect global;
+    field.FrameToGlobalR(&aperture, &global);
+    InsetRect(&global, -3, -3);
+    UInt32 darkest = 0xFF;
+    for (short v = global.top; v < global.bottom; ++v)
+        for (short h = global.left; h < global.right; ++h) {
+            const UInt32 pixel = toolbox::ScreenPixel(h, v);
+            for (int c : { toolbox::kRedComponent, toolbox::kGreenComponent, toolbox::kBlueComponent })
+                darkest = std::min(darkest, toolbox::ComponentOf(32, pixel, c));
+        }
+    return darkest;
+}
+
+// A disabled field's text and frame are shaded as the theme's inactive ones, an enabled field's black.
+TEST_F(DialogTextTest, ADisabledFieldIsDrawnShaded)
+{
+    CDialog* dialog = director->dialog;
+    dialog->Show();
+    dialog->Select();
+    dialog->Update();
+    EXPECT_EQ(DarkestAround(*director->word), 0u);
+    director->word->Disable();
+    dialog->Update();
+    EXPECT_EQ(DarkestAround(*director->word), 0x88u);
+    director->word->Enable();
+    dialog->Update();
+    EXPECT_EQ(DarkestAround(*director->word), 0u);
 }
 
 } // namespace

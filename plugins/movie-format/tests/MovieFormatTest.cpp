@@ -454,6 +454,8 @@ TEST_F(OptionsDialogTest, TheDialogShowsTheRecordAndItsOKStoresWhatWasChosen)
     EXPECT_EQ(Popup(dialog, COptionsDlgDirector::kDepthItem)->GetSelectedItem(), 10);
     EXPECT_EQ(Popup(dialog, COptionsDlgDirector::kQualityItem)->GetSelectedItem(), 3);
     EXPECT_EQ(dialog.GetControlValue(COptionsDlgDirector::kFixedItem), 1);
+    EXPECT_TRUE(dialog.GetControlState(COptionsDlgDirector::kDurationItem));
+    EXPECT_FALSE(dialog.GetControlState(COptionsDlgDirector::kFactorItem));
     EXPECT_EQ(dialog.GetControlValue(COptionsDlgDirector::kTextTrackItem), 1);
 
     // PNG has no 16-bit depth: its depth pop-up offers 256 greys and millions of colours.
@@ -466,6 +468,7 @@ TEST_F(OptionsDialogTest, TheDialogShowsTheRecordAndItsOKStoresWhatWasChosen)
     dialog.SetControlValue(COptionsDlgDirector::kFixedItem, 0);
     dialog.ProviderChanged(dialog.FindViewByID(COptionsDlgDirector::kFromStampsItem), 'CON0', nullptr);
     EXPECT_FALSE(dialog.GetControlState(COptionsDlgDirector::kDurationItem));
+    EXPECT_TRUE(dialog.GetControlState(COptionsDlgDirector::kFactorItem));
     dialog.SetTextItemText(COptionsDlgDirector::kFactorItem, CBetterString("0.5"));
     dialog.SetControlValue(COptionsDlgDirector::kTextTrackItem, 0);
     dialog.DoCommand(COptionsDlgDirector::kOKCommand);
