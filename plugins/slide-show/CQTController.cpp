@@ -301,10 +301,11 @@ void CQTController::HandleFFRWButtons(unsigned char back, long phase)
     const short before = value;
     switch (phase) {
     case CNewIconButton::kTrackStart:
-        repeatDeadline = TickCount() + kRepeatDelay;
         SetValue(short(value + step));
         if (value != before)
             Announce(back ? kBackID : kForwardID);
+        // From the first step shown: a slow document must not turn a click into two steps.
+        repeatDeadline = TickCount() + kRepeatDelay;
         return;
     case CNewIconButton::kTrackHeld:
         if (TickCount() <= repeatDeadline)

@@ -341,11 +341,26 @@ TEST_F(PresPaletteTest, TheRateDisplayAndTheTransportBarFollowTheShow)
     EXPECT_EQ(palette->GetClock()->GetMode(), CDigitalClock::kTimeOfDayWithMark);
 }
 
+// A document that takes its time to show a layer: 20 ticks go by for each step.
+class SlowShow : public CCollaborator {
+public:
+    void ProviderChanged(CCollaborator*, long reason, void*) override
+    {
+        if (reason == CQTController::kForwardID || reason == CQTController::kBackID)
+            toolbox::AdvanceClock(UInt64(20) * 1000000 / 60);
+    }
+};
+
 TEST_F(PresPaletteTest, AHeldStepButtonStepsOnceThenAfterAQuarterOfASecondOnEveryReport)
 {
     EXPECT_EQ(bar->GetValue(), 0);
+    SlowShow slow;
+    slow.DependUpon(bar);
     Press(bar->GetForwardButton(), 'trk+');
     EXPECT_EQ(bar->GetValue(), 1);
+    Press(bar->GetForwardButton(), 'trkk');
+    EXPECT_EQ(bar->GetValue(), 1) << "the quarter second counts from the step shown";
+    slow.CancelDependency(bar);
     EXPECT_EQ(document->Manager()->GetTopLayer(), layers[1]) << "the engine shows the position";
     Press(bar->GetForwardButton(), 'trkk');
     Wait(10);
