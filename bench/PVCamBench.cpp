@@ -13,7 +13,6 @@
 #include "ResourceFiles.h"
 
 #include "CPhotometricsFrameGrabber.h"
-#include "RGGBDemosaic.h"
 #include "cameras/SimulatedSensor.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CRect.h"
@@ -23,6 +22,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayerManager.h"
+#include "shared/cameras/RGGBDemosaic.h"
 #include "shared/cameras/tests/AcquisitionManagerStandIn.h"
 #include "toolbox/storage/MacMemory.h"
 

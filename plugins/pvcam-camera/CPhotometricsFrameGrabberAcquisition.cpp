@@ -4,7 +4,6 @@
 #include "CPhotometricsFrameGrabber.h"
 
 #include "CPvcamCamera.h"
-#include "RGGBDemosaic.h"
 #include "controls/CProgress.h"
 #include "foundation/CThread.h"
 #include "foundation/CTimeStamp.h"
@@ -20,6 +19,7 @@
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/VideoUtilities.h"
 #include "shared/cameras/GrabberSupport.h"
+#include "shared/cameras/RGGBDemosaic.h"
 #include "toolbox/base/Clock.h"
 #include "views/BusyCursors.h"
 

@@ -6,6 +6,7 @@
 #include "SnapperLibrary.h"
 #include "SnapperSerial.h"
 
+#include "controls/CFixedWidthPopupPane.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
@@ -25,6 +26,7 @@ enum : long { kExposureControl = 6, kBinningControl = 17, kRecordSize = 26, kSho
 enum : long { kResWait = 100, kIniWait = 10000, kMaxBinWait = 1000, kLongestTimed = 1800000, kLongestFrames = 10080 };
 enum : std::uint32_t { kLinePulse = 0x4000, kLinesIdle = 0x1000000 };
 enum : OSType { kRangeChanged = 'GRBY' };
+enum : short { kLabelWidth = 60, kResetWidth = 120, kResetRow = 100 };
 
 } // namespace
 
@@ -195,8 +197,50 @@ void C4742_95Camera::CalcMaxBin()
         SetBinning(maximumBinning);
 }
 
+void C4742_95Camera::SetBinningOfItem(short item)
+{
+    if (const short b = BinningOfItem(item))
+        SetBinning(b);
+}
+
+void C4742_95Camera::MakeBinningPopup(CPane* pane)
+{
+    binningPopup = MakePopup(pane, kBinningMenu, 0, kLabelWidth);
+}
+
+void C4742_95Camera::SetupDialogPane(CPane* pane)
+{
+    MakeBinningPopup(pane);
+    widthPopup = MakePopup(pane, kWidthMenu, 24, kLabelWidth);
+    MakeResetButton(pane, kResetWidth, kResetRow);
+    CameraToSetupDialog();
+}
+
 void C4742_95Camera::CameraToSetupDialog()
 {
+    if (!binningPopup)
+        return;
+    binningPopup->SetValue(BinningItem(binning));
+    binningPopup->SetItemStateAll(true);
+    for (short item = maximumBinning < 4 ? 4 : maximumBinning < 8 ? 5 : 6; item <= 5; ++item)
+        binningPopup->SetItemState(item, false);
+    if (widthPopup)
+        widthPopup->SetValue(widthMode);
+}
+
+void C4742_95Camera::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    const bool chosen = ChoiceFromPopup(provider, reason,
+        { { widthPopup, [this](short item) { SetWidthMode(item); } },
+            { binningPopup, [this](short item) { SetBinningOfItem(item); } } });
+    if (!chosen)
+        CHamamatsuCamera::ProviderChanged(provider, reason, info);
+}
+
+void C4742_95Camera::TearDownDialogPane()
+{
+    binningPopup = nullptr;
+    widthPopup = nullptr;
 }
 
 void C4742_95Camera::ResetCamera()

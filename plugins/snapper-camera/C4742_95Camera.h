@@ -37,6 +37,9 @@ public:
     double GetControlValue(long id) override;
     void SetControlValue(long id, double value) override;
     void ChangeControlRange(long id, CVideoControlPane* pane) override;
+    void SetupDialogPane(CPane* pane) override;
+    void TearDownDialogPane() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void InitSnapper() override;
     Handle SaveSettingsToHandle() override;
     void RestoreSettingsFromHandle(Handle settings) override;
@@ -52,7 +55,14 @@ protected:
     void RestoreCommonSettings(const UInt8* binningAt, const UInt8* widthAt, const UInt8* offsetAt, const UInt8* gainAt,
         const UInt8* exposureAt);
 
+    // The binning pop-up at the pane's top row, the camera hearing its choices.
+    void MakeBinningPopup(CPane* pane);
+    // The binning of the pop-up's item; none for item 2.
+    void SetBinningOfItem(short item);
+
     short binning = 1;
     short widthMode = 1;
     short maximumBinning = 2;
+    CFixedWidthPopupPane* binningPopup = nullptr;
+    CFixedWidthPopupPane* widthPopup = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "SnapperLibrary.h"
 #include "SnapperSerial.h"
 
+#include "controls/CFixedWidthPopupPane.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
 #include "plugin-host/CPlugLoader.h"
@@ -28,6 +29,7 @@ enum : long { kSpeedControl = 23, kSlowGainControl = 24, kLabels = 4, kSpeedName
 enum : long { kRecordSize = 26, kShortestExposure = 20, kShortestTimeout = 500, kWindowStep = 16, kSpeedWait = 1450 };
 enum : std::uint32_t { kLinesIdle = 0x1000000, kLinePulse = 0x4000, kStreamType = 0x4001, kStreamControl = 170 };
 enum : OSType { kRecordMagic = 'ORC2' };
+enum : short { kLabelWidth = 60, kResetWidth = 100, kResetRow = 120 };
 
 long RoundedDown(long value)
 {
@@ -93,6 +95,7 @@ void C4742_98Camera::SetScanSpeed(short value)
     if (value == 1 || value == 2)
         SetGain(short(value == 1 ? highSpeedGain : slowScanGain));
     scanSpeed = value;
+    CameraToSetupDialog();
     grabber->BroadcastResetControls();
 }
 
@@ -113,6 +116,7 @@ void C4742_98Camera::SetBinning(short value)
     }
     grabber->CalcRects();
     sourceRect = { 0, 0, 0, 0 };
+    CameraToSetupDialog();
     grabber->BroadcastConfigChange(kBinningControl);
 }
 
@@ -371,4 +375,38 @@ void C4742_98Camera::RestoreSettingsFromHandle(Handle settings)
     scanSpeed = speed == 2 ? 2 : 1;
     slowScanGain = std::max<long>(0, toolbox::LoadSignedBE16(at + 12));
     exposure = long(std::max<UInt32>(toolbox::LoadBE32(at + 14), kShortestExposure));
+}
+
+void C4742_98Camera::SetupDialogPane(CPane* pane)
+{
+    binningPopup = MakePopup(pane, kBinningMenu, 0, kLabelWidth);
+    speedPopup = MakePopup(pane, kScanSpeedMenu, 24, kLabelWidth);
+    MakeResetButton(pane, kResetWidth, kResetRow);
+    CameraToSetupDialog();
+}
+
+void C4742_98Camera::CameraToSetupDialog()
+{
+    if (!binningPopup)
+        return;
+    binningPopup->SetValue(BinningItem(binning));
+    speedPopup->SetValue(scanSpeed);
+}
+
+void C4742_98Camera::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    const bool chosen = ChoiceFromPopup(provider, reason,
+        { { speedPopup, [this](short item) { SetScanSpeed(item); } }, { binningPopup, [this](short item) {
+                                                                           if (const short b = BinningOfItem(item))
+                                                                               SetBinning(b);
+                                                                       } } });
+    if (chosen)
+        CameraToSetupDialog();
+    else
+        CHamamatsuCamera::ProviderChanged(provider, reason, info);
+}
+
+void C4742_98Camera::TearDownDialogPane()
+{
+    binningPopup = speedPopup = nullptr;
 }

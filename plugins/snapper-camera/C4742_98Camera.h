@@ -19,6 +19,7 @@ public:
     virtual short GetScanSpeed();
     virtual void InitStreamCommon();
     virtual void CalcFrameTime();
+    virtual void CameraToSetupDialog();
 
     void ResetCamera() override;
     void SetExposure(unsigned long milliseconds) override;
@@ -28,6 +29,9 @@ public:
     void AbortGrab() override;
     void GetFrameRect(Rect* rect) override;
     void SetSourceRect(Rect* rect) override;
+    void SetupDialogPane(CPane* pane) override;
+    void TearDownDialogPane() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void MakeControls(CPane* enclosure) override;
     std::set<long> GetListOfControls(bool forUserData) override;
     CBetterString GetCustomControlName(long id) override;
@@ -50,4 +54,6 @@ protected:
     short scanSpeed = 1;
     long slowScanGain = 0;
     long highSpeedGain = 0;
+    CFixedWidthPopupPane* binningPopup = nullptr;
+    CFixedWidthPopupPane* speedPopup = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "SnapperLibrary.h"
 #include "SnapperSerial.h"
 
+#include "controls/CFixedWidthPopupPane.h"
 #include "foundation/CSimpleTimer.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
@@ -29,7 +30,7 @@ enum : long { kLongWait = 5000, kIniWait = 3000, kResWait = 400, kRecoverWait = 
 enum : long { kRecordSize = 32 };
 enum : std::uint32_t { kLineIdle = 0x2000, kLinePulse = 0x4000 };
 enum : OSType { kRecordMagic = 'HMC4' };
-enum : short { kOldFirmware = 14 };
+enum : short { kOldFirmware = 14, kFirstLabelWidth = 60, kLabelWidth = 75, kResetWidth = 120, kResetRow = 120 };
 enum : std::uint32_t { kHamamatsuType = 12, kStreamType = 0x4001, kStreamControl = 170 };
 
 constexpr double kGroupTime = 0.0757;
@@ -254,8 +255,56 @@ short C4880Camera::GetContrastMode()
     return contrastMode;
 }
 
+void C4880Camera::SetupDialogPane(CPane* pane)
+{
+    binningPopup = MakePopup(pane, kPowerBinningMenu, 0, kFirstLabelWidth);
+    speedPopup = MakePopup(pane, kScanSpeedMenu, 24, kLabelWidth);
+    ampGainPopup = MakePopup(pane, kAmpGainMenu, 48, kLabelWidth);
+    contrastPopup = MakePopup(pane, kContrastMenu, 72, kLabelWidth);
+    triggerPopup = MakePopup(pane, kTriggerMenu, 96, kLabelWidth);
+    MakeResetButton(pane, kResetWidth, kResetRow);
+    CameraToSetupDialog();
+}
+
 void C4880Camera::CameraToSetupDialog()
 {
+    if (!binningPopup)
+        return;
+    short item = 1;
+    if (binning > 0)
+        for (unsigned b = unsigned(binning); (b & 1) == 0 && item < binningPopup->GetItemCount(); b >>= 1)
+            ++item;
+    binningPopup->SetValue(item);
+    ampGainPopup->SetValue(ampGain);
+    speedPopup->SetValue(scanSpeed);
+    contrastPopup->SetValue(contrastMode);
+    triggerPopup->SetValue(triggerMode);
+    // The super-high gain is for the slow scan only, and so is the contrast for the high speed.
+    ampGainPopup->SetItemState(3, scanSpeed == 2);
+    if (scanSpeed == 2)
+        contrastPopup->Disable();
+    else
+        contrastPopup->Enable();
+}
+
+void C4880Camera::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    const bool chosen = ChoiceFromPopup(provider, reason,
+        { { binningPopup,
+              [this](short item) { SetBinning(short(1 << std::clamp<short>(short(item - 1), 0, 5)), false); } },
+            { ampGainPopup, [this](short item) { SetAmpGain(item); } },
+            { speedPopup, [this](short item) { SetScanSpeed(item); } },
+            { contrastPopup, [this](short item) { SetContrastMode(item); } },
+            { triggerPopup, [this](short item) { SetTrigger(item); } } });
+    if (chosen)
+        CameraToSetupDialog();
+    else
+        CHamamatsuCamera::ProviderChanged(provider, reason, info);
+}
+
+void C4880Camera::TearDownDialogPane()
+{
+    binningPopup = speedPopup = ampGainPopup = contrastPopup = triggerPopup = nullptr;
 }
 
 void C4880Camera::SetExposure(unsigned long milliseconds)

@@ -47,6 +47,9 @@ public:
     void TriggerGrab() override;
     void StopGrabbing() override;
     void GetFrameRect(Rect* rect) override;
+    void SetupDialogPane(CPane* pane) override;
+    void TearDownDialogPane() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void MakeControls(CPane* enclosure) override;
     std::set<long> GetListOfControls(bool forUserData) override;
     CBetterString GetCustomControlName(long id) override;
@@ -81,4 +84,9 @@ protected:
     long lastFrameCount = 0;
     unsigned long lastLineCount = 0;
     Rect subArray = { 0, 0, 0, 0 };
+    CFixedWidthPopupPane* binningPopup = nullptr;
+    CFixedWidthPopupPane* speedPopup = nullptr;
+    CFixedWidthPopupPane* ampGainPopup = nullptr;
+    CFixedWidthPopupPane* contrastPopup = nullptr;
+    CFixedWidthPopupPane* triggerPopup = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "C4880_0xCamera.h"
 
+#include "SnapperPanel.h"
+
 #include "CSnapperDIG16FrameGrabber.h"
 #include "SnapperGlue.h"
 #include "SnapperSerial.h"
@@ -14,6 +16,7 @@ namespace {
 
 enum : long { kSendPause = 10, kResetPause = 15, kStopWait = 100, kMostStopLines = 64, kLongestStop = 2000 };
 enum : long { kLongestInMilliseconds = 9999 };
+enum : short { kLabels = 4, kCoolingOff = 8 };
 
 } // namespace
 
@@ -138,4 +141,9 @@ void C4880_0xCamera::ResetCamera()
     SetVBin(short(vBin));
     if (wasGrabbing)
         StartGrabbing();
+}
+
+CBetterString C4880_0xCamera::SetPointText() const
+{
+    return tempSet > 0 ? SnapperString(kLabels, kCoolingOff) : C4880_9xCamera::SetPointText();
 }

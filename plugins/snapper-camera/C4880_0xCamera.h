@@ -25,4 +25,6 @@ public:
 protected:
     OSType RecordMagic() const override { return 'H480'; }
     short FrameWidth() const override { return 995; }
+    // "Off" while the cooling is off.
+    CBetterString SetPointText() const override;
 };

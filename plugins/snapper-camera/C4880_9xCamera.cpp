@@ -4,14 +4,19 @@
 #include "CSnapperDIG16FrameGrabber.h"
 #include "SnapperGlue.h"
 #include "SnapperLibrary.h"
+#include "SnapperPanel.h"
 #include "SnapperSerial.h"
 
+#include "controls/CCheckBox.h"
+#include "controls/CFixedWidthPopupPane.h"
+#include "controls/CStaticText.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CVideoControlPane.h"
 #include "plugin-host/VideoUtilities.h"
 #include "shared/cameras/GrabberSupport.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/Clock.h"
 #include "toolbox/base/MacErrors.h"
 #include "views/BusyCursors.h"
 
@@ -24,7 +29,22 @@ namespace {
 
 enum : long { kExposureControl = 6, kRecordSize = 38, kIniWait = 2000, kQueryWait = 1000, kStopWait = 100 };
 enum : long { kShortestTimeout = 500, kMostVBin = 1000, kLowestSet = -50, kSendPause = 5 };
-enum : std::uint32_t { kLineIdle = 0x2000, kLinePulse = 0x4000 };
+enum : std::uint32_t { kLineIdle = 0x2000, kLinePulse = 0x4000, kTemperaturePeriod = 60 };
+enum : long {
+    kHBinUpCommand = 2,
+    kHBinDownCommand,
+    kVBinUpCommand,
+    kVBinDownCommand,
+    kWarmerCommand,
+    kColderCommand,
+    kShadingCommand
+};
+enum : short { kLabelWidth = 75, kBinningRow = 100, kCoolingRow = 128, kShadingRow = 152, kResetRow = 174 };
+enum : short { kBoxWidth = 200, kResetWidth = 100 };
+enum : short { kCoolingLabels = 5, kSetPointLabel = 1, kTemperatureLabel = 2, kShadingLabel = 3 };
+enum : short { kBinningLabels = 7, kBinningLabel = 1, kHorizontalLabel = 2, kVerticalLabel = 3 };
+const char* const kCelsius = "\xA1"
+                             "C";
 
 // "ini" checked by its echo, its failure ignored.
 template <typename Send> void TryInitialise(Send send)
@@ -361,28 +381,132 @@ bool C4880_9xCamera::DoSetupDialogCommand(long command)
     switch (command - gRB) {
     case 2:
         SetHBin(short(std::min(2 * hBin, 8l)));
-        return true;
+        break;
     case 3:
         SetHBin(short(hBin >= 2 ? hBin / 2 : 1));
-        return true;
+        break;
     case 4:
         SetVBin(short(std::min(vBin + 1, long(kMostVBin))));
-        return true;
+        break;
     case 5:
         SetVBin(short(std::max(vBin - 1, 1l)));
-        return true;
+        break;
     case 6:
         SetTempSet(short(tempSet + 5));
-        return true;
+        break;
     case 7:
         SetTempSet(short(tempSet - 5));
-        return true;
+        break;
     case 8:
         SetShading(!shading);
-        return true;
-    default:
-        return CHamamatsuCamera::DoSetupDialogCommand(command);
+        break;
+    default: {
+        const bool handled = CHamamatsuCamera::DoSetupDialogCommand(command);
+        CameraToSetupDialog();
+        return handled;
     }
+    }
+    CameraToSetupDialog();
+    return true;
+}
+
+void C4880_9xCamera::SetupDialogPane(CPane* pane)
+{
+    speedPopup = MakePopup(pane, kScanSpeedMenu, 0, kLabelWidth);
+    ampGainPopup = MakePopup(pane, kAmpGainMenu, 24, kLabelWidth);
+    contrastPopup = MakePopup(pane, kContrastMenu, 48, kLabelWidth);
+    triggerPopup = MakePopup(pane, kTriggerMenu, 72, kLabelWidth);
+    MakeValueRows(pane);
+    shadingBox = MakePanelCheckBox(
+        pane, kBoxWidth, 0, kShadingRow, SnapperString(kCoolingLabels, kShadingLabel), gRB + kShadingCommand);
+    MakeResetButton(pane, kResetWidth, kResetRow);
+    CameraToSetupDialog();
+}
+
+void C4880_9xCamera::MakeValueRows(CPane* pane)
+{
+    SetPanelText(MakePanelText(pane, 55, 0, kBinningRow + 4), SnapperString(kBinningLabels, kBinningLabel));
+    SetPanelText(MakePanelText(pane, 12, 58, kBinningRow + 4), SnapperString(kBinningLabels, kHorizontalLabel));
+    hBinText = MakePanelText(pane, 40, 72, kBinningRow + 4);
+    MakePanelArrows(pane, 114, kBinningRow, gRB + kHBinUpCommand, gRB + kHBinDownCommand);
+    SetPanelText(MakePanelText(pane, 12, 144, kBinningRow + 4), SnapperString(kBinningLabels, kVerticalLabel));
+    vBinText = MakePanelText(pane, 40, 158, kBinningRow + 4);
+    MakePanelArrows(pane, 200, kBinningRow, gRB + kVBinUpCommand, gRB + kVBinDownCommand);
+    SetPanelText(MakePanelText(pane, 70, 0, kCoolingRow + 4), SnapperString(kCoolingLabels, kSetPointLabel));
+    setPointText = MakePanelText(pane, 40, 72, kCoolingRow + 4);
+    MakePanelArrows(pane, 114, kCoolingRow, gRB + kWarmerCommand, gRB + kColderCommand);
+    SetPanelText(MakePanelText(pane, 80, 144, kCoolingRow + 4), SnapperString(kCoolingLabels, kTemperatureLabel));
+    temperatureText = MakePanelText(pane, 60, 226, kCoolingRow + 4);
+}
+
+CBetterString C4880_9xCamera::SetPointText() const
+{
+    CBetterString text(tempSet);
+    text += kCelsius;
+    return text;
+}
+
+void C4880_9xCamera::CameraToSetupDialog()
+{
+    if (!speedPopup)
+        return;
+    shadingBox->SetValue(shading ? 1 : 0);
+    ampGainPopup->SetValue(ampGain);
+    speedPopup->SetValue(scanSpeed);
+    contrastPopup->SetValue(contrastMode);
+    triggerPopup->SetValue(triggerMode);
+    for (auto [text, factor] : { std::pair { hBinText, hBin }, { vBinText, vBin } }) {
+        CBetterString shown("x ");
+        shown += factor;
+        SetPanelText(text, shown);
+    }
+    SetPanelText(setPointText, SetPointText());
+    UpdateTempDisplay();
+}
+
+void C4880_9xCamera::UpdateTempDisplay()
+{
+    if (!temperatureText)
+        return;
+    try {
+        const double celsius = GetTemperature();
+        CBetterString text("---");
+        if (!std::isnan(celsius)) {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%g", celsius);
+            text = CBetterString(digits);
+            text += kCelsius;
+        }
+        SetPanelText(temperatureText, text);
+    } catch (...) {
+    }
+}
+
+void C4880_9xCamera::DawdleSetupDialog(long*)
+{
+    const std::uint32_t now = TickCount();
+    if (now < nextTemperatureUpdate || grabber->GetStatus() != 1)
+        return;
+    nextTemperatureUpdate = now + kTemperaturePeriod;
+    UpdateTempDisplay();
+}
+
+void C4880_9xCamera::ProviderChanged(CCollaborator* provider, long reason, void* info)
+{
+    const bool chosen = ChoiceFromPopup(provider, reason,
+        { { ampGainPopup, [this](short item) { SetAmpGain(item); } },
+            { speedPopup, [this](short item) { SetScanSpeed(item); } },
+            { contrastPopup, [this](short item) { SetContrastMode(item); } },
+            { triggerPopup, [this](short item) { SetTrigger(item); } } });
+    if (!chosen)
+        CHamamatsuCamera::ProviderChanged(provider, reason, info);
+}
+
+void C4880_9xCamera::TearDownDialogPane()
+{
+    speedPopup = ampGainPopup = contrastPopup = triggerPopup = nullptr;
+    hBinText = vBinText = setPointText = temperatureText = nullptr;
+    shadingBox = nullptr;
 }
 
 void C4880_9xCamera::MakeControls(CPane* enclosure)

@@ -6,6 +6,9 @@
 
 #include "CHamamatsuCamera.h"
 
+class CCheckBox;
+class CStaticText;
+
 class C4880_9xCamera : public CHamamatsuCamera {
 public:
     C4880_9xCamera(CSnapperDIG16FrameGrabber* grabber, long id);
@@ -35,6 +38,9 @@ public:
     virtual double GetTemperature();
     virtual unsigned char GetShading();
     virtual void CalcFrameTime();
+    virtual void CameraToSetupDialog();
+    // The temperature pane: "---" without a temperature.
+    virtual void UpdateTempDisplay();
     virtual void SendStartCommand();
     virtual void SendStopCommand();
 
@@ -48,7 +54,11 @@ public:
     void StopGrabbing() override;
     void Finish() override;
     void GetFrameRect(Rect* rect) override;
+    void SetupDialogPane(CPane* pane) override;
     bool DoSetupDialogCommand(long command) override;
+    void DawdleSetupDialog(long* maxSleep) override;
+    void TearDownDialogPane() override;
+    void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void MakeControls(CPane* enclosure) override;
     std::set<long> GetListOfControls(bool forUserData) override;
     Handle SaveSettingsToHandle() override;
@@ -57,6 +67,10 @@ public:
 protected:
     virtual OSType RecordMagic() const { return 'H489'; }
     virtual short FrameWidth() const { return 1271; }
+    // The set point as the pane shows it.
+    virtual CBetterString SetPointText() const;
+    // The pane's rows of the binnings, the set point and the temperature.
+    void MakeValueRows(CPane* pane);
     // The lines idle, the stop command, and the base's stop.
     void StopOutput();
     // Sends the stored settings again.
@@ -71,4 +85,14 @@ protected:
     long hBin = 1;
     long vBin = 1;
     unsigned char shading = 0;
+    CFixedWidthPopupPane* speedPopup = nullptr;
+    CFixedWidthPopupPane* ampGainPopup = nullptr;
+    CFixedWidthPopupPane* contrastPopup = nullptr;
+    CFixedWidthPopupPane* triggerPopup = nullptr;
+    CStaticText* hBinText = nullptr;
+    CStaticText* vBinText = nullptr;
+    CStaticText* setPointText = nullptr;
+    CStaticText* temperatureText = nullptr;
+    CCheckBox* shadingBox = nullptr;
+    std::uint32_t nextTemperatureUpdate = 0;
 };

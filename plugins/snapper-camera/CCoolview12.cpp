@@ -30,7 +30,6 @@ enum : long { kGainUpCommand = 10, kGainDownCommand = 11, kModeMenu = 9, kSensor
 enum : short { kLabels = 7, kGainLabel = 4, kTemperatureLabel = 5, kCoolerTexts = 9, kWarmText = 1, kColdText = 2 };
 enum : std::uint32_t { kLargeSensor = 2, kCoolerRegister = 4, kWarmBit = 0x100, kReadoutAllowance = 250 };
 enum : short { kRecordSize = 28, kPopupHeight = 18, kLabelWidth = 60 };
-enum : short { kArrowIcon = 352, kArrowUpIcon = 353, kArrowDownIcon = 354 };
 enum : std::uint32_t { kTemperaturePeriod = 30 };
 const OSType kRecordType = 'CV12';
 
@@ -239,8 +238,7 @@ void CCoolview12::SetupDialogPane(CPane* pane)
     SetPanelText(MakePanelText(pane, kLabelWidth, 0, 52), SnapperString(kLabels, kGainLabel));
     gainText = MakePanelText(pane, 40, 66, 52);
     gainText->SetBorder(new CPaneBorder(CPaneBorder::kFramed));
-    gainArrows = new CNeoArrowButton(pane, pane, 110, 48, kArrowIcon, kArrowUpIcon, kArrowDownIcon);
-    gainArrows->SetClickCmd(gRB + kGainUpCommand, gRB + kGainDownCommand);
+    gainArrows = MakePanelArrows(pane, 110, 48, gRB + kGainUpCommand, gRB + kGainDownCommand);
     SetPanelText(MakePanelText(pane, kLabelWidth, 0, 76), SnapperString(kLabels, kTemperatureLabel));
     temperatureText = MakePanelText(pane, 55, 66, 76);
     temperatureText->SetBorder(new CPaneBorder(CPaneBorder::kFramed));

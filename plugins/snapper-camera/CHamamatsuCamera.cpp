@@ -7,6 +7,8 @@
 #include "SnapperSerial.h"
 
 #include "app/CSessionLog.h"
+#include "controls/CButton.h"
+#include "controls/CFixedWidthPopupPane.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
 #include "plugin-host/CGrabberStateSaver.h"
@@ -30,6 +32,7 @@ enum : short { kNoReply = 11, kEchoDiffers = 12, kErrorReply = 13, kLabels = 4, 
 enum : long { kHamamatsuType = 12, kQueryWait = 500, kWidthWait = 1000, kShortestWait = 1000, kPauseTicks = 4 };
 enum : long { kExposureControl = 6, kGainControl = 7, kOffsetControl = 8, kLongestExposure = 18000000 };
 enum : std::uint32_t { kTerminationParameter = 4 };
+enum : short { kPopupWidth = 220, kPopupHeight = 18, kButtonHeight = 20 };
 enum : long {
     kBinningControl = 17,
     kBinningName = 2,
@@ -364,4 +367,75 @@ short CHamamatsuCamera::GetOffset()
 short CHamamatsuCamera::GetTrigger()
 {
     return triggerMode;
+}
+
+CFixedWidthPopupPane* CHamamatsuCamera::MakePopup(CPane* pane, short menu, short v, short labelWidth)
+{
+    auto* popup = new CFixedWidthPopupPane(short(gRB + menu), pane, pane, kPopupWidth, kPopupHeight, 0, v);
+    popup->SetTitleWidth(labelWidth);
+    DependUpon(popup);
+    return popup;
+}
+
+CButton* CHamamatsuCamera::MakeButton(CPane* pane, short width, short v, short label, long command)
+{
+    CBetterString text;
+    text.LoadIndString(short(gRB + kLabels), label);
+    Str255 title;
+    text.GetPStr(title);
+    auto* button = new CButton(width, kButtonHeight, 0, v, title, true, pushButProc, pane, pane);
+    button->SetClickCmd(command);
+    return button;
+}
+
+CButton* CHamamatsuCamera::MakeResetButton(CPane* pane, short width, short v)
+{
+    return MakeButton(pane, width, v, kResetTitle, gRB);
+}
+
+bool CHamamatsuCamera::ChoiceFromPopup(CCollaborator* provider, long reason, std::initializer_list<PopupSetter> setters)
+{
+    if (reason != kPopupChanged || !provider)
+        return false;
+    for (const PopupSetter& setter : setters) {
+        if (setter.first != provider)
+            continue;
+        try {
+            setter.second(setter.first->GetValue());
+        } catch (...) {
+            gSnapperCamera->ReportFailure();
+        }
+        return true;
+    }
+    return false;
+}
+
+short CHamamatsuCamera::BinningItem(short b)
+{
+    switch (b) {
+    case 2:
+        return 3;
+    case 4:
+        return 4;
+    case 8:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+short CHamamatsuCamera::BinningOfItem(short item)
+{
+    switch (item) {
+    case 1:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        return 4;
+    case 5:
+        return 8;
+    default:
+        return 0;
+    }
 }

@@ -7,8 +7,13 @@
 
 #include "CDIG16Camera.h"
 
+#include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
+
+class CButton;
+class CFixedWidthPopupPane;
 
 class CHamamatsuCamera : public CDIG16Camera {
 public:
@@ -46,6 +51,18 @@ public:
     long GetSlowScanWidth() const { return slowScanWidth; }
 
 protected:
+    // The set-up panes' menus, numbered from the resource base, and the pop-ups' change.
+    enum : short {
+        kPowerBinningMenu = 0,
+        kScanSpeedMenu = 2,
+        kContrastMenu = 3,
+        kTriggerMenu = 4,
+        kBinningMenu = 6,
+        kWidthMenu = 7,
+        kAmpGainMenu = 14
+    };
+    enum : OSType { kPopupChanged = 'POP0' };
+
     // One query: the reply line, read with the time-out, after the command (flushed first when asked).
     CBetterString Query(const char* command, long milliseconds, bool flush);
     // The number after the reply's echo prefix, held to 8..16.
@@ -66,6 +83,20 @@ protected:
     void MakeBinningControl(CPane* enclosure, long most);
     // The board set-up these cameras share, with or without its ROI rounding.
     void SetUpBoard(bool rounding);
+    // A set-up pane's pop-up of the menu (from the resource base) at row v, 18 high, its label that wide; the
+    // camera hears its changes.
+    CFixedWidthPopupPane* MakePopup(CPane* pane, short menu, short v, short labelWidth);
+    // A set-up pane's push button titled by the label's entry, that wide at row v, sending the command.
+    static CButton* MakeButton(CPane* pane, short width, short v, short label, long command);
+    // The reset-camera button that every model's set-up pane shows.
+    static CButton* MakeResetButton(CPane* pane, short width, short v);
+    // The binning pop-up's item of a binning (1, 2, 4, 8 are items 1, 3, 4, 5; item 2 is none) and back (0 for none).
+    static short BinningItem(short binning);
+    static short BinningOfItem(short item);
+    // A pop-up's choice to the setter of that pop-up, given the item it shows, when the change is a choice in one
+    // of the pop-ups (false otherwise); a failure is told to the user and goes no further.
+    using PopupSetter = std::pair<CFixedWidthPopupPane*, std::function<void(short)>>;
+    bool ChoiceFromPopup(CCollaborator* provider, long reason, std::initializer_list<PopupSetter> setters);
 
     short offset = 0;
     short gain = 0;

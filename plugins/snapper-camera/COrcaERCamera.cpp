@@ -18,6 +18,7 @@ namespace {
 
 enum : long { kBinningControl = 17, kLightControl = 23, kRecordSize = 28, kLabels = 4, kLightName = 14 };
 enum : long { kLightMenu = 13, kFrameWidth = 1344, kWindowStep = 8 };
+enum : short { kResetWidth = 120, kResetRow = 100 };
 enum : OSType { kRecordMagic = 'ocer' };
 
 short RoundedUpToWindowStep(long lines)
@@ -165,4 +166,11 @@ void COrcaERCamera::RestoreSettingsFromHandle(Handle settings)
     RestoreCommonSettings(at + 4, at + 6, at + 8, at + 10, at + 12);
     const UInt32 mode = toolbox::LoadBE32(at + 16);
     lightMode = mode == 1 || mode == 2 ? mode : 2;
+}
+
+void COrcaERCamera::SetupDialogPane(CPane* pane)
+{
+    MakeBinningPopup(pane);
+    MakeResetButton(pane, kResetWidth, kResetRow);
+    CameraToSetupDialog();
 }

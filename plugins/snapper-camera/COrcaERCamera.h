@@ -22,6 +22,8 @@ public:
     // Keeps the rectangle's vertical extent, in steps of 8 lines at binning 1 (the whole frame otherwise), and
     // sends the camera its window when it changed.
     void SetSourceRect(Rect* rect) override;
+    // The binning pop-up and the reset button; the width is fixed.
+    void SetupDialogPane(CPane* pane) override;
     void MakeControls(CPane* enclosure) override;
     std::set<long> GetListOfControls(bool forUserData) override;
     CBetterString GetCustomControlName(long id) override;

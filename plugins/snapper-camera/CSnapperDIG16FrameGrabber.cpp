@@ -4,6 +4,7 @@
 #include "CSnapperDIG16FrameGrabber.h"
 
 #include "C4742Camera.h"
+#include "C4742ColourCamera.h"
 #include "C4742_95Camera.h"
 #include "C4742_98Camera.h"
 #include "C4880Camera.h"
@@ -34,8 +35,18 @@
 namespace {
 
 enum : short { kDIG16InputNames = 11 };
-enum : long { kC4880Id = 2, kC4742_95Id = 3, kOrcaERId = 19, kC4880_9xId = 12, kC4880_0xId = 15, kC4742_98Id = 18 };
-enum : long { kBitShiftControl = 9, kBandControl = 10, kShortestTimeout = 5000 };
+enum : long {
+    kC4880Id = 2,
+    kC4742_95Id = 3,
+    kOrcaERId = 19,
+    kC4880_9xId = 12,
+    kC4880_0xId = 15,
+    kC4742_98Id = 18,
+    kC4742ColourId = 16
+};
+enum : long { kBitShiftControl = 9, kBandControl = 10 };
+// The board's capture time-out until a camera sets its own, and the least a camera's own may be.
+enum : unsigned long { kDefaultTimeout = 5000, kShortestTimeout = 500 };
 enum : std::uint32_t { kDefaultCameraType = 12, kTerminationParameter = 4, kGreyDepthBit = 0x80 };
 
 // The plain models: ids 4 to 10 and the board's camera types.
@@ -99,6 +110,7 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<C4880_9xCamera>(this, kC4880_9xId));
     cameras.push_back(std::make_unique<C4880_0xCamera>(this, kC4880_0xId));
     cameras.push_back(std::make_unique<C4742_98Camera>(this, kC4742_98Id));
+    cameras.push_back(std::make_unique<C4742ColourCamera>(this, kC4742ColourId));
     for (const auto& model : kPlainModels)
         cameras.push_back(std::make_unique<CDIG16Camera>(this, model[0], model[1]));
     std::stable_sort(cameras.begin(), cameras.end(), NameBefore);
@@ -133,6 +145,7 @@ void CSnapperDIG16FrameGrabber::SetInput(short input)
         }
     }
     currentCamera = camera;
+    timeOut = kDefaultTimeout;
     inverseLUTLoaded = false;
     BroadcastChange(kGrabberInputChanged, this);
     BroadcastChange(kGrabberFormatChanged, this);

@@ -32,7 +32,7 @@ public:
     ~CSnapperDIG16FrameGrabber() override;
 
     virtual void ResetROICache();
-    // Never below 5000 ms.
+    // The camera's own time-out for a frame, never below 500 ms; 5000 ms until the current camera sets one.
     virtual void SetTimeout(unsigned long milliseconds);
     virtual void BroadcastConfigChange(long id);
     virtual void BroadcastResetControls();

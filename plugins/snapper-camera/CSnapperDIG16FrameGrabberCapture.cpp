@@ -110,9 +110,10 @@ void CSnapperDIG16FrameGrabber::GrabOneFrame(CGWorld* image, Rect* source, Rect*
     });
     std::unique_ptr<CGWorld> temporary;
     if (currentCamera->WantsToPostProcessGWorlds()) {
+        // A shallow grab fills only 8-bit pixels: the temporary is deep for a deep target alone.
         const std::uint16_t width = currentCamera->GetCameraWidth();
-        temporary.reset(
-            width < 9 ? new CGWorld(&bounds, 136, nullptr, 0) : new CDeepGrayGWorld(&bounds, short(width), nullptr, 0));
+        temporary.reset(width < 9 || !deepTarget ? new CGWorld(&bounds, 136, nullptr, 0)
+                                                 : new CDeepGrayGWorld(&bounds, short(width), nullptr, 0));
     }
     GrabInto(temporary ? temporary.get() : image, image, from, to);
     if (temporary)

@@ -56,11 +56,13 @@ resource 'STR#' (16501, "DIG-16 cameras", purgeable) {
 };
 
 // Labels: the reset button (1), binning (2), the stream transfer's title (4) and message (5), the firmware line
-// (6), the levels default button (7), the scan speed (10) and external trigger (11) check boxes, the trigger
-// control (12), the C4742-98's slow-scan gain (13), the ORCA-ER light mode (14).
+// (6), the levels default button (7), the C4880-0x's cooling off (8), the colour camera's automatic balance button
+// (9), the scan speed (10) and external trigger (11) check boxes, the trigger control (12), the C4742-98's
+// slow-scan gain (13), the ORCA-ER light mode (14).
 resource 'STR#' (16504, "Snapper labels", purgeable) {
     "Reset Camera"; "Binning"; ""; "Snapper stream"; "Moving the captured frames into layers";
-    "Hamamatsu camera firmware version "; "Default Levels"; ""; ""; "High Speed Scan"; "External Trigger";
+    "Hamamatsu camera firmware version "; "Default Levels"; "Off"; "Auto Colour Balance"; "High Speed Scan";
+    "External Trigger";
     "Trigger"; "Slow Scan Gain"; "Light Mode";
 };
 
@@ -83,6 +85,75 @@ resource 'MENU' (16513, "Light mode") {
         "Low Light", noIcon, noKey, noMark, plain;
         "High Light", noIcon, noKey, noMark, plain;
     }
+};
+
+// The C4742-95's binnings (item 2 is none) and readout widths, item = width mode.
+resource 'MENU' (16506, "C4742-95 binning") {
+    16506, textMenuProc, allEnabled, enabled, "Binning:",
+    {
+        "1 x 1", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "2 x 2", noIcon, noKey, noMark, plain;
+        "4 x 4", noIcon, noKey, noMark, plain;
+        "8 x 8", noIcon, noKey, noMark, plain;
+    }
+};
+resource 'MENU' (16507, "C4742-95 width") {
+    16507, textMenuProc, allEnabled, enabled, "Width:",
+    {
+        "1024 pixels", noIcon, noKey, noMark, plain;
+        "1280 pixels", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The C4880's binnings, item = 1 + the power of two.
+resource 'MENU' (16500, "C4880 binning") {
+    16500, textMenuProc, allEnabled, enabled, "Binning:",
+    {
+        "1 x 1", noIcon, noKey, noMark, plain;
+        "2 x 2", noIcon, noKey, noMark, plain;
+        "4 x 4", noIcon, noKey, noMark, plain;
+        "8 x 8", noIcon, noKey, noMark, plain;
+        "16 x 16", noIcon, noKey, noMark, plain;
+        "32 x 32", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The Hamamatsu cameras' scan speeds, contrast modes, trigger modes and amplifier gains, item = the setting.
+resource 'MENU' (16502, "Scan speed") {
+    16502, textMenuProc, allEnabled, enabled, "Scan speed:",
+    {
+        "High speed", noIcon, noKey, noMark, plain;
+        "Slow scan", noIcon, noKey, noMark, plain;
+    }
+};
+resource 'MENU' (16503, "Contrast") {
+    16503, textMenuProc, allEnabled, enabled, "Contrast:",
+    {
+        "Fixed", noIcon, noKey, noMark, plain;
+        "Variable", noIcon, noKey, noMark, plain;
+        "Enhanced", noIcon, noKey, noMark, plain;
+    }
+};
+resource 'MENU' (16504, "Trigger") {
+    16504, textMenuProc, allEnabled, enabled, "Trigger:",
+    {
+        "Internal", noIcon, noKey, noMark, plain;
+        "External", noIcon, noKey, noMark, plain;
+    }
+};
+resource 'MENU' (16514, "Amplifier gain") {
+    16514, textMenuProc, allEnabled, enabled, "Amp gain:",
+    {
+        "Low", noIcon, noKey, noMark, plain;
+        "High", noIcon, noKey, noMark, plain;
+        "Super high", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The C4880-9x and -0x panels: the set point (1), the temperature (2), the shading check box (3).
+resource 'STR#' (16505, "Cooled camera labels", purgeable) {
+    "Set point:"; "Temperature:"; "Shading correction";
 };
 
 // The DIG-16 inputs ahead of the camera models.

@@ -3,12 +3,15 @@
 #include "CSnapperCamera.h"
 
 #include "controls/CCheckBox.h"
+#include "controls/CNeoArrowButton.h"
 #include "controls/CStaticText.h"
 #include "plugin-host/CPlugLoader.h"
 
 namespace {
 
 enum : short { kTextHeight = 12, kCheckBoxHeight = 18 };
+// The arrows' icons: at rest, the upper one pressed, the lower one pressed.
+enum : short { kArrowIcon = 352, kArrowUpIcon = 353, kArrowDownIcon = 354 };
 
 } // namespace
 
@@ -38,4 +41,11 @@ CCheckBox* MakePanelCheckBox(CPane* pane, short width, short h, short v, const C
     auto* box = new CCheckBox(width, kCheckBoxHeight, h, v, name, true, checkBoxProc, pane, pane);
     box->SetClickCmd(command);
     return box;
+}
+
+CNeoArrowButton* MakePanelArrows(CPane* pane, short h, short v, long up, long down)
+{
+    auto* arrows = new CNeoArrowButton(pane, pane, h, v, kArrowIcon, kArrowUpIcon, kArrowDownIcon);
+    arrows->SetClickCmd(up, down);
+    return arrows;
 }

@@ -6,6 +6,7 @@
 #include "foundation/CBetterString.h"
 
 class CCheckBox;
+class CNeoArrowButton;
 class CPane;
 class CStaticText;
 
@@ -17,3 +18,5 @@ void SetPanelText(CStaticText* text, const CBetterString& value);
 CBetterString SnapperString(short list, short item);
 // A check box of that width at (h, v) that sends the command when clicked.
 CCheckBox* MakePanelCheckBox(CPane* pane, short width, short h, short v, const CBetterString& title, long command);
+// Up and down arrows at (h, v) in the pane, sending the two commands.
+CNeoArrowButton* MakePanelArrows(CPane* pane, short h, short v, long up, long down);

@@ -579,11 +579,13 @@ TEST(WholeProgramTest, TheSnapperDIG16BoardGivesTheAcquisitionManagerItsGrabber)
 
 // The ORCA-ER, C4742-95 and C4880 chosen on the DIG-16 grabber with a camera script on the board's serial line: each
 // takes its exposure and binning over the line (the ORCA-ER its light mode, one saved state), the C4880-9x and -0x
-// their exposure, and a frame of the C4880 is captured through the acquisition manager.
+// their exposure, a frame of the C4880 is captured through the acquisition manager, and one of the C4742 colour camera
+// comes in colour with its green balance.
 TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapture)
 {
     enum : long { kExposure = 6, kBinning = 17, kLightMode = 23, kCaptureFrame = 10922, kSetCurrentGrabber = 10911 };
-    long strategies = 0;
+    enum : long { kGreenBalance = 15 };
+    long strategies = 0, coloured = 0;
     quorvex_test::PeerProcess camera({ "/usr/bin/python3",
         QUORVEX_TEST_SUPPORT_DIR "/../../plugins/snapper-camera/tests/c4880_camera.py", "--quiet" });
     ASSERT_FALSE(camera.path.empty());
@@ -626,6 +628,18 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
             grabber->SetControlValue(kExposure, 75500);
             values.push_back(grabber->GetControlValue(kExposure));
         }
+        CBetterString colourModel("Hamamatsu C4742 colour");
+        grabber->SetInput(short(inputs.FindString(&colourModel)));
+        grabber->SetControlValue(kGreenBalance, 10);
+        values.push_back(grabber->GetControlValue(kGreenBalance));
+        Rect colourBounds = { 0, 0, 16, 16 };
+        CGWorld colourFrame(&colourBounds, 32, nullptr, 0);
+        hub->CallPlugIn(kCaptureFrame, &colourFrame);
+        for (long y = 0; y < 16; ++y)
+            for (long x = 0; x < 16; ++x) {
+                const RGBColor pixel = colourFrame.GetColourValueOfPixel(x, y);
+                coloured += pixel.red != pixel.green || pixel.green != pixel.blue;
+            }
         CBetterString captured("Hamamatsu C4880");
         grabber->SetInput(short(inputs.FindString(&captured)));
         Rect bounds = { 0, 0, 16, 16 };
@@ -638,8 +652,9 @@ TEST(WholeProgramTest, TheHamamatsuModelsOnTheDIG16BoardTakeTheirSettingsAndCapt
     });
     unsetenv("QUORVEX_SNAPPER_BOARDS");
     EXPECT_EQ(chosen, (std::vector<std::string> { "Hamamatsu ORCA-ER", "Hamamatsu C4742-95", "Hamamatsu C4880" }));
-    EXPECT_EQ(values, (std::vector<double> { 1, 100, 2, 100, 2, 100, 2, 75500, 75500 }));
+    EXPECT_EQ(values, (std::vector<double> { 1, 100, 2, 100, 2, 100, 2, 75500, 75500, 10 }));
     EXPECT_EQ(strategies, 1) << "the ORCA-ER light mode is one saved state";
+    EXPECT_GT(coloured, 0) << "the colour camera's frame is not grey";
     ASSERT_EQ(corner.size(), 4u);
     EXPECT_NE(corner[0], corner[1]) << "the test pattern, not an empty frame";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());

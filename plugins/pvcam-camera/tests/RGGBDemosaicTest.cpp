@@ -1,4 +1,4 @@
-#include "RGGBDemosaic.h"
+#include "shared/cameras/RGGBDemosaic.h"
 #include "foundation/ScopeGuard.h"
 #include "shared/cameras/BayerInteriorRows.h"
 #include "support/NumpyScript.h"

@@ -4,6 +4,7 @@
 #include "C4880Camera.h"
 #include "SnapperFixture.h"
 
+#include "image/CGWorld.h"
 #include "toolbox/base/BigEndian.h"
 
 #include <algorithm>
@@ -74,6 +75,26 @@ TEST_F(SnapperC4880Test, AHundredMillisecondsAtFullFrameAndAtBinningFour)
     EXPECT_EQ(Last(12),
         Lines({ "?ROM", "AET 3", "SHT 326", "SMD E", "SAR R", "SAR 0,0,656,494,4", "AET 11", "SHT 1", "AET 9999",
             "SHT 40", "AET 1", "SHT 47" }));
+}
+
+// The board waits for a frame as long as the camera's own time-out, held to 500 ms at least, and a camera chosen
+// afresh starts from 5000 ms until it sets its own.
+TEST_F(SnapperC4880Test, TheBoardWaitsForAFrameTheCamerasOwnTimeOut)
+{
+    StartCamera();
+    grabber->StartCapture();
+    grabber->SetControlValue(6, 100);
+    EXPECT_EQ(grabber->GetTimeout(), 641u);
+    const Rect frame = { 0, 0, 64, 64 };
+    CGWorld image(&frame, 8, nullptr, 0);
+    grabber->CaptureFrame(&image, nullptr, nullptr);
+    grabber->FinishCapture();
+    const auto sent = simcamera::Arguments("DIG16_set_parameter");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::vector<long> { 256, 641 }), sent.end());
+    grabber->SetTimeout(100);
+    EXPECT_EQ(grabber->GetTimeout(), 500u);
+    grabber->SetInput(1);
+    EXPECT_EQ(grabber->GetTimeout(), 5000u);
 }
 
 TEST_F(SnapperC4880Test, ABinningOutsideTheAllowedSetIsOne)
