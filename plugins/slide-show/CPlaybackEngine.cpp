@@ -174,9 +174,14 @@ CLayer* CPlaybackEngine::FindNthSelectedLayer(short n)
 {
     if (!layerManager)
         return nullptr;
+    return FindNthLayerThat(n, [](CLayer* layer) { return layer->IsSelected() != 0; });
+}
+
+CLayer* CPlaybackEngine::FindNthLayerThat(short n, const std::function<bool(CLayer*)>& counts)
+{
     short count = 0;
     for (CLayer* layer = layerManager->GetFirstLayer(); layer; layer = layerManager->GetLayerBelow(layer)) {
-        if (layer->IsSelected() && ++count == n)
+        if (counts(layer) && ++count == n)
             return layer;
     }
     return nullptr;
@@ -284,14 +289,20 @@ void CPlaybackEngine::ShowTheLayer()
     UpdateClock();
 }
 
+bool CPlaybackEngine::Plays(CLayer* layer) const
+{
+    return selectedOnly ? layer->IsSelected() != 0 : layerManager->LayerMatches(layer, kAllLayers) != 0;
+}
+
 short CPlaybackEngine::GetLayerRelPosition()
 {
     if (!currentLayer || !layerManager)
         return 0;
+    // Only the layers that play count, as the highest position counts them.
     short position = 0;
     for (CLayer* layer = layerManager->GetFirstLayer(); layer && layer != currentLayer;
          layer = layerManager->GetLayerBelow(layer)) {
-        if (!selectedOnly || layer->IsSelected())
+        if (Plays(layer))
             ++position;
     }
     return position;
@@ -301,7 +312,8 @@ void CPlaybackEngine::ShowNthLayer(long n)
 {
     if (!layerManager)
         return;
-    CLayer* layer = selectedOnly ? FindNthSelectedLayer(short(n)) : layerManager->GetNthSortedLayer(n);
+    // The n-th of the layers that play: a layer the show passes over has no position of its own.
+    CLayer* layer = FindNthLayerThat(short(n), [this](CLayer* candidate) { return Plays(candidate); });
     if (!layer)
         return;
     currentLayer = layer;

@@ -10,6 +10,8 @@
 #include "toolbox/base/FixMath.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include <functional>
+
 class CDirector;
 class CFullScreenProjector;
 class CLayer;
@@ -94,6 +96,9 @@ public:
 
 private:
     unsigned long Mask() const { return selectedOnly ? kSelectedLayers : kAllLayers; }
+    // Whether the layer is one the show plays, and so has a position.
+    bool Plays(CLayer* layer) const;
+    CLayer* FindNthLayerThat(short n, const std::function<bool(CLayer*)>& counts);
     void BroadcastShort(long reason, short value);
     // Full screen with hand advance: true once a press of a key or the button has been let go.
     bool HandAdvanced();

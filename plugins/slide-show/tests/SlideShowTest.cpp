@@ -160,6 +160,25 @@ TEST_F(SlideShowTest, SelectedOnlyWithNoneSelectedShowsNothingAndCountsMinusOne)
     EXPECT_EQ(engine.CountLayersToDisplay(), 1);
 }
 
+// A live video layer above the images is not played: it has no position, and the transport bar's positions are
+// those of the images alone.
+TEST_F(SlideShowTest, ALayerTheShowPassesOverHasNoPosition)
+{
+    layer_test::Document withVideo;
+    withVideo.Add(new CLayer(withVideo.Manager(), kVideoLayer, 32));
+    CLayer* first = withVideo.Add(new CLayer(withVideo.Manager(), kImageLayer, 32));
+    CLayer* second = withVideo.Add(new CLayer(withVideo.Manager(), kImageLayer, 32));
+    engine.SetCurLM(withVideo.Manager());
+    ScopeGuard forget([this] { engine.SetCurLM(nullptr); });
+    EXPECT_EQ(recorder.highest.back(), 1);
+    for (auto [position, layer] : { std::pair<short, CLayer*> { 1, second }, { 0, first } }) {
+        short asked = position;
+        engine.ProviderChanged(nullptr, CPlaybackEngine::kStepForward, &asked);
+        EXPECT_EQ(engine.GetCurrentLayer(), layer) << position;
+        EXPECT_EQ(recorder.shown.back(), position);
+    }
+}
+
 TEST_F(SlideShowTest, TheLayerDueNextIsReadFromItsFileAsSoonAsTheOneBeforeIsShown)
 {
     auto* file = new layer_test::StandInImageFile(8);
