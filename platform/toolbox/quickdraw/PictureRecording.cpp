@@ -69,3 +69,12 @@ void RecordComment(PictureRecorder* recorder, short kind, short dataSize, Handle
 }
 
 } // namespace toolbox
+
+Handle SwapPortPicSaveHandle(CGrafPtr port, Handle inPicSaveHdl)
+{
+    if (!port)
+        return nullptr;
+    Handle previous = port->picSave;
+    port->picSave = inPicSaveHdl;
+    return previous;
+}

@@ -31,3 +31,7 @@ void RecordBits(PictureRecorder* recorder, const BitMap* srcBits, const Rect& sr
 void RecordComment(PictureRecorder* recorder, short kind, short dataSize, Handle dataHandle);
 
 } // namespace toolbox
+
+// Gives the port another picture-save handle and answers the one it had: with null the port records nothing
+// until its handle is given back.
+Handle SwapPortPicSaveHandle(CGrafPtr port, Handle inPicSaveHdl);

@@ -309,28 +309,42 @@ bool RowMeets(const std::vector<SInt16>& row, int left, int right)
     return false;
 }
 
-// Adds the runs of set bits of one bit-map row; the bits past width are ignored.
+// Adds the runs of set bits of one bit-map row; the bits past width are ignored. Whole words of 64 pixels are
+// read at once and only the places where a pixel differs from the one before are visited.
 void AddBitRuns(RegionBuilder& builder, const UInt8* bits, int width, int left)
 {
     bool inside = false;
     int start = 0;
-    int byteCount = (width + 7) / 8;
-    for (int i = 0; i < byteCount; ++i) {
-        UInt8 byte = bits[i];
+    auto change = [&](int h) {
+        if (inside)
+            builder.AddSpan(left + start, left + h);
+        else
+            start = h;
+        inside = !inside;
+    };
+    const int byteCount = (width + 7) / 8;
+    int i = 0;
+    for (; i + 8 <= byteCount; i += 8) {
+        const std::uint64_t word = toolbox::LoadBE64(bits + i);
+        std::uint64_t changes = word ^ ((word >> 1) | (std::uint64_t(inside) << 63));
+        while (changes) {
+            const int k = std::countl_zero(changes);
+            if (i * 8 + k >= width)
+                break;
+            change(i * 8 + k);
+            changes &= ~(std::uint64_t(1) << (63 - k));
+        }
+    }
+    for (; i < byteCount; ++i) {
+        const UInt8 byte = bits[i];
         if (byte == (inside ? 0xFF : 0x00))
             continue;
         for (int bit = 0; bit < 8; ++bit) {
-            int h = i * 8 + bit;
+            const int h = i * 8 + bit;
             if (h >= width)
                 break;
-            bool set = (byte << bit) & 0x80;
-            if (set == inside)
-                continue;
-            if (set)
-                start = h;
-            else
-                builder.AddSpan(left + start, left + h);
-            inside = set;
+            if (bool((byte << bit) & 0x80) != inside)
+                change(h);
         }
     }
     if (inside)

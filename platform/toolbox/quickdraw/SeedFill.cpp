@@ -1,5 +1,6 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include "toolbox/quickdraw/BitFlood.h"
 #include "toolbox/quickdraw/Icons.h"
 #include "toolbox/quickdraw/PixelAccess.h"
 
@@ -111,6 +112,32 @@ bool Inside(const Rect& r, int h, int v)
     return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
 }
 
+bool Holds(const Rect& bounds, int left, int top, int width, int height)
+{
+    return left >= bounds.left && top >= bounds.top && left + width <= bounds.right && top + height <= bounds.bottom;
+}
+
+// The colour seed fill without a match procedure, from 8, 16 or 32 bits a pixel into a byte-aligned part of the
+// mask, a word of pixels at a time; false, nothing done, for any other case.
+bool FastSeedCFill(const toolbox::PixelAccess& src, const toolbox::PixelAccess& dst, const Rect& srcRect,
+    const Rect& dstRect, int seedH, int seedV)
+{
+    const int width = srcRect.right - srcRect.left;
+    const int height = srcRect.bottom - srcRect.top;
+    if ((src.Depth() != 8 && src.Depth() != 16 && src.Depth() != 32)
+        || !Holds(src.Bounds(), srcRect.left, srcRect.top, width, height)
+        || !Holds(dst.Bounds(), dstRect.left, dstRect.top, width, height)
+        || (dstRect.left - dst.Bounds().left) % 8 != 0)
+        return false;
+    toolbox::BitFlood flood(width, height);
+    if (Inside(srcRect, seedH, seedV)) {
+        flood.MatchValue(src, srcRect.left, srcRect.top, src.Get(seedH, seedV));
+        flood.Fill(seedH - srcRect.left, seedV - srcRect.top);
+    }
+    flood.StoreReached(dst, dstRect.left, dstRect.top);
+    return true;
+}
+
 } // namespace
 
 void SeedFill(
@@ -168,6 +195,10 @@ void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect
     int width = srcRect->right - srcRect->left;
     int height = srcRect->bottom - srcRect->top;
     if (width <= 0 || height <= 0) {
+        toolbox::SetQDError(noErr);
+        return;
+    }
+    if (!matchProc && FastSeedCFill(src, dst, *srcRect, *dstRect, seedH, seedV)) {
         toolbox::SetQDError(noErr);
         return;
     }

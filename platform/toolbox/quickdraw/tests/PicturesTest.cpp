@@ -4,6 +4,7 @@
 #include "support/PureColours.h"
 #include "support/QuickDrawTestSupport.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/quickdraw/PictureRecording.h"
 #include "toolbox/quickdraw/PictureUtilities.h"
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/storage/MacMemory.h"
@@ -152,6 +153,41 @@ TEST(Pictures, DrawsScaledIntoALargerFrame)
     for (int v = 0; v < 6; ++v)
         for (int h = 0; h < 8; ++h)
             EXPECT_EQ(target.Pixel(h, v), colours[(v / 3) * 2 + h / 4]) << h << "," << v;
+    KillPicture(picture);
+}
+
+// Drawing while the port's picture-save handle is swapped out is neither recorded nor kept from the port; with the
+// handle back, recording goes on.
+TEST(Pictures, ASwappedOutSaveHandleStopsRecordingUntilItIsBack)
+{
+    Rect frame = MakeRect(0, 0, 6, 2);
+    World canvas(32, frame);
+    GrafPtr port;
+    GetPort(&port);
+    PicHandle picture = OpenPicture(&frame);
+    ASSERT_NE(picture, nullptr);
+    ShowPen();
+    const RGBColor red { 65535, 0, 0 }, blue { 0, 0, 65535 };
+    RGBForeColor(&red);
+    Rect left = MakeRect(0, 0, 2, 2);
+    PaintRect(&left);
+    Handle saved = SwapPortPicSaveHandle(port, nullptr);
+    EXPECT_NE(saved, nullptr);
+    RGBForeColor(&blue);
+    Rect middle = MakeRect(2, 0, 4, 2);
+    PaintRect(&middle);
+    EXPECT_EQ(canvas.Pixel(2, 0), 0x0000FFu) << "drawn, not recorded";
+    EXPECT_EQ(SwapPortPicSaveHandle(port, saved), nullptr);
+    Rect right = MakeRect(4, 0, 6, 2);
+    PaintRect(&right);
+    ClosePicture();
+    EXPECT_EQ(SwapPortPicSaveHandle(nullptr, nullptr), nullptr);
+
+    World target(32, frame);
+    DrawPicture(picture, &frame);
+    EXPECT_EQ(target.Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(target.Pixel(2, 0), 0xFFFFFFu) << "what was drawn while swapped out is not in the picture";
+    EXPECT_EQ(target.Pixel(4, 1), 0x0000FFu);
     KillPicture(picture);
 }
 

@@ -276,8 +276,8 @@ TEST(Regions, SectionWithARectangleAroundTheShape)
     struct Grow {
         int left, top, right, bottom;
     };
-    const Grow grows[] = { { 0, 0, 0, 0 }, { 3, 1, 2, 5 }, { -1, 0, 0, 0 }, { 0, -1, 0, 0 }, { 0, 0, -1, 0 },
-        { 0, 0, 0, -1 } };
+    const Grow grows[]
+        = { { 0, 0, 0, 0 }, { 3, 1, 2, 5 }, { -1, 0, 0, 0 }, { 0, -1, 0, 0 }, { 0, 0, -1, 0 }, { 0, 0, 0, -1 } };
     for (int round = 0; round < 40; ++round) {
         Shape shape = RandomShape(random);
         if (EmptyRgn(shape.rgn.get()))
@@ -730,6 +730,39 @@ TEST(Regions, BitMapToRegionReadsSetBits)
     deep.pixelSize = 1;
     EXPECT_EQ(BitMapToRegion(rgn.get(), reinterpret_cast<BitMap*>(&deep)), noErr);
     EXPECT_TRUE(IsRegionRectangular(rgn.get()));
+}
+
+// Random bit maps of widths around the 64-pixel words the conversion reads, with every padding bit set: each
+// pixel lies in the region exactly when its bit is set.
+TEST(Regions, BitMapToRegionKeepsEveryBitOfRandomRows)
+{
+    unsigned seed = 11;
+    for (int width : { 1, 7, 8, 63, 64, 65, 127, 128, 129, 200 }) {
+        for (int density : { 2, 9 }) {
+            const int height = 6, rowBytes = ((width + 15) / 16) * 2;
+            std::vector<UInt8> bits(size_t(rowBytes * height), 0);
+            for (int v = 0; v < height; ++v) {
+                for (int h = 0; h < rowBytes * 8; ++h) {
+                    seed = seed * 1103515245u + 12345u;
+                    const bool set = h >= width || (seed >> 16) % 10 < unsigned(density);
+                    if (set)
+                        bits[size_t(v * rowBytes + h / 8)] |= UInt8(0x80 >> (h % 8));
+                }
+            }
+            BitMap map = { reinterpret_cast<Ptr>(bits.data()), SInt16(rowBytes),
+                { 3, -70, SInt16(3 + height), SInt16(-70 + width) } };
+            Region rgn = MakeRegion();
+            ASSERT_EQ(BitMapToRegion(rgn.get(), &map), noErr);
+            ASSERT_TRUE(RegionDataIsValid(rgn.get()));
+            for (int v = 0; v < height; ++v) {
+                for (int h = 0; h < width + 3; ++h) {
+                    const bool set = h < width && (bits[size_t(v * rowBytes + h / 8)] << (h % 8)) & 0x80;
+                    ASSERT_EQ(bool(PtInRgn(Point { SInt16(3 + v), SInt16(-70 + h) }, rgn.get())), set)
+                        << "width " << width << " row " << v << " column " << h;
+                }
+            }
+        }
+    }
 }
 
 TEST(Regions, RegionsBeyondTheSizeFieldTakeTheirSizeFromTheirHandle)

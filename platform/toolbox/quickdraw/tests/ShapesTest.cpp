@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using qdtest::Ascii;
 using qdtest::MakeRect;
@@ -329,6 +330,67 @@ TEST(ShapesTest, SeedCFillReachesTheSeedsColour)
     EXPECT_EQ(Ascii(mask), "......\n......\n......\n");
     SeedCFill(image.Bits(), image.Bits(), &r, &r, 0, 0, nullptr, 0);
     EXPECT_EQ(QDError(), paramErr);
+}
+
+// The pixels of the seed's value connected to it through horizontal and vertical neighbours, one pixel at a time.
+std::vector<bool> FloodReference(const World& image, int width, int height, int seedH, int seedV)
+{
+    std::vector<bool> reached(size_t(width * height), false);
+    const UInt32 value = image.Pixel(seedH, seedV);
+    std::vector<std::pair<int, int>> stack { { seedH, seedV } };
+    while (!stack.empty()) {
+        const auto [h, v] = stack.back();
+        stack.pop_back();
+        if (h < 0 || v < 0 || h >= width || v >= height || reached[size_t(v * width + h)] || image.Pixel(h, v) != value)
+            continue;
+        reached[size_t(v * width + h)] = true;
+        stack.insert(stack.end(), { { h - 1, v }, { h + 1, v }, { h, v - 1 }, { h, v + 1 } });
+    }
+    return reached;
+}
+
+// The seed fill without a match procedure over images of two or three values (wide runs and single pixels,
+// across the 64-pixel words it works in) equals a pixel-by-pixel flood at 8, 16 and 32 bits; a mask wider than
+// the rectangle keeps its bits beyond it.
+TEST(ShapesTest, SeedCFillEqualsAPixelByPixelFloodAtEveryDirectDepth)
+{
+    unsigned seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int depth : { 8, 16, 32 }) {
+        for (const auto& [width, height] :
+            { std::pair<int, int> { 1, 1 }, { 63, 5 }, { 64, 9 }, { 65, 7 }, { 130, 37 }, { 200, 3 } }) {
+            for (unsigned values : { 2u, 3u }) {
+                World image(depth, MakeRect(0, 0, width, height));
+                for (int v = 0; v < height; ++v) {
+                    for (int h = 0; h < width; ++h)
+                        image.SetPixel(h, v, (next() % values) * (depth == 32 ? 0x010203u : 1u));
+                }
+                World mask(1, MakeRect(0, 0, width + 11, height));
+                for (int v = 0; v < height; ++v) {
+                    for (int h = width; h < width + 11; ++h)
+                        mask.SetPixel(h, v, 1);
+                }
+                const Rect r = MakeRect(0, 0, width, height);
+                for (const auto& [h, v] :
+                    { std::pair<int, int> { 0, 0 }, { width - 1, height - 1 }, { width / 2, height / 2 } }) {
+                    SeedCFill(image.Bits(), mask.Bits(), &r, &r, short(h), short(v), nullptr, 0);
+                    ASSERT_EQ(QDError(), noErr);
+                    const std::vector<bool> want = FloodReference(image, width, height, h, v);
+                    for (int y = 0; y < height; ++y) {
+                        for (int x = 0; x < width; ++x)
+                            ASSERT_EQ(mask.Pixel(x, y), want[size_t(y * width + x)] ? 1u : 0u)
+                                << depth << "-bit " << width << "x" << height << " seed " << h << "," << v << " at "
+                                << x << "," << y;
+                        for (int x = width; x < width + 11; ++x)
+                            ASSERT_EQ(mask.Pixel(x, y), 1u) << "beyond the rectangle";
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
