@@ -208,3 +208,168 @@ resource 'MENU' (2600, "Fill") {
         "Fill Selection", noIcon, noKey, noMark, plain;
     }
 };
+
+// The gradient dialog: OK, Cancel, the preview (3), the swatches of key colours 1 to 5 (4 to 8) with their labels
+// (9, 10, 11, 12 and 19), the angle field (13) with its label (14), the frame around the swatches (15), the type
+// (16) and colour-count (17) pop-ups with their labels (18, 21) and the angle field's decoration (20).
+resource 'DLOG' (2601, "Gradient") {
+    {0, 0, 262, 380}, movableDBoxProc, invisible, noGoAway, 0, 2601, "Gradient", alertPositionParentWindow
+};
+
+resource 'DITL' (2601) {
+    {
+        {226, 294, 246, 364}, button { enabled, "OK" }; // 1
+        {226, 208, 246, 278}, button { enabled, "Cancel" }; // 2
+        {16, 16, 146, 146}, userItem { disabled }; // 3
+        {176, 24, 200, 84}, userItem { enabled }; // 4
+        {176, 92, 200, 152}, userItem { enabled }; // 5
+        {176, 160, 200, 220}, userItem { enabled }; // 6
+        {176, 228, 200, 288}, userItem { enabled }; // 7
+        {176, 296, 200, 356}, userItem { enabled }; // 8
+        {160, 24, 174, 84}, staticText { disabled, "First" }; // 9
+        {160, 92, 174, 152}, staticText { disabled, "Second" }; // 10
+        {160, 160, 174, 220}, staticText { disabled, "Third" }; // 11
+        {160, 228, 174, 288}, staticText { disabled, "Fourth" }; // 12
+        {104, 240, 120, 290}, editText { enabled, "" }; // 13
+        {104, 164, 120, 236}, staticText { disabled, "Angle:" }; // 14
+        {154, 14, 210, 366}, userItem { disabled }; // 15
+        {32, 164, 52, 364}, control { enabled, 2650 }; // 16
+        {74, 164, 94, 364}, control { enabled, 2651 }; // 17
+        {58, 164, 72, 300}, staticText { disabled, "Colours:" }; // 18
+        {160, 296, 174, 356}, staticText { disabled, "Fifth" }; // 19
+        {101, 237, 123, 293}, userItem { disabled }; // 20
+        {16, 164, 30, 300}, staticText { disabled, "Type:" }; // 21
+    }
+};
+
+resource 'CNTL' (2650, "Gradient type") { {0, 0, 20, 200}, 0, visible, 0, 2650, popupMenuProc, 0, "" };
+resource 'CNTL' (2651, "Gradient colours") { {0, 0, 20, 200}, 0, visible, 0, 2651, popupMenuProc, 0, "" };
+
+// The gradient types in the pop-up's order.
+resource 'MENU' (2650, "Gradient types") {
+    2650, textMenuProc, allEnabled, enabled, "",
+    {
+        "Top to Bottom", noIcon, noKey, noMark, plain;
+        "Bottom to Top", noIcon, noKey, noMark, plain;
+        "Left to Right", noIcon, noKey, noMark, plain;
+        "Right to Left", noIcon, noKey, noMark, plain;
+        "At an Angle", noIcon, noKey, noMark, plain;
+        "Circles", noIcon, noKey, noMark, plain;
+        "Outline Rings", noIcon, noKey, noMark, plain;
+        "Angular Sweep", noIcon, noKey, noMark, plain;
+        "Random Hues", noIcon, noKey, noMark, plain;
+        "Hue and Lightness", noIcon, noKey, noMark, plain;
+    }
+};
+
+resource 'MENU' (2651, "Gradient colours") {
+    2651, textMenuProc, allEnabled, enabled, "",
+    {
+        "2 Colours", noIcon, noKey, noMark, plain;
+        "3 Colours", noIcon, noKey, noMark, plain;
+        "4 Colours", noIcon, noKey, noMark, plain;
+        "5 Colours", noIcon, noKey, noMark, plain;
+    }
+};
+
+// The colour patterns of the fill pane (made by pictures/make_colour_patterns.py) and their list for its pop-up.
+resource 'ppat' (2600, purgeable) png "pictures/colour-pattern-2600.png";
+resource 'ppat' (2601, purgeable) png "pictures/colour-pattern-2601.png";
+resource 'ppat' (2602, purgeable) png "pictures/colour-pattern-2602.png";
+resource 'ppat' (2603, purgeable) png "pictures/colour-pattern-2603.png";
+resource 'ppat' (2604, purgeable) png "pictures/colour-pattern-2604.png";
+resource 'ppat' (2605, purgeable) png "pictures/colour-pattern-2605.png";
+resource 'ppat' (2606, purgeable) png "pictures/colour-pattern-2606.png";
+resource 'ppat' (2607, purgeable) png "pictures/colour-pattern-2607.png";
+resource 'ppat' (2608, purgeable) png "pictures/colour-pattern-2608.png";
+resource 'ppat' (2609, purgeable) png "pictures/colour-pattern-2609.png";
+resource 'ppat' (2610, purgeable) png "pictures/colour-pattern-2610.png";
+resource 'ppat' (2611, purgeable) png "pictures/colour-pattern-2611.png";
+resource 'ppat' (2612, purgeable) png "pictures/colour-pattern-2612.png";
+resource 'ppat' (2613, purgeable) png "pictures/colour-pattern-2613.png";
+resource 'ppat' (2614, purgeable) png "pictures/colour-pattern-2614.png";
+resource 'ppat' (2615, purgeable) png "pictures/colour-pattern-2615.png";
+resource 'ppat' (2616, purgeable) png "pictures/colour-pattern-2616.png";
+resource 'ppat' (2617, purgeable) png "pictures/colour-pattern-2617.png";
+resource 'ppat' (2618, purgeable) png "pictures/colour-pattern-2618.png";
+resource 'ppat' (2619, purgeable) png "pictures/colour-pattern-2619.png";
+resource 'ppat' (2620, purgeable) png "pictures/colour-pattern-2620.png";
+resource 'ppat' (2621, purgeable) png "pictures/colour-pattern-2621.png";
+resource 'ppat' (2622, purgeable) png "pictures/colour-pattern-2622.png";
+resource 'ppat' (2623, purgeable) png "pictures/colour-pattern-2623.png";
+resource 'ppat' (2624, purgeable) png "pictures/colour-pattern-2624.png";
+resource 'ppat' (2625, purgeable) png "pictures/colour-pattern-2625.png";
+resource 'ppat' (2626, purgeable) png "pictures/colour-pattern-2626.png";
+resource 'ppat' (2627, purgeable) png "pictures/colour-pattern-2627.png";
+resource 'ppat' (2628, purgeable) png "pictures/colour-pattern-2628.png";
+resource 'ppat' (2629, purgeable) png "pictures/colour-pattern-2629.png";
+resource 'ppat' (2630, purgeable) png "pictures/colour-pattern-2630.png";
+resource 'ppat' (2631, purgeable) png "pictures/colour-pattern-2631.png";
+resource 'ppat' (2632, purgeable) png "pictures/colour-pattern-2632.png";
+resource 'ppat' (2633, purgeable) png "pictures/colour-pattern-2633.png";
+resource 'ppat' (2634, purgeable) png "pictures/colour-pattern-2634.png";
+resource 'ppat' (2635, purgeable) png "pictures/colour-pattern-2635.png";
+resource 'PPT#' (2600, "Colour patterns", purgeable) $"0024 0A28 0A29 0A2A 0A2B 0A2C 0A2D 0A2E 0A2F 0A30 0A31 0A32 0A33 0A34 0A35 0A36 0A37 0A38 0A39 0A3A 0A3B 0A3C 0A3D 0A3E 0A3F 0A40 0A41 0A42 0A43 0A44 0A45 0A46 0A47 0A48 0A49 0A4A 0A4B";
+
+// The tools' cursors: their buttons' pictures with the hot spot at the tool's tip; the shapes share a cross, and
+// a refused click shows a barred circle (the resource base + 23).
+resource 'CURS' (2601, "Pencil", purgeable) {
+    $"0000 0000 0000 000C 0018 0030 0060 00C0 0180 0300 0600 0C00 1800 3000 2000 0000",
+    $"0000 0000 0000 000C 0018 0030 0060 00C0 0180 0300 0600 0C00 1800 3000 2000 0000",
+    {14, 2}
+};
+resource 'CURS' (2602, "Paintbrush", purgeable) {
+    $"0000 0000 0040 0080 0080 0100 0100 0200 0200 0C00 1E00 3F00 3F00 1E00 0C00 0000",
+    $"0000 0000 0040 0080 0080 0100 0100 0200 0200 0C00 1E00 3F00 3F00 1E00 0C00 0000",
+    {14, 4}
+};
+resource 'CURS' (2603, "Airbrush", purgeable) {
+    $"0000 0000 0000 0014 0410 0000 1028 0048 0000 0600 0080 0000 0000 0080 0000 0000",
+    $"0000 0000 0000 0014 0410 0000 1028 0048 0000 0600 0080 0000 0000 0080 0000 0000",
+    {4, 11}
+};
+resource 'CURS' (2604, "Eraser", purgeable) {
+    $"0000 0000 0000 0000 0000 3FFC 3E04 3E04 3E04 3E04 3E04 3FFC 0000 0000 0000 0000",
+    $"0000 0000 0000 0000 0000 3FFC 3E04 3E04 3E04 3E04 3E04 3FFC 0000 0000 0000 0000",
+    {5, 2}
+};
+resource 'CURS' (2605, "Paint bucket", purgeable) {
+    $"0000 0000 0080 0140 0220 0410 0808 1004 080C 0414 0224 0144 0084 0004 0000 0000",
+    $"0000 0000 0080 0140 0220 0410 0808 1004 080C 0414 0224 0144 0084 0004 0000 0000",
+    {13, 13}
+};
+resource 'CURS' (2606, "Syringe", purgeable) {
+    $"0000 0002 0004 0008 07F0 0410 0410 0410 0410 0410 07F0 0800 1000 2000 0000 0000",
+    $"0000 0002 0004 0008 07F0 0410 0410 0410 0410 0410 07F0 0800 1000 2000 0000 0000",
+    {13, 2}
+};
+resource 'CURS' (2607, "Line", purgeable) {
+    $"0000 0000 0004 0008 0010 0020 0040 0080 0100 0200 0400 0800 1000 2000 0000 0000",
+    $"0000 0000 0004 0008 0010 0020 0040 0080 0100 0200 0400 0800 1000 2000 0000 0000",
+    {13, 2}
+};
+resource 'CURS' (2608, "Text", purgeable) {
+    $"0000 0000 1FF8 0180 0180 0180 0180 0180 0180 0180 0180 0180 0180 0180 0000 0000",
+    $"0000 0000 1FF8 0180 0180 0180 0180 0180 0180 0180 0180 0180 0180 0180 0000 0000",
+    {7, 7}
+};
+resource 'CURS' (2619, "Density stamp", purgeable) {
+    $"0000 0000 3FFC 2004 2704 24C4 2424 2424 2424 2424 24C4 2704 2004 3FFC 0000 0000",
+    $"0000 0000 3FFC 2004 2704 24C4 2424 2424 2424 2424 24C4 2704 2004 3FFC 0000 0000",
+    {7, 7}
+};
+resource 'CURS' (2620, "Rubber stamp", purgeable) {
+    $"0000 0000 07E0 0420 0420 0420 0420 0420 07E0 3FFC 3FFC 3FFC 3FFC 0000 0000 0000",
+    $"0000 0000 07E0 0420 0420 0420 0420 0420 07E0 3FFC 3FFC 3FFC 3FFC 0000 0000 0000",
+    {12, 7}
+};
+resource 'CURS' (2609, "Shapes", purgeable) {
+    $"0100 0100 0100 0100 0100 0100 0000 FC7E 0000 0100 0100 0100 0100 0100 0100 0000",
+    $"0100 0100 0100 0100 0100 0100 0000 FC7E 0000 0100 0100 0100 0100 0100 0100 0000",
+    {7, 7}
+};
+resource 'CURS' (2623, "Refused", purgeable) {
+    $"0000 0FF0 1FF8 381C 701E 6026 6046 6086 6106 6206 6406 780E 381C 1FF8 0FF0 0000",
+    $"0000 0FF0 1FF8 381C 701E 6026 6046 6086 6106 6206 6406 780E 381C 1FF8 0FF0 0000",
+    {7, 7}
+};

@@ -1,6 +1,7 @@
 #include "CFillSelectorPane.h"
 
 #include "CPaintToolsModule.h"
+#include "GradientDialog.h"
 #include "GradientFill.h"
 
 #include "image/CGWLocker.h"
@@ -11,6 +12,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Menus.h"
+#include "views/PatternMenus.h"
 
 #include <cstring>
 #include <memory>
@@ -165,6 +167,19 @@ void CFillSelectorPane::DoFillSelection()
         module->BucketFillSelection();
 }
 
+void CFillSelectorPane::DoGradDialog()
+{
+    if (!itsGradient)
+        return;
+    bool accepted = false;
+    {
+        CPlugLoader own(dynamic_cast<CPaintToolsModule*>(GetSupervisor()));
+        accepted = GradientDialog(kGradientDialog, itsGradient);
+    }
+    if (accepted)
+        SetFillType(kGradientFill);
+}
+
 void CFillSelectorPane::DoFillMenu()
 {
     auto* module = dynamic_cast<CPaintToolsModule*>(GetSupervisor());
@@ -189,7 +204,9 @@ void CFillSelectorPane::DoFillMenu()
         return;
     if (item == kFillSelectionItem)
         DoFillSelection();
-    else if (item != kGradientItem)
+    else if (item == kGradientItem)
+        DoGradDialog();
+    else
         SetFillType(item);
 }
 
@@ -198,6 +215,28 @@ void CFillSelectorPane::DoClick(Point hitPt, short, long)
     const Rect marker = MarkerRect();
     if (PtInRect(hitPt, &marker))
         DoFillMenu();
+    else
+        DoPatternMenu();
+}
+
+void CFillSelectorPane::DoPatternMenu()
+{
+    if (itsFillType != kPatternFill && itsFillType != kColourPatternFill)
+        return;
+    CPlugLoader own(dynamic_cast<CPaintToolsModule*>(GetSupervisor()));
+    Point where { short(height - 10), 10 };
+    LocalToGlobal(&where);
+    if (itsFillType == kPatternFill) {
+        RGBColor fore = itsFillColour;
+        RGBColor back = itsBackColour;
+        const short item = short(PopUpBWColourisedMenu(where, 0, itsPatternIndex, &fore, &back) & 0xFFFF);
+        if (item != 0)
+            SetPatternIndex(item);
+        return;
+    }
+    const short item = short(PopUpCPatternMenu(where, kFirstColourPattern, short(itsColourPatternID - 2599)) & 0xFFFF);
+    if (item != 0)
+        SetColourPattern(short(item + 2599));
 }
 
 void CFillSelectorPane::Draw(const Rect*)
@@ -217,8 +256,26 @@ void CFillSelectorPane::Draw(const Rect*)
     RGBForeColor(&kBlack);
     RGBBackColor(&kWhite);
     const Rect marker = MarkerRect();
+    DrawTriangle(short(marker.left + 3), short(marker.top + 2));
+    if (itsFillType == kPatternFill || itsFillType == kColourPatternFill)
+        DrawPatMenuArrow(true);
+}
+
+void CFillSelectorPane::DrawTriangle(short left, short top)
+{
     for (short row = 0; row < 5; ++row) {
-        MoveTo(short(marker.left + 3 + row), short(marker.top + 2 + row));
-        LineTo(short(marker.left + 12 - row), short(marker.top + 2 + row));
+        MoveTo(short(left + row), short(top + row));
+        LineTo(short(left + 9 - row), short(top + row));
     }
+}
+
+void CFillSelectorPane::DrawPatMenuArrow(bool on)
+{
+    const Rect arrow { short(height - 14), short(width - 21), height, width };
+    if (!on) {
+        EraseRect(&arrow);
+        return;
+    }
+    RGBForeColor(&kBlack);
+    DrawTriangle(short(arrow.left + 3), short(arrow.top + 4));
 }

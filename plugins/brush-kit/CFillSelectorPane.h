@@ -33,6 +33,10 @@ public:
 
     // Asks the paint module to fill the image view's selection.
     virtual void DoFillSelection();
+    // The pattern pop-up's arrow at the bottom right, shown for the pattern fills.
+    virtual void DrawPatMenuArrow(bool on);
+    // The gradient dialog on the pane's record; accepted, the fill becomes the gradient.
+    virtual void DoGradDialog();
 
     void DoCommand(long command) override;
     void DoClick(Point hitPt, short modifiers, long when) override;
@@ -49,6 +53,10 @@ private:
     void LoadPattern();
     Rect MarkerRect() const;
     void DoFillMenu();
+    // The pattern pop-up of the pattern and colour-pattern fills.
+    void DoPatternMenu();
+    // A small triangle pointing down, 9 pixels wide, its top-left there.
+    static void DrawTriangle(short left, short top);
 
     short itsFillType = kSolidFill;
     RGBColor itsFillColour { 0, 0, 0 };

@@ -186,6 +186,48 @@ void CPaintToolsModule::DoCommand(long command)
         if (CLayerPanorama* panorama = document->GetPanorama())
             panorama->SetCursTool(itsTool);
     }
+    if (gClicks == 2)
+        DoubleClickTool(itsTool);
+}
+
+void CPaintToolsModule::DoubleClickTool(short tool)
+{
+    switch (tool) {
+    case kEraserTool:
+        EraseLayer();
+        break;
+    case kBucketTool:
+        if (auto* fill = FindPane<CFillSelectorPane>(kFillPane))
+            fill->DoGradDialog();
+        break;
+    case kLineTool:
+        if (auto* sizes = FindPane<CLineSelectorPane>('LPIK'))
+            sizes->DoLineSizeDialog();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPaintToolsModule::EraseLayer()
+{
+    CLayer* layer = CurrentLayer();
+    if (!layer || !AcceptsClicks(layer, kEraserTool)) {
+        SysBeep(1);
+        return;
+    }
+    PrepareUndo();
+    if (layer->PrepareToDrawToImage()) {
+        ScopeGuard finish([&] { layer->FinishDrawing(); });
+        Rect bounds;
+        layer->GetLayerBounds(&bounds);
+        RGBForeColor(&itsBack);
+        PaintRect(&bounds);
+        const RGBColor black { 0, 0, 0 };
+        RGBForeColor(&black);
+    }
+    if (CLayerPanorama* panorama = Panorama())
+        panorama->Refresh();
 }
 
 std::vector<CPaintToolsModule::PaneChange> CPaintToolsModule::PaneChanges(short fromTool, short toTool)
@@ -233,6 +275,7 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     if (!layer && click.panorama)
         layer = click.panorama->GetCurrentLayer();
     if (!AcceptsClicks(layer, itsTool)) {
+        ShowRefusalCursor();
         SysBeep(1);
         while (Button())
             ;
@@ -520,6 +563,8 @@ void CPaintToolsModule::SetUpDependency(CDocument* document)
         return;
     itsDocument = image;
     DependUpon(document);
+    if (CLayerManager* layers = image->GetLayerManager())
+        DependUpon(layers);
     if (CLayerPanorama* panorama = image->GetPanorama()) {
         DependUpon(panorama);
         if (itsTool)
@@ -534,6 +579,8 @@ void CPaintToolsModule::TearDownDependency(CDocument* document)
         return;
     if (image == itsDocument)
         itsDocument = nullptr;
+    if (CLayerManager* layers = image->GetLayerManager())
+        CancelDependency(layers);
     if (CLayerPanorama* panorama = image->GetPanorama())
         CancelDependency(panorama);
     CancelDependency(document);
@@ -546,12 +593,27 @@ void CPaintToolsModule::ProviderChanged(CCollaborator* provider, long reason, vo
     case heard::kDocumentDeactivated: {
         auto* change = static_cast<CApplication::DocumentChange*>(info);
         CDocument* document = change ? change->document : nullptr;
-        if (reason == heard::kDocumentActivated)
+        if (reason == heard::kDocumentActivated) {
             SetUpDependency(document);
-        else
+            RefreshColourTables();
+        } else {
             TearDownDependency(document);
+            UpdateDCalBtnState();
+        }
         return;
     }
+    case CBenchMainDocument::kLayersModified:
+    case kLayerDepthChanged:
+    case kLayerSelectedAsCurrent:
+        RefreshColourTables();
+        return;
+    case kLayerDeleted:
+        RefreshToolBar();
+        return;
+    case CLayerPanorama::kToolCursor:
+        if (info)
+            ChooseCursor(*static_cast<const CLayerPanorama::ToolRecord*>(info));
+        return;
     case CLayerPanorama::kToolClick:
         if (info)
             HandleImageClick(*static_cast<const CLayerPanorama::ToolRecord*>(info));

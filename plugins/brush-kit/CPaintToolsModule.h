@@ -10,6 +10,7 @@
 
 #include "automation/CAutoModule.h"
 #include "documents/CLayerPanorama.h"
+#include "toolbox/quickdraw/Pictures.h"
 #include "views/CView.h"
 
 #include <vector>
@@ -40,6 +41,12 @@ public:
     void DoCommand(long command) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
+    // A double click on a tool's button: the eraser clears the current layer to the back colour, the bucket opens
+    // the gradient dialog and the line the line-size dialog.
+    virtual void DoubleClickTool(short tool);
+    // The whole current layer painted in the back colour, one undo step.
+    virtual void EraseLayer();
+
     // The panes whose flags differ between the two tools.
     static std::vector<PaneChange> PaneChanges(short fromTool, short toTool);
     // Shows and hides the panes of the pane container as the tool changed; nothing when it did not.
@@ -60,6 +67,32 @@ public:
     virtual bool IsThereSelection();
     // The host's undo step for the current tool, saving the current layer's image; false when refused.
     virtual bool PrepareUndo();
+
+    // Prepares the image view and clips its port to the shown part of the image.
+    virtual void SetClipToVisImage();
+    // The edit recording: what is drawn on the image view's window between start and stop is recorded as a
+    // picture with that frame (window coordinates), shown as it is drawn, and at the stop replayed into the
+    // current layer, scaled from the window to the image, as one undo step. Suspended, drawing is not recorded.
+    virtual void StartEditRecording(const Rect& frame);
+    virtual void SuspendEditRecording();
+    virtual void ResumeEditRecording();
+    virtual void StopEditRecording();
+    bool IsEditRecording() const { return itsRecording.picture != nullptr; }
+    // The positions (window coordinates) for the image window's info bar and rulers: 'maus' with the current
+    // and the start point, then 'mdrg' with the start, the current point and whether the mouse is still tracked.
+    virtual void FeedbackMouseInfo(Point current, Point start, bool tracking);
+
+    // ---- Cursors and the density stamp's button ----
+    virtual short GetCursID(short modifiers) const;
+    // The cursor of the current tool for the image view's cursor request.
+    virtual void ChooseCursor(const CLayerPanorama::ToolRecord& record);
+    virtual void ShowRefusalCursor();
+    // Whether the density-calibration stamp can be used on the current layer; enables its button and shows its
+    // panes accordingly.
+    virtual bool UpdateDCalBtnState();
+    bool DensityStampUsable();
+    // The current layer's colour table (shallower than 16 bits) handed to the colour panes, or none.
+    virtual void RefreshColourTables();
 
     // ---- Lines and shapes ----
     // Drags a line with the arrow-head pane's heads from the start; Option picks the line colour instead.
@@ -108,6 +141,15 @@ public:
     void SavePrefs();
 
 private:
+    struct EditRecording {
+        PicHandle picture = nullptr;
+        GrafPtr port = nullptr;
+        Handle savedHandle = nullptr;
+        bool suspended = false;
+    };
+
+    void SetCursorByID(short id);
+    void RefreshToolBar();
     void SetUpDependency(CDocument* document);
     void TearDownDependency(CDocument* document);
     CBenchMainDocument* FrontDocument();
@@ -125,6 +167,7 @@ private:
     RGBColor itsStampText { 65535, 65535, 65535 };
     ShiftConstraint itsConstraint;
     std::optional<PaintPrefs> itsPrefs;
+    EditRecording itsRecording;
 };
 
 template <class P> P* CPaintToolsModule::FindPane(OSType id) const

@@ -1,5 +1,5 @@
-// The freehand tools of the paint module: pencil, paintbrush and eraser follow the mouse while the button is
-// down, each stroke one undo step.
+// The freehand tools of the paint module: pencil, paintbrush, airbrush and eraser follow the mouse while the
+// button is down, each stroke one undo step, and report the mouse to the image window's info bar and rulers.
 
 #include "CAirbrushPickerPane.h"
 #include "CBrushPickerPane.h"
@@ -36,6 +36,12 @@ Point ImageMouse(CLayerPanorama* panorama)
     GetMouse(&mouse);
     panorama->MapPointToImage(&mouse, true);
     return mouse;
+}
+
+Point WindowPoint(CLayerPanorama* panorama, Point image)
+{
+    panorama->MapPointFromImage(&image);
+    return image;
 }
 
 // The set pixels of the 1-bit mask's source rectangle onto the current port's destination, in the colour.
@@ -87,7 +93,9 @@ void CPaintToolsModule::PencilDraw(Point start, short modifiers)
         panorama->RedrawVisiblePortion();
         last = p;
         first = false;
+        FeedbackMouseInfo(WindowPoint(panorama, p), windowStart, true);
     } while (StillDown());
+    FeedbackMouseInfo(WindowPoint(panorama, last), windowStart, false);
 }
 
 void CPaintToolsModule::PaintBrushDraw(Point start, short modifiers)
@@ -108,6 +116,7 @@ void CPaintToolsModule::PaintBrushDraw(Point start, short modifiers)
         CGWLocker lock(mask.get(), true);
         EraseRect(&frame);
     }
+    const Point windowStart = WindowPoint(panorama, start);
     Rect footprint;
     brush->GetBrushRect(&footprint);
     const short mh = short(footprint.right / 2 + 1);
@@ -116,6 +125,7 @@ void CPaintToolsModule::PaintBrushDraw(Point start, short modifiers)
     do {
         Point p = ImageMouse(panorama);
         itsConstraint.Constrain(start, &p, modifiers);
+        FeedbackMouseInfo(WindowPoint(panorama, p), windowStart, true);
         {
             CGWLocker lock(mask.get(), true);
             RGBForeColor(&kBlack);
@@ -133,6 +143,7 @@ void CPaintToolsModule::PaintBrushDraw(Point start, short modifiers)
         }
         previous = p;
     } while (StillDown());
+    FeedbackMouseInfo(WindowPoint(panorama, previous), windowStart, false);
     PrepareUndo();
     if (layer->PrepareToDrawToImage()) {
         ScopeGuard finish([&] { layer->FinishDrawing(); });
@@ -148,31 +159,38 @@ void CPaintToolsModule::EraserDraw(Point start, short modifiers)
         return;
     }
     CLayerPanorama* panorama = Panorama();
-    CLayer* layer = CurrentLayer();
-    if (!panorama || !layer)
+    if (!panorama || !CurrentLayer())
         return;
+    SetClipToVisImage();
     Point windowStart = start;
     panorama->MapPointFromImage(&windowStart);
-    PrepareUndo();
+    Rect frame;
+    panorama->GetImageDestFrame(&frame);
+    StartEditRecording(frame);
     Point last { -32768, -32768 };
-    do {
-        panorama->Prepare(true);
-        Point mouse;
-        GetMouse(&mouse);
-        itsConstraint.Constrain(windowStart, &mouse, modifiers);
-        if (SamePoint(mouse, last))
-            continue;
-        last = mouse;
-        Rect square { mouse.v, mouse.h, short(mouse.v + kEraserSide), short(mouse.h + kEraserSide) };
-        panorama->MapRectToImage(&square);
-        if (layer->PrepareToDrawToImage()) {
-            ScopeGuard finish([&] { layer->FinishDrawing(); });
-            RGBForeColor(&itsBack);
-            PaintRect(&square);
+    {
+        // Whatever ends the stroke, the squares drawn so far reach the layer as one step.
+        ScopeGuard stop([&] {
             RGBForeColor(&kBlack);
-        }
-        panorama->RedrawVisiblePortion();
-    } while (StillDown());
+            StopEditRecording();
+        });
+        do {
+            panorama->Prepare(true);
+            Point mouse;
+            GetMouse(&mouse);
+            itsConstraint.Constrain(windowStart, &mouse, modifiers);
+            if (SamePoint(mouse, last))
+                continue;
+            last = mouse;
+            FeedbackMouseInfo(mouse, windowStart, true);
+            SetClipToVisImage();
+            RGBForeColor(&itsBack);
+            const Rect square { mouse.v, mouse.h, short(mouse.v + kEraserSide), short(mouse.h + kEraserSide) };
+            PaintRect(&square);
+        } while (StillDown());
+    }
+    FeedbackMouseInfo(last, windowStart, false);
+    panorama->Refresh();
 }
 
 void CPaintToolsModule::AirbrushDraw(Point start, short modifiers)

@@ -68,22 +68,55 @@ void DrawLines(const PaintParamRec& params, Point from, Point to, Point step, sh
     }
 }
 
-void CalcLinearFill(const PaintParamRec& params, short width, short height)
+// The pixel of each line DrawLines would draw for count lines, in order, at the image's depth; none when steps
+// come out negative.
+std::vector<UInt32> LineValues(const PaintParamRec& params, short count, const toolbox::PixelAccess& access)
 {
-    switch (params.gradType) {
-    case 1:
-        DrawLines(params, { 0, 0 }, { height, 0 }, { 0, 1 }, width);
-        break;
-    case 2:
-        DrawLines(params, { 0, width }, { height, width }, { 0, -1 }, short(width + 1));
-        break;
-    case 3:
-        DrawLines(params, { 0, 0 }, { 0, width }, { 1, 0 }, height);
-        break;
-    default:
-        DrawLines(params, { height, 0 }, { height, width }, { -1, 0 }, short(height + 1));
-        break;
+    const short segments = short(params.numColours - 1);
+    const short steps = short(count / segments);
+    std::vector<UInt32> values;
+    if (steps < 0)
+        return values;
+    values.reserve(size_t(segments) * size_t(steps + 1));
+    for (short k = 0; k < segments; ++k) {
+        ColourRamp ramp(params.colours[k], params.colours[k + 1], steps);
+        for (short i = 0; i <= steps; ++i) {
+            values.push_back(access.DirectValueOf(ramp.Current()));
+            ramp.Advance();
+        }
     }
+    return values;
+}
+
+// Types 1-4 write whole rows: line i of a vertical fill is column i (type 1) or width - i (type 2), of a
+// horizontal fill row i (type 3) or height - i (type 4). Pixels no line reaches keep the erased white.
+void CalcLinearFill(const PaintParamRec& params, CGWorld& image)
+{
+    const toolbox::PixelAccess access(reinterpret_cast<const BitMap*>(*image.GetPixMap(true)));
+    const Rect& bounds = access.Bounds();
+    const int width = Width(bounds);
+    const int height = Height(bounds);
+    if (width <= 0 || height <= 0)
+        return;
+    const bool vertical = params.gradType == 1 || params.gradType == 2;
+    const bool fromEnd = params.gradType == 2 || params.gradType == 4;
+    const int extent = vertical ? width : height;
+    const std::vector<UInt32> values = LineValues(params, short(fromEnd ? extent + 1 : extent), access);
+    const UInt32 white = access.DirectValueOf(kWhite);
+    const auto valueAt = [&](int position) {
+        const size_t line = size_t(fromEnd ? extent - position : position);
+        return line < values.size() ? values[line] : white;
+    };
+    if (!vertical) {
+        for (int v = 0; v < height; ++v)
+            access.FillSpan(bounds.left, bounds.top + v, width, valueAt(v));
+        return;
+    }
+    std::vector<UInt32> row(static_cast<size_t>(width));
+    for (int h = 0; h < width; ++h)
+        row[size_t(h)] = valueAt(h);
+    for (int v = 0; v < height; ++v)
+        access.WriteSpan(bounds.left, bounds.top + v, width, row.data());
 }
 
 void CalcDirectionalFill(const Rect& rect, const PaintParamRec& params)
@@ -320,13 +353,15 @@ CGWorld* CalcFillImage(const Rect* r, const PaintParamRec& params, RgnHandle rgn
     {
         CGWLocker lock(image.get(), true);
         RGBBackColor(&kWhite);
-        EraseRect(&local);
+        // The linear types write every pixel themselves.
+        if (params.gradType > 4)
+            EraseRect(&local);
         if (params.gradType >= 6)
             RegionFill(params, rgn, where, *image);
         else if (params.gradType == 5)
             CalcDirectionalFill(local, params);
         else
-            CalcLinearFill(params, Width(local), Height(local));
+            CalcLinearFill(params, *image);
         RGBForeColor(&kBlack);
         RGBBackColor(&kWhite);
     }

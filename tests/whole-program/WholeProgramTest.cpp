@@ -47,6 +47,7 @@
 #include "toolbox/ui/Menus.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CDirector.h"
+#include "views/CView.h"
 #include "views/CWindow.h"
 
 #include <gtest/gtest.h>
@@ -855,6 +856,17 @@ CView* PaletteView(long id)
     return nullptr;
 }
 
+// A new image document from the File menu, the last director that is one.
+CBenchMainDocument* NewDocument(ScriptedApplication& application)
+{
+    application.Choose({ "File", "New" });
+    application.Pump(2);
+    CBenchMainDocument* document = nullptr;
+    for (long n = application.CountDirectors(); n >= 1 && !document; --n)
+        document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n));
+    return document;
+}
+
 // The paint palette with every bundle loaded: choosing the bucket shows its fill pane, and a click on a new
 // document's white layer fills it with the fore colour, black, as one step that Undo takes back.
 TEST(WholeProgramTest, ThePaintPalettesBucketFillsANewDocumentsLayer)
@@ -862,15 +874,11 @@ TEST(WholeProgramTest, ThePaintPalettesBucketFillsANewDocumentsLayer)
     bool filled = false, undone = false, paneShown = false;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         CloseEveryDocument(application);
-        application.Choose({ "File", "New" });
-        application.Pump(2);
+        CBenchMainDocument* document = NewDocument(application);
         CView* fill = PaletteView(long('FILL'));
         ASSERT_TRUE(fill) << "no paint palette";
         fill->GetSupervisor()->DoCommand(2605);
         paneShown = fill->IsVisible();
-        CBenchMainDocument* document = nullptr;
-        for (long n = application.CountDirectors(); n >= 1 && !document; --n)
-            document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n));
         ASSERT_TRUE(document && document->GetPanorama());
         CLayer* layer = document->GetPanorama()->GetCurrentLayer();
         ASSERT_TRUE(layer);
@@ -931,6 +939,52 @@ TEST(WholeProgramTest, ATextFileDroppedOnTheNotesWindowLandsInTheNotes)
     });
     EXPECT_TRUE(dropped);
     EXPECT_EQ(notes, "Counted 12 cells.");
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A double click on the bucket's button opens the gradient dialog, whose OK makes the fill a gradient (a bucket
+// click then shades the layer from white to black); a double click on the eraser's button clears the whole layer
+// to the back colour, white, as one step that Undo takes back.
+TEST(WholeProgramTest, ThePaintToolsDoubleClicksOpenTheGradientDialogAndEraseTheLayer)
+{
+    bool shaded = false, erased = false, undone = false;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CloseEveryDocument(application);
+        CBenchMainDocument* document = NewDocument(application);
+        CView* fill = PaletteView(long('FILL'));
+        ASSERT_TRUE(fill) << "no paint palette";
+        CBureaucrat* module = fill->GetSupervisor();
+        ASSERT_TRUE(document && document->GetPanorama());
+        CLayer* layer = document->GetPanorama()->GetCurrentLayer();
+        ASSERT_TRUE(layer);
+        Rect bounds;
+        layer->GetLayerBounds(&bounds);
+        auto red = [&](short h, short v) {
+            CGWLocker lock(layer->GetImage(), false);
+            return layer->GetImage()->GetColourValueOfPixel(h, v).red;
+        };
+        toolbox::PostKey(0x24); // Return: OK
+        gClicks = 2;
+        module->DoCommand(2605);
+        gClicks = 0;
+        application.Pump(2);
+        document->GetPanorama()->DoClick(Point { 5, 5 }, 0, 0);
+        application.Pump(2);
+        const short right = short(bounds.right - 1), bottom = short(bounds.bottom - 1);
+        shaded = red(0, 0) > 240 && red(right, bottom) < 15;
+        gClicks = 2;
+        module->DoCommand(2604);
+        gClicks = 0;
+        application.Pump(2);
+        erased = red(0, 0) == 255 && red(right, bottom) == 255;
+        application.Choose({ "Edit", "Undo Eraser" });
+        application.Pump(2);
+        undone = red(right, bottom) < 15;
+        CloseEveryDocument(application);
+    });
+    EXPECT_TRUE(shaded);
+    EXPECT_TRUE(erased);
+    EXPECT_TRUE(undone);
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 

@@ -77,6 +77,66 @@ TEST(GradientFill, LinearFillsStartAtTheirEdge)
     EXPECT_EQ(PixelOf(right.get(), 0, 0), (RGB8 { 3, 3, 3 }));
 }
 
+// The linear types drawn as they were first described: one QuickDraw line per step, moved on a pixel after each.
+std::unique_ptr<CGWorld> LinearByLines(const PaintParamRec& params, short width, short height)
+{
+    const Rect local { 0, 0, height, width };
+    auto image = std::make_unique<CGWorld>(&local, 32, nullptr, 0);
+    CGWLocker lock(image.get(), true);
+    const RGBColor white { 65535, 65535, 65535 };
+    RGBBackColor(&white);
+    EraseRect(&local);
+    struct Lines {
+        Point from, to, step;
+        short count;
+    };
+    const Lines lines[] = { { { 0, 0 }, { height, 0 }, { 0, 1 }, width },
+        { { 0, width }, { height, width }, { 0, -1 }, short(width + 1) }, { { 0, 0 }, { 0, width }, { 1, 0 }, height },
+        { { height, 0 }, { height, width }, { -1, 0 }, short(height + 1) } };
+    Lines l = lines[params.gradType - 1];
+    const short segments = short(params.numColours - 1);
+    const short steps = short(l.count / segments);
+    for (short k = 0; k < segments; ++k) {
+        ColourRamp ramp(params.colours[k], params.colours[k + 1], steps);
+        for (short i = 0; i <= steps; ++i) {
+            const RGBColor colour = ramp.Current();
+            RGBForeColor(&colour);
+            MoveTo(l.from.h, l.from.v);
+            LineTo(l.to.h, l.to.v);
+            l.from.h += l.step.h;
+            l.from.v += l.step.v;
+            l.to.h += l.step.h;
+            l.to.v += l.step.v;
+            ramp.Advance();
+        }
+    }
+    return image;
+}
+
+TEST(GradientFill, LinearFillsEqualTheirLinesDrawnOneByOne)
+{
+    const RGB8 keys[] = { { 255, 255, 255 }, { 0, 0, 0 }, { 200, 17, 90 }, { 3, 250, 128 }, { 77, 77, 1 } };
+    for (short type = 1; type <= 4; ++type) {
+        for (short colours = 2; colours <= 5; ++colours) {
+            for (const auto& [width, height] : { std::pair<short, short> { 100, 4 }, { 7, 33 }, { 1, 1 }, { 3, 2 } }) {
+                PaintParamRec params = Params(type, { keys[0], keys[1] });
+                params.numColours = colours;
+                for (short k = 0; k < colours; ++k)
+                    params.colours[k] = layer_test::ToColour(keys[k]);
+                auto ours = Render(params, { 0, 0, height, width });
+                auto lines = LinearByLines(params, width, height);
+                ASSERT_TRUE(ours);
+                for (short v = 0; v < height; ++v) {
+                    for (short h = 0; h < width; ++h)
+                        ASSERT_EQ(PixelOf(ours.get(), h, v), PixelOf(lines.get(), h, v))
+                            << "type " << type << ", " << colours << " colours, " << width << "x" << height << " at "
+                            << h << "," << v;
+                }
+            }
+        }
+    }
+}
+
 TEST(GradientFill, RecordsThatCannotBeDrawnGiveNoImage)
 {
     EXPECT_FALSE(Render(Params(0, { { 0, 0, 0 }, { 1, 1, 1 } }), { 0, 0, 5, 5 }));
