@@ -109,12 +109,13 @@ def _blend_table(count):
 
 
 def linear_np(images):
-    # A top-to-bottom blend of two colours over the image's size, one packed word a pixel.
+    # A top-to-bottom blend of two colours over the image's size, one packed word a pixel, into a new image each
+    # time as the gradient renderer makes one (and as rings_cv's table lookup does).
     height, width = images[0].shape
     table = _blend_table(height)
-    out = np.empty((height, width), np.uint32)
 
     def run():
+        out = np.empty((height, width), np.uint32)
         out[:] = table[:, None]
         return out
 

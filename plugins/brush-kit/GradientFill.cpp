@@ -272,18 +272,17 @@ void OutlineRings(const PaintParamRec& params, const RingDistanceMap& rings, CGW
     const std::vector<RGBColor> colours = RingColours(params, rings.RingCount());
     PixMapHandle pixels = image.GetPixMap(true);
     const toolbox::PixelAccess access(reinterpret_cast<const BitMap*>(*pixels));
-    const UInt32 outside = access.DirectValueOf(params.colours[0]);
-    std::vector<UInt32> ringPixels(colours.size());
-    std::transform(
-        colours.begin(), colours.end(), ringPixels.begin(), [&](const RGBColor& c) { return access.DirectValueOf(c); });
+    // The pixel of each ring, from 0 outside the region; rings without a colour keep the first key colour.
+    std::vector<UInt32> ringPixels(size_t(rings.RingCount()) + 1, access.DirectValueOf(params.colours[0]));
+    for (size_t ring = 1; ring < ringPixels.size() && ring <= colours.size(); ++ring)
+        ringPixels[ring] = access.DirectValueOf(colours[ring - 1]);
     const int width = std::min(rings.Width(), int(Width(access.Bounds())));
     const int height = std::min(rings.Height(), int(Height(access.Bounds())));
-    std::vector<UInt32> row(size_t(std::max(width, 0)));
+    std::vector<UInt32> row(static_cast<size_t>(std::max(width, 0)));
     for (int v = 0; v < height; ++v) {
-        for (int h = 0; h < width; ++h) {
-            const int ring = rings.Ring(h, v);
-            row[size_t(h)] = ring > 0 && size_t(ring) <= ringPixels.size() ? ringPixels[size_t(ring - 1)] : outside;
-        }
+        const std::uint16_t* ring = rings.Row(v);
+        for (int h = 0; h < width; ++h)
+            row[size_t(h)] = ringPixels[ring[h]];
         access.WriteSpan(access.Bounds().left, access.Bounds().top + v, width, row.data());
     }
 }
@@ -320,6 +319,17 @@ void RegionFill(const PaintParamRec& params, RgnHandle rgn, Point where, CGWorld
     }
 }
 
+// The linear types, and the outline rings of a region as large as the image, set every pixel themselves.
+bool WritesEveryPixel(const PaintParamRec& params, RgnHandle rgn, const Rect& local)
+{
+    if (params.gradType <= 4)
+        return true;
+    if (params.gradType != 8)
+        return false;
+    const Rect& box = (**rgn).rgnBBox;
+    return Width(box) == Width(local) && Height(box) == Height(local);
+}
+
 bool Drawable(const PaintParamRec& params)
 {
     return params.gradType > kGradientNone && params.gradType <= kGradientLast
@@ -353,8 +363,7 @@ CGWorld* CalcFillImage(const Rect* r, const PaintParamRec& params, RgnHandle rgn
     {
         CGWLocker lock(image.get(), true);
         RGBBackColor(&kWhite);
-        // The linear types write every pixel themselves.
-        if (params.gradType > 4)
+        if (!WritesEveryPixel(params, rgn, local))
             EraseRect(&local);
         if (params.gradType >= 6)
             RegionFill(params, rgn, where, *image);

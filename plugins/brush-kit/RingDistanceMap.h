@@ -7,6 +7,7 @@
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 class RingDistanceMap {
@@ -17,7 +18,9 @@ public:
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
     // The ring of the box pixel (h, v) counted from the box's top-left; 0 outside the region.
-    int Ring(int h, int v) const { return mRing[size_t(v) * size_t(mWidth) + size_t(h)]; }
+    int Ring(int h, int v) const { return Row(v)[h]; }
+    // The rings of row v of the box, from its left.
+    const std::uint16_t* Row(int v) const { return mRing.data() + size_t(v + 1) * size_t(mStride) + 1; }
     // The number of rings: the insets it takes to make the region empty.
     int RingCount() const { return mRingCount; }
 
@@ -26,5 +29,10 @@ private:
     int mWidth = 0;
     int mHeight = 0;
     int mRingCount = 0;
-    std::vector<int> mRing;
+    int mStride = 0;
+    // The box with a frame of one pixel all round.
+    std::vector<std::uint16_t> mRing;
+
+    // Row v of the framed box, from its frame: -1 and Height() are the frame's rows.
+    std::uint16_t* RowAt(int v) { return mRing.data() + size_t(v + 1) * size_t(mStride); }
 };

@@ -99,7 +99,7 @@ void BitFlood::MatchValue(const PixelAccess& source, int left, int top, UInt32 v
     }
 }
 
-std::uint64_t BitFlood::Open(int y, int word) const
+inline std::uint64_t BitFlood::Open(int y, int word) const
 {
     const size_t at = size_t(y) * size_t(mWords) + size_t(word);
     return mOpen[at] & ~mReached[at];
@@ -110,7 +110,7 @@ bool BitFlood::Reached(int x, int y) const
     return (mReached[size_t(y) * size_t(mWords) + size_t(x / kWordBits)] >> (x % kWordBits)) & 1;
 }
 
-int BitFlood::RunRight(int x, int y) const
+inline int BitFlood::RunRight(int x, int y) const
 {
     int word = x / kWordBits;
     std::uint64_t closed = ~Open(y, word) & (~std::uint64_t(0) << (x % kWordBits));
@@ -122,7 +122,7 @@ int BitFlood::RunRight(int x, int y) const
     return std::min(word * kWordBits + __builtin_ctzll(closed), mWidth) - 1;
 }
 
-int BitFlood::RunLeft(int x, int y) const
+inline int BitFlood::RunLeft(int x, int y) const
 {
     int word = x / kWordBits;
     std::uint64_t closed = ~Open(y, word) & BitsBetween(0, x % kWordBits);
@@ -134,7 +134,7 @@ int BitFlood::RunLeft(int x, int y) const
     return word * kWordBits + (kWordBits - 1 - __builtin_clzll(closed)) + 1;
 }
 
-void BitFlood::MarkRun(int y, int left, int right)
+inline void BitFlood::MarkRun(int y, int left, int right)
 {
     std::uint64_t* row = mReached.data() + size_t(y) * size_t(mWords);
     for (int word = left / kWordBits; word <= right / kWordBits; ++word) {
@@ -144,7 +144,7 @@ void BitFlood::MarkRun(int y, int left, int right)
     }
 }
 
-void BitFlood::PushRuns(int y, int left, int right)
+inline void BitFlood::PushRuns(int y, int left, int right)
 {
     std::uint64_t carry = 0;
     for (int word = left / kWordBits; word <= right / kWordBits; ++word) {

@@ -3,8 +3,13 @@
 #include "PaintTools.h"
 #include "BrushFootprint.h"
 #include "CAirbrushPickerPane.h"
+#include "CColourSelectorPane.h"
 #include "CLineSelectorPane.h"
 #include "CPaintToolsModule.h"
+
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +137,71 @@ TEST(PaintTools, TheLinePanesRowsAreTenPixelsHighUpToOther)
         = { { 0, 0 }, { 9, 0 }, { 35, 3 }, { 59, 5 }, { 60, 6 }, { 200, 6 }, { -4, 0 } };
     for (const auto& [v, row] : cases)
         EXPECT_EQ(CLineSelectorPane::RowAt(v), row) << v;
+}
+
+} // namespace
+
+namespace {
+
+// The edit recording in a port of its own, without an image document: a stop without a start, and a stop with
+// nothing to replay into, change nothing; a second suspension keeps the handle the first took off the port.
+TEST(PaintTools, TheEditRecordingKeepsItsHandleAcrossSuspensionsAndEndsWithoutADocument)
+{
+    CPaintToolsModule module(nullptr);
+    const Rect bounds { 0, 0, 8, 8 };
+    CGWorld world(&bounds, 32, nullptr, 0);
+    CGWLocker lock(&world, true);
+    GrafPtr port;
+    GetPort(&port);
+    module.StopEditRecording();
+    EXPECT_FALSE(module.IsEditRecording());
+    EXPECT_EQ(port->picSave, nullptr);
+
+    module.StartEditRecording(bounds);
+    ASSERT_TRUE(module.IsEditRecording());
+    Handle recording = port->picSave;
+    ASSERT_NE(recording, nullptr);
+    module.SuspendEditRecording();
+    EXPECT_EQ(port->picSave, nullptr);
+    module.SuspendEditRecording();
+    module.ResumeEditRecording();
+    EXPECT_EQ(port->picSave, recording);
+    module.ResumeEditRecording();
+    EXPECT_EQ(port->picSave, recording);
+
+    module.StopEditRecording();
+    EXPECT_FALSE(module.IsEditRecording());
+    EXPECT_EQ(port->picSave, nullptr);
+    module.StopEditRecording();
+}
+
+} // namespace
+
+namespace {
+
+// A layer's grey table handed to a colour pane turns its pure red into the table's nearest grey through the
+// 4-bit inverse table, and without a table again the pane keeps that grey.
+TEST(PaintTools, AColourPaneSnapsItsColourToTheLayersTable)
+{
+    CColourSelectorPane pane(nullptr, nullptr, 20, 20, 0, 0);
+    const RGBColor red { 65535, 0, 0 };
+    pane.SetColour(&red);
+    CTabHandle greys = GetCTable(40);
+    ASSERT_TRUE(greys);
+    pane.SetColourTable(greys);
+    RGBColor snapped;
+    pane.GetColour(&snapped);
+    EXPECT_EQ(snapped.red, snapped.green);
+    EXPECT_EQ(snapped.green, snapped.blue);
+    EXPECT_LT(snapped.red, 65535);
+    EXPECT_GT(pane.GetColourIndex(), 0);
+    const RGBColor entry = (**greys).ctTable[pane.GetColourIndex() - 1].rgb;
+    EXPECT_EQ(entry.red, snapped.red);
+    pane.SetColourTable(nullptr);
+    RGBColor kept;
+    pane.GetColour(&kept);
+    EXPECT_EQ(kept.red, snapped.red);
+    DisposeCTable(greys);
 }
 
 } // namespace
