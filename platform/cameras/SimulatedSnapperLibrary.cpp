@@ -53,6 +53,9 @@ struct Image {
     // that the next grab into the image writes into pages already there.
     std::unique_ptr<std::uint8_t[]> memory;
     std::size_t memorySize = 0;
+    // The board's noiseless frame that memory holds (its number), 0 for none: a board hands an unchanged frame
+    // on without the processor's help, so it is not copied there again.
+    std::uint64_t heldFrame = 0;
 };
 
 struct Display {
@@ -80,6 +83,7 @@ struct Board {
     // Without noise every frame of a set-up is the same: the last one, and the set-up it was made with.
     std::vector<std::uint8_t> lastFrame;
     std::vector<std::uint32_t> lastSetUp;
+    std::uint64_t lastFrameNumber = 0;
     // The Snapper-24 and Snapper-8: their video set-up and the field the video is in.
     std::uint32_t standard = 2, inputFormat = 0, imageFormat = 2;
     std::uint8_t levels[4] = { 80, 172, 84, 0 };
@@ -236,6 +240,8 @@ std::vector<std::uint32_t> SetUpOf(const Board& board)
 
 void WriteFrames(Board& board, Image& image)
 {
+    if (image.owned)
+        image.heldFrame = 0;
     const bool noise = simcamera::NoiseOn();
     const std::size_t frameBytes = FrameBytes(board);
     for (std::uint32_t f = 0; f < board.frames; ++f) {
@@ -296,6 +302,7 @@ bool GiveBuffer(Image& image, std::size_t bytes)
     if (image.memorySize < bytes) {
         image.memory.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
         image.memorySize = image.memory ? bytes : 0;
+        image.heldFrame = 0;
     }
     image.data = image.memory.get();
     image.owned = image.data != nullptr;
@@ -1183,6 +1190,8 @@ ASL_ENTRY SNP24_read_video_data(ASLHandle snapper, ASLHandle image, std::uint32_
         if (!object->data || (object->owned && object->capacity < bytes))
             return ASLError(kASLErrBadParameter);
         const unsigned long frame = simcamera::NextFrame();
+        const std::uint64_t held = object->heldFrame;
+        object->heldFrame = 0;
         if (simcamera::NoiseOn()) {
             MakeVideoFrame(*board, frame, true, object->data);
             return ASLStatus(0);
@@ -1190,11 +1199,16 @@ ASL_ENTRY SNP24_read_video_data(ASLHandle snapper, ASLHandle image, std::uint32_
         std::vector<std::uint32_t> setUp = SetUpOf(*board);
         setUp.push_back(board->standard);
         if (setUp != board->lastSetUp || board->lastFrame.size() != bytes) {
+            static std::uint64_t made = 0;
             board->lastFrame.resize(bytes);
             MakeVideoFrame(*board, frame, false, board->lastFrame.data());
             board->lastSetUp = std::move(setUp);
+            board->lastFrameNumber = ++made;
         }
-        std::memcpy(object->data, board->lastFrame.data(), bytes);
+        if (!object->owned || held != board->lastFrameNumber)
+            std::memcpy(object->data, board->lastFrame.data(), bytes);
+        if (object->owned)
+            object->heldFrame = board->lastFrameNumber;
         return ASLStatus(0);
     });
 }
