@@ -64,13 +64,6 @@ void MatchRows(
     }
 }
 
-// The bits of word from first to last (0..63).
-std::uint64_t BitsBetween(int first, int last)
-{
-    const std::uint64_t upTo = last >= kWordBits - 1 ? ~std::uint64_t(0) : (std::uint64_t(1) << (last + 1)) - 1;
-    return upTo & (~std::uint64_t(0) << first);
-}
-
 } // namespace
 
 BitFlood::BitFlood(int width, int height)
@@ -99,86 +92,101 @@ void BitFlood::MatchValue(const PixelAccess& source, int left, int top, UInt32 v
     }
 }
 
-inline std::uint64_t BitFlood::Open(int y, int word) const
-{
-    const size_t at = size_t(y) * size_t(mWords) + size_t(word);
-    return mOpen[at] & ~mReached[at];
-}
-
 bool BitFlood::Reached(int x, int y) const
 {
     return (mReached[size_t(y) * size_t(mWords) + size_t(x / kWordBits)] >> (x % kWordBits)) & 1;
 }
 
-inline int BitFlood::RunRight(int x, int y) const
+namespace {
+
+std::uint64_t Reversed(std::uint64_t word)
 {
-    int word = x / kWordBits;
-    std::uint64_t closed = ~Open(y, word) & (~std::uint64_t(0) << (x % kWordBits));
-    while (!closed) {
-        if (++word == mWords)
-            return mWidth - 1;
-        closed = ~Open(y, word);
-    }
-    return std::min(word * kWordBits + __builtin_ctzll(closed), mWidth) - 1;
+    word = ((word >> 1) & 0x5555555555555555ULL) | ((word & 0x5555555555555555ULL) << 1);
+    word = ((word >> 2) & 0x3333333333333333ULL) | ((word & 0x3333333333333333ULL) << 2);
+    word = ((word >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((word & 0x0F0F0F0F0F0F0F0FULL) << 4);
+    return __builtin_bswap64(word);
 }
 
-inline int BitFlood::RunLeft(int x, int y) const
+// One word of a fill towards higher bits: every open bit from a seed up to the end of its run. Adding the seeds
+// to the open bits carries through each seeded run and clears it from the seed on; the carry out of the word
+// goes on into the next.
+std::uint64_t FillUp(std::uint64_t open, std::uint64_t seeds, std::uint64_t* carry)
 {
-    int word = x / kWordBits;
-    std::uint64_t closed = ~Open(y, word) & BitsBetween(0, x % kWordBits);
-    while (!closed) {
-        if (--word < 0)
-            return 0;
-        closed = ~Open(y, word);
-    }
-    return word * kWordBits + (kWordBits - 1 - __builtin_clzll(closed)) + 1;
+    unsigned long long sum = 0;
+    const bool over = __builtin_uaddll_overflow(open, seeds, &sum);
+    const bool overAgain = __builtin_uaddll_overflow(sum, *carry, &sum);
+    *carry = (over || overAgain) ? 1 : 0;
+    return (open & ~std::uint64_t(sum)) | seeds;
 }
 
-inline void BitFlood::MarkRun(int y, int left, int right)
-{
-    std::uint64_t* row = mReached.data() + size_t(y) * size_t(mWords);
-    for (int word = left / kWordBits; word <= right / kWordBits; ++word) {
-        const int first = word == left / kWordBits ? left % kWordBits : 0;
-        const int last = word == right / kWordBits ? right % kWordBits : kWordBits - 1;
-        row[word] |= BitsBetween(first, last);
-    }
-}
+} // namespace
 
-inline void BitFlood::PushRuns(int y, int left, int right)
+BitFlood::Range BitFlood::FillRuns(int y, const std::uint64_t* seeds, Range words)
 {
+    const std::uint64_t* open = mOpen.data() + size_t(y) * size_t(mWords);
+    std::uint64_t* reached = mReached.data() + size_t(y) * size_t(mWords);
+    Range changed { mWords, -1 };
+    auto add = [&](int w, std::uint64_t filled) {
+        if (!(filled & ~reached[w]))
+            return;
+        reached[w] |= filled;
+        changed.first = std::min(changed.first, w);
+        changed.last = std::max(changed.last, w);
+    };
+    auto seedsAt = [&](int w) { return w >= words.first && w <= words.last ? seeds[w] & open[w] : 0; };
+    // Up from the first word with seeds for as long as there are seeds or a run carries on; down likewise.
     std::uint64_t carry = 0;
-    for (int word = left / kWordBits; word <= right / kWordBits; ++word) {
-        const int first = word == left / kWordBits ? left % kWordBits : 0;
-        const int last = word == right / kWordBits ? right % kWordBits : kWordBits - 1;
-        const std::uint64_t open = Open(y, word) & BitsBetween(first, last);
-        std::uint64_t starts = open & ~((open << 1) | carry);
-        carry = open >> (kWordBits - 1);
-        while (starts) {
-            mStack.emplace_back(word * kWordBits + __builtin_ctzll(starts), y);
-            starts &= starts - 1;
-        }
+    for (int w = words.first; w < mWords && (w <= words.last || carry); ++w)
+        add(w, FillUp(open[w], seedsAt(w), &carry));
+    carry = 0;
+    for (int w = words.last; w >= 0 && (w >= words.first || carry); --w)
+        add(w, Reversed(FillUp(Reversed(open[w]), Reversed(seedsAt(w)), &carry)));
+    return changed;
+}
+
+BitFlood::Range BitFlood::Spread(int from, int to, Range words)
+{
+    const std::uint64_t* reached = mReached.data() + size_t(from) * size_t(mWords);
+    const std::uint64_t* target = mReached.data() + size_t(to) * size_t(mWords);
+    bool any = false;
+    for (int w = words.first; w <= words.last; ++w) {
+        mSeeds[size_t(w)] = reached[w] & ~target[w];
+        any = any || mSeeds[size_t(w)];
     }
+    return any ? FillRuns(to, mSeeds.data(), words) : Range { mWords, -1 };
 }
 
 void BitFlood::Fill(int x, int y)
 {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return;
-    mStack.assign(1, { x, y });
-    while (!mStack.empty()) {
-        const auto [h, v] = mStack.back();
-        mStack.pop_back();
-        if (!((Open(v, h / kWordBits) >> (h % kWordBits)) & 1))
-            continue;
-        const int left = RunLeft(h, v);
-        const int right = RunRight(h, v);
-        MarkRun(v, left, right);
-        if (v > 0)
-            PushRuns(v - 1, left, right);
-        if (v + 1 < mHeight)
-            PushRuns(v + 1, left, right);
+    mSeeds.assign(size_t(mWords), 0);
+    const int word = x / kWordBits;
+    mSeeds[size_t(word)] = std::uint64_t(1) << (x % kWordBits);
+    const Range first = FillRuns(y, mSeeds.data(), { word, word });
+    if (first.last < 0)
+        return;
+    // Rows whose reached pixels changed, with the words that changed, to spread to the rows above and below.
+    std::vector<Range> dirty(size_t(mHeight), Range { mWords, -1 });
+    std::vector<int> pending { y };
+    dirty[size_t(y)] = first;
+    while (!pending.empty()) {
+        const int v = pending.back();
+        pending.pop_back();
+        const Range words = dirty[size_t(v)];
+        dirty[size_t(v)] = { mWords, -1 };
+        for (int next : { v - 1, v + 1 }) {
+            if (next < 0 || next >= mHeight)
+                continue;
+            const Range changed = Spread(v, next, words);
+            if (changed.last < 0)
+                continue;
+            Range& waiting = dirty[size_t(next)];
+            if (waiting.last < 0)
+                pending.push_back(next);
+            waiting = { std::min(waiting.first, changed.first), std::max(waiting.last, changed.last) };
+        }
     }
-    mStack.shrink_to_fit();
 }
 
 void BitFlood::StoreReached(const PixelAccess& mask, int left, int top) const

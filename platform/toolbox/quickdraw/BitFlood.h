@@ -1,13 +1,12 @@
 #pragma once
 
 // A seed fill a bit a pixel: which pixels may be reached is a bit map of 64-bit words (bit i of a word is pixel
-// 64 * word + i), and the flood follows horizontal and vertical neighbours a word at a time, marking the pixels it
-// reaches in a second bit map.
+// 64 * word + i), and the pixels reached are a second one. The flood fills whole runs of a row a word at a time
+// and spreads from each row whose reached pixels changed to the rows above and below it.
 
 #include "toolbox/quickdraw/PixelAccess.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace toolbox {
@@ -29,19 +28,23 @@ public:
     void StoreReached(const PixelAccess& mask, int left, int top) const;
 
 private:
-    std::uint64_t Open(int y, int word) const;
-    int RunLeft(int x, int y) const;
-    int RunRight(int x, int y) const;
-    void MarkRun(int y, int left, int right);
-    // One seed for each open run of row y that meets [left, right].
-    void PushRuns(int y, int left, int right);
+    // Words first to last of a row; empty when last < first.
+    struct Range {
+        int first;
+        int last;
+    };
+    // Reaches the whole open runs of row y that hold a seed of words; answers the words whose reached pixels
+    // changed.
+    Range FillRuns(int y, const std::uint64_t* seeds, Range words);
+    // Reaches the open runs of row to that touch the reached pixels of words of row from.
+    Range Spread(int from, int to, Range words);
 
     int mWidth;
     int mHeight;
     int mWords;
     std::vector<std::uint64_t> mOpen;
     std::vector<std::uint64_t> mReached;
-    std::vector<std::pair<int, int>> mStack;
+    std::vector<std::uint64_t> mSeeds;
 };
 
 } // namespace toolbox

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using qdtest::Ascii;
@@ -389,6 +390,30 @@ TEST(ShapesTest, SeedCFillEqualsAPixelByPixelFloodAtEveryDirectDepth)
                     }
                 }
             }
+        }
+    }
+}
+
+// A winding path (walls every other column, open at the bottom and the top in turn) and a comb are filled as a
+// pixel-by-pixel flood fills them, whichever way the path turns across the 64-pixel words.
+TEST(ShapesTest, SeedCFillFollowsAWindingPathAcrossItsWords)
+{
+    for (const auto& [width, height, comb] :
+        { std::tuple<int, int, bool> { 131, 9, false }, { 131, 9, true }, { 64, 5, false }, { 200, 3, true } }) {
+        World image(8, MakeRect(0, 0, width, height));
+        for (int h = 1; h < width; h += 2) {
+            const int gap = comb || (h / 2) % 2 == 0 ? height - 1 : 0;
+            for (int v = 0; v < height; ++v)
+                image.SetPixel(h, v, v == gap ? 0 : 1);
+        }
+        World mask(1, MakeRect(0, 0, width, height));
+        const Rect r = MakeRect(0, 0, width, height);
+        SeedCFill(image.Bits(), mask.Bits(), &r, &r, 0, 0, nullptr, 0);
+        const std::vector<bool> want = FloodReference(image, width, height, 0, 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(mask.Pixel(x, y), want[size_t(y * width + x)] ? 1u : 0u)
+                    << width << "x" << height << (comb ? " comb" : " path") << " at " << x << "," << y;
         }
     }
 }
