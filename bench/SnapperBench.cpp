@@ -3,11 +3,15 @@
 // 16-bit stream buffer into the deep images of 100 layers, each against memcpy of the same bytes in the same run.
 // Goal: within 3 times the copy per frame. A Snapper-24 colour grab of 768 x 576 with the Y/C correction of
 // mode 0, against memcpy of its pixels and numpy's products of the same correction in the same run. Goal: within 3
-// times the copy and ahead of numpy.
+// times the copy and ahead of numpy. The C4742 colour camera's demosaic of a 1280 x 1024 mosaic frame into 32-bit
+// colour against OpenCV's bilinear Bayer conversion of the same frame (through image_reference.py). Goal: within
+// 1.5 times OpenCV in one pass. A C4880 stream of 100 8-bit frames of its 646 x 492 frame moved into the images of
+// 100 layers, against memcpy of the same bytes. Goal: within 3 times the copy.
 
 #include "Alternating.h"
 #include "ResourceFiles.h"
 
+#include "C4742ColourCamera.h"
 #include "CDIG16Camera.h"
 #include "CSnapper24FrameGrabber.h"
 #include "CSnapperCamera.h"
@@ -15,9 +19,12 @@
 #include "NumpyReference.h"
 #include "cameras/SimulatedSensor.h"
 #include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -99,6 +106,70 @@ void BM_DIG16StreamIntoLayers(benchmark::State& state)
         [&] { std::memcpy(to.data(), stream.data(), stream.size() * 2); });
 }
 BENCHMARK(BM_DIG16StreamIntoLayers)->Unit(benchmark::kMillisecond);
+
+void BM_C4742ColourDemosaic(benchmark::State& state)
+{
+    enum : short { kWidth = 1280, kHeight = 1024 };
+    enum : long { kColourModel = 16 };
+    Board board;
+    CSnapperDIG16FrameGrabber grabber;
+    C4742ColourCamera* camera = nullptr;
+    const auto& cameras = grabber.GetCameras();
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i]->GetID() == kColourModel) {
+            grabber.SetInput(short(3 + i));
+            camera = dynamic_cast<C4742ColourCamera*>(cameras[i].get());
+        }
+    if (!camera) {
+        state.SkipWithError("no colour camera");
+        return;
+    }
+    const Rect bounds = { 0, 0, kHeight, kWidth };
+    CGWorld grey(&bounds, 8, nullptr, 0), colour(&bounds, 32, nullptr, 0);
+    std::vector<std::uint8_t> mosaic(std::size_t(kWidth) * kHeight);
+    for (std::size_t i = 0; i < mosaic.size(); ++i)
+        mosaic[i] = std::uint8_t((i * 2654435761u) >> 24);
+    {
+        CGWLocker lock(grey, false);
+        for (long y = 0; y < kHeight; ++y)
+            std::memcpy(grey.GetBaseAddress() + y * grey.GetRowBytes(), &mosaic[std::size_t(y) * kWidth], kWidth);
+    }
+    Rect sensor = { 1, 7, short(kHeight + 1), short(kWidth + 7) }, area = bounds;
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        camera->PostProcess(&grey, &colour, &sensor, &area);
+        benchmark::ClobberMemory();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + long(seconds.size() / 2), seconds.end());
+    const double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+    const double opencv = ReferenceSeconds("bayer_cv", { { mosaic.data(), mosaic.size() } }, "uint8", kHeight, kWidth);
+    ReportRatio(state, median * double(state.iterations()), opencv);
+}
+BENCHMARK(BM_C4742ColourDemosaic)->Unit(benchmark::kMillisecond);
+
+void BM_C4880StreamIntoLayers(benchmark::State& state)
+{
+    const Rect bounds = { 0, 0, 492, 646 };
+    const std::size_t pixels = std::size_t(bounds.right) * std::size_t(bounds.bottom);
+    std::vector<std::uint8_t> stream(pixels * kFrames);
+    for (std::size_t i = 0; i < stream.size(); ++i)
+        stream[i] = std::uint8_t(i);
+    std::vector<std::unique_ptr<CGWorld>> layers;
+    for (int n = 0; n < kFrames; ++n)
+        layers.push_back(std::make_unique<CGWorld>(&bounds, 8, nullptr, 0));
+    std::vector<std::uint8_t> to(stream.size());
+    TimeAgainst(
+        state,
+        [&] {
+            for (int n = 0; n < kFrames; ++n)
+                CSnapperDIG16FrameGrabber::CopyRawBits8Bit(
+                    stream.data() + pixels * std::size_t(n), bounds, bounds, bounds, *layers[std::size_t(n)]);
+        },
+        [&] { std::memcpy(to.data(), stream.data(), stream.size()); });
+}
+BENCHMARK(BM_C4880StreamIntoLayers)->Unit(benchmark::kMillisecond);
 
 void BM_Snapper24ColourGrabWithYC(benchmark::State& state)
 {

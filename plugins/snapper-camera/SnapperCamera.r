@@ -61,7 +61,7 @@ resource 'STR#' (16501, "DIG-16 cameras", purgeable) {
 // slow-scan gain (13), the ORCA-ER light mode (14).
 resource 'STR#' (16504, "Snapper labels", purgeable) {
     "Reset Camera"; "Binning"; ""; "Snapper stream"; "Moving the captured frames into layers";
-    "Hamamatsu camera firmware version "; "Default Levels"; "Off"; "Auto Colour Balance"; "High Speed Scan";
+    "Hamamatsu camera firmware version "; "Default Levels"; "Off"; "Auto Balance"; "High Speed Scan";
     "External Trigger";
     "Trigger"; "Slow Scan Gain"; "Light Mode";
 };

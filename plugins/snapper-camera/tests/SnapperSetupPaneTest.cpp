@@ -179,6 +179,7 @@ TEST_F(CooledPane, ArrowsStepTheBinningsAndSetPointAndTheTemperatureIsShown)
         const auto texts = Texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     };
+    EXPECT_TRUE(has("Scan speed:")) << "the pop-ups' menu titles stand before them";
     EXPECT_TRUE(has("0\xA1"
                     "C"));
     EXPECT_TRUE(has("-30.5\xA1"
