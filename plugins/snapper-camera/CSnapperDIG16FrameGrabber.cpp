@@ -40,6 +40,7 @@ enum : long {
     kC4742_95Id = 3,
     kOrcaERId = 19,
     kC4880_9xId = 12,
+    kC4880_9xSecondId = 17,
     kC4880_0xId = 15,
     kC4742_98Id = 18,
     kC4742ColourId = 16
@@ -108,6 +109,7 @@ void CSnapperDIG16FrameGrabber::MakeCameras()
     cameras.push_back(std::make_unique<CXillixCamera>(this));
     cameras.push_back(std::make_unique<CXillixPMI>(this));
     cameras.push_back(std::make_unique<C4880_9xCamera>(this, kC4880_9xId));
+    cameras.push_back(std::make_unique<C4880_9xCamera>(this, kC4880_9xSecondId));
     cameras.push_back(std::make_unique<C4880_0xCamera>(this, kC4880_0xId));
     cameras.push_back(std::make_unique<C4742_98Camera>(this, kC4742_98Id));
     cameras.push_back(std::make_unique<C4742ColourCamera>(this, kC4742ColourId));

@@ -5,6 +5,7 @@
 #include "SnapperGlue.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CStringTable.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CLayer.h"
@@ -201,6 +202,21 @@ TEST_F(SnapperGrabberTest, InputsOneAndTwoHaveNoCameraAndTheSameInputChangesNoth
     EXPECT_TRUE(watcher.heard.empty());
     watcher.CancelDependency(grabber.get());
     grabber->StartCapture();
+}
+
+// The grabber makes every one of the nineteen models once, listed by name after the two inputs without a camera.
+TEST_F(SnapperGrabberTest, EveryModelIsAnInputOnce)
+{
+    StartGrabber();
+    std::set<long> ids;
+    for (const auto& camera : grabber->GetCameras())
+        ids.insert(camera->GetID());
+    EXPECT_EQ(ids.size(), grabber->GetCameras().size());
+    EXPECT_EQ(ids, (std::set<long> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 }));
+    CStringTable inputs;
+    grabber->GetInputList(&inputs, nullptr);
+    CBetterString second("Hamamatsu C4880-9x (second head)");
+    EXPECT_GT(inputs.FindString(&second), 2);
 }
 
 // The plain models of camera types 3 to 5 are started and stopped through the board's control lines; the C4742
