@@ -125,7 +125,8 @@ void CPaintToolsModule::StopEditRecording()
         ClosePicture();
         SetPort(current);
     }
-    Rect frame = (**picture).picFrame;
+    Rect frame;
+    QDGetPictureBounds(picture, &frame);
     CLayerPanorama* panorama = Panorama();
     CLayer* layer = CurrentLayer();
     if (EmptyRect(&frame) || !panorama || !layer)
