@@ -279,6 +279,30 @@ TEST_F(SnapperXillixTest, TheXPMIAndXL14RecordsAreWhatStructReads)
         (std::vector<long> { 1, 1, 2, 0 }));
     DisposeHandle(bad);
     EXPECT_EQ(FailureOf([&] { PMI().RestoreSettingsFromHandle(nullptr); }), -108);
+
+    // What struct packs restores and is saved again byte for byte, the board-timed camera's record too.
+    const std::string packed = quorvex_test::NumpyOutput("import struct\n"
+                                                         "print(struct.pack('>4s3hB13x', b'XPMI', 3, 1, 1, 1).hex())\n"
+                                                         "print(struct.pack('>4sH12x', b'XL14', 1).hex())\n",
+        {});
+    const std::string pmi = packed.substr(0, packed.find('\n'));
+    const std::string xl14 = packed.substr(pmi.size() + 1, 36);
+    auto roundTrip = [](CDIG16Camera& camera, const std::string& hex) {
+        Handle in = NewHandleClear(long(hex.size() / 2));
+        for (std::size_t i = 0; i < hex.size() / 2; ++i)
+            reinterpret_cast<std::uint8_t*>(*in)[i] = std::uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        camera.RestoreSettingsFromHandle(in);
+        DisposeHandle(in);
+        Handle out = camera.SaveSettingsToHandle();
+        const std::string saved = Hex(reinterpret_cast<std::uint8_t*>(*out), std::size_t(GetHandleSize(out)));
+        DisposeHandle(out);
+        return saved;
+    };
+    EXPECT_EQ(roundTrip(PMI(), pmi), pmi);
+    EXPECT_TRUE(PMI().GetLowNoise());
+    CXillixCamera timed(grabber.get());
+    EXPECT_EQ(roundTrip(timed, xl14), xl14);
+    EXPECT_EQ(timed.GetBinning(), 1);
 }
 
 TEST_F(SnapperXillixTest, TheBoardTimedXillixBinsWithItsSecondCameraType)
