@@ -29,7 +29,7 @@ enum : long { kCoolviewId = 14, kCoolviewType = 12, kExposureControl = 6, kShort
 enum : long { kGainUpCommand = 10, kGainDownCommand = 11, kModeMenu = 9, kSensorMenu = 10 };
 enum : short { kLabels = 7, kGainLabel = 4, kTemperatureLabel = 5, kCoolerTexts = 9, kWarmText = 1, kColdText = 2 };
 enum : std::uint32_t { kLargeSensor = 2, kCoolerRegister = 4, kWarmBit = 0x100, kReadoutAllowance = 250 };
-enum : short { kRecordSize = 28, kPopupHeight = 18, kLabelWidth = 60 };
+enum : short { kRecordSize = 28, kPopupWidth = 200, kLabelWidth = 60 };
 enum : std::uint32_t { kTemperaturePeriod = 30 };
 const OSType kRecordType = 'CV12';
 
@@ -231,10 +231,8 @@ void CCoolview12::RestoreSettingsFromHandle(Handle settings)
 
 void CCoolview12::SetupDialogPane(CPane* pane)
 {
-    sensorPopup = new CFixedWidthPopupPane(short(gRB + kSensorMenu), pane, pane, 200, kPopupHeight, 0, 0);
-    sensorPopup->SetTitleWidth(kLabelWidth);
-    modePopup = new CFixedWidthPopupPane(short(gRB + kModeMenu), pane, pane, 200, kPopupHeight, 0, 24);
-    modePopup->SetTitleWidth(kLabelWidth);
+    sensorPopup = MakeTitledPopup(pane, kSensorMenu, kPopupWidth, 0, 0, kLabelWidth);
+    modePopup = MakeTitledPopup(pane, kModeMenu, kPopupWidth, 0, 24, kLabelWidth);
     SetPanelText(MakePanelText(pane, kLabelWidth, 0, 52), SnapperString(kLabels, kGainLabel));
     gainText = MakePanelText(pane, 40, 66, 52);
     gainText->SetBorder(new CPaneBorder(CPaneBorder::kFramed));

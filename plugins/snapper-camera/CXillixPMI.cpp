@@ -33,7 +33,7 @@ enum : short { kNoAcknowledgement = 20, kBadRequestStatus = 21, kBadUpdateStatus
 enum : short { kBadInterface = 24, kBoardBusy = 6 };
 enum : std::uint8_t { kAcknowledgement = 97, kInfoRequest = 4, kTemperatureRequest = 6 };
 enum : std::uint8_t { kBinningChanged = 0x01, kExposureChanged = 0x04, kGainChanged = 0x40, kOffsetChanged = 0x80 };
-enum : short { kShutterMenu = 8, kBinningLabels = 7, kLowNoiseTitles = 8, kPopupHeight = 18, kTitleWidth = 60 };
+enum : short { kShutterMenu = 8, kBinningLabels = 7, kLowNoiseTitles = 8, kTitleWidth = 60 };
 enum : short { kFieldWidth = 46, kFieldHeight = 22, kArrowIcon = 352, kArrowUpIcon = 353, kArrowDownIcon = 354 };
 const OSType kRecordType = 'XPMI';
 
@@ -419,9 +419,7 @@ void CXillixPMI::SetupDialogPane(CPane* pane)
 {
     short width = 0, height = 0;
     pane->GetLengths(&width, &height);
-    shutterPopup = new CFixedWidthPopupPane(short(gRB + kShutterMenu), pane, pane, width, kPopupHeight, 0, 0);
-    shutterPopup->SetTitleWidth(kTitleWidth);
-    shutterPopup->SetTitleAlign(-1);
+    shutterPopup = MakeTitledPopup(pane, kShutterMenu, width, 0, 0, kTitleWidth);
     auto label = [&](short item, short h, short labelWidth) {
         SetPanelText(MakePanelText(pane, labelWidth, h, 28), SnapperString(kBinningLabels, item));
     };

@@ -3,13 +3,14 @@
 #include "CSnapperCamera.h"
 
 #include "controls/CCheckBox.h"
+#include "controls/CFixedWidthPopupPane.h"
 #include "controls/CNeoArrowButton.h"
 #include "controls/CStaticText.h"
 #include "plugin-host/CPlugLoader.h"
 
 namespace {
 
-enum : short { kTextHeight = 12, kCheckBoxHeight = 18 };
+enum : short { kTextHeight = 12, kCheckBoxHeight = 18, kPopupHeight = 18, kLabelDrop = 3 };
 // The arrows' icons: at rest, the upper one pressed, the lower one pressed.
 enum : short { kArrowIcon = 352, kArrowUpIcon = 353, kArrowDownIcon = 354 };
 
@@ -48,4 +49,15 @@ CNeoArrowButton* MakePanelArrows(CPane* pane, short h, short v, long up, long do
     auto* arrows = new CNeoArrowButton(pane, pane, h, v, kArrowIcon, kArrowUpIcon, kArrowDownIcon);
     arrows->SetClickCmd(up, down);
     return arrows;
+}
+
+CFixedWidthPopupPane* MakeTitledPopup(CPane* pane, short menu, short width, short h, short v, short labelWidth)
+{
+    auto* popup = new CFixedWidthPopupPane(
+        short(gRB + menu), pane, pane, short(width - labelWidth), kPopupHeight, short(h + labelWidth), v);
+    Str255 title;
+    popup->GetMenuTitle(title);
+    SetPanelText(
+        MakePanelText(pane, labelWidth, h, short(v + kLabelDrop)), CBetterString(static_cast<ConstStr255Param>(title)));
+    return popup;
 }

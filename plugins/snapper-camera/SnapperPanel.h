@@ -6,6 +6,7 @@
 #include "foundation/CBetterString.h"
 
 class CCheckBox;
+class CFixedWidthPopupPane;
 class CNeoArrowButton;
 class CPane;
 class CStaticText;
@@ -20,3 +21,6 @@ CBetterString SnapperString(short list, short item);
 CCheckBox* MakePanelCheckBox(CPane* pane, short width, short h, short v, const CBetterString& title, long command);
 // Up and down arrows at (h, v) in the pane, sending the two commands.
 CNeoArrowButton* MakePanelArrows(CPane* pane, short h, short v, long up, long down);
+// A pop-up of the menu gRB + menu at (h, v), width wide with its label: the pop-up buttons draw no titles, so the
+// menu's title stands as a label of labelWidth before the button.
+CFixedWidthPopupPane* MakeTitledPopup(CPane* pane, short menu, short width, short h, short v, short labelWidth);

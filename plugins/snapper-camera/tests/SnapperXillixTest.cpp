@@ -224,7 +224,7 @@ TEST_F(SnapperXillixTest, ThePMIPanelShowsTheSettingsAndSetsThem)
     ASSERT_EQ(popups.size(), 1u);
     ASSERT_EQ(fields.size(), 2u);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(Texts(pane), (std::vector<std::string> { "Binning:", "H", "V" }));
+    EXPECT_EQ(Texts(pane), (std::vector<std::string> { "Shutter:", "Binning:", "H", "V" }));
     EXPECT_EQ(Origin(fields[0]), (std::vector<long> { 93, 24 }));
     EXPECT_EQ(Origin(fields[1]), (std::vector<long> { 176, 24 }));
     EXPECT_EQ(Origin(boxes[0]), (std::vector<long> { 0, 50 }));
