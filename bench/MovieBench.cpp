@@ -2,7 +2,8 @@
 // compressors, against libavcodec and libavformat encoding, muxing and decoding the same frames directly in the
 // same run (the "ratio" counter: our time over the reference's). Ours saves a document through the movie writer and
 // opens the movie into a document with every layer read; the references encode each frame from one buffer and mux
-// it, and demux, decode and convert each frame into a buffer of 0x00RRGGBB pixels. Goal: a ratio of 1.2.
+// it, and demux, decode and convert each frame into a buffer of 0x00RRGGBB pixels kept for the movie; both sides run
+// twice before they are timed. Goal: a ratio of 1.2.
 
 #include "Alternating.h"
 #include "ResourceFiles.h"
@@ -21,6 +22,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/storage/LargeBuffer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,6 +39,7 @@ extern "C" {
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,8 +199,23 @@ void ReferenceSave(const std::string& path, const std::vector<UInt32>& frame, AV
     avformat_free_context(output);
 }
 
+// A frame of the reference's: fresh memory of the kind a layer gets, kept until the movie is done with.
+struct ReferenceFrame {
+    static constexpr size_t kBytes = size_t(kSide) * kSide * 4;
+    UInt8* pixels = static_cast<UInt8*>(toolbox::AllocateLargeBlock(kBytes));
+    ReferenceFrame() = default;
+    ReferenceFrame(ReferenceFrame&& other) noexcept
+        : pixels(std::exchange(other.pixels, nullptr))
+    {
+    }
+    ReferenceFrame(const ReferenceFrame&) = delete;
+    ReferenceFrame& operator=(const ReferenceFrame&) = delete;
+    ReferenceFrame& operator=(ReferenceFrame&&) = delete;
+    ~ReferenceFrame() { toolbox::FreeLargeBlock(pixels, kBytes); }
+};
+
 // libavformat demuxes the movie, libavcodec decodes each frame and libswscale turns it into 0x00RRGGBB pixels of a
-// frame buffer of its own, kept as a document keeps its layers.
+// frame buffer of its own, kept as a document keeps its layers, of the same fresh memory a layer gets.
 void ReferenceOpen(const std::string& path)
 {
     AVFormatContext* input = nullptr;
@@ -211,13 +229,12 @@ void ReferenceOpen(const std::string& path)
     AVPacket* packet = av_packet_alloc();
     AVFrame* picture = av_frame_alloc();
     SwsContext* converter = nullptr;
-    std::vector<std::vector<UInt32>> frames;
+    std::vector<ReferenceFrame> frames;
     const auto take = [&] {
         while (avcodec_receive_frame(context, picture) == 0) {
             converter = sws_getCachedContext(converter, picture->width, picture->height, AVPixelFormat(picture->format),
                 kSide, kSide, AV_PIX_FMT_0RGB32, SWS_POINT, nullptr, nullptr, nullptr);
-            std::vector<UInt32>& pixels = frames.emplace_back(size_t(kSide) * kSide);
-            uint8_t* target[4] = { reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr };
+            uint8_t* target[4] = { frames.emplace_back().pixels, nullptr, nullptr, nullptr };
             const int stride[4] = { 4 * kSide, 0, 0, 0 };
             sws_scale(converter, picture->data, picture->linesize, 0, picture->height, target, stride);
         }
@@ -246,7 +263,7 @@ void BM_SaveMovie(benchmark::State& state)
 {
     BenchMovie movie(TypeOf(state));
     const bool raw = state.range(0) == 0;
-    TimeAgainst(
+    TimeAgainstWarm(
         state, [&] { movie.Save(); },
         [&] {
             ReferenceSave(movie.ReferencePath(), movie.frame, raw ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_PNG,
@@ -258,7 +275,7 @@ BENCHMARK(BM_SaveMovie)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_OpenMovie(benchmark::State& state)
 {
     BenchMovie movie(TypeOf(state));
-    TimeAgainst(
+    TimeAgainstWarm(
         state, [&] { movie.OpenAndReadEveryLayer(); }, [&] { ReferenceOpen(movie.Path()); });
 }
 BENCHMARK(BM_OpenMovie)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

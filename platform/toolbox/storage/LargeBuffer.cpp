@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -27,6 +28,73 @@ bool IsLarge(size_t bytes)
 {
     return bytes >= kLargeBlockSize;
 }
+
+void Unmap(void* block, size_t length)
+{
+    munmap(block, length);
+}
+
+// Freed large blocks, kept mapped with their pages handed to the kernel to take back whenever it needs them
+// (MADV_FREE). A block of the same size asked for again is cleared and handed out without page faults, in pages
+// the machine still backs: reopening a document or a movie asks for the same sizes as the one just closed, and on a
+// virtual machine memory given back to the kernel can cost many times its clearing to have again. Bounded to an
+// eighth of the machine's memory.
+class FreedBlocks {
+public:
+    static FreedBlocks& Shared()
+    {
+        static FreedBlocks freed;
+        return freed;
+    }
+
+    // A kept block of exactly length bytes (page-rounded), taken out; nullptr when there is none.
+    void* Take(size_t length)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto found = fBlocks.find(length);
+        if (found == fBlocks.end())
+            return nullptr;
+        void* block = found->second;
+        fBlocks.erase(found);
+        fTotal -= length;
+        return block;
+    }
+
+    // Keeps the block; false (the block untouched) when it would pass the bound or the kernel cannot take its
+    // pages lazily.
+    bool Keep(void* block, size_t length)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fTotal + length > Bound() || madvise(block, length, MADV_FREE) != 0)
+            return false;
+        fBlocks.emplace(length, block);
+        fTotal += length;
+        return true;
+    }
+
+    void ReleaseAll()
+    {
+        std::multimap<size_t, void*> unmapped;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            unmapped.swap(fBlocks);
+            fTotal = 0;
+        }
+        for (const auto& [length, block] : unmapped)
+            Unmap(block, length);
+    }
+
+private:
+    static size_t Bound()
+    {
+        static const size_t bound = size_t(sysconf(_SC_PHYS_PAGES)) * size_t(sysconf(_SC_PAGESIZE)) / 8;
+        return bound;
+    }
+
+    std::mutex fMutex;
+    std::multimap<size_t, void*> fBlocks;
+    size_t fTotal = 0;
+};
 
 // Freed scratch blocks, newest last. Bounded so an idle program holds little: a few blocks, 64 MB at most.
 class KeptBlocks {
@@ -111,6 +179,10 @@ void* AllocateLargeBlock(size_t bytes)
     if (bytes == 0 || bytes > SIZE_MAX - kHugePage * 2)
         return nullptr;
     size_t length = PageRounded(bytes);
+    if (void* kept = FreedBlocks::Shared().Take(length)) {
+        std::memset(kept, 0, length);
+        return kept;
+    }
     // Mapped with room to spare, then trimmed to start on a 2 MB boundary.
     void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
@@ -134,8 +206,8 @@ void* AllocateLargeBlock(size_t bytes)
 
 void FreeLargeBlock(void* block, size_t bytes)
 {
-    if (block)
-        munmap(block, PageRounded(bytes));
+    if (block && !FreedBlocks::Shared().Keep(block, PageRounded(bytes)))
+        Unmap(block, PageRounded(bytes));
 }
 
 void* ResizeLargeBlock(void* block, size_t oldBytes, size_t newBytes)
@@ -205,6 +277,7 @@ void LargeBuffer::reset()
 void ReleaseKeptScratchBlocks()
 {
     KeptBlocks::Shared().ReleaseAll();
+    FreedBlocks::Shared().ReleaseAll();
 }
 
 } // namespace toolbox

@@ -11,9 +11,11 @@ namespace toolbox {
 // Blocks of at least this many bytes take the large path.
 constexpr size_t kLargeBlockSize = size_t(4) << 20;
 
-// A zeroed block of bytes (any size), or nullptr when there is no memory.
+// A zeroed block of bytes (any size), or nullptr when there is no memory. A block freed before with the same
+// page-rounded size is cleared and reused.
 void* AllocateLargeBlock(size_t bytes);
-// Gives back a block of AllocateLargeBlock; bytes is the size it was made (or last resized) with.
+// Gives back a block of AllocateLargeBlock; bytes is the size it was made (or last resized) with. The block stays
+// mapped for reuse, its pages the kernel's to take back, within a bound of an eighth of the machine's memory.
 void FreeLargeBlock(void* block, size_t bytes);
 // The block moved or grown to newBytes keeping its contents (new bytes zeroed), or nullptr with the old block
 // untouched.
@@ -42,7 +44,7 @@ private:
     size_t fMapped = 0; // the large block's own size, which a reused block may have larger than fSize
 };
 
-// Unmaps the large scratch blocks kept for reuse (when memory runs short, and for tests).
+// Unmaps the large scratch blocks and the freed large blocks kept for reuse (when memory runs short, and for tests).
 void ReleaseKeptScratchBlocks();
 
 } // namespace toolbox

@@ -1,7 +1,9 @@
 #include "toolbox/storage/LargeBuffer.h"
+#include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using toolbox::kLargeBlockSize;
@@ -53,6 +55,50 @@ TEST_F(LargeBufferTest, FreedBlocksServeLaterBuffersOfTheirSizeOnly)
     target.reset();
     LargeBuffer small(100);
     FillWhole(small, 6);
+}
+
+bool AllZero(const void* block, size_t bytes)
+{
+    const auto* bytesOf = static_cast<const unsigned char*>(block);
+    return std::all_of(bytesOf, bytesOf + bytes, [](unsigned char byte) { return byte == 0; });
+}
+
+// A freed block is kept for the next of its page-rounded size, which gets it cleared; blocks of other sizes are
+// made anew. Handles and pointers of that size, cleared or not, come zeroed from it too.
+TEST_F(LargeBufferTest, AFreedBlockComesBackClearedForItsOwnSize)
+{
+    const size_t bytes = kLargeBlockSize + 100;
+    void* first = toolbox::AllocateLargeBlock(bytes);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(AllZero(first, bytes));
+    std::memset(first, 0xAB, bytes);
+    toolbox::FreeLargeBlock(first, bytes);
+    void* larger = toolbox::AllocateLargeBlock(bytes * 2);
+    EXPECT_NE(larger, first);
+    EXPECT_TRUE(AllZero(larger, bytes * 2));
+    void* again = toolbox::AllocateLargeBlock(bytes + 10);
+    EXPECT_EQ(again, first) << "the freed block of the same size";
+    EXPECT_TRUE(AllZero(again, bytes + 10));
+    std::memset(again, 0xCD, bytes + 10);
+    toolbox::FreeLargeBlock(again, bytes + 10);
+    toolbox::FreeLargeBlock(larger, bytes * 2);
+
+    const Size size = Size(kLargeBlockSize) * 3;
+    Handle dirty = NewHandle(size);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(*dirty, 0xEF, size_t(size));
+    DisposeHandle(dirty);
+    for (const bool clear : { false, true }) {
+        Handle h = clear ? NewHandleClear(size) : NewHandle(size);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(AllZero(*h, size_t(size))) << clear;
+        std::memset(*h, 0x11, size_t(size));
+        // Grown, the handle's new bytes are zero as well.
+        SetHandleSize(h, size + Size(kLargeBlockSize));
+        ASSERT_EQ(MemError(), noErr);
+        EXPECT_TRUE(AllZero(*h + size, kLargeBlockSize)) << clear;
+        DisposeHandle(h);
+    }
 }
 
 } // namespace
