@@ -296,7 +296,7 @@ void CCustomMeasureDlg::DialogToData()
         if (const short status
             = expression == edited->GetExpression() ? 0 : CheckFormula(expression, kind, stoppedAt)) {
             CBetterString reason;
-            reason.LoadIndString(short(gRB + kBadFormulaAlert), FormulaReason(status));
+            reason.LoadIndString(short(gRB + kFormulaReasons), FormulaReason(status));
             if (FormulaReason(status) == FormulaReason(0)) {
                 stoppedAt = CBetterString("");
                 stoppedAt += status;

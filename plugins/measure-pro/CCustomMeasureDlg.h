@@ -38,6 +38,8 @@ enum : short { kNewColumnCommand = 60, kDeleteColumnCommand = 62 };
 // Alerts, from the resource base: a refused variable name (^0), an empty column name, a formula that cannot be
 // read (^0 the reason, from the string list of the same number).
 enum : short { kBadVarNameAlert = 54, kEmptyColumnNameAlert = 59, kBadFormulaAlert = 57 };
+// The reasons the bad-formula alert gives, a string list from the resource base.
+enum : short { kFormulaReasons = 60 };
 
 class CCustomMeasureDlg : public CQuorvexDLOGDirector {
 public:

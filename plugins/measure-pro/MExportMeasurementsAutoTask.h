@@ -1,9 +1,10 @@
 #pragma once
 
 // The automation task that exports a measurement table of the target document as text into a chosen folder,
-// under a name the sequence gives, or asking for the file. The folder is kept in the task's data as an alias.
+// under a name the sequence gives, or asking for the file. The folder is kept in the task's data as an alias; the
+// set-up dialog chooses the table above the ways of naming the file.
 
-#include "automation/MAutomatorTask.h"
+#include "shared/entry/MExportToFolderAutoTask.h"
 
 #include <string>
 
@@ -11,18 +12,17 @@ class CMeasureDirector;
 
 enum : short { kErrNoExportName = 9502 };
 enum : UInt32 { kExportTaskID = 8 };
+// The table's parameter: 1 lines, 2 areas, 3 points.
+enum : short { kExportTableParam = 6 };
 
-class MExportMeasurementsAutoTask : public MAutomatorTask {
+class MExportMeasurementsAutoTask : public MExportToFolderAutoTask {
 public:
     MExportMeasurementsAutoTask();
-    ~MExportMeasurementsAutoTask() override;
-    MExportMeasurementsAutoTask(const MExportMeasurementsAutoTask&) = delete;
-    MExportMeasurementsAutoTask& operator=(const MExportMeasurementsAutoTask&) = delete;
 
-    // The task data: an alias of the current default folder.
-    void SetupDefaults(MAutomatorTaskData* data) override;
     void DoTask(MAutomatorTaskData* data) override;
     UInt32 GetVersion() const override { return 1; }
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
+    CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
 
     // The task data holding an alias of that folder; -43 when there is no such folder.
     static Handle FolderData(const std::string& folder);
@@ -34,4 +34,7 @@ public:
     static void ExportInto(CMeasureDirector* director, short table, const std::string& folder, const std::string& name);
     // The same check of a name alone.
     static void CheckFileName(const std::string& name);
+
+protected:
+    CModule* OwningModule() const override;
 };

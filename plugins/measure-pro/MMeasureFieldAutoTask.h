@@ -12,4 +12,6 @@ public:
     MMeasureFieldAutoTask();
     void DoTask(MAutomatorTaskData* data) override;
     UInt32 GetVersion() const override { return 1; }
+    void AddItemsToSetupDialog(MAutomatorTaskSetupDialog* dialog, MAutomatorTaskData* data) override;
+    CBetterString GetTaskDescription(MAutomatorTaskData* data) override;
 };

@@ -247,6 +247,56 @@ resource 'STR#' (9854, "Task group", purgeable) {
 };
 resource 'Estr' (9502, purgeable) { pstring "The measurements could not be exported: no file name was given." };
 
+// The set-up rows of the field tasks, and the descriptions of the three tasks.
+resource 'STR#' (9855, "Field task set-up", purgeable) {
+    "Measure the field (all set pixels of the binary layer) of:";
+    "The top layer only";
+    "All selected layers";
+};
+resource 'STR#' (9856, "Field-through-mask task set-up", purgeable) {
+    "Name of the binary mask layer:";
+    "Measure the field through the mask in:";
+    "The top layer only";
+    "All selected layers";
+};
+resource 'STR#' (9857, "Task descriptions", purgeable) {
+    "When this task runs, export the %1 table of the targetted image document as text, as %2 in the folder %3.";
+    "When this task runs, ask for a file name and export the %1 table of the targetted image document as text.";
+    "Measure the field through the mask layer %1 in %2 of the targetted image document.";
+    "Measure the field of %1 of the targetted image document.";
+};
+
+// The export task: the table it exports, and its set-up dialog. The standard buttons and separator (items 1 to
+// 4, moved below the rows), the two ways of naming the file, the folder button and the folder shown; the table's
+// pop-up goes at the top and the name's field below the first way, above the folder.
+resource 'MENU' (9874, "Export tables") {
+    9874, textMenuProc, allEnabled, enabled, "Table:",
+    {
+        "Lines", noIcon, "", noMark, plain;
+        "Areas", noIcon, "", noMark, plain;
+        "Points", noIcon, "", noMark, plain;
+    }
+};
+resource 'DLOG' (9877, "Export task") {
+    {0, 0, 72, 600}, movableDBoxProc, invisible, noGoAway, 0, 9877, "Setup task", noAutoCenter
+};
+resource 'DITL' (9877) {
+    {
+        {36, 510, 56, 580}, button { enabled, "OK#100" };                                     // 1
+        {36, 430, 56, 500}, button { enabled, "Cancel#101" };                                 // 2
+        {36, 19, 56, 149}, button { enabled, "New Variable…#9600" };                          // 3
+        {20, 19, 21, 581}, userItem { disabled };                                             // 4 the separator
+        {54, 20, 72, 400}, radioButton { enabled, "Export under this name://1" };            // 5
+        {206, 20, 224, 400}, radioButton { enabled, "Ask for the name when the task runs//1" }; // 6
+        {120, 40, 140, 190}, button { enabled, "Choose Folder…" };                            // 7
+        {122, 200, 138, 580}, staticText { disabled, "into the folder:" };                    // 8
+        {148, 40, 180, 592}, staticText { disabled, "" };                                     // 9 the folder
+    }
+};
+resource 'cicn' (9877) png "pictures/export-task.png";
+resource 'cicn' (9878) png "pictures/field-task.png";
+resource 'cicn' (9879) png "pictures/field-mask-task.png";
+
 // The overlays' style dialogs: areas (with a sample drawn from picture 9800), lines and points.
 resource 'PICT' (9800) png "pictures/area-sample.png";
 resource 'Rtpl' (9802) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000";
@@ -376,7 +426,7 @@ resource 'DITL' (9857, purgeable) {
         {12, 20, 76, 380}, staticText { disabled, "The formula cannot be used: ^0 The column keeps its formula." };
     }
 };
-resource 'STR#' (9857, "Formula problems", purgeable) {
+resource 'STR#' (9860, "Formula problems", purgeable) {
     "no table or layer variable is named \"^1\".";
     "its brackets do not pair up.";
     "a value or an operator is missing, or one is left over.";

@@ -3,6 +3,8 @@
 #include "CAdvMeasureDirector.h"
 #include "CMeasurements.h"
 
+#include "shared/entry/TaskTexts.h"
+
 #include "automation/CParameter.h"
 #include "automation/MAutomatorTask.h"
 #include "automation/MAutomatorTaskData.h"
@@ -12,13 +14,16 @@
 #include "toolbox/storage/Resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace measure_tasks {
 
 namespace {
 constexpr short kTaskNames = 52, kLayerTexts = 53, kGroupNames = 54; // string lists, from the resource base
-}
+constexpr short kMaskTaskTexts = 56;
+enum : short { kTopLayerOnlyText = 3, kAllSelectedText = 4 };
+} // namespace
 
 CBetterString ModuleName()
 {
@@ -77,6 +82,24 @@ double ParameterValue(MAutomatorTaskData* data, short id, double fallback)
     if (CVariable* result = parameter->GetResult())
         return result->GetAsDouble();
     return std::atof(std::string(parameter->valueText.View()).c_str());
+}
+
+std::string ModuleListText(short offset, short item)
+{
+    return ModuleText(gMeasurements, short(gRB + offset), item);
+}
+
+bool TopLayerOnly(MAutomatorTaskData* data, short id, bool fallback)
+{
+    const CParameter* parameter = data->params.FindByParamID(id);
+    return parameter ? parameter->valueText.View() != "0" : fallback;
+}
+
+std::string FieldScopeText(bool topLayerOnly)
+{
+    std::string text = ModuleListText(kMaskTaskTexts, topLayerOnly ? kTopLayerOnlyText : kAllSelectedText);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
 }
 
 } // namespace measure_tasks

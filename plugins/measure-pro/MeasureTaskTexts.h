@@ -36,5 +36,11 @@ CAdvMeasureDirector* TargetDirector(MAutomatorTaskData* data);
 std::string ParameterText(MAutomatorTaskData* data, short id);
 // Its number: the evaluated result, else the text read as a number; fallback without the parameter.
 double ParameterValue(MAutomatorTaskData* data, short id, double fallback);
+// Item item of the module's string list at the resource base + offset, read from the module's resources.
+std::string ModuleListText(short offset, short item);
+// Whether a field task measures the top layer only: the default, or the radio parameter's text is not "0".
+bool TopLayerOnly(MAutomatorTaskData* data, short id, bool fallback);
+// What a field task's description says it measures: the top layer only or all selected layers, in lower case.
+std::string FieldScopeText(bool topLayerOnly);
 
 } // namespace measure_tasks

@@ -21,8 +21,8 @@
 #include "support/CompiledResources.h"
 #include "support/NumpyScript.h"
 #include "support/TemporaryHome.h"
-#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
 
 #include <gtest/gtest.h>
@@ -99,9 +99,9 @@ protected:
     static void SetUpTestSuite()
     {
         ForceMeasureReferences();
-        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("measure-resources"),
-            "measure-resources", FileText("../../../core/resources/Calibration.r") + FileText("../../../core/resources/Alerts.r")
-                + FileText("../../../core/resources/Variables.r")
+        resources = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("measure-resources"), "measure-resources",
+            FileText("../../../core/resources/Calibration.r") + FileText("../../../core/resources/Alerts.r")
+                + FileText("../../../core/resources/Variables.r") + FileText("../../../core/resources/Automation.r")
                 + FileText("../MeasurePro.r"),
             quorvex_test::TestDataPath(".."));
     }
