@@ -6,6 +6,7 @@
 #include "CMitchellFilter.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
+#include "ResampleColumns.h"
 #include "ResampleRows.h"
 
 #include "foundation/Failure.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -27,58 +29,48 @@ namespace {
 constexpr short kGrey8Type = 5;
 constexpr short quorvex_mac32bitColourImageType = 8;
 
-// The three pixel kinds: how a row becomes doubles, how a source row is added along columns and how sums are
-// stored. Lanes: the doubles of one pixel's sum.
+// The three pixel kinds: how rows become lanes and lane sums go back into rows along rows, and how source rows
+// are summed along columns.
 struct Grey8 {
     using Value = UInt8;
-    static constexpr long kLanes = 1;
-    static void ToDoubles(const Value* row, long count, double* out) { GreyToDoubles(row, count, out); }
-    static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
-    {
-        GatherGreySums(row, table, first, count, sums);
-    }
-    static void AddRow(const Value* row, double w, long count, double* sums) { AddGreyRow(row, w, count, sums); }
-    static void Store(const double* sums, long count, double, Value* out) { StoreGrey(sums, count, out); }
-    static void ToLanes(const Value* first, long stride, long count, double* out)
-    {
-        GreyRowsToLanes(first, stride, count, out);
-    }
+    static constexpr long kRows = kGreyRows, kLanes = kGreyLanes;
+    static void ToLanes(const Value* const* rows, long count, double* out) { GreyRowsToLanes(rows, count, out); }
     static void StoreLanes(const double* sums, long count, double, Value* const* out)
     {
         StoreGreyLanes(sums, count, out);
+    }
+    static void SumRows(const Value* const* rows, const double* w, long count, long width, double, Value* out)
+    {
+        SumGreyRows(rows, w, count, width, out);
     }
 };
 
 struct Deep16 {
     using Value = UInt16;
-    static constexpr long kLanes = 1;
-    static void ToDoubles(const Value* row, long count, double* out) { DeepToDoubles(row, count, out); }
-    static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
-    {
-        GatherGreySums(row, table, first, count, sums);
-    }
-    static void AddRow(const Value* row, double w, long count, double* sums) { AddDeepRow(row, w, count, sums); }
-    static void Store(const double* sums, long count, double top, Value* out) { StoreDeep(sums, count, top, out); }
-    static void ToLanes(const Value* first, long stride, long count, double* out)
-    {
-        DeepRowsToLanes(first, stride, count, out);
-    }
+    static constexpr long kRows = kGreyRows, kLanes = kGreyLanes;
+    static void ToLanes(const Value* const* rows, long count, double* out) { DeepRowsToLanes(rows, count, out); }
     static void StoreLanes(const double* sums, long count, double top, Value* const* out)
     {
         StoreDeepLanes(sums, count, top, out);
+    }
+    static void SumRows(const Value* const* rows, const double* w, long count, long width, double top, Value* out)
+    {
+        SumDeepRows(rows, w, count, width, top, out);
     }
 };
 
 struct Colour32 {
     using Value = UInt32;
-    static constexpr long kLanes = kColourLanes;
-    static void ToDoubles(const Value* row, long count, double* out) { ColourToDoubles(row, count, out); }
-    static void Gather(const double* row, const FlatContributions& table, long first, long count, double* sums)
+    static constexpr long kRows = kColourRows, kLanes = kColourLanes;
+    static void ToLanes(const Value* const* rows, long count, double* out) { ColourRowsToLanes(rows, count, out); }
+    static void StoreLanes(const double* sums, long count, double, Value* const* out)
     {
-        GatherLaneSums(row, table, first, count, sums);
+        StoreColourLanes(sums, count, out);
     }
-    static void AddRow(const Value* row, double w, long count, double* sums) { AddColourRow(row, w, count, sums); }
-    static void Store(const double* sums, long count, double, Value* out) { StoreColour(sums, count, out); }
+    static void SumRows(const Value* const* rows, const double* w, long count, long width, double, Value* out)
+    {
+        SumColourRows(rows, w, count, width, out);
+    }
 };
 
 // Pixels of one image addressed from its bounds' top-left corner; the image is locked meanwhile.
@@ -108,9 +100,9 @@ struct Span {
     int v, left, right;
 };
 constexpr long kSpansPerPiece = 8;
-// Along columns the sums of a row are made this many pixels at a time, so that they stay in the nearest cache
-// while every source row of the list is added.
-constexpr long kColumnBlock = 512;
+// Along rows the lane sums are made this many destination pixels at a time, so that they stay in the nearest
+// cache until they are stored.
+constexpr long kChunk = 256;
 
 bool Inside(const CRect& inner, const Rect& outer)
 {
@@ -118,77 +110,96 @@ bool Inside(const CRect& inner, const Rect& outer)
         && inner.bottom <= outer.bottom;
 }
 
-// Four spans of the same columns on rows that follow each other: grey rows are then summed four side by side.
-bool FourRows(const std::vector<Span>& spans, long i, long end)
+// Doubles on a cache line's boundary, kept by each thread for its next rows and passes.
+double* ThreadBuffer(int which, long count)
 {
-    if (i + kColourLanes > end)
-        return false;
-    for (long j = 1; j < kColourLanes; ++j) {
-        const Span& s = spans[size_t(i + j)];
-        if (s.v != spans[size_t(i)].v + j || s.left != spans[size_t(i)].left || s.right != spans[size_t(i)].right)
-            return false;
-    }
-    return true;
+    constexpr long kLine = 64 / sizeof(double);
+    thread_local std::vector<double> buffers[3];
+    std::vector<double>& buffer = buffers[which];
+    if (long(buffer.size()) < count + kLine)
+        buffer.resize(size_t(count + kLine));
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return buffer.data() + (kLine - long(address / sizeof(double) % kLine)) % kLine;
 }
 
-// Along a row: the row's pixels become doubles once, for all the spans of that row in a piece.
-template <class Kind> struct RowPass {
-    using Value = typename Kind::Value;
-    const Value* first;
-    long stride, width, destLeft;
-    const FlatContributions& table;
-    std::vector<double> row, sums;
-    long converted = -1;
-
-    void Run(const Span& span, Value* out, long y, double top)
-    {
-        if (y != converted) {
-            row.resize(size_t(width * Kind::kLanes));
-            Kind::ToDoubles(first + y * stride, width, row.data());
-            converted = y;
-        }
-        const long count = span.right - span.left;
-        sums.resize(size_t(count * Kind::kLanes));
-        Kind::Gather(row.data(), table, span.left - destLeft, count, sums.data());
-        Kind::Store(sums.data(), count, top, out);
-    }
-
-    // Four grey rows at once, their pixels as the lanes of one row of doubles.
-    void RunFour(const Span* four, const Plane<Value>& to, long y, double top)
-    {
-        row.resize(size_t(width * kColourLanes));
-        Kind::ToLanes(first + y * stride, stride, width, row.data());
-        converted = -1;
-        const long count = four[0].right - four[0].left;
-        sums.resize(size_t(count * kColourLanes));
-        GatherLaneSums(row.data(), table, four[0].left - destLeft, count, sums.data());
-        Value* out[kColourLanes];
-        for (long r = 0; r < kColourLanes; ++r)
-            out[r] = to.At(four[0].left, four[r].v);
-        Kind::StoreLanes(sums.data(), count, top, out);
-    }
+// Rows summed side by side along rows: up to kRows spans of the same columns on rows that follow each other.
+struct RowGroup {
+    long span, rows;
 };
 
-// Along columns a whole row shares one list: its source rows are added a row at a time, block by block, each sum
-// still taking its shares in the list's order.
-template <class Kind>
-void ColumnPass(const typename Kind::Value* first, long stride, const FlatContributions& table, const Span& span,
-    long y, long destLeft, typename Kind::Value* out, double top, std::vector<double>& sums)
+std::vector<RowGroup> RowGroups(const std::vector<Span>& spans, long most)
 {
-    const UInt32 start = table.start[size_t(y)], count = table.count[size_t(y)];
-    for (long left = span.left; left < span.right; left += kColumnBlock) {
-        const long n = std::min(kColumnBlock, long(span.right) - left);
-        sums.assign(size_t(n * Kind::kLanes), 0.0);
-        for (UInt32 k = start; k < start + count; ++k) {
-            const auto* line = first + long(table.pixel[k]) * stride + (left - destLeft);
-            Kind::AddRow(line, table.weight[k], n, sums.data());
+    std::vector<RowGroup> groups;
+    for (long i = 0; i < long(spans.size());) {
+        const Span& s = spans[size_t(i)];
+        long n = 1;
+        while (n < most && i + n < long(spans.size())) {
+            const Span& next = spans[size_t(i + n)];
+            if (next.v != s.v + n || next.left != s.left || next.right != s.right)
+                break;
+            ++n;
         }
-        Kind::Store(sums.data(), n, top, out + (left - span.left));
+        groups.push_back({ i, n });
+        i += n;
     }
+    return groups;
+}
+
+// Along rows: a group's rows become one row of lanes once, a group short of kRows rows repeating its last row
+// and storing the repeats nowhere, and its lane sums are made and stored a chunk at a time.
+template <class Kind>
+void RowPass(const typename Kind::Value* first, long stride, long width, const Plane<typename Kind::Value>& to,
+    const FlatContributions& table, const std::vector<Span>& spans, const CRect& destRect, double top)
+{
+    using Value = typename Kind::Value;
+    const std::vector<RowGroup> groups = RowGroups(spans, Kind::kRows);
+    toolbox::ParallelFor(long(groups.size()), 1, [&](long begin, long end) {
+        double* lanes = ThreadBuffer(0, width * Kind::kLanes);
+        double* sums = ThreadBuffer(1, kChunk * Kind::kLanes);
+        auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, kChunk));
+        for (long g = begin; g < end; ++g) {
+            const Span& span = spans[size_t(groups[size_t(g)].span)];
+            const long rows = groups[size_t(g)].rows;
+            const Value* in[Kind::kRows];
+            for (long r = 0; r < Kind::kRows; ++r)
+                in[r] = first + (span.v - destRect.top + std::min(r, rows - 1)) * stride;
+            Kind::ToLanes(in, width, lanes);
+            for (long left = span.left; left < span.right; left += kChunk) {
+                const long n = std::min(kChunk, span.right - left);
+                GatherLaneSums(lanes, Kind::kLanes, table, left - destRect.left, n, sums);
+                Value* out[Kind::kRows];
+                for (long r = 0; r < Kind::kRows; ++r)
+                    out[r] = r < rows ? to.At(left, span.v + r) : nowhere;
+                Kind::StoreLanes(sums, n, top, out);
+            }
+        }
+    });
+}
+
+// Along columns a whole row shares one list: the source rows it names are summed across the span.
+template <class Kind>
+void ColumnPass(const typename Kind::Value* first, long stride, const Plane<typename Kind::Value>& to,
+    const FlatContributions& table, const std::vector<Span>& spans, const CRect& destRect, double top)
+{
+    using Value = typename Kind::Value;
+    toolbox::ParallelFor(long(spans.size()), kSpansPerPiece, [&](long begin, long end) {
+        std::vector<const Value*> rows;
+        for (long i = begin; i < end; ++i) {
+            const Span& span = spans[size_t(i)];
+            const long y = span.v - destRect.top;
+            const UInt32 start = table.start[size_t(y)], count = table.count[size_t(y)];
+            rows.resize(count);
+            for (UInt32 k = 0; k < count; ++k)
+                rows[k] = first + long(table.pixel[start + k]) * stride + (span.left - destRect.left);
+            Kind::SumRows(rows.data(), table.weight.data() + start, long(count), span.right - span.left, top,
+                to.At(span.left, span.v));
+        }
+    });
 }
 
 // One pass: each destination pixel of destRect inside region is the sum of the source pixels its list names,
-// along the row (rows) or the column of the source rectangle.
+// along the row (rows) or the column of the source rectangle. Each span writes its own destination pixels alone,
+// so the spans are shared out over the processors.
 template <class Kind>
 void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, const CRect& destRect,
     const CRegion& region, const CContributionTable& filter, bool rows, double top)
@@ -201,29 +212,12 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
     QX_ASSERT(long(filter.size()) >= extent);
     const FlatContributions table = FlattenContributions(filter, std::max(extent, 0L));
     const Value* first = from.At(srcRect.left, srcRect.top);
-    // Each span writes its own destination pixels alone, so the spans are shared out over the processors.
     std::vector<Span> spans;
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
-    toolbox::ParallelFor(long(spans.size()), kSpansPerPiece, [&](long begin, long end) {
-        RowPass<Kind> rowPass { first, from.stride, srcRect.Width(), destRect.left, table, {}, {} };
-        std::vector<double> sums;
-        for (long i = begin; i < end; ++i) {
-            const Span& span = spans[size_t(i)];
-            Value* out = to.At(span.left, span.v);
-            const long y = span.v - destRect.top;
-            if constexpr (Kind::kLanes == 1) {
-                if (rows && FourRows(spans, i, end)) {
-                    rowPass.RunFour(&span, to, y, top);
-                    i += kColourLanes - 1;
-                    continue;
-                }
-            }
-            if (rows)
-                rowPass.Run(span, out, y, top);
-            else
-                ColumnPass<Kind>(first, from.stride, table, span, y, destRect.left, out, top, sums);
-        }
-    });
+    if (rows)
+        RowPass<Kind>(first, from.stride, srcRect.Width(), to, table, spans, destRect, top);
+    else
+        ColumnPass<Kind>(first, from.stride, to, table, spans, destRect, top);
 }
 
 double DeepMaximum(short type)

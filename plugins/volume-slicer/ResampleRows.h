@@ -1,9 +1,10 @@
 #pragma once
 
-// The inner loops of the resampler's two passes. Every destination value is a sum of double shares taken in its
-// list's order and then clipped to 0 .. top and truncated, so the vector forms give the same pixels as one share
-// at a time. Sums of four lanes are kept four doubles a pixel: for colour red, green, blue and an unused lane, for
-// grey four rows side by side.
+// The inner loops of the resampler's row pass. A few source rows are summed side by side: their pixels become
+// the lanes of one row of doubles (grey: eight rows, a pixel's eight values in turn; colour: four rows, a pixel's
+// four reds, then its four greens, then its four blues), every destination pixel's lanes are the sums of its
+// list's lanes, and the sums go back into their rows. Every value is a sum of double shares taken in its list's
+// order, then clipped to 0 .. top and truncated, so the vector forms give the same pixels as one share at a time.
 
 #include "CContribution.h"
 
@@ -11,36 +12,33 @@
 
 #include <vector>
 
-// A pass's shares laid out flat: destination pixel i takes count[i] shares from start[i] on.
+// A pass's shares laid out flat: destination pixel i takes count[i] shares from start[i] on. The same lists are
+// also each padded to shares (the longest list's count) in paddedPixel and paddedWeight, with shares of weight 0
+// on the list's last pixel: adding 0 times a pixel leaves a sum as it was, but for the sign of a zero, which
+// clipping does not see.
 struct FlatContributions {
     std::vector<UInt32> start, count, pixel;
     std::vector<double> weight;
+    long shares = 0;
+    std::vector<UInt32> paddedPixel;
+    std::vector<double> paddedWeight;
 };
 
 FlatContributions FlattenContributions(const CContributionTable& table, long extent);
 
-constexpr long kColourLanes = 4;
+constexpr long kGreyRows = 8, kGreyLanes = 8;
+constexpr long kColourRows = 4, kColourLanes = 12;
 
-// A source row as doubles, colour as its components.
-void GreyToDoubles(const UInt8* row, long count, double* out);
-void DeepToDoubles(const UInt16* row, long count, double* out);
-void ColourToDoubles(const UInt32* row, long count, double* out);
-// Four rows stride apart as the lanes of one row of doubles.
-void GreyRowsToLanes(const UInt8* first, long stride, long count, double* out);
-void DeepRowsToLanes(const UInt16* first, long stride, long count, double* out);
+// The rows (kGreyRows or kColourRows of them) as one row of lanes, count pixels long.
+void GreyRowsToLanes(const UInt8* const* rows, long count, double* out);
+void DeepRowsToLanes(const UInt16* const* rows, long count, double* out);
+void ColourRowsToLanes(const UInt32* const* rows, long count, double* out);
 
-// Along a row: the sums of destination pixels first .. first + count - 1 from a row of doubles.
-void GatherGreySums(const double* row, const FlatContributions& table, long first, long count, double* sums);
-void GatherLaneSums(const double* row, const FlatContributions& table, long first, long count, double* sums);
+// The lane sums of destination pixels first .. first + count - 1, lanes (kGreyLanes or kColourLanes) a pixel.
+void GatherLaneSums(
+    const double* row, long lanes, const FlatContributions& table, long first, long count, double* sums);
 
-// Along columns: adds one source row times weight to the sums.
-void AddGreyRow(const UInt8* row, double weight, long count, double* sums);
-void AddDeepRow(const UInt16* row, double weight, long count, double* sums);
-void AddColourRow(const UInt32* row, double weight, long count, double* sums);
-
-void StoreGrey(const double* sums, long count, UInt8* out);
-void StoreDeep(const double* sums, long count, double top, UInt16* out);
-void StoreColour(const double* sums, long count, UInt32* out);
-// Lane r of the sums into row out[r].
+// The lane sums of count pixels into their rows.
 void StoreGreyLanes(const double* sums, long count, UInt8* const* out);
 void StoreDeepLanes(const double* sums, long count, double top, UInt16* const* out);
+void StoreColourLanes(const double* sums, long count, UInt32* const* out);

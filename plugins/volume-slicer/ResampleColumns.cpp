@@ -1,0 +1,287 @@
+#include "ResampleColumns.h"
+
+#include "ResampleVectors.h"
+
+#include "imageops/ImagePixels.h"
+
+#include <algorithm>
+
+using resample::Clip;
+using resample::Component;
+
+namespace {
+
+// The sums of a long list are made this many pixels at a time, so that they stay in the nearest cache while every
+// source row of the list is added.
+constexpr long kBlock = 256;
+
+QX_VECTOR_CLONES void AddGreyRow(const UInt8* row, double weight, long count, double* sums)
+{
+    for (long n = 0; n < count; ++n)
+        sums[n] += double(row[n]) * weight;
+}
+
+QX_VECTOR_CLONES void AddDeepRow(const UInt16* row, double weight, long count, double* sums)
+{
+    for (long n = 0; n < count; ++n)
+        sums[n] += double(row[n]) * weight;
+}
+
+QX_VECTOR_CLONES void StoreGreyOrDeep(const double* sums, long count, double top, UInt8* out)
+{
+    for (long n = 0; n < count; ++n)
+        out[n] = UInt8(Clip(sums[n], top));
+}
+
+QX_VECTOR_CLONES void StoreGreyOrDeep(const double* sums, long count, double top, UInt16* out)
+{
+    for (long n = 0; n < count; ++n)
+        out[n] = UInt16(Clip(sums[n], top));
+}
+
+void AddRow(const UInt8* row, double weight, long count, double* sums)
+{
+    AddGreyRow(row, weight, count, sums);
+}
+
+void AddRow(const UInt16* row, double weight, long count, double* sums)
+{
+    AddDeepRow(row, weight, count, sums);
+}
+
+// Any list, any processor: a block of sums at a time, each sum taking its shares in the list's order.
+template <class Value>
+void SumGreyBlocks(const Value* const* rows, const double* weights, long count, long width, double top, Value* out)
+{
+    double sums[kBlock];
+    for (long left = 0; left < width; left += kBlock) {
+        const long n = std::min(kBlock, width - left);
+        std::fill(sums, sums + n, 0.0);
+        for (long k = 0; k < count; ++k)
+            AddRow(rows[k] + left, weights[k], n, sums);
+        StoreGreyOrDeep(sums, n, top, out + left);
+    }
+}
+
+#ifdef QX_RESAMPLE_AVX2
+void AddColourAVX2(const UInt32* row, double weight, long count, double* sums);
+#endif
+
+void AddColourRow(const UInt32* row, double weight, long count, double* sums)
+{
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        return AddColourAVX2(row, weight, count, sums);
+#endif
+    for (long n = 0; n < count; ++n, sums += 4)
+        for (int c = 0; c < toolbox::kPixelComponents; ++c)
+            sums[c] += Component(row[n], c) * weight;
+}
+
+void StoreColourSums(const double* sums, long count, UInt32* out)
+{
+    for (long n = 0; n < count; ++n, sums += 4)
+        out[n] = toolbox::Pixel32(
+            UInt32(Clip(sums[0], 255.0)), UInt32(Clip(sums[1], 255.0)), UInt32(Clip(sums[2], 255.0)));
+}
+
+void SumColourBlocks(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out)
+{
+    double sums[4 * kBlock];
+    for (long left = 0; left < width; left += kBlock) {
+        const long n = std::min(kBlock, width - left);
+        std::fill(sums, sums + 4 * n, 0.0);
+        for (long k = 0; k < count; ++k)
+            AddColourRow(rows[k] + left, weights[k], n, sums);
+        StoreColourSums(sums, n, out + left);
+    }
+}
+
+#ifdef QX_RESAMPLE_AVX2
+__attribute__((target("avx2"))) void AddColourAVX2(const UInt32* row, double weight, long count, double* sums)
+{
+    using namespace resample;
+    const __m256d w = _mm256_set1_pd(weight);
+    const __m128i shifts = _mm_setr_epi32(kRedShift, kGreenShift, kBlueShift, 32);
+    const __m128i mask = _mm_set1_epi32(int(toolbox::ComponentMax(32)));
+    for (long n = 0; n < count; ++n) {
+        double* sum = sums + 4 * n;
+        const __m256d parts
+            = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srlv_epi32(_mm_set1_epi32(int(row[n])), shifts), mask));
+        _mm256_storeu_pd(sum, _mm256_add_pd(_mm256_loadu_pd(sum), _mm256_mul_pd(parts, w)));
+    }
+}
+
+// Sixteen grey or deep values as four vectors of four doubles, and sixteen truncated sums back.
+__attribute__((target("avx2"), always_inline)) inline void SixteenDoubles(const UInt8* p, __m256d* v)
+{
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    v[0] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b));
+    v[1] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 4)));
+    v[2] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 8)));
+    v[3] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 12)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void SixteenDoubles(const UInt16* p, __m256d* v)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    v[0] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(a));
+    v[1] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(a, 8)));
+    v[2] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(b));
+    v[3] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(b, 8)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreSixteen(UInt8* out, const __m128i* p)
+{
+    const __m128i low = _mm_packus_epi32(p[0], p[1]), high = _mm_packus_epi32(p[2], p[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreSixteen(UInt16* out, const __m128i* p)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(p[0], p[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_packus_epi32(p[2], p[3]));
+}
+
+// Eight pixel words as the red, green and blue of two fours.
+__attribute__((target("avx2"), always_inline)) inline void EightComponents(const UInt32* p, __m256d* v)
+{
+    using namespace resample;
+#pragma GCC unroll 16
+    for (int h = 0; h < 2; ++h) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * h));
+        v[3 * h] = ComponentOfFour<kRedShift>(words);
+        v[3 * h + 1] = ComponentOfFour<kGreenShift>(words);
+        v[3 * h + 2] = ComponentOfFour<kBlueShift>(words);
+    }
+}
+
+// One step along a row: sixteen grey or deep pixels in four vectors, or eight colour pixels in six.
+template <class Value> constexpr long kStepPixels = sizeof(Value) == 4 ? 8 : 16;
+template <class Value> constexpr int kStepVectors = sizeof(Value) == 4 ? 6 : 4;
+
+__attribute__((target("avx2"), always_inline)) inline void StepDoubles(const UInt8* p, __m256d* v)
+{
+    SixteenDoubles(p, v);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StepDoubles(const UInt16* p, __m256d* v)
+{
+    SixteenDoubles(p, v);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StepDoubles(const UInt32* p, __m256d* v)
+{
+    EightComponents(p, v);
+}
+
+template <class Value>
+__attribute__((target("avx2"), always_inline)) inline void StoreStep(Value* out, const __m256d* sum, __m256d high)
+{
+    __m128i p[4];
+#pragma GCC unroll 16
+    for (int j = 0; j < 4; ++j)
+        p[j] = resample::ClipTruncate(sum[j], high);
+    StoreSixteen(out, p);
+}
+
+template <>
+__attribute__((target("avx2"), always_inline)) inline void StoreStep(UInt32* out, const __m256d* sum, __m256d high)
+{
+#pragma GCC unroll 16
+    for (int h = 0; h < 2; ++h) {
+        const __m128i words = resample::FourWords(resample::ClipTruncate(sum[3 * h], high),
+            resample::ClipTruncate(sum[3 * h + 1], high), resample::ClipTruncate(sum[3 * h + 2], high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * h), words);
+    }
+}
+
+// A list of kShares rows a step at a time, the sums in registers; answers how many pixels were done. The first
+// share is a product alone where the scalar sum adds it to 0: that differs in the sign of a zero, which clipping
+// does not see.
+template <int kShares, class Value>
+__attribute__((target("avx2"))) long SumRowsAVX2(
+    const Value* const* rows, const double* weights, long width, double top, Value* out)
+{
+    constexpr int kVectors = kStepVectors<Value>;
+    const __m256d high = _mm256_set1_pd(top);
+    long n = 0;
+    for (; n + kStepPixels<Value> <= width; n += kStepPixels<Value>) {
+        __m256d sum[kVectors], v[kVectors];
+        StepDoubles(rows[0] + n, v);
+        const __m256d first = _mm256_set1_pd(weights[0]);
+#pragma GCC unroll 16
+        for (int j = 0; j < kVectors; ++j)
+            sum[j] = _mm256_mul_pd(v[j], first);
+#pragma GCC unroll 16
+        for (int k = 1; k < kShares; ++k) {
+            StepDoubles(rows[k] + n, v);
+            const __m256d w = _mm256_set1_pd(weights[k]);
+#pragma GCC unroll 16
+            for (int j = 0; j < kVectors; ++j)
+                sum[j] = _mm256_add_pd(sum[j], _mm256_mul_pd(v[j], w));
+        }
+        StoreStep(out + n, sum, high);
+    }
+    return n;
+}
+#endif
+
+// The rows from pixel n on as the same pixels of narrower rows.
+template <class Value> struct Shifted {
+    explicit Shifted(const Value* const* rows, long count, long n)
+    {
+        for (long k = 0; k < count; ++k)
+            at[k] = rows[k] + n;
+    }
+    const Value* at[resample::kFixedShares];
+};
+
+void SumBlocks(const UInt32* const* rows, const double* weights, long count, long width, double, UInt32* out)
+{
+    SumColourBlocks(rows, weights, count, width, out);
+}
+
+void SumBlocks(const UInt8* const* rows, const double* weights, long count, long width, double top, UInt8* out)
+{
+    SumGreyBlocks(rows, weights, count, width, top, out);
+}
+
+void SumBlocks(const UInt16* const* rows, const double* weights, long count, long width, double top, UInt16* out)
+{
+    SumGreyBlocks(rows, weights, count, width, top, out);
+}
+
+template <class Value>
+void SumAnyRows(const Value* const* rows, const double* weights, long count, long width, double top, Value* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2() && resample::WithFixedShares(count, [&]<int kShares>() {
+            n = SumRowsAVX2<kShares>(rows, weights, width, top, out);
+        })) {
+        if (n < width)
+            SumBlocks(Shifted<Value>(rows, count, n).at, weights, count, width - n, top, out + n);
+        return;
+    }
+#endif
+    SumBlocks(rows, weights, count, width, top, out);
+}
+
+} // namespace
+
+void SumGreyRows(const UInt8* const* rows, const double* weights, long count, long width, UInt8* out)
+{
+    SumAnyRows(rows, weights, count, width, 255.0, out);
+}
+
+void SumDeepRows(const UInt16* const* rows, const double* weights, long count, long width, double top, UInt16* out)
+{
+    SumAnyRows(rows, weights, count, width, top, out);
+}
+
+void SumColourRows(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out)
+{
+    SumAnyRows(rows, weights, count, width, 255.0, out);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// What the resampler's row and column loops share: the clipping of a sum, and with AVX2 the steps that turn
+// pixels into vectors of doubles and vectors of truncated sums back into pixels. AVX2 alone brings no fused
+// multiply-add, so every product and sum of these loops rounds as the scalar ones do.
+
+#include "toolbox/base/MacTypes.h"
+#include "toolbox/base/PixelComponents.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QX_RESAMPLE_AVX2 1
+#endif
+
+namespace resample {
+
+// Clipped to 0 .. top; NaN is not above 0 and gives 0.
+[[gnu::always_inline]] inline double Clip(double sum, double top)
+{
+    return sum > 0.0 ? (sum > top ? top : sum) : 0.0;
+}
+
+[[gnu::always_inline]] inline double Component(UInt32 pixel, int c)
+{
+    return double(toolbox::ComponentOf(32, pixel, c));
+}
+
+// Lists of up to this many shares have loops of their own, unrolled for their length.
+constexpr int kFixedShares = 12;
+
+// Calls run.template operator()<N>() for N = count when 1 <= count <= kFixedShares; answers whether it did.
+template <class Run> bool WithFixedShares(long count, Run&& run)
+{
+    return [&]<int... N>(std::integer_sequence<int, N...>)
+    {
+        return ((count == N + 1 && (run.template operator()<N + 1>(), true)) || ...);
+    }
+    (std::make_integer_sequence<int, kFixedShares>());
+}
+
+#ifdef QX_RESAMPLE_AVX2
+inline bool HaveAVX2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+constexpr int kRedShift = toolbox::ComponentShift(32, toolbox::kRedComponent);
+constexpr int kGreenShift = toolbox::ComponentShift(32, toolbox::kGreenComponent);
+constexpr int kBlueShift = toolbox::ComponentShift(32, toolbox::kBlueComponent);
+
+// Clipped as Clip does (max answers its second operand, 0, for NaN) and truncated.
+__attribute__((target("avx2"), always_inline)) inline __m128i ClipTruncate(__m256d sum, __m256d top)
+{
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(sum, _mm256_setzero_pd()), top));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i FourValues(const UInt8* p)
+{
+    SInt32 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i FourValues(const UInt16* p)
+{
+    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(UInt8* out, __m128i values)
+{
+    const __m128i words = _mm_packus_epi32(values, values);
+    const SInt32 bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(UInt16* out, __m128i values)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(values, values));
+}
+
+// One component of four pixel words as four doubles.
+template <int kShift> __attribute__((target("avx2"), always_inline)) inline __m256d ComponentOfFour(__m128i words)
+{
+    const __m128i mask = _mm_set1_epi32(int(toolbox::ComponentMax(32)));
+    return _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(words, kShift), mask));
+}
+
+// Four pixel words from the truncated red, green and blue of four pixels; the fourth byte stays 0.
+__attribute__((target("avx2"), always_inline)) inline __m128i FourWords(__m128i red, __m128i green, __m128i blue)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, kRedShift), _mm_slli_epi32(green, kGreenShift)),
+        _mm_slli_epi32(blue, kBlueShift));
+}
+#endif
+
+} // namespace resample
