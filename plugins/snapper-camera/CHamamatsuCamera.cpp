@@ -33,7 +33,7 @@ enum : short { kNoReply = 11, kEchoDiffers = 12, kErrorReply = 13, kLabels = 4, 
 enum : long { kHamamatsuType = 12, kQueryWait = 500, kWidthWait = 1000, kShortestWait = 1000, kPauseTicks = 4 };
 enum : long { kExposureControl = 6, kGainControl = 7, kOffsetControl = 8, kLongestExposure = 18000000 };
 enum : std::uint32_t { kTerminationParameter = 4 };
-enum : short { kPopupWidth = 240, kPopupHeight = 18, kButtonHeight = 20, kLabelDrop = 3 };
+enum : short { kPopupWidth = 240, kButtonHeight = 20 };
 enum : long {
     kBinningControl = 17,
     kBinningName = 2,
@@ -372,13 +372,7 @@ short CHamamatsuCamera::GetTrigger()
 
 CFixedWidthPopupPane* CHamamatsuCamera::MakePopup(CPane* pane, short menu, short v, short labelWidth)
 {
-    // The pop-up buttons draw no titles: the menu's title stands as a label before the button.
-    auto* popup = new CFixedWidthPopupPane(
-        short(gRB + menu), pane, pane, short(kPopupWidth - labelWidth), kPopupHeight, labelWidth, v);
-    Str255 title;
-    popup->GetMenuTitle(title);
-    SetPanelText(
-        MakePanelText(pane, labelWidth, 0, short(v + kLabelDrop)), CBetterString(static_cast<ConstStr255Param>(title)));
+    auto* popup = MakeTitledPopup(pane, menu, kPopupWidth, 0, v, labelWidth);
     DependUpon(popup);
     return popup;
 }
