@@ -201,6 +201,33 @@ void BM_TransformPair(benchmark::State& state)
 }
 BENCHMARK(BM_TransformPair)->Arg(1392)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The engine's own transforms of the iteration's volume, planes and columns in batches, against FFTW's 3-D plans
+// on the same threads, pair by pair in turn: "ratio" is what a transform of ours costs against one of theirs.
+void BM_OwnTransforms(benchmark::State& state)
+{
+    toolbox::SetParallelWorkers(int(state.range(0)));
+    XMemoryManager manager;
+    XFFTVolume volume(kWidth, kHeight, kIterationDepth);
+    volume.Fill(1);
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        volume.FourierTransform();
+        volume.InverseFourierTransform();
+        auto middle = Clock::now();
+        reference.Run(2);
+        auto end = Clock::now();
+        ours += std::chrono::duration<double>(middle - start).count();
+        theirs += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ours_ms"] = ours * 1000 / double(state.iterations());
+    state.counters["theirs_ms"] = theirs * 1000 / double(state.iterations());
+    toolbox::SetParallelWorkers(0);
+}
+BENCHMARK(BM_OwnTransforms)->Arg(0)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 void BM_PSF(benchmark::State& state)
 {
     XMemoryManager manager;

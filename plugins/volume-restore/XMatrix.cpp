@@ -138,6 +138,24 @@ template <typename T> void XMatrix<T>::RowDivide(T divisor, unsigned long row)
     });
 }
 
+template <typename T> void XMatrix<T>::RowsDivide(const T* divisors)
+{
+    if (numberOfRows == 0)
+        return;
+    XLock lock(*this, kWriteLock);
+    std::vector<T> reciprocals(numberOfRows);
+    std::vector<T*> rows(numberOfRows);
+    for (unsigned long r = 1; r <= numberOfRows; ++r) {
+        reciprocals[r - 1] = T(1) / divisors[r - 1];
+        rows[r - 1] = Row(r) + 1;
+    }
+    ForEachBlock(numberOfColumns, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (unsigned long r = 0; r < numberOfRows; ++r)
+            for (std::size_t c = begin; c < end; ++c)
+                rows[r][c] *= reciprocals[r];
+    });
+}
+
 template <typename T> void XMatrix<T>::Transpose()
 {
     XLock lock(*this, kWriteLock);
@@ -156,7 +174,7 @@ template <typename T> void XMatrix<T>::ForceSymmetric()
             a(r, c) = a(c, r) = (a(r, c) + a(c, r)) * T(0.5);
 }
 
-template <typename T> void XMatrix<T>::PreMult(const XMatrix& k)
+template <typename T> void XMatrix<T>::PreMult(const XMatrix& k, const BlockWork& then)
 {
     XLock kLock(k, kReadLock);
     XLock lock(*this, kWriteLock);
@@ -172,8 +190,10 @@ template <typename T> void XMatrix<T>::PreMult(const XMatrix& k)
             factors[std::size_t(r - 1) * n + (i - 1)] = k.Row(r)[i];
         columnOne[r - 1] = Row(r) + 1;
     }
-    ForEachBlock(numberOfColumns, [&](std::size_t, std::size_t begin, std::size_t end) {
+    ForEachBlock(numberOfColumns, [&](std::size_t block, std::size_t begin, std::size_t end) {
         volume_kernels::Combine(n, columnOne.data(), factors.data(), begin, end);
+        if (then)
+            then(block, begin, end, columnOne.data());
     });
 }
 
@@ -283,39 +303,74 @@ template <typename T> XMatrix<T> XMatrix<T>::Jacobi(T* d) const
     return v;
 }
 
-template <typename T> void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
-{
-    XLock fLock(f, kReadLock);
-    XLock gLock(g, kWriteLock);
-    XLock lock(*this, kReadLock);
-    const unsigned long n = numberOfRows, columns = std::min(n, g.GetNumberOfColumns());
-    QX_ASSERT(g.GetNumberOfRows() >= n);
-    const float* weights = f.Elements();
-    const std::size_t count = std::min<std::size_t>(f.GetCount(), numberOfColumns);
-    // The n² sums run side by side in one pass over the rows.
-    std::vector<const T*> rows(std::size_t(n) + 1);
-    for (unsigned long r = 1; r <= n; ++r)
-        rows[r] = Row(r) + 1;
-    const std::size_t products = std::size_t(n) * n;
-    std::vector<T> blockSums(ParallelBlockCount(count) * products, T(0));
-    std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+// The Gram sums of the rows in the metric 1/f, block by block in any order, then added in block order.
+template <typename T> class XMatrix<T>::GramPass {
+public:
+    GramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns)
+        : n(rowCount)
+        , weights(f.Elements())
+        , count(std::min<std::size_t>(f.GetCount(), columns))
+        , products(std::size_t(n) * n)
+        , blockSums(ParallelBlockCount(count) * products, T(0))
+        , firstNaN(ParallelBlockCount(count), count)
+    {
+    }
+
+    std::size_t Count() const { return count; }
+
+    // Columns from count on have no weight and are passed over.
+    void Block(std::size_t block, std::size_t begin, std::size_t end, const T* const* rows)
+    {
+        end = std::min(end, count);
+        if (begin >= end)
+            return;
         const float* nan = std::find_if(weights + begin, weights + end, [](float w) { return std::isnan(w); });
         if (nan != weights + end) {
             firstNaN[block] = std::size_t(nan - weights);
             return;
         }
-        volume_kernels::AddGramSums(n, rows.data() + 1, weights, begin, end, blockSums.data() + block * products);
-    });
-    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
-    if (nanAt < count) {
-        const float* imagePtr = weights + nanAt;
-        QX_ASSERT(!std::isnan(*imagePtr));
+        volume_kernels::AddGramSums(n, rows, weights, begin, end, blockSums.data() + block * products);
     }
-    const std::vector<T> sums = SumBlocks(blockSums, products);
-    for (unsigned long i = 1; i <= n; ++i)
-        for (unsigned long j = 1; j <= columns; ++j)
-            g(i, j) = sums[std::size_t(i - 1) * n + (j - 1)];
+
+    // G(i, j) for the columns g has, g locked.
+    void Finish(XMatrix& g) const
+    {
+        const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+        if (nanAt < count) {
+            const float* imagePtr = weights + nanAt;
+            QX_ASSERT(!std::isnan(*imagePtr));
+        }
+        const std::vector<T> sums = SumBlocks(blockSums, products);
+        const unsigned long columns = std::min(n, g.GetNumberOfColumns());
+        for (unsigned long i = 1; i <= n; ++i)
+            for (unsigned long j = 1; j <= columns; ++j)
+                g(i, j) = sums[std::size_t(i - 1) * n + (j - 1)];
+    }
+
+private:
+    unsigned long n;
+    const float* weights;
+    std::size_t count;
+    std::size_t products;
+    std::vector<T> blockSums;
+    std::vector<std::size_t> firstNaN;
+};
+
+template <typename T> void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
+{
+    XLock fLock(f, kReadLock);
+    XLock gLock(g, kWriteLock);
+    XLock lock(*this, kReadLock);
+    const unsigned long n = numberOfRows;
+    QX_ASSERT(g.GetNumberOfRows() >= n);
+    // The n² sums run side by side in one pass over the rows.
+    std::vector<const T*> rows(std::size_t(n) + 1);
+    for (unsigned long r = 1; r <= n; ++r)
+        rows[r] = Row(r) + 1;
+    GramPass pass(n, f, numberOfColumns);
+    ForEachBlock(pass.Count(),
+        [&](std::size_t block, std::size_t begin, std::size_t end) { pass.Block(block, begin, end, rows.data() + 1); });
+    pass.Finish(g);
 }
 
 template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume& f, T* e, T tol)
@@ -326,10 +381,15 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
     MatrixDotProduct(g, f);
     XMatrix v = g.Jacobi(e);
     v.Transpose();
-    PreMult(v);
-    MatrixDotProduct(g, f);
     {
-        XLock lock(g, kReadLock);
+        // The rotated rows' Gram sums are taken in the same pass as the rotation.
+        XLock fLock(f, kReadLock);
+        XLock gLock(g, kWriteLock);
+        GramPass pass(n, f, numberOfColumns);
+        PreMult(v, [&](std::size_t block, std::size_t begin, std::size_t end, const T* const* rows) {
+            pass.Block(block, begin, end, rows);
+        });
+        pass.Finish(g);
         for (unsigned long i = 1; i <= n; ++i)
             e[i] = g(i, i);
     }
@@ -337,12 +397,14 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
     for (unsigned long i = 1; i <= n; ++i)
         largest = std::max(largest, e[i]);
     const T limit = largest * tol;
+    // The rows too short to keep go first; the others are normalised together in one pass.
+    std::vector<T> lengths;
     unsigned long i = 1;
     while (i <= numberOfRows) {
         if (e[i] > limit) {
             const T* eigenvalues = e;
             QX_ASSERT(eigenvalues[i] > 0.0);
-            RowDivide(std::sqrt(e[i]), i);
+            lengths.push_back(std::sqrt(e[i]));
             ++i;
         } else {
             for (unsigned long k = i; k < numberOfRows; ++k)
@@ -350,6 +412,7 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
             DeleteRow(i);
         }
     }
+    RowsDivide(lengths.data());
     return numberOfRows;
 }
 
@@ -360,34 +423,35 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
     const unsigned long n = s.GetNumberOfRows();
     const std::size_t count = w.GetCount();
     QX_ASSERT(count <= numberOfColumns);
+    if (n != 0) {
+        XLock wLock(w, kWriteLock);
+        XMatrixRowLock<T> rowLock(*this, 1, kReadLock);
+        CopyInBlocks(w.Elements(), Row(1) + 1, count);
+    }
     for (unsigned long j = 1; j <= n; ++j) {
-        {
-            XLock wLock(w, kWriteLock);
-            XMatrixRowLock<T> rowLock(*this, j, kReadLock);
-            CopyInBlocks(w.Elements(), Row(j) + 1, count);
-        }
         w.CorrelatedConvolution(h);
-        XLock wLock(w, kReadLock);
+        XLock wLock(w, kWriteLock);
         XLock vLock(v, kReadLock);
         XLock lock(*this, kReadLock);
-        const float* curved = w.Elements();
+        float* curved = w.Elements();
         const float* variance = v.Elements();
         std::vector<const T*> rows(std::size_t(n) + 1);
         for (unsigned long i = 1; i <= n; ++i)
             rows[i] = Row(i) + 1;
-        // The n projections in one pass.
+        const T* next = j < n ? rows[j + 1] : nullptr;
+        // The n projections in one pass, which leaves the next row in w for its convolution.
         std::vector<T> blockSums(ParallelBlockCount(count) * n, T(0));
         ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
             // The curvature 2 Bᵀ(B(row j)) / v, divided and doubled where it is used.
-            std::vector<float> curvature(end - begin);
-            std::vector<const float*> blockRows(n);
+            float* curvature = BlockScratch();
             for (std::size_t k = begin; k < end; ++k)
                 curvature[k - begin] = curved[k] / variance[k] * 2.0f;
-            for (unsigned long i = 1; i <= n; ++i)
-                blockRows[i - 1] = rows[i] + begin;
-            const float* values = curvature.data();
+            if (next)
+                std::memcpy(curved + begin, next + begin, (end - begin) * sizeof(float));
+            const OffsetRows<float> blockRows(rows.data() + 1, n, begin);
+            const float* values = curvature;
             volume_kernels::AddProjections(
-                n, blockRows.data(), 1, &values, 0, end - begin, blockSums.data() + block * n);
+                n, blockRows.Get(), 1, &values, 0, end - begin, blockSums.data() + block * n);
         });
         const std::vector<T> sums = SumBlocks(blockSums, n);
         for (unsigned long i = 1; i <= n; ++i)

@@ -12,13 +12,13 @@
 #include "foundation/FailureReporting.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class XFFTVolume;
 
-template <typename T>
-class XMatrix : public XLockable {
+template <typename T> class XMatrix : public XLockable {
 public:
     XMatrix() = default;
     XMatrix(unsigned long rows, unsigned long columns);
@@ -51,12 +51,18 @@ public:
 
     void DeleteRow(unsigned long row);
     void RowDivide(T divisor, unsigned long row);
+    // Row r divided by divisors[r - 1], every row in one pass.
+    void RowsDivide(const T* divisors);
 
     // Square matrices.
     void Transpose();
     void ForceSymmetric();
-    // This matrix A becomes K·A.
-    void PreMult(const XMatrix& k);
+    // Work on columns [begin, end) of the rows (each indexed from column 1 at 0), block numbered as a pass over
+    // the elements numbers it.
+    using BlockWork = std::function<void(std::size_t block, std::size_t begin, std::size_t end, const T* const* rows)>;
+    // This matrix A becomes K·A. then, if given, runs on each block of columns as soon as it is combined, while
+    // its values are still in the cache.
+    void PreMult(const XMatrix& k, const BlockWork& then = {});
     // The eigenvectors of this symmetric matrix as the columns of the result, eigenvalue i in d[i] (d[0] is not
     // touched); cyclic Jacobi rotations, not sorted. A method that has not converged after 50 sweeps answers
     // where it stands.
@@ -81,6 +87,8 @@ protected:
     void UnlockSelf(XLockMode mode) const override;
 
 private:
+    class GramPass;
+
     void Release();
     void SetIdentity();
 
@@ -91,8 +99,7 @@ private:
 };
 
 // A scoped lock on one row of a matrix.
-template <typename T>
-class XMatrixRowLock : public XLock {
+template <typename T> class XMatrixRowLock : public XLock {
 public:
     XMatrixRowLock(const XMatrix<T>& matrix, unsigned long row, XLockMode mode);
     XMatrixRowLock(const XMatrixRowLock&) = delete;

@@ -8,8 +8,10 @@
 #include "toolbox/base/ParallelFor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 constexpr std::size_t kParallelBlock = std::size_t(1) << 15;
 
@@ -31,6 +33,36 @@ template <typename Work> void ForEachBlock(std::size_t count, const Work& work)
         }
     });
 }
+
+// A block's worth of floats for the values a pass forms on its way, one per thread and kept for the thread's
+// life, so that no pass allocates. A pass uses it for one block at a time and calls nothing else that does.
+inline float* BlockScratch()
+{
+    thread_local std::vector<float> scratch(kParallelBlock);
+    return scratch.data();
+}
+
+// The addresses of one element of each of several rows, held in place for the few rows of the engine's passes.
+template <typename T> class OffsetRows {
+public:
+    OffsetRows(const T* const* rows, std::size_t count, std::size_t offset)
+        : many(count > kFew ? count : 0)
+        , pointers(count > kFew ? many.data() : few.data())
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            pointers[i] = rows[i] + offset;
+    }
+    OffsetRows(const OffsetRows&) = delete;
+    OffsetRows& operator=(const OffsetRows&) = delete;
+
+    const T* const* Get() const { return pointers; }
+
+private:
+    static constexpr std::size_t kFew = 8;
+    std::array<const T*, kFew> few {};
+    std::vector<const T*> many;
+    const T** pointers;
+};
 
 // Copies count floats between arrays that do not overlap, block by block.
 inline void CopyInBlocks(float* to, const float* from, std::size_t count)

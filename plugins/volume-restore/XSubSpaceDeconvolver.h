@@ -64,13 +64,13 @@ private:
     void PrepareData();
     void ReleaseIteration();
 
-    void CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v);
+    void CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v);
     void CalcGradLengths(XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors1and2(XFFTVolume& w);
+    void SetSubspaceVectors1and2(const XFFTVolume& g, XFFTVolume& w);
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v);
-    void CurvatureOfRow(unsigned long source, unsigned long target, XFFTVolume& w, const XFFTVolume& v);
-    void CalcSDerivAndCDeriv(const XFFTVolume& g);
+    void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next);
+    void CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatrix<float>& rotation);
 
     double LowestChiSquare() const;
     void ApplyStep(const std::vector<double>& x);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,22 +33,27 @@ void XSubSpaceDeconvolver::SetupForIteration()
         v += kFirstVarianceOffset;
     }
     v.FourierConvolution(*psf);
-    // Once a step was taken the variance is the blurred estimate, which the residual starts from as well.
-    XFFTVolume w(stepSinceSetup ? v : *estimate);
-    if (!stepSinceSetup)
+    // Once a step was taken the variance is the blurred estimate, which the residual starts from as well; the
+    // residual is then written into a new volume on its way.
+    XFFTVolume w(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
+    if (!stepSinceSetup) {
+        w = *estimate;
         w.FourierConvolution(*psf);
+    }
     ReleaseIteration();
     n = kDirections;
     directions = std::make_unique<XMatrix<float>>(n, w.GetCount());
     stepLimit = kStepShare * estimate->FindRealSum();
 
-    CalcInitChiSqr(w, v);
+    CalcInitChiSqr(stepSinceSetup ? &v : nullptr, w, v);
     CompleteStage(2);
     CalcGradLengths(w, v);
     CompleteStage(3);
     // The estimate stays as it is until the step: its chi-square gradient serves the projections at the end too.
+    // The gradient stays with g, and w takes new storage instead of a copy of it.
     const XFFTVolume g(w);
-    SetSubspaceVectors1and2(w);
+    w = XFFTVolume(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
+    SetSubspaceVectors1and2(g, w);
     CompleteStage(4);
     SetSubspaceVectors3(w, v);
     SetSubspaceVectors4(w, v);
@@ -60,31 +67,32 @@ void XSubSpaceDeconvolver::SetupForIteration()
     CompleteStage(10);
     XMatrix<float> rotation = subspace->Jacobi(gamma.data());
     rotation.Transpose();
-    directions->PreMult(rotation);
-    CompleteStage(11);
-    CalcSDerivAndCDeriv(g);
+    CalcSDerivAndCDeriv(g, rotation);
     CompleteStage(13);
     CompleteStage(14);
     subspace.reset();
 }
 
-// w holds the blurred estimate B(f).
-void XSubSpaceDeconvolver::CalcInitChiSqr(XFFTVolume& w, const XFFTVolume& v)
+// The residual B(f) - d goes into w and is weighed in the same pass; B(f) is in blurred, or in w when blurred is
+// null.
+void XSubSpaceDeconvolver::CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v)
 {
-    // The residual B(f) - d is left in w and weighed in the same pass.
     XLock wLock(w, kWriteLock);
     XLock dLock(*image, kReadLock);
     XLock vLock(v, kReadLock);
     float* residual = w.Elements();
     const float* data = image->Elements();
     const float* variance = v.Elements();
+    // v is only ever read here, so its lock serves when it is the blurred estimate.
+    QX_ASSERT(!blurred || blurred == &v);
+    const float* model = blurred ? variance : residual;
     const std::size_t count = w.GetCount();
     std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
     std::vector<std::size_t> firstNaN(blockSums.size(), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
         double sum = 0.0;
         for (std::size_t j = begin; j < end; ++j)
-            residual[j] -= data[j];
+            residual[j] = model[j] - data[j];
         for (std::size_t j = begin; j < end; ++j) {
             if (std::isnan(residual[j]) || std::isnan(variance[j])) {
                 firstNaN[block] = j;
@@ -129,89 +137,95 @@ void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
     }
 }
 
-void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w)
+// Rows 1 and 2 take the entropy and chi-square gradients in the metric of f; w takes row 1 for its curvature.
+void XSubSpaceDeconvolver::SetSubspaceVectors1and2(const XFFTVolume& g, XFFTVolume& w)
 {
     XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
     XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
-    XLock wLock(w, kReadLock);
+    XLock gLock(g, kReadLock);
+    XLock wLock(w, kWriteLock);
     XLock fLock(*estimate, kReadLock);
     float* row1 = directions->Row(1) + 1;
     float* row2 = directions->Row(2) + 1;
-    const float* g = w.Elements();
+    const float* gradient = g.Elements();
+    float* next = w.Elements();
     const float* f = estimate->Elements();
-    ForEachBlock(w.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
-        std::vector<float> entropyGradient(end - begin);
-        volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient.data());
+    ForEachBlock(g.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        float* entropyGradient = BlockScratch();
+        volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
         for (std::size_t j = begin; j < end; ++j) {
-            row1[j] = f[j] * entropyGradient[j - begin];
-            row2[j] = g[j] * f[j];
+            const float direction = f[j] * entropyGradient[j - begin];
+            row1[j] = direction;
+            next[j] = direction;
+            row2[j] = gradient[j] * f[j];
         }
     });
 }
 
 void XSubSpaceDeconvolver::SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v)
 {
-    CurvatureOfRow(1, 3, w, v);
+    CurvatureOfRow(3, w, v, 2);
 }
 
 void XSubSpaceDeconvolver::SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v)
 {
-    CurvatureOfRow(2, 4, w, v);
+    CurvatureOfRow(4, w, v, 0);
 }
 
-// Row target = 2 f Bᵀ(B(row source)) / v: the chi-square curvature applied to a direction, in the metric of f.
-void XSubSpaceDeconvolver::CurvatureOfRow(
-    unsigned long source, unsigned long target, XFFTVolume& w, const XFFTVolume& v)
+// Row target = 2 f Bᵀ(B(w)) / v, w holding a direction: the chi-square curvature applied to it, in the metric of
+// f. The same pass leaves row next in w for the following curvature, unless next is 0.
+void XSubSpaceDeconvolver::CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next)
 {
     const std::size_t count = w.GetCount();
-    {
-        XLock wLock(w, kWriteLock);
-        XMatrixRowLock<float> rowLock(*directions, source, kReadLock);
-        CopyInBlocks(w.Elements(), directions->Row(source) + 1, count);
-    }
     w.CorrelatedConvolution(*psf);
     // Divided by v, weighed by f and doubled on its way into the row.
-    XLock wLock(w, kReadLock);
+    XLock wLock(w, kWriteLock);
     XLock vLock(v, kReadLock);
     XLock fLock(*estimate, kReadLock);
     XMatrixRowLock<float> rowLock(*directions, target, kWriteLock);
-    const float* curved = w.Elements();
+    std::optional<XMatrixRowLock<float>> nextLock;
+    if (next != 0)
+        nextLock.emplace(*directions, next, kReadLock);
+    float* curved = w.Elements();
     const float* variance = v.Elements();
     const float* f = estimate->Elements();
     float* row = directions->Row(target) + 1;
+    const float* nextRow = next != 0 ? directions->Row(next) + 1 : nullptr;
     ForEachBlock(count, [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j)
             row[j] = curved[j] / variance[j] * f[j] * 2.0f;
+        if (nextRow)
+            std::memcpy(curved + begin, nextRow + begin, (end - begin) * sizeof(float));
     });
 }
 
-// g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate.
-void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g)
+// g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate. The directions are rotated by rotation in
+// the same pass as their projections are taken.
+void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatrix<float>& rotation)
 {
+    CompleteStage(11);
     CompleteStage(12);
     c.assign(n + 1, 0.0f);
     s.assign(n + 1, 0.0f);
     XLock gLock(g, kReadLock);
     XLock fLock(*estimate, kReadLock);
-    XLock rowsLock(*directions, kReadLock);
     const float* gradient = g.Elements();
     const float* f = estimate->Elements();
-    std::vector<const float*> rows(n + 1);
-    for (unsigned long k = 1; k <= n; ++k)
-        rows[k] = directions->Row(k) + 1;
     // The logarithm is taken once per element for all the projections.
     const std::size_t count = g.GetCount();
     std::vector<float> blockSums(ParallelBlockCount(count) * 2 * n, 0.0f);
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+    directions->PreMult(rotation, [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* rows) {
         // The entropy gradient of each element, then the projections of the directions on it and on the
         // chi-square gradient in one pass over the rows.
+        end = std::min(end, count);
+        if (begin >= end)
+            return;
         const std::size_t length = end - begin;
-        std::vector<float> entropyGradients(length);
-        float* entropyGradient = entropyGradients.data();
+        float* entropyGradient = BlockScratch();
         for (std::size_t j = begin; j < end; ++j) {
             bool nan = std::isnan(gradient[j]);
-            for (unsigned long k = 1; k <= n && !nan; ++k)
+            for (unsigned long k = 0; k < n && !nan; ++k)
                 nan = std::isnan(rows[k][j]);
             if (nan) {
                 firstNaN[block] = j;
@@ -219,16 +233,15 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g)
             }
         }
         volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
-        std::vector<const float*> blockRows(n);
-        for (unsigned long k = 1; k <= n; ++k)
-            blockRows[k - 1] = rows[k] + begin;
+        const OffsetRows<float> blockRows(rows, n, begin);
         const float* values[] = { gradient + begin, entropyGradient };
-        volume_kernels::AddProjections(n, blockRows.data(), 2, values, 0, length, blockSums.data() + block * 2 * n);
+        volume_kernels::AddProjections(n, blockRows.Get(), 2, values, 0, length, blockSums.data() + block * 2 * n);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
+        XLock rowsLock(*directions, kReadLock);
         for (unsigned long k = 1; k <= n; ++k) {
-            const float* subSpacePtr = rows[k] + nanAt;
+            const float* subSpacePtr = directions->Row(k) + 1 + nanAt;
             QX_ASSERT(!std::isnan(*subSpacePtr));
         }
         const float* guessPtr = gradient + nanAt;

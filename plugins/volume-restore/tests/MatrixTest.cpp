@@ -3,6 +3,7 @@
 
 #include "XFFTVolume.h"
 #include "XMatrix.h"
+#include "XParallelBlocks.h"
 #include "memory/XMemoryManager.h"
 
 #include "foundation/Failure.h"
@@ -135,6 +136,40 @@ TEST_F(MatrixTest, SquareOperations)
     XMatrix<float> row = Make({ { 2, 4, -8 } });
     row.RowDivide(4, 1);
     EXPECT_EQ(Read(row), Rows({ { 0.5f, 1, -2 } }));
+
+    XMatrix<float> rows = Make({ { 2, 4, -8 }, { 3, 6, 9 } });
+    const float divisors[] = { 4, 3 };
+    rows.RowsDivide(divisors);
+    EXPECT_EQ(Read(rows), Rows({ { 0.5f, 1, -2 }, { 1, 2, 3 } }));
+}
+
+// The work after each block of a product sees that block's combined values, every column once, in the blocks
+// the passes over a volume number.
+TEST_F(MatrixTest, PreMultHandsEachCombinedBlockOn)
+{
+    const std::size_t columns = 2 * kParallelBlock + 3;
+    Rows values(2, std::vector<float>(columns));
+    for (std::size_t c = 0; c < columns; ++c) {
+        values[0][c] = float(c % 97);
+        values[1][c] = float(c % 89);
+    }
+    XMatrix<float> a = Make(values);
+    std::vector<std::size_t> seen(columns, 0);
+    std::vector<float> sums(columns, 0);
+    std::vector<std::size_t> blocks(columns, 99);
+    a.PreMult(Make({ { 0, 1 }, { 1, 1 } }),
+        [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* combined) {
+            for (std::size_t c = begin; c < end; ++c) {
+                ++seen[c];
+                blocks[c] = block;
+                sums[c] = combined[0][c] + combined[1][c];
+            }
+        });
+    for (std::size_t c = 0; c < columns; ++c) {
+        ASSERT_EQ(seen[c], 1u) << c;
+        EXPECT_EQ(blocks[c], c / kParallelBlock) << c;
+        EXPECT_EQ(sums[c], values[1][c] + (values[0][c] + values[1][c])) << c;
+    }
 }
 
 TEST_F(MatrixTest, JacobiOnSmallKnownMatrices)
@@ -181,20 +216,21 @@ TEST_F(MatrixTest, JacobiMatchesScipyEighOnRandomSymmetricMatrices)
         eigenvalues.insert(eigenvalues.end(), d + 1, d + 5);
     }
     // Eigenvalues are compared sorted, eigenvectors up to their sign.
-    const std::string output = quorvex_test::NumpyOutput("import scipy.linalg\n"
-                                                         "worst = 0.0\n"
-                                                         "for i in range(6):\n"
-                                                         "    a = matrices[i*16:(i+1)*16].reshape(4, 4).astype(np.float64)\n"
-                                                         "    w, v = scipy.linalg.eigh(a)\n"
-                                                         "    ours = eigenvalues[i*4:(i+1)*4]\n"
-                                                         "    order = np.argsort(ours)\n"
-                                                         "    vecs = eigenvectors[i*16:(i+1)*16].reshape(4, 4)[:, order]\n"
-                                                         "    worst = max(worst, np.max(np.abs(ours[order] - w)))\n"
-                                                         "    worst = max(worst, np.max(np.abs(np.abs(np.sum(vecs * v, axis=0)) - 1)))\n"
-                                                         "print(worst)\n",
-        { quorvex_test::ArrayOf("matrices", "float32", matrices),
-            quorvex_test::ArrayOf("eigenvalues", "float32", eigenvalues),
-            quorvex_test::ArrayOf("eigenvectors", "float32", eigenvectors) });
+    const std::string output
+        = quorvex_test::NumpyOutput("import scipy.linalg\n"
+                                    "worst = 0.0\n"
+                                    "for i in range(6):\n"
+                                    "    a = matrices[i*16:(i+1)*16].reshape(4, 4).astype(np.float64)\n"
+                                    "    w, v = scipy.linalg.eigh(a)\n"
+                                    "    ours = eigenvalues[i*4:(i+1)*4]\n"
+                                    "    order = np.argsort(ours)\n"
+                                    "    vecs = eigenvectors[i*16:(i+1)*16].reshape(4, 4)[:, order]\n"
+                                    "    worst = max(worst, np.max(np.abs(ours[order] - w)))\n"
+                                    "    worst = max(worst, np.max(np.abs(np.abs(np.sum(vecs * v, axis=0)) - 1)))\n"
+                                    "print(worst)\n",
+            { quorvex_test::ArrayOf("matrices", "float32", matrices),
+                quorvex_test::ArrayOf("eigenvalues", "float32", eigenvalues),
+                quorvex_test::ArrayOf("eigenvectors", "float32", eigenvectors) });
     EXPECT_LT(NumpyValue(output), 2e-5) << output;
 }
 
@@ -271,27 +307,27 @@ TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)
     for (const auto& row : Read(s))
         ours.insert(ours.end(), row.begin(), row.end());
 
-    const std::string output = quorvex_test::NumpyOutput(
-        "shape = (2, 4, 8)\n"
-        "def image(a): return a.reshape(shape)[..., :6].astype(np.float64)\n"
-        "def stored(x):\n"
-        "    out = np.empty(shape)\n"
-        "    out[..., :6] = x\n"
-        "    out[..., 6] = x[..., 5]\n"
-        "    out[..., 7] = x[..., 5]\n"
-        "    return out.reshape(-1)\n"
-        "K = np.fft.rfftn(image(kernel))\n"
-        "def curve(r):\n"
-        "    b = np.fft.irfftn(np.fft.rfftn(image(r)) * K, s=(2, 4, 6))\n"
-        "    bt = np.fft.irfftn(np.fft.rfftn(image(stored(b))) * np.conj(K), s=(2, 4, 6))\n"
-        "    return 2 * stored(bt) / variance\n"
-        "rs = rows.reshape(3, -1).astype(np.float64)\n"
-        "S = np.array([[rs[i] @ curve(rs[j]) for j in range(3)] for i in range(3)])\n"
-        "S = (S + S.T) / 2\n"
-        "print(np.max(np.abs(S - ours.reshape(3, 3))) / np.max(np.abs(S)))\n",
-        { quorvex_test::ArrayOf("kernel", "float32", kernelImage),
-            quorvex_test::ArrayOf("variance", "float32", varianceValues),
-            quorvex_test::ArrayOf("rows", "float32", rowValues), quorvex_test::ArrayOf("ours", "float32", ours) });
+    const std::string output
+        = quorvex_test::NumpyOutput("shape = (2, 4, 8)\n"
+                                    "def image(a): return a.reshape(shape)[..., :6].astype(np.float64)\n"
+                                    "def stored(x):\n"
+                                    "    out = np.empty(shape)\n"
+                                    "    out[..., :6] = x\n"
+                                    "    out[..., 6] = x[..., 5]\n"
+                                    "    out[..., 7] = x[..., 5]\n"
+                                    "    return out.reshape(-1)\n"
+                                    "K = np.fft.rfftn(image(kernel))\n"
+                                    "def curve(r):\n"
+                                    "    b = np.fft.irfftn(np.fft.rfftn(image(r)) * K, s=(2, 4, 6))\n"
+                                    "    bt = np.fft.irfftn(np.fft.rfftn(image(stored(b))) * np.conj(K), s=(2, 4, 6))\n"
+                                    "    return 2 * stored(bt) / variance\n"
+                                    "rs = rows.reshape(3, -1).astype(np.float64)\n"
+                                    "S = np.array([[rs[i] @ curve(rs[j]) for j in range(3)] for i in range(3)])\n"
+                                    "S = (S + S.T) / 2\n"
+                                    "print(np.max(np.abs(S - ours.reshape(3, 3))) / np.max(np.abs(S)))\n",
+            { quorvex_test::ArrayOf("kernel", "float32", kernelImage),
+                quorvex_test::ArrayOf("variance", "float32", varianceValues),
+                quorvex_test::ArrayOf("rows", "float32", rowValues), quorvex_test::ArrayOf("ours", "float32", ours) });
     EXPECT_LT(NumpyValue(output), 1e-5) << output;
 }
 
