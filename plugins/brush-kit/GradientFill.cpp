@@ -92,7 +92,7 @@ std::vector<UInt32> LineValues(const PaintParamRec& params, short count, const t
 // horizontal fill row i (type 3) or height - i (type 4). Pixels no line reaches keep the erased white.
 void CalcLinearFill(const PaintParamRec& params, CGWorld& image)
 {
-    const toolbox::PixelAccess access(reinterpret_cast<const BitMap*>(*image.GetPixMap(true)));
+    const toolbox::PixelAccess access(reinterpret_cast<const BitMap*>(*image.GetPixMap(false)));
     const Rect& bounds = access.Bounds();
     const int width = Width(bounds);
     const int height = Height(bounds);
@@ -270,7 +270,7 @@ void CircleRings(Rect square, const PaintParamRec& params, const Rect& localBoun
 void OutlineRings(const PaintParamRec& params, const RingDistanceMap& rings, CGWorld& image)
 {
     const std::vector<RGBColor> colours = RingColours(params, rings.RingCount());
-    PixMapHandle pixels = image.GetPixMap(true);
+    PixMapHandle pixels = image.GetPixMap(false);
     const toolbox::PixelAccess access(reinterpret_cast<const BitMap*>(*pixels));
     // The pixel of each ring, from 0 outside the region; rings without a colour keep the first key colour.
     std::vector<UInt32> ringPixels(size_t(rings.RingCount()) + 1, access.DirectValueOf(params.colours[0]));

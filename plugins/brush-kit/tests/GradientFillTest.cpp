@@ -147,6 +147,17 @@ TEST(GradientFill, RecordsThatCannotBeDrawnGiveNoImage)
     EXPECT_FALSE(Render(one, { 0, 0, 5, 5 }));
 }
 
+// The caller gets every image unlocked, so that deleting it gives its memory back.
+TEST(GradientFill, EveryTypeHandsItsImageBackUnlocked)
+{
+    const Rect r { 0, 0, 20, 30 };
+    for (short type = 1; type <= 10; ++type) {
+        auto image = Render(Params(type, { { 255, 255, 255 }, { 0, 0, 0 } }), r, nullptr, Point { 5, 5 });
+        ASSERT_TRUE(image) << type;
+        EXPECT_EQ(image->GetLockCount(), 0) << type;
+    }
+}
+
 // Rings painted as the outline fill was first described: one FrameRgn per one-pixel inset.
 std::unique_ptr<CGWorld> RingsByInsets(const PaintParamRec& params, RgnHandle rgn)
 {
