@@ -3,6 +3,7 @@
 
 #include "VolumeRestoreGlobals.h"
 #include "XCalculatePSF.h"
+#include "XEstimatePreview.h"
 #include "XFFTVolume.h"
 #include "XSubSpaceDeconvolver.h"
 #include "memory/XMemoryManager.h"
@@ -11,6 +12,10 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/Failure.h"
 #include "foundation/tests/ScratchResourceFile.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CFPImage.h"
+#include "image/CGWorld.h"
+#include "imageops/tests/ImageOpsTestSupport.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
@@ -516,3 +521,47 @@ TEST_F(DeconvolverTest, RawRestoreProgramRefusesBadInputWithoutWritingOutput)
 }
 
 } // namespace
+
+// The preview stretches a plane as the image's own float steps do (copy, offset, scale), on 8- and 12-bit images
+// taller than one band of rows.
+TEST_F(DeconvolverTest, ThePreviewStretchesAPlaneAsTheFloatImageStepsDo)
+{
+    const std::size_t w = 40, h = 150, d = 2;
+    XFFTVolume estimate(w, h, d);
+    {
+        XLock lock(estimate, kWriteLock);
+        std::mt19937 random(5);
+        for (std::size_t i = 0; i < estimate.GetCount(); ++i)
+            estimate[i] = float(random() % 10000) * 0.37f - 20.0f;
+    }
+    estimate.ReplicateEndOfLines();
+    XSubSpaceDeconvolver deconvolver;
+    const Rect bounds { 0, 0, short(h), short(w) };
+    for (const short bits : { 8, 12 }) {
+        auto make = [&]() -> std::unique_ptr<CGWorld> {
+            if (bits == 8)
+                return std::make_unique<CGWorld>(&bounds, short(8 | 0x80), nullptr, 0);
+            return std::make_unique<CDeepGrayGWorld>(&bounds, bits, nullptr, 0);
+        };
+        const std::unique_ptr<CGWorld> renderedImage = make(), expectedImage = make();
+        CGWorld& rendered = *renderedImage;
+        CGWorld& expected = *expectedImage;
+        XEstimatePreview::Render(estimate, deconvolver, 1, rendered, bits);
+        CFPImage floats;
+        floats.CopyFromGWorld(&expected, 1);
+        float minimum = 0, maximum = 0;
+        estimate.FindImageMinMax(minimum, maximum);
+        {
+            floats.Lock();
+            estimate.CopyFromPlane(floats.GetBaseAddress(), w, h, 0, 0, 0, 0, 1);
+            floats.Unlock();
+        }
+        floats.Offset(-minimum);
+        floats.Scale(float((std::ldexp(1.0, bits) - 1) / (double(maximum) - double(minimum))));
+        floats.CopyToGWorld(&expected, 1);
+        if (bits == 8)
+            EXPECT_EQ(imageops_test::ValuesOf<UInt8>(rendered), imageops_test::ValuesOf<UInt8>(expected));
+        else
+            EXPECT_EQ(imageops_test::ValuesOf<UInt16>(rendered), imageops_test::ValuesOf<UInt16>(expected));
+    }
+}
