@@ -3,6 +3,7 @@
 #include "ResampleVectors.h"
 
 #include <algorithm>
+#include <cstring>
 
 using resample::Clip;
 using resample::Component;
@@ -71,23 +72,89 @@ __attribute__((target("avx2"), always_inline)) inline void Transpose(__m128i* v)
     v[3] = _mm_unpackhi_epi64(ab1, cd1);
 }
 
-// Four pixels of the eight rows at a time; answers how many pixels were done.
+// Interleaves the eight rows in v: afterwards the eight values of each pixel follow each other, sixteen bytes or
+// eight words of values at a time.
+__attribute__((target("avx2"), always_inline)) inline void Interleave(__m128i* v, UInt8)
+{
+    __m128i a[8], b[8];
+#pragma GCC unroll 16
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = _mm_unpacklo_epi8(v[2 * i], v[2 * i + 1]);
+        a[2 * i + 1] = _mm_unpackhi_epi8(v[2 * i], v[2 * i + 1]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 2; ++i) {
+        b[4 * i] = _mm_unpacklo_epi16(a[4 * i], a[4 * i + 2]);
+        b[4 * i + 1] = _mm_unpackhi_epi16(a[4 * i], a[4 * i + 2]);
+        b[4 * i + 2] = _mm_unpacklo_epi16(a[4 * i + 1], a[4 * i + 3]);
+        b[4 * i + 3] = _mm_unpackhi_epi16(a[4 * i + 1], a[4 * i + 3]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 4; ++i) {
+        v[2 * i] = _mm_unpacklo_epi32(b[i], b[i + 4]);
+        v[2 * i + 1] = _mm_unpackhi_epi32(b[i], b[i + 4]);
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline void Interleave(__m128i* v, UInt16)
+{
+    __m128i a[8], b[8];
+#pragma GCC unroll 16
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
+        a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 2; ++i) {
+        b[4 * i] = _mm_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
+        b[4 * i + 1] = _mm_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
+        b[4 * i + 2] = _mm_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
+        b[4 * i + 3] = _mm_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 4; ++i) {
+        v[2 * i] = _mm_unpacklo_epi64(b[i], b[i + 4]);
+        v[2 * i + 1] = _mm_unpackhi_epi64(b[i], b[i + 4]);
+    }
+}
+
+// Four values as four doubles: each widened to 64 bits, set in the mantissa of 2^52 and 2^52 taken away again,
+// which is exact for values below 2^52.
+__attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt8* p)
+{
+    const __m256d magic = _mm256_set1_pd(4503599627370496.0);
+    SInt32 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const __m256i wide = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(bytes));
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wide, _mm256_castpd_si256(magic))), magic);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt16* p)
+{
+    const __m256d magic = _mm256_set1_pd(4503599627370496.0);
+    const __m256i wide = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wide, _mm256_castpd_si256(magic))), magic);
+}
+
+// Sixteen bytes or eight words of each of the eight rows at a time, interleaved; answers how many pixels were done.
 template <class Value>
 __attribute__((target("avx2"))) long GreyRowsToLanesAVX2(const Value* const* rows, long count, double* out)
 {
+    constexpr long kStep = 16 / sizeof(Value);
+    alignas(16) Value pixels[kStep * kGreyRows];
     long n = 0;
-    for (; n + 4 <= count; n += 4) {
+    for (; n + kStep <= count; n += kStep) {
+        __m128i v[kGreyRows];
 #pragma GCC unroll 16
-        for (long half = 0; half < 2; ++half) {
-            __m128i v[4];
+        for (long r = 0; r < kGreyRows; ++r)
+            v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + n));
+        Interleave(v, Value());
 #pragma GCC unroll 16
-            for (long r = 0; r < 4; ++r)
-                v[r] = resample::FourValues(rows[4 * half + r] + n);
-            Transpose(v);
+        for (long i = 0; i < kGreyRows; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i*>(pixels) + i, v[i]);
 #pragma GCC unroll 16
-            for (long j = 0; j < 4; ++j)
-                _mm256_storeu_pd(out + kGreyLanes * (n + j) + 4 * half, _mm256_cvtepi32_pd(v[j]));
-        }
+        for (long j = 0; j < kStep * kGreyRows; j += 4)
+            _mm256_storeu_pd(out + kGreyLanes * n + j, FourDoubles(pixels + j));
     }
     return n;
 }
@@ -170,24 +237,67 @@ __attribute__((target("avx2"))) void GatherLanesWithAVX2(
         GatherLanesAVX2(row, 4 * kVectors, table, first, count, sums);
 }
 
-// Four pixels of the eight rows at a time, clipped and truncated.
+// The eight rows' values of four pixels, one pixel's after the other, as the rows' four values in two vectors.
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave(const __m128i* w, UInt8, __m128i* rows)
+{
+    const __m128i a = _mm_packus_epi16(w[0], w[1]), b = _mm_packus_epi16(w[2], w[3]);
+    const __m128i low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+    rows[0] = _mm_unpacklo_epi8(low, high);
+    rows[1] = _mm_unpackhi_epi8(low, high);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(const __m128i* rows, UInt8* const* out)
+{
+#pragma GCC unroll 16
+    for (int h = 0; h < 2; ++h) {
+        _mm_storeu_si32(out[4 * h], rows[h]);
+        _mm_storeu_si32(out[4 * h + 1], _mm_srli_si128(rows[h], 4));
+        _mm_storeu_si32(out[4 * h + 2], _mm_srli_si128(rows[h], 8));
+        _mm_storeu_si32(out[4 * h + 3], _mm_srli_si128(rows[h], 12));
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave(const __m128i* w, UInt16, __m128i* rows)
+{
+    const __m128i a = _mm_unpacklo_epi16(w[0], w[1]), b = _mm_unpackhi_epi16(w[0], w[1]);
+    const __m128i c = _mm_unpacklo_epi16(w[2], w[3]), d = _mm_unpackhi_epi16(w[2], w[3]);
+    rows[0] = _mm_unpacklo_epi32(a, c);
+    rows[1] = _mm_unpackhi_epi32(a, c);
+    rows[2] = _mm_unpacklo_epi32(b, d);
+    rows[3] = _mm_unpackhi_epi32(b, d);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(const __m128i* rows, UInt16* const* out)
+{
+#pragma GCC unroll 16
+    for (int q = 0; q < 4; ++q) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * q]), rows[q]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * q + 1]), _mm_unpackhi_epi64(rows[q], rows[q]));
+    }
+}
+
+// Four pixels of the eight rows at a time, clipped and truncated: each pixel's eight sums packed into eight words
+// (exact, the sums lying within 0 .. 65535), then regrouped by row.
 template <class Value>
 __attribute__((target("avx2"))) long StoreGreyLanesAVX2(const double* sums, long count, double top, Value* const* out)
 {
     const __m256d high = _mm256_set1_pd(top);
     long n = 0;
     for (; n + 4 <= count; n += 4) {
+        __m128i words[4];
 #pragma GCC unroll 16
-        for (long half = 0; half < 2; ++half) {
-            __m128i p[4];
-#pragma GCC unroll 16
-            for (long j = 0; j < 4; ++j)
-                p[j] = resample::ClipTruncate(_mm256_loadu_pd(sums + kGreyLanes * (n + j) + 4 * half), high);
-            Transpose(p);
-#pragma GCC unroll 16
-            for (long r = 0; r < 4; ++r)
-                resample::StoreFour(out[4 * half + r] + n, p[r]);
+        for (long j = 0; j < 4; ++j) {
+            const double* sum = sums + kGreyLanes * (n + j);
+            words[j] = _mm_packus_epi32(resample::ClipTruncate(_mm256_loadu_pd(sum), high),
+                resample::ClipTruncate(_mm256_loadu_pd(sum + 4), high));
         }
+        __m128i rows[4];
+        Deinterleave(words, Value(), rows);
+        Value* at[kGreyRows];
+#pragma GCC unroll 16
+        for (long r = 0; r < kGreyRows; ++r)
+            at[r] = out[r] + n;
+        StoreRowsOfFour(rows, at);
     }
     return n;
 }
