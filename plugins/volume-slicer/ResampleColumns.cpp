@@ -113,23 +113,12 @@ __attribute__((target("avx2"))) void AddColourAVX2(const UInt32* row, double wei
 }
 
 // Sixteen grey or deep values as four vectors of four doubles, and sixteen truncated sums back.
-__attribute__((target("avx2"), always_inline)) inline void SixteenDoubles(const UInt8* p, __m256d* v)
+template <class Value>
+__attribute__((target("avx2"), always_inline)) inline void SixteenDoubles(const Value* p, __m256d* v)
 {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    v[0] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b));
-    v[1] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 4)));
-    v[2] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 8)));
-    v[3] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 12)));
-}
-
-__attribute__((target("avx2"), always_inline)) inline void SixteenDoubles(const UInt16* p, __m256d* v)
-{
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    v[0] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(a));
-    v[1] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(a, 8)));
-    v[2] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(b));
-    v[3] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(b, 8)));
+#pragma GCC unroll 16
+    for (int j = 0; j < 4; ++j)
+        v[j] = resample::FourDoubles(p + 4 * j);
 }
 
 __attribute__((target("avx2"), always_inline)) inline void StoreSixteen(UInt8* out, const __m128i* p)

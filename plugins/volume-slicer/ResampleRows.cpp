@@ -118,24 +118,6 @@ __attribute__((target("avx2"), always_inline)) inline void Interleave(__m128i* v
     }
 }
 
-// Four values as four doubles: each widened to 64 bits, set in the mantissa of 2^52 and 2^52 taken away again,
-// which is exact for values below 2^52.
-__attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt8* p)
-{
-    const __m256d magic = _mm256_set1_pd(4503599627370496.0);
-    SInt32 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const __m256i wide = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(bytes));
-    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wide, _mm256_castpd_si256(magic))), magic);
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt16* p)
-{
-    const __m256d magic = _mm256_set1_pd(4503599627370496.0);
-    const __m256i wide = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wide, _mm256_castpd_si256(magic))), magic);
-}
-
 // Sixteen bytes or eight words of each of the eight rows at a time, interleaved; answers how many pixels were done.
 template <class Value>
 __attribute__((target("avx2"))) long GreyRowsToLanesAVX2(const Value* const* rows, long count, double* out)
@@ -154,7 +136,7 @@ __attribute__((target("avx2"))) long GreyRowsToLanesAVX2(const Value* const* row
             _mm_store_si128(reinterpret_cast<__m128i*>(pixels) + i, v[i]);
 #pragma GCC unroll 16
         for (long j = 0; j < kStep * kGreyRows; j += 4)
-            _mm256_storeu_pd(out + kGreyLanes * n + j, FourDoubles(pixels + j));
+            _mm256_storeu_pd(out + kGreyLanes * n + j, resample::FourDoubles(pixels + j));
     }
     return n;
 }

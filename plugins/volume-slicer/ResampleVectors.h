@@ -82,6 +82,24 @@ __attribute__((target("avx2"), always_inline)) inline void StoreFour(UInt16* out
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(values, values));
 }
 
+// Four values as four doubles: each widened to 64 bits, set in the mantissa of 2^52 and 2^52 taken away again,
+// which is exact for values below 2^52.
+__attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt8* p)
+{
+    const __m256d magic = _mm256_set1_pd(4503599627370496.0);
+    SInt32 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const __m256i wide = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(bytes));
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wide, _mm256_castpd_si256(magic))), magic);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt16* p)
+{
+    const __m256d magic = _mm256_set1_pd(4503599627370496.0);
+    const __m256i wide = _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wide, _mm256_castpd_si256(magic))), magic);
+}
+
 // One component of four pixel words as four doubles.
 template <int kShift> __attribute__((target("avx2"), always_inline)) inline __m256d ComponentOfFour(__m128i words)
 {
