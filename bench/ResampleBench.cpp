@@ -84,9 +84,11 @@ struct Source {
     std::vector<UInt8> packed;
 };
 
+// The images live until the process ends, never destroyed: the toolbox's own table of images is gone before the
+// destructors of static objects would run.
 Source& SourceOf(short kind)
 {
-    static std::map<short, Source> sources;
+    static auto& sources = *new std::map<short, Source>;
     Source& source = sources[kind];
     if (!source.image) {
         source.image = MakeImage(kind, kSide, kSide);
@@ -172,7 +174,7 @@ struct Stack {
 
 void BM_ObliqueSlices(benchmark::State& state)
 {
-    static Stack stack;
+    static Stack& stack = *new Stack;
     const X2Vector<double> start(0, 0), end(kStackSide - 1, kStackSide - 1);
     X2Vector<double> normal(-(end - start).Y(), (end - start).X());
     normal.Normalise();
