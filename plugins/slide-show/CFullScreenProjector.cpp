@@ -6,6 +6,7 @@
 #include "foundation/ScopeGuard.h"
 #include "image/CImageView.h"
 #include "image/CLayer.h"
+#include "plugin-host/CPlugIn.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -46,8 +47,12 @@ CFullScreenProjector::CFullScreenProjector(CDirector* owner, short monitor)
     MoveWindow(window, screen.left, screen.top, false);
     SizeWindow(window, width, height, true);
     screenRect = Rect { 0, 0, height, width };
-    // Above the docked palettes, which would otherwise float over the image.
+    // Above the docked palettes, which would otherwise float over the image, and with no grow box in its corner.
     HIWindowChangeClass(window, kOverlayWindowClass);
+    ChangeWindowAttributes(window, kWindowNoAttributes, kWindowStandardDocumentAttributes);
+    // The plug-in's record directs the window: File > Close and its key reach the module as the window's close.
+    if (CPlugIn* plugIn = GetOwner(); plugIn && !plugIn->OwnsWindow(this))
+        plugIn->AddWindow(this);
     ShowWindow(window);
     SelectWindow(window);
     ObscureCursor();

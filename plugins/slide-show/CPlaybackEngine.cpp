@@ -109,6 +109,7 @@ void CPlaybackEngine::SetFullScreen(unsigned char on)
             projector = new CFullScreenProjector(projectorOwner, monitor);
             projector->SetFastRender(fastDrawing != 0);
             projector->SetDisplayLayer(currentLayer);
+            projector->BecomeGopher(true);
         }
         fullScreen = 1;
         toolbox::X11Display::SetFullScreen(true);

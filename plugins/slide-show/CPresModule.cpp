@@ -1,5 +1,6 @@
 #include "CPresModule.h"
 
+#include "CFullScreenProjector.h"
 #include "CPlaybackEngine.h"
 #include "CPresPalette.h"
 #include "shared/entry/PlugInEntry.h"
@@ -146,10 +147,7 @@ void CPresModule::Idle()
 void CPresModule::TearDownDependencies()
 {
     engine->SetState(CPlaybackEngine::kStopped);
-    engine->SetFullScreen(false);
-    fullScreenOn = false;
-    if (palette && palette->GetFullScreenBox())
-        palette->GetFullScreenBox()->SetValue(0);
+    LeaveFullScreen();
     if (CLayerManager* manager = engine->GetLayerManager())
         engine->CancelDependency(manager);
     engine->SetCurLM(nullptr);
@@ -159,6 +157,22 @@ void CPresModule::TearDownDependencies()
     }
     SetClockMode(CDigitalClock::kTimeOfDayWithMark);
     Idle();
+}
+
+void CPresModule::LeaveFullScreen()
+{
+    engine->SetFullScreen(false);
+    fullScreenOn = false;
+    if (palette && palette->GetFullScreenBox())
+        palette->GetFullScreenBox()->SetValue(0);
+}
+
+void CPresModule::CloseWindow(CWindow* window)
+{
+    if (window && window == engine->GetProjector())
+        LeaveFullScreen();
+    else
+        CAutoModule::CloseWindow(window);
 }
 
 void CPresModule::RestorePrefs()

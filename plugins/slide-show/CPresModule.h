@@ -70,6 +70,8 @@ public:
     void Close() override { SavePrefs(); }
     void Idle() override;
     void DoCommand(long command) override;
+    // Closing the full-screen window leaves full screen; the module's other windows close as any module's.
+    void CloseWindow(CWindow* window) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
     CPlaybackEngine& Engine() const { return *engine; }
@@ -85,6 +87,8 @@ private:
     // The clock's mode for a show of more than one layer: the layers' own times or those from the first.
     short ShowClockMode() const;
     void SetClockMode(short mode);
+    // Ends full screen with the switch off and the palette's check box unticked.
+    void LeaveFullScreen();
 
     static inline std::array<Fixed, kRates> gRate {};
 

@@ -44,8 +44,8 @@
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
-#include "toolbox/ui/Menus.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Menus.h"
 #include "views/CDirector.h"
 #include "views/CView.h"
 #include "views/CWindow.h"
@@ -1326,6 +1326,45 @@ TEST(WholeProgramTest, TheSlideShowModuleIsLoaded)
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// File > Close and its key, while the slide show is full screen, close the full-screen window in front and leave
+// full screen; the document behind it stays open.
+TEST(WholeProgramTest, CloseDuringTheFullScreenSlideShowLeavesFullScreenAndKeepsTheDocument)
+{
+    bool closedByMenu = false, keptByMenu = false, closedByKey = false, keptByKey = false;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CloseEveryDocument(application);
+        CBenchMainDocument* document = NewDocument(application);
+        ASSERT_TRUE(document);
+        CView* forward = PaletteView(long('ffwd'));
+        ASSERT_TRUE(forward && forward->GetSupervisor()) << "no transport bar";
+        CBureaucrat* module = forward->GetSupervisor()->GetSupervisor();
+        ASSERT_TRUE(module);
+        enum : long { kToggleFullScreen = 8904 };
+        enum : UInt16 { kKeyW = 13 };
+        auto documentOpen = [&] { return application.GetDirectors()->Includes(document); };
+        module->DoCommand(kToggleFullScreen);
+        application.Pump(2);
+        ASSERT_FALSE(IsMenuBarVisible());
+        application.Choose({ "File", "Close" });
+        closedByMenu = IsMenuBarVisible();
+        keptByMenu = documentOpen();
+        module->DoCommand(kToggleFullScreen);
+        application.Pump(2);
+        ASSERT_FALSE(IsMenuBarVisible());
+        toolbox::PostKey(kKeyW, cmdKey);
+        application.Pump(5);
+        closedByKey = IsMenuBarVisible();
+        keptByKey = documentOpen();
+        CloseEveryDocument(application);
+    });
+    EXPECT_TRUE(closedByMenu);
+    EXPECT_TRUE(keptByMenu);
+    EXPECT_TRUE(closedByKey);
+    EXPECT_TRUE(keptByKey);
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }

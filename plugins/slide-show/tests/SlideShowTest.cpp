@@ -465,6 +465,8 @@ TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesThe
     WindowRef hit = nullptr;
     FindWindow(Point { 150, 150 }, &hit);
     EXPECT_EQ(hit, module->Engine().GetProjector()->GetMacWindow());
+    // No grow box in the bottom-right corner: the image reaches the corner.
+    EXPECT_EQ(FindWindow(Point { short(first.bottom - 3), short(first.right - 3) }, &hit), inContent);
     // Hiding 2: the menu bar shows while the pointer is in its strip, and hides again outside it.
     toolbox::OwnedRegion mouseRgn;
     CFullScreenProjector* projector = module->Engine().GetProjector();
@@ -483,6 +485,19 @@ TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesThe
     module->DoCommand(CPresModule::kToggleFullScreen);
     EXPECT_TRUE(IsMenuBarVisible());
     module->DoCommand(CPresModule::kToggleFullScreen);
+}
+
+TEST_F(PresModuleTest, ClosingTheFullScreenWindowLeavesFullScreenAndUnticksTheBox)
+{
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    CFullScreenProjector* projector = module->Engine().GetProjector();
+    ASSERT_NE(projector, nullptr);
+    module->CloseWindow(projector);
+    EXPECT_FALSE(module->Engine().IsFullScreen());
+    EXPECT_EQ(module->Engine().GetProjector(), nullptr);
+    EXPECT_FALSE(module->IsFullScreenOn());
+    EXPECT_FALSE(toolbox::X11Display::IsFullScreen());
+    EXPECT_TRUE(IsMenuBarVisible());
 }
 
 TEST_F(PresModuleTest, WaitingForTheHandTheCursorChangesEveryHalfSecond)
