@@ -241,8 +241,9 @@ void CGWorld::MakeMacGWorld(const Rect* bounds, short depth, CTabHandle colours,
     CSavedGWorld savedWorld;
     MakeSafePortCurrent();
     try {
-        // Cleared: the padding at the end of each row is saved with the image and must not carry old memory.
-        fImageBuf = TakeImageBlock(fImageSize);
+        // Cleared (but for the pixels, when their maker sets every one): the padding at the end of each row is saved
+        // with the image and must not carry old memory.
+        fImageBuf = TakeImageBlock(fImageSize, rowBytes, (long(bounds->right - bounds->left) * depth + 7) / 8);
         FailIfNull(fImageBuf);
         {
             CHandleLocker bufferLock(fImageBuf);

@@ -13,6 +13,8 @@ struct Spare {
     Handle block = nullptr;
 };
 
+thread_local bool tEveryPixelWritten = false;
+
 Spare& TheSpare()
 {
     static Spare spare;
@@ -41,12 +43,24 @@ Handle ExchangeSpare(Handle block)
     return before;
 }
 
+// Clears what of the spare its next image does not set itself.
+void ClearForReuse(Handle block, SInt32 size, long rowBytes, long rowUsed)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(*block);
+    if (!tEveryPixelWritten || rowBytes <= 0 || rowUsed < 0 || rowUsed >= rowBytes || size % rowBytes != 0) {
+        std::memset(bytes, 0, size_t(size));
+        return;
+    }
+    for (long offset = rowUsed; offset < size; offset += rowBytes)
+        std::memset(bytes + offset, 0, size_t(rowBytes - rowUsed));
+}
+
 } // namespace
 
-Handle TakeImageBlock(SInt32 size)
+Handle TakeImageBlock(SInt32 size, long rowBytes, long rowUsed)
 {
     if (Handle block = TakeSpare(size)) {
-        std::memset(*block, 0, size_t(size));
+        ClearForReuse(block, size, rowBytes, rowUsed);
         return block;
     }
     Handle block = NewHandleClear(size);
@@ -76,4 +90,15 @@ void DropSpareImageBlock()
 {
     if (Handle dropped = ExchangeSpare(nullptr))
         DisposeHandle(dropped);
+}
+
+EveryPixelWritten::EveryPixelWritten()
+    : fBefore(tEveryPixelWritten)
+{
+    tEveryPixelWritten = true;
+}
+
+EveryPixelWritten::~EveryPixelWritten()
+{
+    tEveryPixelWritten = fBefore;
 }

@@ -5,6 +5,7 @@
 
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "image/SpareImageBlock.h"
 #include "toolbox/base/FixMath.h"
 #include "toolbox/base/RandomNumbers.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
@@ -330,6 +331,15 @@ bool WritesEveryPixel(const PaintParamRec& params, RgnHandle rgn, const Rect& lo
     return Width(box) == Width(local) && Height(box) == Height(local);
 }
 
+// A 32-bit image of local's size; one whose pixels the gradient sets every one of skips clearing them first.
+std::unique_ptr<CGWorld> NewFillImage(const Rect& local, bool everyPixelWritten)
+{
+    if (!everyPixelWritten)
+        return std::make_unique<CGWorld>(&local, 32, nullptr, 0);
+    EveryPixelWritten written;
+    return std::make_unique<CGWorld>(&local, 32, nullptr, 0);
+}
+
 bool Drawable(const PaintParamRec& params)
 {
     return params.gradType > kGradientNone && params.gradType <= kGradientLast
@@ -359,11 +369,12 @@ CGWorld* CalcFillImage(const Rect* r, const PaintParamRec& params, RgnHandle rgn
         return nullptr;
     Rect local = *r;
     OffsetRect(&local, short(-r->left), short(-r->top));
-    auto image = std::make_unique<CGWorld>(&local, 32, nullptr, 0);
+    const bool everyPixel = WritesEveryPixel(params, rgn, local);
+    std::unique_ptr<CGWorld> image = NewFillImage(local, everyPixel);
     {
         CGWLocker lock(image.get(), true);
         RGBBackColor(&kWhite);
-        if (!WritesEveryPixel(params, rgn, local))
+        if (!everyPixel)
             EraseRect(&local);
         if (params.gradType >= 6)
             RegionFill(params, rgn, where, *image);

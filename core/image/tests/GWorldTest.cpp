@@ -5,6 +5,7 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CHandleLocker.h"
+#include "image/SpareImageBlock.h"
 #include "support/NumpyScript.h"
 #include "support/PureColours.h"
 #include "toolbox/base/MacErrors.h"
@@ -137,6 +138,44 @@ TEST(GWorldCreation, TheNextImageOfTheSizeTakesOverTheBlockOfTheLastLargeOneClea
     Rect other = MakeRect(0, 0, 1024, 256);
     CGWorld third(&other, 32, nullptr, 0);
     EXPECT_NE(block(third), pixels);
+}
+
+// An image whose maker sets every pixel takes the kept block without its pixels cleared, only the padding at
+// the end of its rows; outside the maker's scope the next image finds the block cleared whole again.
+TEST(GWorldCreation, AnImageWhoseMakerSetsEveryPixelFindsOnlyItsRowEndsCleared)
+{
+    const short width = 1000;
+    const short height = 600;
+    Rect bounds = MakeRect(0, 0, width, height);
+    const long rowBytes = CGWorld().CalcRowBytes(&bounds, 32);
+    const long used = long(width) * 4;
+    const size_t bytes = size_t(rowBytes) * height;
+    auto poisoned = [&] {
+        auto image = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+        CGWLocker locker(*image, false);
+        std::memset(image->GetBaseAddress(), 0x5A, bytes);
+    };
+    poisoned();
+    std::unique_ptr<CGWorld> written;
+    {
+        EveryPixelWritten everyPixel;
+        written = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+    }
+    {
+        CGWLocker locker(*written, false);
+        const auto* stored = reinterpret_cast<const UInt8*>(written->GetBaseAddress());
+        for (long v = 0; v < height; ++v) {
+            const UInt8* row = stored + v * rowBytes;
+            ASSERT_EQ(std::count(row, row + used, 0x5A), used) << v;
+            ASSERT_EQ(std::count(row + used, row + rowBytes, 0), rowBytes - used) << v;
+        }
+    }
+    written.reset();
+    poisoned();
+    CGWorld cleared(&bounds, 32, nullptr, 0);
+    CGWLocker locker(cleared, false);
+    const auto* stored = reinterpret_cast<const UInt8*>(cleared.GetBaseAddress());
+    EXPECT_EQ(size_t(std::count(stored, stored + bytes, 0)), bytes);
 }
 
 TEST(GWorldCreation, DepthZeroTakesTheScreenDepth)

@@ -195,6 +195,34 @@ std::unique_ptr<CGWorld> RingsByInsets(const PaintParamRec& params, RgnHandle rg
     return image;
 }
 
+// The types that set every pixel take a kept block without clearing it: nothing of the image let go before
+// shows through.
+TEST(GradientFill, LargeFillsOverAKeptBlockEqualTheirLinesAndInsetsDrawnOneByOne)
+{
+    const short width = 700;
+    const short height = 400;
+    const Rect r { 0, 0, height, width };
+    toolbox::OwnedRegion region;
+    RectRgn(region.get(), &r);
+    for (short type : { 1, 2, 3, 4, 8 }) {
+        {
+            auto earlier = std::make_unique<CGWorld>(&r, 32, nullptr, 0);
+            CGWLocker lock(earlier.get(), true);
+            const RGBColor red { 65535, 0, 0 };
+            RGBForeColor(&red);
+            PaintRect(&r);
+        }
+        const PaintParamRec params = Params(type, { { 255, 255, 255 }, { 200, 17, 90 }, { 0, 0, 0 } });
+        auto image = Render(params, r);
+        ASSERT_TRUE(image);
+        auto expected = type == 8 ? RingsByInsets(params, region.get()) : LinearByLines(params, width, height);
+        for (short v = 0; v < height; v = short(v + 7)) {
+            for (short h = 0; h < width; ++h)
+                ASSERT_EQ(PixelOf(image.get(), h, v), PixelOf(expected.get(), h, v)) << type << " " << h << "," << v;
+        }
+    }
+}
+
 TEST(GradientFill, OutlineRingsEqualOnePixelInsetsOfTheRegion)
 {
     toolbox::OwnedRegion rgn;
