@@ -4,10 +4,11 @@
 // against INTER_AREA down and INTER_NEAREST up, the triangle against INTER_LINEAR, the bell, B-spline and Mitchell
 // curves against INTER_CUBIC, Lanczos3 against INTER_LANCZOS4; and against Pillow's resize ("vs_pillow") with the
 // box, bilinear, bicubic (bell, B-spline, Mitchell) and Lanczos filters. The threads row runs ours and OpenCV on one
-// thread (1) or on every processor (0); Pillow always runs on one and is timed once for both. BM_ObliqueSlices: 100
-// slices along the diagonal of 256 layers of 1024 x 1024, read where they lie, against scipy.ndimage.map_coordinates
-// (order 0) at the same samples ("vs_scipy"); "same_sum" is 1 when the two sums of all slices agree. The references run
-// through resample_reference.py.
+// thread (1) or on every processor (0); Pillow always runs on one and is timed once for both. "mean_gap" is the mean of
+// our output less that of OpenCV's, a check that both made the whole image. BM_ObliqueSlices: 100 slices along the
+// diagonal of 256 layers of 1024 x 1024, read where they lie, against scipy.ndimage.map_coordinates (order 0) at the
+// same samples ("vs_scipy"); "same_sum" is 1 when the two sums of all slices agree. The references run through
+// resample_reference.py.
 
 #include "NumpyReference.h"
 
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -114,6 +116,36 @@ double PillowSeconds(const Source& source, short kind, int kernel, short side)
     return seconds[key];
 }
 
+// The mean of an image's values as OpenCV's check gives it: a colour pixel's four bytes count as four values.
+double MeanOf(const CGWorld& image, short kind)
+{
+    Rect b;
+    image.GetSize(&b);
+    const long width = b.right - b.left, height = b.bottom - b.top;
+    CGWLocker lock(image, false);
+    double total = 0;
+    for (long y = 0; y < height; ++y) {
+        if (const auto* deep = dynamic_cast<const CDeepGrayGWorld*>(&image)) {
+            const auto* row = reinterpret_cast<const UInt16*>(
+                reinterpret_cast<const UInt8*>(*deep->GetPixels()) + y * deep->GetDeepRowBytes());
+            for (long x = 0; x < width; ++x)
+                total += row[x];
+            continue;
+        }
+        const UInt8* row = reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + y * image.GetRowBytes();
+        for (long x = 0; x < width; ++x) {
+            if (kind == 8) {
+                total += row[x];
+                continue;
+            }
+            const UInt32 pixel = toolbox::LoadPixel32(row + 4 * x);
+            for (int c = 0; c < toolbox::kPixelComponents; ++c)
+                total += toolbox::ComponentOf(32, pixel, c);
+        }
+    }
+    return total / double(width * height * (kind == 32 ? 4 : 1));
+}
+
 // Rows: the kind (8, 16 or 32), the kernel (1-6), down (0) or up (1), one thread (1) or every processor (0).
 void BM_Resize(benchmark::State& state)
 {
@@ -138,8 +170,9 @@ void BM_Resize(benchmark::State& state)
     toolbox::SetParallelWorkers(0);
     const std::string operation = std::string("resize-") + (up ? kOpenCVUp : kOpenCVDown)[state.range(1)] + "-"
         + std::to_string(side) + "-" + std::to_string(threads);
-    const double opencv = ScriptReferenceSeconds("resample_reference.py", operation,
+    const ReferenceRun reference = ScriptReferenceRun("resample_reference.py", operation,
         { { source.packed.data(), source.packed.size() } }, DTypeOf(kind), kSide, kSide);
+    const double opencv = reference.seconds;
     if (opencv <= 0) {
         state.SkipWithError("the OpenCV reference did not run");
         return;
@@ -154,6 +187,8 @@ void BM_Resize(benchmark::State& state)
     state.counters["vs_opencv"] = opencv / ours;
     state.counters["pillow_ms"] = pillow * 1000;
     state.counters["vs_pillow"] = pillow / ours;
+    // Both outputs are the whole resized noise: their means differ by what the kernels and truncation make of it.
+    state.counters["mean_gap"] = MeanOf(*target, kind) - std::atof(reference.check.c_str());
 }
 
 // A stack of 8-bit noise layers, and its pixels packed for the reference.
