@@ -99,6 +99,7 @@ void CPlaybackEngine::SetFullScreen(unsigned char on)
     if ((fullScreen != 0) == (on != 0))
         return;
     if (on) {
+        pressSeen = false;
         if (!currentLayer)
             GetNextLayerToShow();
         GDHandle device = GetDeviceList();

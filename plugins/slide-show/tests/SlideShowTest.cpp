@@ -216,6 +216,13 @@ TEST_F(SlideShowTest, HandAdvanceWaitsForTheReleaseOverSeveralSteps)
     hand.down = false;
     EXPECT_TRUE(hand.IsTimeForNextLayer());
     EXPECT_FALSE(hand.IsTimeForNextLayer());
+    // A press that full screen ended during (its window closed by the key) is not taken for one in the next.
+    hand.down = true;
+    EXPECT_FALSE(hand.IsTimeForNextLayer());
+    hand.SetFullScreen(false);
+    hand.down = false;
+    hand.SetFullScreen(true);
+    EXPECT_FALSE(hand.IsTimeForNextLayer());
 }
 
 class PresModuleTest : public SlideShowTest {
