@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -136,7 +137,16 @@ void BM_BucketFill8Bit(benchmark::State& state)
 BENCHMARK(BM_BucketFill8Bit)->Unit(benchmark::kMillisecond);
 
 constexpr short kGradientSide = 2048;
+constexpr int kGradientPassesPerRound = 7;
 
+double MedianOf(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Rounds of several fills of ours, each followed by a run of the reference, which times the median of its own
+// runs, so that the load of the machine weighs on both alike; the ratio is the median of the rounds'.
 void BM_GradientFill(benchmark::State& state)
 {
     const bool rings = state.range(0) == 8;
@@ -148,25 +158,38 @@ void BM_GradientFill(benchmark::State& state)
     params.colours[1] = RGBColor { 0, 0, 0 };
     toolbox::OwnedRegion region;
     RectRgn(region.get(), &bounds);
-    std::chrono::steady_clock::duration ours {};
-    for (auto _ : state) {
+    // Seconds of one fill, below 0 when there is no image.
+    auto fill = [&] {
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<CGWorld> image(CalcFillImage(&bounds, params, region.get(), Point { 1024, 1024 }));
-        ours += std::chrono::steady_clock::now() - start;
-        if (!image) {
-            state.SkipWithError("no gradient");
-            return;
-        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return image ? seconds : -1.0;
+    };
+    // An untimed first fill, as the reference makes one: it maps the image's memory.
+    if (fill() < 0) {
+        state.SkipWithError("no gradient");
+        return;
     }
     std::vector<std::uint8_t> mask(size_t(kGradientSide) * kGradientSide, 1);
-    const double theirs = ReferenceSeconds(
-        rings ? "rings_cv" : "linear_np", { { mask.data(), mask.size() } }, "uint8", kGradientSide, kGradientSide);
-    if (theirs <= 0 || state.iterations() == 0)
-        return;
-    const double perFill = std::chrono::duration<double>(ours).count() / double(state.iterations());
-    state.counters[rings ? "opencv_ms" : "numpy_ms"] = theirs * 1000;
-    state.counters[rings ? "opencv_ratio" : "numpy_ratio"] = perFill / theirs;
+    std::vector<double> ourRounds, theirRounds, ratios;
+    for (auto _ : state) {
+        std::vector<double> passes;
+        for (int pass = 0; pass < kGradientPassesPerRound; ++pass)
+            passes.push_back(fill());
+        const double theirs = ReferenceSeconds(
+            rings ? "rings_cv" : "linear_np", { { mask.data(), mask.size() } }, "uint8", kGradientSide, kGradientSide);
+        if (theirs <= 0) {
+            state.SkipWithError("the reference did not run");
+            return;
+        }
+        ourRounds.push_back(MedianOf(passes));
+        theirRounds.push_back(theirs);
+        ratios.push_back(ourRounds.back() / theirs);
+    }
+    state.counters["ours_ms"] = MedianOf(ourRounds) * 1000;
+    state.counters[rings ? "opencv_ms" : "numpy_ms"] = MedianOf(theirRounds) * 1000;
+    state.counters[rings ? "opencv_ratio" : "numpy_ratio"] = MedianOf(ratios);
 }
-BENCHMARK(BM_GradientFill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GradientFill)->Arg(1)->Arg(8)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,9 +16,15 @@
 #include "views/BusyCursors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 PaintParamRec DefaultPaintParams()
 {
@@ -89,6 +95,35 @@ std::vector<UInt32> LineValues(const PaintParamRec& params, short count, const t
     return values;
 }
 
+// Writes count pixels of row at (h, v) of a 32-bit image with the processor's streaming stores where it has them:
+// a gradient sets every pixel of an image often larger than the caches, and fetching each line of it only to
+// overwrite it would double the memory traffic. FinishStreamedRows follows the last row.
+void StreamSpan(const toolbox::PixelAccess& access, int h, int v, int count, const UInt32* row)
+{
+    if (access.Depth() != 32) {
+        access.WriteSpan(h, v, count, row);
+        return;
+    }
+    auto* to = reinterpret_cast<UInt32*>(access.RowAddress(v)) + (h - access.Bounds().left);
+    int done = 0;
+#if defined(__SSE2__)
+    if (reinterpret_cast<std::uintptr_t>(to) % sizeof(__m128i) == 0) {
+        for (; done + 4 <= count; done += 4)
+            _mm_stream_si128(
+                reinterpret_cast<__m128i*>(to + done), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + done)));
+    }
+#endif
+    std::memcpy(to + done, row + done, size_t(count - done) * sizeof(UInt32));
+}
+
+// Makes the streamed rows visible to whoever reads the image next.
+void FinishStreamedRows()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // Types 1-4 write whole rows: line i of a vertical fill is column i (type 1) or width - i (type 2), of a
 // horizontal fill row i (type 3) or height - i (type 4). Pixels no line reaches keep the erased white.
 void CalcLinearFill(const PaintParamRec& params, CGWorld& image)
@@ -117,7 +152,8 @@ void CalcLinearFill(const PaintParamRec& params, CGWorld& image)
     for (int h = 0; h < width; ++h)
         row[size_t(h)] = valueAt(h);
     for (int v = 0; v < height; ++v)
-        access.WriteSpan(bounds.left, bounds.top + v, width, row.data());
+        StreamSpan(access, bounds.left, bounds.top + v, width, row.data());
+    FinishStreamedRows();
 }
 
 void CalcDirectionalFill(const Rect& rect, const PaintParamRec& params)
@@ -284,8 +320,9 @@ void OutlineRings(const PaintParamRec& params, const RingDistanceMap& rings, CGW
         const std::uint16_t* ring = rings.Row(v);
         for (int h = 0; h < width; ++h)
             row[size_t(h)] = ringPixels[ring[h]];
-        access.WriteSpan(access.Bounds().left, access.Bounds().top + v, width, row.data());
+        StreamSpan(access, access.Bounds().left, access.Bounds().top + v, width, row.data());
     }
+    FinishStreamedRows();
 }
 
 void RegionFill(const PaintParamRec& params, RgnHandle rgn, Point where, CGWorld& image)
