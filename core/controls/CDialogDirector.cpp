@@ -76,6 +76,12 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, Boolean chang
         dialog->Activate();
     FocusFirstField();
     dismissCmd = 0;
+    if (gApplication)
+        gApplication->EnterModalLoop();
+    ScopeGuard leaveLoop([] {
+        if (gApplication)
+            gApplication->LeaveModalLoop();
+    });
     while (dismissCmd == 0) {
         try {
             if (ownSwitchboard)
@@ -84,6 +90,8 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, Boolean chang
                 gApplication->Process1Event();
             if (itsWindow)
                 itsWindow->Prepare(true);
+            if (gApplication && gApplication->QuitAskedInModalLoop())
+                EndForQuit();
         } catch (const CException& failure) {
             HiliteMenu(0);
             if (failure.error != kSilentFailure)
@@ -93,6 +101,14 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, Boolean chang
     if (dismissCmd == kCancelCommand || !changeable)
         SetChanged(wasChanged);
     return dismissCmd;
+}
+
+// A quit was asked: the dialog ends as its Cancel button would, also when its cancel handling keeps it up.
+void CDialogDirector::EndForQuit()
+{
+    DoCommand(kCancelCommand);
+    if (dismissCmd == 0)
+        dismissCmd = kCancelCommand;
 }
 
 void CDialogDirector::BeginModalDialog()
@@ -248,6 +264,12 @@ long CDialogDirector::RunToolboxDialog(long okCommand)
     SetDialogDefaultItem(itsDialog, ok);
     SetDialogCancelItem(itsDialog, cancel);
     ToolboxModalScope scope(cModalDirector, this, running, itsDialog);
+    if (gApplication)
+        gApplication->EnterModalLoop();
+    ScopeGuard leaveLoop([] {
+        if (gApplication)
+            gApplication->LeaveModalLoop();
+    });
     while (dismissCmd == 0) {
         DialogItemIndex hit = 0;
         ModalDialog(ModalFilter, &hit);
@@ -269,11 +291,17 @@ void CDialogDirector::CommitEdits()
 {
 }
 
-Boolean CDialogDirector::ModalFilter(DialogRef dialog, EventRecord* event, DialogItemIndex*)
+Boolean CDialogDirector::ModalFilter(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit)
 {
     CDialogDirector* director = cModalDirector;
     if (!director || director->itsDialog != dialog)
         return false;
+    // A quit asked while the dialog is up ends it as its Cancel button would; the quit is asked again afterwards.
+    if (gApplication && CApplication::IsQuitEvent(*event)) {
+        gApplication->KeepQuitForAfterModalLoops();
+        *itemHit = cancel;
+        return true;
+    }
     // The other windows are drawn while the dialog is up, so that what a choice in it changes shows at once.
     if (event->what == updateEvt) {
         auto window = reinterpret_cast<WindowRef>(event->message);

@@ -64,6 +64,7 @@ protected:
 
 private:
     long RunToolboxDialog(long okCommand);
+    void EndForQuit();
     static Boolean ModalFilter(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit);
 
     long itsOKCommand;

@@ -15,6 +15,7 @@
 #include "foundation/TCL_CClassInfo.h"
 #include "toolbox/CoreFoundation/CFBundle.h"
 #include "toolbox/appleevents/AERegistry.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Gestalt.h"
 #include "toolbox/base/MacErrors.h"
@@ -1075,11 +1076,34 @@ void CApplication::DoGetAETEEvent(CAppleEvent* event)
         Failure(err, 0);
 }
 
+bool CApplication::IsQuitEvent(const EventRecord& event)
+{
+    const UInt32 id = (UInt32(UInt16(event.where.v)) << 16) | UInt16(event.where.h);
+    return event.what == kHighLevelEvent && AEEventClass(event.message) == kCoreEventClass && id == kAEQuitApplication;
+}
+
+void CApplication::EnterModalLoop()
+{
+    ++modalLoops;
+}
+
+void CApplication::LeaveModalLoop()
+{
+    if (--modalLoops > 0 || !quitAskedInModalLoop)
+        return;
+    quitAskedInModalLoop = false;
+    toolbox::PostQuitAppleEventToSelf();
+}
+
 void CApplication::DoQuitApplicationEvent(CAppleEvent* event)
 {
     DescType saveOption = kSaveOptionAsk;
     event->GetOptionalParamPtr(keySaveOptions, typeEnumerated, sizeof saveOption, &saveOption);
     event->FailMoreRequiredParams();
+    if (modalLoops > 0) {
+        quitAskedInModalLoop = true;
+        return;
+    }
     // The documents close as the event says ("quit saving no" asks nothing); afterwards they ask again.
     struct AskAgain {
         ~AskAgain() { CDocument::SetSaveOption(CDocument::kSaveOptionAsk); }

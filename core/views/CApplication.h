@@ -148,6 +148,16 @@ public:
     virtual void DialogDown();
     long CountDialogsUp() const { return dialogsUp; }
     Boolean IsRunning() const { return running; }
+    // A dialog director's modal loop runs between these. A quit asked meanwhile (a signal to end the program, the
+    // session ending) cannot close the dialog's window under its loop: it is kept, every modal loop ends as its
+    // Cancel button would, and once the last has ended the quit is asked again from the event loop.
+    void EnterModalLoop();
+    void LeaveModalLoop();
+    Boolean QuitAskedInModalLoop() const { return quitAskedInModalLoop; }
+    // A quit taken from the queue by a modal loop of the Dialog Manager, to be asked again once the loops end.
+    void KeepQuitForAfterModalLoops() { quitAskedInModalLoop = true; }
+    // Whether the event is the Apple event asking the application to quit.
+    static bool IsQuitEvent(const EventRecord& event);
 
     // Documents and files: hooks for the system's application class.
     virtual void CreateDocument();
@@ -230,6 +240,8 @@ protected:
     std::vector<CChore*> choresPerforming;
     Boolean urgentsToDo = false;
     Boolean running = false;
+    long modalLoops = 0;
+    Boolean quitAskedInModalLoop = false;
     SInt16 phase = kPhaseStarting;
     SInt32 rainyDayFund = 0;
     SInt32 reserveFloor = 0;

@@ -68,12 +68,6 @@ void DispatchToApplication(EventRecord* event)
         gApplication->GetSwitchboard()->DispatchEvent(event);
 }
 
-bool IsQuitEvent(const EventRecord& event)
-{
-    const UInt32 id = (UInt32(UInt16(event.where.v)) << 16) | UInt16(event.where.h);
-    return event.what == kHighLevelEvent && AEEventClass(event.message) == kCoreEventClass && id == kAEQuitApplication;
-}
-
 // A request to quit that was taken (or, during start-up, kept for when the application runs) ends the dialog in
 // front as its cancel button would, or its default one when it has none, so that the quit can go on; one that a
 // document refused leaves it up.
@@ -390,7 +384,7 @@ void QXModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit)
     }
     if (event.what == kHighLevelEvent) {
         DispatchToApplication(&event);
-        if (IsQuitEvent(event))
+        if (CApplication::IsQuitEvent(event))
             EndForQuit(front, itemHit);
         return;
     }

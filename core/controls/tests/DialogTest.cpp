@@ -8,6 +8,7 @@
 #include "controls/CDialog.h"
 #include "controls/CDialogDirector.h"
 #include "foundation/AlertFunctions.h"
+#include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CBartender.h"
@@ -336,3 +337,17 @@ TEST_F(DialogTest, AFieldTakingTheFocusIsScrolledIntoView)
 }
 
 } // namespace
+
+// A quit asked while the dialog is up (a signal to end the program) cannot close the dialog's window under its
+// loop: the dialog ends as its Cancel button would, and the quit is asked again for the event loop.
+TEST_F(DialogTest, AQuitAskedDuringTheDialogEndsItAsCancelAndIsAskedAgainAfterwards)
+{
+    auto* director = new TestDialogDirector(app.get(), &log);
+    director->first->onB = [] { toolbox::PostQuitAppleEventToSelf(); };
+    Key(kKeyB);
+    EXPECT_EQ(director->DoModalDialog(kOKCommand), kCancelCommand);
+    EXPECT_EQ(log, (Log { "focus first", "command 101" }));
+    EXPECT_EQ(toolbox::PendingAppleEventCount(), 1u) << "the quit is asked again";
+    EXPECT_FALSE(app->QuitAskedInModalLoop());
+    delete director;
+}
