@@ -11,6 +11,7 @@
 #include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/ui/Lists.h"
 #include "views/DialogUtils.h"
+#include "views/DrawingUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,26 +20,10 @@ namespace {
 
 enum : short { kNewButton = 1, kDeleteButton = 2, kListItem = 3, kNameText = 4, kSetPasswordButton = 5 };
 enum : SInt16 { kUserListDescriptor = 136 };
-enum : short { kScrollBarWidth = 15, kLongestName = 31, kTextInset = 4 };
+enum : short { kScrollBarWidth = 15, kLongestName = 31 };
 constexpr const char* kNewUserName = "New User";
 
 ListHandle sUserList = nullptr;
-
-void DrawNameCell(SInt16 message, Boolean selected, Rect* cellRect, Cell theCell, SInt16, SInt16, ListHandle list)
-{
-    if (message != lDrawMsg && message != lHiliteMsg)
-        return;
-    EraseRect(cellRect);
-    SInt16 length = 0;
-    if (const void* name = LGetCellData(theCell, list, &length)) {
-        FontInfo info;
-        GetFontInfo(&info);
-        MoveTo(SInt16(cellRect->left + kTextInset), SInt16(cellRect->bottom - info.descent - 1));
-        DrawText(name, 0, length);
-    }
-    if (selected)
-        InvertRect(cellRect);
-}
 
 SInt16 SelectedUser()
 {
@@ -86,9 +71,9 @@ void Enter(DialogRef dialog, void* panel, Handle list)
     ListBounds rows { 0, 0, 0, 1 };
     ListDefSpec spec {};
     spec.defType = kListDefUserProcType;
-    spec.u.userProc = DrawNameCell;
-    if (CreateCustomList(&view, &rows, Point { 0, 0 }, &spec, GetDialogWindow(dialog), true, false, false, true,
-            &sUserList)
+    spec.u.userProc = DrawTextListCell;
+    if (CreateCustomList(
+            &view, &rows, Point { 0, 0 }, &spec, GetDialogWindow(dialog), true, false, false, true, &sUserList)
         != noErr)
         sUserList = nullptr;
     if (sUserList) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Failure.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/QuickDrawText.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Appearance.h"
@@ -158,6 +159,23 @@ void Line3DUserItem(DialogRef dialog, short item)
 void EngraveRect(Rect* r)
 {
     DrawThemePrimaryGroup(r, kThemeStateActive);
+}
+
+void DrawTextListCell(SInt16 message, Boolean selected, Rect* cellRect, Cell theCell, SInt16, SInt16, ListHandle list)
+{
+    constexpr short kTextInset = 4;
+    if (message != lDrawMsg && message != lHiliteMsg)
+        return;
+    EraseRect(cellRect);
+    SInt16 length = 0;
+    if (const void* text = LGetCellData(theCell, list, &length)) {
+        FontInfo info;
+        GetFontInfo(&info);
+        MoveTo(SInt16(cellRect->left + kTextInset), SInt16(cellRect->bottom - info.descent - 1));
+        DrawText(text, 0, length);
+    }
+    if (selected)
+        InvertRect(cellRect);
 }
 
 void AnswerFoundMenuItem(short* findItemData, short found, const Rect& itemRect)

@@ -5,6 +5,7 @@
 
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Lists.h"
 #include "toolbox/ui/Menus.h"
 
 // Sets the dialog parameter texts ^0 to ^3 to those items of 'STR#' listID; index 0 gives an empty text.
@@ -27,6 +28,11 @@ void ThreeDLineTo(short h, short v, bool raised);
 void Line3DUserItem(DialogRef dialog, short item);
 // The theme's primary group box over r.
 void EngraveRect(Rect* r);
+
+// A list definition procedure for rows of text: each cell's bytes on one line in the port's font, inverted when
+// the cell is selected.
+void DrawTextListCell(
+    SInt16 message, Boolean selected, Rect* cellRect, Cell theCell, SInt16 dataOffset, SInt16 dataLen, ListHandle list);
 
 // What a menu definition of swatches answers to the find-item message: the item found (0 for none) both as the
 // selected item and as the one under the mouse, with its rectangle when there is one.

@@ -69,6 +69,9 @@ resource 'CNTL' (2604, "Stamp arrows") { {3, 135, 25, 148}, 0, visible, 10, 0, 9
 resource 'STR#' (2601, "Palette texts", purgeable) {
     "Paint Tools"; // 1: the palette's title, and the name of the stamp list's preference file
     " Calibration"; // 2: the name of a density-calibration stamp's transparent layer, after the image layer's
+    "Edit…"; // 3: the stamp pane's button that opens the stamp list
+    "Text color:"; // 4: the density-calibration stamp's text colour
+    "Make Transparent Layer"; // 5: its box for stamping onto a transparent layer
 };
 
 // The palette's tab: a brush.
@@ -372,4 +375,108 @@ resource 'CURS' (2623, "Refused", purgeable) {
     $"0000 0FF0 1FF8 381C 701E 6026 6046 6086 6106 6206 6406 780E 381C 1FF8 0FF0 0000",
     $"0000 0FF0 1FF8 381C 701E 6026 6046 6086 6106 6206 6406 780E 381C 1FF8 0FF0 0000",
     {7, 7}
+};
+
+// The text pane's menus: the fonts (the installed ones appended), the styles and the sizes.
+resource 'MENU' (2603, "Font") { 2603, textMenuProc, allEnabled, enabled, "Font", { } };
+
+// Items 2 to 8 toggle the seven style bits, 10 opens the drop-shadow dialog, 12 to 15 choose the text fill and 17 to
+// 19 the justification.
+resource 'MENU' (2604, "Text style") {
+    2604, textMenuProc, allEnabled, enabled, "Style",
+    {
+        "Plain", noIcon, noKey, noMark, plain; // 1
+        "Bold", noIcon, noKey, noMark, bold; // 2
+        "Italic", noIcon, noKey, noMark, italic; // 3
+        "Underline", noIcon, noKey, noMark, underline; // 4
+        "Outline", noIcon, noKey, noMark, outline; // 5
+        "Shadow", noIcon, noKey, noMark, shadow; // 6
+        "Condense", noIcon, noKey, noMark, condense; // 7
+        "Extend", noIcon, noKey, noMark, extend; // 8
+        "-", noIcon, noKey, noMark, plain; // 9
+        "Drop Shadow…", noIcon, noKey, noMark, plain; // 10
+        "-", noIcon, noKey, noMark, plain; // 11
+        "Fore Colour Fill", noIcon, noKey, noMark, plain; // 12
+        "Fill Pane Fill 2", noIcon, noKey, noMark, plain; // 13
+        "Fill Pane Fill 3", noIcon, noKey, noMark, plain; // 14
+        "Fill Pane Fill 4", noIcon, noKey, noMark, plain; // 15
+        "-", noIcon, noKey, noMark, plain; // 16
+        "Align Left", noIcon, noKey, noMark, plain; // 17
+        "Align Centre", noIcon, noKey, noMark, plain; // 18
+        "Align Right", noIcon, noKey, noMark, plain; // 19
+    }
+};
+
+resource 'MENU' (2605, "Text size") {
+    2605, textMenuProc, allEnabled, enabled, "Size",
+    {
+        "7", noIcon, noKey, noMark, plain;
+        "9", noIcon, noKey, noMark, plain;
+        "10", noIcon, noKey, noMark, plain;
+        "12", noIcon, noKey, noMark, plain;
+        "14", noIcon, noKey, noMark, plain;
+        "18", noIcon, noKey, noMark, plain;
+        "24", noIcon, noKey, noMark, plain;
+        "36", noIcon, noKey, noMark, plain;
+        "48", noIcon, noKey, noMark, plain;
+        "60", noIcon, noKey, noMark, plain;
+        "72", noIcon, noKey, noMark, plain;
+        "-", noIcon, noKey, noMark, plain;
+        "Other…", noIcon, noKey, noMark, plain; // 13
+    }
+};
+
+// The drop-shadow dialog: the sample (item 3), the offset right (5) and down (6) in pixels.
+resource 'DLOG' (2602, "Drop shadow") {
+    {0, 0, 170, 300}, movableDBoxProc, invisible, noGoAway, 0, 2602, "Drop Shadow", alertPositionParentWindow
+};
+
+resource 'DITL' (2602) {
+    {
+        {136, 210, 156, 280}, button { enabled, "OK" }; // 1
+        {136, 124, 156, 194}, button { enabled, "Cancel" }; // 2
+        {16, 16, 116, 140}, userItem { disabled }; // 3
+        {0, 0, 0, 0}, userItem { disabled }; // 4
+        {40, 230, 56, 270}, editText { enabled, "" }; // 5
+        {80, 230, 96, 270}, editText { enabled, "" }; // 6
+        {40, 160, 56, 226}, staticText { disabled, "Right:" }; // 7
+        {80, 160, 96, 226}, staticText { disabled, "Down:" }; // 8
+    }
+};
+
+// Another text size (item 4), 1 to 255 points.
+resource 'DLOG' (2605, "Text size") {
+    {0, 0, 110, 240}, movableDBoxProc, invisible, noGoAway, 0, 2605, "Text Size", alertPositionParentWindow
+};
+
+resource 'DITL' (2605) {
+    {
+        {76, 150, 96, 220}, button { enabled, "OK" }; // 1
+        {76, 64, 96, 134}, button { enabled, "Cancel" }; // 2
+        {20, 20, 36, 130}, staticText { disabled, "Size (points):" }; // 3
+        {20, 140, 36, 200}, editText { enabled, "" }; // 4
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 5
+        {0, 0, 0, 0}, userItem { disabled }; // 6
+    }
+};
+
+// The stamp list: the preview (item 3), the names (4, a list with its scroll bar), the selected stamp's name (5), new
+// stamps from the selection (7) or the clipboard (10), and deleting (8).
+resource 'DLOG' (2606, "Stamps") {
+    {0, 0, 270, 380}, movableDBoxProc, invisible, noGoAway, 0, 2606, "Stamps", alertPositionParentWindow
+};
+
+resource 'DITL' (2606) {
+    {
+        {234, 290, 254, 360}, button { enabled, "OK" }; // 1
+        {234, 204, 254, 274}, button { enabled, "Cancel" }; // 2
+        {20, 208, 110, 358}, userItem { disabled }; // 3
+        {20, 20, 220, 184}, userItem { enabled }; // 4
+        {120, 208, 136, 358}, editText { enabled, "" }; // 5
+        {12, 198, 146, 368}, userItem { disabled }; // 6
+        {154, 208, 174, 358}, button { enabled, "New from Selection" }; // 7
+        {206, 208, 226, 358}, button { enabled, "Delete" }; // 8
+        {0, 0, 0, 0}, staticText { disabled, "" }; // 9
+        {180, 208, 200, 358}, button { enabled, "New from Clipboard" }; // 10
+    }
 };

@@ -12,6 +12,7 @@
 #include "CPolyPickerPane.h"
 #include "CRRPickerPane.h"
 #include "CStampToolPane.h"
+#include "CTextPickerPane.h"
 #include "PaintPanePrefs.h"
 
 #include "shared/entry/FrontDocument.h"
@@ -81,6 +82,8 @@ CPaintToolsModule::CPaintToolsModule(CPlugIn* plugIn)
 
 CPaintToolsModule::~CPaintToolsModule()
 {
+    if (itsText)
+        TEDispose(itsText);
     if (gPaintModule == this)
         gPaintModule = nullptr;
 }
@@ -165,6 +168,10 @@ void CPaintToolsModule::SetPaneContainer(CView* container)
         if (auto* pane = FindPane<CColourSelectorPane>(id))
             DependUpon(pane);
     }
+    if (auto* text = FindPane<CTextPickerPane>('TXTX'))
+        DependUpon(text);
+    if (auto* stampText = FindPane<CColourSelectorPane>(kStampColourPane))
+        stampText->SetColour(&itsStampText);
     auto* fore = FindPane<CColourSelectorPane>(kForePane);
     if (auto* brush = FindPane<CBrushPickerPane>(kBrushPane); brush && fore)
         brush->DependUpon(fore);
@@ -181,6 +188,8 @@ void CPaintToolsModule::DoCommand(long command)
     }
     itsPreviousTool = itsTool;
     itsTool = short(command);
+    if (itsPreviousTool == kTextTool && itsTool != kTextTool)
+        KillTextEditing();
     SetUpPaintPanes();
     if (CBenchMainDocument* document = FrontDocument()) {
         if (CLayerPanorama* panorama = document->GetPanorama())
@@ -203,6 +212,14 @@ void CPaintToolsModule::DoubleClickTool(short tool)
     case kLineTool:
         if (auto* sizes = FindPane<CLineSelectorPane>('LPIK'))
             sizes->DoLineSizeDialog();
+        break;
+    case kTextTool:
+        if (auto* text = FindPane<CTextPickerPane>('TXTX'))
+            text->DoDropDialog();
+        break;
+    case kRubberStampTool:
+        if (auto* stamps = FindPane<CStampToolPane>(kStampPane))
+            stamps->DoCommand(CStampToolPane::kEditCommand);
         break;
     default:
         break;
@@ -302,6 +319,9 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
         break;
     case kLineTool:
         LineDraw(click.imagePoint, click.modifiers);
+        break;
+    case kTextTool:
+        ProcessTextClick(click.imagePoint, click.modifiers);
         break;
     case kRectangleTool:
     case kOvalTool:
@@ -577,6 +597,7 @@ void CPaintToolsModule::TearDownDependency(CDocument* document)
     auto* image = dynamic_cast<CBenchMainDocument*>(document);
     if (!image)
         return;
+    FinishTextEditing();
     if (image == itsDocument)
         itsDocument = nullptr;
     if (CLayerManager* layers = image->GetLayerManager())
@@ -627,8 +648,21 @@ void CPaintToolsModule::ProviderChanged(CCollaborator* provider, long reason, vo
         if (short(reinterpret_cast<long>(info)) != itsTool) {
             itsPreviousTool = itsTool;
             itsTool = 0;
+            KillTextEditing();
             SetUpPaintPanes();
         }
+        return;
+    case CBenchMainDocument::kKeyTyped:
+        if (TextEditingActive())
+            TextKey(char(reinterpret_cast<intptr_t>(info)));
+        return;
+    case kPanoramaDrewLayers:
+        if (info)
+            UpdateTextEditing(*static_cast<const Rect*>(info));
+        return;
+    case CTextPickerPane::kTextChanged:
+        if (info)
+            UpdateTextAttrs(*static_cast<const short*>(info));
         return;
     default:
         CAutoModule::ProviderChanged(provider, reason, info);

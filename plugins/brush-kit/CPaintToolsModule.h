@@ -11,6 +11,7 @@
 #include "automation/CAutoModule.h"
 #include "documents/CLayerPanorama.h"
 #include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/ui/TextEdit.h"
 #include "views/CView.h"
 
 #include <vector>
@@ -115,6 +116,29 @@ public:
     // transparent layer above it with the 'MLCB' box ticked or Option held.
     virtual void DoDCalStamp(Point imagePoint, short modifiers);
 
+    // ---- The text tool: the box in window coordinates ----
+    // Starts a box, clicks into the text typed, or places it with a click outside its box.
+    virtual void ProcessTextClick(Point imagePoint, short modifiers);
+    // Drags the box from the window point; a styled record inside it when it is not empty.
+    virtual void StartTextEditing(Point windowPoint);
+    // Places the typed text as the image view's floating selection, with its shadow in the line colour and its
+    // characters in the fore colour or the fill pane's fill; the selection tool becomes the view's tool.
+    virtual void FinishTextEditing();
+    // Discards the typed text.
+    virtual void KillTextEditing();
+    bool TextEditingActive() const;
+    // Types the key and raises the silent failure, so that the key goes no further.
+    virtual void TextKey(char key);
+    // Draws the typed text over the image just drawn in the update rectangle, and frames the box.
+    virtual void UpdateTextEditing(const Rect& update);
+    // The text pane's font, style or size (TextEdit style mode) for all the text, or its justification.
+    virtual void UpdateTextAttrs(short mode);
+    void Idle() override;
+    // Re-renders the layers over the part of area inside the text record's view: what lies under typed text.
+    void RenderUnderText(const Rect& area);
+    TEHandle GetTextRecord() const { return itsText; }
+    const Rect& GetTextBox() const { return itsTextBox; }
+
     // ---- Fills ----
     // Fills the area of the clicked pixel's colour as the fill pane says; alert 2603 when there is none.
     virtual void BucketDraw(Point imagePoint, short modifiers);
@@ -154,6 +178,10 @@ private:
     void TearDownDependency(CDocument* document);
     CBenchMainDocument* FrontDocument();
     void ColourChosen(CCollaborator* pane, const RGBColor& colour);
+    // The image view's port made current, clipped to the visible image when asked.
+    void PrepareTextPort(bool clipToImage);
+    // The tool bar shows no tool, no paint tool is current and the image view takes viewTool.
+    void ChooseNoTool(short viewTool);
 
     // The image document activated last, while it stays active: palettes in front of it hide it from the host.
     CBenchMainDocument* itsDocument = nullptr;
@@ -168,7 +196,13 @@ private:
     ShiftConstraint itsConstraint;
     std::optional<PaintPrefs> itsPrefs;
     EditRecording itsRecording;
+    Rect itsTextBox {};
+    TEHandle itsText = nullptr;
 };
+
+// The text tool's drawing procedures on a port, and their removal.
+void InstallTextProcs(GrafPtr port);
+void RemoveTextProcs(GrafPtr port);
 
 template <class P> P* CPaintToolsModule::FindPane(OSType id) const
 {

@@ -10,16 +10,24 @@
 #include "CPolyPickerPane.h"
 #include "CRRPickerPane.h"
 #include "CStampToolPane.h"
+#include "CTextPickerPane.h"
 
+#include "controls/CBetterCheckBox.h"
+#include "controls/CColourTextPane.h"
 #include "controls/CToolBarPane.h"
 #include "foundation/CBetterString.h"
 #include "plugin-host/CPlugLoader.h"
+#include "views/C3DPaneBorder.h"
+#include "views/CPaneBorder.h"
 
 namespace {
 
 constexpr long kSignature = 'pTOL';
 constexpr short kPaletteTexts = 1;
 constexpr short kTitleText = 1;
+constexpr short kStampTextTitle = 4;
+constexpr short kTransparentLayerTitle = 5;
+constexpr long kTransparentLayerCommand = 'TrLr';
 constexpr short kPanesLeft = 122;
 
 struct PanePlace {
@@ -38,12 +46,28 @@ constexpr PanePlace kArrowPane { 'ARRO', 80, 100, 50, 77 };
 constexpr PanePlace kCornerPane { 'RRRR', 80, 100, 50, 50 };
 constexpr PanePlace kPolygonPane { 'POLY', 80, 100, 50, 77 };
 constexpr PanePlace kStampPane { 'STMP', 4, 100, 151, 84 };
+constexpr PanePlace kTextPane { 'TXTX', 4, 100, 100, 84 };
+// The density-calibration stamp's text colour and its box for a transparent layer.
+constexpr PanePlace kStampTextLabel { 'CLBL', 9, 113, 53, 12 };
+constexpr PanePlace kStampTextColour { 'FGCL', 64, 108, 45, 24 };
+constexpr PanePlace kTransparentLayerBox { 'MLCB', 9, 144, 126, 12 };
+constexpr short kToolBarBorder = 207;
+constexpr short kPaletteFont = 3, kPaletteSize = 9;
 
 template <class P> P* Hidden(P* pane, OSType id)
 {
     pane->SetID(long(id));
     pane->Hide();
     return pane;
+}
+
+// An option pane framed on all four sides with a one-pixel shadow.
+template <class P> P* Bordered(P* pane, OSType id)
+{
+    auto* border = new CPaneBorder(CPaneBorder::kFramed);
+    border->SetShadow(1, 1, 1, 1);
+    pane->SetBorder(border);
+    return Hidden(pane, id);
 }
 
 } // namespace
@@ -61,26 +85,51 @@ CPaintToolsPalette::CPaintToolsPalette(CPaletteDock* dock, CPaintToolsModule* mo
 
     CPane* main = GetMainPane();
     itsToolBar = new CToolBarPane(main, this, module->GetResBase());
+    itsToolBar->SetBorder(new C3DPaneBorder(kToolBarBorder));
     itsToolBar->Place(4, 4, false);
     for (const PanePlace& p : kColourPanes)
         Hidden(new CColourSelectorPane(main, module, p.width, p.height, p.h, p.v), p.id);
-    Hidden(
+    Bordered(
         new CFillSelectorPane(main, module, kFillPane.width, kFillPane.height, kFillPane.h, kFillPane.v), kFillPane.id);
-    Hidden(new CBrushPickerPane(main, module, kBrushPane.width, kBrushPane.height, kBrushPane.h, kBrushPane.v),
+    Bordered(new CBrushPickerPane(main, module, kBrushPane.width, kBrushPane.height, kBrushPane.h, kBrushPane.v),
         kBrushPane.id);
-    Hidden(
+    Bordered(
         new CLineSelectorPane(main, module, kLinePane.width, kLinePane.height, kLinePane.h, kLinePane.v), kLinePane.id);
-    Hidden(new CAirbrushPickerPane(
-               main, module, kAirbrushPane.width, kAirbrushPane.height, kAirbrushPane.h, kAirbrushPane.v),
+    Bordered(new CAirbrushPickerPane(
+                 main, module, kAirbrushPane.width, kAirbrushPane.height, kAirbrushPane.h, kAirbrushPane.v),
         kAirbrushPane.id);
-    Hidden(new CArrowHeadsPane(main, module, kArrowPane.width, kArrowPane.height, kArrowPane.h, kArrowPane.v),
+    Bordered(new CArrowHeadsPane(main, module, kArrowPane.width, kArrowPane.height, kArrowPane.h, kArrowPane.v),
         kArrowPane.id);
-    Hidden(new CRRPickerPane(main, module, kCornerPane.width, kCornerPane.height, kCornerPane.h, kCornerPane.v),
+    Bordered(new CRRPickerPane(main, module, kCornerPane.width, kCornerPane.height, kCornerPane.h, kCornerPane.v),
         kCornerPane.id);
-    Hidden(new CPolyPickerPane(main, module, kPolygonPane.width, kPolygonPane.height, kPolygonPane.h, kPolygonPane.v),
+    Bordered(new CPolyPickerPane(main, module, kPolygonPane.width, kPolygonPane.height, kPolygonPane.h, kPolygonPane.v),
         kPolygonPane.id);
-    Hidden(new CStampToolPane(main, module, kStampPane.width, kStampPane.height, kStampPane.h, kStampPane.v),
+    Bordered(
+        new CTextPickerPane(main, module, kTextPane.width, kTextPane.height, kTextPane.h, kTextPane.v), kTextPane.id);
+    Bordered(new CStampToolPane(main, module, kStampPane.width, kStampPane.height, kStampPane.h, kStampPane.v),
         kStampPane.id);
+    MakeStampTextPanes(main, module);
+}
+
+void CPaintToolsPalette::MakeStampTextPanes(CPane* main, CPaintToolsModule* module)
+{
+    const PanePlace& label = kStampTextLabel;
+    auto* text = new CColourTextPane(
+        main, module, label.width, label.height, label.h, label.v, sizFIXEDSTICKY, sizFIXEDSTICKY, false);
+    text->SetFont(kPaletteFont);
+    text->SetSize(kPaletteSize);
+    text->SetText(CBetterString(short(module->GetResBase() + kPaletteTexts), kStampTextTitle), kNoTruncation, false);
+    Hidden(text, label.id);
+    const PanePlace& colour = kStampTextColour;
+    Hidden(new CColourSelectorPane(main, module, colour.width, colour.height, colour.h, colour.v), colour.id);
+    const PanePlace& box = kTransparentLayerBox;
+    Str255 title;
+    CBetterString(short(module->GetResBase() + kPaletteTexts), kTransparentLayerTitle).GetPStr(title);
+    auto* check
+        = new CBetterCheckBox(box.width, box.height, box.h, box.v, title, false, checkBoxProc | useWFont, main, module);
+    check->SetValue(0);
+    check->SetClickCmd(kTransparentLayerCommand);
+    Hidden(check, box.id);
 }
 
 void CPaintToolsPalette::DoCommand(long command)

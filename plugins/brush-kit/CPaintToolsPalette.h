@@ -6,6 +6,7 @@
 #include "plugin-host/CPIPalette.h"
 
 class CPaintToolsModule;
+class CPane;
 class CToolBarPane;
 
 class CPaintToolsPalette : public CPIPalette {
@@ -16,5 +17,8 @@ public:
     CToolBarPane* GetToolBar() const { return itsToolBar; }
 
 private:
+    // The density-calibration stamp's text colour with its label, and its box for a transparent layer.
+    void MakeStampTextPanes(CPane* main, CPaintToolsModule* module);
+
     CToolBarPane* itsToolBar = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "CStampToolPane.h"
 
 #include "CPaintToolsModule.h"
+#include "CStampListDialog.h"
 #include "OutlineDrag.h"
 
 #include "controls/CArrowButton.h"
+#include "controls/CButton.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/CBetterString.h"
 #include "foundation/Failure.h"
@@ -24,6 +26,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Scrap.h"
+#include "toolbox/ui/TextEdit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +104,17 @@ CStampToolPane::CStampToolPane(CView* enclosure, CPaintToolsModule* module, shor
     auto* arrows = new CArrowButton(kArrowControl, this, this);
     arrows->SetClickCmd(kPreviousStamp, kNextStamp);
     arrows->Place(short(width - 16), 3, false);
+    Str255 title;
+    CBetterString(kPrefFileNames, kEditButtonTitle).GetPStr(title);
+    auto* edit = new CButton(
+        short(width - height - 12), 16, short(height + 6), short(height - 20), title, true, pushButProc, this, this);
+    edit->SetClickCmd(kEditCommand);
+}
+
+bool CStampToolPane::StampPickerDialog(short dialogID, bool canAddFromSelection)
+{
+    CStampListDialog dialog(this, itsModule);
+    return dialog.Run(dialogID, canAddFromSelection);
 }
 
 CStampToolPane::~CStampToolPane()
@@ -173,6 +187,19 @@ void CStampToolPane::DoCommand(long command)
     case kPreviousStamp:
         SetStamp(short(itsCurrent - 1));
         return;
+    case kEditCommand: {
+        if (!itsModule)
+            return;
+        const bool fromSelection = itsModule->IsThereSelection();
+        bool accepted = false;
+        {
+            CPlugLoader own(itsModule);
+            accepted = StampPickerDialog(short(itsModule->GetResBase() + kListDialogOffset), fromSelection);
+        }
+        if (accepted)
+            Refresh();
+        return;
+    }
     default:
         CPane::DoCommand(command);
     }
@@ -362,20 +389,29 @@ void CStampToolPane::Draw(const Rect*)
     if (itsCurrent < 1)
         return;
     const Stamp& stamp = itsStamps[size_t(itsCurrent - 1)];
-    const Rect nameBox { short(height), 30, short(width - 3), 53 };
-    MoveTo(nameBox.left, short(nameBox.top + 12));
-    DrawString(stamp.name);
-    if (!stamp.picture)
+    const Rect nameBox = NameBox();
+    TETextBox(stamp.name + 1, stamp.name[0], &nameBox, teJustLeft);
+    DrawFitted(stamp.picture, preview);
+}
+
+Rect CStampToolPane::NameBox() const
+{
+    return Rect { 30, short(height), 53, short(width - 3) };
+}
+
+void CStampToolPane::DrawFitted(PicHandle picture, const Rect& box)
+{
+    if (!picture)
         return;
     Rect pictureFrame;
-    GetPictureFrame(stamp.picture, &pictureFrame);
-    CentreRects(&pictureFrame, &preview);
-    if (pictureFrame.left < preview.left || pictureFrame.top < preview.top || pictureFrame.right > preview.right
-        || pictureFrame.bottom > preview.bottom) {
-        Rect fit = preview;
+    GetPictureFrame(picture, &pictureFrame);
+    CentreRects(&pictureFrame, &box);
+    if (pictureFrame.left < box.left || pictureFrame.top < box.top || pictureFrame.right > box.right
+        || pictureFrame.bottom > box.bottom) {
+        Rect fit = box;
         BetterScale2Rects(&pictureFrame, &fit);
         pictureFrame = fit;
         InsetRect(&pictureFrame, 1, 1);
     }
-    DrawPicture(stamp.picture, &pictureFrame);
+    DrawPicture(picture, &pictureFrame);
 }

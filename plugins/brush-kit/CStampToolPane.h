@@ -18,7 +18,13 @@ class CPaintToolsModule;
 class CStampToolPane : public CPane {
 public:
     enum : long { kEditCommand = 'stmp', kPreviousStamp = 'stp-', kNextStamp = 'stp+' };
-    enum : short { kPrefID = 128, kPrefFileNames = 2601, kArrowControl = 2604 };
+    enum : short {
+        kPrefID = 128,
+        kPrefFileNames = 2601,
+        kEditButtonTitle = 3,
+        kArrowControl = 2604,
+        kListDialogOffset = 6
+    };
     static constexpr ResType kPrefType = 'STMP';
 
     // A null module restores and saves nothing (tests).
@@ -43,6 +49,8 @@ public:
     virtual void RemoveStamp(short n);
     virtual PicHandle GetStampPic();
     virtual void RestoreFromPrefs();
+    // The stamp list dialog; true when accepted.
+    virtual bool StampPickerDialog(short dialogID, bool canAddFromSelection);
     // Moves stamp from to the place to (both 1-based), as the stamp list's drag does.
     virtual void MoveStamp(short from, short to);
 
@@ -58,6 +66,8 @@ public:
     // Takes the stamps of a stored record; a bad part of it is written to the session log.
     void DecodeList(const void* bytes, size_t length);
 
+    // The picture centred in box, scaled down to fit (and inset by a pixel) when it is larger.
+    static void DrawFitted(PicHandle picture, const Rect& box);
     // The region of a picture's pixels that are not white at 8-bit precision, its frame moved to 0, 0.
     static void PictureRegion(PicHandle picture, RgnHandle region);
 
@@ -67,6 +77,7 @@ private:
         Str31 name {};
     };
     void LimitCurrent();
+    Rect NameBox() const;
     void DisposeStamps();
 
     CPaintToolsModule* itsModule;

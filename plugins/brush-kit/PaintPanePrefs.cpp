@@ -5,6 +5,9 @@
 #include "CBrushPickerPane.h"
 #include "CFillSelectorPane.h"
 #include "CLineSelectorPane.h"
+#include "CTextPickerPane.h"
+
+#include "toolbox/quickdraw/Fonts.h"
 
 #include "views/CView.h"
 
@@ -42,6 +45,14 @@ void SetPanePrefs(CView* container, const PaintPrefs& prefs)
     }
     if (auto* arrows = Find<CArrowHeadsPane>(container, 'ARRO'))
         arrows->SetHeads(prefs.arrows);
+    if (auto* text = Find<CTextPickerPane>(container, 'TXTX')) {
+        // A font that is gone keeps its number; the menu's item is the one of its name, if any.
+        Str255 name;
+        GetFontName(prefs.textFont, name);
+        text->SetFontItem(text->FindFontMenuItem(name));
+        text->SetAttributes({ prefs.textFont, prefs.textSize, prefs.textStyle, prefs.textJust, prefs.shadowH,
+            prefs.shadowV, prefs.textFill });
+    }
 }
 
 void GetPanePrefs(CView* container, PaintPrefs* prefs)
@@ -67,4 +78,14 @@ void GetPanePrefs(CView* container, PaintPrefs* prefs)
     }
     if (auto* arrows = Find<CArrowHeadsPane>(container, 'ARRO'))
         prefs->arrows = arrows->GetHeads();
+    if (auto* text = Find<CTextPickerPane>(container, 'TXTX')) {
+        const CTextPickerPane::Attributes a = text->GetAttributes();
+        prefs->textFont = a.font;
+        prefs->textSize = a.size;
+        prefs->textStyle = a.style;
+        prefs->textJust = a.justification;
+        prefs->shadowH = a.shadowH;
+        prefs->shadowV = a.shadowV;
+        prefs->textFill = a.fill;
+    }
 }

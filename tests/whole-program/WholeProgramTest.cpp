@@ -16,6 +16,7 @@
 #include "controls/CFixedWidthPopupPane.h"
 #include "controls/CMiniMBarPane.h"
 #include "documents/CBenchMainDocument.h"
+#include "documents/CLayerPanorama.h"
 #include "files/CFileFilter.h"
 #include "files/CFileFilterList.h"
 #include "files/CFileFilterManager.h"
@@ -28,6 +29,8 @@
 #include "foundation/Preferences.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
+#include "image/CGWorld.h"
+#include "image/CImageSelection.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CFrameGrabber.h"
@@ -986,6 +989,134 @@ TEST(WholeProgramTest, ThePaintToolsDoubleClicksOpenTheGradientDialogAndEraseThe
     EXPECT_TRUE(erased);
     EXPECT_TRUE(undone);
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+namespace {
+
+// What the text tool left in the image view: the floating pixels' colours, and the tool the view took.
+struct PlacedText {
+    bool floating = false;
+    short viewTool = 0;
+    std::map<unsigned long, long> colours; // 0x00RRGGBB of 8-bit components: count
+    // grey: neither black nor white; shadowed: black pixels with shadow or text 3 pixels right and down.
+    long black = 0, grey = 0, shadowed = 0;
+};
+
+unsigned long Colour8(const RGBColor& c)
+{
+    return (unsigned long)(c.red & 0xFF) << 16 | (unsigned long)(c.green & 0xFF) << 8 | (c.blue & 0xFF);
+}
+
+// With the text tool: drags a box on a new document, types "Hi" into it and clicks outside it.
+PlacedText TypeAndPlaceText(ScriptedApplication& application)
+{
+    PlacedText placed;
+    CloseEveryDocument(application);
+    application.Choose({ "File", "New" });
+    application.Pump(2);
+    CView* text = PaletteView(long('TXTX'));
+    EXPECT_TRUE(text) << "no text pane";
+    if (!text)
+        return placed;
+    text->GetSupervisor()->DoCommand(2608);
+    CBenchMainDocument* document = nullptr;
+    for (long n = application.CountDirectors(); n >= 1 && !document; --n)
+        document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n));
+    CLayerPanorama* panorama = document ? document->GetPanorama() : nullptr;
+    EXPECT_TRUE(panorama);
+    if (!panorama)
+        return placed;
+    auto press = [&](Point from, Point to) {
+        panorama->Prepare(true);
+        Point a = from, b = to;
+        LocalToGlobal(&a);
+        LocalToGlobal(&b);
+        toolbox::PostMouseDown(a);
+        EventRecord taken;
+        GetNextEvent(mDownMask, &taken);
+        toolbox::PostMouseMove(b);
+        toolbox::PostMouseUp(b);
+        panorama->DoClick(from, 0, 0);
+        application.Pump(2);
+    };
+    press(Point { 10, 10 }, Point { 70, 120 });
+    toolbox::PostText("Hi");
+    application.Pump(3);
+    press(Point { 150, 150 }, Point { 150, 150 });
+    placed.viewTool = panorama->GetCursorTool();
+    CGWorld* pixels = panorama->GetSelection() ? panorama->GetSelection()->GetFloatingPixels() : nullptr;
+    placed.floating = pixels != nullptr;
+    if (!pixels)
+        return placed;
+    {
+        CGWLocker lock(pixels, false);
+        Rect bounds;
+        pixels->GetSize(&bounds);
+        auto at = [&](short h, short v) {
+            return Colour8(pixels->GetColourValueOfPixel((unsigned long)h, (unsigned long)v));
+        };
+        for (short v = bounds.top; v < bounds.bottom; ++v) {
+            for (short h = bounds.left; h < bounds.right; ++h) {
+                const unsigned long c = at(h, v);
+                ++placed.colours[c];
+                placed.black += c == 0;
+                placed.grey += c != 0 && c != 0xFFFFFF;
+                if (c == 0 && h + 3 < bounds.right && v + 3 < bounds.bottom)
+                    placed.shadowed += at(short(h + 3), short(v + 3)) != 0xFFFFFF;
+            }
+        }
+    }
+    CloseEveryDocument(application);
+    return placed;
+}
+
+// The paint tools' stored record with the text pane's shadow and fill, the fill pane's type and the text size.
+void StoreTextSettings(short shadow, short textFill, short fillType, short size)
+{
+    Handle stored = GetPrefResource('pTOL', 129, kUserPrefLevel);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(GetHandleSize(stored), 234);
+    auto* bytes = reinterpret_cast<unsigned char*>(*stored);
+    auto put = [&](size_t offset, short value) {
+        bytes[offset] = (unsigned char)(value >> 8);
+        bytes[offset + 1] = (unsigned char)value;
+    };
+    put(46, size);
+    put(48, shadow);
+    put(50, shadow);
+    put(54, textFill);
+    put(64, fillType);
+    ASSERT_EQ(UpdateOrAddPrefResource('pTOL', 129, stored, kUserPrefLevel), 0);
+}
+
+} // namespace
+
+// The text tool with every bundle loaded: typed text is placed as the view's floating selection with its (3, 3)
+// drop shadow in the line colour under the fore colour's characters, and with the gradient as the text fill the
+// characters take the gradient's colours; the selection tool is the view's tool afterwards.
+TEST(WholeProgramTest, TheTextToolPlacesTypedTextWithItsShadowAndFill)
+{
+    RunScripted({}, [](ScriptedApplication&) {});
+    struct Run {
+        short textFill, fillType;
+        PlacedText placed;
+    };
+    Run runs[] = { { 1, 1, {} }, { 4, 4, {} } }; // the fore colour; the fill pane's gradient
+    for (Run& run : runs) {
+        StoreTextSettings(3, run.textFill, run.fillType, 36);
+        ScriptedApplication& program
+            = RunScripted({}, [&](ScriptedApplication& application) { run.placed = TypeAndPlaceText(application); });
+        EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+        EXPECT_TRUE(run.placed.floating) << run.textFill;
+        EXPECT_EQ(run.placed.viewTool, CLayerPanorama::kRectangleTool);
+        EXPECT_GT(run.placed.grey, 20) << "the shadow in the line colour";
+    }
+    const PlacedText& plain = runs[0].placed;
+    EXPECT_GT(plain.black, 20) << "the characters in the fore colour";
+    EXPECT_GT(plain.shadowed * 10, plain.black * 9) << "the shadow lies 3 pixels right and down of the characters";
+    const PlacedText& gradient = runs[1].placed;
+    EXPECT_GT(gradient.colours.size(), 6u) << "the gradient's colours";
+    EXPECT_LT(gradient.black, plain.black);
 }
 
 // An older Leica stand on its line (the emulator on a pseudo-terminal): with every bundle loaded, the program logs

@@ -2,8 +2,10 @@
 
 #include "toolbox/quickdraw/FontStrike.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,19 @@ const FontName* FindFont(short number)
 
 constexpr short kDefaultFontSize = 12;
 
+// The real fonts, by name.
+std::vector<const FontName*> MenuFonts()
+{
+    std::vector<const FontName*> fonts;
+    for (const FontName& font : kFonts) {
+        if (font.number != systemFont && font.number != applFont)
+            fonts.push_back(&font);
+    }
+    std::sort(fonts.begin(), fonts.end(),
+        [](const FontName* a, const FontName* b) { return strcasecmp(a->name, b->name) < 0; });
+    return fonts;
+}
+
 } // namespace
 
 void GetFNum(ConstStr255Param name, short* familyID)
@@ -62,6 +77,16 @@ void GetFontName(short familyID, Str255 name)
     name[0] = UInt8(length);
     if (length)
         std::memcpy(name + 1, font->name, length);
+}
+
+void GetIndFontName(short index, Str255 name)
+{
+    if (!name)
+        return;
+    name[0] = 0;
+    static const std::vector<const FontName*> fonts = MenuFonts();
+    if (index >= 1 && size_t(index) <= fonts.size())
+        GetFontName(fonts[size_t(index - 1)]->number, name);
 }
 
 Boolean RealFont(short fontNum, short size)

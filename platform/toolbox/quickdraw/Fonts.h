@@ -25,6 +25,9 @@ enum { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16
 void GetFNum(ConstStr255Param name, short* familyID);
 // The font's name; an empty string for a number no font has.
 void GetFontName(short familyID, Str255 name);
+// The names of the installed fonts in alphabetical order, from 1, as a font menu lists them (the system and
+// application fonts, which only stand for others, left out); an empty string past the last.
+void GetIndFontName(short index, Str255 name);
 // True for a known font at a size from 1 to 255: outline faces draw every size.
 Boolean RealFont(short fontNum, short size);
 short GetDefFontSize();

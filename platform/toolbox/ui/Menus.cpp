@@ -1,5 +1,6 @@
 #include "toolbox/ui/Menus.h"
 
+#include "toolbox/quickdraw/Fonts.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/MenuBar.h"
@@ -254,6 +255,15 @@ OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString)
         return paramErr;
     InsertItems(menu, { LiteralItem(inString) }, long(menu->items.size()));
     return noErr;
+}
+
+void AppendResMenu(MenuRef theMenu, ResType theType)
+{
+    if (!theMenu || (theType != 'FONT' && theType != 'FOND'))
+        return;
+    Str255 name;
+    for (short index = 1; GetIndFontName(index, name), name[0] != 0; ++index)
+        AppendMenuItemText(theMenu, name);
 }
 
 OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem)

@@ -108,6 +108,9 @@ void InsertMenuItem(MenuRef theMenu, ConstStr255Param itemString, short afterIte
 OSStatus AppendMenuItemText(MenuRef menu, ConstStr255Param inString);
 OSStatus InsertMenuItemText(MenuRef menu, ConstStr255Param inString, MenuItemIndex afterItem);
 void DeleteMenuItem(MenuRef theMenu, short item);
+// Font types ('FONT', 'FOND') append the names of the installed fonts in alphabetical order; other types append
+// nothing.
+void AppendResMenu(MenuRef theMenu, ResType theType);
 OSStatus DeleteMenuItems(MenuRef menu, MenuItemIndex firstItem, UInt32 numItems);
 UInt16 CountMenuItems(MenuRef theMenu);
 void SetMenuItemText(MenuRef theMenu, short item, ConstStr255Param itemString);

@@ -128,8 +128,13 @@ private:
     RgnHandle mSaved;
 };
 
+// Through the port's own rectangle procedure when it has one, so that its owner decides what lies under the text.
 void EraseBox(GrafPtr port, const Rect& box)
 {
+    if (port->grafProcs && port->grafProcs->rectProc) {
+        port->grafProcs->rectProc(kQDGrafVerbErase, &box);
+        return;
+    }
     toolbox::OwnedRegion area;
     if (!area)
         return;

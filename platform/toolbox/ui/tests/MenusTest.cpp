@@ -3,6 +3,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/EventLoopTimers.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/Fonts.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
@@ -223,6 +224,26 @@ TEST_F(MenusTest, LiteralTextKeepsMetacharacters)
     EXPECT_EQ(AppendMenuItemText(menu, PString("a;b")), noErr);
     EXPECT_EQ(CountMenuItems(menu), 3);
     EXPECT_EQ(Text(menu, 3), "a;b");
+}
+
+TEST_F(MenusTest, AFontMenuListsTheInstalledFontsByName)
+{
+    MenuRef menu = Keep(MakeMenu(1, "Font", ""));
+    const UInt16 before = CountMenuItems(menu);
+    AppendResMenu(menu, 'FONT');
+    ASSERT_EQ(CountMenuItems(menu), before + 7);
+    EXPECT_EQ(Text(menu, before + 1), "Courier");
+    EXPECT_EQ(Text(menu, before + 2), "Geneva");
+    EXPECT_EQ(Text(menu, before + 7), "Times");
+    for (UInt16 item = before + 1; item <= CountMenuItems(menu); ++item) {
+        Str255 name;
+        GetMenuItemText(menu, short(item), name);
+        short number = -1;
+        GetFNum(name, &number);
+        EXPECT_NE(number, systemFont) << Text(menu, item);
+    }
+    AppendResMenu(menu, 'SND ');
+    EXPECT_EQ(CountMenuItems(menu), before + 7);
 }
 
 TEST_F(MenusTest, EnablingMarksAndItemZero)

@@ -421,6 +421,45 @@ TEST_F(TextEdit, DrawingCaretBlinkAndHighlight)
     EXPECT_EQ(DarkIn(caretColumn), column);
 }
 
+namespace erase_hook {
+std::vector<Rect> erased;
+int texts = 0;
+void Rect_(GrafVerb verb, const Rect* r)
+{
+    if (verb == kQDGrafVerbErase)
+        erased.push_back(*r);
+    else
+        StdRect(verb, r);
+}
+void Text_(short count, const void* text, Point numer, Point denom)
+{
+    ++texts;
+    StdText(count, text, numer, denom);
+}
+} // namespace erase_hook
+
+TEST_F(TextEdit, ThePortsOwnProceduresEraseAndDrawTheText)
+{
+    CQDProcs procs;
+    SetStdCProcs(&procs);
+    procs.rectProc = erase_hook::Rect_;
+    procs.textProc = erase_hook::Text_;
+    GrafPtr port;
+    GetPort(&port);
+    SetPortGrafProcs(port, &procs);
+    erase_hook::erased.clear();
+    erase_hook::texts = 0;
+    for (int v = 0; v < 200; ++v)
+        for (int h = 0; h < 200; ++h)
+            mWorld.SetPixel(h, v, 0x00112233);
+    TEKey('a', mTE);
+    SetPortGrafProcs(port, nullptr);
+    ASSERT_FALSE(erase_hook::erased.empty());
+    EXPECT_TRUE(EqualRect(&erase_hook::erased.front(), &mView));
+    EXPECT_GT(erase_hook::texts, 0);
+    EXPECT_EQ(mWorld.Pixel(mView.right - 2, mView.bottom - 2) & 0xFFFFFF, 0x112233u) << "nothing erased by itself";
+}
+
 TEST_F(TextEdit, AlignmentMovesTheLines)
 {
     Set("one");
