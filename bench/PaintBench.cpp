@@ -6,9 +6,9 @@
 // the same run. Goals: ahead of numpy, within 1.5x of OpenCV.
 //
 // A shape dragged over a 4080 x 4080 32-bit layer (a document's largest), one mouse move at a time: composing the
-// new rectangle in the drag's scratch image and copying the dirty rectangle to a window-sized image at 100 % and
-// at 400 %, against memcpy of the same rectangle's bytes in the same run. Goal: within 4x, so that drags follow
-// the mouse at 60 Hz.
+// new rectangle in the drag's scratch image and copying what the move changed of the dirty rectangle to a
+// window-sized image at 100 % and at 400 %, against memcpy of the dirty rectangle's bytes in the same run. Goal: within
+// 4x, so that drags follow the mouse at 60 Hz.
 
 #include "Alternating.h"
 #include "NumpyReference.h"
@@ -68,6 +68,7 @@ void BM_ShapeDragMove(benchmark::State& state)
     std::vector<char> source(size_t(rowBytes) * kWindow.bottom);
     std::vector<char> target(source.size());
     Rect dirty {};
+    toolbox::OwnedRegion changed;
     auto ours = [&] {
         mouse.h = short(150 + (mouse.h - 149) % 60);
         mouse.v = short(150 + (mouse.v - 149) % 40);
@@ -79,13 +80,26 @@ void BM_ShapeDragMove(benchmark::State& state)
         OffsetRect(&to, short(-start.h), short(-start.v));
         to.right = short(to.left + (to.right - to.left) * zoom);
         to.bottom = short(to.top + (to.bottom - to.top) * zoom);
-        SectRect(&to, &kWindow, &to);
+        // Only what the move changed reaches the window.
+        CopyRgn(drag.Changed(), changed.get());
+        Rect whole = dirty;
+        OffsetRect(&whole, short(-start.h), short(-start.v));
+        Rect zoomed = whole;
+        zoomed.right = short(zoomed.left + (zoomed.right - zoomed.left) * zoom);
+        zoomed.bottom = short(zoomed.top + (zoomed.bottom - zoomed.top) * zoom);
+        OffsetRgn(changed.get(), short(-start.h), short(-start.v));
+        MapRgn(changed.get(), &whole, &zoomed);
+        Rect from = dirty;
+        from.right = short(from.left + (to.right - to.left) / zoom);
+        from.bottom = short(from.top + (to.bottom - to.top) / zoom);
+        to.right = short(to.left + (from.right - from.left) * zoom);
+        to.bottom = short(to.top + (from.bottom - from.top) * zoom);
         CGWLocker drawing(window, true);
         RGBColor black { 0, 0, 0 };
         RGBColor white { 65535, 65535, 65535 };
         RGBForeColor(&black);
         RGBBackColor(&white);
-        drag.Scratch()->CopyToCurrent(&dirty, &to, transparent, nullptr);
+        drag.Scratch()->CopyToCurrent(&from, &to, transparent, changed.get());
     };
     auto reference = [&] {
         Rect to = dirty;

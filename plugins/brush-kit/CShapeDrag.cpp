@@ -148,8 +148,14 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     CGWLocker drawing(itsScratch.get(), true);
     RGBBackColor(&kWhite);
     if (!IsPolygonTool(itsTool)) {
+        ChangedArea(previous, shape, itsChanged.get());
+        toolbox::OwnedRegion open;
+        GetClip(open.get());
+        SetClip(itsChanged.get());
+        ScopeGuard reopen([&] { SetClip(open.get()); });
         EraseRect(&previous);
         DrawShape(itsTool, shape, itsSettings);
+        itsComposed = shape;
         RGBForeColor(&kBlack);
         PenNormal();
         if (IsFilledTool(itsTool))
@@ -175,6 +181,25 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     Rect bounds;
     GetRegionBounds(itsPolygon.get(), &bounds);
     return bounds;
+}
+
+void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed) const
+{
+    RectRgn(changed, &previous);
+    toolbox::OwnedRegion now;
+    RectRgn(now.get(), &shape);
+    UnionRgn(changed, now.get(), changed);
+    // Only what this drag composed last is known to be in the scratch image.
+    if ((itsTool != kRectangleTool && itsTool != kFilledRectangleTool) || !EqualRect(&previous, &itsComposed))
+        return;
+    // Inside both frames a rectangle holds its inside colour before the move and after it.
+    Rect before = previous, after = shape, both;
+    InsetRect(&before, itsSettings.pen.h, itsSettings.pen.v);
+    InsetRect(&after, itsSettings.pen.h, itsSettings.pen.v);
+    if (!SectRect(&before, &after, &both))
+        return;
+    RectRgn(now.get(), &both);
+    DiffRgn(changed, now.get(), changed);
 }
 
 bool CShapeDrag::Commit(RgnHandle mask, const RGBColor& fore)
@@ -213,7 +238,7 @@ void CShapeDrag::ReleaseMask(const Rect& shape, RgnHandle mask) const
 
 bool CShapeDrag::Prepare()
 {
-    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion)
+    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion || !itsChanged)
         return false;
     itsScratch = MakeScratch(itsLayer);
     return itsScratch != nullptr;
@@ -305,6 +330,9 @@ void CShapeDrag::ShowFilledOnWindow()
     itsPanorama->MapRectFromImage(&window);
     toolbox::OwnedRegion mask;
     CopyRgn(itsRegion.get(), mask.get());
+    // The inside both rectangles share is on the window already.
+    if (itsTool == kFilledRectangleTool)
+        SectRgn(mask.get(), itsChanged.get(), mask.get());
     itsPanorama->MapRgnFromImage(mask.get());
     RGBForeColor(&kBlack);
     RGBBackColor(&kWhite);

@@ -55,8 +55,10 @@ public:
     // Composes the line from start to end in the scratch image; its bounds.
     Rect ComposeLine(Point start, Point end, CArrowHeadsPane* arrows);
     // Composes the shape of the rectangle (polygons: centred on start, a corner at point) in the scratch image
-    // in place of the previous one; the area it covers.
+    // in place of the previous one, touching only the pixels that change (Changed); the area it covers.
     Rect ComposeShape(Point start, Point point, const Rect& shape, const Rect& previous);
+    // What the last ComposeShape of a rectangle, oval or rounded rectangle changed in the scratch image.
+    RgnHandle Changed() const { return itsChanged.get(); }
     // Copies the scratch image into the layer in transparent mode through mask (null: all of it); false when the
     // layer cannot be drawn into.
     bool Commit(RgnHandle mask, const RGBColor& fore);
@@ -72,6 +74,8 @@ private:
     void ShowFilledOnWindow();
     void RefreshIfBlended(const Rect& shape);
     void ShapeRegion(const Rect& r, RgnHandle rgn) const;
+    // Both rectangles, less the inside of the frames that a rectangle shares with the one composed last.
+    void ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed) const;
     // One segment from `from` (image) until the button leaves the state it had on entry; its end point in image
     // coordinates (window: on the window), its pixels added to the outline region.
     Point RubberBandLine(Point from, Point* window);
@@ -88,5 +92,7 @@ private:
     toolbox::OwnedRegion itsPolygon;
     toolbox::OwnedRegion itsPreviousRegion;
     toolbox::OwnedRegion itsRegion;
+    toolbox::OwnedRegion itsChanged;
+    Rect itsComposed {}; // the rectangle composed last
     bool itsHandGone = false;
 };

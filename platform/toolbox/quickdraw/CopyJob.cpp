@@ -9,6 +9,26 @@ namespace toolbox {
 
 namespace {
 
+// The source pixels that are not back replace the destination's; written as a select of every pixel so that the
+// unscaled row becomes vector code.
+template <typename P>
+void TransparentSpan(const UInt8* in, const int* columns, int count, bool unscaled, UInt32 back, UInt8* out)
+{
+    const P key = P(back);
+    auto dst = reinterpret_cast<P*>(out);
+    auto src = reinterpret_cast<const P*>(in);
+    if (unscaled) {
+        src += columns[0];
+        for (int i = 0; i < count; ++i)
+            dst[i] = src[i] != key ? src[i] : dst[i];
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const P s = src[columns[i]];
+        dst[i] = s != key ? s : dst[i];
+    }
+}
+
 long FloorDiv(long long a, long long b)
 {
     long long q = a / b;
@@ -176,8 +196,8 @@ bool CopyJob::Colorizes(short requestMode, const CopyColors& colors)
 {
     const RGBColor& fore = colors.fore;
     const RGBColor& back = colors.back;
-    bool blackOnWhite = fore.red == 0 && fore.green == 0 && fore.blue == 0 && back.red == 0xFFFF
-        && back.green == 0xFFFF && back.blue == 0xFFFF;
+    bool blackOnWhite = fore.red == 0 && fore.green == 0 && fore.blue == 0 && back.red == 0xFFFF && back.green == 0xFFFF
+        && back.blue == 0xFFFF;
     return TransferMode::IsBoolean(requestMode & ~ditherCopy) && !blackOnWhite;
 }
 
@@ -211,6 +231,11 @@ void CopyJob::ChooseFastPath()
     if (mMode.IsBlend() && mSrc.Depth() == 32 && mDst.Depth() == 32 && mConverter.MasksAndFlips(mComponents, mFlip)
         && mFlip == 0) {
         mFast = Fast::Blend32;
+        return;
+    }
+    if (mMode.IsTransparent() && mConverter.IsIdentity() && mSrc.Depth() == mDst.Depth()
+        && (mSrc.Depth() == 32 || mSrc.Depth() == 8)) {
+        mFast = Fast::Transparent;
         return;
     }
     if (!mMode.IsCopy())
@@ -283,6 +308,12 @@ void CopyJob::Span(int y, int sy, int left, int right)
         }
         return;
     }
+    case Fast::Transparent:
+        if (mSrc.Depth() == 32)
+            TransparentSpan<UInt32>(in, columns, count, mH.Unscaled(), mMode.BackValue(), DstAddress(y, left));
+        else
+            TransparentSpan<UInt8>(in, columns, count, mH.Unscaled(), mMode.BackValue(), DstAddress(y, left));
+        return;
     case Fast::None:
         break;
     }

@@ -61,7 +61,7 @@ public:
     // Whether what the copy leaves does not depend on what the destination held.
     bool Covers() const { return mMode.IsCopy() && !mMask; }
     // Whether Band may repeat a row that reads the source row of the row above.
-    bool RepeatsRows() const { return mFast != Fast::None && mFast != Fast::Blend32; }
+    bool RepeatsRows() const { return mFast != Fast::None && mFast != Fast::Blend32 && mFast != Fast::Transparent; }
     // Whether each row is plain work on the pixels of its own row and the source's: a shortcut that reads
     // nothing shared that it could change (no colour searches, no remembered answers), so that copies of the
     // job may lay different rows on different threads.
@@ -76,8 +76,10 @@ private:
     // Bytes: rows of the same pixels; Gather: the same pixels, stretched; IndexedTo32: 8-bit pixels
     // through the converter's lookup into 32-bit ones; MaskAndFlip: direct pixels of one depth through
     // the converter's mask and flip (an inverting copy); Blend32: 32-bit pixels blended straight into
-    // 32-bit destination rows (blend reads only the colour components, so the source needs no conversion).
-    enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip, Blend32 };
+    // 32-bit destination rows (blend reads only the colour components, so the source needs no conversion);
+    // Transparent: 8- or 32-bit pixels of one depth and table laid straight on the destination's rows where they
+    // are not the back value.
+    enum class Fast { None, Bytes, Gather, IndexedTo32, MaskAndFlip, Blend32, Transparent };
 
     // Whether a copy in requestMode colours its source by the fore and back colours.
     static bool Colorizes(short requestMode, const CopyColors& colors);

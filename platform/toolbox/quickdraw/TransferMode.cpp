@@ -91,7 +91,8 @@ __attribute__((target("avx2"))) inline __m256i ComponentLanes(const UInt16 (&c)[
     short l[4] = {};
     for (int component = 0; component < kPixelComponents; ++component)
         l[ComponentByte32(component)] = short(c[component]);
-    return _mm256_setr_epi16(l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3]);
+    return _mm256_setr_epi16(
+        l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3], l[0], l[1], l[2], l[3]);
 }
 
 template <bool kScaled>
@@ -221,6 +222,11 @@ TransferMode::TransferMode(
         mByteWeights = RememberedWeightsOf(opColor);
     if (!dst.IsDirect())
         mMatcher = ColorMatcher::ForTable(dst.Table());
+}
+
+bool TransferMode::IsTransparent() const
+{
+    return mMode == transparent;
 }
 
 bool TransferMode::IsCopy() const

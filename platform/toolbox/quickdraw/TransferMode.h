@@ -42,6 +42,9 @@ public:
     // srcCopy and notSrcCopy: the result is the source as converted (and inverted).
     bool IsCopy() const;
     bool IsBlend() const;
+    // transparent: the source's pixels that are not the back value replace the destination's.
+    bool IsTransparent() const;
+    UInt32 BackValue() const { return mBack; }
     // The source colour of a boolean mode is inverted first (the not- modes).
     static bool InvertsSource(int mode);
     // Boolean modes colourise their source by the fore and back colours.

@@ -83,6 +83,41 @@ void ShapeDragTest::ComposeAndCommit(CShapeDrag& drag, Point start, Point point,
     ASSERT_TRUE(drag.Commit(mask.get(), RGBColor { 0, 0, 0 }));
 }
 
+// A drag touches only what a move changes: after a chain of moves the scratch image holds what one composition of
+// the last shape gives, and the inside both rectangles share is left out of what changed.
+TEST_F(ShapeDragTest, AChainOfMovesComposesWhatTheLastShapeAloneGives)
+{
+    const Point start { 5, 6 };
+    const Point moves[] = { { 20, 25 }, { 22, 28 }, { 12, 30 }, { 26, 14 }, { 6, 7 }, { 25, 35 } };
+    for (short tool : { kRectangleTool, kFilledRectangleTool, kFilledOvalTool }) {
+        const CShapeDrag::Settings settings = Colours({ 255, 0, 0 }, { 0, 0, 255 }, 2);
+        CShapeDrag chained(document.Panorama(), layer, tool, settings);
+        ASSERT_TRUE(chained.Prepare());
+        Rect previous { start.v, start.h, start.v, start.h };
+        Rect shape = previous;
+        for (const Point& mouse : moves) {
+            shape = elastic_shape::ShapeRect(start, mouse, 0);
+            const Rect before = previous;
+            previous = chained.ComposeShape(start, mouse, shape, previous);
+            if (tool != kFilledOvalTool && &mouse == &moves[1]) {
+                Rect shared = shape;
+                SectRect(&before, &shared, &shared);
+                InsetRect(&shared, 3, 3);
+                EXPECT_FALSE(RectInRgn(&shared, chained.Changed())) << tool;
+            }
+        }
+        CShapeDrag alone(document.Panorama(), layer, tool, settings);
+        ASSERT_TRUE(alone.Prepare());
+        const Rect empty { start.v, start.h, start.v, start.h };
+        alone.ComposeShape(start, moves[5], shape, empty);
+        int differ = 0;
+        for (short v = 0; v < kHeight; ++v)
+            for (short h = 0; h < kWidth; ++h)
+                differ += PixelOf(chained.Scratch(), h, v) != PixelOf(alone.Scratch(), h, v);
+        EXPECT_EQ(differ, 0) << tool;
+    }
+}
+
 TEST_F(ShapeDragTest, WhiteShapesLeaveTheLayerAsItWas)
 {
     for (short tool : { kRectangleTool, kFilledOvalTool, kFilledRoundRectTool, kFilledPolygonTool }) {

@@ -182,7 +182,8 @@ TEST(CopyBits, TextBlendMovesEveryComponentTowardTheColourByItsCoverage)
         std::vector<UInt8> coverage(size_t(width) * 256);
         for (int w = 0; w < 256; ++w)
             std::fill_n(coverage.begin() + w * width, width, UInt8(w));
-        auto original = [&](int d) { return spare | UInt32(d << (2 * bits)) | UInt32((max - d) << bits) | ((d * 7) & max); };
+        auto original
+            = [&](int d) { return spare | UInt32(d << (2 * bits)) | UInt32((max - d) << bits) | ((d * 7) & max); };
         auto component = [&](UInt32 pixel, int c) { return int(pixel >> ((2 - c) * bits)) & max; };
         auto blended = [&](int d, UInt32 ink, int w) {
             UInt32 pixel = spare;
@@ -196,8 +197,8 @@ TEST(CopyBits, TextBlendMovesEveryComponentTowardTheColourByItsCoverage)
             for (int w = 0; w < 256; ++w)
                 for (int d = 0; d <= max; ++d)
                     world.SetPixel(d, w, original(d));
-            const RGBColor colour = { UInt16(t * 65535 / max), UInt16((max - t) * 65535 / max),
-                UInt16(((t * 3) & max) * 65535 / max) };
+            const RGBColor colour
+                = { UInt16(t * 65535 / max), UInt16((max - t) * 65535 / max), UInt16(((t * 3) & max) * 65535 / max) };
             EXPECT_EQ(toolbox::PixelCopier::Blend(world.Bits(), all, coverage.data(), colour, clipPort), noErr);
             return toolbox::DirectPixelOf(depth, colour);
         };
@@ -231,22 +232,47 @@ TEST(CopyBits, TextBlendMovesEveryComponentTowardTheColourByItsCoverage)
     }
 }
 
+// Copies of 37 x 23 pixels the same size, enlarged and reduced.
+struct StretchCase {
+    Rect from, to;
+};
+const StretchCase kStretchCases[] = {
+    { MakeRect(0, 0, 37, 23), MakeRect(0, 0, 37, 23) },
+    { MakeRect(3, 2, 13, 9), MakeRect(0, 0, 37, 23) },
+    { MakeRect(0, 0, 37, 23), MakeRect(1, 2, 12, 9) },
+};
+
+// A region over most of 37 x 23 pixels with a hole in it; the caller disposes of it.
+RgnHandle AreaWithAHole()
+{
+    RgnHandle area = NewRgn();
+    RgnHandle hole = NewRgn();
+    SetRectRgn(area, 0, 1, 35, 22);
+    SetRectRgn(hole, 9, 5, 20, 12);
+    DiffRgn(area, hole, area);
+    DisposeRgn(hole);
+    return area;
+}
+
+// The source pixel a stretched copy takes for destination pixel (h, v), when it takes one.
+bool NearestSource(const StretchCase& c, RgnHandle area, int h, int v, int* sh, int* sv)
+{
+    const Point pt = { short(v), short(h) };
+    if (!PtInRgn(pt, area) || h < c.to.left || h >= c.to.right || v < c.to.top || v >= c.to.bottom)
+        return false;
+    *sh = c.from.left + (h - c.to.left) * (c.from.right - c.from.left) / (c.to.right - c.to.left);
+    *sv = c.from.top + (v - c.to.top) * (c.from.bottom - c.from.top) / (c.to.bottom - c.to.top);
+    return true;
+}
+
 // 32-bit blends, stretched either way and through a region with a hole (rows of two spans, widths that are no
 // multiple of the vector width), weigh each destination pixel with its nearest source pixel as worked out here
 // one pixel at a time; pixels outside the region keep their values, and the source's unused byte is ignored.
 TEST(CopyBits, StretchedBlendsWeighTheNearestSourcePixelInsideTheRegion)
 {
     const RGBColor op = { 0x4000, 0xC000, 0xFFFF };
-    struct Case {
-        Rect from, to;
-    };
-    const Case cases[] = {
-        { MakeRect(0, 0, 37, 23), MakeRect(0, 0, 37, 23) }, // same size
-        { MakeRect(3, 2, 13, 9), MakeRect(0, 0, 37, 23) }, // enlarged
-        { MakeRect(0, 0, 37, 23), MakeRect(1, 2, 12, 9) }, // reduced
-    };
     std::mt19937 random(11);
-    for (const Case& c : cases) {
+    for (const StretchCase& c : kStretchCases) {
         World src(32, MakeRect(0, 0, 37, 23));
         World dst(32, MakeRect(0, 0, 37, 23));
         for (int v = 0; v < 23; ++v) {
@@ -258,27 +284,18 @@ TEST(CopyBits, StretchedBlendsWeighTheNearestSourcePixelInsideTheRegion)
         World before(32, MakeRect(0, 0, 37, 23));
         Rect all = MakeRect(0, 0, 37, 23);
         CopyBits(dst.Bits(), before.Bits(), &all, &all, srcCopy, nullptr);
-        RgnHandle area = NewRgn();
-        RgnHandle hole = NewRgn();
-        SetRectRgn(area, 0, 1, 35, 22);
-        SetRectRgn(hole, 9, 5, 20, 12);
-        DiffRgn(area, hole, area);
+        RgnHandle area = AreaWithAHole();
         dst.MakeCurrent();
         OpColor(&op);
         CopyBits(src.Bits(), dst.Bits(), &c.from, &c.to, blend, area);
         auto mix = [](UInt64 s, UInt64 d, UInt64 w) { return UInt32((s * w + d * (65535 - w)) / 65535); };
-        auto map = [](int x, int to0, int toLength, int from0, int fromLength) {
-            return from0 + (x - to0) * fromLength / toLength;
-        };
         int wrong = 0;
         for (int v = 0; v < 23; ++v) {
             for (int h = 0; h < 37; ++h) {
                 UInt32 want = before.Pixel(h, v);
-                Point pt = { short(v), short(h) };
-                if (PtInRgn(pt, area) && h >= c.to.left && h < c.to.right && v >= c.to.top && v < c.to.bottom) {
-                    UInt32 s
-                        = src.Pixel(map(h, c.to.left, c.to.right - c.to.left, c.from.left, c.from.right - c.from.left),
-                            map(v, c.to.top, c.to.bottom - c.to.top, c.from.top, c.from.bottom - c.from.top));
+                int sh = 0, sv = 0;
+                if (NearestSource(c, area, h, v, &sh, &sv)) {
+                    UInt32 s = src.Pixel(sh, sv);
                     UInt32 d = want;
                     want = (mix((s >> 16) & 0xFF, (d >> 16) & 0xFF, op.red) << 16)
                         | (mix((s >> 8) & 0xFF, (d >> 8) & 0xFF, op.green) << 8) | mix(s & 0xFF, d & 0xFF, op.blue);
@@ -287,8 +304,52 @@ TEST(CopyBits, StretchedBlendsWeighTheNearestSourcePixelInsideTheRegion)
             }
         }
         EXPECT_EQ(wrong, 0) << c.to.right << "x" << c.to.bottom << " from " << c.from.right << "x" << c.from.bottom;
-        DisposeRgn(hole);
         DisposeRgn(area);
+    }
+}
+
+// Transparent copies between maps of one depth (32 and 8 bits, the shortcut's; 16 bits, the pixel by pixel way)
+// leave the destination where the source holds the back colour's value and take the source elsewhere, unscaled,
+// enlarged and reduced, inside a region with a hole.
+TEST(CopyBits, TransparentCopiesKeepTheDestinationUnderTheBackColour)
+{
+    std::mt19937 random(36);
+    for (int depth : { 32, 16, 8 }) {
+        const UInt32 mask = depth == 32 ? 0xFFFFFF : (depth == 16 ? 0x7FFF : 0xFF);
+        const UInt32 back = depth == 8 ? 0 : mask; // white
+        for (const StretchCase& c : kStretchCases) {
+            World src(depth, MakeRect(0, 0, 37, 23));
+            World dst(depth, MakeRect(0, 0, 37, 23));
+            World before(depth, MakeRect(0, 0, 37, 23));
+            for (int v = 0; v < 23; ++v) {
+                for (int h = 0; h < 37; ++h) {
+                    src.SetPixel(h, v, random() % 3 == 0 ? back : UInt32(random()) & mask);
+                    const UInt32 d = UInt32(random()) & mask;
+                    dst.SetPixel(h, v, d);
+                    before.SetPixel(h, v, d);
+                }
+            }
+            RgnHandle area = AreaWithAHole();
+            dst.MakeCurrent();
+            CopyBits(src.Bits(), dst.Bits(), &c.from, &c.to, transparent, area);
+            int wrong = 0, kept = 0;
+            for (int v = 0; v < 23; ++v) {
+                for (int h = 0; h < 37; ++h) {
+                    UInt32 want = before.Pixel(h, v);
+                    int sh = 0, sv = 0;
+                    if (NearestSource(c, area, h, v, &sh, &sv)) {
+                        const UInt32 s = src.Pixel(sh, sv);
+                        kept += s == back;
+                        want = s == back ? want : s;
+                    }
+                    wrong += dst.Pixel(h, v) != want;
+                }
+            }
+            EXPECT_GT(kept, 0);
+            EXPECT_EQ(wrong, 0) << depth << " bits, " << c.to.right << "x" << c.to.bottom << " from " << c.from.right
+                                << "x" << c.from.bottom;
+            DisposeRgn(area);
+        }
     }
 }
 
@@ -867,14 +928,22 @@ TEST(CopyStack, LeavesWhatTheCopiesOneAfterTheOtherLeave)
         std::mt19937 again(21);
         for (const World* world : { &bottom, &top, &oneByOne })
             Scramble(*world, again);
-        const toolbox::CopyColors colors = { { 0, 0, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF }, { 0x4000, 0x9000, 0xC000 },
-            { 0, 0, 0 } };
+        const toolbox::CopyColors colors
+            = { { 0, 0, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF }, { 0x4000, 0x9000, 0xC000 }, { 0, 0, 0 } };
         auto requests = [&](const World& dst) {
             std::vector<toolbox::CopyRequest> list(2);
-            list[0] = { .src = bottom.Bits(), .dst = dst.Bits(), .srcRect = c.srcRect, .dstRect = c.dstRect,
-                .mode = c.bottomMode, .colors = &colors };
-            list[1] = { .src = top.Bits(), .dst = dst.Bits(), .srcRect = c.srcRect, .dstRect = c.otherDstRect,
-                .mode = blend, .colors = &colors };
+            list[0] = { .src = bottom.Bits(),
+                .dst = dst.Bits(),
+                .srcRect = c.srcRect,
+                .dstRect = c.dstRect,
+                .mode = c.bottomMode,
+                .colors = &colors };
+            list[1] = { .src = top.Bits(),
+                .dst = dst.Bits(),
+                .srcRect = c.srcRect,
+                .dstRect = c.otherDstRect,
+                .mode = blend,
+                .colors = &colors };
             return list;
         };
         ASSERT_EQ(toolbox::PixelCopier::CopyStack(requests(stacked)), noErr) << c.name;
@@ -913,8 +982,8 @@ TEST(CopyBits, ThreadsLeaveWhatOneThreadLeaves)
         RectRgn(hole, &r);
         DiffRgn(mask, hole, mask);
     }
-    const toolbox::CopyColors colors = { { 0, 0, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF }, { 0x3000, 0x8000, 0xD000 },
-        { 0, 0, 0 } };
+    const toolbox::CopyColors colors
+        = { { 0, 0, 0 }, { 0xFFFF, 0xFFFF, 0xFFFF }, { 0x3000, 0x8000, 0xD000 }, { 0, 0, 0 } };
     for (const Case& c : cases) {
         auto draw = [&](int workers) {
             std::mt19937 random(31);
@@ -926,8 +995,13 @@ TEST(CopyBits, ThreadsLeaveWhatOneThreadLeaves)
                 }
             }
             const World& from = c.withinOneMap ? dst : src;
-            toolbox::CopyRequest request { .src = from.Bits(), .dst = dst.Bits(), .srcRect = c.srcRect,
-                .dstRect = c.dstRect, .mode = c.mode, .maskRgn = mask, .colors = &colors };
+            toolbox::CopyRequest request { .src = from.Bits(),
+                .dst = dst.Bits(),
+                .srcRect = c.srcRect,
+                .dstRect = c.dstRect,
+                .mode = c.mode,
+                .maskRgn = mask,
+                .colors = &colors };
             toolbox::SetParallelWorkers(workers);
             EXPECT_EQ(toolbox::PixelCopier::Copy(request), noErr) << c.name;
             toolbox::SetParallelWorkers(0);
