@@ -1,9 +1,12 @@
 #include "CQTController.h"
 
+#include "CPresModule.h"
+
 #include "shared/widgets/CNewIconButton.h"
 
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "plugin-host/CPlugLoader.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Events.h"
@@ -113,8 +116,14 @@ void CQTController::ResizeFrame(const Rect* delta)
     CPane::ResizeFrame(delta);
     short width = 0, height = 0;
     GetLengths(&width, &height);
-    if (bar && (width - kButtonsWidth != barWidth || height != barHeight))
+    // An iconised palette leaves the bar no room: its picture waits for the next size that has some.
+    if (width <= 0 || height <= 0)
+        return;
+    if (bar && (width - kButtonsWidth != barWidth || height != barHeight)) {
+        // The dock resizes its palettes with whichever resources are current: the bar's icons are the plug-in's.
+        CPlugLoader own(gModule);
         MakeBar();
+    }
 }
 
 ScopeGuard<std::function<void()>> CQTController::DrawIntoBar()

@@ -405,6 +405,20 @@ TEST_F(PresPaletteTest, AHeldStepButtonStepsOnceThenAfterAQuarterOfASecondOnEver
     EXPECT_EQ(document->Manager()->GetTopLayer(), layers[1]);
 }
 
+// An iconised palette leaves the bar no room: nothing fails, and the bar is made again at its next real size.
+TEST_F(PresPaletteTest, ABarShrunkToNothingByAnIconisedPaletteComesBackAtItsSize)
+{
+    short width = 0, height = 0;
+    bar->GetLengths(&width, &height);
+    const Rect shrink { 0, 0, short(-height), short(-width) };
+    EXPECT_NO_THROW(bar->ChangeSize(&shrink, false));
+    const Rect grow { 0, 0, height, short(width + 20) };
+    EXPECT_NO_THROW(bar->ChangeSize(&grow, false));
+    Rect thumb;
+    bar->CalcThumbRect(&thumb);
+    EXPECT_EQ(thumb.right - thumb.left, CQTController::kThumbWidth);
+}
+
 TEST_F(PresPaletteTest, TheThumbDragsThePositionClampedToTheEndsAndAnEmptyBarIgnoresClicks)
 {
     LongRect frame;
