@@ -2,22 +2,32 @@
 
 #include "CPlaybackEngine.h"
 
+#include "foundation/CException.h"
+#include "foundation/ColourPreference.h"
 #include "foundation/LongCoordinates.h"
+#include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "plugin-host/CPlugIn.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/Menus.h"
 #include "toolbox/ui/Windows.h"
+#include "views/PatternMenus.h"
 
 #include <algorithm>
 
 namespace {
 
 enum : short { kSmallestSide = 200, kLargestSide = 3000, kMenuBarInStrip = 2 };
+// The image windows' background: the colour record's index into their list of colour patterns.
+enum : short { kBackPatternList = 128, kSystemBackPattern = 23 };
+enum : long { kBackPatternOffset = 26 };
+// The shadow's lines start this far in from the frame's bottom-left and top-right corners.
+enum : short { kShadowInset = 2 };
 
 short Width(const Rect& r)
 {
@@ -53,6 +63,7 @@ CFullScreenProjector::CFullScreenProjector(CDirector* owner, short monitor)
     // The plug-in's record directs the window: File > Close and its key reach the module as the window's close.
     if (CPlugIn* plugIn = GetOwner(); plugIn && !plugIn->OwnsWindow(this))
         plugIn->AddWindow(this);
+    SetupBackPPat();
     ShowWindow(window);
     SelectWindow(window);
     ObscureCursor();
@@ -61,6 +72,26 @@ CFullScreenProjector::CFullScreenProjector(CDirector* owner, short monitor)
 CFullScreenProjector::~CFullScreenProjector()
 {
     ShowMBar();
+    if (backPattern)
+        DisposePixPat(backPattern);
+}
+
+void CFullScreenProjector::SetupBackPPat()
+{
+    if (backPattern)
+        DisposePixPat(backPattern);
+    backPattern = nullptr;
+    Handle record = nullptr;
+    try {
+        record = GetColourPref(kColourPrefDescriptor);
+    } catch (const CException&) {
+        return;
+    }
+    if (!record)
+        return;
+    if (GetHandleSize(record) >= kBackPatternOffset + 2)
+        backPattern = GetIndCPattern(kBackPatternList, toolbox::LoadSignedHost16(*record + kBackPatternOffset));
+    DisposeHandle(record);
 }
 
 void CFullScreenProjector::SetMBarHiding(short hiding)
@@ -203,9 +234,30 @@ void CFullScreenProjector::DrawContents()
     RectRgn(outside, &screenRect);
     RectRgn(inside, &displayRect);
     DiffRgn(outside, inside, outside);
+    PenNormal();
     ForeColor(blackColor);
-    PaintRgn(outside);
+    BackColor(whiteColor);
+    // The ground also covers the frame and shadow of a larger layer shown before.
+    if (backPattern) {
+        FillCRgn(outside, backPattern);
+    } else {
+        Pattern ground;
+        GetIndPattern(&ground, sysPatListID, kSystemBackPattern);
+        FillRgn(outside, &ground);
+    }
     DrawImage();
+    if (!EqualRect(&displayRect, &screenRect))
+        FrameDisplayRect();
+}
+
+void CFullScreenProjector::FrameDisplayRect()
+{
+    Rect frame = displayRect;
+    InsetRect(&frame, -1, -1);
+    FrameRect(&frame);
+    MoveTo(short(frame.left + kShadowInset), frame.bottom);
+    LineTo(frame.right, frame.bottom);
+    LineTo(frame.right, short(frame.top + kShadowInset));
 }
 
 void CFullScreenProjector::DrawImage()

@@ -1,7 +1,8 @@
 #pragma once
 
-// The slide show's full-screen window: it covers the chosen monitor and shows the displayed layer centred on a
-// black ground, cut to the screen around the centre of the document window's view when it is larger.
+// The slide show's full-screen window: it covers the chosen monitor and shows the displayed layer centred on the
+// image windows' background pattern, framed in black with a shadow at its bottom right, or cut to the screen
+// around the centre of the document window's view when it is larger.
 
 #include "plugin-host/CPlugInWindow.h"
 
@@ -22,6 +23,9 @@ public:
     // Only on the main screen.
     virtual void HideMBar();
     virtual void ShowMBar();
+    // The ground around the layer: the colour pattern the colour preferences choose for image windows; none when
+    // there is no such pattern, and the ground is then a pattern of the system's list.
+    virtual void SetupBackPPat();
     virtual void CalcDisplayRect();
     virtual void DrawContents();
     virtual void DrawImage();
@@ -43,7 +47,10 @@ private:
     // The part of the layer shown: the display rectangle's size in layer pixels around the view's centre, kept
     // inside the layer.
     Rect SourceRect();
+    // A black frame one pixel outside the display rectangle, with a one-pixel shadow along its bottom and right.
+    void FrameDisplayRect();
 
+    PixPatHandle backPattern = nullptr;
     Rect displayRect { 0, 0, 200, 320 };
     Rect screenRect {};
     Rect globalScreen {};

@@ -31,6 +31,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/events/X11Display.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
@@ -505,6 +506,81 @@ TEST_F(PresModuleTest, FullScreenOnAMonitorThatIsNotThereUsesTheFirstAndHidesThe
     module->Engine().SetMBarHiding(0);
     module->DoCommand(CPresModule::kToggleFullScreen);
     EXPECT_TRUE(IsMenuBarVisible());
+    module->DoCommand(CPresModule::kToggleFullScreen);
+}
+
+// A layer of its own document, of that size, painted in one colour.
+std::unique_ptr<layer_test::Document> PaintedDocument(short width, short height, const RGBColor& colour)
+{
+    auto document = std::make_unique<layer_test::Document>(nullptr, width, height);
+    CLayer* layer = document->Add(new CLayer(document->Manager(), kImageLayer, 32));
+    if (layer->PrepareToDrawToImage()) {
+        Rect bounds;
+        layer->GetLayerBounds(&bounds);
+        RGBForeColor(&colour);
+        PaintRect(&bounds);
+        layer->FinishDrawing();
+    }
+    return document;
+}
+
+TEST_F(PresModuleTest, ALayerSmallerThanTheScreenIsFramedInBlackWithAShadowOnTheGround)
+{
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    CFullScreenProjector* projector = module->Engine().GetProjector();
+    ASSERT_NE(projector, nullptr);
+    const RGBColor red { 0xFFFF, 0, 0 }, green { 0, 0xFFFF, 0 };
+    auto large = PaintedDocument(200, 150, green);
+    auto small = PaintedDocument(64, 48, red);
+    projector->SetDisplayLayer(large->Manager()->GetFirstLayer());
+    const Rect old = projector->GetDisplayRect();
+    projector->SetDisplayLayer(small->Manager()->GetFirstLayer());
+    const Rect d = projector->GetDisplayRect();
+    ASSERT_EQ(d.right - d.left, 64);
+    ASSERT_EQ(d.bottom - d.top, 48);
+    // The window lies at the screen's top left: its coordinates are the screen's.
+    auto at = [](int h, int v) { return toolbox::ScreenPixel(short(h), short(v)); };
+    // The ground repeats every 8 pixels from the window's corner: a pixel of the frame or shadow is black where
+    // the same pixel of the ground far from the image is not, and a pixel just outside them is the ground's.
+    auto far = [&](int h, int v) { return at(h % 8 + 16, v % 8 + 400); };
+    auto ground = [&](int h, int v) { return at(h, v) == far(h, v); };
+    EXPECT_EQ(at(d.left, d.top), 0xFF0000u);
+    EXPECT_EQ(at(d.right - 1, d.bottom - 1), 0xFF0000u);
+    struct Case {
+        const char* what;
+        int h, v;
+        bool black;
+    };
+    const int left = d.left - 1, top = d.top - 1, right = d.right, bottom = d.bottom;
+    for (const Case& c : std::initializer_list<Case> { { "frame top left", left, top, true },
+             { "frame top right", right, top, true }, { "frame bottom left", left, bottom, true },
+             { "frame bottom right", right, bottom, true }, { "frame left side", left, d.top + 20, true },
+             { "shadow's first pixel at the bottom", left + 2, bottom + 1, true },
+             { "shadow under the frame's middle", d.left + 30, bottom + 1, true },
+             { "shadow's corner", right + 1, bottom + 1, true },
+             { "shadow's first pixel at the right", right + 1, top + 2, true },
+             { "shadow beside the frame's middle", right + 1, d.top + 20, true },
+             { "before the bottom shadow", left + 1, bottom + 1, false },
+             { "above the right shadow", right + 1, top + 1, false },
+             { "left of the frame", left - 1, d.top + 20, false }, { "above the frame", d.left + 30, top - 1, false },
+             { "under the shadow", d.left + 30, bottom + 2, false },
+             { "right of the shadow", right + 2, d.top + 20, false } }) {
+        if (c.black) {
+            EXPECT_EQ(at(c.h, c.v), 0u) << c.what;
+            EXPECT_NE(far(c.h, c.v), 0u) << c.what << ": the ground there";
+        } else {
+            EXPECT_TRUE(ground(c.h, c.v)) << c.what;
+        }
+    }
+    // The larger layer's frame and shadow went under the ground.
+    EXPECT_TRUE(ground(old.left - 1, old.top - 1));
+    EXPECT_TRUE(ground(old.right + 1, old.bottom + 1));
+    // A layer as large as the screen fills it: no frame.
+    const Rect& screen = projector->GetScreenRect();
+    auto whole = PaintedDocument(short(screen.right + 10), short(screen.bottom + 10), green);
+    projector->SetDisplayLayer(whole->Manager()->GetFirstLayer());
+    EXPECT_EQ(at(0, 0), 0x00FF00u);
+    EXPECT_EQ(at(screen.right - 1, screen.bottom - 1), 0x00FF00u);
     module->DoCommand(CPresModule::kToggleFullScreen);
 }
 
