@@ -8,7 +8,7 @@
 // our output less that of OpenCV's, a check that both made the whole image. BM_ObliqueSlices: 100 slices along the
 // diagonal of 256 layers of 1024 x 1024, read where they lie, against scipy.ndimage.map_coordinates (order 0) at the
 // same samples ("vs_scipy"); "same_sum" is 1 when the two sums of all slices agree. The references run through
-// resample_reference.py.
+// resample_reference.py. Each resize's time is the median of its runs, ours and the references' alike.
 
 #include "NumpyReference.h"
 
@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -160,12 +161,12 @@ void BM_Resize(benchmark::State& state)
     CImageResampleTool tool;
     tool.SetFilter(mode, nullptr);
     const CRect from(0, 0, kSide, kSide), to(0, 0, side, side);
-    double seconds = 0;
+    std::vector<double> seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         CGWLocker lock(*target, false);
         tool.ApplyTool(*source.image, *target, from, to, nullptr);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     toolbox::SetParallelWorkers(0);
     const std::string operation = std::string("resize-") + (up ? kOpenCVUp : kOpenCVDown)[state.range(1)] + "-"
@@ -182,7 +183,10 @@ void BM_Resize(benchmark::State& state)
         state.SkipWithError("the Pillow reference did not run");
         return;
     }
-    const double ours = seconds / double(state.iterations());
+    // The median of the runs, as the references give theirs: the first run also pays for the pages of the new
+    // target and intermediate images.
+    std::nth_element(seconds.begin(), seconds.begin() + long(seconds.size() / 2), seconds.end());
+    const double ours = seconds[seconds.size() / 2];
     state.counters["opencv_ms"] = opencv * 1000;
     state.counters["vs_opencv"] = opencv / ours;
     state.counters["pillow_ms"] = pillow * 1000;

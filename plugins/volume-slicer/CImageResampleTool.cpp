@@ -43,6 +43,24 @@ struct Grey8 {
     {
         SumGreyRows(rows, w, count, width, out);
     }
+    // Sums of fixed shares: in 16-bit lanes, as far as the sums of pixels up to 255 fit them.
+    using Fixed = SInt16;
+    static constexpr int kFixedBits = 16;
+    static constexpr double kMost = 255.0;
+    static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
+    {
+        GreyRowsToFixedLanes(rows, count, out);
+    }
+    static void StoreFixedLanes(const Fixed* row, const FlatContributions& table, const FixedShares& shares, long first,
+        long count, SInt32, Value* const* out)
+    {
+        StoreFixedGreyLanes(row, table, shares, first, count, out);
+    }
+    static void SumFixedRows(
+        const Value* const* rows, const SInt32* k, long count, int bits, long width, SInt32, Value* out)
+    {
+        SumFixedGreyRows(rows, k, count, bits, width, out);
+    }
 };
 
 struct Deep16 {
@@ -56,6 +74,23 @@ struct Deep16 {
     static void SumRows(const Value* const* rows, const double* w, long count, long width, double top, Value* out)
     {
         SumDeepRows(rows, w, count, width, top, out);
+    }
+    using Fixed = SInt32;
+    static constexpr int kFixedBits = 32;
+    static constexpr double kMost = 65535.0;
+    static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
+    {
+        DeepRowsToFixedLanes(rows, count, out);
+    }
+    static void StoreFixedLanes(const Fixed* row, const FlatContributions& table, const FixedShares& shares, long first,
+        long count, SInt32 top, Value* const* out)
+    {
+        StoreFixedDeepLanes(row, table, shares, first, count, top, out);
+    }
+    static void SumFixedRows(
+        const Value* const* rows, const SInt32* k, long count, int bits, long width, SInt32 top, Value* out)
+    {
+        SumFixedDeepRows(rows, k, count, bits, width, top, out);
     }
 };
 
@@ -71,6 +106,7 @@ struct Colour32 {
     {
         SumColourRows(rows, w, count, width, out);
     }
+    static constexpr int kFixedBits = 0; // no sums of fixed shares
 };
 
 // Pixels of one image addressed from its bounds' top-left corner; the image is locked meanwhile.
@@ -145,17 +181,70 @@ std::vector<RowGroup> RowGroups(const std::vector<Span>& spans, long most)
     return groups;
 }
 
+// A group's rows as one row of doubles, and the lane sums of a chunk made from it and stored.
+template <class Kind> class DoubleLanes {
+public:
+    using Value = typename Kind::Value;
+    DoubleLanes(const FlatContributions& table, double top, long width)
+        : itsTable(table)
+        , itsTop(top)
+        , itsWidth(width)
+        , itsLanes(ThreadBuffer(0, width * Kind::kLanes))
+        , itsSums(ThreadBuffer(1, kChunk * Kind::kLanes))
+    {
+    }
+    void Load(const Value* const* rows) { Kind::ToLanes(rows, itsWidth, itsLanes); }
+    void Store(long first, long count, Value* const* out)
+    {
+        GatherLaneSums(itsLanes, Kind::kLanes, itsTable, first, count, itsSums);
+        Kind::StoreLanes(itsSums, count, itsTop, out);
+    }
+
+private:
+    const FlatContributions& itsTable;
+    double itsTop;
+    long itsWidth;
+    double* itsLanes;
+    double* itsSums;
+};
+
+// The same with whole-number lanes and fixed shares, each pixel's sums stored as they are made.
+template <class Kind> class FixedLanes {
+public:
+    using Value = typename Kind::Value;
+    FixedLanes(const FlatContributions& table, const FixedShares& shares, SInt32 top, long width)
+        : itsTable(table)
+        , itsShares(shares)
+        , itsTop(top)
+        , itsWidth(width)
+        , itsLanes(reinterpret_cast<typename Kind::Fixed*>(ThreadBuffer(0, width * Kind::kLanes)))
+    {
+    }
+    void Load(const Value* const* rows) { Kind::ToFixedLanes(rows, itsWidth, itsLanes); }
+    void Store(long first, long count, Value* const* out)
+    {
+        Kind::StoreFixedLanes(itsLanes, itsTable, itsShares, first, count, itsTop, out);
+    }
+
+private:
+    const FlatContributions& itsTable;
+    const FixedShares& itsShares;
+    SInt32 itsTop;
+    long itsWidth;
+    typename Kind::Fixed* itsLanes;
+};
+
 // Along rows: a group's rows become one row of lanes once, a group short of kRows rows repeating its last row
-// and storing the repeats nowhere, and its lane sums are made and stored a chunk at a time.
-template <class Kind>
-void RowPass(const typename Kind::Value* first, long stride, long width, const Plane<typename Kind::Value>& to,
-    const FlatContributions& table, const std::vector<Span>& spans, const CRect& destRect, double top)
+// and storing the repeats nowhere, and its lane sums are made and stored a chunk at a time. makeLanes makes each
+// thread's DoubleLanes or FixedLanes.
+template <class Kind, class MakeLanes>
+void RowPass(const typename Kind::Value* first, long stride, const Plane<typename Kind::Value>& to,
+    const std::vector<Span>& spans, const CRect& destRect, const MakeLanes& makeLanes)
 {
     using Value = typename Kind::Value;
     const std::vector<RowGroup> groups = RowGroups(spans, Kind::kRows);
     toolbox::ParallelFor(long(groups.size()), 1, [&](long begin, long end) {
-        double* lanes = ThreadBuffer(0, width * Kind::kLanes);
-        double* sums = ThreadBuffer(1, kChunk * Kind::kLanes);
+        auto lanes = makeLanes();
         auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, kChunk));
         for (long g = begin; g < end; ++g) {
             const Span& span = spans[size_t(groups[size_t(g)].span)];
@@ -163,23 +252,23 @@ void RowPass(const typename Kind::Value* first, long stride, long width, const P
             const Value* in[Kind::kRows];
             for (long r = 0; r < Kind::kRows; ++r)
                 in[r] = first + (span.v - destRect.top + std::min(r, rows - 1)) * stride;
-            Kind::ToLanes(in, width, lanes);
+            lanes.Load(in);
             for (long left = span.left; left < span.right; left += kChunk) {
                 const long n = std::min(kChunk, span.right - left);
-                GatherLaneSums(lanes, Kind::kLanes, table, left - destRect.left, n, sums);
                 Value* out[Kind::kRows];
                 for (long r = 0; r < Kind::kRows; ++r)
                     out[r] = r < rows ? to.At(left, span.v + r) : nowhere;
-                Kind::StoreLanes(sums, n, top, out);
+                lanes.Store(left - destRect.left, n, out);
             }
         }
     });
 }
 
-// Along columns a whole row shares one list: the source rows it names are summed across the span.
-template <class Kind>
+// Along columns a whole row shares one list: the source rows it names are summed across the span by
+// sum(rows, start of the list, its count, width, out).
+template <class Kind, class Sum>
 void ColumnPass(const typename Kind::Value* first, long stride, const Plane<typename Kind::Value>& to,
-    const FlatContributions& table, const std::vector<Span>& spans, const CRect& destRect, double top)
+    const FlatContributions& table, const std::vector<Span>& spans, const CRect& destRect, const Sum& sum)
 {
     using Value = typename Kind::Value;
     toolbox::ParallelFor(long(spans.size()), kSpansPerPiece, [&](long begin, long end) {
@@ -191,10 +280,37 @@ void ColumnPass(const typename Kind::Value* first, long stride, const Plane<type
             rows.resize(count);
             for (UInt32 k = 0; k < count; ++k)
                 rows[k] = first + long(table.pixel[start + k]) * stride + (span.left - destRect.left);
-            Kind::SumRows(rows.data(), table.weight.data() + start, long(count), span.right - span.left, top,
-                to.At(span.left, span.v));
+            sum(rows.data(), start, long(count), span.right - span.left, to.At(span.left, span.v));
         }
     });
+}
+
+// Both passes with whole-number sums when every share of the table is a fixed one and the kind's lanes hold
+// the sums (and top is a value of the kind); answers whether they ran.
+template <class Kind>
+bool RunFixedPass(const typename Kind::Value* first, long stride, long width, const Plane<typename Kind::Value>& to,
+    const FlatContributions& table, const std::vector<Span>& spans, const CRect& destRect, bool rows, double top)
+{
+    using Value = typename Kind::Value;
+    if constexpr (Kind::kFixedBits == 0)
+        return false;
+    else {
+        if (!(top >= 0.0 && top <= Kind::kMost))
+            return false;
+        const FixedShares shares = FixedSharesOf(table);
+        if (!FitsLanes(shares, Kind::kMost, Kind::kFixedBits))
+            return false;
+        const auto whole = SInt32(std::floor(top));
+        if (rows)
+            RowPass<Kind>(
+                first, stride, to, spans, destRect, [&] { return FixedLanes<Kind>(table, shares, whole, width); });
+        else
+            ColumnPass<Kind>(first, stride, to, table, spans, destRect,
+                [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
+                    Kind::SumFixedRows(in, shares.weight.data() + start, count, shares.bits, n, whole, out);
+                });
+        return true;
+    }
 }
 
 // One pass: each destination pixel of destRect inside region is the sum of the source pixels its list names,
@@ -214,10 +330,16 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
     const Value* first = from.At(srcRect.left, srcRect.top);
     std::vector<Span> spans;
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
+    if (RunFixedPass<Kind>(first, from.stride, srcRect.Width(), to, table, spans, destRect, rows, top))
+        return;
     if (rows)
-        RowPass<Kind>(first, from.stride, srcRect.Width(), to, table, spans, destRect, top);
+        RowPass<Kind>(
+            first, from.stride, to, spans, destRect, [&] { return DoubleLanes<Kind>(table, top, srcRect.Width()); });
     else
-        ColumnPass<Kind>(first, from.stride, to, table, spans, destRect, top);
+        ColumnPass<Kind>(first, from.stride, to, table, spans, destRect,
+            [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
+                Kind::SumRows(in, table.weight.data() + start, count, n, top, out);
+            });
 }
 
 double DeepMaximum(short type)

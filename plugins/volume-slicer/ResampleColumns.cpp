@@ -1,5 +1,6 @@
 #include "ResampleColumns.h"
 
+#include "FixedShares.h"
 #include "ResampleVectors.h"
 
 #include "imageops/ImagePixels.h"
@@ -258,6 +259,67 @@ void SumAnyRows(const Value* const* rows, const double* weights, long count, lon
     SumBlocks(rows, weights, count, width, top, out);
 }
 
+template <class Value>
+void SumFixedRowsFrom(
+    const Value* const* rows, const SInt32* k, long count, int bits, long n, long width, SInt32 top, Value* out)
+{
+    for (; n < width; ++n) {
+        SInt32 sum = 0;
+        for (long j = 0; j < count; ++j)
+            sum += k[j] * SInt32(rows[j][n]);
+        out[n] = Value(FixedPixel(sum, bits, top));
+    }
+}
+
+#ifdef QX_RESAMPLE_AVX2
+// Thirty-two grey pixels at a time in two vectors of 16-bit sums.
+__attribute__((target("avx2"))) long SumFixedGreyAVX2(
+    const UInt8* const* rows, const SInt32* k, long count, int bits, long width, UInt8* out)
+{
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    const __m256i top = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    long n = 0;
+    for (; n + 32 <= width; n += 32) {
+        __m256i low = zero, high = zero;
+        for (long j = 0; j < count; ++j) {
+            const __m256i w = _mm256_set1_epi16(short(k[j]));
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + n));
+            low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)), w));
+            high = _mm256_add_epi16(
+                high, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)), w));
+        }
+        low = _mm256_min_epi16(_mm256_srl_epi16(_mm256_max_epi16(low, zero), shift), top);
+        high = _mm256_min_epi16(_mm256_srl_epi16(_mm256_max_epi16(high, zero), shift), top);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + n), _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8));
+    }
+    return n;
+}
+
+// Sixteen deep pixels at a time in two vectors of 32-bit sums.
+__attribute__((target("avx2"))) long SumFixedDeepAVX2(
+    const UInt16* const* rows, const SInt32* k, long count, int bits, long width, SInt32 top, UInt16* out)
+{
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    const __m256i high = _mm256_set1_epi32(top), zero = _mm256_setzero_si256();
+    long n = 0;
+    for (; n + 16 <= width; n += 16) {
+        __m256i a = zero, b = zero;
+        for (long j = 0; j < count; ++j) {
+            const __m256i w = _mm256_set1_epi32(k[j]);
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + n));
+            a = _mm256_add_epi32(a, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(words)), w));
+            b = _mm256_add_epi32(b, _mm256_mullo_epi32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1)), w));
+        }
+        a = _mm256_min_epi32(_mm256_srl_epi32(_mm256_max_epi32(a, zero), shift), high);
+        b = _mm256_min_epi32(_mm256_srl_epi32(_mm256_max_epi32(b, zero), shift), high);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + n), _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
+    }
+    return n;
+}
+#endif
+
 } // namespace
 
 void SumGreyRows(const UInt8* const* rows, const double* weights, long count, long width, UInt8* out)
@@ -273,4 +335,25 @@ void SumDeepRows(const UInt16* const* rows, const double* weights, long count, l
 void SumColourRows(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out)
 {
     SumAnyRows(rows, weights, count, width, 255.0, out);
+}
+
+void SumFixedGreyRows(const UInt8* const* rows, const SInt32* shares, long count, int bits, long width, UInt8* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = SumFixedGreyAVX2(rows, shares, count, bits, width, out);
+#endif
+    SumFixedRowsFrom(rows, shares, count, bits, n, width, 255, out);
+}
+
+void SumFixedDeepRows(
+    const UInt16* const* rows, const SInt32* shares, long count, int bits, long width, SInt32 top, UInt16* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = SumFixedDeepAVX2(rows, shares, count, bits, width, top, out);
+#endif
+    SumFixedRowsFrom(rows, shares, count, bits, n, width, top, out);
 }

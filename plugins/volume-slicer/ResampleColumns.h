@@ -12,3 +12,9 @@ void SumGreyRows(const UInt8* const* rows, const double* weights, long count, lo
 void SumDeepRows(const UInt16* const* rows, const double* weights, long count, long width, double top, UInt16* out);
 // Red, green and blue each summed so; the fourth byte is 0.
 void SumColourRows(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out);
+
+// The same with shares that are whole numbers over 2^bits (FixedShares): each sum clipped to 0 .. top (grey: 255)
+// and shifted right by bits.
+void SumFixedGreyRows(const UInt8* const* rows, const SInt32* shares, long count, int bits, long width, UInt8* out);
+void SumFixedDeepRows(
+    const UInt16* const* rows, const SInt32* shares, long count, int bits, long width, SInt32 top, UInt16* out);

@@ -60,6 +60,31 @@ void GatherLanesFrom(
     }
 }
 
+template <class Value, class Lane> void RowsToFixedLanesFrom(const Value* const* rows, long n, long count, Lane* out)
+{
+    for (; n < count; ++n)
+        for (long r = 0; r < kGreyRows; ++r)
+            out[kGreyLanes * n + r] = Lane(rows[r][n]);
+}
+
+// Pixels n .. count - 1 of destination pixels first on, one row at a time.
+template <class Lane, class Value>
+void StoreFixedLanesFrom(const Lane* row, const FlatContributions& table, const FixedShares& shares, long first, long n,
+    long count, SInt32 top, Value* const* out)
+{
+    const long m = table.shares;
+    for (; n < count; ++n) {
+        const UInt32* pixel = table.paddedPixel.data() + (first + n) * m;
+        const SInt32* k = shares.paddedWeight.data() + (first + n) * m;
+        for (long r = 0; r < kGreyRows; ++r) {
+            SInt32 sum = 0;
+            for (long j = 0; j < m; ++j)
+                sum += k[j] * SInt32(row[kGreyLanes * long(pixel[j]) + r]);
+            out[r][n] = Value(FixedPixel(sum, shares.bits, top));
+        }
+    }
+}
+
 #ifdef QX_RESAMPLE_AVX2
 // Four vectors of four values, as rows, turned into their columns.
 __attribute__((target("avx2"), always_inline)) inline void Transpose(__m128i* v)
@@ -118,6 +143,16 @@ __attribute__((target("avx2"), always_inline)) inline void Interleave(__m128i* v
     }
 }
 
+// Sixteen bytes or eight words of each of the eight rows from pixel n on, interleaved.
+template <class Value>
+__attribute__((target("avx2"), always_inline)) inline void LoadInterleaved(const Value* const* rows, long n, __m128i* v)
+{
+#pragma GCC unroll 16
+    for (long r = 0; r < kGreyRows; ++r)
+        v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + n));
+    Interleave(v, Value());
+}
+
 // Sixteen bytes or eight words of each of the eight rows at a time, interleaved; answers how many pixels were done.
 template <class Value>
 __attribute__((target("avx2"))) long GreyRowsToLanesAVX2(const Value* const* rows, long count, double* out)
@@ -127,10 +162,7 @@ __attribute__((target("avx2"))) long GreyRowsToLanesAVX2(const Value* const* row
     long n = 0;
     for (; n + kStep <= count; n += kStep) {
         __m128i v[kGreyRows];
-#pragma GCC unroll 16
-        for (long r = 0; r < kGreyRows; ++r)
-            v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + n));
-        Interleave(v, Value());
+        LoadInterleaved(rows, n, v);
 #pragma GCC unroll 16
         for (long i = 0; i < kGreyRows; ++i)
             _mm_store_si128(reinterpret_cast<__m128i*>(pixels) + i, v[i]);
@@ -228,14 +260,16 @@ __attribute__((target("avx2"), always_inline)) inline void Deinterleave(const __
     rows[1] = _mm_unpackhi_epi8(low, high);
 }
 
-__attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(const __m128i* rows, UInt8* const* out)
+// The rows of four pixels into the rows out from pixel n on.
+__attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(
+    const __m128i* rows, UInt8* const* out, long n)
 {
 #pragma GCC unroll 16
     for (int h = 0; h < 2; ++h) {
-        _mm_storeu_si32(out[4 * h], rows[h]);
-        _mm_storeu_si32(out[4 * h + 1], _mm_srli_si128(rows[h], 4));
-        _mm_storeu_si32(out[4 * h + 2], _mm_srli_si128(rows[h], 8));
-        _mm_storeu_si32(out[4 * h + 3], _mm_srli_si128(rows[h], 12));
+        _mm_storeu_si32(out[4 * h] + n, rows[h]);
+        _mm_storeu_si32(out[4 * h + 1] + n, _mm_srli_si128(rows[h], 4));
+        _mm_storeu_si32(out[4 * h + 2] + n, _mm_srli_si128(rows[h], 8));
+        _mm_storeu_si32(out[4 * h + 3] + n, _mm_srli_si128(rows[h], 12));
     }
 }
 
@@ -249,12 +283,13 @@ __attribute__((target("avx2"), always_inline)) inline void Deinterleave(const __
     rows[3] = _mm_unpackhi_epi32(b, d);
 }
 
-__attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(const __m128i* rows, UInt16* const* out)
+__attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(
+    const __m128i* rows, UInt16* const* out, long n)
 {
 #pragma GCC unroll 16
     for (int q = 0; q < 4; ++q) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * q]), rows[q]);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * q + 1]), _mm_unpackhi_epi64(rows[q], rows[q]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * q] + n), rows[q]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * q + 1] + n), _mm_unpackhi_epi64(rows[q], rows[q]));
     }
 }
 
@@ -275,11 +310,7 @@ __attribute__((target("avx2"))) long StoreGreyLanesAVX2(const double* sums, long
         }
         __m128i rows[4];
         Deinterleave(words, Value(), rows);
-        Value* at[kGreyRows];
-#pragma GCC unroll 16
-        for (long r = 0; r < kGreyRows; ++r)
-            at[r] = out[r] + n;
-        StoreRowsOfFour(rows, at);
+        StoreRowsOfFour(rows, out, n);
     }
     return n;
 }
@@ -304,6 +335,155 @@ __attribute__((target("avx2"))) long StoreColourLanesAVX2(const double* sums, lo
     }
     return n;
 }
+
+// Interleaved values widened to lanes: two grey pixels' sixteen bytes to 16-bit lanes, one deep pixel's eight
+// words to 32-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline void StoreWidened(__m128i values, SInt16* out)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(values));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreWidened(__m128i values, SInt32* out)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu16_epi32(values));
+}
+
+// Sixteen bytes or eight words of each of the eight rows at a time, interleaved and widened.
+template <class Value, class Lane>
+__attribute__((target("avx2"))) long RowsToFixedLanesAVX2(const Value* const* rows, long count, Lane* out)
+{
+    constexpr long kStep = 16 / sizeof(Value), kPixels = kStep / kGreyRows;
+    long n = 0;
+    for (; n + kStep <= count; n += kStep) {
+        __m128i v[kGreyRows];
+        LoadInterleaved(rows, n, v);
+#pragma GCC unroll 16
+        for (long i = 0; i < kGreyRows; ++i)
+            StoreWidened(v[i], out + kGreyLanes * (n + kPixels * i));
+    }
+    return n;
+}
+
+// One destination pixel's eight lane sums, clipped and shifted: kShares shares, or the table's when 0.
+template <int kShares>
+__attribute__((target("avx2"), always_inline)) inline __m128i FixedGreySums(
+    const SInt16* row, const UInt32* pixel, const SInt32* k, long m, __m128i shift)
+{
+    __m128i sum = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (long j = 0; j < (kShares ? kShares : m); ++j)
+        sum = _mm_add_epi16(sum,
+            _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + kGreyLanes * long(pixel[j]))),
+                _mm_set1_epi16(short(k[j]))));
+    return _mm_min_epi16(_mm_srl_epi16(_mm_max_epi16(sum, _mm_setzero_si128()), shift), _mm_set1_epi16(255));
+}
+
+template <int kShares>
+__attribute__((target("avx2"), always_inline)) inline __m128i FixedDeepSums(
+    const SInt32* row, const UInt32* pixel, const SInt32* k, long m, __m128i shift, __m256i top)
+{
+    __m256i sum = _mm256_setzero_si256();
+#pragma GCC unroll 16
+    for (long j = 0; j < (kShares ? kShares : m); ++j)
+        sum = _mm256_add_epi32(sum,
+            _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + kGreyLanes * long(pixel[j]))),
+                _mm256_set1_epi32(k[j])));
+    const __m256i clipped
+        = _mm256_min_epi32(_mm256_srl_epi32(_mm256_max_epi32(sum, _mm256_setzero_si256()), shift), top);
+    return _mm_packus_epi32(_mm256_castsi256_si128(clipped), _mm256_extracti128_si256(clipped, 1));
+}
+
+// The clipped sums of the next four destination pixels as four pixels' eight words, regrouped by row.
+template <int kShares, class Lane, class Value> struct FixedFour {
+    const Lane* row;
+    const UInt32* pixel;
+    const SInt32* k;
+    long m;
+    __m128i shift;
+    __m256i high;
+
+    __attribute__((target("avx2"), always_inline)) inline void Next(__m128i* rows)
+    {
+        __m128i words[4];
+#pragma GCC unroll 16
+        for (long j = 0; j < 4; ++j, pixel += m, k += m) {
+            if constexpr (sizeof(Value) == 1)
+                words[j] = FixedGreySums<kShares>(row, pixel, k, m, shift);
+            else
+                words[j] = FixedDeepSums<kShares>(row, pixel, k, m, shift, high);
+        }
+        Deinterleave(words, Value(), rows);
+    }
+};
+
+// Sixteen grey pixels at a time: four blocks of four, each block's rows of four bytes turned into whole rows.
+template <class Four> __attribute__((target("avx2"))) long StoreWholeRows(Four& four, long count, UInt8* const* out)
+{
+    long n = 0;
+    for (; n + 16 <= count; n += 16) {
+        __m128i low[4], high[4];
+#pragma GCC unroll 16
+        for (long b = 0; b < 4; ++b) {
+            __m128i rows[2];
+            four.Next(rows);
+            low[b] = rows[0];
+            high[b] = rows[1];
+        }
+        Transpose(low);
+        Transpose(high);
+#pragma GCC unroll 16
+        for (long r = 0; r < 4; ++r) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + n), low[r]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[4 + r] + n), high[r]);
+        }
+    }
+    return n;
+}
+
+// Eight deep pixels at a time: two blocks of four, each block's rows of four words joined.
+template <class Four> __attribute__((target("avx2"))) long StoreWholeRows(Four& four, long count, UInt16* const* out)
+{
+    long n = 0;
+    for (; n + 8 <= count; n += 8) {
+        __m128i a[4], b[4];
+        four.Next(a);
+        four.Next(b);
+#pragma GCC unroll 16
+        for (long q = 0; q < 4; ++q) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2 * q] + n), _mm_unpacklo_epi64(a[q], b[q]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2 * q + 1] + n), _mm_unpackhi_epi64(a[q], b[q]));
+        }
+    }
+    return n;
+}
+
+// Sixteen bytes of each row at a time, then four pixels at a time.
+template <int kShares, class Lane, class Value>
+__attribute__((target("avx2"))) long StoreFixedLanesAVX2(const Lane* row, const FlatContributions& table,
+    const FixedShares& shares, long first, long count, SInt32 top, Value* const* out)
+{
+    const long m = table.shares;
+    FixedFour<kShares, Lane, Value> four { row, table.paddedPixel.data() + first * m,
+        shares.paddedWeight.data() + first * m, m, _mm_cvtsi32_si128(shares.bits), _mm256_set1_epi32(top) };
+    long n = StoreWholeRows(four, count, out);
+    for (; n + 4 <= count; n += 4) {
+        __m128i rows[4];
+        four.Next(rows);
+        StoreRowsOfFour(rows, out, n);
+    }
+    return n;
+}
+
+template <class Lane, class Value>
+__attribute__((target("avx2"))) long StoreFixedLanesWithAVX2(const Lane* row, const FlatContributions& table,
+    const FixedShares& shares, long first, long count, SInt32 top, Value* const* out)
+{
+    long n = 0;
+    if (!resample::WithFixedShares(table.shares,
+            [&]<int kShares>() { n = StoreFixedLanesAVX2<kShares>(row, table, shares, first, count, top, out); }))
+        n = StoreFixedLanesAVX2<0>(row, table, shares, first, count, top, out);
+    return n;
+}
 #endif
 
 template <class Value> void AnyGreyRowsToLanes(const Value* const* rows, long count, double* out)
@@ -324,6 +504,28 @@ template <class Value> void AnyStoreGreyLanes(const double* sums, long count, do
         n = StoreGreyLanesAVX2(sums, count, top, out);
 #endif
     StoreGreyLanesFrom(sums, n, count, top, out);
+}
+
+template <class Value, class Lane> void AnyRowsToFixedLanes(const Value* const* rows, long count, Lane* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = RowsToFixedLanesAVX2(rows, count, out);
+#endif
+    RowsToFixedLanesFrom(rows, n, count, out);
+}
+
+template <class Lane, class Value>
+void AnyStoreFixedLanes(const Lane* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, SInt32 top, Value* const* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = StoreFixedLanesWithAVX2(row, table, shares, first, count, top, out);
+#endif
+    StoreFixedLanesFrom(row, table, shares, first, n, count, top, out);
 }
 
 } // namespace
@@ -409,4 +611,26 @@ void StoreColourLanes(const double* sums, long count, UInt32* const* out)
         n = StoreColourLanesAVX2(sums, count, out);
 #endif
     StoreColourLanesFrom(sums, n, count, out);
+}
+
+void GreyRowsToFixedLanes(const UInt8* const* rows, long count, SInt16* out)
+{
+    AnyRowsToFixedLanes(rows, count, out);
+}
+
+void DeepRowsToFixedLanes(const UInt16* const* rows, long count, SInt32* out)
+{
+    AnyRowsToFixedLanes(rows, count, out);
+}
+
+void StoreFixedGreyLanes(const SInt16* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, UInt8* const* out)
+{
+    AnyStoreFixedLanes(row, table, shares, first, count, 255, out);
+}
+
+void StoreFixedDeepLanes(const SInt32* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, SInt32 top, UInt16* const* out)
+{
+    AnyStoreFixedLanes(row, table, shares, first, count, top, out);
 }

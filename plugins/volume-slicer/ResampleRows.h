@@ -7,6 +7,7 @@
 // order, then clipped to 0 .. top and truncated, so the vector forms give the same pixels as one share at a time.
 
 #include "CContribution.h"
+#include "FixedShares.h"
 
 #include "toolbox/base/MacTypes.h"
 
@@ -42,3 +43,13 @@ void GatherLaneSums(
 void StoreGreyLanes(const double* sums, long count, UInt8* const* out);
 void StoreDeepLanes(const double* sums, long count, double top, UInt16* const* out);
 void StoreColourLanes(const double* sums, long count, UInt32* const* out);
+
+// The same with shares that are all whole numbers over a power of two (FixedShares): the rows as lanes of whole
+// numbers, eight grey rows as 16-bit lanes or eight deep rows as 32-bit ones, and each destination pixel's sums
+// clipped to 0 .. top, shifted and stored straight into their rows.
+void GreyRowsToFixedLanes(const UInt8* const* rows, long count, SInt16* out);
+void DeepRowsToFixedLanes(const UInt16* const* rows, long count, SInt32* out);
+void StoreFixedGreyLanes(const SInt16* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, UInt8* const* out);
+void StoreFixedDeepLanes(const SInt32* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, SInt32 top, UInt16* const* out);

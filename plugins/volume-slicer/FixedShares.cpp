@@ -1,0 +1,68 @@
+#include "FixedShares.h"
+
+#include "ResampleRows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Shares finer than this, or whole parts larger, are left to the doubles.
+constexpr int kMostBits = 12;
+constexpr double kMostWhole = 1 << 20;
+
+// The fewest bits that make weight a whole number, or -1.
+int BitsOf(double weight)
+{
+    if (!std::isfinite(weight))
+        return -1;
+    for (int bits = 0; bits <= kMostBits; ++bits) {
+        const double whole = std::ldexp(weight, bits);
+        if (std::fabs(whole) > kMostWhole)
+            return -1;
+        if (whole == std::trunc(whole))
+            return bits;
+    }
+    return -1;
+}
+
+std::vector<SInt32> Wholes(const std::vector<double>& weights, int bits)
+{
+    std::vector<SInt32> out;
+    out.reserve(weights.size());
+    for (double w : weights)
+        out.push_back(SInt32(std::ldexp(w, bits)));
+    return out;
+}
+
+} // namespace
+
+FixedShares FixedSharesOf(const FlatContributions& table)
+{
+    FixedShares shares;
+    int bits = 0;
+    for (double w : table.weight) {
+        const int b = BitsOf(w);
+        if (b < 0)
+            return shares;
+        bits = std::max(bits, b);
+    }
+    for (double w : table.weight)
+        if (std::fabs(std::ldexp(w, bits)) > kMostWhole)
+            return shares;
+    shares.bits = bits;
+    shares.weight = Wholes(table.weight, bits);
+    shares.paddedWeight = Wholes(table.paddedWeight, bits);
+    for (size_t d = 0; d < table.count.size(); ++d) {
+        double reach = 0;
+        for (UInt32 k = 0; k < table.count[d]; ++k)
+            reach += std::fabs(double(shares.weight[table.start[d] + k]));
+        shares.reach = std::max(shares.reach, reach);
+    }
+    return shares;
+}
+
+bool FitsLanes(const FixedShares& shares, double most, int laneBits)
+{
+    return shares.bits >= 0 && shares.reach * most <= std::ldexp(1.0, laneBits - 1) - 1.0;
+}

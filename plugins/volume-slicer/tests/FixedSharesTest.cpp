@@ -1,0 +1,211 @@
+// Sums of fixed shares (whole numbers over a power of two) against the double sums they stand in for: which tables
+// have them, and the same pixels from both along rows and along columns over noise and extreme values.
+
+#include "FixedShares.h"
+#include "CImageResampleTool.h"
+#include "ResampleColumns.h"
+#include "ResampleRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+FlatContributions TableOf(CFilterMode mode, long from, long to)
+{
+    CImageResampleTool tool;
+    tool.SetFilter(mode, nullptr);
+    CContributionTable table;
+    tool.CalculateFilterContributions((unsigned long)from, (unsigned long)to, 0, table);
+    return FlattenContributions(table, to);
+}
+
+// Values up to most: noise, all 0 or all most.
+enum class Fill { kNoise, kZero, kMost };
+
+template <class Value> std::vector<Value> Values(Fill fill, size_t count, UInt32 most, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<Value> values(count);
+    for (Value& v : values)
+        v = Value(fill == Fill::kNoise ? random() % (most + 1) : fill == Fill::kZero ? 0 : most);
+    return values;
+}
+
+struct Ratio {
+    CFilterMode mode;
+    long from, to;
+    int bits; // -1: no fixed shares
+};
+
+// Halving, doubling and scale 1 give the box, triangle and bell fixed shares; the other kernels and ratios none.
+const Ratio kRatios[] = { { kSimpleFilter, 44, 22, 2 }, { kTriangleFilter, 44, 22, 2 }, { kBellFilter, 58, 29, 4 },
+    { kTriangleFilter, 45, 90, 1 }, { kSimpleFilter, 23, 46, 1 }, { kBellFilter, 23, 46, 3 },
+    { kBellFilter, 45, 45, 3 }, { kTriangleFilter, 45, 45, 0 }, { kTriangleFilter, 45, 22, -1 },
+    { kTriangleFilter, 45, 30, -1 }, { kSimpleFilter, 30, 45, -1 }, { kBSplineFilter, 44, 22, -1 },
+    { kMitchellFilter, 44, 22, -1 }, { kLanczos3Filter, 45, 45, -1 }, { kLanczos3Filter, 44, 22, -1 } };
+
+// Both row forms over eight rows: the double lanes' sums and the fixed lanes' sums, from destination pixel first on.
+template <class Value, class Lane>
+void CompareRows(const FlatContributions& table, const FixedShares& shares, long width, long first, SInt32 top,
+    const std::vector<Value>& values)
+{
+    const long count = long(table.count.size()) - first;
+    std::vector<std::vector<Value>> ours(kGreyRows, std::vector<Value>(size_t(count))), theirs = ours;
+    const Value* in[kGreyRows];
+    Value *fixedOut[kGreyRows], *doubleOut[kGreyRows];
+    for (long r = 0; r < kGreyRows; ++r) {
+        in[r] = values.data() + r * width;
+        fixedOut[r] = ours[size_t(r)].data();
+        doubleOut[r] = theirs[size_t(r)].data();
+    }
+    std::vector<double> lanes(size_t(width * kGreyLanes)), sums(size_t(count * kGreyLanes));
+    std::vector<Lane> fixedLanes(size_t(width * kGreyLanes));
+    if constexpr (sizeof(Value) == 1) {
+        GreyRowsToLanes(in, width, lanes.data());
+        GatherLaneSums(lanes.data(), kGreyLanes, table, first, count, sums.data());
+        StoreGreyLanes(sums.data(), count, doubleOut);
+        GreyRowsToFixedLanes(in, width, fixedLanes.data());
+        StoreFixedGreyLanes(fixedLanes.data(), table, shares, first, count, fixedOut);
+    } else {
+        DeepRowsToLanes(in, width, lanes.data());
+        GatherLaneSums(lanes.data(), kGreyLanes, table, first, count, sums.data());
+        StoreDeepLanes(sums.data(), count, double(top), doubleOut);
+        DeepRowsToFixedLanes(in, width, fixedLanes.data());
+        StoreFixedDeepLanes(fixedLanes.data(), table, shares, first, count, top, fixedOut);
+    }
+    EXPECT_EQ(ours, theirs);
+}
+
+// Both column forms: each destination row from the source rows of its list, width pixels wide.
+template <class Value>
+void CompareColumns(
+    const FlatContributions& table, const FixedShares& shares, long width, SInt32 top, const std::vector<Value>& values)
+{
+    for (size_t d = 0; d < table.count.size(); ++d) {
+        std::vector<const Value*> rows;
+        for (UInt32 k = 0; k < table.count[d]; ++k)
+            rows.push_back(values.data() + long(table.pixel[table.start[d] + k]) * width);
+        std::vector<Value> ours(static_cast<size_t>(width)), theirs(static_cast<size_t>(width));
+        const long count = long(rows.size());
+        const SInt32* k = shares.weight.data() + table.start[d];
+        const double* w = table.weight.data() + table.start[d];
+        if constexpr (sizeof(Value) == 1) {
+            SumGreyRows(rows.data(), w, count, width, theirs.data());
+            SumFixedGreyRows(rows.data(), k, count, shares.bits, width, ours.data());
+        } else {
+            SumDeepRows(rows.data(), w, count, width, double(top), theirs.data());
+            SumFixedDeepRows(rows.data(), k, count, shares.bits, width, top, ours.data());
+        }
+        ASSERT_EQ(ours, theirs) << "row " << d;
+    }
+}
+
+} // namespace
+
+TEST(FixedShares, OnlyTablesOfWholeNumbersOverAPowerOfTwoHaveThem)
+{
+    for (const Ratio& ratio : kRatios) {
+        const FixedShares shares = FixedSharesOf(TableOf(ratio.mode, ratio.from, ratio.to));
+        EXPECT_EQ(shares.bits, ratio.bits) << ratio.mode << " " << ratio.from << " to " << ratio.to;
+        EXPECT_EQ(FitsLanes(shares, 255.0, 16), ratio.bits >= 0) << ratio.mode;
+    }
+}
+
+// Shares too large for 16-bit sums of grey but not for 32-bit sums of deep grey; NaN and infinite shares have none.
+TEST(FixedShares, LargeSharesNeedWideLanesAndOthersHaveNone)
+{
+    FlatContributions table;
+    table.start = { 0 };
+    table.count = { 3 };
+    table.pixel = { 0, 1, 2 };
+    table.weight = { 64.0, -128.0, 0.5 };
+    FixedShares shares = FixedSharesOf(table);
+    EXPECT_EQ(shares.bits, 1);
+    EXPECT_EQ(shares.weight, (std::vector<SInt32> { 128, -256, 1 }));
+    EXPECT_FALSE(FitsLanes(shares, 255.0, 16));
+    EXPECT_TRUE(FitsLanes(shares, 65535.0, 32));
+    for (double odd : { std::nan(""), HUGE_VAL, 1.0 / 3.0, 0x1p-13, 0x1p21 }) {
+        table.weight = { 0.5, odd, 0.5 };
+        EXPECT_EQ(FixedSharesOf(table).bits, -1) << odd;
+        EXPECT_FALSE(FitsLanes(FixedSharesOf(table), 255.0, 16)) << odd;
+    }
+}
+
+// Every fixed table, from its first destination pixel and from the third (the vector loops' steps and tails), over
+// grey rows and deep rows under their top and over it.
+TEST(FixedShares, RowSumsEqualTheDoubleSums)
+{
+    unsigned seed = 0;
+    for (const Ratio& ratio : kRatios) {
+        if (ratio.bits < 0)
+            continue;
+        const FlatContributions table = TableOf(ratio.mode, ratio.from, ratio.to);
+        const FixedShares shares = FixedSharesOf(table);
+        const size_t values = size_t(ratio.from * kGreyRows);
+        for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost })
+            for (long first : { 0L, 3L }) {
+                SCOPED_TRACE(testing::Message() << ratio.mode << " " << ratio.from << " to " << ratio.to << " fill "
+                                                << int(fill) << " from " << first);
+                CompareRows<UInt8, SInt16>(
+                    table, shares, ratio.from, first, 255, Values<UInt8>(fill, values, 255, ++seed));
+                CompareRows<UInt16, SInt32>(
+                    table, shares, ratio.from, first, 4095, Values<UInt16>(fill, values, 4095, ++seed));
+                CompareRows<UInt16, SInt32>(
+                    table, shares, ratio.from, first, 4095, Values<UInt16>(fill, values, 65535, ++seed));
+                CompareRows<UInt16, SInt32>(
+                    table, shares, ratio.from, first, 65535, Values<UInt16>(fill, values, 65535, ++seed));
+            }
+    }
+}
+
+// Rows wider than a few vector steps with some pixels left over.
+TEST(FixedShares, ColumnSumsEqualTheDoubleSums)
+{
+    constexpr long kWidth = 77;
+    unsigned seed = 100;
+    for (const Ratio& ratio : kRatios) {
+        if (ratio.bits < 0)
+            continue;
+        const FlatContributions table = TableOf(ratio.mode, ratio.from, ratio.to);
+        const FixedShares shares = FixedSharesOf(table);
+        const size_t values = size_t(ratio.from * kWidth);
+        for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost }) {
+            SCOPED_TRACE(
+                testing::Message() << ratio.mode << " " << ratio.from << " to " << ratio.to << " fill " << int(fill));
+            CompareColumns<UInt8>(table, shares, kWidth, 255, Values<UInt8>(fill, values, 255, ++seed));
+            CompareColumns<UInt16>(table, shares, kWidth, 4095, Values<UInt16>(fill, values, 65535, ++seed));
+            CompareColumns<UInt16>(table, shares, kWidth, 65535, Values<UInt16>(fill, values, 65535, ++seed));
+        }
+    }
+}
+
+// Negative shares: sums below 0 give 0 and sums over the top give the top along rows and along columns.
+TEST(FixedShares, NegativeSharesClipAsTheDoublesDo)
+{
+    FlatContributions table;
+    const std::vector<double> weights = { -0.5, 1.75, -0.25 };
+    for (UInt32 d = 0; d < 20; ++d) {
+        table.start.push_back(UInt32(table.pixel.size()));
+        table.count.push_back(3);
+        for (UInt32 k = 0; k < 3; ++k) {
+            table.pixel.push_back(std::min<UInt32>(d + k, 19));
+            table.weight.push_back(weights[k]);
+        }
+    }
+    table.shares = 3;
+    table.paddedPixel = table.pixel;
+    table.paddedWeight = table.weight;
+    const FixedShares shares = FixedSharesOf(table);
+    ASSERT_EQ(shares.bits, 2);
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        CompareRows<UInt8, SInt16>(table, shares, 20, 0, 255, Values<UInt8>(Fill::kNoise, 160, 255, seed));
+        CompareRows<UInt16, SInt32>(table, shares, 20, 0, 4095, Values<UInt16>(Fill::kNoise, 160, 4095, seed));
+        CompareColumns<UInt8>(table, shares, 40, 255, Values<UInt8>(Fill::kNoise, 800, 255, seed));
+        CompareColumns<UInt16>(table, shares, 40, 4095, Values<UInt16>(Fill::kNoise, 800, 4095, seed));
+    }
+}
