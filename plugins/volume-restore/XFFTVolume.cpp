@@ -25,12 +25,6 @@ std::mutex& PlannerMutex()
     return mutex;
 }
 
-void StartPlannerThreads()
-{
-    static const bool started = [] { return fftwf_init_threads() != 0; }();
-    (void)started;
-}
-
 using SharedTransform = std::shared_ptr<const XSplitTransform>;
 
 // Plans are shared by every volume of the same shape, alignment and thread count: the work volumes of an
@@ -43,7 +37,7 @@ SharedTransform SharedPlan(
     // Never destroyed: the plans stay valid until the process ends, whatever is unloaded first.
     static auto& kept = *new std::deque<std::pair<Key, SharedTransform>>;
     constexpr std::size_t kKept = 8;
-    StartPlannerThreads();
+    XSplitTransform::StartThreads();
     // A transform runs on as many threads as the passes over the volume.
     const int threads = toolbox::ParallelWorkers();
     const Key key { direction, w, h, d, threads, fftwf_alignment_of(elements) };
@@ -96,18 +90,23 @@ void XFFTVolume::DestroyPlans() noexcept
     inversePlan.reset();
 }
 
-void XFFTVolume::Transform(XSplitTransform::Direction direction)
+// This volume locked.
+const XSplitTransform& XFFTVolume::Plan(XSplitTransform::Direction direction)
 {
-    XLock lock(*this, kWriteLock);
-    float* elements = Elements();
     std::shared_ptr<const XSplitTransform>& plan
         = direction == XSplitTransform::Direction::kForward ? forwardPlan : inversePlan;
     if (!plan) {
         std::lock_guard<std::mutex> planner(PlannerMutex());
-        plan = SharedPlan(direction, GetLogicalWidth(), GetHeight(), GetDepth(), elements);
+        plan = SharedPlan(direction, GetLogicalWidth(), GetHeight(), GetDepth(), Elements());
     }
+    return *plan;
+}
+
+void XFFTVolume::Transform(XSplitTransform::Direction direction)
+{
+    XLock lock(*this, kWriteLock);
     // The transform hears a job's stop between its batches, each a small part of the whole.
-    plan->Execute(elements);
+    Plan(direction).Execute(Elements());
 }
 
 void XFFTVolume::FourierTransform()
@@ -132,17 +131,24 @@ void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, Product product, floa
 {
     XLock lock(*this, kWriteLock);
     XLock kernelLock(kernel, kReadLock);
+    const XSplitTransform::SpectrumWork multiply = Multiplication(kernel, product, scale);
+    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) { multiply(begin, end); });
+}
+
+// Both volumes locked.
+XSplitTransform::SpectrumWork XFFTVolume::Multiplication(const XFFTVolume& kernel, Product product, float scale)
+{
     QX_ASSERT(kernel.GetWidth() == GetWidth());
     QX_ASSERT(kernel.GetHeight() == GetHeight());
     QX_ASSERT(kernel.GetDepth() == GetDepth());
     float* spectrum = Elements();
     const float* other = kernel.Elements();
-    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) {
+    return [=](std::size_t begin, std::size_t end) {
         if (product == Product::kPower)
             volume_kernels::MultiplyByPower(spectrum, other, scale, begin, end);
         else
             volume_kernels::MultiplySpectra(spectrum, other, product == Product::kConjugate, scale, begin, end);
-    });
+    };
 }
 
 void XFFTVolume::ComplexMultiply(const XFFTVolume& psf)
@@ -157,11 +163,17 @@ void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
 
 void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product)
 {
-    // The inverse transform's scale rides on the product, which saves a pass over the volume.
+    // The product is taken between the transforms along z, while a few rows' columns are in the cache, and the
+    // inverse transform's scale rides on it: neither takes a pass over the volume of its own.
     XLock lock(*this, kWriteLock);
-    Transform(XSplitTransform::Direction::kForward);
-    MultiplySpectra(kernelSpectrum, product, InverseScale());
-    Transform(XSplitTransform::Direction::kInverse);
+    XLock kernelLock(kernelSpectrum, kReadLock);
+    float* elements = Elements();
+    const XSplitTransform::SpectrumWork multiply = Multiplication(kernelSpectrum, product, InverseScale());
+    const XSplitTransform& forward = Plan(XSplitTransform::Direction::kForward);
+    const XSplitTransform& inverse = Plan(XSplitTransform::Direction::kInverse);
+    forward.ExecutePlanes(elements);
+    XSplitTransform::ExecuteColumnsThrough(forward, inverse, elements, multiply);
+    inverse.ExecutePlanes(elements);
     ReplicateEndOfLines();
 }
 

@@ -72,6 +72,8 @@ private:
     enum class Product { kKernel, kConjugate, kPower };
     // This spectrum times the kernel's, its conjugate or its squared magnitude, times scale.
     void MultiplySpectra(const XFFTVolume& kernel, Product product, float scale);
+    XSplitTransform::SpectrumWork Multiplication(const XFFTVolume& kernel, Product product, float scale);
+    const XSplitTransform& Plan(XSplitTransform::Direction direction);
     void Convolve(const XFFTVolume& kernelSpectrum, Product product);
     void Transform(XSplitTransform::Direction direction);
 

@@ -13,6 +13,11 @@ template <typename T> XMatrix<T>::XMatrix(unsigned long rows, unsigned long colu
     AllocateMatrix(rows, columns);
 }
 
+template <typename T> XMatrix<T>::XMatrix(unsigned long rows, unsigned long columns, Contents contents)
+{
+    AllocateMatrix(rows, columns, contents);
+}
+
 template <typename T>
 XMatrix<T>::XMatrix(const XMatrix& other)
     : XLockable()
@@ -44,7 +49,7 @@ template <typename T> void XMatrix<T>::Release()
     numberOfRows = numberOfColumns = 0;
 }
 
-template <typename T> void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns)
+template <typename T> void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns, Contents contents)
 {
     QX_ASSERT(storage.size() == 0);
     const std::size_t rowBytes = XVolume<T>::ByteCount(std::size_t(columns) + 1, 1, 1);
@@ -52,7 +57,12 @@ template <typename T> void XMatrix<T>::AllocateMatrix(unsigned long rows, unsign
     storage.reserve(rows);
     for (unsigned long r = 1; r <= rows; ++r) {
         auto handle = std::make_unique<XMemoryHandle>(rowBytes);
-        handle->Clear(0);
+        if (contents == Contents::kCleared) {
+            handle->Clear(0);
+        } else {
+            XLock lock(*handle, kWriteLock);
+            static_cast<T*>(handle->GetData())[0] = T(0);
+        }
         storage.push_back(std::move(handle));
     }
     numberOfRows = rows;
@@ -375,6 +385,16 @@ template <typename T> void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVo
 
 template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume& f, T* e, T tol)
 {
+    const unsigned long kept = Orthogonalise(f, e, tol);
+    std::vector<T> lengths(kept);
+    for (unsigned long i = 1; i <= kept; ++i)
+        lengths[i - 1] = std::sqrt(e[i]);
+    RowsDivide(lengths.data());
+    return kept;
+}
+
+template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol)
+{
     const unsigned long n = numberOfRows;
     XMatrix g(n, n);
     e[0] = 0;
@@ -397,14 +417,11 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
     for (unsigned long i = 1; i <= n; ++i)
         largest = std::max(largest, e[i]);
     const T limit = largest * tol;
-    // The rows too short to keep go first; the others are normalised together in one pass.
-    std::vector<T> lengths;
     unsigned long i = 1;
     while (i <= numberOfRows) {
         if (e[i] > limit) {
             const T* eigenvalues = e;
             QX_ASSERT(eigenvalues[i] > 0.0);
-            lengths.push_back(std::sqrt(e[i]));
             ++i;
         } else {
             for (unsigned long k = i; k < numberOfRows; ++k)
@@ -412,12 +429,12 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
             DeleteRow(i);
         }
     }
-    RowsDivide(lengths.data());
     return numberOfRows;
 }
 
 template <typename T>
-void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v) const
+void XMatrix<T>::CreateSubSpaceMatrix(
+    XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v, const T* lengths) const
 {
     XLock sLock(s, kWriteLock);
     const unsigned long n = s.GetNumberOfRows();
@@ -455,7 +472,7 @@ void XMatrix<T>::CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolum
         });
         const std::vector<T> sums = SumBlocks(blockSums, n);
         for (unsigned long i = 1; i <= n; ++i)
-            s(i, j) = sums[i - 1];
+            s(i, j) = lengths ? sums[i - 1] / (lengths[i - 1] * lengths[j - 1]) : sums[i - 1];
     }
     s.ForceSymmetric();
 }

@@ -22,12 +22,15 @@ template <typename T> class XMatrix : public XLockable {
 public:
     XMatrix() = default;
     XMatrix(unsigned long rows, unsigned long columns);
+    // Rows whose every element the caller writes before it reads any: only float 0 of each row is cleared.
+    enum class Contents { kCleared, kToBeWritten };
+    XMatrix(unsigned long rows, unsigned long columns, Contents contents);
     XMatrix(const XMatrix& other);
     // Gives this matrix the other's contents; rows are shared until one side writes them.
     XMatrix& operator=(const XMatrix& other);
     ~XMatrix() override;
 
-    void AllocateMatrix(unsigned long rows, unsigned long columns);
+    void AllocateMatrix(unsigned long rows, unsigned long columns, Contents contents = Contents::kCleared);
     void Copy(const XMatrix& other);
 
     unsigned long GetNumberOfRows() const { return numberOfRows; }
@@ -73,9 +76,13 @@ public:
     // Makes the rows orthonormal in the metric 1/f and keeps only those whose squared length exceeds tol times
     // the longest; e[1 ...] receives the squared lengths before normalising. Answers the number of rows kept.
     unsigned long OrthoNormalise(const XFFTVolume& f, T* e, T tol);
+    // The same but the rows kept are left orthogonal, not divided by their lengths, which saves a pass over
+    // them: whoever uses them next divides by the square roots of e[1 ...] on the way.
+    unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol);
     // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
-    // overwritten.
-    void CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v) const;
+    // overwritten. With lengths, the rows are taken as divided by lengths[i - 1].
+    void CreateSubSpaceMatrix(
+        XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v, const T* lengths = nullptr) const;
 
     // For the row lock.
     void RowLocked(unsigned long row) const;

@@ -2,6 +2,7 @@
 
 #include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,9 @@ namespace {
 
 // Plans by heuristics that never touch the data: the volume holds its values when it is planned.
 constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
+
+// The values of a group of rows' columns that the convolution's column stage keeps in the cache at once.
+constexpr std::size_t kGroupValues = std::size_t(48) << 10;
 
 std::atomic<std::size_t> sExecuted { 0 };
 
@@ -49,6 +53,7 @@ XSplitTransform::XSplitTransform(
     try {
         PlanPlanes(elements, batchValues);
         PlanColumns(elements, batchValues);
+        PlanColumnGroups(elements);
     } catch (...) {
         Destroy();
         throw;
@@ -62,11 +67,13 @@ XSplitTransform::~XSplitTransform()
 
 void XSplitTransform::Destroy() noexcept
 {
-    for (fftwf_plan plan : { planes.whole, planes.last, columns.whole, columns.last })
+    for (fftwf_plan plan :
+        { planes.whole, planes.last, columns.whole, columns.last, columnGroups.whole, columnGroups.last })
         if (plan)
             fftwf_destroy_plan(plan);
     planes = {};
     columns = {};
+    columnGroups = {};
 }
 
 void XSplitTransform::PlanPlanes(float* elements, std::size_t batchValues)
@@ -91,6 +98,22 @@ void XSplitTransform::PlanColumns(float* elements, std::size_t batchValues)
     columns.whole = Checked(ColumnPlan(columns.size, elements));
     if (const std::size_t rest = height % columns.size; rest != 0)
         columns.last = Checked(ColumnPlan(rest, elements + (height - rest) * 2 * rowComplex));
+}
+
+void XSplitTransform::PlanColumnGroups(float* elements)
+{
+    const std::size_t rowComplex = width / 2 + 1;
+    columnGroups.units = height;
+    columnGroups.size
+        = BatchSize(height, 2 * rowComplex * std::max<std::size_t>(depth, 1), kGroupValues, rowComplex % 2 != 0);
+    if (depth < 2)
+        return;
+    // Each group runs on one thread, several groups at once. The planner's count of threads is left at one.
+    StartThreads();
+    fftwf_plan_with_nthreads(1);
+    columnGroups.whole = Checked(ColumnPlan(columnGroups.size, elements));
+    if (const std::size_t rest = height % columnGroups.size; rest != 0)
+        columnGroups.last = Checked(ColumnPlan(rest, elements + (height - rest) * 2 * rowComplex));
 }
 
 fftwf_plan XSplitTransform::PlanePlan(std::size_t count, float* at) const
@@ -159,6 +182,48 @@ void XSplitTransform::RunColumns(float* elements) const
         fftwf_complex* at = Spectrum(elements + first * rowValues);
         fftwf_execute_dft(first + columns.size <= columns.units ? columns.whole : columns.last, at, at);
     }
+}
+
+void XSplitTransform::ExecutePlanes(float* elements) const
+{
+    RunPlanes(elements);
+}
+
+void XSplitTransform::ExecuteColumnsThrough(
+    const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work)
+{
+    sExecuted.fetch_add(2, std::memory_order_relaxed);
+    const Batches& groups = forward.columnGroups;
+    const std::size_t rowComplex = forward.width / 2 + 1, planeComplex = forward.height * rowComplex;
+    // A stop is heard about as often as between the batches of a transform along z.
+    const std::size_t groupCount = (groups.units + groups.size - 1) / groups.size;
+    const std::size_t perBatch
+        = forward.columns.size != 0 ? std::max<std::size_t>(forward.columns.size / groups.size, 1) : groupCount;
+    for (std::size_t firstGroup = 0; firstGroup < groupCount; firstGroup += perBatch) {
+        CWorkerJob::StopPoint();
+        const std::size_t lastGroup = std::min(groupCount, firstGroup + perBatch);
+        toolbox::ParallelFor(long(lastGroup - firstGroup), 1, [&](long first, long last) {
+            for (std::size_t group = firstGroup + std::size_t(first); group < firstGroup + std::size_t(last); ++group) {
+                const std::size_t row = group * groups.size, rows = std::min(groups.size, groups.units - row);
+                fftwf_complex* at = Spectrum(elements + row * (forward.width + 2));
+                const bool whole = rows == groups.size;
+                if (const fftwf_plan plan = whole ? groups.whole : groups.last)
+                    fftwf_execute_dft(plan, at, at);
+                for (std::size_t plane = 0; plane < forward.depth; ++plane) {
+                    const std::size_t begin = plane * planeComplex + row * rowComplex;
+                    work(begin, begin + rows * rowComplex);
+                }
+                if (const fftwf_plan plan = whole ? inverse.columnGroups.whole : inverse.columnGroups.last)
+                    fftwf_execute_dft(plan, at, at);
+            }
+        });
+    }
+}
+
+void XSplitTransform::StartThreads()
+{
+    static const bool started = [] { return fftwf_init_threads() != 0; }();
+    (void)started;
 }
 
 std::size_t XSplitTransform::ExecutedCount()

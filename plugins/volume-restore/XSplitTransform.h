@@ -9,6 +9,7 @@
 #include <fftw3.h>
 
 #include <cstddef>
+#include <functional>
 
 class XSplitTransform {
 public:
@@ -36,6 +37,19 @@ public:
     // How many batches the transform runs in.
     std::size_t BatchCount() const;
 
+    // Work on the complex values [begin, end) of the spectrum, between the transforms along z.
+    using SpectrumWork = std::function<void(std::size_t begin, std::size_t end)>;
+    // A convolution's three stages in one: forward's transforms along z, work on every complex value and
+    // inverse's transforms along z, a few rows' columns at a time while they are in the cache, on every
+    // processor. The planes' transforms come before (forward's) and after (inverse's) it; both transforms
+    // are counted. forward and inverse are plans of one shape.
+    static void ExecuteColumnsThrough(
+        const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work);
+    // The transforms of the planes alone.
+    void ExecutePlanes(float* elements) const;
+    // Readies FFTW's threads, once per process, before any plan is made on them.
+    static void StartThreads();
+
 private:
     // Equal batches of `size` units (planes or rows) and a last, smaller one; a plan for each.
     struct Batches {
@@ -47,6 +61,7 @@ private:
 
     void PlanPlanes(float* elements, std::size_t batchValues);
     void PlanColumns(float* elements, std::size_t batchValues);
+    void PlanColumnGroups(float* elements);
     fftwf_plan PlanePlan(std::size_t planes, float* at) const;
     fftwf_plan ColumnPlan(std::size_t rows, float* at) const;
     void RunPlanes(float* elements) const;
@@ -57,4 +72,6 @@ private:
     std::size_t width, height, depth;
     Batches planes;
     Batches columns;
+    // Single-threaded plans of the columns of a few rows, for the convolution's column stage.
+    Batches columnGroups;
 };

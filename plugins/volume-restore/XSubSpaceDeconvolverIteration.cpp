@@ -42,7 +42,8 @@ void XSubSpaceDeconvolver::SetupForIteration()
     }
     ReleaseIteration();
     n = kDirections;
-    directions = std::make_unique<XMatrix<float>>(n, w.GetCount());
+    // Every element of every row is written below before any is read.
+    directions = std::make_unique<XMatrix<float>>(n, w.GetCount(), XMatrix<float>::Contents::kToBeWritten);
     stepLimit = kStepShare * estimate->FindRealSum();
 
     CalcInitChiSqr(stepSinceSetup ? &v : nullptr, w, v);
@@ -60,13 +61,26 @@ void XSubSpaceDeconvolver::SetupForIteration()
     CompleteStage(8);
 
     gamma.assign(n + 1, 0.0f);
-    n = directions->OrthoNormalise(*estimate, gamma.data(), kOrthonormalTolerance);
+    // The rows are made orthonormal but left undivided by their lengths: the curvature and the final rotation
+    // divide them on their way, which saves a pass over every row.
+    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance);
+    std::vector<float> lengths(n);
+    for (unsigned long k = 1; k <= n; ++k)
+        lengths[k - 1] = std::sqrt(gamma[k]);
     CompleteStage(9);
     subspace = std::make_unique<XMatrix<float>>(n, n);
-    directions->CreateSubSpaceMatrix(*subspace, w, *psf, v);
+    directions->CreateSubSpaceMatrix(*subspace, w, *psf, v, lengths.data());
     CompleteStage(10);
     XMatrix<float> rotation = subspace->Jacobi(gamma.data());
     rotation.Transpose();
+    {
+        XLock rotationLock(rotation, kWriteLock);
+        for (unsigned long k = 1; k <= n; ++k) {
+            const float reciprocal = 1.0f / lengths[k - 1];
+            for (unsigned long r = 1; r <= n; ++r)
+                rotation(r, k) *= reciprocal;
+        }
+    }
     CalcSDerivAndCDeriv(g, rotation);
     CompleteStage(13);
     CompleteStage(14);

@@ -276,6 +276,44 @@ TEST_F(MatrixTest, OrthoNormaliseKeepsIndependentRowsOnly)
             EXPECT_NEAR(gram[i][j], i == j ? 1 : 0, 1e-5) << i << " " << j;
 }
 
+// Orthogonalised rows keep their lengths, which the curvature divides out when it is given them: the same
+// matrix as of the rows divided first.
+TEST_F(MatrixTest, OrthogonalisedRowsWithTheirLengthsCurveAsTheNormalisedOnes)
+{
+    constexpr std::size_t w = 6, h = 4, d = 2, stored = (w + 2) * h * d;
+    XFFTVolume weights(w, h, d), kernel(w, h, d), work(w, h, d), variance(w, h, d);
+    Fill(weights, RandomValues(stored, 21, 0.5f, 2));
+    Fill(kernel, RandomValues(stored, 22, 0, 1));
+    kernel.FourierTransform();
+    Fill(variance, RandomValues(stored, 23, 0.5f, 2));
+    const std::vector<float> values = RandomValues(3 * stored, 24, -1, 1);
+    Rows rowValues(3);
+    for (std::size_t r = 0; r < 3; ++r)
+        rowValues[r].assign(values.begin() + long(r * stored), values.begin() + long((r + 1) * stored));
+    XMatrix<float> undivided = Make(rowValues), normalised = Make(rowValues);
+    float e[4] = {}, normalisedE[4] = {};
+    ASSERT_EQ(undivided.Orthogonalise(weights, e, 1e-6f), 3u);
+    ASSERT_EQ(normalised.OrthoNormalise(weights, normalisedE, 1e-6f), 3u);
+    XMatrix<float> g(3, 3);
+    undivided.MatrixDotProduct(g, weights);
+    const Rows gram = Read(g);
+    float lengths[3];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(e[i + 1], normalisedE[i + 1]);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(gram[i][j], i == j ? e[i + 1] : 0, 1e-4f * e[1]) << i << " " << j;
+        lengths[i] = std::sqrt(e[i + 1]);
+    }
+
+    XMatrix<float> fromLengths(3, 3), fromNormalised(3, 3);
+    undivided.CreateSubSpaceMatrix(fromLengths, work, kernel, variance, lengths);
+    normalised.CreateSubSpaceMatrix(fromNormalised, work, kernel, variance);
+    const Rows expected = Read(fromNormalised), ours = Read(fromLengths);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(ours[i][j], expected[i][j], 1e-5f * std::abs(expected[0][0])) << i << " " << j;
+}
+
 // Row i · 2 Bᵀ(B(row j)) / v over the stored layout of the volume, the reserved values included, as numpy
 // computes it from the spectrum of a random kernel.
 TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,57 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SplitTransformTest,
         Shape { 8, 3, 5, 40, 3 + 2 }, // 15 and 5 complex values: pairs of planes and rows, a single last one
         Shape { 12, 4, 7, 200, 3 + 2 }, // three planes of 28 complex values a batch, the last alone; 2 rows
         Shape { 16, 8, 1, 64, 1 })); // one plane: no transforms along z
+
+// A convolution's column stage, the columns of a few rows at a time: work on the spectrum between the
+// transforms along z gives what the whole transforms with the same work between them give, for groups of rows
+// that divide the height and that leave a shorter last group, with an odd count of complex values in a row
+// (groups of an even count of rows) and with one plane (no transforms along z).
+TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTransforms)
+{
+    struct Case {
+        std::size_t w, h, d;
+    };
+    for (const Case& c : { Case { 62, 30, 64 }, Case { 64, 30, 64 }, Case { 8, 6, 4 }, Case { 16, 8, 1 } }) {
+        const std::size_t count = (c.w + 2) * c.h * c.d;
+        Buffer ours = Allocate(count), theirs = Allocate(count);
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> value(-2.0f, 5.0f);
+        std::generate_n(ours.get(), count, [&] { return value(random); });
+        std::copy_n(ours.get(), count, theirs.get());
+        XSplitTransform forward(XSplitTransform::Direction::kForward, c.w, c.h, c.d, ours.get());
+        XSplitTransform inverse(XSplitTransform::Direction::kInverse, c.w, c.h, c.d, ours.get());
+        // Each complex value times its index, so that a value worked on at the wrong place shows.
+        std::vector<int> seen(count / 2, 0);
+        auto work = [](float* values, std::vector<int>& counts) {
+            return [values, &counts](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    values[2 * i] *= float(i % 7);
+                    values[2 * i + 1] *= float(i % 7);
+                    ++counts[i];
+                }
+            };
+        };
+        const std::size_t before = XSplitTransform::ExecutedCount();
+        forward.ExecutePlanes(ours.get());
+        XSplitTransform::ExecuteColumnsThrough(forward, inverse, ours.get(), work(ours.get(), seen));
+        inverse.ExecutePlanes(ours.get());
+        EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; })) << c.w << " " << c.h;
+
+        std::vector<int> unused(count / 2, 0);
+        forward.Execute(theirs.get());
+        work(theirs.get(), unused)(0, count / 2);
+        inverse.Execute(theirs.get());
+        float largest = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            largest = std::max(largest, std::abs(theirs[i]));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i % (c.w + 2) >= c.w)
+                continue;
+            ASSERT_NEAR(ours[i], theirs[i], 1e-5f * largest) << c.w << " " << c.h << " at " << i;
+        }
+    }
+}
 
 TEST(SplitTransformStopTest, AStopAskedBeforeATransformLeavesTheVolumeAsItWas)
 {
