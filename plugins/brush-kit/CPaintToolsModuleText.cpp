@@ -77,12 +77,19 @@ void CustomRgn(GrafVerb verb, RgnHandle rgn)
 }
 
 // Every TextEdit call that draws runs inside one: the module's procedures on the current port, removed after.
+// The record draws in the current port too: while the view redraws through its off-screen buffer that is the
+// buffer, and text drawn in the window the record was made in would be covered when the buffer is copied out.
 class TextDrawing {
 public:
     explicit TextDrawing(CPaintToolsModule* module)
-        : itsPrevious(gPtModule)
+        : itsText(module->GetTextRecord())
+        , itsPrevious(gPtModule)
     {
         GetPort(&itsPort);
+        if (itsText) {
+            itsRecordPort = (**itsText).inPort;
+            (**itsText).inPort = itsPort;
+        }
         gPtModule = module;
         InstallTextProcs(itsPort);
     }
@@ -90,12 +97,16 @@ public:
     {
         RemoveTextProcs(itsPort);
         gPtModule = itsPrevious;
+        if (itsText)
+            (**itsText).inPort = itsRecordPort;
     }
     TextDrawing(const TextDrawing&) = delete;
     TextDrawing& operator=(const TextDrawing&) = delete;
 
 private:
+    TEHandle itsText;
     GrafPtr itsPort = nullptr;
+    GrafPtr itsRecordPort = nullptr;
     CPaintToolsModule* itsPrevious;
 };
 

@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -1007,38 +1008,54 @@ unsigned long Colour8(const RGBColor& c)
     return (unsigned long)(c.red & 0xFF) << 16 | (unsigned long)(c.green & 0xFF) << 8 | (c.blue & 0xFF);
 }
 
-// With the text tool: drags a box on a new document, types "Hi" into it and clicks outside it.
-PlacedText TypeAndPlaceText(ScriptedApplication& application)
+// Presses the mouse at from in the view and lets it go at to, as a drag of a paint tool.
+void PressInView(ScriptedApplication& application, CLayerPanorama* panorama, Point from, Point to)
 {
-    PlacedText placed;
+    panorama->Prepare(true);
+    Point a = from, b = to;
+    LocalToGlobal(&a);
+    LocalToGlobal(&b);
+    toolbox::PostMouseDown(a);
+    EventRecord taken;
+    GetNextEvent(mDownMask, &taken);
+    toolbox::PostMouseMove(b);
+    toolbox::PostMouseUp(b);
+    panorama->DoClick(from, 0, 0);
+    application.Pump(2);
+}
+
+// A new document's view with the text tool chosen; configure changes the document before the tool is used.
+CLayerPanorama* NewDocumentWithTheTextTool(
+    ScriptedApplication& application, const std::function<void(CBenchMainDocument*)>& configure = nullptr)
+{
     CloseEveryDocument(application);
     application.Choose({ "File", "New" });
     application.Pump(2);
     CView* text = PaletteView(long('TXTX'));
     EXPECT_TRUE(text) << "no text pane";
     if (!text)
-        return placed;
-    text->GetSupervisor()->DoCommand(2608);
+        return nullptr;
     CBenchMainDocument* document = nullptr;
     for (long n = application.CountDirectors(); n >= 1 && !document; --n)
         document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n));
     CLayerPanorama* panorama = document ? document->GetPanorama() : nullptr;
     EXPECT_TRUE(panorama);
     if (!panorama)
+        return nullptr;
+    if (configure)
+        configure(document);
+    text->GetSupervisor()->DoCommand(2608);
+    return panorama;
+}
+
+// With the text tool: drags a box on a new document, types "Hi" into it and clicks outside it.
+PlacedText TypeAndPlaceText(ScriptedApplication& application)
+{
+    PlacedText placed;
+    CLayerPanorama* panorama = NewDocumentWithTheTextTool(application);
+    if (!panorama)
         return placed;
-    auto press = [&](Point from, Point to) {
-        panorama->Prepare(true);
-        Point a = from, b = to;
-        LocalToGlobal(&a);
-        LocalToGlobal(&b);
-        toolbox::PostMouseDown(a);
-        EventRecord taken;
-        GetNextEvent(mDownMask, &taken);
-        toolbox::PostMouseMove(b);
-        toolbox::PostMouseUp(b);
-        panorama->DoClick(from, 0, 0);
-        application.Pump(2);
-    };
+    auto press = [&](Point from, Point to) { PressInView(application, panorama, from, to); };
     press(Point { 10, 10 }, Point { 70, 120 });
     toolbox::PostText("Hi");
     application.Pump(3);
@@ -1117,6 +1134,83 @@ TEST(WholeProgramTest, TheTextToolPlacesTypedTextWithItsShadowAndFill)
     const PlacedText& gradient = runs[1].placed;
     EXPECT_GT(gradient.colours.size(), 6u) << "the gradient's colours";
     EXPECT_LT(gradient.black, plain.black);
+}
+
+namespace {
+
+// The view's pixels inside the box, as 0x00RRGGBB of 8-bit components, read from the window.
+std::vector<unsigned long> ShownInBox(CLayerPanorama* panorama, const Rect& box)
+{
+    panorama->Prepare(true);
+    std::vector<unsigned long> shown;
+    for (short v = box.top; v < box.bottom; ++v) {
+        for (short h = box.left; h < box.right; ++h) {
+            RGBColor c;
+            GetCPixel(h, v, &c);
+            shown.push_back(Colour8(c));
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+// Text typed with the text tool shows in the view while it is typed and after the view is drawn again, both when
+// the view composites its one layer in one pass and when a separation layer above it makes the view draw through
+// its off-screen buffer.
+TEST(WholeProgramTest, TextTypedWithTheTextToolShowsWhetherOrNotTheViewDrawsThroughItsBuffer)
+{
+    RunScripted({}, [](ScriptedApplication&) {});
+    StoreTextSettings(0, 1, 1, 36);
+    for (bool buffered : { false, true }) {
+        SCOPED_TRACE(buffered ? "through the buffer" : "in one pass");
+        ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+            CLayerManager* manager = nullptr;
+            CLayerPanorama* panorama = NewDocumentWithTheTextTool(application, [&](CBenchMainDocument* document) {
+                manager = document->GetLayerManager();
+                if (!buffered)
+                    return;
+                // Half see-through over the image layer, drawn after it on its own.
+                auto* separation = new CLayer(manager, kFirstSeparationLayer, 8);
+                manager->AddLayer(separation);
+                if (manager->GetLayerPosition(separation) > 1)
+                    manager->MoveForward(separation);
+                separation->SetLayerOpacity(50);
+                manager->SelectLayer(separation);
+            });
+            ASSERT_TRUE(panorama);
+            EXPECT_EQ(manager->CountLayersToDraw() >= 2 && !manager->CanCompositeLayers(), buffered);
+            // The window's pixels are the screen's: the palettes in front of it go.
+            WindowRef shown = panorama->GetWindow()->GetMacWindow();
+            for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+                if (w != shown)
+                    ShowHide(w, false);
+            }
+            application.Pump(2);
+            Rect image;
+            panorama->GetImageDestFrame(&image);
+            const Rect box { short(image.top + 4), short(image.left + 4), short(image.top + 64),
+                short(image.left + 114) };
+            PressInView(application, panorama, Point { box.left, box.top }, Point { box.bottom, box.right });
+            const std::vector<unsigned long> before = ShownInBox(panorama, box);
+            toolbox::PostText("Hi");
+            application.Pump(3);
+            auto changed = [&] {
+                const std::vector<unsigned long> now = ShownInBox(panorama, box);
+                long count = 0;
+                for (size_t n = 0; n < now.size(); ++n)
+                    count += now[n] != before[n];
+                return count;
+            };
+            // "Hi" at 36 points: a few hundred pixels of its strokes, far more than the caret's.
+            EXPECT_GT(changed(), 150) << "as typed";
+            panorama->RedrawVisiblePortion();
+            application.Pump(2);
+            EXPECT_GT(changed(), 150) << "drawn again";
+            CloseEveryDocument(application);
+        });
+        EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+    }
 }
 
 // An older Leica stand on its line (the emulator on a pseudo-terminal): with every bundle loaded, the program logs
