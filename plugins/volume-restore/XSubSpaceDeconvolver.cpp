@@ -186,6 +186,7 @@ void XSubSpaceDeconvolver::GetStatusMsg(CBetterString& message) const
 void XSubSpaceDeconvolver::ReleaseIteration()
 {
     directions.reset();
+    combination.clear();
     subspace.reset();
     s.clear();
     c.clear();
@@ -197,6 +198,9 @@ void XSubSpaceDeconvolver::SetModel(std::unique_ptr<XMatrix<float>> rows, std::v
 {
     directions = std::move(rows);
     n = directions->GetNumberOfRows();
+    combination.assign(std::size_t(n) * n, 0.0);
+    for (unsigned long k = 0; k < n; ++k)
+        combination[k * n + k] = 1.0;
     s = std::move(entropyGradients);
     c = std::move(chiSquareGradients);
     gamma = std::move(curvatures);

@@ -46,7 +46,10 @@ public:
     double GetStepLimit() const { return stepLimit; }
     double GetDefaultLevel() const { return m; }
     double GetAim() const { return aim; }
+    // The rows the directions are made of: direction k is the sum over i of GetCombination()[(k - 1) × n + i - 1]
+    // times row i.
     const XMatrix<float>* GetDirections() const { return directions.get(); }
+    const std::vector<double>& GetCombination() const { return combination; }
     const std::vector<float>& GetEntropyGradients() const { return s; }
     const std::vector<float>& GetChiSquareGradients() const { return c; }
     const std::vector<float>& GetCurvatures() const { return gamma; }
@@ -70,7 +73,7 @@ private:
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v);
     void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next);
-    void CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatrix<float>& rotation);
+    void CalcSDerivAndCDeriv(const XFFTVolume& g);
 
     double LowestChiSquare() const;
     void ApplyStep(const std::vector<double>& x);
@@ -87,6 +90,9 @@ private:
     XFFTVolume* psf = nullptr;
     XFFTVolume* estimate = nullptr;
     std::unique_ptr<XMatrix<float>> directions;
+    // The search directions as combinations of the rows of the direction matrix, n by n, row-major: the rows
+    // stay as they were made orthogonal, and the curvature's eigen-rotation rides on the projections and the step.
+    std::vector<double> combination;
     std::unique_ptr<XMatrix<float>> subspace;
     unsigned long n = 4;
     double chiSquare = 0;

@@ -74,14 +74,15 @@ void XSubSpaceDeconvolver::SetupForIteration()
     XMatrix<float> rotation = subspace->Jacobi(gamma.data());
     rotation.Transpose();
     {
-        XLock rotationLock(rotation, kWriteLock);
+        // Direction k is the sum over i of rotation(k, i) times row i divided by its length.
+        XLock rotationLock(rotation, kReadLock);
+        combination.assign(std::size_t(n) * n, 0.0);
         for (unsigned long k = 1; k <= n; ++k) {
-            const float reciprocal = 1.0f / lengths[k - 1];
-            for (unsigned long r = 1; r <= n; ++r)
-                rotation(r, k) *= reciprocal;
+            for (unsigned long i = 1; i <= n; ++i)
+                combination[(k - 1) * n + (i - 1)] = double(rotation(k, i) * (1.0f / lengths[i - 1]));
         }
     }
-    CalcSDerivAndCDeriv(g, rotation);
+    CalcSDerivAndCDeriv(g);
     CompleteStage(13);
     CompleteStage(14);
     subspace.reset();
@@ -213,9 +214,9 @@ void XSubSpaceDeconvolver::CurvatureOfRow(unsigned long target, XFFTVolume& w, c
     });
 }
 
-// g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate. The directions are rotated by rotation in
-// the same pass as their projections are taken.
-void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatrix<float>& rotation)
+// g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate. The projections of the rows on it and on
+// the entropy gradient are taken in one pass and combined into the directions' afterwards.
+void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g)
 {
     CompleteStage(11);
     CompleteStage(12);
@@ -223,20 +224,16 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatri
     s.assign(n + 1, 0.0f);
     XLock gLock(g, kReadLock);
     XLock fLock(*estimate, kReadLock);
+    XLock rowsLock(*directions, kReadLock);
     const float* gradient = g.Elements();
     const float* f = estimate->Elements();
-    // The logarithm is taken once per element for all the projections.
+    std::vector<const float*> rows(n);
+    for (unsigned long k = 1; k <= n; ++k)
+        rows[k - 1] = directions->Row(k) + 1;
     const std::size_t count = g.GetCount();
     std::vector<float> blockSums(ParallelBlockCount(count) * 2 * n, 0.0f);
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
-    directions->PreMult(rotation, [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* rows) {
-        // The entropy gradient of each element, then the projections of the directions on it and on the
-        // chi-square gradient in one pass over the rows.
-        end = std::min(end, count);
-        if (begin >= end)
-            return;
-        const std::size_t length = end - begin;
-        float* entropyGradient = BlockScratch();
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j) {
             bool nan = std::isnan(gradient[j]);
             for (unsigned long k = 0; k < n && !nan; ++k)
@@ -246,14 +243,15 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatri
                 return;
             }
         }
-        volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
-        const OffsetRows<float> blockRows(rows, n, begin);
+        // The logarithm is taken once per element for all the projections.
+        float* entropyGradient = BlockScratch();
+        volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
+        const OffsetRows<float> blockRows(rows.data(), n, begin);
         const float* values[] = { gradient + begin, entropyGradient };
-        volume_kernels::AddProjections(n, blockRows.Get(), 2, values, 0, length, blockSums.data() + block * 2 * n);
+        volume_kernels::AddProjections(n, blockRows.Get(), 2, values, 0, end - begin, blockSums.data() + block * 2 * n);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
-        XLock rowsLock(*directions, kReadLock);
         for (unsigned long k = 1; k <= n; ++k) {
             const float* subSpacePtr = directions->Row(k) + 1 + nanAt;
             QX_ASSERT(!std::isnan(*subSpacePtr));
@@ -261,9 +259,19 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g, const XMatri
         const float* guessPtr = gradient + nanAt;
         QX_ASSERT(!std::isnan(*guessPtr));
     }
+    std::vector<float> onGradient(n, 0.0f), onEntropy(n, 0.0f);
     for (std::size_t at = 0; at < blockSums.size(); at += 2 * n)
-        for (unsigned long k = 1; k <= n; ++k) {
-            c[k] += blockSums[at + k - 1];
-            s[k] += blockSums[at + n + k - 1];
+        for (unsigned long i = 0; i < n; ++i) {
+            onGradient[i] += blockSums[at + i];
+            onEntropy[i] += blockSums[at + n + i];
         }
+    for (unsigned long k = 1; k <= n; ++k) {
+        double chi = 0, entropy = 0;
+        for (unsigned long i = 0; i < n; ++i) {
+            chi += combination[(k - 1) * n + i] * double(onGradient[i]);
+            entropy += combination[(k - 1) * n + i] * double(onEntropy[i]);
+        }
+        c[k] = float(chi);
+        s[k] = float(entropy);
+    }
 }

@@ -125,9 +125,14 @@ void XSubSpaceDeconvolver::AlphaAndPSearch()
 
 void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
 {
-    // A step that is not finite would spoil every value it touches: the estimate keeps the last good one.
+    // The step along the directions as a step along the rows they are made of. A step that is not finite would
+    // spoil every value it touches: the estimate keeps the last good one.
+    std::vector<double> step(n, 0.0);
+    for (unsigned long i = 0; i < n; ++i)
+        for (unsigned long k = 1; k <= n; ++k)
+            step[i] += x[k] * combination[(k - 1) * n + i];
     for (unsigned long k = 1; k <= n; ++k)
-        if (!std::isfinite(x[k]) || !std::isfinite(float(x[k]))) {
+        if (!std::isfinite(x[k]) || !std::isfinite(float(x[k])) || !std::isfinite(float(step[k - 1]))) {
             ReleaseIteration();
             Failure(paramErr, 0);
         }
@@ -141,10 +146,10 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
         const std::size_t stride = estimate->GetWidth(), logicalWidth = estimate->GetLogicalWidth();
         std::vector<std::pair<float, float>> ranges(ParallelBlockCount(estimate->GetCount()),
             { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() });
-        // Each element takes x[k] times direction k, each term rounded to single precision and added in direction
-        // order; no value is left below the floor. The image values' range is kept on the way.
+        // Each element takes step[i] times row i, each term rounded to single precision and added in row order; no
+        // value is left below the floor. The image values' range is kept on the way.
         ForEachBlock(estimate->GetCount(), [&](std::size_t block, std::size_t begin, std::size_t end) {
-            volume_kernels::AddStep(n, rows.data(), x.data() + 1, kLowestValue, f, begin, end);
+            volume_kernels::AddStep(n, rows.data(), step.data(), kLowestValue, f, begin, end);
             auto& [low, high] = ranges[block];
             std::size_t column = begin % stride;
             for (std::size_t j = begin; j < end; ++j) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -303,16 +305,89 @@ static __attribute__((target("avx2"))) std::size_t EntropyGradientsFourAtATime(
     return j;
 }
 
+// The double quotient of four values over the level as floats, and what rounding to float took off each, relative
+// to it.
+static __attribute__((target("avx2,fma"))) inline void QuotientsAndRest(
+    const float* values, __m256d reciprocal, __m128& quotients, __m128& rest)
+{
+    const __m256d exact = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(values)), reciprocal);
+    quotients = _mm256_cvtpd_ps(exact);
+    // The reciprocal's estimate, one Newton step nearer.
+    const __m128 estimate = _mm_rcp_ps(quotients);
+    const __m128 reciprocalOfQuotients = _mm_mul_ps(estimate, _mm_fnmadd_ps(quotients, estimate, _mm_set1_ps(2.0f)));
+    rest = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_sub_pd(exact, _mm256_cvtps_pd(quotients))), reciprocalOfQuotients);
+}
+
+// The natural logarithms of eight positive normal floats, within about one unit of the last place: x = 2^e × m
+// with m in [√½, √2), ln x = e ln 2 + ln(1 + (m − 1)) by a polynomial of degree nine.
+static __attribute__((target("avx2,fma"))) inline __m256 Logarithms(__m256 x)
+{
+    const __m256i bits = _mm256_castps_si256(x);
+    __m256 exponent = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127)));
+    __m256 mantissa = _mm256_or_ps(
+        _mm256_castsi256_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0x007fffff))), _mm256_set1_ps(1.0f));
+    const __m256 high = _mm256_cmp_ps(mantissa, _mm256_set1_ps(1.41421356f), _CMP_GT_OQ);
+    mantissa = _mm256_blendv_ps(mantissa, _mm256_mul_ps(mantissa, _mm256_set1_ps(0.5f)), high);
+    exponent = _mm256_add_ps(exponent, _mm256_and_ps(high, _mm256_set1_ps(1.0f)));
+    const __m256 t = _mm256_sub_ps(mantissa, _mm256_set1_ps(1.0f));
+    static constexpr float kTerms[] = { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
+        1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f };
+    __m256 p = _mm256_set1_ps(kTerms[0]);
+    for (std::size_t i = 1; i < std::size(kTerms); ++i)
+        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(kTerms[i]));
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    // ln 2 in two parts, the first exact in few bits, so that e ln 2 loses nothing.
+    __m256 y = _mm256_fmadd_ps(_mm256_mul_ps(p, t2), t, _mm256_mul_ps(exponent, _mm256_set1_ps(-2.12194440e-4f)));
+    y = _mm256_fnmadd_ps(t2, _mm256_set1_ps(0.5f), y);
+    return _mm256_fmadd_ps(exponent, _mm256_set1_ps(0.693359375f), _mm256_add_ps(t, y));
+}
+
+// Eight at a time while the quotients are positive normal floats: the logarithm of the float quotient plus the
+// part of the double quotient that rounding took off, so that the result keeps the double quotient's precision
+// however near the level a value lies. Answers how many values it has taken.
+static __attribute__((target("avx2,fma"))) std::size_t EntropyGradientsEightAtATime(
+    const float* values, double level, std::size_t count, float* out)
+{
+    const __m256d reciprocal = _mm256_set1_pd(1.0 / level);
+    const __m256 smallest = _mm256_set1_ps(std::numeric_limits<float>::min());
+    const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        __m128 lowQuotients, lowRest, highQuotients, highRest;
+        QuotientsAndRest(values + j, reciprocal, lowQuotients, lowRest);
+        QuotientsAndRest(values + j + 4, reciprocal, highQuotients, highRest);
+        const __m256 quotients = _mm256_set_m128(highQuotients, lowQuotients);
+        const __m256 normal = _mm256_and_ps(
+            _mm256_cmp_ps(quotients, smallest, _CMP_GE_OQ), _mm256_cmp_ps(quotients, largest, _CMP_LE_OQ));
+        if (_mm256_movemask_ps(normal) != 0xff)
+            break;
+        const __m256 logs = _mm256_add_ps(Logarithms(quotients), _mm256_set_m128(highRest, lowRest));
+        _mm256_storeu_ps(out + j, _mm256_sub_ps(_mm256_setzero_ps(), logs));
+    }
+    return j;
+}
+
 void EntropyGradients(const float* values, double level, std::size_t count, float* out)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool fused = wide && __builtin_cpu_supports("fma");
     auto pair = [&](double a, double b, float* to) {
         double logs[2];
         _mm_storeu_pd(logs, _ZGVbN2v_log(_mm_set_pd(b / level, a / level)));
         to[0] = -float(logs[0]);
         to[1] = -float(logs[1]);
     };
-    std::size_t j = wide ? EntropyGradientsFourAtATime(values, level, count, out) : 0;
+    std::size_t j = 0;
+    // Values whose quotients are not positive normal floats, and the last few, go by the double logarithm.
+    while (fused && j + 8 <= count) {
+        j += EntropyGradientsEightAtATime(values + j, level, count - j, out + j);
+        if (j + 8 <= count) {
+            const std::size_t some = EntropyGradientsFourAtATime(values + j, level, 8, out + j);
+            j += some;
+        }
+    }
+    if (wide)
+        j += EntropyGradientsFourAtATime(values + j, level, count - j, out + j);
     for (; j + 2 <= count; j += 2)
         pair(values[j], values[j + 1], out + j);
     if (j < count) {

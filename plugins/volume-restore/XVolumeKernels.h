@@ -19,8 +19,10 @@ void MultiplySpectra(
 // scale, the product of the kernel and its conjugate taken in one step.
 void MultiplyByPower(float* spectrum, const float* kernel, float scale, std::size_t begin, std::size_t end);
 
-// out[j] = −float(log(double(values[j]) / level)) for j below count, the logarithms taken four or two at a time
-// by the C library's vector logarithm.
+// out[j] = −float(log(double(values[j]) / level)) for j below count, within two units of the last place: where
+// the processor has AVX2 and FMA eight at a time, as the float logarithm of the quotient plus what rounding the
+// double quotient to float took off, otherwise (and for quotients that are not positive normal floats) by the
+// C library's vector logarithm of the double quotient, four or two at a time.
 void EntropyGradients(const float* values, double level, std::size_t count, float* out);
 
 // Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] / weights[k]) ×

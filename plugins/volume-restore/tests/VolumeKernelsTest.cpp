@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -69,6 +71,38 @@ TEST(VolumeKernelsTest, EntropyGradientsAreTheNegatedLogarithmsOfTheValuesOverTh
     for (std::size_t j = 0; j < kColumns; ++j) {
         const float expected = -float(std::log(double(values[j]) / 37.5));
         EXPECT_NEAR(gradients[j], expected, 1e-6f * std::max(1.0f, std::abs(expected))) << j;
+    }
+}
+
+// Within two units of the last place of the float of the double logarithm, also just beside the level, where
+// the logarithm is small and the quotient's rounding to float would be all of it; values whose quotients are
+// not positive normal floats (0, negative, not a number, infinite, beyond the float range) give what the double
+// logarithm gives, wherever in a run of eight they stand.
+TEST(VolumeKernelsTest, EntropyGradientsKeepTheDoubleQuotientsPrecision)
+{
+    const double level = 37.5;
+    std::vector<float> values = Random(4096, 10, 1e-8f, 5000.0f);
+    float below = float(level), above = float(level);
+    for (int i = 1; i <= 2000; ++i) {
+        values.push_back(below = std::nextafter(below, 0.0f));
+        values.push_back(above = std::nextafter(above, INFINITY));
+        values.push_back(float(level * (1 + 1e-3 * std::sin(i))));
+    }
+    const float specials[] = { 0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max() };
+    for (std::size_t i = 0; i < std::size(specials); ++i)
+        values.insert(values.begin() + long(37 * i + i % 8), specials[i]);
+    std::vector<float> gradients(values.size());
+    volume_kernels::EntropyGradients(values.data(), level, values.size(), gradients.data());
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const float expected = -float(std::log(double(values[j]) / level));
+        if (!std::isfinite(expected) || expected == 0) {
+            EXPECT_TRUE(gradients[j] == expected || (std::isnan(expected) && std::isnan(gradients[j])))
+                << values[j] << ": " << gradients[j] << " against " << expected;
+            continue;
+        }
+        const float ulp = std::nextafter(std::abs(expected), INFINITY) - std::abs(expected);
+        EXPECT_LE(std::abs(gradients[j] - expected), 2 * ulp) << values[j] << ": " << gradients[j];
     }
 }
 
