@@ -342,6 +342,144 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
             });
 }
 
+// Destination rows made together in a band: about this many intermediate rows a band on one thread, fewer to give
+// every processor a few bands; and the most bytes of intermediate rows a band may take (else the two passes run).
+constexpr long kBandRows = 128;
+constexpr double kMostBandBytes = 2 << 20;
+
+// Rows top .. bottom - 1 of destRect and the spans on them.
+struct Band {
+    long top, bottom;
+    size_t firstSpan, endSpan;
+};
+
+std::vector<Band> BandsOf(const std::vector<Span>& spans, const CRect& destRect, long perBand)
+{
+    std::vector<Band> out;
+    size_t s = 0;
+    for (long top = 0; top < destRect.Height(); top += perBand) {
+        const long bottom = std::min<long>(top + perBand, destRect.Height());
+        const size_t first = s;
+        while (s < spans.size() && spans[s].v - destRect.top < bottom)
+            ++s;
+        if (s > first)
+            out.push_back({ top, bottom, first, s });
+    }
+    return out;
+}
+
+// Both tables of a kind with fixed shares, and the rows of a band.
+template <class Kind> struct FusedTables {
+    const FlatContributions &rowTable, &columnTable;
+    const FixedShares &rowShares, &columnShares;
+    SInt32 top;
+    long perBand;
+};
+
+// One band: the intermediate rows its lists name (from lo on) into buffer along rows, then its spans along columns.
+template <class Kind>
+void OneBand(const typename Kind::Value* first, long stride, long srcWidth, const Plane<typename Kind::Value>& to,
+    const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band, const CRect& destRect)
+{
+    using Value = typename Kind::Value;
+    const long width = destRect.Width();
+    const auto names = t.columnTable.pixel.begin() + t.columnTable.start[size_t(band.top)];
+    const auto namesEnd = t.columnTable.pixel.begin() + t.columnTable.start[size_t(band.bottom - 1)]
+        + t.columnTable.count[size_t(band.bottom - 1)];
+    long lo = 0, count = 0;
+    if (names != namesEnd) {
+        const auto [low, high] = std::minmax_element(names, namesEnd);
+        lo = long(*low);
+        count = long(*high) - lo + 1;
+    }
+    auto* buffer = reinterpret_cast<Value*>(ThreadBuffer(1, (count * width * long(sizeof(Value)) + 7) / 8));
+    auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, kChunk));
+    FixedLanes<Kind> lanes(t.rowTable, t.rowShares, t.top, srcWidth);
+    for (long g = 0; g < count; g += Kind::kRows) {
+        const Value* in[Kind::kRows];
+        for (long r = 0; r < Kind::kRows; ++r)
+            in[r] = first + (lo + std::min(g + r, count - 1)) * stride;
+        lanes.Load(in);
+        for (long left = 0; left < width; left += kChunk) {
+            Value* out[Kind::kRows];
+            for (long r = 0; r < Kind::kRows; ++r)
+                out[r] = g + r < count ? buffer + (g + r) * width + left : nowhere;
+            lanes.Store(left, std::min(kChunk, width - left), out);
+        }
+    }
+    std::vector<const Value*> rows;
+    for (size_t i = band.firstSpan; i < band.endSpan; ++i) {
+        const Span& span = spans[i];
+        const long y = span.v - destRect.top;
+        const UInt32 start = t.columnTable.start[size_t(y)], shares = t.columnTable.count[size_t(y)];
+        rows.resize(shares);
+        for (UInt32 k = 0; k < shares; ++k)
+            rows[k] = buffer + (long(t.columnTable.pixel[start + k]) - lo) * width + (span.left - destRect.left);
+        Kind::SumFixedRows(rows.data(), t.columnShares.weight.data() + start, long(shares), t.columnShares.bits,
+            span.right - span.left, t.top, to.At(span.left, span.v));
+    }
+}
+
+// The bands shared out over the processors.
+template <class Kind>
+void BandPasses(const CGWorld& source, CGWorld& destination, const CRect& srcRect, const CRect& destRect,
+    const CRegion& region, const FusedTables<Kind>& tables)
+{
+    using Value = typename Kind::Value;
+    CGWLocker sourceLock(source, false);
+    CGWLocker destinationLock(destination, false);
+    const Plane<Value> from = PlaneOf<Value>(source), to = PlaneOf<Value>(destination);
+    if (!Inside(srcRect, from.bounds))
+        Failure(paramErr, 0);
+    std::vector<Span> spans;
+    ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
+    const std::vector<Band> bands = BandsOf(spans, destRect, tables.perBand);
+    const Value* first = from.At(srcRect.left, srcRect.top);
+    toolbox::ParallelFor(long(bands.size()), 1, [&](long begin, long end) {
+        for (long b = begin; b < end; ++b)
+            OneBand<Kind>(first, from.stride, srcRect.Width(), to, tables, spans, bands[size_t(b)], destRect);
+    });
+}
+
+// Both passes at once where both tables have fixed shares, a band of destination rows at a time: the rows of the
+// intermediate image a band's lists name are made into a buffer of the thread's own and summed along columns while
+// they are still in cache, instead of the whole intermediate image being written and read again. The same sums of
+// the same values, so the same pixels. Answers whether it ran.
+template <class Kind>
+bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& destination, const CRect& srcRect,
+    const CRect& destRect, const CRegion& region, double top)
+{
+    using Value = typename Kind::Value;
+    if constexpr (Kind::kFixedBits == 0)
+        return false;
+    else {
+        const long width = destRect.Width(), height = destRect.Height();
+        if (!(top >= 0.0 && top <= Kind::kMost) || srcRect.Width() <= 0 || srcRect.Height() <= 0 || width <= 0
+            || height <= 0)
+            return false;
+        CContributionTable rowFilter, columnFilter;
+        tool.CalculateXFilterContributions((unsigned long)srcRect.Width(), (unsigned long)width, 0, rowFilter);
+        tool.CalculateYFilterContributions((unsigned long)srcRect.Height(), (unsigned long)height, 0, columnFilter);
+        const FlatContributions rowTable = FlattenContributions(rowFilter, width);
+        const FlatContributions columnTable = FlattenContributions(columnFilter, height);
+        const FixedShares rowShares = FixedSharesOf(rowTable), columnShares = FixedSharesOf(columnTable);
+        if (!FitsLanes(rowShares, Kind::kMost, Kind::kFixedBits)
+            || !FitsLanes(columnShares, Kind::kMost, Kind::kFixedBits))
+            return false;
+        const double scale = double(height) / double(srcRect.Height());
+        const long perBand = std::clamp(
+            long(double(kBandRows) * scale), 8L, std::max(8L, height / (4L * long(toolbox::ParallelWorkers()))));
+        const double bandRows = double(perBand) / scale + double(2 * columnTable.shares + 2);
+        if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
+            return false;
+        BandPasses<Kind>(source, destination, srcRect, destRect, region,
+            { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand });
+        if constexpr (sizeof(Value) == 2)
+            dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
+        return true;
+    }
+}
+
 double DeepMaximum(short type)
 {
     return type == 16 ? 65535.0 : double((1L << type) - 1);
@@ -493,7 +631,13 @@ void CImageResampleTool::ApplyTwoPasses(const CGWorld& source, CGWorld& destinat
 {
     const CRect tempRect(IntermediateBounds(sourceRect, destinationRect));
     const CRegion whole(tempRect);
-    switch (destination.GetQuorvexType()) {
+    const short type = destination.GetQuorvexType();
+    if (type == kGrey8Type
+            ? FusedFixedPasses<Grey8>(*this, source, destination, sourceRect, destinationRect, region, maxValue)
+            : type != quorvex_mac32bitColourImageType
+                && FusedFixedPasses<Deep16>(*this, source, destination, sourceRect, destinationRect, region, maxValue))
+        return;
+    switch (type) {
     case kGrey8Type:
         HResample8BitGrey(source, intermediate, sourceRect, tempRect, whole);
         VResample8BitGrey(intermediate, destination, tempRect, destinationRect, region);

@@ -35,6 +35,20 @@ std::vector<SInt32> Wholes(const std::vector<double>& weights, int bits)
     return out;
 }
 
+std::vector<SInt16> PairWeights(const std::vector<SInt32>& padded, long extent, long shares)
+{
+    constexpr long kLanes = 8;
+    std::vector<SInt16> out(size_t(extent * shares * 2 * kLanes), 0);
+    for (long d = 0; d < extent; ++d)
+        for (long j = 0; j < shares; ++j) {
+            SInt16* at = out.data() + (d * shares + j) * 2 * kLanes;
+            std::fill(at, at + kLanes, SInt16(padded[size_t(d * shares + j)]));
+            if (d + 1 < extent)
+                std::fill(at + kLanes, at + 2 * kLanes, SInt16(padded[size_t((d + 1) * shares + j)]));
+        }
+    return out;
+}
+
 } // namespace
 
 FixedShares FixedSharesOf(const FlatContributions& table)
@@ -59,6 +73,8 @@ FixedShares FixedSharesOf(const FlatContributions& table)
             reach += std::fabs(double(shares.weight[table.start[d] + k]));
         shares.reach = std::max(shares.reach, reach);
     }
+    if (shares.reach <= 32767.0)
+        shares.pairWeight = PairWeights(shares.paddedWeight, long(table.count.size()), table.shares);
     return shares;
 }
 

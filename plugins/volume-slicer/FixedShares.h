@@ -19,6 +19,9 @@ struct FixedShares {
     double reach = 0;
     // The table's weight and paddedWeight, each times 2^bits.
     std::vector<SInt32> weight, paddedWeight;
+    // For 16-bit lanes of two destination pixels side by side, where every share fits them: for each pixel d and
+    // padded share j, eight times the share j of d and eight times that of d + 1 (0 past the last pixel).
+    std::vector<SInt16> pairWeight;
 };
 
 FixedShares FixedSharesOf(const FlatContributions& table);

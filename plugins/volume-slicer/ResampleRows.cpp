@@ -364,18 +364,34 @@ __attribute__((target("avx2"))) long RowsToFixedLanesAVX2(const Value* const* ro
     return n;
 }
 
-// One destination pixel's eight lane sums, clipped and shifted: kShares shares, or the table's when 0.
+// Two destination pixels' eight lane sums side by side, clipped and shifted: kShares shares, or the table's when 0.
 template <int kShares>
-__attribute__((target("avx2"), always_inline)) inline __m128i FixedGreySums(
-    const SInt16* row, const UInt32* pixel, const SInt32* k, long m, __m128i shift)
+__attribute__((target("avx2"), always_inline)) inline __m256i FixedGreyPair(
+    const SInt16* row, const UInt32* pixel, const SInt16* pairs, long m, __m128i shift)
 {
-    __m128i sum = _mm_setzero_si128();
+    __m256i sum = _mm256_setzero_si256();
 #pragma GCC unroll 16
-    for (long j = 0; j < (kShares ? kShares : m); ++j)
-        sum = _mm_add_epi16(sum,
-            _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + kGreyLanes * long(pixel[j]))),
-                _mm_set1_epi16(short(k[j]))));
-    return _mm_min_epi16(_mm_srl_epi16(_mm_max_epi16(sum, _mm_setzero_si128()), shift), _mm_set1_epi16(255));
+    for (long j = 0; j < (kShares ? kShares : m); ++j) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + kGreyLanes * long(pixel[j])));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + kGreyLanes * long(pixel[m + j])));
+        sum = _mm256_add_epi16(sum,
+            _mm256_mullo_epi16(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * j))));
+    }
+    return _mm256_min_epi16(
+        _mm256_srl_epi16(_mm256_max_epi16(sum, _mm256_setzero_si256()), shift), _mm256_set1_epi16(255));
+}
+
+// Pixels 0 and 1 in a, 2 and 3 in b, each eight words, as the rows' four values in two vectors.
+__attribute__((target("avx2"), always_inline)) inline void DeinterleavePairs(__m256i a, __m256i b, __m128i* rows)
+{
+    const __m256i order = _mm256_setr_epi8(
+        0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    // Each lane: pixels 0 and 2 (1 and 3) a row at a time.
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi16(a, b), order);
+    const __m128i even = _mm256_castsi256_si128(pairs), odd = _mm256_extracti128_si256(pairs, 1);
+    rows[0] = _mm_unpacklo_epi8(even, odd);
+    rows[1] = _mm_unpackhi_epi8(even, odd);
 }
 
 template <int kShares>
@@ -398,21 +414,26 @@ template <int kShares, class Lane, class Value> struct FixedFour {
     const Lane* row;
     const UInt32* pixel;
     const SInt32* k;
+    const SInt16* pairs;
     long m;
     __m128i shift;
     __m256i high;
 
     __attribute__((target("avx2"), always_inline)) inline void Next(__m128i* rows)
     {
-        __m128i words[4];
+        if constexpr (sizeof(Value) == 1) {
+            const __m256i a = FixedGreyPair<kShares>(row, pixel, pairs, m, shift);
+            const __m256i b = FixedGreyPair<kShares>(row, pixel + 2 * m, pairs + 2 * m * 16, m, shift);
+            pixel += 4 * m;
+            pairs += 4 * m * 16;
+            DeinterleavePairs(a, b, rows);
+        } else {
+            __m128i words[4];
 #pragma GCC unroll 16
-        for (long j = 0; j < 4; ++j, pixel += m, k += m) {
-            if constexpr (sizeof(Value) == 1)
-                words[j] = FixedGreySums<kShares>(row, pixel, k, m, shift);
-            else
+            for (long j = 0; j < 4; ++j, pixel += m, k += m)
                 words[j] = FixedDeepSums<kShares>(row, pixel, k, m, shift, high);
+            Deinterleave(words, Value(), rows);
         }
-        Deinterleave(words, Value(), rows);
     }
 };
 
@@ -462,9 +483,11 @@ template <int kShares, class Lane, class Value>
 __attribute__((target("avx2"))) long StoreFixedLanesAVX2(const Lane* row, const FlatContributions& table,
     const FixedShares& shares, long first, long count, SInt32 top, Value* const* out)
 {
-    const long m = table.shares;
+    const long m = kShares ? kShares : table.shares;
     FixedFour<kShares, Lane, Value> four { row, table.paddedPixel.data() + first * m,
-        shares.paddedWeight.data() + first * m, m, _mm_cvtsi32_si128(shares.bits), _mm256_set1_epi32(top) };
+        shares.paddedWeight.data() + first * m,
+        shares.pairWeight.empty() ? nullptr : shares.pairWeight.data() + first * m * 16, m,
+        _mm_cvtsi32_si128(shares.bits), _mm256_set1_epi32(top) };
     long n = StoreWholeRows(four, count, out);
     for (; n + 4 <= count; n += 4) {
         __m128i rows[4];

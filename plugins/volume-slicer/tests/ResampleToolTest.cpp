@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -363,6 +364,50 @@ TEST(ResampleTool, RowPassesInsideARegionEqualWholeRows)
             for (size_t x = 0; x < 29; ++x)
                 ASSERT_EQ(some[y * 29 + x], x >= 3 && x < 22 && y >= 1 ? all[y * 29 + x] : 7u) << x << "," << y;
     }
+}
+
+// Where both passes have fixed shares the tool makes the destination a band of rows at a time: over many bands and
+// inside a region that starts and ends between rows and columns it gives the pixels of the two passes run one after
+// the other, and leaves the others; so does a region with holes, for rows with no span.
+TEST(ResampleTool, BandsOfBothPassesEqualTheTwoPasses)
+{
+    struct Case {
+        CFilterMode mode;
+        short w, h, W, H;
+    };
+    const Case cases[]
+        = { { kTriangleFilter, 90, 140, 45, 70 }, { kBellFilter, 37, 41, 74, 82 }, { kSimpleFilter, 64, 50, 32, 50 } };
+    for (const Case& c : cases)
+        for (Kind kind : { Kind::kGrey8, Kind::kDeep12 }) {
+            auto source = MakeImage(kind, c.w, c.h);
+            SetPixels(*source, Noise(kind, size_t(c.w * c.h), unsigned(c.w + c.H)));
+            const CRect from(0, 0, c.w, c.h), to(0, 0, c.W, c.H), between(0, 0, c.W, c.h);
+            auto middle = MakeImage(kind, c.W, c.h), passes = MakeImage(kind, c.W, c.H);
+            CImageResampleTool tool;
+            tool.SetFilter(c.mode, nullptr);
+            OnePass(tool, kind, true, *source, *middle, from, between, CRegion(between));
+            OnePass(tool, kind, false, *middle, *passes, between, to, CRegion(to));
+            const std::vector<UInt32> all = PixelsOf(*passes);
+            const std::vector<std::vector<CRect>> regions = { { to }, { CRect(3, 7, short(c.W - 2), short(c.H - 5)) },
+                { CRect(5, 3, 30, 12), CRect(2, 40, 20, 49) } };
+            for (const std::vector<CRect>& rects : regions) {
+                CRegion region(rects[0]);
+                for (const CRect& r : rects)
+                    region.UnionWith(CRegion(r));
+                auto banded = MakeImage(kind, c.W, c.H);
+                SetPixels(*banded, std::vector<UInt32>(size_t(c.W * c.H), 7));
+                tool.ApplyTool(*source, *banded, from, to, &region);
+                const std::vector<UInt32> got = PixelsOf(*banded);
+                for (long y = 0; y < c.H; ++y)
+                    for (long x = 0; x < c.W; ++x) {
+                        const bool inside = std::any_of(rects.begin(), rects.end(),
+                            [&](const CRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+                        const size_t i = size_t(y * c.W + x);
+                        ASSERT_EQ(got[i], inside ? all[i] : 7u) << c.mode << " " << int(kind) << " " << x << "," << y;
+                    }
+            }
+            EXPECT_NE(all, std::vector<UInt32>(all.size(), 7));
+        }
 }
 
 TEST(ResampleTool, WrongKindsAndMissingKernelsFailAnAssertion)
