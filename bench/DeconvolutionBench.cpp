@@ -7,7 +7,8 @@
 // convolution followed by its correlation in one pair). The goal is an iteration within 1.3 times those
 // transforms alone ("ratio"); "ratio_ran" weighs it against as many transforms as it really ran (as the engine
 // counts them), which is what the rest of its work costs on top. It runs with every processor (argument 0), 8
-// threads and one thread. BM_TransformPair times a transform pair of a 1392 by 1040 by 34 volume against one
+// threads and one thread; on one thread "ratio_ran_cpu" weighs the thread's processor time the same way, which
+// a busy machine disturbs less. BM_TransformPair times a transform pair of a 1392 by 1040 by 34 volume against one
 // 1400 wide, the width the run pads such layers to. The point-spread function of a 512 by 512 by 20 stack is timed on
 // its own (goal: under 2 s; its radial samples are taken on every processor). The iteration benchmark also reports the
 // peak memory of the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone
@@ -34,6 +35,7 @@
 #include <fftw3.h>
 #include <memory>
 #include <random>
+#include <time.h>
 
 namespace {
 
@@ -41,6 +43,14 @@ constexpr std::size_t kWidth = 512, kHeight = 512, kDepth = 20;
 constexpr std::size_t kIterationDepth = 32;
 
 using Clock = std::chrono::steady_clock;
+
+// The processor time of the calling thread.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // Blocks that count the bytes they hold, so that the benchmark can report the peak.
 class CountingBlock : public XMallocMemoryBlock {
@@ -154,19 +164,23 @@ void BM_Iteration(benchmark::State& state)
     XSubSpaceDeconvolver deconvolver;
     deconvolver.Setup(&image, &psf, &estimate);
     ReferenceTransforms reference(kWidth, kHeight, kIterationDepth);
-    double ours = 0, theirs = 0, modelledTransforms = 0;
+    double ours = 0, theirs = 0, modelledTransforms = 0, oursCPU = 0, theirsCPU = 0;
     std::size_t transforms = 0;
     for (auto _ : state) {
         const std::size_t before = XSplitTransform::ExecutedCount();
+        const double startCPU = ThreadSeconds();
         auto start = Clock::now();
         deconvolver.Iterate();
         auto middle = Clock::now();
+        const double middleCPU = ThreadSeconds();
         const std::size_t ran = XSplitTransform::ExecutedCount() - before;
         const std::size_t modelled = 2 * (9 + 2 * deconvolver.GetDirectionCount());
         reference.Run(modelled);
         auto end = Clock::now();
         ours += std::chrono::duration<double>(middle - start).count();
         theirs += std::chrono::duration<double>(end - middle).count();
+        oursCPU += middleCPU - startCPU;
+        theirsCPU += ThreadSeconds() - middleCPU;
         transforms += ran;
         modelledTransforms += double(modelled);
     }
@@ -179,6 +193,12 @@ void BM_Iteration(benchmark::State& state)
     state.counters["transforms_per_iteration"] = double(transforms) / iterations;
     state.counters["modelled_transforms"] = modelledTransforms / iterations;
     state.counters["threads"] = toolbox::ParallelWorkers();
+    if (toolbox::ParallelWorkers() == 1 && theirsCPU > 0) {
+        // On one thread all the work is the caller's: its processor time leaves out the time other programs of a
+        // busy machine take from it, what a quiet machine would give.
+        state.counters["ratio_ran_cpu"] = oursCPU / (theirsCPU / modelledTransforms * double(transforms));
+        state.counters["ours_cpu_ms"] = oursCPU * 1000 / iterations;
+    }
     const double volumeBytes = double(image.GetCount() * sizeof(float));
     state.counters["peak_volumes"] = double(CountingBlock::sPeak) / volumeBytes;
     state.counters["peak_volumes_with_kept"] = double(CountingBlock::sPeakWithKept) / volumeBytes;

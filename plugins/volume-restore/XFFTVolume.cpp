@@ -161,7 +161,7 @@ void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
     MultiplySpectra(src, Product::kConjugate, 1.0f);
 }
 
-void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product)
+void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, const XFFTVolume* source)
 {
     // The product is taken between the transforms along z, while a few rows' columns are in the cache, and the
     // inverse transform's scale rides on it: neither takes a pass over the volume of its own.
@@ -171,7 +171,18 @@ void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product)
     const XSplitTransform::SpectrumWork multiply = Multiplication(kernelSpectrum, product, InverseScale());
     const XSplitTransform& forward = Plan(XSplitTransform::Direction::kForward);
     const XSplitTransform& inverse = Plan(XSplitTransform::Direction::kInverse);
-    forward.ExecutePlanes(elements);
+    if (source) {
+        XLock sourceLock(*source, kReadLock);
+        const float* values = source->Elements();
+        if (fftwf_alignment_of(const_cast<float*>(values)) == fftwf_alignment_of(elements)) {
+            forward.ExecutePlanesFrom(values, elements);
+        } else {
+            CopyInBlocks(elements, values, GetCount());
+            forward.ExecutePlanes(elements);
+        }
+    } else {
+        forward.ExecutePlanes(elements);
+    }
     XSplitTransform::ExecuteColumnsThrough(forward, inverse, elements, multiply);
     inverse.ExecutePlanes(elements);
     ReplicateEndOfLines();
@@ -180,6 +191,14 @@ void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product)
 void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
 {
     Convolve(kernelSpectrum, Product::kKernel);
+}
+
+void XFFTVolume::ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum)
+{
+    QX_ASSERT(source.GetWidth() == GetWidth());
+    QX_ASSERT(source.GetHeight() == GetHeight());
+    QX_ASSERT(source.GetDepth() == GetDepth());
+    Convolve(kernelSpectrum, Product::kKernel, &source == this ? nullptr : &source);
 }
 
 void XFFTVolume::TransposeFourierConvolution(const XFFTVolume& kernelSpectrum)

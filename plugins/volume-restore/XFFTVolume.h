@@ -34,6 +34,9 @@ public:
     // The correlation of the convolution, TransposeFourierConvolution after FourierConvolution, in one pair of
     // transforms: the spectrum is multiplied by the kernel's squared magnitude.
     void CorrelatedConvolution(const XFFTVolume& kernelSpectrum);
+    // This volume becomes the FourierConvolution of source, a volume of the same shape, which stays as it is:
+    // the copy is taken on the way into the first transform.
+    void ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum);
 
     void ReplicateEndOfLines();
     void FindImageMinMax(float& minimum, float& maximum) const;
@@ -74,7 +77,8 @@ private:
     void MultiplySpectra(const XFFTVolume& kernel, Product product, float scale);
     XSplitTransform::SpectrumWork Multiplication(const XFFTVolume& kernel, Product product, float scale);
     const XSplitTransform& Plan(XSplitTransform::Direction direction);
-    void Convolve(const XFFTVolume& kernelSpectrum, Product product);
+    // Of source instead of this volume's own values when given.
+    void Convolve(const XFFTVolume& kernelSpectrum, Product product, const XFFTVolume* source = nullptr);
     void Transform(XSplitTransform::Direction direction);
 
     std::shared_ptr<const XSplitTransform> forwardPlan;

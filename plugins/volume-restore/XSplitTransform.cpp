@@ -2,6 +2,7 @@
 
 #include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
 #include "toolbox/base/ParallelFor.h"
 
 #include <algorithm>
@@ -67,11 +68,12 @@ XSplitTransform::~XSplitTransform()
 
 void XSplitTransform::Destroy() noexcept
 {
-    for (fftwf_plan plan :
-        { planes.whole, planes.last, columns.whole, columns.last, columnGroups.whole, columnGroups.last })
+    for (fftwf_plan plan : { planes.whole, planes.last, planesFrom.whole, planesFrom.last, columns.whole, columns.last,
+             columnGroups.whole, columnGroups.last })
         if (plan)
             fftwf_destroy_plan(plan);
     planes = {};
+    planesFrom = {};
     columns = {};
     columnGroups = {};
 }
@@ -82,9 +84,20 @@ void XSplitTransform::PlanPlanes(float* elements, std::size_t batchValues)
     const std::size_t planeComplex = height * (width / 2 + 1);
     planes.units = depth;
     planes.size = BatchSize(depth, 2 * planeComplex, batchValues, planeComplex % 2 != 0);
-    planes.whole = Checked(PlanePlan(planes.size, elements));
-    if (const std::size_t rest = depth % planes.size; rest != 0)
-        planes.last = Checked(PlanePlan(rest, elements + (depth - rest) * 2 * planeComplex));
+    planes.whole = Checked(PlanePlan(planes.size, elements, elements));
+    const std::size_t rest = depth % planes.size;
+    float* lastAt = elements + (depth - rest) * 2 * planeComplex;
+    if (rest != 0)
+        planes.last = Checked(PlanePlan(rest, lastAt, lastAt));
+    if (direction != Direction::kForward)
+        return;
+    // Planned from the volume onto itself a plane further on, an address of the same alignment: the plans
+    // never touch the values, and run from one volume into another.
+    planesFrom = planes;
+    planesFrom.whole = Checked(PlanePlan(planes.size, elements, elements + 2 * planeComplex));
+    planesFrom.last = nullptr;
+    if (rest != 0)
+        planesFrom.last = Checked(PlanePlan(rest, lastAt, lastAt + 2 * planeComplex));
 }
 
 void XSplitTransform::PlanColumns(float* elements, std::size_t batchValues)
@@ -116,15 +129,15 @@ void XSplitTransform::PlanColumnGroups(float* elements)
         columnGroups.last = Checked(ColumnPlan(rest, elements + (height - rest) * 2 * rowComplex));
 }
 
-fftwf_plan XSplitTransform::PlanePlan(std::size_t count, float* at) const
+fftwf_plan XSplitTransform::PlanePlan(std::size_t count, float* at, float* to) const
 {
     int n[] = { int(height), int(width) };
     int real[] = { int(height), int(width + 2) };
     int complex[] = { int(height), int(width / 2 + 1) };
     const int realDistance = int(height * (width + 2)), complexDistance = int(height * (width / 2 + 1));
     if (direction == Direction::kForward)
-        return fftwf_plan_many_dft_r2c(
-            2, n, int(count), at, real, 1, realDistance, Spectrum(at), complex, 1, complexDistance, kPlannerFlags);
+        return fftwf_plan_many_dft_r2c(2, n, int(count), at, real, 1, realDistance, Spectrum(to), complex, 1,
+            complexDistance, kPlannerFlags | (at != to ? FFTW_PRESERVE_INPUT : 0));
     return fftwf_plan_many_dft_c2r(
         2, n, int(count), Spectrum(at), complex, 1, complexDistance, at, real, 1, realDistance, kPlannerFlags);
 }
@@ -187,6 +200,20 @@ void XSplitTransform::RunColumns(float* elements) const
 void XSplitTransform::ExecutePlanes(float* elements) const
 {
     RunPlanes(elements);
+}
+
+void XSplitTransform::ExecutePlanesFrom(const float* source, float* elements) const
+{
+    QX_ASSERT(direction == Direction::kForward);
+    QX_ASSERT(fftwf_alignment_of(const_cast<float*>(source)) == fftwf_alignment_of(elements));
+    const std::size_t planeValues = height * (width + 2);
+    for (std::size_t first = 0; first < planesFrom.units; first += planesFrom.size) {
+        CWorkerJob::StopPoint();
+        const fftwf_plan plan = first + planesFrom.size <= planesFrom.units ? planesFrom.whole : planesFrom.last;
+        // FFTW's execute takes a writable input, which a plan that preserves its input never writes.
+        fftwf_execute_dft_r2c(
+            plan, const_cast<float*>(source + first * planeValues), Spectrum(elements + first * planeValues));
+    }
 }
 
 void XSplitTransform::ExecuteColumnsThrough(

@@ -47,6 +47,9 @@ public:
         const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work);
     // The transforms of the planes alone.
     void ExecutePlanes(float* elements) const;
+    // A forward transform's planes from the image values of another volume of the same shape and alignment,
+    // which stays as it is, into this one's: the copy and the transform in one pass.
+    void ExecutePlanesFrom(const float* source, float* elements) const;
     // Readies FFTW's threads, once per process, before any plan is made on them.
     static void StartThreads();
 
@@ -62,7 +65,7 @@ private:
     void PlanPlanes(float* elements, std::size_t batchValues);
     void PlanColumns(float* elements, std::size_t batchValues);
     void PlanColumnGroups(float* elements);
-    fftwf_plan PlanePlan(std::size_t planes, float* at) const;
+    fftwf_plan PlanePlan(std::size_t planes, float* at, float* to) const;
     fftwf_plan ColumnPlan(std::size_t rows, float* at) const;
     void RunPlanes(float* elements) const;
     void RunColumns(float* elements) const;
@@ -71,6 +74,8 @@ private:
     Direction direction;
     std::size_t width, height, depth;
     Batches planes;
+    // The forward planes from another volume.
+    Batches planesFrom;
     Batches columns;
     // Single-threaded plans of the columns of a few rows, for the convolution's column stage.
     Batches columnGroups;

@@ -25,21 +25,22 @@ constexpr unsigned long kDirections = 4;
 void XSubSpaceDeconvolver::SetupForIteration()
 {
     finished = false;
-    XFFTVolume v(*estimate);
+    // The blurred estimate is made in new storage, the copy taken on the way into the first transform.
+    XFFTVolume v(estimate->GetLogicalWidth(), estimate->GetHeight(), estimate->GetDepth());
     if (!stepSinceSetup) {
         // No model of the data yet: the variance comes from the data themselves. The count of iterations goes on
         // over set-ups, but each set-up starts from the data again.
         v = *image;
         v += kFirstVarianceOffset;
+        v.FourierConvolution(*psf);
+    } else {
+        v.ConvolutionOf(*estimate, *psf);
     }
-    v.FourierConvolution(*psf);
     // Once a step was taken the variance is the blurred estimate, which the residual starts from as well; the
     // residual is then written into a new volume on its way.
     XFFTVolume w(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
-    if (!stepSinceSetup) {
-        w = *estimate;
-        w.FourierConvolution(*psf);
-    }
+    if (!stepSinceSetup)
+        w.ConvolutionOf(*estimate, *psf);
     ReleaseIteration();
     n = kDirections;
     // Every element of every row is written below before any is read.

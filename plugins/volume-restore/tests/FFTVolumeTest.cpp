@@ -162,6 +162,26 @@ TEST_F(FFTVolumeTest, ConvolutionWithAUnitImpulseReturnsTheImage)
     }
 }
 
+// The convolution of another volume into new storage: what a copy convolved in place gives, and the source
+// keeps its values; of the volume itself, the convolution in place.
+TEST_F(FFTVolumeTest, ConvolutionOfAnotherVolumeLeavesItAsItWas)
+{
+    XFFTVolume source(kW, kH, kD), kernel(kW, kH, kD), into(kW, kH, kD);
+    Load(source, RandomImage(31));
+    Load(kernel, RandomImage(32));
+    kernel.FourierTransform();
+    const std::vector<float> before = Stored(source);
+    XFFTVolume copy(source);
+    copy.FourierConvolution(kernel);
+    into.ConvolutionOf(source, kernel);
+    EXPECT_EQ(Stored(source), before);
+    const std::vector<float> ours = Stored(into), expected = Stored(copy);
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        ASSERT_NEAR(ours[i], expected[i], 1e-5f) << "at " << i;
+    source.ConvolutionOf(source, kernel);
+    EXPECT_EQ(Stored(source), expected);
+}
+
 TEST_F(FFTVolumeTest, ImageRangeIgnoresReservedValuesAndAutoScaleMapsIt)
 {
     XFFTVolume a(2, 2, 1);
