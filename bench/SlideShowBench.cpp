@@ -14,6 +14,7 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "image/tests/LayerTestSupport.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include <benchmark/benchmark.h>
@@ -36,20 +37,14 @@ UInt32 RampPixel(long row, unsigned long param1)
     return (grey << 16) | (grey << 8) | grey;
 }
 
-// Deferred 32-bit layers: each read fills the layer with a grey ramp, as a file of frames would.
-class FrameFile : public CImageDataFile {
+// Deferred 32-bit layers: each read fills the layer with a grey ramp, as a file of frames would, setting every
+// pixel.
+class FrameFile : public layer_test::StandInImageFile {
 public:
-    void GetImageInfo(CFileImageInfo* info, int) override
+    FrameFile()
+        : StandInImageFile(32)
     {
-        info->depth = 32;
-        info->grey = false;
     }
-    int GetImageCount() override { return kLayers; }
-    void SetImageInfo(CFileImageInfo*, int) override { }
-    void ImageWrite(CGWorld*, int, CFileImageInfo&) override { }
-    void ImageRead(CGWorld*, int, CFileImageInfo&) override { }
-    using CImageDataFile::ImageRead;
-    using CImageDataFile::ImageWrite;
     void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long, int) override
     {
         CGWLocker locker(*image, true);
@@ -59,7 +54,8 @@ public:
             std::fill_n(pixels, kSide, RampPixel(row, param1));
         }
     }
-    using CImageDataFile::ImageDeferredRead;
+    using StandInImageFile::ImageDeferredRead;
+    bool DeferredReadSetsEveryPixel(const CFileImageInfo&) override { return true; }
 };
 
 struct Show {

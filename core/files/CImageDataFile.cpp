@@ -16,6 +16,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/OffscreenAllocation.h"
+#include "image/SpareImageBlock.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
@@ -23,7 +24,9 @@
 #include "views/Scale2Rects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,6 +49,14 @@ void RefreshDeepImage(CGWorld* image)
 {
     if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image))
         deep->DeepBufferToGWorld();
+}
+
+// Zeroes an image's pixel block, as a newly made image has it.
+void ZeroPixels(CGWorld* image)
+{
+    Handle pixels = image->GetPixels();
+    if (pixels && *pixels)
+        std::memset(*pixels, 0, size_t(GetHandleSize(pixels)));
 }
 
 Rect SourceFrame(CLayerManager* manager)
@@ -465,9 +476,28 @@ void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, u
         info.position2 = position2;
         GetImageInfo(&info, index);
         CDrawingEnvironment environment;
-        CGWorld* image = GiveLayerImage(layer, info);
-        ImageDeferredRead(image, position1, position2, index);
+        const bool everyPixel = DeferredReadSetsEveryPixel(info);
+        CGWorld* image = nullptr;
+        {
+            std::optional<EveryPixelWritten> written;
+            if (everyPixel)
+                written.emplace();
+            image = GiveLayerImage(layer, info);
+        }
+        try {
+            ImageDeferredRead(image, position1, position2, index);
+        } catch (...) {
+            // A read that stopped half-way must not leave the pixels of the image whose block this one took.
+            if (everyPixel)
+                ZeroPixels(image);
+            throw;
+        }
     });
+}
+
+bool CImageDataFile::DeferredReadSetsEveryPixel(const CFileImageInfo&)
+{
+    return false;
 }
 
 void CImageDataFile::ImageDeferredRead(CGWorld* image, unsigned long position1, unsigned long position2, int index)

@@ -91,6 +91,9 @@ public:
     virtual void ImageRead(CGWorld* image, int index, CFileImageInfo& info) = 0;
     void ImageDeferredRead(CLayer* layer, unsigned long position1, unsigned long position2, int index) override;
     virtual void ImageDeferredRead(CGWorld* image, unsigned long position1, unsigned long position2, int index);
+    // Whether the deferred read of the image that info describes sets every pixel of the layer's new image, so
+    // that the image may take the block of the last one let go without its pixels cleared first; false here.
+    virtual bool DeferredReadSetsEveryPixel(const CFileImageInfo& info);
     virtual void SetImageDepthInfo(CFileImageInfo* info, unsigned long typeCode);
     virtual void SetImageInfo(CFileImageInfo* info, int index) = 0;
     virtual void GetImageInfo(CFileImageInfo* info, int index) = 0;

@@ -8,7 +8,11 @@
 #include "files/FileTypeUtilities.h"
 #include "foundation/CException.h"
 #include "foundation/CTimeStamp.h"
+#include "foundation/Failure.h"
+#include "image/CGWLocker.h"
+#include "image/CGWorld.h"
 #include "image/CLayer.h"
+#include "image/tests/LayerTestSupport.h"
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/OffscreenAllocation.h"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -350,7 +355,8 @@ std::unique_ptr<CBenchMainDocument> BlendedDocument(short width, short height)
             for (int x = 0; x < width; ++x) {
                 UInt32 value = UInt32(x * 7 + y * 13 + kind.depth * x * y);
                 if (kind.depth == 32)
-                    image->SetColourValueOfPixel(x, y, RGBColor { UInt16(value * 97), UInt16(value * 31), UInt16(value) });
+                    image->SetColourValueOfPixel(
+                        x, y, RGBColor { UInt16(value * 97), UInt16(value * 31), UInt16(value) });
                 else
                     image->SetIndexValueOfPixel(x, y, UInt16(kind.depth == 8 ? value % 251 : value * 211));
             }
@@ -386,8 +392,8 @@ TEST_F(ImageDataFileTest, TheIconsOfASaveAreThoseOfTheWholeDrawnImage)
         Handle saved = Resource(folder + "/blended.liff", types[kind], kCustomIconID);
         ASSERT_NE(expected, nullptr);
         ASSERT_NE(saved, nullptr);
-        EXPECT_EQ(std::string(*saved, size_t(GetHandleSize(saved))),
-            std::string(*expected, size_t(GetHandleSize(expected))))
+        EXPECT_EQ(
+            std::string(*saved, size_t(GetHandleSize(saved))), std::string(*expected, size_t(GetHandleSize(expected))))
             << kind;
         DisposeHandle(expected);
         DisposeHandle(saved);
@@ -549,6 +555,83 @@ TEST_F(ImageDataFileTest, SavingADeferredDocumentIntoItsOwnFileReadsThePixelsFro
     EXPECT_EQ(Pixel(again->GetLayerManager()->GetNthLayer(2), 3, 2), 23);
     reader.Close();
     file.Close();
+}
+
+// Deferred 32-bit images of 1000 x 600, large enough for an image to take the block of the last one let go: each
+// read notes the first word of the pixels it is given, then sets every pixel to its param1, or only the top half
+// and fails.
+class WholeImageFile : public layer_test::StandInImageFile {
+public:
+    enum : short { kWidth = 1000, kHeight = 600 };
+    WholeImageFile()
+        : StandInImageFile(32)
+    {
+    }
+    void ImageDeferredRead(CGWorld* image, unsigned long param1, unsigned long, int) override
+    {
+        CGWLocker locker(image, true);
+        auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+        found = *reinterpret_cast<UInt32*>(base);
+        for (long row = 0; row < (fails ? kHeight / 2 : kHeight); ++row)
+            std::fill_n(reinterpret_cast<UInt32*>(base + row * image->GetRowBytes()), kWidth, UInt32(param1));
+        if (fails)
+            Failure(ioErr, 0);
+    }
+    using StandInImageFile::ImageDeferredRead;
+    bool DeferredReadSetsEveryPixel(const CFileImageInfo&) override { return setsEveryPixel; }
+
+    bool setsEveryPixel = true;
+    bool fails = false;
+    UInt32 found = 0;
+};
+
+// A layer reader that sets every pixel takes the block of the layer let go as it is; one that may leave pixels
+// finds it cleared, and so does the rest of an image whose every-pixel read failed half-way.
+TEST(DeferredReadTest, AReadThatSetsEveryPixelTakesTheLastBlockUnclearedAndClearsItWhenItFails)
+{
+    CTimeStamp::InitTimeStamps();
+    WholeImageFile file;
+    auto document
+        = std::make_unique<CBenchMainDocument>(nullptr, WholeImageFile::kWidth, WholeImageFile::kHeight, &file);
+    CLayerManager* layers = document->GetLayerManager();
+    UInt32 value = 0x5A5A5A;
+    auto read = [&] {
+        auto* layer = new CLayer(layers, kImageLayer, value++, 0, 0);
+        layers->AddLayer(layer);
+        if (layer->PrepareToDrawFromImage())
+            layer->FinishDrawing();
+        return layer;
+    };
+    auto pixel = [](CLayer* layer, long h, long v) {
+        CGWLocker locker(layer->GetImage(), false);
+        const auto* base = reinterpret_cast<const UInt8*>(layer->GetImage()->GetBaseAddress());
+        return reinterpret_cast<const UInt32*>(base + v * layer->GetImage()->GetRowBytes())[h];
+    };
+    CLayer* first = read();
+    layers->DeleteLayer(first);
+    CLayer* second = read();
+    EXPECT_EQ(file.found, 0x5A5A5Au) << "the first layer's block, not cleared";
+    EXPECT_EQ(pixel(second, WholeImageFile::kWidth - 1, WholeImageFile::kHeight - 1), 0x5A5A5Bu);
+    layers->DeleteLayer(second);
+    file.setsEveryPixel = false;
+    CLayer* third = read();
+    EXPECT_EQ(file.found, 0u) << "a reader that may leave pixels gets the block cleared";
+    layers->DeleteLayer(third);
+    file.setsEveryPixel = true;
+    file.fails = true;
+    try {
+        read();
+        ADD_FAILURE() << "the read fails";
+    } catch (const CException& e) {
+        EXPECT_EQ(e.error, ioErr);
+    }
+    CLayer* failed = layers->GetTopLayer();
+    ASSERT_NE(failed, nullptr);
+    ASSERT_NE(failed->GetImage(), nullptr);
+    EXPECT_EQ(file.found, 0x5A5A5Cu) << "the third layer's block";
+    EXPECT_EQ(pixel(failed, 0, 0), 0u) << "nothing of another image is left";
+    EXPECT_EQ(pixel(failed, WholeImageFile::kWidth - 1, WholeImageFile::kHeight - 1), 0u);
+    document.reset();
 }
 
 } // namespace
