@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/CopyJob.h"
 
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/StreamingCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +144,9 @@ CopyJob::CopyJob(const CopyRequest& request, const PixelAccess& src, const Pixel
     , mFetches(Fetches(*mColumns, src))
 {
     ChooseFastPath();
+    const std::size_t bytes = std::size_t(std::max(0, area.right - area.left))
+        * std::size_t(std::max(0, area.bottom - area.top)) * std::size_t(std::max<short>(8, mDst.Depth()) / 8);
+    mStreams = mFast == Fast::Bytes && bytes >= kStreamingCopyBytes;
 }
 
 void CopyJob::Band(int top, int bottom, const std::vector<SInt16>& row)
@@ -176,7 +180,15 @@ void CopyJob::MoveBox(const Rect& box) const
     const int sourceTop = int(mV.Map(box.top));
     // memmove: the source may be the destination's own pixels, in place.
     for (int y = box.top; y < box.bottom; ++y)
-        std::memmove(DstAddress(y, box.left), mSrc.RowAddress(sourceTop + (y - box.top)) + from, count);
+        MoveBytes(DstAddress(y, box.left), mSrc.RowAddress(sourceTop + (y - box.top)) + from, count);
+}
+
+void CopyJob::MoveBytes(UInt8* dst, const UInt8* src, std::size_t count) const
+{
+    if (mStreams)
+        StreamBytes(dst, src, count);
+    else
+        std::memmove(dst, src, count);
 }
 
 void CopyJob::BandUpwards(int top, int bottom, const std::vector<SInt16>& row)
@@ -272,8 +284,7 @@ void CopyJob::Span(int y, int sy, int left, int right)
     const UInt8* in = mSrc.RowAddress(sy);
     switch (mFast) {
     case Fast::Bytes: // may be a copy of pixels onto themselves
-        std::memmove(
-            DstAddress(y, left), in + long(columns[0]) * (mSrc.Depth() / 8), size_t(count) * (mSrc.Depth() / 8));
+        MoveBytes(DstAddress(y, left), in + long(columns[0]) * (mSrc.Depth() / 8), size_t(count) * (mSrc.Depth() / 8));
         return;
     case Fast::Gather:
         GatherSpan(in, columns, count, DstAddress(y, left));

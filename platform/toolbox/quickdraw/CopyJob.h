@@ -8,6 +8,7 @@
 #include "toolbox/quickdraw/PixelCopier.h"
 #include "toolbox/quickdraw/TransferMode.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,8 @@ private:
     static UInt32 PixelValueOf(const PixelAccess& dst, const RGBColor& color);
     void ChooseFastPath();
     UInt8* DstAddress(int y, int left) const;
+    // memmove of count bytes of a row, streamed past the caches in a large copy.
+    void MoveBytes(UInt8* dst, const UInt8* src, std::size_t count) const;
     void RepeatSpan(int y, int left, int right);
     void Span(int y, int sy, int left, int right);
     void SpanByPixel(int y, int sy, int left, int count, const int* columns);
@@ -103,6 +106,8 @@ private:
     TransferMode mMode;
     int mLeft;
     Fast mFast = Fast::None;
+    // Whether the rows moved whole are too large in all for the caches to keep.
+    bool mStreams = false;
     UInt32 mComponents = 0;
     UInt32 mFlip = 0;
     std::vector<UInt32> mSource, mOriginal, mResult; // scratch, sized when first needed
