@@ -1,6 +1,7 @@
 #include "XMatrix.h"
 
 #include "XFFTVolume.h"
+#include "XGramPass.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
@@ -217,16 +218,6 @@ template <typename T> void XMatrix<T>::SetIdentity()
 
 namespace {
 
-// The sums of every block, each a run of width values, added in block order.
-template <typename T> std::vector<T> SumBlocks(const std::vector<T>& blockSums, std::size_t width)
-{
-    std::vector<T> total(width, T(0));
-    for (std::size_t at = 0; at < blockSums.size(); at += width)
-        for (std::size_t i = 0; i < width; ++i)
-            total[i] += blockSums[at + i];
-    return total;
-}
-
 // Replaces the pair (x, y) by its rotation through the angle whose sine is s, with tau = s / (1 + cos).
 template <typename T> void Rotate(T& x, T& y, double s, double tau)
 {
@@ -313,59 +304,6 @@ template <typename T> XMatrix<T> XMatrix<T>::Jacobi(T* d) const
     return v;
 }
 
-// The Gram sums of the rows in the metric 1/f, block by block in any order, then added in block order.
-template <typename T> class XMatrix<T>::GramPass {
-public:
-    GramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns)
-        : n(rowCount)
-        , weights(f.Elements())
-        , count(std::min<std::size_t>(f.GetCount(), columns))
-        , products(std::size_t(n) * n)
-        , blockSums(ParallelBlockCount(count) * products, T(0))
-        , firstNaN(ParallelBlockCount(count), count)
-    {
-    }
-
-    std::size_t Count() const { return count; }
-
-    // Columns from count on have no weight and are passed over.
-    void Block(std::size_t block, std::size_t begin, std::size_t end, const T* const* rows)
-    {
-        end = std::min(end, count);
-        if (begin >= end)
-            return;
-        const float* nan = std::find_if(weights + begin, weights + end, [](float w) { return std::isnan(w); });
-        if (nan != weights + end) {
-            firstNaN[block] = std::size_t(nan - weights);
-            return;
-        }
-        volume_kernels::AddGramSums(n, rows, weights, begin, end, blockSums.data() + block * products);
-    }
-
-    // G(i, j) for the columns g has, g locked.
-    void Finish(XMatrix& g) const
-    {
-        const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
-        if (nanAt < count) {
-            const float* imagePtr = weights + nanAt;
-            QX_ASSERT(!std::isnan(*imagePtr));
-        }
-        const std::vector<T> sums = SumBlocks(blockSums, products);
-        const unsigned long columns = std::min(n, g.GetNumberOfColumns());
-        for (unsigned long i = 1; i <= n; ++i)
-            for (unsigned long j = 1; j <= columns; ++j)
-                g(i, j) = sums[std::size_t(i - 1) * n + (j - 1)];
-    }
-
-private:
-    unsigned long n;
-    const float* weights;
-    std::size_t count;
-    std::size_t products;
-    std::vector<T> blockSums;
-    std::vector<std::size_t> firstNaN;
-};
-
 template <typename T> void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVolume& f) const
 {
     XLock fLock(f, kReadLock);
@@ -377,7 +315,7 @@ template <typename T> void XMatrix<T>::MatrixDotProduct(XMatrix& g, const XFFTVo
     std::vector<const T*> rows(std::size_t(n) + 1);
     for (unsigned long r = 1; r <= n; ++r)
         rows[r] = Row(r) + 1;
-    GramPass pass(n, f, numberOfColumns);
+    XGramPass pass(n, f, numberOfColumns);
     ForEachBlock(pass.Count(),
         [&](std::size_t block, std::size_t begin, std::size_t end) { pass.Block(block, begin, end, rows.data() + 1); });
     pass.Finish(g);
@@ -393,19 +331,22 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
     return kept;
 }
 
-template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol)
+template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram)
 {
     const unsigned long n = numberOfRows;
     XMatrix g(n, n);
     e[0] = 0;
-    MatrixDotProduct(g, f);
+    if (gram)
+        g = *gram;
+    else
+        MatrixDotProduct(g, f);
     XMatrix v = g.Jacobi(e);
     v.Transpose();
     {
         // The rotated rows' Gram sums are taken in the same pass as the rotation.
         XLock fLock(f, kReadLock);
         XLock gLock(g, kWriteLock);
-        GramPass pass(n, f, numberOfColumns);
+        XGramPass pass(n, f, numberOfColumns);
         PreMult(v, [&](std::size_t block, std::size_t begin, std::size_t end, const T* const* rows) {
             pass.Block(block, begin, end, rows);
         });

@@ -78,7 +78,8 @@ public:
     unsigned long OrthoNormalise(const XFFTVolume& f, T* e, T tol);
     // The same but the rows kept are left orthogonal, not divided by their lengths, which saves a pass over
     // them: whoever uses them next divides by the square roots of e[1 ...] on the way.
-    unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol);
+    // gram, when given, is what MatrixDotProduct with f gives, taken by whoever wrote the rows last.
+    unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram = nullptr);
     // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
     // overwritten. With lengths, the rows are taken as divided by lengths[i - 1].
     void CreateSubSpaceMatrix(
@@ -94,8 +95,6 @@ protected:
     void UnlockSelf(XLockMode mode) const override;
 
 private:
-    class GramPass;
-
     void Release();
     void SetIdentity();
 

@@ -64,6 +64,16 @@ private:
     const T** pointers;
 };
 
+// The sums of every block, each a run of width values, added in block order.
+template <typename T> std::vector<T> SumBlocks(const std::vector<T>& blockSums, std::size_t width)
+{
+    std::vector<T> total(width, T(0));
+    for (std::size_t at = 0; at < blockSums.size(); at += width)
+        for (std::size_t i = 0; i < width; ++i)
+            total[i] += blockSums[at + i];
+    return total;
+}
+
 // Copies count floats between arrays that do not overlap, block by block.
 inline void CopyInBlocks(float* to, const float* from, std::size_t count)
 {

@@ -71,8 +71,9 @@ private:
     void CalcGradLengths(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors1and2(const XFFTVolume& g, XFFTVolume& w);
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v);
-    void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next);
+    void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram);
+    void CurvatureOfRow(
+        unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next, XMatrix<float>* gram = nullptr);
     void CalcSDerivAndCDeriv(const XFFTVolume& g);
 
     double LowestChiSquare() const;

@@ -4,12 +4,14 @@
 #include "XSubSpaceDeconvolver.h"
 
 #include "XFFTVolume.h"
+#include "XGramPass.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,13 +60,15 @@ void XSubSpaceDeconvolver::SetupForIteration()
     SetSubspaceVectors1and2(g, w);
     CompleteStage(4);
     SetSubspaceVectors3(w, v);
-    SetSubspaceVectors4(w, v);
+    // The rows' Gram matrix is taken as the last row is written.
+    XMatrix<float> gram(n, n);
+    SetSubspaceVectors4(w, v, gram);
     CompleteStage(8);
 
     gamma.assign(n + 1, 0.0f);
     // The rows are made orthonormal but left undivided by their lengths: the curvature and the final rotation
     // divide them on their way, which saves a pass over every row.
-    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance);
+    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance, &gram);
     std::vector<float> lengths(n);
     for (unsigned long k = 1; k <= n; ++k)
         lengths[k - 1] = std::sqrt(gamma[k]);
@@ -183,14 +187,16 @@ void XSubSpaceDeconvolver::SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& 
     CurvatureOfRow(3, w, v, 2);
 }
 
-void XSubSpaceDeconvolver::SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v)
+void XSubSpaceDeconvolver::SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram)
 {
-    CurvatureOfRow(4, w, v, 0);
+    CurvatureOfRow(4, w, v, 0, &gram);
 }
 
 // Row target = 2 f Bᵀ(B(w)) / v, w holding a direction: the chi-square curvature applied to it, in the metric of
-// f. The same pass leaves row next in w for the following curvature, unless next is 0.
-void XSubSpaceDeconvolver::CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next)
+// f. The same pass leaves row next in w for the following curvature, unless next is 0, and takes the Gram matrix
+// of rows 1 to target into gram when given, row target's block while it is in the cache.
+void XSubSpaceDeconvolver::CurvatureOfRow(
+    unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next, XMatrix<float>* gram)
 {
     const std::size_t count = w.GetCount();
     w.CorrelatedConvolution(*psf);
@@ -202,17 +208,34 @@ void XSubSpaceDeconvolver::CurvatureOfRow(unsigned long target, XFFTVolume& w, c
     std::optional<XMatrixRowLock<float>> nextLock;
     if (next != 0)
         nextLock.emplace(*directions, next, kReadLock);
+    std::vector<std::unique_ptr<XMatrixRowLock<float>>> earlierLocks;
+    std::vector<const float*> rows;
+    std::optional<XGramPass> gramPass;
+    if (gram) {
+        for (unsigned long k = 1; k < target; ++k) {
+            earlierLocks.push_back(std::make_unique<XMatrixRowLock<float>>(*directions, k, kReadLock));
+            rows.push_back(directions->Row(k) + 1);
+        }
+        rows.push_back(directions->Row(target) + 1);
+        gramPass.emplace(target, *estimate, count);
+    }
     float* curved = w.Elements();
     const float* variance = v.Elements();
     const float* f = estimate->Elements();
     float* row = directions->Row(target) + 1;
     const float* nextRow = next != 0 ? directions->Row(next) + 1 : nullptr;
-    ForEachBlock(count, [&](std::size_t, std::size_t begin, std::size_t end) {
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j)
             row[j] = curved[j] / variance[j] * f[j] * 2.0f;
         if (nextRow)
             std::memcpy(curved + begin, nextRow + begin, (end - begin) * sizeof(float));
+        if (gramPass)
+            gramPass->Block(block, begin, end, rows.data());
     });
+    if (gramPass) {
+        XLock gramLock(*gram, kWriteLock);
+        gramPass->Finish(*gram);
+    }
 }
 
 // g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate. The projections of the rows on it and on

@@ -290,10 +290,17 @@ TEST_F(MatrixTest, OrthogonalisedRowsWithTheirLengthsCurveAsTheNormalisedOnes)
     Rows rowValues(3);
     for (std::size_t r = 0; r < 3; ++r)
         rowValues[r].assign(values.begin() + long(r * stored), values.begin() + long((r + 1) * stored));
-    XMatrix<float> undivided = Make(rowValues), normalised = Make(rowValues);
-    float e[4] = {}, normalisedE[4] = {};
+    XMatrix<float> undivided = Make(rowValues), normalised = Make(rowValues), fromGram = Make(rowValues);
+    float e[4] = {}, normalisedE[4] = {}, gramE[4] = {};
     ASSERT_EQ(undivided.Orthogonalise(weights, e, 1e-6f), 3u);
     ASSERT_EQ(normalised.OrthoNormalise(weights, normalisedE, 1e-6f), 3u);
+    // The rows' Gram matrix given, taken by a pass of its own over the rows as they were: the same rows.
+    {
+        XMatrix<float> given(3, 3);
+        fromGram.MatrixDotProduct(given, weights);
+        ASSERT_EQ(fromGram.Orthogonalise(weights, gramE, 1e-6f, &given), 3u);
+        EXPECT_EQ(Read(fromGram), Read(undivided));
+    }
     XMatrix<float> g(3, 3);
     undivided.MatrixDotProduct(g, weights);
     const Rows gram = Read(g);

@@ -1,0 +1,45 @@
+#include "XGramPass.h"
+
+#include "XFFTVolume.h"
+#include "XParallelBlocks.h"
+#include "XVolumeKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+XGramPass::XGramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns)
+    : n(rowCount)
+    , weights(f.Elements())
+    , count(std::min<std::size_t>(f.GetCount(), columns))
+    , products(std::size_t(n) * n)
+    , blockSums(ParallelBlockCount(count) * products, 0.0f)
+    , firstNaN(ParallelBlockCount(count), count)
+{
+}
+
+void XGramPass::Block(std::size_t block, std::size_t begin, std::size_t end, const float* const* rows)
+{
+    end = std::min(end, count);
+    if (begin >= end)
+        return;
+    const float* nan = std::find_if(weights + begin, weights + end, [](float w) { return std::isnan(w); });
+    if (nan != weights + end) {
+        firstNaN[block] = std::size_t(nan - weights);
+        return;
+    }
+    volume_kernels::AddGramSums(n, rows, weights, begin, end, blockSums.data() + block * products);
+}
+
+void XGramPass::Finish(XMatrix<float>& g) const
+{
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+    if (nanAt < count) {
+        const float* imagePtr = weights + nanAt;
+        QX_ASSERT(!std::isnan(*imagePtr));
+    }
+    const std::vector<float> sums = SumBlocks(blockSums, products);
+    const unsigned long columns = std::min(n, g.GetNumberOfColumns());
+    for (unsigned long i = 1; i <= n; ++i)
+        for (unsigned long j = 1; j <= columns; ++j)
+            g(i, j) = sums[std::size_t(i - 1) * n + (j - 1)];
+}
