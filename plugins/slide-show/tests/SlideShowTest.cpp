@@ -15,6 +15,7 @@
 #include "controls/CPaletteDock.h"
 #include "controls/CQuorvexDLOGDirector.h"
 #include "documents/CBenchMainDocument.h"
+#include "foundation/ColourPreference.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
@@ -26,6 +27,7 @@
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -48,6 +50,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -581,6 +584,37 @@ TEST_F(PresModuleTest, ALayerSmallerThanTheScreenIsFramedInBlackWithAShadowOnThe
     projector->SetDisplayLayer(whole->Manager()->GetFirstLayer());
     EXPECT_EQ(at(0, 0), 0x00FF00u);
     EXPECT_EQ(at(screen.right - 1, screen.bottom - 1), 0x00FF00u);
+    module->DoCommand(CPresModule::kToggleFullScreen);
+}
+
+// A colour record whose background names no pattern of the image windows' list: the ground is the system's
+// pattern 23, black dots in the fore colour on the back colour white.
+TEST_F(PresModuleTest, WithoutTheImageWindowsPatternTheGroundIsASystemPattern)
+{
+    enum : long { kBackPatternOffset = 26 };
+    // The colour record's descriptor, from the preference panels' resources, in a file of its own above the others.
+    std::string panels = plugin_test::FileText("../../../core/resources/PreferencePanels.r");
+    panels = panels.substr(panels.find("resource 'pDSC' (129"));
+    panels = panels.substr(0, panels.find('\n') + 1);
+    ResFileRefNum descriptors
+        = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("slide-descriptors"), "slide-descriptors", panels);
+    ASSERT_NE(descriptors, kResFileNotOpened);
+    ScopeGuard closeDescriptors([descriptors] {
+        CloseResFile(descriptors);
+        UseResFile(resources);
+    });
+    Handle record = DefaultColourRecord();
+    ASSERT_NE(record, nullptr);
+    toolbox::StoreHost16(*record + kBackPatternOffset, 99);
+    ASSERT_EQ(UpdateOrAddPrefResource('KVPP', 128, record, kUserPrefLevel), 0);
+    ForgetColourPref();
+    ScopeGuard forget([] { ForgetColourPref(); });
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    ASSERT_NE(module->Engine().GetProjector(), nullptr);
+    // Rows 0 and 1 of the pattern hold columns 0 and 1, rows 4 and 5 columns 4 and 5.
+    for (auto [h, v, black] : { std::tuple { 16, 400, true }, { 17, 401, true }, { 18, 400, false }, { 16, 402, false },
+             { 20, 404, true }, { 21, 405, true }, { 20, 406, false }, { 22, 404, false } })
+        EXPECT_EQ(toolbox::ScreenPixel(short(h), short(v)), black ? 0u : 0xFFFFFFu) << h << ", " << v;
     module->DoCommand(CPresModule::kToggleFullScreen);
 }
 
