@@ -1,7 +1,7 @@
 #pragma once
 
 // A pass's shares as whole numbers over a power of two, when every share of its table is one: k / 2^bits with a
-// small k, as the box, triangle and bell curves give at a shrink to half or at scale 1. Whole pixel values times such
+// small k, as the box, triangle and bell curves give at half, double or the same size. Whole pixel values times such
 // shares are exact in doubles, and so is every partial sum of them (a multiple of 2^-bits far inside the 53 bits of
 // a double), whatever the order: the sum of whole k times the pixels, clipped and shifted right by bits, is then the
 // very pixel the sum of the doubles gives.
