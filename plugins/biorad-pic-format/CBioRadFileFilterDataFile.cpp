@@ -142,6 +142,11 @@ void CBioRadFileFilterDataFile::ImageRead(CGWorld* image, int index, CFileImageI
         ReadGreyRows(image, width, height);
 }
 
+bool CBioRadFileFilterDataFile::DeferredReadSetsEveryPixel(const CFileImageInfo&)
+{
+    return !HoldsDeepImages();
+}
+
 void CBioRadFileFilterDataFile::ReadGreyRows(CGWorld* image, long width, long height)
 {
     if (dynamic_cast<CDeepGrayGWorld*>(image) || image->GetDepth() != 8)

@@ -42,6 +42,8 @@ public:
     using CImageDataFile::ImageRead;
     using CImageDataFile::ImageWrite;
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
+    // 8-bit images are read row after row, every pixel of them.
+    bool DeferredReadSetsEveryPixel(const CFileImageInfo& info) override;
     // Writes nothing: PIC files are only read.
     void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
 

@@ -117,6 +117,28 @@ TEST_F(BioRadPicTest, OneImageIsNamedAfterTheFileAndEveryValueIsInverted)
     EXPECT_EQ(ValuesOf(read->GetNthLayer(1)), (std::vector<UInt16> { 255, 0, 254, 127 }));
 }
 
+// Layers of a megabyte and more read one after another, each in the block of the one let go before it: every
+// pixel is the file's.
+TEST_F(BioRadPicTest, ALayerReadIntoTheBlockOfTheLayerBeforeHoldsOnlyItsOwnPixels)
+{
+    WritePic("large.pic", 1024, 1024, 2,
+        "b''.join(bytes((3 * x + y + 101 * k) % 256 for y in range(1024) for x in range(1024)) for k in range(2))");
+    CLayerManager* read = Open("large.pic");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->CountLayers(), 2);
+    CLayer* first = read->GetNthLayer(1);
+    CLayer* second = read->GetNthLayer(2);
+    EXPECT_EQ(second->GetImage(), nullptr) << "not read yet";
+    EXPECT_EQ(ValuesOf(first)[0], 255);
+    read->DeleteLayer(first);
+    const std::vector<UInt16> values = ValuesOf(second);
+    long wrong = 0;
+    for (long y = 0; y < 1024; ++y)
+        for (long x = 0; x < 1024; ++x)
+            wrong += values[size_t(y * 1024 + x)] != 255 - (3 * x + y + 101) % 256;
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(BioRadPicTest, SixteenBitImagesOpenAsDeepGreyLayersOfTheirSamples)
 {
     WritePic("deep.pic", 3, 2, 2, "struct.pack('<12H', 0, 1, 4095, 4096, 40000, 65535, 7, 8, 9, 10, 11, 12)", 0);
