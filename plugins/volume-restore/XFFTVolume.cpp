@@ -161,7 +161,7 @@ void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
     MultiplySpectra(src, Product::kConjugate, 1.0f);
 }
 
-void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, const XFFTVolume* source)
+void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source)
 {
     // The product is taken between the transforms along z, while a few rows' columns are in the cache, and the
     // inverse transform's scale rides on it: neither takes a pass over the volume of its own.
@@ -172,12 +172,10 @@ void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, con
     const XSplitTransform& forward = Plan(XSplitTransform::Direction::kForward);
     const XSplitTransform& inverse = Plan(XSplitTransform::Direction::kInverse);
     if (source) {
-        XLock sourceLock(*source, kReadLock);
-        const float* values = source->Elements();
-        if (fftwf_alignment_of(const_cast<float*>(values)) == fftwf_alignment_of(elements)) {
-            forward.ExecutePlanesFrom(values, elements);
+        if (fftwf_alignment_of(const_cast<float*>(source)) == fftwf_alignment_of(elements)) {
+            forward.ExecutePlanesFrom(source, elements);
         } else {
-            CopyInBlocks(elements, values, GetCount());
+            CopyInBlocks(elements, source, GetCount());
             forward.ExecutePlanes(elements);
         }
     } else {
@@ -198,7 +196,17 @@ void XFFTVolume::ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kerne
     QX_ASSERT(source.GetWidth() == GetWidth());
     QX_ASSERT(source.GetHeight() == GetHeight());
     QX_ASSERT(source.GetDepth() == GetDepth());
-    Convolve(kernelSpectrum, Product::kKernel, &source == this ? nullptr : &source);
+    if (&source == this) {
+        Convolve(kernelSpectrum, Product::kKernel);
+        return;
+    }
+    XLock sourceLock(source, kReadLock);
+    Convolve(kernelSpectrum, Product::kKernel, source.Elements());
+}
+
+void XFFTVolume::CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum)
+{
+    Convolve(kernelSpectrum, Product::kPower, values);
 }
 
 void XFFTVolume::TransposeFourierConvolution(const XFFTVolume& kernelSpectrum)

@@ -37,6 +37,9 @@ public:
     // This volume becomes the FourierConvolution of source, a volume of the same shape, which stays as it is:
     // the copy is taken on the way into the first transform.
     void ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum);
+    // This volume becomes the CorrelatedConvolution of values laid out as this volume's elements (a row of a
+    // matrix over them, locked), which stay as they are.
+    void CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum);
 
     void ReplicateEndOfLines();
     void FindImageMinMax(float& minimum, float& maximum) const;
@@ -77,8 +80,8 @@ private:
     void MultiplySpectra(const XFFTVolume& kernel, Product product, float scale);
     XSplitTransform::SpectrumWork Multiplication(const XFFTVolume& kernel, Product product, float scale);
     const XSplitTransform& Plan(XSplitTransform::Direction direction);
-    // Of source instead of this volume's own values when given.
-    void Convolve(const XFFTVolume& kernelSpectrum, Product product, const XFFTVolume* source = nullptr);
+    // Of source, GetCount() values held locked by the caller, instead of this volume's own values when given.
+    void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr);
     void Transform(XSplitTransform::Direction direction);
 
     std::shared_ptr<const XSplitTransform> forwardPlan;

@@ -53,7 +53,7 @@ template <typename T> void XMatrix<T>::Release()
 template <typename T> void XMatrix<T>::AllocateMatrix(unsigned long rows, unsigned long columns, Contents contents)
 {
     QX_ASSERT(storage.size() == 0);
-    const std::size_t rowBytes = XVolume<T>::ByteCount(std::size_t(columns) + 1, 1, 1);
+    const std::size_t rowBytes = XVolume<T>::ByteCount(kLead + std::size_t(columns) + 1, 1, 1);
     matrix.assign(std::size_t(rows) + 1, nullptr);
     storage.reserve(rows);
     for (unsigned long r = 1; r <= rows; ++r) {
@@ -62,7 +62,7 @@ template <typename T> void XMatrix<T>::AllocateMatrix(unsigned long rows, unsign
             handle->Clear(0);
         } else {
             XLock lock(*handle, kWriteLock);
-            static_cast<T*>(handle->GetData())[0] = T(0);
+            static_cast<T*>(handle->GetData())[kLead] = T(0);
         }
         storage.push_back(std::move(handle));
     }
@@ -87,7 +87,7 @@ template <typename T> void XMatrix<T>::LockSelf(XLockMode mode) const
     try {
         for (; locked < numberOfRows; ++locked) {
             XLockable::LockFor(*storage[locked], mode);
-            matrix[locked + 1] = static_cast<T*>(storage[locked]->GetData());
+            matrix[locked + 1] = static_cast<T*>(storage[locked]->GetData()) + kLead;
         }
     } catch (...) {
         // A row that could not be had leaves no other row locked on its account.
@@ -118,7 +118,7 @@ template <typename T> const XMemoryHandle& XMatrix<T>::RowStorage(unsigned long 
 
 template <typename T> void XMatrix<T>::RowLocked(unsigned long row) const
 {
-    matrix[row] = static_cast<T*>(RowStorage(row).GetData());
+    matrix[row] = static_cast<T*>(RowStorage(row).GetData()) + kLead;
 }
 
 template <typename T> void XMatrix<T>::RowUnlocked(unsigned long row) const
@@ -381,13 +381,12 @@ void XMatrix<T>::CreateSubSpaceMatrix(
     const unsigned long n = s.GetNumberOfRows();
     const std::size_t count = w.GetCount();
     QX_ASSERT(count <= numberOfColumns);
-    if (n != 0) {
-        XLock wLock(w, kWriteLock);
-        XMatrixRowLock<T> rowLock(*this, 1, kReadLock);
-        CopyInBlocks(w.Elements(), Row(1) + 1, count);
-    }
     for (unsigned long j = 1; j <= n; ++j) {
-        w.CorrelatedConvolution(h);
+        {
+            // The row goes straight into the first transform: its copy is taken on the way.
+            XMatrixRowLock<T> rowLock(*this, j, kReadLock);
+            w.CorrelatedConvolutionOf(Row(j) + 1, h);
+        }
         XLock wLock(w, kWriteLock);
         XLock vLock(v, kReadLock);
         XLock lock(*this, kReadLock);
@@ -396,16 +395,13 @@ void XMatrix<T>::CreateSubSpaceMatrix(
         std::vector<const T*> rows(std::size_t(n) + 1);
         for (unsigned long i = 1; i <= n; ++i)
             rows[i] = Row(i) + 1;
-        const T* next = j < n ? rows[j + 1] : nullptr;
-        // The n projections in one pass, which leaves the next row in w for its convolution.
+        // The n projections in one pass.
         std::vector<T> blockSums(ParallelBlockCount(count) * n, T(0));
         ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
             // The curvature 2 Bᵀ(B(row j)) / v, divided and doubled where it is used.
             float* curvature = BlockScratch();
             for (std::size_t k = begin; k < end; ++k)
                 curvature[k - begin] = curved[k] / variance[k] * 2.0f;
-            if (next)
-                std::memcpy(curved + begin, next + begin, (end - begin) * sizeof(float));
             const OffsetRows<float> blockRows(rows.data() + 1, n, begin);
             const float* values = curvature;
             volume_kernels::AddProjections(

@@ -98,6 +98,10 @@ private:
     void Release();
     void SetIdentity();
 
+    // Each row's memory begins with a few floats before float 0, so that column 1 lies 16 bytes into the block:
+    // a row has the alignment of a volume's elements and goes straight into its transforms.
+    static constexpr std::size_t kLead = 3;
+
     unsigned long numberOfRows = 0;
     unsigned long numberOfColumns = 0;
     mutable std::vector<T*> matrix;

@@ -69,11 +69,10 @@ private:
 
     void CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v);
     void CalcGradLengths(XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors1and2(const XFFTVolume& g, XFFTVolume& w);
+    void SetSubspaceVectors1and2(const XFFTVolume& g);
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram);
-    void CurvatureOfRow(
-        unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next, XMatrix<float>* gram = nullptr);
+    void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, XMatrix<float>* gram = nullptr);
     void CalcSDerivAndCDeriv(const XFFTVolume& g);
 
     double LowestChiSquare() const;

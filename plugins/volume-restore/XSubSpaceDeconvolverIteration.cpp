@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,7 +56,7 @@ void XSubSpaceDeconvolver::SetupForIteration()
     // The gradient stays with g, and w takes new storage instead of a copy of it.
     const XFFTVolume g(w);
     w = XFFTVolume(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
-    SetSubspaceVectors1and2(g, w);
+    SetSubspaceVectors1and2(g);
     CompleteStage(4);
     SetSubspaceVectors3(w, v);
     // The rows' Gram matrix is taken as the last row is written.
@@ -157,26 +156,22 @@ void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
     }
 }
 
-// Rows 1 and 2 take the entropy and chi-square gradients in the metric of f; w takes row 1 for its curvature.
-void XSubSpaceDeconvolver::SetSubspaceVectors1and2(const XFFTVolume& g, XFFTVolume& w)
+// Rows 1 and 2 take the entropy and chi-square gradients in the metric of f.
+void XSubSpaceDeconvolver::SetSubspaceVectors1and2(const XFFTVolume& g)
 {
     XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
     XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
     XLock gLock(g, kReadLock);
-    XLock wLock(w, kWriteLock);
     XLock fLock(*estimate, kReadLock);
     float* row1 = directions->Row(1) + 1;
     float* row2 = directions->Row(2) + 1;
     const float* gradient = g.Elements();
-    float* next = w.Elements();
     const float* f = estimate->Elements();
     ForEachBlock(g.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
         float* entropyGradient = BlockScratch();
         volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
         for (std::size_t j = begin; j < end; ++j) {
-            const float direction = f[j] * entropyGradient[j - begin];
-            row1[j] = direction;
-            next[j] = direction;
+            row1[j] = f[j] * entropyGradient[j - begin];
             row2[j] = gradient[j] * f[j];
         }
     });
@@ -184,30 +179,30 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(const XFFTVolume& g, XFFTVolu
 
 void XSubSpaceDeconvolver::SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v)
 {
-    CurvatureOfRow(3, w, v, 2);
+    CurvatureOfRow(3, w, v);
 }
 
 void XSubSpaceDeconvolver::SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram)
 {
-    CurvatureOfRow(4, w, v, 0, &gram);
+    CurvatureOfRow(4, w, v, &gram);
 }
 
-// Row target = 2 f Bᵀ(B(w)) / v, w holding a direction: the chi-square curvature applied to it, in the metric of
-// f. The same pass leaves row next in w for the following curvature, unless next is 0, and takes the Gram matrix
-// of rows 1 to target into gram when given, row target's block while it is in the cache.
+// Row target = 2 f Bᵀ(B(row target - 2)) / v: the chi-square curvature applied to a direction, in the metric of
+// f, w taking the convolutions. The same pass takes the Gram matrix of rows 1 to target into gram when given,
+// row target's block while it is in the cache.
 void XSubSpaceDeconvolver::CurvatureOfRow(
-    unsigned long target, XFFTVolume& w, const XFFTVolume& v, unsigned long next, XMatrix<float>* gram)
+    unsigned long target, XFFTVolume& w, const XFFTVolume& v, XMatrix<float>* gram)
 {
     const std::size_t count = w.GetCount();
-    w.CorrelatedConvolution(*psf);
+    {
+        XMatrixRowLock<float> sourceLock(*directions, target - 2, kReadLock);
+        w.CorrelatedConvolutionOf(directions->Row(target - 2) + 1, *psf);
+    }
     // Divided by v, weighed by f and doubled on its way into the row.
     XLock wLock(w, kWriteLock);
     XLock vLock(v, kReadLock);
     XLock fLock(*estimate, kReadLock);
     XMatrixRowLock<float> rowLock(*directions, target, kWriteLock);
-    std::optional<XMatrixRowLock<float>> nextLock;
-    if (next != 0)
-        nextLock.emplace(*directions, next, kReadLock);
     std::vector<std::unique_ptr<XMatrixRowLock<float>>> earlierLocks;
     std::vector<const float*> rows;
     std::optional<XGramPass> gramPass;
@@ -223,12 +218,9 @@ void XSubSpaceDeconvolver::CurvatureOfRow(
     const float* variance = v.Elements();
     const float* f = estimate->Elements();
     float* row = directions->Row(target) + 1;
-    const float* nextRow = next != 0 ? directions->Row(next) + 1 : nullptr;
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
         for (std::size_t j = begin; j < end; ++j)
             row[j] = curved[j] / variance[j] * f[j] * 2.0f;
-        if (nextRow)
-            std::memcpy(curved + begin, nextRow + begin, (end - begin) * sizeof(float));
         if (gramPass)
             gramPass->Block(block, begin, end, rows.data());
     });

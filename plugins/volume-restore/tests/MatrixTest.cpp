@@ -10,6 +10,7 @@
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,6 +275,20 @@ TEST_F(MatrixTest, OrthoNormaliseKeepsIndependentRowsOnly)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(gram[i][j], i == j ? 1 : 0, 1e-5) << i << " " << j;
+}
+
+// A row's first element has the alignment of a volume's elements, so that it goes straight into the volume's
+// transforms.
+TEST_F(MatrixTest, RowsHaveTheAlignmentOfVolumes)
+{
+    XFFTVolume volume(6, 4, 2);
+    XMatrix<float> rows(2, volume.GetCount(), XMatrix<float>::Contents::kToBeWritten);
+    XLock volumeLock(volume, kReadLock);
+    XLock rowsLock(rows, kReadLock);
+    for (unsigned long r = 1; r <= 2; ++r) {
+        EXPECT_EQ(fftwf_alignment_of(rows.Row(r) + 1), fftwf_alignment_of(const_cast<float*>(volume.Elements())));
+        EXPECT_EQ(rows.Row(r)[0], 0.0f);
+    }
 }
 
 // Orthogonalised rows keep their lengths, which the curvature divides out when it is given them: the same
