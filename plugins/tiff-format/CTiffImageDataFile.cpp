@@ -306,6 +306,11 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
     }
 }
 
+bool CTiffImageDataFile::DeferredReadSetsEveryPixel(const CFileImageInfo&)
+{
+    return true;
+}
+
 long CTiffImageDataFile::RowsPerStrip(long bytesPerLine, long height)
 {
     if (bytesPerLine <= 0)

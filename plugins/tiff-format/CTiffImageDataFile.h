@@ -69,6 +69,8 @@ public:
     void GetImageInfo(CFileImageInfo* info, int index) override;
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
     using CImageDataFile::ImageRead;
+    // A read clears its image before anything else, which sets every pixel of it.
+    bool DeferredReadSetsEveryPixel(const CFileImageInfo& info) override;
     // The document's calibration from the resolution tags.
     void SetupLayer(CFileImageInfo& info, int index, CLayer* layer) override;
     void Attached() override;

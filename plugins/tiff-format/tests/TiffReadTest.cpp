@@ -84,6 +84,22 @@ TEST(TiffRead, EveryLayoutGivesTheValuesNumpyHolds)
     }
 }
 
+// A layer read when first needed takes the block of the layer let go before it: every value is its page's.
+TEST(TiffRead, APageReadIntoTheBlockOfTheLayerBeforeHoldsOnlyItsOwnValues)
+{
+    Expected expected = ExpectedOf("rgb_large");
+    ASSERT_EQ(expected.pages.size(), 2u);
+    CTiffFormat filter;
+    OpenedTiff opened;
+    ASSERT_EQ(image_test::ErrorOf([&] { opened = OpenTiff(Fixtures(), "rgb_large.tif", &filter, false); }), 0);
+    std::vector<CLayer*> layers = opened.Layers();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[1]->GetImage(), nullptr) << "not read yet";
+    EXPECT_EQ(LayerValues(layers[0]), expected.pages[0].values);
+    opened.document->Manager()->DeleteLayer(layers[0]);
+    EXPECT_EQ(LayerValues(layers[1]), expected.pages[1].values);
+}
+
 TEST(TiffRead, RefusedFilesGiveTheirErrorAndNoLayer)
 {
     for (const char* name : { "rgba", "second_deflated", "samples4_onebits", "lzw", "rgb16", "rows0", "strip_beyond",

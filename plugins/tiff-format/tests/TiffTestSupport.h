@@ -19,7 +19,8 @@ namespace tiff_test {
 
 using files_test::SpecOf;
 
-// A TIFF file opened into a document of its size, every layer read.
+// A TIFF file opened into a document of its size, every layer read unless the layers are left to be read when
+// first needed.
 struct OpenedTiff {
     std::unique_ptr<CTiffImageDataFile> file;
     std::unique_ptr<liff_test::Document> document;
@@ -38,7 +39,8 @@ struct OpenedTiff {
     }
 };
 
-inline OpenedTiff OpenTiff(const std::string& folder, const std::string& name, CFileFilter* filter = nullptr)
+inline OpenedTiff OpenTiff(
+    const std::string& folder, const std::string& name, CFileFilter* filter = nullptr, bool loadNow = true)
 {
     OpenedTiff opened;
     opened.file = std::make_unique<CTiffImageDataFile>(filter);
@@ -52,7 +54,7 @@ inline OpenedTiff OpenTiff(const std::string& folder, const std::string& name, C
     opened.document = std::make_unique<liff_test::Document>(opened.file.get(), short(width), short(height));
     CLayerManager* manager = opened.document->Manager();
     file.StartRead(manager);
-    file.ImagesRead(manager, true);
+    file.ImagesRead(manager, loadNow);
     file.EndRead(manager);
     return opened;
 }

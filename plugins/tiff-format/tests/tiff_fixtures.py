@@ -127,6 +127,11 @@ values = rng.integers(0, 256, (5, 7, 3), dtype=np.uint8)
 tifffile.imwrite(path("rgb_chunky"), values, photometric="rgb", metadata=None)
 expect("rgb_chunky", [(32, "rgb_chunky.tif", values)])
 
+# Pages of more than a megabyte as layers, each read into the block of the one let go before it.
+values = rng.integers(0, 256, (2, 600, 700, 3), dtype=np.uint8)
+tifffile.imwrite(path("rgb_large"), values, photometric="rgb", metadata=None)
+expect("rgb_large", [(32, "rgb_large.tif", values[0]), (32, "rgb_large.tif 2", values[1])])
+
 values = rng.integers(0, 256, (3, 6, 5), dtype=np.uint8)
 tifffile.imwrite(path("rgb_planar"), values, byteorder=">", photometric="rgb", planarconfig="separate",
                  metadata=None)
