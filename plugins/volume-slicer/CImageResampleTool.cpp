@@ -6,6 +6,7 @@
 #include "CMitchellFilter.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
+#include "HalfStep.h"
 #include "ResampleColumns.h"
 #include "ResampleRows.h"
 
@@ -61,6 +62,8 @@ struct Grey8 {
     {
         SumFixedGreyRows(rows, k, count, bits, width, out);
     }
+    // Halving row tables are summed along each row on its own.
+    static constexpr bool kHalfSteps = true;
 };
 
 struct Deep16 {
@@ -92,6 +95,7 @@ struct Deep16 {
     {
         SumFixedDeepRows(rows, k, count, bits, width, top, out);
     }
+    static constexpr bool kHalfSteps = false;
 };
 
 struct Colour32 {
@@ -193,6 +197,8 @@ public:
         , itsSums(ThreadBuffer(1, kChunk * Kind::kLanes))
     {
     }
+    // How many destination pixels Store makes at a time.
+    long Chunk(long) const { return kChunk; }
     void Load(const Value* const* rows) { Kind::ToLanes(rows, itsWidth, itsLanes); }
     void Store(long first, long count, Value* const* out)
     {
@@ -208,21 +214,38 @@ private:
     double* itsSums;
 };
 
-// The same with whole-number lanes and fixed shares, each pixel's sums stored as they are made.
+// The same with whole-number lanes and fixed shares, each pixel's sums stored as they are made; or, for a halving
+// table (half), each row summed on its own straight from the source.
 template <class Kind> class FixedLanes {
 public:
     using Value = typename Kind::Value;
-    FixedLanes(const FlatContributions& table, const FixedShares& shares, SInt32 top, long width)
+    FixedLanes(const FlatContributions& table, const FixedShares& shares, SInt32 top, long width, const HalfStep* half)
         : itsTable(table)
         , itsShares(shares)
         , itsTop(top)
         , itsWidth(width)
         , itsLanes(reinterpret_cast<typename Kind::Fixed*>(ThreadBuffer(0, width * Kind::kLanes)))
+        , itsHalf(half)
     {
     }
-    void Load(const Value* const* rows) { Kind::ToFixedLanes(rows, itsWidth, itsLanes); }
+    // A whole row of width at a time where each row is summed on its own, so that it is read from end to end.
+    long Chunk(long width) const { return itsHalf ? std::max(width, kChunk) : kChunk; }
+    void Load(const Value* const* rows)
+    {
+        if (itsHalf)
+            std::copy(rows, rows + Kind::kRows, itsRows);
+        else
+            Kind::ToFixedLanes(rows, itsWidth, itsLanes);
+    }
     void Store(long first, long count, Value* const* out)
     {
+        if constexpr (Kind::kHalfSteps) {
+            if (itsHalf) {
+                for (long r = 0; r < Kind::kRows; ++r)
+                    StoreHalfStepGrey(itsRows[r], *itsHalf, itsTable, itsShares, first, count, out[r]);
+                return;
+            }
+        }
         Kind::StoreFixedLanes(itsLanes, itsTable, itsShares, first, count, itsTop, out);
     }
 
@@ -232,7 +255,16 @@ private:
     SInt32 itsTop;
     long itsWidth;
     typename Kind::Fixed* itsLanes;
+    const HalfStep* itsHalf;
+    const Value* itsRows[Kind::kRows] {};
 };
+
+// The halving of a kind's fixed row table, when it has one.
+template <class Kind>
+const HalfStep* HalfStepFor(const FlatContributions& table, const FixedShares& shares, long width, HalfStep& step)
+{
+    return Kind::kHalfSteps && HalfStepOf(table, shares, width, step) ? &step : nullptr;
+}
 
 // Along rows: a group's rows become one row of lanes once, a group short of kRows rows repeating its last row
 // and storing the repeats nowhere, and its lane sums are made and stored a chunk at a time. makeLanes makes each
@@ -245,7 +277,8 @@ void RowPass(const typename Kind::Value* first, long stride, const Plane<typenam
     const std::vector<RowGroup> groups = RowGroups(spans, Kind::kRows);
     toolbox::ParallelFor(long(groups.size()), 1, [&](long begin, long end) {
         auto lanes = makeLanes();
-        auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, kChunk));
+        const long chunk = lanes.Chunk(destRect.Width());
+        auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, chunk));
         for (long g = begin; g < end; ++g) {
             const Span& span = spans[size_t(groups[size_t(g)].span)];
             const long rows = groups[size_t(g)].rows;
@@ -253,8 +286,8 @@ void RowPass(const typename Kind::Value* first, long stride, const Plane<typenam
             for (long r = 0; r < Kind::kRows; ++r)
                 in[r] = first + (span.v - destRect.top + std::min(r, rows - 1)) * stride;
             lanes.Load(in);
-            for (long left = span.left; left < span.right; left += kChunk) {
-                const long n = std::min(kChunk, span.right - left);
+            for (long left = span.left; left < span.right; left += chunk) {
+                const long n = std::min(chunk, span.right - left);
                 Value* out[Kind::kRows];
                 for (long r = 0; r < Kind::kRows; ++r)
                     out[r] = r < rows ? to.At(left, span.v + r) : nowhere;
@@ -301,9 +334,11 @@ bool RunFixedPass(const typename Kind::Value* first, long stride, long width, co
         if (!FitsLanes(shares, Kind::kMost, Kind::kFixedBits))
             return false;
         const auto whole = SInt32(std::floor(top));
+        HalfStep step;
+        const HalfStep* half = rows ? HalfStepFor<Kind>(table, shares, width, step) : nullptr;
         if (rows)
-            RowPass<Kind>(
-                first, stride, to, spans, destRect, [&] { return FixedLanes<Kind>(table, shares, whole, width); });
+            RowPass<Kind>(first, stride, to, spans, destRect,
+                [&] { return FixedLanes<Kind>(table, shares, whole, width, half); });
         else
             ColumnPass<Kind>(first, stride, to, table, spans, destRect,
                 [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
@@ -374,6 +409,7 @@ template <class Kind> struct FusedTables {
     const FixedShares &rowShares, &columnShares;
     SInt32 top;
     long perBand;
+    const HalfStep* half;
 };
 
 // One band: the intermediate rows its lists name (from lo on) into buffer along rows, then its spans along columns.
@@ -393,18 +429,19 @@ void OneBand(const typename Kind::Value* first, long stride, long srcWidth, cons
         count = long(*high) - lo + 1;
     }
     auto* buffer = reinterpret_cast<Value*>(ThreadBuffer(1, (count * width * long(sizeof(Value)) + 7) / 8));
-    auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, kChunk));
-    FixedLanes<Kind> lanes(t.rowTable, t.rowShares, t.top, srcWidth);
+    FixedLanes<Kind> lanes(t.rowTable, t.rowShares, t.top, srcWidth, t.half);
+    const long chunk = lanes.Chunk(width);
+    auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, chunk));
     for (long g = 0; g < count; g += Kind::kRows) {
         const Value* in[Kind::kRows];
         for (long r = 0; r < Kind::kRows; ++r)
             in[r] = first + (lo + std::min(g + r, count - 1)) * stride;
         lanes.Load(in);
-        for (long left = 0; left < width; left += kChunk) {
+        for (long left = 0; left < width; left += chunk) {
             Value* out[Kind::kRows];
             for (long r = 0; r < Kind::kRows; ++r)
                 out[r] = g + r < count ? buffer + (g + r) * width + left : nowhere;
-            lanes.Store(left, std::min(kChunk, width - left), out);
+            lanes.Store(left, std::min(chunk, width - left), out);
         }
     }
     std::vector<const Value*> rows;
@@ -472,8 +509,10 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         const double bandRows = double(perBand) / scale + double(2 * columnTable.shares + 2);
         if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
             return false;
+        HalfStep step;
         BandPasses<Kind>(source, destination, srcRect, destRect, region,
-            { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand });
+            { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand,
+                HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step) });
         if constexpr (sizeof(Value) == 2)
             dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
         return true;

@@ -3,6 +3,7 @@
 
 #include "FixedShares.h"
 #include "CImageResampleTool.h"
+#include "HalfStep.h"
 #include "ResampleColumns.h"
 #include "ResampleRows.h"
 
@@ -207,5 +208,49 @@ TEST(FixedShares, NegativeSharesClipAsTheDoublesDo)
         CompareRows<UInt16, SInt32>(table, shares, 20, 0, 4095, Values<UInt16>(Fill::kNoise, 160, 4095, seed));
         CompareColumns<UInt8>(table, shares, 40, 255, Values<UInt8>(Fill::kNoise, 800, 255, seed));
         CompareColumns<UInt16>(table, shares, 40, 4095, Values<UInt16>(Fill::kNoise, 800, 4095, seed));
+    }
+}
+
+// Halving tables of the box, triangle and bell (three and five shares, the bell's last pair reading one pixel past
+// its list) are summed along each row on its own: the same pixels as the lanes of eight rows, from any first
+// destination pixel, over noise and extreme values. Other fixed tables and short ones are not.
+TEST(FixedShares, HalvingRowsSummedOnTheirOwnEqualTheLanes)
+{
+    struct Case {
+        CFilterMode mode;
+        long from, to;
+        bool halves;
+    };
+    const Case cases[] = { { kSimpleFilter, 200, 100, true }, { kTriangleFilter, 202, 101, true },
+        { kBellFilter, 130, 65, true }, { kTriangleFilter, 40, 20, false }, { kTriangleFilter, 45, 90, false },
+        { kBellFilter, 90, 90, false }, { kBSplineFilter, 200, 100, false } };
+    unsigned seed = 300;
+    for (const Case& c : cases) {
+        const FlatContributions table = TableOf(c.mode, c.from, c.to);
+        const FixedShares shares = FixedSharesOf(table);
+        HalfStep step;
+        ASSERT_EQ(HalfStepOf(table, shares, c.from, step), c.halves) << c.mode << " " << c.from;
+        if (!c.halves)
+            continue;
+        EXPECT_LE(step.first, 2);
+        EXPECT_GE(step.end, c.to - 3);
+        for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost })
+            for (long first : { 0L, 5L, 37L }) {
+                const std::vector<UInt8> values = Values<UInt8>(fill, size_t(c.from * kGreyRows), 255, ++seed);
+                const long count = c.to - first;
+                const UInt8* in[kGreyRows];
+                std::vector<std::vector<UInt8>> lanesOut(kGreyRows, std::vector<UInt8>(size_t(count)));
+                std::vector<std::vector<UInt8>> rowsOut = lanesOut;
+                UInt8* out[kGreyRows];
+                for (long r = 0; r < kGreyRows; ++r) {
+                    in[r] = values.data() + r * c.from;
+                    out[r] = lanesOut[size_t(r)].data();
+                    StoreHalfStepGrey(in[r], step, table, shares, first, count, rowsOut[size_t(r)].data());
+                }
+                std::vector<SInt16> lanes(size_t(c.from * kGreyLanes));
+                GreyRowsToFixedLanes(in, c.from, lanes.data());
+                StoreFixedGreyLanes(lanes.data(), table, shares, first, count, out);
+                EXPECT_EQ(rowsOut, lanesOut) << c.mode << " fill " << int(fill) << " from " << first;
+            }
     }
 }
