@@ -115,74 +115,101 @@ void CorrectRow(UInt32* row, long count, const Correction& correction)
 }
 
 #if defined(__x86_64__)
-// The correction in thousandths, when its offsets are whole numbers and its coefficients whole thousandths (as the
-// Y/C corrections' are): 1000 times each sum is then an exact integer, which tells where the double sum lies but
-// for an exact whole number, where the double's last bit decides the truncation.
-struct Thousandths {
-    bool exact = true;
-    int offset[3] = {};
-    int coefficient[3][3] = {};
+// A correction that is one of luma: each result component is 255 + C - Y (sign 1) or Y - C (sign -1) of its own
+// component C and the luma Y = (l0 R + l1 G + l2 B) / 1000, whose whole thousandths add up to 2000 at most (as
+// the Y/C corrections' do). Y's thousandths are then an exact integer of at most 510000, which gives the result
+// but where Y is a whole number, where the double sum's last bit decides the truncation.
+struct LumaForm {
+    bool exact = false;
+    int sign = 1;
+    int luma[3] = {};
 };
 
-Thousandths InThousandths(const Correction& correction)
+LumaForm AsLuma(const Correction& correction)
 {
-    Thousandths scaled;
-    auto whole = [&](double value, int most) {
-        const double rounded = std::round(value);
-        scaled.exact = scaled.exact && std::fabs(value - rounded) < 1e-9 && std::fabs(rounded) <= most;
-        return int(rounded);
-    };
-    for (int out = 0; out < 3; ++out) {
-        scaled.offset[out] = whole(correction.offset[out], 255);
-        for (int in = 0; in < 3; ++in)
-            scaled.coefficient[out][in] = whole(correction.coefficient[out][in] * 1000, 32767);
+    LumaForm form;
+    const double step = correction.coefficient[0][0] - correction.coefficient[1][0];
+    form.sign = step > 0 ? 1 : -1;
+    const double base = form.sign > 0 ? 255 : 0;
+    bool fits = std::fabs(std::fabs(step) - 1) < 1e-9;
+    int total = 0;
+    for (int in = 0; in < 3; ++in) {
+        const double luma = std::round(1000 * (1 - form.sign * correction.coefficient[in][in]));
+        fits = fits && luma >= 0;
+        for (int out = 0; out < 3; ++out) {
+            const double own = out == in ? 1 : 0;
+            fits = fits && std::fabs(1000 * (own - form.sign * correction.coefficient[out][in]) - luma) < 1e-6
+                && correction.offset[out] == base;
+        }
+        form.luma[in] = int(luma);
+        total += form.luma[in];
     }
-    return scaled;
+    form.exact = fits && total <= 2000;
+    return form;
 }
 
-// Eight pixels at a time: each sum in thousandths from two 16-bit multiply-adds (red with green, blue with the
-// offset), its truncation from a single-precision quotient, which is off by at most 3e-5 where the sum is at
-// least a thousandth from a whole number. Eight pixels of which a sum is a whole number from 1 to 255 take the
-// double sums of Corrected instead.
-__attribute__((target("avx2"))) void CorrectRowExact(
-    UInt32* row, long count, const Correction& correction, const Thousandths& scaled)
-{
-    const __m256i most = _mm256_set1_epi32(int(toolbox::ComponentMax(32)));
-    const __m256i zero = _mm256_setzero_si256(), thousand = _mm256_set1_epi32(1000);
-    const __m256i highest = _mm256_set1_epi32(256 * 1000 - 1), nines = _mm256_set1_epi32(999);
-    const __m256 thousandth = _mm256_set1_ps(0.001f);
-    const int shifts[3] = { toolbox::ComponentShift(32, toolbox::kRedComponent),
-        toolbox::ComponentShift(32, toolbox::kGreenComponent), toolbox::ComponentShift(32, toolbox::kBlueComponent) };
-    __m256i redGreen[3], blueOffset[3], offsets[3];
-    for (int out = 0; out < 3; ++out) {
-        const int* k = scaled.coefficient[out];
-        redGreen[out] = _mm256_set1_epi32(int(UInt32(k[0]) & 0xFFFF) | int(UInt32(k[1]) << 16));
-        blueOffset[out] = _mm256_set1_epi32(int(UInt32(k[2]) & 0xFFFF) | (1000 << 16));
-        offsets[out] = _mm256_set1_epi32(scaled.offset[out] << 16);
+// Eight pixels at a time: Y's thousandths from two 16-bit multiply-adds (the components at the pixel's even and at
+// its odd bytes), Y's whole part from a single-precision quotient (exact for every sum up to 510000), rounded up
+// for sign 1, then the result components by saturating byte arithmetic on the pixel's own components; sign -1
+// takes 255 minus that.
+class LumaCorrector {
+public:
+    __attribute__((target("avx2"))) explicit LumaCorrector(const LumaForm& form)
+    {
+        const int components[3] = { toolbox::kRedComponent, toolbox::kGreenComponent, toolbox::kBlueComponent };
+        std::int32_t weights[2] = {};
+        alignas(16) std::int8_t spread[16];
+        std::fill(std::begin(spread), std::end(spread), std::int8_t(-128));
+        for (int in = 0; in < 3; ++in) {
+            const int shift = toolbox::ComponentShift(32, components[in]);
+            weights[(shift / 8) % 2] |= form.luma[in] << (shift / 16 * 16);
+            for (int pixel = 0; pixel < 4; ++pixel)
+                spread[pixel * 4 + shift / 8] = std::int8_t(pixel * 4);
+        }
+        const UInt32 most = toolbox::ComponentMax(32);
+        evenWeights = _mm256_set1_epi32(weights[0]);
+        oddWeights = _mm256_set1_epi32(weights[1]);
+        spreadBytes = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(spread)));
+        white = _mm256_set1_epi32(int(most));
+        kept = _mm256_set1_epi32(int(toolbox::PixelOf(32, most, most, most)));
+        flip = form.sign > 0 ? _mm256_setzero_si256() : kept;
+        up = _mm256_set1_epi32(form.sign > 0 ? 1 : 0);
     }
+    // The corrected pixels; exact gets the lanes whose Y is a whole number.
+    __attribute__((target("avx2"), always_inline)) __m256i operator()(__m256i pixels, __m256i& exact) const
+    {
+        const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
+        const __m256i luma = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(pixels, evenBytes), evenWeights),
+            _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), evenBytes), oddWeights));
+        const __m256i whole = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(luma), _mm256_set1_ps(0.001f)), _mm256_set1_ps(0.0005f)));
+        exact = _mm256_cmpeq_epi32(_mm256_madd_epi16(whole, _mm256_set1_epi32(1000)), luma);
+        const __m256i taken = _mm256_add_epi32(whole, _mm256_andnot_si256(exact, up));
+        const __m256i raise = _mm256_shuffle_epi8(_mm256_subs_epu16(white, taken), spreadBytes);
+        const __m256i lower = _mm256_shuffle_epi8(_mm256_subs_epu16(taken, white), spreadBytes);
+        return _mm256_and_si256(_mm256_xor_si256(_mm256_subs_epu8(_mm256_adds_epu8(pixels, raise), lower), flip), kept);
+    }
+
+private:
+    __m256i evenWeights, oddWeights, spreadBytes, white, kept, flip, up;
+};
+
+// Pixels whose Y is a whole number take the double sums of Corrected instead.
+__attribute__((target("avx2"))) void CorrectRowByLuma(
+    UInt32* row, long count, const Correction& correction, const LumaCorrector& corrected)
+{
     long u = 0;
     for (; u + 8 <= count; u += 8) {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + u));
-        __m256i components[3];
-        for (int in = 0; in < 3; ++in)
-            components[in] = _mm256_and_si256(_mm256_srl_epi32(pixels, _mm_cvtsi32_si128(shifts[in])), most);
-        const __m256i pairs = _mm256_or_si256(components[0], _mm256_slli_epi32(components[1], 16));
-        __m256i result = zero, doubtful = zero;
-        for (int out = 0; out < 3; ++out) {
-            const __m256i blue = _mm256_or_si256(components[2], offsets[out]);
-            const __m256i sum
-                = _mm256_add_epi32(_mm256_madd_epi16(pairs, redGreen[out]), _mm256_madd_epi16(blue, blueOffset[out]));
-            const __m256i limited = _mm256_min_epi32(_mm256_max_epi32(sum, zero), highest);
-            const __m256i value = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(limited), thousandth));
-            const __m256i rest = _mm256_sub_epi32(limited, _mm256_mullo_epi32(value, thousand));
-            const __m256i whole = _mm256_and_si256(_mm256_cmpeq_epi32(rest, zero), _mm256_cmpgt_epi32(limited, zero));
-            doubtful = _mm256_or_si256(doubtful, _mm256_or_si256(whole, _mm256_cmpgt_epi32(rest, nines)));
-            result = _mm256_or_si256(result, _mm256_sll_epi32(value, _mm_cvtsi32_si128(shifts[out])));
+        auto* at = reinterpret_cast<__m256i*>(row + u);
+        const __m256i pixels = _mm256_loadu_si256(at);
+        __m256i exact;
+        _mm256_storeu_si256(at, corrected(pixels, exact));
+        for (int rest = _mm256_movemask_ps(_mm256_castsi256_ps(exact)); rest; rest &= rest - 1) {
+            const int n = __builtin_ctz(unsigned(rest));
+            alignas(32) UInt32 original[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
+            row[u + n] = Corrected(original[n], correction);
         }
-        if (_mm256_testz_si256(doubtful, doubtful))
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + u), result);
-        else
-            CorrectRow(row + u, 8, correction);
     }
     CorrectRow(row + u, count - u, correction);
 }
@@ -192,9 +219,10 @@ void Correct(CGWorld& image, const Correction& correction)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    const Thousandths scaled = InThousandths(correction);
-    if (avx2 && scaled.exact) {
-        EachRow(image, [&](UInt32* row, long count) { CorrectRowExact(row, count, correction, scaled); });
+    const LumaForm form = AsLuma(correction);
+    if (avx2 && form.exact) {
+        const LumaCorrector corrected(form);
+        EachRow(image, [&](UInt32* row, long count) { CorrectRowByLuma(row, count, correction, corrected); });
         return;
     }
 #endif

@@ -344,7 +344,8 @@ TEST_F(SnapperAnalogueTest, TheYCCorrectionsEqualTheirNumpyReference)
 }
 
 // Every one of the 2^24 colours gets what the double sums of the corrections give it, taken from the offset in
-// the order red, green, blue, truncated toward zero and limited to 0..255.
+// the order red, green, blue, truncated toward zero and limited to 0..255; bits 24-31, set in every other row,
+// are cleared.
 TEST_F(SnapperAnalogueTest, TheYCCorrectionsGiveEveryColourItsDoubleSum)
 {
     struct Mode {
@@ -371,7 +372,7 @@ TEST_F(SnapperAnalogueTest, TheYCCorrectionsGiveEveryColourItsDoubleSum)
             auto row = [&](long v) { return reinterpret_cast<UInt32*>(base + v * rowBytes); };
             for (long v = 0; v < height; ++v)
                 for (long u = 0; u < width; ++u)
-                    row(v)[u] = first + UInt32(v * width + u);
+                    row(v)[u] = (first + UInt32(v * width + u)) | (v % 2 ? 0xFF000000u : 0);
             mode.process(image);
             for (long v = 0; v < height; ++v)
                 for (long u = 0; u < width; ++u) {
