@@ -1,7 +1,7 @@
 #include "toolbox/events/Multiprocessing.h"
 
 #include "toolbox/base/MacErrors.h"
-#include "toolbox/events/NativeThread.h"
+#include "toolbox/events/ParkedThreads.h"
 
 #include <algorithm>
 #include <array>
@@ -125,6 +125,10 @@ void RunTask(void* argument)
     } catch (...) {
         status = kMPTaskAbortedErr;
     }
+    tTask = nullptr;
+    // The thread is free for the next task before anyone learns of this one's end, so that a task started in
+    // answer to the end finds it parked.
+    toolbox::ParkedThreads::Release();
     if (task->notifyQueue) {
         MPNotifyQueue(task->notifyQueue, task->terminationParameter1, task->terminationParameter2,
             reinterpret_cast<void*>(std::intptr_t(status)));
@@ -165,7 +169,7 @@ OSStatus MPCreateTask(TaskProc entryPoint, void* parameter, ByteCount stackSize,
     void* id = Register(made);
     *task = static_cast<MPTaskID>(id);
     auto* handOver = new std::shared_ptr<Task>(made);
-    if (!toolbox::StartNativeThread(std::max(stackSize, kSmallestTaskStack), RunTask, handOver)) {
+    if (!toolbox::ParkedThreads::Run(std::max(stackSize, kSmallestTaskStack), RunTask, handOver)) {
         delete handOver;
         Delete<Task>(id);
         *task = nullptr;

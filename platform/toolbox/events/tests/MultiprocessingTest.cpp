@@ -1,5 +1,5 @@
-#include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Multiprocessing.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Threads.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +84,48 @@ TEST(MultiprocessingTest, CooperativeThreadsPollWhatATaskPosts)
     }
     EXPECT_EQ(1, shared.status);
     EXPECT_EQ(noErr, MPDeleteSemaphore(shared.go));
+}
+
+// A task started after another one's end runs on the thread that one left, and one that asks for more stack than
+// that thread has gets a stack that holds what it asked for.
+TEST(MultiprocessingTest, TasksTakeTheThreadsThatEndedTasksLeftWhenTheirStacksAreLargeEnough)
+{
+    struct Run {
+        pid_t thread = 0;
+        MPTaskID task = nullptr;
+        long touched = 0;
+    };
+    MPQueueID ended;
+    ASSERT_EQ(noErr, MPCreateQueue(&ended));
+    auto record = [](void* p) -> OSStatus {
+        auto* run = static_cast<Run*>(p);
+        run->thread = gettid();
+        run->task = MPCurrentTaskID();
+        return noErr;
+    };
+    auto deep = [](void* p) -> OSStatus {
+        auto* run = static_cast<Run*>(p);
+        volatile char block[3 << 20];
+        for (std::size_t i = 0; i < sizeof block; i += 4096)
+            block[i] = char(i);
+        for (std::size_t i = 0; i < sizeof block; i += 4096)
+            run->touched += block[i] == char(i);
+        return noErr;
+    };
+    Run runs[3];
+    MPTaskID ids[3];
+    const TaskProc entries[3] = { record, record, deep };
+    const ByteCount stacks[3] = { 0, 0, 8 << 20 };
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(noErr, MPCreateTask(entries[n], &runs[n], stacks[n], ended, nullptr, nullptr, 0, &ids[n]));
+        ASSERT_EQ(noErr, MPWaitOnQueue(ended, nullptr, nullptr, nullptr, kPatience));
+    }
+    EXPECT_EQ(runs[0].thread, runs[1].thread);
+    EXPECT_EQ(runs[0].task, ids[0]);
+    EXPECT_EQ(runs[1].task, ids[1]);
+    EXPECT_EQ(runs[2].touched, long((3 << 20) / 4096));
+    EXPECT_EQ(nullptr, MPCurrentTaskID());
+    EXPECT_EQ(noErr, MPDeleteQueue(ended));
 }
 
 TEST(MultiprocessingTest, SemaphoresQueuesAndRegionsRefuseWhatTheyCannotDo)
