@@ -109,16 +109,16 @@ void XSubSpaceDeconvolver::CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume&
     std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
     std::vector<std::size_t> firstNaN(blockSums.size(), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        double sum = 0.0;
         for (std::size_t j = begin; j < end; ++j)
             residual[j] = model[j] - data[j];
-        for (std::size_t j = begin; j < end; ++j) {
-            if (std::isnan(residual[j]) || std::isnan(variance[j])) {
-                firstNaN[block] = j;
-                return;
-            }
-            sum += residual[j] * residual[j] / variance[j];
-        }
+        const double sum = volume_kernels::SumOfSquaresOver(residual + begin, variance + begin, end - begin);
+        // A value that is not a number makes the sum one too: only then are the values searched.
+        if (std::isnan(sum))
+            for (std::size_t j = begin; j < end; ++j)
+                if (std::isnan(residual[j]) || std::isnan(variance[j])) {
+                    firstNaN[block] = j;
+                    return;
+                }
         blockSums[block] = sum;
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());

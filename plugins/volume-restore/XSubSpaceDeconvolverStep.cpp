@@ -151,14 +151,13 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
         ForEachBlock(estimate->GetCount(), [&](std::size_t block, std::size_t begin, std::size_t end) {
             volume_kernels::AddStep(n, rows.data(), step.data(), kLowestValue, f, begin, end);
             auto& [low, high] = ranges[block];
-            std::size_t column = begin % stride;
-            for (std::size_t j = begin; j < end; ++j) {
-                if (column < logicalWidth) {
-                    low = std::min(low, f[j]);
-                    high = std::max(high, f[j]);
-                }
-                if (++column == stride)
-                    column = 0;
+            // The image values of each row the block holds a piece of.
+            for (std::size_t j = begin; j < end;) {
+                const std::size_t rowStart = j - j % stride, rowEnd = std::min(end, rowStart + stride);
+                const std::size_t imageEnd = std::min(rowEnd, rowStart + logicalWidth);
+                if (j < imageEnd)
+                    volume_kernels::ExtendRange(f + j, imageEnd - j, low, high);
+                j = rowEnd;
             }
         });
         lowest = std::numeric_limits<float>::infinity();

@@ -463,6 +463,43 @@ __attribute__((target_clones("avx2", "default"))) void AddStep(std::size_t n, co
     tail.CopyBack(0, values);
 }
 
+__attribute__((target_clones("avx2", "default"))) double SumOfSquaresOver(
+    const float* values, const float* divisors, std::size_t count)
+{
+    WideQuad sums {};
+    std::size_t j = 0;
+    for (; j + kQuad <= count; j += kQuad) {
+        const Quad v = Load<Quad>(values + j);
+        sums += __builtin_convertvector(v * v / Load<Quad>(divisors + j), WideQuad);
+    }
+    double sum = ((sums[0] + sums[1]) + sums[2]) + sums[3];
+    for (; j < count; ++j)
+        sum += values[j] * values[j] / divisors[j];
+    return sum;
+}
+
+__attribute__((target_clones("avx2", "default"))) void ExtendRange(
+    const float* values, std::size_t count, float& low, float& high)
+{
+    std::size_t j = 0;
+    if (count >= kLanes) {
+        Lanes lows = Lanes {} + low, highs = Lanes {} + high;
+        for (; j + kLanes <= count; j += kLanes) {
+            const Lanes v = Load<Lanes>(values + j);
+            lows = v < lows ? v : lows;
+            highs = highs < v ? v : highs;
+        }
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            low = std::min(low, lows[lane]);
+            high = std::max(high, highs[lane]);
+        }
+    }
+    for (; j < count; ++j) {
+        low = std::min(low, values[j]);
+        high = std::max(high, values[j]);
+    }
+}
+
 __attribute__((target_clones("avx2", "default"))) void Combine(
     std::size_t n, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
 {

@@ -43,6 +43,14 @@ void AddProjections(std::size_t n, const float* const* rows, std::size_t m, cons
 void AddStep(std::size_t n, const float* const* rows, const double* step, double lowest, float* values,
     std::size_t begin, std::size_t end);
 
+// The sum of float(values[j] × values[j] / divisors[j]) over j below count in double precision, gathered in
+// four partial sums, one for each j modulo 4, added in that order, and the last few terms after them.
+double SumOfSquaresOver(const float* values, const float* divisors, std::size_t count);
+
+// low becomes the least and high the greatest of themselves and values[0 .. count), as std::min and std::max
+// take them one by one: a value that is not a number changes neither.
+void ExtendRange(const float* values, std::size_t count, float& low, float& high);
+
 // For every k in [begin, end): rows[r][k] becomes the single-precision value of the double-precision sum over i
 // of float(factors[r × n + i] × rows[i][k]), for all r at once.
 void Combine(std::size_t n, float* const* rows, const float* factors, std::size_t begin, std::size_t end);

@@ -106,6 +106,32 @@ TEST(VolumeKernelsTest, EntropyGradientsKeepTheDoubleQuotientsPrecision)
     }
 }
 
+// The range of a run of values as std::min and std::max take it one by one (a value that is not a number is
+// passed over), for runs shorter than a vector and with a tail; the weighted squares' sum of the chi-square.
+TEST(VolumeKernelsTest, RangesAndWeightedSquaresMatchTheValueByValueOnes)
+{
+    std::vector<float> values = Random(kColumns, 12, -50.0f, 80.0f);
+    values[5] = std::nanf("");
+    values[kColumns - 2] = std::nanf("");
+    for (std::size_t count : { std::size_t(0), std::size_t(3), std::size_t(8), std::size_t(kColumns) }) {
+        float low = 1.0f, high = 2.0f, expectedLow = 1.0f, expectedHigh = 2.0f;
+        volume_kernels::ExtendRange(values.data(), count, low, high);
+        for (std::size_t j = 0; j < count; ++j) {
+            expectedLow = std::min(expectedLow, values[j]);
+            expectedHigh = std::max(expectedHigh, values[j]);
+        }
+        EXPECT_EQ(low, expectedLow) << count;
+        EXPECT_EQ(high, expectedHigh) << count;
+    }
+    const std::vector<float> residuals = Random(kColumns, 13, -5.0f, 5.0f), variances = Random(kColumns, 14, 0.5f, 9);
+    double expected = 0;
+    for (std::size_t j = 0; j < kColumns; ++j)
+        expected += residuals[j] * residuals[j] / variances[j];
+    EXPECT_NEAR(
+        volume_kernels::SumOfSquaresOver(residuals.data(), variances.data(), kColumns), expected, 1e-12 * expected);
+    EXPECT_TRUE(std::isnan(volume_kernels::SumOfSquaresOver(values.data(), variances.data(), kColumns)));
+}
+
 TEST(VolumeKernelsTest, StepsMatchTheTermByTermSumsAndFloorToTheLastBit)
 {
     std::vector<std::vector<float>> rows;
