@@ -62,8 +62,6 @@ struct Grey8 {
     {
         SumFixedGreyRows(rows, k, count, bits, width, out);
     }
-    // Halving row tables are summed along each row on its own.
-    static constexpr bool kHalfSteps = true;
 };
 
 struct Deep16 {
@@ -95,7 +93,6 @@ struct Deep16 {
     {
         SumFixedDeepRows(rows, k, count, bits, width, top, out);
     }
-    static constexpr bool kHalfSteps = false;
 };
 
 struct Colour32 {
@@ -239,12 +236,14 @@ public:
     }
     void Store(long first, long count, Value* const* out)
     {
-        if constexpr (Kind::kHalfSteps) {
-            if (itsHalf) {
-                for (long r = 0; r < Kind::kRows; ++r)
+        if (itsHalf) {
+            for (long r = 0; r < Kind::kRows; ++r) {
+                if constexpr (sizeof(Value) == 1)
                     StoreHalfStepGrey(itsRows[r], *itsHalf, itsTable, itsShares, first, count, out[r]);
-                return;
+                else
+                    StoreHalfStepDeep(itsRows[r], *itsHalf, itsTable, itsShares, first, count, itsTop, out[r]);
             }
+            return;
         }
         Kind::StoreFixedLanes(itsLanes, itsTable, itsShares, first, count, itsTop, out);
     }
@@ -263,7 +262,7 @@ private:
 template <class Kind>
 const HalfStep* HalfStepFor(const FlatContributions& table, const FixedShares& shares, long width, HalfStep& step)
 {
-    return Kind::kHalfSteps && HalfStepOf(table, shares, width, step) ? &step : nullptr;
+    return HalfStepOf(table, shares, width, Kind::kMost, step) ? &step : nullptr;
 }
 
 // Along rows: a group's rows become one row of lanes once, a group short of kRows rows repeating its last row

@@ -211,9 +211,42 @@ TEST(FixedShares, NegativeSharesClipAsTheDoublesDo)
     }
 }
 
+namespace {
+
+// One kind's rows summed on their own against its lanes of eight rows, from destination pixel first on.
+template <class Value, class Lane>
+void CompareHalfSteps(const FlatContributions& table, const FixedShares& shares, const HalfStep& step, long width,
+    long first, SInt32 top, const std::vector<Value>& values)
+{
+    const long count = long(table.count.size()) - first;
+    const Value* in[kGreyRows];
+    std::vector<std::vector<Value>> lanesOut(kGreyRows, std::vector<Value>(size_t(count))), rowsOut = lanesOut;
+    Value* out[kGreyRows];
+    for (long r = 0; r < kGreyRows; ++r) {
+        in[r] = values.data() + r * width;
+        out[r] = lanesOut[size_t(r)].data();
+        if constexpr (sizeof(Value) == 1)
+            StoreHalfStepGrey(in[r], step, table, shares, first, count, rowsOut[size_t(r)].data());
+        else
+            StoreHalfStepDeep(in[r], step, table, shares, first, count, top, rowsOut[size_t(r)].data());
+    }
+    std::vector<Lane> lanes(size_t(width * kGreyLanes));
+    if constexpr (sizeof(Value) == 1) {
+        GreyRowsToFixedLanes(in, width, lanes.data());
+        StoreFixedGreyLanes(lanes.data(), table, shares, first, count, out);
+    } else {
+        DeepRowsToFixedLanes(in, width, lanes.data());
+        StoreFixedDeepLanes(lanes.data(), table, shares, first, count, top, out);
+    }
+    EXPECT_EQ(rowsOut, lanesOut);
+}
+
+} // namespace
+
 // Halving tables of the box, triangle and bell (three and five shares, the bell's last pair reading one pixel past
 // its list) are summed along each row on its own: the same pixels as the lanes of eight rows, from any first
-// destination pixel, over noise and extreme values. Other fixed tables and short ones are not.
+// destination pixel, over grey and deep noise and extreme values, deep under its top and over it. Other fixed tables
+// and short ones are not.
 TEST(FixedShares, HalvingRowsSummedOnTheirOwnEqualTheLanes)
 {
     struct Case {
@@ -222,35 +255,29 @@ TEST(FixedShares, HalvingRowsSummedOnTheirOwnEqualTheLanes)
         bool halves;
     };
     const Case cases[] = { { kSimpleFilter, 200, 100, true }, { kTriangleFilter, 202, 101, true },
-        { kBellFilter, 130, 65, true }, { kTriangleFilter, 40, 20, false }, { kTriangleFilter, 45, 90, false },
+        { kBellFilter, 130, 65, true }, { kTriangleFilter, 24, 12, false }, { kTriangleFilter, 45, 90, false },
         { kBellFilter, 90, 90, false }, { kBSplineFilter, 200, 100, false } };
     unsigned seed = 300;
     for (const Case& c : cases) {
         const FlatContributions table = TableOf(c.mode, c.from, c.to);
         const FixedShares shares = FixedSharesOf(table);
-        HalfStep step;
-        ASSERT_EQ(HalfStepOf(table, shares, c.from, step), c.halves) << c.mode << " " << c.from;
+        HalfStep grey, deep;
+        ASSERT_EQ(HalfStepOf(table, shares, c.from, 255.0, grey), c.halves) << c.mode << " " << c.from;
+        ASSERT_EQ(HalfStepOf(table, shares, c.from, 65535.0, deep), c.halves) << c.mode << " " << c.from;
         if (!c.halves)
             continue;
-        EXPECT_LE(step.first, 2);
-        EXPECT_GE(step.end, c.to - 3);
+        EXPECT_LE(grey.first, 2);
+        EXPECT_GE(grey.end, c.to - 3);
+        const size_t count = size_t(c.from * kGreyRows);
         for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost })
             for (long first : { 0L, 5L, 37L }) {
-                const std::vector<UInt8> values = Values<UInt8>(fill, size_t(c.from * kGreyRows), 255, ++seed);
-                const long count = c.to - first;
-                const UInt8* in[kGreyRows];
-                std::vector<std::vector<UInt8>> lanesOut(kGreyRows, std::vector<UInt8>(size_t(count)));
-                std::vector<std::vector<UInt8>> rowsOut = lanesOut;
-                UInt8* out[kGreyRows];
-                for (long r = 0; r < kGreyRows; ++r) {
-                    in[r] = values.data() + r * c.from;
-                    out[r] = lanesOut[size_t(r)].data();
-                    StoreHalfStepGrey(in[r], step, table, shares, first, count, rowsOut[size_t(r)].data());
-                }
-                std::vector<SInt16> lanes(size_t(c.from * kGreyLanes));
-                GreyRowsToFixedLanes(in, c.from, lanes.data());
-                StoreFixedGreyLanes(lanes.data(), table, shares, first, count, out);
-                EXPECT_EQ(rowsOut, lanesOut) << c.mode << " fill " << int(fill) << " from " << first;
+                SCOPED_TRACE(testing::Message() << c.mode << " fill " << int(fill) << " from " << first);
+                CompareHalfSteps<UInt8, SInt16>(
+                    table, shares, grey, c.from, first, 255, Values<UInt8>(fill, count, 255, ++seed));
+                CompareHalfSteps<UInt16, SInt32>(
+                    table, shares, deep, c.from, first, 4095, Values<UInt16>(fill, count, 65535, ++seed));
+                CompareHalfSteps<UInt16, SInt32>(
+                    table, shares, deep, c.from, first, 65535, Values<UInt16>(fill, count, 65535, ++seed));
             }
     }
 }
