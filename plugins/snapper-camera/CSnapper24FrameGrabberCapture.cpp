@@ -14,7 +14,6 @@
 #include "image/CGWorld.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/MacErrors.h"
-#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 #include "views/BusyCursors.h"
 
@@ -30,8 +29,6 @@
 namespace {
 
 enum : short { kNoFrame = 65, kAbortedFailure = 4 };
-// The fewest pixels worth a thread of their own in a correction.
-constexpr long kPixelsABand = 1L << 16;
 enum : long { kFieldWait = 30, kYieldingWait = 61, kAbortWaitMilliseconds = 10000 };
 enum : std::uint32_t { kStart = 2, kStop = 4, kEndSequence = 8 };
 enum : std::uint32_t { kReadFrame = 3, kDropSequence = 4, kPrimeSequence = 6, kReadSequence = 7, kDisplayMode = 3 };
@@ -59,8 +56,8 @@ bool BoardSays(ASLStatus status)
     return (status & 0xFFFF) != 0;
 }
 
-// Rows of the image's bounds as 32-bit pixels: each row given whole as (pixels, count). A large image's rows are
-// shared among threads in bands: row may touch only the row it is given.
+// Rows of the image's bounds as 32-bit pixels: each row given whole as (pixels, count), on this thread alone, as a
+// frame's correction takes about as long as waking the other processors' threads to share it would.
 template <typename Row> void EachRow(CGWorld& image, Row row)
 {
     CGWLocker lock(image, false);
@@ -69,11 +66,8 @@ template <typename Row> void EachRow(CGWorld& image, Row row)
     const long rowBytes = image.GetRowBytes() & 0x3FFF;
     auto* base = reinterpret_cast<std::uint8_t*>(image.GetBaseAddress());
     const long width = bounds.right - bounds.left;
-    toolbox::ParallelFor(
-        bounds.bottom - bounds.top, std::max(1L, kPixelsABand / std::max(width, 1L)), [&](long begin, long end) {
-            for (long v = begin; v < end; ++v)
-                row(reinterpret_cast<UInt32*>(base + v * rowBytes), width);
-        });
+    for (long v = 0; v < bounds.bottom - bounds.top; ++v)
+        row(reinterpret_cast<UInt32*>(base + v * rowBytes), width);
 }
 
 template <typename Pixel> void EachPixel(CGWorld& image, Pixel pixel)

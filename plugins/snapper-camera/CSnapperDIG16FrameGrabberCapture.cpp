@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -79,6 +80,15 @@ CopyArea ClipCopy(const Rect& stream, const Rect& source, const Rect& destinatio
     area.columns = std::max(area.columns, 0l);
     area.rows = std::max(area.rows, 0l);
     return area;
+}
+
+// The deep image's 8-bit view made again from its values (what DeepBufferToGWorld does), on this thread alone:
+// a frame's view takes about as long as waking the other processors' threads to share it would.
+void RefreshDeepView(CDeepGrayGWorld& image)
+{
+    const Rect bounds = BoundsOf(image);
+    const CDeepGrayGWorld::RowWriter writer(image, bounds);
+    writer.Rows(0, bounds.bottom - bounds.top, nullptr);
 }
 
 } // namespace
@@ -172,7 +182,7 @@ void CSnapperDIG16FrameGrabber::GrabInto(CGWorld* image, CGWorld*, Rect& source,
         FailASLError(TMG_display_image(display, imageObject, 3));
     if (deep) {
         if (deep->GetBitsDepth() == short(currentCamera->GetCameraWidth()))
-            deep->DeepBufferToGWorld();
+            RefreshDeepView(*deep);
         else
             deep->SetBitsDepth(short(currentCamera->GetCameraWidth()), 0);
     }
@@ -245,14 +255,20 @@ void CSnapperDIG16FrameGrabber::WaitForCaptureCompleteX()
         = MPCreateTask(CaptureCompleteThreadProc, this, kCaptureStack, taskEnds, nullptr, nullptr, 0, &task);
     if (created != noErr)
         Failure(short(created), 0);
+    // For the first slice the thread only gives the processor up between its looks at the word, so that a task
+    // that ends within it (started on this thread's processor) is seen at once, without waking an idle one.
+    const auto spinning = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitSlice);
     for (;;) {
         const auto status = ASLStatus(captureStatus.load());
         FailASLError(status);
         if (status == kASLCaptureComplete)
             break;
         // A task's end left over from an earlier wait only makes one more look at the word.
+        const bool spin = std::chrono::steady_clock::now() < spinning;
         if (taskEnds)
-            MPWaitOnQueue(taskEnds, nullptr, nullptr, nullptr, kWaitSlice);
+            MPWaitOnQueue(taskEnds, nullptr, nullptr, nullptr, spin ? Duration(kDurationImmediate) : kWaitSlice);
+        if (spin)
+            std::this_thread::yield();
         CThread::Yield(0);
     }
 }

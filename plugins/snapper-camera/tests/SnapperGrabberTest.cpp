@@ -131,6 +131,20 @@ TEST_F(SnapperGrabberTest, ADeepGrabDeliversTheCamerasTwelveBitsAndAnOddRowFails
     for (auto [u, v] : { std::pair { 0l, 0l }, { 255l, 127l }, { 31l, 64l } })
         EXPECT_EQ(values[std::size_t(v * 256 + u)], Raw(20 + u, 10 + v)) << u << "," << v;
     EXPECT_EQ(deep.GetBitsDepth(), 12);
+    // The 8-bit view shows the frame: making it again from the values changes nothing.
+    auto view = [&] {
+        CGWLocker lock(deep, false);
+        std::vector<std::uint8_t> shown;
+        for (long v = 0; v < kImage.bottom; ++v) {
+            const auto* row = reinterpret_cast<const std::uint8_t*>(deep.GetBaseAddress()) + v * deep.GetRowBytes();
+            shown.insert(shown.end(), row, row + kImage.right);
+        }
+        return shown;
+    };
+    const std::vector<std::uint8_t> grabbed = view();
+    deep.DeepBufferToGWorld();
+    EXPECT_EQ(view(), grabbed);
+    EXPECT_NE(std::count(grabbed.begin(), grabbed.end(), grabbed.front()), long(grabbed.size()));
 
     const Rect odd = { 0, 0, 16, 255 };
     CDeepGrayGWorld oddImage(&odd, 12, nullptr, 0);
