@@ -7,8 +7,9 @@
 //
 // A shape dragged over a 4080 x 4080 32-bit layer (a document's largest), one mouse move at a time: composing the
 // new rectangle in the drag's scratch image and copying what the move changed of the dirty rectangle to a
-// window-sized image at 100 % and at 400 %, against memcpy of the dirty rectangle's bytes in the same run. Goal: within
-// 4x, so that drags follow the mouse at 60 Hz.
+// window-sized image at 100 % and at 400 %, against memcpy of the dirty rectangle's bytes in the same run, the scratch
+// image and the window checked afterwards against the last shape composed alone. Goal: within 4x, so that drags
+// follow the mouse at 60 Hz.
 
 #include "Alternating.h"
 #include "NumpyReference.h"
@@ -45,6 +46,35 @@ namespace {
 constexpr short kSide = 4080;
 constexpr Rect kWindow { 0, 0, 1000, 1400 };
 
+UInt32 PixelAt(const CGWorld& image, short h, short v)
+{
+    Rect bounds;
+    image.GetSize(&bounds);
+    const auto* row
+        = reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + long(v - bounds.top) * image.GetRowBytes();
+    return reinterpret_cast<const UInt32*>(row)[h - bounds.left];
+}
+
+// Whether the scratch images hold the same pixels over the shape and a margin round it (the moves' larger shapes
+// erased again), and the window shows the shape's pixels of the scratch image at the zoom, the start at its
+// top-left.
+bool SameComposition(
+    const CGWorld& moved, const CGWorld& alone, const Rect& shape, const CGWorld& window, Point start, short zoom)
+{
+    CGWLocker lockMoved(&moved, false);
+    CGWLocker lockAlone(&alone, false);
+    CGWLocker lockWindow(&window, false);
+    for (short v = short(start.v - 4); v < shape.bottom + 64; ++v)
+        for (short h = short(start.h - 4); h < shape.right + 64; ++h)
+            if (PixelAt(moved, h, v) != PixelAt(alone, h, v))
+                return false;
+    for (short v = 0; v < (shape.bottom - start.v) * zoom; ++v)
+        for (short h = 0; h < (shape.right - start.h) * zoom; ++h)
+            if (PixelAt(window, h, v) != PixelAt(moved, short(start.h + h / zoom), short(start.v + v / zoom)))
+                return false;
+    return true;
+}
+
 void BM_ShapeDragMove(benchmark::State& state)
 {
     const short zoom = short(state.range(0));
@@ -55,6 +85,7 @@ void BM_ShapeDragMove(benchmark::State& state)
     manager->AddLayer(layer);
     CShapeDrag::Settings settings;
     settings.pen = Point { 2, 2 };
+    settings.fore = RGBColor { 0, 0, 65535 };
     CShapeDrag drag(document.GetPanorama(), layer, kFilledRectangleTool, settings);
     if (!drag.Prepare()) {
         state.SkipWithError("no scratch image");
@@ -111,6 +142,17 @@ void BM_ShapeDragMove(benchmark::State& state)
                 &target[size_t(v * rowBytes)], &source[size_t(v * rowBytes)], std::min(bytes, size_t(rowBytes)));
     };
     TimeAgainst(state, ours, reference);
+    // What the moves left must be what the last shape alone gives, in the scratch image and on the window.
+    CShapeDrag alone(document.GetPanorama(), layer, kFilledRectangleTool, settings);
+    if (!alone.Prepare()) {
+        state.SkipWithError("no scratch image");
+        return;
+    }
+    const Rect shape = elastic_shape::ShapeRect(start, mouse, 0);
+    const Rect none { start.v, start.h, start.v, start.h };
+    alone.ComposeShape(start, mouse, shape, none);
+    if (!SameComposition(*drag.Scratch(), *alone.Scratch(), shape, window, start, zoom))
+        state.SkipWithError("the moves drew another picture than the last shape alone");
 }
 BENCHMARK(BM_ShapeDragMove)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 

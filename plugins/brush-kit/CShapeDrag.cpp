@@ -17,6 +17,7 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/ShapeRasterizer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -80,7 +81,11 @@ void CShapeDrag::DrawShape(short tool, const Rect& r, const Settings& settings)
     const short base = IsFilledTool(tool) ? short(tool - (kFilledRectangleTool - kRectangleTool)) : tool;
     switch (base) {
     case kRectangleTool:
-        FrameRect(&r);
+        // Filled, the frame is what the inside leaves of the whole rectangle: two plain rectangles to paint.
+        if (tool == kFilledRectangleTool)
+            PaintRect(&r);
+        else
+            FrameRect(&r);
         break;
     case kOvalTool:
         FrameOval(&r);
@@ -107,6 +112,11 @@ void CShapeDrag::ShapeRegion(const Rect& r, RgnHandle rgn) const
 {
     if (IsPolygonTool(itsTool)) {
         CopyRgn(itsPolygon.get(), rgn);
+        return;
+    }
+    // A framed rectangle records its whole rectangle.
+    if (itsTool == kFilledRectangleTool) {
+        RectRgn(rgn, &r);
         return;
     }
     OpenRgn();
@@ -149,11 +159,14 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     RGBBackColor(&kWhite);
     if (!IsPolygonTool(itsTool)) {
         ChangedArea(previous, shape, itsChanged.get());
-        toolbox::OwnedRegion open;
-        GetClip(open.get());
+        GetClip(itsOpenClip.get());
         SetClip(itsChanged.get());
-        ScopeGuard reopen([&] { SetClip(open.get()); });
-        EraseRect(&previous);
+        ScopeGuard reopen([&] { SetClip(itsOpenClip.get()); });
+        // A filled rectangle covers every pixel of its own: only what the previous one covered beyond it is erased.
+        Rect covered;
+        if (itsTool != kFilledRectangleTool || !SectRect(&previous, &shape, &covered)
+            || !EqualRect(&covered, &previous))
+            EraseRect(&previous);
         DrawShape(itsTool, shape, itsSettings);
         itsComposed = shape;
         RGBForeColor(&kBlack);
@@ -185,21 +198,34 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
 
 void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed) const
 {
-    RectRgn(changed, &previous);
-    toolbox::OwnedRegion now;
-    RectRgn(now.get(), &shape);
-    UnionRgn(changed, now.get(), changed);
+    Rect both;
+    UnionRect(&previous, &shape, &both);
+    RectRgn(changed, &both);
     // Only what this drag composed last is known to be in the scratch image.
     if ((itsTool != kRectangleTool && itsTool != kFilledRectangleTool) || !EqualRect(&previous, &itsComposed))
         return;
-    // Inside both frames a rectangle holds its inside colour before the move and after it.
-    Rect before = previous, after = shape, both;
-    InsetRect(&before, itsSettings.pen.h, itsSettings.pen.v);
-    InsetRect(&after, itsSettings.pen.h, itsSettings.pen.v);
-    if (!SectRect(&before, &after, &both))
-        return;
-    RectRgn(now.get(), &both);
-    DiffRgn(changed, now.get(), changed);
+    // A pixel of a rectangle is outside it, in its frame or inside the frame by where it lies across and where it
+    // lies down; it changes only where one of those changes: in the bands, as wide as the pen, along the edges
+    // that moved.
+    SetEmptyRgn(changed);
+    const short h = itsSettings.pen.h, v = itsSettings.pen.v;
+    auto add = [&](short top, short left, short bottom, short right) {
+        Rect band { top, left, bottom, right };
+        if (!SectRect(&band, &both, &band))
+            return;
+        RectRgn(itsBand.get(), &band);
+        UnionRgn(changed, itsBand.get(), changed);
+    };
+    if (previous.left != shape.left)
+        add(both.top, std::min(previous.left, shape.left), both.bottom, short(std::max(previous.left, shape.left) + h));
+    if (previous.right != shape.right)
+        add(both.top, short(std::min(previous.right, shape.right) - h), both.bottom,
+            std::max(previous.right, shape.right));
+    if (previous.top != shape.top)
+        add(std::min(previous.top, shape.top), both.left, short(std::max(previous.top, shape.top) + v), both.right);
+    if (previous.bottom != shape.bottom)
+        add(short(std::min(previous.bottom, shape.bottom) - v), both.left, std::max(previous.bottom, shape.bottom),
+            both.right);
 }
 
 bool CShapeDrag::Commit(RgnHandle mask, const RGBColor& fore)
@@ -238,7 +264,8 @@ void CShapeDrag::ReleaseMask(const Rect& shape, RgnHandle mask) const
 
 bool CShapeDrag::Prepare()
 {
-    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion || !itsChanged)
+    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion || !itsChanged || !itsBand
+        || !itsOpenClip)
         return false;
     itsScratch = MakeScratch(itsLayer);
     return itsScratch != nullptr;

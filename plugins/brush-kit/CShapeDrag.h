@@ -74,7 +74,7 @@ private:
     void ShowFilledOnWindow();
     void RefreshIfBlended(const Rect& shape);
     void ShapeRegion(const Rect& r, RgnHandle rgn) const;
-    // Both rectangles, less the inside of the frames that a rectangle shares with the one composed last.
+    // Both rectangles; for a rectangle following the one composed last, only the bands along the edges that moved.
     void ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed) const;
     // One segment from `from` (image) until the button leaves the state it had on entry; its end point in image
     // coordinates (window: on the window), its pixels added to the outline region.
@@ -93,6 +93,9 @@ private:
     toolbox::OwnedRegion itsPreviousRegion;
     toolbox::OwnedRegion itsRegion;
     toolbox::OwnedRegion itsChanged;
+    // Kept between moves so that a move makes no region of its own.
+    toolbox::OwnedRegion itsBand;
+    toolbox::OwnedRegion itsOpenClip;
     Rect itsComposed {}; // the rectangle composed last
     bool itsHandGone = false;
 };

@@ -119,12 +119,11 @@ RgnHandle CopyArea(const Rect& area, RgnHandle maskRgn, GrafPtr clipPort)
     RgnHandle rgn = NewRgn();
     if (!rgn)
         return nullptr;
-    RectRgn(rgn, &area);
-    if (maskRgn)
-        SectRgn(rgn, maskRgn, rgn);
-    if (clipPort) {
-        SectRgn(rgn, clipPort->clipRgn, rgn);
-        SectRgn(rgn, clipPort->visRgn, rgn);
+    if (SectRgnsInRect(
+            area, { maskRgn, clipPort ? clipPort->clipRgn : nullptr, clipPort ? clipPort->visRgn : nullptr }, rgn)
+        != noErr) {
+        DisposeRgn(rgn);
+        return nullptr;
     }
     return rgn;
 }

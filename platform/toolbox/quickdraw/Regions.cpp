@@ -3,6 +3,7 @@
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionCombiner.h"
 #include "toolbox/quickdraw/RegionRows.h"
 #include "toolbox/quickdraw/RegionScanner.h"
@@ -700,6 +701,44 @@ OSErr RegionFromFlattened(const void* bytes, size_t length, RgnHandle region)
 bool IsValidRegionData(const void* bytes, size_t length)
 {
     return RegionDataChecker(bytes, length, kHostIsBigEndian).Check(length) == noErr;
+}
+
+OSErr SectRgnsInRect(Rect within, std::initializer_list<RgnHandle> regions, RgnHandle result)
+{
+    std::vector<RgnHandle> cuts;
+    cuts.reserve(regions.size());
+    for (RgnHandle rgn : regions) {
+        if (!rgn)
+            continue;
+        if (IsRegionRectangular(rgn))
+            SectRect(&within, &(**rgn).rgnBBox, &within);
+        else
+            cuts.push_back(rgn);
+    }
+    if (EmptyRect(&within)) {
+        SetEmptyRgn(result);
+        return QDError();
+    }
+    RgnHandle from = nullptr;
+    for (RgnHandle cut : cuts) {
+        if (!from && Encloses(within, (**cut).rgnBBox)) {
+            from = cut;
+            continue;
+        }
+        if (!from) {
+            RectRgn(result, &within);
+            from = result;
+        }
+        SectRgn(from, cut, result);
+        if (QDError() != noErr)
+            return QDError();
+        from = result;
+    }
+    if (!from)
+        RectRgn(result, &within);
+    else if (from != result)
+        CopyRgn(from, result);
+    return QDError();
 }
 
 } // namespace toolbox

@@ -20,6 +20,7 @@
 #include "toolbox/quickdraw/RegionBuilder.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 RgnHandle NewRgn();
 void DisposeRgn(RgnHandle rgn);
@@ -73,5 +74,10 @@ OSErr RegionFromFlattened(const void* bytes, size_t length, RgnHandle region);
 // Whether bytes (in the processor's byte order, as a region handle holds them) form a well-formed region
 // by the rules of RegionFromFlattened.
 bool IsValidRegionData(const void* bytes, size_t length);
+
+// result becomes the pixels of within that lie in every one of regions (null ones left out; result must be none of
+// them): the regions that are rectangles only narrow within, so that only the others are intersected as regions,
+// and one that within encloses is taken as it is. noErr, or the error of the region operation that failed.
+OSErr SectRgnsInRect(Rect within, std::initializer_list<RgnHandle> regions, RgnHandle result);
 
 } // namespace toolbox

@@ -6,6 +6,7 @@
 #include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/RegionScanner.h"
+#include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/quickdraw/TransferMode.h"
 #include "toolbox/storage/MacMemory.h"
@@ -231,12 +232,7 @@ OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
     toolbox::OwnedRegion area;
     if (!area)
         return memFullErr;
-    Rect bounds = dst.Bounds();
-    RectRgn(area.get(), &bounds);
-    SectRgn(area.get(), rgn, area.get());
-    SectRgn(area.get(), port->clipRgn, area.get());
-    SectRgn(area.get(), port->visRgn, area.get());
-    OSErr err = QDError();
+    OSErr err = SectRgnsInRect(dst.Bounds(), { rgn, port->clipRgn, port->visRgn }, area.get());
     if (err == noErr && !EmptyRgn(area.get())) {
         SpanPainter painter(port, dst, verb);
         ForEachRegionSpan(area.get(), [&](int y, int left, int right) { painter.Span(y, left, right); });

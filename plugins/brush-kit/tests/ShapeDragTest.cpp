@@ -83,38 +83,50 @@ void ShapeDragTest::ComposeAndCommit(CShapeDrag& drag, Point start, Point point,
     ASSERT_TRUE(drag.Commit(mask.get(), RGBColor { 0, 0, 0 }));
 }
 
-// A drag touches only what a move changes: after a chain of moves the scratch image holds what one composition of
-// the last shape gives, and the inside both rectangles share is left out of what changed.
+// A drag touches only what a move changes: after a chain of moves (growing and shrinking by a pixel as a mouse
+// drags, past the start, back to it) the scratch image holds what one composition of the last shape gives, at every
+// pen size; a rectangle's move changes only the bands along the edges that moved.
 TEST_F(ShapeDragTest, AChainOfMovesComposesWhatTheLastShapeAloneGives)
 {
     const Point start { 5, 6 };
-    const Point moves[] = { { 20, 25 }, { 22, 28 }, { 12, 30 }, { 26, 14 }, { 6, 7 }, { 25, 35 } };
-    for (short tool : { kRectangleTool, kFilledRectangleTool, kFilledOvalTool }) {
-        const CShapeDrag::Settings settings = Colours({ 255, 0, 0 }, { 0, 0, 255 }, 2);
-        CShapeDrag chained(document.Panorama(), layer, tool, settings);
-        ASSERT_TRUE(chained.Prepare());
-        Rect previous { start.v, start.h, start.v, start.h };
-        Rect shape = previous;
-        for (const Point& mouse : moves) {
-            shape = elastic_shape::ShapeRect(start, mouse, 0);
-            const Rect before = previous;
-            previous = chained.ComposeShape(start, mouse, shape, previous);
-            if (tool != kFilledOvalTool && &mouse == &moves[1]) {
+    const Point moves[] = { { 20, 25 }, { 22, 28 }, { 23, 29 }, { 23, 30 }, { 22, 30 }, { 12, 30 }, { 26, 14 },
+        { 4, 3 }, { 6, 7 }, { 6, 6 }, { 25, 35 } };
+    for (short pen : { 0, 1, 2, 5 }) {
+        for (short tool : { kRectangleTool, kFilledRectangleTool, kFilledOvalTool }) {
+            SCOPED_TRACE(testing::Message() << "tool " << tool << " pen " << pen);
+            const CShapeDrag::Settings settings = Colours({ 255, 0, 0 }, { 0, 0, 255 }, pen);
+            CShapeDrag chained(document.Panorama(), layer, tool, settings);
+            ASSERT_TRUE(chained.Prepare());
+            Rect previous { start.v, start.h, start.v, start.h };
+            Rect shape = previous;
+            for (const Point& mouse : moves) {
+                shape = elastic_shape::ShapeRect(start, mouse, 0);
+                const Rect before = previous;
+                previous = chained.ComposeShape(start, mouse, shape, previous);
+                if (tool == kFilledOvalTool || &mouse != &moves[2])
+                    continue;
+                // Grown by one pixel right and down: the frame along the top and left and the inside stay.
                 Rect shared = shape;
                 SectRect(&before, &shared, &shared);
-                InsetRect(&shared, 3, 3);
-                EXPECT_FALSE(RectInRgn(&shared, chained.Changed())) << tool;
+                shared.right = short(shared.right - pen - 1);
+                shared.bottom = short(shared.bottom - pen - 1);
+                EXPECT_FALSE(RectInRgn(&shared, chained.Changed()));
+                Rect moved { shape.top, short(shape.right - pen - 1), shape.bottom, shape.right };
+                Rect changed;
+                GetRegionBounds(chained.Changed(), &changed);
+                EXPECT_TRUE(EqualRect(&changed, &shape));
+                EXPECT_TRUE(RectInRgn(&moved, chained.Changed()));
             }
+            CShapeDrag alone(document.Panorama(), layer, tool, settings);
+            ASSERT_TRUE(alone.Prepare());
+            const Rect empty { start.v, start.h, start.v, start.h };
+            alone.ComposeShape(start, moves[10], shape, empty);
+            int differ = 0;
+            for (short v = 0; v < kHeight; ++v)
+                for (short h = 0; h < kWidth; ++h)
+                    differ += PixelOf(chained.Scratch(), h, v) != PixelOf(alone.Scratch(), h, v);
+            EXPECT_EQ(differ, 0);
         }
-        CShapeDrag alone(document.Panorama(), layer, tool, settings);
-        ASSERT_TRUE(alone.Prepare());
-        const Rect empty { start.v, start.h, start.v, start.h };
-        alone.ComposeShape(start, moves[5], shape, empty);
-        int differ = 0;
-        for (short v = 0; v < kHeight; ++v)
-            for (short h = 0; h < kWidth; ++h)
-                differ += PixelOf(chained.Scratch(), h, v) != PixelOf(alone.Scratch(), h, v);
-        EXPECT_EQ(differ, 0) << tool;
     }
 }
 

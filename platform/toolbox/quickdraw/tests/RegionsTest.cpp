@@ -301,6 +301,42 @@ TEST(Regions, SectionWithARectangleAroundTheShape)
     }
 }
 
+// The pixels of a rectangle in every one of several regions, whether the regions are rectangles, shapes the
+// rectangle encloses or cuts, empty or left out, are those the pixel model gives.
+TEST(Regions, SectionOfSeveralRegionsWithinARectangle)
+{
+    std::mt19937 random(7);
+    const Rect withins[] = { { -8, -8, 48, 48 }, { 4, 6, 20, 30 }, { 10, 10, 10, 10 } };
+    for (int round = 0; round < 40; ++round) {
+        Shape a = RandomShape(random);
+        Shape b = RandomShape(random);
+        Region rect = MakeRect(2, 3, 29 - round % 7, 31);
+        Region empty = MakeRegion();
+        for (const Rect& within : withins) {
+            const std::string what = "round " + std::to_string(round) + " within " + Describe(within);
+            auto in = [&](int h, int v) {
+                return h >= within.left && h < within.right && v >= within.top && v < within.bottom;
+            };
+            auto at = [](RgnHandle rgn, int h, int v) { return bool(PtInRgn(Point { SInt16(v), SInt16(h) }, rgn)); };
+            Region result = MakeRegion();
+            EXPECT_EQ(toolbox::SectRgnsInRect(within, { a.rgn.get(), rect.get(), nullptr, b.rgn.get() }, result.get()),
+                noErr);
+            ExpectRegion(result.get(), PixelSet::Make([&](int h, int v) {
+                return in(h, v) && a.pixels.Get(h, v) && b.pixels.Get(h, v) && at(rect.get(), h, v);
+            }),
+                "shapes and a rectangle, " + what);
+            toolbox::SectRgnsInRect(within, { rect.get() }, result.get());
+            ExpectRegion(result.get(), PixelSet::Make([&](int h, int v) { return in(h, v) && at(rect.get(), h, v); }),
+                "a rectangle alone, " + what);
+            toolbox::SectRgnsInRect(within, { b.rgn.get() }, result.get());
+            ExpectRegion(result.get(), PixelSet::Make([&](int h, int v) { return in(h, v) && b.pixels.Get(h, v); }),
+                "a shape alone, " + what);
+            toolbox::SectRgnsInRect(within, { a.rgn.get(), empty.get() }, result.get());
+            EXPECT_TRUE(EmptyRgn(result.get())) << what;
+        }
+    }
+}
+
 // Rows wide enough to span several 64-pixel words, with edges falling on and beside word boundaries:
 // every shape's first piece begins at kLeft, so the words are counted from there, and half the edges
 // fall on or next to their ends. Shapes of few pieces leave bands where only one of them changes, over
