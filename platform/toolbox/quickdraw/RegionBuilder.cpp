@@ -147,6 +147,24 @@ OSErr RegionBuilder::Finish(RgnHandle rgn)
     return err;
 }
 
+void RegionBuilder::Reset()
+{
+    mData.clear();
+    mRow.clear();
+    mPreviousRow.clear();
+    mDelta.clear();
+    mEmptyRow.clear();
+    mRowTop = 0;
+    mRowBottom = kMinRegionCoordinate;
+    mPreviousBottom = kMinRegionCoordinate;
+    mRowOpen = false;
+    mRowSorted = true;
+    mOutOfOrder = false;
+    mOverflowed = false;
+    mScanLines = 0;
+    mFirstV = mLastV = mMinH = mMaxH = 0;
+}
+
 OSErr RegionBuilder::Store(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count)
 {
     if (!rgn)

@@ -59,6 +59,8 @@ public:
     // Stores the region into rgn: noErr; rgnTooBigErr (rgn becomes empty); paramErr for rows out of
     // order or a nil region; memFullErr (rgn unchanged). The builder is spent afterwards.
     OSErr Finish(RgnHandle rgn);
+    // Makes a spent builder new again, keeping its memory for the next region.
+    void Reset();
 
     // Replaces rgn's contents by the bounding box and scan-line words given (native byte order).
     static OSErr Store(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count);

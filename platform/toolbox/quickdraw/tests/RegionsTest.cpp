@@ -871,6 +871,18 @@ TEST(RegionBuilder, SpansInAnyOrderAndRowsInOrder)
     EXPECT_EQ(backwards.Finish(untouched.get()), paramErr);
     EXPECT_TRUE(IsRegionRectangular(untouched.get()));
     EXPECT_FALSE(EmptyRgn(untouched.get()));
+
+    // A reset builder forgets the rows, the bounds and the failure of its last region.
+    for (toolbox::RegionBuilder* spent : { &builder, &backwards }) {
+        spent->Reset();
+        spent->StartRow(2);
+        spent->AddSpan(3, 6);
+        spent->AddSpan(1, 2);
+        Region again = MakeRegion();
+        ASSERT_EQ(spent->Finish(again.get()), noErr);
+        ExpectRegion(again.get(), PixelSet::Make([](int h, int v) { return v == 2 && (h == 1 || (h >= 3 && h < 6)); }),
+            "built again");
+    }
 }
 
 TEST(Regions, QueriesOnNilAndEmptyRegionsAreSafe)
