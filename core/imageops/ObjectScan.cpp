@@ -10,6 +10,7 @@
 #include "toolbox/quickdraw/Regions.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -67,14 +68,18 @@ ObjectScan::ObjectScan(const CGWorld& source)
     bitmap = std::make_unique<CGWorld>(&copyBounds, 1, nullptr, 0);
     if (IsPlainBitmap(source)) {
         CopyInverted(source);
-        return;
+    } else {
+        bitmap->Clear();
+        {
+            CGWLocker sourceLock(source, false);
+            bitmap->CopyIn(&source, &bounds, &bounds, srcCopy, nullptr);
+        }
+        bitmap->Invert(nullptr, true);
     }
-    bitmap->Clear();
-    {
-        CGWLocker sourceLock(source, false);
-        bitmap->CopyIn(&source, &bounds, &bounds, srcCopy, nullptr);
-    }
-    bitmap->Invert(nullptr, true);
+    // Held for the whole scan: locking the copy for each object costs more than finding a small one.
+    bitmapLock = std::make_unique<CGWLocker>(bitmap.get(), false);
+    bitsBase = RowOf<UInt8>(*bitmap, 0);
+    rowBytes = bitmap->GetRowBytes();
 }
 
 // What copying into the cleared bitmap and inverting it does, row by row: the bits past the width are set.
@@ -102,6 +107,46 @@ bool ObjectScan::IsClear(long x, long y) const
 {
     const UInt8* bits = bitsBase + y * rowBytes;
     return (bits[x >> 3] & (0x80 >> (x & 7))) == 0;
+}
+
+long ObjectScan::Find(const UInt8* bits, long x, long limit, bool set)
+{
+    const UInt8 flip = set ? 0 : 0xFF;
+    long byte = x >> 3;
+    // The bits from x on, at the top of the byte; the zeros shifted in lie past the byte.
+    if (const UInt8 first = UInt8((bits[byte] ^ flip) << (x & 7)))
+        return std::min(limit, x + std::countl_zero(first));
+    for (++byte; byte * 8 < limit; ++byte)
+        if (const UInt8 word = UInt8(bits[byte] ^ flip))
+            return std::min(limit, byte * 8 + std::countl_zero(word));
+    return limit;
+}
+
+long ObjectScan::RunStart(const UInt8* bits, long x)
+{
+    long byte = x >> 3;
+    // The bits before x in its byte, the one just before x lowest.
+    if (const UInt8 before = UInt8(bits[byte] >> (8 - (x & 7))))
+        return x - std::countr_zero(before);
+    for (--byte; byte >= 0; --byte)
+        if (bits[byte])
+            return byte * 8 + 8 - std::countr_zero(bits[byte]);
+    return 0;
+}
+
+void ObjectScan::SetBits(UInt8* bits, long start, long end)
+{
+    if (start >= end)
+        return;
+    const long first = start >> 3, last = (end - 1) >> 3;
+    const UInt8 head = UInt8(0xFF >> (start & 7)), tail = UInt8(0xFF00 >> (((end - 1) & 7) + 1));
+    if (first == last) {
+        bits[first] |= UInt8(head & tail);
+        return;
+    }
+    bits[first] |= head;
+    std::fill(bits + first + 1, bits + last, UInt8(0xFF));
+    bits[last] |= tail;
 }
 
 RgnHandle ObjectScan::FillFrom(CGWorld& source, long x, long y)
@@ -134,28 +179,28 @@ void ObjectScan::FillObject(long x, long y, RgnHandle region)
     while (!seeds.empty()) {
         const auto [h, v] = seeds.back();
         seeds.pop_back();
+        UInt8* bits = bitsBase + v * rowBytes;
         if (!IsClear(h, v))
             continue;
-        long start = h, end = h + 1;
-        while (start > 0 && IsClear(start - 1, v))
-            --start;
-        while (end < width && IsClear(end, v))
-            ++end;
-        UInt8* bits = bitsBase + v * rowBytes;
-        for (long n = start; n < end; ++n)
-            bits[n >> 3] |= UInt8(0x80 >> (n & 7));
+        const long start = RunStart(bits, h);
+        const long end = Find(bits, h, width, true);
+        SetBits(bits, start, end);
         runs.push_back({ v, start, end });
         for (long next : { v - 1, v + 1 }) {
             if (next < 0 || next >= height)
                 continue;
-            for (long n = start; n < end; ++n)
-                if (IsClear(n, next) && (n == start || !IsClear(n - 1, next)))
-                    seeds.emplace_back(n, next);
+            // One seed at the start of each clear run of the next row that meets this run.
+            const UInt8* nextBits = bitsBase + next * rowBytes;
+            for (long n = Find(nextBits, start, end, false); n < end; n = Find(nextBits, n, end, false)) {
+                seeds.emplace_back(n, next);
+                n = Find(nextBits, n, end, true);
+            }
         }
     }
-    // The runs row by row, in the image's coordinates.
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.v < b.v; });
-    toolbox::RegionBuilder builder;
+    // The runs row by row and left to right, in the image's coordinates.
+    std::sort(
+        runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.v != b.v ? a.v < b.v : a.left < b.left; });
+    builder.Reset();
     for (size_t n = 0; n < runs.size(); ++n) {
         if (n == 0 || runs[n].v != runs[n - 1].v)
             builder.StartRow(int(bounds.top + runs[n].v));
@@ -173,9 +218,6 @@ RgnHandle ObjectScan::Next(bool skipEdges, const Rect& edges)
 
 bool ObjectScan::Next(RgnHandle object, bool skipEdges, const Rect& edges)
 {
-    CGWLocker lock(bitmap.get(), false);
-    bitsBase = RowOf<UInt8>(*bitmap, 0);
-    rowBytes = bitmap->GetRowBytes();
     for (; row < height; ++row, column = 0) {
         const UInt8* bits = bitsBase + row * rowBytes;
         while (column < width) {

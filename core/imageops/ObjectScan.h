@@ -6,11 +6,13 @@
 // fill and the region made of it cost what the object's box holds, not what the image holds.
 
 #include "toolbox/quickdraw/QuickDrawTypes.h"
+#include "toolbox/quickdraw/RegionBuilder.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
+class CGWLocker;
 class CGWorld;
 
 class ObjectScan {
@@ -37,6 +39,12 @@ private:
     // The source's bits into the working copy, inverted, for a plain 1-bit source.
     void CopyInverted(const CGWorld& source);
     bool IsClear(long x, long y) const;
+    // The first column from x on, before limit, whose bit is set (or clear): limit when there is none.
+    static long Find(const UInt8* bits, long x, long limit, bool set);
+    // The first column of the clear bits that end at x (whose bit is clear).
+    static long RunStart(const UInt8* bits, long x);
+    // Sets the bits start .. end - 1.
+    static void SetBits(UInt8* bits, long start, long end);
     // Fills the object from (x, y), painting it over, and makes region its region.
     void FillObject(long x, long y, RgnHandle region);
 
@@ -45,10 +53,13 @@ private:
     };
 
     std::unique_ptr<CGWorld> bitmap;
+    std::unique_ptr<CGWLocker> bitmapLock;
     // The fill's runs and the points it is still to start from, kept from one object to the next.
     std::vector<Run> runs;
     std::vector<std::pair<long, long>> seeds;
-    // The working copy's bits while a scan step holds it locked.
+    // Builds each object's region, its memory kept from one object to the next.
+    toolbox::RegionBuilder builder;
+    // The working copy's bits, locked while the scan lasts.
     UInt8* bitsBase = nullptr;
     long rowBytes = 0;
     Rect bounds;

@@ -32,9 +32,12 @@
 #include "views/CBartender.h"
 #include "views/QXModalDialog.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -130,6 +133,16 @@ CBetterString MaskNameEnd(const CBetterString& piece, const CBetterString& mask)
     end += mask;
     end += ")";
     return end;
+}
+
+// Makes name the first baseLength characters it holds, the number and end.
+void NumberName(std::string& name, long baseLength, UInt32 number, const CBetterString& end)
+{
+    char digits[16];
+    const auto [last, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+    name.resize(size_t(baseLength));
+    name.append(digits, last);
+    name.append(end.View());
 }
 
 // The measure's name after a mask: base, " (", piece, mask name, ")".
@@ -339,6 +352,8 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
     CBetterString maskName;
     mask->GetLayerName(maskName);
     const CBetterString nameEnd = MaskNameEnd(ObjectText(kMaskNamePiece), maskName);
+    // Each measure's name, base, number and end, is built in one buffer kept over the objects.
+    std::string name(nameBase.View());
     const AreaTableDetached detached(GetTable(2));
     SetBeachBallCursor();
     ScopeGuard cursor([] { StopCursorAnimation(); });
@@ -385,10 +400,8 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
             if (!(stats.GetArea() < minArea)) {
                 std::unique_ptr<CROIMeasure> roi
                     = MaskMeasure(stored, stats, layer, options, diagonal, last ? &regions[n] : nullptr);
-                CBetterString name = nameBase;
-                name += long(objectNumber);
-                name += nameEnd;
-                roi->SetName(name);
+                NumberName(name, nameBase.length(), objectNumber, nameEnd);
+                roi->SetNameText(name);
                 roi->SetCreationNumber(objectNumber);
                 AppendArea(roi.release());
                 ++objectNumber;

@@ -7,6 +7,7 @@
 #include "foundation/CBetterString.h"
 #include "foundation/CCollaborator.h"
 
+#include <string_view>
 #include <typeinfo>
 
 class CBenchMainDocument;
@@ -22,6 +23,7 @@ public:
 
     const CBetterString& GetName() const { return name; }
     void SetName(const CBetterString& text) { name = text; }
+    void SetNameText(std::string_view text) { name.SetFromPtr(text.data(), long(text.size())); }
     SInt16 GetLayer() const { return layer; }
     UInt32 GetNumber() const { return number; }
     void SetNumber(UInt32 value) { number = value; }

@@ -52,26 +52,33 @@ Rect BoundsOf(const CRegion& region)
 TEST(ObjectFinder, ObjectsAreTheFourConnectedLabelsOfScipyInScanOrder)
 {
     SKIP_WITHOUT_NUMPY();
-    constexpr short width = 45, height = 19;
-    std::mt19937 random(5);
-    std::vector<std::string> rows(height, std::string(width, '.'));
-    std::vector<UInt8> plane;
-    for (auto& row : rows)
-        for (char& pixel : row) {
-            pixel = random() % 100 < 45 ? '#' : '.';
-            plane.push_back(pixel == '#');
-        }
-    auto image = BitImage(rows);
-    std::vector<CRegion> objects = AllObjects(*image);
-    std::vector<SInt32> labels(plane.size(), 0);
-    for (size_t k = 0; k < objects.size(); ++k)
-        for (short y = 0; y < height; ++y)
-            for (short x = 0; x < width; ++x)
-                if (objects[k].PtIn(Point { y, x })) {
-                    EXPECT_EQ(labels[size_t(y * width + x)], 0) << "objects overlap at " << x << "," << y;
-                    labels[size_t(y * width + x)] = SInt32(k + 1);
-                }
-    EXPECT_EQ(labels, (Reference<SInt32, UInt8>("label4", { plane }, "uint8", width, height)));
+    // Widths within a byte and a word of the working copy's end, and dense masks whose runs cross many bytes.
+    const struct {
+        short width, height;
+        unsigned percent;
+    } cases[] = { { 45, 19, 45 }, { 64, 23, 80 }, { 97, 17, 88 }, { 31, 40, 60 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.percent << "%");
+        std::mt19937 random(5);
+        std::vector<std::string> rows(size_t(c.height), std::string(size_t(c.width), '.'));
+        std::vector<UInt8> plane;
+        for (auto& row : rows)
+            for (char& pixel : row) {
+                pixel = random() % 100 < c.percent ? '#' : '.';
+                plane.push_back(pixel == '#');
+            }
+        auto image = BitImage(rows);
+        std::vector<CRegion> objects = AllObjects(*image);
+        std::vector<SInt32> labels(plane.size(), 0);
+        for (size_t k = 0; k < objects.size(); ++k)
+            for (short y = 0; y < c.height; ++y)
+                for (short x = 0; x < c.width; ++x)
+                    if (objects[k].PtIn(Point { y, x })) {
+                        EXPECT_EQ(labels[size_t(y * c.width + x)], 0) << "objects overlap at " << x << "," << y;
+                        labels[size_t(y * c.width + x)] = SInt32(k + 1);
+                    }
+        EXPECT_EQ(labels, (Reference<SInt32, UInt8>("label4", { plane }, "uint8", c.width, c.height)));
+    }
 }
 
 TEST(ObjectFinder, ConnectionsEdgesAndTheLastRowAndColumn)

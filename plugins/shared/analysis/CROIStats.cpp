@@ -22,6 +22,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -100,14 +101,14 @@ void ScanDeepImage(const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxVal
         [maxValue](const UInt16* row, long x) { return std::min(UInt32(row[x]), maxValue); }, bins);
 }
 
-// The deep values of the region's pixels, in ascending order, and the sums of their coordinates.
-std::vector<UInt16> SortedDeepValues(
-    const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxValue, long most, CentreOfGravitySums& sums)
+// The deep values of the region's pixels into values, which has room for them, in ascending order, and the sums
+// of their coordinates: answers how many there are.
+size_t SortDeepValues(
+    const CDeepGrayGWorld& image, RgnHandle region, UInt32 maxValue, UInt16* values, CentreOfGravitySums& sums)
 {
     CGWLocker lock(image, false);
     Rect bounds;
     image.GetSize(&bounds);
-    std::vector<UInt16> values(static_cast<size_t>(most));
     size_t count = 0;
     const UInt16 largest = UInt16(maxValue);
     ForEachSpanWithin(region, bounds, [&](int v, int left, int right) {
@@ -116,13 +117,12 @@ std::vector<UInt16> SortedDeepValues(
         for (long x = left - bounds.left; x < right - bounds.left; ++x)
             values[count++] = std::min(row[x], largest);
     });
-    values.resize(count);
-    std::sort(values.begin(), values.end());
-    return values;
+    std::sort(values, values + count);
+    return count;
 }
 
 // Calls each(value, count) for every value among the sorted values, in ascending order, with how often it occurs.
-template <typename Each> void EachRun(const std::vector<UInt16>& sorted, Each each)
+template <typename Each> void EachRun(std::span<const UInt16> sorted, Each each)
 {
     for (size_t start = 0; start < sorted.size();) {
         size_t end = start + 1;
@@ -200,7 +200,7 @@ void CROIStats::CutToLayer()
 {
     Rect bounds;
     layer->GetLayerBounds(&bounds);
-    const Rect extent = BoundsOf(region);
+    extent = BoundsOf(region);
     const bool inside = extent.top >= bounds.top && extent.left >= bounds.left && extent.bottom <= bounds.bottom
         && extent.right <= bounds.right;
     if (inside)
@@ -209,6 +209,7 @@ void CROIStats::CutToLayer()
         clipped.emplace(region);
     clipped->SectWith(CRegion(bounds));
     region = *clipped;
+    extent = BoundsOf(region);
 }
 
 CROIStats::~CROIStats() = default;
@@ -245,12 +246,12 @@ void CROIStats::CalcStats(unsigned char black, unsigned char white)
     area = std::numeric_limits<double>::quiet_NaN();
     maximum = mean = mode = kNotComputed;
     histogram.clear();
-    sortedValues.clear();
+    sortedCount = 0;
     sparse = false;
     centreSums.reset();
     maxValue = UInt32(bins - 1);
     if (ScanSparse(bins)) {
-        Summarise([this](auto each) { EachRun(sortedValues, each); });
+        Summarise([this](auto each) { EachRun(SortedValues(), each); });
         return;
     }
     histogram.assign(size_t(bins), 0);
@@ -267,7 +268,7 @@ std::vector<UInt32> CROIStats::GetHistogram() const
     if (!sparse)
         return histogram;
     std::vector<UInt32> bins(size_t(maxValue) + 1, 0);
-    for (UInt16 value : sortedValues)
+    for (UInt16 value : SortedValues())
         ++bins[value];
     return bins;
 }
@@ -276,24 +277,24 @@ bool CROIStats::ScanSparse(long bins)
 {
     // Clearing and walking a bin for every possible value costs more than sorting the values of a region much
     // smaller than the bins, as most objects of a deep image are.
-    constexpr long kBinsPerPixel = 16;
     CGWorld& image = *layer->GetImage();
     Rect bounds;
     image.GetSize(&bounds);
-    const Rect extent = BoundsOf(region);
     const long most = AreaOf(Intersection(bounds, extent));
-    if (bins <= kByteBins || most * kBinsPerPixel > bins)
+    if (bins <= kByteBins || most * kBinsPerPixel > bins || most > kMostSparse)
         return false;
     if (layer->GetImageTypeCode() < 9 || layer->GetImageTypeCode() > 16)
         return false;
     CentreOfGravitySums sums;
-    sortedValues = SortedDeepValues(dynamic_cast<CDeepGrayGWorld&>(image), region, maxValue, most, sums);
+    const size_t count
+        = SortDeepValues(dynamic_cast<CDeepGrayGWorld&>(image), region, maxValue, sortedValues.data(), sums);
     // A region cut to the layer or the image has lost pixels the centre counts.
     if (!clipped && most == AreaOf(extent))
         centreSums = sums;
     auto excluded
         = [this](UInt16 value) { return (excludeBlack && value == 0) || (excludeWhite && value == maxValue); };
-    sortedValues.erase(std::remove_if(sortedValues.begin(), sortedValues.end(), excluded), sortedValues.end());
+    sortedCount
+        = size_t(std::remove_if(sortedValues.data(), sortedValues.data() + count, excluded) - sortedValues.data());
     sparse = true;
     return true;
 }

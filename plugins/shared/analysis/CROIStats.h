@@ -11,7 +11,9 @@
 #include "image/CentreOfGravitySums.h"
 #include "image/MeasureRecords.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CCalibration;
@@ -81,11 +83,18 @@ private:
     RgnHandle region;
     // The region cut to the layer's bounds, when it leaves them, or an empty one for none.
     std::optional<CRegion> clipped;
+    // The bounds of the region read.
+    Rect extent;
     CLayer* layer;
     CCalibration* calibration;
     std::vector<UInt32> histogram;
-    // Instead of the histogram, for a sparse scan.
-    std::vector<UInt16> sortedValues;
+    // Instead of the histogram, for a sparse scan: a region at most one pixel for so many bins, and no larger than
+    // the values' room, which is kept in place so that measuring many small objects allocates nothing for them.
+    static constexpr long kBinsPerPixel = 16;
+    static constexpr long kMostSparse = 65536 / kBinsPerPixel;
+    std::span<const UInt16> SortedValues() const { return { sortedValues.data(), sortedCount }; }
+    std::array<UInt16, kMostSparse> sortedValues;
+    size_t sortedCount = 0;
     bool sparse = false;
     std::optional<CentreOfGravitySums> centreSums;
     double perimeter;
