@@ -90,6 +90,26 @@ private:
     CMeasureTable* areas;
 };
 
+// Grows a measure list by many slots at a time while it lasts, instead of the few slots a list grows by, so that
+// appending the measures of many objects does not copy the list over and over.
+class ListGrowingFast {
+public:
+    explicit ListGrowingFast(CArray& grown)
+        : list(grown)
+        , block(grown.GetBlockSize())
+    {
+        list.SetBlockSize(kFastBlock);
+    }
+    ~ListGrowingFast() { list.SetBlockSize(block); }
+    ListGrowingFast(const ListGrowingFast&) = delete;
+    ListGrowingFast& operator=(const ListGrowingFast&) = delete;
+
+private:
+    static constexpr short kFastBlock = 1024;
+    CArray& list;
+    short block;
+};
+
 // The statistics with the black and white pixels left out as the options say.
 void CalcStats(CROIStats& stats, UInt32 options)
 {
@@ -259,6 +279,7 @@ long CAdvMeasureDirector::MeasureObjects(unsigned char allSelected, long finderF
     const Boolean diagonal = gMeasurements->GetPanelPrefs().diagonalPerimeter;
     const std::vector<CLayer*> layers = LayersToMeasure(allSelected, kSelectedBinaryLayers);
     const AreaTableDetached detached(GetTable(2));
+    const ListGrowingFast growing(*areaList);
     const CBetterString message = ObjectText(kObjectsMessage);
     std::unique_ptr<CProgress> progress;
     if (!gMeasurements->IsAutomating()) {
@@ -355,6 +376,7 @@ long CAdvMeasureDirector::MeasureMaskObjects(CLayer* mask, unsigned char allSele
     // Each measure's name, base, number and end, is built in one buffer kept over the objects.
     std::string name(nameBase.View());
     const AreaTableDetached detached(GetTable(2));
+    const ListGrowingFast growing(*areaList);
     SetBeachBallCursor();
     ScopeGuard cursor([] { StopCursorAnimation(); });
     if (!GetLayerManager())
