@@ -7,28 +7,60 @@
 
 namespace toolbox {
 
+namespace {
+
+constexpr Rect kEverywhere { -32768, -32768, 32767, 32767 };
+
+} // namespace
+
 BandedRows::BandedRows(RgnHandle rgn)
+    : BandedRows(rgn, kEverywhere)
+{
+}
+
+BandedRows::BandedRows(RgnHandle rgn, const Rect& within)
+    : mWithin(within)
 {
     ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { AddBand(top, bottom, row); });
 }
 
 BandedRows::BandedRows(const Rect& box)
+    : mWithin(box)
 {
-    if (box.bottom > box.top && box.right > box.left)
-        AddBand(box.top, box.bottom, { box.left, box.right });
+    const SInt16 row[] = { box.left, box.right };
+    AddBand(box.top, box.bottom, row);
 }
 
-void BandedRows::AddBand(int top, int bottom, const std::vector<SInt16>& row)
+void BandedRows::AddBand(int top, int bottom, CopyJob::Spans row)
 {
-    mBands.push_back({ top, bottom, mRows, row });
+    top = std::max<int>(top, mWithin.top);
+    bottom = std::min<int>(bottom, mWithin.bottom);
+    if (bottom <= top)
+        return;
+    const size_t begin = mPoints.size();
     long width = 0;
-    for (size_t i = 0; i + 1 < row.size(); i += 2)
-        width += row[i + 1] - row[i];
+    for (size_t i = 0; i + 1 < row.size(); i += 2) {
+        const SInt16 left = std::max(row[i], mWithin.left);
+        const SInt16 right = std::min(row[i + 1], mWithin.right);
+        if (right <= left)
+            continue;
+        mPoints.push_back(left);
+        mPoints.push_back(right);
+        width += right - left;
+    }
+    if (width == 0)
+        return;
+    const Rect extent { SInt16(top), mPoints[begin], SInt16(bottom), mPoints.back() };
+    if (mBands.empty())
+        mBounds = extent;
+    mBounds = { std::min(mBounds.top, extent.top), std::min(mBounds.left, extent.left),
+        std::max(mBounds.bottom, extent.bottom), std::max(mBounds.right, extent.right) };
+    mBands.push_back({ top, bottom, mRows, begin, mPoints.size() });
     mRows += bottom - top;
     mPixels += width * (bottom - top);
 }
 
-void BandedRows::Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const
+void BandedRows::Lay(std::span<CopyJob> jobs, bool mayRepeat) const
 {
     if (jobs.empty() || mRows == 0)
         return;
@@ -39,12 +71,12 @@ void BandedRows::Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const
         return;
     }
     ParallelFor(mRows, grain, [&](long begin, long end) {
-        std::vector<CopyJob> own(jobs);
+        std::vector<CopyJob> own(jobs.begin(), jobs.end());
         LayPiece(own, mayRepeat, begin, end);
     });
 }
 
-long BandedRows::Grain(const std::vector<CopyJob>& jobs) const
+long BandedRows::Grain(std::span<const CopyJob> jobs) const
 {
     const bool moved = std::all_of(jobs.begin(), jobs.end(), [](const CopyJob& job) { return job.MovesRows(); });
     const long pieceWork = moved ? kMovedPieceWork : kPieceWork;
@@ -52,7 +84,7 @@ long BandedRows::Grain(const std::vector<CopyJob>& jobs) const
     return std::max(1L, (pieceWork + rowWork - 1) / rowWork);
 }
 
-void BandedRows::LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin, long end) const
+void BandedRows::LayPiece(std::span<CopyJob> jobs, bool mayRepeat, long begin, long end) const
 {
     auto band = std::upper_bound(mBands.begin(), mBands.end(), begin,
                     [](long row, const Band& b) { return row < b.firstRow; })
@@ -61,6 +93,10 @@ void BandedRows::LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin
     for (; band != mBands.end() && band->firstRow < end; ++band) {
         const int top = std::max(band->top, first);
         const int bottom = std::min<long>(band->bottom, band->top + (end - band->firstRow));
+        if (jobs.size() == 1) {
+            jobs.front().Band(top, bottom, SpansOf(*band), mayRepeat);
+            continue;
+        }
         for (int y = top; y < bottom; ++y) {
             bool repeat = mayRepeat && y > top
                 && std::all_of(jobs.begin(), jobs.end(), [y](const CopyJob& job) { return job.SameSourceRow(y); });
@@ -69,19 +105,19 @@ void BandedRows::LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin
     }
 }
 
-void BandedRows::LayRow(std::vector<CopyJob>& jobs, const Band& band, int y, bool repeat) const
+void BandedRows::LayRow(std::span<CopyJob> jobs, const Band& band, int y, bool repeat) const
 {
     if (repeat) {
-        jobs.front().RepeatRow(y, band.row);
+        jobs.front().RepeatRow(y, SpansOf(band));
         return;
     }
     // The sources of a stack are read at scattered places: ask for the next row's pixels while this one is laid.
-    if (jobs.size() > 1 && y + 1 < band.bottom) {
+    if (y + 1 < band.bottom) {
         for (const CopyJob& job : jobs)
             job.PrefetchRow(y + 1);
     }
     for (CopyJob& job : jobs)
-        job.Row(y, band.row);
+        job.Row(y, SpansOf(band));
 }
 
 } // namespace toolbox

@@ -7,6 +7,7 @@
 
 #include "toolbox/quickdraw/CopyJob.h"
 
+#include <span>
 #include <vector>
 
 namespace toolbox {
@@ -14,12 +15,20 @@ namespace toolbox {
 class BandedRows {
 public:
     explicit BandedRows(RgnHandle rgn);
+    // The rows of rgn within a rectangle: the region's pixels that lie in it, without a region made of them.
+    BandedRows(RgnHandle rgn, const Rect& within);
     // The rows of a rectangle.
     explicit BandedRows(const Rect& box);
 
+    bool IsEmpty() const { return mRows == 0; }
+    // Whether the rows are those of one rectangle.
+    bool IsRectangle() const { return mBands.size() == 1 && mBands.front().end - mBands.front().begin == 2; }
+    // The smallest rectangle that holds the rows (empty when there are none).
+    Rect Bounds() const { return mBounds; }
+
     // jobs bottom first. With mayRepeat, a row whose jobs all read the source rows of the row above comes out as
     // the row above (the bottom job must cover what the destination held).
-    void Lay(std::vector<CopyJob>& jobs, bool mayRepeat) const;
+    void Lay(std::span<CopyJob> jobs, bool mayRepeat) const;
 
     // The area below which a piece is not worth a thread of its own, in destination pixels times jobs. Rows
     // moved whole cost so little a pixel, and are so bound by the memory's speed, that more threads paid on no
@@ -32,18 +41,23 @@ private:
     struct Band {
         int top, bottom;
         long firstRow; // the number of rows in the bands above
-        std::vector<SInt16> row;
+        size_t begin, end; // the band's span ends in mPoints
     };
 
     // Rows begin .. end - 1, counted over all the bands from the top. The first row of a piece is always laid:
     // the row above it may belong to another piece.
-    void LayPiece(std::vector<CopyJob>& jobs, bool mayRepeat, long begin, long end) const;
-    void LayRow(std::vector<CopyJob>& jobs, const Band& band, int y, bool repeat) const;
-    void AddBand(int top, int bottom, const std::vector<SInt16>& row);
+    void LayPiece(std::span<CopyJob> jobs, bool mayRepeat, long begin, long end) const;
+    void LayRow(std::span<CopyJob> jobs, const Band& band, int y, bool repeat) const;
+    CopyJob::Spans SpansOf(const Band& band) const { return { mPoints.data() + band.begin, band.end - band.begin }; }
+    // Adds the rows top .. bottom - 1 of the spans of row that lie within mWithin.
+    void AddBand(int top, int bottom, CopyJob::Spans row);
     // The rows a piece takes at least, for jobs on rows of the region's average width.
-    long Grain(const std::vector<CopyJob>& jobs) const;
+    long Grain(std::span<const CopyJob> jobs) const;
 
+    Rect mWithin;
     std::vector<Band> mBands;
+    std::vector<SInt16> mPoints;
+    Rect mBounds {};
     long mRows = 0;
     long mPixels = 0;
 };

@@ -18,8 +18,7 @@ void TransparentSpan(const UInt8* in, const int* columns, int count, bool unscal
     const P key = P(back);
     auto dst = reinterpret_cast<P*>(out);
     auto src = reinterpret_cast<const P*>(in);
-    if (unscaled) {
-        src += columns[0];
+    if (unscaled) { // in is the span's first source pixel
         for (int i = 0; i < count; ++i)
             dst[i] = src[i] != key ? src[i] : dst[i];
         return;
@@ -84,11 +83,11 @@ std::shared_ptr<const std::vector<long>> Fetches(const std::vector<int>& columns
     return fetches;
 }
 
-std::shared_ptr<const std::vector<int>> SourceColumns(const CopyAxis& h, const PixelAccess& src, const Rect& area)
+std::vector<int> SourceColumns(const CopyAxis& h, const PixelAccess& src, const Rect& area)
 {
-    auto columns = std::make_shared<std::vector<int>>(size_t(std::max(0, area.right - area.left)));
-    for (size_t i = 0; i < columns->size(); ++i)
-        (*columns)[i] = int(h.Map(long(area.left + long(i))) - src.Bounds().left);
+    std::vector<int> columns(size_t(std::max(0, area.right - area.left)));
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = int(h.Map(long(area.left + long(i))) - src.Bounds().left);
     return columns;
 }
 
@@ -140,33 +139,59 @@ CopyJob::CopyJob(const CopyRequest& request, const PixelAccess& src, const Pixel
     , mMode(request.mode & ~ditherCopy, dst, PixelValueOf(dst, ColorsOf(request).back),
           PixelValueOf(dst, ColorsOf(request).hilite), ColorsOf(request).op)
     , mLeft(area.left)
-    , mColumns(SourceColumns(mH, src, area))
-    , mFetches(Fetches(*mColumns, src))
+    , mShift(int(mH.src0 - mH.dst0 - src.Bounds().left))
+    , mWidth(std::max(0, area.right - area.left))
 {
+    // An unscaled copy maps its columns by a shift: no table to build for every copy.
+    if (!mH.Unscaled())
+        mColumns = std::make_shared<const std::vector<int>>(SourceColumns(mH, src, area));
     ChooseFastPath();
     const std::size_t bytes = std::size_t(std::max(0, area.right - area.left))
         * std::size_t(std::max(0, area.bottom - area.top)) * std::size_t(std::max<short>(8, mDst.Depth()) / 8);
     mStreams = mFast == Fast::Bytes && bytes >= kStreamingCopyBytes;
 }
 
-void CopyJob::Band(int top, int bottom, const std::vector<SInt16>& row)
+void CopyJob::Band(int top, int bottom, Spans row, bool mayRepeat)
 {
+    if (StepsRows()) {
+        StepRows(top, bottom, row);
+        return;
+    }
     for (int y = top; y < bottom; ++y) {
-        if (y > top && RepeatsRows() && SameSourceRow(y))
+        if (y > top && mayRepeat && SameSourceRow(y))
             RepeatRow(y, row);
         else
             Row(y, row);
     }
 }
 
-void CopyJob::Row(int y, const std::vector<SInt16>& row)
+bool CopyJob::StepsRows() const
+{
+    return mV.Unscaled() && IsStraight();
+}
+
+void CopyJob::StepRows(int top, int bottom, Spans row)
+{
+    const long srcBytes = mSrc.Depth() / 8;
+    const long dstBytes = mDst.Depth() / 8;
+    const UInt8* in = mSrc.RowAddress(int(mV.Map(top)));
+    UInt8* out = mDst.RowAddress(top);
+    const int dstLeft = mDst.Bounds().left;
+    for (int y = top; y < bottom; ++y, in += mSrc.RowBytes(), out += mDst.RowBytes()) {
+        for (size_t i = 0; i + 1 < row.size(); i += 2)
+            StraightSpan(
+                in + long(row[i] + mShift) * srcBytes, out + long(row[i] - dstLeft) * dstBytes, row[i + 1] - row[i]);
+    }
+}
+
+void CopyJob::Row(int y, Spans row)
 {
     int sy = int(mV.Map(y));
     for (size_t i = 0; i + 1 < row.size(); i += 2)
         Span(y, sy, row[i], row[i + 1]);
 }
 
-void CopyJob::RepeatRow(int y, const std::vector<SInt16>& row)
+void CopyJob::RepeatRow(int y, Spans row)
 {
     for (size_t i = 0; i + 1 < row.size(); i += 2)
         RepeatSpan(y, row[i], row[i + 1]);
@@ -176,7 +201,7 @@ void CopyJob::MoveBox(const Rect& box) const
 {
     const size_t bytes = size_t(mDst.Depth() / 8);
     const size_t count = size_t(box.right - box.left) * bytes;
-    const long from = long((*mColumns)[size_t(box.left - mLeft)]) * long(bytes);
+    const long from = long(SourceColumn(box.left)) * long(bytes);
     const int sourceTop = int(mV.Map(box.top));
     // memmove: the source may be the destination's own pixels, in place.
     for (int y = box.top; y < box.bottom; ++y)
@@ -191,14 +216,23 @@ void CopyJob::MoveBytes(UInt8* dst, const UInt8* src, std::size_t count) const
         std::memmove(dst, src, count);
 }
 
-void CopyJob::BandUpwards(int top, int bottom, const std::vector<SInt16>& row)
+void CopyJob::BandUpwards(int top, int bottom, Spans row)
 {
     for (int y = bottom - 1; y >= top; --y)
         Row(y, row);
 }
 
+void CopyJob::PlanPrefetches()
+{
+    if (!mFetches)
+        mFetches = Fetches(
+            mColumns ? *mColumns : SourceColumns(mH, mSrc, { 0, SInt16(mLeft), 0, SInt16(mLeft + mWidth) }), mSrc);
+}
+
 void CopyJob::PrefetchRow(int y) const
 {
+    if (!mFetches)
+        return;
     const UInt8* in = mSrc.RowAddress(int(mV.Map(y)));
     for (long offset : *mFetches)
         __builtin_prefetch(in + offset);
@@ -277,54 +311,91 @@ void CopyJob::RepeatSpan(int y, int left, int right)
     std::memcpy(DstAddress(y, left), DstAddress(y - 1, left), size_t(right - left) * (mDst.Depth() / 8));
 }
 
+bool CopyJob::IsStraight() const
+{
+    switch (mFast) {
+    case Fast::Bytes:
+    case Fast::MaskAndFlip:
+        return true;
+    case Fast::IndexedTo32:
+    case Fast::Blend32:
+    case Fast::Transparent:
+        return mH.Unscaled();
+    case Fast::Gather:
+    case Fast::None:
+        break;
+    }
+    return false;
+}
+
+void CopyJob::StraightSpan(const UInt8* in, UInt8* out, int count)
+{
+    switch (mFast) {
+    case Fast::Bytes: // may be a copy of pixels onto themselves
+        MoveBytes(out, in, size_t(count) * (mSrc.Depth() / 8));
+        return;
+    case Fast::IndexedTo32: {
+        const UInt32* lookup = mConverter.Lookup();
+        auto pixels = reinterpret_cast<UInt32*>(out);
+        for (int i = 0; i < count; ++i)
+            pixels[i] = lookup[in[i]];
+        return;
+    }
+    case Fast::MaskAndFlip:
+        if (mDst.Depth() == 32)
+            MaskAndFlip<UInt32>(in, count, mComponents, mFlip, out);
+        else
+            MaskAndFlip<UInt16>(in, count, mComponents, mFlip, out);
+        return;
+    case Fast::Blend32:
+        mMode.Apply(reinterpret_cast<const UInt32*>(in), reinterpret_cast<UInt32*>(out), count);
+        return;
+    case Fast::Transparent:
+        if (mSrc.Depth() == 32)
+            TransparentSpan<UInt32>(in, nullptr, count, true, mMode.BackValue(), out);
+        else
+            TransparentSpan<UInt8>(in, nullptr, count, true, mMode.BackValue(), out);
+        return;
+    case Fast::Gather:
+    case Fast::None:
+        break;
+    }
+}
+
 void CopyJob::Span(int y, int sy, int left, int right)
 {
     int count = right - left;
-    const int* columns = mColumns->data() + (left - mLeft);
     const UInt8* in = mSrc.RowAddress(sy);
-    switch (mFast) {
-    case Fast::Bytes: // may be a copy of pixels onto themselves
-        MoveBytes(DstAddress(y, left), in + long(columns[0]) * (mSrc.Depth() / 8), size_t(count) * (mSrc.Depth() / 8));
+    if (IsStraight()) {
+        StraightSpan(in + long(SourceColumn(left)) * (mSrc.Depth() / 8), DstAddress(y, left), count);
         return;
+    }
+    const int* columns = mColumns ? mColumns->data() + (left - mLeft) : nullptr;
+    switch (mFast) {
     case Fast::Gather:
         GatherSpan(in, columns, count, DstAddress(y, left));
         return;
     case Fast::IndexedTo32: {
         auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
         const UInt32* lookup = mConverter.Lookup();
-        if (mH.Unscaled()) {
-            in += columns[0];
-            for (int i = 0; i < count; ++i)
-                out[i] = lookup[in[i]];
-        } else {
-            for (int i = 0; i < count; ++i)
-                out[i] = lookup[in[columns[i]]];
-        }
+        for (int i = 0; i < count; ++i)
+            out[i] = lookup[in[columns[i]]];
         return;
     }
-    case Fast::MaskAndFlip:
-        if (mDst.Depth() == 32)
-            MaskAndFlip<UInt32>(in + long(columns[0]) * 4, count, mComponents, mFlip, DstAddress(y, left));
-        else
-            MaskAndFlip<UInt16>(in + long(columns[0]) * 2, count, mComponents, mFlip, DstAddress(y, left));
-        return;
     case Fast::Blend32: {
-        auto out = reinterpret_cast<UInt32*>(DstAddress(y, left));
-        if (mH.Unscaled()) {
-            mMode.Apply(reinterpret_cast<const UInt32*>(in) + columns[0], out, count);
-        } else {
-            UInt32* source = Scratch(mSource, count);
-            Gather<UInt32>(in, columns, count, reinterpret_cast<UInt8*>(source));
-            mMode.Apply(source, out, count);
-        }
+        UInt32* source = Scratch(mSource, count);
+        Gather<UInt32>(in, columns, count, reinterpret_cast<UInt8*>(source));
+        mMode.Apply(source, reinterpret_cast<UInt32*>(DstAddress(y, left)), count);
         return;
     }
     case Fast::Transparent:
         if (mSrc.Depth() == 32)
-            TransparentSpan<UInt32>(in, columns, count, mH.Unscaled(), mMode.BackValue(), DstAddress(y, left));
+            TransparentSpan<UInt32>(in, columns, count, false, mMode.BackValue(), DstAddress(y, left));
         else
-            TransparentSpan<UInt8>(in, columns, count, mH.Unscaled(), mMode.BackValue(), DstAddress(y, left));
+            TransparentSpan<UInt8>(in, columns, count, false, mMode.BackValue(), DstAddress(y, left));
         return;
+    case Fast::Bytes:
+    case Fast::MaskAndFlip:
     case Fast::None:
         break;
     }
@@ -335,7 +406,7 @@ void CopyJob::Span(int y, int sy, int left, int right)
 void CopyJob::SpanByPixel(int y, int sy, int left, int count, const int* columns)
 {
     UInt32* source = Scratch(mSource, count);
-    ReadSource(sy, columns, count, source);
+    ReadSource(sy, left, columns, count, source);
     mConverter.Convert(source, count, source);
     if (mMode.IsCopy() && !mMask) {
         mDst.WriteSpan(left, y, count, source);
@@ -365,11 +436,11 @@ void CopyJob::GatherSpan(const UInt8* in, const int* columns, int count, UInt8* 
         Gather<UInt8>(in, columns, count, out);
 }
 
-void CopyJob::ReadSource(int sy, const int* columns, int count, UInt32* out) const
+void CopyJob::ReadSource(int sy, int left, const int* columns, int count, UInt32* out) const
 {
     int srcLeft = mSrc.Bounds().left;
-    if (mH.Unscaled()) {
-        mSrc.ReadSpan(srcLeft + columns[0], sy, count, out);
+    if (!columns) {
+        mSrc.ReadSpan(srcLeft + SourceColumn(left), sy, count, out);
         return;
     }
     for (int i = 0; i < count; ++i)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace toolbox {
@@ -38,18 +39,23 @@ public:
     CopyJob(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
         const Rect& area);
 
-    // The rows top .. bottom - 1, each covering the spans of row. A row whose source row is that of the
-    // row above repeats what the fast paths wrote there.
-    void Band(int top, int bottom, const std::vector<SInt16>& row);
-    // Row y of the destination, over the spans of row.
-    void Row(int y, const std::vector<SInt16>& row);
-    // Row y as the destination's row above it, over the spans of row.
-    void RepeatRow(int y, const std::vector<SInt16>& row);
-    // Row y .. top, bottom up.
-    void BandUpwards(int top, int bottom, const std::vector<SInt16>& row);
+    // The left and right ends of the spans of a row, pair by pair.
+    using Spans = std::span<const SInt16>;
 
+    // The rows top .. bottom - 1, each covering the spans of row, top down. With mayRepeat, a row whose source
+    // row is that of the row above repeats what was written there.
+    void Band(int top, int bottom, Spans row, bool mayRepeat);
+    // Row y of the destination, over the spans of row.
+    void Row(int y, Spans row);
+    // Row y as the destination's row above it, over the spans of row.
+    void RepeatRow(int y, Spans row);
+    // Row y .. top, bottom up.
+    void BandUpwards(int top, int bottom, Spans row);
+
+    // Works out which source bytes PrefetchRow asks for; before the job is copied.
+    void PlanPrefetches();
     // Asks the processor to start fetching the source pixels that row y reads, so that a row laid on the
-    // destination need not wait for them line by line.
+    // destination need not wait for them line by line (nothing unless PlanPrefetches was called).
     void PrefetchRow(int y) const;
 
     // Whether every row is moved whole, unscaled and unconverted (a copy within one map may then go without
@@ -89,11 +95,21 @@ private:
     UInt8* DstAddress(int y, int left) const;
     // memmove of count bytes of a row, streamed past the caches in a large copy.
     void MoveBytes(UInt8* dst, const UInt8* src, std::size_t count) const;
+    // Whether rows are unscaled both ways and go by one of the shortcuts that need no scratch, so that a band is
+    // laid by stepping from row to row.
+    bool StepsRows() const;
+    void StepRows(int top, int bottom, Spans row);
+    // count pixels from in to out by a shortcut, unscaled.
+    void StraightSpan(const UInt8* in, UInt8* out, int count);
+    bool IsStraight() const;
+    // The source column, from the source map's left, of destination column x.
+    int SourceColumn(int x) const { return mColumns ? (*mColumns)[size_t(x - mLeft)] : x + mShift; }
     void RepeatSpan(int y, int left, int right);
     void Span(int y, int sy, int left, int right);
-    void SpanByPixel(int y, int sy, int left, int count, const int* columns);
+    void SpanByPixel(int y, int sy, int left, int count, const int* columns); // columns: as ReadSource's
     void GatherSpan(const UInt8* in, const int* columns, int count, UInt8* out) const;
-    void ReadSource(int sy, const int* columns, int count, UInt32* out) const;
+    // Unscaled, columns is null.
+    void ReadSource(int sy, int left, const int* columns, int count, UInt32* out) const;
     void WeighByMask(int y, int left, int count);
     // Scratch of at least count pixels.
     UInt32* Scratch(std::vector<UInt32>& scratch, int count);
@@ -105,14 +121,17 @@ private:
     PixelConverter mConverter;
     TransferMode mMode;
     int mLeft;
+    // Unscaled, the source column of destination column x is x + mShift.
+    int mShift;
     Fast mFast = Fast::None;
     // Whether the rows moved whole are too large in all for the caches to keep.
     bool mStreams = false;
     UInt32 mComponents = 0;
     UInt32 mFlip = 0;
     std::vector<UInt32> mSource, mOriginal, mResult; // scratch, sized when first needed
-    // For each destination column from mLeft on, its source column in the row.
+    // Scaled, for each destination column from mLeft on, its source column in the row; unscaled none.
     std::shared_ptr<const std::vector<int>> mColumns;
+    int mWidth;
     // The byte offsets in a source row that PrefetchRow asks for.
     std::shared_ptr<const std::vector<long>> mFetches;
 };

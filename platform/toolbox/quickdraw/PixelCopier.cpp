@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -214,7 +215,9 @@ bool MoveRows(const CopyRequest& request, const PixelAccess& src, const PixelAcc
     if (!job.MovesRows())
         return false;
     if (request.srcRect.top >= request.dstRect.top) {
-        ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { job.Band(top, bottom, row); });
+        ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) {
+            job.Band(top, bottom, row, job.RepeatsRows());
+        });
         return true;
     }
     std::vector<std::pair<std::pair<int, int>, std::vector<SInt16>>> bands;
@@ -263,12 +266,18 @@ bool PlainArea(const CopyRequest& request, Rect& area)
     return true;
 }
 
-// The area a copy visits when it is a rectangle: no mask region, and the port's clip and visible regions (if it
-// clips) rectangles; false when it is not, or reaches past the coordinates a region holds.
-bool RectangularArea(const CopyRequest& request, Rect& area)
+// The rows a copy visits when the port's clip and visible regions (if it clips) are rectangles: those of the mask
+// region within them, taken from it as they are rather than intersected into a region of their own, or with no mask
+// region those of the rectangle. Nothing for any other copy, or one that reaches past the coordinates a region holds.
+std::optional<BandedRows> PlainRows(const CopyRequest& request, Rect area)
 {
-    return !request.maskRgn && PlainArea(request, area) && area.bottom <= kMaxRegionCoordinate
-        && area.right <= kMaxRegionCoordinate;
+    if (!PlainArea(request, area))
+        return std::nullopt;
+    if (request.maskRgn)
+        return BandedRows(request.maskRgn, area);
+    if (area.bottom > kMaxRegionCoordinate || area.right > kMaxRegionCoordinate)
+        return std::nullopt;
+    return BandedRows(area);
 }
 
 // Whether a copy moves the same pixels, row by row, onto other memory: srcCopy in black on white between direct
@@ -337,20 +346,18 @@ void CopyRowsWhole(const CopyRequest& request, const PixelAccess& src, const Pix
         MoveShortRow(dst.RowAddress(y) + dstOffset, src.RowAddress(y + down) + srcOffset, count);
 }
 
-// Lays the copy on the rows of rgn, or with no region on those of the rectangle area.
 void LayCopy(const CopyRequest& request, const PixelAccess& src, const PixelAccess& dst, const PixelAccess* mask,
-    const Rect& area, RgnHandle rgn)
+    const BandedRows& rows)
 {
-    std::vector<CopyJob> jobs;
-    jobs.emplace_back(request, src, dst, mask, area);
+    const Rect box = rows.Bounds();
+    CopyJob job(request, src, dst, mask, box);
     // A plain copy of a rectangle is rows moved whole: below the size that pays for threads, laying them out costs
     // more than moving them.
-    const Rect& box = rgn ? (**rgn).rgnBBox : area;
     const long pixels = long(box.right - box.left) * (box.bottom - box.top);
-    if (jobs.front().MovesRows() && pixels < BandedRows::kMovedPieceWork && (!rgn || IsRegionRectangular(rgn)))
-        jobs.front().MoveBox(box);
+    if (job.MovesRows() && pixels < BandedRows::kMovedPieceWork && rows.IsRectangle())
+        job.MoveBox(box);
     else
-        (rgn ? BandedRows(rgn) : BandedRows(area)).Lay(jobs, jobs.front().RepeatsRows());
+        rows.Lay({ &job, 1 }, job.RepeatsRows());
 }
 
 // A copy over the region of the destination pixels it visits within area. With snapshot, the source lies in the
@@ -376,7 +383,7 @@ OSErr CopyThroughRegion(const CopyRequest& request, const PixelAccess& src, cons
         actual.src = aside->Bits();
     }
     PixelAccess source(actual.src);
-    LayCopy(actual, source, dst, mask, area, rgn);
+    LayCopy(actual, source, dst, mask, BandedRows(rgn));
     NoteDrawn(request.dst, (**rgn).rgnBBox);
     return noErr;
 }
@@ -400,10 +407,10 @@ OSErr PixelCopier::Copy(const CopyRequest& request)
         return noErr;
     }
     const bool snapshot = NeedsSnapshot(request, src, dst);
-    if (Rect box = area; !snapshot && RectangularArea(request, box)) {
-        if (!EmptyRect(&box)) {
-            LayCopy(request, src, dst, request.mask ? &mask : nullptr, box, nullptr);
-            NoteDrawn(request.dst, box);
+    if (std::optional<BandedRows> rows = snapshot ? std::nullopt : PlainRows(request, area)) {
+        if (!rows->IsEmpty()) {
+            LayCopy(request, src, dst, request.mask ? &mask : nullptr, *rows);
+            NoteDrawn(request.dst, rows->Bounds());
         }
         return noErr;
     }
@@ -435,6 +442,8 @@ OSErr PixelCopier::CopyStack(const std::vector<CopyRequest>& requests)
     for (const CopyRequest& request : requests) {
         sources.push_back(std::make_unique<PixelAccess>(request.src));
         jobs.emplace_back(request, *sources.back(), dst, nullptr, area);
+        if (requests.size() > 1)
+            jobs.back().PlanPrefetches();
     }
     // When the bottom copy covers what was there, a row that reads the same source rows as the row above
     // comes out as that row.

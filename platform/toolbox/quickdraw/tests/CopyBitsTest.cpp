@@ -888,14 +888,28 @@ TEST(CopyBits, RectangularClipsLeaveWhatTheSameRegionLeaves)
         ClipRect(&clip);
         RgnHandle rgn = NewRgn();
         RectRgn(rgn, &clip);
+        // Every other round both copies go through a mask region of two rectangles (an L, a cross or two apart),
+        // that of the clipped one cut by the port's clip as it is laid, the other's intersected with it first.
+        RgnHandle shape = nullptr;
+        if (round % 2 == 1) {
+            shape = NewRgn();
+            RgnHandle second = NewRgn();
+            SetRectRgn(shape, short(pick(6) - 1), short(pick(5) - 1), short(2 + pick(10)), short(2 + pick(8)));
+            SetRectRgn(second, short(pick(6) - 1), short(pick(5) - 1), short(2 + pick(10)), short(2 + pick(8)));
+            UnionRgn(shape, second, shape);
+            SectRgn(shape, rgn, rgn);
+            DisposeRgn(second);
+        }
         if (masked) {
-            CopyDeepMask(src.Bits(), mask.Bits(), viaClip.Bits(), &from, &from, &to, mode, nullptr);
+            CopyDeepMask(src.Bits(), mask.Bits(), viaClip.Bits(), &from, &from, &to, mode, shape);
             CopyDeepMask(src.Bits(), mask.Bits(), viaRegion.Bits(), &from, &from, &to, mode, rgn);
         } else {
-            CopyBits(src.Bits(), viaClip.Bits(), &from, &to, mode, nullptr);
+            CopyBits(src.Bits(), viaClip.Bits(), &from, &to, mode, shape);
             CopyBits(src.Bits(), viaRegion.Bits(), &from, &to, mode, rgn);
         }
         DisposeRgn(rgn);
+        if (shape)
+            DisposeRgn(shape);
         ASSERT_EQ(PixelsOf(viaClip), PixelsOf(viaRegion)) << "round " << round << " mode " << mode;
     }
 }
