@@ -48,6 +48,8 @@ struct Grey8 {
     using Fixed = SInt16;
     static constexpr int kFixedBits = 16;
     static constexpr double kMost = 255.0;
+    // Halving row tables summed along each row on its own (HalfStep).
+    static constexpr bool kHalves = true;
     static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
     {
         GreyRowsToFixedLanes(rows, count, out);
@@ -79,6 +81,7 @@ struct Deep16 {
     using Fixed = SInt32;
     static constexpr int kFixedBits = 32;
     static constexpr double kMost = 65535.0;
+    static constexpr bool kHalves = true;
     static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
     {
         DeepRowsToFixedLanes(rows, count, out);
@@ -107,7 +110,25 @@ struct Colour32 {
     {
         SumColourRows(rows, w, count, width, out);
     }
-    static constexpr int kFixedBits = 0; // no sums of fixed shares
+    // Sums of fixed shares: each component in 16-bit lanes, as grey's.
+    using Fixed = SInt16;
+    static constexpr int kFixedBits = 16;
+    static constexpr double kMost = 255.0;
+    static constexpr bool kHalves = false;
+    static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
+    {
+        ColourRowsToFixedLanes(rows, count, out);
+    }
+    static void StoreFixedLanes(const Fixed* row, const FlatContributions& table, const FixedShares& shares, long first,
+        long count, SInt32, Value* const* out)
+    {
+        StoreFixedColourLanes(row, table, shares, first, count, out);
+    }
+    static void SumFixedRows(
+        const Value* const* rows, const SInt32* k, long count, int bits, long width, SInt32, Value* out)
+    {
+        SumFixedColourRows(rows, k, count, bits, width, out);
+    }
 };
 
 // Pixels of one image addressed from its bounds' top-left corner; the image is locked meanwhile.
@@ -236,15 +257,16 @@ public:
     }
     void Store(long first, long count, Value* const* out)
     {
-        if (itsHalf) {
-            for (long r = 0; r < Kind::kRows; ++r) {
-                if constexpr (sizeof(Value) == 1)
-                    StoreHalfStepGrey(itsRows[r], *itsHalf, itsTable, itsShares, first, count, out[r]);
-                else
-                    StoreHalfStepDeep(itsRows[r], *itsHalf, itsTable, itsShares, first, count, itsTop, out[r]);
+        if constexpr (Kind::kHalves)
+            if (itsHalf) {
+                for (long r = 0; r < Kind::kRows; ++r) {
+                    if constexpr (sizeof(Value) == 1)
+                        StoreHalfStepGrey(itsRows[r], *itsHalf, itsTable, itsShares, first, count, out[r]);
+                    else
+                        StoreHalfStepDeep(itsRows[r], *itsHalf, itsTable, itsShares, first, count, itsTop, out[r]);
+                }
+                return;
             }
-            return;
-        }
         Kind::StoreFixedLanes(itsLanes, itsTable, itsShares, first, count, itsTop, out);
     }
 
@@ -262,7 +284,7 @@ private:
 template <class Kind>
 const HalfStep* HalfStepFor(const FlatContributions& table, const FixedShares& shares, long width, HalfStep& step)
 {
-    return HalfStepOf(table, shares, width, Kind::kMost, step) ? &step : nullptr;
+    return Kind::kHalves && HalfStepOf(table, shares, width, Kind::kMost, step) ? &step : nullptr;
 }
 
 // Along rows: a group's rows become one row of lanes once, a group short of kRows rows repeating its last row
@@ -672,8 +694,9 @@ void CImageResampleTool::ApplyTwoPasses(const CGWorld& source, CGWorld& destinat
     const short type = destination.GetQuorvexType();
     if (type == kGrey8Type
             ? FusedFixedPasses<Grey8>(*this, source, destination, sourceRect, destinationRect, region, maxValue)
-            : type != quorvex_mac32bitColourImageType
-                && FusedFixedPasses<Deep16>(*this, source, destination, sourceRect, destinationRect, region, maxValue))
+            : type == quorvex_mac32bitColourImageType
+            ? FusedFixedPasses<Colour32>(*this, source, destination, sourceRect, destinationRect, region, maxValue)
+            : FusedFixedPasses<Deep16>(*this, source, destination, sourceRect, destinationRect, region, maxValue))
         return;
     switch (type) {
     case kGrey8Type:

@@ -318,7 +318,44 @@ __attribute__((target("avx2"))) long SumFixedDeepAVX2(
     }
     return n;
 }
+
+// Eight colour pixels at a time: red and blue in one vector of 16-bit sums, green in another.
+__attribute__((target("avx2"))) long SumFixedColourAVX2(
+    const UInt32* const* rows, const SInt32* k, long count, int bits, long width, UInt32* out)
+{
+    using namespace resample;
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    long n = 0;
+    for (; n + 8 <= width; n += 8) {
+        __m256i redBlue = _mm256_setzero_si256(), green = redBlue;
+        for (long j = 0; j < count; ++j) {
+            const __m256i w = _mm256_set1_epi16(short(k[j]));
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + n));
+            redBlue = _mm256_add_epi16(redBlue, _mm256_mullo_epi16(RedBlueOf(words), w));
+            green = _mm256_add_epi16(green, _mm256_mullo_epi16(GreenOf(words), w));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
+            _mm256_or_si256(ClipShiftedComponents(redBlue, shift),
+                _mm256_slli_epi32(ClipShiftedComponents(green, shift), kGreenShift)));
+    }
+    return n;
+}
 #endif
+
+void SumFixedColourFrom(
+    const UInt32* const* rows, const SInt32* k, long count, int bits, long n, long width, UInt32* out)
+{
+    const SInt32 top = SInt32(toolbox::ComponentMax(32));
+    for (; n < width; ++n) {
+        SInt32 sums[toolbox::kPixelComponents] = {};
+        for (long j = 0; j < count; ++j)
+            for (int c = 0; c < toolbox::kPixelComponents; ++c)
+                sums[c] += k[j] * SInt32(toolbox::ComponentOf(32, rows[j][n], c));
+        out[n] = toolbox::Pixel32(UInt32(FixedPixel(sums[toolbox::kRedComponent], bits, top)),
+            UInt32(FixedPixel(sums[toolbox::kGreenComponent], bits, top)),
+            UInt32(FixedPixel(sums[toolbox::kBlueComponent], bits, top)));
+    }
+}
 
 } // namespace
 
@@ -356,4 +393,14 @@ void SumFixedDeepRows(
         n = SumFixedDeepAVX2(rows, shares, count, bits, width, top, out);
 #endif
     SumFixedRowsFrom(rows, shares, count, bits, n, width, top, out);
+}
+
+void SumFixedColourRows(const UInt32* const* rows, const SInt32* shares, long count, int bits, long width, UInt32* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = SumFixedColourAVX2(rows, shares, count, bits, width, out);
+#endif
+    SumFixedColourFrom(rows, shares, count, bits, n, width, out);
 }

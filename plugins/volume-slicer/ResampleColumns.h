@@ -18,3 +18,5 @@ void SumColourRows(const UInt32* const* rows, const double* weights, long count,
 void SumFixedGreyRows(const UInt8* const* rows, const SInt32* shares, long count, int bits, long width, UInt8* out);
 void SumFixedDeepRows(
     const UInt16* const* rows, const SInt32* shares, long count, int bits, long width, SInt32 top, UInt16* out);
+// Red, green and blue each summed so, clipped to 0 .. 255; the fourth byte is 0.
+void SumFixedColourRows(const UInt32* const* rows, const SInt32* shares, long count, int bits, long width, UInt32* out);

@@ -85,6 +85,45 @@ void StoreFixedLanesFrom(const Lane* row, const FlatContributions& table, const 
     }
 }
 
+// Where component c of a colour row sits among its four fixed lanes.
+constexpr long FixedSlotOf(int c)
+{
+    return c == toolbox::kGreenComponent ? 2 : toolbox::ComponentShift(32, c) / 16;
+}
+
+void ColourRowsToFixedLanesFrom(const UInt32* const* rows, long n, long count, SInt16* out)
+{
+    for (; n < count; ++n)
+        for (long r = 0; r < kColourRows; ++r) {
+            SInt16* lanes = out + kColourFixedLanes * n + 4 * r;
+            for (int c : kComponents)
+                lanes[FixedSlotOf(c)] = SInt16(toolbox::ComponentOf(32, rows[r][n], c));
+            lanes[3] = 0;
+        }
+}
+
+void StoreFixedColourLanesFrom(const SInt16* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long n, long count, UInt32* const* out)
+{
+    const long m = table.shares;
+    const SInt32 top = SInt32(toolbox::ComponentMax(32));
+    for (; n < count; ++n) {
+        const UInt32* pixel = table.paddedPixel.data() + (first + n) * m;
+        const SInt32* k = shares.paddedWeight.data() + (first + n) * m;
+        for (long r = 0; r < kColourRows; ++r) {
+            UInt32 values[toolbox::kPixelComponents];
+            for (int c : kComponents) {
+                SInt32 sum = 0;
+                for (long j = 0; j < m; ++j)
+                    sum += k[j] * SInt32(row[kColourFixedLanes * long(pixel[j]) + 4 * r + FixedSlotOf(c)]);
+                values[c] = UInt32(FixedPixel(sum, shares.bits, top));
+            }
+            out[r][n] = toolbox::Pixel32(
+                values[toolbox::kRedComponent], values[toolbox::kGreenComponent], values[toolbox::kBlueComponent]);
+        }
+    }
+}
+
 #ifdef QX_RESAMPLE_AVX2
 // Four vectors of four values, as rows, turned into their columns.
 __attribute__((target("avx2"), always_inline)) inline void Transpose(__m128i* v)
@@ -497,6 +536,93 @@ __attribute__((target("avx2"))) long StoreFixedLanesAVX2(const Lane* row, const 
     return n;
 }
 
+// Eight pixels of the four colour rows at a time: each row's words split into red and blue and green, and the
+// four rows' splits of each pixel joined into its sixteen lanes.
+__attribute__((target("avx2"))) long ColourRowsToFixedLanesAVX2(const UInt32* const* rows, long count, SInt16* out)
+{
+    using namespace resample;
+    long n = 0;
+    for (; n + 8 <= count; n += 8) {
+        // Per row: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, each pixel's red and blue word then its green word.
+        __m256i low[kColourRows], high[kColourRows];
+#pragma GCC unroll 16
+        for (long r = 0; r < kColourRows; ++r) {
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + n));
+            const __m256i redBlue = RedBlueOf(words), green = GreenOf(words);
+            low[r] = _mm256_unpacklo_epi32(redBlue, green);
+            high[r] = _mm256_unpackhi_epi32(redBlue, green);
+        }
+        const __m256i halves[2][4]
+            = { { _mm256_unpacklo_epi64(low[0], low[1]), _mm256_unpacklo_epi64(low[2], low[3]),
+                    _mm256_unpackhi_epi64(low[0], low[1]), _mm256_unpackhi_epi64(low[2], low[3]) },
+                  { _mm256_unpacklo_epi64(high[0], high[1]), _mm256_unpacklo_epi64(high[2], high[3]),
+                      _mm256_unpackhi_epi64(high[0], high[1]), _mm256_unpackhi_epi64(high[2], high[3]) } };
+        // halves[h][2q] holds rows 0 and 1, halves[h][2q + 1] rows 2 and 3, of pixels 2h + q and 4 + 2h + q.
+#pragma GCC unroll 16
+        for (long h = 0; h < 2; ++h)
+#pragma GCC unroll 16
+            for (long q = 0; q < 2; ++q) {
+                const __m256i a = halves[h][2 * q], b = halves[h][2 * q + 1];
+                auto* to = reinterpret_cast<__m256i*>(out + kColourFixedLanes * (n + 2 * h + q));
+                _mm256_storeu_si256(to, _mm256_permute2x128_si256(a, b, 0x20));
+                _mm256_storeu_si256(to + 4, _mm256_permute2x128_si256(a, b, 0x31));
+            }
+    }
+    return n;
+}
+
+// One destination pixel's four colour words, one a row: its sixteen lane sums clipped and shifted, each row's
+// green joined to its red and blue.
+template <int kShares>
+__attribute__((target("avx2"), always_inline)) inline __m128i FixedColourWords(
+    const SInt16* row, const UInt32* pixel, const SInt32* k, long m, __m128i shift)
+{
+    __m256i sum = _mm256_setzero_si256();
+#pragma GCC unroll 16
+    for (long j = 0; j < (kShares ? kShares : m); ++j)
+        sum = _mm256_add_epi16(sum,
+            _mm256_mullo_epi16(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + kColourFixedLanes * long(pixel[j]))),
+                _mm256_set1_epi16(short(k[j]))));
+    const __m256i clipped = resample::ClipShiftedComponents(sum, shift);
+    // Each row's green word, 32 bits above its red and blue, moved up to sit above blue.
+    const __m256i words = _mm256_or_si256(clipped, _mm256_srli_epi64(clipped, 32 - resample::kGreenShift));
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(words, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// Four destination pixels at a time, their words regrouped by row.
+template <int kShares>
+__attribute__((target("avx2"))) long StoreFixedColourAVX2(const SInt16* row, const FlatContributions& table,
+    const FixedShares& shares, long first, long count, UInt32* const* out)
+{
+    const long m = kShares ? kShares : table.shares;
+    const UInt32* pixel = table.paddedPixel.data() + first * m;
+    const SInt32* k = shares.paddedWeight.data() + first * m;
+    const __m128i shift = _mm_cvtsi32_si128(shares.bits);
+    long n = 0;
+    for (; n + 4 <= count; n += 4) {
+        __m128i v[4];
+#pragma GCC unroll 16
+        for (long q = 0; q < 4; ++q, pixel += m, k += m)
+            v[q] = FixedColourWords<kShares>(row, pixel, k, m, shift);
+        Transpose(v);
+#pragma GCC unroll 16
+        for (long r = 0; r < kColourRows; ++r)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + n), v[r]);
+    }
+    return n;
+}
+
+__attribute__((target("avx2"))) long StoreFixedColourWithAVX2(const SInt16* row, const FlatContributions& table,
+    const FixedShares& shares, long first, long count, UInt32* const* out)
+{
+    long n = 0;
+    if (!resample::WithFixedShares(table.shares,
+            [&]<int kShares>() { n = StoreFixedColourAVX2<kShares>(row, table, shares, first, count, out); }))
+        n = StoreFixedColourAVX2<0>(row, table, shares, first, count, out);
+    return n;
+}
+
 template <class Lane, class Value>
 __attribute__((target("avx2"))) long StoreFixedLanesWithAVX2(const Lane* row, const FlatContributions& table,
     const FixedShares& shares, long first, long count, SInt32 top, Value* const* out)
@@ -656,4 +782,25 @@ void StoreFixedDeepLanes(const SInt32* row, const FlatContributions& table, cons
     long count, SInt32 top, UInt16* const* out)
 {
     AnyStoreFixedLanes(row, table, shares, first, count, top, out);
+}
+
+void ColourRowsToFixedLanes(const UInt32* const* rows, long count, SInt16* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = ColourRowsToFixedLanesAVX2(rows, count, out);
+#endif
+    ColourRowsToFixedLanesFrom(rows, n, count, out);
+}
+
+void StoreFixedColourLanes(const SInt16* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, UInt32* const* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        n = StoreFixedColourWithAVX2(row, table, shares, first, count, out);
+#endif
+    StoreFixedColourLanesFrom(row, table, shares, first, n, count, out);
 }

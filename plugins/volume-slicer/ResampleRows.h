@@ -53,3 +53,10 @@ void StoreFixedGreyLanes(const SInt16* row, const FlatContributions& table, cons
     long count, UInt8* const* out);
 void StoreFixedDeepLanes(const SInt32* row, const FlatContributions& table, const FixedShares& shares, long first,
     long count, SInt32 top, UInt16* const* out);
+
+// Four colour rows as 16-bit lanes of whole numbers, sixteen a pixel: each row's blue, red, green and a 0 in turn
+// (the split of ResampleVectors.h), and each destination pixel's sums clipped to 0 .. 255, shifted and stored.
+constexpr long kColourFixedLanes = 16;
+void ColourRowsToFixedLanes(const UInt32* const* rows, long count, SInt16* out);
+void StoreFixedColourLanes(const SInt16* row, const FlatContributions& table, const FixedShares& shares, long first,
+    long count, UInt32* const* out);

@@ -107,6 +107,29 @@ template <int kShift> __attribute__((target("avx2"), always_inline)) inline __m2
     return _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(words, kShift), mask));
 }
 
+// Pixel words split into 16-bit lanes of their components, shifts and masks on each 32-bit lane: red and blue in
+// one word (blue low, red high), green alone in the other (its high half 0), so that whole-number sums of
+// components times shares up to 32767 stay in their lanes. The top byte is dropped.
+static_assert(kRedShift == 16 && kGreenShift == 8 && kBlueShift == 0);
+constexpr UInt32 kRedBlueMask = (toolbox::ComponentMax(32) << kRedShift) | (toolbox::ComponentMax(32) << kBlueShift);
+
+__attribute__((target("avx2"), always_inline)) inline __m256i RedBlueOf(__m256i words)
+{
+    return _mm256_and_si256(words, _mm256_set1_epi32(int(kRedBlueMask)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i GreenOf(__m256i words)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(words, kGreenShift), _mm256_set1_epi32(int(toolbox::ComponentMax(32))));
+}
+
+// Sums of such lanes clipped to 0 .. 255 after the shift right by bits, as FixedPixel clips each.
+__attribute__((target("avx2"), always_inline)) inline __m256i ClipShiftedComponents(__m256i sums, __m128i shift)
+{
+    return _mm256_min_epi16(_mm256_srl_epi16(_mm256_max_epi16(sums, _mm256_setzero_si256()), shift),
+        _mm256_set1_epi16(short(toolbox::ComponentMax(32))));
+}
+
 // Four pixel words from the truncated red, green and blue of four pixels; the fourth byte stays 0.
 __attribute__((target("avx2"), always_inline)) inline __m128i FourWords(__m128i red, __m128i green, __m128i blue)
 {

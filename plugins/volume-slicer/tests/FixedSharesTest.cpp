@@ -1,5 +1,6 @@
 // Sums of fixed shares (whole numbers over a power of two) against the double sums they stand in for: which tables
-// have them, and the same pixels from both along rows and along columns over noise and extreme values.
+// have them, and the same pixels from both along rows and along columns over grey, deep and colour noise and
+// extreme values.
 
 #include "FixedShares.h"
 #include "CImageResampleTool.h"
@@ -106,6 +107,54 @@ void CompareColumns(
     }
 }
 
+// Colour words: noise over all 32 bits (the top byte too, which the sums drop), all 0 or all 0xFFFFFF.
+std::vector<UInt32> ColourValues(Fill fill, size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<UInt32> values(count);
+    for (UInt32& v : values)
+        v = fill == Fill::kNoise ? UInt32(random()) : fill == Fill::kZero ? 0 : 0xFFFFFFu;
+    return values;
+}
+
+// Both colour row forms over four rows, as CompareRows.
+void CompareColourRows(const FlatContributions& table, const FixedShares& shares, long width, long first,
+    const std::vector<UInt32>& values)
+{
+    const long count = long(table.count.size()) - first;
+    std::vector<std::vector<UInt32>> ours(kColourRows, std::vector<UInt32>(size_t(count))), theirs = ours;
+    const UInt32* in[kColourRows];
+    UInt32 *fixedOut[kColourRows], *doubleOut[kColourRows];
+    for (long r = 0; r < kColourRows; ++r) {
+        in[r] = values.data() + r * width;
+        fixedOut[r] = ours[size_t(r)].data();
+        doubleOut[r] = theirs[size_t(r)].data();
+    }
+    std::vector<double> lanes(size_t(width * kColourLanes)), sums(size_t(count * kColourLanes));
+    ColourRowsToLanes(in, width, lanes.data());
+    GatherLaneSums(lanes.data(), kColourLanes, table, first, count, sums.data());
+    StoreColourLanes(sums.data(), count, doubleOut);
+    std::vector<SInt16> fixedLanes(size_t(width * kColourFixedLanes));
+    ColourRowsToFixedLanes(in, width, fixedLanes.data());
+    StoreFixedColourLanes(fixedLanes.data(), table, shares, first, count, fixedOut);
+    EXPECT_EQ(ours, theirs);
+}
+
+void CompareColourColumns(
+    const FlatContributions& table, const FixedShares& shares, long width, const std::vector<UInt32>& values)
+{
+    for (size_t d = 0; d < table.count.size(); ++d) {
+        std::vector<const UInt32*> rows;
+        for (UInt32 k = 0; k < table.count[d]; ++k)
+            rows.push_back(values.data() + long(table.pixel[table.start[d] + k]) * width);
+        std::vector<UInt32> ours(static_cast<size_t>(width)), theirs(static_cast<size_t>(width));
+        const long count = long(rows.size());
+        SumColourRows(rows.data(), table.weight.data() + table.start[d], count, width, theirs.data());
+        SumFixedColourRows(rows.data(), shares.weight.data() + table.start[d], count, shares.bits, width, ours.data());
+        ASSERT_EQ(ours, theirs) << "row " << d;
+    }
+}
+
 } // namespace
 
 TEST(FixedShares, OnlyTablesOfWholeNumbersOverAPowerOfTwoHaveThem)
@@ -160,6 +209,7 @@ TEST(FixedShares, RowSumsEqualTheDoubleSums)
                     table, shares, ratio.from, first, 4095, Values<UInt16>(fill, values, 65535, ++seed));
                 CompareRows<UInt16, SInt32>(
                     table, shares, ratio.from, first, 65535, Values<UInt16>(fill, values, 65535, ++seed));
+                CompareColourRows(table, shares, ratio.from, first, ColourValues(fill, values, ++seed));
             }
     }
 }
@@ -181,6 +231,7 @@ TEST(FixedShares, ColumnSumsEqualTheDoubleSums)
             CompareColumns<UInt8>(table, shares, kWidth, 255, Values<UInt8>(fill, values, 255, ++seed));
             CompareColumns<UInt16>(table, shares, kWidth, 4095, Values<UInt16>(fill, values, 65535, ++seed));
             CompareColumns<UInt16>(table, shares, kWidth, 65535, Values<UInt16>(fill, values, 65535, ++seed));
+            CompareColourColumns(table, shares, kWidth, ColourValues(fill, values, ++seed));
         }
     }
 }
@@ -208,6 +259,8 @@ TEST(FixedShares, NegativeSharesClipAsTheDoublesDo)
         CompareRows<UInt16, SInt32>(table, shares, 20, 0, 4095, Values<UInt16>(Fill::kNoise, 160, 4095, seed));
         CompareColumns<UInt8>(table, shares, 40, 255, Values<UInt8>(Fill::kNoise, 800, 255, seed));
         CompareColumns<UInt16>(table, shares, 40, 4095, Values<UInt16>(Fill::kNoise, 800, 4095, seed));
+        CompareColourRows(table, shares, 20, 0, ColourValues(Fill::kNoise, 80, seed));
+        CompareColourColumns(table, shares, 40, ColourValues(Fill::kNoise, 800, seed));
     }
 }
 

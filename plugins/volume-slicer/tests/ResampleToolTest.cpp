@@ -378,7 +378,7 @@ TEST(ResampleTool, BandsOfBothPassesEqualTheTwoPasses)
     const Case cases[]
         = { { kTriangleFilter, 90, 140, 45, 70 }, { kBellFilter, 37, 41, 74, 82 }, { kSimpleFilter, 64, 50, 32, 50 } };
     for (const Case& c : cases)
-        for (Kind kind : { Kind::kGrey8, Kind::kDeep12 }) {
+        for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
             auto source = MakeImage(kind, c.w, c.h);
             SetPixels(*source, Noise(kind, size_t(c.w * c.h), unsigned(c.w + c.H)));
             const CRect from(0, 0, c.w, c.h), to(0, 0, c.W, c.H), between(0, 0, c.W, c.h);
