@@ -6,8 +6,10 @@
 #include "XVolumeKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 template <typename T> XMatrix<T>::XMatrix(unsigned long rows, unsigned long columns)
 {
@@ -331,7 +333,9 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
     return kept;
 }
 
-template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram)
+template <typename T>
+unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram,
+    const BlockWork& alsoRotated, std::vector<unsigned long>* kept)
 {
     const unsigned long n = numberOfRows;
     XMatrix g(n, n);
@@ -349,6 +353,8 @@ template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& 
         XGramPass pass(n, f, numberOfColumns);
         PreMult(v, [&](std::size_t block, std::size_t begin, std::size_t end, const T* const* rows) {
             pass.Block(block, begin, end, rows);
+            if (alsoRotated)
+                alsoRotated(block, begin, end, rows);
         });
         pass.Finish(g);
         for (unsigned long i = 1; i <= n; ++i)
@@ -358,6 +364,9 @@ template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& 
     for (unsigned long i = 1; i <= n; ++i)
         largest = std::max(largest, e[i]);
     const T limit = largest * tol;
+    std::vector<unsigned long> rotated(n);
+    for (unsigned long i = 1; i <= n; ++i)
+        rotated[i - 1] = i;
     unsigned long i = 1;
     while (i <= numberOfRows) {
         if (e[i] > limit) {
@@ -368,50 +377,79 @@ template <typename T> unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& 
             for (unsigned long k = i; k < numberOfRows; ++k)
                 e[k] = e[k + 1];
             DeleteRow(i);
+            rotated.erase(rotated.begin() + long(i - 1));
         }
     }
+    if (kept)
+        *kept = std::move(rotated);
     return numberOfRows;
 }
 
 template <typename T>
 void XMatrix<T>::CreateSubSpaceMatrix(
-    XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v, const T* lengths) const
+    XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v, const T* lengths, XFFTVolume* second) const
 {
     XLock sLock(s, kWriteLock);
     const unsigned long n = s.GetNumberOfRows();
-    const std::size_t count = w.GetCount();
-    QX_ASSERT(count <= numberOfColumns);
-    for (unsigned long j = 1; j <= n; ++j) {
-        {
+    QX_ASSERT(w.GetCount() <= numberOfColumns);
+    XFFTVolume* works[] = { &w, second };
+    // With a second work volume two rows' curvatures are made before the pass that projects the rows on them,
+    // which then reads the rows and v once for both.
+    const unsigned long together = second ? 2 : 1;
+    for (unsigned long first = 1; first <= n; first += together) {
+        const unsigned long count = std::min(together, n - first + 1);
+        for (unsigned long j = 0; j < count; ++j) {
             // The row goes straight into the first transform: its copy is taken on the way.
-            XMatrixRowLock<T> rowLock(*this, j, kReadLock);
-            w.CorrelatedConvolutionOf(Row(j) + 1, h);
+            XMatrixRowLock<T> rowLock(*this, first + j, kReadLock);
+            works[j]->CorrelatedConvolutionOf(Row(first + j) + 1, h);
         }
-        XLock wLock(w, kWriteLock);
-        XLock vLock(v, kReadLock);
-        XLock lock(*this, kReadLock);
-        float* curved = w.Elements();
-        const float* variance = v.Elements();
-        std::vector<const T*> rows(std::size_t(n) + 1);
-        for (unsigned long i = 1; i <= n; ++i)
-            rows[i] = Row(i) + 1;
-        // The n projections in one pass.
-        std::vector<T> blockSums(ParallelBlockCount(count) * n, T(0));
-        ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-            // The curvature 2 Bᵀ(B(row j)) / v, divided and doubled where it is used.
-            float* curvature = BlockScratch();
-            for (std::size_t k = begin; k < end; ++k)
-                curvature[k - begin] = curved[k] / variance[k] * 2.0f;
-            const OffsetRows<float> blockRows(rows.data() + 1, n, begin);
-            const float* values = curvature;
-            volume_kernels::AddProjections(
-                n, blockRows.Get(), 1, &values, 0, end - begin, blockSums.data() + block * n);
-        });
-        const std::vector<T> sums = SumBlocks(blockSums, n);
-        for (unsigned long i = 1; i <= n; ++i)
-            s(i, j) = lengths ? sums[i - 1] / (lengths[i - 1] * lengths[j - 1]) : sums[i - 1];
+        const std::vector<T> sums = CurvatureProjections(n, { works, count }, v);
+        for (unsigned long j = 0; j < count; ++j)
+            for (unsigned long i = 1; i <= n; ++i) {
+                const T sum = sums[j * n + (i - 1)];
+                s(i, first + j) = lengths ? sum / (lengths[i - 1] * lengths[first + j - 1]) : sum;
+            }
     }
     s.ForceSymmetric();
+}
+
+// The sums of the first n rows times the curvature 2 Bᵀ(B(row)) / v of each volume holding Bᵀ(B(row)), volume
+// by volume, in one pass.
+template <typename T>
+std::vector<T> XMatrix<T>::CurvatureProjections(
+    unsigned long n, std::span<XFFTVolume* const> curved, const XFFTVolume& v) const
+{
+    const std::size_t count = curved.front()->GetCount(), m = curved.size();
+    std::vector<std::unique_ptr<XLock>> locks;
+    std::vector<const float*> values(m);
+    for (std::size_t j = 0; j < m; ++j) {
+        locks.push_back(std::make_unique<XLock>(*curved[j], kReadLock));
+        values[j] = curved[j]->Elements();
+    }
+    XLock vLock(v, kReadLock);
+    XLock lock(*this, kReadLock);
+    const float* variance = v.Elements();
+    std::vector<const T*> rows(n);
+    for (unsigned long i = 1; i <= n; ++i)
+        rows[i - 1] = Row(i) + 1;
+    std::vector<T> blockSums(ParallelBlockCount(count) * n * m, T(0));
+    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        // The curvatures, divided and doubled where they are used, side by side in the block's scratch.
+        float* scratch = BlockScratch();
+        const std::size_t length = end - begin;
+        QX_ASSERT(m <= kScratchBlocks);
+        std::array<const float*, 2> curvatures {};
+        for (std::size_t j = 0; j < m; ++j) {
+            float* curvature = scratch + j * length;
+            for (std::size_t k = begin; k < end; ++k)
+                curvature[k - begin] = values[j][k] / variance[k] * 2.0f;
+            curvatures[j] = curvature;
+        }
+        const OffsetRows<float> blockRows(rows.data(), n, begin);
+        volume_kernels::AddProjections(
+            n, blockRows.Get(), m, curvatures.data(), 0, length, blockSums.data() + block * n * m);
+    });
+    return SumBlocks(blockSums, n * m);
 }
 
 template <typename T>

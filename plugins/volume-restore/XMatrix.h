@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class XFFTVolume;
@@ -79,11 +80,15 @@ public:
     // The same but the rows kept are left orthogonal, not divided by their lengths, which saves a pass over
     // them: whoever uses them next divides by the square roots of e[1 ...] on the way.
     // gram, when given, is what MatrixDotProduct with f gives, taken by whoever wrote the rows last.
-    unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram = nullptr);
+    // alsoRotated, when given, runs on each block of the rotated rows, all n of them, while they are in the cache;
+    // kept, when given, receives which of those rows (counted from 1) are kept, in order.
+    unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram = nullptr,
+        const BlockWork& alsoRotated = {}, std::vector<unsigned long>* kept = nullptr);
     // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
-    // overwritten. With lengths, the rows are taken as divided by lengths[i - 1].
-    void CreateSubSpaceMatrix(
-        XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v, const T* lengths = nullptr) const;
+    // overwritten. With lengths, the rows are taken as divided by lengths[i - 1]. With a second work volume of
+    // w's shape, also overwritten, the rows are curved two at a time and the rows and v read once for each pair.
+    void CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v,
+        const T* lengths = nullptr, XFFTVolume* second = nullptr) const;
 
     // For the row lock.
     void RowLocked(unsigned long row) const;
@@ -97,6 +102,8 @@ protected:
 private:
     void Release();
     void SetIdentity();
+    std::vector<T> CurvatureProjections(
+        unsigned long n, std::span<XFFTVolume* const> curved, const XFFTVolume& v) const;
 
     // Each row's memory begins with a few floats before float 0, so that column 1 lies 16 bytes into the block:
     // a row has the alignment of a volume's elements and goes straight into its transforms.

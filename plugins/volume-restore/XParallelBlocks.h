@@ -34,11 +34,15 @@ template <typename Work> void ForEachBlock(std::size_t count, const Work& work)
     });
 }
 
-// A block's worth of floats for the values a pass forms on its way, one per thread and kept for the thread's
-// life, so that no pass allocates. A pass uses it for one block at a time and calls nothing else that does.
+// How many blocks' worth of values BlockScratch holds.
+constexpr std::size_t kScratchBlocks = 2;
+
+// Room for kScratchBlocks blocks' worth of floats for the values a pass forms on its way, one per thread and kept
+// for the thread's life, so that no pass allocates. A pass uses it for one block at a time and calls nothing else
+// that does.
 inline float* BlockScratch()
 {
-    thread_local std::vector<float> scratch(kParallelBlock);
+    thread_local std::vector<float> scratch(kScratchBlocks * kParallelBlock);
     return scratch.data();
 }
 

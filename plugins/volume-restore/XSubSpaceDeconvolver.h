@@ -73,7 +73,13 @@ private:
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram);
     void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, XMatrix<float>* gram = nullptr);
-    void CalcSDerivAndCDeriv(const XFFTVolume& g);
+    // The projections of the rows of the direction matrix on the chi-square and the entropy gradient.
+    struct Projections {
+        std::vector<float> onGradient;
+        std::vector<float> onEntropy;
+    };
+    Projections OrthogonaliseAndProject(const XFFTVolume& g, const XMatrix<float>& gram);
+    void CalcSDerivAndCDeriv(const Projections& projections);
 
     double LowestChiSquare() const;
     void ApplyStep(const std::vector<double>& x);

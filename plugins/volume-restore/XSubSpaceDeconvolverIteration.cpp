@@ -52,28 +52,33 @@ void XSubSpaceDeconvolver::SetupForIteration()
     CompleteStage(2);
     CalcGradLengths(w, v);
     CompleteStage(3);
-    // The estimate stays as it is until the step: its chi-square gradient serves the projections at the end too.
-    // The gradient stays with g, and w takes new storage instead of a copy of it.
-    const XFFTVolume g(w);
-    w = XFFTVolume(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
-    SetSubspaceVectors1and2(g);
-    CompleteStage(4);
-    SetSubspaceVectors3(w, v);
-    // The rows' Gram matrix is taken as the last row is written.
-    XMatrix<float> gram(n, n);
-    SetSubspaceVectors4(w, v, gram);
-    CompleteStage(8);
-
     gamma.assign(n + 1, 0.0f);
-    // The rows are made orthonormal but left undivided by their lengths: the curvature and the final rotation
-    // divide them on their way, which saves a pass over every row.
-    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance, &gram);
+    Projections projections;
+    {
+        // The estimate stays as it is until the step: its chi-square gradient serves the projections at the end
+        // too. The gradient stays with g, and w takes new storage instead of a copy of it.
+        const XFFTVolume g(w);
+        w = XFFTVolume(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
+        SetSubspaceVectors1and2(g);
+        CompleteStage(4);
+        SetSubspaceVectors3(w, v);
+        // The rows' Gram matrix is taken as the last row is written.
+        XMatrix<float> gram(n, n);
+        SetSubspaceVectors4(w, v, gram);
+        CompleteStage(8);
+        // The rows are made orthonormal but left undivided by their lengths: the curvature and the final rotation
+        // divide them on their way, which saves a pass over every row. The rows' projections on the gradients ride
+        // on the rotation.
+        projections = OrthogonaliseAndProject(g, gram);
+    }
     std::vector<float> lengths(n);
     for (unsigned long k = 1; k <= n; ++k)
         lengths[k - 1] = std::sqrt(gamma[k]);
     CompleteStage(9);
+    // The gradient's storage serves the curvature's second work volume, which takes the rows two at a time.
+    XFFTVolume second(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
     subspace = std::make_unique<XMatrix<float>>(n, n);
-    directions->CreateSubSpaceMatrix(*subspace, w, *psf, v, lengths.data());
+    directions->CreateSubSpaceMatrix(*subspace, w, *psf, v, lengths.data(), &second);
     CompleteStage(10);
     XMatrix<float> rotation = subspace->Jacobi(gamma.data());
     rotation.Transpose();
@@ -86,7 +91,9 @@ void XSubSpaceDeconvolver::SetupForIteration()
                 combination[(k - 1) * n + (i - 1)] = double(rotation(k, i) * (1.0f / lengths[i - 1]));
         }
     }
-    CalcSDerivAndCDeriv(g);
+    CompleteStage(11);
+    CompleteStage(12);
+    CalcSDerivAndCDeriv(projections);
     CompleteStage(13);
     CompleteStage(14);
     subspace.reset();
@@ -230,44 +237,54 @@ void XSubSpaceDeconvolver::CurvatureOfRow(
     }
 }
 
-// g holds the chi-square gradient 2 Bᵀ(B(f) - d) / v of the estimate. The projections of the rows on it and on
-// the entropy gradient are taken in one pass and combined into the directions' afterwards.
-void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g)
+// The rotation of the rows into an orthogonal set with their projections on the chi-square gradient g and the
+// entropy gradient of the estimate, taken block by block as the rotated rows are written, once per element for
+// all the rows. n becomes the count of rows kept; the projections are those of the rows kept.
+XSubSpaceDeconvolver::Projections XSubSpaceDeconvolver::OrthogonaliseAndProject(
+    const XFFTVolume& g, const XMatrix<float>& gram)
 {
-    CompleteStage(11);
-    CompleteStage(12);
-    c.assign(n + 1, 0.0f);
-    s.assign(n + 1, 0.0f);
+    const unsigned long rows = n;
     XLock gLock(g, kReadLock);
     XLock fLock(*estimate, kReadLock);
-    XLock rowsLock(*directions, kReadLock);
     const float* gradient = g.Elements();
     const float* f = estimate->Elements();
-    std::vector<const float*> rows(n);
-    for (unsigned long k = 1; k <= n; ++k)
-        rows[k - 1] = directions->Row(k) + 1;
     const std::size_t count = g.GetCount();
-    std::vector<float> blockSums(ParallelBlockCount(count) * 2 * n, 0.0f);
-    std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        for (std::size_t j = begin; j < end; ++j) {
-            bool nan = std::isnan(gradient[j]);
-            for (unsigned long k = 0; k < n && !nan; ++k)
-                nan = std::isnan(rows[k][j]);
-            if (nan) {
-                firstNaN[block] = j;
-                return;
+    std::vector<float> blockSums(ParallelBlockCount(count) * 2 * rows, 0.0f);
+    // The first value that is not a number, of the gradient and of each row, block by block.
+    std::vector<std::size_t> firstNaN(ParallelBlockCount(count) * (rows + 1), count);
+    const auto project = [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* rotated) {
+        end = std::min(end, count);
+        if (begin >= end)
+            return;
+        bool nan = false;
+        for (unsigned long k = 0; k <= rows; ++k) {
+            const float* values = k == 0 ? gradient : rotated[k - 1];
+            const float* found = std::find_if(values + begin, values + end, [](float x) { return std::isnan(x); });
+            if (found != values + end) {
+                firstNaN[block * (rows + 1) + k] = std::size_t(found - values);
+                nan = true;
             }
         }
-        // The logarithm is taken once per element for all the projections.
+        if (nan)
+            return;
         float* entropyGradient = BlockScratch();
         volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
-        const OffsetRows<float> blockRows(rows.data(), n, begin);
+        const OffsetRows<float> blockRows(rotated, rows, begin);
         const float* values[] = { gradient + begin, entropyGradient };
-        volume_kernels::AddProjections(n, blockRows.Get(), 2, values, 0, end - begin, blockSums.data() + block * 2 * n);
-    });
-    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+        volume_kernels::AddProjections(
+            rows, blockRows.Get(), 2, values, 0, end - begin, blockSums.data() + block * 2 * rows);
+    };
+    std::vector<unsigned long> kept;
+    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance, &gram, project, &kept);
+    // A value that is not a number in the gradient or in a kept row fails as the projections' checks do.
+    std::size_t nanAt = count;
+    for (std::size_t at = 0; at < firstNaN.size(); at += rows + 1) {
+        nanAt = std::min(nanAt, firstNaN[at]);
+        for (unsigned long row : kept)
+            nanAt = std::min(nanAt, firstNaN[at + row]);
+    }
     if (nanAt < count) {
+        XLock rowsLock(*directions, kReadLock);
         for (unsigned long k = 1; k <= n; ++k) {
             const float* subSpacePtr = directions->Row(k) + 1 + nanAt;
             QX_ASSERT(!std::isnan(*subSpacePtr));
@@ -275,17 +292,26 @@ void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const XFFTVolume& g)
         const float* guessPtr = gradient + nanAt;
         QX_ASSERT(!std::isnan(*guessPtr));
     }
-    std::vector<float> onGradient(n, 0.0f), onEntropy(n, 0.0f);
-    for (std::size_t at = 0; at < blockSums.size(); at += 2 * n)
-        for (unsigned long i = 0; i < n; ++i) {
-            onGradient[i] += blockSums[at + i];
-            onEntropy[i] += blockSums[at + n + i];
-        }
+    const std::vector<float> sums = SumBlocks(blockSums, 2 * rows);
+    Projections projections { std::vector<float>(n), std::vector<float>(n) };
+    for (unsigned long i = 0; i < n; ++i) {
+        projections.onGradient[i] = sums[kept[i] - 1];
+        projections.onEntropy[i] = sums[rows + kept[i] - 1];
+    }
+    return projections;
+}
+
+// The projections of the directions on the chi-square and entropy gradients, c and s, from those of the rows they
+// are made of.
+void XSubSpaceDeconvolver::CalcSDerivAndCDeriv(const Projections& projections)
+{
+    c.assign(n + 1, 0.0f);
+    s.assign(n + 1, 0.0f);
     for (unsigned long k = 1; k <= n; ++k) {
         double chi = 0, entropy = 0;
         for (unsigned long i = 0; i < n; ++i) {
-            chi += combination[(k - 1) * n + i] * double(onGradient[i]);
-            entropy += combination[(k - 1) * n + i] * double(onEntropy[i]);
+            chi += combination[(k - 1) * n + i] * double(projections.onGradient[i]);
+            entropy += combination[(k - 1) * n + i] * double(projections.onEntropy[i]);
         }
         c[k] = float(chi);
         s[k] = float(entropy);

@@ -277,6 +277,29 @@ TEST_F(MatrixTest, OrthoNormaliseKeepsIndependentRowsOnly)
             EXPECT_NEAR(gram[i][j], i == j ? 1 : 0, 1e-5) << i << " " << j;
 }
 
+// The work given to the orthogonalisation sees every rotated row, block by block, the deleted ones among them,
+// and the kept list says which rotated rows stay: they are the matrix's rows afterwards.
+TEST_F(MatrixTest, OrthogonaliseShowsTheRotatedRowsAndWhichAreKept)
+{
+    XFFTVolume weights(2, 1, 1);
+    Fill(weights, { 1, 2, 0.5f, 4 });
+    float e[4] = {};
+    XMatrix<float> rows = Make({ { 1, 2, 3, 4 }, { 0, 1, 0, 2 }, { 2, 4, 6, 8 } });
+    Rows rotated(3);
+    std::vector<unsigned long> kept;
+    const auto seen = [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* values) {
+        EXPECT_EQ(block, 0u);
+        for (std::size_t r = 0; r < 3; ++r)
+            rotated[r].assign(values[r] + begin, values[r] + end);
+    };
+    ASSERT_EQ(rows.Orthogonalise(weights, e, 1e-6f, nullptr, seen, &kept), 2u);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_LT(kept[0], kept[1]);
+    const Rows after = Read(rows);
+    for (std::size_t r = 0; r < 2; ++r)
+        EXPECT_EQ(after[r], rotated[kept[r] - 1]) << r;
+}
+
 // A row's first element has the alignment of a volume's elements, so that it goes straight into the volume's
 // transforms.
 TEST_F(MatrixTest, RowsHaveTheAlignmentOfVolumes)
@@ -366,6 +389,13 @@ TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)
     std::vector<float> ours;
     for (const auto& row : Read(s))
         ours.insert(ours.end(), row.begin(), row.end());
+    // Rows curved two at a time, the last alone: the same sums.
+    {
+        XFFTVolume second(w, h, d);
+        XMatrix<float> paired(3, 3);
+        rows.CreateSubSpaceMatrix(paired, work, kernel, variance, nullptr, &second);
+        EXPECT_EQ(Read(paired), Read(s));
+    }
 
     const std::string output
         = quorvex_test::NumpyOutput("shape = (2, 4, 8)\n"
