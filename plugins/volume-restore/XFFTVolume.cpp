@@ -286,10 +286,15 @@ double XFFTVolume::FindRealSum() const
     // Blocks of an even length: each starts on a real part.
     std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        double sum = 0;
-        for (std::size_t i = begin; i + 1 < count && i < end; i += 2)
-            sum += p1[i];
-        blockSums[block] = sum;
+        blockSums[block] = RealSumOfBlock(p1, begin, end, count);
     });
     return std::accumulate(blockSums.begin(), blockSums.end(), 0.0);
+}
+
+double XFFTVolume::RealSumOfBlock(const float* values, std::size_t begin, std::size_t end, std::size_t count)
+{
+    double sum = 0;
+    for (std::size_t i = begin; i + 1 < count && i < end; i += 2)
+        sum += values[i];
+    return sum;
 }

@@ -49,6 +49,9 @@ public:
     void AutoScaleIgnoringFFTWFilter(float lo, float hi);
     // The double-precision sum of the values at even flat indices.
     double FindRealSum() const;
+    // The same over the block [begin, end) of a volume's count values, a block of FindRealSum's: its sums, added in
+    // block order, give FindRealSum's.
+    static double RealSumOfBlock(const float* values, std::size_t begin, std::size_t end, std::size_t count);
 
     // Windows, edge blending and guard planes. A one-row volume (height and depth 1) holds a sequence of its
     // logical width.

@@ -117,6 +117,7 @@ void XSubSpaceDeconvolver::Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolu
     estimate->Fill(float(0.5 * m));
     lowest = highest = float(0.5 * m);
     rangeKnown = true;
+    realSumKnown = false;
     stepSinceSetup = false;
     CompleteStage(16);
     aim = 1000.0;
@@ -162,6 +163,7 @@ void XSubSpaceDeconvolver::Reset()
     image = nullptr;
     estimate = nullptr;
     rangeKnown = false;
+    realSumKnown = false;
     stepSinceSetup = false;
 }
 

@@ -67,9 +67,9 @@ private:
     void PrepareData();
     void ReleaseIteration();
 
+    void FirstVariance(XFFTVolume& v) const;
     void CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v);
-    void CalcGradLengths(XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors1and2(const XFFTVolume& g);
+    void SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
     void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram);
     void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, XMatrix<float>* gram = nullptr);
@@ -92,6 +92,9 @@ private:
     bool rangeKnown = false;
     float lowest = 0;
     float highest = 0;
+    // FindRealSum of the estimate, kept as every step writes it.
+    bool realSumKnown = false;
+    double realSum = 0;
     XFFTVolume* image = nullptr;
     XFFTVolume* psf = nullptr;
     XFFTVolume* estimate = nullptr;

@@ -31,8 +31,7 @@ void XSubSpaceDeconvolver::SetupForIteration()
     if (!stepSinceSetup) {
         // No model of the data yet: the variance comes from the data themselves. The count of iterations goes on
         // over set-ups, but each set-up starts from the data again.
-        v = *image;
-        v += kFirstVarianceOffset;
+        FirstVariance(v);
         v.FourierConvolution(*psf);
     } else {
         v.ConvolutionOf(*estimate, *psf);
@@ -46,12 +45,18 @@ void XSubSpaceDeconvolver::SetupForIteration()
     n = kDirections;
     // Every element of every row is written below before any is read.
     directions = std::make_unique<XMatrix<float>>(n, w.GetCount(), XMatrix<float>::Contents::kToBeWritten);
-    stepLimit = kStepShare * estimate->FindRealSum();
+    if (!realSumKnown) {
+        realSum = estimate->FindRealSum();
+        realSumKnown = true;
+    }
+    stepLimit = kStepShare * realSum;
 
     CalcInitChiSqr(stepSinceSetup ? &v : nullptr, w, v);
     CompleteStage(2);
-    CalcGradLengths(w, v);
+    // The chi-square gradient is made in w and rows 1 and 2 from it in the same pass.
+    SetSubspaceVectors1and2(w, v);
     CompleteStage(3);
+    CompleteStage(4);
     gamma.assign(n + 1, 0.0f);
     Projections projections;
     {
@@ -59,8 +64,6 @@ void XSubSpaceDeconvolver::SetupForIteration()
         // too. The gradient stays with g, and w takes new storage instead of a copy of it.
         const XFFTVolume g(w);
         w = XFFTVolume(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
-        SetSubspaceVectors1and2(g);
-        CompleteStage(4);
         SetSubspaceVectors3(w, v);
         // The rows' Gram matrix is taken as the last row is written.
         XMatrix<float> gram(n, n);
@@ -97,6 +100,19 @@ void XSubSpaceDeconvolver::SetupForIteration()
     CompleteStage(13);
     CompleteStage(14);
     subspace.reset();
+}
+
+// v = d + 1.3, the image and its offset in one pass.
+void XSubSpaceDeconvolver::FirstVariance(XFFTVolume& v) const
+{
+    XLock vLock(v, kWriteLock);
+    XLock dLock(*image, kReadLock);
+    float* variance = v.Elements();
+    const float* data = image->Elements();
+    ForEachBlock(v.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j)
+            variance[j] = data[j] + kFirstVarianceOffset;
+    });
 }
 
 // The residual B(f) - d goes into w and is weighed in the same pass; B(f) is in blurred, or in w when blurred is
@@ -140,13 +156,21 @@ void XSubSpaceDeconvolver::CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume&
         chiSquare += sum;
 }
 
-void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
+// w holds the residual: it becomes the chi-square gradient g = 2 Bᵀ(B(f) - d) / v, and rows 1 and 2 take the
+// entropy and chi-square gradients in the metric of f, in one pass.
+void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v)
 {
     w.TransposeFourierConvolution(*psf);
     XLock wLock(w, kWriteLock);
     XLock vLock(v, kReadLock);
+    XLock fLock(*estimate, kReadLock);
+    XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
+    XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
     float* gradient = w.Elements();
     const float* variance = v.Elements();
+    const float* f = estimate->Elements();
+    float* row1 = directions->Row(1) + 1;
+    float* row2 = directions->Row(2) + 1;
     const std::size_t count = w.GetCount();
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
@@ -155,26 +179,6 @@ void XSubSpaceDeconvolver::CalcGradLengths(XFFTVolume& w, const XFFTVolume& v)
         const float* found = std::find_if(gradient + begin, gradient + end, [](float g) { return std::isnan(g); });
         if (found != gradient + end)
             firstNaN[block] = std::size_t(found - gradient);
-    });
-    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
-    if (nanAt < count) {
-        const float* chiSqrVolPtr = gradient + nanAt;
-        QX_ASSERT(!std::isnan(*chiSqrVolPtr));
-    }
-}
-
-// Rows 1 and 2 take the entropy and chi-square gradients in the metric of f.
-void XSubSpaceDeconvolver::SetSubspaceVectors1and2(const XFFTVolume& g)
-{
-    XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
-    XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
-    XLock gLock(g, kReadLock);
-    XLock fLock(*estimate, kReadLock);
-    float* row1 = directions->Row(1) + 1;
-    float* row2 = directions->Row(2) + 1;
-    const float* gradient = g.Elements();
-    const float* f = estimate->Elements();
-    ForEachBlock(g.GetCount(), [&](std::size_t, std::size_t begin, std::size_t end) {
         float* entropyGradient = BlockScratch();
         volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
         for (std::size_t j = begin; j < end; ++j) {
@@ -182,6 +186,11 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(const XFFTVolume& g)
             row2[j] = gradient[j] * f[j];
         }
     });
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
+    if (nanAt < count) {
+        const float* chiSqrVolPtr = gradient + nanAt;
+        QX_ASSERT(!std::isnan(*chiSqrVolPtr));
+    }
 }
 
 void XSubSpaceDeconvolver::SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v)

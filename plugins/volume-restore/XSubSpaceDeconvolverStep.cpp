@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -144,12 +145,17 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
             rows[k - 1] = directions->Row(k) + 1;
         float* f = estimate->Elements();
         const std::size_t stride = estimate->GetWidth(), logicalWidth = estimate->GetLogicalWidth();
-        std::vector<std::pair<float, float>> ranges(ParallelBlockCount(estimate->GetCount()),
+        const std::size_t count = estimate->GetCount();
+        std::vector<std::pair<float, float>> ranges(ParallelBlockCount(count),
             { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() });
+        std::vector<double> realSums(ranges.size(), 0.0);
+        realSumKnown = false;
         // Each element takes step[i] times row i, each term rounded to single precision and added in row order; no
-        // value is left below the floor. The image values' range is kept on the way.
-        ForEachBlock(estimate->GetCount(), [&](std::size_t block, std::size_t begin, std::size_t end) {
+        // value is left below the floor. The image values' range and the sum that bounds the next step are kept on
+        // the way.
+        ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
             volume_kernels::AddStep(n, rows.data(), step.data(), kLowestValue, f, begin, end);
+            realSums[block] = XFFTVolume::RealSumOfBlock(f, begin, end, count);
             auto& [low, high] = ranges[block];
             // The image values of each row the block holds a piece of.
             for (std::size_t j = begin; j < end;) {
@@ -166,6 +172,8 @@ void XSubSpaceDeconvolver::ApplyStep(const std::vector<double>& x)
             lowest = std::min(lowest, low);
             highest = std::max(highest, high);
         }
+        realSum = std::accumulate(realSums.begin(), realSums.end(), 0.0);
+        realSumKnown = true;
     }
     ++completedIterations;
     stepSinceSetup = true;

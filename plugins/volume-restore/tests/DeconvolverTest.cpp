@@ -422,6 +422,20 @@ TEST_F(DeconvolverTest, IterationsGiveTheSameEstimateOnAnyNumberOfThreads)
     }
 }
 
+// The bound on the squared step is 0.15 of the estimate's even-index sum as the last step left it, which the step
+// takes on its way over several blocks.
+TEST_F(DeconvolverTest, StepLimitFollowsTheEstimateOfTheLastStep)
+{
+    Stack stack(256, 64, 4);
+    XSubSpaceDeconvolver restorer;
+    restorer.Setup(&stack.image, &stack.psf, &stack.estimate);
+    for (int iteration = 1; iteration <= 3; ++iteration) {
+        const double expected = 0.15 * stack.estimate.FindRealSum();
+        restorer.Iterate();
+        EXPECT_DOUBLE_EQ(restorer.GetStepLimit(), expected) << "iteration " << iteration;
+    }
+}
+
 #ifdef QUORVEX_VOLUME_RESTORE_RAW
 // A bead, blurred by the PSF of a 63x 1.4 objective with 0.1 µm pixels, is restored by the raw restore program;
 // numpy measures its peak above the background before and after.
