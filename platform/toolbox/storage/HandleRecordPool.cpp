@@ -1,15 +1,60 @@
 #include "toolbox/storage/HandleRecordPool.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 namespace toolbox {
 
+void HandleRecord::Reset(bool isLive)
+{
+    master = nullptr;
+    size = 0;
+    state = 0;
+    live.store(isLive, std::memory_order_relaxed);
+}
+
 HandleRecordPool::~HandleRecordPool()
 {
     for (HandleRecord* slab : slabs)
         std::free(slab);
+    if (leaves) {
+        for (size_t index = 0; index < kLeaves; ++index)
+            std::free(leaves[index].load(std::memory_order_relaxed));
+        std::free(leaves);
+    }
+}
+
+bool HandleRecordPool::MarkSlab(std::uintptr_t base)
+{
+    const std::uintptr_t slab = base >> kSlabShift;
+    if (slab >> kLeafShift >= kLeaves)
+        return false;
+    // calloc: the zeros are null pointers and clear bits, and the pages stay untouched until a slab lands there.
+    if (!leaves && !(leaves = static_cast<std::atomic<Leaf*>*>(std::calloc(kLeaves, sizeof(std::atomic<Leaf*>)))))
+        return false;
+    std::atomic<Leaf*>& entry = leaves[slab >> kLeafShift];
+    Leaf* leaf = entry.load(std::memory_order_relaxed);
+    if (!leaf) {
+        leaf = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
+        if (!leaf)
+            return false;
+        entry.store(leaf, std::memory_order_release);
+    }
+    const std::uintptr_t bit = slab & (kLeafSlabs - 1);
+    leaf->words[bit / 64].fetch_or(std::uint64_t(1) << (bit % 64), std::memory_order_release);
+    return true;
+}
+
+bool HandleRecordPool::HasSlab(std::uintptr_t base) const
+{
+    const std::uintptr_t slab = base >> kSlabShift;
+    if (!leaves || slab >> kLeafShift >= kLeaves)
+        return false;
+    const Leaf* leaf = leaves[slab >> kLeafShift].load(std::memory_order_acquire);
+    if (!leaf)
+        return false;
+    const std::uintptr_t bit = slab & (kLeafSlabs - 1);
+    return (leaf->words[bit / 64].load(std::memory_order_acquire) >> (bit % 64)) & 1;
 }
 
 bool HandleRecordPool::AddSlab()
@@ -19,12 +64,16 @@ bool HandleRecordPool::AddSlab()
         return false;
     try {
         slabs.reserve(slabs.size() + 1);
-        slabBases.Insert(memory);
     } catch (const std::bad_alloc&) {
         std::free(memory);
         return false;
     }
     auto* slab = new (memory) HandleRecord[kRecordsPerSlab];
+    // The records are made before the slab is marked: Contains may look at them from then on.
+    if (!MarkSlab(reinterpret_cast<std::uintptr_t>(memory))) {
+        std::free(memory);
+        return false;
+    }
     slabs.push_back(slab);
     // Linked from the back, so that the slab is handed out in address order.
     for (size_t index = kRecordsPerSlab; index-- > 0;) {
@@ -40,15 +89,14 @@ HandleRecord* HandleRecordPool::Allocate()
         return nullptr;
     HandleRecord* record = freeList;
     freeList = reinterpret_cast<HandleRecord*>(record->master);
-    *record = HandleRecord {};
-    record->live = true;
+    record->Reset(true);
     ++liveCount;
     return record;
 }
 
 void HandleRecordPool::Release(HandleRecord* record)
 {
-    *record = HandleRecord {};
+    record->Reset(false);
     record->master = reinterpret_cast<Ptr>(freeList);
     freeList = record;
     --liveCount;
@@ -58,12 +106,12 @@ bool HandleRecordPool::Contains(const void* p) const
 {
     auto address = reinterpret_cast<std::uintptr_t>(p);
     std::uintptr_t base = address & ~std::uintptr_t(kSlabBytes - 1);
-    if (!slabBases.Contains(reinterpret_cast<const void*>(base)))
+    if (!HasSlab(base))
         return false;
     std::uintptr_t offset = address - base;
     if (offset % sizeof(HandleRecord) != 0 || offset / sizeof(HandleRecord) >= kRecordsPerSlab)
         return false;
-    return reinterpret_cast<const HandleRecord*>(p)->live;
+    return reinterpret_cast<const HandleRecord*>(p)->live.load(std::memory_order_relaxed);
 }
 
 } // namespace toolbox

@@ -6,11 +6,16 @@
 // live handle from a stray pointer costs a look at the slab table, which stays small and warm, instead of a
 // probe into a table of every handle. Records are reused, never given back: the slabs live as long as the
 // program, as master-pointer blocks did.
+//
+// Allocate and Release must be called under one lock (the Memory Manager's); Contains may be called from any
+// thread at any time without it: the slabs are found through a table that is only ever added to, each entry
+// published after its slab's records are made.
 
-#include "toolbox/base/FlatPointerMap.h"
 #include "toolbox/base/MacTypes.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace toolbox {
@@ -20,7 +25,10 @@ struct HandleRecord {
     Ptr master = nullptr;
     Size size = 0;
     UInt8 state = 0;
-    bool live = false;
+    std::atomic<bool> live = false; // read without the lock by Contains
+
+    // Clears the fields of a record taken or given back.
+    void Reset(bool isLive);
 };
 
 class HandleRecordPool {
@@ -35,6 +43,7 @@ public:
     // Takes back a record of Allocate; it is no longer live.
     void Release(HandleRecord* record);
     // True when p is the address of a live record of this pool; p is never read unless it lies in a slab.
+    // Needs no lock.
     bool Contains(const void* p) const;
     size_t LiveCount() const { return liveCount; }
 
@@ -44,20 +53,33 @@ public:
     {
         for (HandleRecord* slab : slabs) {
             for (size_t index = 0; index < kRecordsPerSlab; ++index) {
-                if (slab[index].live)
+                if (slab[index].live.load(std::memory_order_relaxed))
                     visit(slab[index]);
             }
         }
     }
 
 private:
-    static constexpr size_t kSlabBytes = size_t(64) << 10;
+    static constexpr int kSlabShift = 16;
+    static constexpr size_t kSlabBytes = size_t(1) << kSlabShift;
     static constexpr size_t kRecordsPerSlab = kSlabBytes / sizeof(HandleRecord);
+    // The slab table: a bit for every slab-sized piece of the address space below 2^kAddressBits, in leaves of
+    // kLeafSlabs bits made as the slabs come.
+    static constexpr int kAddressBits = 48;
+    static constexpr int kLeafShift = 16;
+    static constexpr size_t kLeafSlabs = size_t(1) << kLeafShift;
+    static constexpr size_t kLeaves = size_t(1) << (kAddressBits - kSlabShift - kLeafShift);
+    struct Leaf {
+        std::atomic<std::uint64_t> words[kLeafSlabs / 64];
+    };
 
     bool AddSlab();
+    // Marks the slab at base in the table; false when there is no memory for its leaf or base lies beyond it.
+    bool MarkSlab(std::uintptr_t base);
+    bool HasSlab(std::uintptr_t base) const;
 
     std::vector<HandleRecord*> slabs;
-    FlatPointerMap<NoValue> slabBases;
+    std::atomic<Leaf*>* leaves = nullptr; // kLeaves of them, made with the first slab
     HandleRecord* freeList = nullptr; // linked through the master pointers of released records
     size_t liveCount = 0;
 };

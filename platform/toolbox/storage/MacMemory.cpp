@@ -56,7 +56,9 @@ MemoryState& State()
     return *state;
 }
 
-thread_local OSErr tMemError = noErr;
+// The library is loaded with the program, never opened later: its thread's error is reached at a fixed offset
+// rather than through a look-up on every call.
+__attribute__((tls_model("initial-exec"))) thread_local OSErr tMemError = noErr;
 
 OSErr SetError(OSErr err)
 {
@@ -69,7 +71,8 @@ HandleRecord* RecordOf(Handle h)
     return reinterpret_cast<HandleRecord*>(h);
 }
 
-// The live record of h, or nullptr (with MemError set) when h is nil or not a handle.
+// The live record of h, or nullptr (with MemError set) when h is nil or not a handle. Needs no lock: reading a
+// handle's own record is as safe as reading its master pointer, which callers do without one.
 HandleRecord* LiveRecord(Handle h)
 {
     if (!h) {
@@ -77,7 +80,6 @@ HandleRecord* LiveRecord(Handle h)
         return nullptr;
     }
     MemoryState& state = State();
-    std::lock_guard guard(state.lock);
     HandleRecord* record = RecordOf(h);
     if (!state.handles.Contains(record)) {
         SetError(memWZErr);
@@ -339,7 +341,6 @@ void DisposeHandle(Handle h)
 
 Size GetHandleSize(Handle h)
 {
-    std::lock_guard guard(State().lock);
     HandleRecord* record = LiveRecord(h);
     if (!record)
         return 0;
@@ -411,7 +412,6 @@ void MoveHHi(Handle h)
 
 HandleState HGetState(Handle h)
 {
-    std::lock_guard guard(State().lock);
     HandleRecord* record = LiveRecord(h);
     if (!record)
         return 0;
@@ -808,7 +808,6 @@ Size MemoryInUse()
 
 bool IsValidHandle(Handle h)
 {
-    std::lock_guard guard(State().lock);
     return h && State().handles.Contains(RecordOf(h));
 }
 

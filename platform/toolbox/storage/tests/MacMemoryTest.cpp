@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,6 +268,75 @@ TEST_F(MemoryTest, MungerSearchesReplacesAndInserts)
     EXPECT_EQ(Munger(h, 0, nullptr, 0, ">", 1), 1);
     EXPECT_EQ(std::string(*h, size_t(GetHandleSize(h))), ">three two one");
     DisposeHandle(h);
+}
+
+} // namespace
+
+namespace {
+
+// Threads that make, grow, lock, look at and dispose of handles of their own while the others do, with enough
+// handles for the pool to add slabs while they are being looked up, and one thread asking about the others'
+// handles and about pointers that are none: every handle keeps its size, state and bytes, every answer is right.
+TEST_F(MemoryTest, HandlesOfSeveralThreadsStayTheirOwn)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kHandles = 6000;
+    const Size before = toolbox::MemoryInUse();
+    std::atomic<bool> working = true;
+    std::atomic<int> faults = 0;
+    std::vector<std::vector<Handle>> made(kWorkers);
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < kWorkers; ++worker) {
+        threads.emplace_back([&, worker] {
+            std::vector<Handle>& handles = made[size_t(worker)];
+            for (int n = 0; n < kHandles; ++n) {
+                Handle h = NewHandle(n % 40);
+                if (!h || GetHandleSize(h) != n % 40) {
+                    ++faults;
+                    continue;
+                }
+                std::memset(*h, worker + 1, size_t(n % 40));
+                SetHandleSize(h, n % 40 + 8);
+                std::memset(*h + n % 40, worker + 1, 8);
+                HLock(h);
+                if (GetHandleSize(h) != n % 40 + 8 || !(HGetState(h) & kHandleLockedMask))
+                    ++faults;
+                HUnlock(h);
+                handles.push_back(h);
+                if (n % 3 == 0) {
+                    DisposeHandle(handles[handles.size() / 2]);
+                    handles.erase(handles.begin() + long(handles.size() / 2));
+                }
+            }
+            for (Handle h : handles) {
+                const Size size = GetHandleSize(h);
+                for (Size i = 0; i < size; ++i)
+                    faults += (*h)[i] != char(worker + 1);
+                faults += HGetState(h) != 0;
+            }
+        });
+    }
+    std::thread asking([&] {
+        char notAHandle[64] = {};
+        while (working) {
+            faults += toolbox::IsValidHandle(reinterpret_cast<Handle>(notAHandle));
+            faults += GetHandleSize(reinterpret_cast<Handle>(notAHandle + 8)) != 0;
+            faults += MemError() != memWZErr;
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    working = false;
+    asking.join();
+    EXPECT_EQ(faults, 0);
+    for (const std::vector<Handle>& handles : made) {
+        EXPECT_EQ(handles.size(), size_t(kHandles - kHandles / 3));
+        for (Handle h : handles) {
+            EXPECT_TRUE(toolbox::IsValidHandle(h));
+            DisposeHandle(h);
+        }
+    }
+    EXPECT_EQ(toolbox::MemoryInUse(), before);
 }
 
 } // namespace
