@@ -79,7 +79,10 @@ void BandedRows::Lay(std::span<CopyJob> jobs, bool mayRepeat) const
 long BandedRows::Grain(std::span<const CopyJob> jobs) const
 {
     const bool moved = std::all_of(jobs.begin(), jobs.end(), [](const CopyJob& job) { return job.MovesRows(); });
-    const long pieceWork = moved ? kMovedPieceWork : kPieceWork;
+    const bool streamed = moved && jobs.size() == 1 && jobs.front().Streams();
+    const long pieceWork = streamed ? kStreamedPieceBytes * 8 / std::max(1, jobs.front().PixelBits())
+        : moved                     ? kMovedPieceWork
+                                    : kPieceWork;
     const long rowWork = std::max(1L, mPixels / mRows * long(jobs.size()));
     return std::max(1L, (pieceWork + rowWork - 1) / rowWork);
 }

@@ -36,6 +36,10 @@ public:
     // 1024 2.2 times, 2048 by 2048 1.2 to 1.3 times.
     static constexpr long kPieceWork = 1L << 16;
     static constexpr long kMovedPieceWork = 1L << 22;
+    // Rows streamed past the caches are the exception: one thread's stores do not use up the memory's speed.
+    // A copy of 2048 by 2048 32-bit pixels in pieces of this many bytes took 0.9-1.2 ms against 2.2 ms on one
+    // thread; pieces of 2, 4 and 8 MB did less well, and a wake-up of the workers costs some 10-60 us.
+    static constexpr long kStreamedPieceBytes = 1L << 20;
 
 private:
     struct Band {

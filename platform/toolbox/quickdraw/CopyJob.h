@@ -61,6 +61,10 @@ public:
     // Whether every row is moved whole, unscaled and unconverted (a copy within one map may then go without
     // a snapshot of its source, taking the rows in the order that reads each before it is overwritten).
     bool MovesRows() const { return mFast == Fast::Bytes && mV.Unscaled(); }
+    // Whether the rows moved whole are streamed past the caches (a copy too large for them).
+    bool Streams() const { return mStreams; }
+    // The bits of one destination pixel.
+    int PixelBits() const { return mDst.Depth(); }
     // Moves the rows of box whole, one copy a row; only for a job that MovesRows.
     void MoveBox(const Rect& box) const;
     // Whether row y reads the source row that row y - 1 read.
