@@ -45,18 +45,6 @@ bool HandleRecordPool::MarkSlab(std::uintptr_t base)
     return true;
 }
 
-bool HandleRecordPool::HasSlab(std::uintptr_t base) const
-{
-    const std::uintptr_t slab = base >> kSlabShift;
-    if (!leaves || slab >> kLeafShift >= kLeaves)
-        return false;
-    const Leaf* leaf = leaves[slab >> kLeafShift].load(std::memory_order_acquire);
-    if (!leaf)
-        return false;
-    const std::uintptr_t bit = slab & (kLeafSlabs - 1);
-    return (leaf->words[bit / 64].load(std::memory_order_acquire) >> (bit % 64)) & 1;
-}
-
 bool HandleRecordPool::AddSlab()
 {
     void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
@@ -100,18 +88,6 @@ void HandleRecordPool::Release(HandleRecord* record)
     record->master = reinterpret_cast<Ptr>(freeList);
     freeList = record;
     --liveCount;
-}
-
-bool HandleRecordPool::Contains(const void* p) const
-{
-    auto address = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t base = address & ~std::uintptr_t(kSlabBytes - 1);
-    if (!HasSlab(base))
-        return false;
-    std::uintptr_t offset = address - base;
-    if (offset % sizeof(HandleRecord) != 0 || offset / sizeof(HandleRecord) >= kRecordsPerSlab)
-        return false;
-    return reinterpret_cast<const HandleRecord*>(p)->live.load(std::memory_order_relaxed);
 }
 
 } // namespace toolbox

@@ -119,11 +119,19 @@ void FreeMemory(BlockHeader* header)
 // A block grown a little at a time (an array gaining a slot or a few) would be copied by most of its growths
 // once other blocks lie behind it, which makes growing it quadratic: a growing block takes half as much again
 // as it needs, and the growths that fit that room leave it where it is.
+// A block that shrinks keeps its memory unless that would leave more than kKeptSlack bytes and half of it unused:
+// a region that grows and shrinks back move after move then stays where it is, without a call to the allocator.
+constexpr size_t kKeptSlack = 1024;
+
 void* ResizeHeapMemory(BlockHeader* header, size_t oldTotal, size_t newTotal)
 {
-    if (newTotal <= oldTotal)
+    const size_t usable = malloc_usable_size(header);
+    if (newTotal <= oldTotal) {
+        if (usable - newTotal <= kKeptSlack || newTotal >= usable / 2)
+            return header;
         return std::realloc(header, newTotal);
-    if (newTotal <= malloc_usable_size(header))
+    }
+    if (newTotal <= usable)
         return header;
     size_t room = std::min(std::max(newTotal, oldTotal + oldTotal / 2), toolbox::kLargeBlockSize - 1);
     if (void* grown = std::realloc(header, room))

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -255,6 +256,30 @@ TEST_F(MemoryTest, HandlesGrownInSmallStepsSeldomMove)
         DisposePtr(p);
     DisposeHandle(h);
     EXPECT_EQ(MemError(), noErr);
+}
+
+// A small handle that shrinks and grows back again and again, as a region does while a shape is dragged, keeps its
+// bytes where they are once it has grown, however many blocks are made behind it.
+TEST_F(MemoryTest, HandlesShrunkAndGrownBackStayWhereTheyAre)
+{
+    Handle h = NewHandle(10);
+    ASSERT_NE(h, nullptr);
+    SetHandleSize(h, 200);
+    std::memset(*h, 7, 10);
+    const Ptr grown = *h;
+    std::vector<Ptr> behind;
+    for (int n = 0; n < 100; ++n) {
+        SetHandleSize(h, 10 + n % 7);
+        ASSERT_EQ(GetHandleSize(h), 10 + n % 7);
+        behind.push_back(NewPtr(16));
+        SetHandleSize(h, 200 - n);
+        ASSERT_EQ(MemError(), noErr);
+        ASSERT_EQ(*h, grown) << n;
+    }
+    EXPECT_EQ(std::count(*h, *h + 10, 7), 10);
+    for (Ptr p : behind)
+        DisposePtr(p);
+    DisposeHandle(h);
 }
 
 TEST_F(MemoryTest, MungerSearchesReplacesAndInserts)
