@@ -102,13 +102,18 @@ protected:
     void SetupGrab(CGWorld* image, ASLROI* roi, short mode);
     void LoadLUT(std::uint32_t which, bool inverse);
     bool InSequenceMode();
-    void CaptureSteps();
+    // The capture of one frame and its way into the image; true when the frame was post-processed on its way.
+    bool CaptureSteps(CGWorld& image, const Rect& destination);
+    // A 32-bit frame grabbed into the board's buffer whose rows are those of the whole image, as the board's
+    // display would copy them.
+    bool FrameFillsImage(CGWorld& image, const Rect& destination) const;
 
     short inputStandard = 2;
     short input = 0;
     short sync = 1;
     short grabMode = kGrabNone;
     long imageFormat = -1;
+    ASLROI grabbedArea {};
     CBetterPopupPane* syncPopup = nullptr;
     CBetterPopupPane* triggerPopup = nullptr;
     short levels[3] = { 20, 43, 21 };

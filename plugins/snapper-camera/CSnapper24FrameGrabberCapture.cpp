@@ -56,9 +56,11 @@ bool BoardSays(ASLStatus status)
     return (status & 0xFFFF) != 0;
 }
 
-// Rows of the image's bounds as 32-bit pixels: each row given whole as (pixels, count), on this thread alone, as a
-// frame's correction takes about as long as waking the other processors' threads to share it would.
-template <typename Row> void EachRow(CGWorld& image, Row row)
+// Rows of the image's bounds as 32-bit pixels, each given whole as (from, to, count): to is the image's row, from
+// the same row of the frame when one is given (a frame of the image's size, its rows one after another), else the
+// image's row itself. On this thread alone, as a frame's correction takes about as long as waking the other
+// processors' threads to share it would.
+template <typename Row> void EachRow(CGWorld& image, const UInt32* frame, Row row)
 {
     CGWLocker lock(image, false);
     Rect bounds;
@@ -66,15 +68,17 @@ template <typename Row> void EachRow(CGWorld& image, Row row)
     const long rowBytes = image.GetRowBytes() & 0x3FFF;
     auto* base = reinterpret_cast<std::uint8_t*>(image.GetBaseAddress());
     const long width = bounds.right - bounds.left;
-    for (long v = 0; v < bounds.bottom - bounds.top; ++v)
-        row(reinterpret_cast<UInt32*>(base + v * rowBytes), width);
+    for (long v = 0; v < bounds.bottom - bounds.top; ++v) {
+        auto* to = reinterpret_cast<UInt32*>(base + v * rowBytes);
+        row(frame ? frame + v * width : to, to, width);
+    }
 }
 
-template <typename Pixel> void EachPixel(CGWorld& image, Pixel pixel)
+template <typename Pixel> void EachPixel(CGWorld& image, const UInt32* frame, Pixel pixel)
 {
-    EachRow(image, [&](UInt32* row, long count) {
+    EachRow(image, frame, [&](const UInt32* from, UInt32* to, long count) {
         for (long u = 0; u < count; ++u)
-            row[u] = pixel(row[u]);
+            to[u] = pixel(from[u]);
     });
 }
 
@@ -85,6 +89,11 @@ struct Correction {
     double offset[3];
     double coefficient[3][3];
 };
+
+const Correction kYBarC
+    = { { 255, 255, 255 }, { { 0.402, -1.174, -0.228 }, { -0.598, -0.174, -0.228 }, { -0.598, -1.174, 0.772 } } };
+const Correction kYCBar
+    = { { 0, 0, 0 }, { { -0.402, 1.174, 0.228 }, { 0.598, 0.174, 0.228 }, { 0.598, 1.174, -0.772 } } };
 
 UInt32 Corrected(UInt32 pixel, const Correction& correction)
 {
@@ -102,10 +111,10 @@ UInt32 Corrected(UInt32 pixel, const Correction& correction)
     return toolbox::PixelOf(32, result[0], result[1], result[2]);
 }
 
-void CorrectRow(UInt32* row, long count, const Correction& correction)
+void CorrectRow(const UInt32* from, UInt32* to, long count, const Correction& correction)
 {
     for (long u = 0; u < count; ++u)
-        row[u] = Corrected(row[u], correction);
+        to[u] = Corrected(from[u], correction);
 }
 
 #if defined(__x86_64__)
@@ -143,9 +152,9 @@ LumaForm AsLuma(const Correction& correction)
 }
 
 // Eight pixels at a time: Y's thousandths from two 16-bit multiply-adds (the components at the pixel's even and at
-// its odd bytes), Y's whole part from a single-precision quotient (exact for every sum up to 510000), rounded up
-// for sign 1, then the result components by saturating byte arithmetic on the pixel's own components; sign -1
-// takes 255 minus that.
+// its odd bytes); the part of Y taken, rounded up for sign 1 and down for sign -1, from a single-precision quotient
+// of the thousandths with 999 or 0 added (exact for every sum up to 510999); then the result components by
+// saturating byte arithmetic on the pixel's own components; sign -1 takes 255 minus that.
 class LumaCorrector {
 public:
     __attribute__((target("avx2"))) explicit LumaCorrector(const LumaForm& form)
@@ -167,7 +176,7 @@ public:
         white = _mm256_set1_epi32(int(most));
         kept = _mm256_set1_epi32(int(toolbox::PixelOf(32, most, most, most)));
         flip = form.sign > 0 ? _mm256_setzero_si256() : kept;
-        up = _mm256_set1_epi32(form.sign > 0 ? 1 : 0);
+        up = _mm256_set1_epi32(form.sign > 0 ? 999 : 0);
     }
     // The corrected pixels; exact gets the lanes whose Y is a whole number.
     __attribute__((target("avx2"), always_inline)) __m256i operator()(__m256i pixels, __m256i& exact) const
@@ -175,10 +184,10 @@ public:
         const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
         const __m256i luma = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(pixels, evenBytes), evenWeights),
             _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), evenBytes), oddWeights));
-        const __m256i whole = _mm256_cvttps_epi32(
-            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(luma), _mm256_set1_ps(0.001f)), _mm256_set1_ps(0.0005f)));
-        exact = _mm256_cmpeq_epi32(_mm256_madd_epi16(whole, _mm256_set1_epi32(1000)), luma);
-        const __m256i taken = _mm256_add_epi32(whole, _mm256_andnot_si256(exact, up));
+        const __m256i taken = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(luma, up)), _mm256_set1_ps(0.001f)),
+                _mm256_set1_ps(0.0005f)));
+        exact = _mm256_cmpeq_epi32(_mm256_madd_epi16(taken, _mm256_set1_epi32(1000)), luma);
         const __m256i raise = _mm256_shuffle_epi8(_mm256_subs_epu16(white, taken), spreadBytes);
         const __m256i lower = _mm256_shuffle_epi8(_mm256_subs_epu16(taken, white), spreadBytes);
         return _mm256_and_si256(_mm256_xor_si256(_mm256_subs_epu8(_mm256_adds_epu8(pixels, raise), lower), flip), kept);
@@ -188,39 +197,61 @@ private:
     __m256i evenWeights, oddWeights, spreadBytes, white, kept, flip, up;
 };
 
-// Pixels whose Y is a whole number take the double sums of Corrected instead.
+// Pixels whose Y is a whole number take the double sums of Corrected instead. The corrector is copied, so that
+// its constants stay in registers instead of being loaded again after every store, which might have changed them.
 __attribute__((target("avx2"))) void CorrectRowByLuma(
-    UInt32* row, long count, const Correction& correction, const LumaCorrector& corrected)
+    const UInt32* from, UInt32* to, long count, const Correction& correction, const LumaCorrector& shared)
 {
+    const LumaCorrector corrected = shared;
     long u = 0;
     for (; u + 8 <= count; u += 8) {
-        auto* at = reinterpret_cast<__m256i*>(row + u);
-        const __m256i pixels = _mm256_loadu_si256(at);
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + u));
         __m256i exact;
-        _mm256_storeu_si256(at, corrected(pixels, exact));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + u), corrected(pixels, exact));
         for (int rest = _mm256_movemask_ps(_mm256_castsi256_ps(exact)); rest; rest &= rest - 1) {
             const int n = __builtin_ctz(unsigned(rest));
             alignas(32) UInt32 original[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
-            row[u + n] = Corrected(original[n], correction);
+            to[u + n] = Corrected(original[n], correction);
         }
     }
-    CorrectRow(row + u, count - u, correction);
+    CorrectRow(from + u, to + u, count - u, correction);
 }
 #endif
 
-void Correct(CGWorld& image, const Correction& correction)
+void Correct(CGWorld& image, const UInt32* frame, const Correction& correction)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const LumaForm form = AsLuma(correction);
     if (avx2 && form.exact) {
         const LumaCorrector corrected(form);
-        EachRow(image, [&](UInt32* row, long count) { CorrectRowByLuma(row, count, correction, corrected); });
+        EachRow(image, frame, [&](const UInt32* from, UInt32* to, long count) {
+            CorrectRowByLuma(from, to, count, correction, corrected);
+        });
         return;
     }
 #endif
-    EachRow(image, [&](UInt32* row, long count) { CorrectRow(row, count, correction); });
+    EachRow(image, frame, [&](const UInt32* from, UInt32* to, long count) { CorrectRow(from, to, count, correction); });
+}
+
+// The colour mode's post-processing of a 32-bit image, in place or from a frame of the image's size; false for a
+// mode that has none.
+bool PostProcess(long colourMode, CGWorld& image, const UInt32* frame)
+{
+    switch (colourMode) {
+    case 0:
+        Correct(image, frame, kYBarC);
+        return true;
+    case 2:
+        EachPixel(image, frame, [](UInt32 pixel) { return ~pixel; });
+        return true;
+    case 3:
+        Correct(image, frame, kYCBar);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -304,6 +335,7 @@ void CSnapper24FrameGrabber::SetupGrab(CGWorld* image, ASLROI* roi, short mode)
         ResetCapture();
     try {
         imageFormat = format;
+        grabbedArea = *roi;
         SendGrabSetUp(std::uint32_t(in), std::uint32_t(format), roi, mode);
     } catch (...) {
         grabMode = kGrabNone;
@@ -427,7 +459,7 @@ void CSnapper24FrameGrabber::WaitEvenField()
             Failure(kNoFrame, 0);
 }
 
-void CSnapper24FrameGrabber::CaptureSteps()
+bool CSnapper24FrameGrabber::CaptureSteps(CGWorld& image, const Rect& destination)
 {
     if (!captureRunning) {
         if (currentCamera)
@@ -447,8 +479,24 @@ void CSnapper24FrameGrabber::CaptureSteps()
         FailASLError(SNP24_capture(snapper, kStart));
         captureRunning = true;
     }
-    if (buffered)
-        FailASLError(TMG_display_image(display, imageObject, kDisplayMode));
+    if (!buffered)
+        return false;
+    // The post-processing reads the board's buffer and writes the image, which spares the display's copy.
+    if (FrameFillsImage(image, destination)
+        && PostProcess(colourMode, image, static_cast<const UInt32*>(GrabAddress())))
+        return true;
+    FailASLError(TMG_display_image(display, imageObject, kDisplayMode));
+    return false;
+}
+
+bool CSnapper24FrameGrabber::FrameFillsImage(CGWorld& image, const Rect& destination) const
+{
+    Rect bounds;
+    image.GetSize(&bounds);
+    return image.GetDepth() == 32 && imageFormat == ImageFormat(32) && bounds.top == 0 && bounds.left == 0
+        && destination.top == 0 && destination.left == 0 && destination.bottom == bounds.bottom
+        && destination.right == bounds.right && grabbedArea.width == bounds.right
+        && grabbedArea.height == bounds.bottom;
 }
 
 void CSnapper24FrameGrabber::GrabOneFrame(CGWorld* image, Rect* source, Rect* destination)
@@ -475,10 +523,11 @@ void CSnapper24FrameGrabber::GrabOneFrame(CGWorld* image, Rect* source, Rect* de
         ResetCapture();
     CGWLocker lock(image, false);
     SetupOneGrab(image, &from, &to);
+    bool processed = false;
     try {
         CheckAbort();
         captureStarted = true;
-        CaptureSteps();
+        processed = CaptureSteps(*image, to);
         TearDownOneGrab(image);
     } catch (...) {
         try {
@@ -488,14 +537,8 @@ void CSnapper24FrameGrabber::GrabOneFrame(CGWorld* image, Rect* source, Rect* de
         }
         throw;
     }
-    if (image->GetDepth() == 32) {
-        if (colourMode == 0)
-            PostProcessYBarC(*image);
-        else if (colourMode == 2)
-            PostProcessYBarCBar(*image);
-        else if (colourMode == 3)
-            PostProcessYCBar(*image);
-    }
+    if (image->GetDepth() == 32 && !processed)
+        PostProcess(colourMode, *image, nullptr);
 }
 
 void CSnapper24FrameGrabber::AbortCapture()
@@ -525,19 +568,15 @@ CGWorld* CSnapper24FrameGrabber::CapturePreview(Rect* requested)
 
 void CSnapper24FrameGrabber::PostProcessYBarC(CGWorld& image)
 {
-    static const Correction kYBarC
-        = { { 255, 255, 255 }, { { 0.402, -1.174, -0.228 }, { -0.598, -0.174, -0.228 }, { -0.598, -1.174, 0.772 } } };
-    Correct(image, kYBarC);
+    PostProcess(0, image, nullptr);
 }
 
 void CSnapper24FrameGrabber::PostProcessYCBar(CGWorld& image)
 {
-    static const Correction kYCBar
-        = { { 0, 0, 0 }, { { -0.402, 1.174, 0.228 }, { 0.598, 0.174, 0.228 }, { 0.598, 1.174, -0.772 } } };
-    Correct(image, kYCBar);
+    PostProcess(3, image, nullptr);
 }
 
 void CSnapper24FrameGrabber::PostProcessYBarCBar(CGWorld& image)
 {
-    EachPixel(image, [](UInt32 pixel) { return ~pixel; });
+    PostProcess(2, image, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "SnapperFixture.h"
 
 #include "SnapperLibrary.h"
+#include "shared/cameras/tests/CameraTestSupport.h"
 
 #include "foundation/CThread.h"
 #include "foundation/ScopeGuard.h"
@@ -251,6 +252,43 @@ TEST_F(SnapperAnalogueTest, ColourFramesComeThroughTheBufferAndGreyOnesOnTheSnap
     grabber->SetInverseLUT();
     EXPECT_EQ(Last("SNP24_set_LUTs"), (std::vector<long> { 4, 120, 255, 0 })) << "the inverse ramp";
     EXPECT_TRUE(grabber->IsCaptureRunning()) << "an asynchronous grabber without a camera starts the next frame";
+}
+
+// A frame that fills the image is post-processed on its way from the board's buffer into the image, without the
+// display's copy, and comes out as the plain frame post-processed in place; one that fills a part of the image
+// goes through the display and the whole image is post-processed. The width of 61 leaves a part of eight pixels
+// and padding at the end of each row.
+TEST_F(SnapperAnalogueTest, ColourModesPostProcessTheFrameOnItsWayIntoTheImage)
+{
+    StartGrabber();
+    Rect bounds = { 0, 0, 48, 61 }, part = { 0, 0, 20, 30 };
+    auto grab = [&](long mode, Rect area) {
+        grabber->SetControlValue(24, double(mode + 1));
+        auto image = std::make_unique<CGWorld>(&bounds, 32, nullptr, 0);
+        {
+            CGWLocker lock(*image, false);
+            std::memset(image->GetBaseAddress(), 0x5A, std::size_t(image->GetRowBytes() & 0x3FFF) * 48);
+        }
+        grabber->StartCapture();
+        ScopeGuard finish([&] { grabber->FinishCapture(); });
+        grabber->CaptureFrame(image.get(), &area, &area);
+        return image;
+    };
+    const struct {
+        long mode;
+        void (*process)(CGWorld&);
+    } modes[] = { { 0, &CSnapper24FrameGrabber::PostProcessYBarC }, { 2, &CSnapper24FrameGrabber::PostProcessYBarCBar },
+        { 3, &CSnapper24FrameGrabber::PostProcessYCBar } };
+    for (const auto& mode : modes)
+        for (const Rect& area : { bounds, part }) {
+            auto expected = grab(1, area);
+            mode.process(*expected);
+            const long shown = simcamera::CallCount("TMG_display_image");
+            auto image = grab(mode.mode, area);
+            const bool whole = area.right == bounds.right;
+            EXPECT_EQ(simcamera::CallCount("TMG_display_image") - shown, whole ? 0 : 1) << mode.mode;
+            EXPECT_EQ(camera_test::Words(*image), camera_test::Words(*expected)) << mode.mode << " whole " << whole;
+        }
 }
 
 TEST_F(SnapperAnalogueTest, TheSnapper8GrabsGreyWhateverTheImage)
