@@ -36,17 +36,20 @@ void StoreOne(
 }
 
 #ifdef QX_RESAMPLE_AVX2
-// Sixteen grey pixels at a time from d on while they lie before end; answers the first pixel left.
+// Sixteen grey pixels at a time from d on while they lie before end; answers the first pixel left. kPairs pairs of
+// shares, kept in registers, or the step's when 0.
+template <int kPairs>
 __attribute__((target("avx2"))) long StoreStepsAVX2(
     const UInt8* row, const HalfStep& step, int bits, long d, long end, SInt32, UInt8* out)
 {
     const __m128i shift = _mm_cvtsi32_si128(bits);
     const __m256i top = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
     const auto* shares = reinterpret_cast<const __m256i*>(step.pairShares.data());
-    const long pairs = step.pairs;
+    const long pairs = kPairs ? kPairs : step.pairs;
     for (; d + kStep<UInt8> <= end; d += kStep<UInt8>, out += kStep<UInt8>) {
         const UInt8* at = row + 2 * d + step.offset;
         __m256i sum = zero;
+#pragma GCC unroll 16
         for (long p = 0; p < pairs; ++p)
             sum = _mm256_add_epi16(sum,
                 _mm256_maddubs_epi16(
@@ -60,6 +63,7 @@ __attribute__((target("avx2"))) long StoreStepsAVX2(
 
 // Eight deep pixels at a time: the words less 32768 as signed words, so that pairs of them times the shares sum
 // into 32-bit lanes, and 32768 times the sum of the shares added back.
+template <int kPairs>
 __attribute__((target("avx2"))) long StoreStepsAVX2(
     const UInt16* row, const HalfStep& step, int bits, long d, long end, SInt32 high, UInt16* out)
 {
@@ -67,10 +71,11 @@ __attribute__((target("avx2"))) long StoreStepsAVX2(
     const __m256i top = _mm256_set1_epi32(high), zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_set1_epi16(short(0x8000)), back = _mm256_set1_epi32(32768 * step.total);
     const auto* shares = reinterpret_cast<const __m256i*>(step.pairWords.data());
-    const long pairs = step.pairs;
+    const long pairs = kPairs ? kPairs : step.pairs;
     for (; d + kStep<UInt16> <= end; d += kStep<UInt16>, out += kStep<UInt16>) {
         const UInt16* at = row + 2 * d + step.offset;
         __m256i sum = back;
+#pragma GCC unroll 16
         for (long p = 0; p < pairs; ++p) {
             const __m256i words
                 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * p)), flip);
@@ -81,6 +86,17 @@ __attribute__((target("avx2"))) long StoreStepsAVX2(
             _mm_packus_epi32(_mm256_castsi256_si128(clipped), _mm256_extracti128_si256(clipped, 1)));
     }
     return d;
+}
+
+template <class Value>
+__attribute__((target("avx2"))) long StoreStepsWithAVX2(
+    const Value* row, const HalfStep& step, int bits, long d, long end, SInt32 top, Value* out)
+{
+    long left = d;
+    if (!resample::WithFixedShares(
+            step.pairs, [&]<int kPairs>() { left = StoreStepsAVX2<kPairs>(row, step, bits, d, end, top, out); }))
+        left = StoreStepsAVX2<0>(row, step, bits, d, end, top, out);
+    return left;
 }
 #endif
 
@@ -94,7 +110,7 @@ void StoreHalfStep(const Value* row, const HalfStep& step, const FlatContributio
         StoreOne(row, table, shares, d, top, out + (d - first));
 #ifdef QX_RESAMPLE_AVX2
     if (resample::HaveAVX2() && d < end)
-        d = StoreStepsAVX2(row, step, shares.bits, d, end, top, out + (d - first));
+        d = StoreStepsWithAVX2(row, step, shares.bits, d, end, top, out + (d - first));
 #endif
     for (; d < last; ++d)
         StoreOne(row, table, shares, d, top, out + (d - first));

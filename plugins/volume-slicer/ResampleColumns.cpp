@@ -6,6 +6,7 @@
 #include "imageops/ImagePixels.h"
 
 #include <algorithm>
+#include <cmath>
 
 using resample::Clip;
 using resample::Component;
@@ -296,6 +297,58 @@ __attribute__((target("avx2"))) long SumFixedGreyAVX2(
     return n;
 }
 
+// A list's source rows two by two, the last of an odd count paired with itself and a share of 0, and each pair's
+// shares side by side as signed bytes or words, repeated across a vector.
+template <class Value> struct SharePairs {
+    __attribute__((target("avx2"))) SharePairs(const Value* const* rows, const SInt32* k, long count)
+        : pairs((count + 1) / 2)
+    {
+        constexpr int kBits = 8 * sizeof(Value);
+        constexpr UInt32 kMask = (1u << kBits) - 1;
+        for (long j = 0; j < count; ++j) {
+            row[j] = rows[j];
+            total += k[j];
+        }
+        row[count] = rows[count - 1];
+        for (long p = 0; p < pairs; ++p) {
+            const SInt32 second = 2 * p + 1 < count ? k[2 * p + 1] : 0;
+            const UInt32 both = (UInt32(second) & kMask) << kBits | (UInt32(k[2 * p]) & kMask);
+            shares[p] = _mm256_set1_epi32(SInt32(kBits == 8 ? both << 16 | both : both));
+        }
+    }
+    long pairs;
+    SInt32 total = 0;
+    const Value* row[resample::kFixedShares + 1];
+    __m256i shares[(resample::kFixedShares + 1) / 2];
+};
+
+// The same two source rows a share pair, where every share fits a signed byte and there are at most kFixedShares:
+// the rows' bytes interleaved and multiplied by their pair of shares into 16-bit sums at once, the last row of an
+// odd count paired with itself and a share of 0. Each pair's sum is within the sums the lanes hold, so it does not
+// saturate.
+__attribute__((target("avx2"))) long SumFixedGreyPairsAVX2(
+    const UInt8* const* rows, const SInt32* k, long count, int bits, long width, UInt8* out)
+{
+    const SharePairs<UInt8> list(rows, k, count);
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    const __m256i top = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    long n = 0;
+    for (; n + 32 <= width; n += 32) {
+        __m256i low = zero, high = zero;
+        for (long p = 0; p < list.pairs; ++p) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.row[2 * p] + n));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.row[2 * p + 1] + n));
+            low = _mm256_add_epi16(low, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), list.shares[p]));
+            high = _mm256_add_epi16(high, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), list.shares[p]));
+        }
+        low = _mm256_min_epi16(_mm256_srl_epi16(_mm256_max_epi16(low, zero), shift), top);
+        high = _mm256_min_epi16(_mm256_srl_epi16(_mm256_max_epi16(high, zero), shift), top);
+        // Each half of low holds its first eight pixels and high its last eight: packed, they are in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_packus_epi16(low, high));
+    }
+    return n;
+}
+
 // Sixteen deep pixels at a time in two vectors of 32-bit sums.
 __attribute__((target("avx2"))) long SumFixedDeepAVX2(
     const UInt16* const* rows, const SInt32* k, long count, int bits, long width, SInt32 top, UInt16* out)
@@ -340,7 +393,51 @@ __attribute__((target("avx2"))) long SumFixedColourAVX2(
     }
     return n;
 }
+
+// The same two source rows a share pair, where every share fits a signed word, there are at most kFixedShares and
+// the sums of words less 32768 fit 32-bit lanes: the rows' words less 32768 interleaved and multiplied by their pair
+// of shares into 32-bit sums at once, and 32768 times the sum of the shares added back.
+__attribute__((target("avx2"))) long SumFixedDeepPairsAVX2(
+    const UInt16* const* rows, const SInt32* k, long count, int bits, long width, SInt32 top, UInt16* out)
+{
+    const SharePairs<UInt16> list(rows, k, count);
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    const __m256i high = _mm256_set1_epi32(top), zero = _mm256_setzero_si256();
+    const __m256i flip = _mm256_set1_epi16(short(0x8000)), back = _mm256_set1_epi32(32768 * list.total);
+    long n = 0;
+    for (; n + 16 <= width; n += 16) {
+        __m256i low = back, upper = back;
+        for (long p = 0; p < list.pairs; ++p) {
+            const __m256i a
+                = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.row[2 * p] + n)), flip);
+            const __m256i b
+                = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.row[2 * p + 1] + n)), flip);
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), list.shares[p]));
+            upper = _mm256_add_epi32(upper, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), list.shares[p]));
+        }
+        low = _mm256_min_epi32(_mm256_srl_epi32(_mm256_max_epi32(low, zero), shift), high);
+        upper = _mm256_min_epi32(_mm256_srl_epi32(_mm256_max_epi32(upper, zero), shift), high);
+        // Each half of low holds its first four pixels and upper its last four: packed, they are in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_packus_epi32(low, upper));
+    }
+    return n;
+}
 #endif
+
+// Whether count shares (at most kFixedShares) each lie within -largest .. largest and, when room is not 0, the sum
+// of their sizes times room stays within 32-bit lanes.
+bool SharesFitPairs(const SInt32* k, long count, SInt32 largest, double room)
+{
+    if (count < 1 || count > resample::kFixedShares)
+        return false;
+    double reach = 0;
+    for (long j = 0; j < count; ++j) {
+        if (k[j] < -largest || k[j] > largest)
+            return false;
+        reach += std::fabs(double(k[j]));
+    }
+    return reach * room <= 2147483647.0;
+}
 
 void SumFixedColourFrom(
     const UInt32* const* rows, const SInt32* k, long count, int bits, long n, long width, UInt32* out)
@@ -379,7 +476,8 @@ void SumFixedGreyRows(const UInt8* const* rows, const SInt32* shares, long count
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
     if (resample::HaveAVX2())
-        n = SumFixedGreyAVX2(rows, shares, count, bits, width, out);
+        n = SharesFitPairs(shares, count, 127, 0.0) ? SumFixedGreyPairsAVX2(rows, shares, count, bits, width, out)
+                                                    : SumFixedGreyAVX2(rows, shares, count, bits, width, out);
 #endif
     SumFixedRowsFrom(rows, shares, count, bits, n, width, 255, out);
 }
@@ -390,7 +488,9 @@ void SumFixedDeepRows(
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
     if (resample::HaveAVX2())
-        n = SumFixedDeepAVX2(rows, shares, count, bits, width, top, out);
+        n = SharesFitPairs(shares, count, 32767, 65536.0)
+            ? SumFixedDeepPairsAVX2(rows, shares, count, bits, width, top, out)
+            : SumFixedDeepAVX2(rows, shares, count, bits, width, top, out);
 #endif
     SumFixedRowsFrom(rows, shares, count, bits, n, width, top, out);
 }
