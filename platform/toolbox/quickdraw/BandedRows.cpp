@@ -21,14 +21,40 @@ BandedRows::BandedRows(RgnHandle rgn)
 BandedRows::BandedRows(RgnHandle rgn, const Rect& within)
     : mWithin(within)
 {
+    TakeSpare();
     ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { AddBand(top, bottom, row); });
 }
 
 BandedRows::BandedRows(const Rect& box)
     : mWithin(box)
 {
+    TakeSpare();
     const SInt16 row[] = { box.left, box.right };
     AddBand(box.top, box.bottom, row);
+}
+
+BandedRows::~BandedRows()
+{
+    Storage& spare = Spare();
+    if (mPoints.capacity() > spare.points.capacity() && mPoints.capacity() <= kKeptPoints) {
+        spare.points.swap(mPoints);
+        spare.bands.swap(mBands);
+    }
+}
+
+BandedRows::Storage& BandedRows::Spare()
+{
+    thread_local Storage spare;
+    return spare;
+}
+
+void BandedRows::TakeSpare()
+{
+    Storage& spare = Spare();
+    mBands.swap(spare.bands);
+    mPoints.swap(spare.points);
+    mBands.clear();
+    mPoints.clear();
 }
 
 void BandedRows::AddBand(int top, int bottom, CopyJob::Spans row)

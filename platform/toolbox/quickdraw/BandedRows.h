@@ -19,6 +19,11 @@ public:
     BandedRows(RgnHandle rgn, const Rect& within);
     // The rows of a rectangle.
     explicit BandedRows(const Rect& box);
+    // Gives the storage of the rows back to the thread for its next rows: a copy then allocates nothing for them.
+    ~BandedRows();
+    BandedRows(BandedRows&&) = default;
+    BandedRows(const BandedRows&) = delete;
+    BandedRows& operator=(const BandedRows&) = delete;
 
     bool IsEmpty() const { return mRows == 0; }
     // Whether the rows are those of one rectangle.
@@ -47,6 +52,15 @@ private:
         long firstRow; // the number of rows in the bands above
         size_t begin, end; // the band's span ends in mPoints
     };
+
+    struct Storage {
+        std::vector<Band> bands;
+        std::vector<SInt16> points;
+    };
+    // This thread's storage kept from the last rows, up to kKeptPoints points.
+    static Storage& Spare();
+    static constexpr size_t kKeptPoints = 1 << 14;
+    void TakeSpare();
 
     // Rows begin .. end - 1, counted over all the bands from the top. The first row of a piece is always laid:
     // the row above it may belong to another piece.

@@ -6,20 +6,37 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace toolbox {
 
 namespace {
 
-// The source pixels that are not back replace the destination's; written as a select of every pixel so that the
-// unscaled row becomes vector code.
+// The source pixels that are not back replace the destination's, every pixel written (a pixel may be its own
+// source). Unscaled 32-bit pixels go four at a time through a vector select.
 template <typename P>
-void TransparentSpan(const UInt8* in, const int* columns, int count, bool unscaled, UInt32 back, UInt8* out)
+inline void TransparentSpan(const UInt8* in, const int* columns, int count, bool unscaled, UInt32 back, UInt8* out)
 {
     const P key = P(back);
     auto dst = reinterpret_cast<P*>(out);
     auto src = reinterpret_cast<const P*>(in);
     if (unscaled) { // in is the span's first source pixel
-        for (int i = 0; i < count; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        if constexpr (sizeof(P) == 4) {
+            const __m128i keys = _mm_set1_epi32(int(key));
+            for (; i + 4 <= count; i += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+                const __m128i kept = _mm_cmpeq_epi32(s, keys);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                    _mm_or_si128(_mm_and_si128(kept, d), _mm_andnot_si128(kept, s)));
+            }
+        }
+#endif
+        for (; i < count; ++i)
             dst[i] = src[i] != key ? src[i] : dst[i];
         return;
     }
@@ -170,7 +187,7 @@ bool CopyJob::StepsRows() const
     return mV.Unscaled() && IsStraight();
 }
 
-void CopyJob::StepRows(int top, int bottom, Spans row)
+template <typename Lay> void CopyJob::StepRowsBy(int top, int bottom, Spans row, Lay lay) const
 {
     const long srcBytes = mSrc.Depth() / 8;
     const long dstBytes = mDst.Depth() / 8;
@@ -179,9 +196,21 @@ void CopyJob::StepRows(int top, int bottom, Spans row)
     const int dstLeft = mDst.Bounds().left;
     for (int y = top; y < bottom; ++y, in += mSrc.RowBytes(), out += mDst.RowBytes()) {
         for (size_t i = 0; i + 1 < row.size(); i += 2)
-            StraightSpan(
-                in + long(row[i] + mShift) * srcBytes, out + long(row[i] - dstLeft) * dstBytes, row[i + 1] - row[i]);
+            lay(in + long(row[i] + mShift) * srcBytes, out + long(row[i] - dstLeft) * dstBytes, row[i + 1] - row[i]);
     }
+}
+
+void CopyJob::StepRows(int top, int bottom, Spans row)
+{
+    // The common shortcut is chosen once for the band rather than for every span of every row.
+    if (mFast == Fast::Transparent && mSrc.Depth() == 32) {
+        const UInt32 back = mMode.BackValue();
+        StepRowsBy(top, bottom, row, [back](const UInt8* in, UInt8* out, int count) {
+            TransparentSpan<UInt32>(in, nullptr, count, true, back, out);
+        });
+        return;
+    }
+    StepRowsBy(top, bottom, row, [this](const UInt8* in, UInt8* out, int count) { StraightSpan(in, out, count); });
 }
 
 void CopyJob::Row(int y, Spans row)

@@ -103,6 +103,8 @@ private:
     // laid by stepping from row to row.
     bool StepsRows() const;
     void StepRows(int top, int bottom, Spans row);
+    // Calls lay(in, out, count) for the spans of the rows top .. bottom - 1, stepping from row to row.
+    template <typename Lay> void StepRowsBy(int top, int bottom, Spans row, Lay lay) const;
     // count pixels from in to out by a shortcut, unscaled.
     void StraightSpan(const UInt8* in, UInt8* out, int count);
     bool IsStraight() const;
