@@ -36,14 +36,15 @@ public:
     void Lay(std::span<CopyJob> jobs, bool mayRepeat) const;
 
     // The area below which a piece is not worth a thread of its own, in destination pixels times jobs. Rows
-    // moved whole cost so little a pixel, and are so bound by the memory's speed, that more threads paid on no
-    // size measured: a copy of 512 by 512 32-bit pixels took 2.9 times as long on 8 threads as on one, 1024 by
-    // 1024 2.2 times, 2048 by 2048 1.2 to 1.3 times.
+    // moved whole through the caches cost so little a pixel, and are so bound by the memory's speed, that more
+    // threads paid on no size measured: a copy of 512 by 512 32-bit pixels took 2.9 times as long on 8 threads
+    // as on one, 1024 by 1024 2.2 times, 2048 by 2048 1.2 to 1.3 times.
     static constexpr long kPieceWork = 1L << 16;
     static constexpr long kMovedPieceWork = 1L << 22;
-    // Rows streamed past the caches are the exception: one thread's stores do not use up the memory's speed.
-    // A copy of 2048 by 2048 32-bit pixels in pieces of this many bytes took 0.9-1.2 ms against 2.2 ms on one
-    // thread; pieces of 2, 4 and 8 MB did less well, and a wake-up of the workers costs some 10-60 us.
+    // Rows streamed past the caches (a copy of kStreamingCopyBytes or more) are the exception: one thread's
+    // streamed stores do not use up the memory's speed. A copy of 2048 by 2048 32-bit pixels in pieces of this
+    // many bytes took 0.9-1.2 ms against 2.2 ms on one thread; pieces of 2, 4 and 8 MB did less well, and a
+    // wake-up of the workers costs some 10-60 us.
     static constexpr long kStreamedPieceBytes = 1L << 20;
 
 private:

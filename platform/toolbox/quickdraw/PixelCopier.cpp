@@ -10,6 +10,7 @@
 #include "toolbox/quickdraw/RegionScanner.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/quickdraw/StreamingCopy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -292,7 +293,9 @@ bool IsPlainMove(const CopyRequest& request, const PixelAccess& src, const Pixel
     const Rect& to = request.dstRect;
     if (from.right - from.left != to.right - to.left || from.bottom - from.top != to.bottom - to.top)
         return false;
-    if (long(area.right - area.left) * (area.bottom - area.top) >= BandedRows::kMovedPieceWork)
+    // A copy too large for the caches is streamed past them, in bands of rows on several threads.
+    if (std::size_t(area.right - area.left) * std::size_t(area.bottom - area.top) * std::size_t(dst.Depth() / 8)
+        >= kStreamingCopyBytes)
         return false;
     if (!CopyJob::KeepsSourceColors(request.mode, ColorsOf(request)) || HasSearchProcs(GetGDevice())
         || SameMemory(src, dst))
@@ -354,7 +357,7 @@ void LayCopy(const CopyRequest& request, const PixelAccess& src, const PixelAcce
     // A plain copy of a rectangle is rows moved whole: below the size that pays for threads, laying them out costs
     // more than moving them.
     const long pixels = long(box.right - box.left) * (box.bottom - box.top);
-    if (job.MovesRows() && pixels < BandedRows::kMovedPieceWork && rows.IsRectangle())
+    if (job.MovesRows() && !job.Streams() && pixels < BandedRows::kMovedPieceWork && rows.IsRectangle())
         job.MoveBox(box);
     else
         rows.Lay({ &job, 1 }, job.RepeatsRows());

@@ -1,6 +1,5 @@
 #include "toolbox/quickdraw/StreamingCopy.h"
 #include "toolbox/base/ParallelFor.h"
-#include "toolbox/quickdraw/BandedRows.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 #include "support/QuickDrawTestSupport.h"
@@ -117,6 +116,8 @@ TEST(StreamingCopy, ACopyInBandsOnSeveralThreadsLeavesWhatOneThreadLeaves)
         { "32-bit layer onto a screen", 32, square, square, square, square },
         { "32-bit, odd width into a wider picture", 32, MakeRect(0, 0, 2049, 2049), MakeRect(0, 0, 2061, 2054),
             MakeRect(0, 0, 2049, 2049), MakeRect(7, 2, 2056, 2051) },
+        { "32-bit of 4.4 MB, odd width into a wider picture", 32, MakeRect(0, 0, 1101, 1000),
+            MakeRect(0, 0, 1113, 1003), MakeRect(0, 0, 1101, 1000), MakeRect(5, 1, 1106, 1001) },
         { "8-bit, odd widths, offset", 8, MakeRect(0, 0, 2503, 1777), MakeRect(0, 0, 2601, 1800),
             MakeRect(3, 2, 2503, 1777), MakeRect(41, 11, 2541, 1786) },
         { "32-bit, reaching past the destination", 32, MakeRect(0, 0, 2100, 2100), MakeRect(0, 0, 2051, 2050),
@@ -138,7 +139,9 @@ TEST(StreamingCopy, ACopyInBandsOnSeveralThreadsLeavesWhatOneThreadLeaves)
     for (const Case& c : cases) {
         Rect reach;
         SectRect(&c.to, &c.dstBounds, &reach);
-        ASSERT_GE(long(reach.right - reach.left) * (reach.bottom - reach.top), toolbox::BandedRows::kMovedPieceWork)
+        ASSERT_GE(
+            std::size_t(reach.right - reach.left) * std::size_t(reach.bottom - reach.top) * std::size_t(c.depth / 8),
+            toolbox::kStreamingCopyBytes)
             << c.name << " is not large enough to be laid in bands";
         auto copy = [&](int workers) {
             World src(c.depth, c.srcBounds), dst(c.depth, c.dstBounds);
