@@ -44,16 +44,31 @@ public:
     void Release(HandleRecord* record);
     // True when p is the address of a live record of this pool; p is never read unless it lies in a slab.
     // Needs no lock; inline, as every handle operation asks it.
-    bool Contains(const void* p) const
+    bool Contains(const void* p) const { return HasSlab(SlabOf(p)) && IsLiveRecordIn(p, SlabOf(p)); }
+    // The start of the slab p would lie in.
+    static std::uintptr_t SlabOf(const void* p)
     {
-        auto address = reinterpret_cast<std::uintptr_t>(p);
-        std::uintptr_t base = address & ~std::uintptr_t(kSlabBytes - 1);
-        if (!HasSlab(base))
+        return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kSlabBytes - 1);
+    }
+    // Whether base is a slab of this pool; needs no lock.
+    bool HasSlab(std::uintptr_t base) const
+    {
+        const std::uintptr_t slab = base >> kSlabShift;
+        if (!leaves || slab >> kLeafShift >= kLeaves)
             return false;
-        std::uintptr_t offset = address - base;
+        const Leaf* leaf = leaves[slab >> kLeafShift].load(std::memory_order_acquire);
+        if (!leaf)
+            return false;
+        const std::uintptr_t bit = slab & (kLeafSlabs - 1);
+        return (leaf->words[bit / 64].load(std::memory_order_acquire) >> (bit % 64)) & 1;
+    }
+    // Whether p, in the slab at base that HasSlab has found, is the address of a live record.
+    static bool IsLiveRecordIn(const void* p, std::uintptr_t base)
+    {
+        std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - base;
         if (offset % sizeof(HandleRecord) != 0 || offset / sizeof(HandleRecord) >= kRecordsPerSlab)
             return false;
-        return reinterpret_cast<const HandleRecord*>(p)->live.load(std::memory_order_relaxed);
+        return static_cast<const HandleRecord*>(p)->live.load(std::memory_order_relaxed);
     }
     size_t LiveCount() const { return liveCount; }
 
@@ -86,17 +101,6 @@ private:
     bool AddSlab();
     // Marks the slab at base in the table; false when there is no memory for its leaf or base lies beyond it.
     bool MarkSlab(std::uintptr_t base);
-    bool HasSlab(std::uintptr_t base) const
-    {
-        const std::uintptr_t slab = base >> kSlabShift;
-        if (!leaves || slab >> kLeafShift >= kLeaves)
-            return false;
-        const Leaf* leaf = leaves[slab >> kLeafShift].load(std::memory_order_acquire);
-        if (!leaf)
-            return false;
-        const std::uintptr_t bit = slab & (kLeafSlabs - 1);
-        return (leaf->words[bit / 64].load(std::memory_order_acquire) >> (bit % 64)) & 1;
-    }
 
     std::vector<HandleRecord*> slabs;
     std::atomic<Leaf*>* leaves = nullptr; // kLeaves of them, made with the first slab

@@ -6,6 +6,7 @@
 #include "toolbox/storage/LargeBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -59,6 +60,8 @@ MemoryState& State()
 // The library is loaded with the program, never opened later: its thread's error is reached at a fixed offset
 // rather than through a look-up on every call.
 __attribute__((tls_model("initial-exec"))) thread_local OSErr tMemError = noErr;
+// The slab of the last handle this thread found live (never a slab's start until then).
+__attribute__((tls_model("initial-exec"))) thread_local std::uintptr_t tKnownSlab = ~std::uintptr_t(0);
 
 OSErr SetError(OSErr err)
 {
@@ -79,9 +82,17 @@ HandleRecord* LiveRecord(Handle h)
         SetError(nilHandleErr);
         return nullptr;
     }
-    MemoryState& state = State();
     HandleRecord* record = RecordOf(h);
-    if (!state.handles.Contains(record)) {
+    // The slabs of the manager's pool last as long as the program: one found once need not be looked up again.
+    const std::uintptr_t slab = toolbox::HandleRecordPool::SlabOf(record);
+    if (slab != tKnownSlab) {
+        if (!State().handles.HasSlab(slab)) {
+            SetError(memWZErr);
+            return nullptr;
+        }
+        tKnownSlab = slab;
+    }
+    if (!toolbox::HandleRecordPool::IsLiveRecordIn(record, slab)) {
         SetError(memWZErr);
         return nullptr;
     }
