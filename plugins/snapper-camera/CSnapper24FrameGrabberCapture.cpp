@@ -122,15 +122,25 @@ void CorrectRow(const UInt32* from, UInt32* to, long count, const Correction& co
 // component C and the luma Y = (l0 R + l1 G + l2 B) / 1000, whose whole thousandths add up to 2000 at most (as
 // the Y/C corrections' do). Y's thousandths are then an exact integer of at most 510000, which gives the result
 // but where Y is a whole number, where the double sum's last bit decides the truncation.
+//
+// The vector forms take Y's thousandths from two 16-bit multiply-adds of each 32-bit lane, one of the components
+// at the pixel's even bytes and one of those at its odd bytes (weights, as pairs of 16-bit words); the part of Y
+// taken, rounded up for sign 1 and down for sign -1, from a single-precision quotient of the thousandths with up
+// added (exact for every sum up to 510999); then the result components by saturating byte arithmetic on the
+// pixel's own components, with 255 minus the part taken or the part taken minus 255 put into the three
+// component bytes (spread, a byte shuffle within each 4-pixel block); sign -1 takes 255 minus that (flip) and
+// only the components are kept.
 struct LumaForm {
     bool exact = false;
     int sign = 1;
     int luma[3] = {};
+    std::int32_t weights[2] = {};
+    alignas(16) std::int8_t spread[16] = {};
+    UInt32 white = 0, kept = 0, flip = 0, up = 0;
 };
 
-LumaForm AsLuma(const Correction& correction)
+bool IsLuma(const Correction& correction, LumaForm& form)
 {
-    LumaForm form;
     const double step = correction.coefficient[0][0] - correction.coefficient[1][0];
     form.sign = step > 0 ? 1 : -1;
     const double base = form.sign > 0 ? 255 : 0;
@@ -147,88 +157,118 @@ LumaForm AsLuma(const Correction& correction)
         form.luma[in] = int(luma);
         total += form.luma[in];
     }
-    form.exact = fits && total <= 2000;
+    return fits && total <= 2000;
+}
+
+LumaForm AsLuma(const Correction& correction)
+{
+    LumaForm form;
+    form.exact = IsLuma(correction, form);
+    const int components[3] = { toolbox::kRedComponent, toolbox::kGreenComponent, toolbox::kBlueComponent };
+    std::fill(std::begin(form.spread), std::end(form.spread), std::int8_t(-128));
+    for (int in = 0; in < 3; ++in) {
+        const int shift = toolbox::ComponentShift(32, components[in]);
+        form.weights[(shift / 8) % 2] |= form.luma[in] << (shift / 16 * 16);
+        for (int pixel = 0; pixel < 4; ++pixel)
+            form.spread[pixel * 4 + shift / 8] = std::int8_t(pixel * 4);
+    }
+    const UInt32 most = toolbox::ComponentMax(32);
+    form.white = most;
+    form.kept = toolbox::PixelOf(32, most, most, most);
+    form.flip = form.sign > 0 ? 0 : form.kept;
+    form.up = form.sign > 0 ? 999 : 0;
     return form;
 }
 
-// Eight pixels at a time: Y's thousandths from two 16-bit multiply-adds (the components at the pixel's even and at
-// its odd bytes); the part of Y taken, rounded up for sign 1 and down for sign -1, from a single-precision quotient
-// of the thousandths with 999 or 0 added (exact for every sum up to 510999); then the result components by
-// saturating byte arithmetic on the pixel's own components; sign -1 takes 255 minus that.
-class LumaCorrector {
-public:
-    __attribute__((target("avx2"))) explicit LumaCorrector(const LumaForm& form)
-    {
-        const int components[3] = { toolbox::kRedComponent, toolbox::kGreenComponent, toolbox::kBlueComponent };
-        std::int32_t weights[2] = {};
-        alignas(16) std::int8_t spread[16];
-        std::fill(std::begin(spread), std::end(spread), std::int8_t(-128));
-        for (int in = 0; in < 3; ++in) {
-            const int shift = toolbox::ComponentShift(32, components[in]);
-            weights[(shift / 8) % 2] |= form.luma[in] << (shift / 16 * 16);
-            for (int pixel = 0; pixel < 4; ++pixel)
-                spread[pixel * 4 + shift / 8] = std::int8_t(pixel * 4);
-        }
-        const UInt32 most = toolbox::ComponentMax(32);
-        evenWeights = _mm256_set1_epi32(weights[0]);
-        oddWeights = _mm256_set1_epi32(weights[1]);
-        spreadBytes = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(spread)));
-        white = _mm256_set1_epi32(int(most));
-        kept = _mm256_set1_epi32(int(toolbox::PixelOf(32, most, most, most)));
-        flip = form.sign > 0 ? _mm256_setzero_si256() : kept;
-        up = _mm256_set1_epi32(form.sign > 0 ? 999 : 0);
-    }
-    // The corrected pixels; exact gets the lanes whose Y is a whole number.
-    __attribute__((target("avx2"), always_inline)) __m256i operator()(__m256i pixels, __m256i& exact) const
-    {
-        const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
-        const __m256i luma = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(pixels, evenBytes), evenWeights),
-            _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), evenBytes), oddWeights));
-        const __m256i taken = _mm256_cvttps_epi32(
-            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(luma, up)), _mm256_set1_ps(0.001f)),
-                _mm256_set1_ps(0.0005f)));
-        exact = _mm256_cmpeq_epi32(_mm256_madd_epi16(taken, _mm256_set1_epi32(1000)), luma);
-        const __m256i raise = _mm256_shuffle_epi8(_mm256_subs_epu16(white, taken), spreadBytes);
-        const __m256i lower = _mm256_shuffle_epi8(_mm256_subs_epu16(taken, white), spreadBytes);
-        return _mm256_and_si256(_mm256_xor_si256(_mm256_subs_epu8(_mm256_adds_epu8(pixels, raise), lower), flip), kept);
-    }
-
-private:
-    __m256i evenWeights, oddWeights, spreadBytes, white, kept, flip, up;
-};
-
-// Pixels whose Y is a whole number take the double sums of Corrected instead. The corrector is copied, so that
-// its constants stay in registers instead of being loaded again after every store, which might have changed them.
-__attribute__((target("avx2"))) void CorrectRowByLuma(
-    const UInt32* from, UInt32* to, long count, const Correction& correction, const LumaCorrector& shared)
+// The pixels of a vector whose Y is a whole number (the bits of exact) take the double sums of Corrected instead.
+template <std::size_t Lanes>
+void CorrectExact(const UInt32 (&original)[Lanes], unsigned exact, UInt32* to, const Correction& correction)
 {
-    const LumaCorrector corrected = shared;
+    for (; exact; exact &= exact - 1) {
+        const int n = __builtin_ctz(exact);
+        to[n] = Corrected(original[n], correction);
+    }
+}
+
+// Eight pixels at a time.
+__attribute__((target("avx2"))) void CorrectRowByLuma(
+    const UInt32* from, UInt32* to, long count, const Correction& correction, const LumaForm& form)
+{
+    const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF), thousand = _mm256_set1_epi32(1000);
+    const __m256i evenWeights = _mm256_set1_epi32(form.weights[0]), oddWeights = _mm256_set1_epi32(form.weights[1]);
+    const __m256i spread = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(form.spread)));
+    const __m256i white = _mm256_set1_epi32(int(form.white)), kept = _mm256_set1_epi32(int(form.kept));
+    const __m256i flip = _mm256_set1_epi32(int(form.flip)), up = _mm256_set1_epi32(int(form.up));
+    const __m256 thousandth = _mm256_set1_ps(0.001f), half = _mm256_set1_ps(0.0005f);
     long u = 0;
     for (; u + 8 <= count; u += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + u));
-        __m256i exact;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + u), corrected(pixels, exact));
-        for (int rest = _mm256_movemask_ps(_mm256_castsi256_ps(exact)); rest; rest &= rest - 1) {
-            const int n = __builtin_ctz(unsigned(rest));
+        const __m256i luma = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(pixels, evenBytes), evenWeights),
+            _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), evenBytes), oddWeights));
+        const __m256i taken = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(luma, up)), thousandth), half));
+        const __m256i exact = _mm256_cmpeq_epi32(_mm256_madd_epi16(taken, thousand), luma);
+        const __m256i raise = _mm256_shuffle_epi8(_mm256_subs_epu16(white, taken), spread);
+        const __m256i lower = _mm256_shuffle_epi8(_mm256_subs_epu16(taken, white), spread);
+        const __m256i corrected
+            = _mm256_and_si256(_mm256_xor_si256(_mm256_subs_epu8(_mm256_adds_epu8(pixels, raise), lower), flip), kept);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + u), corrected);
+        if (const unsigned rest = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(exact)))) {
             alignas(32) UInt32 original[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
-            to[u + n] = Corrected(original[n], correction);
+            CorrectExact(original, rest, to + u, correction);
         }
     }
     CorrectRow(from + u, to + u, count - u, correction);
 }
+
+// Sixteen pixels at a time, the row's last ones through a mask. GCC 12 takes the undefined vectors that its own
+// AVX-512 intrinsics start from for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) void CorrectRowByLuma512(
+    const UInt32* from, UInt32* to, long count, const Correction& correction, const LumaForm& form)
+{
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), thousand = _mm512_set1_epi32(1000);
+    const __m512i evenWeights = _mm512_set1_epi32(form.weights[0]), oddWeights = _mm512_set1_epi32(form.weights[1]);
+    const __m512i spread = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(form.spread)));
+    const __m512i white = _mm512_set1_epi32(int(form.white)), kept = _mm512_set1_epi32(int(form.kept));
+    const __m512i flip = _mm512_set1_epi32(int(form.flip)), up = _mm512_set1_epi32(int(form.up));
+    const __m512 thousandth = _mm512_set1_ps(0.001f), half = _mm512_set1_ps(0.0005f);
+    for (long u = 0; u < count; u += 16) {
+        const __mmask16 lanes = count - u >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - u)) - 1);
+        const __m512i pixels = _mm512_maskz_loadu_epi32(lanes, from + u);
+        const __m512i luma = _mm512_add_epi32(_mm512_madd_epi16(_mm512_and_si512(pixels, evenBytes), evenWeights),
+            _mm512_madd_epi16(_mm512_and_si512(_mm512_srli_epi32(pixels, 8), evenBytes), oddWeights));
+        const __m512i taken = _mm512_cvttps_epi32(
+            _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(luma, up)), thousandth), half));
+        const __mmask16 exact = _mm512_mask_cmpeq_epi32_mask(lanes, _mm512_madd_epi16(taken, thousand), luma);
+        const __m512i raise = _mm512_shuffle_epi8(_mm512_subs_epu16(white, taken), spread);
+        const __m512i lower = _mm512_shuffle_epi8(_mm512_subs_epu16(taken, white), spread);
+        const __m512i corrected
+            = _mm512_and_si512(_mm512_xor_si512(_mm512_subs_epu8(_mm512_adds_epu8(pixels, raise), lower), flip), kept);
+        _mm512_mask_storeu_epi32(to + u, lanes, corrected);
+        if (exact) {
+            alignas(64) UInt32 original[16];
+            _mm512_store_si512(original, pixels);
+            CorrectExact(original, exact, to + u, correction);
+        }
+    }
+}
+#pragma GCC diagnostic pop
 #endif
 
 void Correct(CGWorld& image, const UInt32* frame, const Correction& correction)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     const LumaForm form = AsLuma(correction);
-    if (avx2 && form.exact) {
-        const LumaCorrector corrected(form);
-        EachRow(image, frame, [&](const UInt32* from, UInt32* to, long count) {
-            CorrectRowByLuma(from, to, count, correction, corrected);
-        });
+    if (form.exact && (avx512 || avx2)) {
+        const auto byLuma = avx512 ? CorrectRowByLuma512 : CorrectRowByLuma;
+        EachRow(image, frame,
+            [&](const UInt32* from, UInt32* to, long count) { byLuma(from, to, count, correction, form); });
         return;
     }
 #endif
