@@ -159,9 +159,12 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     RGBBackColor(&kWhite);
     if (!IsPolygonTool(itsTool)) {
         ChangedArea(previous, shape, itsChanged.get());
-        GetClip(itsOpenClip.get());
-        SetClip(itsChanged.get());
-        ScopeGuard reopen([&] { SetClip(itsOpenClip.get()); });
+        // The port clips to the changed area through its handle, lent for the move instead of copied in and out.
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        RgnHandle open = port->clipRgn;
+        port->clipRgn = itsChanged.get();
+        ScopeGuard reopen([&] { port->clipRgn = open; });
         // A filled rectangle covers every pixel of its own: only what the previous one covered beyond it is erased.
         Rect covered;
         if (itsTool != kFilledRectangleTool || !SectRect(&previous, &shape, &covered)
@@ -196,7 +199,7 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     return bounds;
 }
 
-void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed) const
+void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed)
 {
     Rect both;
     UnionRect(&previous, &shape, &both);
@@ -207,14 +210,13 @@ void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     // A pixel of a rectangle is outside it, in its frame or inside the frame by where it lies across and where it
     // lies down; it changes only where one of those changes: in the bands, as wide as the pen, along the edges
     // that moved.
-    SetEmptyRgn(changed);
     const short h = itsSettings.pen.h, v = itsSettings.pen.v;
+    Rect bands[4] {};
+    size_t count = 0;
     auto add = [&](short top, short left, short bottom, short right) {
         Rect band { top, left, bottom, right };
-        if (!SectRect(&band, &both, &band))
-            return;
-        RectRgn(itsBand.get(), &band);
-        UnionRgn(changed, itsBand.get(), changed);
+        if (SectRect(&band, &both, &band))
+            bands[count++] = band;
     };
     if (previous.left != shape.left)
         add(both.top, std::min(previous.left, shape.left), both.bottom, short(std::max(previous.left, shape.left) + h));
@@ -226,6 +228,7 @@ void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     if (previous.bottom != shape.bottom)
         add(short(std::min(previous.bottom, shape.bottom) - v), both.left, std::max(previous.bottom, shape.bottom),
             both.right);
+    toolbox::UnionOfRects(bands, count, itsBuilder, changed);
 }
 
 bool CShapeDrag::Commit(RgnHandle mask, const RGBColor& fore)
@@ -264,8 +267,7 @@ void CShapeDrag::ReleaseMask(const Rect& shape, RgnHandle mask) const
 
 bool CShapeDrag::Prepare()
 {
-    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion || !itsChanged || !itsBand
-        || !itsOpenClip)
+    if (!itsLayer || !itsClip || !itsPolygon || !itsRegion || !itsPreviousRegion || !itsChanged)
         return false;
     itsScratch = MakeScratch(itsLayer);
     return itsScratch != nullptr;

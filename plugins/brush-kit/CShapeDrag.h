@@ -6,6 +6,7 @@
 
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/QuickDrawTypes.h"
+#include "toolbox/quickdraw/RegionBuilder.h"
 
 #include <functional>
 #include <memory>
@@ -75,7 +76,7 @@ private:
     void RefreshIfBlended(const Rect& shape);
     void ShapeRegion(const Rect& r, RgnHandle rgn) const;
     // Both rectangles; for a rectangle following the one composed last, only the bands along the edges that moved.
-    void ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed) const;
+    void ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed);
     // One segment from `from` (image) until the button leaves the state it had on entry; its end point in image
     // coordinates (window: on the window), its pixels added to the outline region.
     Point RubberBandLine(Point from, Point* window);
@@ -93,9 +94,7 @@ private:
     toolbox::OwnedRegion itsPreviousRegion;
     toolbox::OwnedRegion itsRegion;
     toolbox::OwnedRegion itsChanged;
-    // Kept between moves so that a move makes no region of its own.
-    toolbox::OwnedRegion itsBand;
-    toolbox::OwnedRegion itsOpenClip;
+    toolbox::RegionBuilder itsBuilder; // kept between moves so that a move makes no region of its own
     Rect itsComposed {}; // the rectangle composed last
     bool itsHandGone = false;
 };

@@ -134,6 +134,22 @@ void PixelAccess::FillSpan(int h, int v, int count, UInt32 value) const
     }
 }
 
+void PixelAccess::FillBlock(int h, int top, int bottom, int count, UInt32 value) const
+{
+    // Narrow blocks (the sides of a frame) are many rows of a few pixels: one pass down them, no call a row.
+    if (mDepth != 32 || count > 8) {
+        for (int v = top; v < bottom; ++v)
+            FillSpan(h, v, count, value);
+        return;
+    }
+    UInt8* row = RowAddress(top) + long(h - mBounds.left) * 4;
+    for (int v = top; v < bottom; ++v, row += mRowBytes) {
+        auto* pixels = reinterpret_cast<UInt32*>(row);
+        for (int i = 0; i < count; ++i)
+            pixels[i] = value;
+    }
+}
+
 RGBColor PixelAccess::ColorOf(UInt32 value) const
 {
     if (IsDirect())

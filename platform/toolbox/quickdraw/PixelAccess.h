@@ -48,6 +48,8 @@ public:
     void WriteSpan(int h, int v, int count, const UInt32* values) const;
     // Sets count pixels of row v from h on to value.
     void FillSpan(int h, int v, int count, UInt32 value) const;
+    // Sets count pixels from h on in each row from top to bottom - 1 to value.
+    void FillBlock(int h, int top, int bottom, int count, UInt32 value) const;
 
     // The colour of a pixel value (16-bit components); an index beyond the table reads as black.
     RGBColor ColorOf(UInt32 value) const;

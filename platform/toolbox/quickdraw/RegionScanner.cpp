@@ -8,10 +8,48 @@
 
 namespace toolbox {
 
+namespace {
+
+// The rows of scanners gone, kept with their memory for the next ones: drawing scans a few regions for every
+// shape, many shapes a second while a shape is dragged.
+constexpr size_t kSpareRows = 8;
+constexpr size_t kLargestSpareRow = 4096;
+thread_local std::vector<std::vector<SInt16>> tSpareRows;
+
+void TakeSpareRow(std::vector<SInt16>& row)
+{
+    if (tSpareRows.empty())
+        return;
+    row.swap(tSpareRows.back());
+    tSpareRows.pop_back();
+    row.clear();
+}
+
+void GiveSpareRow(std::vector<SInt16>& row)
+{
+    if (row.capacity() == 0 || row.capacity() > kLargestSpareRow || tSpareRows.size() >= kSpareRows)
+        return;
+    if (tSpareRows.capacity() < kSpareRows)
+        tSpareRows.reserve(kSpareRows);
+    tSpareRows.push_back(std::move(row));
+}
+
+} // namespace
+
+RegionScanner::~RegionScanner()
+{
+    GiveSpareRow(mRow);
+    GiveSpareRow(mScratch);
+}
+
 RegionScanner::RegionScanner(RgnHandle rgn, int dv, bool trackRows)
     : mDv(dv)
     , mTrackRows(trackRows)
 {
+    if (trackRows) {
+        TakeSpareRow(mRow);
+        TakeSpareRow(mScratch);
+    }
     if (!rgn || !*rgn)
         return;
     size_t bytes = size_t(std::max<Size>(GetHandleSize(reinterpret_cast<Handle>(rgn)), 0));

@@ -21,6 +21,7 @@ public:
     // dv moves every scan line (without limit: v can leave the 16-bit range). With trackRows false,
     // Row() stays empty and only Points() is kept up to date. The region must not change while it is read.
     explicit RegionScanner(RgnHandle rgn, int dv = 0, bool trackRows = true);
+    ~RegionScanner();
     RegionScanner(const RegionScanner&) = delete;
     RegionScanner& operator=(const RegionScanner&) = delete;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -739,6 +740,37 @@ OSErr SectRgnsInRect(Rect within, std::initializer_list<RgnHandle> regions, RgnH
     else if (from != result)
         CopyRgn(from, result);
     return QDError();
+}
+
+OSErr UnionOfRects(const Rect* rects, size_t count, RegionBuilder& builder, RgnHandle result)
+{
+    builder.Reset();
+    auto empty = [](const Rect& r) { return r.top >= r.bottom || r.left >= r.right; };
+    int v = INT_MAX;
+    for (size_t i = 0; i < count; ++i) {
+        if (!empty(rects[i]))
+            v = std::min(v, int(rects[i].top));
+    }
+    while (v != INT_MAX) {
+        int next = INT_MAX;
+        for (size_t i = 0; i < count; ++i) {
+            if (empty(rects[i]))
+                continue;
+            if (rects[i].top > v)
+                next = std::min(next, int(rects[i].top));
+            if (rects[i].bottom > v)
+                next = std::min(next, int(rects[i].bottom));
+        }
+        if (next == INT_MAX)
+            break;
+        builder.StartRow(v, next - v);
+        for (size_t i = 0; i < count; ++i) {
+            if (!empty(rects[i]) && rects[i].top <= v && rects[i].bottom > v)
+                builder.AddSpan(rects[i].left, rects[i].right);
+        }
+        v = next;
+    }
+    return builder.Finish(result);
 }
 
 } // namespace toolbox

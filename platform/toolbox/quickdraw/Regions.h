@@ -80,4 +80,9 @@ bool IsValidRegionData(const void* bytes, size_t length);
 // and one that within encloses is taken as it is. noErr, or the error of the region operation that failed.
 OSErr SectRgnsInRect(Rect within, std::initializer_list<RgnHandle> regions, RgnHandle result);
 
+// result becomes the union of count rectangles (empty ones left out), made through builder, whose memory is kept
+// for the next: a few rectangles (each band between the edges looks at them all) without a region for each.
+// noErr, or the error of storing the region.
+OSErr UnionOfRects(const Rect* rects, size_t count, RegionBuilder& builder, RgnHandle result);
+
 } // namespace toolbox

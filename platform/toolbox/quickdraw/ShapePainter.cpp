@@ -12,6 +12,7 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace toolbox {
@@ -51,6 +52,13 @@ public:
         if (IsColor())
             return mColors[size_t(Modulo(v - mOriginV, mHeight) * mWidth + Modulo(h - mOriginH, mWidth))];
         return Bit(h, v) ? mFore : mBack;
+    }
+    // Whether the 1-bit pattern's rows are all set or all clear alike.
+    bool IsSolid() const
+    {
+        const UInt8 first = mPattern.pat[0];
+        return (first == 0 || first == 0xFF)
+            && std::all_of(mPattern.pat + 1, mPattern.pat + 8, [&](UInt8 row) { return row == first; });
     }
     UInt32 Fore() const { return mFore; }
     UInt32 Back() const { return mBack; }
@@ -121,21 +129,42 @@ public:
         mAllBits = dst.IsDirect() ? ComponentsMask(dst.Depth()) : dst.PixelMask();
     }
 
+    void Region(RgnHandle rgn)
+    {
+        ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) {
+            for (size_t i = 0; i + 1 < row.size(); i += 2)
+                Block(top, bottom, row[i], row[i + 1]);
+        });
+    }
+
+    // The pixels left .. right - 1 of the rows top .. bottom - 1.
+    void Block(int top, int bottom, int left, int right)
+    {
+        if (ReplacesPixels() && mInk.IsSolid()) {
+            const UInt8 row = mNotPattern ? UInt8(~mInk.Row(top)) : mInk.Row(top);
+            mDst.FillBlock(left, top, bottom, right - left, row ? mInk.Fore() : mInk.Back());
+            return;
+        }
+        for (int y = top; y < bottom; ++y)
+            Span(y, left, right);
+    }
+
     void Span(int y, int left, int right)
     {
         int count = right - left;
-        mPixels.resize(size_t(count));
         if (ReplacesPixels()) {
             UInt8 row = mNotPattern ? UInt8(~mInk.Row(y)) : mInk.Row(y);
             if (row == 0 || row == 0xFF) { // a solid row: erasing, painting black
                 mDst.FillSpan(left, y, count, row ? mInk.Fore() : mInk.Back());
                 return;
             }
+            mPixels.resize(size_t(count));
             for (int i = 0; i < count; ++i)
                 mPixels[size_t(i)] = mInk.Bit(row, left + i) ? mInk.Fore() : mInk.Back();
             mDst.WriteSpan(left, y, count, mPixels.data());
             return;
         }
+        mPixels.resize(size_t(count));
         mDst.ReadSpan(left, y, count, mPixels.data());
         if (mInvert) {
             for (UInt32& d : mPixels)
@@ -224,7 +253,7 @@ OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
     if (InsideRectangularWindow(port, rgn)) {
         // The shape is what is drawn: no region to build (small shapes drawn by the thousand).
         SpanPainter painter(port, dst, verb);
-        ForEachRegionSpan(rgn, [&](int y, int left, int right) { painter.Span(y, left, right); });
+        painter.Region(rgn);
         NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), (**rgn).rgnBBox);
         SetQDError(noErr);
         return noErr;
@@ -235,10 +264,66 @@ OSErr ShapePainter::Draw(GrafPtr port, GrafVerb verb, RgnHandle rgn)
     OSErr err = SectRgnsInRect(dst.Bounds(), { rgn, port->clipRgn, port->visRgn }, area.get());
     if (err == noErr && !EmptyRgn(area.get())) {
         SpanPainter painter(port, dst, verb);
-        ForEachRegionSpan(area.get(), [&](int y, int left, int right) { painter.Span(y, left, right); });
+        painter.Region(area.get());
         NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), (**area.get()).rgnBBox);
     }
     return err;
+}
+
+OSErr ShapePainter::DrawRect(GrafPtr port, GrafVerb verb, const Rect& r)
+{
+    if (!port || !port->portPixMap || !*port->portPixMap)
+        return paramErr;
+    PixelAccess dst(reinterpret_cast<const BitMap*>(*port->portPixMap));
+    if (!dst.IsValid())
+        return paramErr;
+    RgnHandle cut = nullptr;
+    for (RgnHandle rgn : { port->clipRgn, port->visRgn }) {
+        if (IsRegionRectangular(rgn))
+            continue;
+        if (cut)
+            return DrawRectAsRegion(port, verb, r);
+        cut = rgn;
+    }
+    const Rect window = Window(port);
+    const Rect within { std::max(r.top, window.top), std::max(r.left, window.left), std::min(r.bottom, window.bottom),
+        std::min(r.right, window.right) };
+    SetQDError(noErr);
+    if (within.top >= within.bottom || within.left >= within.right)
+        return noErr;
+    SpanPainter painter(port, dst, verb);
+    if (!cut) {
+        painter.Block(within.top, within.bottom, within.left, within.right);
+        NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), within);
+        return noErr;
+    }
+    // The spans of the one region that is not a rectangle, cut to the rectangle.
+    Rect drawn { SHRT_MAX, SHRT_MAX, SHRT_MIN, SHRT_MIN };
+    ForEachRegionBand(cut, [&](int top, int bottom, const std::vector<SInt16>& row) {
+        top = std::max(top, int(within.top));
+        bottom = std::min(bottom, int(within.bottom));
+        for (size_t i = 0; top < bottom && i + 1 < row.size(); i += 2) {
+            const int left = std::max(int(row[i]), int(within.left));
+            const int right = std::min(int(row[i + 1]), int(within.right));
+            if (left >= right)
+                continue;
+            painter.Block(top, bottom, left, right);
+            drawn = Rect { std::min(drawn.top, SInt16(top)), std::min(drawn.left, SInt16(left)),
+                std::max(drawn.bottom, SInt16(bottom)), std::max(drawn.right, SInt16(right)) };
+        }
+    });
+    if (drawn.top < drawn.bottom)
+        NoteDrawn(reinterpret_cast<const BitMap*>(*port->portPixMap), drawn);
+    return noErr;
+}
+
+OSErr ShapePainter::DrawRectAsRegion(GrafPtr port, GrafVerb verb, const Rect& r)
+{
+    toolbox::OwnedRegion rgn;
+    if (!rgn)
+        return memFullErr;
+    RectRgn(rgn.get(), &r);
+    return Draw(port, verb, rgn.get());
 }
 
 } // namespace toolbox

@@ -31,17 +31,23 @@ struct Recording {
     std::function<void(toolbox::RegionRecorder*)> region;
 };
 
-// Draws a shape by verb: shape(raster, rgn) makes its pixels, outline(raster, rgn, penSize) its frame.
-template <typename Shape, typename Outline>
-void DrawShape(GrafVerb verb, const Recording& recording, Shape shape, Outline outline)
+// Records a shape drawn by verb into the open region or picture; whether its pixels are to be drawn.
+bool RecordShape(GrafPtr port, GrafVerb verb, const Recording& recording)
 {
-    GrafPtr port = Port();
     toolbox::RegionRecorder* regionRecorder = toolbox::RegionRecorder::Of(port);
     if (verb == kQDGrafVerbFrame && regionRecorder && recording.region)
         recording.region(regionRecorder);
     else if (toolbox::PictureRecorder* pictureRecorder = toolbox::RecordingPicture(port))
         recording.picture(pictureRecorder);
-    if (port->pnVis < 0)
+    return port->pnVis >= 0;
+}
+
+// Draws a shape by verb: shape(raster, rgn) makes its pixels, outline(raster, rgn, penSize) its frame.
+template <typename Shape, typename Outline>
+void DrawShape(GrafVerb verb, const Recording& recording, Shape shape, Outline outline)
+{
+    GrafPtr port = Port();
+    if (!RecordShape(port, verb, recording))
         return;
     toolbox::OwnedRegion rgn;
     if (!rgn) {
@@ -104,8 +110,16 @@ void StdRect(GrafVerb verb, const Rect* r)
     if (!r)
         return;
     auto shape = [r](const ShapeRasterizer& raster, RgnHandle rgn) { return raster.Rectangle(*r, rgn); };
-    DrawShape(verb, { [&](auto recorder) { toolbox::RecordRect(recorder, verb, *r); }, AsRegion(shape) }, shape,
-        [&](const ShapeRasterizer& raster, RgnHandle rgn, Point pen) { return raster.FrameRect(*r, pen, rgn); });
+    const Recording recording { [&](auto recorder) { toolbox::RecordRect(recorder, verb, *r); }, AsRegion(shape) };
+    if (verb == kQDGrafVerbFrame) {
+        DrawShape(verb, recording, shape,
+            [&](const ShapeRasterizer& raster, RgnHandle rgn, Point pen) { return raster.FrameRect(*r, pen, rgn); });
+        return;
+    }
+    // A rectangle's pixels need no region of their own (a drag paints a few through its changed area per move).
+    GrafPtr port = Port();
+    if (RecordShape(port, verb, recording))
+        toolbox::SetQDError(toolbox::ShapePainter::DrawRect(port, verb, *r));
 }
 
 void StdOval(GrafVerb verb, const Rect* r)

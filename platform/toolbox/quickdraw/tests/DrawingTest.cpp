@@ -228,6 +228,90 @@ TEST(DrawingTest, ShapesArePaintedWhereTheyMeetTheClipWhateverItsShape)
     }
 }
 
+// Rectangles painted, erased, inverted and filled in a pattern through clips and visible regions that are
+// rectangles or not, one or both, and running off the map, change exactly the pixels where all of them meet.
+TEST(DrawingTest, RectanglesDrawWhereTheyMeetTheClipAndTheVisibleRegion)
+{
+    const Rect bounds = MakeRect(0, 0, 24, 16);
+    auto lShape = [](Rect whole, Rect notch) {
+        RgnHandle rgn = NewRgn();
+        RgnHandle cut = NewRgn();
+        RectRgn(rgn, &whole);
+        RectRgn(cut, &notch);
+        DiffRgn(rgn, cut, rgn);
+        DisposeRgn(cut);
+        return rgn;
+    };
+    struct Regions {
+        const char* name;
+        RgnHandle clip;
+        RgnHandle vis;
+    };
+    const Regions regions[] = {
+        { "rectangles", lShape(MakeRect(1, 2, 22, 15), {}), lShape(bounds, {}) },
+        { "clip not a rectangle", lShape(MakeRect(1, 2, 22, 15), MakeRect(6, 5, 30, 12)), lShape(bounds, {}) },
+        { "clip with a hole", lShape(MakeRect(0, 0, 24, 16), MakeRect(8, 4, 12, 9)), lShape(bounds, {}) },
+        { "visible region not a rectangle", lShape(MakeRect(-5, -5, 40, 40), {}),
+            lShape(bounds, MakeRect(0, 0, 9, 7)) },
+        { "neither a rectangle", lShape(MakeRect(1, 2, 22, 15), MakeRect(6, 5, 30, 12)),
+            lShape(bounds, MakeRect(14, 0, 30, 4)) },
+        { "empty clip", lShape({}, {}), lShape(bounds, {}) },
+    };
+    const Rect rects[] = { MakeRect(3, 1, 20, 14), MakeRect(-4, -3, 30, 30), MakeRect(10, 10, 10, 12) };
+    struct Verb {
+        const char* name;
+        void (*draw)(const Rect*);
+    };
+    const Verb verbs[] = { { "paint", PaintRect }, { "erase", EraseRect }, { "invert", InvertRect },
+        { "fill", [](const Rect* r) {
+             Pattern gray;
+             FillRect(r, GetQDGlobalsGray(&gray));
+         } } };
+    for (const Regions& c : regions) {
+        for (const Rect& r : rects) {
+            for (const Verb& verb : verbs) {
+                World world(1, bounds);
+                for (int v = 0; v < 16; ++v)
+                    for (int h = 0; h < 24; ++h)
+                        world.SetPixel(h, v, UInt32((h * 7 + v * 3) % 5 == 0));
+                GrafPtr port;
+                GetPort(&port);
+                SetClip(c.clip);
+                CopyRgn(c.vis, port->visRgn);
+                Pattern gray;
+                PenPat(GetQDGlobalsGray(&gray));
+                PenMode(patXor);
+                verb.draw(&r);
+                std::string expected;
+                for (short v = 0; v < 16; ++v) {
+                    for (short h = 0; h < 24; ++h) {
+                        const bool was = (h * 7 + v * 3) % 5 == 0;
+                        const bool in = PtInRgn(Point { v, h }, c.clip) && PtInRgn(Point { v, h }, c.vis) && h >= r.left
+                            && h < r.right && v >= r.top && v < r.bottom;
+                        const bool grayBit = (h + v) % 2 == 0;
+                        bool now = was;
+                        if (in && verb.draw == PaintRect)
+                            now = was != grayBit;
+                        else if (in && verb.draw == EraseRect)
+                            now = false;
+                        else if (in && verb.draw == InvertRect)
+                            now = !was;
+                        else if (in)
+                            now = grayBit;
+                        expected += now ? '#' : '.';
+                    }
+                    expected += '\n';
+                }
+                EXPECT_EQ(Ascii(world), expected) << c.name << ", " << verb.name << " " << r.left << "," << r.top;
+            }
+        }
+    }
+    for (const Regions& c : regions) {
+        DisposeRgn(c.clip);
+        DisposeRgn(c.vis);
+    }
+}
+
 TEST(DrawingTest, HiddenPenDrawsNothingUntilShownAgain)
 {
     World world(1, MakeRect(0, 0, 3, 1));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -334,6 +335,29 @@ TEST(Regions, SectionOfSeveralRegionsWithinARectangle)
             toolbox::SectRgnsInRect(within, { a.rgn.get(), empty.get() }, result.get());
             EXPECT_TRUE(EmptyRgn(result.get())) << what;
         }
+    }
+}
+
+// The union of a few rectangles, overlapping, touching, apart, empty or none, made through one builder after
+// another, is what the pixel model gives, in its one canonical form.
+TEST(Regions, UnionOfRectanglesMatchesPixelModel)
+{
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> coordinate(0, 32);
+    toolbox::RegionBuilder builder;
+    Region result = MakeRegion();
+    for (int round = 0; round < 60; ++round) {
+        std::vector<Rect> rects(size_t(round % 6));
+        for (Rect& r : rects) {
+            int l = coordinate(random), t = coordinate(random), w = coordinate(random) / 2, h = coordinate(random) / 2;
+            r = Rect { SInt16(t), SInt16(l), SInt16(std::min(t + h, 32)), SInt16(std::min(l + w, 32)) };
+        }
+        EXPECT_EQ(toolbox::UnionOfRects(rects.data(), rects.size(), builder, result.get()), noErr);
+        ExpectRegion(result.get(), PixelSet::Make([&](int h, int v) {
+            return std::any_of(rects.begin(), rects.end(),
+                [&](const Rect& r) { return h >= r.left && h < r.right && v >= r.top && v < r.bottom; });
+        }),
+            "round " + std::to_string(round));
     }
 }
 
