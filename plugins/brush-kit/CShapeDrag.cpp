@@ -13,6 +13,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/PixelAccess.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/quickdraw/ShapeRasterizer.h"
@@ -158,19 +159,10 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     CGWLocker drawing(itsScratch.get(), true);
     RGBBackColor(&kWhite);
     if (!IsPolygonTool(itsTool)) {
-        ChangedArea(previous, shape, itsChanged.get());
-        // The port clips to the changed area through its handle, lent for the move instead of copied in and out.
-        GrafPtr port = nullptr;
-        GetPort(&port);
-        RgnHandle open = port->clipRgn;
-        port->clipRgn = itsChanged.get();
-        ScopeGuard reopen([&] { port->clipRgn = open; });
-        // A filled rectangle covers every pixel of its own: only what the previous one covered beyond it is erased.
-        Rect covered;
-        if (itsTool != kFilledRectangleTool || !SectRect(&previous, &shape, &covered)
-            || !EqualRect(&covered, &previous))
-            EraseRect(&previous);
-        DrawShape(itsTool, shape, itsSettings);
+        if (ChangedArea(previous, shape, itsChanged.get()))
+            ComposeBands(shape);
+        else
+            ComposeThroughChanged(previous, shape);
         itsComposed = shape;
         RGBForeColor(&kBlack);
         PenNormal();
@@ -199,24 +191,86 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
     return bounds;
 }
 
-void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed)
+void CShapeDrag::ComposeThroughChanged(const Rect& previous, const Rect& shape)
+{
+    // The port clips to the changed area through its handle, lent for the move instead of copied in and out.
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    RgnHandle open = port->clipRgn;
+    port->clipRgn = itsChanged.get();
+    ScopeGuard reopen([&] { port->clipRgn = open; });
+    // A filled rectangle covers every pixel of its own: only what the previous one covered beyond it is erased.
+    Rect covered;
+    if (itsTool != kFilledRectangleTool || !SectRect(&previous, &shape, &covered) || !EqualRect(&covered, &previous))
+        EraseRect(&previous);
+    DrawShape(itsTool, shape, itsSettings);
+}
+
+void CShapeDrag::ComposeBands(const Rect& shape)
+{
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    const toolbox::PixelAccess pixels(reinterpret_cast<const BitMap*>(*port->portPixMap));
+    if (!pixels.IsValid())
+        return;
+    // The pixel values the port's shapes would draw with.
+    const UInt32 mask = pixels.PixelMask();
+    const UInt32 back = UInt32(port->bkColor) & mask;
+    RGBForeColor(&itsSettings.line);
+    const UInt32 line = UInt32(port->fgColor) & mask;
+    UInt32 inside = back;
+    if (itsTool == kFilledRectangleTool) {
+        RGBForeColor(&itsSettings.fore);
+        inside = UInt32(port->fgColor) & mask;
+    }
+    Rect inner = shape;
+    InsetRect(&inner, itsSettings.pen.h, itsSettings.pen.v);
+    auto fill = [&](Rect area, UInt32 value) {
+        if (SectRect(&area, &pixels.Bounds(), &area))
+            pixels.FillBlock(area.left, area.top, area.bottom, area.right - area.left, value);
+    };
+    // What lies of area above, below, left and right of hole.
+    auto fillAround = [&](const Rect& area, const Rect& hole, UInt32 value) {
+        Rect middle;
+        if (!SectRect(&area, &hole, &middle)) {
+            fill(area, value);
+            return;
+        }
+        fill(Rect { area.top, area.left, middle.top, area.right }, value);
+        fill(Rect { middle.bottom, area.left, area.bottom, area.right }, value);
+        fill(Rect { middle.top, area.left, middle.bottom, middle.left }, value);
+        fill(Rect { middle.top, middle.right, middle.bottom, area.right }, value);
+    };
+    // Each pixel once: outside the shape, in its frame, inside the frame.
+    for (size_t i = 0; i < itsBandCount; ++i) {
+        const Rect& band = itsBands[i];
+        fillAround(band, shape, back);
+        Rect framed, in;
+        if (!SectRect(&band, &shape, &framed))
+            continue;
+        fillAround(framed, inner, line);
+        if (SectRect(&framed, &inner, &in))
+            fill(in, inside);
+    }
+}
+
+bool CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed)
 {
     Rect both;
     UnionRect(&previous, &shape, &both);
     RectRgn(changed, &both);
     // Only what this drag composed last is known to be in the scratch image.
     if ((itsTool != kRectangleTool && itsTool != kFilledRectangleTool) || !EqualRect(&previous, &itsComposed))
-        return;
+        return false;
     // A pixel of a rectangle is outside it, in its frame or inside the frame by where it lies across and where it
     // lies down; it changes only where one of those changes: in the bands, as wide as the pen, along the edges
     // that moved.
     const short h = itsSettings.pen.h, v = itsSettings.pen.v;
-    Rect bands[4] {};
-    size_t count = 0;
+    itsBandCount = 0;
     auto add = [&](short top, short left, short bottom, short right) {
         Rect band { top, left, bottom, right };
         if (SectRect(&band, &both, &band))
-            bands[count++] = band;
+            itsBands[itsBandCount++] = band;
     };
     if (previous.left != shape.left)
         add(both.top, std::min(previous.left, shape.left), both.bottom, short(std::max(previous.left, shape.left) + h));
@@ -228,7 +282,10 @@ void CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     if (previous.bottom != shape.bottom)
         add(short(std::min(previous.bottom, shape.bottom) - v), both.left, std::max(previous.bottom, shape.bottom),
             both.right);
-    toolbox::UnionOfRects(bands, count, itsBuilder, changed);
+    if (toolbox::UnionOfRects(itsBands, itsBandCount, itsBuilder, changed) == noErr)
+        return true;
+    RectRgn(changed, &both);
+    return false;
 }
 
 bool CShapeDrag::Commit(RgnHandle mask, const RGBColor& fore)

@@ -75,8 +75,14 @@ private:
     void ShowFilledOnWindow();
     void RefreshIfBlended(const Rect& shape);
     void ShapeRegion(const Rect& r, RgnHandle rgn) const;
-    // Both rectangles; for a rectangle following the one composed last, only the bands along the edges that moved.
-    void ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed);
+    // Both rectangles; for a rectangle following the one composed last, only the bands along the edges that moved
+    // (Bands), and then true.
+    bool ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed);
+    // Erases the previous shape and draws the new one through the changed area.
+    void ComposeThroughChanged(const Rect& previous, const Rect& shape);
+    // Sets the pixels of the bands straight to the colours of the rectangle's outside, frame and inside, as the
+    // port's shapes would draw them.
+    void ComposeBands(const Rect& shape);
     // One segment from `from` (image) until the button leaves the state it had on entry; its end point in image
     // coordinates (window: on the window), its pixels added to the outline region.
     Point RubberBandLine(Point from, Point* window);
@@ -95,6 +101,8 @@ private:
     toolbox::OwnedRegion itsRegion;
     toolbox::OwnedRegion itsChanged;
     toolbox::RegionBuilder itsBuilder; // kept between moves so that a move makes no region of its own
+    Rect itsBands[4] {}; // the changed area, when it is bands
+    size_t itsBandCount = 0;
     Rect itsComposed {}; // the rectangle composed last
     bool itsHandGone = false;
 };

@@ -6,7 +6,28 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace toolbox {
+
+namespace {
+
+// count 32-bit pixels from pixels on set to value, four a store where the rows are long enough.
+void FillWords(UInt32* pixels, int count, UInt32 value)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(value));
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), four);
+#endif
+    for (; i < count; ++i)
+        pixels[i] = value;
+}
+
+} // namespace
 
 PixelAccess::PixelAccess(const BitMap* bits)
 {
@@ -123,7 +144,7 @@ void PixelAccess::FillSpan(int h, int v, int count, UInt32 value) const
     UInt8* row = RowAddress(v);
     long x = h - mBounds.left;
     if (mDepth == 32) {
-        std::fill_n(reinterpret_cast<UInt32*>(row) + x, count, value);
+        FillWords(reinterpret_cast<UInt32*>(row) + x, count, value);
     } else if (mDepth == 16) {
         std::fill_n(reinterpret_cast<UInt16*>(row) + x, count, UInt16(value));
     } else if (mDepth == 8) {
@@ -136,15 +157,19 @@ void PixelAccess::FillSpan(int h, int v, int count, UInt32 value) const
 
 void PixelAccess::FillBlock(int h, int top, int bottom, int count, UInt32 value) const
 {
-    // Narrow blocks (the sides of a frame) are many rows of a few pixels: one pass down them, no call a row.
-    if (mDepth != 32 || count > 8) {
+    if (mDepth != 32) {
         for (int v = top; v < bottom; ++v)
             FillSpan(h, v, count, value);
         return;
     }
+    // Narrow blocks (the sides of a frame) are many rows of a few pixels: one pass down them, no call a row.
     UInt8* row = RowAddress(top) + long(h - mBounds.left) * 4;
     for (int v = top; v < bottom; ++v, row += mRowBytes) {
         auto* pixels = reinterpret_cast<UInt32*>(row);
+        if (count > 8) {
+            FillWords(pixels, count, value);
+            continue;
+        }
         for (int i = 0; i < count; ++i)
             pixels[i] = value;
     }

@@ -83,49 +83,54 @@ void ShapeDragTest::ComposeAndCommit(CShapeDrag& drag, Point start, Point point,
     ASSERT_TRUE(drag.Commit(mask.get(), RGBColor { 0, 0, 0 }));
 }
 
-// A drag touches only what a move changes: after a chain of moves (growing and shrinking by a pixel as a mouse
-// drags, past the start, back to it) the scratch image holds what one composition of the last shape gives, at every
-// pen size; a rectangle's move changes only the bands along the edges that moved.
-TEST_F(ShapeDragTest, AChainOfMovesComposesWhatTheLastShapeAloneGives)
+// A drag touches only what a move changes: after every move of a chain (growing and shrinking by a pixel as a
+// mouse drags, past the start, back to it, beyond the layer) the scratch image holds what one composition of that
+// shape gives, at every pen size, over direct and indexed layers; a rectangle's move changes only the bands along
+// the edges that moved.
+TEST_F(ShapeDragTest, AChainOfMovesComposesWhatEachShapeAloneGives)
 {
     const Point start { 5, 6 };
     const Point moves[] = { { 20, 25 }, { 22, 28 }, { 23, 29 }, { 23, 30 }, { 22, 30 }, { 12, 30 }, { 26, 14 },
-        { 4, 3 }, { 6, 7 }, { 6, 6 }, { 25, 35 } };
-    for (short pen : { 0, 1, 2, 5 }) {
-        for (short tool : { kRectangleTool, kFilledRectangleTool, kFilledOvalTool }) {
-            SCOPED_TRACE(testing::Message() << "tool " << tool << " pen " << pen);
-            const CShapeDrag::Settings settings = Colours({ 255, 0, 0 }, { 0, 0, 255 }, pen);
-            CShapeDrag chained(document.Panorama(), layer, tool, settings);
-            ASSERT_TRUE(chained.Prepare());
-            Rect previous { start.v, start.h, start.v, start.h };
-            Rect shape = previous;
-            for (const Point& mouse : moves) {
-                shape = elastic_shape::ShapeRect(start, mouse, 0);
-                const Rect before = previous;
-                previous = chained.ComposeShape(start, mouse, shape, previous);
-                if (tool == kFilledOvalTool || &mouse != &moves[2])
-                    continue;
-                // Grown by one pixel right and down: the frame along the top and left and the inside stay.
-                Rect shared = shape;
-                SectRect(&before, &shared, &shared);
-                shared.right = short(shared.right - pen - 1);
-                shared.bottom = short(shared.bottom - pen - 1);
-                EXPECT_FALSE(RectInRgn(&shared, chained.Changed()));
-                Rect moved { shape.top, short(shape.right - pen - 1), shape.bottom, shape.right };
-                Rect changed;
-                GetRegionBounds(chained.Changed(), &changed);
-                EXPECT_TRUE(EqualRect(&changed, &shape));
-                EXPECT_TRUE(RectInRgn(&moved, chained.Changed()));
+        { 4, 3 }, { 6, 7 }, { 6, 6 }, { 25, 35 }, { 45, 12 }, { 44, 12 } };
+    CLayer* indexed = document.Add(new CLayer(document.Manager(), kImageLayer, 8));
+    for (CLayer* over : { layer, indexed }) {
+        for (short pen : { 0, 1, 2, 5 }) {
+            for (short tool : { kRectangleTool, kFilledRectangleTool, kFilledOvalTool }) {
+                SCOPED_TRACE(testing::Message()
+                    << "tool " << tool << " pen " << pen << " depth " << over->GetImage()->GetDepth());
+                const CShapeDrag::Settings settings = Colours({ 255, 0, 0 }, { 0, 0, 255 }, pen);
+                CShapeDrag chained(document.Panorama(), over, tool, settings);
+                ASSERT_TRUE(chained.Prepare());
+                Rect previous { start.v, start.h, start.v, start.h };
+                for (const Point& mouse : moves) {
+                    SCOPED_TRACE(testing::Message() << "to " << mouse.h << ", " << mouse.v);
+                    const Rect shape = elastic_shape::ShapeRect(start, mouse, 0);
+                    const Rect before = previous;
+                    previous = chained.ComposeShape(start, mouse, shape, previous);
+                    CShapeDrag alone(document.Panorama(), over, tool, settings);
+                    ASSERT_TRUE(alone.Prepare());
+                    const Rect empty { start.v, start.h, start.v, start.h };
+                    alone.ComposeShape(start, mouse, shape, empty);
+                    int differ = 0;
+                    for (short v = 0; v < kHeight; ++v)
+                        for (short h = 0; h < kWidth; ++h)
+                            differ += PixelOf(chained.Scratch(), h, v) != PixelOf(alone.Scratch(), h, v);
+                    EXPECT_EQ(differ, 0);
+                    if (tool == kFilledOvalTool || &mouse != &moves[2])
+                        continue;
+                    // Grown by one pixel right and down: the frame along the top and left and the inside stay.
+                    Rect shared = shape;
+                    SectRect(&before, &shared, &shared);
+                    shared.right = short(shared.right - pen - 1);
+                    shared.bottom = short(shared.bottom - pen - 1);
+                    EXPECT_FALSE(RectInRgn(&shared, chained.Changed()));
+                    Rect moved { shape.top, short(shape.right - pen - 1), shape.bottom, shape.right };
+                    Rect changed;
+                    GetRegionBounds(chained.Changed(), &changed);
+                    EXPECT_TRUE(EqualRect(&changed, &shape));
+                    EXPECT_TRUE(RectInRgn(&moved, chained.Changed()));
+                }
             }
-            CShapeDrag alone(document.Panorama(), layer, tool, settings);
-            ASSERT_TRUE(alone.Prepare());
-            const Rect empty { start.v, start.h, start.v, start.h };
-            alone.ComposeShape(start, moves[10], shape, empty);
-            int differ = 0;
-            for (short v = 0; v < kHeight; ++v)
-                for (short h = 0; h < kWidth; ++h)
-                    differ += PixelOf(chained.Scratch(), h, v) != PixelOf(alone.Scratch(), h, v);
-            EXPECT_EQ(differ, 0);
         }
     }
 }
