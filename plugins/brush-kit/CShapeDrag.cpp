@@ -26,6 +26,15 @@ namespace {
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr RGBColor kWhite { 65535, 65535, 65535 };
 
+// The part of a within b, false when there is none: SectRect without a call into the toolbox, which a move of a
+// rectangle makes a few dozen times.
+bool Intersect(const Rect& a, const Rect& b, Rect* part)
+{
+    *part = Rect { std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+        std::min(a.right, b.right) };
+    return part->top < part->bottom && part->left < part->right;
+}
+
 bool SamePoint(Point a, Point b)
 {
     return a.h == b.h && a.v == b.v;
@@ -226,13 +235,13 @@ void CShapeDrag::ComposeBands(const Rect& shape)
     Rect inner = shape;
     InsetRect(&inner, itsSettings.pen.h, itsSettings.pen.v);
     auto fill = [&](Rect area, UInt32 value) {
-        if (SectRect(&area, &pixels.Bounds(), &area))
+        if (Intersect(area, pixels.Bounds(), &area))
             pixels.FillBlock(area.left, area.top, area.bottom, area.right - area.left, value);
     };
     // What lies of area above, below, left and right of hole.
     auto fillAround = [&](const Rect& area, const Rect& hole, UInt32 value) {
         Rect middle;
-        if (!SectRect(&area, &hole, &middle)) {
+        if (!Intersect(area, hole, &middle)) {
             fill(area, value);
             return;
         }
@@ -246,10 +255,10 @@ void CShapeDrag::ComposeBands(const Rect& shape)
         const Rect& band = itsBands[i];
         fillAround(band, shape, back);
         Rect framed, in;
-        if (!SectRect(&band, &shape, &framed))
+        if (!Intersect(band, shape, &framed))
             continue;
         fillAround(framed, inner, line);
-        if (SectRect(&framed, &inner, &in))
+        if (Intersect(framed, inner, &in))
             fill(in, inside);
     }
 }
@@ -269,7 +278,7 @@ bool CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     itsBandCount = 0;
     auto add = [&](short top, short left, short bottom, short right) {
         Rect band { top, left, bottom, right };
-        if (SectRect(&band, &both, &band))
+        if (Intersect(band, both, &band))
             itsBands[itsBandCount++] = band;
     };
     if (previous.left != shape.left)
