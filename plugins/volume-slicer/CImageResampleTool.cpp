@@ -6,6 +6,7 @@
 #include "CMitchellFilter.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
+#include "ColourHalving.h"
 #include "HalfStep.h"
 #include "ResampleColumns.h"
 #include "ResampleRows.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -431,12 +433,15 @@ template <class Kind> struct FusedTables {
     SInt32 top;
     long perBand;
     const HalfStep* half;
+    // Colour both of whose tables halve by quarters, or null.
+    const ColourHalving* halving;
 };
 
 // One band: the intermediate rows its lists name (from lo on) into buffer along rows, then its spans along columns.
 template <class Kind>
-void OneBand(const typename Kind::Value* first, long stride, long srcWidth, const Plane<typename Kind::Value>& to,
-    const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band, const CRect& destRect)
+void RowsThenColumns(const typename Kind::Value* first, long stride, long srcWidth,
+    const Plane<typename Kind::Value>& to, const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band,
+    const CRect& destRect)
 {
     using Value = typename Kind::Value;
     const long width = destRect.Width();
@@ -476,6 +481,60 @@ void OneBand(const typename Kind::Value* first, long stride, long srcWidth, cons
         Kind::SumFixedRows(rows.data(), t.columnShares.weight.data() + start, long(shares), t.columnShares.bits,
             span.right - span.left, t.top, to.At(span.left, span.v));
     }
+}
+
+// The rows of a colour band whose column lists halve by quarters made by the halving, the others as any band's.
+void HalvedBand(const UInt32* first, long stride, const Plane<UInt32>& to, const FusedTables<Colour32>& t,
+    const std::vector<Span>& spans, const Band& band, const CRect& destRect, long srcWidth)
+{
+    const ColourHalving& halving = *t.halving;
+    const long lo = std::max(band.top, halving.FirstRow()), hi = std::min(band.bottom, halving.EndRow());
+    if (lo >= hi) {
+        RowsThenColumns<Colour32>(first, stride, srcWidth, to, t, spans, band, destRect);
+        return;
+    }
+    size_t from = band.firstSpan;
+    while (from < band.endSpan && spans[from].v - destRect.top < lo)
+        ++from;
+    size_t end = from;
+    while (end < band.endSpan && spans[end].v - destRect.top < hi)
+        ++end;
+    if (from > band.firstSpan)
+        RowsThenColumns<Colour32>(
+            first, stride, srcWidth, to, t, spans, { band.top, lo, band.firstSpan, from }, destRect);
+    const long width = destRect.Width();
+    ColourHalving::Band rows(halving, first, stride, width);
+    std::vector<UInt32> row;
+    long made = -1;
+    for (size_t i = from; i < end; ++i) {
+        const Span& span = spans[i];
+        const long y = span.v - destRect.top;
+        if (span.left == destRect.left && span.right == destRect.right) {
+            rows.Row(y, to.At(span.left, span.v));
+            continue;
+        }
+        if (made != y) {
+            row.resize(size_t(width));
+            rows.Row(y, row.data());
+            made = y;
+        }
+        std::copy_n(row.data() + (span.left - destRect.left), span.right - span.left, to.At(span.left, span.v));
+    }
+    if (end < band.endSpan)
+        RowsThenColumns<Colour32>(
+            first, stride, srcWidth, to, t, spans, { hi, band.bottom, end, band.endSpan }, destRect);
+}
+
+template <class Kind>
+void OneBand(const typename Kind::Value* first, long stride, long srcWidth, const Plane<typename Kind::Value>& to,
+    const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band, const CRect& destRect)
+{
+    if constexpr (std::is_same_v<Kind, Colour32>)
+        if (t.halving) {
+            HalvedBand(first, stride, to, t, spans, band, destRect, srcWidth);
+            return;
+        }
+    RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, band, destRect);
 }
 
 // The bands shared out over the processors.
@@ -531,9 +590,13 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
             return false;
         HalfStep step;
+        ColourHalving halving;
+        const bool halves = std::is_same_v<Kind, Colour32> && top == Kind::kMost
+            && ColourHalving::Of(
+                rowTable, rowShares, columnTable, columnShares, srcRect.Width(), srcRect.Height(), halving);
         BandPasses<Kind>(source, destination, srcRect, destRect, region,
             { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand,
-                HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step) });
+                HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step), halves ? &halving : nullptr });
         if constexpr (sizeof(Value) == 2)
             dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
         return true;

@@ -4,6 +4,7 @@
 
 #include "FixedShares.h"
 #include "CImageResampleTool.h"
+#include "ColourHalving.h"
 #include "HalfStep.h"
 #include "ResampleColumns.h"
 #include "ResampleRows.h"
@@ -333,4 +334,61 @@ TEST(FixedShares, HalvingRowsSummedOnTheirOwnEqualTheLanes)
                     table, shares, deep, c.from, first, 65535, Values<UInt16>(fill, count, 65535, ++seed));
             }
     }
+}
+
+// Colour halved with the triangle's quarters along both axes at once gives the pixels of the double row pass
+// followed by the double column pass, at the edges too, over noise in all 32 bits and all 0 and all 0xFFFFFF, for
+// odd and even sizes; tables that do not halve by quarters along both axes are left to the two passes.
+TEST(FixedShares, ColourHalvedBothWaysAtOnceEqualsTheDoublePasses)
+{
+    const struct {
+        long w, h, W, H;
+    } sizes[] = { { 74, 66, 37, 33 }, { 64, 130, 32, 65 }, { 98, 80, 49, 40 } };
+    unsigned seed = 500;
+    for (const auto& size : sizes) {
+        const FlatContributions rowTable = TableOf(kTriangleFilter, size.w, size.W);
+        const FlatContributions columnTable = TableOf(kTriangleFilter, size.h, size.H);
+        const FixedShares rowShares = FixedSharesOf(rowTable), columnShares = FixedSharesOf(columnTable);
+        if (!__builtin_cpu_supports("avx2"))
+            GTEST_SKIP() << "the processor has no AVX2";
+        ColourHalving halving;
+        ASSERT_TRUE(ColourHalving::Of(rowTable, rowShares, columnTable, columnShares, size.w, size.h, halving));
+        EXPECT_LE(halving.FirstRow(), 1);
+        EXPECT_GE(halving.EndRow(), size.H - 2);
+        for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost }) {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " fill " << int(fill));
+            const std::vector<UInt32> values = ColourValues(fill, size_t(size.w * size.h), ++seed);
+            std::vector<UInt32> middle(size_t(size.W * size.h));
+            std::vector<double> lanes(size_t(size.w * kColourLanes)), sums(size_t(size.W * kColourLanes));
+            for (long y = 0; y < size.h; y += kColourRows) {
+                const UInt32* in[kColourRows];
+                UInt32* out[kColourRows];
+                for (long r = 0; r < kColourRows; ++r) {
+                    const long row = std::min(y + r, size.h - 1);
+                    in[r] = values.data() + row * size.w;
+                    out[r] = middle.data() + row * size.W;
+                }
+                ColourRowsToLanes(in, size.w, lanes.data());
+                GatherLaneSums(lanes.data(), kColourLanes, rowTable, 0, size.W, sums.data());
+                StoreColourLanes(sums.data(), size.W, out);
+            }
+            ColourHalving::Band band(halving, values.data(), size.w, size.W);
+            for (long y = halving.FirstRow(); y < halving.EndRow(); ++y) {
+                std::vector<const UInt32*> rows;
+                for (UInt32 k = 0; k < columnTable.count[size_t(y)]; ++k)
+                    rows.push_back(middle.data() + long(columnTable.pixel[columnTable.start[size_t(y)] + k]) * size.W);
+                std::vector<UInt32> ours(size_t(size.W)), theirs(size_t(size.W));
+                SumColourRows(rows.data(), columnTable.weight.data() + columnTable.start[size_t(y)], long(rows.size()),
+                    size.W, theirs.data());
+                band.Row(y, ours.data());
+                ASSERT_EQ(ours, theirs) << "row " << y;
+            }
+        }
+    }
+    ColourHalving halving;
+    const FlatContributions bell = TableOf(kBellFilter, 66, 33), triangle = TableOf(kTriangleFilter, 66, 33);
+    const FlatContributions same = TableOf(kTriangleFilter, 66, 66);
+    EXPECT_FALSE(ColourHalving::Of(bell, FixedSharesOf(bell), triangle, FixedSharesOf(triangle), 66, 66, halving));
+    EXPECT_FALSE(ColourHalving::Of(triangle, FixedSharesOf(triangle), bell, FixedSharesOf(bell), 66, 66, halving));
+    EXPECT_FALSE(ColourHalving::Of(triangle, FixedSharesOf(triangle), same, FixedSharesOf(same), 66, 66, halving));
 }

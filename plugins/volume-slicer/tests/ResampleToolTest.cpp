@@ -178,7 +178,7 @@ TEST(ResampleTool, AgreesWithTheReferenceForEveryKernelAndKind)
     if (!quorvex_test::HaveNumpy())
         GTEST_SKIP() << "numpy is not installed";
     const SizeCase sizes[] = { { 13, 9, 21, 5 }, { 11, 7, 4, 16 }, { 6, 1, 6, 4 }, { 5, 5, 1, 1 }, { 37, 19, 70, 9 },
-        { 45, 6, 9, 13 }, { 70, 22, 35, 11 }, { 9, 20, 18, 20 } };
+        { 45, 6, 9, 13 }, { 70, 22, 35, 11 }, { 9, 20, 18, 20 }, { 74, 66, 37, 33 } };
     struct KindCase {
         Kind kind;
         std::string colour, top; // the reference's arguments

@@ -1,0 +1,50 @@
+#pragma once
+
+// 32-bit colour halved along rows and columns at once where both tables take shares 1, 2, 1 over 4 of the source
+// pixels and rows from 2d + offset on, as the triangle curve gives at half size. Each source row is summed along
+// itself once, straight from its words, into 16-bit lanes of blue, red and green kept in a ring of three rows; each
+// destination row is then the column sum of three of them. The sums, their truncation and their clipping are
+// FixedShares' own, so the pixels are those of the two passes. Pixels outside the pattern (at the edges) are summed
+// from the table's lists.
+
+#include "FixedShares.h"
+#include "HalfStep.h"
+#include "ResampleRows.h"
+
+#include "toolbox/base/MacTypes.h"
+
+#include <vector>
+
+class ColourHalving {
+public:
+    // Whether both tables halve so, on a processor with AVX2, into halving.
+    static bool Of(const FlatContributions& rowTable, const FixedShares& rowShares,
+        const FlatContributions& columnTable, const FixedShares& columnShares, long sourceWidth, long sourceHeight,
+        ColourHalving& halving);
+
+    // The destination rows first .. end - 1 whose column lists follow the pattern.
+    long FirstRow() const { return itsColumns.first; }
+    long EndRow() const { return itsColumns.end; }
+
+    // Destination rows of one band, from the source image's first row (the source rectangle's top-left pixel) on.
+    class Band {
+    public:
+        Band(const ColourHalving& halving, const UInt32* first, long stride, long width);
+        // Destination row y (FirstRow() <= y < EndRow()), width pixels.
+        void Row(long y, UInt32* out);
+
+    private:
+        const SInt16* SourceRow(long s);
+
+        const ColourHalving& itsHalving;
+        const UInt32* itsFirst;
+        long itsStride, itsWidth;
+        std::vector<SInt16> itsRing;
+        long itsRingRow[3] = { -1, -1, -1 };
+    };
+
+private:
+    const FlatContributions* itsRowTable = nullptr;
+    const FixedShares* itsRowShares = nullptr;
+    HalfStep itsRows, itsColumns;
+};
