@@ -74,7 +74,10 @@ public:
         mBusy = 0;
         ++mGeneration;
         guard.unlock();
-        mWake.notify_all();
+        // One wake-up a helper wanted: waking every thread of the pool costs each of them a trip through the
+        // scheduler, which on a virtual machine is dearer than a small loop's work.
+        for (int helper = 0; helper < helpers; ++helper)
+            mWake.notify_one();
         loop.Run();
         guard.lock();
         // Helpers that never woke up for this loop are not waited for; those that took it are.
