@@ -6,8 +6,8 @@
 #include "CMitchellFilter.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
-#include "ColourHalving.h"
 #include "HalfStep.h"
+#include "QuarterHalving.h"
 #include "ResampleColumns.h"
 #include "ResampleRows.h"
 
@@ -433,8 +433,8 @@ template <class Kind> struct FusedTables {
     SInt32 top;
     long perBand;
     const HalfStep* half;
-    // Colour both of whose tables halve by quarters, or null.
-    const ColourHalving* halving;
+    // Grey or colour both of whose tables halve by quarters, or null.
+    const QuarterHalving<typename Kind::Value>* halving;
 };
 
 // One band: the intermediate rows its lists name (from lo on) into buffer along rows, then its spans along columns.
@@ -483,14 +483,19 @@ void RowsThenColumns(const typename Kind::Value* first, long stride, long srcWid
     }
 }
 
-// The rows of a colour band whose column lists halve by quarters made by the halving, the others as any band's.
-void HalvedBand(const UInt32* first, long stride, const Plane<UInt32>& to, const FusedTables<Colour32>& t,
-    const std::vector<Span>& spans, const Band& band, const CRect& destRect, long srcWidth)
+// Whether a kind's pixels can be halved along both axes at once.
+template <class Kind> constexpr bool kHalvesBothWays = std::is_same_v<Kind, Grey8> || std::is_same_v<Kind, Colour32>;
+
+// The rows of a band whose column lists halve by quarters made by the halving, the others as any band's.
+template <class Kind>
+void HalvedBand(const typename Kind::Value* first, long stride, const Plane<typename Kind::Value>& to,
+    const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band, const CRect& destRect, long srcWidth)
 {
-    const ColourHalving& halving = *t.halving;
+    using Value = typename Kind::Value;
+    const QuarterHalving<Value>& halving = *t.halving;
     const long lo = std::max(band.top, halving.FirstRow()), hi = std::min(band.bottom, halving.EndRow());
     if (lo >= hi) {
-        RowsThenColumns<Colour32>(first, stride, srcWidth, to, t, spans, band, destRect);
+        RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, band, destRect);
         return;
     }
     size_t from = band.firstSpan;
@@ -500,11 +505,10 @@ void HalvedBand(const UInt32* first, long stride, const Plane<UInt32>& to, const
     while (end < band.endSpan && spans[end].v - destRect.top < hi)
         ++end;
     if (from > band.firstSpan)
-        RowsThenColumns<Colour32>(
-            first, stride, srcWidth, to, t, spans, { band.top, lo, band.firstSpan, from }, destRect);
+        RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, { band.top, lo, band.firstSpan, from }, destRect);
     const long width = destRect.Width();
-    ColourHalving::Band rows(halving, first, stride, width);
-    std::vector<UInt32> row;
+    typename QuarterHalving<Value>::Band rows(halving, first, stride, width);
+    std::vector<Value> row;
     long made = -1;
     for (size_t i = from; i < end; ++i) {
         const Span& span = spans[i];
@@ -521,17 +525,16 @@ void HalvedBand(const UInt32* first, long stride, const Plane<UInt32>& to, const
         std::copy_n(row.data() + (span.left - destRect.left), span.right - span.left, to.At(span.left, span.v));
     }
     if (end < band.endSpan)
-        RowsThenColumns<Colour32>(
-            first, stride, srcWidth, to, t, spans, { hi, band.bottom, end, band.endSpan }, destRect);
+        RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, { hi, band.bottom, end, band.endSpan }, destRect);
 }
 
 template <class Kind>
 void OneBand(const typename Kind::Value* first, long stride, long srcWidth, const Plane<typename Kind::Value>& to,
     const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band, const CRect& destRect)
 {
-    if constexpr (std::is_same_v<Kind, Colour32>)
+    if constexpr (kHalvesBothWays<Kind>)
         if (t.halving) {
-            HalvedBand(first, stride, to, t, spans, band, destRect, srcWidth);
+            HalvedBand<Kind>(first, stride, to, t, spans, band, destRect, srcWidth);
             return;
         }
     RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, band, destRect);
@@ -590,10 +593,12 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
             return false;
         HalfStep step;
-        ColourHalving halving;
-        const bool halves = std::is_same_v<Kind, Colour32> && top == Kind::kMost
-            && ColourHalving::Of(
-                rowTable, rowShares, columnTable, columnShares, srcRect.Width(), srcRect.Height(), halving);
+        QuarterHalving<Value> halving;
+        bool halves = false;
+        if constexpr (kHalvesBothWays<Kind>)
+            halves = top == Kind::kMost
+                && QuarterHalving<Value>::Of(
+                    rowTable, rowShares, columnTable, columnShares, srcRect.Width(), srcRect.Height(), halving);
         BandPasses<Kind>(source, destination, srcRect, destRect, region,
             { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand,
                 HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step), halves ? &halving : nullptr });

@@ -4,8 +4,8 @@
 
 #include "FixedShares.h"
 #include "CImageResampleTool.h"
-#include "ColourHalving.h"
 #include "HalfStep.h"
+#include "QuarterHalving.h"
 #include "ResampleColumns.h"
 #include "ResampleRows.h"
 
@@ -336,59 +336,110 @@ TEST(FixedShares, HalvingRowsSummedOnTheirOwnEqualTheLanes)
     }
 }
 
-// Colour halved with the triangle's quarters along both axes at once gives the pixels of the double row pass
-// followed by the double column pass, at the edges too, over noise in all 32 bits and all 0 and all 0xFFFFFF, for
-// odd and even sizes; tables that do not halve by quarters along both axes are left to the two passes.
-TEST(FixedShares, ColourHalvedBothWaysAtOnceEqualsTheDoublePasses)
+namespace {
+
+// The double passes of one kind: rows of lanes, lane sums and stored rows along rows; rows summed along columns.
+struct GreyPasses {
+    using Value = UInt8;
+    static constexpr long kRows = kGreyRows, kLanes = kGreyLanes;
+    static std::vector<UInt8> Noise(Fill fill, size_t count, unsigned seed)
+    {
+        return Values<UInt8>(fill, count, 255, seed);
+    }
+    static void ToLanes(const UInt8* const* in, long width, double* lanes) { GreyRowsToLanes(in, width, lanes); }
+    static void Store(const double* sums, long count, UInt8* const* out) { StoreGreyLanes(sums, count, out); }
+    static void Sum(const UInt8* const* rows, const double* w, long count, long width, UInt8* out)
+    {
+        SumGreyRows(rows, w, count, width, out);
+    }
+};
+
+struct ColourPasses {
+    using Value = UInt32;
+    static constexpr long kRows = kColourRows, kLanes = kColourLanes;
+    static std::vector<UInt32> Noise(Fill fill, size_t count, unsigned seed) { return ColourValues(fill, count, seed); }
+    static void ToLanes(const UInt32* const* in, long width, double* lanes) { ColourRowsToLanes(in, width, lanes); }
+    static void Store(const double* sums, long count, UInt32* const* out) { StoreColourLanes(sums, count, out); }
+    static void Sum(const UInt32* const* rows, const double* w, long count, long width, UInt32* out)
+    {
+        SumColourRows(rows, w, count, width, out);
+    }
+};
+
+// The halving's rows against the double row pass followed by the double column pass, over noise, all 0 and all
+// most, for odd and even sizes.
+template <class Passes> void CompareHalvingWithDoublePasses(unsigned seed)
 {
+    using Value = typename Passes::Value;
     const struct {
         long w, h, W, H;
-    } sizes[] = { { 74, 66, 37, 33 }, { 64, 130, 32, 65 }, { 98, 80, 49, 40 } };
-    unsigned seed = 500;
+    } sizes[] = { { 74, 66, 37, 33 }, { 64, 130, 32, 65 }, { 98, 80, 49, 40 }, { 166, 70, 83, 35 } };
     for (const auto& size : sizes) {
         const FlatContributions rowTable = TableOf(kTriangleFilter, size.w, size.W);
         const FlatContributions columnTable = TableOf(kTriangleFilter, size.h, size.H);
         const FixedShares rowShares = FixedSharesOf(rowTable), columnShares = FixedSharesOf(columnTable);
-        if (!__builtin_cpu_supports("avx2"))
-            GTEST_SKIP() << "the processor has no AVX2";
-        ColourHalving halving;
-        ASSERT_TRUE(ColourHalving::Of(rowTable, rowShares, columnTable, columnShares, size.w, size.h, halving));
+        QuarterHalving<Value> halving;
+        ASSERT_TRUE(QuarterHalving<Value>::Of(rowTable, rowShares, columnTable, columnShares, size.w, size.h, halving));
         EXPECT_LE(halving.FirstRow(), 1);
         EXPECT_GE(halving.EndRow(), size.H - 2);
         for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost }) {
             SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " fill " << int(fill));
-            const std::vector<UInt32> values = ColourValues(fill, size_t(size.w * size.h), ++seed);
-            std::vector<UInt32> middle(size_t(size.W * size.h));
-            std::vector<double> lanes(size_t(size.w * kColourLanes)), sums(size_t(size.W * kColourLanes));
-            for (long y = 0; y < size.h; y += kColourRows) {
-                const UInt32* in[kColourRows];
-                UInt32* out[kColourRows];
-                for (long r = 0; r < kColourRows; ++r) {
+            const std::vector<Value> values = Passes::Noise(fill, size_t(size.w * size.h), ++seed);
+            std::vector<Value> middle(size_t(size.W * size.h));
+            std::vector<double> lanes(size_t(size.w * Passes::kLanes)), sums(size_t(size.W * Passes::kLanes));
+            for (long y = 0; y < size.h; y += Passes::kRows) {
+                const Value* in[Passes::kRows];
+                Value* out[Passes::kRows];
+                for (long r = 0; r < Passes::kRows; ++r) {
                     const long row = std::min(y + r, size.h - 1);
                     in[r] = values.data() + row * size.w;
                     out[r] = middle.data() + row * size.W;
                 }
-                ColourRowsToLanes(in, size.w, lanes.data());
-                GatherLaneSums(lanes.data(), kColourLanes, rowTable, 0, size.W, sums.data());
-                StoreColourLanes(sums.data(), size.W, out);
+                Passes::ToLanes(in, size.w, lanes.data());
+                GatherLaneSums(lanes.data(), Passes::kLanes, rowTable, 0, size.W, sums.data());
+                Passes::Store(sums.data(), size.W, out);
             }
-            ColourHalving::Band band(halving, values.data(), size.w, size.W);
+            typename QuarterHalving<Value>::Band band(halving, values.data(), size.w, size.W);
             for (long y = halving.FirstRow(); y < halving.EndRow(); ++y) {
-                std::vector<const UInt32*> rows;
+                std::vector<const Value*> rows;
                 for (UInt32 k = 0; k < columnTable.count[size_t(y)]; ++k)
                     rows.push_back(middle.data() + long(columnTable.pixel[columnTable.start[size_t(y)] + k]) * size.W);
-                std::vector<UInt32> ours(size_t(size.W)), theirs(size_t(size.W));
-                SumColourRows(rows.data(), columnTable.weight.data() + columnTable.start[size_t(y)], long(rows.size()),
+                std::vector<Value> ours(size_t(size.W)), theirs(size_t(size.W));
+                Passes::Sum(rows.data(), columnTable.weight.data() + columnTable.start[size_t(y)], long(rows.size()),
                     size.W, theirs.data());
                 band.Row(y, ours.data());
                 ASSERT_EQ(ours, theirs) << "row " << y;
             }
         }
     }
-    ColourHalving halving;
+}
+
+// Tables that do not halve by quarters along both axes are left to the two passes.
+template <class Value> void ExpectHalvingRefused()
+{
+    QuarterHalving<Value> halving;
     const FlatContributions bell = TableOf(kBellFilter, 66, 33), triangle = TableOf(kTriangleFilter, 66, 33);
     const FlatContributions same = TableOf(kTriangleFilter, 66, 66);
-    EXPECT_FALSE(ColourHalving::Of(bell, FixedSharesOf(bell), triangle, FixedSharesOf(triangle), 66, 66, halving));
-    EXPECT_FALSE(ColourHalving::Of(triangle, FixedSharesOf(triangle), bell, FixedSharesOf(bell), 66, 66, halving));
-    EXPECT_FALSE(ColourHalving::Of(triangle, FixedSharesOf(triangle), same, FixedSharesOf(same), 66, 66, halving));
+    EXPECT_FALSE(
+        QuarterHalving<Value>::Of(bell, FixedSharesOf(bell), triangle, FixedSharesOf(triangle), 66, 66, halving));
+    EXPECT_FALSE(
+        QuarterHalving<Value>::Of(triangle, FixedSharesOf(triangle), bell, FixedSharesOf(bell), 66, 66, halving));
+    EXPECT_FALSE(
+        QuarterHalving<Value>::Of(triangle, FixedSharesOf(triangle), same, FixedSharesOf(same), 66, 66, halving));
+}
+
+} // namespace
+
+// Colour and 8-bit grey halved with the triangle's quarters along both axes at once give the pixels of the double
+// row pass followed by the double column pass, at the edges too, over noise (in all 32 bits of colour) and all 0
+// and all 255 or 0xFFFFFF, for odd and even sizes; tables that do not halve by quarters along both axes are left to
+// the two passes.
+TEST(FixedShares, HalvedBothWaysAtOnceEqualsTheDoublePasses)
+{
+    ExpectHalvingRefused<UInt8>();
+    ExpectHalvingRefused<UInt32>();
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the processor has no AVX2";
+    CompareHalvingWithDoublePasses<ColourPasses>(500);
+    CompareHalvingWithDoublePasses<GreyPasses>(700);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-// 32-bit colour halved along rows and columns at once where both tables take shares 1, 2, 1 over 4 of the source
-// pixels and rows from 2d + offset on, as the triangle curve gives at half size. Each source row is summed along
-// itself once, straight from its words, into 16-bit lanes of blue, red and green kept in a ring of three rows; each
-// destination row is then the column sum of three of them. The sums, their truncation and their clipping are
-// FixedShares' own, so the pixels are those of the two passes. Pixels outside the pattern (at the edges) are summed
-// from the table's lists.
+// 8-bit grey or 32-bit colour halved along rows and columns at once where both tables take shares 1, 2, 1 over 4
+// of the source pixels and rows from 2d + offset on, as the triangle curve gives at half size. Each source row is
+// summed along itself once, straight from its pixels, into 16-bit lanes (one per grey pixel; blue, red and green per
+// colour pixel) kept in a ring of three rows; each destination row is then the column sum of three of them. The
+// sums, their truncation and their clipping are FixedShares' own, so the pixels are those of the two passes. Pixels
+// outside the pattern (at the edges) are summed from the table's lists.
 
 #include "FixedShares.h"
 #include "HalfStep.h"
@@ -15,12 +15,12 @@
 
 #include <vector>
 
-class ColourHalving {
+template <class Value> class QuarterHalving {
 public:
     // Whether both tables halve so, on a processor with AVX2, into halving.
     static bool Of(const FlatContributions& rowTable, const FixedShares& rowShares,
         const FlatContributions& columnTable, const FixedShares& columnShares, long sourceWidth, long sourceHeight,
-        ColourHalving& halving);
+        QuarterHalving& halving);
 
     // The destination rows first .. end - 1 whose column lists follow the pattern.
     long FirstRow() const { return itsColumns.first; }
@@ -29,15 +29,15 @@ public:
     // Destination rows of one band, from the source image's first row (the source rectangle's top-left pixel) on.
     class Band {
     public:
-        Band(const ColourHalving& halving, const UInt32* first, long stride, long width);
+        Band(const QuarterHalving& halving, const Value* first, long stride, long width);
         // Destination row y (FirstRow() <= y < EndRow()), width pixels.
-        void Row(long y, UInt32* out);
+        void Row(long y, Value* out);
 
     private:
         const SInt16* SourceRow(long s);
 
-        const ColourHalving& itsHalving;
-        const UInt32* itsFirst;
+        const QuarterHalving& itsHalving;
+        const Value* itsFirst;
         long itsStride, itsWidth;
         std::vector<SInt16> itsRing;
         long itsRingRow[3] = { -1, -1, -1 };
@@ -48,3 +48,6 @@ private:
     const FixedShares* itsRowShares = nullptr;
     HalfStep itsRows, itsColumns;
 };
+
+using GreyHalving = QuarterHalving<UInt8>;
+using ColourHalving = QuarterHalving<UInt32>;

@@ -1,0 +1,225 @@
+#include "QuarterHalving.h"
+
+#include "ResampleVectors.h"
+
+#include "toolbox/base/PixelComponents.h"
+
+namespace {
+
+// A destination pixel's lanes in a ring row: its grey value; or blue, red, green and a 0, the order of the split of
+// ResampleVectors.h, so that one 64-bit lane holds one colour pixel.
+template <class Value> constexpr long kLanes = sizeof(Value) == 4 ? 4 : 1;
+constexpr int kComponentLanes[] = { toolbox::kBlueComponent, toolbox::kRedComponent, toolbox::kGreenComponent };
+
+// Whether step has the shares 1, 2, 1 over 4.
+bool HalvesByQuarters(const HalfStep& step, const FixedShares& shares)
+{
+    return shares.bits == 2 && step.pairs == 2 && step.total == 4 && step.pairWords[0] == 1 && step.pairWords[1] == 2
+        && step.pairWords[16] == 1 && step.pairWords[17] == 0;
+}
+
+// Destination pixel d of one source row from the table's padded list.
+void LanesFromTable(const UInt32* row, const FlatContributions& table, const FixedShares& shares, long d, SInt16* out)
+{
+    const long m = table.shares;
+    const UInt32* pixel = table.paddedPixel.data() + d * m;
+    const SInt32* k = shares.paddedWeight.data() + d * m;
+    const SInt32 top = SInt32(toolbox::ComponentMax(32));
+    for (long c = 0; c < 3; ++c) {
+        SInt32 sum = 0;
+        for (long j = 0; j < m; ++j)
+            sum += k[j] * SInt32(toolbox::ComponentOf(32, row[pixel[j]], kComponentLanes[c]));
+        out[c] = SInt16(FixedPixel(sum, shares.bits, top));
+    }
+    out[3] = 0;
+}
+
+void LanesFromTable(const UInt8* row, const FlatContributions& table, const FixedShares& shares, long d, SInt16* out)
+{
+    const long m = table.shares;
+    const UInt32* pixel = table.paddedPixel.data() + d * m;
+    const SInt32* k = shares.paddedWeight.data() + d * m;
+    SInt32 sum = 0;
+    for (long j = 0; j < m; ++j)
+        sum += k[j] * SInt32(row[pixel[j]]);
+    *out = SInt16(FixedPixel(sum, shares.bits, 255));
+}
+
+// Destination pixels n .. width - 1 of three ring rows a, b and c one at a time.
+void HalveColumnsFrom(long n, const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt8* out)
+{
+    for (; n < width; ++n)
+        out[n] = UInt8(FixedPixel(SInt32(a[n]) + 2 * SInt32(b[n]) + SInt32(c[n]), 2, 255));
+}
+
+void HalveColumnsFrom(long n, const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt32* out)
+{
+    const SInt32 top = SInt32(toolbox::ComponentMax(32));
+    for (; n < width; ++n) {
+        UInt32 values[3];
+        for (long l = 0; l < 3; ++l) {
+            const long at = kLanes<UInt32> * n + l;
+            values[l] = UInt32(FixedPixel(SInt32(a[at]) + 2 * SInt32(b[at]) + SInt32(c[at]), 2, top));
+        }
+        out[n] = toolbox::Pixel32(values[1], values[2], values[0]);
+    }
+}
+
+#ifdef QX_RESAMPLE_AVX2
+// Sixteen destination pixels at a time from d on while they lie before end: bytes 2d + offset on taken in pairs
+// with shares 1 and 2, plus the pairs' next bytes, make a + 2b + c in each 16-bit lane. Answers the first pixel left.
+__attribute__((target("avx2"))) long HalveRowAVX2(const UInt8* row, long offset, long d, long end, SInt16* out)
+{
+    const __m256i oneTwo = _mm256_set1_epi16(0x0201), oneNone = _mm256_set1_epi16(0x0001);
+    for (; d + 16 <= end; d += 16) {
+        const UInt8* at = row + 2 * d + offset;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(x, oneTwo), _mm256_maddubs_epi16(y, oneNone));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d), _mm256_srli_epi16(sum, 2));
+    }
+    return d;
+}
+
+// Four colour pixels at a time the same way: words 2d + offset .. 2d + offset + 8, each pair of neighbours'
+// components added, and each such sum added to the next one, which makes a + 2b + c in the low half of every 64-bit
+// lane.
+__attribute__((target("avx2"))) long HalveRowAVX2(const UInt32* row, long offset, long d, long end, SInt16* out)
+{
+    using namespace resample;
+    for (; d + 4 <= end; d += 4) {
+        const UInt32* at = row + 2 * d + offset;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        const __m256i redBlue = _mm256_add_epi16(RedBlueOf(x), RedBlueOf(y));
+        const __m256i green = _mm256_add_epi16(GreenOf(x), GreenOf(y));
+        const __m256i redBlueSums = _mm256_add_epi16(redBlue, _mm256_srli_epi64(redBlue, 32));
+        const __m256i greenSums = _mm256_add_epi16(green, _mm256_srli_epi64(green, 32));
+        const __m256i lanes = _mm256_blend_epi32(redBlueSums, _mm256_slli_epi64(greenSums, 32), 0xAA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes<UInt32> * d), _mm256_srli_epi16(lanes, 2));
+    }
+    return d;
+}
+
+// Sixteen lanes a + 2b + c shifted right by 2: none exceeds 255, so none needs clipping.
+__attribute__((target("avx2"), always_inline)) inline __m256i QuarterSums(
+    const SInt16* a, const SInt16* b, const SInt16* c)
+{
+    const __m256i mid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c))),
+        _mm256_add_epi16(mid, mid));
+    return _mm256_srli_epi16(sum, 2);
+}
+
+// Four colour pixels' sums, each in the low half of its 64-bit lane as a pixel word.
+__attribute__((target("avx2"), always_inline)) inline __m256i FourWords(
+    const SInt16* a, const SInt16* b, const SInt16* c)
+{
+    const __m256i v = QuarterSums(a, b, c);
+    // Blue at bit 0 and red at 16 stay; green moves from 32 to 8.
+    return _mm256_or_si256(v, _mm256_srli_epi64(v, 24));
+}
+
+// Thirty-two grey destination pixels at a time; answers the first pixel left.
+__attribute__((target("avx2"))) long HalveColumnsAVX2(
+    const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt8* out)
+{
+    long n = 0;
+    for (; n + 32 <= width; n += 32) {
+        const __m256i low = QuarterSums(a + n, b + n, c + n);
+        const __m256i high = QuarterSums(a + n + 16, b + n + 16, c + n + 16);
+        // The pack works within each 128-bit half: put its quarters back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), bytes);
+    }
+    return n;
+}
+
+// Eight colour destination pixels at a time; answers the first pixel left.
+__attribute__((target("avx2"))) long HalveColumnsAVX2(
+    const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt32* out)
+{
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    long n = 0;
+    for (; n + 8 <= width; n += 8) {
+        const long at = kLanes<UInt32> * n;
+        const __m256i low = FourWords(a + at, b + at, c + at);
+        const __m256i high = FourWords(a + at + 16, b + at + 16, c + at + 16);
+        const __m256i words = _mm256_blend_epi32(low, _mm256_slli_epi64(high, 32), 0xAA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_permutevar8x32_epi32(words, order));
+    }
+    return n;
+}
+#endif
+
+} // namespace
+
+template <class Value>
+bool QuarterHalving<Value>::Of(const FlatContributions& rowTable, const FixedShares& rowShares,
+    const FlatContributions& columnTable, const FixedShares& columnShares, long sourceWidth, long sourceHeight,
+    QuarterHalving& halving)
+{
+#ifdef QX_RESAMPLE_AVX2
+    if (!resample::HaveAVX2())
+        return false;
+    if (!HalfStepOf(rowTable, rowShares, sourceWidth, 255.0, halving.itsRows)
+        || !HalfStepOf(columnTable, columnShares, sourceHeight, 255.0, halving.itsColumns)
+        || !HalvesByQuarters(halving.itsRows, rowShares) || !HalvesByQuarters(halving.itsColumns, columnShares))
+        return false;
+    halving.itsRowTable = &rowTable;
+    halving.itsRowShares = &rowShares;
+    return true;
+#else
+    (void)rowTable, (void)rowShares, (void)columnTable, (void)columnShares, (void)sourceWidth, (void)sourceHeight;
+    (void)halving;
+    return false;
+#endif
+}
+
+template <class Value>
+QuarterHalving<Value>::Band::Band(const QuarterHalving& halving, const Value* first, long stride, long width)
+    : itsHalving(halving)
+    , itsFirst(first)
+    , itsStride(stride)
+    , itsWidth(width)
+    , itsRing(size_t(3 * kLanes<Value> * width))
+{
+}
+
+template <class Value> const SInt16* QuarterHalving<Value>::Band::SourceRow(long s)
+{
+    const size_t slot = size_t(s % 3);
+    SInt16* lanes = itsRing.data() + long(slot) * kLanes<Value> * itsWidth;
+    if (itsRingRow[slot] == s)
+        return lanes;
+    itsRingRow[slot] = s;
+    const Value* row = itsFirst + s * itsStride;
+    const HalfStep& step = itsHalving.itsRows;
+    const auto fromTable = [&](long d) {
+        LanesFromTable(row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, lanes + kLanes<Value> * d);
+    };
+    long d = 0;
+    for (; d < step.first; ++d)
+        fromTable(d);
+#ifdef QX_RESAMPLE_AVX2
+    d = HalveRowAVX2(row, step.offset, d, step.end, lanes);
+#endif
+    for (; d < itsWidth; ++d)
+        fromTable(d);
+    return lanes;
+}
+
+template <class Value> void QuarterHalving<Value>::Band::Row(long y, Value* out)
+{
+    const long s = 2 * y + itsHalving.itsColumns.offset;
+    const SInt16 *a = SourceRow(s), *b = SourceRow(s + 1), *c = SourceRow(s + 2);
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    n = HalveColumnsAVX2(a, b, c, itsWidth, out);
+#endif
+    HalveColumnsFrom(n, a, b, c, itsWidth, out);
+}
+
+template class QuarterHalving<UInt8>;
+template class QuarterHalving<UInt32>;
