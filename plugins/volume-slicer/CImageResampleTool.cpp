@@ -433,7 +433,7 @@ template <class Kind> struct FusedTables {
     SInt32 top;
     long perBand;
     const HalfStep* half;
-    // Grey or colour both of whose tables halve by quarters, or null.
+    // Pixels both of whose tables halve by quarters, or null.
     const QuarterHalving<typename Kind::Value>* halving;
 };
 
@@ -484,7 +484,9 @@ void RowsThenColumns(const typename Kind::Value* first, long stride, long srcWid
 }
 
 // Whether a kind's pixels can be halved along both axes at once.
-template <class Kind> constexpr bool kHalvesBothWays = std::is_same_v<Kind, Grey8> || std::is_same_v<Kind, Colour32>;
+template <class Kind>
+constexpr bool kHalvesBothWays
+    = std::is_same_v<Kind, Grey8> || std::is_same_v<Kind, Deep16> || std::is_same_v<Kind, Colour32>;
 
 // The rows of a band whose column lists halve by quarters made by the halving, the others as any band's.
 template <class Kind>
@@ -596,9 +598,9 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         QuarterHalving<Value> halving;
         bool halves = false;
         if constexpr (kHalvesBothWays<Kind>)
-            halves = top == Kind::kMost
-                && QuarterHalving<Value>::Of(
-                    rowTable, rowShares, columnTable, columnShares, srcRect.Width(), srcRect.Height(), halving);
+            halves = (std::is_same_v<Kind, Deep16> || top == Kind::kMost)
+                && QuarterHalving<Value>::Of(rowTable, rowShares, columnTable, columnShares, srcRect.Width(),
+                    srcRect.Height(), halving, SInt32(std::floor(top)));
         BandPasses<Kind>(source, destination, srcRect, destRect, region,
             { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand,
                 HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step), halves ? &halving : nullptr });

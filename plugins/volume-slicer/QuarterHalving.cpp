@@ -19,7 +19,8 @@ bool HalvesByQuarters(const HalfStep& step, const FixedShares& shares)
 }
 
 // Destination pixel d of one source row from the table's padded list.
-void LanesFromTable(const UInt32* row, const FlatContributions& table, const FixedShares& shares, long d, SInt16* out)
+void LanesFromTable(
+    const UInt32* row, const FlatContributions& table, const FixedShares& shares, long d, SInt32, UInt16* out)
 {
     const long m = table.shares;
     const UInt32* pixel = table.paddedPixel.data() + d * m;
@@ -29,12 +30,14 @@ void LanesFromTable(const UInt32* row, const FlatContributions& table, const Fix
         SInt32 sum = 0;
         for (long j = 0; j < m; ++j)
             sum += k[j] * SInt32(toolbox::ComponentOf(32, row[pixel[j]], kComponentLanes[c]));
-        out[c] = SInt16(FixedPixel(sum, shares.bits, top));
+        out[c] = UInt16(FixedPixel(sum, shares.bits, top));
     }
     out[3] = 0;
 }
 
-void LanesFromTable(const UInt8* row, const FlatContributions& table, const FixedShares& shares, long d, SInt16* out)
+template <class Value>
+void LanesFromTable(
+    const Value* row, const FlatContributions& table, const FixedShares& shares, long d, SInt32 top, UInt16* out)
 {
     const long m = table.shares;
     const UInt32* pixel = table.paddedPixel.data() + d * m;
@@ -42,17 +45,18 @@ void LanesFromTable(const UInt8* row, const FlatContributions& table, const Fixe
     SInt32 sum = 0;
     for (long j = 0; j < m; ++j)
         sum += k[j] * SInt32(row[pixel[j]]);
-    *out = SInt16(FixedPixel(sum, shares.bits, 255));
+    *out = UInt16(FixedPixel(sum, shares.bits, top));
 }
 
 // Destination pixels n .. width - 1 of three ring rows a, b and c one at a time.
-void HalveColumnsFrom(long n, const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt8* out)
+template <class Value>
+void HalveColumnsFrom(long n, const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32 top, Value* out)
 {
     for (; n < width; ++n)
-        out[n] = UInt8(FixedPixel(SInt32(a[n]) + 2 * SInt32(b[n]) + SInt32(c[n]), 2, 255));
+        out[n] = Value(FixedPixel(SInt32(a[n]) + 2 * SInt32(b[n]) + SInt32(c[n]), 2, top));
 }
 
-void HalveColumnsFrom(long n, const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt32* out)
+void HalveColumnsFrom(long n, const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32, UInt32* out)
 {
     const SInt32 top = SInt32(toolbox::ComponentMax(32));
     for (; n < width; ++n) {
@@ -68,7 +72,7 @@ void HalveColumnsFrom(long n, const SInt16* a, const SInt16* b, const SInt16* c,
 #ifdef QX_RESAMPLE_AVX2
 // Sixteen destination pixels at a time from d on while they lie before end: bytes 2d + offset on taken in pairs
 // with shares 1 and 2, plus the pairs' next bytes, make a + 2b + c in each 16-bit lane. Answers the first pixel left.
-__attribute__((target("avx2"))) long HalveRowAVX2(const UInt8* row, long offset, long d, long end, SInt16* out)
+__attribute__((target("avx2"))) long HalveRowAVX2(const UInt8* row, long offset, long d, long end, SInt32, UInt16* out)
 {
     const __m256i oneTwo = _mm256_set1_epi16(0x0201), oneNone = _mm256_set1_epi16(0x0001);
     for (; d + 16 <= end; d += 16) {
@@ -81,10 +85,30 @@ __attribute__((target("avx2"))) long HalveRowAVX2(const UInt8* row, long offset,
     return d;
 }
 
+// Eight deep pixels at a time from d on: words 2d + offset on, each 32-bit lane's low word plus twice its high word
+// plus the low word of the next lane, shifted, clipped to top and packed.
+__attribute__((target("avx2"))) long HalveRowAVX2(
+    const UInt16* row, long offset, long d, long end, SInt32 top, UInt16* out)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF), most = _mm256_set1_epi32(top);
+    for (; d + 8 <= end; d += 8) {
+        const UInt16* at = row + 2 * d + offset;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(x, low), _mm256_and_si256(y, low)),
+            _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 1));
+        const __m256i v = _mm256_min_epi32(_mm256_srli_epi32(sum, 2), most);
+        // The pack works within each 128-bit half: its first and third quarters hold the eight words.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + d), _mm256_castsi256_si128(words));
+    }
+    return d;
+}
+
 // Four colour pixels at a time the same way: words 2d + offset .. 2d + offset + 8, each pair of neighbours'
 // components added, and each such sum added to the next one, which makes a + 2b + c in the low half of every 64-bit
 // lane.
-__attribute__((target("avx2"))) long HalveRowAVX2(const UInt32* row, long offset, long d, long end, SInt16* out)
+__attribute__((target("avx2"))) long HalveRowAVX2(const UInt32* row, long offset, long d, long end, SInt32, UInt16* out)
 {
     using namespace resample;
     for (; d + 4 <= end; d += 4) {
@@ -103,7 +127,7 @@ __attribute__((target("avx2"))) long HalveRowAVX2(const UInt32* row, long offset
 
 // Sixteen lanes a + 2b + c shifted right by 2: none exceeds 255, so none needs clipping.
 __attribute__((target("avx2"), always_inline)) inline __m256i QuarterSums(
-    const SInt16* a, const SInt16* b, const SInt16* c)
+    const UInt16* a, const UInt16* b, const UInt16* c)
 {
     const __m256i mid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
     const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
@@ -114,7 +138,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i QuarterSums(
 
 // Four colour pixels' sums, each in the low half of its 64-bit lane as a pixel word.
 __attribute__((target("avx2"), always_inline)) inline __m256i FourWords(
-    const SInt16* a, const SInt16* b, const SInt16* c)
+    const UInt16* a, const UInt16* b, const UInt16* c)
 {
     const __m256i v = QuarterSums(a, b, c);
     // Blue at bit 0 and red at 16 stay; green moves from 32 to 8.
@@ -123,7 +147,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FourWords(
 
 // Thirty-two grey destination pixels at a time; answers the first pixel left.
 __attribute__((target("avx2"))) long HalveColumnsAVX2(
-    const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt8* out)
+    const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32, UInt8* out)
 {
     long n = 0;
     for (; n + 32 <= width; n += 32) {
@@ -136,9 +160,39 @@ __attribute__((target("avx2"))) long HalveColumnsAVX2(
     return n;
 }
 
+// Half of sixteen deep pixels' sums a + 2b + c in 32-bit lanes (the high words' half or the low words'), shifted and
+// clipped to top.
+template <bool kHigh>
+__attribute__((target("avx2"), always_inline)) inline __m256i DeepQuarters(__m256i a, __m256i b, __m256i c, __m256i top)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = kHigh ? _mm256_unpackhi_epi16(a, zero) : _mm256_unpacklo_epi16(a, zero);
+    const __m256i wb = kHigh ? _mm256_unpackhi_epi16(b, zero) : _mm256_unpacklo_epi16(b, zero);
+    const __m256i wc = kHigh ? _mm256_unpackhi_epi16(c, zero) : _mm256_unpacklo_epi16(c, zero);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(wa, wc), _mm256_slli_epi32(wb, 1));
+    return _mm256_min_epi32(_mm256_srli_epi32(sum, 2), top);
+}
+
+// Sixteen deep destination pixels at a time; answers the first pixel left. The unpacks and the pack work within each
+// 128-bit half, so the pack undoes the unpacks' order.
+__attribute__((target("avx2"))) long HalveColumnsAVX2(
+    const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32 top, UInt16* out)
+{
+    const __m256i most = _mm256_set1_epi32(top);
+    long n = 0;
+    for (; n + 16 <= width; n += 16) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + n));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + n));
+        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + n));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
+            _mm256_packus_epi32(DeepQuarters<false>(x, y, z, most), DeepQuarters<true>(x, y, z, most)));
+    }
+    return n;
+}
+
 // Eight colour destination pixels at a time; answers the first pixel left.
 __attribute__((target("avx2"))) long HalveColumnsAVX2(
-    const SInt16* a, const SInt16* b, const SInt16* c, long width, UInt32* out)
+    const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32, UInt32* out)
 {
     const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     long n = 0;
@@ -158,10 +212,10 @@ __attribute__((target("avx2"))) long HalveColumnsAVX2(
 template <class Value>
 bool QuarterHalving<Value>::Of(const FlatContributions& rowTable, const FixedShares& rowShares,
     const FlatContributions& columnTable, const FixedShares& columnShares, long sourceWidth, long sourceHeight,
-    QuarterHalving& halving)
+    QuarterHalving& halving, SInt32 top)
 {
 #ifdef QX_RESAMPLE_AVX2
-    if (!resample::HaveAVX2())
+    if (!resample::HaveAVX2() || top < 0 || (sizeof(Value) != 2 && top != 255))
         return false;
     if (!HalfStepOf(rowTable, rowShares, sourceWidth, 255.0, halving.itsRows)
         || !HalfStepOf(columnTable, columnShares, sourceHeight, 255.0, halving.itsColumns)
@@ -169,10 +223,11 @@ bool QuarterHalving<Value>::Of(const FlatContributions& rowTable, const FixedSha
         return false;
     halving.itsRowTable = &rowTable;
     halving.itsRowShares = &rowShares;
+    halving.itsTop = top;
     return true;
 #else
     (void)rowTable, (void)rowShares, (void)columnTable, (void)columnShares, (void)sourceWidth, (void)sourceHeight;
-    (void)halving;
+    (void)halving, (void)top;
     return false;
 #endif
 }
@@ -187,23 +242,24 @@ QuarterHalving<Value>::Band::Band(const QuarterHalving& halving, const Value* fi
 {
 }
 
-template <class Value> const SInt16* QuarterHalving<Value>::Band::SourceRow(long s)
+template <class Value> const UInt16* QuarterHalving<Value>::Band::SourceRow(long s)
 {
     const size_t slot = size_t(s % 3);
-    SInt16* lanes = itsRing.data() + long(slot) * kLanes<Value> * itsWidth;
+    UInt16* lanes = itsRing.data() + long(slot) * kLanes<Value> * itsWidth;
     if (itsRingRow[slot] == s)
         return lanes;
     itsRingRow[slot] = s;
     const Value* row = itsFirst + s * itsStride;
     const HalfStep& step = itsHalving.itsRows;
     const auto fromTable = [&](long d) {
-        LanesFromTable(row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, lanes + kLanes<Value> * d);
+        LanesFromTable(
+            row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, itsHalving.itsTop, lanes + kLanes<Value> * d);
     };
     long d = 0;
     for (; d < step.first; ++d)
         fromTable(d);
 #ifdef QX_RESAMPLE_AVX2
-    d = HalveRowAVX2(row, step.offset, d, step.end, lanes);
+    d = HalveRowAVX2(row, step.offset, d, step.end, itsHalving.itsTop, lanes);
 #endif
     for (; d < itsWidth; ++d)
         fromTable(d);
@@ -213,13 +269,14 @@ template <class Value> const SInt16* QuarterHalving<Value>::Band::SourceRow(long
 template <class Value> void QuarterHalving<Value>::Band::Row(long y, Value* out)
 {
     const long s = 2 * y + itsHalving.itsColumns.offset;
-    const SInt16 *a = SourceRow(s), *b = SourceRow(s + 1), *c = SourceRow(s + 2);
+    const UInt16 *a = SourceRow(s), *b = SourceRow(s + 1), *c = SourceRow(s + 2);
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
-    n = HalveColumnsAVX2(a, b, c, itsWidth, out);
+    n = HalveColumnsAVX2(a, b, c, itsWidth, itsHalving.itsTop, out);
 #endif
-    HalveColumnsFrom(n, a, b, c, itsWidth, out);
+    HalveColumnsFrom(n, a, b, c, itsWidth, itsHalving.itsTop, out);
 }
 
 template class QuarterHalving<UInt8>;
+template class QuarterHalving<UInt16>;
 template class QuarterHalving<UInt32>;

@@ -1,11 +1,11 @@
 #pragma once
 
-// 8-bit grey or 32-bit colour halved along rows and columns at once where both tables take shares 1, 2, 1 over 4
-// of the source pixels and rows from 2d + offset on, as the triangle curve gives at half size. Each source row is
-// summed along itself once, straight from its pixels, into 16-bit lanes (one per grey pixel; blue, red and green per
-// colour pixel) kept in a ring of three rows; each destination row is then the column sum of three of them. The
-// sums, their truncation and their clipping are FixedShares' own, so the pixels are those of the two passes. Pixels
-// outside the pattern (at the edges) are summed from the table's lists.
+// 8-bit grey, deep grey or 32-bit colour halved along rows and columns at once where both tables take shares 1, 2, 1
+// over 4 of the source pixels and rows from 2d + offset on, as the triangle curve gives at half size. Each source row
+// is summed along itself once, straight from its pixels, into 16-bit lanes (one per grey or deep grey pixel; blue, red
+// and green per colour pixel) kept in a ring of three rows; each destination row is then the column sum of three of
+// them. The sums, their truncation and their clipping are FixedShares' own, so the pixels are those of the two passes.
+// Pixels outside the pattern (at the edges) are summed from the table's lists.
 
 #include "FixedShares.h"
 #include "HalfStep.h"
@@ -17,10 +17,11 @@
 
 template <class Value> class QuarterHalving {
 public:
-    // Whether both tables halve so, on a processor with AVX2, into halving.
+    // Whether both tables halve so, on a processor with AVX2, into halving, for pixels clipped to top (255 for grey
+    // and colour).
     static bool Of(const FlatContributions& rowTable, const FixedShares& rowShares,
         const FlatContributions& columnTable, const FixedShares& columnShares, long sourceWidth, long sourceHeight,
-        QuarterHalving& halving);
+        QuarterHalving& halving, SInt32 top = 255);
 
     // The destination rows first .. end - 1 whose column lists follow the pattern.
     long FirstRow() const { return itsColumns.first; }
@@ -34,12 +35,12 @@ public:
         void Row(long y, Value* out);
 
     private:
-        const SInt16* SourceRow(long s);
+        const UInt16* SourceRow(long s);
 
         const QuarterHalving& itsHalving;
         const Value* itsFirst;
         long itsStride, itsWidth;
-        std::vector<SInt16> itsRing;
+        std::vector<UInt16> itsRing;
         long itsRingRow[3] = { -1, -1, -1 };
     };
 
@@ -47,7 +48,9 @@ private:
     const FlatContributions* itsRowTable = nullptr;
     const FixedShares* itsRowShares = nullptr;
     HalfStep itsRows, itsColumns;
+    SInt32 itsTop = 255;
 };
 
 using GreyHalving = QuarterHalving<UInt8>;
+using DeepHalving = QuarterHalving<UInt16>;
 using ColourHalving = QuarterHalving<UInt32>;

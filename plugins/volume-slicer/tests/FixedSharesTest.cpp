@@ -342,6 +342,7 @@ namespace {
 struct GreyPasses {
     using Value = UInt8;
     static constexpr long kRows = kGreyRows, kLanes = kGreyLanes;
+    static constexpr SInt32 kClip = 255;
     static std::vector<UInt8> Noise(Fill fill, size_t count, unsigned seed)
     {
         return Values<UInt8>(fill, count, 255, seed);
@@ -354,9 +355,30 @@ struct GreyPasses {
     }
 };
 
+// Deep grey from values up to 65535 under a top of kTop and over it.
+template <SInt32 kTop> struct DeepPasses {
+    using Value = UInt16;
+    static constexpr long kRows = kGreyRows, kLanes = kGreyLanes;
+    static constexpr SInt32 kClip = kTop;
+    static std::vector<UInt16> Noise(Fill fill, size_t count, unsigned seed)
+    {
+        return Values<UInt16>(fill, count, 65535, seed);
+    }
+    static void ToLanes(const UInt16* const* in, long width, double* lanes) { DeepRowsToLanes(in, width, lanes); }
+    static void Store(const double* sums, long count, UInt16* const* out)
+    {
+        StoreDeepLanes(sums, count, double(kTop), out);
+    }
+    static void Sum(const UInt16* const* rows, const double* w, long count, long width, UInt16* out)
+    {
+        SumDeepRows(rows, w, count, width, double(kTop), out);
+    }
+};
+
 struct ColourPasses {
     using Value = UInt32;
     static constexpr long kRows = kColourRows, kLanes = kColourLanes;
+    static constexpr SInt32 kClip = 255;
     static std::vector<UInt32> Noise(Fill fill, size_t count, unsigned seed) { return ColourValues(fill, count, seed); }
     static void ToLanes(const UInt32* const* in, long width, double* lanes) { ColourRowsToLanes(in, width, lanes); }
     static void Store(const double* sums, long count, UInt32* const* out) { StoreColourLanes(sums, count, out); }
@@ -379,7 +401,8 @@ template <class Passes> void CompareHalvingWithDoublePasses(unsigned seed)
         const FlatContributions columnTable = TableOf(kTriangleFilter, size.h, size.H);
         const FixedShares rowShares = FixedSharesOf(rowTable), columnShares = FixedSharesOf(columnTable);
         QuarterHalving<Value> halving;
-        ASSERT_TRUE(QuarterHalving<Value>::Of(rowTable, rowShares, columnTable, columnShares, size.w, size.h, halving));
+        ASSERT_TRUE(QuarterHalving<Value>::Of(
+            rowTable, rowShares, columnTable, columnShares, size.w, size.h, halving, Passes::kClip));
         EXPECT_LE(halving.FirstRow(), 1);
         EXPECT_GE(halving.EndRow(), size.H - 2);
         for (Fill fill : { Fill::kNoise, Fill::kZero, Fill::kMost }) {
@@ -430,16 +453,19 @@ template <class Value> void ExpectHalvingRefused()
 
 } // namespace
 
-// Colour and 8-bit grey halved with the triangle's quarters along both axes at once give the pixels of the double
-// row pass followed by the double column pass, at the edges too, over noise (in all 32 bits of colour) and all 0
-// and all 255 or 0xFFFFFF, for odd and even sizes; tables that do not halve by quarters along both axes are left to
-// the two passes.
+// Colour, 8-bit grey and deep grey (under a top and over it) halved with the triangle's quarters along both axes at
+// once give the pixels of the double row pass followed by the double column pass, at the edges too, over noise (in all
+// 32 bits of colour) and all 0 and all 255 or 0xFFFFFF, for odd and even sizes; tables that do not halve by quarters
+// along both axes are left to the two passes.
 TEST(FixedShares, HalvedBothWaysAtOnceEqualsTheDoublePasses)
 {
     ExpectHalvingRefused<UInt8>();
+    ExpectHalvingRefused<UInt16>();
     ExpectHalvingRefused<UInt32>();
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "the processor has no AVX2";
     CompareHalvingWithDoublePasses<ColourPasses>(500);
     CompareHalvingWithDoublePasses<GreyPasses>(700);
+    CompareHalvingWithDoublePasses<DeepPasses<4095>>(900);
+    CompareHalvingWithDoublePasses<DeepPasses<65535>>(1100);
 }
