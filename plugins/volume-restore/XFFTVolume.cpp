@@ -27,24 +27,20 @@ std::mutex& PlannerMutex()
 
 using SharedTransform = std::shared_ptr<const XSplitTransform>;
 
-// Plans are shared by every volume of the same shape, alignment and thread count: the work volumes of an
-// iteration are new each time, and FFTW runs one plan on several arrays at once. The last few shapes are kept.
-// Called with the planner's lock held.
+// Plans are shared by every volume of the same shape and alignment: the work volumes of an iteration are new each
+// time, and FFTW runs one plan on several arrays at once. The last few shapes are kept. Called with the planner's
+// lock held.
 SharedTransform SharedPlan(
     XSplitTransform::Direction direction, std::size_t w, std::size_t h, std::size_t d, float* elements)
 {
-    using Key = std::tuple<XSplitTransform::Direction, std::size_t, std::size_t, std::size_t, int, int>;
+    using Key = std::tuple<XSplitTransform::Direction, std::size_t, std::size_t, std::size_t, int>;
     // Never destroyed: the plans stay valid until the process ends, whatever is unloaded first.
     static auto& kept = *new std::deque<std::pair<Key, SharedTransform>>;
     constexpr std::size_t kKept = 8;
-    XSplitTransform::StartThreads();
-    // A transform runs on as many threads as the passes over the volume.
-    const int threads = toolbox::ParallelWorkers();
-    const Key key { direction, w, h, d, threads, fftwf_alignment_of(elements) };
+    const Key key { direction, w, h, d, fftwf_alignment_of(elements) };
     for (const auto& [shape, plan] : kept)
         if (shape == key)
             return plan;
-    fftwf_plan_with_nthreads(threads);
     auto plan = std::make_shared<const XSplitTransform>(direction, w, h, d, elements);
     if (kept.size() == kKept)
         kept.pop_front();

@@ -7,27 +7,31 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
+#include <utility>
 
 namespace {
 
 // Plans by heuristics that never touch the data: the volume holds its values when it is planned.
 constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
 
-// The values of a group of rows' columns that the convolution's column stage keeps in the cache at once.
+// The values a group of rows works on at once, in a processor's own cache with room for as many of a kernel's
+// where a convolution's product rides on the transforms along z.
 constexpr std::size_t kGroupValues = std::size_t(48) << 10;
+
+// Complex columns of a plane transformed together along y: two cache lines of each row.
+constexpr std::size_t kBlockColumns = 16;
 
 std::atomic<std::size_t> sExecuted { 0 };
 
-// Units (planes or rows) of unitValues floats per batch: as many as fit batchValues, at least one, and even
-// when pairingNeeded, so that every batch begins a multiple of 16 bytes after the first and runs on a plan made
-// for an address of the same alignment.
-std::size_t BatchSize(std::size_t units, std::size_t unitValues, std::size_t batchValues, bool pairingNeeded)
+// Items of itemValues floats per unit: as many as fit kGroupValues (and a batch), at least one, and a multiple of
+// `multiple` where fewer than all.
+std::size_t GroupSize(std::size_t items, std::size_t itemValues, std::size_t multiple, std::size_t batchValues)
 {
-    std::size_t size = std::clamp<std::size_t>(
-        batchValues / std::max<std::size_t>(unitValues, 1), 1, std::max<std::size_t>(units, 1));
-    if (pairingNeeded && size % 2 != 0 && size < units)
-        ++size;
-    return size;
+    const std::size_t values = std::min(kGroupValues, batchValues);
+    std::size_t size = std::max<std::size_t>(values / std::max<std::size_t>(itemValues, 1), 1);
+    size = (size + multiple - 1) / multiple * multiple;
+    return std::min(size, std::max<std::size_t>(items, 1));
 }
 
 fftwf_plan Checked(fftwf_plan plan)
@@ -42,7 +46,36 @@ fftwf_complex* Spectrum(float* at)
     return reinterpret_cast<fftwf_complex*>(at);
 }
 
+// Runs unit(u) for every u of [0, units), perBatch at a time with a stop point before each batch, the units of a
+// batch on every processor.
+template <typename Unit> void RunInBatches(std::size_t units, std::size_t perBatch, const Unit& unit)
+{
+    for (std::size_t first = 0; first < units; first += perBatch) {
+        CWorkerJob::StopPoint();
+        const std::size_t count = std::min(perBatch, units - first);
+        toolbox::ParallelFor(long(count), 1, [&](long begin, long end) {
+            for (std::size_t u = first + std::size_t(begin); u < first + std::size_t(end); ++u)
+                unit(u);
+        });
+    }
+}
+
 } // namespace
+
+void XSplitTransform::Units::Divide(
+    std::size_t itemCount, std::size_t unitSize, std::size_t itemValues, std::size_t batchValues, std::size_t times)
+{
+    items = itemCount;
+    size = std::clamp<std::size_t>(unitSize, 1, std::max<std::size_t>(items, 1));
+    count = (items + size - 1) / size;
+    repeats = times;
+    perBatch = std::max<std::size_t>(batchValues / std::max<std::size_t>(size * itemValues, 1), 1);
+}
+
+std::size_t XSplitTransform::Units::Batches() const
+{
+    return (Total() + perBatch - 1) / perBatch;
+}
 
 XSplitTransform::XSplitTransform(
     Direction aDirection, std::size_t w, std::size_t h, std::size_t d, float* elements, std::size_t batchValues)
@@ -51,10 +84,13 @@ XSplitTransform::XSplitTransform(
     , height(h)
     , depth(d)
 {
+    // Every unit runs on one thread, several at once: the planner is told to plan for one, whatever another
+    // part of the process left it at.
+    StartThreads();
+    fftwf_plan_with_nthreads(1);
     try {
         PlanPlanes(elements, batchValues);
         PlanColumns(elements, batchValues);
-        PlanColumnGroups(elements);
     } catch (...) {
         Destroy();
         throw;
@@ -68,85 +104,96 @@ XSplitTransform::~XSplitTransform()
 
 void XSplitTransform::Destroy() noexcept
 {
-    for (fftwf_plan plan : { planes.whole, planes.last, planesFrom.whole, planesFrom.last, columns.whole, columns.last,
-             columnGroups.whole, columnGroups.last })
-        if (plan)
-            fftwf_destroy_plan(plan);
-    planes = {};
-    planesFrom = {};
-    columns = {};
-    columnGroups = {};
+    for (Units* units : { &rows, &rowsFrom, &planeColumns, &columns }) {
+        for (auto& parity : units->plans)
+            for (fftwf_plan& plan : parity)
+                if (plan)
+                    fftwf_destroy_plan(std::exchange(plan, nullptr));
+    }
+}
+
+template <typename Plan>
+void XSplitTransform::PlanInPlanes(Units& units, float* elements, std::size_t itemValues, const Plan& plan)
+{
+    if (units.count == 0)
+        return;
+    for (std::size_t parity = 0; parity < std::min<std::size_t>(depth, Parity(1) + 1); ++parity) {
+        float* plane = elements + parity * 2 * PlaneComplex();
+        units.plans[parity][0] = Checked(plan(units.size, plane));
+        if (units.IsShort(units.count - 1))
+            units.plans[parity][1]
+                = Checked(plan(units.LastItems(), plane + (units.count - 1) * units.size * itemValues));
+    }
 }
 
 void XSplitTransform::PlanPlanes(float* elements, std::size_t batchValues)
 {
-    // A plane holds h rows of w + 2 floats, (w + 2) / 2 complex values each.
-    const std::size_t planeComplex = height * (width / 2 + 1);
-    planes.units = depth;
-    planes.size = BatchSize(depth, 2 * planeComplex, batchValues, planeComplex % 2 != 0);
-    planes.whole = Checked(PlanePlan(planes.size, elements, elements));
-    const std::size_t rest = depth % planes.size;
-    float* lastAt = elements + (depth - rest) * 2 * planeComplex;
-    if (rest != 0)
-        planes.last = Checked(PlanePlan(rest, lastAt, lastAt));
-    if (direction != Direction::kForward)
+    if (depth == 0)
         return;
-    // Planned from the volume onto itself a plane further on, an address of the same alignment: the plans
-    // never touch the values, and run from one volume into another.
-    planesFrom = planes;
-    planesFrom.whole = Checked(PlanePlan(planes.size, elements, elements + 2 * planeComplex));
-    planesFrom.last = nullptr;
-    if (rest != 0)
-        planesFrom.last = Checked(PlanePlan(rest, lastAt, lastAt + 2 * planeComplex));
+    planesPerBatch = std::max<std::size_t>(batchValues / std::max<std::size_t>(2 * PlaneComplex(), 1), 1);
+    // Groups of an even count of rows where a row holds an odd count of complex values, so that every group of a
+    // plane begins a multiple of 16 bytes after the plane.
+    rows.Divide(height, GroupSize(height, RowValues(), RowComplex() % 2 != 0 ? 2 : 1, batchValues), RowValues(),
+        batchValues, depth);
+    PlanInPlanes(rows, elements, RowValues(), [&](std::size_t count, float* at) { return RowPlan(count, at, at); });
+    if (direction == Direction::kForward) {
+        rowsFrom = rows;
+        rowsFrom.plans = {};
+        // Planned from the volume onto itself a group further on, an address of the same alignment: the plans
+        // never touch the values, and run from one volume into another.
+        PlanInPlanes(rowsFrom, elements, RowValues(),
+            [&](std::size_t count, float* at) { return RowPlan(count, at, at + count * RowValues()); });
+    }
+    // The transforms along y are the identity for one row. An even count of columns a block (fewer where a batch
+    // is smaller), so that every block begins at the alignment of its plane.
+    if (height < 2)
+        return;
+    const std::size_t blockColumns
+        = std::max<std::size_t>(std::min(kBlockColumns, batchValues / (2 * height)) / 2 * 2, 2);
+    planeColumns.Divide(RowComplex(), blockColumns, 2 * height, batchValues, depth);
+    PlanInPlanes(planeColumns, elements, 2, [&](std::size_t count, float* at) { return PlaneColumnPlan(count, at); });
 }
 
 void XSplitTransform::PlanColumns(float* elements, std::size_t batchValues)
 {
+    // Groups whose count of columns is a multiple of four, which FFTW's widest vector codelets take along z, and
+    // so of two, which keeps every group at the alignment of the first.
+    const std::size_t itemValues = 2 * RowComplex() * std::max<std::size_t>(depth, 1);
+    const std::size_t multiple = 4 / std::gcd<std::size_t>(RowComplex(), 4);
+    columns.Divide(height, GroupSize(height, itemValues, multiple, batchValues), itemValues, batchValues);
     // The transforms along z are the identity for one plane.
-    if (depth < 2)
+    if (depth < 2 || columns.count == 0)
         return;
-    const std::size_t rowComplex = width / 2 + 1;
-    columns.units = height;
-    columns.size = BatchSize(height, 2 * rowComplex * depth, batchValues, rowComplex % 2 != 0);
-    columns.whole = Checked(ColumnPlan(columns.size, elements));
-    if (const std::size_t rest = height % columns.size; rest != 0)
-        columns.last = Checked(ColumnPlan(rest, elements + (height - rest) * 2 * rowComplex));
+    columns.plans[0][0] = Checked(ColumnPlan(columns.size, elements));
+    if (columns.IsShort(columns.count - 1))
+        columns.plans[0][1]
+            = Checked(ColumnPlan(columns.LastItems(), elements + (columns.count - 1) * columns.size * RowValues()));
 }
 
-void XSplitTransform::PlanColumnGroups(float* elements)
+fftwf_plan XSplitTransform::RowPlan(std::size_t count, float* at, float* to) const
 {
-    const std::size_t rowComplex = width / 2 + 1;
-    columnGroups.units = height;
-    columnGroups.size
-        = BatchSize(height, 2 * rowComplex * std::max<std::size_t>(depth, 1), kGroupValues, rowComplex % 2 != 0);
-    if (depth < 2)
-        return;
-    // Each group runs on one thread, several groups at once. The planner's count of threads is left at one.
-    StartThreads();
-    fftwf_plan_with_nthreads(1);
-    columnGroups.whole = Checked(ColumnPlan(columnGroups.size, elements));
-    if (const std::size_t rest = height % columnGroups.size; rest != 0)
-        columnGroups.last = Checked(ColumnPlan(rest, elements + (height - rest) * 2 * rowComplex));
-}
-
-fftwf_plan XSplitTransform::PlanePlan(std::size_t count, float* at, float* to) const
-{
-    int n[] = { int(height), int(width) };
-    int real[] = { int(height), int(width + 2) };
-    int complex[] = { int(height), int(width / 2 + 1) };
-    const int realDistance = int(height * (width + 2)), complexDistance = int(height * (width / 2 + 1));
+    int n[] = { int(width) };
     if (direction == Direction::kForward)
-        return fftwf_plan_many_dft_r2c(2, n, int(count), at, real, 1, realDistance, Spectrum(to), complex, 1,
-            complexDistance, kPlannerFlags | (at != to ? FFTW_PRESERVE_INPUT : 0));
+        return fftwf_plan_many_dft_r2c(1, n, int(count), at, nullptr, 1, int(RowValues()), Spectrum(to), nullptr, 1,
+            int(RowComplex()), kPlannerFlags | (at != to ? FFTW_PRESERVE_INPUT : 0));
     return fftwf_plan_many_dft_c2r(
-        2, n, int(count), Spectrum(at), complex, 1, complexDistance, at, real, 1, realDistance, kPlannerFlags);
+        1, n, int(count), Spectrum(at), nullptr, 1, int(RowComplex()), at, nullptr, 1, int(RowValues()), kPlannerFlags);
 }
 
-fftwf_plan XSplitTransform::ColumnPlan(std::size_t rows, float* at) const
+fftwf_plan XSplitTransform::PlaneColumnPlan(std::size_t count, float* at) const
+{
+    // Neighbouring columns of a plane lie next to each other; one column's values are a row apart.
+    int n[] = { int(height) };
+    const int sign = direction == Direction::kForward ? FFTW_FORWARD : FFTW_BACKWARD;
+    return fftwf_plan_many_dft(1, n, int(count), Spectrum(at), nullptr, int(RowComplex()), 1, Spectrum(at), nullptr,
+        int(RowComplex()), 1, sign, kPlannerFlags);
+}
+
+fftwf_plan XSplitTransform::ColumnPlan(std::size_t count, float* at) const
 {
     // The columns of consecutive rows lie next to each other; one column's values are a plane apart.
     int n[] = { int(depth) };
-    const int columnCount = int(rows * (width / 2 + 1)), planeStride = int(height * (width / 2 + 1));
+    const int columnCount = int(count * RowComplex()), planeStride = int(PlaneComplex());
     const int sign = direction == Direction::kForward ? FFTW_FORWARD : FFTW_BACKWARD;
     return fftwf_plan_many_dft(1, n, columnCount, Spectrum(at), nullptr, planeStride, 1, Spectrum(at), nullptr,
         planeStride, 1, sign, kPlannerFlags);
@@ -154,10 +201,7 @@ fftwf_plan XSplitTransform::ColumnPlan(std::size_t rows, float* at) const
 
 std::size_t XSplitTransform::BatchCount() const
 {
-    auto count = [](const Batches& batches) {
-        return batches.size != 0 ? (batches.units + batches.size - 1) / batches.size : 0;
-    };
-    return count(planes) + count(columns);
+    return (depth + planesPerBatch - 1) / planesPerBatch + (depth >= 2 ? columns.Batches() : 0);
 }
 
 void XSplitTransform::Execute(float* elements) const
@@ -165,86 +209,121 @@ void XSplitTransform::Execute(float* elements) const
     sExecuted.fetch_add(1, std::memory_order_relaxed);
     // Forward: the planes, then along z; the inverse undoes them in the opposite order.
     if (direction == Direction::kForward) {
-        RunPlanes(elements);
+        RunPlanes(nullptr, elements);
         RunColumns(elements);
     } else {
         RunColumns(elements);
-        RunPlanes(elements);
-    }
-}
-
-void XSplitTransform::RunPlanes(float* elements) const
-{
-    const std::size_t planeValues = height * (width + 2);
-    for (std::size_t first = 0; first < planes.units; first += planes.size) {
-        CWorkerJob::StopPoint();
-        float* at = elements + first * planeValues;
-        const fftwf_plan plan = first + planes.size <= planes.units ? planes.whole : planes.last;
-        if (direction == Direction::kForward)
-            fftwf_execute_dft_r2c(plan, at, Spectrum(at));
-        else
-            fftwf_execute_dft_c2r(plan, Spectrum(at), at);
-    }
-}
-
-void XSplitTransform::RunColumns(float* elements) const
-{
-    const std::size_t rowValues = width + 2;
-    for (std::size_t first = 0; first < columns.units; first += columns.size) {
-        CWorkerJob::StopPoint();
-        fftwf_complex* at = Spectrum(elements + first * rowValues);
-        fftwf_execute_dft(first + columns.size <= columns.units ? columns.whole : columns.last, at, at);
+        RunPlanes(nullptr, elements);
     }
 }
 
 void XSplitTransform::ExecutePlanes(float* elements) const
 {
-    RunPlanes(elements);
+    RunPlanes(nullptr, elements);
 }
 
 void XSplitTransform::ExecutePlanesFrom(const float* source, float* elements) const
 {
     QX_ASSERT(direction == Direction::kForward);
     QX_ASSERT(fftwf_alignment_of(const_cast<float*>(source)) == fftwf_alignment_of(elements));
-    const std::size_t planeValues = height * (width + 2);
-    for (std::size_t first = 0; first < planesFrom.units; first += planesFrom.size) {
-        CWorkerJob::StopPoint();
-        const fftwf_plan plan = first + planesFrom.size <= planesFrom.units ? planesFrom.whole : planesFrom.last;
-        // FFTW's execute takes a writable input, which a plan that preserves its input never writes.
-        fftwf_execute_dft_r2c(
-            plan, const_cast<float*>(source + first * planeValues), Spectrum(elements + first * planeValues));
+    RunPlanes(source, elements);
+}
+
+void XSplitTransform::RunPlanes(const float* source, float* elements) const
+{
+    // Batches of whole rounds.
+    const std::size_t workers = std::size_t(std::max(toolbox::ParallelWorkers(), 1));
+    const std::size_t rounds = depth / workers * workers;
+    const std::size_t perBatch = std::max<std::size_t>(planesPerBatch / workers, 1) * workers;
+    RunInBatches(rounds, perBatch, [&](std::size_t plane) { RunPlane(plane, source, elements); });
+    if (rounds < depth)
+        RunPlanesByUnits(rounds, source, elements);
+}
+
+void XSplitTransform::RunPlane(std::size_t plane, const float* source, float* elements) const
+{
+    // Forward: along x, then along y; the inverse the other way round.
+    if (direction == Direction::kInverse)
+        for (std::size_t block = 0; block < planeColumns.count; ++block)
+            RunPlaneColumns(plane, block, elements);
+    for (std::size_t group = 0; group < rows.count; ++group)
+        RunRows(plane, group, source, elements);
+    if (direction == Direction::kForward)
+        for (std::size_t block = 0; block < planeColumns.count; ++block)
+            RunPlaneColumns(plane, block, elements);
+}
+
+void XSplitTransform::RunPlanesByUnits(std::size_t first, const float* source, float* elements) const
+{
+    // Unit u is unit u / planes of plane u % planes, so that the units running at once mostly lie in different
+    // planes and seldom share a cache line.
+    const std::size_t planes = depth - first;
+    auto alongX = [&] {
+        RunInBatches(rows.count * planes, rows.perBatch,
+            [&](std::size_t u) { RunRows(first + u % planes, u / planes, source, elements); });
+    };
+    auto alongY = [&] {
+        RunInBatches(planeColumns.count * planes, planeColumns.perBatch,
+            [&](std::size_t u) { RunPlaneColumns(first + u % planes, u / planes, elements); });
+    };
+    if (direction == Direction::kForward) {
+        alongX();
+        alongY();
+    } else {
+        alongY();
+        alongX();
     }
+}
+
+void XSplitTransform::RunRows(std::size_t plane, std::size_t group, const float* source, float* elements) const
+{
+    const Units& units = source ? rowsFrom : rows;
+    const std::size_t offset = plane * 2 * PlaneComplex() + group * units.size * RowValues();
+    const fftwf_plan plan = units.plans[Parity(plane)][units.IsShort(group)];
+    if (direction == Direction::kInverse)
+        fftwf_execute_dft_c2r(plan, Spectrum(elements + offset), elements + offset);
+    else if (source)
+        // FFTW's execute takes a writable input, which a plan that preserves its input never writes.
+        fftwf_execute_dft_r2c(plan, const_cast<float*>(source + offset), Spectrum(elements + offset));
+    else
+        fftwf_execute_dft_r2c(plan, elements + offset, Spectrum(elements + offset));
+}
+
+void XSplitTransform::RunPlaneColumns(std::size_t plane, std::size_t block, float* elements) const
+{
+    fftwf_complex* at = Spectrum(elements) + plane * PlaneComplex() + block * planeColumns.size;
+    fftwf_execute_dft(planeColumns.plans[Parity(plane)][planeColumns.IsShort(block)], at, at);
+}
+
+void XSplitTransform::RunColumns(float* elements) const
+{
+    if (depth < 2)
+        return;
+    RunInBatches(columns.Total(), columns.perBatch, [&](std::size_t unit) {
+        fftwf_complex* at = Spectrum(elements + unit * columns.size * RowValues());
+        fftwf_execute_dft(columns.plans[0][columns.IsShort(unit)], at, at);
+    });
 }
 
 void XSplitTransform::ExecuteColumnsThrough(
     const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work)
 {
     sExecuted.fetch_add(2, std::memory_order_relaxed);
-    const Batches& groups = forward.columnGroups;
-    const std::size_t rowComplex = forward.width / 2 + 1, planeComplex = forward.height * rowComplex;
-    // A stop is heard about as often as between the batches of a transform along z.
-    const std::size_t groupCount = (groups.units + groups.size - 1) / groups.size;
-    const std::size_t perBatch
-        = forward.columns.size != 0 ? std::max<std::size_t>(forward.columns.size / groups.size, 1) : groupCount;
-    for (std::size_t firstGroup = 0; firstGroup < groupCount; firstGroup += perBatch) {
-        CWorkerJob::StopPoint();
-        const std::size_t lastGroup = std::min(groupCount, firstGroup + perBatch);
-        toolbox::ParallelFor(long(lastGroup - firstGroup), 1, [&](long first, long last) {
-            for (std::size_t group = firstGroup + std::size_t(first); group < firstGroup + std::size_t(last); ++group) {
-                const std::size_t row = group * groups.size, rows = std::min(groups.size, groups.units - row);
-                fftwf_complex* at = Spectrum(elements + row * (forward.width + 2));
-                const bool whole = rows == groups.size;
-                if (const fftwf_plan plan = whole ? groups.whole : groups.last)
-                    fftwf_execute_dft(plan, at, at);
-                for (std::size_t plane = 0; plane < forward.depth; ++plane) {
-                    const std::size_t begin = plane * planeComplex + row * rowComplex;
-                    work(begin, begin + rows * rowComplex);
-                }
-                if (const fftwf_plan plan = whole ? inverse.columnGroups.whole : inverse.columnGroups.last)
-                    fftwf_execute_dft(plan, at, at);
-            }
-        });
-    }
+    const Units& groups = forward.columns;
+    const std::size_t rowComplex = forward.RowComplex(), planeComplex = forward.PlaneComplex();
+    RunInBatches(groups.Total(), groups.perBatch, [&](std::size_t group) {
+        const bool isShort = groups.IsShort(group);
+        const std::size_t row = group * groups.size, rowCount = isShort ? groups.LastItems() : groups.size;
+        fftwf_complex* at = Spectrum(elements + row * forward.RowValues());
+        if (const fftwf_plan plan = groups.plans[0][isShort])
+            fftwf_execute_dft(plan, at, at);
+        for (std::size_t plane = 0; plane < forward.depth; ++plane) {
+            const std::size_t begin = plane * planeComplex + row * rowComplex;
+            work(begin, begin + rowCount * rowComplex);
+        }
+        if (const fftwf_plan plan = inverse.columns.plans[0][isShort])
+            fftwf_execute_dft(plan, at, at);
+    });
 }
 
 void XSplitTransform::StartThreads()

@@ -1,13 +1,17 @@
 #pragma once
 
-// One direction of the in-place real-to-complex 3-D transform of an FFT volume, made of batches: 2-D transforms
-// of a few planes at a time and 1-D transforms along z of the columns of a few rows at a time. A whole transform
-// of a camera-sized stack takes up to a second on a busy machine; a batch takes a small part of that, and a
-// worker job's stop is heard before each one. The result is FFTW's 3-D transform, computed the way FFTW's own
-// row-column plans compute it.
+// One direction of the in-place real-to-complex 3-D transform of an FFT volume, made of small units: the 1-D
+// transforms of groups of a plane's rows along x, of blocks of a plane's columns along y and of the columns of
+// groups of rows along z. Every unit runs on one thread with a plan of its own shape, several at once on every
+// processor, so the result does not depend on the count of processors. The planes go to one thread each, in the
+// processor's own cache, in rounds of as many as there are threads; the planes of a last, partial round are shared
+// out unit by unit, so that no thread waits long for the others. The units run in batches and a worker job's stop
+// is heard before each one. The result is FFTW's 3-D transform, computed the way FFTW's own row-column plans
+// compute it.
 
 #include <fftw3.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 
@@ -15,7 +19,7 @@ class XSplitTransform {
 public:
     enum class Direction { kForward, kInverse };
 
-    // The volume's values a batch works on at most, where a single plane or row is not larger.
+    // The volume's values a batch works on at most, where a single unit is not larger.
     static constexpr std::size_t kBatchValues = std::size_t(1) << 24;
 
     // Plans the transform of a volume of logical width w (even), height h and depth d stored at elements, rows of
@@ -34,7 +38,7 @@ public:
     // iteration against.
     static std::size_t ExecutedCount();
 
-    // How many batches the transform runs in.
+    // How many batches the transform runs in on one thread.
     std::size_t BatchCount() const;
 
     // Work on the complex values [begin, end) of the spectrum, between the transforms along z.
@@ -50,33 +54,64 @@ public:
     // A forward transform's planes from the image values of another volume of the same shape and alignment,
     // which stays as it is, into this one's: the copy and the transform in one pass.
     void ExecutePlanesFrom(const float* source, float* elements) const;
-    // Readies FFTW's threads, once per process, before any plan is made on them.
-    static void StartThreads();
 
 private:
-    // Equal batches of `size` units (planes or rows) and a last, smaller one; a plan for each.
-    struct Batches {
-        std::size_t units = 0;
+    // Units of `size` items (rows or columns) each, the last one shorter where they do not divide the items, in
+    // each of `repeats` planes or once, run perBatch at a time. plans[parity][short]: the plans of a whole and of
+    // the last, shorter unit, for units in planes at the alignment of the first (parity 0) and, where a plane
+    // holds an odd count of complex values, in every other plane, 8 bytes off it.
+    struct Units {
+        std::size_t items = 0;
         std::size_t size = 0;
-        fftwf_plan whole = nullptr;
-        fftwf_plan last = nullptr;
+        std::size_t count = 0;
+        std::size_t repeats = 1;
+        std::size_t perBatch = 0;
+        std::array<std::array<fftwf_plan, 2>, 2> plans {};
+
+        // Units of `size` items of itemValues floats, at least one, as many to a batch as batchValues holds.
+        void Divide(std::size_t items, std::size_t size, std::size_t itemValues, std::size_t batchValues,
+            std::size_t repeats = 1);
+        std::size_t Total() const { return count * repeats; }
+        std::size_t Batches() const;
+        bool IsShort(std::size_t unit) const { return unit + 1 == count && items % size != 0; }
+        std::size_t LastItems() const { return items - (count - 1) * size; }
     };
 
     void PlanPlanes(float* elements, std::size_t batchValues);
     void PlanColumns(float* elements, std::size_t batchValues);
-    void PlanColumnGroups(float* elements);
-    fftwf_plan PlanePlan(std::size_t planes, float* at, float* to) const;
+    // Plans the units of every plane: plan(items, at) for a unit of `items` items at `at`, itemValues floats apart.
+    template <typename Plan> void PlanInPlanes(Units& units, float* elements, std::size_t itemValues, const Plan& plan);
+    fftwf_plan RowPlan(std::size_t rows, float* at, float* to) const;
+    fftwf_plan PlaneColumnPlan(std::size_t columns, float* at) const;
     fftwf_plan ColumnPlan(std::size_t rows, float* at) const;
-    void RunPlanes(float* elements) const;
+    // The planes' transforms, from source where it is given.
+    void RunPlanes(const float* source, float* elements) const;
+    void RunRows(std::size_t plane, std::size_t group, const float* source, float* elements) const;
+    void RunPlaneColumns(std::size_t plane, std::size_t block, float* elements) const;
+    void RunPlane(std::size_t plane, const float* source, float* elements) const;
+    // The units of the planes [first, depth), one plane after another in each stage.
+    void RunPlanesByUnits(std::size_t first, const float* source, float* elements) const;
     void RunColumns(float* elements) const;
     void Destroy() noexcept;
 
+    // Readies FFTW's threads once per process, so that the planner may be told to plan for one thread.
+    static void StartThreads();
+
+    std::size_t RowValues() const { return width + 2; }
+    std::size_t RowComplex() const { return width / 2 + 1; }
+    std::size_t PlaneComplex() const { return height * RowComplex(); }
+    std::size_t Parity(std::size_t plane) const { return PlaneComplex() % 2 != 0 ? plane % 2 : 0; }
+
     Direction direction;
     std::size_t width, height, depth;
-    Batches planes;
-    // The forward planes from another volume.
-    Batches planesFrom;
-    Batches columns;
-    // Single-threaded plans of the columns of a few rows, for the convolution's column stage.
-    Batches columnGroups;
+    // The planes, a whole one to a thread, as many to a batch as batchValues holds.
+    std::size_t planesPerBatch = 1;
+    // Groups of a plane's rows along x, in place.
+    Units rows;
+    // The same from another volume, forward only.
+    Units rowsFrom;
+    // Blocks of a plane's columns along y.
+    Units planeColumns;
+    // The columns along z of groups of rows.
+    Units columns;
 };

@@ -239,7 +239,7 @@ TEST_F(FFTVolumeTest, AssignmentTakesOtherDimensionsAndNewPlans)
     EXPECT_EQ(Stored(b), before);
 }
 
-// A volume large enough for FFTW to split its transforms over threads, convolved and correlated with a blur.
+// A volume of several units in every stage of its transforms, convolved and correlated with a blur.
 std::vector<float> Convolved()
 {
     constexpr std::size_t w = 128, h = 96, d = 16;
@@ -273,15 +273,17 @@ std::vector<float> ConvolvedOnWorkers(int workers)
     return result;
 }
 
+// Every unit of a transform has plans of its own shape whatever the count of threads: the bits are the same.
 TEST_F(FFTVolumeTest, TransformsOnEveryProcessorAndFromSeveralThreadsMatchOneThread)
 {
     const std::vector<float> alone = ConvolvedOnWorkers(1);
     auto matches = [&](const std::vector<float>& other) {
         ASSERT_EQ(other.size(), alone.size());
         for (std::size_t i = 0; i < alone.size(); ++i)
-            ASSERT_NEAR(other[i], alone[i], 1e-3f) << "at " << i;
+            ASSERT_EQ(other[i], alone[i]) << "at " << i;
     };
-    matches(ConvolvedOnWorkers(4));
+    for (int workers : { 3, 4, 15 })
+        matches(ConvolvedOnWorkers(workers));
     // Volumes planned and transformed on two threads at once.
     std::vector<float> first, second;
     std::thread other([&] { first = Convolved(); });

@@ -1,10 +1,11 @@
-// The transform in batches against FFTW's own 3-D plans of the same volume: shapes whose batches leave a
-// shorter last one, whose planes or rows hold an odd count of complex values (so that batches go in pairs to
-// keep their alignment), and single planes.
+// The transform in batches against FFTW's own 3-D plans of the same volume: shapes whose units leave a shorter
+// last one, whose planes or rows hold an odd count of complex values (so that groups of rows go in pairs and
+// every other plane has plans of its own, to keep their alignment), and single planes.
 
 #include "XSplitTransform.h"
 
 #include "foundation/CWorkerJob.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -74,33 +75,56 @@ protected:
     }
 };
 
-TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlans)
+// On one thread every plane is transformed whole; on two and three the planes past the last whole round are
+// shared out unit by unit, on the same plans: the bits are the same.
+TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlansOnAnyCountOfThreads)
 {
     const Shape& s = GetParam();
-    Buffer ours = RandomVolume(), theirs = RandomVolume();
-    XSplitTransform forward(XSplitTransform::Direction::kForward, s.w, s.h, s.d, ours.get(), s.batchValues);
-    XSplitTransform inverse(XSplitTransform::Direction::kInverse, s.w, s.h, s.d, ours.get(), s.batchValues);
+    Buffer volume = RandomVolume();
+    XSplitTransform forward(XSplitTransform::Direction::kForward, s.w, s.h, s.d, volume.get(), s.batchValues);
+    XSplitTransform inverse(XSplitTransform::Direction::kInverse, s.w, s.h, s.d, volume.get(), s.batchValues);
     EXPECT_EQ(forward.BatchCount(), s.batches);
-    const std::size_t before = XSplitTransform::ExecutedCount();
+    std::vector<float> spectrumAlone, imageAlone;
+    for (const int workers : { 1, 2, 3 }) {
+        Buffer ours = RandomVolume(), theirs = RandomVolume();
+        toolbox::SetParallelWorkers(workers);
+        const std::size_t before = XSplitTransform::ExecutedCount();
+        forward.Execute(ours.get());
+        toolbox::SetParallelWorkers(0);
+        Reference(XSplitTransform::Direction::kForward, theirs.get());
+        ExpectClose(ours.get(), theirs.get(), false);
+        const std::vector<float> spectrum(ours.get(), ours.get() + Count());
 
-    forward.Execute(ours.get());
-    Reference(XSplitTransform::Direction::kForward, theirs.get());
-    ExpectClose(ours.get(), theirs.get(), false);
-
-    // Both inverses start from the same spectrum.
-    std::copy_n(ours.get(), Count(), theirs.get());
-    inverse.Execute(ours.get());
-    Reference(XSplitTransform::Direction::kInverse, theirs.get());
-    ExpectClose(ours.get(), theirs.get(), true);
-    EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
+        // Both inverses start from the same spectrum.
+        std::copy_n(ours.get(), Count(), theirs.get());
+        toolbox::SetParallelWorkers(workers);
+        inverse.Execute(ours.get());
+        toolbox::SetParallelWorkers(0);
+        Reference(XSplitTransform::Direction::kInverse, theirs.get());
+        ExpectClose(ours.get(), theirs.get(), true);
+        EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
+        const std::vector<float> image(ours.get(), ours.get() + Count());
+        if (workers == 1) {
+            spectrumAlone = spectrum;
+            imageAlone = image;
+        }
+        EXPECT_EQ(spectrum, spectrumAlone) << workers << " threads";
+        EXPECT_EQ(image, imageAlone) << workers << " threads";
+    }
 }
 
-// Batches: planes per batch (even where a plane holds an odd count of complex values) plus rows per batch.
+// Batches on one thread: of planes, then of groups of rows along z, where a unit is no larger than a batch.
 INSTANTIATE_TEST_SUITE_P(Shapes, SplitTransformTest,
-    ::testing::Values(Shape { 8, 6, 4, 1 << 20, 2 }, // one batch of planes, one of rows
-        Shape { 8, 6, 4, 60, 4 + 3 }, // a plane of 30 complex values a batch; rows of 5 go in pairs
-        Shape { 8, 3, 5, 40, 3 + 2 }, // 15 and 5 complex values: pairs of planes and rows, a single last one
-        Shape { 12, 4, 7, 200, 3 + 2 }, // three planes of 28 complex values a batch, the last alone; 2 rows
+    ::testing::Values(
+        Shape { 8, 6, 4, 1 << 20,
+            2 }, // one batch of planes, one of rows
+                 // A plane a batch; groups of 4 rows along z and a last of 2. Blocks of 4 columns and a last of 1.
+        Shape { 8, 6, 4, 60, 4 + 2 },
+        Shape { 8, 3, 5, 40, 5 + 1 }, // 15 complex values a plane: every other plane on plans of its own
+        // 5 complex values a row: groups of an even count of rows, 4 and a last of 1; blocks of 2, 2 and 1
+        // columns; 25 complex values a plane; groups of 4 rows along z and a last of 1.
+        Shape { 8, 5, 4, 30, 4 + 2 },
+        Shape { 12, 4, 7, 200, 3 + 1 }, // three planes a batch, the last alone; one group along z
         Shape { 16, 8, 1, 64, 1 })); // one plane: no transforms along z
 
 // A convolution's column stage, the columns of a few rows at a time: work on the spectrum between the
