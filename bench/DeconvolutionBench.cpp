@@ -41,6 +41,10 @@ namespace {
 
 constexpr std::size_t kWidth = 512, kHeight = 512, kDepth = 20;
 constexpr std::size_t kIterationDepth = 32;
+// Iterations of BM_Iteration run before the timed ones.
+constexpr int kWarmUpIterations = 3;
+// The most threads FFTW's reference transforms of BM_Iteration run on.
+constexpr int kBestReferenceThreads = 8;
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,16 +112,16 @@ void MakePSF(XFFTVolume& psf)
     optics.MakePSF(psf);
 }
 
-// FFTW's own in-place transforms of a volume, planned on the engine's count of threads.
+// FFTW's own in-place transforms of a volume, planned on the given count of threads.
 class ReferenceTransforms {
 public:
-    ReferenceTransforms(std::size_t width, std::size_t height, std::size_t depth)
+    ReferenceTransforms(std::size_t width, std::size_t height, std::size_t depth, int threads)
         : count((width + 2) * height * depth)
         , data(fftwf_alloc_real(count))
     {
         auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
         fftwf_init_threads();
-        fftwf_plan_with_nthreads(toolbox::ParallelWorkers());
+        fftwf_plan_with_nthreads(threads);
         forward = fftwf_plan_dft_r2c_3d(int(depth), int(height), int(width), data, spectrum, FFTW_ESTIMATE);
         inverse = fftwf_plan_dft_c2r_3d(int(depth), int(height), int(width), spectrum, data, FFTW_ESTIMATE);
         std::fill_n(data, count, 1.0f);
@@ -163,8 +167,15 @@ void BM_Iteration(benchmark::State& state)
     CountingBlock::sPeak = CountingBlock::sPeakWithKept = CountingBlock::sHeld;
     XSubSpaceDeconvolver deconvolver;
     deconvolver.Setup(&image, &psf, &estimate);
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth);
-    double ours = 0, theirs = 0, modelledTransforms = 0, oursCPU = 0, theirsCPU = 0;
+    // A run's first iterations model the data alone and keep fewer directions, and the first one takes fresh
+    // pages: they are left out, so that the iterations timed are those of most of a run.
+    for (int warmUp = 0; warmUp < kWarmUpIterations; ++warmUp)
+        deconvolver.Iterate();
+    // FFTW's transforms of this volume run fastest on 8 threads here, fewer than the processors: the iteration on
+    // more is weighed against them on 8.
+    const int referenceThreads = std::min(toolbox::ParallelWorkers(), kBestReferenceThreads);
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, referenceThreads);
+    double ours = 0, theirs = 0, modelledTransforms = 0, oursCPU = 0, theirsCPU = 0, directions = 0;
     std::size_t transforms = 0;
     for (auto _ : state) {
         const std::size_t before = XSplitTransform::ExecutedCount();
@@ -183,6 +194,7 @@ void BM_Iteration(benchmark::State& state)
         theirsCPU += ThreadSeconds() - middleCPU;
         transforms += ran;
         modelledTransforms += double(modelled);
+        directions += double(deconvolver.GetDirectionCount());
     }
     const double iterations = double(state.iterations());
     const double perTransform = theirs / modelledTransforms;
@@ -192,7 +204,9 @@ void BM_Iteration(benchmark::State& state)
     state.counters["transforms_ms"] = theirs * 1000 / iterations;
     state.counters["transforms_per_iteration"] = double(transforms) / iterations;
     state.counters["modelled_transforms"] = modelledTransforms / iterations;
+    state.counters["directions"] = directions / iterations;
     state.counters["threads"] = toolbox::ParallelWorkers();
+    state.counters["reference_threads"] = referenceThreads;
     if (toolbox::ParallelWorkers() == 1 && theirsCPU > 0) {
         // On one thread all the work is the caller's: its processor time leaves out the time other programs of a
         // busy machine take from it, what a quiet machine would give.
@@ -229,7 +243,7 @@ void BM_OwnTransforms(benchmark::State& state)
     XMemoryManager manager;
     XFFTVolume volume(kWidth, kHeight, kIterationDepth);
     volume.Fill(1);
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth);
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, toolbox::ParallelWorkers());
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         auto start = Clock::now();

@@ -22,9 +22,9 @@ void XGramPass::Block(std::size_t block, std::size_t begin, std::size_t end, con
     end = std::min(end, count);
     if (begin >= end)
         return;
-    const float* nan = std::find_if(weights + begin, weights + end, [](float w) { return std::isnan(w); });
-    if (nan != weights + end) {
-        firstNaN[block] = std::size_t(nan - weights);
+    const std::size_t nan = begin + volume_kernels::FirstNaN(weights + begin, end - begin);
+    if (nan != end) {
+        firstNaN[block] = nan;
         return;
     }
     volume_kernels::AddGramSums(n, rows, weights, begin, end, blockSums.data() + block * products);

@@ -335,7 +335,7 @@ template <typename T> unsigned long XMatrix<T>::OrthoNormalise(const XFFTVolume&
 
 template <typename T>
 unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram,
-    const BlockWork& alsoRotated, std::vector<unsigned long>* kept)
+    const BlockWork& alsoRotated, std::vector<unsigned long>* kept, std::vector<T>* rotation)
 {
     const unsigned long n = numberOfRows;
     XMatrix g(n, n);
@@ -346,6 +346,12 @@ unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol, const 
         MatrixDotProduct(g, f);
     XMatrix v = g.Jacobi(e);
     v.Transpose();
+    if (rotation) {
+        XLock vLock(v, kReadLock);
+        rotation->resize(std::size_t(n) * n);
+        for (unsigned long r = 1; r <= n; ++r)
+            std::copy_n(v.Row(r) + 1, n, rotation->begin() + long(std::size_t(r - 1) * n));
+    }
     {
         // The rotated rows' Gram sums are taken in the same pass as the rotation.
         XLock fLock(f, kReadLock);

@@ -81,9 +81,12 @@ public:
     // them: whoever uses them next divides by the square roots of e[1 ...] on the way.
     // gram, when given, is what MatrixDotProduct with f gives, taken by whoever wrote the rows last.
     // alsoRotated, when given, runs on each block of the rotated rows, all n of them, while they are in the cache;
-    // kept, when given, receives which of those rows (counted from 1) are kept, in order.
+    // kept, when given, receives which of those rows (counted from 1) are kept, in order; rotation, when given,
+    // the n by n factors, row-major, with which rotated row r became the sum over i of rotation[(r - 1) × n + i - 1]
+    // times row i as it was.
     unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram = nullptr,
-        const BlockWork& alsoRotated = {}, std::vector<unsigned long>* kept = nullptr);
+        const BlockWork& alsoRotated = {}, std::vector<unsigned long>* kept = nullptr,
+        std::vector<T>* rotation = nullptr);
     // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
     // overwritten. With lengths, the rows are taken as divided by lengths[i - 1]. With a second work volume of
     // w's shape, also overwritten, the rows are curved two at a time and the rows and v read once for each pair.

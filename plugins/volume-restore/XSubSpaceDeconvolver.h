@@ -69,16 +69,15 @@ private:
 
     void FirstVariance(XFFTVolume& v) const;
     void CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v);
-    void SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram);
-    void CurvatureOfRow(unsigned long target, XFFTVolume& w, const XFFTVolume& v, XMatrix<float>* gram = nullptr);
-    // The projections of the rows of the direction matrix on the chi-square and the entropy gradient.
+    // The projections of rows of the direction matrix on the chi-square and the entropy gradient.
     struct Projections {
         std::vector<float> onGradient;
         std::vector<float> onEntropy;
     };
-    Projections OrthogonaliseAndProject(const XFFTVolume& g, const XMatrix<float>& gram);
+    void SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v, Projections& made);
+    void SetSubspaceVectors3and4(
+        XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, XMatrix<float>& gram, Projections& made);
+    Projections OrthogonaliseAndProject(const XMatrix<float>& gram, const Projections& made);
     void CalcSDerivAndCDeriv(const Projections& projections);
 
     double LowestChiSquare() const;

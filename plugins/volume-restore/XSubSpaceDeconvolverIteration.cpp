@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -53,33 +52,27 @@ void XSubSpaceDeconvolver::SetupForIteration()
 
     CalcInitChiSqr(stepSinceSetup ? &v : nullptr, w, v);
     CompleteStage(2);
-    // The chi-square gradient is made in w and rows 1 and 2 from it in the same pass.
-    SetSubspaceVectors1and2(w, v);
+    // The rows' projections on the chi-square and entropy gradients are taken as the rows are made; the
+    // rotation into an orthogonal set carries them over.
+    Projections made { std::vector<float>(n), std::vector<float>(n) };
+    SetSubspaceVectors1and2(w, v, made);
     CompleteStage(3);
     CompleteStage(4);
     gamma.assign(n + 1, 0.0f);
-    Projections projections;
-    {
-        // The estimate stays as it is until the step: its chi-square gradient serves the projections at the end
-        // too. The gradient stays with g, and w takes new storage instead of a copy of it.
-        const XFFTVolume g(w);
-        w = XFFTVolume(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
-        SetSubspaceVectors3(w, v);
-        // The rows' Gram matrix is taken as the last row is written.
-        XMatrix<float> gram(n, n);
-        SetSubspaceVectors4(w, v, gram);
-        CompleteStage(8);
-        // The rows are made orthonormal but left undivided by their lengths: the curvature and the final rotation
-        // divide them on their way, which saves a pass over every row. The rows' projections on the gradients ride
-        // on the rotation.
-        projections = OrthogonaliseAndProject(g, gram);
-    }
+    // The curvature's second work volume, which curves rows 1 and 2 at once with w and later the rows two at a
+    // time.
+    XFFTVolume second(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
+    // The rows' Gram matrix is taken as the last rows are written.
+    XMatrix<float> gram(n, n);
+    SetSubspaceVectors3and4(w, second, v, gram, made);
+    CompleteStage(8);
+    // The rows are made orthogonal but left undivided by their lengths: the curvature and the final rotation
+    // divide them on their way, which saves a pass over every row.
+    const Projections projections = OrthogonaliseAndProject(gram, made);
     std::vector<float> lengths(n);
     for (unsigned long k = 1; k <= n; ++k)
         lengths[k - 1] = std::sqrt(gamma[k]);
     CompleteStage(9);
-    // The gradient's storage serves the curvature's second work volume, which takes the rows two at a time.
-    XFFTVolume second(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
     subspace = std::make_unique<XMatrix<float>>(n, n);
     directions->CreateSubSpaceMatrix(*subspace, w, *psf, v, lengths.data(), &second);
     CompleteStage(10);
@@ -156,156 +149,154 @@ void XSubSpaceDeconvolver::CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume&
         chiSquare += sum;
 }
 
-// w holds the residual: it becomes the chi-square gradient g = 2 Bᵀ(B(f) - d) / v, and rows 1 and 2 take the
-// entropy and chi-square gradients in the metric of f, in one pass.
-void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v)
+// w holds the residual: rows 1 and 2 take the entropy gradient E and the chi-square gradient
+// g = 2 Bᵀ(B(f) - d) / v in the metric of f, g formed on the way, and the rows' projections on both gradients are
+// taken in the same pass.
+void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v, Projections& made)
 {
     w.TransposeFourierConvolution(*psf);
-    XLock wLock(w, kWriteLock);
+    XLock wLock(w, kReadLock);
     XLock vLock(v, kReadLock);
     XLock fLock(*estimate, kReadLock);
     XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
     XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
-    float* gradient = w.Elements();
+    const float* residual = w.Elements();
     const float* variance = v.Elements();
     const float* f = estimate->Elements();
     float* row1 = directions->Row(1) + 1;
     float* row2 = directions->Row(2) + 1;
     const std::size_t count = w.GetCount();
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
+    std::vector<float> blockSums(ParallelBlockCount(count) * 4, 0.0f);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        const std::size_t length = end - begin;
+        float* gradient = BlockScratch();
+        float* entropyGradient = gradient + length;
         for (std::size_t j = begin; j < end; ++j)
-            gradient[j] = gradient[j] * 2.0f / variance[j];
-        const float* found = std::find_if(gradient + begin, gradient + end, [](float g) { return std::isnan(g); });
-        if (found != gradient + end)
-            firstNaN[block] = std::size_t(found - gradient);
-        float* entropyGradient = BlockScratch();
-        volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
+            gradient[j - begin] = residual[j] * 2.0f / variance[j];
+        const std::size_t found = volume_kernels::FirstNaN(gradient, length);
+        if (found != length)
+            firstNaN[block] = begin + found;
+        volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
         for (std::size_t j = begin; j < end; ++j) {
             row1[j] = f[j] * entropyGradient[j - begin];
-            row2[j] = gradient[j] * f[j];
+            row2[j] = gradient[j - begin] * f[j];
         }
+        const float* rows[] = { row1 + begin, row2 + begin };
+        const float* values[] = { gradient, entropyGradient };
+        volume_kernels::AddProjections(2, rows, 2, values, 0, length, blockSums.data() + block * 4);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
-        const float* chiSqrVolPtr = gradient + nanAt;
+        const float chiSqrVol = residual[nanAt] * 2.0f / variance[nanAt];
+        const float* chiSqrVolPtr = &chiSqrVol;
         QX_ASSERT(!std::isnan(*chiSqrVolPtr));
     }
+    // Row a + 1 on values b (g, then E) at b × 2 + a.
+    const std::vector<float> sums = SumBlocks(blockSums, 4);
+    for (std::size_t a = 0; a < 2; ++a) {
+        made.onGradient[a] = sums[a];
+        made.onEntropy[a] = sums[2 + a];
+    }
 }
 
-void XSubSpaceDeconvolver::SetSubspaceVectors3(XFFTVolume& w, const XFFTVolume& v)
-{
-    CurvatureOfRow(3, w, v);
-}
-
-void XSubSpaceDeconvolver::SetSubspaceVectors4(XFFTVolume& w, const XFFTVolume& v, XMatrix<float>& gram)
-{
-    CurvatureOfRow(4, w, v, &gram);
-}
-
-// Row target = 2 f Bᵀ(B(row target - 2)) / v: the chi-square curvature applied to a direction, in the metric of
-// f, w taking the convolutions. The same pass takes the Gram matrix of rows 1 to target into gram when given,
-// row target's block while it is in the cache.
-void XSubSpaceDeconvolver::CurvatureOfRow(
-    unsigned long target, XFFTVolume& w, const XFFTVolume& v, XMatrix<float>* gram)
+// Rows 3 and 4 = 2 f Bᵀ(B(row 1 or 2)) / v: the chi-square curvature applied to rows 1 and 2, in the metric of f, w
+// and second taking the convolutions. The same pass takes the Gram matrix of the four rows and the new rows'
+// projections on the gradients, which rows 1 and 2 give: with c = 2 Bᵀ(B(row)) / v, f c · g = c · row 2 and
+// f c · E = c · row 1.
+void XSubSpaceDeconvolver::SetSubspaceVectors3and4(
+    XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, XMatrix<float>& gram, Projections& made)
 {
     const std::size_t count = w.GetCount();
-    {
-        XMatrixRowLock<float> sourceLock(*directions, target - 2, kReadLock);
-        w.CorrelatedConvolutionOf(directions->Row(target - 2) + 1, *psf);
+    XFFTVolume* const works[] = { &w, &second };
+    for (unsigned long source = 1; source <= 2; ++source) {
+        XMatrixRowLock<float> sourceLock(*directions, source, kReadLock);
+        works[source - 1]->CorrelatedConvolutionOf(directions->Row(source) + 1, *psf);
     }
-    // Divided by v, weighed by f and doubled on its way into the row.
-    XLock wLock(w, kWriteLock);
+    XLock wLock(w, kReadLock);
+    XLock secondLock(second, kReadLock);
     XLock vLock(v, kReadLock);
     XLock fLock(*estimate, kReadLock);
-    XMatrixRowLock<float> rowLock(*directions, target, kWriteLock);
-    std::vector<std::unique_ptr<XMatrixRowLock<float>>> earlierLocks;
-    std::vector<const float*> rows;
-    std::optional<XGramPass> gramPass;
-    if (gram) {
-        for (unsigned long k = 1; k < target; ++k) {
-            earlierLocks.push_back(std::make_unique<XMatrixRowLock<float>>(*directions, k, kReadLock));
-            rows.push_back(directions->Row(k) + 1);
-        }
-        rows.push_back(directions->Row(target) + 1);
-        gramPass.emplace(target, *estimate, count);
-    }
-    float* curved = w.Elements();
+    XMatrixRowLock<float> row1Lock(*directions, 1, kReadLock);
+    XMatrixRowLock<float> row2Lock(*directions, 2, kReadLock);
+    XMatrixRowLock<float> row3Lock(*directions, 3, kWriteLock);
+    XMatrixRowLock<float> row4Lock(*directions, 4, kWriteLock);
+    float* const rows[]
+        = { directions->Row(1) + 1, directions->Row(2) + 1, directions->Row(3) + 1, directions->Row(4) + 1 };
+    const float* const curved[] = { w.Elements(), second.Elements() };
     const float* variance = v.Elements();
     const float* f = estimate->Elements();
-    float* row = directions->Row(target) + 1;
+    XGramPass gramPass(4, *estimate, count);
+    std::vector<float> blockSums(ParallelBlockCount(count) * 4, 0.0f);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        for (std::size_t j = begin; j < end; ++j)
-            row[j] = curved[j] / variance[j] * f[j] * 2.0f;
-        if (gramPass)
-            gramPass->Block(block, begin, end, rows.data());
+        const std::size_t length = end - begin;
+        float* curvatures = BlockScratch();
+        for (std::size_t a = 0; a < 2; ++a) {
+            float* curvature = curvatures + a * length;
+            float* row = rows[2 + a];
+            for (std::size_t j = begin; j < end; ++j) {
+                curvature[j - begin] = curved[a][j] / variance[j] * 2.0f;
+                row[j] = curvature[j - begin] * f[j];
+            }
+        }
+        gramPass.Block(block, begin, end, rows);
+        const float* sourceRows[] = { rows[0] + begin, rows[1] + begin };
+        const float* values[] = { curvatures, curvatures + length };
+        volume_kernels::AddProjections(2, sourceRows, 2, values, 0, length, blockSums.data() + block * 4);
     });
-    if (gramPass) {
-        XLock gramLock(*gram, kWriteLock);
-        gramPass->Finish(*gram);
+    {
+        XLock gramLock(gram, kWriteLock);
+        gramPass.Finish(gram);
+    }
+    // Row a + 1 on the curvature of row b + 1 at b × 2 + a.
+    const std::vector<float> sums = SumBlocks(blockSums, 4);
+    for (std::size_t b = 0; b < 2; ++b) {
+        made.onGradient[2 + b] = sums[b * 2 + 1];
+        made.onEntropy[2 + b] = sums[b * 2];
     }
 }
 
-// The rotation of the rows into an orthogonal set with their projections on the chi-square gradient g and the
-// entropy gradient of the estimate, taken block by block as the rotated rows are written, once per element for
-// all the rows. n becomes the count of rows kept; the projections are those of the rows kept.
+// The rotation of the rows into an orthogonal set, and the projections of the rows kept on the chi-square and
+// entropy gradients from those of the rows as they were made. n becomes the count of rows kept.
 XSubSpaceDeconvolver::Projections XSubSpaceDeconvolver::OrthogonaliseAndProject(
-    const XFFTVolume& g, const XMatrix<float>& gram)
+    const XMatrix<float>& gram, const Projections& made)
 {
     const unsigned long rows = n;
-    XLock gLock(g, kReadLock);
-    XLock fLock(*estimate, kReadLock);
-    const float* gradient = g.Elements();
-    const float* f = estimate->Elements();
-    const std::size_t count = g.GetCount();
-    std::vector<float> blockSums(ParallelBlockCount(count) * 2 * rows, 0.0f);
-    // The first value that is not a number, of the gradient and of each row, block by block.
-    std::vector<std::size_t> firstNaN(ParallelBlockCount(count) * (rows + 1), count);
-    const auto project = [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* rotated) {
+    const std::size_t count = estimate->GetCount();
+    // The first value that is not a number of each rotated row, block by block.
+    std::vector<std::size_t> firstNaN(ParallelBlockCount(count) * rows, count);
+    const auto check = [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* rotated) {
         end = std::min(end, count);
-        if (begin >= end)
-            return;
-        bool nan = false;
-        for (unsigned long k = 0; k <= rows; ++k) {
-            const float* values = k == 0 ? gradient : rotated[k - 1];
-            const float* found = std::find_if(values + begin, values + end, [](float x) { return std::isnan(x); });
-            if (found != values + end) {
-                firstNaN[block * (rows + 1) + k] = std::size_t(found - values);
-                nan = true;
-            }
+        for (unsigned long k = 0; k < rows && begin < end; ++k) {
+            const std::size_t found = begin + volume_kernels::FirstNaN(rotated[k] + begin, end - begin);
+            if (found != end)
+                firstNaN[block * rows + k] = found;
         }
-        if (nan)
-            return;
-        float* entropyGradient = BlockScratch();
-        volume_kernels::EntropyGradients(f + begin, m, end - begin, entropyGradient);
-        const OffsetRows<float> blockRows(rotated, rows, begin);
-        const float* values[] = { gradient + begin, entropyGradient };
-        volume_kernels::AddProjections(
-            rows, blockRows.Get(), 2, values, 0, end - begin, blockSums.data() + block * 2 * rows);
     };
     std::vector<unsigned long> kept;
-    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance, &gram, project, &kept);
-    // A value that is not a number in the gradient or in a kept row fails as the projections' checks do.
+    std::vector<float> rotation;
+    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance, &gram, check, &kept, &rotation);
     std::size_t nanAt = count;
-    for (std::size_t at = 0; at < firstNaN.size(); at += rows + 1) {
-        nanAt = std::min(nanAt, firstNaN[at]);
+    for (std::size_t at = 0; at < firstNaN.size(); at += rows)
         for (unsigned long row : kept)
-            nanAt = std::min(nanAt, firstNaN[at + row]);
-    }
+            nanAt = std::min(nanAt, firstNaN[at + row - 1]);
     if (nanAt < count) {
         XLock rowsLock(*directions, kReadLock);
         for (unsigned long k = 1; k <= n; ++k) {
             const float* subSpacePtr = directions->Row(k) + 1 + nanAt;
             QX_ASSERT(!std::isnan(*subSpacePtr));
         }
-        const float* guessPtr = gradient + nanAt;
-        QX_ASSERT(!std::isnan(*guessPtr));
     }
-    const std::vector<float> sums = SumBlocks(blockSums, 2 * rows);
     Projections projections { std::vector<float>(n), std::vector<float>(n) };
     for (unsigned long i = 0; i < n; ++i) {
-        projections.onGradient[i] = sums[kept[i] - 1];
-        projections.onEntropy[i] = sums[rows + kept[i] - 1];
+        double chi = 0, entropy = 0;
+        for (unsigned long j = 0; j < rows; ++j) {
+            const double factor = rotation[(kept[i] - 1) * rows + j];
+            chi += factor * double(made.onGradient[j]);
+            entropy += factor * double(made.onEntropy[j]);
+        }
+        projections.onGradient[i] = float(chi);
+        projections.onEntropy[i] = float(entropy);
     }
     return projections;
 }

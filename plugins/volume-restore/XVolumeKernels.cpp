@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -248,6 +249,40 @@ __attribute__((always_inline)) inline void MultiplyFourByPower(
     Store(spectrum + at, Load<Lanes>(spectrum + at) * (power * scale));
 }
 
+// Eight columns of N rows at a time: each product rounded to single precision, eight at once, and its two halves
+// added in double precision. Answers where it stopped, short of the last few columns.
+template <std::size_t N>
+__attribute__((target("avx2"))) std::size_t CombineEightAtATime(
+    float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+{
+    std::size_t k = begin;
+    for (; k + kLanes <= end; k += kLanes) {
+        __m256 values[N], combined[N];
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] = _mm256_loadu_ps(rows[i] + k);
+        for (std::size_t r = 0; r < N; ++r) {
+            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+            for (std::size_t i = 0; i < N; ++i) {
+                const __m256 product = _mm256_mul_ps(_mm256_set1_ps(factors[r * N + i]), values[i]);
+                low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(product)));
+                high = _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(product, 1)));
+            }
+            combined[r] = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+        }
+        // Every row's new values are formed before any is written: each takes all the old ones.
+        for (std::size_t r = 0; r < N; ++r)
+            _mm256_storeu_ps(rows[r] + k, combined[r]);
+    }
+    return k;
+}
+
+template <std::size_t N>
+std::size_t CombineWide(float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? CombineEightAtATime<N>(rows, factors, begin, end) : begin;
+}
+
 template <std::size_t N>
 __attribute__((always_inline)) inline void CombineQuad(
     std::size_t n, float* const* rows, const float* factors, std::size_t k, double* combined)
@@ -276,7 +311,10 @@ __attribute__((always_inline)) inline void Combination(
     std::conditional_t<N != 0, std::array<double, N * kQuad>, std::vector<double>> combined {};
     if constexpr (N == 0)
         combined.resize(n * kQuad);
+    // The last few columns, and all of them on a processor without the wide registers, go four at a time.
     std::size_t k = begin;
+    if constexpr (N != 0)
+        k = CombineWide<N>(rows, factors, begin, end);
     for (; k + kQuad <= end; k += kQuad)
         CombineQuad<N>(n, rows, factors, k, combined.data());
     if (k == end)
@@ -476,6 +514,24 @@ __attribute__((target_clones("avx2", "default"))) double SumOfSquaresOver(
     for (; j < count; ++j)
         sum += values[j] * values[j] / divisors[j];
     return sum;
+}
+
+__attribute__((target_clones("avx2", "default"))) std::size_t FirstNaN(const float* values, std::size_t count)
+{
+    std::size_t j = 0;
+    for (; j + kLanes <= count; j += kLanes) {
+        const Lanes v = Load<Lanes>(values + j);
+        // Only a value that is not a number differs from itself.
+        const LaneIndices differs = v != v;
+        std::uint64_t halves[4];
+        std::memcpy(halves, &differs, sizeof halves);
+        if ((halves[0] | halves[1] | halves[2] | halves[3]) != 0)
+            break;
+    }
+    for (; j < count; ++j)
+        if (values[j] != values[j])
+            return j;
+    return count;
 }
 
 __attribute__((target_clones("avx2", "default"))) void ExtendRange(

@@ -47,6 +47,9 @@ void AddStep(std::size_t n, const float* const* rows, const double* step, double
 // four partial sums, one for each j modulo 4, added in that order, and the last few terms after them.
 double SumOfSquaresOver(const float* values, const float* divisors, std::size_t count);
 
+// The index of the first of values[0 .. count) that is not a number, or count when every one is.
+std::size_t FirstNaN(const float* values, std::size_t count);
+
 // low becomes the least and high the greatest of themselves and values[0 .. count), as std::min and std::max
 // take them one by one: a value that is not a number changes neither.
 void ExtendRange(const float* values, std::size_t count, float& low, float& high);

@@ -132,6 +132,26 @@ TEST(VolumeKernelsTest, RangesAndWeightedSquaresMatchTheValueByValueOnes)
     EXPECT_TRUE(std::isnan(volume_kernels::SumOfSquaresOver(values.data(), variances.data(), kColumns)));
 }
 
+// The first value that is not a number, wherever it lies: in the first stretch of eight, a later one, the last
+// shorter one, or not at all; infinities are numbers.
+TEST(VolumeKernelsTest, FirstValueThatIsNotANumberIsFoundWhereverItLies)
+{
+    struct Case {
+        std::vector<std::size_t> nans;
+        std::size_t count;
+        std::size_t expected;
+    };
+    const Case cases[] = { { {}, kColumns, kColumns }, { { 2, 30 }, kColumns, 2 }, { { 19 }, kColumns, 19 },
+        { { 43 }, kColumns, 43 }, { { 43 }, 43, 43 }, { { 7, 8 }, kColumns, 7 }, { { 0 }, 0, 0 } };
+    for (const Case& c : cases) {
+        std::vector<float> values = Random(kColumns, 15);
+        values[4] = std::numeric_limits<float>::infinity();
+        for (std::size_t at : c.nans)
+            values[at] = std::nanf("");
+        EXPECT_EQ(volume_kernels::FirstNaN(values.data(), c.count), c.expected) << c.count;
+    }
+}
+
 TEST(VolumeKernelsTest, StepsMatchTheTermByTermSumsAndFloorToTheLastBit)
 {
     std::vector<std::vector<float>> rows;
