@@ -43,7 +43,7 @@ constexpr std::size_t kWidth = 512, kHeight = 512, kDepth = 20;
 constexpr std::size_t kIterationDepth = 32;
 // Iterations of BM_Iteration run before the timed ones.
 constexpr int kWarmUpIterations = 3;
-// The most threads FFTW's reference transforms of BM_Iteration run on.
+// The most threads FFTW's reference transforms run on.
 constexpr int kBestReferenceThreads = 8;
 
 using Clock = std::chrono::steady_clock;
@@ -112,6 +112,13 @@ void MakePSF(XFFTVolume& psf)
     optics.MakePSF(psf);
 }
 
+// The threads of FFTW's reference transforms: the engine's, at most kBestReferenceThreads. FFTW's plans of these
+// volumes on a count of threads that does not divide them run their transforms along z on one thread.
+int ReferenceThreads()
+{
+    return std::min(toolbox::ParallelWorkers(), kBestReferenceThreads);
+}
+
 // FFTW's own in-place transforms of a volume, planned on the given count of threads.
 class ReferenceTransforms {
 public:
@@ -173,8 +180,7 @@ void BM_Iteration(benchmark::State& state)
         deconvolver.Iterate();
     // FFTW's transforms of this volume run fastest on 8 threads here, fewer than the processors: the iteration on
     // more is weighed against them on 8.
-    const int referenceThreads = std::min(toolbox::ParallelWorkers(), kBestReferenceThreads);
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, referenceThreads);
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
     double ours = 0, theirs = 0, modelledTransforms = 0, oursCPU = 0, theirsCPU = 0, directions = 0;
     std::size_t transforms = 0;
     for (auto _ : state) {
@@ -206,7 +212,7 @@ void BM_Iteration(benchmark::State& state)
     state.counters["modelled_transforms"] = modelledTransforms / iterations;
     state.counters["directions"] = directions / iterations;
     state.counters["threads"] = toolbox::ParallelWorkers();
-    state.counters["reference_threads"] = referenceThreads;
+    state.counters["reference_threads"] = ReferenceThreads();
     if (toolbox::ParallelWorkers() == 1 && theirsCPU > 0) {
         // On one thread all the work is the caller's: its processor time leaves out the time other programs of a
         // busy machine take from it, what a quiet machine would give.
@@ -235,15 +241,16 @@ void BM_TransformPair(benchmark::State& state)
 }
 BENCHMARK(BM_TransformPair)->Arg(1392)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The engine's own transforms of the iteration's volume, planes and columns in batches, against FFTW's 3-D plans
-// on the same threads, pair by pair in turn: "ratio" is what a transform of ours costs against one of theirs.
+// The engine's own transforms of the iteration's volume against FFTW's 3-D plans on as many threads, at most 8,
+// pair by pair in turn: "ratio" is what a transform of ours costs against one of theirs (goal: on every processor
+// at most 1, no slower than FFTW on 8 threads).
 void BM_OwnTransforms(benchmark::State& state)
 {
     toolbox::SetParallelWorkers(int(state.range(0)));
     XMemoryManager manager;
     XFFTVolume volume(kWidth, kHeight, kIterationDepth);
     volume.Fill(1);
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, toolbox::ParallelWorkers());
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -261,6 +268,37 @@ void BM_OwnTransforms(benchmark::State& state)
     toolbox::SetParallelWorkers(0);
 }
 BENCHMARK(BM_OwnTransforms)->Arg(0)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// A convolution of the iteration's volume as the iteration runs it, from another volume with the PSF's spectrum
+// (the planes' transforms, the columns' with the product between them, the planes' again), against FFTW's
+// 3-D plans of a transform pair on as many threads, at most 8, in turn.
+void BM_Convolution(benchmark::State& state)
+{
+    toolbox::SetParallelWorkers(int(state.range(0)));
+    XMemoryManager manager;
+    XFFTVolume source(kWidth, kHeight, kIterationDepth), psf(kWidth, kHeight, kIterationDepth),
+        volume(kWidth, kHeight, kIterationDepth);
+    MakePSF(psf);
+    psf.FourierTransform();
+    source.Fill(1);
+    volume.Fill(0);
+    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        volume.ConvolutionOf(source, psf);
+        auto middle = Clock::now();
+        reference.Run(2);
+        auto end = Clock::now();
+        ours += std::chrono::duration<double>(middle - start).count();
+        theirs += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ours_ms"] = ours * 1000 / double(state.iterations());
+    state.counters["theirs_ms"] = theirs * 1000 / double(state.iterations());
+    toolbox::SetParallelWorkers(0);
+}
+BENCHMARK(BM_Convolution)->Arg(0)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_PSF(benchmark::State& state)
 {
