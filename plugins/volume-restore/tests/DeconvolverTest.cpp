@@ -398,7 +398,8 @@ TEST_F(DeconvolverTest, EachIterationMatchesNumpyElementByElement)
 }
 
 // The passes over the volume are shared over the processors in fixed blocks, so their sums do not depend on
-// the count of threads; FFTW's transforms on several threads round their last bits otherwise than on one.
+// the count of threads, and every unit of a transform runs on a plan of its own shape on one thread: the estimate
+// is the same to the last bit.
 TEST_F(DeconvolverTest, IterationsGiveTheSameEstimateOnAnyNumberOfThreads)
 {
     const auto run = [this](int workers) {
@@ -418,7 +419,7 @@ TEST_F(DeconvolverTest, IterationsGiveTheSameEstimateOnAnyNumberOfThreads)
         const auto shared = run(workers);
         ASSERT_EQ(shared.size(), alone.size());
         for (std::size_t i = 0; i < alone.size(); ++i)
-            ASSERT_NEAR(shared[i], alone[i], 1e-5f * std::abs(alone[i])) << workers << " threads, at " << i;
+            ASSERT_EQ(shared[i], alone[i]) << workers << " threads, at " << i;
     }
 }
 
