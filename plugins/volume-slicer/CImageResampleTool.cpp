@@ -353,12 +353,14 @@ bool RunFixedPass(const typename Kind::Value* first, long stride, long width, co
     else {
         if (!(top >= 0.0 && top <= Kind::kMost))
             return false;
-        const FixedShares shares = FixedSharesOf(table);
+        FixedShares shares = FixedSharesOf(table, false);
         if (!FitsLanes(shares, Kind::kMost, Kind::kFixedBits))
             return false;
         const auto whole = SInt32(std::floor(top));
         HalfStep step;
         const HalfStep* half = rows ? HalfStepFor<Kind>(table, shares, width, step) : nullptr;
+        if (rows && !half)
+            AddPairWeights(shares, table);
         if (rows)
             RowPass<Kind>(first, stride, to, spans, destRect,
                 [&] { return FixedLanes<Kind>(table, shares, whole, width, half); });
@@ -584,7 +586,8 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         tool.CalculateYFilterContributions((unsigned long)srcRect.Height(), (unsigned long)height, 0, columnFilter);
         const FlatContributions rowTable = FlattenContributions(rowFilter, width);
         const FlatContributions columnTable = FlattenContributions(columnFilter, height);
-        const FixedShares rowShares = FixedSharesOf(rowTable), columnShares = FixedSharesOf(columnTable);
+        FixedShares rowShares = FixedSharesOf(rowTable, false);
+        const FixedShares columnShares = FixedSharesOf(columnTable, false);
         if (!FitsLanes(rowShares, Kind::kMost, Kind::kFixedBits)
             || !FitsLanes(columnShares, Kind::kMost, Kind::kFixedBits))
             return false;
@@ -595,6 +598,9 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
             return false;
         HalfStep step;
+        const HalfStep* half = HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step);
+        if (!half)
+            AddPairWeights(rowShares, rowTable);
         QuarterHalving<Value> halving;
         bool halves = false;
         if constexpr (kHalvesBothWays<Kind>)
@@ -602,8 +608,8 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
                 && QuarterHalving<Value>::Of(rowTable, rowShares, columnTable, columnShares, srcRect.Width(),
                     srcRect.Height(), halving, SInt32(std::floor(top)));
         BandPasses<Kind>(source, destination, srcRect, destRect, region,
-            { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand,
-                HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step), halves ? &halving : nullptr });
+            { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand, half,
+                halves ? &halving : nullptr });
         if constexpr (sizeof(Value) == 2)
             dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
         return true;
@@ -680,6 +686,13 @@ void CImageResampleTool::CalculateYFilterContributions(
     CalculateFilterContributions(sourceSize, destinationSize, offset, table);
 }
 
+namespace {
+
+// Lists are reserved up to this many shares ahead; longer ones (a tiny destination of a huge source) grow as they go.
+constexpr double kMostReserved = 4096.0;
+
+} // namespace
+
 void CImageResampleTool::CalculateFilterContributions(
     unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, CContributionTable& table)
 {
@@ -700,6 +713,9 @@ void CImageResampleTool::CalculateFilterContributions(
         CContributionList list;
         const double centre = double(i) / scale;
         const double left = std::ceil(centre - width), right = std::floor(centre + width);
+        // One allocation a list instead of one for each doubling of it.
+        if (n > 0 && right >= left)
+            list.reserve(size_t(std::min(right - left + 1.0, kMostReserved)));
         for (double j = left; n > 0 && j <= right; j += 1.0) {
             const double weight
                 = shrinking ? CalcFilterValue((centre - j) / fscale) / fscale : CalcFilterValue(centre - j);

@@ -11,16 +11,24 @@ namespace {
 constexpr int kMostBits = 12;
 constexpr double kMostWhole = 1 << 20;
 
+// weight times 2^bits for 0 <= bits <= kMostBits: a product by a power of two is exact, as ldexp's, and far cheaper
+// than the library call over the thousands of shares of every table.
+double Scaled(double weight, int bits)
+{
+    return weight * double(1 << bits);
+}
+
 // The fewest bits that make weight a whole number, or -1.
 int BitsOf(double weight)
 {
     if (!std::isfinite(weight))
         return -1;
     for (int bits = 0; bits <= kMostBits; ++bits) {
-        const double whole = std::ldexp(weight, bits);
+        const double whole = Scaled(weight, bits);
         if (std::fabs(whole) > kMostWhole)
             return -1;
-        if (whole == std::trunc(whole))
+        // Within kMostWhole the conversion truncates as std::trunc does, without a library call.
+        if (whole == double(SInt32(whole)))
             return bits;
     }
     return -1;
@@ -31,7 +39,7 @@ std::vector<SInt32> Wholes(const std::vector<double>& weights, int bits)
     std::vector<SInt32> out;
     out.reserve(weights.size());
     for (double w : weights)
-        out.push_back(SInt32(std::ldexp(w, bits)));
+        out.push_back(SInt32(Scaled(w, bits)));
     return out;
 }
 
@@ -51,7 +59,7 @@ std::vector<SInt16> PairWeights(const std::vector<SInt32>& padded, long extent, 
 
 } // namespace
 
-FixedShares FixedSharesOf(const FlatContributions& table)
+FixedShares FixedSharesOf(const FlatContributions& table, bool pairs)
 {
     FixedShares shares;
     int bits = 0;
@@ -62,7 +70,7 @@ FixedShares FixedSharesOf(const FlatContributions& table)
         bits = std::max(bits, b);
     }
     for (double w : table.weight)
-        if (std::fabs(std::ldexp(w, bits)) > kMostWhole)
+        if (std::fabs(Scaled(w, bits)) > kMostWhole)
             return shares;
     shares.bits = bits;
     shares.weight = Wholes(table.weight, bits);
@@ -73,9 +81,15 @@ FixedShares FixedSharesOf(const FlatContributions& table)
             reach += std::fabs(double(shares.weight[table.start[d] + k]));
         shares.reach = std::max(shares.reach, reach);
     }
-    if (shares.reach <= 32767.0)
-        shares.pairWeight = PairWeights(shares.paddedWeight, long(table.count.size()), table.shares);
+    if (pairs)
+        AddPairWeights(shares, table);
     return shares;
+}
+
+void AddPairWeights(FixedShares& shares, const FlatContributions& table)
+{
+    if (shares.bits >= 0 && shares.reach <= 32767.0 && shares.pairWeight.empty())
+        shares.pairWeight = PairWeights(shares.paddedWeight, long(table.count.size()), table.shares);
 }
 
 bool FitsLanes(const FixedShares& shares, double most, int laneBits)

@@ -24,7 +24,11 @@ struct FixedShares {
     std::vector<SInt16> pairWeight;
 };
 
-FixedShares FixedSharesOf(const FlatContributions& table);
+// The shares of table; pairWeight too where pairs (only the lanes of a row pass read it).
+FixedShares FixedSharesOf(const FlatContributions& table, bool pairs = true);
+
+// pairWeight of shares made without it.
+void AddPairWeights(FixedShares& shares, const FlatContributions& table);
 
 // Whether every partial sum of pixels up to most times a list's shares fits a signed integer of laneBits bits.
 bool FitsLanes(const FixedShares& shares, double most, int laneBits);

@@ -11,6 +11,16 @@ namespace {
 template <class Value> constexpr long kLanes = sizeof(Value) == 4 ? 4 : 1;
 constexpr int kComponentLanes[] = { toolbox::kBlueComponent, toolbox::kRedComponent, toolbox::kGreenComponent };
 
+// The ring of the thread's band, kept for its next bands: a band's own allocation, freed as it ends, lets the
+// allocator give the pages back and fault them in again for the next band, on every thread at once.
+UInt16* ThreadRing(size_t count)
+{
+    thread_local std::vector<UInt16> ring;
+    if (ring.size() < count)
+        ring.resize(count);
+    return ring.data();
+}
+
 // Whether step has the shares 1, 2, 1 over 4.
 bool HalvesByQuarters(const HalfStep& step, const FixedShares& shares)
 {
@@ -238,14 +248,14 @@ QuarterHalving<Value>::Band::Band(const QuarterHalving& halving, const Value* fi
     , itsFirst(first)
     , itsStride(stride)
     , itsWidth(width)
-    , itsRing(size_t(3 * kLanes<Value> * width))
+    , itsRing(ThreadRing(size_t(3 * kLanes<Value> * width)))
 {
 }
 
 template <class Value> const UInt16* QuarterHalving<Value>::Band::SourceRow(long s)
 {
     const size_t slot = size_t(s % 3);
-    UInt16* lanes = itsRing.data() + long(slot) * kLanes<Value> * itsWidth;
+    UInt16* lanes = itsRing + long(slot) * kLanes<Value> * itsWidth;
     if (itsRingRow[slot] == s)
         return lanes;
     itsRingRow[slot] = s;

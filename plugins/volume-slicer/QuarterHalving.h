@@ -28,6 +28,7 @@ public:
     long EndRow() const { return itsColumns.end; }
 
     // Destination rows of one band, from the source image's first row (the source rectangle's top-left pixel) on.
+    // A thread makes one band at a time: its ring rows are the thread's own.
     class Band {
     public:
         Band(const QuarterHalving& halving, const Value* first, long stride, long width);
@@ -40,7 +41,7 @@ public:
         const QuarterHalving& itsHalving;
         const Value* itsFirst;
         long itsStride, itsWidth;
-        std::vector<UInt16> itsRing;
+        UInt16* itsRing;
         long itsRingRow[3] = { -1, -1, -1 };
     };
 

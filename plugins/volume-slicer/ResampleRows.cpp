@@ -681,29 +681,38 @@ void AnyStoreFixedLanes(const Lane* row, const FlatContributions& table, const F
 
 FlatContributions FlattenContributions(const CContributionTable& table, long extent)
 {
+    // Every vector is sized once and filled by index: a table has a few lists per destination pixel, thousands of
+    // them, made for each resize.
     FlatContributions flat;
-    flat.start.reserve(size_t(extent));
-    flat.count.reserve(size_t(extent));
-    for (long i = 0; i < extent; ++i) {
-        flat.start.push_back(UInt32(flat.pixel.size()));
-        flat.count.push_back(UInt32(table[size_t(i)].size()));
-        for (const CContribution& c : table[size_t(i)]) {
-            flat.pixel.push_back(c.pixel);
-            flat.weight.push_back(c.weight);
-        }
-        flat.shares = std::max(flat.shares, long(table[size_t(i)].size()));
+    const auto lists = table.begin(), listsEnd = table.begin() + extent;
+    size_t total = 0;
+    for (auto list = lists; list != listsEnd; ++list) {
+        total += list->size();
+        flat.shares = std::max(flat.shares, long(list->size()));
     }
-    flat.paddedPixel.reserve(size_t(extent * flat.shares));
-    flat.paddedWeight.reserve(size_t(extent * flat.shares));
+    flat.start.resize(size_t(extent));
+    flat.count.resize(size_t(extent));
+    flat.pixel.resize(total);
+    flat.weight.resize(total);
+    flat.paddedPixel.resize(size_t(extent * flat.shares));
+    flat.paddedWeight.resize(size_t(extent * flat.shares));
+    size_t at = 0;
     for (long i = 0; i < extent; ++i) {
         const CContributionList& list = table[size_t(i)];
+        flat.start[size_t(i)] = UInt32(at);
+        flat.count[size_t(i)] = UInt32(list.size());
+        UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
+        double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
+        long k = 0;
         for (const CContribution& c : list) {
-            flat.paddedPixel.push_back(c.pixel);
-            flat.paddedWeight.push_back(c.weight);
+            flat.pixel[at] = c.pixel;
+            flat.weight[at++] = c.weight;
+            padded[k] = c.pixel;
+            paddedWeight[k++] = c.weight;
         }
-        for (long k = long(list.size()); k < flat.shares; ++k) {
-            flat.paddedPixel.push_back(list.empty() ? 0 : list.back().pixel);
-            flat.paddedWeight.push_back(0.0);
+        for (; k < flat.shares; ++k) {
+            padded[k] = list.empty() ? 0 : list.back().pixel;
+            paddedWeight[k] = 0.0;
         }
     }
     return flat;
