@@ -447,8 +447,7 @@ std::vector<T> XMatrix<T>::CurvatureProjections(
         std::array<const float*, 2> curvatures {};
         for (std::size_t j = 0; j < m; ++j) {
             float* curvature = scratch + j * length;
-            for (std::size_t k = begin; k < end; ++k)
-                curvature[k - begin] = values[j][k] / variance[k] * 2.0f;
+            volume_kernels::ScaledQuotients(values[j] + begin, variance + begin, 2.0f, length, curvature);
             curvatures[j] = curvature;
         }
         const OffsetRows<float> blockRows(rows.data(), n, begin);

@@ -172,23 +172,20 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolu
         const std::size_t length = end - begin;
         float* gradient = BlockScratch();
         float* entropyGradient = gradient + length;
-        for (std::size_t j = begin; j < end; ++j)
-            gradient[j - begin] = residual[j] * 2.0f / variance[j];
+        volume_kernels::ScaledQuotients(residual + begin, variance + begin, 2.0f, length, gradient);
         const std::size_t found = volume_kernels::FirstNaN(gradient, length);
         if (found != length)
             firstNaN[block] = begin + found;
         volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
-        for (std::size_t j = begin; j < end; ++j) {
-            row1[j] = f[j] * entropyGradient[j - begin];
-            row2[j] = gradient[j - begin] * f[j];
-        }
+        volume_kernels::Products(f + begin, entropyGradient, length, row1 + begin);
+        volume_kernels::Products(gradient, f + begin, length, row2 + begin);
         const float* rows[] = { row1 + begin, row2 + begin };
         const float* values[] = { gradient, entropyGradient };
         volume_kernels::AddProjections(2, rows, 2, values, 0, length, blockSums.data() + block * 4);
     });
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
-        const float chiSqrVol = residual[nanAt] * 2.0f / variance[nanAt];
+        const float chiSqrVol = residual[nanAt] / variance[nanAt] * 2.0f;
         const float* chiSqrVolPtr = &chiSqrVol;
         QX_ASSERT(!std::isnan(*chiSqrVolPtr));
     }
@@ -231,14 +228,9 @@ void XSubSpaceDeconvolver::SetSubspaceVectors3and4(
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
         const std::size_t length = end - begin;
         float* curvatures = BlockScratch();
-        for (std::size_t a = 0; a < 2; ++a) {
-            float* curvature = curvatures + a * length;
-            float* row = rows[2 + a];
-            for (std::size_t j = begin; j < end; ++j) {
-                curvature[j - begin] = curved[a][j] / variance[j] * 2.0f;
-                row[j] = curvature[j - begin] * f[j];
-            }
-        }
+        for (std::size_t a = 0; a < 2; ++a)
+            volume_kernels::ScaledQuotients(curved[a] + begin, variance + begin, 2.0f, length, curvatures + a * length,
+                f + begin, rows[2 + a] + begin);
         gramPass.Block(block, begin, end, rows);
         const float* sourceRows[] = { rows[0] + begin, rows[1] + begin };
         const float* values[] = { curvatures, curvatures + length };

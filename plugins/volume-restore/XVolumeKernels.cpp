@@ -102,8 +102,10 @@ __attribute__((always_inline)) inline void GramStep(
 {
     const Lanes weights = Load<Lanes>(weightsAt + k);
     const Lanes zero {};
+    // One division for all the rows: a weight of 0 gives an infinite reciprocal, whose quotients are left out.
+    const Lanes reciprocals = 1.0f / weights;
     for (std::size_t j = 0; j < n; ++j) {
-        const Lanes q = Load<Lanes>(rows[j] + k) / weights;
+        const Lanes q = Load<Lanes>(rows[j] + k) * reciprocals;
         acc.SetQuotient(j, weights != zero ? q : zero);
     }
     std::size_t pair = 0;
@@ -514,6 +516,33 @@ __attribute__((target_clones("avx2", "default"))) double SumOfSquaresOver(
     for (; j < count; ++j)
         sum += values[j] * values[j] / divisors[j];
     return sum;
+}
+
+__attribute__((target_clones("avx2", "default"))) void ScaledQuotients(const float* values, const float* divisors,
+    float scale, std::size_t count, float* out, const float* weights, float* weighted)
+{
+    std::size_t j = 0;
+    for (; j + kLanes <= count; j += kLanes) {
+        const Lanes quotients = Load<Lanes>(values + j) / Load<Lanes>(divisors + j) * scale;
+        Store(out + j, quotients);
+        if (weights)
+            Store(weighted + j, quotients * Load<Lanes>(weights + j));
+    }
+    for (; j < count; ++j) {
+        out[j] = values[j] / divisors[j] * scale;
+        if (weights)
+            weighted[j] = out[j] * weights[j];
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void Products(
+    const float* a, const float* b, std::size_t count, float* out)
+{
+    std::size_t j = 0;
+    for (; j + kLanes <= count; j += kLanes)
+        Store(out + j, Load<Lanes>(a + j) * Load<Lanes>(b + j));
+    for (; j < count; ++j)
+        out[j] = a[j] * b[j];
 }
 
 __attribute__((target_clones("avx2", "default"))) std::size_t FirstNaN(const float* values, std::size_t count)

@@ -25,7 +25,7 @@ void MultiplyByPower(float* spectrum, const float* kernel, float scale, std::siz
 // C library's vector logarithm of the double quotient, four or two at a time.
 void EntropyGradients(const float* values, double level, std::size_t count, float* out);
 
-// Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] / weights[k]) ×
+// Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] × (1 / weights[k])) ×
 // rows[i][k], leaving out every k whose weight is 0. The terms are gathered in eight partial sums, one for each
 // k modulo 8 counted from begin, added in that order at the end; sums[j × n + i] gets the same value as
 // sums[i × n + j].
@@ -46,6 +46,14 @@ void AddStep(std::size_t n, const float* const* rows, const double* step, double
 // The sum of float(values[j] × values[j] / divisors[j]) over j below count in double precision, gathered in
 // four partial sums, one for each j modulo 4, added in that order, and the last few terms after them.
 double SumOfSquaresOver(const float* values, const float* divisors, std::size_t count);
+
+// out[j] = values[j] / divisors[j] × scale for j below count, and, when weights is given, weighted[j] = out[j] ×
+// weights[j], each a single-precision operation.
+void ScaledQuotients(const float* values, const float* divisors, float scale, std::size_t count, float* out,
+    const float* weights = nullptr, float* weighted = nullptr);
+
+// out[j] = a[j] × b[j] for j below count, in single precision.
+void Products(const float* a, const float* b, std::size_t count, float* out);
 
 // The index of the first of values[0 .. count) that is not a number, or count when every one is.
 std::size_t FirstNaN(const float* values, std::size_t count);
