@@ -267,10 +267,11 @@ bool CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
 {
     Rect both;
     UnionRect(&previous, &shape, &both);
-    RectRgn(changed, &both);
     // Only what this drag composed last is known to be in the scratch image.
-    if ((itsTool != kRectangleTool && itsTool != kFilledRectangleTool) || !EqualRect(&previous, &itsComposed))
+    if ((itsTool != kRectangleTool && itsTool != kFilledRectangleTool) || !EqualRect(&previous, &itsComposed)) {
+        RectRgn(changed, &both);
         return false;
+    }
     // A pixel of a rectangle is outside it, in its frame or inside the frame by where it lies across and where it
     // lies down; it changes only where one of those changes: in the bands, as wide as the pen, along the edges
     // that moved.

@@ -1,6 +1,8 @@
 #include "toolbox/quickdraw/BandedRows.h"
 
 #include "toolbox/base/ParallelFor.h"
+#include "toolbox/quickdraw/RegionBuilder.h"
+#include "toolbox/quickdraw/RegionRows.h"
 #include "toolbox/quickdraw/RegionScanner.h"
 
 #include <algorithm>
@@ -22,7 +24,40 @@ BandedRows::BandedRows(RgnHandle rgn, const Rect& within)
     : mWithin(within)
 {
     TakeSpare();
+    if (AddNarrowBands(rgn))
+        return;
+    mBands.clear();
+    mPoints.clear();
+    mBounds = {};
+    mRows = mPixels = 0;
     ForEachRegionBand(rgn, [&](int top, int bottom, const std::vector<SInt16>& row) { AddBand(top, bottom, row); });
+}
+
+bool BandedRows::AddNarrowBands(RgnHandle rgn)
+{
+    SInt16 rectWords[9];
+    const std::span<const SInt16> words = RegionScanWords(rgn, rectWords);
+    SInt16 rows[2][kNarrowPoints];
+    SInt16* row = rows[0];
+    SInt16* next = rows[1];
+    size_t rowCount = 0;
+    // Read as a scanner reads: scan lines in ascending rows up to the region's end, each band ended by the next.
+    size_t i = 0;
+    while (i < words.size() && words[i] != kRegionEndMark) {
+        const SInt16 v = words[i];
+        size_t end = i + 1;
+        while (end < words.size() && words[end] != kRegionEndMark)
+            ++end;
+        if (rowCount + (end - i - 1) > kNarrowPoints)
+            return false;
+        rowCount = size_t(XorPoints(row, rowCount, &words[i + 1], end - i - 1, next) - next);
+        std::swap(row, next);
+        i = std::min(end + 1, words.size());
+        if (i >= words.size() || words[i] == kRegionEndMark || words[i] <= v)
+            break;
+        AddBand(v, words[i], { row, rowCount });
+    }
+    return true;
 }
 
 BandedRows::BandedRows(const Rect& box)

@@ -68,6 +68,10 @@ private:
     void LayPiece(std::span<CopyJob> jobs, bool mayRepeat, long begin, long end) const;
     void LayRow(std::span<CopyJob> jobs, const Band& band, int y, bool repeat) const;
     CopyJob::Spans SpansOf(const Band& band) const { return { mPoints.data() + band.begin, band.end - band.begin }; }
+    // Adds the bands of rgn, read straight from its words while its rows have no more than kNarrowPoints points;
+    // false, with some bands added, for a wider one.
+    bool AddNarrowBands(RgnHandle rgn);
+    static constexpr size_t kNarrowPoints = 64;
     // Adds the rows top .. bottom - 1 of the spans of row that lie within mWithin.
     void AddBand(int top, int bottom, CopyJob::Spans row);
     // The rows a piece takes at least, for jobs on rows of the region's average width.

@@ -42,6 +42,29 @@ RegionScanner::~RegionScanner()
     GiveSpareRow(mScratch);
 }
 
+std::span<const SInt16> RegionScanWords(RgnHandle rgn, SInt16 (&rectWords)[9])
+{
+    if (!rgn || !*rgn)
+        return {};
+    size_t bytes = size_t(std::max<Size>(GetHandleSize(reinterpret_cast<Handle>(rgn)), 0));
+    if (bytes < kRegionHeaderBytes)
+        return {};
+    const MacRegion& header = **rgn;
+    const Rect& box = header.rgnBBox;
+    if (box.bottom <= box.top || box.right <= box.left)
+        return {};
+    if (bytes > kRegionHeaderBytes)
+        return { reinterpret_cast<const SInt16*>(reinterpret_cast<const char*>(*rgn) + kRegionHeaderBytes),
+            (bytes - kRegionHeaderBytes) / sizeof(SInt16) };
+    SInt16 top = std::min<SInt16>(box.top, kMaxRegionCoordinate);
+    SInt16 bottom = std::min<SInt16>(box.bottom, kMaxRegionCoordinate);
+    SInt16 left = std::min<SInt16>(box.left, kMaxRegionCoordinate);
+    SInt16 right = std::min<SInt16>(box.right, kMaxRegionCoordinate);
+    const SInt16 words[9] = { top, left, right, kRegionEndMark, bottom, left, right, kRegionEndMark, kRegionEndMark };
+    std::copy(words, words + 9, rectWords);
+    return { rectWords, (top < bottom && left < right) ? size_t(9) : size_t(0) };
+}
+
 RegionScanner::RegionScanner(RgnHandle rgn, int dv, bool trackRows)
     : mDv(dv)
     , mTrackRows(trackRows)
@@ -50,30 +73,11 @@ RegionScanner::RegionScanner(RgnHandle rgn, int dv, bool trackRows)
         TakeSpareRow(mRow);
         TakeSpareRow(mScratch);
     }
-    if (!rgn || !*rgn)
-        return;
-    size_t bytes = size_t(std::max<Size>(GetHandleSize(reinterpret_cast<Handle>(rgn)), 0));
-    if (bytes < kRegionHeaderBytes)
-        return;
-    const MacRegion& header = **rgn;
-    const Rect& box = header.rgnBBox;
-    if (box.bottom <= box.top || box.right <= box.left)
-        return;
-    if (bytes <= kRegionHeaderBytes) {
-        SInt16 top = std::min<SInt16>(box.top, kMaxRegionCoordinate);
-        SInt16 bottom = std::min<SInt16>(box.bottom, kMaxRegionCoordinate);
-        SInt16 left = std::min<SInt16>(box.left, kMaxRegionCoordinate);
-        SInt16 right = std::min<SInt16>(box.right, kMaxRegionCoordinate);
-        const SInt16 words[9]
-            = { top, left, right, kRegionEndMark, bottom, left, right, kRegionEndMark, kRegionEndMark };
-        std::copy(words, words + 9, mRectWords);
-        mWords = mRectWords;
-        mCount = (top < bottom && left < right) ? 9 : 0;
-    } else {
-        mWords = reinterpret_cast<const SInt16*>(reinterpret_cast<const char*>(*rgn) + kRegionHeaderBytes);
-        mCount = (bytes - kRegionHeaderBytes) / sizeof(SInt16);
-    }
-    FindNext();
+    const std::span<const SInt16> words = RegionScanWords(rgn, mRectWords);
+    mWords = words.data();
+    mCount = words.size();
+    if (mCount)
+        FindNext();
 }
 
 void RegionScanner::FindNext()

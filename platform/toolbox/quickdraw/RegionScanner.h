@@ -10,9 +10,14 @@
 
 #include <climits>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace toolbox {
+
+// The scan-line words of rgn up to its handle's end, those of a rectangle made up in rectWords with the final end
+// mark; none for a missing or empty region.
+std::span<const SInt16> RegionScanWords(RgnHandle rgn, SInt16 (&rectWords)[9]);
 
 class RegionScanner {
 public:

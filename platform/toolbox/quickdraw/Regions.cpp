@@ -445,6 +445,78 @@ private:
     int mMaxH = -kEnd;
 };
 
+// The union of a few rectangles written straight as scan lines, each band's spans found among them all, so that a
+// shape's changed bands make their region without a builder: false (nothing done) for more than kFewRects or a
+// coordinate a region cannot hold, which the builder clamps.
+constexpr size_t kFewRects = 8;
+
+bool UnionOfFewRects(const Rect* rects, size_t count, RgnHandle result, OSErr& err)
+{
+    if (count > kFewRects)
+        return false;
+    Rect live[kFewRects];
+    SInt16 edges[2 * kFewRects];
+    size_t liveCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        if (IsRectEmpty(r))
+            continue;
+        if (r.bottom > toolbox::kMaxRegionCoordinate || r.right > toolbox::kMaxRegionCoordinate)
+            return false;
+        edges[2 * liveCount] = r.top;
+        edges[2 * liveCount + 1] = r.bottom;
+        live[liveCount++] = r;
+    }
+    std::sort(edges, edges + 2 * liveCount);
+    const size_t edgeCount = size_t(std::unique(edges, edges + 2 * liveCount) - edges);
+    // Every edge a scan line of at most the points of two rows.
+    SInt16 words[2 * kFewRects * (4 * kFewRects + 2) + 1];
+    SInt16 rows[2][2 * kFewRects];
+    SInt16* previous = rows[0];
+    SInt16* row = rows[1];
+    size_t previousCount = 0;
+    size_t used = 0;
+    Rect box {};
+    for (size_t e = 0; e < edgeCount; ++e) {
+        const SInt16 v = edges[e];
+        // The spans of the rows from v down to the next edge, left to right, those that meet or touch joined.
+        Rect across[kFewRects];
+        size_t spans = 0;
+        for (size_t i = 0; i < liveCount; ++i) {
+            if (live[i].top > v || live[i].bottom <= v)
+                continue;
+            size_t at = spans++;
+            for (; at > 0 && across[at - 1].left > live[i].left; --at)
+                across[at] = across[at - 1];
+            across[at] = live[i];
+        }
+        size_t rowCount = 0;
+        for (size_t i = 0; i < spans; ++i) {
+            if (rowCount && across[i].left <= row[rowCount - 1])
+                row[rowCount - 1] = std::max(row[rowCount - 1], across[i].right);
+            else {
+                row[rowCount++] = across[i].left;
+                row[rowCount++] = across[i].right;
+            }
+        }
+        SInt16* points = words + used + 1;
+        SInt16* end = toolbox::XorPoints(previous, previousCount, row, rowCount, points);
+        if (end != points) {
+            if (used == 0)
+                box = { v, points[0], v, end[-1] };
+            box = { box.top, std::min(box.left, points[0]), v, std::max(box.right, end[-1]) };
+            words[used] = v;
+            *end = kRegionEndMark;
+            used = size_t(end - words) + 1;
+        }
+        std::swap(previous, row);
+        previousCount = rowCount;
+    }
+    words[used++] = kRegionEndMark;
+    err = RegionBuilder::StoreScanLines(result, box, words, used);
+    return true;
+}
+
 } // namespace
 
 RgnHandle NewRgn()
@@ -547,6 +619,11 @@ void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect)
     }
     Rect from = *srcRect;
     Rect to = *dstRect;
+    // Between rectangles of one size every coordinate moves by the same amount.
+    if (to.right - to.left == from.right - from.left && to.bottom - to.top == from.bottom - from.top) {
+        SetQDError(OffsetInto(rgn, to.left - from.left, to.top - from.top, rgn));
+        return;
+    }
     auto mapV = [from, to](int v) { return MapCoordinate(v, from.top, from.bottom, to.top, to.bottom); };
     auto mapH = [from, to](int h) { return MapCoordinate(h, from.left, from.right, to.left, to.right); };
     SetQDError(RebuildBands(rgn, rgn, mapV,
@@ -744,6 +821,10 @@ OSErr SectRgnsInRect(Rect within, std::initializer_list<RgnHandle> regions, RgnH
 
 OSErr UnionOfRects(const Rect* rects, size_t count, RegionBuilder& builder, RgnHandle result)
 {
+    if (OSErr err = noErr; UnionOfFewRects(rects, count, result, err)) {
+        SetQDError(err);
+        return err;
+    }
     builder.Reset();
     auto empty = [](const Rect& r) { return r.top >= r.bottom || r.left >= r.right; };
     int v = INT_MAX;

@@ -1029,6 +1029,51 @@ TEST(CopyBits, ThreadsLeaveWhatOneThreadLeaves)
     DisposeRgn(mask);
 }
 
+// A copy through a mask region whose rows hold a few spans or many (a comb of one-pixel teeth, half of them cut
+// off halfway down, within a port clipped by a rectangle and with no port) changes exactly the pixels of the region
+// within the clip to the source's.
+TEST(CopyBits, MaskRegionsOfFewAndManySpansARowLeaveTheirPixels)
+{
+    for (int teeth : { 3, 31, 33, 60 }) {
+        for (bool clipped : { false, true }) {
+            std::mt19937 random { unsigned(teeth) };
+            const Rect bounds = MakeRect(0, 0, 130, 12);
+            World src(32, bounds), dst(32, bounds), before(32, bounds);
+            for (int v = 0; v < 12; ++v) {
+                for (int h = 0; h < 130; ++h) {
+                    src.SetPixel(h, v, UInt32(random()) & 0xFFFFFF);
+                    const UInt32 old = UInt32(random()) & 0xFFFFFF;
+                    dst.SetPixel(h, v, old);
+                    before.SetPixel(h, v, old);
+                }
+            }
+            RgnHandle comb = NewRgn();
+            RgnHandle tooth = NewRgn();
+            for (int i = 0; i < teeth; ++i) {
+                SetRectRgn(tooth, short(2 * i + 1), 1, short(2 * i + 2), short(i % 2 ? 6 : 11));
+                UnionRgn(comb, tooth, comb);
+            }
+            const Rect clip = clipped ? MakeRect(5, 2, 100, 9) : bounds;
+            // Into the current port the copy is clipped; before is current otherwise.
+            if (clipped) {
+                dst.MakeCurrent();
+                ClipRect(&clip);
+            }
+            CopyBits(src.Bits(), dst.Bits(), &bounds, &bounds, srcCopy, comb);
+            for (int v = 0; v < 12; ++v) {
+                for (int h = 0; h < 130; ++h) {
+                    const bool inside = PtInRgn(Point { short(v), short(h) }, comb) && h >= clip.left && h < clip.right
+                        && v >= clip.top && v < clip.bottom;
+                    ASSERT_EQ(dst.Pixel(h, v), inside ? src.Pixel(h, v) : before.Pixel(h, v))
+                        << teeth << " teeth, clipped " << clipped << ", at " << h << "," << v;
+                }
+            }
+            DisposeRgn(tooth);
+            DisposeRgn(comb);
+        }
+    }
+}
+
 // Copies of a map onto itself, moved up, down, sideways and both, through a region of several spans a row and a
 // rectangle, at the depths whose rows move whole and one whose rows do not: what a copy from a copy of the map
 // leaves.

@@ -338,16 +338,16 @@ TEST(Regions, SectionOfSeveralRegionsWithinARectangle)
     }
 }
 
-// The union of a few rectangles, overlapping, touching, apart, empty or none, made through one builder after
-// another, is what the pixel model gives, in its one canonical form.
+// The union of rectangles, overlapping, touching, apart, empty or none, a few or more than are written straight
+// as scan lines, made through one builder after another, is what the pixel model gives, in its one canonical form.
 TEST(Regions, UnionOfRectanglesMatchesPixelModel)
 {
     std::mt19937 random(19);
     std::uniform_int_distribution<int> coordinate(0, 32);
     toolbox::RegionBuilder builder;
     Region result = MakeRegion();
-    for (int round = 0; round < 60; ++round) {
-        std::vector<Rect> rects(size_t(round % 6));
+    for (int round = 0; round < 150; ++round) {
+        std::vector<Rect> rects(size_t(round % 12));
         for (Rect& r : rects) {
             int l = coordinate(random), t = coordinate(random), w = coordinate(random) / 2, h = coordinate(random) / 2;
             r = Rect { SInt16(t), SInt16(l), SInt16(std::min(t + h, 32)), SInt16(std::min(l + w, 32)) };
@@ -604,6 +604,7 @@ TEST(Regions, MapScalesEachBoundary)
         { { 0, 0, 32, 32 }, { -4, 2, 20, 47 } }, // stretch and move
         { { 0, 0, 32, 32 }, { 0, 0, 45, 45 } }, // grow
         { { 3, 5, 33, 29 }, { 0, 0, 10, 11 } }, // thirds
+        { { 0, 0, 32, 32 }, { -7, 3, 25, 35 } }, // move only
     };
     for (const auto& frame : frames) {
         const Rect& from = frame[0];
@@ -623,6 +624,13 @@ TEST(Regions, MapScalesEachBoundary)
             ExpectRegion(shape.rgn.get(), expected, "map to " + Describe(to) + " round " + std::to_string(round));
         }
     }
+
+    // Moved past the coordinate range, a region is cut at its end as a scaled one is.
+    Region edge = MakeRect(0, 0, 10, 10);
+    const Rect unitFrame = { 0, 0, 10, 10 };
+    const Rect atEnd = { 32757, 32757, 32767, 32767 };
+    MapRgn(edge.get(), &unitFrame, &atEnd);
+    EXPECT_TRUE(SameRect(Bounds(edge.get()), Rect { 32757, 32757, 32766, 32766 })) << Describe(Bounds(edge.get()));
 
     Region rgn = MakeRect(0, 0, 10, 10);
     Rect empty = { 0, 0, 0, 10 };
