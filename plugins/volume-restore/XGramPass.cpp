@@ -12,7 +12,7 @@ XGramPass::XGramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t co
     , weights(f.Elements())
     , count(std::min<std::size_t>(f.GetCount(), columns))
     , products(std::size_t(n) * n)
-    , blockSums(ParallelBlockCount(count) * products, 0.0f)
+    , blockSums(ParallelBlockCount(count) * products, 0.0)
     , firstNaN(ParallelBlockCount(count), count)
 {
 }
@@ -30,16 +30,21 @@ void XGramPass::Block(std::size_t block, std::size_t begin, std::size_t end, con
     volume_kernels::AddGramSums(n, rows, weights, begin, end, blockSums.data() + block * products);
 }
 
-void XGramPass::Finish(XMatrix<float>& g) const
+std::vector<double> XGramPass::Sums() const
 {
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
         const float* imagePtr = weights + nanAt;
         QX_ASSERT(!std::isnan(*imagePtr));
     }
-    const std::vector<float> sums = SumBlocks(blockSums, products);
+    return SumBlocks(blockSums, products);
+}
+
+void XGramPass::Finish(XMatrix<float>& g) const
+{
+    const std::vector<double> sums = Sums();
     const unsigned long columns = std::min(n, g.GetNumberOfColumns());
     for (unsigned long i = 1; i <= n; ++i)
         for (unsigned long j = 1; j <= columns; ++j)
-            g(i, j) = sums[std::size_t(i - 1) * n + (j - 1)];
+            g(i, j) = float(sums[std::size_t(i - 1) * n + (j - 1)]);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The Gram sums of the rows of a matrix in the metric 1/f, taken block by block by a pass over the rows, in any
-// order and on any thread, and added in block order at the end: G(i, j) = the sum over the elements of row j / f
-// times row i, passing over elements whose weight is 0. A pass that writes the rows can take their sums on its
+// The Gram sums of the rows of a matrix in the metric 1/f, in double precision, taken block by block by a pass over the
+// rows, in any order and on any thread, and added in block order at the end: G(i, j) = the sum over the elements of row
+// j / f times row i, passing over elements whose weight is 0. A pass that writes the rows can take their sums on its
 // way, while the rows are in the cache.
 
 #include "XMatrix.h"
@@ -26,12 +26,14 @@ public:
 
     // G(i, j) for the columns g has, g write-locked.
     void Finish(XMatrix<float>& g) const;
+    // G(i, j) at (i - 1) × n + j - 1, in the double precision the sums are taken in.
+    std::vector<double> Sums() const;
 
 private:
     unsigned long n;
     const float* weights;
     std::size_t count;
     std::size_t products;
-    std::vector<float> blockSums;
+    std::vector<double> blockSums;
     std::vector<std::size_t> firstNaN;
 };

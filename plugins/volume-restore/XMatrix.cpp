@@ -204,7 +204,7 @@ template <typename T> void XMatrix<T>::PreMult(const XMatrix& k, const BlockWork
         columnOne[r - 1] = Row(r) + 1;
     }
     ForEachBlock(numberOfColumns, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        volume_kernels::Combine(n, columnOne.data(), factors.data(), begin, end);
+        volume_kernels::Combine(n, n, columnOne.data(), factors.data(), begin, end);
         if (then)
             then(block, begin, end, columnOne.data());
     });
@@ -389,6 +389,75 @@ unsigned long XMatrix<T>::Orthogonalise(const XFFTVolume& f, T* e, T tol, const 
     if (kept)
         *kept = std::move(rotated);
     return numberOfRows;
+}
+
+template <typename T>
+unsigned long XMatrix<T>::OrthogonaliseFromGram(const std::vector<double>& wideGram, T* e, T tol,
+    const BlockWork& alsoRotated, std::vector<unsigned long>* kept, std::vector<T>* rotation)
+{
+    const unsigned long n = numberOfRows;
+    QX_ASSERT(wideGram.size() == std::size_t(n) * n);
+    XMatrix g(n, n);
+    {
+        XLock gLock(g, kWriteLock);
+        for (unsigned long r = 1; r <= n; ++r)
+            for (unsigned long c = 1; c <= n; ++c)
+                g(r, c) = T(wideGram[std::size_t(r - 1) * n + (c - 1)]);
+    }
+    e[0] = 0;
+    XMatrix v = g.Jacobi(e);
+    v.Transpose();
+    std::vector<T> factors(std::size_t(n) * n);
+    {
+        XLock vLock(v, kReadLock);
+        for (unsigned long r = 1; r <= n; ++r)
+            std::copy_n(v.Row(r) + 1, n, factors.begin() + long(std::size_t(r - 1) * n));
+    }
+    // Rotated row r, the sum over a of factors(r, a) times row a, has the squared length factors(r)ᵀ G factors(r).
+    T largest = -std::numeric_limits<T>::infinity();
+    for (unsigned long r = 1; r <= n; ++r) {
+        const T* f = factors.data() + std::size_t(r - 1) * n;
+        double length = 0;
+        for (unsigned long a = 0; a < n; ++a)
+            for (unsigned long b = 0; b < n; ++b)
+                length += double(f[a]) * wideGram[std::size_t(a) * n + b] * double(f[b]);
+        e[r] = T(length);
+        largest = std::max(largest, e[r]);
+    }
+    const T limit = largest * tol;
+    std::vector<unsigned long> rotated;
+    std::vector<T> keptFactors;
+    for (unsigned long r = 1; r <= n; ++r) {
+        if (!(e[r] > limit))
+            continue;
+        const T* eigenvalues = e;
+        QX_ASSERT(eigenvalues[r] > 0.0);
+        rotated.push_back(r);
+        keptFactors.insert(keptFactors.end(), factors.begin() + long(std::size_t(r - 1) * n),
+            factors.begin() + long(std::size_t(r) * n));
+    }
+    const unsigned long m = rotated.size();
+    for (unsigned long i = 1; i <= m; ++i)
+        e[i] = e[rotated[i - 1]];
+    if (kept)
+        *kept = rotated;
+    if (m > 0) {
+        XLock lock(*this, kWriteLock);
+        std::vector<T*> rows(n);
+        for (unsigned long r = 1; r <= n; ++r)
+            rows[r - 1] = Row(r) + 1;
+        // The kept rows take the first m rows' storage, each block formed whole before it is written back.
+        ForEachBlock(numberOfColumns, [&](std::size_t block, std::size_t begin, std::size_t end) {
+            volume_kernels::Combine(n, m, rows.data(), keptFactors.data(), begin, end);
+            if (alsoRotated)
+                alsoRotated(block, begin, end, rows.data());
+        });
+    }
+    while (numberOfRows > m)
+        DeleteRow(numberOfRows);
+    if (rotation)
+        *rotation = std::move(factors);
+    return m;
 }
 
 template <typename T>

@@ -87,6 +87,13 @@ public:
     unsigned long Orthogonalise(const XFFTVolume& f, T* e, T tol, const XMatrix* gram = nullptr,
         const BlockWork& alsoRotated = {}, std::vector<unsigned long>* kept = nullptr,
         std::vector<T>* rotation = nullptr);
+    // The same as Orthogonalise, but the squared lengths of the rotated rows are taken before the rotation from the
+    // rows' Gram matrix in double precision, wideGram (n × n, row-major), so that only the rows kept are rotated and
+    // written, by a pass that reads the rows alone; alsoRotated sees the kept rows, and kept is filled before the
+    // pass.
+    unsigned long OrthogonaliseFromGram(const std::vector<double>& wideGram, T* e, T tol,
+        const BlockWork& alsoRotated = {}, std::vector<unsigned long>* kept = nullptr,
+        std::vector<T>* rotation = nullptr);
     // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
     // overwritten. With lengths, the rows are taken as divided by lengths[i - 1]. With a second work volume of
     // w's shape, also overwritten, the rows are curved two at a time and the rows and v read once for each pair.

@@ -75,9 +75,9 @@ private:
         std::vector<float> onEntropy;
     };
     void SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v, Projections& made);
-    void SetSubspaceVectors3and4(
-        XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, XMatrix<float>& gram, Projections& made);
-    Projections OrthogonaliseAndProject(const XMatrix<float>& gram, const Projections& made);
+    std::vector<double> SetSubspaceVectors3and4(
+        XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, Projections& made);
+    Projections OrthogonaliseAndProject(const std::vector<double>& gram, const Projections& made);
     void CalcSDerivAndCDeriv(const Projections& projections);
 
     double LowestChiSquare() const;

@@ -63,8 +63,7 @@ void XSubSpaceDeconvolver::SetupForIteration()
     // time.
     XFFTVolume second(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
     // The rows' Gram matrix is taken as the last rows are written.
-    XMatrix<float> gram(n, n);
-    SetSubspaceVectors3and4(w, second, v, gram, made);
+    const std::vector<double> gram = SetSubspaceVectors3and4(w, second, v, made);
     CompleteStage(8);
     // The rows are made orthogonal but left undivided by their lengths: the curvature and the final rotation
     // divide them on their way, which saves a pass over every row.
@@ -200,9 +199,9 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolu
 // Rows 3 and 4 = 2 f Bᵀ(B(row 1 or 2)) / v: the chi-square curvature applied to rows 1 and 2, in the metric of f, w
 // and second taking the convolutions. The same pass takes the Gram matrix of the four rows and the new rows'
 // projections on the gradients, which rows 1 and 2 give: with c = 2 Bᵀ(B(row)) / v, f c · g = c · row 2 and
-// f c · E = c · row 1.
-void XSubSpaceDeconvolver::SetSubspaceVectors3and4(
-    XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, XMatrix<float>& gram, Projections& made)
+// f c · E = c · row 1. Answers the Gram matrix, in double precision.
+std::vector<double> XSubSpaceDeconvolver::SetSubspaceVectors3and4(
+    XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, Projections& made)
 {
     const std::size_t count = w.GetCount();
     XFFTVolume* const works[] = { &w, &second };
@@ -236,42 +235,38 @@ void XSubSpaceDeconvolver::SetSubspaceVectors3and4(
         const float* values[] = { curvatures, curvatures + length };
         volume_kernels::AddProjections(2, sourceRows, 2, values, 0, length, blockSums.data() + block * 4);
     });
-    {
-        XLock gramLock(gram, kWriteLock);
-        gramPass.Finish(gram);
-    }
     // Row a + 1 on the curvature of row b + 1 at b × 2 + a.
     const std::vector<float> sums = SumBlocks(blockSums, 4);
     for (std::size_t b = 0; b < 2; ++b) {
         made.onGradient[2 + b] = sums[b * 2 + 1];
         made.onEntropy[2 + b] = sums[b * 2];
     }
+    return gramPass.Sums();
 }
 
 // The rotation of the rows into an orthogonal set, and the projections of the rows kept on the chi-square and
-// entropy gradients from those of the rows as they were made. n becomes the count of rows kept.
+// entropy gradients from those of the rows as they were made. Which rows are kept follows from the Gram matrix,
+// so that only those are written. n becomes the count of rows kept.
 XSubSpaceDeconvolver::Projections XSubSpaceDeconvolver::OrthogonaliseAndProject(
-    const XMatrix<float>& gram, const Projections& made)
+    const std::vector<double>& gram, const Projections& made)
 {
     const unsigned long rows = n;
     const std::size_t count = estimate->GetCount();
-    // The first value that is not a number of each rotated row, block by block.
+    // The first value that is not a number of each kept row, block by block; which rows are kept is known before
+    // the pass.
     std::vector<std::size_t> firstNaN(ParallelBlockCount(count) * rows, count);
+    std::vector<unsigned long> kept;
     const auto check = [&](std::size_t block, std::size_t begin, std::size_t end, const float* const* rotated) {
         end = std::min(end, count);
-        for (unsigned long k = 0; k < rows && begin < end; ++k) {
+        for (std::size_t k = 0; k < kept.size() && begin < end; ++k) {
             const std::size_t found = begin + volume_kernels::FirstNaN(rotated[k] + begin, end - begin);
             if (found != end)
                 firstNaN[block * rows + k] = found;
         }
     };
-    std::vector<unsigned long> kept;
     std::vector<float> rotation;
-    n = directions->Orthogonalise(*estimate, gamma.data(), kOrthonormalTolerance, &gram, check, &kept, &rotation);
-    std::size_t nanAt = count;
-    for (std::size_t at = 0; at < firstNaN.size(); at += rows)
-        for (unsigned long row : kept)
-            nanAt = std::min(nanAt, firstNaN[at + row - 1]);
+    n = directions->OrthogonaliseFromGram(gram, gamma.data(), kOrthonormalTolerance, check, &kept, &rotation);
+    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
         XLock rowsLock(*directions, kReadLock);
         for (unsigned long k = 1; k <= n; ++k) {

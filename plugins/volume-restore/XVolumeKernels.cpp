@@ -30,14 +30,14 @@ using Quad4Mask = int __attribute__((vector_size(16)));
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kQuad = 4;
 
-template <typename Vector> __attribute__((always_inline)) inline Vector Load(const float* at)
+template <typename Vector, typename T> __attribute__((always_inline)) inline Vector Load(const T* at)
 {
     Vector v;
     std::memcpy(&v, at, sizeof v);
     return v;
 }
 
-template <typename Vector> __attribute__((always_inline)) inline void Store(float* at, Vector v)
+template <typename T, typename Vector> __attribute__((always_inline)) inline void Store(T* at, Vector v)
 {
     std::memcpy(at, &v, sizeof v);
 }
@@ -69,48 +69,51 @@ struct PaddedTail {
     std::size_t at, end;
 };
 
-// Accumulators of the Gram sums of n rows: n(n + 1)/2 pairs i <= j, and the rows' quotients. Fixed arrays for
-// the small counts the deconvolver uses, so that they stay in registers; otherwise plain floats on the heap,
-// whose alignment suits no vector register, so that they are copied in and out.
+// Accumulators of the Gram sums of n rows in double precision: n(n + 1)/2 pairs i <= j, and the rows' quotients.
+// Fixed arrays for the small counts the deconvolver uses, so that they stay in registers; otherwise plain doubles
+// on the heap, whose alignment suits no vector register, so that they are copied in and out.
 template <std::size_t N> struct GramAccumulators {
     explicit GramAccumulators(std::size_t) { }
-    [[gnu::always_inline]] Lanes Pair(std::size_t p) const { return pairs[p]; }
-    [[gnu::always_inline]] void SetPair(std::size_t p, Lanes v) { pairs[p] = v; }
-    [[gnu::always_inline]] Lanes Quotient(std::size_t j) const { return quotients[j]; }
-    [[gnu::always_inline]] void SetQuotient(std::size_t j, Lanes v) { quotients[j] = v; }
-    std::array<Lanes, N*(N + 1) / 2> pairs {};
-    std::array<Lanes, N> quotients {};
+    [[gnu::always_inline]] WideQuad Pair(std::size_t p) const { return pairs[p]; }
+    [[gnu::always_inline]] void SetPair(std::size_t p, WideQuad v) { pairs[p] = v; }
+    [[gnu::always_inline]] WideQuad Quotient(std::size_t j) const { return quotients[j]; }
+    [[gnu::always_inline]] void SetQuotient(std::size_t j, WideQuad v) { quotients[j] = v; }
+    std::array<WideQuad, N*(N + 1) / 2> pairs {};
+    std::array<WideQuad, N> quotients {};
 };
 
 template <> struct GramAccumulators<0> {
     explicit GramAccumulators(std::size_t n)
-        : pairs(n * (n + 1) / 2 * kLanes, 0.0f)
-        , quotients(n * kLanes, 0.0f)
+        : pairs(n * (n + 1) / 2 * kQuad, 0.0)
+        , quotients(n * kQuad, 0.0)
     {
     }
-    [[gnu::always_inline]] Lanes Pair(std::size_t p) const { return Load<Lanes>(pairs.data() + p * kLanes); }
-    [[gnu::always_inline]] void SetPair(std::size_t p, Lanes v) { Store(pairs.data() + p * kLanes, v); }
-    [[gnu::always_inline]] Lanes Quotient(std::size_t j) const { return Load<Lanes>(quotients.data() + j * kLanes); }
-    [[gnu::always_inline]] void SetQuotient(std::size_t j, Lanes v) { Store(quotients.data() + j * kLanes, v); }
-    std::vector<float> pairs;
-    std::vector<float> quotients;
+    [[gnu::always_inline]] WideQuad Pair(std::size_t p) const { return Load<WideQuad>(pairs.data() + p * kQuad); }
+    [[gnu::always_inline]] void SetPair(std::size_t p, WideQuad v) { Store(pairs.data() + p * kQuad, v); }
+    [[gnu::always_inline]] WideQuad Quotient(std::size_t j) const
+    {
+        return Load<WideQuad>(quotients.data() + j * kQuad);
+    }
+    [[gnu::always_inline]] void SetQuotient(std::size_t j, WideQuad v) { Store(quotients.data() + j * kQuad, v); }
+    std::vector<double> pairs;
+    std::vector<double> quotients;
 };
 
 template <std::size_t N>
 __attribute__((always_inline)) inline void GramStep(
     GramAccumulators<N>& acc, std::size_t n, const float* const* rows, const float* weightsAt, std::size_t k)
 {
-    const Lanes weights = Load<Lanes>(weightsAt + k);
-    const Lanes zero {};
+    const WideQuad weights = __builtin_convertvector(Load<Quad>(weightsAt + k), WideQuad);
+    const WideQuad zero {};
     // One division for all the rows: a weight of 0 gives an infinite reciprocal, whose quotients are left out.
-    const Lanes reciprocals = 1.0f / weights;
+    const WideQuad reciprocals = 1.0 / weights;
     for (std::size_t j = 0; j < n; ++j) {
-        const Lanes q = Load<Lanes>(rows[j] + k) * reciprocals;
+        const WideQuad q = __builtin_convertvector(Load<Quad>(rows[j] + k), WideQuad) * reciprocals;
         acc.SetQuotient(j, weights != zero ? q : zero);
     }
     std::size_t pair = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Lanes row = Load<Lanes>(rows[i] + k);
+        const WideQuad row = __builtin_convertvector(Load<Quad>(rows[i] + k), WideQuad);
         for (std::size_t j = i; j < n; ++j, ++pair)
             acc.SetPair(pair, acc.Pair(pair) + acc.Quotient(j) * row);
     }
@@ -118,23 +121,23 @@ __attribute__((always_inline)) inline void GramStep(
 
 template <std::size_t N>
 __attribute__((always_inline)) inline void GramSums(
-    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, float* sums)
+    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, double* sums)
 {
     n = N != 0 ? N : n;
     GramAccumulators<N> acc(n);
     std::size_t k = begin;
-    for (; k + kLanes <= end; k += kLanes)
+    for (; k + kQuad <= end; k += kQuad)
         GramStep(acc, n, rows, weights, k);
     if (k < end) {
         // The missing weights are 0: they add nothing.
-        const PaddedTail tail({ weights }, rows, n, k, end, kLanes);
+        const PaddedTail tail({ weights }, rows, n, k, end, kQuad);
         GramStep(acc, n, tail.pointers.data() + 1, tail.pointers[0], 0);
     }
     std::size_t pair = 0;
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i; j < n; ++j, ++pair) {
-            float sum = 0;
-            for (std::size_t lane = 0; lane < kLanes; ++lane)
+            double sum = 0;
+            for (std::size_t lane = 0; lane < kQuad; ++lane)
                 sum += acc.Pair(pair)[lane];
             sums[i * n + j] += sum;
             if (j != i)
@@ -255,14 +258,14 @@ __attribute__((always_inline)) inline void MultiplyFourByPower(
 // added in double precision. Answers where it stopped, short of the last few columns.
 template <std::size_t N>
 __attribute__((target("avx2"))) std::size_t CombineEightAtATime(
-    float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+    std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
 {
     std::size_t k = begin;
     for (; k + kLanes <= end; k += kLanes) {
         __m256 values[N], combined[N];
         for (std::size_t i = 0; i < N; ++i)
             values[i] = _mm256_loadu_ps(rows[i] + k);
-        for (std::size_t r = 0; r < N; ++r) {
+        for (std::size_t r = 0; r < outputs; ++r) {
             __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
             for (std::size_t i = 0; i < N; ++i) {
                 const __m256 product = _mm256_mul_ps(_mm256_set1_ps(factors[r * N + i]), values[i]);
@@ -272,24 +275,25 @@ __attribute__((target("avx2"))) std::size_t CombineEightAtATime(
             combined[r] = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
         }
         // Every row's new values are formed before any is written: each takes all the old ones.
-        for (std::size_t r = 0; r < N; ++r)
+        for (std::size_t r = 0; r < outputs; ++r)
             _mm256_storeu_ps(rows[r] + k, combined[r]);
     }
     return k;
 }
 
 template <std::size_t N>
-std::size_t CombineWide(float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+std::size_t CombineWide(
+    std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
-    return wide ? CombineEightAtATime<N>(rows, factors, begin, end) : begin;
+    return wide ? CombineEightAtATime<N>(outputs, rows, factors, begin, end) : begin;
 }
 
 template <std::size_t N>
 __attribute__((always_inline)) inline void CombineQuad(
-    std::size_t n, float* const* rows, const float* factors, std::size_t k, double* combined)
+    std::size_t n, std::size_t outputs, float* const* rows, const float* factors, std::size_t k, double* combined)
 {
-    for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t r = 0; r < outputs; ++r) {
         WideQuad sum {};
         for (std::size_t i = 0; i < n; ++i) {
             const Quad product = factors[r * n + i] * Load<Quad>(rows[i] + k);
@@ -298,7 +302,7 @@ __attribute__((always_inline)) inline void CombineQuad(
         std::memcpy(combined + r * kQuad, &sum, sizeof sum);
     }
     // Every row's new values are formed before any is written: each takes all the old ones.
-    for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t r = 0; r < outputs; ++r) {
         WideQuad sum;
         std::memcpy(&sum, combined + r * kQuad, sizeof sum);
         Store(rows[r] + k, __builtin_convertvector(sum, Quad));
@@ -307,7 +311,7 @@ __attribute__((always_inline)) inline void CombineQuad(
 
 template <std::size_t N>
 __attribute__((always_inline)) inline void Combination(
-    std::size_t n, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+    std::size_t n, std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
 {
     n = N != 0 ? N : n;
     std::conditional_t<N != 0, std::array<double, N * kQuad>, std::vector<double>> combined {};
@@ -316,14 +320,14 @@ __attribute__((always_inline)) inline void Combination(
     // The last few columns, and all of them on a processor without the wide registers, go four at a time.
     std::size_t k = begin;
     if constexpr (N != 0)
-        k = CombineWide<N>(rows, factors, begin, end);
+        k = CombineWide<N>(outputs, rows, factors, begin, end);
     for (; k + kQuad <= end; k += kQuad)
-        CombineQuad<N>(n, rows, factors, k, combined.data());
+        CombineQuad<N>(n, outputs, rows, factors, k, combined.data());
     if (k == end)
         return;
     PaddedTail tail({}, rows, n, k, end, kQuad);
-    CombineQuad<N>(n, tail.pointers.data(), factors, 0, combined.data());
-    for (std::size_t i = 0; i < n; ++i)
+    CombineQuad<N>(n, outputs, tail.pointers.data(), factors, 0, combined.data());
+    for (std::size_t i = 0; i < outputs; ++i)
         tail.CopyBack(i, rows[i]);
 }
 
@@ -453,7 +457,7 @@ __attribute__((target_clones("avx2", "default"))) void MultiplyByPower(
 }
 
 __attribute__((target_clones("avx2", "default"))) void AddGramSums(
-    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, float* sums)
+    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, double* sums)
 {
     switch (n) {
     case 0:
@@ -586,21 +590,21 @@ __attribute__((target_clones("avx2", "default"))) void ExtendRange(
 }
 
 __attribute__((target_clones("avx2", "default"))) void Combine(
-    std::size_t n, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+    std::size_t n, std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
 {
     switch (n) {
     case 0:
         return;
     case 1:
-        return Combination<1>(n, rows, factors, begin, end);
+        return Combination<1>(n, outputs, rows, factors, begin, end);
     case 2:
-        return Combination<2>(n, rows, factors, begin, end);
+        return Combination<2>(n, outputs, rows, factors, begin, end);
     case 3:
-        return Combination<3>(n, rows, factors, begin, end);
+        return Combination<3>(n, outputs, rows, factors, begin, end);
     case 4:
-        return Combination<4>(n, rows, factors, begin, end);
+        return Combination<4>(n, outputs, rows, factors, begin, end);
     default:
-        return Combination<0>(n, rows, factors, begin, end);
+        return Combination<0>(n, outputs, rows, factors, begin, end);
     }
 }
 

@@ -26,14 +26,14 @@ void MultiplyByPower(float* spectrum, const float* kernel, float scale, std::siz
 void EntropyGradients(const float* values, double level, std::size_t count, float* out);
 
 // Adds to sums[i × n + j] (0-based, i and j below n) the sum over [begin, end) of (rows[j][k] × (1 / weights[k])) ×
-// rows[i][k], leaving out every k whose weight is 0. The terms are gathered in eight partial sums, one for each
-// k modulo 8 counted from begin, added in that order at the end; sums[j × n + i] gets the same value as
-// sums[i × n + j].
+// rows[i][k], leaving out every k whose weight is 0, each operation in double precision. The terms are gathered in
+// four partial sums, one for each k modulo 4 counted from begin, added in that order at the end; sums[j × n + i]
+// gets the same value as sums[i × n + j].
 void AddGramSums(
-    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, float* sums);
+    std::size_t n, const float* const* rows, const float* weights, std::size_t begin, std::size_t end, double* sums);
 
 // Adds to sums[a × n + i] (a below m, which is 1 or 2, and i below n) the sum over [begin, end) of rows[i][k] ×
-// values[a][k], gathered in eight partial sums as AddGramSums does.
+// values[a][k], gathered in eight partial sums, one for each k modulo 8 counted from begin, added in that order.
 void AddProjections(std::size_t n, const float* const* rows, std::size_t m, const float* const* values,
     std::size_t begin, std::size_t end, float* sums);
 
@@ -62,8 +62,9 @@ std::size_t FirstNaN(const float* values, std::size_t count);
 // take them one by one: a value that is not a number changes neither.
 void ExtendRange(const float* values, std::size_t count, float& low, float& high);
 
-// For every k in [begin, end): rows[r][k] becomes the single-precision value of the double-precision sum over i
-// of float(factors[r × n + i] × rows[i][k]), for all r at once.
-void Combine(std::size_t n, float* const* rows, const float* factors, std::size_t begin, std::size_t end);
+// For every k in [begin, end): rows[r][k], for r below outputs (at most n), becomes the single-precision value of the
+// double-precision sum over i below n of float(factors[r × n + i] × rows[i][k]), for all r at once.
+void Combine(
+    std::size_t n, std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end);
 
 } // namespace volume_kernels

@@ -2,6 +2,7 @@
 // that treat rows as vectors over an FFT volume (against numpy).
 
 #include "XFFTVolume.h"
+#include "XGramPass.h"
 #include "XMatrix.h"
 #include "XParallelBlocks.h"
 #include "memory/XMemoryManager.h"
@@ -298,6 +299,44 @@ TEST_F(MatrixTest, OrthogonaliseShowsTheRotatedRowsAndWhichAreKept)
     const Rows after = Read(rows);
     for (std::size_t r = 0; r < 2; ++r)
         EXPECT_EQ(after[r], rotated[kept[r] - 1]) << r;
+}
+
+// With the rows' Gram matrix in double precision the rotated rows' lengths are known before the rotation: the same
+// rows are kept as by the rotation that measures the rows it writes, with the same values and about the same
+// lengths, and the pass sees and writes only the kept rows.
+TEST_F(MatrixTest, OrthogonalisingFromTheGramMatrixKeepsAndWritesTheSameRows)
+{
+    constexpr std::size_t w = 6, h = 4, d = 2, stored = (w + 2) * h * d;
+    XFFTVolume weights(w, h, d);
+    Fill(weights, RandomValues(stored, 31, 0.5f, 2));
+    Rows values { RandomValues(stored, 32, -1, 1), RandomValues(stored, 33, -1, 1), {},
+        RandomValues(stored, 34, -1e-5f, 1e-5f) };
+    // A multiple of the first row, and a row far shorter than the others: both go.
+    for (float x : values[0])
+        values[2].push_back(3 * x);
+    XMatrix<float> measured = Make(values), fromGram = Make(values);
+    float e[5] = {}, gramE[5] = {};
+    ASSERT_EQ(measured.Orthogonalise(weights, e, 1e-6f), 2u);
+    std::vector<double> gram;
+    {
+        XLock weightsLock(weights, kReadLock);
+        XLock rowsLock(fromGram, kReadLock);
+        const float* rows[] = { fromGram.Row(1) + 1, fromGram.Row(2) + 1, fromGram.Row(3) + 1, fromGram.Row(4) + 1 };
+        XGramPass pass(4, weights, stored);
+        pass.Block(0, 0, stored, rows);
+        gram = pass.Sums();
+    }
+    std::vector<unsigned long> kept;
+    std::size_t seen = 0;
+    const auto see = [&](std::size_t, std::size_t begin, std::size_t end, const float* const*) {
+        EXPECT_EQ(kept.size(), 2u);
+        seen += end - begin;
+    };
+    ASSERT_EQ(fromGram.OrthogonaliseFromGram(gram, gramE, 1e-6f, see, &kept), 2u);
+    EXPECT_EQ(seen, stored);
+    EXPECT_EQ(Read(fromGram), Read(measured));
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_NEAR(gramE[i], e[i], 1e-5f * e[i]) << i;
 }
 
 // A row's first element has the alignment of a volume's elements, so that it goes straight into the volume's

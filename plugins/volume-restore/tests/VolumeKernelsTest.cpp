@@ -1,5 +1,5 @@
 // The eight-wide kernels against the plain element-by-element arithmetic they stand for: products of spectra
-// and combinations of rows to the last bit, Gram sums within single-precision rounding (their partial sums are
+// and combinations of rows to the last bit, Gram sums within double-precision rounding (their partial sums are
 // added in another order), for the row counts the deconvolver uses and one more, over stretches that do not
 // end on a multiple of eight.
 
@@ -196,28 +196,31 @@ TEST(VolumeKernelsTest, StepsMatchTheTermByTermSumsAndFloorToTheLastBit)
     EXPECT_NE(std::count(ours.begin(), ours.end(), float(1e-8)), 0);
 }
 
+// Every count of rows, each combined whole or into fewer rows than it reads (the first ones, the others left as
+// they were).
 TEST(VolumeKernelsTest, CombinationsMatchTheColumnByColumnSumsToTheLastBit)
 {
-    for (std::size_t n = 1; n <= 5; ++n) {
-        std::vector<std::vector<float>> rows, expected;
-        std::vector<float*> pointers;
-        for (std::size_t r = 0; r < n; ++r)
-            rows.push_back(Random(kColumns, unsigned(10 + r)));
-        expected = rows;
-        for (auto& row : rows)
-            pointers.push_back(row.data());
-        const std::vector<float> factors = Random(n * n, 7);
-        volume_kernels::Combine(n, pointers.data(), factors.data(), kBegin, kEnd);
-        for (std::size_t c = kBegin; c < kEnd; ++c) {
-            std::vector<double> sums(n, 0.0);
+    for (std::size_t n = 1; n <= 5; ++n)
+        for (std::size_t outputs = 1; outputs <= n; ++outputs) {
+            std::vector<std::vector<float>> rows, expected;
+            std::vector<float*> pointers;
             for (std::size_t r = 0; r < n; ++r)
-                for (std::size_t i = 0; i < n; ++i)
-                    sums[r] += double(float(factors[r * n + i] * expected[i][c]));
-            for (std::size_t r = 0; r < n; ++r)
-                expected[r][c] = float(sums[r]);
+                rows.push_back(Random(kColumns, unsigned(10 + r)));
+            expected = rows;
+            for (auto& row : rows)
+                pointers.push_back(row.data());
+            const std::vector<float> factors = Random(outputs * n, 7);
+            volume_kernels::Combine(n, outputs, pointers.data(), factors.data(), kBegin, kEnd);
+            for (std::size_t c = kBegin; c < kEnd; ++c) {
+                std::vector<double> sums(outputs, 0.0);
+                for (std::size_t r = 0; r < outputs; ++r)
+                    for (std::size_t i = 0; i < n; ++i)
+                        sums[r] += double(float(factors[r * n + i] * expected[i][c]));
+                for (std::size_t r = 0; r < outputs; ++r)
+                    expected[r][c] = float(sums[r]);
+            }
+            EXPECT_EQ(rows, expected) << n << " rows into " << outputs;
         }
-        EXPECT_EQ(rows, expected) << n << " rows";
-    }
 }
 
 TEST(VolumeKernelsTest, GramSumsLeaveOutZeroWeightsAndAreSymmetric)
@@ -232,7 +235,7 @@ TEST(VolumeKernelsTest, GramSumsLeaveOutZeroWeightsAndAreSymmetric)
         std::vector<float> weights = Random(kColumns, 3, 0.5f, 2.0f);
         weights[kBegin + 5] = weights[kEnd - 1] = 0.0f;
         // Sums already there are added to.
-        std::vector<float> sums(n * n, 1.0f);
+        std::vector<double> sums(n * n, 1.0);
         volume_kernels::AddGramSums(n, pointers.data(), weights.data(), kBegin, kEnd, sums.data());
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j) {
@@ -240,7 +243,7 @@ TEST(VolumeKernelsTest, GramSumsLeaveOutZeroWeightsAndAreSymmetric)
                 for (std::size_t k = kBegin; k < kEnd; ++k)
                     if (weights[k] != 0)
                         expected += double(rows[j][k]) / weights[k] * rows[i][k];
-                EXPECT_NEAR(sums[i * n + j], expected, 1e-5 * std::abs(expected) + 1e-5) << n << ": " << i << j;
+                EXPECT_NEAR(sums[i * n + j], expected, 1e-13 * std::abs(expected) + 1e-13) << n << ": " << i << j;
                 EXPECT_EQ(sums[i * n + j], sums[j * n + i]);
             }
     }
