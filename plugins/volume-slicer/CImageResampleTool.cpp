@@ -592,8 +592,11 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
             || !FitsLanes(columnShares, Kind::kMost, Kind::kFixedBits))
             return false;
         const double scale = double(height) / double(srcRect.Height());
-        const long perBand = std::clamp(
-            long(double(kBandRows) * scale), 8L, std::max(8L, height / (4L * long(toolbox::ParallelWorkers()))));
+        // Rounded up, so that there are no more bands than four a processor: a band more gives ParallelFor more
+        // items than pieces, and it would make pieces of two bands, half as many, which balance the threads worse.
+        const long mostBands = 4L * long(toolbox::ParallelWorkers());
+        const long perBand
+            = std::clamp(long(double(kBandRows) * scale), 8L, std::max(8L, (height + mostBands - 1) / mostBands));
         const double bandRows = double(perBand) / scale + double(2 * columnTable.shares + 2);
         if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
             return false;

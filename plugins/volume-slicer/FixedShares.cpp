@@ -3,6 +3,7 @@
 #include "ResampleRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -18,20 +19,23 @@ double Scaled(double weight, int bits)
     return weight * double(1 << bits);
 }
 
-// The fewest bits that make weight a whole number, or -1.
+// The fewest bits that make weight a whole number, or -1, read from the double's own fields: weight is its
+// significand times 2^(exponent - 1075), a whole number once multiplied by 2 as often as the exponent falls short of
+// 1075 less the significand's trailing zero bits.
 int BitsOf(double weight)
 {
     if (!std::isfinite(weight))
         return -1;
-    for (int bits = 0; bits <= kMostBits; ++bits) {
-        const double whole = Scaled(weight, bits);
-        if (std::fabs(whole) > kMostWhole)
-            return -1;
-        // Within kMostWhole the conversion truncates as std::trunc does, without a library call.
-        if (whole == double(SInt32(whole)))
-            return bits;
-    }
-    return -1;
+    if (weight == 0.0)
+        return 0;
+    const auto raw = std::bit_cast<UInt64>(weight);
+    const int exponent = int((raw >> 52) & 0x7FF);
+    // A subnormal weight is far finer than kMostBits.
+    if (exponent == 0)
+        return -1;
+    const UInt64 significand = (raw & ((UInt64(1) << 52) - 1)) | (UInt64(1) << 52);
+    const int bits = std::max(0, 1075 - exponent - std::countr_zero(significand));
+    return bits <= kMostBits && std::fabs(Scaled(weight, bits)) <= kMostWhole ? bits : -1;
 }
 
 std::vector<SInt32> Wholes(const std::vector<double>& weights, int bits)

@@ -185,6 +185,19 @@ TEST(FixedShares, LargeSharesNeedWideLanesAndOthersHaveNone)
         EXPECT_EQ(FixedSharesOf(table).bits, -1) << odd;
         EXPECT_FALSE(FitsLanes(FixedSharesOf(table), 255.0, 16)) << odd;
     }
+    // One share each: the finest bits and the largest whole parts taken, those just past them refused.
+    const struct {
+        double weight;
+        int bits;
+    } kShares[] = { { 0.0, 0 }, { -0.0, 0 }, { 1.0, 0 }, { -0.375, 3 }, { 0x1p-12, 12 }, { 0xfffp-12, 12 },
+        { 0x1p-13, -1 }, { 0x1p20, 0 }, { -0x1p20, 0 }, { 0x1p20 + 1.0, -1 }, { 524287.5, 1 }, { 1048575.5, -1 },
+        { 0x1p-1074, -1 }, { 0x1p-1022, -1 }, { -HUGE_VAL, -1 } };
+    table.count = { 1 };
+    table.pixel = { 0 };
+    for (const auto& one : kShares) {
+        table.weight = { one.weight };
+        EXPECT_EQ(FixedSharesOf(table).bits, one.bits) << one.weight;
+    }
 }
 
 // Every fixed table, from its first destination pixel and from the third (the vector loops' steps and tails), over
