@@ -1,5 +1,6 @@
 #include "toolbox/base/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -14,12 +15,14 @@ constexpr UInt64 kTicksPerSecond = 60;
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr SInt64 kUnixToMacEpoch = 2082844800;
 
+// The mutex orders the clock's changes; the up-time is read without it (every image's unlock asks for it), so
+// the fields it reads are atomic, each switch of virtualOn published after the time it switches to.
 struct ClockState {
     std::mutex mutex;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    UInt64 realOffset = 0; // added to the monotonic time so that switching back never runs backwards
-    bool virtualOn = false;
-    UInt64 virtualNow = 0;
+    std::atomic<UInt64> realOffset = 0; // added to the monotonic time so that switching back never runs backwards
+    std::atomic<bool> virtualOn = false;
+    std::atomic<UInt64> virtualNow = 0;
     bool dateSet = false;
     SInt64 dateBase = 0; // the set date, in Mac microseconds, at up-time 0 (kept exact: the date ticks over whole
                          // seconds after it was set, whatever fraction of a second the up-time had then)
@@ -34,12 +37,14 @@ ClockState& State()
 UInt64 RealMicroseconds(const ClockState& state)
 {
     auto elapsed = std::chrono::steady_clock::now() - state.start;
-    return UInt64(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) + state.realOffset;
+    return UInt64(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count())
+        + state.realOffset.load(std::memory_order_relaxed);
 }
 
 UInt64 NowLocked(const ClockState& state)
 {
-    return state.virtualOn ? state.virtualNow : RealMicroseconds(state);
+    return state.virtualOn.load(std::memory_order_acquire) ? state.virtualNow.load(std::memory_order_relaxed)
+                                                           : RealMicroseconds(state);
 }
 
 SInt64 WallClockMacSeconds()
@@ -64,9 +69,7 @@ UInt64 StartOfTick(UInt64 ticks)
 
 UInt64 UpTimeMicroseconds()
 {
-    ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    return NowLocked(state);
+    return NowLocked(State());
 }
 
 void UseVirtualClock(bool on)
@@ -78,13 +81,14 @@ void UseVirtualClock(bool on)
     if (on) {
         UInt64 real = RealMicroseconds(state);
         UInt64 tick = TicksAt(real);
-        state.virtualNow = StartOfTick(StartOfTick(tick) == real ? tick : tick + 1);
+        state.virtualNow.store(StartOfTick(StartOfTick(tick) == real ? tick : tick + 1), std::memory_order_relaxed);
     } else {
         UInt64 real = RealMicroseconds(state);
-        if (state.virtualNow > real)
-            state.realOffset += state.virtualNow - real;
+        const UInt64 reached = state.virtualNow.load(std::memory_order_relaxed);
+        if (reached > real)
+            state.realOffset.fetch_add(reached - real, std::memory_order_relaxed);
     }
-    state.virtualOn = on;
+    state.virtualOn.store(on, std::memory_order_release);
 }
 
 bool UsingVirtualClock()

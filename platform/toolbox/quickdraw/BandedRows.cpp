@@ -79,7 +79,8 @@ BandedRows::~BandedRows()
 
 BandedRows::Storage& BandedRows::Spare()
 {
-    thread_local Storage spare;
+    // At a fixed offset, as the library is loaded with the program: every copy takes and gives it back.
+    __attribute__((tls_model("initial-exec"))) thread_local Storage spare;
     return spare;
 }
 

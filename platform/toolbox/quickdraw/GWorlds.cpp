@@ -1,20 +1,21 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
+#include "toolbox/base/FlatPointerMap.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <utility>
 
 // Off-screen graphics worlds: a port, its pixel map, its pixels and (usually) a device of its own.
 
 namespace {
 
-std::set<GrafPtr>& LiveWorlds()
+// Every pixel map's lock and unlock and every pixel access asks this set for the map's world.
+toolbox::FlatPointerMap<toolbox::NoValue>& LiveWorlds()
 {
-    static std::set<GrafPtr> worlds;
+    static toolbox::FlatPointerMap<toolbox::NoValue> worlds;
     return worlds;
 }
 
@@ -87,7 +88,7 @@ OSErr MakeWorld(GWorldPtr* result, int depth, const Rect& bounds, CTabHandle cTa
         }
     }
     (**pm).pmExt = port;
-    LiveWorlds().insert(port);
+    LiveWorlds().Insert(port);
     port->ownsPixMap = true;
     port->portPixels = pixels;
     port->portFlags = flags & (pixPurge | noNewDevice | useTempMem | keepLocal);
@@ -281,7 +282,7 @@ void DisposeGWorld(GWorldPtr offscreenGWorld)
         toolbox::DisposeDevice(offscreenGWorld->portDevice);
     }
     DisposeHandle(offscreenGWorld->portPixels);
-    LiveWorlds().erase(offscreenGWorld);
+    LiveWorlds().Erase(offscreenGWorld);
     toolbox::FreePort(offscreenGWorld);
 }
 
@@ -290,7 +291,7 @@ namespace toolbox {
 GrafPtr WorldOfPixMap(const PixMap* pm)
 {
     auto world = pm ? static_cast<GrafPtr>(pm->pmExt) : nullptr;
-    return world && LiveWorlds().count(world) ? world : nullptr;
+    return world && LiveWorlds().Contains(world) ? world : nullptr;
 }
 
 } // namespace toolbox

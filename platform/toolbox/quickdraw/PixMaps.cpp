@@ -29,17 +29,16 @@ CTabHandle IndexedTable(int depth, CTabHandle given)
     return HandToHand(&copy) == noErr ? reinterpret_cast<CTabHandle>(copy) : nullptr;
 }
 
-GWorldFlags& FlagsOf(PixMapHandle pm)
+// The flags and pixels of the world that owns a pixel map (owner null: none), its owner found once a call.
+GWorldFlags& FlagsOf(GrafPtr owner)
 {
     static GWorldFlags none;
-    GrafPtr owner = toolbox::OwnerOfPixMap(pm);
     none = 0;
     return owner ? owner->portFlags : none;
 }
 
-Handle PixelsOf(PixMapHandle pm)
+Handle PixelsOf(GrafPtr owner)
 {
-    GrafPtr owner = toolbox::OwnerOfPixMap(pm);
     return owner ? owner->portPixels : nullptr;
 }
 
@@ -80,7 +79,8 @@ Boolean LockPixels(PixMapHandle pm)
 {
     if (!pm)
         return false;
-    Handle pixels = PixelsOf(pm);
+    GrafPtr owner = toolbox::OwnerOfPixMap(pm);
+    Handle pixels = PixelsOf(owner);
     if (pixels) {
         if (!*pixels) {
             (**pm).baseAddr = nullptr;
@@ -89,7 +89,7 @@ Boolean LockPixels(PixMapHandle pm)
         HLock(pixels);
         (**pm).baseAddr = *pixels;
     }
-    FlagsOf(pm) |= pixelsLocked;
+    FlagsOf(owner) |= pixelsLocked;
     return true;
 }
 
@@ -97,27 +97,30 @@ void UnlockPixels(PixMapHandle pm)
 {
     if (!pm)
         return;
-    if (Handle pixels = PixelsOf(pm))
+    GrafPtr owner = toolbox::OwnerOfPixMap(pm);
+    if (Handle pixels = PixelsOf(owner))
         HUnlock(pixels);
-    FlagsOf(pm) &= ~GWorldFlags(pixelsLocked);
+    FlagsOf(owner) &= ~GWorldFlags(pixelsLocked);
 }
 
 void AllowPurgePixels(PixMapHandle pm)
 {
     if (!pm)
         return;
-    if (Handle pixels = PixelsOf(pm))
+    GrafPtr owner = toolbox::OwnerOfPixMap(pm);
+    if (Handle pixels = PixelsOf(owner))
         HPurge(pixels);
-    FlagsOf(pm) |= pixelsPurgeable;
+    FlagsOf(owner) |= pixelsPurgeable;
 }
 
 void NoPurgePixels(PixMapHandle pm)
 {
     if (!pm)
         return;
-    if (Handle pixels = PixelsOf(pm))
+    GrafPtr owner = toolbox::OwnerOfPixMap(pm);
+    if (Handle pixels = PixelsOf(owner))
         HNoPurge(pixels);
-    FlagsOf(pm) &= ~GWorldFlags(pixelsPurgeable);
+    FlagsOf(owner) &= ~GWorldFlags(pixelsPurgeable);
 }
 
 GWorldFlags GetPixelsState(PixMapHandle pm)
@@ -127,7 +130,7 @@ GWorldFlags GetPixelsState(PixMapHandle pm)
         return 0;
     }
     toolbox::SetQDError(noErr);
-    return FlagsOf(pm) & (pixelsLocked | pixelsPurgeable);
+    return FlagsOf(toolbox::OwnerOfPixMap(pm)) & (pixelsLocked | pixelsPurgeable);
 }
 
 void SetPixelsState(PixMapHandle pm, GWorldFlags state)
@@ -148,7 +151,7 @@ Ptr GetPixBaseAddr(PixMapHandle pm)
 {
     if (!pm)
         return nullptr;
-    if (Handle pixels = PixelsOf(pm))
+    if (Handle pixels = PixelsOf(toolbox::OwnerOfPixMap(pm)))
         return *pixels;
     return (**pm).baseAddr;
 }

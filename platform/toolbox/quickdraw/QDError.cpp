@@ -2,7 +2,9 @@
 
 namespace {
 
-thread_local OSErr tQDError = noErr;
+// The library is loaded with the program, never opened later: the error of the thread is reached at a fixed
+// offset instead of through a look-up on every drawing call.
+__attribute__((tls_model("initial-exec"))) thread_local OSErr tQDError = noErr;
 
 } // namespace
 
