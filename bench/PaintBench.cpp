@@ -7,9 +7,9 @@
 //
 // A shape dragged over a 4080 x 4080 32-bit layer (a document's largest), one mouse move at a time: composing the
 // new rectangle in the drag's scratch image and copying what the move changed of the dirty rectangle to a
-// window-sized image at 100 % and at 400 %, against memcpy of the dirty rectangle's bytes in the same run, the scratch
-// image and the window checked afterwards against the last shape composed alone. Goal: within 4x, so that drags
-// follow the mouse at 60 Hz.
+// window-sized image at 100 % (band by band, as the drag does) and at 400 % (through the changed area's region),
+// against memcpy of the dirty rectangle's bytes in the same run, the scratch image and the window checked afterwards
+// against the last shape composed alone. Goal: within 4x, so that drags follow the mouse at 60 Hz.
 
 #include "Alternating.h"
 #include "NumpyReference.h"
@@ -107,6 +107,14 @@ void BM_ShapeDragMove(benchmark::State& state)
         const Rect now = drag.ComposeShape(start, mouse, shape, previous);
         UnionRect(&previous, &now, &dirty);
         previous = now;
+        CGWLocker drawing(window, true);
+        RGBColor black { 0, 0, 0 };
+        RGBColor white { 65535, 65535, 65535 };
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+        // At 100 %, as the drag on a window, the bands the move changed within the shape.
+        if (zoom == 1 && drag.CopyChangedInside(Point { short(-start.v), short(-start.h) }))
+            return;
         Rect to = dirty;
         OffsetRect(&to, short(-start.h), short(-start.v));
         to.right = short(to.left + (to.right - to.left) * zoom);
@@ -125,11 +133,6 @@ void BM_ShapeDragMove(benchmark::State& state)
         from.bottom = short(from.top + (to.bottom - to.top) / zoom);
         to.right = short(to.left + (from.right - from.left) * zoom);
         to.bottom = short(to.top + (from.bottom - from.top) * zoom);
-        CGWLocker drawing(window, true);
-        RGBColor black { 0, 0, 0 };
-        RGBColor white { 65535, 65535, 65535 };
-        RGBForeColor(&black);
-        RGBBackColor(&white);
         drag.Scratch()->CopyToCurrent(&from, &to, transparent, changed.get());
     };
     auto reference = [&] {

@@ -167,8 +167,10 @@ Rect CShapeDrag::ComposeShape(Point start, Point point, const Rect& shape, const
         return shape;
     CGWLocker drawing(itsScratch.get(), true);
     RGBBackColor(&kWhite);
+    itsBandsComposed = false;
     if (!IsPolygonTool(itsTool)) {
-        if (ChangedArea(previous, shape, itsChanged.get()))
+        itsBandsComposed = ChangedArea(previous, shape, itsChanged.get());
+        if (itsBandsComposed)
             ComposeBands(shape);
         else
             ComposeThroughChanged(previous, shape);
@@ -298,6 +300,27 @@ bool CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     return false;
 }
 
+bool CShapeDrag::CopyChangedInside(Point offset) const
+{
+    if (!itsScratch || !itsBandsComposed)
+        return false;
+    CGWLocker source(itsScratch.get(), false);
+    GrafPtr port;
+    GetPort(&port);
+    const BitMap* from = itsScratch->GetPortBits();
+    const BitMap* to = GetPortBitMapForCopyBits(port);
+    // A band's rows are a few pixels each: copied as a rectangle, they are moved whole.
+    for (size_t i = 0; i < itsBandCount; ++i) {
+        Rect piece;
+        if (!Intersect(itsBands[i], itsComposed, &piece))
+            continue;
+        Rect there = piece;
+        OffsetRect(&there, offset.h, offset.v);
+        CopyBits(from, to, &piece, &there, srcCopy, nullptr);
+    }
+    return true;
+}
+
 bool CShapeDrag::Commit(RgnHandle mask, const RGBColor& fore)
 {
     if (!itsScratch || !itsLayer || !itsLayer->PrepareToDrawToImage())
@@ -419,6 +442,18 @@ void CShapeDrag::ShowFilledOnWindow()
         itsPanorama->GetLayerManager()->RenderLayers(&area, false);
         SetClip(itsClip.get());
     }
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+    // At 100 % a rectangle's move shows the bands it changed within it straight from the scratch image.
+    Rect from, to;
+    itsPanorama->GetImageSrcFrame(&from);
+    itsPanorama->GetImageDestFrame(&to);
+    const bool unscaled = to.right - to.left == from.right - from.left && to.bottom - to.top == from.bottom - from.top;
+    if (itsTool == kFilledRectangleTool && unscaled
+        && CopyChangedInside(Point { short(to.top - from.top), short(to.left - from.left) })) {
+        CopyRgn(itsRegion.get(), itsPreviousRegion.get());
+        return;
+    }
     Rect source;
     GetRegionBounds(itsRegion.get(), &source);
     SectRect(&source, &itsBounds, &source);
@@ -430,8 +465,6 @@ void CShapeDrag::ShowFilledOnWindow()
     if (itsTool == kFilledRectangleTool)
         SectRgn(mask.get(), itsChanged.get(), mask.get());
     itsPanorama->MapRgnFromImage(mask.get());
-    RGBForeColor(&kBlack);
-    RGBBackColor(&kWhite);
     if (!EmptyRect(&source))
         itsScratch->CopyToCurrent(&source, &window, srcCopy, mask.get());
     CopyRgn(itsRegion.get(), itsPreviousRegion.get());

@@ -60,6 +60,11 @@ public:
     Rect ComposeShape(Point start, Point point, const Rect& shape, const Rect& previous);
     // What the last ComposeShape of a rectangle, oval or rounded rectangle changed in the scratch image.
     RgnHandle Changed() const { return itsChanged.get(); }
+    // Copies (srcCopy, in the port's colours, through its clip) what the last ComposeShape of a rectangle changed
+    // within the shape from the scratch image to the current port, each image pixel (h, v) to (h + offset.h,
+    // v + offset.v): band by band, as rectangles, without a region. False, with nothing copied, unless that
+    // composition changed only the bands along the edges that moved.
+    bool CopyChangedInside(Point offset) const;
     // Copies the scratch image into the layer in transparent mode through mask (null: all of it); false when the
     // layer cannot be drawn into.
     bool Commit(RgnHandle mask, const RGBColor& fore);
@@ -103,6 +108,7 @@ private:
     toolbox::RegionBuilder itsBuilder; // kept between moves so that a move makes no region of its own
     Rect itsBands[4] {}; // the changed area, when it is bands
     size_t itsBandCount = 0;
+    bool itsBandsComposed = false; // the last composition changed only the bands
     Rect itsComposed {}; // the rectangle composed last
     bool itsHandGone = false;
 };

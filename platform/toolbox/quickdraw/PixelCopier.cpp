@@ -306,18 +306,46 @@ bool IsPlainMove(const CopyRequest& request, const PixelAccess& src, const Pixel
 // Rows up to this many bytes are moved by MoveShortRow rather than memcpy.
 constexpr size_t kShortRowBytes = 512;
 
+// Moves fewer than 16 bytes as two words of the largest size that fits, overlapping in the middle: the rows of
+// a frame's sides are a few pixels each, and a call of memcpy for a handful of bytes (inlined, a string move)
+// costs more than the row.
+void MoveFewBytes(UInt8* to, const UInt8* from, size_t count)
+{
+    auto move = [&](auto word) {
+        const size_t size = sizeof(word);
+        decltype(word) first, last;
+        std::memcpy(&first, from, size);
+        std::memcpy(&last, from + count - size, size);
+        std::memcpy(to, &first, size);
+        std::memcpy(to + count - size, &last, size);
+    };
+    if (count >= 8)
+        move(std::uint64_t {});
+    else if (count >= 4)
+        move(std::uint32_t {});
+    else if (count >= 2)
+        move(std::uint16_t {});
+    else if (count == 1)
+        *to = *from;
+}
+
 // Moves a short row of count bytes onto other memory. The library's memcpy loads a few whole vectors before it
 // stores them; where the rows of both maps lie at the same offsets within their pages, as two large images'
 // rows do, those loads wait on the stores to the row before, which doubled the time of a small copy. Here four
-// vectors at most are in flight, and the stores are aligned.
+// vectors at most are in flight, and the stores but the first and last are aligned.
 void MoveShortRow(UInt8* to, const UInt8* from, size_t count)
 {
 #if defined(__SSE2__)
-    const size_t head = std::min(count, size_t(-reinterpret_cast<uintptr_t>(to) & 15));
-    std::memcpy(to, from, head);
+    if (count < 16) {
+        MoveFewBytes(to, from, count);
+        return;
+    }
     auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
     auto store = [&](size_t at, __m128i value) { _mm_store_si128(reinterpret_cast<__m128i*>(to + at), value); };
-    size_t i = head;
+    // The bytes before the first aligned store and after the last are stored unaligned, overlapping those.
+    const __m128i last = load(count - 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), load(0));
+    size_t i = size_t(-reinterpret_cast<uintptr_t>(to) & 15);
     for (; i + 64 <= count; i += 64) {
         const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
         store(i, a);
@@ -327,7 +355,7 @@ void MoveShortRow(UInt8* to, const UInt8* from, size_t count)
     }
     for (; i + 16 <= count; i += 16)
         store(i, load(i));
-    std::memcpy(to + i, from + i, count - i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), last);
 #else
     std::memcpy(to, from, count);
 #endif

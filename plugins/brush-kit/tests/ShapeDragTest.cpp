@@ -7,6 +7,7 @@
 #include "PaintTools.h"
 
 #include "documents/CLayerPanorama.h"
+#include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/tests/LayerTestSupport.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 using layer_test::PixelOf;
@@ -28,6 +31,8 @@ constexpr short kWidth = 40;
 constexpr short kHeight = 30;
 constexpr RGB8 kWhite8 { 255, 255, 255 };
 constexpr RGB8 kTeal { 0, 128, 128 };
+constexpr RGBColor kBlackColour { 0, 0, 0 };
+constexpr RGBColor kWhiteColour { 65535, 65535, 65535 };
 
 class ShapeDragTest : public ::testing::Test {
 protected:
@@ -131,6 +136,74 @@ TEST_F(ShapeDragTest, AChainOfMovesComposesWhatEachShapeAloneGives)
                     EXPECT_TRUE(RectInRgn(&moved, chained.Changed()));
                 }
             }
+        }
+    }
+}
+
+// At 100 % a filled rectangle's move shows what it changed within the shape band by band: after every move of a
+// chain the window holds what the copy through the shape and the changed area gives, at every pen size, from
+// direct and indexed scratch images, onto a window smaller than the image, the image at an offset, through a clip.
+TEST_F(ShapeDragTest, TheBandsOfAMoveReachTheWindowAsThroughTheChangedArea)
+{
+    const Point start { 5, 6 };
+    const Point moves[] = { { 20, 25 }, { 22, 28 }, { 23, 29 }, { 23, 30 }, { 22, 30 }, { 12, 30 }, { 26, 14 },
+        { 4, 3 }, { 6, 7 }, { 6, 6 }, { 25, 35 }, { 45, 12 }, { 44, 12 }, { 18, 20 } };
+    const Point offset { 2, -3 }; // image (h, v) at window (h - 3, v + 2)
+    const Rect windowBounds { 0, 0, 26, 34 };
+    const Rect clip { 1, 0, 24, 30 };
+    CLayer* indexed = document.Add(new CLayer(document.Manager(), kImageLayer, 8));
+    for (CLayer* over : { layer, indexed }) {
+        for (short pen : { 0, 1, 2, 5 }) {
+            SCOPED_TRACE(testing::Message() << "pen " << pen << " depth " << over->GetImage()->GetDepth());
+            CShapeDrag drag(
+                document.Panorama(), over, kFilledRectangleTool, Colours({ 255, 0, 0 }, { 0, 0, 255 }, pen));
+            ASSERT_TRUE(drag.Prepare());
+            CGWorld banded(&windowBounds, 32, nullptr, 0);
+            CGWorld masked(&windowBounds, 32, nullptr, 0);
+            for (CGWorld* window : { &banded, &masked }) {
+                CGWLocker drawing(window, true);
+                const RGBColor teal = layer_test::ToColour(kTeal);
+                RGBForeColor(&teal);
+                PaintRect(&windowBounds);
+                ClipRect(&clip);
+            }
+            Rect previous { start.v, start.h, start.v, start.h };
+            int bandCopies = 0;
+            for (const Point& mouse : moves) {
+                SCOPED_TRACE(testing::Message() << "to " << mouse.h << ", " << mouse.v);
+                const Rect shape = elastic_shape::ShapeRect(start, mouse, 0);
+                previous = drag.ComposeShape(start, mouse, shape, previous);
+                // The copy through the region of the shape and the changed area, as at any zoom.
+                auto throughRegion = [&](CGWorld& window) {
+                    CGWLocker drawing(&window, true);
+                    RGBForeColor(&kBlackColour);
+                    RGBBackColor(&kWhiteColour);
+                    toolbox::OwnedRegion mask;
+                    RectRgn(mask.get(), &shape);
+                    SectRgn(mask.get(), drag.Changed(), mask.get());
+                    OffsetRgn(mask.get(), offset.h, offset.v);
+                    Rect to = shape;
+                    OffsetRect(&to, offset.h, offset.v);
+                    drag.Scratch()->CopyToCurrent(&shape, &to, srcCopy, mask.get());
+                };
+                throughRegion(masked);
+                {
+                    CGWLocker drawing(&banded, true);
+                    RGBForeColor(&kBlackColour);
+                    RGBBackColor(&kWhiteColour);
+                    const bool copied = drag.CopyChangedInside(offset);
+                    bandCopies += copied;
+                    if (!copied)
+                        throughRegion(banded);
+                }
+                int differ = 0;
+                for (short v = 0; v < windowBounds.bottom; ++v)
+                    for (short h = 0; h < windowBounds.right; ++h)
+                        differ += !(PixelOf(&banded, h, v) == PixelOf(&masked, h, v));
+                EXPECT_EQ(differ, 0);
+            }
+            // Every move but the first changed only bands.
+            EXPECT_EQ(bandCopies, int(std::size(moves)) - 1);
         }
     }
 }
