@@ -145,6 +145,65 @@ __attribute__((always_inline)) inline void GramSums(
         }
 }
 
+// The same sums for N rows, with the accumulators held in registers; the last few columns on padded copies.
+template <std::size_t N>
+__attribute__((target("avx2"), always_inline)) inline void GramQuadStep(
+    __m256d* pairs, const float* const* rows, const float* weights, std::size_t k)
+{
+    const __m256d w = _mm256_cvtps_pd(_mm_loadu_ps(weights + k));
+    const __m256d reciprocals = _mm256_div_pd(_mm256_set1_pd(1.0), w);
+    const __m256d weighed = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+    __m256d row[N], quotients[N];
+    for (std::size_t j = 0; j < N; ++j) {
+        row[j] = _mm256_cvtps_pd(_mm_loadu_ps(rows[j] + k));
+        quotients[j] = _mm256_and_pd(_mm256_mul_pd(row[j], reciprocals), weighed);
+    }
+    std::size_t pair = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = i; j < N; ++j, ++pair)
+            pairs[pair] = _mm256_add_pd(pairs[pair], _mm256_mul_pd(quotients[j], row[i]));
+}
+
+template <std::size_t N>
+__attribute__((target("avx2"))) void GramSumsFourAtATime(
+    const float* const* rows, const float* weights, std::size_t begin, std::size_t end, double* sums)
+{
+    __m256d pairs[N * (N + 1) / 2];
+    for (__m256d& pair : pairs)
+        pair = _mm256_setzero_pd();
+    std::size_t k = begin;
+    for (; k + kQuad <= end; k += kQuad)
+        GramQuadStep<N>(pairs, rows, weights, k);
+    if (k < end) {
+        // The missing weights are 0: they add nothing.
+        const PaddedTail tail({ weights }, rows, N, k, end, kQuad);
+        GramQuadStep<N>(pairs, tail.pointers.data() + 1, tail.pointers[0], 0);
+    }
+    std::size_t pair = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = i; j < N; ++j, ++pair) {
+            double lanes[kQuad];
+            _mm256_storeu_pd(lanes, pairs[pair]);
+            double sum = 0;
+            for (double lane : lanes)
+                sum += lane;
+            sums[i * N + j] += sum;
+            if (j != i)
+                sums[j * N + i] += sum;
+        }
+}
+
+// The sums of N rows, four columns at a time in registers where the processor has AVX2.
+template <std::size_t N>
+void GramSumsOfFew(const float* const* rows, const float* weights, std::size_t begin, std::size_t end, double* sums)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        GramSumsFourAtATime<N>(rows, weights, begin, end, sums);
+    else
+        GramSums<N>(N, rows, weights, begin, end, sums);
+}
+
 // Projections of n rows (N of them, or any number when N is 0) on m ≤ kMaxValueArrays arrays of values.
 constexpr std::size_t kMaxValueArrays = 2;
 
@@ -463,13 +522,13 @@ __attribute__((target_clones("avx2", "default"))) void AddGramSums(
     case 0:
         return;
     case 1:
-        return GramSums<1>(n, rows, weights, begin, end, sums);
+        return GramSumsOfFew<1>(rows, weights, begin, end, sums);
     case 2:
-        return GramSums<2>(n, rows, weights, begin, end, sums);
+        return GramSumsOfFew<2>(rows, weights, begin, end, sums);
     case 3:
-        return GramSums<3>(n, rows, weights, begin, end, sums);
+        return GramSumsOfFew<3>(rows, weights, begin, end, sums);
     case 4:
-        return GramSums<4>(n, rows, weights, begin, end, sums);
+        return GramSumsOfFew<4>(rows, weights, begin, end, sums);
     default:
         return GramSums<0>(n, rows, weights, begin, end, sums);
     }

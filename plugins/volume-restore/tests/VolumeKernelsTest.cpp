@@ -29,6 +29,19 @@ std::vector<float> Random(std::size_t count, unsigned seed, float low = -1.0f, f
 // Rows of 45 values, of which the kernels see [3, 42): five whole stretches of eight and a shorter one.
 constexpr std::size_t kColumns = 45, kBegin = 3, kEnd = 42;
 
+// count rows of random values, seeded from firstSeed on, and their addresses.
+struct RandomRows {
+    RandomRows(std::size_t count, unsigned firstSeed)
+    {
+        for (std::size_t r = 0; r < count; ++r)
+            values.push_back(Random(kColumns, unsigned(firstSeed + r)));
+        for (const auto& row : values)
+            pointers.push_back(row.data());
+    }
+    std::vector<std::vector<float>> values;
+    std::vector<const float*> pointers;
+};
+
 TEST(VolumeKernelsTest, SpectrumProductsMatchTheComplexProductToTheLastBit)
 {
     for (const bool conjugate : { false, true }) {
@@ -246,6 +259,25 @@ TEST(VolumeKernelsTest, GramSumsLeaveOutZeroWeightsAndAreSymmetric)
                 EXPECT_NEAR(sums[i * n + j], expected, 1e-13 * std::abs(expected) + 1e-13) << n << ": " << i << j;
                 EXPECT_EQ(sums[i * n + j], sums[j * n + i]);
             }
+    }
+}
+
+// Five rows take the general path, four or fewer the one in registers (with AVX2 where the processor has it): the
+// same partial sums either way, to the last bit.
+TEST(VolumeKernelsTest, GramSumsOfAnyCountOfRowsAgree)
+{
+    const RandomRows rows(5, 50);
+    const auto& pointers = rows.pointers;
+    std::vector<float> weights = Random(kColumns, 6, 0.5f, 2.0f);
+    weights[kBegin + 9] = 0.0f;
+    std::vector<double> five(25, 0.0);
+    volume_kernels::AddGramSums(5, pointers.data(), weights.data(), kBegin, kEnd, five.data());
+    for (std::size_t n = 1; n <= 4; ++n) {
+        std::vector<double> few(n * n, 0.0);
+        volume_kernels::AddGramSums(n, pointers.data(), weights.data(), kBegin, kEnd, few.data());
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                EXPECT_EQ(few[i * n + j], five[i * 5 + j]) << n << ": " << i << j;
     }
 }
 
