@@ -8,6 +8,7 @@
 #include "foundation/Failure.h"
 #include "toolbox/base/ParallelFor.h"
 
+#include <algorithm>
 #include <complex>
 #include <deque>
 #include <limits>
@@ -98,23 +99,23 @@ const XSplitTransform& XFFTVolume::Plan(XSplitTransform::Direction direction)
     return *plan;
 }
 
-void XFFTVolume::Transform(XSplitTransform::Direction direction)
+void XFFTVolume::FourierTransform()
 {
     XLock lock(*this, kWriteLock);
     // The transform hears a job's stop between its batches, each a small part of the whole.
-    Plan(direction).Execute(Elements());
-}
-
-void XFFTVolume::FourierTransform()
-{
-    Transform(XSplitTransform::Direction::kForward);
+    Plan(XSplitTransform::Direction::kForward).Execute(Elements());
 }
 
 void XFFTVolume::InverseFourierTransform()
 {
     XLock lock(*this, kWriteLock);
-    Transform(XSplitTransform::Direction::kInverse);
-    *this *= InverseScale();
+    float* elements = Elements();
+    const std::size_t stride = GetWidth();
+    const float scale = InverseScale();
+    // Each group of rows is scaled as the transform leaves it, while it is in the cache.
+    Plan(XSplitTransform::Direction::kInverse).Execute(elements, [=](std::size_t first, std::size_t count) {
+        std::for_each(elements + first * stride, elements + (first + count) * stride, [=](float& v) { v *= scale; });
+    });
 }
 
 float XFFTVolume::InverseScale() const
@@ -178,8 +179,8 @@ void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, con
         forward.ExecutePlanes(elements);
     }
     XSplitTransform::ExecuteColumnsThrough(forward, inverse, elements, multiply);
-    inverse.ExecutePlanes(elements);
-    ReplicateEndOfLines();
+    // The reserved values of each group of rows are set as the transform leaves it.
+    inverse.ExecutePlanes(elements, [this](std::size_t first, std::size_t count) { ReplicateRowEnds(first, count); });
 }
 
 void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
@@ -221,15 +222,19 @@ void XFFTVolume::CorrelatedConvolution(const XFFTVolume& kernelSpectrum)
 void XFFTVolume::ReplicateEndOfLines()
 {
     XLock lock(*this, kWriteLock);
+    // One cache line a row: the rows are shared among the processors a few hundred at a time.
+    toolbox::ParallelFor(long(GetHeight() * GetDepth()), 256,
+        [&](long first, long last) { ReplicateRowEnds(std::size_t(first), std::size_t(last - first)); });
+}
+
+// This volume locked.
+void XFFTVolume::ReplicateRowEnds(std::size_t first, std::size_t count)
+{
     const std::size_t w = GetLogicalWidth(), stride = GetWidth();
     if (w == 0)
         return;
-    float* elements = Elements();
-    // One cache line a row: the rows are shared among the processors a few hundred at a time.
-    toolbox::ParallelFor(long(GetHeight() * GetDepth()), 256, [&](long first, long last) {
-        for (float* row = elements + std::size_t(first) * stride; first < last; ++first, row += stride)
-            row[w] = row[w + 1] = row[w - 1];
-    });
+    for (float *row = Elements() + first * stride, *end = row + count * stride; row < end; row += stride)
+        row[w] = row[w + 1] = row[w - 1];
 }
 
 void XFFTVolume::FindImageMinMax(float& minimum, float& maximum) const

@@ -85,7 +85,8 @@ private:
     const XSplitTransform& Plan(XSplitTransform::Direction direction);
     // Of source, GetCount() values held locked by the caller, instead of this volume's own values when given.
     void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr);
-    void Transform(XSplitTransform::Direction direction);
+    // Sets the reserved values of the rows [first, first + count) to their rows' last values.
+    void ReplicateRowEnds(std::size_t first, std::size_t count);
 
     std::shared_ptr<const XSplitTransform> forwardPlan;
     std::shared_ptr<const XSplitTransform> inversePlan;

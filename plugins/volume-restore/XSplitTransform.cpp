@@ -204,67 +204,67 @@ std::size_t XSplitTransform::BatchCount() const
     return (depth + planesPerBatch - 1) / planesPerBatch + (depth >= 2 ? columns.Batches() : 0);
 }
 
-void XSplitTransform::Execute(float* elements) const
+void XSplitTransform::Execute(float* elements, const RowsWork& rowsWork) const
 {
     sExecuted.fetch_add(1, std::memory_order_relaxed);
     // Forward: the planes, then along z; the inverse undoes them in the opposite order.
     if (direction == Direction::kForward) {
-        RunPlanes(nullptr, elements);
+        ExecutePlanes(elements);
         RunColumns(elements);
     } else {
         RunColumns(elements);
-        RunPlanes(nullptr, elements);
+        ExecutePlanes(elements, rowsWork);
     }
 }
 
-void XSplitTransform::ExecutePlanes(float* elements) const
+void XSplitTransform::ExecutePlanes(float* elements, const RowsWork& rowsWork) const
 {
-    RunPlanes(nullptr, elements);
+    RunPlanes({ nullptr, elements, rowsWork });
 }
 
 void XSplitTransform::ExecutePlanesFrom(const float* source, float* elements) const
 {
     QX_ASSERT(direction == Direction::kForward);
     QX_ASSERT(fftwf_alignment_of(const_cast<float*>(source)) == fftwf_alignment_of(elements));
-    RunPlanes(source, elements);
+    RunPlanes({ source, elements, {} });
 }
 
-void XSplitTransform::RunPlanes(const float* source, float* elements) const
+void XSplitTransform::RunPlanes(const Volumes& volumes) const
 {
     // Batches of whole rounds.
     const std::size_t workers = std::size_t(std::max(toolbox::ParallelWorkers(), 1));
     const std::size_t rounds = depth / workers * workers;
     const std::size_t perBatch = std::max<std::size_t>(planesPerBatch / workers, 1) * workers;
-    RunInBatches(rounds, perBatch, [&](std::size_t plane) { RunPlane(plane, source, elements); });
+    RunInBatches(rounds, perBatch, [&](std::size_t plane) { RunPlane(plane, volumes); });
     if (rounds < depth)
-        RunPlanesByUnits(rounds, source, elements);
+        RunPlanesByUnits(rounds, volumes);
 }
 
-void XSplitTransform::RunPlane(std::size_t plane, const float* source, float* elements) const
+void XSplitTransform::RunPlane(std::size_t plane, const Volumes& volumes) const
 {
     // Forward: along x, then along y; the inverse the other way round.
     if (direction == Direction::kInverse)
         for (std::size_t block = 0; block < planeColumns.count; ++block)
-            RunPlaneColumns(plane, block, elements);
+            RunPlaneColumns(plane, block, volumes.elements);
     for (std::size_t group = 0; group < rows.count; ++group)
-        RunRows(plane, group, source, elements);
+        RunRows(plane, group, volumes);
     if (direction == Direction::kForward)
         for (std::size_t block = 0; block < planeColumns.count; ++block)
-            RunPlaneColumns(plane, block, elements);
+            RunPlaneColumns(plane, block, volumes.elements);
 }
 
-void XSplitTransform::RunPlanesByUnits(std::size_t first, const float* source, float* elements) const
+void XSplitTransform::RunPlanesByUnits(std::size_t first, const Volumes& volumes) const
 {
     // Unit u is unit u / planes of plane u % planes, so that the units running at once mostly lie in different
     // planes and seldom share a cache line.
     const std::size_t planes = depth - first;
     auto alongX = [&] {
         RunInBatches(rows.count * planes, rows.perBatch,
-            [&](std::size_t u) { RunRows(first + u % planes, u / planes, source, elements); });
+            [&](std::size_t u) { RunRows(first + u % planes, u / planes, volumes); });
     };
     auto alongY = [&] {
         RunInBatches(planeColumns.count * planes, planeColumns.perBatch,
-            [&](std::size_t u) { RunPlaneColumns(first + u % planes, u / planes, elements); });
+            [&](std::size_t u) { RunPlaneColumns(first + u % planes, u / planes, volumes.elements); });
     };
     if (direction == Direction::kForward) {
         alongX();
@@ -275,18 +275,23 @@ void XSplitTransform::RunPlanesByUnits(std::size_t first, const float* source, f
     }
 }
 
-void XSplitTransform::RunRows(std::size_t plane, std::size_t group, const float* source, float* elements) const
+void XSplitTransform::RunRows(std::size_t plane, std::size_t group, const Volumes& volumes) const
 {
-    const Units& units = source ? rowsFrom : rows;
+    const Units& units = volumes.source ? rowsFrom : rows;
     const std::size_t offset = plane * 2 * PlaneComplex() + group * units.size * RowValues();
     const fftwf_plan plan = units.plans[Parity(plane)][units.IsShort(group)];
-    if (direction == Direction::kInverse)
-        fftwf_execute_dft_c2r(plan, Spectrum(elements + offset), elements + offset);
-    else if (source)
+    float* at = volumes.elements + offset;
+    if (direction == Direction::kInverse) {
+        fftwf_execute_dft_c2r(plan, Spectrum(at), at);
+        if (volumes.rowsWork)
+            volumes.rowsWork(
+                plane * height + group * units.size, units.IsShort(group) ? units.LastItems() : units.size);
+    } else if (volumes.source) {
         // FFTW's execute takes a writable input, which a plan that preserves its input never writes.
-        fftwf_execute_dft_r2c(plan, const_cast<float*>(source + offset), Spectrum(elements + offset));
-    else
-        fftwf_execute_dft_r2c(plan, elements + offset, Spectrum(elements + offset));
+        fftwf_execute_dft_r2c(plan, const_cast<float*>(volumes.source + offset), Spectrum(at));
+    } else {
+        fftwf_execute_dft_r2c(plan, at, Spectrum(at));
+    }
 }
 
 void XSplitTransform::RunPlaneColumns(std::size_t plane, std::size_t block, float* elements) const

@@ -31,9 +31,14 @@ public:
     XSplitTransform(const XSplitTransform&) = delete;
     XSplitTransform& operator=(const XSplitTransform&) = delete;
 
+    // Work on the image rows [first, first + count) of the volume, counted from the first plane's first row, as
+    // an inverse transform leaves them, while they are in the cache.
+    using RowsWork = std::function<void(std::size_t first, std::size_t count)>;
+
     // Runs the transform on a volume of the planned dimensions at elements, which must have the alignment of
-    // the planned address (any block of the volume allocator has).
-    void Execute(float* elements) const;
+    // the planned address (any block of the volume allocator has); an inverse transform does rowsWork on every
+    // row it makes.
+    void Execute(float* elements, const RowsWork& rowsWork = {}) const;
     // The transforms run so far in this process, whole or cut short by a stop: what the benchmarks weigh an
     // iteration against.
     static std::size_t ExecutedCount();
@@ -49,8 +54,8 @@ public:
     // are counted. forward and inverse are plans of one shape.
     static void ExecuteColumnsThrough(
         const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work);
-    // The transforms of the planes alone.
-    void ExecutePlanes(float* elements) const;
+    // The transforms of the planes alone, an inverse's with rowsWork as Execute's.
+    void ExecutePlanes(float* elements, const RowsWork& rowsWork = {}) const;
     // A forward transform's planes from the image values of another volume of the same shape and alignment,
     // which stays as it is, into this one's: the copy and the transform in one pass.
     void ExecutePlanesFrom(const float* source, float* elements) const;
@@ -84,13 +89,19 @@ private:
     fftwf_plan RowPlan(std::size_t rows, float* at, float* to) const;
     fftwf_plan PlaneColumnPlan(std::size_t columns, float* at) const;
     fftwf_plan ColumnPlan(std::size_t rows, float* at) const;
-    // The planes' transforms, from source where it is given.
-    void RunPlanes(const float* source, float* elements) const;
-    void RunRows(std::size_t plane, std::size_t group, const float* source, float* elements) const;
+    // Where a run of the planes' transforms reads (source, or the volume itself where it is null) and writes, and
+    // the work on the rows an inverse makes.
+    struct Volumes {
+        const float* source;
+        float* elements;
+        const RowsWork& rowsWork;
+    };
+    void RunPlanes(const Volumes& volumes) const;
+    void RunRows(std::size_t plane, std::size_t group, const Volumes& volumes) const;
     void RunPlaneColumns(std::size_t plane, std::size_t block, float* elements) const;
-    void RunPlane(std::size_t plane, const float* source, float* elements) const;
+    void RunPlane(std::size_t plane, const Volumes& volumes) const;
     // The units of the planes [first, depth), one plane after another in each stage.
-    void RunPlanesByUnits(std::size_t first, const float* source, float* elements) const;
+    void RunPlanesByUnits(std::size_t first, const Volumes& volumes) const;
     void RunColumns(float* elements) const;
     void Destroy() noexcept;
 

@@ -273,6 +273,19 @@ std::vector<float> ConvolvedOnWorkers(int workers)
     return result;
 }
 
+// The inverse transform of a convolution sets each row's reserved values as it leaves the row.
+TEST_F(FFTVolumeTest, ConvolutionsLeaveEveryRowsReservedValuesAtItsLastValue)
+{
+    constexpr std::size_t stride = 130, w = stride - 2;
+    for (int workers : { 1, 3 }) {
+        const std::vector<float> values = ConvolvedOnWorkers(workers);
+        for (std::size_t row = 0; row < values.size(); row += stride) {
+            ASSERT_EQ(values[row + w], values[row + w - 1]) << workers << " threads, row " << row / stride;
+            ASSERT_EQ(values[row + w + 1], values[row + w - 1]) << workers << " threads, row " << row / stride;
+        }
+    }
+}
+
 // Every unit of a transform has plans of its own shape whatever the count of threads: the bits are the same.
 TEST_F(FFTVolumeTest, TransformsOnEveryProcessorAndFromSeveralThreadsMatchOneThread)
 {

@@ -95,15 +95,25 @@ TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlansOnAny
         ExpectClose(ours.get(), theirs.get(), false);
         const std::vector<float> spectrum(ours.get(), ours.get() + Count());
 
-        // Both inverses start from the same spectrum.
+        // Both inverses start from the same spectrum. The work on the rows sees every row once, as the transform
+        // leaves it.
         std::copy_n(ours.get(), Count(), theirs.get());
+        std::vector<float> worked(Count(), 0.0f);
+        std::vector<int> seen(s.h * s.d, 0);
+        const std::size_t stride = s.w + 2;
         toolbox::SetParallelWorkers(workers);
-        inverse.Execute(ours.get());
+        inverse.Execute(ours.get(), [&](std::size_t first, std::size_t count) {
+            std::copy_n(ours.get() + first * stride, count * stride, worked.begin() + std::ptrdiff_t(first * stride));
+            std::for_each(seen.begin() + std::ptrdiff_t(first), seen.begin() + std::ptrdiff_t(first + count),
+                [](int& n) { ++n; });
+        });
         toolbox::SetParallelWorkers(0);
         Reference(XSplitTransform::Direction::kInverse, theirs.get());
         ExpectClose(ours.get(), theirs.get(), true);
         EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
         const std::vector<float> image(ours.get(), ours.get() + Count());
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; })) << workers << " threads";
+        EXPECT_EQ(worked, image) << workers << " threads";
         if (workers == 1) {
             spectrumAlone = spectrum;
             imageAlone = image;
