@@ -1,19 +1,19 @@
-// The deconvolution engine. One iteration on a 512 by 512 by 32 stack is timed against the transforms it is
-// made of: FFTW real-to-complex and complex-to-real transforms of a volume of the same size, with FFTW's own
-// plans on as many threads as the engine's, timed alternately with the iterations in the same run. An iteration
-// of n search directions is 9 + 2n convolutions, two transforms each (one for the variance, the residual, the
-// gradient, two for each of the two curvature directions, two for each direction of the subspace matrix, two
-// for the projections); the engine runs fewer (it reuses the blurred estimate and the gradient and takes each
-// convolution followed by its correlation in one pair). The goal is an iteration within 1.3 times those
-// transforms alone ("ratio"); "ratio_ran" weighs it against as many transforms as it really ran (as the engine
-// counts them), which is what the rest of its work costs on top. It runs with every processor (argument 0), 8
-// threads and one thread; on one thread "ratio_ran_cpu" weighs the thread's processor time the same way, which
-// a busy machine disturbs less. BM_TransformPair times a transform pair of a 1392 by 1040 by 34 volume against one
-// 1400 wide, the width the run pads such layers to. The point-spread function of a 512 by 512 by 20 stack is timed on
-// its own (goal: under 2 s; its radial samples are taken on every processor). The iteration benchmark also reports the
-// peak memory of the engine's blocks during set-up and iterations, in volumes of the stack (goal: at most 11), alone
-// and with the storage kept for reuse between iterations. The idle step of the dialog's run is timed with and
-// without its preview.
+// The deconvolution engine. One iteration on a 512 by 512 by 32 stack is timed against the transforms it is made of:
+// FFTW real-to-complex and complex-to-real transforms of a volume of the same size, with FFTW's own plans on as many
+// threads as the engine's but at most 8, timed alternately with the iterations in the same run; the iterations timed
+// follow three that are not, as most of a run's do ("directions": how many the orthonormalisation kept). An iteration
+// of n search directions is 9 + 2n convolutions, two transforms each (one for the variance, the residual, the gradient,
+// two for each of the two curvature directions, two for each direction of the subspace matrix, two for the
+// projections); the engine runs fewer (it reuses the blurred estimate and the gradient and takes each convolution
+// followed by its correlation in one pair). The goal is an iteration within 1.3 times those transforms alone ("ratio");
+// "ratio_ran" weighs it against as many transforms as it really ran (as the engine counts them), which is what the rest
+// of its work costs on top. It runs with every processor (argument 0), 8 threads and one thread; on one thread
+// "ratio_ran_cpu" weighs the thread's processor time the same way, which a busy machine disturbs less. BM_TransformPair
+// times a transform pair of a 1392 by 1040 by 34 volume against one 1400 wide, the width the run pads such layers to.
+// The point-spread function of a 512 by 512 by 20 stack is timed on its own (goal: under 2 s; its radial samples are
+// taken on every processor). The iteration benchmark also reports the peak memory of the engine's blocks during set-up
+// and iterations, in volumes of the stack (goal: at most 11), alone and with the storage kept for reuse between
+// iterations. The idle step of the dialog's run is timed with and without its preview.
 
 #include "XCalculatePSF.h"
 #include "XEstimatePreview.h"

@@ -124,8 +124,7 @@ void XSubSpaceDeconvolver::CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume&
     std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
     std::vector<std::size_t> firstNaN(blockSums.size(), count);
     ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        for (std::size_t j = begin; j < end; ++j)
-            residual[j] = model[j] - data[j];
+        volume_kernels::Differences(model + begin, data + begin, end - begin, residual + begin);
         const double sum = volume_kernels::SumOfSquaresOver(residual + begin, variance + begin, end - begin);
         // A value that is not a number makes the sum one too: only then are the values searched.
         if (std::isnan(sum))

@@ -204,6 +204,18 @@ void GramSumsOfFew(const float* const* rows, const float* weights, std::size_t b
         GramSums<N>(N, rows, weights, begin, end, sums);
 }
 
+// out[j] = op(a[j], b[j]) for j below count, eight at a time and the last few one by one.
+template <typename Op>
+__attribute__((always_inline)) inline void EachPair(
+    const float* a, const float* b, std::size_t count, float* out, Op op)
+{
+    std::size_t j = 0;
+    for (; j + kLanes <= count; j += kLanes)
+        Store(out + j, op(Load<Lanes>(a + j), Load<Lanes>(b + j)));
+    for (; j < count; ++j)
+        out[j] = op(a[j], b[j]);
+}
+
 // Projections of n rows (N of them, or any number when N is 0) on m ≤ kMaxValueArrays arrays of values.
 constexpr std::size_t kMaxValueArrays = 2;
 
@@ -601,11 +613,13 @@ __attribute__((target_clones("avx2", "default"))) void ScaledQuotients(const flo
 __attribute__((target_clones("avx2", "default"))) void Products(
     const float* a, const float* b, std::size_t count, float* out)
 {
-    std::size_t j = 0;
-    for (; j + kLanes <= count; j += kLanes)
-        Store(out + j, Load<Lanes>(a + j) * Load<Lanes>(b + j));
-    for (; j < count; ++j)
-        out[j] = a[j] * b[j];
+    EachPair(a, b, count, out, [](auto x, auto y) { return x * y; });
+}
+
+__attribute__((target_clones("avx2", "default"))) void Differences(
+    const float* a, const float* b, std::size_t count, float* out)
+{
+    EachPair(a, b, count, out, [](auto x, auto y) { return x - y; });
 }
 
 __attribute__((target_clones("avx2", "default"))) std::size_t FirstNaN(const float* values, std::size_t count)

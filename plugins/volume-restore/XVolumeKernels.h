@@ -52,8 +52,9 @@ double SumOfSquaresOver(const float* values, const float* divisors, std::size_t 
 void ScaledQuotients(const float* values, const float* divisors, float scale, std::size_t count, float* out,
     const float* weights = nullptr, float* weighted = nullptr);
 
-// out[j] = a[j] × b[j] for j below count, in single precision.
+// out[j] = a[j] × b[j], and a[j] − b[j], for j below count, in single precision.
 void Products(const float* a, const float* b, std::size_t count, float* out);
+void Differences(const float* a, const float* b, std::size_t count, float* out);
 
 // The index of the first of values[0 .. count) that is not a number, or count when every one is.
 std::size_t FirstNaN(const float* values, std::size_t count);

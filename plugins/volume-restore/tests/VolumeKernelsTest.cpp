@@ -145,24 +145,26 @@ TEST(VolumeKernelsTest, RangesAndWeightedSquaresMatchTheValueByValueOnes)
     EXPECT_TRUE(std::isnan(volume_kernels::SumOfSquaresOver(values.data(), variances.data(), kColumns)));
 }
 
-// Quotients scaled and weighted, and products, eight at a time and the last few alone: the very values of the
-// element-by-element arithmetic.
-TEST(VolumeKernelsTest, ScaledQuotientsAndProductsMatchTheValueByValueOnesToTheLastBit)
+// Quotients scaled and weighted, products and differences, eight at a time and the last few alone: the very values of
+// the element-by-element arithmetic.
+TEST(VolumeKernelsTest, ScaledQuotientsProductsAndDifferencesMatchTheValueByValueOnesToTheLastBit)
 {
     const std::vector<float> values = Random(kColumns, 16, -5.0f, 5.0f), divisors = Random(kColumns, 17, 0.25f, 9.0f),
                              weights = Random(kColumns, 18, 0.5f, 3.0f);
     for (std::size_t count : { std::size_t(0), std::size_t(5), std::size_t(16), kColumns }) {
-        std::vector<float> quotients(count), weighted(count), alone(count), products(count);
+        std::vector<float> quotients(count), weighted(count), alone(count), products(count), differences(count);
         volume_kernels::ScaledQuotients(
             values.data(), divisors.data(), 2.0f, count, quotients.data(), weights.data(), weighted.data());
         volume_kernels::ScaledQuotients(values.data(), divisors.data(), 0.75f, count, alone.data());
         volume_kernels::Products(values.data(), weights.data(), count, products.data());
+        volume_kernels::Differences(values.data(), weights.data(), count, differences.data());
         for (std::size_t j = 0; j < count; ++j) {
             const float quotient = values[j] / divisors[j] * 2.0f;
             EXPECT_EQ(quotients[j], quotient) << count << " at " << j;
             EXPECT_EQ(weighted[j], quotient * weights[j]) << count << " at " << j;
             EXPECT_EQ(alone[j], values[j] / divisors[j] * 0.75f) << count << " at " << j;
             EXPECT_EQ(products[j], values[j] * weights[j]) << count << " at " << j;
+            EXPECT_EQ(differences[j], values[j] - weights[j]) << count << " at " << j;
         }
     }
 }
