@@ -174,10 +174,15 @@ void BM_Iteration(benchmark::State& state)
     CountingBlock::sPeak = CountingBlock::sPeakWithKept = CountingBlock::sHeld;
     XSubSpaceDeconvolver deconvolver;
     deconvolver.Setup(&image, &psf, &estimate);
-    // A run's first iterations model the data alone and keep fewer directions, and the first one takes fresh
-    // pages: they are left out, so that the iterations timed are those of most of a run.
-    for (int warmUp = 0; warmUp < kWarmUpIterations; ++warmUp)
+    // A run's first iteration models the data alone and takes fresh pages: the first few are left out, so that the
+    // iterations timed are those of most of a run, and the first is reported on its own.
+    const auto firstStart = Clock::now();
+    for (int warmUp = 0; warmUp < kWarmUpIterations; ++warmUp) {
         deconvolver.Iterate();
+        if (warmUp == 0)
+            state.counters["first_iteration_ms"]
+                = std::chrono::duration<double, std::milli>(Clock::now() - firstStart).count();
+    }
     // FFTW's transforms of this volume run fastest on 8 threads here, fewer than the processors: the iteration on
     // more is weighed against them on 8.
     ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
