@@ -231,13 +231,15 @@ void XSplitTransform::ExecutePlanesFrom(const float* source, float* elements) co
 
 void XSplitTransform::RunPlanes(const Volumes& volumes) const
 {
-    // Batches of whole rounds.
+    // No more threads than planes: fewer planes are shared out unit by unit. Batches of as many planes as there
+    // are threads, or of a multiple of that.
     const std::size_t workers = std::size_t(std::max(toolbox::ParallelWorkers(), 1));
-    const std::size_t rounds = depth / workers * workers;
+    if (depth < workers) {
+        RunPlanesByUnits(volumes);
+        return;
+    }
     const std::size_t perBatch = std::max<std::size_t>(planesPerBatch / workers, 1) * workers;
-    RunInBatches(rounds, perBatch, [&](std::size_t plane) { RunPlane(plane, volumes); });
-    if (rounds < depth)
-        RunPlanesByUnits(rounds, volumes);
+    RunInBatches(depth, perBatch, [&](std::size_t plane) { RunPlane(plane, volumes); });
 }
 
 void XSplitTransform::RunPlane(std::size_t plane, const Volumes& volumes) const
@@ -253,18 +255,16 @@ void XSplitTransform::RunPlane(std::size_t plane, const Volumes& volumes) const
             RunPlaneColumns(plane, block, volumes.elements);
 }
 
-void XSplitTransform::RunPlanesByUnits(std::size_t first, const Volumes& volumes) const
+void XSplitTransform::RunPlanesByUnits(const Volumes& volumes) const
 {
-    // Unit u is unit u / planes of plane u % planes, so that the units running at once mostly lie in different
+    // Unit u is unit u / depth of plane u % depth, so that the units running at once mostly lie in different
     // planes and seldom share a cache line.
-    const std::size_t planes = depth - first;
     auto alongX = [&] {
-        RunInBatches(rows.count * planes, rows.perBatch,
-            [&](std::size_t u) { RunRows(first + u % planes, u / planes, volumes); });
+        RunInBatches(rows.Total(), rows.perBatch, [&](std::size_t u) { RunRows(u % depth, u / depth, volumes); });
     };
     auto alongY = [&] {
-        RunInBatches(planeColumns.count * planes, planeColumns.perBatch,
-            [&](std::size_t u) { RunPlaneColumns(first + u % planes, u / planes, volumes.elements); });
+        RunInBatches(planeColumns.Total(), planeColumns.perBatch,
+            [&](std::size_t u) { RunPlaneColumns(u % depth, u / depth, volumes.elements); });
     };
     if (direction == Direction::kForward) {
         alongX();

@@ -3,11 +3,10 @@
 // One direction of the in-place real-to-complex 3-D transform of an FFT volume, made of small units: the 1-D
 // transforms of groups of a plane's rows along x, of blocks of a plane's columns along y and of the columns of
 // groups of rows along z. Every unit runs on one thread with a plan of its own shape, several at once on every
-// processor, so the result does not depend on the count of processors. The planes go to one thread each, in the
-// processor's own cache, in rounds of as many as there are threads; the planes of a last, partial round are shared
-// out unit by unit, so that no thread waits long for the others. The units run in batches and a worker job's stop
-// is heard before each one. The result is FFTW's 3-D transform, computed the way FFTW's own row-column plans
-// compute it.
+// processor, so the result does not depend on the count of processors. Each plane goes to one thread, in the
+// processor's own cache; a volume of fewer planes than threads is shared out unit by unit. The units run in
+// batches and a worker job's stop is heard before each one. The result is FFTW's 3-D transform, computed the way FFTW's
+// own row-column plans compute it.
 
 #include <fftw3.h>
 
@@ -100,8 +99,8 @@ private:
     void RunRows(std::size_t plane, std::size_t group, const Volumes& volumes) const;
     void RunPlaneColumns(std::size_t plane, std::size_t block, float* elements) const;
     void RunPlane(std::size_t plane, const Volumes& volumes) const;
-    // The units of the planes [first, depth), one plane after another in each stage.
-    void RunPlanesByUnits(std::size_t first, const Volumes& volumes) const;
+    // The units of every plane, one plane's after another's in each stage.
+    void RunPlanesByUnits(const Volumes& volumes) const;
     void RunColumns(float* elements) const;
     void Destroy() noexcept;
 

@@ -75,8 +75,8 @@ protected:
     }
 };
 
-// On one thread every plane is transformed whole; on two and three the planes past the last whole round are
-// shared out unit by unit, on the same plans: the bits are the same.
+// Where there are at least as many planes as threads every plane is transformed whole; on more threads the
+// planes are shared out unit by unit, on the same plans: the bits are the same.
 TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlansOnAnyCountOfThreads)
 {
     const Shape& s = GetParam();
@@ -85,7 +85,7 @@ TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlansOnAny
     XSplitTransform inverse(XSplitTransform::Direction::kInverse, s.w, s.h, s.d, volume.get(), s.batchValues);
     EXPECT_EQ(forward.BatchCount(), s.batches);
     std::vector<float> spectrumAlone, imageAlone;
-    for (const int workers : { 1, 2, 3 }) {
+    for (const int workers : { 1, 3, 8 }) {
         Buffer ours = RandomVolume(), theirs = RandomVolume();
         toolbox::SetParallelWorkers(workers);
         const std::size_t before = XSplitTransform::ExecutedCount();
