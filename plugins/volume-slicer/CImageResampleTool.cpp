@@ -776,7 +776,7 @@ Rect IntermediateBounds(const CRect& sourceRect, const CRect& destinationRect)
 } // namespace
 
 void CImageResampleTool::ApplyTwoPasses(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
-    const CRect& destinationRect, const CRegion& region, CGWorld& intermediate, double maxValue)
+    const CRect& destinationRect, const CRegion& region, short intermediateKind, double maxValue)
 {
     const CRect tempRect(IntermediateBounds(sourceRect, destinationRect));
     const CRegion whole(tempRect);
@@ -787,6 +787,8 @@ void CImageResampleTool::ApplyTwoPasses(const CGWorld& source, CGWorld& destinat
             ? FusedFixedPasses<Colour32>(*this, source, destination, sourceRect, destinationRect, region, maxValue)
             : FusedFixedPasses<Deep16>(*this, source, destination, sourceRect, destinationRect, region, maxValue))
         return;
+    // Made only now: the passes at once need none, and a new one would be cleared for nothing.
+    CGWorld& intermediate = IntermediateImage(tempRect, intermediateKind);
     switch (type) {
     case kGrey8Type:
         HResample8BitGrey(source, intermediate, sourceRect, tempRect, whole);
@@ -820,15 +822,13 @@ CGWorld& CImageResampleTool::IntermediateImage(const Rect& bounds, short kind)
 void CImageResampleTool::ApplyTool8BitGrey(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
     const CRect& destinationRect, const CRegion& region)
 {
-    CGWorld& intermediate = IntermediateImage(IntermediateBounds(sourceRect, destinationRect), 8);
-    ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, intermediate, 255.0);
+    ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, 8, 255.0);
 }
 
 void CImageResampleTool::ApplyTool32BitColour(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
     const CRect& destinationRect, const CRegion& region)
 {
-    CGWorld& intermediate = IntermediateImage(IntermediateBounds(sourceRect, destinationRect), 32);
-    ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, intermediate, 255.0);
+    ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, 32, 255.0);
 }
 
 void CImageResampleTool::ApplyToolDeepGrey(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
@@ -836,8 +836,7 @@ void CImageResampleTool::ApplyToolDeepGrey(const CGWorld& source, CGWorld& desti
 {
     (void)dynamic_cast<const CDeepGrayGWorld&>(source);
     const short type = dynamic_cast<CDeepGrayGWorld&>(destination).GetQuorvexType();
-    CGWorld& intermediate = IntermediateImage(IntermediateBounds(sourceRect, destinationRect), short(-type));
-    ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, intermediate, DeepMaximum(type));
+    ApplyTwoPasses(source, destination, sourceRect, destinationRect, region, short(-type), DeepMaximum(type));
 }
 
 namespace {

@@ -72,8 +72,10 @@ public:
     CFilterMode GetFilterMode() const { return itsFilterMode; }
 
 private:
+    // Both passes; through an intermediate image of intermediateKind (as IntermediateImage's) where they do not
+    // run at once.
     void ApplyTwoPasses(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
-        const CRect& destinationRect, const CRegion& region, CGWorld& intermediate, double maxValue);
+        const CRect& destinationRect, const CRegion& region, short intermediateKind, double maxValue);
 
     // The image between the passes, kept for the next call of the same size: the row pass writes all of it, and a
     // fresh one would have every page of it cleared by the system first. kind: the depth, or minus a deep type.
