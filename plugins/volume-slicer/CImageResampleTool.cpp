@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -581,13 +582,21 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         if (!(top >= 0.0 && top <= Kind::kMost) || srcRect.Width() <= 0 || srcRect.Height() <= 0 || width <= 0
             || height <= 0)
             return false;
+        // A square made a square by the tool's own calculations (a subclass may make its tables otherwise) has the
+        // same table along columns as along rows.
+        const bool square
+            = typeid(tool) == typeid(CImageResampleTool) && srcRect.Width() == srcRect.Height() && width == height;
         CContributionTable rowFilter, columnFilter;
         tool.CalculateXFilterContributions((unsigned long)srcRect.Width(), (unsigned long)width, 0, rowFilter);
-        tool.CalculateYFilterContributions((unsigned long)srcRect.Height(), (unsigned long)height, 0, columnFilter);
+        if (!square)
+            tool.CalculateYFilterContributions((unsigned long)srcRect.Height(), (unsigned long)height, 0, columnFilter);
         const FlatContributions rowTable = FlattenContributions(rowFilter, width);
-        const FlatContributions columnTable = FlattenContributions(columnFilter, height);
+        const FlatContributions ownColumnTable
+            = square ? FlatContributions() : FlattenContributions(columnFilter, height);
+        const FlatContributions& columnTable = square ? rowTable : ownColumnTable;
         FixedShares rowShares = FixedSharesOf(rowTable, false);
-        const FixedShares columnShares = FixedSharesOf(columnTable, false);
+        const FixedShares ownColumnShares = square ? FixedShares() : FixedSharesOf(columnTable, false);
+        const FixedShares& columnShares = square ? rowShares : ownColumnShares;
         if (!FitsLanes(rowShares, Kind::kMost, Kind::kFixedBits)
             || !FitsLanes(columnShares, Kind::kMost, Kind::kFixedBits))
             return false;

@@ -178,7 +178,7 @@ TEST(ResampleTool, AgreesWithTheReferenceForEveryKernelAndKind)
     if (!quorvex_test::HaveNumpy())
         GTEST_SKIP() << "numpy is not installed";
     const SizeCase sizes[] = { { 13, 9, 21, 5 }, { 11, 7, 4, 16 }, { 6, 1, 6, 4 }, { 5, 5, 1, 1 }, { 37, 19, 70, 9 },
-        { 45, 6, 9, 13 }, { 70, 22, 35, 11 }, { 9, 20, 18, 20 }, { 74, 66, 37, 33 } };
+        { 45, 6, 9, 13 }, { 70, 22, 35, 11 }, { 9, 20, 18, 20 }, { 74, 66, 37, 33 }, { 66, 66, 33, 33 } };
     struct KindCase {
         Kind kind;
         std::string colour, top; // the reference's arguments
@@ -448,4 +448,44 @@ TEST(ResampleTool, AutoModeChoosesTheKernelForEachPass)
     EXPECT_EQ(table[0][0].pixel, 1u);
     EXPECT_EQ(table[0][1].pixel, 0u);
     EXPECT_DOUBLE_EQ(table[0][1].weight, 0.5);
+}
+
+namespace {
+
+// A tool whose column table is the triangle's at half size with every share halved, whatever its own kernel.
+class HalvedColumnsTool : public CImageResampleTool {
+public:
+    void CalculateYFilterContributions(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset,
+        CContributionTable& table) override
+    {
+        CalculateFilterContributions(sourceSize, destinationSize, offset, table);
+        for (CContributionList& list : table)
+            for (CContribution& share : list)
+                share.weight /= 2.0;
+    }
+};
+
+} // namespace
+
+// A square halved by the triangle takes one table for both passes, but not where a subclass makes its own column
+// table: the subclass's halved shares halve the pixels of the base tool's columns (truncated as the sums are).
+TEST(ResampleTool, SquareResizesStillTakeASubclassesColumnTable)
+{
+    for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
+        auto source = MakeImage(kind, 66, 66);
+        SetPixels(*source, Noise(kind, 66 * 66, 17));
+        const CRect from(0, 0, 66, 66), to(0, 0, 33, 33), between(0, 0, 33, 66);
+        CImageResampleTool plain;
+        HalvedColumnsTool halved;
+        plain.SetFilter(kTriangleFilter, nullptr);
+        halved.SetFilter(kTriangleFilter, nullptr);
+        auto ours = MakeImage(kind, 33, 33), theirs = MakeImage(kind, 33, 33), middle = MakeImage(kind, 33, 66);
+        halved.ApplyTool(*source, *ours, from, to, nullptr);
+        OnePass(halved, kind, true, *source, *middle, from, between, CRegion(between));
+        OnePass(halved, kind, false, *middle, *theirs, between, to, CRegion(to));
+        EXPECT_EQ(PixelsOf(*ours), PixelsOf(*theirs)) << int(kind);
+        auto whole = MakeImage(kind, 33, 33);
+        plain.ApplyTool(*source, *whole, from, to, nullptr);
+        EXPECT_NE(PixelsOf(*ours), PixelsOf(*whole)) << int(kind);
+    }
 }
