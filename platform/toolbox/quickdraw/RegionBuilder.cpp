@@ -171,14 +171,23 @@ OSErr RegionBuilder::Store(RgnHandle rgn, const Rect& box, const SInt16* words, 
         return paramErr;
     Handle handle = reinterpret_cast<Handle>(rgn);
     Size bytes = Size(kRegionHeaderBytes + count * sizeof(SInt16));
-    SetHandleSize(handle, bytes);
-    if (OSErr err = MemError())
+    if (OSErr err = Resize(rgn, size_t(bytes)))
         return err;
     MacRegion header = { RegionSizeField(size_t(bytes)), box };
     std::memcpy(*handle, &header, kRegionHeaderBytes);
     if (count)
         std::memcpy(*handle + kRegionHeaderBytes, words, count * sizeof(SInt16));
     return noErr;
+}
+
+OSErr RegionBuilder::Resize(RgnHandle rgn, size_t bytes)
+{
+    // Only a live handle with its block answers a size other than 0.
+    Handle handle = reinterpret_cast<Handle>(rgn);
+    if (GetHandleSize(handle) == Size(bytes))
+        return noErr;
+    SetHandleSize(handle, Size(bytes));
+    return MemError();
 }
 
 OSErr RegionBuilder::StoreScanLines(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count)

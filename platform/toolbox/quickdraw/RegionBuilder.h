@@ -64,6 +64,10 @@ public:
 
     // Replaces rgn's contents by the bounding box and scan-line words given (native byte order).
     static OSErr Store(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count);
+    // Sizes rgn's handle to hold bytes, leaving one of that size as it is (a region stored again at its size, as a
+    // drag's are move after move, costs no call to the Memory Manager's allocator): noErr or the Memory Manager's
+    // error.
+    static OSErr Resize(RgnHandle rgn, size_t bytes);
     // Stores count words of scan lines, the final end mark included, whose extent is box: as the empty
     // region when there are none, as the header alone when they make a rectangle.
     static OSErr StoreScanLines(RgnHandle rgn, const Rect& box, const SInt16* words, size_t count);

@@ -88,8 +88,7 @@ OSErr Copy(RgnHandle src, RgnHandle dst)
     size_t bytes = RegionBytes(src);
     if (bytes < kRegionHeaderBytes)
         return StoreEmpty(dst);
-    SetHandleSize(AsHandle(dst), Size(bytes));
-    if (OSErr err = MemError())
+    if (OSErr err = RegionBuilder::Resize(dst, bytes))
         return err;
     std::memmove(*dst, *src, bytes);
     (**dst).rgnSize = toolbox::RegionSizeField(bytes);
@@ -454,21 +453,35 @@ bool UnionOfFewRects(const Rect* rects, size_t count, RgnHandle result, OSErr& e
 {
     if (count > kFewRects)
         return false;
+    // The rectangles by their left edges, so that each band meets its spans left to right, and their top and bottom
+    // edges in order, once each.
     Rect live[kFewRects];
     SInt16 edges[2 * kFewRects];
     size_t liveCount = 0;
+    size_t edgeCount = 0;
+    auto addEdge = [&](SInt16 v) {
+        size_t at = edgeCount;
+        while (at > 0 && edges[at - 1] > v)
+            --at;
+        if (at > 0 && edges[at - 1] == v)
+            return;
+        std::copy_backward(edges + at, edges + edgeCount, edges + edgeCount + 1);
+        edges[at] = v;
+        ++edgeCount;
+    };
     for (size_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
         if (IsRectEmpty(r))
             continue;
         if (r.bottom > toolbox::kMaxRegionCoordinate || r.right > toolbox::kMaxRegionCoordinate)
             return false;
-        edges[2 * liveCount] = r.top;
-        edges[2 * liveCount + 1] = r.bottom;
-        live[liveCount++] = r;
+        size_t at = liveCount++;
+        for (; at > 0 && live[at - 1].left > r.left; --at)
+            live[at] = live[at - 1];
+        live[at] = r;
+        addEdge(r.top);
+        addEdge(r.bottom);
     }
-    std::sort(edges, edges + 2 * liveCount);
-    const size_t edgeCount = size_t(std::unique(edges, edges + 2 * liveCount) - edges);
     // Every edge a scan line of at most the points of two rows.
     SInt16 words[2 * kFewRects * (4 * kFewRects + 2) + 1];
     SInt16 rows[2][2 * kFewRects];
@@ -479,24 +492,17 @@ bool UnionOfFewRects(const Rect* rects, size_t count, RgnHandle result, OSErr& e
     Rect box {};
     for (size_t e = 0; e < edgeCount; ++e) {
         const SInt16 v = edges[e];
-        // The spans of the rows from v down to the next edge, left to right, those that meet or touch joined.
-        Rect across[kFewRects];
-        size_t spans = 0;
-        for (size_t i = 0; i < liveCount; ++i) {
-            if (live[i].top > v || live[i].bottom <= v)
-                continue;
-            size_t at = spans++;
-            for (; at > 0 && across[at - 1].left > live[i].left; --at)
-                across[at] = across[at - 1];
-            across[at] = live[i];
-        }
+        // The spans of the rows from v down to the next edge, those that meet or touch joined.
         size_t rowCount = 0;
-        for (size_t i = 0; i < spans; ++i) {
-            if (rowCount && across[i].left <= row[rowCount - 1])
-                row[rowCount - 1] = std::max(row[rowCount - 1], across[i].right);
+        for (size_t i = 0; i < liveCount; ++i) {
+            const Rect& r = live[i];
+            if (r.top > v || r.bottom <= v)
+                continue;
+            if (rowCount && r.left <= row[rowCount - 1])
+                row[rowCount - 1] = std::max(row[rowCount - 1], r.right);
             else {
-                row[rowCount++] = across[i].left;
-                row[rowCount++] = across[i].right;
+                row[rowCount++] = r.left;
+                row[rowCount++] = r.right;
             }
         }
         SInt16* points = words + used + 1;
