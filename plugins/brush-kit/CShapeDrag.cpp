@@ -270,6 +270,7 @@ bool CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     Rect both;
     UnionRect(&previous, &shape, &both);
     // Only what this drag composed last is known to be in the scratch image.
+    itsChangedPending = false;
     if ((itsTool != kRectangleTool && itsTool != kFilledRectangleTool) || !EqualRect(&previous, &itsComposed)) {
         RectRgn(changed, &both);
         return false;
@@ -294,10 +295,21 @@ bool CShapeDrag::ChangedArea(const Rect& previous, const Rect& shape, RgnHandle 
     if (previous.bottom != shape.bottom)
         add(short(std::min(previous.bottom, shape.bottom) - v), both.left, std::max(previous.bottom, shape.bottom),
             both.right);
-    if (toolbox::UnionOfRects(itsBands, itsBandCount, itsBuilder, changed) == noErr)
-        return true;
-    RectRgn(changed, &both);
-    return false;
+    itsChangedPending = true;
+    itsChangedBounds = both;
+    return true;
+}
+
+RgnHandle CShapeDrag::Changed() const
+{
+    // The bands' region is made when it is asked for: at 100 % the window is shown band by band without it.
+    if (itsChangedPending) {
+        itsChangedPending = false;
+        // Short of memory the region holds more than changed, never less.
+        if (toolbox::UnionOfRects(itsBands, itsBandCount, itsBuilder, itsChanged.get()) != noErr)
+            RectRgn(itsChanged.get(), &itsChangedBounds);
+    }
+    return itsChanged.get();
 }
 
 bool CShapeDrag::CopyChangedInside(Point offset) const
@@ -463,7 +475,7 @@ void CShapeDrag::ShowFilledOnWindow()
     CopyRgn(itsRegion.get(), mask.get());
     // The inside both rectangles share is on the window already.
     if (itsTool == kFilledRectangleTool)
-        SectRgn(mask.get(), itsChanged.get(), mask.get());
+        SectRgn(mask.get(), Changed(), mask.get());
     itsPanorama->MapRgnFromImage(mask.get());
     if (!EmptyRect(&source))
         itsScratch->CopyToCurrent(&source, &window, srcCopy, mask.get());

@@ -59,7 +59,7 @@ public:
     // in place of the previous one, touching only the pixels that change (Changed); the area it covers.
     Rect ComposeShape(Point start, Point point, const Rect& shape, const Rect& previous);
     // What the last ComposeShape of a rectangle, oval or rounded rectangle changed in the scratch image.
-    RgnHandle Changed() const { return itsChanged.get(); }
+    RgnHandle Changed() const;
     // Copies (srcCopy, in the port's colours, through its clip) what the last ComposeShape of a rectangle changed
     // within the shape from the scratch image to the current port, each image pixel (h, v) to (h + offset.h,
     // v + offset.v): band by band, as rectangles, without a region. False, with nothing copied, unless that
@@ -81,7 +81,7 @@ private:
     void RefreshIfBlended(const Rect& shape);
     void ShapeRegion(const Rect& r, RgnHandle rgn) const;
     // Both rectangles; for a rectangle following the one composed last, only the bands along the edges that moved
-    // (Bands), and then true.
+    // (Bands), and then true, the region made from them when Changed asks for it.
     bool ChangedArea(const Rect& previous, const Rect& shape, RgnHandle changed);
     // Erases the previous shape and draws the new one through the changed area.
     void ComposeThroughChanged(const Rect& previous, const Rect& shape);
@@ -105,9 +105,11 @@ private:
     toolbox::OwnedRegion itsPreviousRegion;
     toolbox::OwnedRegion itsRegion;
     toolbox::OwnedRegion itsChanged;
-    toolbox::RegionBuilder itsBuilder; // kept between moves so that a move makes no region of its own
+    mutable toolbox::RegionBuilder itsBuilder; // kept between moves so that a move makes no region of its own
     Rect itsBands[4] {}; // the changed area, when it is bands
     size_t itsBandCount = 0;
+    mutable bool itsChangedPending = false; // itsChanged is still to be made from the bands
+    Rect itsChangedBounds {}; // of both rectangles of the move
     bool itsBandsComposed = false; // the last composition changed only the bands
     Rect itsComposed {}; // the rectangle composed last
     bool itsHandGone = false;
