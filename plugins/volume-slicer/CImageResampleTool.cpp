@@ -175,7 +175,7 @@ bool Inside(const CRect& inner, const Rect& outer)
 double* ThreadBuffer(int which, long count)
 {
     constexpr long kLine = 64 / sizeof(double);
-    thread_local std::vector<double> buffers[3];
+    thread_local std::vector<double> buffers[4];
     std::vector<double>& buffer = buffers[which];
     if (long(buffer.size()) < count + kLine)
         buffer.resize(size_t(count + kLine));
@@ -440,25 +440,25 @@ template <class Kind> struct FusedTables {
     const QuarterHalving<typename Kind::Value>* halving;
 };
 
-// One band: the intermediate rows its lists name (from lo on) into buffer along rows, then its spans along columns.
-template <class Kind>
-void RowsThenColumns(const typename Kind::Value* first, long stride, long srcWidth,
-    const Plane<typename Kind::Value>& to, const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band,
-    const CRect& destRect)
+// One band: the intermediate rows its lists name in columnTable (from lo on) made by lanes into a buffer along rows,
+// then its spans summed along columns by sum(rows, start of the list, its count, width, out).
+template <class Kind, class Lanes, class Sum>
+void RowsThenColumns(const typename Kind::Value* first, long stride, const Plane<typename Kind::Value>& to,
+    const FlatContributions& columnTable, Lanes& lanes, const Sum& sum, const std::vector<Span>& spans,
+    const Band& band, const CRect& destRect)
 {
     using Value = typename Kind::Value;
     const long width = destRect.Width();
-    const auto names = t.columnTable.pixel.begin() + t.columnTable.start[size_t(band.top)];
-    const auto namesEnd = t.columnTable.pixel.begin() + t.columnTable.start[size_t(band.bottom - 1)]
-        + t.columnTable.count[size_t(band.bottom - 1)];
+    const auto names = columnTable.pixel.begin() + columnTable.start[size_t(band.top)];
+    const auto namesEnd = columnTable.pixel.begin() + columnTable.start[size_t(band.bottom - 1)]
+        + columnTable.count[size_t(band.bottom - 1)];
     long lo = 0, count = 0;
     if (names != namesEnd) {
         const auto [low, high] = std::minmax_element(names, namesEnd);
         lo = long(*low);
         count = long(*high) - lo + 1;
     }
-    auto* buffer = reinterpret_cast<Value*>(ThreadBuffer(1, (count * width * long(sizeof(Value)) + 7) / 8));
-    FixedLanes<Kind> lanes(t.rowTable, t.rowShares, t.top, srcWidth, t.half);
+    auto* buffer = reinterpret_cast<Value*>(ThreadBuffer(3, (count * width * long(sizeof(Value)) + 7) / 8));
     const long chunk = lanes.Chunk(width);
     auto* nowhere = reinterpret_cast<Value*>(ThreadBuffer(2, chunk));
     for (long g = 0; g < count; g += Kind::kRows) {
@@ -477,13 +477,28 @@ void RowsThenColumns(const typename Kind::Value* first, long stride, long srcWid
     for (size_t i = band.firstSpan; i < band.endSpan; ++i) {
         const Span& span = spans[i];
         const long y = span.v - destRect.top;
-        const UInt32 start = t.columnTable.start[size_t(y)], shares = t.columnTable.count[size_t(y)];
+        const UInt32 start = columnTable.start[size_t(y)], shares = columnTable.count[size_t(y)];
         rows.resize(shares);
         for (UInt32 k = 0; k < shares; ++k)
-            rows[k] = buffer + (long(t.columnTable.pixel[start + k]) - lo) * width + (span.left - destRect.left);
-        Kind::SumFixedRows(rows.data(), t.columnShares.weight.data() + start, long(shares), t.columnShares.bits,
-            span.right - span.left, t.top, to.At(span.left, span.v));
+            rows[k] = buffer + (long(columnTable.pixel[start + k]) - lo) * width + (span.left - destRect.left);
+        sum(rows.data(), start, long(shares), span.right - span.left, to.At(span.left, span.v));
     }
+}
+
+// The same with the fixed shares of both tables.
+template <class Kind>
+void RowsThenColumns(const typename Kind::Value* first, long stride, long srcWidth,
+    const Plane<typename Kind::Value>& to, const FusedTables<Kind>& t, const std::vector<Span>& spans, const Band& band,
+    const CRect& destRect)
+{
+    using Value = typename Kind::Value;
+    FixedLanes<Kind> lanes(t.rowTable, t.rowShares, t.top, srcWidth, t.half);
+    RowsThenColumns<Kind>(
+        first, stride, to, t.columnTable, lanes,
+        [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
+            Kind::SumFixedRows(in, t.columnShares.weight.data() + start, count, t.columnShares.bits, n, t.top, out);
+        },
+        spans, band, destRect);
 }
 
 // Whether a kind's pixels can be halved along both axes at once.
@@ -545,10 +560,11 @@ void OneBand(const typename Kind::Value* first, long stride, long srcWidth, cons
     RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, band, destRect);
 }
 
-// The bands shared out over the processors.
-template <class Kind>
+// The bands of perBand rows shared out over the processors, each made by
+// oneBand(first source pixel, source stride, destination plane, spans, band).
+template <class Kind, class OneBand>
 void BandPasses(const CGWorld& source, CGWorld& destination, const CRect& srcRect, const CRect& destRect,
-    const CRegion& region, const FusedTables<Kind>& tables)
+    const CRegion& region, long perBand, const OneBand& oneBand)
 {
     using Value = typename Kind::Value;
     CGWLocker sourceLock(source, false);
@@ -558,12 +574,57 @@ void BandPasses(const CGWorld& source, CGWorld& destination, const CRect& srcRec
         Failure(paramErr, 0);
     std::vector<Span> spans;
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
-    const std::vector<Band> bands = BandsOf(spans, destRect, tables.perBand);
+    const std::vector<Band> bands = BandsOf(spans, destRect, perBand);
     const Value* first = from.At(srcRect.left, srcRect.top);
     toolbox::ParallelFor(long(bands.size()), 1, [&](long begin, long end) {
         for (long b = begin; b < end; ++b)
-            OneBand<Kind>(first, from.stride, srcRect.Width(), to, tables, spans, bands[size_t(b)], destRect);
+            oneBand(first, from.stride, to, spans, bands[size_t(b)]);
     });
+}
+
+// Destination rows a band for a column table of lists up to shares long, or 0 where the band's intermediate rows
+// would take more than kMostBandBytes.
+long RowsPerBand(const CRect& srcRect, long width, long height, long shares, long valueBytes)
+{
+    const double scale = double(height) / double(srcRect.Height());
+    // Rounded up, so that there are no more bands than four a processor: a band more gives ParallelFor more
+    // items than pieces, and it would make pieces of two bands, half as many, which balance the threads worse.
+    const long mostBands = 4L * long(toolbox::ParallelWorkers());
+    const long perBand
+        = std::clamp(long(double(kBandRows) * scale), 8L, std::max(8L, (height + mostBands - 1) / mostBands));
+    const double bandRows = double(perBand) / scale + double(2 * shares + 2);
+    return bandRows * double(width) * double(valueBytes) > kMostBandBytes ? 0 : perBand;
+}
+
+// Both passes at once in doubles, a band at a time as with fixed shares below, for grey and colour (deep grey's
+// intermediate image is of a kind of its own): the same sums of the same values as the two passes one after the
+// other, so the same pixels. Answers whether it ran.
+template <class Kind>
+bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect& srcRect, const CRect& destRect,
+    const CRegion& region, const FlatContributions& rowTable, const FlatContributions& columnTable, double top)
+{
+    using Value = typename Kind::Value;
+    if constexpr (std::is_same_v<Kind, Deep16>)
+        return false;
+    else {
+        const long perBand
+            = RowsPerBand(srcRect, destRect.Width(), destRect.Height(), long(columnTable.shares), long(sizeof(Value)));
+        if (perBand == 0)
+            return false;
+        const long srcWidth = srcRect.Width();
+        BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
+            [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans,
+                const Band& band) {
+                DoubleLanes<Kind> lanes(rowTable, top, srcWidth);
+                RowsThenColumns<Kind>(
+                    first, stride, to, columnTable, lanes,
+                    [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
+                        Kind::SumRows(in, columnTable.weight.data() + start, count, n, top, out);
+                    },
+                    spans, band, destRect);
+            });
+        return true;
+    }
 }
 
 // Both passes at once where both tables have fixed shares, a band of destination rows at a time: the rows of the
@@ -599,15 +660,9 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         const FixedShares& columnShares = square ? rowShares : ownColumnShares;
         if (!FitsLanes(rowShares, Kind::kMost, Kind::kFixedBits)
             || !FitsLanes(columnShares, Kind::kMost, Kind::kFixedBits))
-            return false;
-        const double scale = double(height) / double(srcRect.Height());
-        // Rounded up, so that there are no more bands than four a processor: a band more gives ParallelFor more
-        // items than pieces, and it would make pieces of two bands, half as many, which balance the threads worse.
-        const long mostBands = 4L * long(toolbox::ParallelWorkers());
-        const long perBand
-            = std::clamp(long(double(kBandRows) * scale), 8L, std::max(8L, (height + mostBands - 1) / mostBands));
-        const double bandRows = double(perBand) / scale + double(2 * columnTable.shares + 2);
-        if (bandRows * double(width) * double(sizeof(Value)) > kMostBandBytes)
+            return FusedDoublePasses<Kind>(source, destination, srcRect, destRect, region, rowTable, columnTable, top);
+        const long perBand = RowsPerBand(srcRect, width, height, long(columnTable.shares), long(sizeof(Value)));
+        if (perBand == 0)
             return false;
         HalfStep step;
         const HalfStep* half = HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step);
@@ -619,9 +674,12 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
             halves = (std::is_same_v<Kind, Deep16> || top == Kind::kMost)
                 && QuarterHalving<Value>::Of(rowTable, rowShares, columnTable, columnShares, srcRect.Width(),
                     srcRect.Height(), halving, SInt32(std::floor(top)));
-        BandPasses<Kind>(source, destination, srcRect, destRect, region,
-            { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)), perBand, half,
-                halves ? &halving : nullptr });
+        const FusedTables<Kind> tables { rowTable, columnTable, rowShares, columnShares, SInt32(std::floor(top)),
+            perBand, half, halves ? &halving : nullptr };
+        const long srcWidth = srcRect.Width();
+        BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
+            [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans,
+                const Band& band) { OneBand<Kind>(first, stride, srcWidth, to, tables, spans, band, destRect); });
         if constexpr (sizeof(Value) == 2)
             dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
         return true;
