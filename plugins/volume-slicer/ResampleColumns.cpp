@@ -454,11 +454,20 @@ void SumFixedColourFrom(
     }
 }
 
+// Whether a list is one whole share: each pixel times 1.0 is the pixel, inside 0 .. 255 already.
+bool OneWholeShare(const double* weights, long count)
+{
+    return count == 1 && weights[0] == 1.0;
+}
+
 } // namespace
 
 void SumGreyRows(const UInt8* const* rows, const double* weights, long count, long width, UInt8* out)
 {
-    SumAnyRows(rows, weights, count, width, 255.0, out);
+    if (OneWholeShare(weights, count))
+        std::copy_n(rows[0], width, out);
+    else
+        SumAnyRows(rows, weights, count, width, 255.0, out);
 }
 
 void SumDeepRows(const UInt16* const* rows, const double* weights, long count, long width, double top, UInt16* out)
@@ -468,7 +477,14 @@ void SumDeepRows(const UInt16* const* rows, const double* weights, long count, l
 
 void SumColourRows(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out)
 {
-    SumAnyRows(rows, weights, count, width, 255.0, out);
+    if (!OneWholeShare(weights, count)) {
+        SumAnyRows(rows, weights, count, width, 255.0, out);
+        return;
+    }
+    // The sums of the components make no top byte.
+    const UInt32 components
+        = toolbox::Pixel32(toolbox::ComponentMax(32), toolbox::ComponentMax(32), toolbox::ComponentMax(32));
+    std::transform(rows[0], rows[0] + width, out, [components](UInt32 pixel) { return pixel & components; });
 }
 
 void SumFixedGreyRows(const UInt8* const* rows, const SInt32* shares, long count, int bits, long width, UInt8* out)
