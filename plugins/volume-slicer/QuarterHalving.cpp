@@ -4,6 +4,8 @@
 
 #include "toolbox/base/PixelComponents.h"
 
+#include <utility>
+
 namespace {
 
 // A destination pixel's lanes in a ring row: its grey value; or blue, red, green and a 0, the order of the split of
@@ -115,22 +117,38 @@ __attribute__((target("avx2"))) long HalveRowAVX2(
     return d;
 }
 
-// Four colour pixels at a time the same way: words 2d + offset .. 2d + offset + 8, each pair of neighbours'
-// components added, and each such sum added to the next one, which makes a + 2b + c in the low half of every 64-bit
-// lane.
+// Byte shuffles within each 128-bit half of eight colour words: for each of its two destination pixels (words 2k
+// and 2k + 1 of the half) its lanes of blue, red and green (and a 0), each from a pair of the two words' bytes
+// (pairs), or each from word 2k's byte alone, zero-extended (third).
+template <bool kPairs> constexpr char kColourShuffle(int i)
+{
+    const int k = (i % 16) / 8, lane = (i % 8) / 2, second = i % 2;
+    if (lane == 3 || (!kPairs && second))
+        return char(0x80);
+    return char(4 * (2 * k + (kPairs ? second : 0)) + toolbox::ComponentByte32(kComponentLanes[lane]));
+}
+
+template <bool kPairs, size_t... I>
+__attribute__((target("avx2"), always_inline)) inline __m256i ColourShuffle(std::index_sequence<I...>)
+{
+    return _mm256_setr_epi8(kColourShuffle<kPairs>(int(I))...);
+}
+
+// Four colour pixels at a time the same way: words 2d + offset .. 2d + offset + 7, each pair 2k, 2k + 1 of them
+// weighted 1 and 2 and its component lanes added to those of word 2k + 2 (from the same words two on), which makes
+// a + 2b + c in each 16-bit lane.
 __attribute__((target("avx2"))) long HalveRowAVX2(const UInt32* row, long offset, long d, long end, SInt32, UInt16* out)
 {
-    using namespace resample;
+    const __m256i pairs = ColourShuffle<true>(std::make_index_sequence<32>());
+    const __m256i third = ColourShuffle<false>(std::make_index_sequence<32>());
+    const __m256i oneTwo = _mm256_set1_epi16(0x0201);
     for (; d + 4 <= end; d += 4) {
         const UInt32* at = row + 2 * d + offset;
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-        const __m256i redBlue = _mm256_add_epi16(RedBlueOf(x), RedBlueOf(y));
-        const __m256i green = _mm256_add_epi16(GreenOf(x), GreenOf(y));
-        const __m256i redBlueSums = _mm256_add_epi16(redBlue, _mm256_srli_epi64(redBlue, 32));
-        const __m256i greenSums = _mm256_add_epi16(green, _mm256_srli_epi64(green, 32));
-        const __m256i lanes = _mm256_blend_epi32(redBlueSums, _mm256_slli_epi64(greenSums, 32), 0xAA);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes<UInt32> * d), _mm256_srli_epi16(lanes, 2));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pairs), oneTwo), _mm256_shuffle_epi8(y, third));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes<UInt32> * d), _mm256_srli_epi16(sum, 2));
     }
     return d;
 }
