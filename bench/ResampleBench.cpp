@@ -8,7 +8,8 @@
 // our output less that of OpenCV's, a check that both made the whole image. BM_ObliqueSlices: 100 slices along the
 // diagonal of 256 layers of 1024 x 1024, read where they lie, against scipy.ndimage.map_coordinates (order 0) at the
 // same samples ("vs_scipy"); "same_sum" is 1 when the two sums of all slices agree. The references run through
-// resample_reference.py. Each resize's time is the median of its runs, ours and the references' alike.
+// resample_reference.py. Each resize's time is the median of five runs after two untimed ones, ours and the
+// references' alike: a first call faults in new memory and may find the processors idling at a low clock.
 
 #include "NumpyReference.h"
 
@@ -161,6 +162,10 @@ void BM_Resize(benchmark::State& state)
     CImageResampleTool tool;
     tool.SetFilter(mode, nullptr);
     const CRect from(0, 0, kSide, kSide), to(0, 0, side, side);
+    for (int warmup = 0; warmup < 2; ++warmup) {
+        CGWLocker lock(*target, false);
+        tool.ApplyTool(*source.image, *target, from, to, nullptr);
+    }
     std::vector<double> seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -183,10 +188,9 @@ void BM_Resize(benchmark::State& state)
         state.SkipWithError("the Pillow reference did not run");
         return;
     }
-    // The median of the runs, as the references give theirs: the first run also pays for the pages of the new
-    // target and intermediate images.
     std::nth_element(seconds.begin(), seconds.begin() + long(seconds.size() / 2), seconds.end());
     const double ours = seconds[seconds.size() / 2];
+    state.counters["ours_ms"] = ours * 1000;
     state.counters["opencv_ms"] = opencv * 1000;
     state.counters["vs_opencv"] = opencv / ours;
     state.counters["pillow_ms"] = pillow * 1000;
@@ -263,5 +267,5 @@ void ResizeRows(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_Resize)->Apply(ResizeRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Resize)->Apply(ResizeRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ObliqueSlices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

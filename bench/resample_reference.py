@@ -14,7 +14,7 @@ pillow-FILTER-SIDE: PIL.Image.resize of the one plane to SIDE by SIDE with Image
   32-bit words as mode RGBX;
 oblique-COUNT: COUNT slices through the stack along its diagonal, each moved one pixel further along the normal, by
   scipy.ndimage.map_coordinates (order 0) at the samples the slicer takes (the end of the line first).
-Prints the median seconds of one operation, then a figure of its result as a check.
+Prints the median seconds of five runs of one operation after two untimed ones, then a figure of its result as a check.
 """
 
 import math
@@ -25,7 +25,11 @@ import time
 import numpy as np
 
 
-def timed(run, repeats=3):
+def timed(run, repeats=5, warmups=2):
+    # The first calls in a fresh process run on idle processors at a low clock and fault in new memory: they are
+    # left out, as ResampleBench leaves out its own first calls.
+    for _ in range(warmups):
+        run()
     times, result = [], None
     for _ in range(repeats):
         start = time.perf_counter()
@@ -82,7 +86,7 @@ def oblique(volume, count):
             total += int(ndimage.map_coordinates(volume, coords, order=0, mode="constant", cval=255).sum())
         return total
 
-    return timed(run, repeats=1)
+    return timed(run, repeats=1, warmups=0)
 
 
 def main():
