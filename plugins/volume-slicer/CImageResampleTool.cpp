@@ -596,35 +596,38 @@ long RowsPerBand(const CRect& srcRect, long width, long height, long shares, lon
     return bandRows * double(width) * double(valueBytes) > kMostBandBytes ? 0 : perBand;
 }
 
-// Both passes at once in doubles, a band at a time as with fixed shares below, for grey and colour (deep grey's
-// intermediate image is of a kind of its own): the same sums of the same values as the two passes one after the
-// other, so the same pixels. Answers whether it ran.
+// A deep destination's display image made again from its deep values, once they are all made.
+template <class Kind> void ShowDeepValues(CGWorld& destination)
+{
+    if constexpr (std::is_same_v<Kind, Deep16>)
+        dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
+}
+
+// Both passes at once in doubles, a band at a time as with fixed shares below: the intermediate rows of a band are
+// clipped to top and truncated as those of the intermediate image would be, so these are the same sums of the same
+// values as the two passes one after the other, and the same pixels. Answers whether it ran.
 template <class Kind>
 bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect& srcRect, const CRect& destRect,
     const CRegion& region, const FlatContributions& rowTable, const FlatContributions& columnTable, double top)
 {
     using Value = typename Kind::Value;
-    if constexpr (std::is_same_v<Kind, Deep16>)
+    const long perBand
+        = RowsPerBand(srcRect, destRect.Width(), destRect.Height(), long(columnTable.shares), long(sizeof(Value)));
+    if (perBand == 0)
         return false;
-    else {
-        const long perBand
-            = RowsPerBand(srcRect, destRect.Width(), destRect.Height(), long(columnTable.shares), long(sizeof(Value)));
-        if (perBand == 0)
-            return false;
-        const long srcWidth = srcRect.Width();
-        BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
-            [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans,
-                const Band& band) {
-                DoubleLanes<Kind> lanes(rowTable, top, srcWidth);
-                RowsThenColumns<Kind>(
-                    first, stride, to, columnTable, lanes,
-                    [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
-                        Kind::SumRows(in, columnTable.weight.data() + start, count, n, top, out);
-                    },
-                    spans, band, destRect);
-            });
-        return true;
-    }
+    const long srcWidth = srcRect.Width();
+    BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
+        [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans, const Band& band) {
+            DoubleLanes<Kind> lanes(rowTable, top, srcWidth);
+            RowsThenColumns<Kind>(
+                first, stride, to, columnTable, lanes,
+                [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
+                    Kind::SumRows(in, columnTable.weight.data() + start, count, n, top, out);
+                },
+                spans, band, destRect);
+        });
+    ShowDeepValues<Kind>(destination);
+    return true;
 }
 
 // Both passes at once where both tables have fixed shares, a band of destination rows at a time: the rows of the
@@ -680,8 +683,7 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
             [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans,
                 const Band& band) { OneBand<Kind>(first, stride, srcWidth, to, tables, spans, band, destRect); });
-        if constexpr (sizeof(Value) == 2)
-            dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
+        ShowDeepValues<Kind>(destination);
         return true;
     }
 }

@@ -82,6 +82,20 @@ void SetPixels(CGWorld& image, const std::vector<UInt32>& values)
         deep->DeepBufferToGWorld();
 }
 
+// A deep image's display pixels, as bytes row by row.
+std::vector<UInt8> ShownOf(const CGWorld& image)
+{
+    Rect b;
+    image.GetSize(&b);
+    CGWLocker lock(image, false);
+    std::vector<UInt8> out;
+    for (long y = 0; y < b.bottom - b.top; ++y) {
+        const auto* row = reinterpret_cast<const UInt8*>(image.GetBaseAddress()) + y * image.GetRowBytes();
+        out.insert(out.end(), row, row + (b.right - b.left));
+    }
+    return out;
+}
+
 std::vector<UInt32> Noise(Kind kind, size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -366,17 +380,18 @@ TEST(ResampleTool, RowPassesInsideARegionEqualWholeRows)
     }
 }
 
-// Where both passes have fixed shares the tool makes the destination a band of rows at a time: over many bands and
+// The tool makes the destination a band of rows at a time, with fixed shares or in doubles: over many bands and
 // inside a region that starts and ends between rows and columns it gives the pixels of the two passes run one after
-// the other, and leaves the others; so does a region with holes, for rows with no span.
+// the other, and leaves the others; so does a region with holes, for rows with no span. A deep destination shows
+// its new values.
 TEST(ResampleTool, BandsOfBothPassesEqualTheTwoPasses)
 {
     struct Case {
         CFilterMode mode;
         short w, h, W, H;
     };
-    const Case cases[]
-        = { { kTriangleFilter, 90, 140, 45, 70 }, { kBellFilter, 37, 41, 74, 82 }, { kSimpleFilter, 64, 50, 32, 50 } };
+    const Case cases[] = { { kTriangleFilter, 90, 140, 45, 70 }, { kBellFilter, 37, 41, 74, 82 },
+        { kSimpleFilter, 64, 50, 32, 50 }, { kBSplineFilter, 90, 140, 45, 70 }, { kMitchellFilter, 37, 41, 74, 82 } };
     for (const Case& c : cases)
         for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
             auto source = MakeImage(kind, c.w, c.h);
@@ -405,6 +420,11 @@ TEST(ResampleTool, BandsOfBothPassesEqualTheTwoPasses)
                         const size_t i = size_t(y * c.W + x);
                         ASSERT_EQ(got[i], inside ? all[i] : 7u) << c.mode << " " << int(kind) << " " << x << "," << y;
                     }
+                if (kind == Kind::kDeep12) {
+                    auto shown = MakeImage(kind, c.W, c.H);
+                    SetPixels(*shown, got);
+                    ASSERT_EQ(ShownOf(*banded), ShownOf(*shown)) << c.mode;
+                }
             }
             EXPECT_NE(all, std::vector<UInt32>(all.size(), 7));
         }
