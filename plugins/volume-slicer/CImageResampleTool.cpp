@@ -6,6 +6,7 @@
 #include "CMitchellFilter.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
+#include "DoubleHalfStep.h"
 #include "HalfStep.h"
 #include "QuarterHalving.h"
 #include "ResampleColumns.h"
@@ -206,23 +207,54 @@ std::vector<RowGroup> RowGroups(const std::vector<Span>& spans, long most)
     return groups;
 }
 
-// A group's rows as one row of doubles, and the lane sums of a chunk made from it and stored.
+// A group's rows kept as they are where a halving row table sums each row on its own straight from the source, a
+// whole row at a time so that it is read from end to end.
+template <class Kind> struct KeptRows {
+    using Value = typename Kind::Value;
+    bool halves = false;
+    const Value* rows[Kind::kRows] {};
+    long Chunk(long width) const { return halves ? std::max(width, kChunk) : kChunk; }
+    // Answers whether it keeps the rows (else they become lanes).
+    bool Keep(const Value* const* in)
+    {
+        if (halves)
+            std::copy(in, in + Kind::kRows, rows);
+        return halves;
+    }
+};
+
+// A group's rows as one row of doubles, and the lane sums of a chunk made from it and stored; or, for a deep grey
+// halving table (half), each row summed on its own straight from the source.
 template <class Kind> class DoubleLanes {
 public:
     using Value = typename Kind::Value;
-    DoubleLanes(const FlatContributions& table, double top, long width)
+    DoubleLanes(const FlatContributions& table, double top, long width, const DoubleHalfStep* half = nullptr)
         : itsTable(table)
         , itsTop(top)
         , itsWidth(width)
-        , itsLanes(ThreadBuffer(0, width * Kind::kLanes))
-        , itsSums(ThreadBuffer(1, kChunk * Kind::kLanes))
+        , itsLanes(half ? nullptr : ThreadBuffer(0, width * Kind::kLanes))
+        , itsSums(half ? nullptr : ThreadBuffer(1, kChunk * Kind::kLanes))
+        , itsHalf(half)
     {
+        itsKept.halves = half != nullptr;
     }
     // How many destination pixels Store makes at a time.
-    long Chunk(long) const { return kChunk; }
-    void Load(const Value* const* rows) { Kind::ToLanes(rows, itsWidth, itsLanes); }
+    long Chunk(long width) const { return itsKept.Chunk(width); }
+    void Load(const Value* const* rows)
+    {
+        if (!itsKept.Keep(rows))
+            Kind::ToLanes(rows, itsWidth, itsLanes);
+    }
     void Store(long first, long count, Value* const* out)
     {
+        if constexpr (std::is_same_v<Kind, Deep16>)
+            if (itsHalf) {
+                const Value* const* rows = itsKept.rows;
+                // A group short of kRows rows repeats its last one, to be stored nowhere.
+                for (long r = 0; r < Kind::kRows && (r == 0 || rows[r] != rows[r - 1]); ++r)
+                    StoreDoubleHalfStepDeep(rows[r], itsWidth, *itsHalf, itsTable, first, count, itsTop, out[r]);
+                return;
+            }
         GatherLaneSums(itsLanes, Kind::kLanes, itsTable, first, count, itsSums);
         Kind::StoreLanes(itsSums, count, itsTop, out);
     }
@@ -233,7 +265,16 @@ private:
     long itsWidth;
     double* itsLanes;
     double* itsSums;
+    const DoubleHalfStep* itsHalf;
+    KeptRows<Kind> itsKept;
 };
+
+// The halving of a deep grey row table of double shares, when it has one.
+template <class Kind>
+const DoubleHalfStep* DoubleHalfStepFor(const FlatContributions& table, long width, DoubleHalfStep& step)
+{
+    return std::is_same_v<Kind, Deep16> && DoubleHalfStepOf(table, width, step) ? &step : nullptr;
+}
 
 // The same with whole-number lanes and fixed shares, each pixel's sums stored as they are made; or, for a halving
 // table (half), each row summed on its own straight from the source.
@@ -248,14 +289,12 @@ public:
         , itsLanes(reinterpret_cast<typename Kind::Fixed*>(ThreadBuffer(0, width * Kind::kLanes)))
         , itsHalf(half)
     {
+        itsKept.halves = half != nullptr;
     }
-    // A whole row of width at a time where each row is summed on its own, so that it is read from end to end.
-    long Chunk(long width) const { return itsHalf ? std::max(width, kChunk) : kChunk; }
+    long Chunk(long width) const { return itsKept.Chunk(width); }
     void Load(const Value* const* rows)
     {
-        if (itsHalf)
-            std::copy(rows, rows + Kind::kRows, itsRows);
-        else
+        if (!itsKept.Keep(rows))
             Kind::ToFixedLanes(rows, itsWidth, itsLanes);
     }
     void Store(long first, long count, Value* const* out)
@@ -264,9 +303,9 @@ public:
             if (itsHalf) {
                 for (long r = 0; r < Kind::kRows; ++r) {
                     if constexpr (sizeof(Value) == 1)
-                        StoreHalfStepGrey(itsRows[r], *itsHalf, itsTable, itsShares, first, count, out[r]);
+                        StoreHalfStepGrey(itsKept.rows[r], *itsHalf, itsTable, itsShares, first, count, out[r]);
                     else
-                        StoreHalfStepDeep(itsRows[r], *itsHalf, itsTable, itsShares, first, count, itsTop, out[r]);
+                        StoreHalfStepDeep(itsKept.rows[r], *itsHalf, itsTable, itsShares, first, count, itsTop, out[r]);
                 }
                 return;
             }
@@ -280,7 +319,7 @@ private:
     long itsWidth;
     typename Kind::Fixed* itsLanes;
     const HalfStep* itsHalf;
-    const Value* itsRows[Kind::kRows] {};
+    KeptRows<Kind> itsKept;
 };
 
 // The halving of a kind's fixed row table, when it has one.
@@ -393,9 +432,11 @@ void RunPass(const CGWorld& source, CGWorld& destination, const CRect& srcRect, 
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
     if (RunFixedPass<Kind>(first, from.stride, srcRect.Width(), to, table, spans, destRect, rows, top))
         return;
+    DoubleHalfStep step;
+    const DoubleHalfStep* half = rows ? DoubleHalfStepFor<Kind>(table, srcRect.Width(), step) : nullptr;
     if (rows)
-        RowPass<Kind>(
-            first, from.stride, to, spans, destRect, [&] { return DoubleLanes<Kind>(table, top, srcRect.Width()); });
+        RowPass<Kind>(first, from.stride, to, spans, destRect,
+            [&] { return DoubleLanes<Kind>(table, top, srcRect.Width(), half); });
     else
         ColumnPass<Kind>(first, from.stride, to, table, spans, destRect,
             [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {
@@ -616,9 +657,11 @@ bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect&
     if (perBand == 0)
         return false;
     const long srcWidth = srcRect.Width();
+    DoubleHalfStep step;
+    const DoubleHalfStep* half = DoubleHalfStepFor<Kind>(rowTable, srcWidth, step);
     BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
         [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans, const Band& band) {
-            DoubleLanes<Kind> lanes(rowTable, top, srcWidth);
+            DoubleLanes<Kind> lanes(rowTable, top, srcWidth, half);
             RowsThenColumns<Kind>(
                 first, stride, to, columnTable, lanes,
                 [&](const Value* const* in, UInt32 start, long count, long n, Value* out) {

@@ -186,13 +186,15 @@ struct SizeCase {
 // Enlarging one way and shrinking the other, both ways round, and a one-row source whose mirrored indices reach
 // past the far edge (read at the edge), for each kernel and each kind; rows in groups of eight and four with one
 // short group, rows of sixteen pixels and more with some left over, lists of up to twelve shares and longer; halving
-// and doubling and scale 1, where the box, triangle and bell shares are whole numbers over a power of two.
+// and doubling and scale 1, where the box, triangle and bell shares are whole numbers over a power of two; a halving
+// whose vector steps end at the last pixel of the pattern its lists follow.
 TEST(ResampleTool, AgreesWithTheReferenceForEveryKernelAndKind)
 {
     if (!quorvex_test::HaveNumpy())
         GTEST_SKIP() << "numpy is not installed";
-    const SizeCase sizes[] = { { 13, 9, 21, 5 }, { 11, 7, 4, 16 }, { 6, 1, 6, 4 }, { 5, 5, 1, 1 }, { 37, 19, 70, 9 },
-        { 45, 6, 9, 13 }, { 70, 22, 35, 11 }, { 9, 20, 18, 20 }, { 74, 66, 37, 33 }, { 66, 66, 33, 33 } };
+    const SizeCase sizes[]
+        = { { 13, 9, 21, 5 }, { 11, 7, 4, 16 }, { 6, 1, 6, 4 }, { 5, 5, 1, 1 }, { 37, 19, 70, 9 }, { 45, 6, 9, 13 },
+              { 70, 22, 35, 11 }, { 9, 20, 18, 20 }, { 74, 66, 37, 33 }, { 66, 66, 33, 33 }, { 68, 5, 34, 9 } };
     struct KindCase {
         Kind kind;
         std::string colour, top; // the reference's arguments
