@@ -4,6 +4,7 @@
 #include "CBellFilter.h"
 #include "CLanczos3Filter.h"
 #include "CMitchellFilter.h"
+#include "CResampleTables.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
 #include "DoubleHalfStep.h"
@@ -689,21 +690,10 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         if (!(top >= 0.0 && top <= Kind::kMost) || srcRect.Width() <= 0 || srcRect.Height() <= 0 || width <= 0
             || height <= 0)
             return false;
-        // A square made a square by the tool's own calculations (a subclass may make its tables otherwise) has the
-        // same table along columns as along rows.
-        const bool square
-            = typeid(tool) == typeid(CImageResampleTool) && srcRect.Width() == srcRect.Height() && width == height;
-        CContributionTable rowFilter, columnFilter;
-        tool.CalculateXFilterContributions((unsigned long)srcRect.Width(), (unsigned long)width, 0, rowFilter);
-        if (!square)
-            tool.CalculateYFilterContributions((unsigned long)srcRect.Height(), (unsigned long)height, 0, columnFilter);
-        const FlatContributions rowTable = FlattenContributions(rowFilter, width);
-        const FlatContributions ownColumnTable
-            = square ? FlatContributions() : FlattenContributions(columnFilter, height);
-        const FlatContributions& columnTable = square ? rowTable : ownColumnTable;
-        FixedShares rowShares = FixedSharesOf(rowTable, false);
-        const FixedShares ownColumnShares = square ? FixedShares() : FixedSharesOf(columnTable, false);
-        const FixedShares& columnShares = square ? rowShares : ownColumnShares;
+        CResampleTables& made = tool.TablesFor(srcRect.Width(), srcRect.Height(), width, height);
+        const FlatContributions &rowTable = made.RowTable(), &columnTable = made.ColumnTable();
+        FixedShares& rowShares = made.RowShares();
+        const FixedShares& columnShares = made.ColumnShares();
         if (!FitsLanes(rowShares, Kind::kMost, Kind::kFixedBits)
             || !FitsLanes(columnShares, Kind::kMost, Kind::kFixedBits))
             return FusedDoublePasses<Kind>(source, destination, srcRect, destRect, region, rowTable, columnTable, top);
@@ -744,6 +734,7 @@ CImageResampleTool::~CImageResampleTool() = default;
 
 void CImageResampleTool::SetFilter(CFilterMode mode, CResampleFilter* custom)
 {
+    itsTables.reset();
     itsFilter.reset();
     itsFilterMode = mode;
     switch (mode) {
@@ -845,6 +836,18 @@ void CImageResampleTool::CalculateFilterContributions(
         }
         table.push_back(std::move(list));
     }
+}
+
+CResampleTables& CImageResampleTool::TablesFor(long sourceWidth, long sourceHeight, long width, long height)
+{
+    // A subclass may make other tables each time, and a custom kernel may change under the tool.
+    const bool own = typeid(*this) == typeid(CImageResampleTool);
+    if (own && itsFilterMode != kCustomFilter && itsTables
+        && itsTables->IsFor(sourceWidth, sourceHeight, width, height))
+        return *itsTables;
+    itsTables.reset();
+    itsTables = std::make_unique<CResampleTables>(*this, sourceWidth, sourceHeight, width, height, own);
+    return *itsTables;
 }
 
 void CImageResampleTool::ApplyTool(const CGWorld& srcImage, CGWorld& destImage, const CRect& sourceRect,

@@ -14,6 +14,7 @@
 
 class CGWorld;
 class CResampleFilter;
+class CResampleTables;
 
 enum CFilterMode : SInt32 {
     kAutoFilter = 0, // Lanczos3 for a pass that enlarges or keeps the size, the Hermite curve for one that shrinks
@@ -71,6 +72,10 @@ public:
     double CalcFilterValue(double x) const;
     CFilterMode GetFilterMode() const { return itsFilterMode; }
 
+    // The tables of both passes of a resize when they run at once: the last call's where they are for the same
+    // sizes and were made by the tool's own calculations with one of its own kernels, else new ones.
+    CResampleTables& TablesFor(long sourceWidth, long sourceHeight, long width, long height);
+
 private:
     // Both passes; through an intermediate image of intermediateKind (as IntermediateImage's) where they do not
     // run at once.
@@ -83,6 +88,7 @@ private:
 
     CFilterMode itsFilterMode = kAutoFilter;
     std::unique_ptr<CResampleFilter> itsFilter;
+    std::unique_ptr<CResampleTables> itsTables;
     std::unique_ptr<CGWorld> itsIntermediate;
     short itsIntermediateKind = 0;
     Rect itsIntermediateBounds {};

@@ -3,6 +3,7 @@
 
 #include "CBSplineFilter.h"
 #include "CImageResampleTool.h"
+#include "CResampleFilter.h"
 
 #include "foundation/CRegion.h"
 #include "image/CDeepGrayGWorld.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -316,6 +318,90 @@ TEST(ResampleTool, ReusedToolMatchesAFreshOne)
         tool.SetFilter(kMitchellFilter, nullptr);
         tool.ApplyTool(*source, *fresh, from, to, nullptr);
         EXPECT_EQ(PixelsOf(*ours), PixelsOf(*fresh)) << seed;
+    }
+}
+
+namespace {
+
+// The triangle stretched by a factor that may change while a tool holds it.
+class StretchedTriangle : public CResampleFilter {
+public:
+    double GetSize() const override { return stretch; }
+    double GetValue(double x) const override { return std::max(0.0, 1.0 - std::fabs(x) / stretch); }
+    double stretch = 1.0;
+};
+
+// A tool whose tables along rows take half of each share on every second call.
+class AlternatingRowsTool : public CImageResampleTool {
+public:
+    void CalculateXFilterContributions(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset,
+        CContributionTable& table) override
+    {
+        CalculateFilterContributions(sourceSize, destinationSize, offset, table);
+        if (++calls % 2 == 0)
+            for (CContributionList& list : table)
+                for (CContribution& share : list)
+                    share.weight /= 2.0;
+    }
+    int calls = 0;
+};
+
+std::vector<UInt32> Resized(
+    CImageResampleTool& tool, Kind kind, const CGWorld& source, short w, short h, short W, short H)
+{
+    auto out = MakeImage(kind, W, H);
+    tool.ApplyTool(source, *out, CRect(0, 0, w, h), CRect(0, 0, W, H), nullptr);
+    return PixelsOf(*out);
+}
+
+} // namespace
+
+// A tool keeps the tables of its last resize for the next one, but never for another kernel or other sizes, nor
+// where a subclass makes its own tables or a custom kernel may have changed.
+TEST(ResampleTool, ReusedTablesFollowTheKernelTheSizesAndTheSubclass)
+{
+    struct Step {
+        CFilterMode mode;
+        short W, H;
+    };
+    // Halvings by quarters, other fixed shares, and sums in doubles; heights changed alone.
+    const Step steps[] = { { kSimpleFilter, 33, 33 }, { kBellFilter, 33, 33 }, { kBellFilter, 33, 30 },
+        { kTriangleFilter, 33, 30 }, { kTriangleFilter, 33, 33 }, { kTriangleFilter, 66, 33 },
+        { kLanczos3Filter, 66, 33 }, { kLanczos3Filter, 66, 34 }, { kAutoFilter, 66, 34 }, { kAutoFilter, 33, 34 } };
+    for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
+        auto source = MakeImage(kind, 66, 66);
+        SetPixels(*source, Noise(kind, 66 * 66, 23));
+        CImageResampleTool reused;
+        for (size_t s = 0; s < std::size(steps); ++s) {
+            const Step& step = steps[s];
+            // The kernel set only when it changes: a new kernel drops the tables anyway.
+            if (s == 0 || steps[s - 1].mode != step.mode)
+                reused.SetFilter(step.mode, nullptr);
+            // Twice, so that the second call may take the first one's tables.
+            for (int call = 0; call < 2; ++call) {
+                CImageResampleTool fresh;
+                fresh.SetFilter(step.mode, nullptr);
+                EXPECT_EQ(Resized(reused, kind, *source, 66, 66, step.W, step.H),
+                    Resized(fresh, kind, *source, 66, 66, step.W, step.H))
+                    << int(kind) << " " << step.mode << " " << step.W << "x" << step.H;
+            }
+        }
+        AlternatingRowsTool alternating;
+        alternating.SetFilter(kTriangleFilter, nullptr);
+        const auto odd = Resized(alternating, kind, *source, 66, 66, 33, 33);
+        EXPECT_NE(Resized(alternating, kind, *source, 66, 66, 33, 33), odd) << int(kind);
+        EXPECT_EQ(Resized(alternating, kind, *source, 66, 66, 33, 33), odd) << int(kind);
+        auto* custom = new StretchedTriangle;
+        CImageResampleTool withCustom;
+        withCustom.SetFilter(kCustomFilter, custom);
+        (void)Resized(withCustom, kind, *source, 66, 66, 33, 33);
+        custom->stretch = 0.5;
+        auto* narrow = new StretchedTriangle;
+        narrow->stretch = 0.5;
+        CImageResampleTool fresh;
+        fresh.SetFilter(kCustomFilter, narrow);
+        EXPECT_EQ(Resized(withCustom, kind, *source, 66, 66, 33, 33), Resized(fresh, kind, *source, 66, 66, 33, 33))
+            << int(kind);
     }
 }
 
