@@ -7,6 +7,7 @@
 #include "CResampleTables.h"
 #include "CSimpleFilter.h"
 #include "CTriangleFilter.h"
+#include "DeepRowRing.h"
 #include "DoubleHalfStep.h"
 #include "HalfStep.h"
 #include "QuarterHalving.h"
@@ -482,6 +483,24 @@ template <class Kind> struct FusedTables {
     const QuarterHalving<typename Kind::Value>* halving;
 };
 
+// The spans of a band summed along columns: the intermediate rows of a span's list found by rowOf(row) and summed
+// by sum(rows from the span's left on, start of the list, its count, span).
+template <class Row, class RowOf, class Sum>
+void SumSpans(const FlatContributions& columnTable, const std::vector<Span>& spans, const Band& band,
+    const CRect& destRect, const RowOf& rowOf, const Sum& sum)
+{
+    std::vector<const Row*> rows;
+    for (size_t i = band.firstSpan; i < band.endSpan; ++i) {
+        const Span& span = spans[i];
+        const long y = span.v - destRect.top;
+        const UInt32 start = columnTable.start[size_t(y)], shares = columnTable.count[size_t(y)];
+        rows.resize(shares);
+        for (UInt32 k = 0; k < shares; ++k)
+            rows[k] = rowOf(long(columnTable.pixel[start + k])) + (span.left - destRect.left);
+        sum(rows.data(), start, long(shares), span);
+    }
+}
+
 // One band: the intermediate rows its lists name in columnTable (from lo on) made by lanes into a buffer along rows,
 // then its spans summed along columns by sum(rows, start of the list, its count, width, out).
 template <class Kind, class Lanes, class Sum>
@@ -515,16 +534,11 @@ void RowsThenColumns(const typename Kind::Value* first, long stride, const Plane
             lanes.Store(left, std::min(chunk, width - left), out);
         }
     }
-    std::vector<const Value*> rows;
-    for (size_t i = band.firstSpan; i < band.endSpan; ++i) {
-        const Span& span = spans[i];
-        const long y = span.v - destRect.top;
-        const UInt32 start = columnTable.start[size_t(y)], shares = columnTable.count[size_t(y)];
-        rows.resize(shares);
-        for (UInt32 k = 0; k < shares; ++k)
-            rows[k] = buffer + (long(columnTable.pixel[start + k]) - lo) * width + (span.left - destRect.left);
-        sum(rows.data(), start, long(shares), span.right - span.left, to.At(span.left, span.v));
-    }
+    SumSpans<Value>(
+        columnTable, spans, band, destRect, [&](long r) { return buffer + (r - lo) * width; },
+        [&](const Value* const* rows, UInt32 start, long shares, const Span& span) {
+            sum(rows, start, shares, span.right - span.left, to.At(span.left, span.v));
+        });
 }
 
 // The same with the fixed shares of both tables.
@@ -645,6 +659,21 @@ template <class Kind> void ShowDeepValues(CGWorld& destination)
         dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
 }
 
+// A band of deep grey rows whose row table halves in doubles: the intermediate rows made into a ring as the column
+// lists name them, and each span summed from the ring.
+void DeepRingBand(const UInt16* first, long stride, long srcWidth, const Plane<UInt16>& to,
+    const FlatContributions& rowTable, const FlatContributions& columnTable, const DoubleHalfStep& half, long slots,
+    double top, const std::vector<Span>& spans, const Band& band, const CRect& destRect)
+{
+    DeepRowRing ring(first, stride, srcWidth, rowTable, half, destRect.Width(), slots, top);
+    SumSpans<double>(
+        columnTable, spans, band, destRect, [&](long r) { return ring.Row(r); },
+        [&](const double* const* rows, UInt32 start, long shares, const Span& span) {
+            SumDeepDoubleRows(
+                rows, columnTable.weight.data() + start, shares, span.right - span.left, top, to.At(span.left, span.v));
+        });
+}
+
 // Both passes at once in doubles, a band at a time as with fixed shares below: the intermediate rows of a band are
 // clipped to top and truncated as those of the intermediate image would be, so these are the same sums of the same
 // values as the two passes one after the other, and the same pixels. Answers whether it ran.
@@ -660,6 +689,19 @@ bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect&
     const long srcWidth = srcRect.Width();
     DoubleHalfStep step;
     const DoubleHalfStep* half = DoubleHalfStepFor<Kind>(rowTable, srcWidth, step);
+    if constexpr (std::is_same_v<Kind, Deep16>) {
+        const long slots = half ? DeepRowRing::SlotsFor(columnTable) : 0;
+        if (half && double(slots) * double(destRect.Width()) * sizeof(double) <= kMostBandBytes) {
+            BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
+                [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans,
+                    const Band& band) {
+                    DeepRingBand(
+                        first, stride, srcWidth, to, rowTable, columnTable, *half, slots, top, spans, band, destRect);
+                });
+            ShowDeepValues<Kind>(destination);
+            return true;
+        }
+    }
     BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
         [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans, const Band& band) {
             DoubleLanes<Kind> lanes(rowTable, top, srcWidth, half);

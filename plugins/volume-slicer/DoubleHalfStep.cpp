@@ -23,14 +23,14 @@ bool Follows(const FlatContributions& table, long d, long offset, const std::vec
     return true;
 }
 
-// One pixel from the table's list, its shares added to 0 in turn.
-UInt16 OnePixel(const UInt16* row, const FlatContributions& table, long d, double top)
+// One pixel from the table's list, its shares added to 0 in turn, as a deep value or that value as a double.
+template <class Out> Out OnePixel(const UInt16* row, const FlatContributions& table, long d, double top)
 {
     const UInt32 start = table.start[size_t(d)];
     double sum = 0.0;
     for (UInt32 k = 0; k < table.count[size_t(d)]; ++k)
         sum += double(row[table.pixel[start + k]]) * table.weight[start + k];
-    return UInt16(resample::Clip(sum, top));
+    return Out(UInt16(resample::Clip(sum, top)));
 }
 
 #ifdef QX_RESAMPLE_AVX2
@@ -50,13 +50,30 @@ __attribute__((target("avx2"))) void SplitAVX2(const UInt16* row, long width, do
     }
 }
 
+// Two vectors of sums clipped, truncated and stored as deep values or as doubles.
+__attribute__((target("avx2"), always_inline)) inline void StoreEight(
+    UInt16* out, __m256d low, __m256d next, __m256d top)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+        _mm_packus_epi32(resample::ClipTruncate(low, top), resample::ClipTruncate(next, top)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreEight(
+    double* out, __m256d low, __m256d next, __m256d top)
+{
+    constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m256d zero = _mm256_setzero_pd();
+    _mm256_storeu_pd(out, _mm256_round_pd(_mm256_min_pd(_mm256_max_pd(low, zero), top), kTruncate));
+    _mm256_storeu_pd(out + 4, _mm256_round_pd(_mm256_min_pd(_mm256_max_pd(next, zero), top), kTruncate));
+}
+
 // Eight destination pixels at a time from d on while they lie before end; answers the first pixel left. Share j of
 // pixel d is source pixel 2d + c, c = offset + j: even or odd pixel d + (c >> 1) as c is even or odd. The first
 // share is a product alone where the scalar sum adds it to 0: that differs in the sign of a zero, which clipping
 // does not see.
-template <int kShares>
+template <int kShares, class Out>
 __attribute__((target("avx2"))) long StoreStepsAVX2(
-    const double* even, const double* odd, const DoubleHalfStep& step, long d, long end, double top, UInt16* out)
+    const double* even, const double* odd, const DoubleHalfStep& step, long d, long end, double top, Out* out)
 {
     const double* from[kShares];
     long shift[kShares];
@@ -77,8 +94,7 @@ __attribute__((target("avx2"))) long StoreStepsAVX2(
             low = _mm256_add_pd(low, _mm256_mul_pd(_mm256_loadu_pd(from[j] + (d + shift[j])), w[j]));
             next = _mm256_add_pd(next, _mm256_mul_pd(_mm256_loadu_pd(from[j] + (d + shift[j] + 4)), w[j]));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-            _mm_packus_epi32(resample::ClipTruncate(low, high), resample::ClipTruncate(next, high)));
+        StoreEight(out, low, next, high);
     }
     return d;
 }
@@ -93,6 +109,31 @@ double* HalvesBuffer(long width)
     return buffer.data();
 }
 #endif
+
+template <class Out>
+void StoreHalfStep(const UInt16* row, long width, const DoubleHalfStep& step, const FlatContributions& table,
+    long first, long count, double top, Out* out)
+{
+    const long last = first + count;
+    const long from = std::clamp(step.first, first, last), to = std::clamp(step.end, first, last);
+    long d = first;
+    for (; d < from; ++d)
+        out[d - first] = OnePixel<Out>(row, table, d, top);
+#ifdef QX_RESAMPLE_AVX2
+    if (from < to) {
+        double* even = HalvesBuffer(width);
+        double* odd = even + (width / 2 + 1);
+        SplitAVX2(row, width, even, odd);
+        resample::WithFixedShares(long(step.weights.size()),
+            [&]<int kShares>() { d = StoreStepsAVX2<kShares>(even, odd, step, d, to, top, out + (d - first)); });
+    }
+#else
+    (void)width;
+    (void)to;
+#endif
+    for (; d < last; ++d)
+        out[d - first] = OnePixel<Out>(row, table, d, top);
+}
 
 } // namespace
 
@@ -134,23 +175,11 @@ bool DoubleHalfStepOf(const FlatContributions& table, long sourceWidth, DoubleHa
 void StoreDoubleHalfStepDeep(const UInt16* row, long width, const DoubleHalfStep& step, const FlatContributions& table,
     long first, long count, double top, UInt16* out)
 {
-    const long last = first + count;
-    const long from = std::clamp(step.first, first, last), to = std::clamp(step.end, first, last);
-    long d = first;
-    for (; d < from; ++d)
-        out[d - first] = OnePixel(row, table, d, top);
-#ifdef QX_RESAMPLE_AVX2
-    if (from < to) {
-        double* even = HalvesBuffer(width);
-        double* odd = even + (width / 2 + 1);
-        SplitAVX2(row, width, even, odd);
-        resample::WithFixedShares(long(step.weights.size()),
-            [&]<int kShares>() { d = StoreStepsAVX2<kShares>(even, odd, step, d, to, top, out + (d - first)); });
-    }
-#else
-    (void)width;
-    (void)to;
-#endif
-    for (; d < last; ++d)
-        out[d - first] = OnePixel(row, table, d, top);
+    StoreHalfStep(row, width, step, table, first, count, top, out);
+}
+
+void StoreDoubleHalfStepDeep(const UInt16* row, long width, const DoubleHalfStep& step, const FlatContributions& table,
+    long first, long count, double top, double* out)
+{
+    StoreHalfStep(row, width, step, table, first, count, top, out);
 }

@@ -24,6 +24,8 @@ struct DoubleHalfStep {
 bool DoubleHalfStepOf(const FlatContributions& table, long sourceWidth, DoubleHalfStep& step);
 
 // Destination pixels first .. first + count - 1 of one source row of width pixels into out (which holds pixel
-// first on), each sum clipped to 0 .. top and truncated.
+// first on), each sum clipped to 0 .. top and truncated: as deep values, or as those values in doubles.
 void StoreDoubleHalfStepDeep(const UInt16* row, long width, const DoubleHalfStep& step, const FlatContributions& table,
     long first, long count, double top, UInt16* out);
+void StoreDoubleHalfStepDeep(const UInt16* row, long width, const DoubleHalfStep& step, const FlatContributions& table,
+    long first, long count, double top, double* out);

@@ -219,6 +219,33 @@ __attribute__((target("avx2"))) long SumRowsAVX2(
 }
 #endif
 
+#ifdef QX_RESAMPLE_AVX2
+// The same from rows of doubles, sixteen deep pixels a step.
+template <int kShares>
+__attribute__((target("avx2"))) long SumDoubleRowsAVX2(
+    const double* const* rows, const double* weights, long width, double top, UInt16* out)
+{
+    const __m256d high = _mm256_set1_pd(top);
+    long n = 0;
+    for (; n + 16 <= width; n += 16) {
+        __m256d sum[4];
+        const __m256d first = _mm256_set1_pd(weights[0]);
+#pragma GCC unroll 16
+        for (int j = 0; j < 4; ++j)
+            sum[j] = _mm256_mul_pd(_mm256_loadu_pd(rows[0] + n + 4 * j), first);
+#pragma GCC unroll 16
+        for (int k = 1; k < kShares; ++k) {
+            const __m256d w = _mm256_set1_pd(weights[k]);
+#pragma GCC unroll 16
+            for (int j = 0; j < 4; ++j)
+                sum[j] = _mm256_add_pd(sum[j], _mm256_mul_pd(_mm256_loadu_pd(rows[k] + n + 4 * j), w));
+        }
+        StoreStep(out + n, sum, high);
+    }
+    return n;
+}
+#endif
+
 // The rows from pixel n on as the same pixels of narrower rows.
 template <class Value> struct Shifted {
     explicit Shifted(const Value* const* rows, long count, long n)
@@ -473,6 +500,23 @@ void SumGreyRows(const UInt8* const* rows, const double* weights, long count, lo
 void SumDeepRows(const UInt16* const* rows, const double* weights, long count, long width, double top, UInt16* out)
 {
     SumAnyRows(rows, weights, count, width, top, out);
+}
+
+void SumDeepDoubleRows(
+    const double* const* rows, const double* weights, long count, long width, double top, UInt16* out)
+{
+    long n = 0;
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        resample::WithFixedShares(
+            count, [&]<int kShares>() { n = SumDoubleRowsAVX2<kShares>(rows, weights, width, top, out); });
+#endif
+    for (; n < width; ++n) {
+        double sum = 0.0;
+        for (long k = 0; k < count; ++k)
+            sum += rows[k][n] * weights[k];
+        out[n] = UInt16(Clip(sum, top));
+    }
 }
 
 void SumColourRows(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out)

@@ -10,6 +10,9 @@
 // out[n] for n < width from rows[k][n] and weights[k], k < count.
 void SumGreyRows(const UInt8* const* rows, const double* weights, long count, long width, UInt8* out);
 void SumDeepRows(const UInt16* const* rows, const double* weights, long count, long width, double top, UInt16* out);
+// Deep values held as doubles.
+void SumDeepDoubleRows(
+    const double* const* rows, const double* weights, long count, long width, double top, UInt16* out);
 // Red, green and blue each summed so; the fourth byte is 0.
 void SumColourRows(const UInt32* const* rows, const double* weights, long count, long width, UInt32* out);
 
