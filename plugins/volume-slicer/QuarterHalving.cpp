@@ -4,6 +4,7 @@
 
 #include "toolbox/base/PixelComponents.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -82,39 +83,33 @@ void HalveColumnsFrom(long n, const UInt16* a, const UInt16* b, const UInt16* c,
 }
 
 #ifdef QX_RESAMPLE_AVX2
-// Sixteen destination pixels at a time from d on while they lie before end: bytes 2d + offset on taken in pairs
-// with shares 1 and 2, plus the pairs' next bytes, make a + 2b + c in each 16-bit lane. Answers the first pixel left.
-__attribute__((target("avx2"))) long HalveRowAVX2(const UInt8* row, long offset, long d, long end, SInt32, UInt16* out)
+// Destination pixels a vector step makes along a row: sixteen grey, eight deep or four colour.
+template <class Value> constexpr long kRowStep = sizeof(Value) == 1 ? 16 : sizeof(Value) == 2 ? 8 : 4;
+
+// Sixteen grey destination pixels from bytes at on, taken in pairs with shares 1 and 2, plus the pairs' next bytes
+// (the high bytes of the words from at + 1 on): a + 2b + c in each 16-bit lane.
+__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt8* at, SInt32, UInt16* out)
 {
-    const __m256i oneTwo = _mm256_set1_epi16(0x0201), oneNone = _mm256_set1_epi16(0x0001);
-    for (; d + 16 <= end; d += 16) {
-        const UInt8* at = row + 2 * d + offset;
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-        const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(x, oneTwo), _mm256_maddubs_epi16(y, oneNone));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d), _mm256_srli_epi16(sum, 2));
-    }
-    return d;
+    const __m256i oneTwo = _mm256_set1_epi16(0x0201), noneOne = _mm256_set1_epi16(0x0100);
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(x, oneTwo), _mm256_maddubs_epi16(y, noneOne));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_srli_epi16(sum, 2));
 }
 
-// Eight deep pixels at a time from d on: words 2d + offset on, each 32-bit lane's low word plus twice its high word
-// plus the low word of the next lane, shifted, clipped to top and packed.
-__attribute__((target("avx2"))) long HalveRowAVX2(
-    const UInt16* row, long offset, long d, long end, SInt32 top, UInt16* out)
+// Eight deep destination pixels from words at on: each 32-bit lane's low word plus twice its high word plus the low
+// word of the next lane, shifted, clipped to top and packed.
+__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt16* at, SInt32 top, UInt16* out)
 {
     const __m256i low = _mm256_set1_epi32(0xFFFF), most = _mm256_set1_epi32(top);
-    for (; d + 8 <= end; d += 8) {
-        const UInt16* at = row + 2 * d + offset;
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(x, low), _mm256_and_si256(y, low)),
-            _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 1));
-        const __m256i v = _mm256_min_epi32(_mm256_srli_epi32(sum, 2), most);
-        // The pack works within each 128-bit half: its first and third quarters hold the eight words.
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + d), _mm256_castsi256_si128(words));
-    }
-    return d;
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(x, low), _mm256_and_si256(y, low)),
+        _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 1));
+    const __m256i v = _mm256_min_epi32(_mm256_srli_epi32(sum, 2), most);
+    // The pack works within each 128-bit half: its first and third quarters hold the eight words.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
 }
 
 // Byte shuffles within each 128-bit half of eight colour words: for each of its two destination pixels (words 2k
@@ -134,21 +129,40 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ColourShuffle(std:
     return _mm256_setr_epi8(kColourShuffle<kPairs>(int(I))...);
 }
 
-// Four colour pixels at a time the same way: words 2d + offset .. 2d + offset + 7, each pair 2k, 2k + 1 of them
-// weighted 1 and 2 and its component lanes added to those of word 2k + 2 (from the same words two on), which makes
-// a + 2b + c in each 16-bit lane.
-__attribute__((target("avx2"))) long HalveRowAVX2(const UInt32* row, long offset, long d, long end, SInt32, UInt16* out)
+// Four colour destination pixels from words at .. at + 7: each pair 2k, 2k + 1 of them weighted 1 and 2 and its
+// component lanes added to those of word 2k + 2 (from the same words two on), which makes a + 2b + c in each 16-bit
+// lane.
+__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt32* at, SInt32, UInt16* out)
 {
     const __m256i pairs = ColourShuffle<true>(std::make_index_sequence<32>());
     const __m256i third = ColourShuffle<false>(std::make_index_sequence<32>());
     const __m256i oneTwo = _mm256_set1_epi16(0x0201);
-    for (; d + 4 <= end; d += 4) {
-        const UInt32* at = row + 2 * d + offset;
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-        const __m256i sum = _mm256_add_epi16(
-            _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pairs), oneTwo), _mm256_shuffle_epi8(y, third));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kLanes<UInt32> * d), _mm256_srli_epi16(sum, 2));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    const __m256i sum
+        = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pairs), oneTwo), _mm256_shuffle_epi8(y, third));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_srli_epi16(sum, 2));
+}
+
+// Destination pixels d .. end - 1 of a source row a vector step at a time from pixels 2d + offset on, while a step
+// reads within the row (as far as pixel 2 (end - 1) + offset + 3); the last pixels by a step that overlaps the one
+// before and makes its lanes again. Each step asks for the pixels ahead bytes on, where the next destination row
+// will read: the processor's own prefetching stops at the end of each page, and a row is a page or a few. Answers
+// the first pixel left.
+template <class Value>
+__attribute__((target("avx2"))) long HalveRowAVX2(
+    const Value* row, long offset, long d, long end, SInt32 top, long ahead, UInt16* out)
+{
+    constexpr long kStep = kRowStep<Value>;
+    const long first = d;
+    for (; d + kStep <= end; d += kStep) {
+        const Value* at = row + 2 * d + offset;
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(at) + uintptr_t(ahead)), _MM_HINT_T0);
+        HalveStep(at, top, out + kLanes<Value> * d);
+    }
+    if (d < end && end - kStep >= first) {
+        HalveStep(row + 2 * (end - kStep) + offset, top, out + kLanes<Value> * (end - kStep));
+        d = end;
     }
     return d;
 }
@@ -287,7 +301,7 @@ template <class Value> const UInt16* QuarterHalving<Value>::Band::SourceRow(long
     for (; d < step.first; ++d)
         fromTable(d);
 #ifdef QX_RESAMPLE_AVX2
-    d = HalveRowAVX2(row, step.offset, d, step.end, itsHalving.itsTop, lanes);
+    d = HalveRowAVX2(row, step.offset, d, step.end, itsHalving.itsTop, long(2 * sizeof(Value)) * itsStride, lanes);
 #endif
     for (; d < itsWidth; ++d)
         fromTable(d);
