@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -616,6 +617,59 @@ void OneBand(const typename Kind::Value* first, long stride, long srcWidth, cons
     RowsThenColumns<Kind>(first, stride, srcWidth, to, t, spans, band, destRect);
 }
 
+// A deep destination's display made again as a resize ends, band by band: each band's rows shown by the thread
+// that made them while their values are still in its cache, then the image's rows that no band showed.
+class BandDisplay {
+public:
+    BandDisplay(CDeepGrayGWorld& image, const CRect& destRect)
+        : itsImage(image)
+        , itsBounds(BoundsOf(image))
+        , itsWriter(image, itsBounds)
+        , itsTop(destRect.top - itsBounds.top)
+        , itsShown(size_t(std::max(0, itsBounds.bottom - itsBounds.top)), 0)
+    {
+    }
+    // Rows top .. bottom - 1 of the destination rectangle, rows no other call shows.
+    void Show(long top, long bottom)
+    {
+        const long from = std::max(0L, itsTop + top), to = std::min(long(itsShown.size()), itsTop + bottom);
+        if (from >= to)
+            return;
+        itsWriter.Rows(from, to, nullptr);
+        std::fill(itsShown.begin() + from, itsShown.begin() + to, 1);
+    }
+    void ShowTheRest()
+    {
+        const long height = long(itsShown.size());
+        for (long row = 0; row < height; ++row) {
+            long end = row;
+            while (end < height && !itsShown[size_t(end)])
+                ++end;
+            if (end == row)
+                continue;
+            Rect area = itsBounds;
+            area.top = short(itsBounds.top + row);
+            area.bottom = short(itsBounds.top + end);
+            itsImage.RefreshDisplay(area);
+            row = end;
+        }
+    }
+
+private:
+    static Rect BoundsOf(const CGWorld& image)
+    {
+        Rect bounds;
+        image.GetSize(&bounds);
+        return bounds;
+    }
+
+    CDeepGrayGWorld& itsImage;
+    Rect itsBounds;
+    CDeepGrayGWorld::RowWriter itsWriter;
+    long itsTop;
+    std::vector<char> itsShown;
+};
+
 // The bands of perBand rows shared out over the processors, each made by
 // oneBand(first source pixel, source stride, destination plane, spans, band).
 template <class Kind, class OneBand>
@@ -632,10 +686,18 @@ void BandPasses(const CGWorld& source, CGWorld& destination, const CRect& srcRec
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
     const std::vector<Band> bands = BandsOf(spans, destRect, perBand);
     const Value* first = from.At(srcRect.left, srcRect.top);
+    std::optional<BandDisplay> display;
+    if constexpr (std::is_same_v<Kind, Deep16>)
+        display.emplace(dynamic_cast<CDeepGrayGWorld&>(destination), destRect);
     toolbox::ParallelFor(long(bands.size()), 1, [&](long begin, long end) {
-        for (long b = begin; b < end; ++b)
+        for (long b = begin; b < end; ++b) {
             oneBand(first, from.stride, to, spans, bands[size_t(b)]);
+            if (display)
+                display->Show(bands[size_t(b)].top, bands[size_t(b)].bottom);
+        }
     });
+    if (display)
+        display->ShowTheRest();
 }
 
 // Destination rows a band for a column table of lists up to shares long, or 0 where the band's intermediate rows
@@ -650,13 +712,6 @@ long RowsPerBand(const CRect& srcRect, long width, long height, long shares, lon
         = std::clamp(long(double(kBandRows) * scale), 8L, std::max(8L, (height + mostBands - 1) / mostBands));
     const double bandRows = double(perBand) / scale + double(2 * shares + 2);
     return bandRows * double(width) * double(valueBytes) > kMostBandBytes ? 0 : perBand;
-}
-
-// A deep destination's display image made again from its deep values, once they are all made.
-template <class Kind> void ShowDeepValues(CGWorld& destination)
-{
-    if constexpr (std::is_same_v<Kind, Deep16>)
-        dynamic_cast<CDeepGrayGWorld&>(destination).DeepBufferToGWorld();
 }
 
 // A band of deep grey rows whose row table halves in doubles: the intermediate rows made into a ring as the column
@@ -698,7 +753,6 @@ bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect&
                     DeepRingBand(
                         first, stride, srcWidth, to, rowTable, columnTable, *half, slots, top, spans, band, destRect);
                 });
-            ShowDeepValues<Kind>(destination);
             return true;
         }
     }
@@ -712,7 +766,6 @@ bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect&
                 },
                 spans, band, destRect);
         });
-    ShowDeepValues<Kind>(destination);
     return true;
 }
 
@@ -758,7 +811,6 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
         BandPasses<Kind>(source, destination, srcRect, destRect, region, perBand,
             [&](const Value* first, long stride, const Plane<Value>& to, const std::vector<Span>& spans,
                 const Band& band) { OneBand<Kind>(first, stride, srcWidth, to, tables, spans, band, destRect); });
-        ShowDeepValues<Kind>(destination);
         return true;
     }
 }

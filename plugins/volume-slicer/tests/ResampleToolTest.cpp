@@ -558,6 +558,36 @@ TEST(ResampleTool, AutoModeChoosesTheKernelForEachPass)
     EXPECT_DOUBLE_EQ(table[0][1].weight, 0.5);
 }
 
+// A deep resize shows the whole destination again, band by band and the rows no band made, as after any change of
+// its values: here values written into the rows beforehand and not yet shown, inside and outside the rectangle and
+// the region.
+TEST(ResampleTool, ADeepResizeShowsEveryRowOfItsDestination)
+{
+    auto source = MakeImage(Kind::kDeep12, 66, 66);
+    SetPixels(*source, Noise(Kind::kDeep12, 66 * 66, 29));
+    const CRect from(0, 0, 66, 66), to(2, 5, 35, 38);
+    CRegion gapped(CRect(0, 5, 40, 14));
+    gapped.UnionWith(CRegion(CRect(0, 30, 40, 40)));
+    for (CFilterMode mode : { kTriangleFilter, kBellFilter, kBSplineFilter })
+        for (const CRegion* region : { static_cast<const CRegion*>(nullptr), static_cast<const CRegion*>(&gapped) }) {
+            auto out = MakeImage(Kind::kDeep12, 40, 40);
+            SetPixels(*out, std::vector<UInt32>(40 * 40, 100));
+            {
+                CGWLocker lock(*out, false);
+                auto& deep = dynamic_cast<CDeepGrayGWorld&>(*out);
+                auto* values = reinterpret_cast<UInt8*>(*deep.GetPixels());
+                for (long y = 0; y < 40; ++y)
+                    std::fill_n(reinterpret_cast<UInt16*>(values + y * deep.GetDeepRowBytes()), 40, UInt16(3000));
+            }
+            CImageResampleTool tool;
+            tool.SetFilter(mode, nullptr);
+            tool.ApplyTool(*source, *out, from, to, region);
+            const std::vector<UInt8> shown = ShownOf(*out);
+            dynamic_cast<CDeepGrayGWorld&>(*out).DeepBufferToGWorld();
+            EXPECT_EQ(shown, ShownOf(*out)) << mode << " " << (region != nullptr);
+        }
+}
+
 namespace {
 
 // A tool whose column table is the triangle's at half size with every share halved, whatever its own kernel.
