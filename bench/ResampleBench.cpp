@@ -159,18 +159,21 @@ void BM_Resize(benchmark::State& state)
     const short side = up ? kUp : kDown;
     Source& source = SourceOf(kind);
     std::unique_ptr<CGWorld> target = MakeImage(kind, side, side);
-    CImageResampleTool tool;
-    tool.SetFilter(mode, nullptr);
     const CRect from(0, 0, kSide, kSide), to(0, 0, side, side);
-    for (int warmup = 0; warmup < 2; ++warmup) {
+    // A new tool for every resize, as the program makes one for each: nothing it keeps from one resize to the
+    // next counts, as nothing is kept between OpenCV's calls.
+    const auto resize = [&] {
+        CImageResampleTool tool;
+        tool.SetFilter(mode, nullptr);
         CGWLocker lock(*target, false);
         tool.ApplyTool(*source.image, *target, from, to, nullptr);
-    }
+    };
+    for (int warmup = 0; warmup < 2; ++warmup)
+        resize();
     std::vector<double> seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        CGWLocker lock(*target, false);
-        tool.ApplyTool(*source.image, *target, from, to, nullptr);
+        resize();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     toolbox::SetParallelWorkers(0);
