@@ -9,16 +9,11 @@
 
 namespace {
 
-// A destination pixel's lanes in a ring row: its grey value; or blue, red, green and a 0, the order of the split of
-// ResampleVectors.h, so that one 64-bit lane holds one colour pixel.
-template <class Value> constexpr long kLanes = sizeof(Value) == 4 ? 4 : 1;
-constexpr int kComponentLanes[] = { toolbox::kBlueComponent, toolbox::kRedComponent, toolbox::kGreenComponent };
-
 // The ring of the thread's band, kept for its next bands: a band's own allocation, freed as it ends, lets the
 // allocator give the pages back and fault them in again for the next band, on every thread at once.
-UInt16* ThreadRing(size_t count)
+template <class Lane> Lane* ThreadRing(size_t count)
 {
-    thread_local std::vector<UInt16> ring;
+    thread_local std::vector<Lane> ring;
     if (ring.size() < count)
         ring.resize(count);
     return ring.data();
@@ -31,21 +26,23 @@ bool HalvesByQuarters(const HalfStep& step, const FixedShares& shares)
         && step.pairWords[16] == 1 && step.pairWords[17] == 0;
 }
 
-// Destination pixel d of one source row from the table's padded list.
+// Destination pixel d of one source row from the table's padded list, as the complement of its pixel word.
 void LanesFromTable(
-    const UInt32* row, const FlatContributions& table, const FixedShares& shares, long d, SInt32, UInt16* out)
+    const UInt32* row, const FlatContributions& table, const FixedShares& shares, long d, SInt32, UInt32* out)
 {
     const long m = table.shares;
     const UInt32* pixel = table.paddedPixel.data() + d * m;
     const SInt32* k = shares.paddedWeight.data() + d * m;
     const SInt32 top = SInt32(toolbox::ComponentMax(32));
-    for (long c = 0; c < 3; ++c) {
+    UInt32 values[toolbox::kPixelComponents] = {};
+    for (int c = 0; c < toolbox::kPixelComponents; ++c) {
         SInt32 sum = 0;
         for (long j = 0; j < m; ++j)
-            sum += k[j] * SInt32(toolbox::ComponentOf(32, row[pixel[j]], kComponentLanes[c]));
-        out[c] = UInt16(FixedPixel(sum, shares.bits, top));
+            sum += k[j] * SInt32(toolbox::ComponentOf(32, row[pixel[j]], c));
+        values[c] = UInt32(FixedPixel(sum, shares.bits, top));
     }
-    out[3] = 0;
+    *out = ~toolbox::Pixel32(
+        values[toolbox::kRedComponent], values[toolbox::kGreenComponent], values[toolbox::kBlueComponent]);
 }
 
 template <class Value>
@@ -69,22 +66,22 @@ void HalveColumnsFrom(long n, const UInt16* a, const UInt16* b, const UInt16* c,
         out[n] = Value(FixedPixel(SInt32(a[n]) + 2 * SInt32(b[n]) + SInt32(c[n]), 2, top));
 }
 
-void HalveColumnsFrom(long n, const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32, UInt32* out)
+void HalveColumnsFrom(long n, const UInt32* a, const UInt32* b, const UInt32* c, long width, SInt32, UInt32* out)
 {
     const SInt32 top = SInt32(toolbox::ComponentMax(32));
+    const auto component = [](UInt32 complement, int c) { return SInt32(toolbox::ComponentOf(32, ~complement, c)); };
     for (; n < width; ++n) {
-        UInt32 values[3];
-        for (long l = 0; l < 3; ++l) {
-            const long at = kLanes<UInt32> * n + l;
-            values[l] = UInt32(FixedPixel(SInt32(a[at]) + 2 * SInt32(b[at]) + SInt32(c[at]), 2, top));
-        }
-        out[n] = toolbox::Pixel32(values[1], values[2], values[0]);
+        UInt32 values[toolbox::kPixelComponents] = {};
+        for (int l = 0; l < toolbox::kPixelComponents; ++l)
+            values[l] = UInt32(FixedPixel(component(a[n], l) + 2 * component(b[n], l) + component(c[n], l), 2, top));
+        out[n] = toolbox::Pixel32(
+            values[toolbox::kRedComponent], values[toolbox::kGreenComponent], values[toolbox::kBlueComponent]);
     }
 }
 
 #ifdef QX_RESAMPLE_AVX2
 // Destination pixels a vector step makes along a row: sixteen grey, eight deep or four colour.
-template <class Value> constexpr long kRowStep = sizeof(Value) == 1 ? 16 : sizeof(Value) == 2 ? 8 : 4;
+template <class Value> constexpr long kRowStep = sizeof(Value) == 1 ? 16 : sizeof(Value) == 2 ? 8 : 8;
 
 // Sixteen grey destination pixels from bytes at on, taken in pairs with shares 1 and 2, plus the pairs' next bytes
 // (the high bytes of the words from at + 1 on): a + 2b + c in each 16-bit lane.
@@ -112,36 +109,24 @@ __attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt1
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
 }
 
-// Byte shuffles within each 128-bit half of eight colour words: for each of its two destination pixels (words 2k
-// and 2k + 1 of the half) its lanes of blue, red and green (and a 0), each from a pair of the two words' bytes
-// (pairs), or each from word 2k's byte alone, zero-extended (third).
-template <bool kPairs> constexpr char kColourShuffle(int i)
+// Eight colour destination pixels from words at .. at + 17 (and word 2k + 2 of each pair 2k, 2k + 1 on), the
+// complements of their pixel words. Averages that round up, of complements, are the complements of averages that
+// round down, and truncating (a + 2b + c) / 4 is truncating the truncated (a + c) / 2 plus b, halved: so each
+// component is a + 2b + c over 4 as the sums of two passes make it.
+__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt32* at, SInt32, UInt32* out)
 {
-    const int k = (i % 16) / 8, lane = (i % 8) / 2, second = i % 2;
-    if (lane == 3 || (!kPairs && second))
-        return char(0x80);
-    return char(4 * (2 * k + (kPairs ? second : 0)) + toolbox::ComponentByte32(kComponentLanes[lane]));
-}
-
-template <bool kPairs, size_t... I>
-__attribute__((target("avx2"), always_inline)) inline __m256i ColourShuffle(std::index_sequence<I...>)
-{
-    return _mm256_setr_epi8(kColourShuffle<kPairs>(int(I))...);
-}
-
-// Four colour destination pixels from words at .. at + 7: each pair 2k, 2k + 1 of them weighted 1 and 2 and its
-// component lanes added to those of word 2k + 2 (from the same words two on), which makes a + 2b + c in each 16-bit
-// lane.
-__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt32* at, SInt32, UInt16* out)
-{
-    const __m256i pairs = ColourShuffle<true>(std::make_index_sequence<32>());
-    const __m256i third = ColourShuffle<false>(std::make_index_sequence<32>());
-    const __m256i oneTwo = _mm256_set1_epi16(0x0201);
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-    const __m256i sum
-        = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pairs), oneTwo), _mm256_shuffle_epi8(y, third));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_srli_epi16(sum, 2));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256 x = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    const __m256 y = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8)));
+    const __m256 x2 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2)));
+    const __m256 y2 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 10)));
+    // The words of the pairs' first and second pixels and of the pixels after them, each for the destination
+    // pixels 0, 1, 4, 5 and 2, 3, 6, 7: the shuffles pick within each 128-bit half.
+    const __m256i first = _mm256_xor_si256(_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88)), ones);
+    const __m256i second = _mm256_xor_si256(_mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xDD)), ones);
+    const __m256i after = _mm256_xor_si256(_mm256_castps_si256(_mm256_shuffle_ps(x2, y2, 0x88)), ones);
+    const __m256i sums = _mm256_avg_epu8(_mm256_avg_epu8(first, after), second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(sums, 0xD8));
 }
 
 // Destination pixels d .. end - 1 of a source row a vector step at a time from pixels 2d + offset on, while a step
@@ -151,17 +136,17 @@ __attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt3
 // the first pixel left.
 template <class Value>
 __attribute__((target("avx2"))) long HalveRowAVX2(
-    const Value* row, long offset, long d, long end, SInt32 top, long ahead, UInt16* out)
+    const Value* row, long offset, long d, long end, SInt32 top, long ahead, typename QuarterHalving<Value>::Lane* out)
 {
     constexpr long kStep = kRowStep<Value>;
     const long first = d;
     for (; d + kStep <= end; d += kStep) {
         const Value* at = row + 2 * d + offset;
         _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(at) + uintptr_t(ahead)), _MM_HINT_T0);
-        HalveStep(at, top, out + kLanes<Value> * d);
+        HalveStep(at, top, out + d);
     }
     if (d < end && end - kStep >= first) {
-        HalveStep(row + 2 * (end - kStep) + offset, top, out + kLanes<Value> * (end - kStep));
+        HalveStep(row + 2 * (end - kStep) + offset, top, out + (end - kStep));
         d = end;
     }
     return d;
@@ -176,15 +161,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i QuarterSums(
                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c))),
         _mm256_add_epi16(mid, mid));
     return _mm256_srli_epi16(sum, 2);
-}
-
-// Four colour pixels' sums, each in the low half of its 64-bit lane as a pixel word.
-__attribute__((target("avx2"), always_inline)) inline __m256i FourWords(
-    const UInt16* a, const UInt16* b, const UInt16* c)
-{
-    const __m256i v = QuarterSums(a, b, c);
-    // Blue at bit 0 and red at 16 stay; green moves from 32 to 8.
-    return _mm256_or_si256(v, _mm256_srli_epi64(v, 24));
 }
 
 // Thirty-two grey destination pixels at a time; answers the first pixel left.
@@ -232,18 +208,19 @@ __attribute__((target("avx2"))) long HalveColumnsAVX2(
     return n;
 }
 
-// Eight colour destination pixels at a time; answers the first pixel left.
+// Eight colour destination pixels at a time from the complements of three rows' sums (as the row step makes
+// them), the unused byte 0; answers the first pixel left.
 __attribute__((target("avx2"))) long HalveColumnsAVX2(
-    const UInt16* a, const UInt16* b, const UInt16* c, long width, SInt32, UInt32* out)
+    const UInt32* a, const UInt32* b, const UInt32* c, long width, SInt32, UInt32* out)
 {
-    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i components = _mm256_set1_epi32(SInt32(toolbox::Pixel32(255, 255, 255)));
     long n = 0;
     for (; n + 8 <= width; n += 8) {
-        const long at = kLanes<UInt32> * n;
-        const __m256i low = FourWords(a + at, b + at, c + at);
-        const __m256i high = FourWords(a + at + 16, b + at + 16, c + at + 16);
-        const __m256i words = _mm256_blend_epi32(low, _mm256_slli_epi64(high, 32), 0xAA);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_permutevar8x32_epi32(words, order));
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + n));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + n));
+        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + n));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
+            _mm256_andnot_si256(_mm256_avg_epu8(_mm256_avg_epu8(x, z), y), components));
     }
     return n;
 }
@@ -280,22 +257,21 @@ QuarterHalving<Value>::Band::Band(const QuarterHalving& halving, const Value* fi
     , itsFirst(first)
     , itsStride(stride)
     , itsWidth(width)
-    , itsRing(ThreadRing(size_t(3 * kLanes<Value> * width)))
+    , itsRing(ThreadRing<Lane>(size_t(3 * width)))
 {
 }
 
-template <class Value> const UInt16* QuarterHalving<Value>::Band::SourceRow(long s)
+template <class Value> const typename QuarterHalving<Value>::Lane* QuarterHalving<Value>::Band::SourceRow(long s)
 {
     const size_t slot = size_t(s % 3);
-    UInt16* lanes = itsRing + long(slot) * kLanes<Value> * itsWidth;
+    Lane* lanes = itsRing + long(slot) * itsWidth;
     if (itsRingRow[slot] == s)
         return lanes;
     itsRingRow[slot] = s;
     const Value* row = itsFirst + s * itsStride;
     const HalfStep& step = itsHalving.itsRows;
     const auto fromTable = [&](long d) {
-        LanesFromTable(
-            row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, itsHalving.itsTop, lanes + kLanes<Value> * d);
+        LanesFromTable(row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, itsHalving.itsTop, lanes + d);
     };
     long d = 0;
     for (; d < step.first; ++d)
@@ -311,7 +287,7 @@ template <class Value> const UInt16* QuarterHalving<Value>::Band::SourceRow(long
 template <class Value> void QuarterHalving<Value>::Band::Row(long y, Value* out)
 {
     const long s = 2 * y + itsHalving.itsColumns.offset;
-    const UInt16 *a = SourceRow(s), *b = SourceRow(s + 1), *c = SourceRow(s + 2);
+    const Lane *a = SourceRow(s), *b = SourceRow(s + 1), *c = SourceRow(s + 2);
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
     n = HalveColumnsAVX2(a, b, c, itsWidth, itsHalving.itsTop, out);

@@ -2,10 +2,11 @@
 
 // 8-bit grey, deep grey or 32-bit colour halved along rows and columns at once where both tables take shares 1, 2, 1
 // over 4 of the source pixels and rows from 2d + offset on, as the triangle curve gives at half size. Each source row
-// is summed along itself once, straight from its pixels, into 16-bit lanes (one per grey or deep grey pixel; blue, red
-// and green per colour pixel) kept in a ring of three rows; each destination row is then the column sum of three of
-// them. The sums, their truncation and their clipping are FixedShares' own, so the pixels are those of the two passes.
-// Pixels outside the pattern (at the edges) are summed from the table's lists.
+// is summed along itself once, straight from its pixels, into lanes kept in a ring of three rows (a 16-bit lane per
+// grey or deep grey pixel; per colour pixel the complement of its word, whose components average as bytes); each
+// destination row is then the column sum of three of them. The sums, their truncation and their clipping are
+// FixedShares' own, so the pixels are those of the two passes. Pixels outside the pattern (at the edges) are summed
+// from the table's lists.
 
 #include "FixedShares.h"
 #include "HalfStep.h"
@@ -13,10 +14,13 @@
 
 #include "toolbox/base/MacTypes.h"
 
+#include <type_traits>
 #include <vector>
 
 template <class Value> class QuarterHalving {
 public:
+    using Lane = std::conditional_t<sizeof(Value) == 4, UInt32, UInt16>;
+
     // Whether both tables halve so, on a processor with AVX2, into halving, for pixels clipped to top (255 for grey
     // and colour).
     static bool Of(const FlatContributions& rowTable, const FixedShares& rowShares,
@@ -36,12 +40,12 @@ public:
         void Row(long y, Value* out);
 
     private:
-        const UInt16* SourceRow(long s);
+        const Lane* SourceRow(long s);
 
         const QuarterHalving& itsHalving;
         const Value* itsFirst;
         long itsStride, itsWidth;
-        UInt16* itsRing;
+        Lane* itsRing;
         long itsRingRow[3] = { -1, -1, -1 };
     };
 
