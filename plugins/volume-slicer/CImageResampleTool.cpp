@@ -47,6 +47,11 @@ struct Grey8 {
     {
         StoreGreyLanes(sums, count, out);
     }
+    static long StoreLaneSums(
+        const double* row, const FlatContributions& table, long first, long count, double, Value* const* out)
+    {
+        return StoreGreyLaneSums(row, table, first, count, out);
+    }
     static void SumRows(const Value* const* rows, const double* w, long count, long width, double, Value* out)
     {
         SumGreyRows(rows, w, count, width, out);
@@ -81,6 +86,11 @@ struct Deep16 {
     {
         StoreDeepLanes(sums, count, top, out);
     }
+    static long StoreLaneSums(
+        const double* row, const FlatContributions& table, long first, long count, double top, Value* const* out)
+    {
+        return StoreDeepLaneSums(row, table, first, count, top, out);
+    }
     static void SumRows(const Value* const* rows, const double* w, long count, long width, double top, Value* out)
     {
         SumDeepRows(rows, w, count, width, top, out);
@@ -112,6 +122,11 @@ struct Colour32 {
     static void StoreLanes(const double* sums, long count, double, Value* const* out)
     {
         StoreColourLanes(sums, count, out);
+    }
+    static long StoreLaneSums(
+        const double* row, const FlatContributions& table, long first, long count, double, Value* const* out)
+    {
+        return StoreColourLaneSums(row, table, first, count, out);
     }
     static void SumRows(const Value* const* rows, const double* w, long count, long width, double, Value* out)
     {
@@ -258,8 +273,14 @@ public:
                     StoreDoubleHalfStepDeep(rows[r], itsWidth, *itsHalf, itsTable, first, count, itsTop, out[r]);
                 return;
             }
-        GatherLaneSums(itsLanes, Kind::kLanes, itsTable, first, count, itsSums);
-        Kind::StoreLanes(itsSums, count, itsTop, out);
+        const long n = Kind::StoreLaneSums(itsLanes, itsTable, first, count, itsTop, out);
+        if (n == count)
+            return;
+        Value* rest[Kind::kRows];
+        for (long r = 0; r < Kind::kRows; ++r)
+            rest[r] = out[r] + n;
+        GatherLaneSums(itsLanes, Kind::kLanes, itsTable, first + n, count - n, itsSums);
+        Kind::StoreLanes(itsSums, count - n, itsTop, rest);
     }
 
 private:

@@ -251,8 +251,30 @@ __attribute__((target("avx2"))) void GatherLanesAVX2(
     }
 }
 
-// The padded lists of kShares shares, unrolled, kVectors vectors of four lanes a pixel. The first share is a
-// product alone where the scalar sum adds it to 0: that differs in the sign of a zero, which clipping does not see.
+// One destination pixel's lane sums from its padded list of kShares shares, kVectors vectors of four lanes. The
+// first share is a product alone where the scalar sum adds it to 0: that differs in the sign of a zero, which
+// clipping does not see.
+template <int kShares, int kVectors>
+__attribute__((target("avx2"), always_inline)) inline void LaneSumsOf(
+    const double* row, const UInt32* pixel, const double* weight, __m256d* sum)
+{
+    constexpr long kLanes = 4 * kVectors;
+    const double* at = row + kLanes * long(pixel[0]);
+    const __m256d w = _mm256_set1_pd(weight[0]);
+#pragma GCC unroll 16
+    for (int v = 0; v < kVectors; ++v)
+        sum[v] = _mm256_mul_pd(_mm256_loadu_pd(at + 4 * v), w);
+#pragma GCC unroll 16
+    for (int k = 1; k < kShares; ++k) {
+        const double* next = row + kLanes * long(pixel[k]);
+        const __m256d share = _mm256_set1_pd(weight[k]);
+#pragma GCC unroll 16
+        for (int v = 0; v < kVectors; ++v)
+            sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(_mm256_loadu_pd(next + 4 * v), share));
+    }
+}
+
+// The padded lists of kShares shares, unrolled, kVectors vectors of four lanes a pixel.
 template <int kShares, int kVectors>
 __attribute__((target("avx2"))) void GatherFixedLanesAVX2(
     const double* row, const FlatContributions& table, long first, long count, double* sums)
@@ -262,19 +284,7 @@ __attribute__((target("avx2"))) void GatherFixedLanesAVX2(
     const double* weight = table.paddedWeight.data() + first * kShares;
     for (long i = 0; i < count; ++i, pixel += kShares, weight += kShares) {
         __m256d sum[kVectors];
-        const double* at = row + kLanes * long(pixel[0]);
-        const __m256d w = _mm256_set1_pd(weight[0]);
-#pragma GCC unroll 16
-        for (int v = 0; v < kVectors; ++v)
-            sum[v] = _mm256_mul_pd(_mm256_loadu_pd(at + 4 * v), w);
-#pragma GCC unroll 16
-        for (int k = 1; k < kShares; ++k) {
-            const double* next = row + kLanes * long(pixel[k]);
-            const __m256d share = _mm256_set1_pd(weight[k]);
-#pragma GCC unroll 16
-            for (int v = 0; v < kVectors; ++v)
-                sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(_mm256_loadu_pd(next + 4 * v), share));
-        }
+        LaneSumsOf<kShares, kVectors>(row, pixel, weight, sum);
 #pragma GCC unroll 16
         for (int v = 0; v < kVectors; ++v)
             _mm256_storeu_pd(sums + kLanes * i + 4 * v, sum[v]);
@@ -332,46 +342,110 @@ __attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(
     }
 }
 
-// Four pixels of the eight rows at a time, clipped and truncated: each pixel's eight sums packed into eight words
-// (exact, the sums lying within 0 .. 65535), then regrouped by row.
+// Four pixels of the eight rows, their lane sums in sum (two vectors a pixel), clipped and truncated: each
+// pixel's eight sums packed into eight words (exact, the sums lying within 0 .. 65535), then regrouped by row and
+// stored from pixel n on.
 template <class Value>
-__attribute__((target("avx2"))) long StoreGreyLanesAVX2(const double* sums, long count, double top, Value* const* out)
+__attribute__((target("avx2"), always_inline)) inline void StoreGreyFour(
+    const __m256d* sum, __m256d high, Value* const* out, long n)
 {
+    __m128i words[4];
+#pragma GCC unroll 16
+    for (long j = 0; j < 4; ++j)
+        words[j]
+            = _mm_packus_epi32(resample::ClipTruncate(sum[2 * j], high), resample::ClipTruncate(sum[2 * j + 1], high));
+    __m128i rows[4];
+    Deinterleave(words, Value(), rows);
+    StoreRowsOfFour(rows, out, n);
+}
+
+// Four pixels of the four colour rows, their lane sums in sum (three vectors a pixel), clipped, truncated and
+// regrouped by row.
+__attribute__((target("avx2"), always_inline)) inline void StoreColourFour(
+    const __m256d* sum, __m256d high, UInt32* const* out, long n)
+{
+    __m128i p[4];
+#pragma GCC unroll 16
+    for (long j = 0; j < 4; ++j)
+        p[j] = resample::FourWords(resample::ClipTruncate(sum[3 * j], high),
+            resample::ClipTruncate(sum[3 * j + 1], high), resample::ClipTruncate(sum[3 * j + 2], high));
+    Transpose(p);
+#pragma GCC unroll 16
+    for (long r = 0; r < 4; ++r)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + n), p[r]);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(
+    const __m256d* sum, __m256d high, UInt8* const* out, long n)
+{
+    StoreGreyFour(sum, high, out, n);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(
+    const __m256d* sum, __m256d high, UInt16* const* out, long n)
+{
+    StoreGreyFour(sum, high, out, n);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(
+    const __m256d* sum, __m256d high, UInt32* const* out, long n)
+{
+    StoreColourFour(sum, high, out, n);
+}
+
+// Vectors of four lanes a destination pixel: grey's eight rows, or colour's four rows of three components.
+template <class Value> constexpr int kLaneVectors = sizeof(Value) == 4 ? kColourLanes / 4 : kGreyLanes / 4;
+
+// Four pixels of lane sums from sums at a time; answers how many pixels were done.
+template <class Value>
+__attribute__((target("avx2"))) long StoreLanesAVX2(const double* sums, long count, double top, Value* const* out)
+{
+    constexpr int kVectors = kLaneVectors<Value>;
     const __m256d high = _mm256_set1_pd(top);
     long n = 0;
     for (; n + 4 <= count; n += 4) {
-        __m128i words[4];
+        __m256d v[4 * kVectors];
 #pragma GCC unroll 16
-        for (long j = 0; j < 4; ++j) {
-            const double* sum = sums + kGreyLanes * (n + j);
-            words[j] = _mm_packus_epi32(resample::ClipTruncate(_mm256_loadu_pd(sum), high),
-                resample::ClipTruncate(_mm256_loadu_pd(sum + 4), high));
-        }
-        __m128i rows[4];
-        Deinterleave(words, Value(), rows);
-        StoreRowsOfFour(rows, out, n);
+        for (long i = 0; i < 4 * kVectors; ++i)
+            v[i] = _mm256_loadu_pd(sums + 4 * (kVectors * n + i));
+        StoreFour(v, high, out, n);
     }
     return n;
 }
 
-__attribute__((target("avx2"))) long StoreColourLanesAVX2(const double* sums, long count, UInt32* const* out)
+// The padded lists of kShares shares four destination pixels at a time, their lane sums made in registers and
+// stored as StoreLanesAVX2 stores them, with no row of sums between; answers how many pixels were done.
+template <int kShares, class Value>
+__attribute__((target("avx2"))) long StoreLaneSumsAVX2(
+    const double* row, const FlatContributions& table, long first, long count, double top, Value* const* out)
 {
-    const __m256d high = _mm256_set1_pd(255.0);
+    constexpr int kVectors = kLaneVectors<Value>;
+    const __m256d high = _mm256_set1_pd(top);
+    const UInt32* pixel = table.paddedPixel.data() + first * kShares;
+    const double* weight = table.paddedWeight.data() + first * kShares;
     long n = 0;
     for (; n + 4 <= count; n += 4) {
-        __m128i p[4];
+        __m256d v[4 * kVectors];
 #pragma GCC unroll 16
-        for (long j = 0; j < 4; ++j) {
-            const double* sum = sums + kColourLanes * (n + j);
-            p[j] = resample::FourWords(resample::ClipTruncate(_mm256_loadu_pd(sum), high),
-                resample::ClipTruncate(_mm256_loadu_pd(sum + 4), high),
-                resample::ClipTruncate(_mm256_loadu_pd(sum + 8), high));
-        }
-        Transpose(p);
-#pragma GCC unroll 16
-        for (long r = 0; r < 4; ++r)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + n), p[r]);
+        for (long j = 0; j < 4; ++j, pixel += kShares, weight += kShares)
+            LaneSumsOf<kShares, kVectors>(row, pixel, weight, v + kVectors * j);
+        StoreFour(v, high, out, n);
     }
+    return n;
+}
+
+// Longer lists are summed a pixel at a time into a row of sums: four pixels' sums of them at once would want more
+// vector registers than there are.
+constexpr long kMostSumsInRegisters = 3;
+
+template <class Value>
+__attribute__((target("avx2"))) long StoreLaneSumsWithAVX2(
+    const double* row, const FlatContributions& table, long first, long count, double top, Value* const* out)
+{
+    long n = 0;
+    if (table.shares <= kMostSumsInRegisters)
+        resample::WithFixedShares(
+            table.shares, [&]<int kShares>() { n = StoreLaneSumsAVX2<kShares>(row, table, first, count, top, out); });
     return n;
 }
 
@@ -650,9 +724,20 @@ template <class Value> void AnyStoreGreyLanes(const double* sums, long count, do
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
     if (resample::HaveAVX2())
-        n = StoreGreyLanesAVX2(sums, count, top, out);
+        n = StoreLanesAVX2(sums, count, top, out);
 #endif
     StoreGreyLanesFrom(sums, n, count, top, out);
+}
+
+template <class Value>
+long AnyStoreLaneSums(
+    const double* row, const FlatContributions& table, long first, long count, double top, Value* const* out)
+{
+#ifdef QX_RESAMPLE_AVX2
+    if (resample::HaveAVX2())
+        return StoreLaneSumsWithAVX2(row, table, first, count, top, out);
+#endif
+    return 0;
 }
 
 template <class Value, class Lane> void AnyRowsToFixedLanes(const Value* const* rows, long count, Lane* out)
@@ -766,9 +851,25 @@ void StoreColourLanes(const double* sums, long count, UInt32* const* out)
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
     if (resample::HaveAVX2())
-        n = StoreColourLanesAVX2(sums, count, out);
+        n = StoreLanesAVX2(sums, count, 255.0, out);
 #endif
     StoreColourLanesFrom(sums, n, count, out);
+}
+
+long StoreGreyLaneSums(const double* row, const FlatContributions& table, long first, long count, UInt8* const* out)
+{
+    return AnyStoreLaneSums(row, table, first, count, 255.0, out);
+}
+
+long StoreDeepLaneSums(
+    const double* row, const FlatContributions& table, long first, long count, double top, UInt16* const* out)
+{
+    return AnyStoreLaneSums(row, table, first, count, top, out);
+}
+
+long StoreColourLaneSums(const double* row, const FlatContributions& table, long first, long count, UInt32* const* out)
+{
+    return AnyStoreLaneSums(row, table, first, count, 255.0, out);
 }
 
 void GreyRowsToFixedLanes(const UInt8* const* rows, long count, SInt16* out)

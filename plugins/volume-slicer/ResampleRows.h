@@ -44,6 +44,14 @@ void StoreGreyLanes(const double* sums, long count, UInt8* const* out);
 void StoreDeepLanes(const double* sums, long count, double top, UInt16* const* out);
 void StoreColourLanes(const double* sums, long count, UInt32* const* out);
 
+// The same, each four destination pixels' lane sums made and stored at once with no row of sums between them:
+// answers how many pixels from first on were done, the rest (or lists longer than the unrolled ones) being left to
+// GatherLaneSums and the stores above.
+long StoreGreyLaneSums(const double* row, const FlatContributions& table, long first, long count, UInt8* const* out);
+long StoreDeepLaneSums(
+    const double* row, const FlatContributions& table, long first, long count, double top, UInt16* const* out);
+long StoreColourLaneSums(const double* row, const FlatContributions& table, long first, long count, UInt32* const* out);
+
 // The same with shares that are all whole numbers over a power of two (FixedShares): the rows as lanes of whole
 // numbers, eight grey rows as 16-bit lanes or eight deep rows as 32-bit ones, and each destination pixel's sums
 // clipped to 0 .. top, shifted and stored straight into their rows.
