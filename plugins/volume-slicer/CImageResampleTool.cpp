@@ -62,6 +62,8 @@ struct Grey8 {
     static constexpr double kMost = 255.0;
     // Halving row tables summed along each row on its own (HalfStep).
     static constexpr bool kHalves = true;
+    // Other row tables' lanes summed two destination pixels at a time, from the shares' pair weights.
+    static constexpr bool kPairWeights = true;
     static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
     {
         GreyRowsToFixedLanes(rows, count, out);
@@ -99,6 +101,7 @@ struct Deep16 {
     static constexpr int kFixedBits = 32;
     static constexpr double kMost = 65535.0;
     static constexpr bool kHalves = true;
+    static constexpr bool kPairWeights = false;
     static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
     {
         DeepRowsToFixedLanes(rows, count, out);
@@ -137,6 +140,7 @@ struct Colour32 {
     static constexpr int kFixedBits = 16;
     static constexpr double kMost = 255.0;
     static constexpr bool kHalves = false;
+    static constexpr bool kPairWeights = false;
     static void ToFixedLanes(const Value* const* rows, long count, Fixed* out)
     {
         ColourRowsToFixedLanes(rows, count, out);
@@ -423,7 +427,7 @@ bool RunFixedPass(const typename Kind::Value* first, long stride, long width, co
         const auto whole = SInt32(std::floor(top));
         HalfStep step;
         const HalfStep* half = rows ? HalfStepFor<Kind>(table, shares, width, step) : nullptr;
-        if (rows && !half)
+        if (Kind::kPairWeights && rows && !half)
             AddPairWeights(shares, table);
         if (rows)
             RowPass<Kind>(first, stride, to, spans, destRect,
@@ -818,7 +822,7 @@ bool FusedFixedPasses(CImageResampleTool& tool, const CGWorld& source, CGWorld& 
             return false;
         HalfStep step;
         const HalfStep* half = HalfStepFor<Kind>(rowTable, rowShares, srcRect.Width(), step);
-        if (!half)
+        if (Kind::kPairWeights && !half)
             AddPairWeights(rowShares, rowTable);
         QuarterHalving<Value> halving;
         bool halves = false;
@@ -914,10 +918,10 @@ constexpr double kMostReserved = 4096.0;
 
 } // namespace
 
-void CImageResampleTool::CalculateFilterContributions(
-    unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, CContributionTable& table)
+template <class List, class Share>
+void CImageResampleTool::EachShare(
+    unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, const List& list, const Share& share)
 {
-    table.clear();
     const double scale = double(destinationSize) / double(sourceSize);
     const bool shrinking = scale < 1.0; // NaN counts as enlarging
     if (itsFilterMode == kAutoFilter) {
@@ -929,14 +933,10 @@ void CImageResampleTool::CalculateFilterContributions(
     const double width = shrinking ? GetFilterSize() / scale : GetFilterSize();
     const double fscale = shrinking ? 1.0 / scale : 1.0;
     const long n = long(sourceSize);
-    table.reserve(destinationSize);
     for (unsigned long i = 0; i < destinationSize; ++i) {
-        CContributionList list;
         const double centre = double(i) / scale;
         const double left = std::ceil(centre - width), right = std::floor(centre + width);
-        // One allocation a list instead of one for each doubling of it.
-        if (n > 0 && right >= left)
-            list.reserve(size_t(std::min(right - left + 1.0, kMostReserved)));
+        list(i, n > 0 && right >= left ? std::min(right - left + 1.0, kMostReserved) : 0.0);
         for (double j = left; n > 0 && j <= right; j += 1.0) {
             const double weight
                 = shrinking ? CalcFilterValue((centre - j) / fscale) / fscale : CalcFilterValue(centre - j);
@@ -947,10 +947,50 @@ void CImageResampleTool::CalculateFilterContributions(
             if (k >= n)
                 k = 2 * n - k - 1;
             k = std::clamp(k, 0L, n - 1);
-            list.push_back({ UInt32(k + long(offset)), weight });
+            share(UInt32(k + long(offset)), weight);
         }
-        table.push_back(std::move(list));
     }
+}
+
+void CImageResampleTool::CalculateFilterContributions(
+    unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, CContributionTable& table)
+{
+    table.clear();
+    EachShare(
+        sourceSize, destinationSize, offset,
+        [&](unsigned long i, double most) {
+            if (i == 0)
+                table.reserve(destinationSize);
+            // One allocation a list instead of one for each doubling of it.
+            table.emplace_back().reserve(size_t(most));
+        },
+        [&](UInt32 pixel, double weight) {
+            table.back().push_back({ pixel, weight });
+        });
+}
+
+FlatContributions CImageResampleTool::FlatFilterContributions(unsigned long sourceSize, unsigned long destinationSize)
+{
+    FlatContributions flat;
+    flat.start.resize(destinationSize);
+    flat.count.resize(destinationSize);
+    EachShare(
+        sourceSize, destinationSize, 0,
+        [&](unsigned long i, double most) {
+            if (i == 0) {
+                flat.pixel.reserve(size_t(double(destinationSize) * most));
+                flat.weight.reserve(size_t(double(destinationSize) * most));
+            }
+            flat.start[i] = UInt32(flat.pixel.size());
+        },
+        [&](UInt32 pixel, double weight) {
+            flat.pixel.push_back(pixel);
+            flat.weight.push_back(weight);
+        });
+    for (unsigned long i = 0; i < destinationSize; ++i)
+        flat.count[i] = UInt32((i + 1 < destinationSize ? flat.start[i + 1] : flat.pixel.size()) - flat.start[i]);
+    PadContributions(flat);
+    return flat;
 }
 
 CResampleTables& CImageResampleTool::TablesFor(long sourceWidth, long sourceHeight, long width, long height)

@@ -6,6 +6,7 @@
 // pixel is exactly the sum of its shares, clipped to the pixel's range and truncated, in each pass.
 
 #include "CContribution.h"
+#include "ResampleRows.h"
 
 #include "foundation/CRect.h"
 #include "foundation/CRegion.h"
@@ -67,6 +68,8 @@ public:
     // source indices mirrored at the edges.
     virtual void CalculateFilterContributions(
         unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, CContributionTable& table);
+    // CalculateFilterContributions' shares (from offset 0) made straight into their flat form.
+    FlatContributions FlatFilterContributions(unsigned long sourceSize, unsigned long destinationSize);
 
     double GetFilterSize() const;
     double CalcFilterValue(double x) const;
@@ -77,6 +80,12 @@ public:
     CResampleTables& TablesFor(long sourceWidth, long sourceHeight, long width, long height);
 
 private:
+    // The shares of destination pixels 0 .. destinationSize - 1 in turn: list(i, most) before those of pixel i (most:
+    // how many it may have, at the most), then share(source pixel, weight) for each in increasing source order.
+    template <class List, class Share>
+    void EachShare(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, const List& list,
+        const Share& share);
+
     // Both passes; through an intermediate image of intermediateKind (as IntermediateImage's) where they do not
     // run at once.
     void ApplyTwoPasses(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,

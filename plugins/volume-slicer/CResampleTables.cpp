@@ -10,16 +10,21 @@ CResampleTables::CResampleTables(
     , itsHeight(height)
     , itsSquare(ownCalculations && sourceWidth == sourceHeight && width == height)
 {
-    CContributionTable rows, columns;
-    tool.CalculateXFilterContributions((unsigned long)sourceWidth, (unsigned long)width, 0, rows);
-    if (!itsSquare)
+    if (ownCalculations) {
+        // The tool's own tables along either axis, made straight into their flat form.
+        itsRowTable = tool.FlatFilterContributions((unsigned long)sourceWidth, (unsigned long)width);
+        if (!itsSquare)
+            itsColumnTable = tool.FlatFilterContributions((unsigned long)sourceHeight, (unsigned long)height);
+    } else {
+        CContributionTable rows, columns;
+        tool.CalculateXFilterContributions((unsigned long)sourceWidth, (unsigned long)width, 0, rows);
         tool.CalculateYFilterContributions((unsigned long)sourceHeight, (unsigned long)height, 0, columns);
-    itsRowTable = FlattenContributions(rows, width);
-    itsRowShares = FixedSharesOf(itsRowTable, false);
-    if (!itsSquare) {
+        itsRowTable = FlattenContributions(rows, width);
         itsColumnTable = FlattenContributions(columns, height);
-        itsColumnShares = FixedSharesOf(itsColumnTable, false);
     }
+    itsRowShares = FixedSharesOf(itsRowTable, false);
+    if (!itsSquare)
+        itsColumnShares = FixedSharesOf(itsColumnTable, false);
 }
 
 bool CResampleTables::IsFor(long sourceWidth, long sourceHeight, long width, long height) const

@@ -771,36 +771,43 @@ FlatContributions FlattenContributions(const CContributionTable& table, long ext
     FlatContributions flat;
     const auto lists = table.begin(), listsEnd = table.begin() + extent;
     size_t total = 0;
-    for (auto list = lists; list != listsEnd; ++list) {
+    for (auto list = lists; list != listsEnd; ++list)
         total += list->size();
-        flat.shares = std::max(flat.shares, long(list->size()));
-    }
     flat.start.resize(size_t(extent));
     flat.count.resize(size_t(extent));
     flat.pixel.resize(total);
     flat.weight.resize(total);
-    flat.paddedPixel.resize(size_t(extent * flat.shares));
-    flat.paddedWeight.resize(size_t(extent * flat.shares));
     size_t at = 0;
     for (long i = 0; i < extent; ++i) {
         const CContributionList& list = table[size_t(i)];
         flat.start[size_t(i)] = UInt32(at);
         flat.count[size_t(i)] = UInt32(list.size());
-        UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
-        double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
-        long k = 0;
         for (const CContribution& c : list) {
             flat.pixel[at] = c.pixel;
             flat.weight[at++] = c.weight;
-            padded[k] = c.pixel;
-            paddedWeight[k++] = c.weight;
-        }
-        for (; k < flat.shares; ++k) {
-            padded[k] = list.empty() ? 0 : list.back().pixel;
-            paddedWeight[k] = 0.0;
         }
     }
+    PadContributions(flat);
     return flat;
+}
+
+void PadContributions(FlatContributions& flat)
+{
+    const long extent = long(flat.count.size());
+    flat.shares = 0;
+    for (UInt32 count : flat.count)
+        flat.shares = std::max(flat.shares, long(count));
+    flat.paddedPixel.resize(size_t(extent * flat.shares));
+    flat.paddedWeight.resize(size_t(extent * flat.shares));
+    for (long i = 0; i < extent; ++i) {
+        const UInt32 start = flat.start[size_t(i)], count = flat.count[size_t(i)];
+        UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
+        double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
+        std::copy_n(flat.pixel.data() + start, count, padded);
+        std::copy_n(flat.weight.data() + start, count, paddedWeight);
+        std::fill(padded + count, padded + flat.shares, count == 0 ? 0 : flat.pixel[start + count - 1]);
+        std::fill(paddedWeight + count, paddedWeight + flat.shares, 0.0);
+    }
 }
 
 void GreyRowsToLanes(const UInt8* const* rows, long count, double* out)

@@ -26,6 +26,8 @@ struct FlatContributions {
 };
 
 FlatContributions FlattenContributions(const CContributionTable& table, long extent);
+// The padded lists and their length (shares) of a flat table whose start, count, pixel and weight are made.
+void PadContributions(FlatContributions& flat);
 
 constexpr long kGreyRows = 8, kGreyLanes = 8;
 constexpr long kColourRows = 4, kColourLanes = 12;

@@ -4,6 +4,7 @@
 #include "CBSplineFilter.h"
 #include "CImageResampleTool.h"
 #include "CResampleFilter.h"
+#include "ResampleRows.h"
 
 #include "foundation/CRegion.h"
 #include "image/CDeepGrayGWorld.h"
@@ -21,6 +22,8 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -556,6 +559,31 @@ TEST(ResampleTool, AutoModeChoosesTheKernelForEachPass)
     EXPECT_EQ(table[0][0].pixel, 1u);
     EXPECT_EQ(table[0][1].pixel, 0u);
     EXPECT_DOUBLE_EQ(table[0][1].weight, 0.5);
+}
+
+// The tool's own tables made straight into their flat form are those of its lists flattened, for every kernel, at
+// every scale, mirrored at both edges.
+TEST(ResampleTool, FlatTablesEqualTheFlattenedLists)
+{
+    const std::pair<unsigned long, unsigned long> sizes[]
+        = { { 4096, 2048 }, { 66, 33 }, { 37, 74 }, { 13, 13 }, { 7, 300 }, { 300, 7 }, { 1, 5 }, { 5, 1 }, { 9, 0 } };
+    for (int mode = kAutoFilter; mode <= kLanczos3Filter; ++mode)
+        for (const auto& [from, to] : sizes) {
+            CImageResampleTool tool;
+            tool.SetFilter(CFilterMode(mode), nullptr);
+            CContributionTable lists;
+            tool.CalculateFilterContributions(from, to, 0, lists);
+            const FlatContributions expected = FlattenContributions(lists, long(to));
+            const FlatContributions flat = tool.FlatFilterContributions(from, to);
+            const std::string what = std::to_string(mode) + " " + std::to_string(from) + "->" + std::to_string(to);
+            EXPECT_EQ(flat.start, expected.start) << what;
+            EXPECT_EQ(flat.count, expected.count) << what;
+            EXPECT_EQ(flat.pixel, expected.pixel) << what;
+            EXPECT_EQ(flat.weight, expected.weight) << what;
+            EXPECT_EQ(flat.shares, expected.shares) << what;
+            EXPECT_EQ(flat.paddedPixel, expected.paddedPixel) << what;
+            EXPECT_EQ(flat.paddedWeight, expected.paddedWeight) << what;
+        }
 }
 
 // A deep resize shows the whole destination again, band by band and the rows no band made, as after any change of
