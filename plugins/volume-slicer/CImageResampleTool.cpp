@@ -739,6 +739,18 @@ long RowsPerBand(const CRect& srcRect, long width, long height, long shares, lon
     return bandRows * double(width) * double(valueBytes) > kMostBandBytes ? 0 : perBand;
 }
 
+// The same, or where a band of those rows would take more than kMostBandBytes, as many rows as fit, so that a wide
+// image too is made a band at a time instead of through a whole intermediate image written and read back (and, for
+// a new tool, first cleared by the system); 0 where not even a few rows fit.
+long FittingRowsPerBand(const CRect& srcRect, long width, long height, long shares, long valueBytes)
+{
+    if (const long perBand = RowsPerBand(srcRect, width, height, shares, valueBytes))
+        return perBand;
+    const double scale = double(height) / double(srcRect.Height());
+    const double fit = (kMostBandBytes / (double(width) * double(valueBytes)) - double(2 * shares + 2)) * scale;
+    return fit >= 8.0 ? long(fit) : 0;
+}
+
 // A band of deep grey rows whose row table halves in doubles: the intermediate rows made into a ring as the column
 // lists name them, and each span summed from the ring.
 void DeepRingBand(const UInt16* first, long stride, long srcWidth, const Plane<UInt16>& to,
@@ -762,8 +774,8 @@ bool FusedDoublePasses(const CGWorld& source, CGWorld& destination, const CRect&
     const CRegion& region, const FlatContributions& rowTable, const FlatContributions& columnTable, double top)
 {
     using Value = typename Kind::Value;
-    const long perBand
-        = RowsPerBand(srcRect, destRect.Width(), destRect.Height(), long(columnTable.shares), long(sizeof(Value)));
+    const long perBand = FittingRowsPerBand(
+        srcRect, destRect.Width(), destRect.Height(), long(columnTable.shares), long(sizeof(Value)));
     if (perBand == 0)
         return false;
     const long srcWidth = srcRect.Width();

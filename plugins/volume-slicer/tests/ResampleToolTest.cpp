@@ -13,6 +13,7 @@
 #include "image/ImageKinds.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
@@ -654,4 +655,40 @@ TEST(ResampleTool, SquareResizesStillTakeASubclassesColumnTable)
         plain.ApplyTool(*source, *whole, from, to, nullptr);
         EXPECT_NE(PixelsOf(*ours), PixelsOf(*whole)) << int(kind);
     }
+}
+
+namespace {
+
+// Counts the row passes the tool runs on their own.
+class CountedRowPasses : public CImageResampleTool {
+public:
+    int rowPasses = 0;
+    void HResample32BitColour(const CGWorld& source, CGWorld& destination, const CRect& sourceRect,
+        const CRect& destinationRect, const CRegion& region) override
+    {
+        ++rowPasses;
+        CImageResampleTool::HResample32BitColour(source, destination, sourceRect, destinationRect, region);
+    }
+};
+
+} // namespace
+
+// On one processor a colour enlargement by 1.5 of rows too wide for a band of the usual rows is made a band of
+// fewer rows at a time, not by the two passes one after the other, and gives their pixels.
+TEST(ResampleTool, WideEnlargementsInDoublesAreMadeInNarrowerBands)
+{
+    toolbox::SetParallelWorkers(1);
+    const std::shared_ptr<void> allWorkers(nullptr, [](void*) { toolbox::SetParallelWorkers(0); });
+    const Kind kind = Kind::kColour32;
+    auto source = MakeImage(kind, 2700, 520);
+    SetPixels(*source, Noise(kind, 2700 * 520, 23));
+    const CRect from(0, 0, 2700, 520), to(0, 0, 4050, 780), between(0, 0, 4050, 520);
+    CountedRowPasses tool;
+    tool.SetFilter(kTriangleFilter, nullptr);
+    auto banded = MakeImage(kind, 4050, 780), passes = MakeImage(kind, 4050, 780), middle = MakeImage(kind, 4050, 520);
+    tool.ApplyTool(*source, *banded, from, to, nullptr);
+    EXPECT_EQ(tool.rowPasses, 0);
+    OnePass(tool, kind, true, *source, *middle, from, between, CRegion(between));
+    OnePass(tool, kind, false, *middle, *passes, between, to, CRegion(to));
+    EXPECT_EQ(PixelsOf(*banded), PixelsOf(*passes));
 }
