@@ -522,6 +522,27 @@ TEST(ResampleTool, BandsOfBothPassesEqualTheTwoPasses)
         }
 }
 
+// A halving whose rectangles lie inside their images away from the corners reads its source rows and writes its
+// destination rows from the rectangles' first pixels, as the two passes do.
+TEST(ResampleTool, HalvingsOfInnerRectanglesEqualTheTwoPasses)
+{
+    for (CFilterMode mode : { kBSplineFilter, kLanczos3Filter })
+        for (Kind kind : { Kind::kGrey8, Kind::kDeep12, Kind::kColour32 }) {
+            auto source = MakeImage(kind, 90, 80);
+            SetPixels(*source, Noise(kind, 90 * 80, unsigned(mode)));
+            const CRect from(5, 3, 77, 69), to(2, 4, 38, 37), between(2, 3, 38, 69);
+            auto middle = MakeImage(kind, 40, 70), passes = MakeImage(kind, 40, 40), banded = MakeImage(kind, 40, 40);
+            SetPixels(*passes, std::vector<UInt32>(40 * 40, 7));
+            SetPixels(*banded, std::vector<UInt32>(40 * 40, 7));
+            CImageResampleTool tool;
+            tool.SetFilter(mode, nullptr);
+            OnePass(tool, kind, true, *source, *middle, from, between, CRegion(between));
+            OnePass(tool, kind, false, *middle, *passes, between, to, CRegion(to));
+            tool.ApplyTool(*source, *banded, from, to, nullptr);
+            EXPECT_EQ(PixelsOf(*banded), PixelsOf(*passes)) << mode << " " << int(kind);
+        }
+}
+
 TEST(ResampleTool, WrongKindsAndMissingKernelsFailAnAssertion)
 {
     CImageResampleTool tool;
