@@ -123,9 +123,10 @@ __attribute__((target("avx2"), always_inline)) inline void SixteenDoubles(const 
         v[j] = resample::FourDoubles(p + 4 * j);
 }
 
+// Packed with signed saturation first, so that unclipped sums too become the bytes clipping makes of them.
 __attribute__((target("avx2"), always_inline)) inline void StoreSixteen(UInt8* out, const __m128i* p)
 {
-    const __m128i low = _mm_packus_epi32(p[0], p[1]), high = _mm_packus_epi32(p[2], p[3]);
+    const __m128i low = _mm_packs_epi32(p[0], p[1]), high = _mm_packs_epi32(p[2], p[3]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
 }
 
@@ -167,31 +168,30 @@ __attribute__((target("avx2"), always_inline)) inline void StepDoubles(const UIn
     EightComponents(p, v);
 }
 
-template <class Value>
+// A step's sums clipped (kClip) or saturated, truncated and stored.
+template <bool kClip, class Value>
 __attribute__((target("avx2"), always_inline)) inline void StoreStep(Value* out, const __m256d* sum, __m256d high)
 {
     __m128i p[4];
 #pragma GCC unroll 16
     for (int j = 0; j < 4; ++j)
-        p[j] = resample::ClipTruncate(sum[j], high);
+        p[j] = resample::Truncated<kClip>(sum[j], high);
     StoreSixteen(out, p);
 }
 
-template <>
+template <bool kClip>
 __attribute__((target("avx2"), always_inline)) inline void StoreStep(UInt32* out, const __m256d* sum, __m256d high)
 {
 #pragma GCC unroll 16
-    for (int h = 0; h < 2; ++h) {
-        const __m128i words = resample::FourWords(resample::ClipTruncate(sum[3 * h], high),
-            resample::ClipTruncate(sum[3 * h + 1], high), resample::ClipTruncate(sum[3 * h + 2], high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * h), words);
-    }
+    for (int h = 0; h < 2; ++h)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * h),
+            resample::WordsOf<kClip>(sum[3 * h], sum[3 * h + 1], sum[3 * h + 2], high));
 }
 
-// A list of kShares rows a step at a time, the sums in registers; answers how many pixels were done. The first
-// share is a product alone where the scalar sum adds it to 0: that differs in the sign of a zero, which clipping
-// does not see.
-template <int kShares, class Value>
+// A list of kShares rows a step at a time, the sums in registers, clipped (kClip) or saturated; answers how many
+// pixels were done. The first share is a product alone where the scalar sum adds it to 0: that differs in the sign
+// of a zero, which clipping does not see.
+template <int kShares, bool kClip, class Value>
 __attribute__((target("avx2"))) long SumRowsAVX2(
     const Value* const* rows, const double* weights, long width, double top, Value* out)
 {
@@ -213,7 +213,7 @@ __attribute__((target("avx2"))) long SumRowsAVX2(
             for (int j = 0; j < kVectors; ++j)
                 sum[j] = _mm256_add_pd(sum[j], _mm256_mul_pd(v[j], w));
         }
-        StoreStep(out + n, sum, high);
+        StoreStep<kClip>(out + n, sum, high);
     }
     return n;
 }
@@ -240,7 +240,7 @@ __attribute__((target("avx2"))) long SumDoubleRowsAVX2(
             for (int j = 0; j < 4; ++j)
                 sum[j] = _mm256_add_pd(sum[j], _mm256_mul_pd(_mm256_loadu_pd(rows[k] + n + 4 * j), w));
         }
-        StoreStep(out + n, sum, high);
+        StoreStep<true>(out + n, sum, high);
     }
     return n;
 }
@@ -271,13 +271,25 @@ void SumBlocks(const UInt16* const* rows, const double* weights, long count, lon
     SumGreyBlocks(rows, weights, count, width, top, out);
 }
 
+// Whether sums of grey or colour with these weights may be saturated instead of clipped; deep grey, whose top is
+// its own, is always clipped.
+template <class Value> bool Saturates(const double* weights, long count)
+{
+    double reach = 0;
+    for (long k = 0; k < count; ++k)
+        reach += std::fabs(weights[k]);
+    return sizeof(Value) != 2 && resample::SaturatesAsClipped(reach);
+}
+
 template <class Value>
 void SumAnyRows(const Value* const* rows, const double* weights, long count, long width, double top, Value* out)
 {
     long n = 0;
 #ifdef QX_RESAMPLE_AVX2
+    const bool saturate = Saturates<Value>(weights, count);
     if (resample::HaveAVX2() && resample::WithFixedShares(count, [&]<int kShares>() {
-            n = SumRowsAVX2<kShares>(rows, weights, width, top, out);
+            n = saturate ? SumRowsAVX2<kShares, false>(rows, weights, width, top, out)
+                         : SumRowsAVX2<kShares, true>(rows, weights, width, top, out);
         })) {
         if (n < width)
             SumBlocks(Shifted<Value>(rows, count, n).at, weights, count, width - n, top, out + n);

@@ -3,6 +3,7 @@
 #include "ResampleVectors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using resample::Clip;
@@ -342,55 +343,69 @@ __attribute__((target("avx2"), always_inline)) inline void StoreRowsOfFour(
     }
 }
 
-// Four pixels of the eight rows, their lane sums in sum (two vectors a pixel), clipped and truncated: each
-// pixel's eight sums packed into eight words (exact, the sums lying within 0 .. 65535), then regrouped by row and
-// stored from pixel n on.
-template <class Value>
+// Eight truncated values of one pixel as eight words: saturated into bytes' range (signed words) for grey, so that
+// unclipped sums become the bytes clipping makes of them, or into 0 .. 65535 for deep grey, which is always clipped.
+__attribute__((target("avx2"), always_inline)) inline __m128i EightWords(__m128i low, __m128i high, UInt8)
+{
+    return _mm_packs_epi32(low, high);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i EightWords(__m128i low, __m128i high, UInt16)
+{
+    return _mm_packus_epi32(low, high);
+}
+
+// Four pixels of the eight rows, their lane sums in sum (two vectors a pixel), clipped (kClip) and truncated: each
+// pixel's eight sums packed into eight words, then regrouped by row and stored from pixel n on.
+template <bool kClip, class Value>
 __attribute__((target("avx2"), always_inline)) inline void StoreGreyFour(
     const __m256d* sum, __m256d high, Value* const* out, long n)
 {
     __m128i words[4];
 #pragma GCC unroll 16
     for (long j = 0; j < 4; ++j)
-        words[j]
-            = _mm_packus_epi32(resample::ClipTruncate(sum[2 * j], high), resample::ClipTruncate(sum[2 * j + 1], high));
+        words[j] = EightWords(
+            resample::Truncated<kClip>(sum[2 * j], high), resample::Truncated<kClip>(sum[2 * j + 1], high), Value());
     __m128i rows[4];
     Deinterleave(words, Value(), rows);
     StoreRowsOfFour(rows, out, n);
 }
 
-// Four pixels of the four colour rows, their lane sums in sum (three vectors a pixel), clipped, truncated and
-// regrouped by row.
+// Four pixels of the four colour rows, their lane sums in sum (three vectors a pixel), clipped (kClip), truncated
+// and regrouped by row.
+template <bool kClip>
 __attribute__((target("avx2"), always_inline)) inline void StoreColourFour(
     const __m256d* sum, __m256d high, UInt32* const* out, long n)
 {
     __m128i p[4];
 #pragma GCC unroll 16
     for (long j = 0; j < 4; ++j)
-        p[j] = resample::FourWords(resample::ClipTruncate(sum[3 * j], high),
-            resample::ClipTruncate(sum[3 * j + 1], high), resample::ClipTruncate(sum[3 * j + 2], high));
+        p[j] = resample::WordsOf<kClip>(sum[3 * j], sum[3 * j + 1], sum[3 * j + 2], high);
     Transpose(p);
 #pragma GCC unroll 16
     for (long r = 0; r < 4; ++r)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + n), p[r]);
 }
 
+template <bool kClip>
 __attribute__((target("avx2"), always_inline)) inline void StoreFour(
     const __m256d* sum, __m256d high, UInt8* const* out, long n)
 {
-    StoreGreyFour(sum, high, out, n);
+    StoreGreyFour<kClip>(sum, high, out, n);
 }
 
+template <bool kClip>
 __attribute__((target("avx2"), always_inline)) inline void StoreFour(
     const __m256d* sum, __m256d high, UInt16* const* out, long n)
 {
-    StoreGreyFour(sum, high, out, n);
+    StoreGreyFour<true>(sum, high, out, n);
 }
 
+template <bool kClip>
 __attribute__((target("avx2"), always_inline)) inline void StoreFour(
     const __m256d* sum, __m256d high, UInt32* const* out, long n)
 {
-    StoreColourFour(sum, high, out, n);
+    StoreColourFour<kClip>(sum, high, out, n);
 }
 
 // Vectors of four lanes a destination pixel: grey's eight rows, or colour's four rows of three components.
@@ -408,14 +423,15 @@ __attribute__((target("avx2"))) long StoreLanesAVX2(const double* sums, long cou
 #pragma GCC unroll 16
         for (long i = 0; i < 4 * kVectors; ++i)
             v[i] = _mm256_loadu_pd(sums + 4 * (kVectors * n + i));
-        StoreFour(v, high, out, n);
+        StoreFour<true>(v, high, out, n);
     }
     return n;
 }
 
 // The padded lists of kShares shares four destination pixels at a time, their lane sums made in registers and
-// stored as StoreLanesAVX2 stores them, with no row of sums between; answers how many pixels were done.
-template <int kShares, class Value>
+// stored as StoreLanesAVX2 stores them, with no row of sums between, clipped (kClip) or saturated; answers how many
+// pixels were done.
+template <int kShares, bool kClip, class Value>
 __attribute__((target("avx2"))) long StoreLaneSumsAVX2(
     const double* row, const FlatContributions& table, long first, long count, double top, Value* const* out)
 {
@@ -429,7 +445,7 @@ __attribute__((target("avx2"))) long StoreLaneSumsAVX2(
 #pragma GCC unroll 16
         for (long j = 0; j < 4; ++j, pixel += kShares, weight += kShares)
             LaneSumsOf<kShares, kVectors>(row, pixel, weight, v + kVectors * j);
-        StoreFour(v, high, out, n);
+        StoreFour<kClip>(v, high, out, n);
     }
     return n;
 }
@@ -438,14 +454,19 @@ __attribute__((target("avx2"))) long StoreLaneSumsAVX2(
 // vector registers than there are.
 constexpr long kMostSumsInRegisters = 3;
 
+// Grey and colour, whose top is that of their bytes, saturated where the table's sums are bounded; deep grey
+// clipped to its own top.
 template <class Value>
 __attribute__((target("avx2"))) long StoreLaneSumsWithAVX2(
     const double* row, const FlatContributions& table, long first, long count, double top, Value* const* out)
 {
+    const bool saturate = sizeof(Value) != 2 && resample::SaturatesAsClipped(table.reach);
     long n = 0;
     if (table.shares <= kMostSumsInRegisters)
-        resample::WithFixedShares(
-            table.shares, [&]<int kShares>() { n = StoreLaneSumsAVX2<kShares>(row, table, first, count, top, out); });
+        resample::WithFixedShares(table.shares, [&]<int kShares>() {
+            n = saturate ? StoreLaneSumsAVX2<kShares, false>(row, table, first, count, top, out)
+                         : StoreLaneSumsAVX2<kShares, true>(row, table, first, count, top, out);
+        });
     return n;
 }
 
@@ -807,6 +828,10 @@ void PadContributions(FlatContributions& flat)
         std::copy_n(flat.weight.data() + start, count, paddedWeight);
         std::fill(padded + count, padded + flat.shares, count == 0 ? 0 : flat.pixel[start + count - 1]);
         std::fill(paddedWeight + count, paddedWeight + flat.shares, 0.0);
+        double reach = 0;
+        for (UInt32 k = 0; k < count; ++k)
+            reach += std::fabs(paddedWeight[k]);
+        flat.reach = reach > flat.reach || std::isnan(reach) ? reach : flat.reach;
     }
 }
 

@@ -23,10 +23,13 @@ struct FlatContributions {
     long shares = 0;
     std::vector<UInt32> paddedPixel;
     std::vector<double> paddedWeight;
+    // The largest sum of the sizes of a list's shares (NaN where some list's is).
+    double reach = 0;
 };
 
 FlatContributions FlattenContributions(const CContributionTable& table, long extent);
-// The padded lists and their length (shares) of a flat table whose start, count, pixel and weight are made.
+// The padded lists, their length (shares) and the reach of a flat table whose start, count, pixel and weight are
+// made.
 void PadContributions(FlatContributions& flat);
 
 constexpr long kGreyRows = 8, kGreyLanes = 8;

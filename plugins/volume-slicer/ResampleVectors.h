@@ -23,6 +23,13 @@ namespace resample {
     return sum > 0.0 ? (sum > top ? top : sum) : 0.0;
 }
 
+// Whether sums of values up to 255 times shares whose sizes add up to at most reach stay far inside 32-bit
+// integers, so that they may be truncated alone and packed with saturation into bytes.
+inline bool SaturatesAsClipped(double reach)
+{
+    return reach * 255.0 <= 1073741824.0;
+}
+
 [[gnu::always_inline]] inline double Component(UInt32 pixel, int c)
 {
     return double(toolbox::ComponentOf(32, pixel, c));
@@ -82,6 +89,22 @@ __attribute__((target("avx2"), always_inline)) inline void StoreFour(UInt16* out
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi32(values, values));
 }
 
+// Truncated alone, for sums that SaturatesAsClipped bounds: the saturating packs that follow make of a sum below 0
+// (at most 0 once truncated) a 0 and of one above the top (at least the top) the top, as the clip would.
+__attribute__((target("avx2"), always_inline)) inline __m128i Truncate(__m256d sum)
+{
+    return _mm256_cvttpd_epi32(sum);
+}
+
+// Clipped and truncated (kClip) or truncated alone.
+template <bool kClip> __attribute__((target("avx2"), always_inline)) inline __m128i Truncated(__m256d sum, __m256d top)
+{
+    if constexpr (kClip)
+        return ClipTruncate(sum, top);
+    else
+        return Truncate(sum);
+}
+
 // Four values as four doubles: each widened to 64 bits, set in the mantissa of 2^52 and 2^52 taken away again,
 // which is exact for values below 2^52.
 __attribute__((target("avx2"), always_inline)) inline __m256d FourDoubles(const UInt8* p)
@@ -135,6 +158,40 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FourWords(__m128i 
 {
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, kRedShift), _mm_slli_epi32(green, kGreenShift)),
         _mm_slli_epi32(blue, kBlueShift));
+}
+
+// The same from any truncated 32-bit values, each saturated to 0 .. 255: packed with saturation into the bytes of
+// the four reds, the four greens and the four blues, and shuffled into words.
+constexpr char kWordShuffle(int i)
+{
+    const int pixel = i / 4, byte = i % 4;
+    for (int c : { toolbox::kRedComponent, toolbox::kGreenComponent, toolbox::kBlueComponent })
+        if (toolbox::ComponentByte32(c) == byte)
+            return char(4 * (c == toolbox::kRedComponent ? 0 : c == toolbox::kGreenComponent ? 1 : 2) + pixel);
+    return char(0x80);
+}
+
+template <size_t... I>
+__attribute__((target("avx2"), always_inline)) inline __m128i WordShuffle(std::index_sequence<I...>)
+{
+    return _mm_setr_epi8(kWordShuffle(int(I))...);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i SaturatedWords(__m128i red, __m128i green, __m128i blue)
+{
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
+    return _mm_shuffle_epi8(bytes, WordShuffle(std::make_index_sequence<16>()));
+}
+
+// Clipped words (kClip) or saturated ones, from sums of red, green and blue.
+template <bool kClip>
+__attribute__((target("avx2"), always_inline)) inline __m128i WordsOf(
+    __m256d red, __m256d green, __m256d blue, __m256d top)
+{
+    if constexpr (kClip)
+        return FourWords(ClipTruncate(red, top), ClipTruncate(green, top), ClipTruncate(blue, top));
+    else
+        return SaturatedWords(Truncate(red), Truncate(green), Truncate(blue));
 }
 #endif
 

@@ -713,3 +713,39 @@ TEST(ResampleTool, WideEnlargementsInDoublesAreMadeInNarrowerBands)
     OnePass(tool, kind, false, *middle, *passes, between, to, CRegion(to));
     EXPECT_EQ(PixelsOf(*banded), PixelsOf(*passes));
 }
+
+namespace {
+
+// The triangle times a factor.
+class ScaledTriangle : public CResampleFilter {
+public:
+    explicit ScaledTriangle(double factor)
+        : itsFactor(factor)
+    {
+    }
+    double GetSize() const override { return 1.0; }
+    double GetValue(double x) const override { return itsFactor * std::max(0.0, 1.0 - std::fabs(x)); }
+
+private:
+    double itsFactor;
+};
+
+} // namespace
+
+// Sums beyond 16-bit and far beyond 32-bit integers are still clipped to the top of a grey or colour pixel in both
+// passes.
+TEST(ResampleTool, LargeSharesStillClipToTheTop)
+{
+    for (double factor : { 300.0, 1e8 })
+        for (Kind kind : { Kind::kGrey8, Kind::kColour32 }) {
+            const UInt32 value = kind == Kind::kGrey8 ? 200 : toolbox::Pixel32(200, 130, 1);
+            const UInt32 top = kind == Kind::kGrey8 ? 255 : toolbox::Pixel32(255, 255, 255);
+            auto source = MakeImage(kind, 40, 20);
+            SetPixels(*source, std::vector<UInt32>(40 * 20, value));
+            auto destination = MakeImage(kind, 60, 30);
+            CImageResampleTool tool;
+            tool.SetFilter(kCustomFilter, new ScaledTriangle(factor));
+            tool.ApplyTool(*source, *destination, CRect(0, 0, 40, 20), CRect(0, 0, 60, 30), nullptr);
+            EXPECT_EQ(PixelsOf(*destination), std::vector<UInt32>(60 * 30, top)) << factor << " " << int(kind);
+        }
+}
