@@ -1,5 +1,6 @@
 #include "CVolumeSlicer.h"
 
+#include "CImageResampleTool.h"
 #include "CSliceSources.h"
 #include "CVolumeSlicePlan.h"
 #include "CVolumeSlicerControlPane.h"
@@ -281,6 +282,7 @@ void CVolumeSlicer::AutoDoSliceLayers(taskExecuteRec* task)
             if (CWindow* window = newDocument->GetWindow())
                 window->Select();
     });
+    const auto resampler = MakeSliceResampler();
     double offset = 0.0;
     for (short s = 1; s <= plan.slices; ++s, offset += plan.step) {
         CBetterString name = baseName;
@@ -293,6 +295,7 @@ void CVolumeSlicer::AutoDoSliceLayers(taskExecuteRec* task)
         layer->SetLayerDepthFromQuorvexType(type, colours, false, false);
         CSliceSources sources(*manager, kValidLayers, plan.sliceRect.Height(), *layer->GetImage(), type);
         CLayerLocker lock(layer, true);
-        MakeStretchedSlice(tool, sources.Images(), offset, *layer->GetImage(), plan.sliceRect, stretchedRect);
+        MakeStretchedSlice(
+            tool, *resampler, sources.Images(), offset, *layer->GetImage(), plan.sliceRect, stretchedRect);
     }
 }

@@ -17,6 +17,7 @@ class CBenchMainDocument;
 class CColourPickerPane;
 class CGWorld;
 class CGWorldPreviewPane;
+class CImageResampleTool;
 class CLayer;
 class CLayerManager;
 class CPane;
@@ -115,8 +116,8 @@ private:
     CBetterString Text(short index) const;
     void LogNoLayers() const;
     // One slice of DoSlice onto layer.
-    void MakeSlice(
-        CLayer* layer, double offset, CVolumeSlicerTool& tool, const CRect& sliceRect, const CRect& stretchedRect);
+    void MakeSlice(CLayer* layer, double offset, CVolumeSlicerTool& tool, CImageResampleTool& resampler,
+        const CRect& sliceRect, const CRect& stretchedRect);
 
     CBenchMainDocument* document = nullptr;
     CBenchMainDocument* newDocument = nullptr;

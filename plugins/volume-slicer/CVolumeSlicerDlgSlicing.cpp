@@ -143,12 +143,12 @@ void CVolumeSlicerDlg::DoPreviewSlice()
     itsResultPane->Refresh();
 }
 
-void CVolumeSlicerDlg::MakeSlice(
-    CLayer* layer, double offset, CVolumeSlicerTool& tool, const CRect& sliceRect, const CRect& stretchedRect)
+void CVolumeSlicerDlg::MakeSlice(CLayer* layer, double offset, CVolumeSlicerTool& tool, CImageResampleTool& resampler,
+    const CRect& sliceRect, const CRect& stretchedRect)
 {
     CSliceSources sources(*theLM, kValidLayers, sliceRect.Height(), *layer->GetImage(), layer->GetImageTypeCode());
     CLayerLocker lock(layer, true);
-    MakeStretchedSlice(tool, sources.Images(), offset, *layer->GetImage(), sliceRect, stretchedRect);
+    MakeStretchedSlice(tool, resampler, sources.Images(), offset, *layer->GetImage(), sliceRect, stretchedRect);
 }
 
 void CVolumeSlicerDlg::DoSlice()
@@ -190,6 +190,7 @@ void CVolumeSlicerDlg::DoSlice()
         const CBetterString baseName = Text(kBaseNameText);
         CProgress progress(n, Text(kProgressTitleText), kProgressFlags, kProgressDelay);
         progress.SetMessage(Text(kSliceMessageText));
+        const auto resampler = MakeSliceResampler();
         double offset = 0.0;
         for (long s = 1; s <= n; ++s) {
             if (!progress.Update(s - 1))
@@ -201,7 +202,7 @@ void CVolumeSlicerDlg::DoSlice()
             CLayer* layer = target->AddNewLayer(kImageLayer, depth, title, true);
             if (!layer)
                 Failure(memFullErr, 0);
-            MakeSlice(layer, offset, tool, sliceRect, stretchedRect);
+            MakeSlice(layer, offset, tool, *resampler, sliceRect, stretchedRect);
             offset += sliceStep;
             if (!progress.Update(s))
                 break;

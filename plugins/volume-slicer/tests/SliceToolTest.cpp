@@ -1,5 +1,6 @@
 // The oblique slice builder against a nearest-pixel reference in Python, and X2Vector.
 
+#include "CImageResampleTool.h"
 #include "CVolumeSlicerTool.h"
 #include "VolumeSlicing.h"
 
@@ -177,7 +178,8 @@ TEST(SliceTool, MapCoordinatesAndVectors)
 }
 
 // A series' slice: with a ratio of 1 the stretched slice is the sampled rows themselves; stretched, it fills
-// layers x ratio rows, and rows of the target beyond the stretched rectangle keep their pixels.
+// layers x ratio rows, and rows of the target beyond the stretched rectangle keep their pixels. One resampler
+// stretches every slice of a series: a slice stretched by it after others is the one a new resampler makes.
 TEST(SliceTool, StretchedSlicesLandOnTheTarget)
 {
     Stack stack = MakeStack<UInt8>(8, 0xFF);
@@ -191,7 +193,8 @@ TEST(SliceTool, StretchedSlicesLandOnTheTarget)
     }
     CVolumeSlicerTool tool(start, end, normal, kDefaultBlank);
     const CRect sliceRect(0, 0, kW, kLayers);
-    MakeStretchedSlice(tool, stack.list, 2.0, target, sliceRect, sliceRect);
+    const auto resampler = MakeSliceResampler();
+    MakeStretchedSlice(tool, *resampler, stack.list, 2.0, target, sliceRect, sliceRect);
     {
         CGWLocker lock(target, false);
         for (long k = 0; k < kLayers; ++k)
@@ -201,7 +204,15 @@ TEST(SliceTool, StretchedSlicesLandOnTheTarget)
         EXPECT_EQ(Row<UInt8>(target, kLayers)[0], 7);
     }
     // Stretched to twice the layers: eight rows written, the rest kept.
-    MakeStretchedSlice(tool, stack.list, 0.0, target, sliceRect, CRect(0, 0, kW, 2 * kLayers));
+    MakeStretchedSlice(tool, *resampler, stack.list, 0.0, target, sliceRect, CRect(0, 0, kW, 2 * kLayers));
+    CGWorld again(&bounds, 8 | 0x80, nullptr, 0), fresh(&bounds, 8 | 0x80, nullptr, 0);
+    MakeStretchedSlice(tool, *resampler, stack.list, 1.0, again, sliceRect, CRect(0, 0, kW, 2 * kLayers));
+    MakeStretchedSlice(tool, *MakeSliceResampler(), stack.list, 1.0, fresh, sliceRect, CRect(0, 0, kW, 2 * kLayers));
+    {
+        CGWLocker lockAgain(again, false), lockFresh(fresh, false);
+        for (long y = 0; y < 2 * kLayers; ++y)
+            ASSERT_EQ(std::memcmp(Row<UInt8>(again, y), Row<UInt8>(fresh, y), kW), 0) << y;
+    }
     CGWLocker lock(target, false);
     int changed = 0;
     for (long i = 0; i < kW; ++i)
