@@ -816,6 +816,7 @@ void PadContributions(FlatContributions& flat)
 {
     const long extent = long(flat.count.size());
     flat.shares = 0;
+    flat.reach = 0;
     for (UInt32 count : flat.count)
         flat.shares = std::max(flat.shares, long(count));
     flat.paddedPixel.resize(size_t(extent * flat.shares));

@@ -11,6 +11,7 @@
 
 #include "toolbox/base/MacTypes.h"
 
+#include <cmath>
 #include <vector>
 
 // A pass's shares laid out flat: destination pixel i takes count[i] shares from start[i] on. The same lists are
@@ -23,8 +24,9 @@ struct FlatContributions {
     long shares = 0;
     std::vector<UInt32> paddedPixel;
     std::vector<double> paddedWeight;
-    // The largest sum of the sizes of a list's shares (NaN where some list's is).
-    double reach = 0;
+    // The largest sum of the sizes of a list's shares (NaN where some list's is), as PadContributions finds it:
+    // unbounded until then.
+    double reach = HUGE_VAL;
 };
 
 FlatContributions FlattenContributions(const CContributionTable& table, long extent);

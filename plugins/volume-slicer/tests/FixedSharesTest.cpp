@@ -482,3 +482,31 @@ TEST(FixedShares, HalvedBothWaysAtOnceEqualsTheDoublePasses)
     CompareHalvingWithDoublePasses<DeepPasses<4095>>(900);
     CompareHalvingWithDoublePasses<DeepPasses<65535>>(1100);
 }
+
+// A table made by hand, not padded by PadContributions, knows nothing of the size of its sums: grey lane sums far
+// beyond 32-bit integers are still clipped to 255.
+TEST(FixedShares, HandMadeTablesClipTheirLaneSums)
+{
+    FlatContributions table;
+    table.start = { 0, 1, 2, 3 };
+    table.count = { 1, 1, 1, 1 };
+    table.pixel = { 0, 1, 2, 3 };
+    table.weight = { 1e8, 1e8, 1e8, 1e8 };
+    table.shares = 1;
+    table.paddedPixel = table.pixel;
+    table.paddedWeight = table.weight;
+    std::vector<std::vector<UInt8>> rows(kGreyRows, std::vector<UInt8>(4, 200)), got(kGreyRows, std::vector<UInt8>(4));
+    const UInt8* in[kGreyRows];
+    UInt8* out[kGreyRows];
+    for (long r = 0; r < kGreyRows; ++r) {
+        in[r] = rows[size_t(r)].data();
+        out[r] = got[size_t(r)].data();
+    }
+    std::vector<double> lanes(4 * kGreyLanes);
+    GreyRowsToLanes(in, 4, lanes.data());
+    const long made = StoreGreyLaneSums(lanes.data(), table, 0, 4, out);
+    for (long r = 0; r < kGreyRows; ++r)
+        EXPECT_EQ(std::vector<UInt8>(got[size_t(r)].begin(), got[size_t(r)].begin() + made),
+            std::vector<UInt8>(size_t(made), 255))
+            << r;
+}
