@@ -4,6 +4,7 @@
 
 #include "toolbox/base/PixelComponents.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -18,6 +19,10 @@ template <class Lane> Lane* ThreadRing(size_t count)
         ring.resize(count);
     return ring.data();
 }
+
+// Destination pixels a destination row is made in pieces of (a multiple of every vector step's): 256 colour pixels,
+// 2 KB of each source row; grey and deep grey rows whole, as pieces made them no faster.
+template <class Value> constexpr long kPiece = sizeof(Value) == 4 ? 256 : 1L << 20;
 
 // Whether step has the shares 1, 2, 1 over 4.
 bool HalvesByQuarters(const HalfStep& step, const FixedShares& shares)
@@ -130,22 +135,21 @@ __attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt3
 }
 
 // Destination pixels d .. end - 1 of a source row a vector step at a time from pixels 2d + offset on, while a step
-// reads within the row (as far as pixel 2 (end - 1) + offset + 3); the last pixels by a step that overlaps the one
-// before and makes its lanes again. Each step asks for the pixels ahead bytes on, where the next destination row
-// will read: the processor's own prefetching stops at the end of each page, and a row is a page or a few. Answers
-// the first pixel left.
+// reads within the row (as far as pixel 2 (end - 1) + offset + 3); the last pixels by a step that overlaps the ones
+// before (as far back as pixel earliest) and makes their lanes again. Each step asks for the pixels ahead bytes on,
+// where the next destination row will read: the processor's own prefetching stops at the end of each page, and a row is
+// a page or a few. Answers the first pixel left.
 template <class Value>
-__attribute__((target("avx2"))) long HalveRowAVX2(
-    const Value* row, long offset, long d, long end, SInt32 top, long ahead, typename QuarterHalving<Value>::Lane* out)
+__attribute__((target("avx2"))) long HalveRowAVX2(const Value* row, long offset, long earliest, long d, long end,
+    SInt32 top, long ahead, typename QuarterHalving<Value>::Lane* out)
 {
     constexpr long kStep = kRowStep<Value>;
-    const long first = d;
     for (; d + kStep <= end; d += kStep) {
         const Value* at = row + 2 * d + offset;
         _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(at) + uintptr_t(ahead)), _MM_HINT_T0);
         HalveStep(at, top, out + d);
     }
-    if (d < end && end - kStep >= first) {
+    if (d < end && end - kStep >= earliest) {
         HalveStep(row + 2 * (end - kStep) + offset, top, out + (end - kStep));
         d = end;
     }
@@ -261,38 +265,62 @@ QuarterHalving<Value>::Band::Band(const QuarterHalving& halving, const Value* fi
 {
 }
 
-template <class Value> const typename QuarterHalving<Value>::Lane* QuarterHalving<Value>::Band::SourceRow(long s)
+template <class Value> typename QuarterHalving<Value>::Lane* QuarterHalving<Value>::Band::RingRow(long s)
 {
-    const size_t slot = size_t(s % 3);
-    Lane* lanes = itsRing + long(slot) * itsWidth;
-    if (itsRingRow[slot] == s)
-        return lanes;
-    itsRingRow[slot] = s;
+    return itsRing + (s % 3) * itsWidth;
+}
+
+template <class Value> void QuarterHalving<Value>::Band::MakeLanes(long s, long from, long to)
+{
+    Lane* lanes = RingRow(s);
     const Value* row = itsFirst + s * itsStride;
     const HalfStep& step = itsHalving.itsRows;
-    const auto fromTable = [&](long d) {
-        LanesFromTable(row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, itsHalving.itsTop, lanes + d);
+    const auto fromTable = [&](long d, long end) {
+        for (; d < end; ++d)
+            LanesFromTable(row, *itsHalving.itsRowTable, *itsHalving.itsRowShares, d, itsHalving.itsTop, lanes + d);
     };
-    long d = 0;
-    for (; d < step.first; ++d)
-        fromTable(d);
+    long d = from;
+    fromTable(d, std::min(to, step.first));
+    d = std::max(d, step.first);
 #ifdef QX_RESAMPLE_AVX2
-    d = HalveRowAVX2(row, step.offset, d, step.end, itsHalving.itsTop, long(2 * sizeof(Value)) * itsStride, lanes);
+    const long end = std::min(to, step.end);
+    if (d < end)
+        d = HalveRowAVX2(
+            row, step.offset, step.first, d, end, itsHalving.itsTop, long(2 * sizeof(Value)) * itsStride, lanes);
 #endif
-    for (; d < itsWidth; ++d)
-        fromTable(d);
-    return lanes;
+    fromTable(d, to);
 }
 
 template <class Value> void QuarterHalving<Value>::Band::Row(long y, Value* out)
 {
     const long s = 2 * y + itsHalving.itsColumns.offset;
-    const Lane *a = SourceRow(s), *b = SourceRow(s + 1), *c = SourceRow(s + 2);
-    long n = 0;
+    if (itsRingRow[s % 3] != s) {
+        MakeLanes(s, 0, itsWidth);
+        itsRingRow[s % 3] = s;
+    }
+    const bool second = itsRingRow[(s + 1) % 3] != s + 1, third = itsRingRow[(s + 2) % 3] != s + 2;
+    itsRingRow[(s + 1) % 3] = s + 1;
+    itsRingRow[(s + 2) % 3] = s + 2;
+    const Lane *a = RingRow(s), *b = RingRow(s + 1), *c = RingRow(s + 2);
+    // A piece of the two rows at a time and then the destination pixels it gives, so that the stores of the
+    // destination row meet the reads of the source rows. The pieces of the rows start from the first pixel their
+    // vector steps make, so that only the last piece ends in a step that overlaps the one before.
+    const long first = itsHalving.itsRows.first;
+    long made = 0;
+    for (long n = 0; n < itsWidth; n += kPiece<Value>) {
+        const long end = std::min(itsWidth, n + kPiece<Value>),
+                   lanesEnd = std::min(itsWidth, first + n + kPiece<Value>);
+        if (second)
+            MakeLanes(s + 1, made, lanesEnd);
+        if (third)
+            MakeLanes(s + 2, made, lanesEnd);
+        made = lanesEnd;
+        long m = n;
 #ifdef QX_RESAMPLE_AVX2
-    n = HalveColumnsAVX2(a, b, c, itsWidth, itsHalving.itsTop, out);
+        m += HalveColumnsAVX2(a + n, b + n, c + n, end - n, itsHalving.itsTop, out + n);
 #endif
-    HalveColumnsFrom(n, a, b, c, itsWidth, itsHalving.itsTop, out);
+        HalveColumnsFrom(m, a, b, c, end, itsHalving.itsTop, out);
+    }
 }
 
 template class QuarterHalving<UInt8>;

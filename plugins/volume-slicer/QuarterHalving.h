@@ -40,7 +40,9 @@ public:
         void Row(long y, Value* out);
 
     private:
-        const Lane* SourceRow(long s);
+        // The ring row of source row s, and its lanes from .. to - 1 made from the source row.
+        Lane* RingRow(long s);
+        void MakeLanes(long s, long from, long to);
 
         const QuarterHalving& itsHalving;
         const Value* itsFirst;

@@ -402,13 +402,14 @@ struct ColourPasses {
 };
 
 // The halving's rows against the double row pass followed by the double column pass, over noise, all 0 and all
-// most, for odd and even sizes.
+// most, for odd and even sizes, and for colour rows made in several pieces, the last shorter than a vector step.
 template <class Passes> void CompareHalvingWithDoublePasses(unsigned seed)
 {
     using Value = typename Passes::Value;
     const struct {
         long w, h, W, H;
-    } sizes[] = { { 74, 66, 37, 33 }, { 64, 130, 32, 65 }, { 98, 80, 49, 40 }, { 166, 70, 83, 35 } };
+    } sizes[] = { { 74, 66, 37, 33 }, { 64, 130, 32, 65 }, { 98, 80, 49, 40 }, { 166, 70, 83, 35 },
+        { 2060, 66, 1030, 33 }, { 2114, 64, 1057, 32 } };
     for (const auto& size : sizes) {
         const FlatContributions rowTable = TableOf(kTriangleFilter, size.w, size.W);
         const FlatContributions columnTable = TableOf(kTriangleFilter, size.h, size.H);
