@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -45,23 +45,41 @@ struct Loop {
     }
 };
 
+// Keeps loading value while it equals old until the deadline, and answers the last value loaded. The loop has no
+// pause instruction: a virtual machine takes a run of them for a processor waiting on a lock another has been
+// stopped holding, and hands the processor back to the host for milliseconds.
+template <class Value>
+Value SpinWhile(const std::atomic<Value>& value, Value old, std::chrono::steady_clock::time_point deadline)
+{
+    constexpr int kLoadsBetweenClocks = 256;
+    for (;;) {
+        for (int load = 0; load < kLoadsBetweenClocks; ++load)
+            if (const Value now = value.load(std::memory_order_acquire); now != old)
+                return now;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return old;
+    }
+}
+
+// How long a helper looks for the next loop after its last one, and a caller for its helpers' end, before they
+// sleep: on a virtual machine a thread woken from sleep may start 0.1 to 2 ms later, and every wake-up costs its
+// waker tens of microseconds, against a small loop's fraction of a millisecond.
+constexpr std::chrono::microseconds kHelperSpin { 1000 };
+constexpr std::chrono::microseconds kCallerSpin { 1000 };
+
 class WorkerPool {
 public:
     ~WorkerPool()
     {
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            mQuitting = true;
-        }
-        mWake.notify_all();
+        mTickets.store(kQuit);
+        mTickets.notify_all();
         for (std::thread& thread : mThreads)
             thread.join();
     }
 
-    // Runs the loop on the caller and up to helpers of the pool's threads.
+    // Runs the loop on the caller and up to helpers of the pool's threads. One caller at a time.
     void Run(Loop& loop, int helpers)
     {
-        std::unique_lock<std::mutex> guard(mLock);
         // Where the system gives no more threads, the loop runs on those there are (at worst the caller alone).
         try {
             while (int(mThreads.size()) < helpers)
@@ -69,56 +87,83 @@ public:
         } catch (const std::system_error&) {
             helpers = int(mThreads.size());
         }
-        mLoop = &loop;
-        mWanted = helpers;
-        mBusy = 0;
-        ++mGeneration;
-        guard.unlock();
-        // One wake-up a helper wanted: waking every thread of the pool costs each of them a trip through the
-        // scheduler, which on a virtual machine is dearer than a small loop's work.
-        for (int helper = 0; helper < helpers; ++helper)
-            mWake.notify_one();
+        mLoop.store(&loop, std::memory_order_relaxed);
+        mFinished.store(0, std::memory_order_relaxed);
+        // A helper takes one of the loop's tickets; the loop is published with them.
+        mTickets.store(helpers, std::memory_order_seq_cst);
+        Wake(helpers);
         loop.Run();
-        guard.lock();
-        // Helpers that never woke up for this loop are not waited for; those that took it are.
-        mWanted = 0;
-        mDone.wait(guard, [this] { return mBusy == 0; });
-        mLoop = nullptr;
+        // Helpers that never took a ticket are not waited for; those that took one are.
+        const int taken = helpers - mTickets.exchange(0, std::memory_order_acq_rel);
+        const auto deadline = std::chrono::steady_clock::now() + kCallerSpin;
+        for (int finished = mFinished.load(std::memory_order_acquire); finished != taken;) {
+            finished = SpinWhile(mFinished, finished, deadline);
+            if (finished != taken && std::chrono::steady_clock::now() >= deadline) {
+                mFinished.wait(finished, std::memory_order_acquire);
+                finished = mFinished.load(std::memory_order_acquire);
+            }
+        }
     }
 
     std::mutex& CallerLock() { return mCallerLock; }
 
 private:
+    static constexpr int kQuit = -1;
+
+    // One wake-up a helper wanted, or one for every sleeping thread where the loop wants them all; none for the
+    // threads still looking for a loop.
+    void Wake(int helpers)
+    {
+        const int sleeping = mSleeping.load(std::memory_order_seq_cst);
+        if (sleeping == 0)
+            return;
+        if (helpers >= sleeping) {
+            mTickets.notify_all();
+            return;
+        }
+        for (int helper = 0; helper < helpers; ++helper)
+            mTickets.notify_one();
+    }
+
+    // The tickets left once some are there: after the helper's spin, or else after its sleep.
+    int AwaitTickets()
+    {
+        const int tickets = SpinWhile(mTickets, 0, std::chrono::steady_clock::now() + kHelperSpin);
+        if (tickets != 0)
+            return tickets;
+        // Counted as sleeping before it looks for the last time, so that a caller storing tickets either sees it
+        // and wakes it or is seen by its wait (both sequentially consistent).
+        mSleeping.fetch_add(1, std::memory_order_seq_cst);
+        mTickets.wait(0, std::memory_order_seq_cst);
+        mSleeping.fetch_sub(1, std::memory_order_seq_cst);
+        return mTickets.load(std::memory_order_acquire);
+    }
+
     void Serve()
     {
-        unsigned long seen = 0;
-        std::unique_lock<std::mutex> guard(mLock);
-        for (;;) {
-            mWake.wait(guard, [&] { return mQuitting || (mGeneration != seen && mWanted > 0); });
-            if (mQuitting)
+        for (int tickets = 0;;) {
+            if (tickets == 0)
+                tickets = AwaitTickets();
+            if (tickets == kQuit)
                 return;
-            seen = mGeneration;
-            --mWanted;
-            ++mBusy;
-            Loop* loop = mLoop;
-            guard.unlock();
-            loop->Run();
-            guard.lock();
-            if (--mBusy == 0)
-                mDone.notify_all();
+            if (tickets == 0)
+                continue;
+            if (!mTickets.compare_exchange_weak(tickets, tickets - 1, std::memory_order_acq_rel))
+                continue; // tickets now holds what another thread left
+            // The ticket holds the loop in place: its caller waits for this thread before it returns.
+            mLoop.load(std::memory_order_relaxed)->Run();
+            mFinished.fetch_add(1, std::memory_order_acq_rel);
+            mFinished.notify_one();
+            tickets = 0;
         }
     }
 
     std::mutex mCallerLock;
-    std::mutex mLock;
-    std::condition_variable mWake;
-    std::condition_variable mDone;
     std::vector<std::thread> mThreads;
-    Loop* mLoop = nullptr;
-    unsigned long mGeneration = 0;
-    int mWanted = 0;
-    int mBusy = 0;
-    bool mQuitting = false;
+    std::atomic<Loop*> mLoop { nullptr };
+    std::atomic<int> mTickets { 0 };
+    std::atomic<int> mFinished { 0 };
+    std::atomic<int> mSleeping { 0 };
 };
 
 WorkerPool& Pool()

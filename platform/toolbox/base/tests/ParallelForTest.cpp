@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -87,6 +88,21 @@ TEST(ParallelForTest, LoopsFromSeveralThreadsAtOnceAllFinish)
     for (std::thread& caller : callers)
         caller.join();
     EXPECT_EQ(total, 4L * 200 * 64);
+}
+
+TEST(ParallelForTest, LoopsFindTheHelpersAwakeOrAsleep)
+{
+    // Back to back the helpers are still looking for the next loop; after a pause longer than they look, asleep.
+    for (int pause : { 0, 0, 3, 0, 5, 0, 0, 3 }) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        std::vector<std::atomic<int>> visits(5000);
+        toolbox::ParallelFor(5000, 16, [&](long begin, long end) {
+            for (long n = begin; n < end; ++n)
+                ++visits[size_t(n)];
+        });
+        for (size_t n = 0; n < visits.size(); ++n)
+            ASSERT_EQ(visits[n], 1) << "after " << pause << " ms, item " << n;
+    }
 }
 
 } // namespace
