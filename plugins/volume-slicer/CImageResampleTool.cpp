@@ -930,22 +930,27 @@ constexpr double kMostReserved = 4096.0;
 
 } // namespace
 
+void CImageResampleTool::ChooseAutoFilter(unsigned long sourceSize, unsigned long destinationSize)
+{
+    if (itsFilterMode != kAutoFilter)
+        return;
+    // NaN counts as enlarging.
+    if (double(destinationSize) / double(sourceSize) < 1.0)
+        itsFilter = std::make_unique<CSimpleFilter>();
+    else
+        itsFilter = std::make_unique<CLanczos3Filter>();
+}
+
 template <class List, class Share>
-void CImageResampleTool::EachShare(
-    unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, const List& list, const Share& share)
+void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset,
+    unsigned long from, unsigned long to, const List& list, const Share& share) const
 {
     const double scale = double(destinationSize) / double(sourceSize);
     const bool shrinking = scale < 1.0; // NaN counts as enlarging
-    if (itsFilterMode == kAutoFilter) {
-        if (shrinking)
-            itsFilter = std::make_unique<CSimpleFilter>();
-        else
-            itsFilter = std::make_unique<CLanczos3Filter>();
-    }
     const double width = shrinking ? GetFilterSize() / scale : GetFilterSize();
     const double fscale = shrinking ? 1.0 / scale : 1.0;
     const long n = long(sourceSize);
-    for (unsigned long i = 0; i < destinationSize; ++i) {
+    for (unsigned long i = from; i < to; ++i) {
         const double centre = double(i) / scale;
         const double left = std::ceil(centre - width), right = std::floor(centre + width);
         list(i, n > 0 && right >= left ? std::min(right - left + 1.0, kMostReserved) : 0.0);
@@ -968,11 +973,11 @@ void CImageResampleTool::CalculateFilterContributions(
     unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, CContributionTable& table)
 {
     table.clear();
+    ChooseAutoFilter(sourceSize, destinationSize);
+    table.reserve(destinationSize);
     EachShare(
-        sourceSize, destinationSize, offset,
-        [&](unsigned long i, double most) {
-            if (i == 0)
-                table.reserve(destinationSize);
+        sourceSize, destinationSize, offset, 0, destinationSize,
+        [&](unsigned long, double most) {
             // One allocation a list instead of one for each doubling of it.
             table.emplace_back().reserve(size_t(most));
         },
@@ -981,26 +986,49 @@ void CImageResampleTool::CalculateFilterContributions(
         });
 }
 
+namespace {
+
+// Destination pixels whose lists a thread makes at a time where a table is made on several.
+constexpr long kListsPerPiece = 128;
+
+} // namespace
+
 FlatContributions CImageResampleTool::FlatFilterContributions(unsigned long sourceSize, unsigned long destinationSize)
 {
+    ChooseAutoFilter(sourceSize, destinationSize);
+    // Each list is counted first, then made where the counts put it, on several threads: the tool's own kernels are
+    // functions of x alone that any thread may ask, a custom one is asked on the calling thread only. Asking the
+    // kernel twice costs less than a vector for each piece, whose memory every thread would fault in anew.
+    const long extent = long(destinationSize);
+    const long perPiece = itsFilterMode == kCustomFilter ? std::max(1L, extent) : kListsPerPiece;
     FlatContributions flat;
     flat.start.resize(destinationSize);
     flat.count.resize(destinationSize);
-    EachShare(
-        sourceSize, destinationSize, 0,
-        [&](unsigned long i, double most) {
-            if (i == 0) {
-                flat.pixel.reserve(size_t(double(destinationSize) * most));
-                flat.weight.reserve(size_t(double(destinationSize) * most));
-            }
-            flat.start[i] = UInt32(flat.pixel.size());
-        },
-        [&](UInt32 pixel, double weight) {
-            flat.pixel.push_back(pixel);
-            flat.weight.push_back(weight);
-        });
-    for (unsigned long i = 0; i < destinationSize; ++i)
-        flat.count[i] = UInt32((i + 1 < destinationSize ? flat.start[i + 1] : flat.pixel.size()) - flat.start[i]);
+    const auto lists = [&](long begin, long end, const auto& list, const auto& share) {
+        EachShare(sourceSize, destinationSize, 0, (unsigned long)begin, (unsigned long)end, list, share);
+    };
+    toolbox::ParallelFor(extent, perPiece, [&](long begin, long end) {
+        UInt32* count = nullptr;
+        lists(
+            begin, end, [&](unsigned long i, double) { *(count = &flat.count[i]) = 0; },
+            [&](UInt32, double) { ++*count; });
+    });
+    UInt32 total = 0;
+    for (long i = 0; i < extent; ++i) {
+        flat.start[size_t(i)] = total;
+        total += flat.count[size_t(i)];
+    }
+    flat.pixel.resize(total);
+    flat.weight.resize(total);
+    toolbox::ParallelFor(extent, perPiece, [&](long begin, long end) {
+        UInt32 at = 0;
+        lists(
+            begin, end, [&](unsigned long i, double) { at = flat.start[i]; },
+            [&](UInt32 pixel, double weight) {
+                flat.pixel[at] = pixel;
+                flat.weight[at++] = weight;
+            });
+    });
     PadContributions(flat);
     return flat;
 }

@@ -80,11 +80,14 @@ public:
     CResampleTables& TablesFor(long sourceWidth, long sourceHeight, long width, long height);
 
 private:
-    // The shares of destination pixels 0 .. destinationSize - 1 in turn: list(i, most) before those of pixel i (most:
-    // how many it may have, at the most), then share(source pixel, weight) for each in increasing source order.
+    // The automatic kernel for a resize of sourceSize pixels into destinationSize, made the tool's kernel.
+    void ChooseAutoFilter(unsigned long sourceSize, unsigned long destinationSize);
+    // The shares of destination pixels from .. to - 1 of destinationSize in turn: list(i, most) before those of
+    // pixel i (most: how many it may have, at the most), then share(source pixel, weight) for each in increasing
+    // source order. Asks the kernel only.
     template <class List, class Share>
-    void EachShare(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, const List& list,
-        const Share& share);
+    void EachShare(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset, unsigned long from,
+        unsigned long to, const List& list, const Share& share) const;
 
     // Both passes; through an intermediate image of intermediateKind (as IntermediateImage's) where they do not
     // run at once.

@@ -2,6 +2,8 @@
 
 #include "ResampleRows.h"
 
+#include "toolbox/base/ParallelFor.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -38,13 +40,61 @@ int BitsOf(double weight)
     return bits <= kMostBits && std::fabs(Scaled(weight, bits)) <= kMostWhole ? bits : -1;
 }
 
-std::vector<SInt32> Wholes(const std::vector<double>& weights, int bits)
+// Shares, and lists, a thread looks at a time.
+constexpr long kSharesPerPiece = 2048, kListsPerPiece = 256;
+
+// The fewest bits that make every weight a whole number, or -1.
+int CommonBits(const std::vector<double>& weights)
 {
-    std::vector<SInt32> out;
-    out.reserve(weights.size());
-    for (double w : weights)
-        out.push_back(SInt32(Scaled(w, bits)));
-    return out;
+    return toolbox::ParallelReduce(
+        long(weights.size()), kSharesPerPiece, 0,
+        [&](long begin, long end) {
+            int bits = 0;
+            for (long i = begin; i < end; ++i) {
+                const int b = BitsOf(weights[size_t(i)]);
+                if (b < 0)
+                    return -1;
+                bits = std::max(bits, b);
+            }
+            return bits;
+        },
+        [](int a, int b) { return a < 0 || b < 0 ? -1 : std::max(a, b); });
+}
+
+// The weights times 2^bits into out, or false where one of them is more than kMostWhole so.
+bool Wholes(const std::vector<double>& weights, int bits, std::vector<SInt32>& out)
+{
+    out.resize(weights.size());
+    return toolbox::ParallelReduce(
+        long(weights.size()), kSharesPerPiece, true,
+        [&](long begin, long end) {
+            for (long i = begin; i < end; ++i) {
+                const double whole = Scaled(weights[size_t(i)], bits);
+                if (!(std::fabs(whole) <= kMostWhole))
+                    return false;
+                out[size_t(i)] = SInt32(whole);
+            }
+            return true;
+        },
+        [](bool a, bool b) { return a && b; });
+}
+
+// The largest sum of |k| over one list.
+double ReachOf(const FlatContributions& table, const std::vector<SInt32>& weight)
+{
+    return toolbox::ParallelReduce(
+        long(table.count.size()), kListsPerPiece, 0.0,
+        [&](long begin, long end) {
+            double most = 0;
+            for (long d = begin; d < end; ++d) {
+                double reach = 0;
+                for (UInt32 k = 0; k < table.count[size_t(d)]; ++k)
+                    reach += std::fabs(double(weight[table.start[size_t(d)] + k]));
+                most = std::max(most, reach);
+            }
+            return most;
+        },
+        [](double a, double b) { return std::max(a, b); });
 }
 
 std::vector<SInt16> PairWeights(const std::vector<SInt32>& padded, long extent, long shares)
@@ -66,25 +116,11 @@ std::vector<SInt16> PairWeights(const std::vector<SInt32>& padded, long extent, 
 FixedShares FixedSharesOf(const FlatContributions& table, bool pairs)
 {
     FixedShares shares;
-    int bits = 0;
-    for (double w : table.weight) {
-        const int b = BitsOf(w);
-        if (b < 0)
-            return shares;
-        bits = std::max(bits, b);
-    }
-    for (double w : table.weight)
-        if (std::fabs(Scaled(w, bits)) > kMostWhole)
-            return shares;
+    const int bits = CommonBits(table.weight);
+    if (bits < 0 || !Wholes(table.weight, bits, shares.weight) || !Wholes(table.paddedWeight, bits, shares.paddedWeight))
+        return FixedShares();
     shares.bits = bits;
-    shares.weight = Wholes(table.weight, bits);
-    shares.paddedWeight = Wholes(table.paddedWeight, bits);
-    for (size_t d = 0; d < table.count.size(); ++d) {
-        double reach = 0;
-        for (UInt32 k = 0; k < table.count[d]; ++k)
-            reach += std::fabs(double(shares.weight[table.start[d] + k]));
-        shares.reach = std::max(shares.reach, reach);
-    }
+    shares.reach = ReachOf(table, shares.weight);
     if (pairs)
         AddPairWeights(shares, table);
     return shares;

@@ -2,6 +2,8 @@
 
 #include "ResampleVectors.h"
 
+#include "toolbox/base/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -812,28 +814,47 @@ FlatContributions FlattenContributions(const CContributionTable& table, long ext
     return flat;
 }
 
+namespace {
+
+// Lists a thread pads at a time.
+constexpr long kListsPerPadding = 256;
+
+// The larger reach, NaN once either is.
+double LargerReach(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) ? NAN : std::max(a, b);
+}
+
+} // namespace
+
 void PadContributions(FlatContributions& flat)
 {
     const long extent = long(flat.count.size());
     flat.shares = 0;
-    flat.reach = 0;
     for (UInt32 count : flat.count)
         flat.shares = std::max(flat.shares, long(count));
     flat.paddedPixel.resize(size_t(extent * flat.shares));
     flat.paddedWeight.resize(size_t(extent * flat.shares));
-    for (long i = 0; i < extent; ++i) {
-        const UInt32 start = flat.start[size_t(i)], count = flat.count[size_t(i)];
-        UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
-        double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
-        std::copy_n(flat.pixel.data() + start, count, padded);
-        std::copy_n(flat.weight.data() + start, count, paddedWeight);
-        std::fill(padded + count, padded + flat.shares, count == 0 ? 0 : flat.pixel[start + count - 1]);
-        std::fill(paddedWeight + count, paddedWeight + flat.shares, 0.0);
-        double reach = 0;
-        for (UInt32 k = 0; k < count; ++k)
-            reach += std::fabs(paddedWeight[k]);
-        flat.reach = reach > flat.reach || std::isnan(reach) ? reach : flat.reach;
-    }
+    flat.reach = toolbox::ParallelReduce(
+        extent, kListsPerPadding, 0.0,
+        [&](long begin, long end) {
+            double most = 0;
+            for (long i = begin; i < end; ++i) {
+                const UInt32 start = flat.start[size_t(i)], count = flat.count[size_t(i)];
+                UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
+                double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
+                std::copy_n(flat.pixel.data() + start, count, padded);
+                std::copy_n(flat.weight.data() + start, count, paddedWeight);
+                std::fill(padded + count, padded + flat.shares, count == 0 ? 0 : flat.pixel[start + count - 1]);
+                std::fill(paddedWeight + count, paddedWeight + flat.shares, 0.0);
+                double reach = 0;
+                for (UInt32 k = 0; k < count; ++k)
+                    reach += std::fabs(paddedWeight[k]);
+                most = LargerReach(most, reach);
+            }
+            return most;
+        },
+        LargerReach);
 }
 
 void GreyRowsToLanes(const UInt8* const* rows, long count, double* out)

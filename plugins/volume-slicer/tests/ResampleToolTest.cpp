@@ -588,7 +588,8 @@ TEST(ResampleTool, AutoModeChoosesTheKernelForEachPass)
 TEST(ResampleTool, FlatTablesEqualTheFlattenedLists)
 {
     const std::pair<unsigned long, unsigned long> sizes[]
-        = { { 4096, 2048 }, { 66, 33 }, { 37, 74 }, { 13, 13 }, { 7, 300 }, { 300, 7 }, { 1, 5 }, { 5, 1 }, { 9, 0 } };
+        = { { 4096, 2048 }, { 66, 33 }, { 37, 74 }, { 13, 13 }, { 7, 300 }, { 300, 7 }, { 1, 5 }, { 5, 1 }, { 9, 0 },
+              { 9000, 17001 }, { 30000, 129 } };
     for (int mode = kAutoFilter; mode <= kLanczos3Filter; ++mode)
         for (const auto& [from, to] : sizes) {
             CImageResampleTool tool;
@@ -605,6 +606,7 @@ TEST(ResampleTool, FlatTablesEqualTheFlattenedLists)
             EXPECT_EQ(flat.shares, expected.shares) << what;
             EXPECT_EQ(flat.paddedPixel, expected.paddedPixel) << what;
             EXPECT_EQ(flat.paddedWeight, expected.paddedWeight) << what;
+            EXPECT_EQ(flat.reach, expected.reach) << what;
         }
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,6 +89,19 @@ TEST(ParallelForTest, LoopsFromSeveralThreadsAtOnceAllFinish)
     for (std::thread& caller : callers)
         caller.join();
     EXPECT_EQ(total, 4L * 200 * 64);
+}
+
+TEST(ParallelForTest, AReductionCombinesEveryPieceInOrder)
+{
+    using Piece = std::pair<long, long>;
+    for (long count : { 0L, 1L, 100L, 9001L })
+        for (long grain : { 1L, 7L, 4096L }) {
+            // Each answer must start where the pieces combined so far end: any gap, overlap or swap gives -1.
+            const long end = toolbox::ParallelReduce(
+                count, grain, 0L, [](long begin, long last) { return Piece { begin, last }; },
+                [](long sofar, const Piece& piece) { return sofar == piece.first ? piece.second : -1L; });
+            EXPECT_EQ(end, count) << "count " << count << " grain " << grain;
+        }
 }
 
 TEST(ParallelForTest, LoopsFindTheHelpersAwakeOrAsleep)
