@@ -88,10 +88,15 @@ public:
             helpers = int(mThreads.size());
         }
         mLoop.store(&loop, std::memory_order_relaxed);
+        mLoopTickets.store(helpers, std::memory_order_relaxed);
         mFinished.store(0, std::memory_order_relaxed);
         // A helper takes one of the loop's tickets; the loop is published with them.
         mTickets.store(helpers, std::memory_order_seq_cst);
-        Wake(helpers);
+        // A thread that finds every ticket there wakes the sleeping ones, so that the caller starts on its own share
+        // at once instead of first waking them, which on a virtual machine costs tens of microseconds each. Where
+        // none is looking for a loop, the caller wakes one.
+        if (mSleeping.load(std::memory_order_seq_cst) == int(mThreads.size()))
+            Wake(1);
         loop.Run();
         // Helpers that never took a ticket are not waited for; those that took one are.
         const int taken = helpers - mTickets.exchange(0, std::memory_order_acq_rel);
@@ -110,18 +115,17 @@ public:
 private:
     static constexpr int kQuit = -1;
 
-    // One wake-up a helper wanted, or one for every sleeping thread where the loop wants them all; none for the
-    // threads still looking for a loop.
-    void Wake(int helpers)
+    // Wakes sleeping threads for up to tickets of the loop's tickets.
+    void Wake(int tickets)
     {
         const int sleeping = mSleeping.load(std::memory_order_seq_cst);
-        if (sleeping == 0)
+        if (tickets <= 0 || sleeping == 0)
             return;
-        if (helpers >= sleeping) {
+        if (tickets >= sleeping) {
             mTickets.notify_all();
             return;
         }
-        for (int helper = 0; helper < helpers; ++helper)
+        for (int wake = 0; wake < tickets; ++wake)
             mTickets.notify_one();
     }
 
@@ -148,6 +152,9 @@ private:
                 return;
             if (tickets == 0)
                 continue;
+            // Before it takes a ticket, so that the waking holds up no loop.
+            if (tickets == mLoopTickets.load(std::memory_order_relaxed))
+                Wake(tickets);
             if (!mTickets.compare_exchange_weak(tickets, tickets - 1, std::memory_order_acq_rel))
                 continue; // tickets now holds what another thread left
             // The ticket holds the loop in place: its caller waits for this thread before it returns.
@@ -162,6 +169,8 @@ private:
     std::vector<std::thread> mThreads;
     std::atomic<Loop*> mLoop { nullptr };
     std::atomic<int> mTickets { 0 };
+    // The tickets a loop starts with.
+    std::atomic<int> mLoopTickets { 0 };
     std::atomic<int> mFinished { 0 };
     std::atomic<int> mSleeping { 0 };
 };
