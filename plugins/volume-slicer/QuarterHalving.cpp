@@ -85,8 +85,8 @@ void HalveColumnsFrom(long n, const UInt32* a, const UInt32* b, const UInt32* c,
 }
 
 #ifdef QX_RESAMPLE_AVX2
-// Destination pixels a vector step makes along a row: sixteen grey, eight deep or four colour.
-template <class Value> constexpr long kRowStep = sizeof(Value) == 1 ? 16 : sizeof(Value) == 2 ? 8 : 8;
+// Destination pixels a vector step makes along a row: sixteen grey or deep, eight colour.
+template <class Value> constexpr long kRowStep = sizeof(Value) == 4 ? 8 : 16;
 
 // Sixteen grey destination pixels from bytes at on, taken in pairs with shares 1 and 2, plus the pairs' next bytes
 // (the high bytes of the words from at + 1 on): a + 2b + c in each 16-bit lane.
@@ -99,19 +99,24 @@ __attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt8
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_srli_epi16(sum, 2));
 }
 
-// Eight deep destination pixels from words at on: each 32-bit lane's low word plus twice its high word plus the low
-// word of the next lane, shifted, clipped to top and packed.
-__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt16* at, SInt32 top, UInt16* out)
+// Eight deep destination pixels' sums from words at on, in 32-bit lanes: each lane's low word plus twice its high word
+// plus the low word of the next lane, shifted and clipped to top.
+__attribute__((target("avx2"), always_inline)) inline __m256i DeepHalves(const UInt16* at, __m256i top)
 {
-    const __m256i low = _mm256_set1_epi32(0xFFFF), most = _mm256_set1_epi32(top);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
     const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(x, low), _mm256_and_si256(y, low)),
         _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 1));
-    const __m256i v = _mm256_min_epi32(_mm256_srli_epi32(sum, 2), most);
-    // The pack works within each 128-bit half: its first and third quarters hold the eight words.
-    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
+    return _mm256_min_epi32(_mm256_srli_epi32(sum, 2), top);
+}
+// Sixteen deep destination pixels from words at on, two sets of eight packed into one store: the pack works within
+// each 128-bit half, and the permutation puts its quarters back in order.
+__attribute__((target("avx2"), always_inline)) inline void HalveStep(const UInt16* at, SInt32 top, UInt16* out)
+{
+    const __m256i most = _mm256_set1_epi32(top);
+    const __m256i words = _mm256_packus_epi32(DeepHalves(at, most), DeepHalves(at + 16, most));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(words, 0xD8));
 }
 
 // Eight colour destination pixels from words at .. at + 17 (and word 2k + 2 of each pair 2k, 2k + 1 on), the
