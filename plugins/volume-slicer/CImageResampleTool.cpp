@@ -708,6 +708,7 @@ void BandPasses(const CGWorld& source, CGWorld& destination, const CRect& srcRec
     if (!Inside(srcRect, from.bounds))
         Failure(paramErr, 0);
     std::vector<Span> spans;
+    spans.reserve(size_t(destRect.Height()));
     ForEachSpanWithin(region, destRect, [&](int v, int left, int right) { spans.push_back({ v, left, right }); });
     const std::vector<Band> bands = BandsOf(spans, destRect, perBand);
     const Value* first = from.At(srcRect.left, srcRect.top);

@@ -246,8 +246,13 @@ bool QuarterHalving<Value>::Of(const FlatContributions& rowTable, const FixedSha
     if (!resample::HaveAVX2() || top < 0 || (sizeof(Value) != 2 && top != 255))
         return false;
     if (!HalfStepOf(rowTable, rowShares, sourceWidth, 255.0, halving.itsRows)
-        || !HalfStepOf(columnTable, columnShares, sourceHeight, 255.0, halving.itsColumns)
-        || !HalvesByQuarters(halving.itsRows, rowShares) || !HalvesByQuarters(halving.itsColumns, columnShares))
+        || !HalvesByQuarters(halving.itsRows, rowShares))
+        return false;
+    // A square's one table for both passes halves alike both ways.
+    if (&columnTable == &rowTable && &columnShares == &rowShares && sourceHeight == sourceWidth)
+        halving.itsColumns = halving.itsRows;
+    else if (!HalfStepOf(columnTable, columnShares, sourceHeight, 255.0, halving.itsColumns)
+        || !HalvesByQuarters(halving.itsColumns, columnShares))
         return false;
     halving.itsRowTable = &rowTable;
     halving.itsRowShares = &rowShares;
