@@ -1,5 +1,7 @@
 #include "toolbox/base/ParallelFor.h"
 
+#include "toolbox/base/UsableProcessors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -61,11 +63,22 @@ Value SpinWhile(const std::atomic<Value>& value, Value old, std::chrono::steady_
     }
 }
 
-// How long a helper looks for the next loop after its last one, and a caller for its helpers' end, before they
+// The longest a helper looks for the next loop after its last one, and a caller for its helpers' end, before they
 // sleep: on a virtual machine a thread woken from sleep may start 0.1 to 2 ms later, and every wake-up costs its
 // waker tens of microseconds, against a small loop's fraction of a millisecond.
 constexpr std::chrono::microseconds kHelperSpin { 1000 };
 constexpr std::chrono::microseconds kCallerSpin { 1000 };
+
+// How long a helper looks for the next loop, given the time between the last two: where loops come back to back it
+// looks a little longer than that time; where they come further apart than it would look, it sleeps at once, so
+// that threads between loops cost the processors nothing.
+std::chrono::nanoseconds HelperSpin(std::chrono::nanoseconds gap)
+{
+    constexpr std::chrono::microseconds kMargin { 20 };
+    if (gap > kHelperSpin / 2)
+        return {};
+    return std::min<std::chrono::nanoseconds>(kHelperSpin, 2 * gap + kMargin);
+}
 
 class WorkerPool {
 public:
@@ -87,6 +100,8 @@ public:
         } catch (const std::system_error&) {
             helpers = int(mThreads.size());
         }
+        const auto start = std::chrono::steady_clock::now();
+        mGap.store((start - mLastEnd).count(), std::memory_order_relaxed);
         mLoop.store(&loop, std::memory_order_relaxed);
         mLoopTickets.store(helpers, std::memory_order_relaxed);
         mFinished.store(0, std::memory_order_relaxed);
@@ -108,6 +123,7 @@ public:
                 finished = mFinished.load(std::memory_order_acquire);
             }
         }
+        mLastEnd = std::chrono::steady_clock::now();
     }
 
     std::mutex& CallerLock() { return mCallerLock; }
@@ -132,9 +148,11 @@ private:
     // The tickets left once some are there: after the helper's spin, or else after its sleep.
     int AwaitTickets()
     {
-        const int tickets = SpinWhile(mTickets, 0, std::chrono::steady_clock::now() + kHelperSpin);
-        if (tickets != 0)
-            return tickets;
+        const std::chrono::nanoseconds spin
+            = HelperSpin(std::chrono::nanoseconds(mGap.load(std::memory_order_relaxed)));
+        if (spin.count() > 0)
+            if (const int tickets = SpinWhile(mTickets, 0, std::chrono::steady_clock::now() + spin); tickets != 0)
+                return tickets;
         // Counted as sleeping before it looks for the last time, so that a caller storing tickets either sees it
         // and wakes it or is seen by its wait (both sequentially consistent).
         mSleeping.fetch_add(1, std::memory_order_seq_cst);
@@ -173,6 +191,10 @@ private:
     std::atomic<int> mLoopTickets { 0 };
     std::atomic<int> mFinished { 0 };
     std::atomic<int> mSleeping { 0 };
+    // When the last loop's caller had seen its helpers end (the caller's alone), and the nanoseconds from then to the
+    // start of the loop after it.
+    std::chrono::steady_clock::time_point mLastEnd {};
+    std::atomic<long long> mGap { 0 };
 };
 
 WorkerPool& Pool()
@@ -196,8 +218,8 @@ int ParallelWorkers()
     int set = gWorkers;
     if (set > 0)
         return set;
-    // The system is asked once: the answer does not change while we run, and asking costs a system call.
-    static const int processors = int(std::max(1U, std::thread::hardware_concurrency()));
+    // Asked once, before the first loop: the pool's threads are made on the processors the process may use then.
+    static const int processors = UsableProcessors();
     return processors;
 }
 

@@ -35,8 +35,9 @@ Value ParallelReduce(long count, long grain, Value first, const Piece& piece, co
     return first;
 }
 
-// How many threads a loop may use, the caller's included: one per processor unless set. SetParallelWorkers(1)
-// runs every loop on its caller; 0 goes back to one per processor.
+// How many threads a loop may use, the caller's included: one per processor the process may keep busy (those of its
+// affinity mask, fewer where its control group's CPU quota is less) unless set. SetParallelWorkers(1) runs every
+// loop on its caller; 0 goes back to one per processor.
 int ParallelWorkers();
 void SetParallelWorkers(int count);
 

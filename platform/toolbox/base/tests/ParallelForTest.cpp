@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -117,6 +119,36 @@ TEST(ParallelForTest, LoopsFindTheHelpersAwakeOrAsleep)
         for (size_t n = 0; n < visits.size(); ++n)
             ASSERT_EQ(visits[n], 1) << "after " << pause << " ms, item " << n;
     }
+}
+
+// Loops a few milliseconds apart, as between the steps of a document's processing: the helpers sleep between them
+// instead of looking for the next one, so the process takes a fraction of one processor.
+TEST(ParallelForTest, HelpersSleepBetweenLoopsFarApart)
+{
+    const auto cpuSeconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    std::atomic<long> sum { 0 };
+    // Pieces long enough for the helpers to wake and take some, spent asleep so that only the pool costs time.
+    const auto loop = [&] {
+        toolbox::ParallelFor(64, 1, [&](long begin, long end) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            sum += end - begin;
+        });
+    };
+    loop();
+    const double cpuStart = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < 50; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        loop();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuStart;
+    EXPECT_EQ(sum, 51 * 64);
+    EXPECT_LT(cpu, 0.4 * wall) << cpu * 1000 << " ms of processor time in " << wall * 1000 << " ms";
 }
 
 } // namespace
