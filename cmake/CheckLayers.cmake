@@ -1,6 +1,8 @@
 # Checks that every source of a stack of folders includes only headers of its own folder and of the folders
 # below it. Run as a test:
 #   cmake -DDIR=<dir> -DPREFIX=<include prefix> "-DLAYERS=<folder>=<allowed,...> ..." -P <this file>
+# With -DFLOOR=<dir> "-DABOVE=<folder> ...", it also checks that no source anywhere under FLOOR includes a header
+# as "<folder>/..." for any of those folders: the tree below the stack sees nothing of it.
 # Headers of the stack are included as "<PREFIX><folder>/<Name>.h". With a prefix, every include under it must
 # name a folder; without one, includes of other trees (by their own prefix) are left alone.
 cmake_minimum_required(VERSION 3.25)
@@ -34,6 +36,19 @@ foreach(layer ${layers})
     endforeach()
   endforeach()
 endforeach()
+if(FLOOR)
+  separate_arguments(above UNIX_COMMAND "${ABOVE}")
+  file(GLOB_RECURSE sources ${FLOOR}/*.h ${FLOOR}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"[^/\"]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" target "${line}")
+      if(target IN_LIST above)
+        string(APPEND violations "  ${source}: ${line} (below the framework and the plug-ins)\n")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 if(violations)
   message(FATAL_ERROR "folders include above their place in the stack:\n${violations}")
 endif()
