@@ -3,7 +3,9 @@
 // do-function directly, alternately in one run; the goal is a ratio within 1.1. BM_ThousandNoOpModuleTasks: the same
 // with numbered tasks of a module, reached by its messages. BM_HundredMedianTasks: 100 tasks that each filter a
 // 64 x 64 8-bit image with a 3 x 3 median, played by the runner against calling their do-function directly: the
-// runner's cost against a small real task. BM_HeadlessRunOnOneDocument: the built program run as
+// runner's cost against a small real task. BM_HundredMedianTasksHeadless: the same 100 medians as a list read and
+// played by the headless run's own loop from the event loop, its waits included, against the medians called in a
+// loop; the goal is a ratio within 1.1. BM_HeadlessRunOnOneDocument: the built program run as
 // "Quorvex --run-tasks LIST FILE" on one small document with a two-task list, from start to exit; the goal is
 // within 1 s.
 
@@ -18,17 +20,22 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "support/ProgramStarter.h"
+#include "task-runner/CHeadlessTaskRun.h"
+#include "task-runner/CSessionTaskRunner.h"
 #include "task-runner/CTaskList.h"
 #include "task-runner/CTaskRunner.h"
+#include "toolbox/events/Events.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +124,62 @@ void BM_HundredMedianTasks(benchmark::State& state)
     PlayAgainstDirectCalls(state, new MedianTask, 100);
 }
 BENCHMARK(BM_HundredMedianTasks)->Unit(benchmark::kMicrosecond);
+
+// The standard error goes nowhere while it lives (the headless run writes its trace there).
+class QuietErrors {
+public:
+    QuietErrors()
+        : saved(dup(STDERR_FILENO))
+    {
+        const int nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, STDERR_FILENO);
+        close(nowhere);
+    }
+    ~QuietErrors()
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    int saved;
+};
+
+void BM_HundredMedianTasksHeadless(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path list = fs::temp_directory_path() / ("task-runner-bench-list-" + std::to_string(getpid()));
+    CTaskList medians;
+    CTaskList::Entry median;
+    median.module = false;
+    median.signature = 'BnCh';
+    median.number = 2;
+    medians.entries.assign(100, median);
+    std::ofstream(list.string(), std::ios::binary) << medians.Format();
+    auto* task = new MedianTask;
+    CSessionTaskRunner runner;
+    runner.logTrace = false;
+    runner.RegisterTask(task);
+    QuietErrors quiet;
+    TimeAgainstWarm(
+        state,
+        [&] {
+            // Read, checked and played by the headless run's own loop, the event waits between its passes included.
+            std::unique_ptr<CHeadlessTaskRun> run = CHeadlessTaskRun::Start(runner, list.string(), {});
+            EventRecord event;
+            while (!run->Done())
+                WaitNextEvent(everyEvent, &event, 0, nullptr);
+        },
+        [&] {
+            for (int n = 0; n < 100; ++n)
+                task->DoTask(nullptr);
+        });
+    FlushEvents(everyEvent, 0);
+    fs::remove(list);
+}
+BENCHMARK(BM_HundredMedianTasksHeadless)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessRunOnOneDocument(benchmark::State& state)
 {

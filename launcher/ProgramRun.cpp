@@ -29,6 +29,15 @@ void PostQuit(int)
     toolbox::PostQuitAppleEventToSelf();
 }
 
+// A run of a task list ends on a signal with the status a shell gives a process the signal ended; the runner stops
+// at once, saving nothing more, and wherever the program waits it ends within the grace time.
+void EndUnattendedRun(int signalNumber)
+{
+    toolbox::SetProcessExitStatus(128 + signalNumber);
+    toolbox::PostQuitAppleEventToSelf();
+}
+constexpr double kSignalGraceSeconds = 1.5;
+
 void OfferCrashReporter()
 {
     Boolean installed = false;
@@ -77,7 +86,10 @@ int RunProgram(const std::vector<std::string>& arguments, CDoranthApp* (*makeApp
         std::fprintf(stderr, "Quorvex: the program's resources cannot be opened\n");
     if (!UMainThread::sMainThread)
         new UMainThread;
-    toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, PostQuit);
+    toolbox::SetUnattended(runTasks);
+    toolbox::WatchSignals({ SIGTERM, SIGINT, SIGHUP }, runTasks ? EndUnattendedRun : PostQuit);
+    if (runTasks)
+        toolbox::EndWithinAfterSignal(kSignalGraceSeconds);
     // The screen takes the size of the X window before the first windows and palettes are placed on it.
     if (!runTasks)
         toolbox::X11Display::OpenNamedByEnvironment();

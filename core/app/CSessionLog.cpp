@@ -205,6 +205,12 @@ Boolean CSessionLog::InDebugMode()
     return application && application->GetDebugMode();
 }
 
+void CSessionLog::AddDebugLine(const std::string& line)
+{
+    if (gSessionLog && InDebugMode())
+        gSessionLog->AddMessage(CBetterString(line.c_str()), kTraceLevel);
+}
+
 CBetterString CSessionLog::GetHeaderLine(short line) const
 {
     if (line == 1) {

@@ -5,6 +5,7 @@
 #include "views/CDocument.h"
 
 #include <memory>
+#include <string>
 
 class CCheckBox;
 class COpenSessionChore;
@@ -17,7 +18,7 @@ class CSimpleTimer;
 class CSessionLog : public CDocument {
 public:
     enum : UInt16 { kErrorLevelBit = 0x0100, kNoIconLevelBit = 0x0800 };
-    enum : short { kWarningLevel = 512, kInformationLevel = 4096, kPlainLevel = 1024 };
+    enum : short { kWarningLevel = 512, kInformationLevel = 4096, kPlainLevel = 1024, kTraceLevel = 16384 };
 
     CSessionLog();
     ~CSessionLog() override;
@@ -72,6 +73,9 @@ public:
 
     // Whether messages are shown and saved with their time since launch.
     static Boolean InDebugMode();
+    // A line for whoever debugs the program: in the session log at the trace level in debug mode, nowhere else
+    // (never on the standard output).
+    static void AddDebugLine(const std::string& line);
 
 private:
     void SetupMessage(std::unique_ptr<CTimeStampMsg> message);

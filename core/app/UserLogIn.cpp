@@ -7,6 +7,7 @@
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/events/Processes.h"
 #include "toolbox/storage/MoreFilesExtras.h"
 #include "toolbox/ui/Controls.h"
 #include "toolbox/ui/Dialogs.h"
@@ -14,6 +15,8 @@
 #include "views/CApplication.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 SInt16 gCurrentUserID = 0;
@@ -687,12 +690,41 @@ SInt16 UserLogInDialog(short dialogID, short logInType)
     }
 }
 
+namespace {
+
+// The status of a run that could not start as it was asked to.
+enum : int { kCannotStartUnattended = 2 };
+
+// Nobody can type a password when no one is there: the run goes on as the guest when guests need none, and ends
+// at once, naming the option that asks for the log-in, when they do.
+void LogInUnattended(short type)
+{
+    if (type == kUsersOrGuestLogIn) {
+        toolbox::NoteUnattendedAnswer("the log-in at start-up", "going on as Guest, who needs no password");
+        gCurrentUserID = kGuestUser;
+        return;
+    }
+    const char* option = type == kGuestPasswordLogIn ? "Guests need a password" : "Ask who is working at start-up";
+    std::fprintf(stderr,
+        "Quorvex: the preferences ask for a log-in with a password at start-up, which nobody can give to a run of a "
+        "task list: clear \"%s\" in the Owner panel of the preferences (or let guests log in without a "
+        "password)\n",
+        option);
+    std::exit(kCannotStartUnattended);
+}
+
+} // namespace
+
 Boolean DoUserLogInDialog()
 {
     short type = GetLogInType();
     SInt16 users = CountUsers();
     if (type == kNoLogIn || (users == 0 && type == kUsersOnlyLogIn)) {
         gCurrentUserID = kGuestUser;
+        return true;
+    }
+    if (toolbox::Unattended()) {
+        LogInUnattended(type);
         return true;
     }
     SInt16 user = UserLogInDialog(kLogInDialogID, type);

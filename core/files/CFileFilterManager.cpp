@@ -27,6 +27,7 @@
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/events/Processes.h"
 #include "toolbox/storage/FileTypeMapping.h"
 #include "toolbox/storage/Resources.h"
 #include "views/CApplication.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -402,6 +404,12 @@ bool CFileFilterManager::DoOpen(CImageDataFile* file, unsigned char group, CBenc
 
 bool CFileFilterManager::AskSize(bool severalFiles, const CBetterString& message, CSFSizeOption* option)
 {
+    // No choice of how to place images of several sizes can stand for the user's: unattended, the open is
+    // cancelled, as the user's Cancel would.
+    if (toolbox::Unattended()) {
+        toolbox::NoteUnattendedAnswer("the question \"" + std::string(message.View()) + "\"", "cancelled");
+        return false;
+    }
     CBetterString text(message);
     CSFSizeDialog dialog(severalFiles, &text);
     if (dialog.DoModalDialog(kOKCommand) != kOKCommand)

@@ -41,7 +41,8 @@ enum : short {
     kMacroErrNoWavelength = 8,
     kMacroErrNoRegion = 9,
     kMacroErrNoSequenceFile = 10,
-    kMacroErrNoClipboardText = 11
+    kMacroErrNoClipboardText = 11,
+    kMacroErrNobodyAtKeyboard = 12
 };
 
 // The task numbers as the runner stores them.

@@ -22,6 +22,7 @@
 #include "image/CLayerManager.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/events/Processes.h"
 #include "toolbox/storage/Aliases.h"
 #include "toolbox/storage/MacMemory.h"
 #include "views/CApplication.h"
@@ -241,6 +242,11 @@ void CMacroTasks::DoKeyWait(taskExecuteRec* task)
     // Key codes beyond the key map's 128 keys can never be down: such a record waits for any key.
     if (code >= 128)
         defined = false;
+    // Without a screen no key can ever be pressed: the wait would never end.
+    if (toolbox::Unattended()) {
+        toolbox::NoteUnattendedAnswer("the wait for a key", "given up, no key can be pressed");
+        Failure(gRB + kMacroErrNobodyAtKeyboard, 0);
+    }
     for (;;) {
         bool waiting = false;
         if (mode == 2 && defined) {

@@ -77,6 +77,7 @@ resource 'Estr' (21508, purgeable) { pstring "The task has no wavelength." };
 resource 'Estr' (21509, purgeable) { pstring "The targetted document has no region of interest." };
 resource 'Estr' (21510, purgeable) { pstring "The task has no sequence file to run: choose one in its set-up." };
 resource 'Estr' (21511, purgeable) { pstring "The clipboard holds no text." };
+resource 'Estr' (21512, purgeable) { pstring "No key can be pressed: nobody is at the keyboard of a task list run without a screen." };
 
 // The question: the question (3) and the answer (4).
 resource 'DLOG' (21510, "Question") {

@@ -5,11 +5,13 @@
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
+#include "foundation/ScopeGuard.h"
 #include "task-runner/CSessionTaskRunner.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Processes.h"
+#include "toolbox/events/Signals.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -18,8 +20,14 @@
 #include "views/CWindow.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +35,10 @@ namespace {
 enum : long { kTaskRaisedAlert = -1 };
 // How often a running task is looked at for a dialog, and after how many looks Escape and then Cancel are tried.
 constexpr EventTime kWatchInterval = 0.2;
+// How long the runner plays tasks before the event loop gets its turn.
+constexpr std::chrono::milliseconds kSlice { 50 };
+// How long the program has to quit by itself once the run has ended.
+constexpr EventTime kQuitGrace = 2.0;
 enum : int { kLooksBeforeEscape = 1, kLooksBeforeCancel = 5 };
 enum : UInt16 { kEscapeKeyCode = 0x35 };
 
@@ -92,8 +104,13 @@ std::unique_ptr<CHeadlessTaskRun> CHeadlessTaskRun::StartIfAsked(CSessionTaskRun
     const std::vector<std::string>& arguments = toolbox::ProcessArguments();
     if (arguments.size() < 2 || arguments[0] != kOption)
         return nullptr;
-    return std::unique_ptr<CHeadlessTaskRun>(
-        new CHeadlessTaskRun(runner, arguments[1], { arguments.begin() + 2, arguments.end() }));
+    return Start(runner, arguments[1], { arguments.begin() + 2, arguments.end() });
+}
+
+std::unique_ptr<CHeadlessTaskRun> CHeadlessTaskRun::Start(
+    CSessionTaskRunner& runner, std::string list, std::vector<std::string> files)
+{
+    return std::unique_ptr<CHeadlessTaskRun>(new CHeadlessTaskRun(runner, std::move(list), std::move(files)));
 }
 
 CHeadlessTaskRun::CHeadlessTaskRun(CSessionTaskRunner& runner, std::string list, std::vector<std::string> files)
@@ -103,6 +120,10 @@ CHeadlessTaskRun::CHeadlessTaskRun(CSessionTaskRunner& runner, std::string list,
 {
     itsRunner.logTrace = false;
     itsRunner.SetWatcher([this](const std::string& line) { Say("  " + line); });
+    toolbox::WatchUnattendedAnswers([this](const std::string& question, const std::string& answer) {
+        Say("  question: " + question + ": " + answer);
+        itsAlert = "it asked " + question + ", which was " + answer;
+    });
     // Headless, nobody could answer an alert: from here on every alert is answered Cancel as it comes.
     toolbox::SetAlertRoutine(RaiseAlert);
     gAlertWatcher = this;
@@ -117,19 +138,35 @@ CHeadlessTaskRun::~CHeadlessTaskRun()
         RemoveEventLoopTimer(itsTimer);
     if (itsWatchdog)
         RemoveEventLoopTimer(itsWatchdog);
+    if (itsQuitTimer)
+        RemoveEventLoopTimer(itsQuitTimer);
     gAlertWatcher = nullptr;
+    toolbox::WatchUnattendedAnswers(nullptr);
     itsRunner.SetWatcher(nullptr);
 }
 
 void CHeadlessTaskRun::Fire(EventLoopTimerRef, void* run)
 {
     auto* headless = static_cast<CHeadlessTaskRun*>(run);
-    try {
-        headless->Next();
-    } catch (const CException&) {
-        headless->Fail("the run failed: " + CSessionTaskRunner::ErrorWords(gLastError));
-        headless->Finish(kFileFailed);
-    }
+    // The next task plays as soon as the last ended; the event loop gets its turn once a slice of time is used.
+    const auto until = std::chrono::steady_clock::now() + kSlice;
+    // While the slice plays, a dialog in front is looked at (only a task's or a filter's own event loop lets the
+    // watchdog fire).
+    SetEventLoopTimerNextFireTime(headless->itsWatchdog, kWatchInterval);
+    ScopeGuard calm([headless] { SetEventLoopTimerNextFireTime(headless->itsWatchdog, kEventDurationForever); });
+    do {
+        try {
+            if (const int signalNumber = toolbox::FirstCaughtSignal())
+                return headless->Interrupted(signalNumber);
+            headless->Next();
+            // What a task left for the end of the event (a failure to report) is done before the next.
+            if (gApplication)
+                gApplication->DoUrgentChores();
+        } catch (const CException&) {
+            headless->Fail("the run failed: " + CSessionTaskRunner::ErrorWords(gLastError));
+            headless->Finish(kFileFailed);
+        }
+    } while (headless->itsPhase != Phase::kDone && std::chrono::steady_clock::now() < until);
     if (headless->itsPhase != Phase::kDone)
         SetEventLoopTimerNextFireTime(headless->itsTimer, 0);
 }
@@ -153,6 +190,9 @@ void CHeadlessTaskRun::Watch(EventLoopTimerRef, void* run)
         headless->itsDialogPasses = 0;
         return;
     }
+    // A signal ends the run: the dialog is cancelled at once.
+    if (toolbox::FirstCaughtSignal())
+        headless->itsDialogPasses = std::max(headless->itsDialogPasses, int(kLooksBeforeCancel) - 1);
     if (headless->itsDialogPasses++ == 0) {
         headless->Say("  dialog: " + title);
         headless->itsAlert = "it opened the dialog \"" + title + "\", which was cancelled";
@@ -161,6 +201,18 @@ void CHeadlessTaskRun::Watch(EventLoopTimerRef, void* run)
         toolbox::PostKey(kEscapeKeyCode);
     else if (headless->itsDialogPasses == kLooksBeforeCancel)
         dialog->DoCommand(kCancelCommand);
+}
+
+void CHeadlessTaskRun::Interrupted(int signalNumber)
+{
+    if (itsPhase == Phase::kDone)
+        return;
+    const std::string& path = itsFile < itsFiles.size() ? itsFiles[itsFile] : std::string();
+    itsRunner.Stop();
+    itsRunner.EndRun();
+    Fail("stopped by signal " + std::to_string(signalNumber) + " (SIG" + sigabbrev_np(signalNumber) + ")"
+        + (path.empty() || itsPhase == Phase::kOpen ? std::string() : ": \"" + path + "\" is not saved"));
+    Finish(128 + signalNumber);
 }
 
 void CHeadlessTaskRun::Next()
@@ -202,17 +254,22 @@ void CHeadlessTaskRun::OpenFile()
     if (!path.empty()) {
         Say("Quorvex: " + path);
         FSRef ref;
-        Boolean folder = false;
-        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &folder) != noErr || folder) {
-            Fail("\"" + path + "\" cannot be opened for " + itsRunner.StepName(0) + ": no such file");
+        std::string why;
+        if (!CSessionTaskRunner::IsPlainFile(path, why)
+            || FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr) {
+            Fail("\"" + path + "\" cannot be opened for " + itsRunner.StepName(0) + ": "
+                + (why.empty() ? "no such file" : why));
             return EndFile();
         }
         MFileSpec spec(ref);
         const std::vector<CBenchMainDocument*> before = ImageDocuments();
         try {
             gApplication->OpenDocument(&spec);
+            // A failure the open reports later is told now, for this file.
+            gApplication->DoUrgentChores();
         } catch (const CException&) {
         }
+        itsDialogPasses = 0;
         for (CBenchMainDocument* document : ImageDocuments())
             if (std::find(before.begin(), before.end(), document) == before.end())
                 itsDocument = document;
@@ -225,22 +282,32 @@ void CHeadlessTaskRun::OpenFile()
     }
     itsAlert.clear();
     itsRunner.BeginRun();
-    itsPhase = itsRunner.Running() ? Phase::kStep : Phase::kOpen;
-    if (!itsRunner.Running())
-        EndFile();
+    if (itsRunner.Running()) {
+        itsPhase = Phase::kStep;
+        return;
+    }
+    // The list could not be prepared for the file.
+    if (long status = itsRunner.LastStatus())
+        Fail(itsRunner.StepName(itsRunner.LastStep()) + " could not be prepared"
+            + (path.empty() ? "" : " for \"" + path + "\"") + ": " + CSessionTaskRunner::ErrorWords(status));
+    EndFile();
 }
 
 void CHeadlessTaskRun::RunStep()
 {
     const size_t step = itsRunner.NextStep();
-    SetEventLoopTimerNextFireTime(itsWatchdog, kWatchInterval);
     const bool more = itsRunner.RunNextStep();
-    SetEventLoopTimerNextFireTime(itsWatchdog, kEventDurationForever);
     itsDialogPasses = 0;
+    if (const int signalNumber = toolbox::FirstCaughtSignal())
+        return Interrupted(signalNumber);
     long status = itsRunner.LastStatus();
+    // A task that tells an error has failed, whatever it answers.
+    if (!status && !itsRunner.StepError().empty())
+        itsAlert = itsRunner.StepError();
     if (!status && !itsAlert.empty())
         status = kTaskRaisedAlert;
     if (status) {
+        itsRunner.EndRun();
         const std::string& path = itsFiles[itsFile];
         const std::string words = status == kTaskRaisedAlert ? itsAlert : CSessionTaskRunner::ErrorWords(status);
         Fail(itsRunner.StepName(step) + " failed" + (path.empty() ? "" : " on \"" + path + "\"") + ": " + words);
@@ -268,7 +335,16 @@ void CHeadlessTaskRun::Fail(const std::string& why)
 
 void CHeadlessTaskRun::Say(const std::string& line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    // One write a line, so that lines of other writers never land inside it.
+    const std::string whole = line + "\n";
+    for (size_t written = 0; written < whole.size();) {
+        const ssize_t n = write(STDERR_FILENO, whole.data() + written, whole.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += size_t(n);
+    }
 }
 
 void CHeadlessTaskRun::Finish(int status)
@@ -277,4 +353,12 @@ void CHeadlessTaskRun::Finish(int status)
     CloseImageDocuments();
     toolbox::SetProcessExitStatus(status);
     toolbox::PostQuitAppleEventToSelf();
+    // Nothing may keep the program from ending once the run has: whatever refuses the quit is overruled.
+    InstallEventLoopTimer(GetMainEventLoop(), kQuitGrace, 0, NewEventLoopTimerUPP(EndNow), this, &itsQuitTimer);
+}
+
+void CHeadlessTaskRun::EndNow(EventLoopTimerRef, void*)
+{
+    std::fprintf(stderr, "Quorvex: the program did not quit when the run ended; it ends now\n");
+    std::exit(toolbox::ProcessExitStatus());
 }

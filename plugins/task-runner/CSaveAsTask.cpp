@@ -10,6 +10,10 @@
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
+#include "toolbox/base/MacRoman.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,13 +94,24 @@ MFileSpec CSaveAsTask::ResultFile(
     if (!IsPlainName(name) || long(name.size()) > MFileSpec::GetMaxFileNameSize())
         Failure(kErrBadName, 0);
     MFileSpec into = opened.GetParent();
+    struct stat info;
     if (!folder.empty()) {
+        const std::string path = into.GetPathName() + "/" + toolbox::MacRomanToUtf8(folder);
+        // Made when missing: the other processes of a job array may make it at the same moment.
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            Failure(kErrNoFolder, 0);
+        if (lstat(path.c_str(), &info) != 0)
+            Failure(kErrNoFolder, 0);
+        if (S_ISLNK(info.st_mode))
+            Failure(kErrLinked, 0);
+        if (!S_ISDIR(info.st_mode))
+            Failure(kErrNoFolder, 0);
         into = MFileSpec(into, CBetterString(folder.c_str()));
-        if (!into.DoesExist())
-            into.CreateFolder();
-        else if (!into.IsDirectory())
-            Failure(kErrBadName, 0);
     }
+    // A link at the result's name would have the save replace whatever it points at.
+    const std::string path = into.GetPathName() + "/" + toolbox::MacRomanToUtf8(name);
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        Failure(kErrLinked, 0);
     return MFileSpec(into, CBetterString(name.c_str()));
 }
 

@@ -24,7 +24,9 @@ public:
         kErrNoFile = 29021,
         kErrBadName = 29022,
         kErrNoFormat = 29023,
-        kErrSameFile = 29024
+        kErrSameFile = 29024,
+        kErrLinked = 29026,
+        kErrNoFolder = 29027
     };
 
     explicit CSaveAsTask(const CBetterString& moduleName);
@@ -41,7 +43,8 @@ public:
     static CFileFilter* SaveFilterFor(const std::string& extension);
     // The file the document is saved to: in the folder (or beside the file when empty), the file's name without
     // its extension, then the suffix and the extension. Fails kErrBadName for a suffix or folder that is no
-    // plain name; the folder is made when missing.
+    // plain name; the folder is made when missing (kErrNoFolder when it cannot be, or is no folder); a folder
+    // that is a link, or a link (or anything but a plain file) at the result's name, fails kErrLinked.
     static MFileSpec ResultFile(
         MFileSpec opened, const std::string& suffix, const std::string& folder, const std::string& extension);
 

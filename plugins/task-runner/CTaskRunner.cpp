@@ -298,21 +298,55 @@ template <class Work> long CTaskRunner::WithParameters(Step& step, const Work& r
 
 long CTaskRunner::Run()
 {
-    if (!prepareWholeSequence)
-        return RunEachStep();
-    itsStopAsked = false;
-    itsLastStep = 0;
-    itsLastStatus = 0;
-    return RunWholeSequence();
+    BeginRun();
+    while (RunNextStep()) { }
+    return itsLastStatus;
 }
 
 void CTaskRunner::BeginRun()
 {
     itsStopAsked = false;
+    StartRun();
+}
+
+void CTaskRunner::StartRun()
+{
     itsLastStep = 0;
     itsLastStatus = 0;
     itsNextStep = 0;
+    itsStepError.clear();
     itsRunning = !itsSteps.empty();
+    if (itsRunning && prepareWholeSequence)
+        itsRunning = PrepareWholeSequence();
+}
+
+bool CTaskRunner::PrepareWholeSequence()
+{
+    itsWholePrepared = true;
+    for (size_t n = 0; n < itsSteps.size(); ++n) {
+        Step& step = itsSteps[n];
+        if (step.task)
+            continue;
+        if (long status = WithParameters(step, [&] { ModuleMessageOf(step, kAutoMsgPrepare); })) {
+            Stopped(n, status);
+            CleanUpPrepared();
+            return false;
+        }
+        itsPrepared.push_back(n);
+    }
+    return true;
+}
+
+void CTaskRunner::CleanUpPrepared()
+{
+    for (size_t n : std::exchange(itsPrepared, {})) {
+        try {
+            ModuleMessageOf(itsSteps.at(n), kAutoMsgCleanUp);
+        } catch (const CException&) {
+            TraceLine("failure: " + std::to_string(gLastError));
+        }
+    }
+    itsWholePrepared = false;
 }
 
 bool CTaskRunner::RunNextStep()
@@ -321,6 +355,7 @@ bool CTaskRunner::RunNextStep()
         return false;
     const size_t n = itsNextStep++;
     long status = itsStopAsked ? long(userCanceledErr) : 0;
+    itsStepError.clear();
     if (!status) {
         StepStarting(n);
         status = RunStep(itsSteps[n]);
@@ -328,7 +363,15 @@ bool CTaskRunner::RunNextStep()
     if (status)
         Stopped(n, status);
     itsRunning = !status && itsNextStep < itsSteps.size();
+    if (!itsRunning)
+        CleanUpPrepared();
     return itsRunning;
+}
+
+void CTaskRunner::EndRun()
+{
+    itsRunning = false;
+    CleanUpPrepared();
 }
 
 long CTaskRunner::Stopped(size_t n, long status)
@@ -338,40 +381,35 @@ long CTaskRunner::Stopped(size_t n, long status)
     return status;
 }
 
-long CTaskRunner::RunEachStep()
+long CTaskRunner::RunNested(const CTaskList& list, const ModuleFinder& modules, std::string& why)
 {
-    BeginRun();
+    if (itsNesting >= kMostNestedRuns) {
+        why = "sub-sequences nest more than " + std::to_string(int(kMostNestedRuns)) + " deep";
+        return paramErr;
+    }
+    // The running step lives on in the kept steps (moving a vector keeps its elements where they are).
+    std::vector<Step> kept = std::exchange(itsSteps, {});
+    std::vector<size_t> keptPrepared = std::exchange(itsPrepared, {});
+    const bool keptWhole = std::exchange(itsWholePrepared, false);
+    const size_t keptNext = itsNextStep;
+    const bool keptRunning = itsRunning;
+    ++itsNesting;
+    ScopeGuard restore([&] {
+        --itsNesting;
+        EndRun();
+        ClearSteps();
+        itsSteps = std::move(kept);
+        itsPrepared = std::move(keptPrepared);
+        itsWholePrepared = keptWhole;
+        itsNextStep = keptNext;
+        itsRunning = keptRunning;
+        itsStepError.clear();
+    });
+    if (!SetList(list, modules, why))
+        return paramErr;
+    StartRun();
     while (RunNextStep()) { }
     return itsLastStatus;
-}
-
-long CTaskRunner::RunWholeSequence()
-{
-    // Every module step is prepared before the first runs and cleaned up after the last, however the run ends.
-    std::vector<Step*> prepared;
-    ScopeGuard cleanUp([&] {
-        for (Step* step : prepared)
-            ModuleMessageOf(*step, kAutoMsgCleanUp);
-    });
-    for (size_t n = 0; n < itsSteps.size(); ++n) {
-        Step& step = itsSteps[n];
-        if (step.task)
-            continue;
-        if (long status = WithParameters(step, [&] { ModuleMessageOf(step, kAutoMsgPrepare); }))
-            return Stopped(n, status);
-        prepared.push_back(&step);
-    }
-    for (size_t n = 0; n < itsSteps.size(); ++n) {
-        if (itsStopAsked)
-            return Stopped(n, userCanceledErr);
-        StepStarting(n);
-        Step& step = itsSteps[n];
-        const long status
-            = step.task ? RunStep(step) : WithParameters(step, [&] { ModuleMessageOf(step, kAutoMsgDoFunction); });
-        if (status)
-            return Stopped(n, status);
-    }
-    return 0;
 }
 
 long CTaskRunner::RunOne(size_t n)
@@ -407,6 +445,8 @@ void CTaskRunner::RunTask(Step& step)
         step.task->DoTask(step.data.get());
         return;
     }
+    if (itsWholePrepared)
+        return ModuleMessageOf(step, kAutoMsgDoFunction);
     ModuleMessageOf(step, kAutoMsgPrepare);
     ScopeGuard cleanUp([&] { ModuleMessageOf(step, kAutoMsgCleanUp); });
     ModuleMessageOf(step, kAutoMsgDoFunction);
@@ -481,6 +521,7 @@ short CTaskRunner::Answer(short selector, void* parameter)
         return noErr;
     case kTaskCallbackErrorText:
         line("error text: ");
+        NoteStepError(std::string(static_cast<const char*>(parameter)));
         return noErr;
     case kTaskCallbackTraceResult:
         pascal("result: ");
@@ -488,9 +529,12 @@ short CTaskRunner::Answer(short selector, void* parameter)
     case kTaskCallbackTraceWarning:
         pascal("warning: ");
         return noErr;
-    case kTaskCallbackTraceError:
+    case kTaskCallbackTraceError: {
         pascal("error: ");
+        const auto* text = static_cast<const unsigned char*>(parameter);
+        NoteStepError(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
         return noErr;
+    }
     case kTaskCallbackTargetWindow:
         TargetWindow(parameter);
         return noErr;

@@ -87,17 +87,24 @@ public:
     // before the next step once Stop was asked (userCanceledErr).
     long Run();
     // A run in steps, for a loop that must go on between them: BeginRun, then RunNextStep while it answers true;
-    // LastStatus tells how the run ended. A step that fails, or a Stop, ends the run.
+    // LastStatus tells how the run ended. A step that fails, or a Stop, ends the run; so does EndRun.
     void BeginRun();
     bool RunNextStep();
+    void EndRun();
     bool Running() const { return itsRunning; }
     // The step that runs next (from 0).
     size_t NextStep() const { return itsNextStep; }
+    // The first error line the last step told the trace (callback selectors 2 and 5), or empty.
+    const std::string& StepError() const { return itsStepError; }
     // Runs the nth step alone, prepared and cleaned up around it.
     long RunOne(size_t n);
-    // Whether Run prepares every module step before the first one runs and cleans them all up after the last,
-    // instead of preparing and cleaning up around each step.
+    // Whether a run prepares every module step before the first one runs and cleans them all up after the last
+    // (however the run ends), instead of preparing and cleaning up around each step.
     bool prepareWholeSequence = false;
+    // Plays the list as a sub-sequence of the step that runs: its steps replace the run's until it ends, sharing
+    // the target, the variables and the stop. Its status; with why when the list's steps cannot be made.
+    long RunNested(const CTaskList& list, const ModuleFinder& modules, std::string& why);
+    enum : int { kMostNestedRuns = 16 };
     // Runs the nth step of a module as the runner's direct call does (message -10001): no prepare, no clean-up.
     long RunDirect(size_t n);
     // Sends the nth step's module a set-up message (10003-10009, -10000) for a panel whose items follow firstItem
@@ -164,8 +171,16 @@ private:
         long counter = 0;
     };
     void RunTask(Step& step);
-    long RunWholeSequence();
-    long RunEachStep();
+    // BeginRun without clearing a stop asked for: the start of a sub-sequence too.
+    void StartRun();
+    // Prepares every module step of the run; false, the run stopped, when one fails.
+    bool PrepareWholeSequence();
+    void CleanUpPrepared();
+    void NoteStepError(const std::string& text)
+    {
+        if (itsStepError.empty())
+            itsStepError = text.empty() ? "an error line without words" : text;
+    }
     // Notes where a run stopped and why; answers the status.
     long Stopped(size_t n, long status);
 
@@ -191,6 +206,11 @@ private:
     std::chrono::steady_clock::time_point itsClockStart;
     bool itsStopAsked = false;
     bool itsRunning = false;
+    // The module steps the run prepared (their positions), to clean up when it ends.
+    std::vector<size_t> itsPrepared;
+    bool itsWholePrepared = false;
+    std::string itsStepError;
+    int itsNesting = 0;
     size_t itsNextStep = 0;
     size_t itsLastStep = 0;
     long itsLastStatus = 0;

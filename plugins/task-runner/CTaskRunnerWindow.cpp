@@ -48,7 +48,7 @@ enum : short {
 };
 enum : short { kSetupDialogID = 29010, kOKItem = 1, kCancelItem = 2 };
 enum : OSType { kListFileType = 'QXtl' };
-enum : short { kOpenPromptText = 1, kSavePromptText = 2, kNoDocumentText = 3, kRefusedText = 4 };
+enum : short { kOpenPromptText = 1, kSavePromptText = 2, kNoDocumentText = 3, kRefusedText = 4, kPlaysOnText = 5 };
 
 bool Installed(OSType signature)
 {
@@ -56,12 +56,17 @@ bool Installed(OSType signature)
 }
 
 // The document of the frontmost image window (the runner's own window is usually in front of it).
-CBenchMainDocument* FrontImageDocument()
+// The image document whose window is in front of the other image windows (the runner's own may be above it).
+CBenchMainDocument* FrontImageDocument(std::string& title)
 {
-    for (long n = 1; gDesktop && n <= gDesktop->GetNumWindows(); ++n) {
-        CWindow* window = gDesktop->NthWindow(n);
-        if (auto* document = window ? dynamic_cast<CBenchMainDocument*>(window->GetSupervisor()) : nullptr)
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        CWindow* view = IsWindowVisible(window) ? GetTCLWindowFromMacWindow(window) : nullptr;
+        if (auto* document = view ? dynamic_cast<CBenchMainDocument*>(view->GetSupervisor()) : nullptr) {
+            Str255 name;
+            view->GetTitle(name);
+            title.assign(reinterpret_cast<const char*>(name + 1), name[0]);
             return document;
+        }
     }
     return nullptr;
 }
@@ -370,10 +375,13 @@ void CTaskRunnerWindow::SetUpStep(size_t step)
 void CTaskRunnerWindow::StartRun(bool whole)
 {
     if (!itsRunner.Running()) {
-        CBenchMainDocument* document = FrontImageDocument();
+        std::string title;
+        CBenchMainDocument* document = FrontImageDocument(title);
         itsRunner.SetTarget(document);
         if (!document)
             AddTraceLine(Text(kNoDocumentText));
+        else
+            itsRunner.Report(Text(kPlaysOnText) + " \"" + title + "\"");
         itsRunner.BeginRun();
     }
     itsWholeRun = whole;

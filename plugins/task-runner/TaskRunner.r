@@ -21,6 +21,7 @@ resource 'STR#' (29003, "Texts", purgeable) {
     "Save the task list as:"; // 2
     "No image document is in front: the tasks run without a target."; // 3
     "The task list cannot be opened:"; // 4
+    "The tasks play on the image document"; // 5
 };
 
 // The failures of the runner's own step, Save As.
@@ -31,6 +32,13 @@ resource 'Estr' (29022, purgeable) {
 };
 resource 'Estr' (29023, purgeable) { pstring "No file format saves image documents in files of that name extension." };
 resource 'Estr' (29024, purgeable) { pstring "Saving would replace the opened file itself: add a name or give a folder." };
+resource 'Estr' (29026, purgeable) {
+    pstring "The result's name or the folder to save into is a link or no plain file: nothing is written through it."
+};
+resource 'Estr' (29027, purgeable) { pstring "The folder to save into cannot be made or is no folder." };
+
+// The failures of the runner itself.
+resource 'Estr' (29025, purgeable) { pstring "The sub-sequence's task list cannot be played (the trace tells why)." };
 
 // The set-up dialog of a numbered task: the module's panel goes below the buttons.
 resource 'DLOG' (29010, "Task set-up") {

@@ -15,10 +15,10 @@ extern char** environ;
 namespace quorvex_test {
 
 // Starts program with the arguments, the quit signals blocked (so that a request to quit made at once waits until
-// the program takes it) and without DISPLAY; its standard error goes to errorPath when one is given. Answers the
-// process, or -1 when it could not be started.
-inline pid_t StartProgramQuitBlocked(
-    const std::string& program, const std::vector<std::string>& words = {}, const std::string& errorPath = {})
+// the program takes it) and without DISPLAY; its standard error goes to errorPath and its standard output to
+// outputPath when they are given. Answers the process, or -1 when it could not be started.
+inline pid_t StartProgramQuitBlocked(const std::string& program, const std::vector<std::string>& words = {},
+    const std::string& errorPath = {}, const std::string& outputPath = {})
 {
     std::vector<std::string> settings;
     for (char** variable = environ; *variable; ++variable) {
@@ -43,6 +43,9 @@ inline pid_t StartProgramQuitBlocked(
     if (!errorPath.empty())
         posix_spawn_file_actions_addopen(
             &actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!outputPath.empty())
+        posix_spawn_file_actions_addopen(
+            &actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> copies = words;
     std::vector<char*> arguments = { const_cast<char*>(program.c_str()) };
     for (std::string& word : copies)

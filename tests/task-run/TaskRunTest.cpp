@@ -3,9 +3,13 @@
 // a list that names a missing plug-in, or a damaged one, runs nothing.
 
 #include "CMedianFilter.h"
+#include "app/MUserLoginPrefsFlipper.h"
+#include "app/UserLogIn.h"
 #include "files/tests/FilesTestSupport.h"
 #include "files/tests/LiffDocumentTestSupport.h"
+#include "foundation/ApplicationServices.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "imageops/CImageSubtractor.h"
 #include "support/ExternalTools.h"
@@ -15,6 +19,7 @@
 #include "task-runner/CTaskList.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/storage/Aliases.h"
+#include "toolbox/storage/CoreEndian.h"
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
@@ -24,12 +29,15 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -364,21 +372,66 @@ TEST(TaskTable, TheProcessingTasksOfferTheirParametersInTheirPanels)
 struct ProgramRun {
     int status = -1;
     std::string trace;
+    std::string output;
     double seconds = 0;
+};
+
+// The program started on the words, its standard error and output kept in the test's home.
+class StartedRun {
+public:
+    explicit StartedRun(const std::vector<std::string>& words)
+        : errors(quorvex_test::TestHome().Path() + "/stderr.txt")
+        , outputs(quorvex_test::TestHome().Path() + "/stdout.txt")
+        , start(std::chrono::steady_clock::now())
+        , pid(quorvex_test::StartProgramQuitBlocked(QUORVEX_PROGRAM_PATH, words, errors, outputs))
+    {
+    }
+    std::string Trace() const { return FileText(errors); }
+    // Waits until the trace holds the text, at most that long.
+    bool WaitForTrace(const std::string& text, double seconds) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Trace().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            usleep(20000);
+        }
+        return true;
+    }
+    void Signal(int signalNumber) const { kill(pid, signalNumber); }
+    // Waits for the end, at most that long (then the program is killed and the status stays -1).
+    ProgramRun End(double seconds = 60)
+    {
+        ProgramRun run;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                status = -1;
+                break;
+            }
+            usleep(5000);
+        }
+        if (pid > 0 && status != -1 && WIFEXITED(status))
+            run.status = WEXITSTATUS(status);
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.trace = Trace();
+        run.output = FileText(outputs);
+        return run;
+    }
+
+private:
+    std::string errors;
+    std::string outputs;
+    std::chrono::steady_clock::time_point start;
+    pid_t pid;
 };
 
 ProgramRun RunTasks(const std::vector<std::string>& words)
 {
-    const std::string errors = quorvex_test::TestHome().Path() + "/stderr.txt";
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = quorvex_test::StartProgramQuitBlocked(QUORVEX_PROGRAM_PATH, words, errors);
-    ProgramRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.trace = FileText(errors);
-    return run;
+    return StartedRun(words).End();
 }
 
 class TaskRun : public testing::Test {
@@ -418,6 +471,7 @@ TEST_F(TaskRun, ThreeFilesAreDoneOneAfterTheOtherAndNothingIsSavedThatNoTaskSave
     EXPECT_EQ(run.trace.find("failed"), std::string::npos) << run.trace;
     for (size_t n = 0; n < files.size(); ++n)
         EXPECT_EQ(FileText(files[n]), before[n]) << "the tasks saved nothing: " << files[n];
+    EXPECT_EQ(run.output, "") << "no task wrote to the standard output";
 }
 
 TEST_F(TaskRun, AMissingFileOrAFailingTaskFailsTheRunNamingTheTaskAndTheFileWhileTheOthersAreDone)
@@ -586,8 +640,8 @@ TEST_F(TaskRun, AProcessingListSavesEachFilesResultAsDoingItByHandDoes)
     EXPECT_FALSE(std::ifstream(folder + "/results/missing-result.liff").good());
 }
 
-// The volume slicer's task 1 with no settings set chosen runs headless and tells why it made no slices: first that
-// no layer is selected, then, once the general tasks have selected them all, that no set was chosen.
+// The volume slicer's task 1 with no settings set chosen runs headless and fails the file telling why it made no
+// slices: that no layer is selected, or, once the general tasks have selected them all, that no set was chosen.
 TEST_F(TaskRun, TheVolumeSlicersTaskWithoutASavedSettingSaysSo)
 {
     CTaskList list;
@@ -601,12 +655,18 @@ TEST_F(TaskRun, TheVolumeSlicersTaskWithoutASavedSettingSaysSo)
     list.entries = { slice, selectAll, slice };
     const std::string path = folder + "/slice.txt";
     std::ofstream(path, std::ios::binary) << list.Format();
-    const ProgramRun run = RunTasks(Words(path, { files[0] }));
-    const size_t unselected
-        = run.trace.find("error: No layers are selected in the target document: no slices were made.");
-    EXPECT_NE(unselected, std::string::npos) << run.trace;
-    EXPECT_NE(
-        run.trace.find("error: The saved setting chosen for the task does not exist: no slices were made.", unselected),
+    ProgramRun run = RunTasks(Words(path, { files[0] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find(") failed on \"" + files[0]
+                  + "\": No layers are selected in the target document: no slices were made."),
+        std::string::npos)
+        << run.trace;
+    EXPECT_EQ(run.trace.find("task 2 ("), std::string::npos) << "the error failed the file:\n" << run.trace;
+    list.entries = { selectAll, slice };
+    std::ofstream(path, std::ios::binary) << list.Format();
+    run = RunTasks(Words(path, { files[0] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("error: The saved setting chosen for the task does not exist: no slices were made."),
         std::string::npos)
         << run.trace;
     EXPECT_EQ(FileText(files[0]), before[0]);
@@ -725,4 +785,378 @@ TEST_F(TaskRun, TheTTLTasksClearTheLinesOfTheBoxTheControllersPlugInLends)
     EXPECT_EQ(run.trace.find("failed"), std::string::npos) << run.trace;
     EXPECT_EQ(absent.status, 1) << absent.trace;
     EXPECT_NE(absent.trace.find("failed"), std::string::npos) << absent.trace;
+}
+
+namespace {
+
+std::string WriteListOf(const std::string& path, const std::vector<CTaskList::Entry>& entries)
+{
+    CTaskList list;
+    list.entries = entries;
+    std::ofstream(path, std::ios::binary) << list.Format();
+    return path;
+}
+
+CTaskList::Entry KeyWait()
+{
+    CTaskList::Entry wait;
+    wait.signature = 'MTSK';
+    wait.number = 27;
+    return wait;
+}
+
+CTaskList::Entry SaveAs(const std::string& suffix)
+{
+    CTaskList::Entry save;
+    save.module = false;
+    save.signature = 'AUTO';
+    save.number = 1;
+    save.dataVersion = 1;
+    save.parameters = { Input(1, "\"" + suffix + "\""), Input(2, "\"results\""), Input(3, "\"liff\"") };
+    return save;
+}
+
+// A TIFF of two 8-bit grey pages, 4 x 4 and 6 x 3, made by libtiff's own tools.
+std::string WriteTwoSizeTiff(const std::string& folder)
+{
+    std::ofstream(folder + "/small.raw", std::ios::binary) << std::string(16, '\x40');
+    std::ofstream(folder + "/wide.raw", std::ios::binary) << std::string(18, '\x80');
+    quorvex_test::CommandOutput("raw2tiff -c none -w 4 -l 4 -d byte -p minisblack '" + folder + "/small.raw' '" + folder
+        + "/small.tif' && raw2tiff -c none -w 6 -l 3 -d byte -p minisblack '" + folder + "/wide.raw' '" + folder
+        + "/wide.tif' && tiffcp '" + folder + "/small.tif' '" + folder + "/wide.tif' '" + folder + "/pages.tif'");
+    return folder + "/pages.tif";
+}
+
+bool LockedTemporaryName(const std::filesystem::path& path)
+{
+    return path.filename().string().find("~saving") != std::string::npos;
+}
+
+// A binary layer over a grey one, or the grey one over the binary.
+std::string WriteMaskDocument(const std::string& folder, const std::string& name, bool maskOnTop)
+{
+    liff_test::Document document(nullptr, liff_test::kWidth, liff_test::kHeight);
+    auto add = [&](short type, short depth, const char* layerName, int seed) {
+        auto* layer = new CLayer(document.Manager(), type, depth);
+        document.Manager()->AddLayer(layer);
+        layer->SetLayerName(CBetterString(layerName));
+        liff_test::FillLayer(layer, seed);
+    };
+    if (maskOnTop)
+        add(kMarkerLayer, 1, "Mask", 3);
+    add(kImageLayer, 8, "Cells", 1);
+    if (!maskOnTop)
+        add(kMarkerLayer, 1, "Mask", 3);
+    liff_test::Save(document, files_test::SpecOf(folder, name));
+    return folder + "/" + name;
+}
+
+// What a folder holds, by name, without the companion files of the documents.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("._", 0) != 0 || LockedTemporaryName(entry.path()))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(TaskRun, NothingWaitsForAPersonEachWaitEndsAtOnceWithAMessage)
+{
+    if (!quorvex_test::HaveTool("raw2tiff") || !quorvex_test::HaveTool("tiffcp"))
+        GTEST_SKIP() << "libtiff-tools is not installed";
+    const std::string plain = WriteList(folder + "/plain.txt");
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> words;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        { "a list of the key wait alone", Words(WriteListOf(folder + "/keys.txt", { KeyWait() }), { files[0] }), 1,
+            { "  question: the wait for a key: given up, no key can be pressed",
+                "failed on \"" + files[0] + "\": No key can be pressed" } },
+        { "a TIFF whose pages differ in size", Words(plain, { WriteTwoSizeTiff(folder) }), 1,
+            { "  question: the question \"", "cannot be opened for task 1 (", "which was cancelled" } },
+        { "the key wait without a file", Words(WriteListOf(folder + "/keys.txt", { KeyWait() }), {}), 1,
+            { "No key can be pressed" } },
+        { "a FIFO as the list", Words(fifo, { files[0] }), 3, { "it is a FIFO (a named pipe), not a file" } },
+        { "a FIFO as a file", Words(plain, { fifo, files[1] }), 1,
+            { "\"" + fifo + "\" cannot be opened for task 1 (", "it is a FIFO (a named pipe), not a file",
+                "Quorvex: " + files[1] + "\n" } },
+        { "a device as the list", Words("/dev/zero", { files[0] }), 3, { "it is a device, not a file" } },
+        { "a folder as the list", Words(folder, { files[0] }), 3, { "it is a folder, not a file" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = RunTasks(c.words);
+        EXPECT_EQ(run.status, c.status) << run.trace;
+        EXPECT_LT(run.seconds, 10);
+        for (const std::string& text : c.said)
+            EXPECT_NE(run.trace.find(text), std::string::npos) << text << " in:\n" << run.trace;
+    }
+}
+
+TEST_F(TaskRun, ALogInAtStartUpGoesOnAsTheGuestWhoNeedsNoPasswordOrEndsNamingTheOption)
+{
+    MUserLoginPrefsFlipper flipper;
+    flipper.Install(kUserListType);
+    const OSType savedSignature = gSignature;
+    gSignature = 'KDVA';
+    auto storeOptions = [](UInt8 options) {
+        Handle record = NewUserInfoRecord();
+        (*record)[8] = char(options);
+        return UpdateOrAddPrefResource(kUserInfoType, kUserInfoID, record, kMachinePrefLevel);
+    };
+    ScopeGuard restore([&] {
+        storeOptions(0);
+        CoreEndianInstallFlipper(kCoreEndianResourceManagerDomain, kUserListType, nullptr, nullptr);
+        gSignature = savedSignature;
+    });
+    Str255 ann = { 3, 'A', 'n', 'n' };
+    ASSERT_GT(AddUser(ann), 0);
+    const std::string list = WriteList(folder + "/list.txt");
+    const struct {
+        UInt8 options;
+        int status;
+        const char* said;
+    } cases[] = {
+        { kAskAtStartUp | kGuestsMayLogIn, 0,
+            "Quorvex: the log-in at start-up: going on as Guest, who needs no password" },
+        { kAskAtStartUp, 2, "clear \"Ask who is working at start-up\" in the Owner panel" },
+        { kAskAtStartUp | kGuestsMayLogIn | kGuestsNeedPassword, 2, "\"Ask who is working at start-up\"" },
+        { kGuestsMayLogIn | kGuestsNeedPassword, 2, "clear \"Guests need a password\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.options));
+        ASSERT_EQ(storeOptions(c.options), noErr);
+        const ProgramRun run = RunTasks(Words(list, { files[0] }));
+        EXPECT_EQ(run.status, c.status) << run.trace;
+        EXPECT_LT(run.seconds, 10);
+        EXPECT_NE(run.trace.find(c.said), std::string::npos) << run.trace;
+        if (c.status) {
+            EXPECT_EQ(run.trace.find("Quorvex: " + files[0]), std::string::npos) << "nothing ran:\n" << run.trace;
+        }
+    }
+}
+
+TEST_F(TaskRun, ASignalEndsTheRunAtOnceWithTheFileWorkedOnUnsaved)
+{
+    // On each file a dialog waits until it is cancelled.
+    CTaskList::Entry dialog;
+    dialog.module = false;
+    dialog.signature = 'ISPL';
+    dialog.number = 2;
+    const std::string list = WriteListOf(folder + "/dialog.txt", { dialog, SaveAs("-done") });
+    std::vector<std::string> many;
+    for (int n = 0; n < 10; ++n)
+        many.insert(many.end(), files.begin(), files.end());
+    for (int signalNumber : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signalNumber);
+        StartedRun started(Words(list, many));
+        ASSERT_TRUE(started.WaitForTrace("  dialog: ", 20)) << started.Trace();
+        const auto sent = std::chrono::steady_clock::now();
+        started.Signal(signalNumber);
+        const ProgramRun run = started.End(10);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 2.0);
+        EXPECT_EQ(run.status, 128 + signalNumber) << run.trace;
+        EXPECT_NE(
+            run.trace.find("Quorvex: stopped by signal " + std::to_string(signalNumber) + " (SIG"), std::string::npos)
+            << run.trace;
+        EXPECT_NE(run.trace.find("\"" + files[0] + "\" is not saved"), std::string::npos) << run.trace;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/results")) << "nothing was saved";
+        EXPECT_EQ(Listing(folder), (std::vector<std::string> { "a.liff", "b.liff", "c.liff", "dialog.txt" }))
+            << "no temporary is left";
+    }
+}
+
+TEST_F(TaskRun, ATaskThatTellsAnErrorFailsItsFileAloneAndTheRestOfTheListIsNotPlayedOnIt)
+{
+    CTaskList::Entry invert;
+    invert.module = false;
+    invert.signature = 'QX30';
+    invert.number = 1;
+    CTaskList::Entry measure;
+    measure.signature = 'aMSR';
+    measure.number = 1;
+    measure.settings = std::string(14, '\0');
+    measure.parameters = { Input(1, "0") };
+    const std::string list = WriteListOf(folder + "/measure.txt", { invert, measure, SaveAs("-done") });
+    const std::vector<std::string> stacks = { WriteMaskDocument(folder, "one.liff", true),
+        WriteMaskDocument(folder, "two.liff", false), WriteMaskDocument(folder, "three.liff", true) };
+    const ProgramRun run = RunTasks(Words(list, stacks));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("task 2 (Measure objects in the current layer and ignore objects with an area smaller "
+                             "than \"0\".) failed on \""
+                  + stacks[1] + "\": The current layer is not a binary layer."),
+        std::string::npos)
+        << run.trace;
+    EXPECT_EQ(Listing(folder + "/results"), (std::vector<std::string> { "one-done.liff", "three-done.liff" }))
+        << run.trace;
+    EXPECT_EQ(run.output, "");
+}
+
+TEST_F(TaskRun, ATaskOfTheRunnersOwnWithoutADocumentFailsInWords)
+{
+    const ProgramRun run = RunTasks(Words(WriteListOf(folder + "/save.txt", { SaveAs("-x") }), {}));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(run.trace.find("No image document is the target of the task list to save. (29020)"), std::string::npos)
+        << run.trace;
+}
+
+TEST_F(TaskRun, ASubSequenceIsPlayedFromTheProgramsRunnerAndADamagedOneFailsTheFile)
+{
+    const std::string inner = WriteListOf(folder + "/inner.txt", { SaveAs("-inner") });
+    std::string damaged = FileText(WriteListOf(folder + "/damaged.txt", { SaveAs("-damaged") }));
+    damaged[damaged.size() / 2] ^= 1;
+    std::ofstream(folder + "/damaged.txt", std::ios::binary) << damaged;
+    auto subroutine = [&](const std::string& path) {
+        FSRef ref;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+        AliasHandle alias = nullptr;
+        EXPECT_EQ(FSNewAlias(nullptr, &ref, &alias), noErr);
+        CTaskList::Entry run;
+        run.signature = 'MTSK';
+        run.number = 11;
+        run.settings
+            = std::string(*reinterpret_cast<Handle>(alias), size_t(GetHandleSize(reinterpret_cast<Handle>(alias))));
+        DisposeHandle(reinterpret_cast<Handle>(alias));
+        return run;
+    };
+    ProgramRun run = RunTasks(Words(WriteListOf(folder + "/outer.txt", { subroutine(inner) }), { files[0] }));
+    EXPECT_EQ(run.status, 0) << run.trace;
+    EXPECT_NE(run.trace.find("  subroutine: " + inner), std::string::npos) << run.trace;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/results/a-inner.liff")) << run.trace;
+
+    run = RunTasks(Words(WriteListOf(folder + "/outer.txt", { subroutine(folder + "/damaged.txt") }), { files[1] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(
+        run.trace.find("the sub-sequence \"" + folder + "/damaged.txt\" cannot be played: line "), std::string::npos)
+        << run.trace;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/results/b-damaged.liff"));
+}
+
+namespace {
+
+// A one-node Slurm cluster of the test's own: munged, slurmctld and slurmd started on a folder of their own and
+// stopped when it goes. Needs root (the daemons' user) and Debian's slurm-wlm and munge.
+class OneNodeCluster {
+public:
+    explicit OneNodeCluster(const std::string& folder)
+        : folder(folder)
+    {
+        char host[256] = { 0 };
+        gethostname(host, sizeof host - 1);
+        const int port = 20000 + 2 * int(getpid() % 20000);
+        std::ofstream(folder + "/slurm.conf")
+            << "ClusterName=quorvextest\nSlurmctldHost=" << host << "\nSlurmctldPort=" << port
+            << "\nSlurmdPort=" << port + 1 << "\nAuthType=auth/munge\nAuthInfo=socket=" << folder
+            << "/munge.socket\nCredType=cred/munge\nSlurmUser=root\nSlurmdUser=root\nStateSaveLocation=" << folder
+            << "/state\nSlurmdSpoolDir=" << folder << "/spool\nSlurmctldPidFile=" << folder
+            << "/slurmctld.pid\nSlurmdPidFile=" << folder << "/slurmd.pid\nSlurmctldLogFile=" << folder
+            << "/slurmctld.log\nSlurmdLogFile=" << folder
+            << "/slurmd.log\nProctrackType=proctrack/linuxproc\nTaskPlugin=task/none\n"
+               "JobAcctGatherType=jobacct_gather/none\nAccountingStorageType=accounting_storage/none\n"
+               "JobCompType=jobcomp/filetxt\nJobCompLoc="
+            << folder
+            << "/jobs.txt\nSchedulerType=sched/backfill\nSelectType=select/cons_tres\nSelectTypeParameters=CR_CPU\n"
+               "ReturnToService=2\nMpiDefault=none\nSwitchType=switch/none\nNodeName="
+            << host << " CPUs=4 State=UNKNOWN\nPartitionName=test Nodes=ALL Default=YES MaxTime=5 State=UP\n";
+        std::filesystem::create_directories(folder + "/state");
+        std::filesystem::create_directories(folder + "/spool");
+        Run("munged -f --socket=" + folder + "/munge.socket --pid-file=" + folder + "/munged.pid --log-file=" + folder
+            + "/munged.log --seed-file=" + folder + "/munged.seed");
+        Run("slurmctld -f " + folder + "/slurm.conf");
+        Run("slurmd -f " + folder + "/slurm.conf -N " + host);
+        setenv("SLURM_CONF", (folder + "/slurm.conf").c_str(), 1);
+        for (int n = 0; n < 100 && !Ready(); ++n)
+            usleep(100000);
+    }
+    ~OneNodeCluster()
+    {
+        for (const char* daemon : { "slurmd", "slurmctld" }) {
+            const std::string pid = FileText(folder + "/" + daemon + ".pid");
+            if (!pid.empty())
+                kill(pid_t(std::stol(pid)), SIGTERM);
+        }
+        Run("munged -s --socket=" + folder + "/munge.socket");
+        unsetenv("SLURM_CONF");
+    }
+    OneNodeCluster(const OneNodeCluster&) = delete;
+    OneNodeCluster& operator=(const OneNodeCluster&) = delete;
+
+    bool Ready() const
+    {
+        return quorvex_test::CommandOutput("sinfo -h -o %t 2>/dev/null").find("idle") != std::string::npos;
+    }
+    // The finished jobs as the cluster recorded them, one line each.
+    std::vector<std::string> Jobs() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(FileText(folder + "/jobs.txt"));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    static void Run(const std::string& command) { quorvex_test::CommandOutput(command + " >/dev/null 2>&1"); }
+    std::string folder;
+};
+
+} // namespace
+
+// The README's job array on a real one-node Slurm cluster: five stacks give their results in one shared results
+// folder, a garbage file fails its own job with its message, and nothing else is written.
+TEST_F(TaskRun, TheReadmesSlurmJobArrayGivesFiveResultsAndOneFailedJob)
+{
+    for (const char* tool : { "munged", "slurmctld", "slurmd", "sbatch", "sinfo" })
+        if (!quorvex_test::HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed (Debian's slurm-wlm and munge)";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the cluster's daemons need root";
+    const std::string data = quorvex_test::TestHome().MakeFolder("run42");
+    const std::string cluster = quorvex_test::TestHome().MakeFolder("cluster");
+    const std::string logs = quorvex_test::TestHome().MakeFolder("logs");
+    for (const char* name : { "s1.liff", "s2.liff", "s3.liff", "s4.liff", "s5.liff" })
+        WriteMaskDocument(data, name, true);
+    std::ofstream(data + "/zz-garbage.liff", std::ios::binary) << "this is no image file at all\n";
+    WriteListOf(data + "/process.tasks", { SaveAs("-result") });
+    const std::vector<std::string> given = Listing(data);
+    std::ofstream(cluster + "/job.sh") << "#!/bin/bash\n"
+                                          "unset DISPLAY\n"
+                                          "files=("
+                                       << data << "/*.liff)\nexec " << QUORVEX_PROGRAM_PATH << " --run-tasks " << data
+                                       << "/process.tasks \"${files[$SLURM_ARRAY_TASK_ID]}\"\n";
+    OneNodeCluster slurm(cluster);
+    ASSERT_TRUE(slurm.Ready()) << FileText(cluster + "/slurmctld.log") << FileText(cluster + "/slurmd.log");
+    const std::string submitted = quorvex_test::CommandOutput("timeout 120 sbatch --wait --array=0-5 --chdir=" + logs
+        + " --output=" + logs + "/job-%a.out --error=" + logs + "/job-%a.err " + cluster + "/job.sh 2>&1");
+    const std::vector<std::string> jobs = slurm.Jobs();
+    ASSERT_EQ(jobs.size(), 6u) << submitted << FileText(cluster + "/slurmctld.log");
+    int failed = 0;
+    for (const std::string& job : jobs) {
+        const bool garbage = job.find("ArrayTaskId=5 ") != std::string::npos; // the last in the glob
+        EXPECT_NE(job.find(garbage ? "JobState=FAILED" : "JobState=COMPLETED"), std::string::npos) << job;
+        EXPECT_NE(job.find(garbage ? "ExitCode=1:0" : "ExitCode=0:0"), std::string::npos) << job;
+        failed += garbage;
+    }
+    EXPECT_EQ(failed, 1);
+    EXPECT_NE(
+        FileText(logs + "/job-5.err").find("Quorvex: \"" + data + "/zz-garbage.liff\" cannot be opened for task 1 ("),
+        std::string::npos)
+        << FileText(logs + "/job-5.err");
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(FileText(logs + "/job-" + std::to_string(n) + ".out"), "") << "job " << n << " wrote its output";
+    std::vector<std::string> expected = given;
+    expected.push_back("results");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(data), expected) << "nothing else was written beside the stacks";
+    EXPECT_EQ(Listing(data + "/results"),
+        (std::vector<std::string> {
+            "s1-result.liff", "s2-result.liff", "s3-result.liff", "s4-result.liff", "s5-result.liff" }));
 }

@@ -2,6 +2,7 @@
 
 #include "toolbox/base/MacErrors.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -26,6 +27,17 @@ int& ExitStatus()
 {
     static int status = 0;
     return status;
+}
+
+struct Attendance {
+    bool unattended = false;
+    toolbox::UnattendedWatcher watcher;
+};
+
+Attendance& TheAttendance()
+{
+    static Attendance attendance;
+    return attendance;
 }
 
 bool IsCurrentProcess(const ProcessSerialNumber* process)
@@ -104,6 +116,28 @@ void SetProcessExitStatus(int status)
 int ProcessExitStatus()
 {
     return ExitStatus();
+}
+
+void SetUnattended(bool unattended)
+{
+    TheAttendance().unattended = unattended;
+}
+
+bool Unattended()
+{
+    return TheAttendance().unattended;
+}
+
+void WatchUnattendedAnswers(UnattendedWatcher watcher)
+{
+    TheAttendance().watcher = std::move(watcher);
+}
+
+void NoteUnattendedAnswer(const std::string& question, const std::string& answer)
+{
+    if (TheAttendance().watcher)
+        return TheAttendance().watcher(question, answer);
+    std::fprintf(stderr, "Quorvex: %s: %s\n", question.c_str(), answer.c_str());
 }
 
 } // namespace toolbox

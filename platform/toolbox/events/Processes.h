@@ -5,6 +5,7 @@
 #include "toolbox/appleevents/AEDataModel.h"
 #include "toolbox/base/MacTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,15 @@ const std::vector<std::string>& ProcessArguments();
 // The status the program exits with when it ends normally; 0 until set.
 void SetProcessExitStatus(int status);
 int ProcessExitStatus();
+
+// Whether nobody is there to answer a question (a task list played without a screen): then every question gets a
+// stated default or is cancelled, never asked. Set once at start-up.
+void SetUnattended(bool unattended);
+bool Unattended();
+// A question put while unattended and answered without asking (the answer says how): told to the watcher, or
+// written to the standard error while there is none.
+using UnattendedWatcher = std::function<void(const std::string& question, const std::string& answer)>;
+void WatchUnattendedAnswers(UnattendedWatcher watcher);
+void NoteUnattendedAnswer(const std::string& question, const std::string& answer);
 
 } // namespace toolbox

@@ -3,15 +3,26 @@
 #include "toolbox/events/EventQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <semaphore.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<unsigned> gCaughtSignals { 0 };
 toolbox::SignalHandler gHandler = nullptr;
+std::atomic<int> gFirstSignal { 0 };
+// Posted by the first signal when the process must end within a time; sem_post may be called in a handler.
+sem_t gDeadlineStart;
+std::atomic<bool> gDeadlineSet { false };
 
 void NoteSignal(int signalNumber)
 {
+    int none = 0;
+    if (gFirstSignal.compare_exchange_strong(none, signalNumber) && gDeadlineSet.load())
+        sem_post(&gDeadlineStart);
     gCaughtSignals.fetch_or(1u << signalNumber);
     toolbox::EventQueue::Shared().WakeFromSignal();
 }
@@ -51,6 +62,23 @@ void DispatchCaughtSignals()
                 gHandler(signalNumber);
         }
     }
+}
+
+int FirstCaughtSignal()
+{
+    return gFirstSignal.load();
+}
+
+void EndWithinAfterSignal(double seconds)
+{
+    if (gDeadlineSet.exchange(true))
+        return;
+    sem_init(&gDeadlineStart, 0, 0);
+    std::thread([seconds] {
+        while (sem_wait(&gDeadlineStart) != 0) { }
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        _exit(128 + gFirstSignal.load());
+    }).detach();
 }
 
 } // namespace toolbox

@@ -31,8 +31,7 @@ std::int32_t MissingEntry()
     return entry();
 }
 
-template <typename Call>
-std::string OutputOf(Call call)
+template <typename Call> std::string OutputOf(Call call)
 {
     testing::internal::CaptureStdout();
     call();
@@ -47,11 +46,8 @@ protected:
 
 TEST_F(C14LibraryBindingTest, AnEntryIsResolvedOnItsFirstCallOnly)
 {
-    const std::string first = OutputOf([] { EXPECT_EQ(EnableEqualizerOnce(1), 0); });
-    EXPECT_EQ(first,
-        "Quorvex: MCallCFM - Trying to open library C14 Library\n"
-        "Quorvex: MCallCFM - Opened library C14 Library, trying to get pointer to function meEnableEqualizer\n"
-        "Quorvex: MCallCFM - Got function pointer, trying to make Mach-O pointer\n");
+    // The loader's steps are debugging lines: never on the standard output.
+    EXPECT_EQ(OutputOf([] { EXPECT_EQ(EnableEqualizerOnce(1), 0); }), "");
     EXPECT_EQ(OutputOf([] { EXPECT_EQ(EnableEqualizerOnce(1), 0); }), "");
     EXPECT_EQ(simcamera::CallCount("meEnableEqualizer"), 2);
     // The plug-in's own stubs likewise, whichever test called them first; statuses come back unchanged.
@@ -71,10 +67,7 @@ TEST_F(C14LibraryBindingTest, AMissingLibraryFailsEveryCallWithTheLoadersError)
         long error = 0;
         const std::string output = OutputOf([&] { error = FailureOf([] { FromMissingLibrary(); }); });
         EXPECT_EQ(error, cfragNoLibraryErr);
-        EXPECT_NE(output.find("Quorvex: MCallCFM - Trying to open library No Such Camera Library\n"), std::string::npos);
-        EXPECT_NE(output.find("Quorvex: MCallCFM - Error -2801 opening library No Such Camera Library, error info is "),
-            std::string::npos)
-            << output;
+        EXPECT_EQ(output, "");
     }
 }
 

@@ -24,8 +24,7 @@ TEST(LeicaDC500GrabberTest, TheDC500IsTheC14GrabberOverItsOwnLibrary)
         EXPECT_EQ(simcamera::CallCount("meAcquisition"), 1);
     }
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("Quorvex: MCallCFM - Trying to open library DC500 Library\n"), std::string::npos);
-    EXPECT_EQ(output.find("C14 Library"), std::string::npos);
+    EXPECT_EQ(output, "") << "the loader's steps are debugging lines, never on the standard output";
     EXPECT_EQ(simcamera::CallCount("meClose"), 1);
     simcamera::Reset();
 }

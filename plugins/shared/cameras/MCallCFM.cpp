@@ -1,12 +1,12 @@
 #include "shared/cameras/MCallCFM.h"
 
+#include "app/CSessionLog.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
 #include "toolbox/base/MacErrors.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,11 +21,10 @@ enum : short { kLoaderMessageLevel = 512 };
 // system's library path.
 std::string FileOfLibrary(const char* library)
 {
-    static const std::map<std::string, std::string> kFiles
-        = { { "C14 Library", "libC14Library.so" }, { "DC500 Library", "libDC500Library.so" },
-              { "LeicaDFC.lib", "libLeicaDFC.so" }, { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" },
-              { "PVCAM", "libpvcam.so" }, { "Axiocamlib", "libAxioCam.so" }, { "ASLsnapper", "libASLsnapper.so" },
-              { "SpotCam", "libSpotCam.so" } };
+    static const std::map<std::string, std::string> kFiles = { { "C14 Library", "libC14Library.so" },
+        { "DC500 Library", "libDC500Library.so" }, { "LeicaDFC.lib", "libLeicaDFC.so" },
+        { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" }, { "PVCAM", "libpvcam.so" },
+        { "Axiocamlib", "libAxioCam.so" }, { "ASLsnapper", "libASLsnapper.so" }, { "SpotCam", "libSpotCam.so" } };
     auto found = kFiles.find(library);
     return found == kFiles.end() ? std::string(library) : found->second;
 }
@@ -46,8 +45,8 @@ void* OpenLibrary(const char* library)
     void* connection = dlopen(FileOfLibrary(library).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!connection) {
         const char* message = dlerror();
-        std::printf("Quorvex: MCallCFM - Error %d opening library %s, error info is %s\n", int(cfragNoLibraryErr),
-            library, message ? message : "");
+        CSessionLog::AddDebugLine("Quorvex: MCallCFM - Error " + std::to_string(int(cfragNoLibraryErr))
+            + " opening library " + library + ", error info is " + (message ? message : ""));
         LogLoaderMessage(message ? message : library);
         Failure(cfragNoLibraryErr, 0);
     }
@@ -59,9 +58,11 @@ void* OpenLibrary(const char* library)
 
 void* FindCameraLibraryEntry(const char* library, const char* entry)
 {
-    std::printf("Quorvex: MCallCFM - Trying to open library %s\n", library);
+    // The loader's steps are told only to whoever debugs the program, never on the standard output.
+    CSessionLog::AddDebugLine(std::string("Quorvex: MCallCFM - Trying to open library ") + library);
     void* connection = OpenLibrary(library);
-    std::printf("Quorvex: MCallCFM - Opened library %s, trying to get pointer to function %s\n", library, entry);
+    CSessionLog::AddDebugLine(
+        std::string("Quorvex: MCallCFM - Opened library ") + library + ", trying to get pointer to function " + entry);
     dlerror();
     void* funcAddr = dlsym(connection, entry);
     if (const char* message = dlerror()) {
@@ -69,6 +70,6 @@ void* FindCameraLibraryEntry(const char* library, const char* entry)
         Failure(cfragNoSymbolErr, 0);
     }
     QX_ASSERT(funcAddr);
-    std::puts("Quorvex: MCallCFM - Got function pointer, trying to make Mach-O pointer");
+    CSessionLog::AddDebugLine("Quorvex: MCallCFM - Got function pointer, trying to make Mach-O pointer");
     return funcAddr;
 }

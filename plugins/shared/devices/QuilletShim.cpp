@@ -1,5 +1,6 @@
 #include "shared/devices/QuilletShim.h"
 
+#include "app/CSessionLog.h"
 #include "devices/UsbHost.h"
 #include "shared/devices/CZephra2Device.h"
 #include "shared/devices/CZephraFirmware.h"
@@ -59,8 +60,7 @@ Shim gShim;
 
 void Log(const std::string& line, bool prefixed = true)
 {
-    std::printf("%s%s\n", prefixed ? kPrefix : "", line.c_str());
-    std::fflush(stdout);
+    CSessionLog::AddDebugLine((prefixed ? kPrefix : "") + line);
 }
 
 [[noreturn, gnu::cold]] void Fail(int result)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -45,6 +47,49 @@ TEST(SaveAsTask, ASuffixOrFolderThatIsNoPlainNameFailsAndMakesNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << "nothing was made";
     for (const char* name : { "", ".", "..", "a/b", "a:b", "ok" })
         EXPECT_EQ(CSaveAsTask::IsPlainName(name), std::string(name) == "ok") << name;
+}
+
+TEST(SaveAsTask, ALinkAtTheResultsNameOrAsTheResultsFolderIsRefusedAndNothingOutsideIsTouched)
+{
+    namespace fs = std::filesystem;
+    const std::string home = quorvex_test::TestHome().MakeFolder("shared");
+    const std::string data = home + "/data";
+    const std::string elsewhere = home + "/elsewhere";
+    fs::create_directories(data);
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/victim") << "another user's file";
+    fs::create_symlink("../elsewhere/victim", data + "/a-x.tif");
+    fs::create_symlink("../elsewhere", data + "/linked");
+    fs::create_symlink("../elsewhere/nothing-yet", data + "/b-x.tif");
+    const MFileSpec a = files_test::SpecOf(data, "a.liff");
+    const MFileSpec b = files_test::SpecOf(data, "b.liff");
+    const struct {
+        MFileSpec opened;
+        const char* folder;
+    } cases[] = { { a, "" }, { b, "" }, { a, "linked" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        try {
+            CSaveAsTask::ResultFile(c.opened, "-x", c.folder, "tif");
+            ADD_FAILURE() << "accepted";
+        } catch (const CException&) {
+            EXPECT_EQ(gLastError, CSaveAsTask::kErrLinked);
+        }
+    }
+    std::ifstream victim(elsewhere + "/victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "another user's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1) << "nothing was made beside it";
+
+    // A plain file where the folder should be is no folder; a folder another process just made is taken.
+    std::ofstream(data + "/plain") << "x";
+    try {
+        CSaveAsTask::ResultFile(a, "-x", "plain", "tif");
+        ADD_FAILURE() << "a file taken for a folder";
+    } catch (const CException&) {
+        EXPECT_EQ(gLastError, CSaveAsTask::kErrNoFolder);
+    }
+    fs::create_directories(data + "/results");
+    EXPECT_EQ(CSaveAsTask::ResultFile(a, "-x", "results", "tif").GetIntendedPathName(), data + "/results/a-x.tif");
 }
 
 } // namespace

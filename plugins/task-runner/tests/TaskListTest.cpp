@@ -1,6 +1,7 @@
 // Task lists: the text keeps every byte, Python's zlib agrees with the check sum, a list damaged at any byte is
 // refused, and the runner stores its steps and makes them again (refusing missing plug-ins and wrong settings).
 
+#include "task-runner/CSessionTaskRunner.h"
 #include "task-runner/CTaskCatalogue.h"
 #include "task-runner/CTaskList.h"
 
@@ -18,6 +19,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using quorvex_test::AutomationTestRunner;
 
@@ -302,6 +305,164 @@ TEST_F(RunnerLists, StopEndsTheRunBeforeTheNextStepAndAFailureNamesItsStep)
     EXPECT_EQ(stopping.LastStep(), 1u) << "the step under way ends; the next does not start";
     EXPECT_EQ(stopping.Globals().FindByName(CBetterString("Count"), false)->GetAsDouble(), 5);
     EXPECT_EQ(stopping.Globals().FindByName(CBetterString("Copied"), false)->GetAsDouble(), 0);
+}
+
+// A module whose tasks tell of every message; task 3 tells the trace an error and task 4 fails.
+struct TellingModule {
+    std::string* messages;
+    short operator()(short message, void* data)
+    {
+        if (message == kAutoMsgSetupDefaultState)
+            return noErr;
+        auto* task = static_cast<taskExecuteRec*>(data);
+        *messages += std::to_string(message) + "/" + std::to_string(task->taskNumber) + " ";
+        if (message != kAutoMsgDoFunction)
+            return noErr;
+        if (task->taskNumber == 3) {
+            const unsigned char line[] = "\x0bLayer gone.";
+            task->callback(task->callbackReference, kTaskCallbackTraceError, const_cast<unsigned char*>(line));
+        }
+        return task->taskNumber == 4 ? short(-4323) : short(noErr);
+    }
+};
+
+TEST(WholeRuns, AModuleIsPreparedOnceARunAndCleanedUpOnceHoweverTheRunEnds)
+{
+    struct Case {
+        std::vector<long> tasks;
+        std::string messages;
+        long status;
+    };
+    const Case cases[] = {
+        { { 1, 2 }, "10000/1 10000/2 10001/1 10001/2 10002/1 10002/2 ", 0 },
+        { { 1, 4, 2 }, "10000/1 10000/4 10000/2 10001/1 10001/4 10002/1 10002/4 10002/2 ", -4323 },
+    };
+    for (const Case& c : cases) {
+        std::string messages;
+        AutomationTestRunner runner;
+        runner.prepareWholeSequence = true;
+        for (long task : c.tasks)
+            runner.AddModuleStep(TellingModule { &messages }, task);
+        // Played a step at a time, as the program's loops play it.
+        runner.BeginRun();
+        while (runner.RunNextStep()) { }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(runner.LastStatus(), c.status);
+    }
+    EXPECT_TRUE(CSessionTaskRunner().prepareWholeSequence) << "the program's runner prepares once a run";
+}
+
+TEST(WholeRuns, AnErrorATaskTellsIsKeptForItsStepOnly)
+{
+    std::string messages;
+    AutomationTestRunner runner;
+    for (long task : { 3, 1 })
+        runner.AddModuleStep(TellingModule { &messages }, task);
+    runner.BeginRun();
+    EXPECT_TRUE(runner.RunNextStep());
+    EXPECT_EQ(runner.LastStatus(), 0) << "the task itself answered no error";
+    EXPECT_EQ(runner.StepError(), "Layer gone.");
+    EXPECT_FALSE(runner.RunNextStep());
+    EXPECT_EQ(runner.StepError(), "");
+}
+
+TEST(WholeRuns, ASubSequenceSharesTheVariablesAndGivesTheStepsBackNestingAtMostSoDeep)
+{
+    std::string messages;
+    AutomationTestRunner runner;
+    new CFloatVariable(CBetterString("Count"), &runner.Globals(), kVarOwnedByDocument, 0);
+    const CTaskRunner::ModuleFinder modules = [&](OSType signature) {
+        return signature == 'MT K' ? CTaskRunner::ModuleMessage(TellingModule { &messages })
+                                   : CTaskRunner::ModuleMessage(CountingModule());
+    };
+    CTaskList sub = SmallList();
+    sub.entries.resize(1);
+    sub.entries[0].signature = 'CNT ';
+    sub.entries[0].settings = std::string("\x01\0\0", 3);
+    std::string why;
+    runner.AddModuleStep(TellingModule { &messages }, 1);
+    EXPECT_EQ(runner.RunNested(sub, modules, why), 0) << why;
+    EXPECT_EQ(runner.Globals().FindByName(CBetterString("Count"), false)->GetAsDouble(), 1);
+    ASSERT_EQ(runner.StepCount(), 1u) << "the steps are the run's again";
+    EXPECT_EQ(runner.StepModule(0), 0u);
+
+    sub.entries[0].signature = 'GONE';
+    EXPECT_NE(runner.RunNested(
+                  sub, [](OSType) { return CTaskRunner::ModuleMessage(); }, why),
+        0);
+    EXPECT_EQ(why, "line 0: the plug-in of module GONE is missing");
+    EXPECT_EQ(runner.StepCount(), 1u);
+
+    // A list that plays itself ends at the depth limit instead of recursing for ever.
+    struct SelfRunner : AutomationTestRunner {
+        CTaskList list;
+        int depth = 0;
+        std::string why;
+        short RunSubroutine(const FSSpec&) override
+        {
+            ++depth;
+            return short(RunNested(
+                list, [this](OSType) { return ModuleMessage(Call { this }); }, why));
+        }
+        struct Call {
+            SelfRunner* runner;
+            short operator()(short message, void* data)
+            {
+                if (message != kAutoMsgDoFunction)
+                    return noErr;
+                auto* task = static_cast<taskExecuteRec*>(data);
+                FSSpec file {};
+                return task->callback(task->callbackReference, kTaskCallbackRunSubroutine, &file);
+            }
+        };
+    };
+    SelfRunner self;
+    self.list.entries = { sub.entries[0] };
+    self.list.entries[0].signature = 'SELF';
+    self.list.entries[0].parameters.clear();
+    self.AddModuleStep(SelfRunner::Call { &self }, 11);
+    EXPECT_NE(self.Run(), 0);
+    EXPECT_EQ(self.depth, CTaskRunner::kMostNestedRuns + 1);
+    EXPECT_EQ(self.why, "sub-sequences nest more than 16 deep");
+    EXPECT_EQ(self.StepCount(), 1u);
+}
+
+TEST(ListFiles, AnythingButAPlainFileOfAWholeListIsRefusedAtOnce)
+{
+    const std::string folder = quorvex_test::TestHome().MakeFolder("lists");
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string whole = SmallList().Format();
+    std::ofstream(folder + "/huge", std::ios::binary) << std::string(size_t(CSessionTaskRunner::kLongestList) + 1, '#');
+    std::ofstream(folder + "/garbage", std::ios::binary) << std::string("\x7f"
+                                                                        "ELF\x02\x01\x01\0\0\0garbage",
+        17);
+    std::ofstream(folder + "/truncated", std::ios::binary) << whole.substr(0, whole.size() - 12);
+    std::ofstream(folder + "/empty", std::ios::binary);
+    std::ofstream(folder + "/whole", std::ios::binary) << whole;
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        { folder, "it is a folder, not a file" },
+        { fifo, "it is a FIFO (a named pipe), not a file" },
+        { "/dev/zero", "it is a device, not a file" },
+        { folder + "/missing", "no such file" },
+        { folder + "/huge", "it is longer than 1 MB, which no task list is" },
+        { folder + "/garbage", "line 1: " },
+        { folder + "/truncated", "line " },
+        { folder + "/empty", "line " },
+    };
+    for (const auto& c : cases) {
+        CTaskList list;
+        std::string error;
+        EXPECT_FALSE(CSessionTaskRunner::ReadList(c.path, list, error)) << c.path;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.path << ": " << error;
+    }
+    CTaskList list;
+    std::string error;
+    EXPECT_TRUE(CSessionTaskRunner::ReadList(folder + "/whole", list, error)) << error;
+    EXPECT_EQ(list.entries.size(), 2u);
 }
 
 } // namespace
