@@ -4,6 +4,7 @@
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
+#include "foundation/LException.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/ScopeGuard.h"
 #include "task-runner/CSessionTaskRunner.h"
@@ -164,6 +165,12 @@ void CHeadlessTaskRun::Fire(EventLoopTimerRef, void* run)
                 gApplication->DoUrgentChores();
         } catch (const CException&) {
             headless->Fail("the run failed: " + CSessionTaskRunner::ErrorWords(gLastError));
+            headless->Finish(kFileFailed);
+        } catch (const LException& exception) {
+            headless->Fail("the run failed: " + CSessionTaskRunner::ErrorWords(exception.GetErrorCode()));
+            headless->Finish(kFileFailed);
+        } catch (...) {
+            headless->Fail("the run failed on an internal error");
             headless->Finish(kFileFailed);
         }
     } while (headless->itsPhase != Phase::kDone && std::chrono::steady_clock::now() < until);

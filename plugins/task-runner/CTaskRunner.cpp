@@ -4,11 +4,13 @@
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
+#include "foundation/LException.h"
 #include "foundation/ScopeGuard.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -292,6 +294,13 @@ template <class Work> long CTaskRunner::WithParameters(Step& step, const Work& r
     } catch (const CException&) {
         TraceLine("failure: " + std::to_string(gLastError));
         return gLastError ? gLastError : long(paramErr);
+    } catch (const LException& exception) {
+        // The file-spec layer's failures fail the task as any other does.
+        TraceLine("failure: " + std::to_string(exception.GetErrorCode()));
+        return exception.GetErrorCode() ? long(exception.GetErrorCode()) : long(paramErr);
+    } catch (const std::bad_alloc&) {
+        TraceLine("failure: " + std::to_string(memFullErr));
+        return memFullErr;
     }
     return 0;
 }

@@ -379,9 +379,10 @@ struct ProgramRun {
 // The program started on the words, its standard error and output kept in the test's home.
 class StartedRun {
 public:
-    explicit StartedRun(const std::vector<std::string>& words)
-        : errors(quorvex_test::TestHome().Path() + "/stderr.txt")
-        , outputs(quorvex_test::TestHome().Path() + "/stdout.txt")
+    // Runs started side by side need tags of their own.
+    explicit StartedRun(const std::vector<std::string>& words, const std::string& tag = "")
+        : errors(quorvex_test::TestHome().Path() + "/stderr" + tag + ".txt")
+        , outputs(quorvex_test::TestHome().Path() + "/stdout" + tag + ".txt")
         , start(std::chrono::steady_clock::now())
         , pid(quorvex_test::StartProgramQuitBlocked(QUORVEX_PROGRAM_PATH, words, errors, outputs))
     {
@@ -832,6 +833,16 @@ bool LockedTemporaryName(const std::filesystem::path& path)
     return path.filename().string().find("~saving") != std::string::npos;
 }
 
+// A TIFF of one 8-bit grey page, made by libtiff's own tool.
+std::string WriteTiff(const std::string& folder, const std::string& name)
+{
+    std::ofstream(folder + "/page.raw", std::ios::binary) << std::string(64 * 64, '\x40');
+    quorvex_test::CommandOutput(
+        "raw2tiff -c none -w 64 -l 64 -d byte -p minisblack '" + folder + "/page.raw' '" + folder + "/" + name + "'");
+    std::filesystem::remove(folder + "/page.raw");
+    return folder + "/" + name;
+}
+
 // A binary layer over a grey one, or the grey one over the binary.
 std::string WriteMaskDocument(const std::string& folder, const std::string& name, bool maskOnTop)
 {
@@ -1159,4 +1170,28 @@ TEST_F(TaskRun, TheReadmesSlurmJobArrayGivesFiveResultsAndOneFailedJob)
     EXPECT_EQ(Listing(data + "/results"),
         (std::vector<std::string> {
             "s1-result.liff", "s2-result.liff", "s3-result.liff", "s4-result.liff", "s5-result.liff" }));
+}
+
+// Two runs side by side whose results take one name in one results folder: neither ever hangs; the one that meets
+// the other's file fails with the clash's message, and the folder holds one whole result.
+TEST_F(TaskRun, ResultsWhoseNamesClashInASharedFolderFailAFileAndNeverHangAJob)
+{
+    if (!quorvex_test::HaveTool("raw2tiff"))
+        GTEST_SKIP() << "libtiff-tools is not installed";
+    const std::string tiff = WriteTiff(folder, "a.tif");
+    const std::string list = WriteListOf(folder + "/same.txt", { SaveAs("") });
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(folder + "/results");
+        StartedRun first(Words(list, { files[0] }), "-first");
+        StartedRun second(Words(list, { tiff }), "-second");
+        for (ProgramRun run : { first.End(10), second.End(10) }) {
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.trace;
+            if (run.status == 1) {
+                EXPECT_NE(run.trace.find("failed on"), std::string::npos) << run.trace;
+            }
+        }
+        EXPECT_EQ(Listing(folder + "/results"), std::vector<std::string> { "a.liff" });
+        EXPECT_FALSE(StoredLayers(folder + "/results/a.liff").empty()) << "the result is whole";
+    }
 }

@@ -9,6 +9,7 @@
 #include "automation/CParameter.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/Failure.h"
+#include "foundation/LException.h"
 #include "support/AutomationTestRunner.h"
 #include "support/ExternalTools.h"
 #include "support/TemporaryHome.h"
@@ -463,6 +464,25 @@ TEST(ListFiles, AnythingButAPlainFileOfAWholeListIsRefusedAtOnce)
     std::string error;
     EXPECT_TRUE(CSessionTaskRunner::ReadList(folder + "/whole", list, error)) << error;
     EXPECT_EQ(list.entries.size(), 2u);
+}
+
+TEST(WholeRuns, AFailureOfTheFileLayerFailsItsTaskInsteadOfLeavingTheRun)
+{
+    struct Throwing : MAutomatorTask {
+        Throwing()
+            : MAutomatorTask(CBetterString("Clash"), 4, 0, 0, 0, CBetterString("tests"), 'Te%:', 'LAYR', CBetterString())
+        {
+        }
+        void DoTask(MAutomatorTaskData*) override { throw LException(dupFNErr); }
+    };
+    AutomationTestRunner runner;
+    auto* task = new Throwing;
+    runner.RegisterTask(task);
+    runner.AddStep(task);
+    runner.AddStep(task);
+    EXPECT_EQ(runner.Run(), dupFNErr);
+    EXPECT_EQ(runner.LastStep(), 0u);
+    EXPECT_EQ(runner.trace.back(), "failure: -48");
 }
 
 } // namespace
