@@ -111,6 +111,7 @@ OSErr FrameDecoder::DecodeUpTo(long index, long long time, long long keyTime)
     mLastIndex = -2;
     av_frame_unref(mShown);
     bool draining = false;
+    bool passed = false; // a later frame came out instead: the decoder is no longer where the next sample starts
     for (;;) {
         const int got = avcodec_receive_frame(mCodec, mFrame);
         if (got == 0) {
@@ -123,6 +124,7 @@ OSErr FrameDecoder::DecodeUpTo(long index, long long time, long long keyTime)
                 continue;
             }
             av_frame_unref(mFrame);
+            passed = true;
             break;
         }
         if (got != AVERROR(EAGAIN))
@@ -142,7 +144,7 @@ OSErr FrameDecoder::DecodeUpTo(long index, long long time, long long keyTime)
     }
     if (!mShown->data[0])
         return codecErr;
-    mLastIndex = draining ? -2 : index;
+    mLastIndex = draining || passed ? -2 : index;
     return noErr;
 }
 

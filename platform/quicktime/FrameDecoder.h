@@ -2,7 +2,7 @@
 
 // Decodes the frames of one video stream of an open movie into pictures of the track's size: 16-bit frames into
 // 16 bits, the others into 32 bits, which the picture's player maps onto the depth it draws into. Reading the next
-// sample goes on from where the last one stopped; any other seeks back to the key frame before it.
+// sample in presentation order goes on from where the last one stopped; any other seeks back to the key frame before it.
 
 #include "toolbox/quickdraw/Pictures.h"
 
@@ -24,8 +24,8 @@ public:
     FrameDecoder& operator=(const FrameDecoder&) = delete;
     ~FrameDecoder();
 
-    // The frame of sample index (0-based) at time, whose key frame is keyTime; null with err set when the stream
-    // cannot give or decode it.
+    // The frame of sample index (0-based, in presentation order) shown at time, decoded from the key frame whose
+    // decoding time is keyTime; null with err set when the stream cannot give or decode it.
     PicHandle Picture(long index, long long time, long long keyTime, OSErr* err);
     // The same frame converted straight into a 16- or 32-bit pixel map, scaled to its bounds.
     OSErr Draw(long index, long long time, long long keyTime, PixMapHandle target);

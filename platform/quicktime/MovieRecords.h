@@ -21,8 +21,8 @@ OSErr SetMoviesError(OSErr err);
 } // namespace quicktime
 
 struct MediaSample {
-    long long time; // media time
-    long long keyTime; // media time of the key frame it is decoded from
+    long long time; // media time at which it is shown
+    long long keyTime; // decoding time of the key frame it is decoded from
 };
 
 struct MediaRecord {
@@ -30,7 +30,7 @@ struct MediaRecord {
     OSType type = 0;
     TimeScale timeScale = 0;
     long long duration = 0;
-    std::vector<MediaSample> samples;
+    std::vector<MediaSample> samples; // in presentation order
     std::vector<char> description; // the first sample description as a handle holds it
     int stream = -1; // the stream in the file (read) or the slot in the muxer (written)
     bool editing = false;

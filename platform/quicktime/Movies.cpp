@@ -2,6 +2,7 @@
 
 #include "quicktime/ImageCompression.h"
 #include "quicktime/MovieRecords.h"
+#include "quicktime/SampleTable.h"
 #include "quicktime/TrackHeaders.h"
 
 #include "toolbox/storage/MacMemory.h"
@@ -71,7 +72,7 @@ short DepthOf(const AVCodecParameters* parameters)
     return depth > 0 && depth <= 40 ? short(depth) : 24;
 }
 
-std::vector<char> VideoDescription(const AVStream* stream, short fileDepth)
+std::vector<char> VideoDescription(const AVStream* stream, int width, int height, short fileDepth)
 {
     const AVCodecParameters* parameters = stream->codecpar;
     ImageDescription description {};
@@ -81,8 +82,8 @@ std::vector<char> VideoDescription(const AVStream* stream, short fileDepth)
             | (parameters->codec_tag >> 16 & 0xFF) << 8 | parameters->codec_tag >> 24)
         : 0;
     description.dataRefIndex = 1;
-    description.width = SInt16(std::clamp(parameters->width, 0, 32767));
-    description.height = SInt16(std::clamp(parameters->height, 0, 32767));
+    description.width = SInt16(std::clamp(width, 0, 32767));
+    description.height = SInt16(std::clamp(height, 0, 32767));
     description.hRes = description.vRes = 72 << 16;
     description.frameCount = 1;
     description.depth = fileDepth > 0 ? fileDepth : DepthOf(parameters);
@@ -91,21 +92,11 @@ std::vector<char> VideoDescription(const AVStream* stream, short fileDepth)
     return std::vector<char>(bytes, bytes + sizeof description);
 }
 
-// The sample table from the demuxer's index, which it built from the file's own tables and checked against them.
-void ReadSamples(AVStream* stream, MediaRecord& media)
+void ReadSamples(AVFormatContext* format, int stream, MediaRecord& media)
 {
-    const int count = avformat_index_get_entries_count(stream);
-    long long keyTime = 0;
-    for (int n = 0; n < count; ++n) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, n);
-        if (!entry || (entry->flags & AVINDEX_DISCARD_FRAME))
-            continue;
-        if ((entry->flags & AVINDEX_KEYFRAME) || media.samples.empty())
-            keyTime = entry->timestamp;
-        media.samples.push_back({ entry->timestamp, keyTime });
-    }
-    const long long end = stream->duration != AV_NOPTS_VALUE ? stream->duration : 0;
-    media.duration = media.samples.empty() ? 0 : std::max(end, media.samples.back().time);
+    media.samples = quicktime::ReadSampleTable(format, stream);
+    const long long end = format->streams[stream]->duration;
+    media.duration = media.samples.empty() ? 0 : std::max(end != AV_NOPTS_VALUE ? end : 0, media.samples.back().time);
 }
 
 std::unique_ptr<TrackRecord> ReadTrack(MovieRecord& movie, int index, const quicktime::TrackHeader& header)
@@ -123,11 +114,11 @@ std::unique_ptr<TrackRecord> ReadTrack(MovieRecord& movie, int index, const quic
     if (header.timeScale == 0)
         media.timeScale = 0;
     if (media.type == VideoMediaType) {
-        track->width = stream->codecpar->width;
-        track->height = stream->codecpar->height;
-        media.description = VideoDescription(stream, header.depth);
+        track->width = stream->codecpar->width > 0 ? stream->codecpar->width : header.width;
+        track->height = stream->codecpar->height > 0 ? stream->codecpar->height : header.height;
+        media.description = VideoDescription(stream, track->width, track->height, header.depth);
     }
-    ReadSamples(stream, media);
+    ReadSamples(movie.format, index, media);
     return track;
 }
 

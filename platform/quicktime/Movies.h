@@ -77,7 +77,8 @@ long GetMediaSampleCount(Media theMedia);
 TimeValue GetMediaDuration(Media theMedia);
 // Fills a handle with the sample description (1-based index); a video media's is an ImageDescription.
 void GetMediaSampleDescription(Media theMedia, long descH_index, SampleDescriptionHandle descH);
-// The media time and duration of a sample (1-based); -1 for a sample outside the media.
+// The media time and duration of a sample (1-based); -1 for a sample outside the media. A video media's samples
+// count in the order they are shown, each at the time it is shown, whatever order the file stores them in.
 void SampleNumToMediaTime(Media theMedia, long logicalSampleNum, TimeValue* sampleTime, TimeValue* sampleDuration);
 // The frame of a video track shown at that time, decoded into a picture of the track's size; null (with the
 // decoder's error for GetMoviesError) when there is none or the decoder refuses the frame.

@@ -84,17 +84,22 @@ long long TimeScaleOfTrack(FSIORefNum fork, const Atom& track)
     return toolbox::LoadBE32(scale);
 }
 
-short DepthOfTrack(FSIORefNum fork, const Atom& track)
+// The frame size and depth of the track's first sample description, when it is a visual one.
+void DescribeFrames(FSIORefNum fork, const Atom& track, TrackHeader& header)
 {
     Atom atom;
     if (!FindPath(fork, track, { 'mdia', 'minf', 'stbl', 'stsd' }, &atom))
-        return 0;
-    // The stsd's version and count, then the first description, whose depth lies 82 bytes into it.
-    constexpr SInt64 kDepthOffset = 8 + 82;
-    UInt8 depth[2];
-    if (atom.start + kDepthOffset + 2 > atom.end || !ReadAt(fork, atom.start + kDepthOffset, depth, 2))
-        return 0;
-    return short(toolbox::LoadBE16(depth));
+        return;
+    // The stsd's version and count, then the first description, whose width and height lie 32 and 34 bytes into
+    // it and its depth 82.
+    constexpr SInt64 kDescription = 8, kSizeOffset = 32, kDepthOffset = 82;
+    UInt8 fields[kDepthOffset + 2 - kSizeOffset];
+    if (atom.start + kDescription + kDepthOffset + 2 > atom.end
+        || !ReadAt(fork, atom.start + kDescription + kSizeOffset, fields, sizeof fields))
+        return;
+    header.width = toolbox::LoadBE16(fields);
+    header.height = toolbox::LoadBE16(fields + 2);
+    header.depth = short(toolbox::LoadBE16(fields + (kDepthOffset - kSizeOffset)));
 }
 
 } // namespace
@@ -110,8 +115,12 @@ std::vector<TrackHeader> TrackHeaders(FSIORefNum fork)
         return {};
     std::vector<TrackHeader> headers;
     for (const Atom& atom : Children(fork, movie->start, movie->end)) {
-        if (atom.type == 'trak')
-            headers.push_back({ DepthOfTrack(fork, atom), TimeScaleOfTrack(fork, atom) });
+        if (atom.type != 'trak')
+            continue;
+        TrackHeader header;
+        DescribeFrames(fork, atom, header);
+        header.timeScale = TimeScaleOfTrack(fork, atom);
+        headers.push_back(header);
     }
     return headers;
 }

@@ -101,6 +101,22 @@ std::vector<std::vector<UInt32>> FramesOf(const std::string& path, int width, in
     return frames;
 }
 
+// ffmpeg's frames of a movie of coded frames, converted to 0x00RRGGBB as the movie toolbox converts them.
+std::vector<std::vector<UInt32>> DecodedFramesOf(const std::string& path, int width, int height)
+{
+    const std::string bytes = quorvex_test::CommandOutput("ffmpeg -nostdin -v error -i '" + path
+        + "' -map 0:v:0 -sws_flags neighbor -f rawvideo -pix_fmt bgr0 - 2>/dev/null");
+    std::vector<std::vector<UInt32>> frames;
+    const size_t frameBytes = size_t(width) * size_t(height) * 4;
+    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        std::vector<UInt32> frame;
+        for (size_t n = at; n < at + frameBytes; n += 4)
+            frame.push_back(toolbox::Pixel32(UInt8(bytes[n + 2]), UInt8(bytes[n + 1]), UInt8(bytes[n])));
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
 class MovieFormatTest : public files_test::FormatPlugInTest {
 protected:
     static void SetUpTestSuite() { OpenResources("../MovieFormat.r", "../../../core/resources"); }
@@ -151,6 +167,64 @@ TEST_F(MovieFormatTest, AMovieOfFfmpegOpensAsTimedNamedLayersOfItsFrames)
         EXPECT_EQ(StampOf(layer), kCreation * 1000000 + (n - 1) * 500000) << n;
         EXPECT_EQ(DepthOf(layer), 32);
         EXPECT_EQ(PixelsOf(layer), frames[size_t(n - 1)]) << "frame " << n;
+    }
+}
+
+// ffprobe's frame list of the movie's video, in the order the frames are shown: each one's presentation time in
+// the stream's time base.
+std::vector<long long> ShownTimesOf(const std::string& path)
+{
+    std::vector<long long> times;
+    for (const std::string& line : quorvex_test::CommandOutputLines("ffprobe -v error -select_streams v:0 "
+             "-show_entries frame=best_effort_timestamp -of default=nw=1:nk=1 '" + path + "'"))
+        times.push_back(std::stoll(line));
+    return times;
+}
+
+long long TimeScaleOf(const std::string& path)
+{
+    const std::string base = quorvex_test::CommandOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 '" + path + "'");
+    return std::stoll(base.substr(base.find('/') + 1));
+}
+
+// Movies of frames stored out of their presentation order (B-frames), or decoded from key frames far apart,
+// open one layer a frame in the order they are shown, stamped with the times they are shown at, whichever order
+// the layers are read in.
+TEST_F(MovieFormatTest, CodedMoviesOpenInTheOrderAndAtTheTimesTheirFramesAreShown)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+    };
+    const Case cases[] = {
+        { "h264-bframes.mov", "-c:v libx264 -g 5" },
+        { "h264-open-gop.mov", "-c:v libx264 -bf 3 -x264-params keyint=4:open-gop=1" },
+        { "h264-no-bframes.mov", "-c:v libx264 -bf 0 -g 5" },
+        { "mp4v.mov", "-c:v mpeg4 -g 5" },
+        { "mp4v-bframes.mov", "-c:v mpeg4 -bf 2 -g 5" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ffmpeg(std::string("-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 12 -pix_fmt yuv420p ") + c.codec
+                + " -metadata creation_time=2026-01-01T00:00:00Z",
+            c.name);
+        const std::string path = Path(c.name);
+        const std::vector<long long> shown = ShownTimesOf(path);
+        ASSERT_EQ(shown.size(), 12u);
+        const long long scale = TimeScaleOf(path);
+        const auto frames = DecodedFramesOf(path, 64, 48);
+        ASSERT_EQ(frames.size(), 12u);
+        CLayerManager* read = Open(c.name);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->CountLayers(), 12);
+        for (long n = 1; n <= 12; ++n)
+            EXPECT_EQ(StampOf(read->GetNthLayer(n)), kCreation * 1000000 + shown[size_t(n - 1)] * 1000000 / scale)
+                << "frame " << n;
+        // Out of order, so that reads seek (frame 3 is shown before the key frame stored before it in the open
+        // group of pictures) or go on from the frame before.
+        for (long n : { 12L, 3L, 1L, 2L, 4L, 5L, 6L, 7L, 8L, 9L, 10L, 11L })
+            EXPECT_EQ(PixelsOf(read->GetNthLayer(n)), frames[size_t(n - 1)]) << "frame " << n;
     }
 }
 
