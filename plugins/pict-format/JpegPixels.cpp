@@ -37,6 +37,8 @@ struct Decoder {
     jpeg_error_mgr errors {};
     std::jmp_buf failed {};
     bool cutShort = false;
+    bool cmyk = false; // decoded as CMYK (from CMYK or YCCK), turned into colour row by row
+    bool inverted = false; // CMYK stored inverted, as files with an Adobe marker keep it
 
     Decoder()
     {
@@ -63,17 +65,20 @@ struct Decoder {
     }
 };
 
-// Reads the header and sets the output up; false for data libjpeg finds bad or an image a layer cannot take.
-// Called right after setjmp, with no object with a destructor living across the jump.
+// Reads the header and sets the output up, in the space given, or as CMYK for a CMYK or YCCK image (which
+// libjpeg does not turn into RGB itself); false for data libjpeg finds bad or an image a layer cannot take. Called
+// right after setjmp, with no object with a destructor living across the jump.
 bool StartOutput(Decoder& decoder, const std::vector<UInt8>& bytes, J_COLOR_SPACE space, int components)
 {
     jpeg_mem_src(&decoder.info, bytes.data(), (unsigned long)bytes.size());
     jpeg_read_header(&decoder.info, TRUE);
-    decoder.info.out_color_space = space;
+    decoder.cmyk = decoder.info.jpeg_color_space == JCS_CMYK || decoder.info.jpeg_color_space == JCS_YCCK;
+    decoder.inverted = decoder.cmyk && decoder.info.saw_Adobe_marker;
+    decoder.info.out_color_space = decoder.cmyk ? JCS_CMYK : space;
     jpeg_calc_output_dimensions(&decoder.info);
     const long width = long(decoder.info.output_width), height = long(decoder.info.output_height);
     return width >= 1 && height >= 1 && width <= kMostJpegSide && height <= kMostJpegSide
-        && decoder.info.out_color_components == components && !decoder.cutShort;
+        && decoder.info.out_color_components == (decoder.cmyk ? 4 : components) && !decoder.cutShort;
 }
 
 // Whether the scans that start at at run to the end-of-image marker before end: entropy-coded data up to each
@@ -133,6 +138,20 @@ void ClearTopBytes(UInt8* row, long width)
         toolbox::StorePixel32(row + 4 * x, toolbox::LoadPixel32(row + 4 * x) & kMask);
 }
 
+// A row of CMYK samples, four bytes a pixel, made into the pixels of a layer in place: each colour is what is left
+// of white under its ink and the black ink, (255 - ink) x (255 - black) / 255, rounded.
+void CmykToPixels(UInt8* row, long width, bool inverted)
+{
+    const auto left = [inverted](UInt8 sample) { return UInt32(inverted ? sample : 255 - sample); };
+    const auto under = [](UInt32 white, UInt32 black) { return (white * black + 127) / 255; };
+    for (long x = 0; x < width; ++x) {
+        UInt8* at = row + 4 * x;
+        const UInt32 black = left(at[3]);
+        toolbox::StorePixel32(
+            at, toolbox::Pixel32(under(left(at[0]), black), under(left(at[1]), black), under(left(at[2]), black)));
+    }
+}
+
 // Decodes rows until the image or the rows end, kRowsAtOnce at a time; rows past height go to spare.
 bool Decode(Decoder& decoder, const std::vector<UInt8>& bytes, UInt8* base, long rowBytes, long height, UInt8* spare)
 {
@@ -149,9 +168,12 @@ bool Decode(Decoder& decoder, const std::vector<UInt8>& bytes, UInt8* base, long
         for (long n = 0; n < count; ++n)
             rows[n] = y < height ? base + (y + n) * rowBytes : spare;
         const long read = long(jpeg_read_scanlines(&decoder.info, rows, JDIMENSION(count)));
-        if (y < height)
-            for (long n = 0; n < read; ++n)
+        for (long n = 0; y < height && n < read; ++n) {
+            if (decoder.cmyk)
+                CmykToPixels(rows[n], width, decoder.inverted);
+            else
                 ClearTopBytes(rows[n], width);
+        }
     }
     if (decoder.cutShort)
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A JPEG file's bytes decoded by libjpeg-turbo into 32-bit colour pixels (0x00RRGGBB), grey images as grey
-// colour. Damaged data, data cut short, colour spaces that cannot become RGB and images wider or taller than a
-// layer can be fail 1014.
+// colour, CMYK and YCCK images (inverted when an Adobe marker says so) as the colour their inks leave. Damaged
+// data, data cut short, colour spaces that cannot become RGB and images wider or taller than a layer can be fail
+// 1014.
 
 #include "toolbox/base/MacTypes.h"
 

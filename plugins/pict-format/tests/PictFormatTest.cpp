@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -270,6 +272,31 @@ TEST_F(PictFormatTest, PictFramesOutsideOneTo4095AndDamagedPicturesDoNotOpen)
     }
 }
 
+// Pictures that other programs wrote, cut inside their pixel data or just before their end opcode: the
+// picture stops before its end and the file fails as damaged, not as a blank layer.
+TEST_F(PictFormatTest, APictCutBeforeItsEndDoesNotOpen)
+{
+    if (!quorvex_test::HaveTool("convert") || !quorvex_test::HaveTool("ppmtopict"))
+        GTEST_SKIP() << "ImageMagick or netpbm is missing";
+    WriteFile(Path("in.ppm"), PpmBytes(Patterned(64, 40, 3)));
+    quorvex_test::CommandOutput("convert '" + Path("in.ppm") + "' 'pict:" + Path("magick.pict") + "' 2>/dev/null");
+    quorvex_test::CommandOutput("ppmquant 200 '" + Path("in.ppm") + "' 2>/dev/null | ppmtopict > '"
+        + Path("netpbm.pict") + "' 2>/dev/null");
+    for (const char* maker : { "magick.pict", "netpbm.pict" }) {
+        const std::string whole = ReadFile(Path(maker));
+        ASSERT_GT(whole.size(), 2000u) << maker;
+        CLayerManager* read = Open(maker);
+        ASSERT_NE(read, nullptr) << maker << " whole";
+        for (const size_t cut : { size_t(600), whole.size() / 2, whole.size() - 2 }) {
+            const std::string name = "cut-" + std::to_string(cut) + "-" + maker;
+            WriteFile(Path(name), whole.substr(0, cut));
+            const size_t before = manager->made.size();
+            EXPECT_EQ(ErrorOf([&] { manager->DoOpen(Spec(name)); }), kErrBadImageBlock) << name;
+            EXPECT_EQ(manager->made.size(), before) << name << " opened";
+        }
+    }
+}
+
 TEST_F(PictFormatTest, PicsOf499And500PicturesRoundTripAndOneMoreIsRefused)
 {
     for (int count : { 499, 500 }) {
@@ -322,6 +349,61 @@ TEST_F(PictFormatTest, ACjpegFileOpensAsOne32BitLayerOfDjpegsPixels)
         EXPECT_EQ(read->GetTopLayer()->GetImage()->GetDepth(), 32);
         EXPECT_EQ(NameOf(read->GetTopLayer()), "photo.jpg");
         EXPECT_EQ(PixelsOf(read->GetTopLayer()), decoded);
+        EXPECT_EQ(PixelsWithTopBits(read->GetTopLayer()), 0);
+    }
+}
+
+// The largest difference of one component between two images of the same size; -1 when their sizes differ.
+int LargestDifference(const Rgb& a, const Rgb& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return -1;
+    int largest = 0;
+    for (size_t n = 0; n < a.pixels.size(); ++n)
+        for (auto component : { toolbox::Red32, toolbox::Green32, toolbox::Blue32 })
+            largest = std::max(largest, std::abs(int(component(a.pixels[n])) - int(component(b.pixels[n]))));
+    return largest;
+}
+
+// A JPEG's bytes without its Adobe marker segment (APP14).
+std::string WithoutAdobeMarker(const std::string& bytes)
+{
+    const size_t at = bytes.find("\xFF\xEE");
+    if (at == std::string::npos || at + 4 > bytes.size())
+        return bytes;
+    const size_t length = size_t(UInt8(bytes[at + 2])) << 8 | UInt8(bytes[at + 3]);
+    return bytes.substr(0, at) + bytes.substr(at + 2 + length);
+}
+
+TEST_F(PictFormatTest, CmykJpegsOpenAsTheColourImageMagickMakesOfThem)
+{
+    if (!quorvex_test::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is missing";
+    WriteFile(Path("in.ppm"), PpmBytes(Patterned(61, 37, 4)));
+    // ImageMagick writes CMYK inverted, with an Adobe marker that says so. A file of plain CMYK has no marker:
+    // the inks negated are written inverted, then the marker is taken out. ImageMagick reads every CMYK JPEG as
+    // inverted, so that file's colour is what it makes of the negated inks.
+    quorvex_test::CommandOutput(
+        "convert '" + Path("in.ppm") + "' -colorspace CMYK -quality 95 '" + Path("adobe.jpg") + "' 2>/dev/null");
+    quorvex_test::CommandOutput("convert '" + Path("in.ppm") + "' -colorspace CMYK -negate -quality 95 '"
+        + Path("negated.jpg") + "' 2>/dev/null");
+    const std::string negated = ReadFile(Path("negated.jpg"));
+    ASSERT_NE(negated.find("Adobe"), std::string::npos);
+    WriteFile(Path("plain.jpg"), WithoutAdobeMarker(negated));
+    ASSERT_EQ(ReadFile(Path("plain.jpg")).find("Adobe"), std::string::npos);
+    const std::pair<const char*, const char*> cases[] = { { "adobe.jpg", "" }, { "plain.jpg", "-negate" } };
+    for (const auto& [name, negate] : cases) {
+        SCOPED_TRACE(name);
+        const Rgb magick = ParsePpm(quorvex_test::CommandOutput("convert '" + Path(name) + "' " + negate
+            + " -colorspace sRGB -depth 8 ppm:- 2>/dev/null"));
+        ASSERT_EQ(magick.width, 61);
+        CLayerManager* read = Open(name);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->CountLayers(), 1);
+        EXPECT_EQ(read->GetTopLayer()->GetImage()->GetDepth(), 32);
+        const Rgb pixels = PixelsOf(read->GetTopLayer());
+        EXPECT_LE(LargestDifference(pixels, magick), 2);
+        EXPECT_GT(LargestDifference(pixels, Rgb { 61, 37, std::vector<UInt32>(61 * 37, 0) }), 200) << "not black";
         EXPECT_EQ(PixelsWithTopBits(read->GetTopLayer()), 0);
     }
 }
