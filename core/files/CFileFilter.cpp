@@ -71,6 +71,11 @@ bool CFileFilter::DoSaveOptions(CImageDataFile*)
     return false;
 }
 
+bool CFileFilter::IsExportFormat()
+{
+    return !CanLoad();
+}
+
 CBetterString CFileFilter::GetFileExtensionFromRef(const FSRef& ref)
 {
     LCFURL url(ref);

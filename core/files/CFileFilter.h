@@ -44,6 +44,9 @@ public:
     virtual bool Anonymous() const;
     // Runs the options dialog for the file being saved (or null); whether it was accepted.
     virtual bool DoSaveOptions(CImageDataFile* file);
+    // Whether what it saves is an export: a rendering or a part of the document that it cannot give back as the
+    // document, so that saving into it leaves the document as it was. By default, a filter that cannot open files.
+    virtual bool IsExportFormat();
 
     // The file's name extension without the dot, in its own case; empty when it has none.
     static CBetterString GetFileExtensionFromRef(const FSRef& ref);

@@ -882,6 +882,10 @@ bool CFileFilterManager::DoSave(CBenchMainDocument* document, const MFileSpec& s
 bool CFileFilterManager::DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec)
 {
     CImageDataFile* current = ImageFileOf(document);
+    if (SavesAnExport(current, spec)) {
+        WriteNewFile(document, spec);
+        return true;
+    }
     bool saved = false;
     if (!current)
         saved = SaveFirstTime(document, spec);
@@ -896,6 +900,12 @@ bool CFileFilterManager::DoSaveAs(CBenchMainDocument* document, const MFileSpec&
     return saved;
 }
 
+bool CFileFilterManager::SavesAnExport(CImageDataFile* current, const MFileSpec& spec) const
+{
+    CFileFilter* filter = mSelectedType ? mSelectedType->GetFilter() : nullptr;
+    return filter && filter->IsExportFormat() && !(current && current->GetFileSpec() == spec);
+}
+
 bool CFileFilterManager::SaveFirstTime(CBenchMainDocument* document, const MFileSpec& spec)
 {
     return SaveDifferentFileAnyFilter(document, spec);
@@ -906,7 +916,7 @@ bool CFileFilterManager::SaveSameFileDifferentFilter(CBenchMainDocument* documen
     return SaveDifferentFileAnyFilter(document, spec);
 }
 
-bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec)
+std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(CBenchMainDocument* document, const MFileSpec& spec)
 {
     if (!mSelectedType || !mSelectedType->GetFilter())
         mSelectedType = mLiffFilter->GetFileType();
@@ -915,10 +925,20 @@ bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document
         Failure(kErrNoFilterCanSave, 0);
     try {
         DoSave(document, writer.get());
-        // The written file is complete before the document lets go of its old one (writing loaded every
-        // layer it wrote): a failure up to here leaves the document with its old file and the file on disk as
-        // it was.
         writer->Close();
+    } catch (...) {
+        writer->CleanUpSafeSaveOnException();
+        throw;
+    }
+    return writer;
+}
+
+bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec)
+{
+    // The written file is complete before the document lets go of its old one (writing loaded every layer it
+    // wrote): a failure up to here leaves the document with its old file and the file on disk as it was.
+    std::unique_ptr<CImageDataFile> writer = WriteNewFile(document, spec);
+    try {
         DropFile(document);
         CImageDataFile* written = writer.get();
         AttachFile(document, written);

@@ -19,6 +19,7 @@
 #include "foundation/CCollaborator.h"
 #include "foundation/MFileSpec.h"
 
+#include <memory>
 #include <vector>
 
 class CBenchMainDocument;
@@ -73,6 +74,9 @@ public:
     // The naming dialog of saving several files; OK keeps its rules in the settings and the preferences.
     virtual void DoNamingOptions();
     bool DoSave(CBenchMainDocument* document, const MFileSpec& spec) override;
+    // Save As with the selected type. Into a format that cannot hold the document (an export), a file other than
+    // the document's own is written and the document keeps its file, its name and whether it changed, so that its
+    // Save still writes it and closing it still asks about its changes.
     bool DoSaveAs(CBenchMainDocument* document, const MFileSpec& spec) override;
     // Writes each layer to a file of its own with the selected type, named by the multiple-save settings,
     // after asking about repeated names and existing files. A failure stops at that file and passes on: the
@@ -174,6 +178,11 @@ private:
     // Adds one file of a group to the document as file position of count; false when it failed.
     bool OpenOneOfGroup(const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress,
         CProgress& dialog, long position, long count);
+    // Whether Save As to the file writes an export (see DoSaveAs).
+    bool SavesAnExport(CImageDataFile* current, const MFileSpec& spec) const;
+    // Writes the document into a new writer of the selected type (the LIFF filter's when there is none) for the
+    // file, complete and closed; a failure leaves the file on disk as it was.
+    std::unique_ptr<CImageDataFile> WriteNewFile(CBenchMainDocument* document, const MFileSpec& spec);
     // The selected type's filter; 1009 when there is none.
     CFileFilter* SelectedSaveFilter() const;
     // Writes layer i of the list into the file of name i of the table; progress, when given, follows.

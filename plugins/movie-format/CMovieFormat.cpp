@@ -94,3 +94,8 @@ bool CMovieFormat::DoSaveOptions(CImageDataFile*)
     dialog.DoModalDialog(COptionsDlgDirector::kOKCommand);
     return true;
 }
+
+bool CMovieFormat::IsExportFormat()
+{
+    return true;
+}

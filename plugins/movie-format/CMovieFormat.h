@@ -24,4 +24,7 @@ public:
     std::vector<CBetterString> GetFileExtensions() const override;
     // Runs the options dialog; its OK stores the choices for the next save.
     bool DoSaveOptions(CImageDataFile* file) override;
+    // A movie holds the layers as compressed frames, without their depths, names or calibration: saving one
+    // exports.
+    bool IsExportFormat() override;
 };

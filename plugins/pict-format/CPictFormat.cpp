@@ -24,3 +24,8 @@ CImageDataFile* CPictFormat::MakeOutputFile(CSFFileInfo* info)
     file->OpenDataSave(info->spec, FileType());
     return file.release();
 }
+
+bool CPictFormat::IsExportFormat()
+{
+    return true;
+}

@@ -10,4 +10,6 @@ public:
 
     CImageDataFile* MakeInputFile(CSFFileInfo* info) override;
     CImageDataFile* MakeOutputFile(CSFFileInfo* info) override;
+    // A PICT holds one picture of the top layer: saving one exports.
+    bool IsExportFormat() override;
 };

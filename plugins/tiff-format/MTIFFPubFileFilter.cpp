@@ -33,3 +33,8 @@ OSType MTIFFPubFileFilter::GetSavedFileType(CFileType*)
 {
     return 'TFPB';
 }
+
+bool MTIFFPubFileFilter::IsExportFormat()
+{
+    return true;
+}

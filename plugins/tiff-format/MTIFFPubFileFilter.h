@@ -13,4 +13,6 @@ public:
     CImageDataFile* MakeOutputFile(CSFFileInfo* info) override;
     bool CanOpen(unsigned long type, const FSRef& ref) override;
     OSType GetSavedFileType(CFileType* type) override;
+    // The layers as rendered: saving them exports.
+    bool IsExportFormat() override;
 };

@@ -388,6 +388,41 @@ TEST_F(MovieWritingTest, FfprobeReadsOurRawAndPngMoviesAndFfmpegDecodesTheLayers
     }
 }
 
+// A movie is an export: Save As writes it and leaves the document its own file, name and changes, so that its
+// Save writes the document again; a document never saved stays without a file and changed.
+TEST_F(MovieWritingTest, SaveAsAMovieExportsAndTheDocumentKeepsItsFileAndChanges)
+{
+    AddLayer(24, 16, 1, 0);
+    AddLayer(24, 16, 2, 1000000);
+    document->SetChanged(true);
+    Choose('png ', 0.1, 1.0, false);
+    ASSERT_EQ(Save("untitled.mov"), 0);
+    EXPECT_EQ(Probe(Path("untitled.mov"), "v:0", "stream=nb_frames"), std::vector<std::string>({ "nb_frames=2" }));
+    EXPECT_EQ(document->GetFile(), nullptr);
+    EXPECT_TRUE(document->GetChanged());
+
+    manager->SelectAFileType(nullptr);
+    ASSERT_EQ(ErrorOf([&] { manager->DoSaveAs(document.get(), Spec("cells.liff")); }), 0);
+    ASSERT_NE(document->GetFile(), nullptr);
+    EXPECT_FALSE(document->GetChanged());
+    EXPECT_EQ(document->GetName().View(), "cells");
+
+    AddLayer(24, 16, 3, 2000000);
+    document->SetChanged(true);
+    ASSERT_EQ(Save("cells.mov"), 0);
+    EXPECT_EQ(Probe(Path("cells.mov"), "v:0", "stream=nb_frames"), std::vector<std::string>({ "nb_frames=3" }));
+    ASSERT_NE(document->GetFile(), nullptr);
+    EXPECT_TRUE(MFileSpec(document->GetFile()->GetFileSpec()) == Spec("cells.liff"));
+    EXPECT_TRUE(document->GetChanged()) << "closing still asks about the changes";
+    EXPECT_EQ(document->GetName().View(), "cells");
+    // Save writes the document's own file, with the layer added after it was last saved.
+    ASSERT_EQ(ErrorOf([&] { manager->DoSave(document.get(), MFileSpec()); }), 0);
+    EXPECT_FALSE(document->GetChanged());
+    CLayerManager* read = Open("cells.liff");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->CountLayers(), 3);
+}
+
 TEST_F(MovieWritingTest, DurationsFromTheTimeStampsFollowTheSpeedFactor)
 {
     struct Case {
