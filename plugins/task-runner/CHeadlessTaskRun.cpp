@@ -296,7 +296,7 @@ void CHeadlessTaskRun::OpenFile()
     // The list could not be prepared for the file.
     if (long status = itsRunner.LastStatus())
         Fail(itsRunner.StepName(itsRunner.LastStep()) + " could not be prepared"
-            + (path.empty() ? "" : " for \"" + path + "\"") + ": " + CSessionTaskRunner::ErrorWords(status));
+            + (path.empty() ? "" : " for \"" + path + "\"") + ": " + itsRunner.FailureWords(status));
     EndFile();
 }
 
@@ -316,7 +316,7 @@ void CHeadlessTaskRun::RunStep()
     if (status) {
         itsRunner.EndRun();
         const std::string& path = itsFiles[itsFile];
-        const std::string words = status == kTaskRaisedAlert ? itsAlert : CSessionTaskRunner::ErrorWords(status);
+        const std::string words = status == kTaskRaisedAlert ? itsAlert : itsRunner.FailureWords(status);
         Fail(itsRunner.StepName(step) + " failed" + (path.empty() ? "" : " on \"" + path + "\"") + ": " + words);
         return EndFile();
     }

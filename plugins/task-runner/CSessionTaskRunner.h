@@ -36,6 +36,8 @@ public:
     static ModuleFinder InstalledModules();
     // The error's text from the program's resources and the plug-ins' ("error N" when there is none).
     static std::string ErrorWords(long error);
+    // Why the last step failed with the status, in words: its parameter's problem, else the error's text.
+    std::string FailureWords(long status) const { return StepProblem().empty() ? ErrorWords(status) : StepProblem(); }
     // A line of the runner's own in the trace (and the session log).
     void Report(const std::string& line) { TraceLine(line); }
     // "task N (name)": the step (from 0) as a failure names it.

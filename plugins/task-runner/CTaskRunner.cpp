@@ -1,6 +1,7 @@
 #include "task-runner/CTaskRunner.h"
 
 #include "automation/AutomationRunner.h"
+#include "foundation/CEvaluator.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
 #include "foundation/Failure.h"
@@ -365,6 +366,7 @@ bool CTaskRunner::RunNextStep()
     const size_t n = itsNextStep++;
     long status = itsStopAsked ? long(userCanceledErr) : 0;
     itsStepError.clear();
+    itsStepProblem.clear();
     if (!status) {
         StepStarting(n);
         status = RunStep(itsSteps[n]);
@@ -590,9 +592,37 @@ void CTaskRunner::NewVariable()
     TraceLine("new variable: " + name);
 }
 
+namespace {
+
+// A parameter's problem in words: the expression (or variable) and the name the problem is about.
+std::string ProblemWords(short message, const std::string& first, const std::string& second)
+{
+    const std::string parameter = "the parameter \"" + first + "\"";
+    switch (message) {
+    case kEvalUnknownName:
+        return parameter + " names no variable (\"" + second + "\")";
+    case kEvalUnbalancedBrackets:
+        return "the brackets of " + parameter + " do not pair";
+    case kEvalMalformed:
+        return parameter + " is no whole expression";
+    case kEvalNotApplicable:
+        return "in " + parameter + ", \"" + second + "\" does not apply to its operand";
+    case kEvalBadToken:
+        return parameter + " holds something that is no name, number, text or operator";
+    case kParamOutputClaimed:
+        return "the variable \"" + first + "\" is already the output of \"" + second + "\"";
+    default:
+        return parameter + " cannot be evaluated (problem " + std::to_string(message) + ")";
+    }
+}
+
+} // namespace
+
 void CTaskRunner::ReportProblem(
     short message, short severity, const CBetterString& first, const CBetterString& second, long, long)
 {
     TraceLine("problem " + std::to_string(message) + "/" + std::to_string(severity) + ": " + std::string(first.View())
         + " | " + std::string(second.View()));
+    if (severity == kTraceSeverityError && itsStepProblem.empty())
+        itsStepProblem = ProblemWords(message, std::string(first.View()), std::string(second.View()));
 }

@@ -96,6 +96,8 @@ public:
     size_t NextStep() const { return itsNextStep; }
     // The first error line the last step told the trace (callback selectors 2 and 5), or empty.
     const std::string& StepError() const { return itsStepError; }
+    // Why the last step's parameters could not be evaluated, in words, or empty.
+    const std::string& StepProblem() const { return itsStepProblem; }
     // Runs the nth step alone, prepared and cleaned up around it.
     long RunOne(size_t n);
     // Whether a run prepares every module step before the first one runs and cleans them all up after the last
@@ -210,6 +212,7 @@ private:
     std::vector<size_t> itsPrepared;
     bool itsWholePrepared = false;
     std::string itsStepError;
+    std::string itsStepProblem;
     int itsNesting = 0;
     size_t itsNextStep = 0;
     size_t itsLastStep = 0;

@@ -412,7 +412,7 @@ void CTaskRunnerWindow::RunOneStep()
     if (const long status = itsRunner.LastStatus()) {
         const std::string name = itsRunner.StepName(itsRunner.LastStep());
         itsRunner.Report(status == userCanceledErr ? name + " did not run: the run was stopped"
-                                                   : name + " failed: " + CSessionTaskRunner::ErrorWords(status));
+                                                   : name + " failed: " + itsRunner.FailureWords(status));
     }
     if (!itsRunner.Running())
         EndRun();

@@ -470,7 +470,8 @@ TEST(WholeRuns, AFailureOfTheFileLayerFailsItsTaskInsteadOfLeavingTheRun)
 {
     struct Throwing : MAutomatorTask {
         Throwing()
-            : MAutomatorTask(CBetterString("Clash"), 4, 0, 0, 0, CBetterString("tests"), 'Te%:', 'LAYR', CBetterString())
+            : MAutomatorTask(
+                CBetterString("Clash"), 4, 0, 0, 0, CBetterString("tests"), 'Te%:', 'LAYR', CBetterString())
         {
         }
         void DoTask(MAutomatorTaskData*) override { throw LException(dupFNErr); }
@@ -483,6 +484,31 @@ TEST(WholeRuns, AFailureOfTheFileLayerFailsItsTaskInsteadOfLeavingTheRun)
     EXPECT_EQ(runner.Run(), dupFNErr);
     EXPECT_EQ(runner.LastStep(), 0u);
     EXPECT_EQ(runner.trace.back(), "failure: -48");
+}
+
+TEST(WholeRuns, AParameterThatCannotBeEvaluatedFailsItsStepInWords)
+{
+    const struct {
+        const char* value;
+        short direction;
+        std::string words;
+    } cases[] = {
+        { "Missing", kParamOutput, "the parameter \"Missing\" names no variable (\"Missing\")" },
+        { "(1 + 2", kParamInput, "the brackets of the parameter \"(1 + 2\" do not pair" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string messages;
+        CSessionTaskRunner runner;
+        runner.prepareWholeSequence = false;
+        MAutomatorTaskData& step = runner.AddModuleStep(TellingModule { &messages }, 1);
+        CTaskRunner::AddParameter(step, 1, c.direction, c.value);
+        runner.BeginRun();
+        runner.RunNextStep();
+        EXPECT_NE(runner.LastStatus(), 0);
+        EXPECT_EQ(runner.FailureWords(runner.LastStatus()), c.words);
+        EXPECT_EQ(messages, "") << "the task did not run";
+    }
 }
 
 } // namespace

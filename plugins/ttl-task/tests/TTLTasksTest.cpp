@@ -3,6 +3,7 @@
 
 #include "CTTLTasksAutoModule.h"
 #include "shared/devices/CZephra2QuilletDevice.h"
+#include "task-runner/CSessionTaskRunner.h"
 
 #include "automation/AutomationRunner.h"
 #include "automation/CParameter.h"
@@ -203,6 +204,31 @@ TEST_F(TTLTasksTest, SetPortsWritesOutputsOnlyAndKeepsUnusedValues)
     device.calls.clear();
     EXPECT_EQ(second.Run(), 0);
     EXPECT_EQ(Calls(device.calls.begin(), device.calls.begin() + 3), Calls({ "dir 0 1", "dir 1 1", "dir 2 1" }));
+}
+
+// The program's runner prepares the module once a run, as it plays a list a step at a time: a port made an input
+// by the directions task is never written by the tasks after it.
+TEST_F(TTLTasksTest, APortMadeAnInputUnderTheProgramsRunnerStaysAnInputToTheEndOfTheRun)
+{
+    CSessionTaskRunner session;
+    session.logTrace = false;
+    session.AddModuleStep(Dispatch(), kTTLTaskDirections);
+    reinterpret_cast<UInt8*>(*session.StepSettings(0))[8 + 3] = 0;
+    for (size_t n = 1; n <= 2; ++n) {
+        session.AddModuleStep(Dispatch(), kTTLTaskSetPorts);
+        UInt8* set = reinterpret_cast<UInt8*>(*session.StepSettings(n));
+        set[2 + 1] = 1;
+        set[2 + 2] = 2;
+        set[2 + 3] = 3;
+    }
+    device.calls.clear();
+    session.BeginRun();
+    while (session.RunNextStep()) { }
+    EXPECT_EQ(session.LastStatus(), 0);
+    EXPECT_EQ(device.calls,
+        Calls({ "dir 0 1", "dir 1 1", "dir 2 1", "dir 0 1", "dir 1 1", "dir 2 0", "ttl 0 1", "ttl 1 2", "ttl 0 1",
+            "ttl 1 2" }));
+    EXPECT_FALSE(module->IsPrepared()) << "the run's end cleaned up";
 }
 
 TEST_F(TTLTasksTest, AnalogueOutputAcceptsZeroToTenVolts)
