@@ -10,7 +10,9 @@
 #include "image/CLayerManager.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 #include "views/CDrawingEnvironment.h"
+#include "views/CErrorChore.h"
 #include "views/CPaneBuffer.h"
 #include "views/CPrinter.h"
 #include "views/CScrollPane.h"
@@ -534,12 +536,7 @@ void CLayerPanorama::Draw(const Rect* area)
         return;
     CDrawingEnvironment environment;
     if (itsLayerManager->CountLayers() == 0) {
-        if (PixPatHandle pattern = GetPixPat(kEmptyImagePatternID)) {
-            FillCRect(&dest, pattern);
-            DisposePixPat(pattern);
-        } else {
-            EraseRect(&update);
-        }
+        FillEmpty(dest);
         return;
     }
     std::optional<CPaneBuffer> buffer;
@@ -555,10 +552,62 @@ void CLayerPanorama::Draw(const Rect* area)
     SetClip(clip);
     ++sDrawCount;
     sDrawnPixels += long(update.right - update.left) * (update.bottom - update.top);
-    itsLayerManager->RenderLayers(&dest, false);
+    try {
+        itsLayerManager->RenderLayers(&dest, false);
+        drawError = 0;
+    } catch (const CException& failure) {
+        // Pixels that could not be read are not drawn, not even as a blank image.
+        FillEmpty(update);
+        TellDrawFailure(failure);
+    }
     if (!printing)
         itsSelection->DrawFloat();
     BroadcastChange(kPanoramaDrewLayers, &dest);
+}
+
+namespace {
+
+// The alert of a failed drawing, from the next idle pass, unless the document has gone by then: a document that
+// failed to open is closed, and the opening tells the failure.
+class DrawFailureChore : public CErrorChore {
+public:
+    DrawFailureChore(SInt32 error, SInt32 message, const CLayerManager* manager)
+        : CErrorChore(error, message)
+        , manager(manager)
+    {
+    }
+    void Perform(SInt32* maxSleep) override
+    {
+        if (CLayerPanorama::IsLiveLayerManager(manager))
+            return CErrorChore::Perform(maxSleep);
+        if (gApplication)
+            gApplication->CancelIdleChore(this);
+        delete this;
+    }
+
+private:
+    const CLayerManager* manager;
+};
+
+} // namespace
+
+void CLayerPanorama::FillEmpty(const Rect& area)
+{
+    if (PixPatHandle pattern = GetPixPat(kEmptyImagePatternID)) {
+        FillCRect(&area, pattern);
+        DisposePixPat(pattern);
+    } else {
+        EraseRect(&area);
+    }
+}
+
+void CLayerPanorama::TellDrawFailure(const CException& failure)
+{
+    // Every update of the window meets the same failure: it is told once, not again after its alert is closed.
+    if (failure.error == drawError || failure.error == kSilentFailure || !gApplication)
+        return;
+    drawError = failure.error;
+    gApplication->AssignIdleChore(new DrawFailureChore(failure.error, failure.message, itsLayerManager));
 }
 
 void CLayerPanorama::ChangeSize(const Rect* delta, Boolean)

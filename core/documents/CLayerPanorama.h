@@ -17,6 +17,7 @@ class CLayer;
 class CLayerManager;
 class CLMDragReceiver;
 class CPrinter;
+struct CException;
 struct LongPt;
 
 // The window that exists while an image panorama prints.
@@ -250,6 +251,10 @@ private:
     void DropPicture(Point where, long size, const char* data);
     void DropLayerMove(long size, const char* data);
     void DropFile(long size, const char* data, short itemIndex, short itemCount);
+    // The pattern of a window without an image over the area.
+    static void FillEmpty(const Rect& area);
+    // The alert of a drawing failure, told from the next idle pass unless the last failed drawing told it.
+    void TellDrawFailure(const CException& failure);
 
     CLayerManager* itsLayerManager;
     CImageSelection* itsSelection;
@@ -262,6 +267,8 @@ private:
     Rect imageFrame;
     long doubleBufferCount;
     Boolean handled_ = false;
+    // The error of the last drawing that failed (a layer whose pixels cannot be read); 0 after one that did not.
+    long drawError = 0;
 
     static Point sOldMaus;
     static long sDrawCount;

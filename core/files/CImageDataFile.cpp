@@ -477,6 +477,9 @@ void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, u
         GetImageInfo(&info, index);
         CDrawingEnvironment environment;
         const bool everyPixel = DeferredReadSetsEveryPixel(info);
+        const bool unread = layer->GetImage() == nullptr;
+        const short storedDepth = layer->GetStoredDepth();
+        const unsigned long typeCode = layer->GetImageTypeCode();
         CGWorld* image = nullptr;
         {
             std::optional<EveryPixelWritten> written;
@@ -487,9 +490,17 @@ void CImageDataFile::ImageDeferredRead(CLayer* layer, unsigned long position1, u
         try {
             ImageDeferredRead(image, position1, position2, index);
         } catch (...) {
-            // A read that stopped half-way must not leave the pixels of the image whose block this one took.
-            if (everyPixel)
+            if (unread) {
+                // The layer stays unread, so that every later read meets the file's error again instead of
+                // finding a blank image.
+                layer->SetLayerImage(nullptr);
+                delete image;
+                layer->SetStoredDepth(storedDepth);
+                layer->SetImageTypeCode(typeCode);
+            } else if (everyPixel) {
+                // A read that stopped half-way must not leave the pixels of the image whose block this one took.
                 ZeroPixels(image);
+            }
             throw;
         }
     });

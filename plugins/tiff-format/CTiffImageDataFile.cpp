@@ -110,6 +110,7 @@ bool CTiffImageDataFile::IndexFile()
         const UInt32 next = LoadTags(imageCount);
         if (!CheckTags())
             TiffFailure(kErrNoImagesInFile);
+        CheckStrips(imageCount);
         ++imageCount;
         offset = next;
     }
@@ -274,9 +275,7 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
 {
     image->Clear();
     LoadTags(index);
-    CTiffTag* tag = FindTag(kTagPhotometric);
-    const UInt32 kind = tag && tag->IsInteger() ? tag->Value(0) : UInt32(kWhiteIsZero);
-    switch (kind) {
+    switch (Photometric()) {
     case kWhiteIsZero:
         ImageReadGreyScale(image, index, info);
         break;
@@ -306,6 +305,65 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
     }
 }
 
+UInt32 CTiffImageDataFile::Photometric()
+{
+    CTiffTag* tag = FindTag(kTagPhotometric);
+    return tag && tag->IsInteger() ? tag->Value(0) : UInt32(kWhiteIsZero);
+}
+
+long CTiffImageDataFile::PaletteDepth()
+{
+    CTiffTag* bits = FindTag(kTagBitsPerSample);
+    return bits ? (bits->IsInteger() ? long(bits->Value(0)) : 0) : 8;
+}
+
+long CTiffImageDataFile::StoredGreyLineBytes(long depth, long width, bool* packed)
+{
+    *packed = false;
+    const long bytesPerLine = TiffRows::GreyLineBytes(depth, width);
+    if (bytesPerLine == 0)
+        return 0;
+    const long perStrip = RowsPerStrip(bytesPerLine, TagValue(kTagImageLength, 0));
+    const UInt32 firstCount = TagValue(kTagStripByteCounts, 0);
+    if (bytesPerLine == long(firstCount / UInt32(perStrip)))
+        return bytesPerLine;
+    // Packed 12-bit samples: one and a half bytes each.
+    if (depth != 12 || TiffRows::PackedLineBytes(width) != long(firstCount / UInt32(perStrip)))
+        TiffFailure(kErrBadImageBlock);
+    *packed = true;
+    return TiffRows::PackedLineBytes(width);
+}
+
+void CTiffImageDataFile::CheckStrips(int index)
+{
+    CFileImageInfo info;
+    GetImageInfo(&info, index);
+    long lineBytes = 0;
+    int planes = 1;
+    const UInt32 kind = Photometric();
+    if (kind == kPhotometricRGB) {
+        const UInt32 first = TagValue(kTagBitsPerSample, 0);
+        const bool planar = TagValue(kTagPlanarConfiguration, 1) != 1;
+        if (first == 5)
+            lineBytes = 2 * info.width;
+        else if (first == 8)
+            lineBytes = planar ? info.width : 3 * info.width;
+        planes = first == 8 && planar ? 3 : 1;
+    } else if (kind <= kPhotometricPalette) {
+        bool packed;
+        lineBytes = StoredGreyLineBytes(kind == kPhotometricPalette ? PaletteDepth() : info.depth, info.width, &packed);
+        // The colours are read with the pixels: their values must lie in the file as well.
+        if (CTiffTag* map = kind == kPhotometricPalette ? FindTag(kTagColorMap) : nullptr)
+            map->Value(0);
+    }
+    // An image of a kind nothing reads has no strips to check.
+    if (lineBytes == 0)
+        return;
+    size_t strip = 0;
+    for (int plane = 0; plane < planes; ++plane)
+        VisitStrips(lineBytes, info.height, &strip, planes > 1, [](long, long, UInt32) {});
+}
+
 bool CTiffImageDataFile::DeferredReadSetsEveryPixel(const CFileImageInfo&)
 {
     return true;
@@ -325,12 +383,34 @@ long CTiffImageDataFile::RowsPerStrip(long bytesPerLine, long height)
     return long(std::min<UInt32>(value, UInt32(height)));
 }
 
-int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip, bool zeroFails,
-    const std::function<void(long row, const UInt8* bytes)>& row)
+bool CTiffImageDataFile::VisitStrips(long bytesPerLine, long height, size_t* strip, bool zeroFails,
+    const std::function<void(long y, long rows, UInt32 offset)>& each)
 {
     CTiffTag* offsets = FindTag(kTagStripOffsets);
     CTiffTag* counts = FindTag(kTagStripByteCounts);
     const long perStrip = RowsPerStrip(bytesPerLine, height);
+    for (long y = 0; y < height; y += perStrip) {
+        if (*strip >= offsets->Count())
+            TiffFailure(kErrBadImageBlock);
+        const UInt32 offset = offsets->Value(UInt32(*strip));
+        const UInt32 size = counts->Value(UInt32(*strip));
+        ++*strip;
+        if (offset == 0 || size == 0) {
+            if (zeroFails)
+                TiffFailure(kErrBadImageBlock);
+            return false;
+        }
+        // A short strip gives the rows it holds; the others stay cleared.
+        const long rows = std::min({ perStrip, height - y, long(size / UInt32(bytesPerLine)) });
+        CheckInFile(offset, (unsigned long long)rows * (unsigned long long)bytesPerLine);
+        each(y, rows, offset);
+    }
+    return true;
+}
+
+int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip, bool zeroFails,
+    const std::function<void(long row, const UInt8* bytes)>& row)
+{
     // Strips that follow each other in the file are read together, up to a buffer of kMostRunBytes.
     struct Piece {
         unsigned long long at;
@@ -349,48 +429,27 @@ int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip
                 row(piece.y + r, buffer.data() + (piece.at - runStart) + r * bytesPerLine);
         run.clear();
     };
-    for (long y = 0; y < height; y += perStrip) {
-        if (*strip >= offsets->Count()) {
-            flush();
-            TiffFailure(kErrBadImageBlock);
-        }
-        const UInt32 offset = offsets->Value(UInt32(*strip));
-        const UInt32 size = counts->Value(UInt32(*strip));
-        ++*strip;
-        if (offset == 0 || size == 0) {
-            flush();
-            if (zeroFails)
-                TiffFailure(kErrBadImageBlock);
-            return 0;
-        }
-        // A short strip gives the rows it holds; the others stay cleared.
-        const long rows = std::min({ perStrip, height - y, long(size / UInt32(bytesPerLine)) });
+    const bool whole = VisitStrips(bytesPerLine, height, strip, zeroFails, [&](long y, long rows, UInt32 offset) {
         const unsigned long long bytes = (unsigned long long)rows * (unsigned long long)bytesPerLine;
-        CheckInFile(offset, bytes);
         if (!run.empty() && (offset != runEnd || runEnd - runStart + bytes > kMostRunBytes))
             flush();
         if (run.empty())
             runStart = runEnd = offset;
         run.push_back({ offset, y, rows });
         runEnd = offset + bytes;
-    }
+    });
     flush();
-    return 1;
+    return whole ? 1 : 0;
 }
 
 int CTiffImageDataFile::ImageReadGreyScale(CGWorld* image, int index, CFileImageInfo& info)
 {
-    const long bytesPerLine = TiffRows::GreyLineBytes(info.depth, info.width);
+    bool packed;
+    const long bytesPerLine = StoredGreyLineBytes(info.depth, info.width, &packed);
     if (bytesPerLine == 0 || !Fits(image, info))
         return 0;
-    const long perStrip = RowsPerStrip(bytesPerLine, info.height);
-    const UInt32 firstCount = TagValue(kTagStripByteCounts, 0);
-    if (bytesPerLine != long(firstCount / UInt32(perStrip))) {
-        // Packed 12-bit samples: one and a half bytes each.
-        if (info.depth != 12 || TiffRows::PackedLineBytes(info.width) != long(firstCount / UInt32(perStrip)))
-            TiffFailure(kErrBadImageBlock);
+    if (packed)
         return ImageReadIPP12Bit(image, index, info);
-    }
     size_t strip = 0;
     if (info.depth <= 8) {
         auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
@@ -462,8 +521,7 @@ int CTiffImageDataFile::ImageRead15Colour(CGWorld* image, int, CFileImageInfo& i
 int CTiffImageDataFile::ImageReadPalette(CGWorld* image, int index, CFileImageInfo& info)
 {
     CFileImageInfo palette = info;
-    CTiffTag* bits = FindTag(kTagBitsPerSample);
-    palette.depth = bits ? (bits->IsInteger() ? long(bits->Value(0)) : 0) : 8;
+    palette.depth = PaletteDepth();
     return ImageReadGreyScale(image, index, palette);
 }
 

@@ -133,11 +133,26 @@ private:
         UInt32 count, value;
     };
 
+    // The strips of one plane of rows of line bytes, from strip *strip on, each handed to each (first row, rows,
+    // offset) once it is known to lie in the file, until the image's height is reached; fails 1014 when the
+    // strips run out first. Answers false at a strip of offset or size 0 (zeroFails: fails 1014), true when done.
+    bool VisitStrips(long lineBytes, long height, size_t* strip, bool zeroFails,
+        const std::function<void(long y, long rows, UInt32 offset)>& each);
     // Whole rows of line bytes from the strips, from strip *strip on, handed to row (image row, bytes) until the
     // image's height is reached. Answers 0 at a strip of offset or size 0 (zeroFails: fails 1014), 1 when done.
     int WalkStrips(long lineBytes, long height, size_t* strip, bool zeroFails,
         const std::function<void(long row, const UInt8* bytes)>& row);
     long RowsPerStrip(long lineBytes, long height);
+    // The loaded directory's PhotometricInterpretation; WhiteIsZero when missing or not a number.
+    UInt32 Photometric();
+    // The depth a palette image's samples are read at: the first BitsPerSample value.
+    long PaletteDepth();
+    // The bytes of a row of grey samples of the depth as the strips hold them: whole bytes, or packed 12-bit
+    // samples (packed set); fails 1014 when the strips fit neither, 0 for depths without rows.
+    long StoredGreyLineBytes(long depth, long width, bool* packed);
+    // Fails 1014 unless every strip the reader of image index takes lies in the file, so that a damaged image is
+    // refused when the file is opened rather than when its pixels are first needed.
+    void CheckStrips(int index);
     // The resolution tags of the document being written.
     TiffResolution DocumentResolution() const;
     // Adds bytes to what goes to the file; FlushChunk writes them out.

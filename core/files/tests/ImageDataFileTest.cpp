@@ -586,8 +586,9 @@ public:
 };
 
 // A layer reader that sets every pixel takes the block of the layer let go as it is; one that may leave pixels
-// finds it cleared, and so does the rest of an image whose every-pixel read failed half-way.
-TEST(DeferredReadTest, AReadThatSetsEveryPixelTakesTheLastBlockUnclearedAndClearsItWhenItFails)
+// finds it cleared. A read that failed half-way leaves the layer unread: every later read fails the same way, and
+// a save of it fails rather than write a blank image.
+TEST(DeferredReadTest, AReadThatSetsEveryPixelTakesTheLastBlockUnclearedAndAFailedOneLeavesTheLayerUnread)
 {
     CTimeStamp::InitTimeStamps();
     WholeImageFile file;
@@ -627,10 +628,20 @@ TEST(DeferredReadTest, AReadThatSetsEveryPixelTakesTheLastBlockUnclearedAndClear
     }
     CLayer* failed = layers->GetTopLayer();
     ASSERT_NE(failed, nullptr);
-    ASSERT_NE(failed->GetImage(), nullptr);
     EXPECT_EQ(file.found, 0x5A5A5Cu) << "the third layer's block";
-    EXPECT_EQ(pixel(failed, 0, 0), 0u) << "nothing of another image is left";
-    EXPECT_EQ(pixel(failed, WholeImageFile::kWidth - 1, WholeImageFile::kHeight - 1), 0u);
+    EXPECT_EQ(failed->GetImage(), nullptr) << "no image of zeros or of another image's pixels";
+    EXPECT_EQ(failed->GetStoredDepth(), kDepthNotRead);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(image_test::ErrorOf([&] { CLayerLocker pass(failed, false); }), ioErr);
+        EXPECT_EQ(failed->GetImage(), nullptr);
+    }
+    CPtrArray<CLayer> list;
+    list.Add(failed);
+    EXPECT_EQ(image_test::ErrorOf([&] { file.ImagesWrite(&list); }), ioErr);
+    file.fails = false;
+    EXPECT_EQ(image_test::ErrorOf([&] { CLayerLocker pass(failed, false); }), 0) << "a read that works again reads";
+    EXPECT_EQ(pixel(failed, WholeImageFile::kWidth - 1, WholeImageFile::kHeight - 1), 0x5A5A5Du);
     document.reset();
 }
 

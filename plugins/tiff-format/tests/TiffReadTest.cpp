@@ -100,17 +100,24 @@ TEST(TiffRead, APageReadIntoTheBlockOfTheLayerBeforeHoldsOnlyItsOwnValues)
     EXPECT_EQ(LayerValues(layers[1]), expected.pages[1].values);
 }
 
+// Refused when the file is opened, also when the pixels are left to be read when first needed: a damaged strip
+// table is found from the directory, not by a read that would leave a blank layer.
 TEST(TiffRead, RefusedFilesGiveTheirErrorAndNoLayer)
 {
+    CTiffFormat filter;
     for (const char* name : { "rgba", "second_deflated", "samples4_onebits", "lzw", "rgb16", "rows0", "strip_beyond",
-             "count_beyond", "values_beyond" }) {
+             "count_beyond", "values_beyond", "too_few_strips", "offsets_at_zero" }) {
         SCOPED_TRACE(name);
         Expected expected = ExpectedOf(name);
         ASSERT_NE(expected.error, 0);
-        OpenedTiff opened;
-        EXPECT_EQ(
-            image_test::ErrorOf([&] { opened = OpenTiff(Fixtures(), std::string(name) + ".tif"); }), expected.error);
-        EXPECT_FALSE(opened.document);
+        for (bool loadNow : { true, false }) {
+            OpenedTiff opened;
+            EXPECT_EQ(image_test::ErrorOf(
+                          [&] { opened = OpenTiff(Fixtures(), std::string(name) + ".tif", &filter, loadNow); }),
+                expected.error)
+                << (loadNow ? "read at once" : "deferred");
+            EXPECT_FALSE(opened.document);
+        }
     }
 }
 

@@ -234,6 +234,22 @@ with open(path("values_beyond"), "r+b") as f:
     f.write(data)
 expect("values_beyond", error=1014)
 
+# Fewer strips than the rows need, and strip offsets whose values are said to stand at offset 0.
+write_tiff("too_few_strips", "II", [(grey_tags(4, 8, 8, rows=2), [bytes(8), bytes(8)], None)])
+expect("too_few_strips", error=1014)
+
+write_tiff("offsets_at_zero", "MM", [(grey_tags(4, 8, 8, rows=2), [bytes(8)] * 4, None)])
+with open(path("offsets_at_zero"), "r+b") as f:
+    data = bytearray(f.read())
+    first = struct.unpack(">I", data[4:8])[0]
+    for n in range(struct.unpack(">H", data[first:first + 2])[0]):
+        at = first + 2 + 12 * n
+        if struct.unpack(">H", data[at:at + 2])[0] == 273:
+            struct.pack_into(">I", data, at + 8, 0)
+    f.seek(0)
+    f.write(data)
+expect("offsets_at_zero", error=1014)
+
 # Offsets between 2 and 4 GB, as large stacks have them: a sparse file.
 values = rng.integers(0, 256, (3, 4), dtype=np.uint8)
 write_tiff("high_offsets", "II", [(grey_tags(4, 3, 8, photometric=0, rows=3), [values.tobytes()], None)],
