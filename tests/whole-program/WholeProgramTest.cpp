@@ -32,6 +32,7 @@
 #include "image/CGWorld.h"
 #include "image/CImageSelection.h"
 #include "image/CLayer.h"
+#include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CFrameGrabber.h"
 #include "plugin-host/CPlugIn.h"
@@ -44,6 +45,7 @@
 #include "support/PeerProcess.h"
 #include "support/SerialAssignment.h"
 #include "support/TemporaryHome.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/appleevents/AppleEvents.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -349,8 +351,8 @@ TEST(WholeProgramTest, DocumentsOpenedFromTheCommandLineCloseWithoutAnAlertAtQui
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
 
-// A PICT file of netpbm's ppmtopict and a JPEG file of libjpeg-turbo's cjpeg open in the program, each as a
-// document whose top layer has the picture's size, without an alert.
+// A PICT file of netpbm's ppmtopict, a JPEG file of libjpeg-turbo's cjpeg and a CMYK JPEG of ImageMagick open in the
+// program, each as a document whose top layer has the picture's size, without an alert.
 TEST(WholeProgramTest, APictAndAJpegFileOpenAsDocuments)
 {
     if (!quorvex_test::HaveTool("convert") || !quorvex_test::HaveTool("ppmtopict") || !quorvex_test::HaveTool("cjpeg"))
@@ -358,10 +360,10 @@ TEST(WholeProgramTest, APictAndAJpegFileOpenAsDocuments)
     const std::string folder = quorvex_test::TestHome().MakeFolder("pictures");
     quorvex_test::CommandOutput("convert -size 16x8 gradient:red-blue -colors 16 '" + folder + "/in.ppm'; ppmtopict '"
         + folder + "/in.ppm' > '" + folder + "/three.pict' 2>/dev/null; cjpeg '" + folder + "/in.ppm' > '" + folder
-        + "/three.jpg'");
+        + "/three.jpg'; convert '" + folder + "/in.ppm' -colorspace CMYK '" + folder + "/three-cmyk.jpg'");
     std::vector<long> widths;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
-        for (const char* name : { "/three.pict", "/three.jpg" }) {
+        for (const char* name : { "/three.pict", "/three.jpg", "/three-cmyk.jpg" }) {
             CBenchMainDocument* document = Open(application, folder + name);
             Rect bounds = {};
             if (document)
@@ -370,7 +372,7 @@ TEST(WholeProgramTest, APictAndAJpegFileOpenAsDocuments)
         }
         CloseEveryDocument(application);
     });
-    EXPECT_EQ(widths, std::vector<long>({ 16, 16 }));
+    EXPECT_EQ(widths, std::vector<long>({ 16, 16, 16 }));
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
@@ -388,6 +390,8 @@ TEST(WholeProgramTest, AMovieOfFfmpegOpensAsADocumentOfTimedFrames)
         + folder + "/clip.mov'");
     std::string names;
     SInt64 step = 0;
+    bool keptFile = false;
+    std::string title;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         CBenchMainDocument* document = Open(application, folder + "/clip.mov");
         if (document) {
@@ -410,16 +414,68 @@ TEST(WholeProgramTest, AMovieOfFfmpegOpensAsADocumentOfTimedFrames)
             FSRef folderRef;
             toolbox::FSRefOfPath(folder, &folderRef);
             gFileFilterManager->DoSaveAs(document, MFileSpec(MFileSpec(folderRef), CBetterString("saved.mov")));
+            // The movie saved is an export: the document keeps the file it was opened from and its name.
+            keptFile = document->GetFile() && document->GetFile()->GetName() == CBetterString("clip.mov");
+            title = std::string(document->GetName().View());
         }
         CloseEveryDocument(application);
     });
     // The capture hub adds its live video layer to every new document.
     EXPECT_EQ(names, "Frame 1;Frame 2;Frame 3;Live Video;");
     EXPECT_EQ(step, 250000);
+    EXPECT_TRUE(keptFile);
+    EXPECT_EQ(title, "clip");
     EXPECT_EQ(quorvex_test::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of "
                                           "csv=p=0 '"
                   + folder + "/saved.mov'"),
         "3\n");
+    EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// An H.264 movie as ffmpeg makes it by default, its frames stored out of their order (B-frames), opens in the
+// program as one layer a frame in the order they are shown, stamped with the times ffprobe gives, every frame read.
+TEST(WholeProgramTest, AnH264MovieWithBFramesOpensInTheOrderItsFramesAreShown)
+{
+    if (!quorvex_test::HaveTool("ffmpeg") || !quorvex_test::HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is missing";
+    const std::string folder = quorvex_test::TestHome().MakeFolder("coded");
+    const std::string path = folder + "/coded.mov";
+    quorvex_test::CommandOutput("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=48x32:rate=10 -frames:v 8 "
+                                "-pix_fmt yuv420p -c:v libx264 '"
+        + path + "'");
+    std::vector<SInt64> expected;
+    for (const std::string& line : quorvex_test::CommandOutputLines("ffprobe -v error -select_streams v:0 "
+             "-show_entries frame=best_effort_timestamp -of default=nw=1:nk=1 '" + path + "'"))
+        expected.push_back(std::stoll(line) * 1000000 / 10240); // ffmpeg's time base for 10 frames a second
+    std::vector<SInt64> stamps;
+    std::vector<bool> drawn;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CBenchMainDocument* document = Open(application, path);
+        if (!document)
+            return;
+        CLayerManager* manager = document->GetLayerManager();
+        SInt64 first = 0;
+        manager->GetNthLayer(1)->GetTimeStamp()->GetMicroseconds(&first);
+        for (long n = 1; n < manager->CountLayers(); ++n) { // the last is the capture hub's live video
+            CLayer* layer = manager->GetNthLayer(n);
+            SInt64 stamp = 0;
+            layer->GetTimeStamp()->GetMicroseconds(&stamp);
+            stamps.push_back(stamp - first);
+            CLayerLocker pass(layer, false);
+            CGWorld* image = layer->GetImage();
+            CGWLocker lock(image, false);
+            // testsrc has no black row: a frame that was not read would be one.
+            UInt32 any = 0;
+            for (long x = 0; x < 48; ++x)
+                any |= toolbox::LoadPixel32(reinterpret_cast<const UInt8*>(image->GetBaseAddress()) + 4 * x);
+            drawn.push_back(any != 0);
+        }
+        CloseEveryDocument(application);
+    });
+    ASSERT_EQ(expected.size(), 8u);
+    EXPECT_EQ(stamps, expected);
+    EXPECT_EQ(drawn, std::vector<bool>(8, true));
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
