@@ -176,6 +176,7 @@ resource 'Estr' (1874, purgeable) { pstring "There is no such file format for sa
 resource 'Estr' (1876, purgeable) { pstring "The file format for saving belongs to a plug-in that is not loaded." };
 resource 'Estr' (2702, purgeable) { pstring "The image would be wider or higher than an image can be." };
 resource 'Estr' (3401, purgeable) { pstring "The credits could not be shown: their script is damaged." };
+resource 'Estr' (9503, purgeable) { pstring "The task's menu command is not available for the target document now." };
 resource 'Estr' (9506, purgeable) { pstring "The task's settings were saved by a newer version of Quorvex." };
 resource 'Estr' (12002, purgeable) { pstring "The file chooser could not be opened." };
 
