@@ -49,6 +49,7 @@ void CASIStatusChecker::Idle()
     poll->SetID(kStatusID);
     poll->SetTimeout(kStatusTimeout);
     poll->SetPriority(kStatusPriority);
+    poll->SetProbe(true);
     itsOutcomeTold = false;
     try {
         SendCommand(poll);

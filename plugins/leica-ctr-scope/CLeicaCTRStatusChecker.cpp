@@ -41,6 +41,7 @@ void CLeicaCTRStatusChecker::Idle()
         auto* search = new CLeicaCTRBaudCommand;
         search->SetLogErrors(false);
         search->SetAutoDelete(true);
+        search->SetProbe(true);
         SendCommand(search);
     } catch (const toolbox::ThreadDisposal&) {
         throw;

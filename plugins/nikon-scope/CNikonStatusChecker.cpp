@@ -59,6 +59,8 @@ void CNikonStatusChecker::PostPoll(CSerialCommand* poll, SInt32 id)
     how.id = id;
     how.priority = kPollPriority;
     how.logErrors = false;
+    // Its time-out tells that the stand went quiet: what waits for the stand then fails at once.
+    poll->SetProbe(true);
     try {
         nikon::Post(*this, poll, how);
     } catch (const toolbox::ThreadDisposal&) {

@@ -51,6 +51,7 @@ void COlympusStatusChecker::Idle()
     }
     auto* poll = new COlympusCommand;
     poll->SetCommandString("LOG?\r");
+    poll->SetProbe(true);
     olympus::Sending how;
     how.id = kPollID;
     how.timeout = kPollTimeout;

@@ -336,6 +336,7 @@ void CIOKitSerialPort::ReadData(void* buffer, UInt32 length)
     if (itsLookAheadPresent) {
         itsLookAheadPresent = false;
         *out++ = itsLookAheadByte;
+        ++itsBytesHeard;
         if (--length == 0)
             return;
     }
@@ -345,6 +346,8 @@ void CIOKitSerialPort::ReadData(void* buffer, UInt32 length)
     } while (got < 0 && errno == EINTR);
     if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         LineLost(errno);
+    if (got > 0)
+        itsBytesHeard += UInt64(got);
     if (got < 0 || UInt32(got) < length)
         Failure(kErrSerialTimeout, 0);
 }

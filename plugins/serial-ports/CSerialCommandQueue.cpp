@@ -244,6 +244,15 @@ void CSerialCommandQueue::Do()
 
 void CSerialCommandQueue::Run(CSerialCommand* command)
 {
+    const bool waited = command->GetType() != CSerialCommand::kAsynchronous;
+    // Whoever waits for a device that went quiet learns it at once instead of after another time-out; now and then
+    // one goes out all the same, the probe of a device that nothing polls.
+    if (itsSilent && waited && command->AwaitsReply() && !command->IsProbe() && !itsPort->IsLineLost()
+        && TickCount() - itsSilentSince < kSilentRetryTicks) {
+        command->Refuse(kErrSerialTimeout);
+        return;
+    }
+    UInt64 heardBefore = itsPort->GetBytesHeard();
     itsCurrent = command;
     itsExecutor = CThread::GetCurrentThreadID();
     itsPort->SetPosterWaiting(command->GetType() != CSerialCommand::kAsynchronous);
@@ -259,6 +268,25 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
     if (SerialCommandLogging())
         Quietly([&] { LogCommand(command); });
     itsCurrent = nullptr;
+    NoteAnswer(command->GetError(), itsPort->GetBytesHeard() != heardBefore, command->IsProbe());
+}
+
+// Only a probe (a driver's idle poll, whose whole question is whether the device answers) marks a device silent:
+// other commands may go unanswered by a device that is there, one that ignores that one question.
+void CSerialCommandQueue::NoteAnswer(SInt16 error, bool heard, bool probe)
+{
+    const bool timedOut = error == kErrSerialTimeout && probe;
+    const bool silent = heard ? false : timedOut ? true : bool(itsSilent);
+    if (silent && timedOut)
+        itsSilentSince = TickCount();
+    if (silent == bool(itsSilent))
+        return;
+    itsSilent = silent;
+    Quietly([&] {
+        CBetterString text = SerialServerText(silent ? kSilentText : kHeardAgainText);
+        text.Replace("^1", itsName);
+        AddLogLine(std::string(text.View()), kCommsLevel);
+    });
 }
 
 void CSerialCommandQueue::OpenAttachedPort(bool logFailure)
@@ -302,6 +330,7 @@ bool CSerialCommandQueue::LineDown() const
 void CSerialCommandQueue::AttachToPort(CSerialPort* port)
 {
     LetGoOfPort();
+    itsSilent = false;
     itsPort = port;
     itsPortName = port ? port->GetName() : CBetterString();
     if (port && itsHasClients)
@@ -324,12 +353,15 @@ void CSerialCommandQueue::SetDefaultConfig(const CSerialPortConfig& config)
 void CSerialCommandQueue::SetPortConfig(const CSerialPortConfig& config)
 {
     itsPortConfig = config;
+    // A device that did not understand the old settings may answer the new ones.
+    itsSilent = false;
     if (itsPort)
         itsPort->SetConfig(config);
 }
 
 void CSerialCommandQueue::ReapplyPortConfig()
 {
+    itsSilent = false;
     if (itsPort && itsHoldsPort)
         itsPort->SetConfig(itsPortConfig);
 }

@@ -16,6 +16,8 @@
 class CSerialCommandQueue : public CSerialQueue, public CThread {
 public:
     enum : SInt32 { kMaxQueuedCommands = 51 };
+    // How long after a time-out a silent device's waited commands fail at once before one is let through.
+    enum : UInt32 { kSilentRetryTicks = 300 };
 
     CSerialCommandQueue(OSType signature, SInt32 index, const CSerialPortConfig& config, const CBetterString& name);
     // Tells the devices ('SSqw'), stops and cancels what runs and waits, ends the thread and lets the port go.
@@ -48,6 +50,8 @@ public:
     void SetName(const CBetterString& name) { itsName = name; }
     CSerialPort* GetPort() const { return itsPort; }
     bool IsAttached() const override { return itsPort != nullptr; }
+    bool IsSilent() const override { return itsSilent; }
+    CSerialPortConfig GetLineSettings() const override { return itsPortConfig; }
     const CBetterString& GetPortName() const { return itsPortName; }
     bool HasClients() const { return itsHasClients; }
     bool IsPaused() const { return itsPaused; }
@@ -70,6 +74,8 @@ private:
     void RetryPort();
     // Closes the port once if this queue opened it.
     void LetGoOfPort();
+    // A probe's time-out with nothing heard marks the device silent; anything heard ends that. Both are logged once.
+    void NoteAnswer(SInt16 error, bool heard, bool probe);
     void LogState();
     void LogErrorState();
     void EndThread();
@@ -86,6 +92,8 @@ private:
     Boolean itsPaused = false;
     Boolean itsHasClients = false;
     Boolean itsHoldsPort = false;
+    Boolean itsSilent = false;
+    UInt32 itsSilentSince = 0;
     CSerialPortConfig itsDefaultConfig;
     CSerialPortConfig itsPortConfig;
 };

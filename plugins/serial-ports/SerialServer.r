@@ -24,6 +24,8 @@ resource 'STR#' (12500, "Serial texts", purgeable) {
     "^1 has no serial port.";
     "^1 is left without a serial port: ^2 already serves ^3.";
     "The stored serial port assignments are damaged; every device starts without a port.";
+    "^1 does not answer: what waits for it fails at once until it is heard again.";
+    "^1 answers again.";
 };
 
 resource 'STR#' (12501, "Port page texts", purgeable) {

@@ -26,7 +26,9 @@ enum : short {
     kReadByteStatus = 10,
     kQueueWithoutPortText = 11,
     kPortTakenText = 12,
-    kDamagedPrefsText = 13
+    kDamagedPrefsText = 13,
+    kSilentText = 14,
+    kHeardAgainText = 15
 };
 
 // An entry of the module's string list, its resources current while it is read; empty when there is none.

@@ -69,6 +69,7 @@ void CZeissAxioImagerStatusChecker::PostProbe(long type)
     probe->SetAutoDelete(true);
     probe->SetID(kProbeID);
     probe->SetTimeout(kProbeTimeout);
+    probe->SetProbe(true);
     itsProbePending = type == CSerialCommand::kAsynchronous;
     itsOutcomeTold = false;
     try {

@@ -72,6 +72,7 @@ void CZeissStatusChecker::PostProbe(const char* text, SInt32 id, long type)
     probe->SetAutoDelete(true);
     probe->SetID(id);
     probe->SetTimeout(CZeissCommand::kQuickTimeout);
+    probe->SetProbe(true);
     itsOutcomeTold = false;
     if (type == CSerialCommand::kAsynchronous)
         itsProbePending = true;

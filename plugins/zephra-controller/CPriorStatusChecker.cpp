@@ -71,6 +71,7 @@ void CPriorStatusChecker::Idle()
         poll->SetType(CSerialCommand::kAsynchronous);
         poll->SetAutoDelete(true);
         poll->SetPriority(kStatusPriority);
+        poll->SetProbe(true);
         SendCommand(poll);
     } catch (const toolbox::ThreadDisposal&) {
         throw;

@@ -12,6 +12,7 @@
 #include "app/CDoranthApp.h"
 #include "app/CSessionLog.h"
 #include "controls/CDocker.h"
+#include "foundation/CException.h"
 #include "foundation/CThread.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugIn.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -241,6 +244,27 @@ protected:
         return done();
     }
     void Cue(const std::string& cue) { ASSERT_TRUE(peer->Cue(cue)) << cue; }
+    // The real time the call took, in seconds (the virtual clock aside).
+    static double Seconds(const std::function<void()>& call)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The longest of the calls' real times, in seconds; a call's failure is dropped.
+    static double Longest(int calls, const std::function<void()>& call)
+    {
+        double longest = 0;
+        for (int n = 0; n < calls; ++n) {
+            longest = std::max(longest, Seconds([&] {
+                try {
+                    call();
+                } catch (const CException&) {
+                }
+            }));
+        }
+        return longest;
+    }
 
     // Plays the device managers of those signatures: each takes whatever it is handed and answers 0.
     void PlayManagers(std::initializer_list<OSType> managers)

@@ -100,6 +100,8 @@ class LinePeer:
       garbage [n]       the next n lines are answered with bytes that mean nothing, ended by the line end
       reply <text>      the next line is answered with text (escapes as escape() writes them) instead
       expect <text>     the next line must be exactly text (escaped, without its end); "bad <line>" when not
+      split [n]         the next n answers go out a byte at a time, 30 ms apart
+      mute / unmute     from now on no line is answered (a device switched off), until unmute
       set <name> <v>    sets a value of the device's own (settings[name] = v) that answer may look at
     A cue that starts with "on <prefix> " waits for a line that begins with the prefix and lets other lines by,
     so that lines already on their way when the cue is given do not take it.
@@ -120,6 +122,8 @@ class LinePeer:
         self.settings = {}
         self.cues = []
         self.terminal = None
+        self.muted = False
+        self.splitting = 0
 
     def speed(self):
         """The rate the program has set on its end of the line now."""
@@ -131,7 +135,9 @@ class LinePeer:
             _, prefix, text = text.split(" ", 2)
             prefix = unescape(prefix)
         word, _, rest = text.partition(" ")
-        if word in ("silent", "garbage"):
+        if word in ("mute", "unmute"):
+            self.muted = word == "mute"
+        elif word in ("silent", "garbage", "split"):
             self.cues.extend([(word, None, prefix)] * int(rest or "1"))
         elif word in ("reply", "expect"):
             self.cues.append((word, unescape(rest), prefix))
@@ -163,9 +169,13 @@ class LinePeer:
 
     def respond(self, line):
         self.report("rx " + self.show(line))
+        if self.muted:
+            return None
         expected = self.pop_cue(line, ("expect",))
         if expected and line != expected[1]:
             self.report("bad " + self.show(line))
+        if self.pop_cue(line, ("split",)):
+            self.splitting += 1
         cue = self.pop_cue(line, ("silent", "garbage", "reply"))
         if cue:
             word, text = cue
@@ -180,6 +190,16 @@ class LinePeer:
             if expected is None:
                 self.report("bad " + self.show(line))
             return None
+
+    def send(self, master, reply):
+        if not self.splitting:
+            os.write(master, reply)
+            return
+        self.splitting -= 1
+        for at in range(len(reply)):
+            if at:
+                time.sleep(0.03)
+            os.write(master, reply[at:at + 1])
 
     def run(self, seconds=None):
         master, slave = open_terminal()
@@ -218,5 +238,5 @@ class LinePeer:
                 line, pending = whole
                 reply = self.respond(line)
                 if reply:
-                    os.write(master, reply)
+                    self.send(master, reply)
         print("end", flush=True)

@@ -239,9 +239,9 @@ TEST_F(SerialQueueTest, WaitingPostsRaiseTheCommandsError)
         long error;
         std::string reply;
     };
-    // Nothing; a reply that trickles past the time-out; a NUL line end.
-    const Case cases[] = { { "", 13, kErrSerialTimeout, "" }, { "12", 13, kErrSerialTimeout, "12" },
-        { std::string("ab\0cd", 5), 0, 0, "ab" } };
+    // A reply that trickles past the time-out; a NUL line end; nothing.
+    const Case cases[] = { { "12", 13, kErrSerialTimeout, "12" }, { std::string("ab\0cd", 5), 0, 0, "ab" },
+        { "", 13, kErrSerialTimeout, "" } };
     for (const Case& c : cases) {
         std::thread peer([&] {
             pty.Receive(2);
@@ -264,6 +264,66 @@ TEST_F(SerialQueueTest, WaitingPostsRaiseTheCommandsError)
     // The late line end of the trickling reply arrives after the time-out: the next command flushes it.
     EXPECT_TRUE(Logged("Stage: communication failed: "));
     EXPECT_TRUE(Logged("(12501) <s-/0/tx:\"?\\r\"/rx:\"12\">"));
+}
+
+// A device that let a probe time out without a byte costs the next waiting posts nothing: they fail at once and
+// never reach the line. Another command that times out leaves the line as it was. Commands that only write, commands not waited for and probes still go out; anything heard
+// (a garbled line too) or new line settings end the silence. Both turns are logged once.
+TEST_F(SerialQueueTest, ASilentDeviceFailsWaitingPostsAtOnceUntilItIsHeardAgain)
+{
+    auto waited = [&](const char* text, bool probe = false) {
+        CSerialCommand command;
+        command.SetCommandString(text);
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetTimeout(20);
+        command.SetProbe(probe);
+        return FailureOf([&] { queue->Post(&command); });
+    };
+    auto unwaited = [&](const char* text, bool probe) {
+        CSerialCommand* command = Line(text, CSerialCommand::kAsynchronous, 20);
+        command->SetProbe(probe);
+        command->SetAutoDelete(true);
+        queue->Post(command);
+        return Drained();
+    };
+    auto poll = [&](const char* text) { return unwaited(text, true); };
+    EXPECT_EQ(waited("W\r"), kErrSerialTimeout);
+    EXPECT_TRUE(unwaited("X\r", false));
+    EXPECT_FALSE(queue->IsSilent());
+    EXPECT_TRUE(poll("A\r"));
+    EXPECT_EQ(pty.Receive(6), "W\rX\rA\r");
+    EXPECT_TRUE(queue->IsSilent());
+    EXPECT_TRUE(Logged("Stage does not answer: what waits for it fails at once until it is heard again."));
+    UInt32 start = TickCount();
+    EXPECT_EQ(waited("B\r"), kErrSerialTimeout);
+    EXPECT_LT(TickCount() - start, 3u);
+    Note note("N\r", 150);
+    note.SetType(CSerialCommand::kSynchronous);
+    EXPECT_EQ(FailureOf([&] { queue->Post(&note); }), 0);
+    EXPECT_TRUE(unwaited("C\r", false));
+    EXPECT_EQ(pty.Receive(4), "N\rC\r");
+    EXPECT_TRUE(queue->IsSilent());
+
+    std::thread peer([&] {
+        pty.Receive(2);
+        pty.Send("#\x7f\r");
+    });
+    EXPECT_EQ(waited("P\r", true), 0);
+    peer.join();
+    EXPECT_FALSE(queue->IsSilent());
+    EXPECT_TRUE(Logged("Stage answers again."));
+    std::thread answer([&] {
+        pty.Receive(2);
+        pty.Send("ok\r");
+    });
+    EXPECT_EQ(waited("D\r"), 0);
+    answer.join();
+
+    EXPECT_TRUE(poll("E\r"));
+    EXPECT_TRUE(queue->IsSilent());
+    queue->SetPortConfig(CSerialPortConfig());
+    EXPECT_FALSE(queue->IsSilent());
+    EXPECT_EQ(pty.Receive(2), "E\r");
 }
 
 TEST_F(SerialQueueTest, EndlessReplyStopsAtTheLineBuffer)

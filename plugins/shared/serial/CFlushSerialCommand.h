@@ -7,4 +7,5 @@
 class CFlushSerialCommand : public CSerialCommand {
 public:
     void Execute(CSerialPort& port) override;
+    bool AwaitsReply() const override { return false; }
 };

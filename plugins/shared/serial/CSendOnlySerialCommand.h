@@ -7,4 +7,5 @@
 class CSendOnlySerialCommand : public CSerialCommand {
 public:
     void Receive(CSerialPort& port, CBetterString& reply) override;
+    bool AwaitsReply() const override { return false; }
 };

@@ -201,6 +201,15 @@ void CSerialCommand::Cancel()
     FinishExecuting();
 }
 
+// Nothing went over the line, so there is no pause after it to keep.
+void CSerialCommand::Refuse(SInt16 error)
+{
+    itsError = error;
+    Announce(kSerialCommandFailed);
+    itsExecuting = false;
+    itsExecuted = true;
+}
+
 void CSerialCommand::GetDebugState(CBetterString& text)
 {
     std::string state;

@@ -52,6 +52,16 @@ public:
     virtual void StartExecuting();
     virtual void FinishExecuting();
 
+    // Ends the command unrun with the error, as a cancelled one: its dependants are told ('ssrw').
+    void Refuse(SInt16 error);
+
+    // A probe asks whether the device answers at all (an idle poll): its time-out marks the line silent, where waited
+    // commands other than probes then fail at once, and it goes out to a silent line to hear the device again.
+    void SetProbe(Boolean probe) { itsProbe = probe; }
+    // Whether the command waits for the device to say something: one that only writes never costs a time-out.
+    virtual bool AwaitsReply() const { return true; }
+    Boolean IsProbe() const { return itsProbe; }
+
     SInt32 GetTimeout() const { return itsTimeout; }
     UInt8 GetLineEndChar() const { return itsLineEndChar; }
     const CBetterString& GetCommandString() const { return itsCommandString; }
@@ -99,6 +109,7 @@ protected:
     UInt8 itsLineEndChar = 13;
     SInt32 itsDelay = 0;
     Boolean itsLogErrors = true;
+    Boolean itsProbe = false;
 
 private:
     // One waiting Abort, told by the destructor that the command is gone.

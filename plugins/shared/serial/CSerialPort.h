@@ -46,6 +46,8 @@ public:
     // in slices of a tick, since the poster has nothing else to do.
     void SetPosterWaiting(bool waiting) { itsPosterWaiting = waiting; }
     bool IsPosterWaiting() const { return itsPosterWaiting; }
+    // How many bytes the line has delivered since it was made: whether a device said anything during a command.
+    UInt64 GetBytesHeard() const { return itsBytesHeard; }
 
 protected:
     // The line went away under its holders: the device is closed, the count stays.
@@ -57,6 +59,7 @@ protected:
     UInt32 itsWriteTimeout = 60;
     const Boolean* itsAbortFlag = nullptr;
     bool itsPosterWaiting = false;
+    UInt64 itsBytesHeard = 0;
 
 private:
     // Opens the device and applies the settings, or leaves it closed.

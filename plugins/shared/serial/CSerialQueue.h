@@ -5,10 +5,10 @@
 // Posting types: 0 queue and return, 1 wait until done, 2 abort the running command, go first and wait.
 
 #include "foundation/CCollaborator.h"
+#include "shared/serial/CSerialPortConfig.h"
 
 class CSerialCommand;
 class CSerialPort;
-class CSerialPortConfig;
 
 class CSerialQueue : public CCollaborator {
 public:
@@ -30,4 +30,9 @@ public:
     virtual bool IsAttached() const { return true; }
     // Sets the line's own settings on its port again, for a device that may have been switched off and on.
     virtual void ReapplyPortConfig() { }
+    // Whether the device stopped answering: a probe (an idle poll) timed out without a byte heard, and nothing was
+    // heard since. Waited-for commands other than probes then fail at once with 12501, but for one now and then.
+    virtual bool IsSilent() const { return false; }
+    // The settings the line runs with now.
+    virtual CSerialPortConfig GetLineSettings() const { return CSerialPortConfig(); }
 };
