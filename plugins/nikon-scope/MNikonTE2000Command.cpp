@@ -28,7 +28,8 @@ void MNikonTE2000Command::Receive(CSerialPort& port, CBetterString& reply)
         reply.StripLast(1);
     if (itsReplyType == "n")
         nikon::FailRefused(GetResult());
-    if (itsReplyType != "a")
+    // "a" answers a query, "o" tells that a command was carried out.
+    if (itsReplyType != "a" && itsReplyType != "o")
         Failure(kErrSerialBadReply, 0);
     if (itsReplyForm == kIntegerValue)
         GetResult();

@@ -10,6 +10,7 @@
 #include "foundation/Preferences.h"
 #include "plugin-host/CallbackDispatch.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/BroadcastWatcher.h"
 #include "support/SerialPeerHost.h"
@@ -96,6 +97,17 @@ protected:
             CThread::SleepTicks(1);
         }
         return done();
+    }
+
+    // After a poll's time-out the stand's line is silent: waited commands fail at once until an idle poll hears it
+    // (the status checker polls every 500 ticks).
+    bool HeardAgain(CSerialDevice& device)
+    {
+        for (int n = 0; n < 700 && device.GetQueue()->IsSilent(); ++n) {
+            module->Idle();
+            CThread::SleepTicks(1);
+        }
+        return !device.GetQueue()->IsSilent();
     }
 
     // What the stand was sent, in order, once the emulator has stopped.

@@ -58,6 +58,7 @@ TEST_F(NikonTest, TE2000RepliesGiveTheirTypeAndValueAndRefusalsAndOtherTypesFail
     const Case cases[] = {
         { "aVER1.10\\r\\n", 0, "a", "1.10" },
         { "aVER\\n", 0, "a", "" },
+        { "oVTR\\r\\n", 0, "o", "" }, // a command carried out
         { "\\n", kErrSerialBadReply, "", "" },
         { "xVER1\\r\\n", kErrSerialBadReply, "x", "1" },
         { "nVER3\\r\\n", kBase + 3, "n", "3" },
@@ -199,7 +200,7 @@ TEST_F(NikonTest, TE2000TurretsSendTheirPlacesAndKeepThemWhenTheStandDoesNotTake
     EXPECT_EQ(excitation->GetFilterPosition(), 3);
     StopHost();
     const Lines sent = Commands();
-    EXPECT_EQ(CountOf(sent, "cHDM03"), 1);
+    EXPECT_EQ(CountOf(sent, "cHDM13"), 1);
     EXPECT_EQ(CountOf(sent, "cFDM3"), 1);
 }
 
@@ -263,4 +264,46 @@ TEST_F(NikonTest, TheTE2000LampReadsRealVoltagesAndAGarbledReadIsABadReply)
     EXPECT_EQ(CountOf(sent, "cLMC3.0"), 1);
     EXPECT_EQ(CountOf(sent, "cRDM12"), 1);
     EXPECT_EQ(Matching(sent, [](const std::string& line) { return line.rfind("cPDM", 0) == 0; }), Lines {});
+}
+
+// A stand that goes quiet, garbles its replies or answers a byte at a time never holds an idle pass over 100 ms;
+// once a poll timed out, a waited move fails at once instead of waiting out its long time-out, and the stand is
+// usable again as soon as a poll hears it.
+TEST_F(NikonTest, AQuietGarbledOrSlowTE2000NeverHoldsTheProgram)
+{
+    StartTE2000();
+    Send(kFilterMsgRegisterAll);
+    Send(kFocusMsgRegisterAll);
+    MNikonTE2000FocusDrive* drive = TE2000().GetFocusDrive();
+    MNikonTE2000FilterBlock* block = TE2000().GetFilterBlock();
+    ASSERT_TRUE(drive && block);
+    ASSERT_TRUE(IdleUntil([&] { return TE2000().GetChecker()->IsOnline(); }));
+    module->Idle();
+    for (const char* mode : { "mute", "garbage", "split" }) {
+        SCOPED_TRACE(mode);
+        Cue(mode);
+        const bool mute = std::string(mode) == "mute";
+        double longest = 0;
+        // Idled past the checker's next poll (every 500 ticks): a quiet stand until that poll has timed out.
+        for (int n = 0; n < 700 && !(mute && block->GetQueue()->IsSilent()); ++n) {
+            longest = std::max(longest, Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+        if (mute) {
+            ASSERT_TRUE(block->GetQueue()->IsSilent());
+            EXPECT_LT(Seconds([&] {
+                EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(500, false); }), kErrSerialTimeout);
+            }),
+                0.1);
+            Cue("unmute");
+            ASSERT_TRUE(HeardAgain(*block));
+        }
+    }
+    RunUntil([&] { return !block->SerialQueueBusy(); });
+    block->SetFilterPosition(2, CSerialCommand::kSynchronous);
+    EXPECT_EQ(block->GetFilterPosition(), 2);
+    drive->MoveToZPos(500, false);
+    EXPECT_EQ(drive->GetZPosition(), 500);
 }

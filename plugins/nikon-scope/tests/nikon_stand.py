@@ -16,7 +16,8 @@ parity, 1 stop bit).
 Commands end in CR. The E1000 ends its replies in CR: a read is answered with its own letters as prefix and the
 value (decimal, or hexadecimal for the lamp, the apertures and the Z position); every other command is
 acknowledged with "o". The lamp's code is answered whole, without a prefix. The TE2000 ends its replies in CR LF:
-"a" and the command's last three letters, then the value of a read; a Z move beyond 0-200000 steps is refused
+"a" (a read) or "o" (a command carried out) and the command's last
+three letters, then the value of a read; the filter block is moved with cHDM, the digit 1 and the place; a Z move beyond 0-200000 steps is refused
 with "n", the letters and error 2 (cue "set refuse N" refuses the next move with error N). Each line is reported
 as "rx <line>"; lines it does not know as "bad <line>", unanswered. The tests cue it as tests/support/serial_peer.py
 describes.
@@ -102,7 +103,9 @@ class TE2000:
         self.state = {"prism": 2, "analyzer": 2, "epi": 2, "condenser": 1, "barrier": 1, "excitation": 1,
                       "block": 1, "objective": 1, "path": 1, "z": 0, "lamp": "6.5", "u1": 2, "u2": 2, "u3": 2}
 
-    def reply(self, line, value="", kind="a"):
+    def reply(self, line, value="", kind=None):
+        # A query is answered with "a", a command carried out with "o", a refused one with "n".
+        kind = kind or ("a" if line.startswith("r") else "o")
         return (kind + line[1:4] + str(value) + "\r\n").encode()
 
     def answer(self, data):
@@ -133,6 +136,8 @@ class TE2000:
         if line[1:3] in self.SHUTTERS and line[3] in "CS" and argument in ("1", "2"):
             s[self.SHUTTERS[line[1:3]]] = int(argument)
             return self.reply(line)
+        if letters == "cHDM" and not argument.startswith("1"):
+            raise KeyError(line)
         if line[1:3] in self.TURRETS and line[3] == "M":
             s[self.TURRETS[line[1:3]]] = int(argument[1:] if line[1:3] == "HD" else argument)
             return self.reply(line)
