@@ -24,7 +24,8 @@ void CSutterCommand::Execute(CSerialPort& port)
         Flush(port);
         if (Prefixed()) {
             Send(port, UInt8(kPrefix));
-            Flush(port);
+            if (!EchoesPrefix())
+                Flush(port);
         }
         Send(port, tx);
         Receive(port, tx);
@@ -40,7 +41,7 @@ void CSutterCommand::Send(CSerialPort& port, unsigned char byte)
 
 bool CSutterCommand::Accepted(UInt8 answer, UInt8 b) const
 {
-    return answer == b || answer == kPrefix || answer == kStrayOne
+    return answer == b || answer == kPrefix || answer == kStrayOne || answer == kStrayByteOne
         || std::find(itsOtherAnswers.begin(), itsOtherAnswers.end(), answer) != itsOtherAnswers.end();
 }
 

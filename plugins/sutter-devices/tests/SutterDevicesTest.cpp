@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using quorvex_test::FailureOf;
 using sutter_test::SutterTest;
 
@@ -113,7 +115,7 @@ TEST_F(SutterTest, WithoutThePrefixSettingOnlyTheCommandBytesGoOut)
 // The forms real controllers answer in are taken; anything else fails and leaves the device as it was.
 TEST_F(SutterTest, TheAnswersOfRealControllersAreTakenAndOthersFail)
 {
-    for (const char* echo : { "index", "inverted", "stray-one" }) {
+    for (const char* echo : { "index", "inverted", "stray-one", "stray-byte-one" }) {
         SCOPED_TRACE(echo);
         Start({ "--echo", echo });
         RegisterAll();
@@ -150,13 +152,35 @@ TEST_F(SutterTest, AWheelThatDoesNotAnswerKeepsItsPositionAndSpeed)
     Start();
     RegisterAll();
     CSutterFilterwheel* a = module->GetWheel(0);
-    Cue("on \\x50 silent");
-    a->SetFilterSpeed(5, 0);
-    EXPECT_EQ(a->GetFilterSpeed(), 2) << "a failed speed change is swallowed";
     Cue("on \\x23 garbage");
     EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(4, 1); }), kErrSerialBadReply);
     EXPECT_EQ(a->GetFilterPosition(), 1);
+    Cue("on \\x50 silent");
+    a->SetFilterSpeed(5, 0);
+    EXPECT_EQ(a->GetFilterSpeed(), 2) << "a failed speed change is swallowed";
     StopHost();
+}
+
+// The controller echoes the prefix before it takes the position byte; one that does not is served the same.
+TEST_F(SutterTest, TheDG4ReadsTheEchoOfItsPrefixAndMovesEveryTime)
+{
+    for (const char* echo : { "exact", "silent-prefix" }) {
+        SCOPED_TRACE(echo);
+        StartDG4({ "--echo", echo });
+        RegisterAll();
+        CSutterDG4Filterwheel* dg4 = module->GetDG4();
+        ASSERT_NE(dg4, nullptr);
+        for (short move = 0; move < 40; ++move) {
+            const short position = short(move % 16 + 1);
+            if (position == dg4->GetFilterPosition())
+                continue;
+            ASSERT_EQ(FailureOf([&] { dg4->SetFilterPosition(position, 1); }), 0) << "move " << move;
+            EXPECT_EQ(dg4->GetFilterPosition(), position);
+        }
+        StopHost();
+        EXPECT_EQ(PeerLines("state ").back(), "state DG4=8");
+        EXPECT_EQ(Bad(), Lines {});
+    }
 }
 
 TEST_F(SutterTest, TheDG4MovesByItsIndexAfterThePrefixAndRefusesAnEchoedPrefix)
@@ -201,5 +225,27 @@ TEST_F(SutterTest, ASilentControllerDoesNotHoldUpTheFilterManagersInvitation)
     EXPECT_LT(TickCount() - started, 30u);
     EXPECT_EQ(module->GetWheel(0)->GetFilterPosition(), 0);
     EXPECT_EQ(module->GetShutter(0)->GetShutterState(), kShutterClosed);
+    StopHost();
+}
+
+// A controller that went quiet costs each move at most one reply time-out (a wheel move's 600 ticks), and the first
+// move after it answers again goes through.
+TEST_F(SutterTest, AQuietControllerCostsEachMoveOneTimeOutAtMost)
+{
+    Start();
+    RegisterAll();
+    CSutterFilterwheel* a = module->GetWheel(0);
+    Cue("mute");
+    double longest = 0;
+    for (short position : { 4, 5 }) {
+        longest = std::max(longest,
+            Seconds([&] { EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(position, 1); }), kErrSerialTimeout); }));
+    }
+    RecordProperty("longest move to a quiet controller, seconds", std::to_string(longest));
+    EXPECT_LT(longest, double(CSutterFilterwheel::kMoveTimeout) / 60 + 0.5);
+    EXPECT_EQ(a->GetFilterPosition(), 1);
+    Cue("unmute");
+    EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(5, 1); }), 0);
+    EXPECT_EQ(a->GetFilterPosition(), 5);
     StopHost();
 }

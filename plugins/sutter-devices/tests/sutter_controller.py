@@ -2,11 +2,13 @@
 """A Sutter Lambda 10 controller (two wheels, two shutters) or a DG-4 on a pseudo-terminal: for the tests, and by
 hand as an emulator for the program.
 
-Usage: sutter_controller.py [--dg4] [--echo exact|index|inverted|stray-one] [--quiet] [--seconds N]
+Usage: sutter_controller.py [--dg4] [--echo exact|index|inverted|stray-one|stray-byte-one|silent-prefix] [--quiet]
+                            [--seconds N]
   --dg4    a DG-4 filter selector instead of a Lambda 10
   --echo   how a Lambda 10 answers a command: its exact byte (the default), the position index alone for a wheel
            move (a Lambda 10-2), the opposite byte of the pair for a shutter (a shutter controller: 0xAC for 0xAA),
-           or the exact byte followed by a stray "1"; each answer ends in CR
+           or the exact byte followed by a stray "1" or a stray byte 1; each answer ends in CR. A DG-4 echoes the
+           prefix 0xEE at once, as the controller does, unless silent-prefix is given
   --quiet  reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give "Sutter
@@ -15,7 +17,7 @@ Lambda 10" (or "Sutter DG-4") that port on the serial page of the preferences (9
 
 Every byte is a command: a Lambda 10 takes 0xEE as a prefix without answering it, a wheel move (bit 7 the wheel, bits
 6-4 the speed, bits 3-0 the position - 1) and the shutter bytes 0xAA/0xAC (A open/closed) and 0xBA/0xBC (B); a DG-4
-takes 0xEE and then a position index 0..15, answered by its echo and CR. Each byte is reported as "rx <hex>", and
+takes 0xEE (echoed) and then a position index 0..15, answered by its echo and CR. Each byte is reported as "rx <hex>", and
 after each command the state as "state ..."; a byte it does not take is reported as "bad <hex>" and not answered.
 The tests cue it as tests/support/serial_peer.py describes (a cue's prefix is the byte, such as "on \\xA2 silent").
 """
@@ -49,7 +51,8 @@ class Lambda10:
             reply = byte & 0x0F if self.echo == "index" else byte
         else:
             raise KeyError(byte)
-        return bytes([reply]) + (b"1" if self.echo == "stray-one" else b"") + b"\r"
+        stray = {"stray-one": b"1", "stray-byte-one": b"\x01"}.get(self.echo, b"")
+        return bytes([reply]) + stray + b"\r"
 
     def state(self):
         return "state A=%d/%d B=%d/%d shutters A=%s B=%s" % (
@@ -58,14 +61,15 @@ class Lambda10:
 
 
 class DG4:
-    def __init__(self):
+    def __init__(self, echo):
         self.position = 1
         self.prefixed = False
+        self.echoes_prefix = echo != "silent-prefix"
 
     def answer(self, byte):
         if byte == PREFIX:
             self.prefixed = True
-            return None
+            return bytes([PREFIX]) if self.echoes_prefix else None
         if not self.prefixed or byte > 15:
             raise KeyError(byte)
         self.prefixed = False
@@ -98,11 +102,11 @@ class Controller:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dg4", action="store_true")
-    parser.add_argument("--echo", choices=("exact", "index", "inverted", "stray-one"), default="exact")
+    parser.add_argument("--echo", choices=("exact", "index", "inverted", "stray-one", "stray-byte-one", "silent-prefix"), default="exact")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float)
     options = parser.parse_args()
-    device = DG4() if options.dg4 else Lambda10(options.echo)
+    device = DG4(options.echo) if options.dg4 else Lambda10(options.echo)
     Controller(device, options.quiet).peer.run(options.seconds)
 
 
