@@ -8,7 +8,8 @@
 
 namespace {
 
-const char* const kProbe = "70023\r";
+// The stand's type first, as every client asks it; the version query after it, for a stand that ignores that.
+const char* const kProbes[] = { "70001\r", "70023\r" };
 const char* const kUse57600 = "70022 576 0\r";
 // After the port's own rate, in this order: the rate stands ship at first.
 constexpr long kRates[] = { 19200, 115200, 57600, 9600, 28800, 2400, 4800 };
@@ -36,18 +37,27 @@ void CLeicaCTRBaudCommand::Execute(CSerialPort& port)
 
 void CLeicaCTRBaudCommand::Search(CSerialPort& port)
 {
-    if (TryCommand(kProbe, port))
+    if (Answers(port))
         return;
     bool answered = false;
     for (long rate : kRates) {
         SetRate(port, rate);
-        if ((answered = TryCommand(kProbe, port)))
+        if ((answered = Answers(port)))
             break;
     }
     if (!answered)
         Failure(kErrSerialTimeout, 0);
     if (TryCommand(kUse57600, port))
         SetRate(port, kStandRate);
+}
+
+bool CLeicaCTRBaudCommand::Answers(CSerialPort& port)
+{
+    for (const char* probe : kProbes) {
+        if (TryCommand(probe, port))
+            return true;
+    }
+    return false;
 }
 
 void CLeicaCTRBaudCommand::SetRate(CSerialPort& port, long rate)

@@ -119,7 +119,11 @@ void CLeicaCTRFDrive::MoveToZPos(long position, unsigned char async)
 
 void CLeicaCTRFDrive::MoveByZPos(long distance, unsigned char async)
 {
-    Post(kMoveBy, { StepsOf(distance) }, async, kMoveByTimeout);
+    // The stand never completes a move by no steps.
+    const long steps = StepsOf(distance);
+    if (steps == 0)
+        return;
+    Post(kMoveBy, { steps }, async, kMoveByTimeout);
     UpdateZPosition(async);
 }
 

@@ -5,6 +5,7 @@
 #include "CLeicaCTRVersionCommand.h"
 #include "LeicaLine.h"
 #include "shared/serial/SerialErrors.h"
+#include "toolbox/base/Clock.h"
 
 CLeicaCTRShutter::CLeicaCTRShutter()
     : CFilterwheel(kShutterDevice)
@@ -49,7 +50,10 @@ bool CLeicaCTRShutter::OpenInReply(const CBetterString& result) const
 void CLeicaCTRShutter::SetShutterState(ShutterState state, long)
 {
     const bool open = state != kShutterClosed;
-    if (AnswersEveryState() || !itsStateKnown || bool(itsState) != open) {
+    // A stand told the state it has never answers: what it has is read first when it may differ from what is kept.
+    if (!AnswersEveryState() && StateMayBeStale())
+        UpdateShutterState(CSerialCommand::kSynchronous);
+    if (AnswersEveryState() || bool(itsState) != open) {
         leica::Sending how;
         how.type = CSerialCommand::kSynchronous;
         leica::Send(*this, StateCommand(open), how);
@@ -72,11 +76,17 @@ void CLeicaCTRShutter::UpdateShutterState(long mode)
     leica::Query(*this, leica::CommandText(StateQuery()), StateQuery(), mode != 0, CLeicaCTRCommand::kLeicaTimeout);
 }
 
+bool CLeicaCTRShutter::StateMayBeStale() const
+{
+    return !itsStateKnown || TickCount() - itsStateTime > 4 * PollInterval();
+}
+
 void CLeicaCTRShutter::StateIs(bool open, bool tellAlways)
 {
     const bool changed = bool(itsState) != open;
     itsState = open ? 1 : 0;
     itsStateKnown = true;
+    itsStateTime = TickCount();
     if (changed || tellAlways)
         BroadcastChange(open ? kShutterSetOpen : kShutterSetClosed, nullptr);
 }

@@ -35,9 +35,12 @@ protected:
     virtual UInt32 PollInterval() const { return 30; }
     // A state read or set: kept and told when it changed.
     void StateIs(bool open, bool tellAlways);
+    // Whether the state kept may differ from the stand's: never read, or not read for several polls.
+    bool StateMayBeStale() const;
 
     long itsUnitBase = 78000;
     long itsState = 0;
     Boolean itsStateKnown = false;
+    UInt32 itsStateTime = 0;
     UInt32 itsNextPoll = 0;
 };

@@ -20,19 +20,20 @@ using quorvex_test::FailureOf;
 
 namespace {
 
-// The probes a search sends before the stand answers at its rate, from a port at 57600: two at each rate that
-// stays silent, one at the rate that answers.
-Lines ProbesUntil(long rate)
+// The probes a search sends before the stand answers at its rate, from a port at 57600: each probe twice at each
+// rate that stays silent, "70001" first; at the rate that answers, up to the first probe it answers.
+Lines ProbesUntil(long rate, const std::string& answered = "70001")
 {
-    Lines probes = { "70023" };
-    if (rate == 57600)
-        return probes;
-    probes.push_back("70023");
-    for (long tried : { 19200, 115200, 57600, 9600, 28800, 2400, 4800 }) {
-        probes.push_back("70023");
+    Lines probes;
+    for (long tried : { 57600L, 19200L, 115200L, 57600L, 9600L, 28800L, 2400L, 4800L }) {
+        for (const char* probe : { "70001", "70023" }) {
+            probes.push_back(probe);
+            if (tried == rate && probe == answered)
+                return probes;
+            probes.push_back(probe);
+        }
         if (tried == rate)
             return probes;
-        probes.push_back("70023");
     }
     return probes;
 }
@@ -73,7 +74,7 @@ TEST_F(LeicaStandTest, AStandAtThePortsRateIsOnlyProbedAndOneThatRefusesTheSwitc
     }));
     StopHost();
     Lines received = Received();
-    EXPECT_EQ(received, (Lines { "70023", "70001", "70002" })) << "the probe, then the stand's identification";
+    EXPECT_EQ(received, (Lines { "70001", "70001", "70002" })) << "the probe, then the stand's identification";
     delete module;
     module = nullptr;
     peerLines.clear();
@@ -89,6 +90,19 @@ TEST_F(LeicaStandTest, AStandAtThePortsRateIsOnlyProbedAndOneThatRefusesTheSwitc
     ASSERT_GE(received.size(), expected.size());
     EXPECT_EQ(Lines(received.begin(), received.begin() + long(expected.size())), expected);
     EXPECT_EQ(LastSpeed(), "speed 9600 baud");
+}
+
+// A stand that ignores the type query is still found by the version query after it.
+TEST_F(LeicaStandTest, AStandThatIgnoresTheFirstProbeIsFoundByTheSecond)
+{
+    Start({ "--rate", "9600", "--ignores", "70001" });
+    ASSERT_TRUE(ComeOnline());
+    StopHost();
+    Lines expected = ProbesUntil(9600, "70023");
+    expected.push_back("70022 576 0");
+    const Lines received = Received();
+    ASSERT_GE(received.size(), expected.size());
+    EXPECT_EQ(Lines(received.begin(), received.begin() + long(expected.size())), expected);
 }
 
 TEST_F(LeicaStandTest, AStandThatAnswersAtNoRateFailsTheSearchAfterTheLastRate)
@@ -164,6 +178,9 @@ TEST_F(LeicaStandTest, TheFocusDriveMovesInStepsFromTheStandsReference)
     drive->MoveToZPos(100, 0);
     drive->MoveByZPos(-50, 0);
     EXPECT_EQ(drive->GetZPosition(), 50);
+    drive->MoveByZPos(0, 0);
+    EXPECT_EQ(FailureOf([&] { drive->MoveByZPos(0, 1); }), 0);
+    EXPECT_EQ(drive->GetZPosition(), 50);
     drive->ResetZPos(0);
     EXPECT_EQ(drive->GetReferencePosition(), 50);
     EXPECT_EQ(drive->GetZPosition(), 0);
@@ -196,7 +213,7 @@ TEST_F(LeicaStandTest, TheFocusDriveMovesInStepsFromTheStandsReference)
         return false;
     });
     EXPECT_EQ(moves, (Lines { "71022 654", "71024 -327", "71038", "71025 1677721", "71021" }))
-        << "a move to where the drive stands is over at once";
+        << "a move to where the drive stands, or by nothing, is over at once";
     EXPECT_NE(std::find(received.begin(), received.end(), "71042"), received.end());
 }
 

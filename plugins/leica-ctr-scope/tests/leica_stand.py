@@ -11,6 +11,7 @@ Usage: leica_stand.py [--rate N] [--model TEXT] [--step MICROMETRES] [--units LI
                     (77,78,83,84,85 as on a DM6000 when not given); a command to a unit not fitted is answered
                     with the unit's error 100 (unknown command)
   --refuse-switch   the stand refuses to change its rate ("70022 576 0")
+  --ignores LIST    commands (numbers, comma-separated) the stand never answers, such as 70023
   --contrast-mask M the stand's sixteen-character mask of contrast modes, code 15 first (codes 0, 1 and 10 when
                     not given)
   --nosepiece TEXT  its nosepiece's identification ("CODED" in it: a coded nosepiece that cannot be moved)
@@ -78,6 +79,7 @@ class Stand:
         self.model = options.model
         self.step = options.step
         self.refuse_switch = options.refuse_switch
+        self.ignores = {int(n) for n in options.ignores.split(",") if n}
         self.units_fitted = {int(n): Unit(int(n)) for n in options.units.split(",") if n}
         self.shutters = [0, 0]
         self.focus = 0
@@ -200,6 +202,8 @@ class Stand:
             return None
         words = line.decode("latin-1").split()
         number = int(words[0])
+        if number in self.ignores:
+            return None
         if number in self.units:
             result = self.units[number](words[1:])
         else:
@@ -223,6 +227,7 @@ def main():
     parser.add_argument("--step", default="0.0153")
     parser.add_argument("--units", default="77,78,83,84,85")
     parser.add_argument("--refuse-switch", action="store_true")
+    parser.add_argument("--ignores", default="")
     parser.add_argument("--contrast-mask", default="0000010000000011")
     parser.add_argument("--nosepiece", default="NOSEPIECE")
     parser.add_argument("--objectives", type=int, default=6)
