@@ -4,6 +4,8 @@
 #include "CLudlStatusCommand.h"
 #include "CLudlVersionCommand.h"
 #include "LudlLine.h"
+#include "app/CSessionLog.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/Threads.h"
@@ -46,8 +48,10 @@ void CLudlStatusChecker::Idle()
     poll->SetID(kStatusID);
     poll->SetTimeout(kStatusTimeout);
     poll->SetPriority(kStatusPriority);
+    poll->SetProbe(true);
     itsOutcomeTold = false;
     itsPollPending = true;
+    itsPollUnheard = false;
     try {
         SendCommand(poll);
     } catch (const toolbox::ThreadDisposal&) {
@@ -70,6 +74,7 @@ void CLudlStatusChecker::ProviderChanged(CCollaborator* provider, long reason, v
         const CBetterString& reply = poll->GetReplyString();
         const bool good
             = reason == kSerialCommandExecuted && reply.length() >= 1 && (reply[0] == 'B' || reply[0] == 'N');
+        itsPollUnheard = poll->GetError() == kErrSerialTimeout && reply.length() == 0;
         if (good)
             CommandOK();
         else
@@ -84,6 +89,8 @@ void CLudlStatusChecker::CommandOK()
     if (!itsOnline) {
         itsOnline = true;
         itsFailures = 0;
+        if (CSerialQueue* queue = GetQueue())
+            LogLine(ludl::kLineFoundLine, queue->GetLineSettings());
     }
 }
 
@@ -91,6 +98,58 @@ void CLudlStatusChecker::CommandFailed()
 {
     if (itsOnline && ++itsFailures >= kFailuresToGoOffline)
         itsOnline = false;
+    if (!itsOnline)
+        TryOtherLine();
+}
+
+bool CLudlStatusChecker::OtherLine(const CSerialPortConfig& line, CSerialPortConfig& other)
+{
+    using Config = CSerialPortConfig;
+    if (line.GetDataBits() != Config::kEightDataBits)
+        return false;
+    other = line;
+    if (line.GetParity() == Config::kOddParity && line.GetStopBits() == Config::kOneStopBit) {
+        other.SetParity(Config::kNoParity);
+        other.SetStopBits(Config::kTwoStopBits);
+        return true;
+    }
+    if (line.GetParity() == Config::kNoParity && line.GetStopBits() == Config::kTwoStopBits) {
+        other.SetParity(Config::kOddParity);
+        other.SetStopBits(Config::kOneStopBit);
+        return true;
+    }
+    return false;
+}
+
+CBetterString CLudlStatusChecker::LineWords(const CSerialPortConfig& line)
+{
+    const bool odd = line.GetParity() == CSerialPortConfig::kOddParity;
+    return ludl::Text(short(gRB + 3), odd ? ludl::kOddParityWords : ludl::kNoParityWords);
+}
+
+// Only silence moves the line on: a controller that answered anything, garbled or not, hears the settings it has.
+void CLudlStatusChecker::TryOtherLine()
+{
+    CSerialQueue* queue = GetQueue();
+    CSerialPortConfig other;
+    if (!queue || !itsPollUnheard || !OtherLine(queue->GetLineSettings(), other))
+        return;
+    itsPollUnheard = false;
+    LogLine(ludl::kLineTriedLine, queue->GetLineSettings(), &other);
+    queue->SetPortConfig(other);
+}
+
+void CLudlStatusChecker::LogLine(short item, const CSerialPortConfig& line, const CSerialPortConfig* next) const
+{
+    if (!gSessionLog)
+        return;
+    CBetterString text = ludl::Text(short(gRB + 3), item);
+    text.Replace("%1", CBetterString(long(itsController + 1)));
+    text.Replace("%2", CBetterString(long(line.GetBaudRate())));
+    text.Replace("%3", LineWords(line));
+    if (next)
+        text.Replace("%4", LineWords(*next));
+    gSessionLog->AddMessage(text, ludl::kLogInfo);
 }
 
 void CLudlStatusChecker::ReportVersionInfo()

@@ -2,7 +2,9 @@
 
 // Whether one Ludl controller answers: polled from the module's idle time with "STATUS" every five seconds. The
 // first good answer ("B" or "N") brings it online; from then on every failed poll counts, and the third takes it
-// offline again, whatever good polls came between.
+// offline again, whatever good polls came between. Controllers talk with 8 data bits and either odd parity and one
+// stop bit or no parity and two: while a poll of an offline controller gets no answer at all, the line goes over to
+// the other settings for the next poll; the settings it answers with are logged and kept.
 
 #include "shared/devices/CSerialDevice.h"
 
@@ -29,6 +31,12 @@ public:
     bool PollPending() const { return itsPollPending; }
 
 private:
+    // The line's settings of the other kind a controller talks with, for a line that has one of the two kinds.
+    static bool OtherLine(const CSerialPortConfig& line, CSerialPortConfig& other);
+    static CBetterString LineWords(const CSerialPortConfig& line);
+    void TryOtherLine();
+    void LogLine(short item, const CSerialPortConfig& line, const CSerialPortConfig* next = nullptr) const;
+
     long itsController;
     Boolean itsOnline = false;
     long itsFailures = 0;
@@ -36,4 +44,6 @@ private:
     // Set when the queue told the poll's outcome, so that a refused post is not counted twice.
     Boolean itsOutcomeTold = false;
     Boolean itsPollPending = false;
+    // The last poll timed out without a byte heard.
+    Boolean itsPollUnheard = false;
 };

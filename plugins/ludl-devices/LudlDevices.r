@@ -60,6 +60,10 @@ resource 'STR#' (19303, "Log texts", purgeable) {
     "Y axis";
     "focus drive";
     "filter-wheel card ";
+    "8 data bits, odd parity and 1 stop bit";
+    "8 data bits, no parity and 2 stop bits";
+    "The Ludl controller %1 answers at %2 baud with %3.";
+    "The Ludl controller %1 does not answer at %2 baud with %3: trying %4.";
 };
 
 // The stage calibration's progress window: its title (1) and the steps (2-6).

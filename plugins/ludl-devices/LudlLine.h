@@ -24,7 +24,11 @@ enum : short {
     kXAxisWord = 5,
     kYAxisWord = 6,
     kFocusWord = 7,
-    kWheelWord = 8
+    kWheelWord = 8,
+    kOddParityWords = 9,
+    kNoParityWords = 10,
+    kLineFoundLine = 11,
+    kLineTriedLine = 12
 };
 
 // The controller's line: 9600 baud, 8 data bits, odd parity, one stop bit, no handshake.

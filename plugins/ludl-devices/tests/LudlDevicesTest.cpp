@@ -10,6 +10,7 @@
 #include "LudlLine.h"
 #include "controls/CProgress.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using ludl_test::Lines;
@@ -252,13 +254,13 @@ TEST_F(LudlTest, AControllerThatComesOnlineLaterIsProbedAgainWithoutMakingAnythi
 {
     Start({ "--cards", "1" }, true, false);
     Cue("on \\xFFASTATUS silent");
-    Cue("on \\xFFARDSTAT silent 2");
     module->AppStartingUp();
     CLudlStatusChecker* checker = module->GetChecker(0);
     ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
     EXPECT_FALSE(checker->IsOnline());
-    EXPECT_EQ(Send(12700), 0);
-    EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty()) << "a time-out gives the controller up for the pass";
+    const double registering = Seconds([&] { EXPECT_EQ(Send(12700), 0); });
+    EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty()) << "a silent controller is given up for the pass";
+    EXPECT_LT(registering, 0.1) << "without asking each card in turn";
 
     toolbox::UseVirtualClock(true);
     Advance(CLudlStatusChecker::kPollInterval + 1);
@@ -270,6 +272,41 @@ TEST_F(LudlTest, AControllerThatComesOnlineLaterIsProbedAgainWithoutMakingAnythi
     EXPECT_EQ(Send(12700), 0);
     EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u) << "the devices held are not made again";
     toolbox::UseVirtualClock(false);
+}
+
+// A controller that talks with no parity and two stop bits gets no byte it understands at the stored odd parity and
+// one stop bit: the line goes over to its settings after the first silent poll, and they are logged and kept.
+TEST_F(LudlTest, AControllerOnEightNoneTwoIsFoundByItsLineSettingsAndTheyAreKept)
+{
+    for (const char* line : { "8O1", "8N2" }) {
+        SCOPED_TRACE(line);
+        Start({ "--cards", "1", "--line", line });
+        CLudlStatusChecker* checker = module->GetChecker(0);
+        ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+        toolbox::UseVirtualClock(true);
+        for (int poll = 0; poll < 3 && !checker->IsOnline(); ++poll) {
+            Advance(CLudlStatusChecker::kPollInterval + 1);
+            module->Idle();
+            ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+        }
+        toolbox::UseVirtualClock(false);
+        module->Idle();
+        EXPECT_TRUE(checker->IsOnline());
+        const bool noParity = std::string(line) == "8N2";
+        const Lines info = LogLines(ludl::kLogInfo);
+        const std::string found = std::string("The Ludl controller 1 answers at 9600 baud with 8 data bits, ")
+            + (noParity ? "no parity and 2 stop bits." : "odd parity and 1 stop bit.");
+        EXPECT_NE(std::find(info.begin(), info.end(), found), info.end());
+        const std::string tried = "The Ludl controller 1 does not answer at 9600 baud with 8 data bits, odd parity and "
+                                  "1 stop bit: trying 8 data bits, no parity and 2 stop bits.";
+        EXPECT_EQ(std::find(info.begin(), info.end(), tried) != info.end(), noParity);
+        EXPECT_EQ(Send(12700), 0);
+        EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u) << "two wheels and three shutters";
+        const CSerialPortConfig kept = checker->GetQueue()->GetLineSettings();
+        EXPECT_EQ(kept.GetStopBits(), noParity ? CSerialPortConfig::kTwoStopBits : CSerialPortConfig::kOneStopBit);
+        EXPECT_EQ(kept.GetParity(), noParity ? CSerialPortConfig::kNoParity : CSerialPortConfig::kOddParity);
+        StopHost();
+    }
 }
 
 TEST_F(LudlTest, DeleteAllAndTheServersStopFreeEverything)

@@ -2,12 +2,14 @@
 """A Ludl controller on a pseudo-terminal: for the tests, and by hand as an emulator for the program.
 
 Usage: ludl_controller.py [--cards N,...] [--model M] [--card-date YYYY-MM-DD] [--positions N] [--emotd]
-                          [--quiet] [--seconds N]
+                          [--line 8O1|8N2] [--quiet] [--seconds N]
   --cards      the filter-wheel/shutter cards fitted (addresses 1..5; 1 when not given, none for "")
   --model      what "VER" answers the controller to be (MAC5000 when not given)
   --card-date  the firmware date of the cards (2004-01-15 when not given)
   --positions  the positions of each wheel, as the cards report them on newer firmware (6 when not given)
   --emotd      the stage's axes answer their version frame with "EMOTD"
+  --line       the line settings the controller talks with: 8O1 or 8N2 (8 data bits, odd parity, 1 stop bit, or no
+               parity and 2 stop bits); it takes nothing sent otherwise (any setting when not given)
   --quiet      reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
@@ -27,6 +29,7 @@ import argparse
 import os
 import re
 import sys
+import termios
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tests/support"))
 from serial_peer import LinePeer, escape  # noqa: E402
@@ -47,6 +50,7 @@ class Controller:
         self.card_date = (month, day, year % 100)
         self.positions = options.positions
         self.emotd = options.emotd
+        self.line = options.line
         self.peer = LinePeer(self.answer, quiet=options.quiet, split=self.split, show=self.show)
         self.mode = TEXT
         self.physical = {"X": 50000, "Y": 40000, "B": 0}
@@ -96,7 +100,19 @@ class Controller:
             return "bin+ " + " ".join(str(byte) for byte in frame)
         return "raw " + escape(frame)
 
+    def understands(self):
+        """Whether the program's end of the line has the controller's settings: an 8N2 controller makes nothing of
+        bytes sent with one stop bit and odd parity. (A pseudo-terminal keeps no parity-enable flag, but it keeps the
+        stop bits and the odd-parity flag.)"""
+        if self.line == "any":
+            return True
+        cflag = termios.tcgetattr(self.peer.terminal)[2]
+        settings = "8%s%d" % ("O" if cflag & termios.PARODD else "N", 2 if cflag & termios.CSTOPB else 1)
+        return settings == self.line
+
     def answer(self, frame):
+        if not self.understands():
+            return None
         if frame[:1] == bytes([ESCAPE]):
             frame = frame[2:]
         if self.mode == BINARY:
@@ -204,6 +220,7 @@ def main():
     parser.add_argument("--card-date", default="2004-01-15")
     parser.add_argument("--positions", type=int, default=6)
     parser.add_argument("--emotd", action="store_true")
+    parser.add_argument("--line", choices=("any", "8O1", "8N2"), default="any")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float, default=None)
     options = parser.parse_args()
