@@ -38,12 +38,25 @@ bool Same(const XYStagePoint& a, const XYStagePoint& b)
     return a.x == b.x && a.y == b.y;
 }
 
-CBetterString VersionText(CSerialDevice& device, const char* query)
+CBetterString VersionText(CSerialDevice& device, const char* query, bool probe = false)
 {
-    CBetterString text = zeiss::AskText(device, query, CZeissCommand::kQuickTimeout);
+    CBetterString text = zeiss::AskText(device, query, CZeissCommand::kQuickTimeout, probe);
     text.StripFirst(4);
     text.Strip(3, ' ');
     return text;
+}
+
+// The controller's type: asked with the digit as the controller's reference gives it, and without it, as older
+// firmware takes it, when that gets no good answer.
+CBetterString ControllerText(CSerialDevice& device)
+{
+    try {
+        return VersionText(device, "NPTv0\r");
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (const CException&) {
+    }
+    return VersionText(device, "NPTv\r", true);
 }
 
 } // namespace
@@ -100,7 +113,7 @@ void CZeissXYStage::SignOn()
     if (gSessionLog) {
         try {
             CBetterString line = zeiss::Text(short(gRB + 5), kVersionLine);
-            line.Replace("%1", VersionText(*this, "NPTv\r"));
+            line.Replace("%1", ControllerText(*this));
             line.Replace("%2", VersionText(*this, "NPTv1\r"));
             gSessionLog->AddMessage(line, CZeissHardware::kLogInfo);
         } catch (const toolbox::ThreadDisposal&) {

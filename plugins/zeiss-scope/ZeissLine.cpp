@@ -57,9 +57,10 @@ long AskHex(CSerialDevice& device, const char* text, SInt32 timeout, SInt32 id)
     return command.GetHexResult();
 }
 
-CBetterString AskText(CSerialDevice& device, const char* text, SInt32 timeout)
+CBetterString AskText(CSerialDevice& device, const char* text, SInt32 timeout, bool probe)
 {
     CZeissCommand command;
+    command.SetProbe(probe);
     Ask(device, command, text, timeout);
     CBetterString reply;
     command.GetResultString(reply);

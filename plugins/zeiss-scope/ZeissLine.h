@@ -32,7 +32,9 @@ void Ask(CSerialDevice& device, CZeissCommand& command, const char* text, SInt32
 // The decimal and the hexadecimal answer of a question; the reply text less its prefix.
 long AskNumber(CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout, SInt32 id = 0);
 long AskHex(CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout, SInt32 id = 0);
-CBetterString AskText(CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout);
+// A probe goes out also to a line marked silent.
+CBetterString AskText(
+    CSerialDevice& device, const char* text, SInt32 timeout = CZeissCommand::kQuickTimeout, bool probe = false);
 
 struct Sending {
     SInt32 type = 1;

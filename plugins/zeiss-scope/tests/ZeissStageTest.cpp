@@ -110,19 +110,36 @@ TEST_F(ZeissStageTest, SignsOnWithoutWaitingForTheSettingsItIsNeverAnsweredAndIs
     EXPECT_TRUE(stage->CheckComms());
     StopHost();
     EXPECT_EQ(Matching(Received(), IsStageLine),
-        (Lines { "NPTv", "NPTv1", "NPXA5", "NPYA5", "NPXV50", "NPYV50", "NPTv", "NPTv1", "NPXA5", "NPYA5", "NPXV50",
+        (Lines { "NPTv0", "NPTv1", "NPXA5", "NPYA5", "NPXV50", "NPYV50", "NPTv0", "NPTv1", "NPXA5", "NPYA5", "NPXV50",
             "NPYV50" }));
     EXPECT_EQ(Bad(), Lines {});
+}
+
+// Older firmware does not know the type query with its digit: the query without it follows, and the stage signs on.
+TEST_F(ZeissStageTest, AStageThatTakesOnlyTheOlderTypeQuerySignsOnAllTheSame)
+{
+    CZeissXYStage* stage = StartStage({ "--old-stage" });
+    ASSERT_NE(stage, nullptr);
+    const Lines info = LogLines(CZeissHardware::kLogInfo);
+    EXPECT_NE(std::find(info.begin(), info.end(), "The Zeiss XY stage is online: controller MCU 28, version 2.07."),
+        info.end());
+    StopHost();
+    const Lines sent = Matching(Received(), IsStageLine);
+    EXPECT_EQ(Lines(sent.begin(), sent.begin() + std::min<long>(7, long(sent.size()))),
+        (Lines { "NPTv0", "NPTv", "NPTv1", "NPXA5", "NPYA5", "NPXV50", "NPYV50" }));
 }
 
 TEST_F(ZeissStageTest, AStageThatDoesNotAnswerIsLoggedAndStaysOffered)
 {
     Start();
+    Cue("on NPTv0 silent 1");
     Cue("on NPTv silent 1");
     EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
     ASSERT_NE(module->GetXYStage(), nullptr);
     EXPECT_EQ(Handed<CZeissXYStage>('nxys', kStageMsgRegister).size(), 1u);
-    EXPECT_EQ(LogLines(CZeissHardware::kLogError).at(0), "The Zeiss XY stage did not answer its version queries.");
+    const Lines errors = LogLines(CZeissHardware::kLogError);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "The Zeiss XY stage did not answer its version queries."),
+        errors.end());
     EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
     EXPECT_EQ(Handed<CZeissXYStage>('nxys', kStageMsgRegister).size(), 1u) << "one stage only";
     EXPECT_EQ(Send(kStageMsgDeleteAll), 0);

@@ -6,6 +6,7 @@ Usage: zeiss_stand.py [--type MARK] [--newer-focus] [--no-hello] [--axiovert] [-
   --newer-focus   the focus unit is of the newer type ("ZM"), which moves in one go
   --no-hello      the stand does not answer the probe "PFHello" (it answers its version query)
   --axiovert      an Axiovert shutter 1 is fitted ("HPCk1")
+  --old-stage     the XY stage's firmware takes its type query as "NPTv" instead of "NPTv0"
   --quiet         reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
@@ -122,6 +123,7 @@ class Stand:
         self.shutters = {1: 1, 2: 1}
         self.apertures = {2: [11, 3]}
         self.axiovert_shutter = options.axiovert
+        self.old_stage = options.old_stage
         self.axiovert_state = 1
         self.stage = {"X": StageAxis("X", self), "Y": StageAxis("Y", self)}
 
@@ -158,7 +160,8 @@ class Stand:
 
     def stage_answer(self, body):
         """The stage's answers: one per query; a line of several settings ("NPXS\\rNPYS") arrives as one each."""
-        if body == "Tv":
+        # The stage's type is asked "NPTv0"; older firmware takes only "NPTv" (--old-stage).
+        if body == ("Tv" if self.old_stage else "Tv0"):
             return b"PNXY01 MCU 28\r"
         if body == "Tv1":
             return b"PNXY01 2.07\r"
@@ -296,6 +299,7 @@ def main():
     parser.add_argument("--newer-focus", action="store_true")
     parser.add_argument("--no-hello", action="store_true")
     parser.add_argument("--axiovert", action="store_true")
+    parser.add_argument("--old-stage", action="store_true")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float, default=None)
     options = parser.parse_args()
