@@ -234,7 +234,7 @@ TEST_F(ZephraBoxTest, AFailingShortOrUnpluggedBoxGivesItsErrorAndTheDeviceStaysU
     EXPECT_EQ(device.WriteTTLPort(2, 3), 0);
 }
 
-TEST_F(ZephraBoxTest, ADamagedImageIsNotBegunAndALoadThatFailsHalfWayKeepsTheProcessorHeld)
+TEST_F(ZephraBoxTest, AMissingOrDamagedImageIsNotBegunAndALoadThatFailsHalfWayKeepsTheProcessorHeld)
 {
     std::vector<uint8_t> tooLong = Record(17, 0, 0);
     const std::vector<uint8_t> end = Record(0, 0, 1);
@@ -246,9 +246,10 @@ TEST_F(ZephraBoxTest, ADamagedImageIsNotBegunAndALoadThatFailsHalfWayKeepsThePro
         return bytes;
     }();
     for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::vector<uint8_t>>> {
-             { "too-long", tooLong }, { "no-end", noEnd }, { "past-memory", pastMemory }, { "empty", {} } }) {
+             { "too-long", tooLong }, { "no-end", noEnd }, { "past-memory", pastMemory }, { "empty", {} }, { "absent", {} } }) {
         SCOPED_TRACE(name);
-        QuilletUseFirmwareFile(WrittenImage(name, bytes));
+        // "absent": the maker's image was never put in place.
+        QuilletUseFirmwareFile(name == "absent" ? WrittenImage(name, {}) + ".missing" : WrittenImage(name, bytes));
         SimulatedUsbHost own;
         devices::UsbHost::Use(&own);
         auto raw = std::make_shared<SimulatedZephraBox>(false);
