@@ -152,6 +152,8 @@ void CSerialCommandQueue::Post(CSerialCommand* command)
         Reject(command, kErrSerialQueueFull);
     if (command->GetType() != CSerialCommand::kAsynchronous && OnQueueThread())
         Reject(command, kErrSerialSyncFromQueueThread);
+    if (command->GetType() != CSerialCommand::kAsynchronous && RefusedWhileSilent(command))
+        Reject(command, kErrSerialTimeout);
     if (RunsAtOnce(command)) {
         Run(command);
         // Commands posted meanwhile wait for the queue's thread.
@@ -242,13 +244,18 @@ void CSerialCommandQueue::Do()
         delete command;
 }
 
+// Whoever waits for a device that went quiet learns it at once instead of after another time-out (or several, behind
+// the commands queued before it), and what nobody waits for fails without holding the line; now and then one goes
+// out all the same.
+bool CSerialCommandQueue::RefusedWhileSilent(const CSerialCommand* command) const
+{
+    return itsSilent && command->AwaitsReply() && !command->IsProbe() && !itsPort->IsLineLost()
+        && TickCount() - itsSilentSince < kSilentRetryTicks;
+}
+
 void CSerialCommandQueue::Run(CSerialCommand* command)
 {
-    const bool waited = command->GetType() != CSerialCommand::kAsynchronous;
-    // Whoever waits for a device that went quiet learns it at once instead of after another time-out; now and then
-    // one goes out all the same, the probe of a device that nothing polls.
-    if (itsSilent && waited && command->AwaitsReply() && !command->IsProbe() && !itsPort->IsLineLost()
-        && TickCount() - itsSilentSince < kSilentRetryTicks) {
+    if (RefusedWhileSilent(command)) {
         command->Refuse(kErrSerialTimeout);
         return;
     }

@@ -67,6 +67,8 @@ private:
     // The queue's thread, or the thread running a command at once.
     bool OnQueueThread() const;
     bool RunsAtOnce(const CSerialCommand* command) const;
+    // Whether the command fails at once: the device went silent a moment ago and it is no probe.
+    bool RefusedWhileSilent(const CSerialCommand* command) const;
     // Executes the command as the current one; its failure ends in the command and, when wanted, in the log.
     void Run(CSerialCommand* command);
     // Opens and configures the attached port; a failure lets it go again, is logged when asked and is raised.

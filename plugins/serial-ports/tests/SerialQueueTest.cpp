@@ -266,9 +266,9 @@ TEST_F(SerialQueueTest, WaitingPostsRaiseTheCommandsError)
     EXPECT_TRUE(Logged("(12501) <s-/0/tx:\"?\\r\"/rx:\"12\">"));
 }
 
-// A device that let a probe time out without a byte costs the next waiting posts nothing: they fail at once and
-// never reach the line. Another command that times out leaves the line as it was. Commands that only write, commands not waited for and probes still go out; anything heard
-// (a garbled line too) or new line settings end the silence. Both turns are logged once.
+// A device that let a probe time out without a byte costs the next commands nothing: they fail at once and never
+// reach the line. Another command that times out leaves the line as it was. Commands that only write and probes
+// still go out; anything heard (a garbled line too) or new line settings end the silence. Both turns are logged.
 TEST_F(SerialQueueTest, ASilentDeviceFailsWaitingPostsAtOnceUntilItIsHeardAgain)
 {
     auto waited = [&](const char* text, bool probe = false) {
@@ -301,7 +301,7 @@ TEST_F(SerialQueueTest, ASilentDeviceFailsWaitingPostsAtOnceUntilItIsHeardAgain)
     note.SetType(CSerialCommand::kSynchronous);
     EXPECT_EQ(FailureOf([&] { queue->Post(&note); }), 0);
     EXPECT_TRUE(unwaited("C\r", false));
-    EXPECT_EQ(pty.Receive(4), "N\rC\r");
+    EXPECT_EQ(pty.Receive(2), "N\r");
     EXPECT_TRUE(queue->IsSilent());
 
     std::thread peer([&] {

@@ -31,7 +31,7 @@ public:
     // Sets the line's own settings on its port again, for a device that may have been switched off and on.
     virtual void ReapplyPortConfig() { }
     // Whether the device stopped answering: a probe (an idle poll) timed out without a byte heard, and nothing was
-    // heard since. Waited-for commands other than probes then fail at once with 12501, but for one now and then.
+    // heard since. Commands other than probes then fail at once with 12501, but for one now and then.
     virtual bool IsSilent() const { return false; }
     // The settings the line runs with now.
     virtual CSerialPortConfig GetLineSettings() const { return CSerialPortConfig(); }
