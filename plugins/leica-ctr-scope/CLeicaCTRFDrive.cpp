@@ -150,7 +150,8 @@ void CLeicaCTRFDrive::MoveWithVelocity(long velocity, unsigned char async)
 
 void CLeicaCTRFDrive::UpdateZPosition(unsigned char async)
 {
-    leica::Query(*this, leica::CommandText(kPositionID), kPositionID, !async, kQueryTimeout);
+    // Every stand has its focus unit: the idle poll of its position tells whether the stand answers at all.
+    leica::Query(*this, leica::CommandText(kPositionID), kPositionID, !async, kQueryTimeout, async != 0);
 }
 
 void CLeicaCTRFDrive::UpdateFocusPosition(unsigned char async)

@@ -48,11 +48,12 @@ void Send(CSerialDevice& device, const CBetterString& text, const Sending& how)
     command->SetPriority(how.priority);
     command->SetTimeout(how.timeout);
     command->SetLogErrors(how.logErrors);
+    command->SetProbe(how.probe);
     command->SetAutoDelete(true);
     device.SendCommand(command);
 }
 
-void Query(CSerialDevice& device, const CBetterString& text, SInt32 id, bool synchronous, SInt32 timeout)
+void Query(CSerialDevice& device, const CBetterString& text, SInt32 id, bool synchronous, SInt32 timeout, bool probe)
 {
     Sending how;
     how.type = synchronous ? CSerialCommand::kSynchronous : CSerialCommand::kAsynchronous;
@@ -60,6 +61,7 @@ void Query(CSerialDevice& device, const CBetterString& text, SInt32 id, bool syn
     how.priority = synchronous ? 150 : 100;
     how.timeout = timeout;
     how.logErrors = synchronous;
+    how.probe = probe;
     Send(device, text, how);
 }
 

@@ -36,12 +36,15 @@ struct Sending {
     SInt32 priority = CSerialCommand::kDefaultPriority;
     SInt32 timeout = CLeicaCTRCommand::kLeicaTimeout;
     bool logErrors = true;
+    // A poll of a unit every stand has: its time-out tells that the stand went quiet.
+    bool probe = false;
 };
 // Posts a command, deleted by the queue once done.
 void Send(CSerialDevice& device, const CBetterString& text, const Sending& how = {});
 // Posts a query: waiting (priority 150, errors logged) when synchronous is set, else at priority 100 without
-// logging its errors.
-void Query(CSerialDevice& device, const CBetterString& text, SInt32 id, bool synchronous, SInt32 timeout = 10);
+// logging its errors; a probe's time-out marks the line silent.
+void Query(CSerialDevice& device, const CBetterString& text, SInt32 id, bool synchronous, SInt32 timeout = 10,
+    bool probe = false);
 
 // A question sent and waited for; the command holds the reply.
 void Ask(CSerialDevice& device, CLeicaCTRCommand& command, const CBetterString& text,

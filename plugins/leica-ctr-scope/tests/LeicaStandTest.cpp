@@ -4,7 +4,9 @@
 #include "CLeicaCTRFDrive.h"
 #include "LeicaLine.h"
 #include "LeicaStandFixture.h"
+#include "shared/devices/CFilterwheel.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
@@ -235,4 +237,41 @@ TEST_F(LeicaStandTest, AStepSizeOfZeroKeepsTheDefault)
     ASSERT_TRUE(ComeOnline());
     EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
     EXPECT_DOUBLE_EQ(module->GetFocusDrive()->GetResolution(), CLeicaCTRFDrive::kDefaultResolution);
+}
+
+// A stand that goes quiet once online is heard out by the focus drive's idle poll: no idle pass holds the program,
+// offering the filters asks no unit in turn and a focus move fails at once; once the stand answers, the move goes.
+TEST_F(LeicaStandTest, AStandThatWentQuietCostsNoTimeOutsInTurn)
+{
+    Start({ "--rate", "57600" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CLeicaCTRFDrive* drive = module->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    CSerialQueue* queue = drive->GetQueue();
+    Cue("set mute 1");
+    double longest = 0;
+    for (int n = 0; n < 300 && !queue->IsSilent(); ++n) {
+        longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
+        CThread::SleepTicks(1);
+    }
+    ASSERT_TRUE(queue->IsSilent());
+    RecordProperty("longest idle, quiet stand", std::to_string(longest));
+    EXPECT_LT(longest, 0.1);
+    const double offering = SerialPeerHost::Seconds([&] { EXPECT_EQ(Send(kFilterMsgRegisterAll), 0); });
+    RecordProperty("filter offers, quiet stand", std::to_string(offering));
+    EXPECT_LT(offering, 0.1);
+    EXPECT_TRUE(module->GetFilterDevices().empty());
+    const double move = SerialPeerHost::Seconds(
+        [&] { EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(100, 0); }), kErrSerialTimeout); });
+    EXPECT_LT(move, 0.1);
+
+    Cue("set mute 0");
+    for (int n = 0; n < 300 && queue->IsSilent(); ++n) {
+        module->Idle();
+        CThread::SleepTicks(1);
+    }
+    EXPECT_FALSE(queue->IsSilent());
+    EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(100, 0); }), 0);
+    EXPECT_EQ(drive->GetZPosition(), 100);
 }
