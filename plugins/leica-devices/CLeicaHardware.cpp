@@ -109,6 +109,9 @@ void CLeicaHardware::Idle()
     try {
         itsChecker->Idle();
         const bool online = itsChecker->IsOnline();
+        // A stand that was offline may have been given other units meanwhile.
+        if (!online)
+            itsAsked = {};
         if (online == bool(itsLastOnline))
             return;
         itsLastOnline = online;
@@ -139,7 +142,7 @@ void CLeicaHardware::StandCameOnline()
         itsStandInitialised = true;
     }
     if (itsFiltersAsked)
-        RegisterFilterDevices();
+        OfferFilterDevices(false);
     else
         itsLastOnline = false; // seen afresh at the next idle, until the filter manager has asked
 }
@@ -152,10 +155,14 @@ void CLeicaHardware::LogDeviceFailure()
     LogFailure(&prefix, nullptr, nullptr);
 }
 
-template <class Device> void CLeicaHardware::Probe(Device*& slot, int index)
+// A unit the stand did not answer for while online is asked again when the filter manager asks, not when the stand is
+// seen online again in idle time: there a stand's devices are offered from what it answered, without waiting on each
+// missing unit in turn.
+template <class Device> void CLeicaHardware::Probe(Device*& slot, int index, Boolean& asked, bool askAgain)
 {
-    if (slot)
+    if (slot || (asked && !askAgain))
         return;
+    asked = itsChecker && itsChecker->IsOnline();
     slot = new Device(index);
     if (SetUp(*slot) && slot->CheckComms())
         slot->RegisterFilterWheel();
@@ -178,12 +185,17 @@ bool CLeicaHardware::SetUp(CSerialDevice& device)
 
 void CLeicaHardware::RegisterFilterDevices()
 {
-    for (int index = 1; index <= 2; ++index)
-        Probe(itsWheels[size_t(index - 1)], index);
-    for (int index = 1; index <= 2; ++index)
-        Probe(itsShutters[size_t(index - 1)], index);
-    for (int index = 1; index <= 2; ++index)
-        Probe(itsApertures[size_t(index - 1)], index);
+    OfferFilterDevices(true);
+}
+
+void CLeicaHardware::OfferFilterDevices(bool askAgain)
+{
+    for (size_t at = 0; at < 2; ++at)
+        Probe(itsWheels[at], int(at + 1), itsAsked[at], askAgain);
+    for (size_t at = 0; at < 2; ++at)
+        Probe(itsShutters[at], int(at + 1), itsAsked[2 + at], askAgain);
+    for (size_t at = 0; at < 2; ++at)
+        Probe(itsApertures[at], int(at + 1), itsAsked[4 + at], askAgain);
 }
 
 void CLeicaHardware::DeleteFilterDevices()

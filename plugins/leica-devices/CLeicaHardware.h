@@ -67,7 +67,9 @@ private:
     bool SetUp(CSerialDevice& device);
     // Sets a filter device made into its slot up and probes it: one that answers goes to the filter manager, one
     // that does not is deleted silently, one whose set-up fails is logged and deleted.
-    template <class Device> void Probe(Device*& slot, int index);
+    template <class Device> void Probe(Device*& slot, int index, Boolean& asked, bool askAgain);
+    // The filter devices still missing, made and asked for; those asked for in this online spell only when askAgain.
+    void OfferFilterDevices(bool askAgain);
 
     CLeicaStatusChecker* itsChecker = nullptr;
     CLeicaFDrive* itsFocusDrive = nullptr;
@@ -78,6 +80,8 @@ private:
     CLeicaXYStage* itsStage = nullptr;
     Boolean itsFiltersAsked = false;
     Boolean itsLastOnline = false;
+    // The filter slots (wheels, shutters, apertures) asked for while the stand was online.
+    std::array<Boolean, 6> itsAsked {};
     Boolean itsStandInitialised = false;
     long itsStandType = 0;
 };

@@ -118,6 +118,26 @@ TEST_F(LeicaStandTest, TheFilterDevicesTheStandHasAreOfferedOnceTheFilterManager
     EXPECT_EQ(Bad(), Lines {});
 }
 
+// Units that did not answer the filter manager's invitation are not asked again when idle time next sees the stand
+// online: no idle pass waits on them.
+TEST_F(LeicaStandTest, UnitsThatDidNotAnswerAreNotAskedAgainInIdleTime)
+{
+    Start();
+    Cue("set units 67");
+    Cue("set missing silent");
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
+    ASSERT_NE(module->GetFilterwheel(1), nullptr);
+    EXPECT_EQ(module->GetFilterwheel(2), nullptr);
+    const double longest = Longest(30, [&] {
+        module->Idle();
+        CThread::SleepTicks(1);
+    });
+    RecordProperty("longest idle after the offer, seconds", std::to_string(longest));
+    EXPECT_LT(longest, 0.1 + 1.0 / 60);
+    EXPECT_EQ(Handed<CFilterwheel>('fwhl', kFilterMsgRegister).size(), 2u) << "wheel 1 and its shutter";
+}
+
 TEST_F(LeicaStandTest, DevicesThatDidNotAnswerAreOfferedAgainAtTheNextComingOnline)
 {
     Start();

@@ -18,6 +18,7 @@ tests/support/serial_peer.py describes; its own settings (cue "set"):
   moving N          the focus reports moving to the next N motion queries
   shutter-stuck 1   the shutters stay as they are
   units LIST        the filter units fitted, of 67, 12, 64, 65 (all when not given; "none" for none)
+  missing silent    the units not fitted answer nothing (as the units' own answer, 0 fitted, when not given)
   run-seconds S     a calibration run of the stage takes S seconds before it is answered (0 when not given)
 """
 import argparse
@@ -57,6 +58,8 @@ class Stand:
         if len(code) < 5 or not code.isdigit():
             raise KeyError(text)
         unit, what = int(code[:2]), int(code[2:])
+        if unit in (67, 12, 64, 65) and not self.fitted(unit) and self.peer.settings.get("missing") == "silent":
+            return None
         reply = self.unit(unit, what, rest, code)
         if reply is None:
             return b"00998\r"
