@@ -84,7 +84,7 @@ void CColourInfoPane::SetDisplayMode(short mode)
 
 bool CColourInfoPane::IndexItemsEnabled() const
 {
-    return palette->GetMouseIndex() != -1;
+    return palette->GetMouseIndex() != CPixPIPalette::kNoIndex;
 }
 
 void CColourInfoPane::DrawNumStr(double value, Rect* box, bool degreeSuffix, short justification, size_t row)
@@ -151,7 +151,7 @@ void CColourInfoPane::Draw(const Rect*)
     UpdateInfo(&colour, true);
 }
 
-void CColourInfoPane::DrawCalibrated(short index, Rect* box)
+void CColourInfoPane::DrawCalibrated(long index, Rect* box)
 {
     CDrawingEnvironment saved;
     FontInfo font;
@@ -226,13 +226,13 @@ void CColourInfoPane::UpdateInfo(const RGBColor* colour, bool force)
         OffsetRect(&box, 0, kLineStep);
     }
     OffsetRect(&box, 0, kLineStep);
-    const short index = palette->GetMouseIndex();
+    const long index = palette->GetMouseIndex();
     if (displayMode == kIndexMode) {
         shown[3].clear();
-        if (index != -1)
+        if (index != CPixPIPalette::kNoIndex)
             DrawNumStr(index, &box, false, kRightJustified, 3);
     } else if (displayMode == kCalibratedMode) {
-        if (index != -1)
+        if (index != CPixPIPalette::kNoIndex)
             DrawCalibrated(index, &box);
     } else {
         for (size_t row = 3; row < kRows; ++row) {
@@ -280,9 +280,9 @@ void CColourInfoPane::DrawCPalette()
 
 void CColourInfoPane::HilitePaletteEntry()
 {
-    const short index = palette->GetMouseIndex();
+    const long index = palette->GetMouseIndex();
     CTabHandle table = palette->GetColourTable();
-    if (index == -1 || !table || palette->IsDeep())
+    if (index == CPixPIPalette::kNoIndex || !table || palette->IsDeep())
         return;
     Rect cell = CellOf(index, (**table).ctSize + 1);
     InsetRect(&cell, -1, -1);

@@ -47,7 +47,7 @@ private:
     CPixPIPalette* Palette() const { return palette; }
     void DrawNumStr(double value, Rect* box, bool degreeSuffix, short justification, size_t row);
     void DrawLabels();
-    void DrawCalibrated(short index, Rect* box);
+    void DrawCalibrated(long index, Rect* box);
 
     CPixPIPalette* palette;
     short pixelDepth = 0;

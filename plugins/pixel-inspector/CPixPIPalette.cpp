@@ -30,6 +30,16 @@ void AddBorder(CPane* pane)
     pane->SetBorder(border);
 }
 
+// The index the pixel holds. A table may show several indices in one colour (after a contrast stretch), so
+// the colour cannot tell which one is stored; only depths without a reader of their own go by it.
+long StoredIndex(const CGWorld& image, Point at, const RGBColor& colour)
+{
+    const short depth = image.GetDepth();
+    if (depth == 1 || depth == 8)
+        return image.GetIndexValueOfPixel(UInt32(at.h), UInt32(at.v));
+    return Color2Index(&colour);
+}
+
 } // namespace
 
 CPixPIPalette::CPixPIPalette(CPaletteDock* dock, CPixPIModule* module)
@@ -145,11 +155,11 @@ void CPixPIPalette::GetMouseColour(RGBColor* colour, bool colourOnly)
     if (!colourOnly && deep && deepImage) {
         const UInt16 value = deepImage->GetXYPix(UInt16(lastPoint.h), UInt16(lastPoint.v));
         *colour = RGBColor { value, value, value };
-        index = short(value);
+        index = value;
     } else {
         GetCPixel(lastPoint.h, lastPoint.v, colour);
         if (!colourOnly)
-            index = current->GetLayerDepth() > 15 || deep ? short(-1) : short(Color2Index(colour));
+            index = current->GetLayerDepth() > 15 || deep ? kNoIndex : StoredIndex(*image, lastPoint, *colour);
     }
     SetGWorld(savedPort, savedDevice);
     current->FinishDrawing();

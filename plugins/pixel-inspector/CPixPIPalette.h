@@ -13,6 +13,9 @@ class CSwatchPane;
 
 class CPixPIPalette : public CPIPalette {
 public:
+    // A stored value takes all 16 bits, so "no index" lies outside them.
+    static constexpr long kNoIndex = -1;
+
     CPixPIPalette(CPaletteDock* dock, CPixPIModule* module);
     ~CPixPIPalette() override;
     CPixPIPalette(const CPixPIPalette&) = delete;
@@ -20,10 +23,11 @@ public:
 
     // Shows the point (image pixels) when it moved or when forced.
     virtual void UpdateMouse(Point point, bool force);
-    // The colour at the last point, black when there is none; unless colourOnly also the index under it (a
-    // deep layer's value, -1 for colour layers).
+    // The colour at the last point, black when there is none; unless colourOnly also the value stored under it:
+    // the pixel's colour-table index or a deep layer's value, 0 to 65535, whatever colours the table shows them
+    // in; kNoIndex for colour layers.
     virtual void GetMouseColour(RGBColor* colour, bool colourOnly);
-    virtual short GetMouseIndex() const { return index; }
+    virtual long GetMouseIndex() const { return index; }
     virtual CLayer* GetLayer() const { return layer; }
     virtual void UpdateColourInfo(CLayer* newLayer);
     virtual short GetPixDepth() const { return pixelDepth; }
@@ -45,7 +49,7 @@ private:
     CColourInfoPane* infoPane = nullptr;
     CTabHandle colourTable = nullptr;
     short pixelDepth = 0;
-    short index = -1;
+    long index = kNoIndex;
     CLayer* layer = nullptr;
     bool deep = false;
 };

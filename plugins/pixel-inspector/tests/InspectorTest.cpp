@@ -13,6 +13,8 @@
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/Preferences.h"
+#include "image/CDensityCalibration.h"
+#include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/tests/LayerTestSupport.h"
@@ -22,6 +24,7 @@
 #include "shared/entry/tests/PlugInTestSupport.h"
 #include "support/CompiledResources.h"
 #include "toolbox/quickdraw/Pictures.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Windows.h"
 
@@ -105,6 +108,15 @@ protected:
             texts.push_back(Info()->ShownText(row));
         return texts;
     }
+    // A calibration of one formula step over the layer's whole input range.
+    static void Calibrate(CLayer& layer, const char* formula, double top)
+    {
+        CDensityCalibrationStep step;
+        step.SetXRange(0, top, 1);
+        step.SetFormulaOn(true);
+        ASSERT_TRUE(step.SetFunctionStr(CBetterString(formula)));
+        layer.GetDensityCalibration()->push_back(step);
+    }
     std::vector<std::string> ShownIn(short mode)
     {
         Info()->SetDisplayMode(mode);
@@ -183,6 +195,70 @@ TEST_F(InspectorTest, ADeepLayerShowsItsRawValueAndPercentagesOfItsTop)
     EXPECT_EQ(ShownIn(CColourInfoPane::kPercentMode)[5], "100%");
     EXPECT_EQ(ShownIn(CColourInfoPane::kHexMode)[4], "$0FFF");
     EXPECT_EQ(ShownIn(CColourInfoPane::kIndexMode)[3], "4095");
+}
+
+// A 16-bit camera image: every value of the full range reads as stored, above half range too, and a
+// calibration maps the stored value (the index used to be kept in 16 signed bits: 32768 read -32768 and 65535
+// read as "no index").
+TEST_F(InspectorTest, A16BitLayerReadsItsWholeRangeWithAndWithoutACalibration)
+{
+    const std::vector<UInt16> stored { 0, 1000, 32767, 32768, 40000, 65535 };
+    std::vector<UInt16> values(240, 0);
+    std::copy(stored.begin(), stored.end(), values.begin());
+    CLayer* layer = AddLayer<UInt16>(128 + 16, values);
+    Activate();
+    ASSERT_TRUE(Palette()->IsDeep());
+    for (bool calibrated : { false, true }) {
+        if (calibrated)
+            Calibrate(*layer, "x+1", 65535);
+        for (size_t column = 0; column < stored.size(); ++column) {
+            SCOPED_TRACE(testing::Message() << "value " << stored[column] << (calibrated ? " calibrated" : ""));
+            MoveTo(short(column), 0);
+            EXPECT_EQ(Palette()->GetMouseIndex(), long(stored[column]));
+            const std::string raw = std::to_string(stored[column]);
+            EXPECT_EQ(ShownIn(CColourInfoPane::kIndexMode)[3], raw);
+            EXPECT_TRUE(Info()->IndexItemsEnabled());
+            const Texts shown = ShownIn(CColourInfoPane::kCalibratedMode);
+            EXPECT_EQ(shown[calibrated ? 4 : 3], calibrated ? std::to_string(stored[column] + 1) : raw);
+            EXPECT_EQ(ShownIn(CColourInfoPane::kNumberMode)[5], raw);
+        }
+    }
+}
+
+// After a contrast stretch many indices share one colour: the inspector reads the index the pixel stores, not
+// the first index of its colour.
+TEST_F(InspectorTest, An8BitLayerUnderATableWithRepeatedColoursReadsItsStoredIndex)
+{
+    std::vector<UInt8> values(240, 0);
+    values[3] = 30;
+    values[4] = 0;
+    values[5] = 200;
+    CLayer* layer = AddLayer<UInt8>(8, values);
+    CTabHandle stretched = GetCTable(40);
+    ASSERT_NE(stretched, nullptr);
+    for (int entry = 0; entry <= 50; ++entry)
+        (**stretched).ctTable[entry].rgb = RGBColor { 0xFFFF, 0xFFFF, 0xFFFF };
+    for (int entry = 180; entry <= 255; ++entry)
+        (**stretched).ctTable[entry].rgb = RGBColor { 0, 0, 0 };
+    CTabChanged(stretched);
+    layer->GetImage()->SetColours(stretched, false);
+    DisposeCTable(stretched);
+    Activate();
+    Calibrate(*layer, "x+1", 255);
+    const struct {
+        short column;
+        long index;
+    } cases[] = { { 3, 30 }, { 4, 0 }, { 5, 200 } };
+    for (const auto& pixel : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << pixel.index);
+        MoveTo(pixel.column, 0);
+        EXPECT_EQ(Palette()->GetMouseIndex(), pixel.index);
+        EXPECT_EQ(ShownIn(CColourInfoPane::kIndexMode)[3], std::to_string(pixel.index));
+        EXPECT_EQ(ShownIn(CColourInfoPane::kCalibratedMode)[4], std::to_string(pixel.index + 1));
+    }
+    // The colour shown is still the table's.
+    MoveTo(3, 0);
+    EXPECT_EQ(ShownIn(CColourInfoPane::kNumberMode)[3], "255");
 }
 
 TEST_F(InspectorTest, A32BitLayerHasNoIndex)
