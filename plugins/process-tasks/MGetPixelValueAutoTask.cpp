@@ -8,12 +8,25 @@
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
+#include "toolbox/base/PixelComponents.h"
 
 namespace {
 
 constexpr UInt32 kTaskID = 11811;
 constexpr short kNameIndex = 6;
 constexpr OSErr kCannotPrepare = 343;
+
+RGBColor ColourOfPixel(const CGWorld& image, UInt32 x, UInt32 y)
+{
+    RGBColor colour = image.GetColourValueOfPixel(x, y);
+    // A 32-bit pixel's colour comes back in bytes; colour-table entries, which the other depths give, are on the
+    // 16-bit scale, and a sequence comparing colours must get the same scale from every layer.
+    if (image.GetDepth() == 32) {
+        for (UInt16* component : { &colour.red, &colour.green, &colour.blue })
+            *component = toolbox::Expand8(*component);
+    }
+    return colour;
+}
 
 } // namespace
 
@@ -43,7 +56,7 @@ void MGetPixelValueAutoTask::DoTask(MAutomatorTaskData* data)
         data->params.ExtractVariable(kRedParam + 2) };
     if (!components[0] && !components[1] && !components[2])
         return;
-    const RGBColor colour = image.GetColourValueOfPixel(x, y);
+    const RGBColor colour = ColourOfPixel(image, x, y);
     const UInt16 values[] = { colour.red, colour.green, colour.blue };
     for (int n = 0; n < 3; ++n)
         if (components[n])

@@ -24,6 +24,7 @@
 #include "support/ScreenPictures.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/PixelComponents.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -377,6 +379,98 @@ TEST_F(ProcessTasksTest, PixelTasksCheckTheLayerAndThePointAtFullWidth)
     EXPECT_EQ(set.GetTaskDescription(&write.AddStep(&set)),
         "From selected layer number <unknown>, get the pixel at location (unknown,unknown) and set the Index to \"\", "
         "Intensity to \"\", Red to \"\", Green to \"\" and Blue to \"\".");
+}
+
+// Red, green and blue come out on the 16-bit colour scale from every depth, so that one sequence thresholds them
+// alike on every layer: a colour-table entry for 1- and 8-bit layers (and the display colour of a deep one), the
+// stored byte in both halves for 32-bit layers; index and intensity are the stored values.
+TEST_F(ProcessTasksTest, GetPixelReadsColoursOnTheSixteenBitScaleFromEveryDepth)
+{
+    constexpr UInt32 kX = 5, kY = 3;
+    constexpr size_t kAt = kY * kWidth + kX;
+    auto* oneBit = new CLayer(Manager(), kImageLayer, 1);
+    Manager()->AddLayer(oneBit);
+    oneBit->SetImageSize(kWidth, kHeight, false);
+    {
+        CLayerLocker lock(oneBit, true);
+        std::vector<UInt8> bits(size_t((kWidth + 7) / 8) * kHeight, 0);
+        bits[kY * 3] = 0x04; // pixel 5 of row 3 set: black
+        SetValues(*oneBit->GetImage(), bits);
+    }
+    CLayer* grey = AddLayer("grey", 8, false, 3);
+    CLayer* deep = AddLayer("deep", 16, false, 4);
+    CLayer* colour = AddLayer("colour", 32, false, 5);
+    const UInt8 byte = Pixels<UInt8>(grey)[kAt];
+    const UInt16 value = Pixels<UInt16>(deep)[kAt];
+    const UInt32 word = Pixels<UInt32>(colour)[kAt];
+    RGBColor display {};
+    {
+        CLayerLocker lock(deep, false);
+        display = deep->GetImage()->GetColourValueOfPixel(kX, kY);
+    }
+    struct Case {
+        CLayer* layer;
+        double index, intensity, red, green, blue;
+    } cases[] = {
+        { oneBit, 1, 1, 0, 0, 0 },
+        { grey, double(byte), 255.0 - byte, (255.0 - byte) * 257, (255.0 - byte) * 257, (255.0 - byte) * 257 },
+        { deep, double(value), double(value), double(display.red), double(display.green), double(display.blue) },
+        { colour, -1, double((toolbox::Red32(word) + toolbox::Green32(word) + toolbox::Blue32(word)) / 3),
+            toolbox::Red32(word) * 257.0, toolbox::Green32(word) * 257.0, toolbox::Blue32(word) * 257.0 },
+    };
+    MGetPixelValueAutoTask get(module.get());
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NameOf(test.layer) + " layer");
+        Manager()->UnhiliteAllLayers();
+        test.layer->Select();
+        AutomationTestRunner one;
+        one.SetTarget(source->document.get());
+        std::vector<CFloatVariable*> outputs;
+        for (const char* name : { "i", "n", "r", "g", "b" })
+            outputs.push_back(new CFloatVariable(CBetterString(name), &one.Globals(), kVarOwnedByDocument, -1));
+        std::vector<std::pair<short, std::string>> wanted { { 5, "n" }, { 6, "r" }, { 7, "g" }, { 8, "b" } };
+        if (test.index >= 0)
+            wanted.push_back({ 4, "i" });
+        ASSERT_EQ(RunTask(one, &get, { { 1, "1" }, { 2, std::to_string(kX) }, { 3, std::to_string(kY) } }, wanted), 0);
+        const double expected[] = { test.index, test.intensity, test.red, test.green, test.blue };
+        for (size_t n = 0; n < 5; ++n)
+            EXPECT_EQ(outputs[n]->GetAsDouble(), expected[n]) << "output " << n + 4;
+    }
+    // Pure white on a 32-bit layer reads the top of the scale.
+    {
+        CLayerLocker lock(colour, true);
+        colour->GetImage()->SetColourValueOfPixel(kX, kY, RGBColor { 0xFFFF, 0xFFFF, 0xFFFF });
+    }
+    AutomationTestRunner white;
+    white.SetTarget(source->document.get());
+    auto* red = new CFloatVariable(CBetterString("r"), &white.Globals(), kVarOwnedByDocument, -1);
+    ASSERT_EQ(RunTask(white, &get, { { 1, "1" }, { 2, std::to_string(kX) }, { 3, std::to_string(kY) } }, { { 6, "r" } }),
+        0);
+    EXPECT_EQ(red->GetAsDouble(), 65535);
+}
+
+// A pixel written by a sequence changes the layer as any drawing does: its image is marked written, its thumbnail
+// made again, and the document is changed.
+TEST_F(ProcessTasksTest, SetPixelMarksTheLayerChanged)
+{
+    CLayer* colour = AddLayer("colour", 32, true, 6);
+    struct Listener : CCollaborator {
+        void ProviderChanged(CCollaborator*, long reason, void*) override { codes.push_back(reason); }
+        std::vector<long> codes;
+    } listener;
+    listener.DependUpon(colour);
+    colour->UpdateThumbnail();
+    ASSERT_FALSE(colour->IsThumbnailStale());
+    source->document->SetChanged(false);
+    MSetPixelValueAutoTask set(module.get());
+    AutomationTestRunner write;
+    write.SetTarget(source->document.get());
+    ASSERT_EQ(RunTask(write, &set, { { 1, "1" }, { 2, "2" }, { 3, "1" }, { 6, "9" } }), 0);
+    EXPECT_NE(std::find(listener.codes.begin(), listener.codes.end(), long(kLayerImageChanged)), listener.codes.end());
+    EXPECT_TRUE(colour->IsThumbnailStale());
+    EXPECT_TRUE(source->document->GetChanged());
+    EXPECT_EQ(colour->GetDrawCount(), 0) << "the layer is finished with";
+    listener.CancelDependency(colour);
 }
 
 TEST_F(ProcessTasksTest, LayerSizeAndRegistration)
