@@ -47,17 +47,15 @@ constexpr short kProgressDelay = 180;
 constexpr short kSessionErrorLevel = 512;
 constexpr short kOpenOptionFlags = 3;
 
-// The slicer's record and the check box's byte, or the slicer's alone, with each range's minimum at most its
-// maximum.
+// The slicer's record and the check box's byte, or the slicer's alone, in RGB or HSI mode. The bounds are taken as
+// stored: a range whose minimum lies above its maximum is one the user typed, and selects what the slicer's rule
+// says of it.
 bool IsSoundRecord(const std::vector<UInt8>& bytes)
 {
     if (bytes.size() != size_t(CGWorldSlicer::kSettingsSize) && bytes.size() != size_t(CDensitySliceDlg::kRecordSize))
         return false;
-    auto word = [&bytes](size_t n) { return (bytes[2 * n] << 8) | bytes[2 * n + 1]; };
-    for (size_t bound = 1; bound < 13; bound += 2)
-        if (word(bound) > word(bound + 1))
-            return false;
-    return true;
+    const int mode = (bytes[0] << 8) | bytes[1];
+    return mode == 0 || mode == 1;
 }
 
 // A handle stream over a copy of the bytes; the caller disposes of both.

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 
@@ -297,10 +298,10 @@ TEST_F(DialogTest, DamagedSettingsAreRefusedBeforeAnythingChanges)
     std::vector<UInt8> good(33, 0);
     for (size_t bound = 1; bound < 13; bound += 2) // every minimum 0, every maximum 0x0101
         good[2 * (bound + 1)] = good[2 * (bound + 1) + 1] = 1;
-    std::vector<UInt8> reversed = good;
-    reversed[2] = reversed[3] = 2; // red minimum 0x0202 above its maximum 0x0101
+    std::vector<UInt8> otherKind = good;
+    otherKind[1] = 2; // neither RGB (0) nor HSI (1)
     for (const std::vector<UInt8>& bytes : { std::vector<UInt8>(good.begin(), good.begin() + 31),
-             std::vector<UInt8>(34, 0), std::vector<UInt8>(), reversed }) {
+             std::vector<UInt8>(34, 0), std::vector<UInt8>(), otherKind }) {
         WriteBytes(path, bytes);
         EXPECT_EQ(quorvex_test::FailureOf([&] { dialog->ReadSettingsFile(SpecOf(path)); }), kBase + kErrSettingsFile)
             << bytes.size();
@@ -318,6 +319,53 @@ TEST_F(DialogTest, DamagedSettingsAreRefusedBeforeAnythingChanges)
     CDensitySliceDlg fresh(kBase, document->document.get(), document->document.get());
     EXPECT_EQ(fresh.GetSlicer()->GetRedMin(), 0);
     EXPECT_EQ(fresh.GetSlicer()->GetRedMax(), 0xFFFF);
+}
+
+// A range typed with its minimum above its maximum is kept as typed, through the preferences and a settings file,
+// and slices what the slicer's rule makes of it: a hue range does not wrap, so no coloured pixel lies inside it.
+TEST_F(DialogTest, AReversedHueRangeIsSavedAndReopenedAsTyped)
+{
+    // Pure red, green and blue (hues 0, 85 and 170 of 255) and a grey.
+    std::vector<UInt32> colours;
+    for (long n = 0; n < long(width) * height; ++n)
+        colours.push_back(std::array<UInt32, 4> { 0xFF0000, 0x00FF00, 0x0000FF, 0x808080 }[size_t(n % 4)]);
+    AddLayer<UInt32>("colours", 32, colours);
+    Open();
+    ChooseMode(2);
+    Type(kFirstMinItem, 200);
+    Type(kFirstMaxItem, 50);
+    ASSERT_EQ(Slicer().GetHueMin(), 200 * 257);
+    ASSERT_EQ(Slicer().GetHueMax(), 50 * 257);
+    const std::string path = SettingsPath("reversed.dnsl");
+    dialog->WriteSettingsFile(SpecOf(path));
+
+    // Reopened from the preferences.
+    Open();
+    EXPECT_EQ(Slicer().GetMode(), 1);
+    EXPECT_EQ(Slicer().GetHueMin(), 200 * 257);
+    EXPECT_EQ(Slicer().GetHueMax(), 50 * 257);
+    EXPECT_EQ(Field(kFirstMinItem)->GetFPValue(), 200);
+    EXPECT_EQ(Field(kFirstMaxItem)->GetFPValue(), 50);
+    EXPECT_EQ(Label(kFirstLabelItem), "Hue:");
+
+    // And from the file, into a dialog that had other ranges.
+    ChooseMode(1);
+    Type(kFirstMinItem, 3);
+    Open();
+    ASSERT_EQ(Slicer().GetMode(), 0);
+    dialog->ReadSettingsFile(SpecOf(path));
+    EXPECT_EQ(Slicer().GetMode(), 1);
+    EXPECT_EQ(Slicer().GetHueMin(), 200 * 257);
+    EXPECT_EQ(Slicer().GetHueMax(), 50 * 257);
+    EXPECT_EQ(Field(kFirstMinItem)->GetFPValue(), 200);
+
+    dialog->SetControlValue(kCurrentLayerItem, 1);
+    dialog->DoSlice();
+    CLayer* slice = FindLayer("colours slice");
+    ASSERT_NE(slice, nullptr);
+    const std::vector<UInt8> bits = MaskOf(slice);
+    for (size_t n = 0; n < bits.size(); ++n)
+        ASSERT_EQ(bits[n], n % 4 == 3) << "only the grey lies inside; pixel " << n;
 }
 
 TEST_F(DialogTest, ThePreferencesKeepTheSettingsFromOneUseToTheNext)
