@@ -65,7 +65,9 @@ enum : int16 { OPEN_NEVER = 0, OPEN_PRE_EXPOSURE = 1, OPEN_PRE_SEQUENCE = 2 };
 enum : int16 { CLEAR_NEVER = 0, CLEAR_PRE_EXPOSURE = 1, CLEAR_PRE_SEQUENCE = 2, CLEAR_POST_SEQUENCE = 3 };
 enum : int16 { PMODE_NORMAL = 0, PMODE_FT = 1, PMODE_MPP = 2, PMODE_FT_MPP = 3, PMODE_ALT_NORMAL = 4 };
 enum : int16 { MPP_UNKNOWN = 0, MPP_ALWAYS_OFF = 1, MPP_ALWAYS_ON = 2, MPP_SELECTABLE = 3 };
-enum : int16 { OPEN_EXCLUSIVE = 0, CCS_HALT = 0 };
+enum : int16 { OPEN_EXCLUSIVE = 0 };
+// What an abort leaves the sensor doing.
+enum : int16 { CCS_NO_CHANGE = 0, CCS_HALT = 1 };
 
 rs_bool pl_pvcam_init(void);
 rs_bool pl_pvcam_uninit(void);

@@ -532,9 +532,10 @@ rs_bool pl_exp_check_status(int16 camera, int16* status, uns32* bytes)
     return PV_OK;
 }
 
-rs_bool pl_exp_abort(int16 camera, int16)
+rs_bool pl_exp_abort(int16 camera, int16 ccdState)
 {
     PV_CAMERA_CALL("pl_exp_abort", camera);
+    simcamera::NotePVCamAbortState(ccdState);
     library.sequence.running = false;
     library.sequence.failed = false;
     return PV_OK;

@@ -51,6 +51,7 @@ struct Script {
     std::vector<DCamModel> dcams = { DefaultDCam() };
     bool unplugged = false;
     PVCamModel pvcam;
+    int pvcamAbortState = -1;
     AxioCamModel axiocam;
     SpotModel spot;
     unsigned long frame = 0;
@@ -220,6 +221,18 @@ PVCamModel ThePVCamModel()
 {
     std::lock_guard<std::mutex> hold(gLock);
     return TheScript().pvcam;
+}
+
+void NotePVCamAbortState(int state)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    TheScript().pvcamAbortState = state;
+}
+
+int PVCamAbortState()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    return TheScript().pvcamAbortState;
 }
 
 void SetAxioCamModel(const AxioCamModel& model)

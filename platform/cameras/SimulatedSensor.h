@@ -125,6 +125,9 @@ struct PVCamModel {
 };
 void SetPVCamModel(const PVCamModel& model);
 PVCamModel ThePVCamModel();
+// The sensor state the last pl_exp_abort of the simulated PVCAM library was asked to leave; -1 before any.
+void NotePVCamAbortState(int state);
+int PVCamAbortState();
 
 // The camera of the simulated AxioCam library: its resolutions (the first the full sensor), the depths and binning
 // factors each offers, its exposure range in microseconds and what it supports.

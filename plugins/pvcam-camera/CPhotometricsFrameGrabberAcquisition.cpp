@@ -366,7 +366,7 @@ void CPhotometricsFrameGrabber::AcquireMultiple(const CRect& rect, Handle buffer
         uns32 arrived = 0;
         for (int tries = 0; (status == EXPOSURE_IN_PROGRESS || status == READOUT_IN_PROGRESS) && tries < 10; ++tries) {
             Trace(CBetterString("Calling pl_exp_abort()"));
-            pl_exp_abort(camera, CCS_HALT);
+            pl_exp_abort(camera, CCS_NO_CHANGE);
             if (!pl_exp_check_status(camera, &status, &arrived))
                 status = READOUT_FAILED;
             Trace(CBetterString("Called pl_exp_abort()"));

@@ -281,6 +281,7 @@ TEST_F(PhotometricsGrabberTest, AHangingCameraEndsInTheTimeOutAndAnAbortStopsIt)
         EXPECT_FALSE(grabber.IsBusy());
     }
     EXPECT_EQ(simcamera::CallCount("pl_exp_abort"), 2) << "the running exposure is aborted each time";
+    EXPECT_EQ(simcamera::PVCamAbortState(), CCS_NO_CHANGE) << "the abort leaves the sensor as it is (0)";
     // The grabber is usable again.
     simcamera::SetHang("pl_exp_check_status", false);
     toolbox::UseVirtualClock(false);
