@@ -46,6 +46,20 @@ CListEditTask::~CListEditTask()
     delete records;
 }
 
+std::vector<void*> CListEditTask::ReleaseHeldItems()
+{
+    std::vector<void*> items;
+    if (!holdsItems)
+        return items;
+    for (long n = records->GetNumItems(); n >= 1; --n) {
+        auto* record = static_cast<Record*>(records->NthItem(n));
+        items.insert(items.begin(), record->item);
+        records->DeleteItem(n);
+        delete record;
+    }
+    return items;
+}
+
 const CListEditTask::Record& CListEditTask::RecordAt(long index) const
 {
     return *static_cast<const Record*>(records->NthItem(index));

@@ -7,6 +7,8 @@
 
 #include "foundation/CPlugInTask.h"
 
+#include <vector>
+
 class CVoidPtrArray;
 
 class CListEditTask : public CPlugInTask {
@@ -26,6 +28,11 @@ public:
     virtual void ListToTask();
 
     Boolean HoldsItems() const { return holdsItems; }
+
+protected:
+    // The held items, handed over to a subclass whose items need their destructors run: the task forgets them and
+    // frees nothing of them. None when the items are in the list.
+    std::vector<void*> ReleaseHeldItems();
 
 private:
     struct Record {

@@ -276,7 +276,11 @@ void CVolumeSlicer::AutoDoSliceLayers(taskExecuteRec* task)
         type = 8;
         colours = nullptr;
     }
-    ScopeGuard announce([target, newDocument] {
+    CLayer* firstSlice = nullptr;
+    ScopeGuard announce([target, newDocument, &firstSlice] {
+        // A new document shows its first slice, not the live video layer it was made with.
+        if (newDocument && firstSlice)
+            target->SelectLayer(firstSlice);
         target->NotifyLayersAdded();
         if (newDocument)
             if (CWindow* window = newDocument->GetWindow())
@@ -292,6 +296,8 @@ void CVolumeSlicer::AutoDoSliceLayers(taskExecuteRec* task)
         CLayer* layer = target->AddNewLayer(kImageLayer, 32, title, true);
         if (!layer)
             Failure(memFullErr, 0);
+        if (!firstSlice)
+            firstSlice = layer;
         layer->SetLayerDepthFromQuorvexType(type, colours, false, false);
         CSliceSources sources(*manager, kValidLayers, plan.sliceRect.Height(), *layer->GetImage(), type);
         CLayerLocker lock(layer, true);

@@ -21,6 +21,7 @@ class CImageResampleTool;
 class CLayer;
 class CLayerManager;
 class CPane;
+class CSliceLayersTask;
 class CVolumeSlicerControlPane;
 class CVolumeSlicerTool;
 class CVolumeSlicerSettings;
@@ -118,6 +119,11 @@ private:
     // One slice of DoSlice onto layer.
     void MakeSlice(CLayer* layer, double offset, CVolumeSlicerTool& tool, CImageResampleTool& resampler,
         const CRect& sliceRect, const CRect& stretchedRect);
+    // The slices of DoSlice into target, each recorded in undo as it is added.
+    void MakeSlices(CLayer* first, CLayerManager* target, CBenchMainDocument* targetDocument, CSliceLayersTask& undo);
+    // The undo of the slices added to the target's list, and its handing to the document that holds them.
+    std::unique_ptr<CSliceLayersTask> MakeUndoTask(CLayerManager* target) const;
+    static void HandOverUndo(std::unique_ptr<CSliceLayersTask> undo, CBenchMainDocument* target);
 
     CBenchMainDocument* document = nullptr;
     CBenchMainDocument* newDocument = nullptr;

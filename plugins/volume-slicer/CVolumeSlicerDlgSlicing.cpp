@@ -4,6 +4,7 @@
 #include "CVolumeSlicerDlg.h"
 
 #include "CImageResampleTool.h"
+#include "CSliceLayersTask.h"
 #include "CSliceSources.h"
 #include "CVolumeSlicePlan.h"
 #include "CVolumeSlicer.h"
@@ -24,6 +25,7 @@
 #include "image/CLayerLocker.h"
 #include "image/CLayerManager.h"
 #include "image/LayerCriteria.h"
+#include "plugin-host/CPlugLoader.h"
 #include "views/CWindow.h"
 
 #include <cmath>
@@ -170,45 +172,81 @@ void CVolumeSlicerDlg::DoSlice()
         DialogToLocal();
         UpdateSliceUnit();
         CLayerManager* target = GetTargetLM();
-        // Slices made before a failure or a stop stay, and are announced.
-        ScopeGuard announce([target] { target->NotifyLayersAdded(); });
-        const long n = std::max(1L, WholeField(kSliceCountItem));
-        CVolumeSlicerTool tool(
-            itsUserControlPane->GetLineStart(), itsUserControlPane->GetLineEnd(), SliceDirection(), blankColour);
-        const unsigned long firstType = TypeOf(first);
-        const bool toColour = mixedTypes || NeedsColourSlices(firstType);
-        Rect bounds;
-        first->GetLayerBounds(&bounds);
-        const short depth = toColour ? short(32) : short(first->GetLayerDepth() | kGreyFlag);
         CBenchMainDocument* targetDocument = addToThisDocument || !newDocument ? document : newDocument;
-        short w = 0, h = 0;
-        targetDocument->GetSize(&w, &h);
-        const CRect sliceRect(0, 0, w, validLayers);
-        CRect stretchedRect(0, 0, w, CVolumeSlicePlan::SideOf(double(validLayers) * spacingRatio));
-        stretchedRect.CentreOn(CRect(0, 0, w, h));
-        tool.MapCoordinates(CRect(itsUserControlPane->GetImageRect()), CRect(bounds));
-        const CBetterString baseName = Text(kBaseNameText);
-        CProgress progress(n, Text(kProgressTitleText), kProgressFlags, kProgressDelay);
-        progress.SetMessage(Text(kSliceMessageText));
-        const auto resampler = MakeSliceResampler();
-        double offset = 0.0;
-        for (long s = 1; s <= n; ++s) {
-            if (!progress.Update(s - 1))
-                break;
-            CBetterString name = baseName;
-            name += s;
-            Str255 title;
-            name.GetPStr(title);
-            CLayer* layer = target->AddNewLayer(kImageLayer, depth, title, true);
-            if (!layer)
-                Failure(memFullErr, 0);
-            MakeSlice(layer, offset, tool, *resampler, sliceRect, stretchedRect);
-            offset += sliceStep;
-            if (!progress.Update(s))
-                break;
+        // One undo step takes away every slice made, also those made before a failure or a stop, which stay and
+        // are announced.
+        std::unique_ptr<CSliceLayersTask> undo = MakeUndoTask(target);
+        const auto finish = [&] {
+            // A new document shows its first slice, not the live video layer it was made with.
+            if (targetDocument == newDocument && undo->FirstLayer())
+                target->SelectLayer(undo->FirstLayer());
+            HandOverUndo(std::move(undo), targetDocument);
+            target->NotifyLayersAdded();
+        };
+        try {
+            MakeSlices(first, target, targetDocument, *undo);
+        } catch (...) {
+            finish();
+            throw;
         }
-        document->UpdateMenus();
+        finish();
     } catch (const CException&) {
         Failure(gRB, 0);
     }
+}
+
+void CVolumeSlicerDlg::MakeSlices(
+    CLayer* first, CLayerManager* target, CBenchMainDocument* targetDocument, CSliceLayersTask& undo)
+{
+    const long n = std::max(1L, WholeField(kSliceCountItem));
+    CVolumeSlicerTool tool(
+        itsUserControlPane->GetLineStart(), itsUserControlPane->GetLineEnd(), SliceDirection(), blankColour);
+    const unsigned long firstType = TypeOf(first);
+    const bool toColour = mixedTypes || NeedsColourSlices(firstType);
+    Rect bounds;
+    first->GetLayerBounds(&bounds);
+    const short depth = toColour ? short(32) : short(first->GetLayerDepth() | kGreyFlag);
+    short w = 0, h = 0;
+    targetDocument->GetSize(&w, &h);
+    const CRect sliceRect(0, 0, w, validLayers);
+    CRect stretchedRect(0, 0, w, CVolumeSlicePlan::SideOf(double(validLayers) * spacingRatio));
+    stretchedRect.CentreOn(CRect(0, 0, w, h));
+    tool.MapCoordinates(CRect(itsUserControlPane->GetImageRect()), CRect(bounds));
+    const CBetterString baseName = Text(kBaseNameText);
+    CProgress progress(n, Text(kProgressTitleText), kProgressFlags, kProgressDelay);
+    progress.SetMessage(Text(kSliceMessageText));
+    const auto resampler = MakeSliceResampler();
+    double offset = 0.0;
+    for (long s = 1; s <= n; ++s) {
+        if (!progress.Update(s - 1))
+            break;
+        CBetterString name = baseName;
+        name += s;
+        Str255 title;
+        name.GetPStr(title);
+        CLayer* layer = target->AddNewLayer(kImageLayer, depth, title, true);
+        if (!layer)
+            Failure(memFullErr, 0);
+        undo.AddItemToTask(layer);
+        MakeSlice(layer, offset, tool, *resampler, sliceRect, stretchedRect);
+        offset += sliceStep;
+        if (!progress.Update(s))
+            break;
+    }
+}
+
+std::unique_ptr<CSliceLayersTask> CVolumeSlicerDlg::MakeUndoTask(CLayerManager* target) const
+{
+    CPlugLoader own(gVolumeSlicer);
+    return std::make_unique<CSliceLayersTask>(target, short(gRB + kSlicerTexts), kUndoText);
+}
+
+void CVolumeSlicerDlg::HandOverUndo(std::unique_ptr<CSliceLayersTask> undo, CBenchMainDocument* target)
+{
+    // The task edits the layers of the document that received the slices, and goes with it when it closes.
+    if (undo && undo->HasItems()) {
+        undo->SetOwner(target);
+        target->Notify(undo.release());
+    }
+    target->UpdateMenus();
 }

@@ -222,6 +222,55 @@ TEST_F(UndoTasksTest, DestroyingATaskFreesOnlyTheItemsItHolds)
     EXPECT_EQ(items.Numbers(), (std::vector<int> { 1, 2 }));
 }
 
+// Items that need their destructors: a subclass takes the held ones when it goes and frees them itself, in the
+// order they were added; the base then frees nothing of them (a second release would be a double free).
+TEST_F(UndoTasksTest, ASubclassFreesTheItemsItHoldsItself)
+{
+    static std::vector<int> destroyed;
+    struct Counted {
+        explicit Counted(int n)
+            : number(n)
+        {
+        }
+        ~Counted() { destroyed.push_back(number); }
+        int number;
+    };
+    struct CountedTask : CListEditTask {
+        using CListEditTask::CListEditTask;
+        ~CountedTask() override
+        {
+            for (void* item : ReleaseHeldItems())
+                delete static_cast<Counted*>(item);
+        }
+    };
+    destroyed.clear();
+    CVoidPtrArray list;
+    Counted first(1), second(2);
+    {
+        CountedTask done(&list, true, 0, 0);
+        for (Counted* item : { &first, &second }) {
+            list.Add(item);
+            done.AddItemToTask(item);
+        }
+    }
+    EXPECT_TRUE(destroyed.empty()) << "a done insertion leaves its items in the list";
+    EXPECT_EQ(list.GetNumItems(), 2);
+    list.Remove(&first);
+    list.Remove(&second);
+
+    {
+        CountedTask undone(&list, true, 0, 0);
+        for (int n : { 3, 4 }) {
+            auto* item = new Counted(n);
+            list.Add(item);
+            undone.AddItemToTask(item);
+        }
+        undone.Undo();
+        EXPECT_EQ(list.GetNumItems(), 0);
+    }
+    EXPECT_EQ(destroyed, (std::vector<int> { 3, 4 }));
+}
+
 TEST_F(UndoTasksTest, AFailingUndoOrRedoLeavesTheListAsItWas)
 {
     Items items { 1, 2, 3, 4 };

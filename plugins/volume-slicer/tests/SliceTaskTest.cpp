@@ -85,6 +85,20 @@ TEST_F(SliceTaskTest, ASavedSetSlicesIntoANewDocumentOfTheStretchedSize)
     EXPECT_EQ(runner.Describe(0), "Create slices from the selected layers using the saved setting \"Across\"");
 }
 
+TEST_F(SliceTaskTest, ANewDocumentShowsItsFirstSliceNotItsVideoLayer)
+{
+    module->withVideoLayer = true;
+    AddStack(4);
+    StoreSet("Across", ThreeSlices(false));
+    Choose(1);
+    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(module->made.size(), 1u);
+    CBenchMainDocument* made = module->made.front()->document.get();
+    ASSERT_EQ(made->GetLayerManager()->CountLayers(), 4);
+    ASSERT_NE(made->GetCurrentLayer(), nullptr);
+    EXPECT_EQ(NameOf(made->GetCurrentLayer()), "Slice 1");
+}
+
 TEST_F(SliceTaskTest, IntoTheDocumentTheSlicesTakeItsSize)
 {
     AddStack(4);

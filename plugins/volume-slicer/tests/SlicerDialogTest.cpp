@@ -7,6 +7,8 @@
 #include "CVolumeSlicerSettings.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "foundation/CPlugInTask.h"
+#include "views/CApplication.h"
 #include "image/CGWorld.h"
 #include "toolbox/storage/MacMemory.h"
 
@@ -177,6 +179,119 @@ TEST_F(SlicerDialogTest, SlicesIntoTheDocumentAreCentredOnIt)
     slice->GetLayerBounds(&bounds);
     EXPECT_EQ(bounds.right - bounds.left, 240);
     EXPECT_EQ(bounds.bottom - bounds.top, 120);
+}
+
+namespace {
+
+// The application that keeps the last undo task, and the layers of a manager from the top.
+class UndoApplication : public CApplication {
+public:
+    UndoApplication()
+        : CApplication(0, 1000, 500, 200)
+    {
+    }
+};
+
+std::vector<CLayer*> LayersOf(CLayerManager* manager)
+{
+    std::vector<CLayer*> layers;
+    for (CLayer* layer = manager->GetLayerBelow(nullptr); layer; layer = manager->GetLayerBelow(layer))
+        layers.push_back(layer);
+    return layers;
+}
+
+} // namespace
+
+// Slices made into the document itself are one step of undo: Undo takes every one away and leaves the stack and
+// its current layer as they were, Redo puts the same slices back in their places, as many times as asked; the
+// task that goes while it holds the slices frees them.
+TEST_F(SlicerDialogTest, FiveSlicesIntoTheDocumentAreUndoneAndRedoneAsOneStep)
+{
+    ASSERT_EQ(gApplication, nullptr);
+    UndoApplication application;
+    AddStack(5);
+    CLayer* current = Manager()->GetNthLayer(3);
+    Manager()->SelectLayer(current);
+    const std::vector<CLayer*> stack = LayersOf(Manager());
+    Open();
+    Line(30, 8);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 5);
+    SetField(kSpacingRatioItem, 1);
+    dialog->SetControlValue(kThisDocumentItem, 1);
+    dialog->SetControlValue(kNewDocumentItem, 0);
+    document->document->SetChanged(false);
+    dialog->DoSlice();
+    const std::vector<CLayer*> sliced = LayersOf(Manager());
+    ASSERT_EQ(sliced.size(), 10u);
+    EXPECT_EQ(std::vector<CLayer*>(sliced.begin(), sliced.begin() + 5), stack);
+    for (size_t s = 5; s < 10; ++s)
+        EXPECT_EQ(NameOf(sliced[s]), "Slice " + std::to_string(s - 4));
+    std::vector<std::vector<UInt8>> pixels;
+    for (size_t s = 5; s < 10; ++s) {
+        CLayerLocker lock(sliced[s], false);
+        pixels.push_back(imageops_test::ValuesOf<UInt8>(*sliced[s]->GetImage()));
+    }
+    ASSERT_NE(application.GetLastTask(), nullptr);
+    EXPECT_EQ(application.GetLastTask()->GetOwner(), document->document.get());
+    Str255 name;
+    ASSERT_NE(dynamic_cast<CPlugInTask*>(application.GetLastTask()), nullptr);
+    dynamic_cast<CPlugInTask*>(application.GetLastTask())->GetTaskString(name);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Volume Slicing");
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        application.DoCommand(CApplication::kUndoCommand);
+        EXPECT_EQ(LayersOf(Manager()), stack);
+        EXPECT_EQ(Manager()->GetLastAddedLayer(), nullptr) << "no pointer to a slice that is out";
+        EXPECT_EQ(document->document->GetCurrentLayer(), current);
+        EXPECT_TRUE(document->document->GetChanged());
+        application.DoCommand(CApplication::kUndoCommand);
+        EXPECT_EQ(LayersOf(Manager()), sliced);
+        for (size_t s = 5; s < 10; ++s) {
+            CLayerLocker lock(sliced[s], false);
+            EXPECT_EQ(imageops_test::ValuesOf<UInt8>(*sliced[s]->GetImage()), pixels[s - 5]) << NameOf(sliced[s]);
+        }
+    }
+    // Undone, then forgotten by the application: the slices go with the task.
+    application.DoCommand(CApplication::kUndoCommand);
+    struct Watcher : CCollaborator {
+        void ProviderChanged(CCollaborator*, long reason, void*) override { deleted += reason == kLayerDeleted; }
+        int deleted = 0;
+    } watcher;
+    for (size_t s = 5; s < 10; ++s)
+        watcher.DependUpon(sliced[s]);
+    application.NotifyClean(nullptr);
+    EXPECT_EQ(watcher.deleted, 5);
+    EXPECT_EQ(LayersOf(Manager()), stack);
+    dialog.reset();
+}
+
+// The new document every image document's live video layer comes with, as the application makes them: the slices
+// made into it leave the first slice current, not the video layer.
+TEST_F(SlicerDialogTest, AVolumeSliceIntoANewDocumentLeavesItsFirstSliceCurrent)
+{
+    UndoApplication application;
+    module->withVideoLayer = true;
+    AddStack(3);
+    Open();
+    Line(30, 4);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 2);
+    dialog->DoSlice();
+    CBenchMainDocument* made = dialog->GetNewDocument();
+    ASSERT_NE(made, nullptr);
+    CLayerManager* layers = made->GetLayerManager();
+    ASSERT_EQ(layers->CountLayers(), 3);
+    EXPECT_EQ(layers->GetNthLayer(1)->GetLayerType(), kVideoLayer) << "kept";
+    ASSERT_NE(made->GetCurrentLayer(), nullptr);
+    EXPECT_EQ(NameOf(made->GetCurrentLayer()), "Slice 1");
+    // Its undo goes with the new document.
+    ASSERT_NE(application.GetLastTask(), nullptr);
+    EXPECT_EQ(application.GetLastTask()->GetOwner(), made);
+    application.KillUndoTasks(made);
+    EXPECT_EQ(application.GetLastTask(), nullptr);
+    dialog.reset();
 }
 
 TEST_F(SlicerDialogTest, EverySliceOnTheNegativeSideCanBePreviewed)

@@ -50,9 +50,16 @@ public:
             manager->RemoveLayer(top, true);
             delete top;
         }
+        // As the application's documents have it: the live video layer, locked, current as the only layer.
+        if (withVideoLayer) {
+            Str255 name;
+            CBetterString("Live Video").GetPStr(name);
+            manager->AddNewLayer(kVideoLayer, 8, name, false)->Lock();
+        }
         return made.back()->document.get();
     }
     std::vector<std::unique_ptr<layer_test::Document>> made;
+    bool withVideoLayer = false;
 };
 
 inline std::string NameOf(CLayer* layer)
