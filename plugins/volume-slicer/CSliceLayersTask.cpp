@@ -53,6 +53,9 @@ void CSliceLayersTask::TaskToList()
         layer->IBureaucrat(itsManager);
         itsManager->BroadcastChange(kLayerAdded, layer);
     }
+    // A document that the undo left without layers has no current one: the first slice becomes it.
+    if (!itsManager->GetTopLayer() && !slices.empty())
+        itsManager->SelectLayer(slices.front());
     itsManager->SetLayersMenuStale();
     itsManager->SetChanged(true);
     itsManager->NotifyLayersAdded();

@@ -35,7 +35,8 @@ namespace {
 
 constexpr short kPreviewSide = 128;
 constexpr short kProgressFlags = 1;
-constexpr short kProgressDelay = 180;
+// Work that lasts past a tenth of a second shows its progress and its Stop.
+constexpr short kProgressDelay = 6;
 constexpr long kFirstLayers = kCritSelected | kCritNoVideo;
 constexpr short kGreyFlag = 0x80;
 

@@ -8,6 +8,11 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CPlugInTask.h"
+#include "controls/ProgressDialog.h"
+#include "toolbox/base/Clock.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 #include "image/CGWorld.h"
 #include "toolbox/storage/MacMemory.h"
@@ -25,6 +30,7 @@ Point P(short h, short v)
 }
 
 const RGBColor kWhite { 0xFFFF, 0xFFFF, 0xFFFF };
+constexpr UInt16 kEscapeKey = 0x35;
 
 // The image rectangle of a 240 x 120 layer in the pane: (40, 82)-(280, 202), one pane pixel per image pixel.
 constexpr short kTop = 82;
@@ -289,9 +295,79 @@ TEST_F(SlicerDialogTest, AVolumeSliceIntoANewDocumentLeavesItsFirstSliceCurrent)
     // Its undo goes with the new document.
     ASSERT_NE(application.GetLastTask(), nullptr);
     EXPECT_EQ(application.GetLastTask()->GetOwner(), made);
-    application.KillUndoTasks(made);
+    application.DoCommand(CApplication::kUndoCommand);
+    EXPECT_EQ(layers->CountLayers(), 1);
+    EXPECT_EQ(made->GetCurrentLayer(), layers->GetNthLayer(1));
+    application.DoCommand(CApplication::kUndoCommand);
+    EXPECT_EQ(layers->CountLayers(), 3);
+    // Without the video layer, a redo gives the document a current layer again.
+    module->withVideoLayer = false;
+    Open();
+    Line(30, 4);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 2);
+    dialog->DoSlice();
+    CBenchMainDocument* bare = dialog->GetNewDocument();
+    ASSERT_NE(bare, nullptr);
+    ASSERT_NE(bare, made);
+    application.DoCommand(CApplication::kUndoCommand);
+    EXPECT_EQ(bare->GetLayerManager()->CountLayers(), 0);
+    application.DoCommand(CApplication::kUndoCommand);
+    ASSERT_NE(bare->GetCurrentLayer(), nullptr);
+    EXPECT_EQ(NameOf(bare->GetCurrentLayer()), "Slice 1");
+    application.KillUndoTasks(bare);
     EXPECT_EQ(application.GetLastTask(), nullptr);
     dialog.reset();
+}
+
+// A long slicing shows its progress once it has worked a tenth of a second, and Stop there ends it after the
+// slice in hand; the slices made stay, and are one undo step.
+TEST_F(SlicerDialogTest, ALongSlicingShowsItsProgressAndStops)
+{
+    UndoApplication application;
+    AddStack(4);
+    Open();
+    Line(30, 10);
+    Command(kUserCountCommand);
+    SetField(kSliceCountItem, 10);
+    dialog->SetControlValue(kThisDocumentItem, 1);
+    dialog->SetControlValue(kNewDocumentItem, 0);
+    // Each slice takes 60 ms of the virtual clock; Escape comes while the third is made.
+    struct Clockwork : CCollaborator {
+        void ProviderChanged(CCollaborator*, long reason, void* info) override
+        {
+            // The manager tells of a new layer more than once.
+            if (reason != kLayerAdded || info == last)
+                return;
+            last = info;
+            ++added;
+            toolbox::AdvanceClock(60000);
+            WindowRef front = FrontWindow();
+            if (added == 3) {
+                progressShown = front && IsWindowVisible(front);
+                toolbox::PostKey(kEscapeKey);
+            }
+        }
+        void* last = nullptr;
+        int added = 0;
+        bool progressShown = false;
+    } clockwork;
+    toolbox::UseVirtualClock(true);
+    toolbox::ResetEvents();
+    clockwork.DependUpon(Manager());
+    dialog->DoSlice();
+    clockwork.CancelDependency(Manager());
+    toolbox::UseVirtualClock(false);
+    EXPECT_TRUE(clockwork.progressShown) << "shown after 120 ms";
+    EXPECT_FALSE(gProgressUp);
+    const long made = Manager()->CountLayers() - 4;
+    EXPECT_GE(made, 3);
+    EXPECT_LT(made, 10) << "stopped";
+    application.DoCommand(CApplication::kUndoCommand);
+    EXPECT_EQ(Manager()->CountLayers(), 4);
+    application.NotifyClean(nullptr);
+    dialog.reset();
+    toolbox::ResetEvents();
 }
 
 TEST_F(SlicerDialogTest, EverySliceOnTheNegativeSideCanBePreviewed)
