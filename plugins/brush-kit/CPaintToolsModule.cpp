@@ -292,10 +292,9 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     if (!layer && click.panorama)
         layer = click.panorama->GetCurrentLayer();
     if (!AcceptsClicks(layer, itsTool)) {
+        // The click is refused at once: its release reaches the event loop like any other.
         ShowRefusalCursor();
         SysBeep(1);
-        while (Button())
-            ;
         return false;
     }
     switch (itsTool) {

@@ -277,6 +277,9 @@ void GetMouse(Point* mouseLoc)
 
 Boolean Button()
 {
+    // A loop that only asks Button() still hears the window's release (or the loss of its grab).
+    if (Input().button)
+        PumpEventSource();
     // A movement taken now happened before any release queued behind it.
     bool moved = StepMouse();
     if (!Input().button)

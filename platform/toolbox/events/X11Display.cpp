@@ -389,7 +389,7 @@ bool X11Display::CreateWindow()
     // What stays in the window when it changes size stays where it was, as it does on the screen.
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-        | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+        | KeyPressMask | KeyReleaseMask | FocusChangeMask | LeaveWindowMask;
     mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, mScreen), 0, 0, unsigned(mWidth), unsigned(mHeight), 0, 24,
         InputOutput, visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
     mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
@@ -577,6 +577,11 @@ void X11Display::Handle(const XEvent& event)
     case FocusIn:
     case FocusOut:
         HandleFocus(event, event.type == FocusIn);
+        break;
+    case LeaveNotify:
+        // Another client took the pointer while a button was held: no release will come, so the press ends here.
+        if (event.xcrossing.mode == NotifyGrab && mButtonHeld)
+            PostRelease(event.xcrossing.x, event.xcrossing.y, event.xcrossing.state);
         break;
     default:
         break;

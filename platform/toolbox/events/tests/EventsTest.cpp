@@ -141,6 +141,28 @@ TEST_F(EventsTest, TrackingEndsWhenNothingMoreIsPostedUnderTheVirtualClock)
     EXPECT_FALSE(Button());
 }
 
+// A live source (the X window) delivers its release only when it is pumped: a loop that asks Button() alone, as
+// a refused click's wait did, must pump it, or it holds the program for ever.
+TEST_F(EventsTest, AButtonLoopHearsAReleaseThatOnlyTheSourceDelivers)
+{
+    static int pumped = 0;
+    pumped = 0;
+    auto before = toolbox::SetEventSourcePump([] {
+        if (++pumped == 3)
+            toolbox::PostMouseUp(At(12, 40));
+        return -1;
+    });
+    toolbox::PostMouseDown(At(10, 40));
+    EventRecord event;
+    ASSERT_TRUE(GetNextEvent(everyEvent, &event));
+    int rounds = 0;
+    while (Button() && rounds < 1000)
+        ++rounds;
+    toolbox::SetEventSourcePump(before);
+    EXPECT_LT(rounds, 1000) << "the release never reached the loop";
+    EXPECT_FALSE(Button());
+}
+
 // A tracking loop sees the press end as soon as the hand let go, whatever else is queued: keys pressed during
 // the drag stay for whoever reads them, a release flushed by another loop still counts, and so does a new press
 // (the release before it was lost). None of them waits for the long silence.
