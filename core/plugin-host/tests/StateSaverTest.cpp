@@ -1,5 +1,7 @@
+#include "foundation/CHandleStream.h"
 #include "foundation/CStream.h"
 #include "foundation/Failure.h"
+#include "foundation/StreamMakers.h"
 #include "plugin-host/MState.h"
 #include "plugin-host/MStateSaver.h"
 #include "plugin-host/MStateSaverManager.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -161,6 +164,71 @@ TEST_F(StateSaverTest, AnUnknownStateClassEndsTheReadQuietly)
     _TCLForceReferenceNumberState();
     EXPECT_FALSE(read.IsValid());
     EXPECT_EQ(read.CountStates(), 0);
+}
+
+// A record of states a and b whose count says one more, followed by that third object's bytes.
+std::string RecordWithThirdObject(MStateSaver& saver, const std::string& third)
+{
+    Handle handle = saver.SaveToHandle();
+    std::string bytes(*handle, size_t(GetHandleSize(handle)));
+    DisposeHandle(handle);
+    const size_t count = saver.GetName().length() + 1 + 2 + 16;
+    bytes[count + 3] = char(bytes[count + 3] + 1);
+    return bytes + third;
+}
+
+Handle HandleOf(const std::string& bytes)
+{
+    Handle handle = NewHandle(Size(bytes.size()));
+    std::memcpy(*handle, bytes.data(), bytes.size());
+    return handle;
+}
+
+TEST_F(StateSaverTest, AStateListedTwiceOrOutsideTheRecordIsDamageThatKeepsTheStatesBefore)
+{
+    const std::string kReference("\x00\xFF\x00\x00\x00", 5);
+    const struct {
+        const char* what;
+        std::string third;
+    } cases[] = {
+        { "the first state again", kReference + '\x01' },
+        { "the second state again", kReference + '\x02' },
+        { "an object the record never held", kReference + '\x63' },
+        { "no object", std::string(2, '\0') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<MStateSaver> saver = SaverOf({ "a", "b" });
+        Handle handle = HandleOf(RecordWithThirdObject(*saver, c.third));
+        auto read = std::make_unique<MStateSaver>();
+        read->RestoreFromHandle(handle);
+        DisposeHandle(handle);
+        EXPECT_FALSE(read->IsValid());
+        ASSERT_EQ(read->CountStates(), 2);
+        EXPECT_EQ(read->GetState(1)->GetName(), "a");
+        EXPECT_EQ(read->GetState(2)->GetName(), "b");
+        read.reset(); // each state deleted once: a state owned twice fails here under the address sanitizer
+    }
+}
+
+TEST_F(StateSaverTest, AStateThatIsTheSaverAroundItIsDamage)
+{
+    // The saver stored as an object of a larger stream, its one state a back-reference to the saver itself.
+    MStateSaver empty(CBetterString("Self"), char(0));
+    Handle record = empty.SaveToHandle();
+    std::string bytes = std::string("MStateSaver", 12) + std::string(*record, size_t(GetHandleSize(record)));
+    DisposeHandle(record);
+    bytes[bytes.size() - 1] = 1;
+    Handle handle = HandleOf(bytes + std::string("\x00\xFF\x00\x00\x00\x01", 6));
+    std::unique_ptr<CHandleStream> stream(NewBetterInputHandleStream(handle));
+    MStateSaver* read = nullptr;
+    GetObject(*stream, read);
+    stream.reset();
+    DisposeHandle(handle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->IsValid());
+    EXPECT_EQ(read->CountStates(), 0);
+    delete read;
 }
 
 TEST_F(StateSaverTest, DescriptionsJoinTheirPhrasesIntoOneSentence)
